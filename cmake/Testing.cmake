@@ -15,3 +15,17 @@ function(zz_add_test name)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
+
+# A private MariaDB server for the database tests, started once per ctest run.
+# Tests that call zz_requires_mariadb(<test>) find its connection details in
+# ${CMAKE_BINARY_DIR}/test-servers/mariadb/connection.
+set(ZZ_MARIADB_DIR ${CMAKE_BINARY_DIR}/test-servers/mariadb)
+add_test(NAME server_mariadb_start COMMAND ${CMAKE_SOURCE_DIR}/scripts/mariadb-test-server start ${ZZ_MARIADB_DIR})
+set_tests_properties(server_mariadb_start PROPERTIES FIXTURES_SETUP mariadb TIMEOUT 120)
+add_test(NAME server_mariadb_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/mariadb-test-server stop ${ZZ_MARIADB_DIR})
+set_tests_properties(server_mariadb_stop PROPERTIES FIXTURES_CLEANUP mariadb)
+
+function(zz_requires_mariadb name)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED mariadb LABELS "db;mariadb")
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_MARIADB_CONNECTION=${ZZ_MARIADB_DIR}/connection")
+endfunction()
