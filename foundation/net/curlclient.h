@@ -1,0 +1,77 @@
+#pragma once
+// The one place that drives libcurl. Internal to the HTTP layer: callers use
+// http.h. Every handle is made with the same fixed transport rules (TLS 1.2+,
+// peer and host verification, http/https only, no redirects, HTTP/1.1).
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace HttpInternal {
+
+// Where a URL goes, as libcurl itself reads it.
+struct UrlTarget {
+    bool ok = false;
+    QString error;
+    QString scheme; // lower case
+    QString host; // lower case
+    int port = 0;
+    bool hasUserInfo = false; // "user:password@" in the URL
+    bool secure() const { return scheme == QLatin1String("https"); }
+};
+
+// The URL as bytes with every character a URL may not carry percent-encoded;
+// existing %XX escapes are kept. Non-ASCII goes as UTF-8 or as Windows-1252
+// (characters outside that code page as an encoded "?").
+QByteArray EncodeRequestUrl(const QString& url, bool utf8);
+UrlTarget ParseUrlTarget(const QByteArray& encodedUrl);
+
+// Header values lose CR, LF and other controls so they cannot add lines.
+QByteArray HeaderLine(const char* name, const QString& value);
+
+enum class Verb { Get, Head, Post, Put };
+
+struct Request {
+    Verb verb = Verb::Get;
+    QByteArray url; // from EncodeRequestUrl
+    QByteArray body;
+    QList<QByteArray> headers; // "Name: value"; "Name:" drops a header the client adds
+    // Progress: the announced total is the upload's size while it goes out;
+    // downloadTotal (> 0) lets the reply be reported as well.
+    std::function<void(int)> progress;
+    qint64 downloadTotal = -1;
+};
+
+struct Response {
+    bool transferred = false; // a complete exchange took place (whatever the status)
+    QString error; // transport failure text when !transferred
+    int code = 0;
+    QByteArray statusLine; // "HTTP/1.1 404 Not Found" as the server sent it
+    QByteArray contentType;
+    qint64 contentLength = -1;
+    QByteArray body;
+};
+
+class Client {
+public:
+    Client();
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    bool isValid() const;
+    // Limits in milliseconds; values at or below 0 leave the settings' defaults.
+    void setTimeouts(int connectMs, int readMs);
+    // Basic credentials (UTF-8) sent with the first request; empty user and
+    // password send none.
+    void setBasicCredentials(const QString& user, const QString& password);
+    Response perform(const Request& request);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace HttpInternal
