@@ -29,3 +29,18 @@ function(zz_requires_mariadb name)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED mariadb LABELS "db;mariadb")
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_MARIADB_CONNECTION=${ZZ_MARIADB_DIR}/connection")
 endfunction()
+
+# A private OpenLDAP server for the directory tests, started once per ctest
+# run with the users of data/tests/data/directory.ldif. Tests that call
+# zz_requires_slapd(<test>) find its details in ${ZZ_SLAPD_DIR}/connection.
+set(ZZ_SLAPD_DIR ${CMAKE_BINARY_DIR}/test-servers/slapd)
+add_test(NAME server_slapd_start COMMAND ${CMAKE_SOURCE_DIR}/scripts/slapd-test-server start ${ZZ_SLAPD_DIR}
+  ${CMAKE_SOURCE_DIR}/data/tests/data/directory.ldif)
+set_tests_properties(server_slapd_start PROPERTIES FIXTURES_SETUP slapd TIMEOUT 120)
+add_test(NAME server_slapd_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/slapd-test-server stop ${ZZ_SLAPD_DIR})
+set_tests_properties(server_slapd_stop PROPERTIES FIXTURES_CLEANUP slapd)
+
+function(zz_requires_slapd name)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED slapd LABELS "ldap")
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_SLAPD_CONNECTION=${ZZ_SLAPD_DIR}/connection")
+endfunction()

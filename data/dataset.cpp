@@ -1,0 +1,1106 @@
+#include "dataset.h"
+
+#include "dialect.h"
+#include "sqltoolbox.h"
+#include "swedishtext.h"
+
+#include "foundation/datetext.h"
+#include "foundation/delphiformat.h"
+#include "foundation/localesettings.h"
+#include "foundation/records.h"
+#include "foundation/text.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace {
+
+bool isTextType(FieldType type) { return IsTextFieldType(int(type)); }
+
+bool isIntegerType(FieldType type)
+{
+    return type == FieldType::Smallint || type == FieldType::Integer || type == FieldType::Word
+        || type == FieldType::AutoInc || type == FieldType::LargeInt;
+}
+
+bool isFloatType(FieldType type)
+{
+    return type == FieldType::Float || type == FieldType::Currency || type == FieldType::BCD;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.typeId() == b.typeId())
+        return a == b;
+    return a.toString() == b.toString();
+}
+
+// <0, 0, >0 for the client sort and locate: NULL first, numbers by value,
+// texts under the Swedish collation.
+int compareValues(const QVariant& a, const QVariant& b, FieldType type)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+    if (isIntegerType(type) || isFloatType(type) || type == FieldType::Boolean) {
+        bool okA = false, okB = false;
+        const double x = a.toDouble(&okA);
+        const double y = b.toDouble(&okB);
+        if (okA && okB)
+            return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (a.typeId() == QMetaType::QDateTime && b.typeId() == QMetaType::QDateTime)
+        return a.toDateTime() < b.toDateTime() ? -1 : (a.toDateTime() > b.toDateTime() ? 1 : 0);
+    return SwedishText::compare(a.toString(), b.toString());
+}
+
+// The table of "select ... from <table> ..." when the statement reads one
+// table as it stands (no join, grouping, union or list of tables).
+QString singleTableOf(const QString& statement)
+{
+    const QString bare = SqlText::masked(statement).toLower();
+    for (const char* word : { " join ", " group by ", " union ", " distinct ", " having " }) {
+        if (bare.contains(QLatin1String(word)))
+            return QString();
+    }
+    const qsizetype from = bare.lastIndexOf(QLatin1String(" from "));
+    if (from < 0 || bare.indexOf(QLatin1String(" from ")) != from)
+        return QString(); // sub-selects
+    qsizetype start = from + 6;
+    qsizetype end = bare.size();
+    for (const char* word : { " where ", " order by ", " limit " }) {
+        const qsizetype at = bare.indexOf(QLatin1String(word), start);
+        if (at >= 0 && at < end)
+            end = at;
+    }
+    const QString part = statement.mid(start, end - start).trimmed();
+    if (part.isEmpty() || SqlText::masked(part).contains(QLatin1Char(',')))
+        return QString();
+    QString name = part;
+    if (SqlText::masked(part).contains(QLatin1Char(' ')))
+        return QString(); // an alias
+    name.remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1Char('`'));
+    return name;
+}
+
+QString numberText(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    const QChar sep = LocaleSettings::current().decimalSeparator;
+    if (sep != QLatin1Char('.'))
+        text.replace(QLatin1Char('.'), sep);
+    return text;
+}
+
+} // namespace
+
+int DatasetField::dataSize() const
+{
+    switch (type) {
+    case FieldType::String:
+    case FieldType::FixedChar:
+        return size + 1;
+    case FieldType::WideString:
+        return (size + 1) * 2;
+    case FieldType::Smallint:
+    case FieldType::Word:
+    case FieldType::Boolean:
+        return 2;
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+    case FieldType::Date:
+    case FieldType::Time:
+        return 4;
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::DateTime:
+    case FieldType::LargeInt:
+        return 8;
+    case FieldType::BCD:
+        return 34;
+    case FieldType::Variant:
+        return 16;
+    default:
+        break;
+    }
+    return 0;
+}
+
+Dataset::Dataset(QObject* parent) : QObject(parent) { }
+
+Dataset::~Dataset() = default;
+
+QSqlDatabase Dataset::database() const
+{
+    return connectionName_.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(connectionName_, false);
+}
+
+bool Dataset::fail(const QString& error)
+{
+    lastError_ = error;
+    return false;
+}
+
+void Dataset::clearAll()
+{
+    connectionName_.clear();
+    statement_ = SqlStatement();
+    updateTable_.clear();
+    keyFields_.clear();
+    columnOf_.clear();
+    fields_.clear();
+    rows_.clear();
+    buffer_.clear();
+    current_ = -1;
+    nextReadOrder_ = 0;
+    bof_ = eof_ = true;
+    modified_ = false;
+    inMemory_ = false;
+    sort_.clear();
+    lastError_.clear();
+    state_ = State::Inactive;
+}
+
+// --- opening -------------------------------------------------------------
+
+bool Dataset::open(const QSqlDatabase& db, const SqlStatement& select, const QString& updateTable)
+{
+    const bool keepReadOnly = readOnly_;
+    clearAll();
+    readOnly_ = keepReadOnly;
+    QSqlQuery q;
+    if (!OpenSql(select, db, true, q)) {
+        lastError_ = LastSqlError();
+        emit reset();
+        return false;
+    }
+    connectionName_ = db.connectionName();
+    statement_ = select;
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField f = record.field(i);
+        DatasetField df;
+        df.name = f.name();
+        df.type = FieldTypeOfMetaType(f.metaType());
+        df.origin = f.tableName();
+        if (df.type == FieldType::WideString && f.length() > 0 && f.length() < 65535)
+            df.size = f.length();
+        fields_ << df;
+    }
+    while (q.next()) {
+        Row row;
+        row.values.resize(fields_.size());
+        for (int i = 0; i < fields_.size(); ++i)
+            row.values[i] = q.value(i);
+        row.readOrder = nextReadOrder_++;
+        rows_ << row;
+    }
+    findUpdateTable(updateTable);
+    state_ = State::Browse;
+    current_ = rows_.isEmpty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.isEmpty();
+    emit reset();
+    emit currentRowChanged(current_);
+    return true;
+}
+
+bool Dataset::findUpdateTable(const QString& requested)
+{
+    columnOf_ = QVector<int>(fields_.size(), -1);
+    QString table = requested;
+    if (table.isEmpty()) {
+        QString common;
+        bool same = !fields_.isEmpty();
+        for (const DatasetField& f : fields_) {
+            if (f.origin.isEmpty() || (!common.isEmpty() && common.compare(f.origin, Qt::CaseInsensitive) != 0)) {
+                same = false;
+                break;
+            }
+            common = f.origin;
+        }
+        const QString parsed = singleTableOf(statement_.text);
+        // The driver's origin wins, but only for a statement of one table.
+        table = parsed.isEmpty() ? QString() : (same ? common : parsed);
+    }
+    if (table.isEmpty())
+        return false;
+    const QSqlDatabase db = database();
+    const Dialect& dialect = Dialect::of(db);
+    const QList<ColumnDeclaration> columns = dialect.columnDeclarations(db, table);
+    if (columns.isEmpty())
+        return false;
+    bool any = false;
+    for (int i = 0; i < fields_.size(); ++i) {
+        DatasetField& f = fields_[i];
+        for (int c = 0; c < columns.size(); ++c) {
+            if (columns[c].name.compare(f.name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (!f.origin.isEmpty() && f.origin.compare(table, Qt::CaseInsensitive) != 0)
+                break; // a same-named column of another table
+            columnOf_[i] = c;
+            any = true;
+            int size = 0;
+            const FieldType declared = FieldTypeOfDeclared(columns[c].declaredType, &size);
+            if (declared != FieldType::Unknown) {
+                f.type = declared;
+                f.size = size;
+            }
+            if (columns[c].autoValue) {
+                f.type = FieldType::AutoInc;
+                f.autoValue = true;
+                f.readOnly = true;
+            }
+            f.origin = table;
+            break;
+        }
+        if (columnOf_[i] < 0)
+            f.readOnly = true; // an expression or a renamed column
+    }
+    if (!any)
+        return false;
+    updateTable_ = table;
+    QStringList keys;
+    for (const ColumnDeclaration& c : columns) {
+        if (c.primaryKey)
+            keys << c.name;
+    }
+    if (keys.isEmpty()) {
+        const QSqlIndex index = db.primaryIndex(table);
+        for (int i = 0; i < index.count(); ++i)
+            keys << index.fieldName(i);
+    }
+    // Writing by key needs every key column among the fields.
+    for (const QString& key : keys) {
+        if (fieldIndex(key) < 0 || columnOf_[fieldIndex(key)] < 0) {
+            keys.clear();
+            break;
+        }
+    }
+    keyFields_ = keys;
+    return true;
+}
+
+void Dataset::openInMemory(const QList<DatasetField>& fields)
+{
+    clearAll();
+    fields_ = fields;
+    for (DatasetField& f : fields_)
+        f.readOnly = f.readOnly || f.autoValue;
+    columnOf_ = QVector<int>(fields_.size(), -1);
+    inMemory_ = true;
+    state_ = State::Browse;
+    emit reset();
+    emit currentRowChanged(current_);
+}
+
+bool Dataset::refresh()
+{
+    if (!isActive() || inMemory_)
+        return isActive();
+    if (!checkBrowseMode())
+        return false;
+    QVariantList keyValues;
+    for (const QString& key : keyFields_)
+        keyValues << value(key);
+    const int position = current_;
+    const QString keys = keyFields_.join(QLatin1Char(';'));
+    const QString sortText = sort_;
+    const QString table = updateTable_;
+    const SqlStatement statement = statement_;
+    const QList<DatasetField> shown = fields_;
+    if (!open(database(), statement, table))
+        return false;
+    // Keep what the views set on the fields.
+    for (int i = 0; i < fields_.size() && i < shown.size(); ++i) {
+        if (fields_[i].name == shown[i].name) {
+            fields_[i].displayLabel = shown[i].displayLabel;
+            fields_[i].visible = shown[i].visible;
+            fields_[i].displayWidth = shown[i].displayWidth;
+            fields_[i].alignment = shown[i].alignment;
+        }
+    }
+    if (!sortText.isEmpty())
+        setSort(sortText);
+    if (!keys.isEmpty() && locate(keys, keyValues))
+        return true;
+    if (!rows_.isEmpty())
+        setCurrent(qBound(0, position, int(rows_.size()) - 1));
+    return true;
+}
+
+void Dataset::close()
+{
+    const bool keepReadOnly = readOnly_;
+    clearAll();
+    readOnly_ = keepReadOnly;
+    emit reset();
+    emit currentRowChanged(current_);
+}
+
+bool Dataset::isReadOnly() const { return readOnly_ || (!inMemory_ && updateTable_.isEmpty()); }
+
+void Dataset::setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
+// --- fields --------------------------------------------------------------
+
+int Dataset::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QStringList Dataset::fieldNames() const
+{
+    QStringList names;
+    for (const DatasetField& f : fields_)
+        names << f.name;
+    return names;
+}
+
+bool Dataset::isFieldReadOnly(int index) const
+{
+    return isReadOnly() || index < 0 || index >= fields_.size() || fields_[index].readOnly;
+}
+
+void Dataset::moveField(int from, int to)
+{
+    if (from < 0 || from >= fields_.size() || to < 0 || to >= fields_.size() || from == to)
+        return;
+    fields_.move(from, to);
+    columnOf_.move(from, to);
+    for (Row& row : rows_)
+        row.values.move(from, to);
+    if (!buffer_.isEmpty())
+        buffer_.move(from, to);
+    emit fieldsChanged();
+}
+
+void Dataset::setDisplayLabel(int index, const QString& label)
+{
+    if (index < 0 || index >= fields_.size())
+        return;
+    fields_[index].displayLabel = label;
+    emit fieldsChanged();
+}
+
+void Dataset::setFieldVisible(int index, bool visible)
+{
+    if (index < 0 || index >= fields_.size())
+        return;
+    fields_[index].visible = visible;
+    emit fieldsChanged();
+}
+
+void Dataset::setDisplayWidth(int index, int width)
+{
+    if (index < 0 || index >= fields_.size())
+        return;
+    fields_[index].displayWidth = width;
+    emit fieldsChanged();
+}
+
+void Dataset::setAlignment(int index, Qt::Alignment alignment)
+{
+    if (index < 0 || index >= fields_.size())
+        return;
+    fields_[index].alignment = alignment;
+    emit fieldsChanged();
+}
+
+// --- the current row -----------------------------------------------------
+
+bool Dataset::setCurrent(int row)
+{
+    if (row < 0 || row >= rows_.size())
+        return false;
+    if (row != current_) {
+        current_ = row;
+        emit currentRowChanged(current_);
+    }
+    return true;
+}
+
+bool Dataset::checkBrowseMode()
+{
+    if (state_ != State::Edit && state_ != State::Insert)
+        return true;
+    if (modified_)
+        return post();
+    cancel();
+    return true;
+}
+
+bool Dataset::first()
+{
+    if (!isActive() || !checkBrowseMode())
+        return false;
+    bof_ = true;
+    eof_ = rows_.isEmpty();
+    return setCurrent(0);
+}
+
+bool Dataset::last()
+{
+    if (!isActive() || !checkBrowseMode())
+        return false;
+    eof_ = true;
+    bof_ = rows_.isEmpty();
+    return setCurrent(int(rows_.size()) - 1);
+}
+
+bool Dataset::next()
+{
+    if (!isActive() || !checkBrowseMode())
+        return false;
+    if (current_ + 1 >= rows_.size()) {
+        eof_ = true;
+        return false;
+    }
+    bof_ = false;
+    eof_ = false;
+    return setCurrent(current_ + 1);
+}
+
+bool Dataset::prior()
+{
+    if (!isActive() || !checkBrowseMode())
+        return false;
+    if (current_ <= 0) {
+        bof_ = true;
+        return false;
+    }
+    bof_ = false;
+    eof_ = false;
+    return setCurrent(current_ - 1);
+}
+
+bool Dataset::moveTo(int row)
+{
+    if (!isActive() || row < 0 || row >= rows_.size() || !checkBrowseMode())
+        return false;
+    bof_ = eof_ = false;
+    return setCurrent(row);
+}
+
+bool Dataset::locate(const QString& fieldNames, const QVariantList& values, LocateOptions options)
+{
+    QList<int> indexes;
+    for (const QString& name : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int i = fieldIndex(name.trimmed());
+        if (i < 0)
+            return fail(QStringLiteral("Unknown field %1").arg(name.trimmed()));
+        indexes << i;
+    }
+    if (indexes.isEmpty() || indexes.size() != values.size())
+        return false;
+    for (int r = 0; r < rows_.size(); ++r) {
+        bool match = true;
+        for (int k = 0; k < indexes.size() && match; ++k) {
+            const QVariant& have = rows_[r].values[indexes[k]];
+            const QVariant& want = values[k];
+            const FieldType type = fields_[indexes[k]].type;
+            if (have.isNull() || want.isNull()) {
+                match = have.isNull() == want.isNull();
+            } else if (isTextType(type) || options.toInt() != 0) {
+                QString a = valueText(have, type);
+                QString b = want.toString();
+                if (options.testFlag(PartialKey))
+                    a = a.left(b.size());
+                match = options.testFlag(CaseInsensitive) ? SwedishText::compare(a, b) == 0 : a == b;
+            } else {
+                match = compareValues(have, want, type) == 0;
+            }
+        }
+        if (match) {
+            if (!checkBrowseMode())
+                return false;
+            bof_ = eof_ = false;
+            return setCurrent(r);
+        }
+    }
+    return false;
+}
+
+// --- values --------------------------------------------------------------
+
+QString Dataset::valueText(const QVariant& value, FieldType type)
+{
+    if (value.isNull())
+        return QString();
+    if (IsBinaryFieldType(type) || value.typeId() == QMetaType::QByteArray)
+        return QString(); // bytes have no text; a record could not hold them
+    if (type == FieldType::Boolean)
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (isFloatType(type) || value.typeId() == QMetaType::Double) {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (ok)
+            return numberText(d);
+    }
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        const TDateTime t = ToDateTimeValue(value.toDateTime());
+        return FormatDelphiDateTime(QStringLiteral("c"), t);
+    }
+    case QMetaType::QDate:
+        return FormatDelphiDateTime(QStringLiteral("ddddd"), ToDateTimeValue(value.toDate().startOfDay()));
+    case QMetaType::QTime:
+        return FormatDelphiDateTime(QStringLiteral("tt"), ToDateTimeValue(QDateTime(QDate(1899, 12, 30), value.toTime())));
+    default:
+        break;
+    }
+    return value.toString();
+}
+
+QVariant Dataset::value(int field) const
+{
+    if (field < 0 || field >= fields_.size() || current_ < 0)
+        return QVariant();
+    if (state_ == State::Edit || state_ == State::Insert)
+        return buffer_.value(field);
+    return rows_[current_].values.value(field);
+}
+
+QVariant Dataset::value(const QString& name) const { return value(fieldIndex(name)); }
+
+QString Dataset::text(int field) const
+{
+    if (field < 0 || field >= fields_.size())
+        return QString();
+    return valueText(value(field), fields_[field].type);
+}
+
+QString Dataset::text(const QString& name) const { return text(fieldIndex(name)); }
+
+bool Dataset::isNull(int field) const { return value(field).isNull(); }
+
+QVariant Dataset::valueAt(int row, int field) const
+{
+    if (row < 0 || row >= rows_.size() || field < 0 || field >= fields_.size())
+        return QVariant();
+    if (row == current_ && (state_ == State::Edit || state_ == State::Insert))
+        return buffer_.value(field);
+    return rows_[row].values.value(field);
+}
+
+QString Dataset::textAt(int row, int field) const
+{
+    if (field < 0 || field >= fields_.size())
+        return QString();
+    return valueText(valueAt(row, field), fields_[field].type);
+}
+
+bool Dataset::setValue(int field, const QVariant& value)
+{
+    if (state_ != State::Edit && state_ != State::Insert)
+        return fail(QStringLiteral("The dataset is not in edit or insert mode"));
+    if (field < 0 || field >= fields_.size())
+        return fail(QStringLiteral("No such field"));
+    if (fields_[field].readOnly)
+        return fail(QStringLiteral("The field %1 cannot be modified").arg(fields_[field].name));
+    buffer_[field] = value;
+    modified_ = true;
+    emit rowChanged(current_);
+    return true;
+}
+
+bool Dataset::setValue(const QString& name, const QVariant& value)
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        return fail(QStringLiteral("Unknown field %1").arg(name));
+    return setValue(i, value);
+}
+
+bool Dataset::setText(int field, const QString& text)
+{
+    if (field < 0 || field >= fields_.size())
+        return fail(QStringLiteral("No such field"));
+    const DatasetField& f = fields_[field];
+    if (isTextType(f.type) || f.type == FieldType::Variant || f.type == FieldType::Unknown)
+        return setValue(field, text.isNull() ? QString(QLatin1String("")) : text);
+    if (text.isEmpty())
+        return setValue(field, QVariant());
+    if (isIntegerType(f.type)) {
+        bool ok = false;
+        const qlonglong n = text.trimmed().toLongLong(&ok);
+        if (!ok)
+            return fail(QStringLiteral("\"%1\" is not a valid integer for %2").arg(text, f.name));
+        return setValue(field, n);
+    }
+    if (isFloatType(f.type)) {
+        QString t = text.trimmed();
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        if (!ok)
+            return fail(QStringLiteral("\"%1\" is not a valid number for %2").arg(text, f.name));
+        return setValue(field, d);
+    }
+    if (f.type == FieldType::Boolean) {
+        const QString t = text.trimmed().toLower();
+        if (t == QLatin1String("1") || t == QLatin1String("-1") || t == QLatin1String("true") || t == QLatin1String("ja"))
+            return setValue(field, true);
+        if (t == QLatin1String("0") || t == QLatin1String("false") || t == QLatin1String("nej"))
+            return setValue(field, false);
+        return fail(QStringLiteral("\"%1\" is not a valid truth value for %2").arg(text, f.name));
+    }
+    if (IsDateFieldType(f.type)) {
+        TDateTime t = ParseIsoDateTime(text);
+        if (t == 0 && !TryTextToDateTime(text, t, true))
+            return fail(QStringLiteral("\"%1\" is not a valid date for %2").arg(text, f.name));
+        const QDateTime dt = FromDateTimeValue(t);
+        if (f.type == FieldType::Date)
+            return setValue(field, dt.date());
+        if (f.type == FieldType::Time)
+            return setValue(field, dt.time());
+        return setValue(field, dt);
+    }
+    if (IsBinaryFieldType(f.type))
+        return setValue(field, text.toUtf8());
+    return setValue(field, text);
+}
+
+bool Dataset::setText(const QString& name, const QString& text)
+{
+    const int i = fieldIndex(name);
+    if (i < 0)
+        return fail(QStringLiteral("Unknown field %1").arg(name));
+    return setText(i, text);
+}
+
+// --- editing -------------------------------------------------------------
+
+bool Dataset::edit()
+{
+    if (state_ == State::Edit || state_ == State::Insert)
+        return true;
+    if (!isActive())
+        return fail(QStringLiteral("The dataset is closed"));
+    if (isReadOnly())
+        return fail(QStringLiteral("The dataset cannot be modified"));
+    if (current_ < 0)
+        return fail(QStringLiteral("The dataset has no row to edit"));
+    buffer_ = rows_[current_].values;
+    modified_ = false;
+    state_ = State::Edit;
+    emit stateChanged(state_);
+    return true;
+}
+
+bool Dataset::append()
+{
+    if (!isActive())
+        return fail(QStringLiteral("The dataset is closed"));
+    if (isReadOnly())
+        return fail(QStringLiteral("The dataset cannot be modified"));
+    if (!checkBrowseMode())
+        return false;
+    Row row;
+    row.values.resize(fields_.size());
+    row.readOrder = nextReadOrder_++;
+    rows_.append(row);
+    buffer_ = row.values;
+    modified_ = false;
+    state_ = State::Insert;
+    const int at = int(rows_.size()) - 1;
+    emit rowInserted(at);
+    current_ = -1;
+    setCurrent(at);
+    bof_ = eof_ = false;
+    emit stateChanged(state_);
+    return true;
+}
+
+void Dataset::cancel()
+{
+    if (state_ == State::Insert) {
+        const int at = current_;
+        state_ = State::Browse;
+        buffer_.clear();
+        modified_ = false;
+        rows_.removeAt(at);
+        emit rowRemoved(at);
+        current_ = -1;
+        if (!rows_.isEmpty())
+            setCurrent(qMin(at, int(rows_.size()) - 1));
+        else
+            emit currentRowChanged(-1);
+        eof_ = rows_.isEmpty();
+        emit stateChanged(state_);
+    } else if (state_ == State::Edit) {
+        state_ = State::Browse;
+        buffer_.clear();
+        modified_ = false;
+        emit rowChanged(current_);
+        emit stateChanged(state_);
+    }
+}
+
+SqlStatement Dataset::rowCondition(const QVector<QVariant>& values, bool* usable) const
+{
+    const Dialect& dialect = Dialect::of(database());
+    QStringList names = keyFields_;
+    if (names.isEmpty()) {
+        for (int i = 0; i < fields_.size(); ++i) {
+            if (columnOf_.value(i, -1) >= 0 && dialect.canCompare(fields_[i].type))
+                names << fields_[i].name;
+        }
+    }
+    SqlStatement condition;
+    for (const QString& name : names) {
+        const int i = fieldIndex(name);
+        const QString column = dialect.quoteIdentifier(fields_[i].name);
+        if (column.isEmpty()) {
+            *usable = false;
+            return SqlStatement::refused(QStringLiteral("The column name \"%1\" cannot be used").arg(fields_[i].name));
+        }
+        if (!condition.text.isEmpty())
+            condition += QStringLiteral(" AND ");
+        if (values[i].isNull())
+            condition += column + QStringLiteral(" IS NULL");
+        else
+            condition += column + QStringLiteral(" = ") + SqlStatement::value(values[i]);
+    }
+    *usable = !names.isEmpty();
+    return condition;
+}
+
+bool Dataset::runSingleRow(const SqlStatement& statement, const SqlStatement& countCheck)
+{
+    QSqlDatabase db = database();
+    const bool transaction = db.transaction();
+    if (!transaction) {
+        // Inside a transaction of the caller: make sure first, then change.
+        QSqlQuery q;
+        if (!OpenSql(countCheck, db, true, q) || !q.next())
+            return fail(LastSqlError());
+        const int matching = q.value(0).toInt();
+        if (matching != 1)
+            return fail(matching == 0 ? QStringLiteral("The row was not saved: it was changed or deleted by another user")
+                                      : QStringLiteral("The row was not saved: %1 rows of the table hold the same values "
+                                                       "and cannot be told apart").arg(matching));
+    }
+    const int n = ExecSql(statement, db, true);
+    if (n != 1) {
+        if (transaction)
+            db.rollback();
+        if (n < 0)
+            return fail(LastSqlError());
+        return fail(n == 0 ? QStringLiteral("The row was not saved: it was changed or deleted by another user")
+                           : QStringLiteral("The row was not saved: %1 rows of the table hold the same values and "
+                                            "cannot be told apart").arg(n));
+    }
+    if (transaction && !db.commit())
+        return fail(ConnectionErrorText(db));
+    return true;
+}
+
+bool Dataset::writeRow(const Row* original, const QVector<QVariant>& values, QVector<QVariant>* written)
+{
+    QSqlDatabase db = database();
+    const Dialect& dialect = Dialect::of(db);
+    const QString table = dialect.quoteIdentifier(updateTable_);
+    if (table.isEmpty())
+        return fail(QStringLiteral("The table name \"%1\" cannot be used").arg(updateTable_));
+    *written = values;
+    if (original) {
+        SqlStatement sets;
+        for (int i = 0; i < fields_.size(); ++i) {
+            if (columnOf_[i] < 0 || fields_[i].readOnly || sameValue(original->values[i], values[i]))
+                continue;
+            if (!sets.text.isEmpty())
+                sets += QStringLiteral(", ");
+            sets += dialect.quoteIdentifier(fields_[i].name) + QStringLiteral(" = ") + SqlStatement::value(values[i]);
+        }
+        if (sets.text.isEmpty())
+            return true;
+        bool usable = false;
+        const SqlStatement where = rowCondition(original->values, &usable);
+        if (!usable)
+            return fail(where.error.isEmpty() ? QStringLiteral("The row has no column to find it by") : where.error);
+        const SqlStatement update = QStringLiteral("UPDATE %1 SET ").arg(table) + sets + QStringLiteral(" WHERE ") + where;
+        const SqlStatement count = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ").arg(table) + where;
+        return runSingleRow(update, count);
+    }
+
+    QStringList columns;
+    SqlStatement marks;
+    for (int i = 0; i < fields_.size(); ++i) {
+        if (columnOf_[i] < 0 || fields_[i].readOnly || values[i].isNull())
+            continue;
+        columns << dialect.quoteIdentifier(fields_[i].name);
+        if (!marks.text.isEmpty())
+            marks += QStringLiteral(", ");
+        marks += SqlStatement::value(values[i]);
+    }
+    const SqlStatement insert = columns.isEmpty()
+        ? SqlStatement(dialect.insertDefaultValues(table))
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (").arg(table, columns.join(QStringLiteral(", "))) + marks
+            + QStringLiteral(")");
+    QSqlQuery q;
+    ClearLastSqlError();
+    // ExecSql frees its query; the new key is read from this one.
+    if (!OpenSql(insert, db, true, q))
+        return fail(LastSqlError());
+    const QVariant newId = q.lastInsertId();
+    for (int i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].autoValue && newId.isValid())
+            (*written)[i] = newId;
+    }
+    // Read the row back by its key, so that defaults and the engine's own
+    // forms of the values are what the dataset shows.
+    if (!keyFields_.isEmpty()) {
+        bool usable = false;
+        const SqlStatement where = rowCondition(*written, &usable);
+        QStringList names;
+        QList<int> indexes;
+        for (int i = 0; i < fields_.size(); ++i) {
+            if (columnOf_[i] >= 0) {
+                names << dialect.quoteIdentifier(fields_[i].name);
+                indexes << i;
+            }
+        }
+        QSqlQuery back;
+        if (usable
+            && OpenSql(QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(names.join(QStringLiteral(", ")), table) + where, db,
+                       true, back)
+            && back.next()) {
+            for (int k = 0; k < indexes.size(); ++k)
+                (*written)[indexes[k]] = back.value(k);
+        }
+    }
+    return true;
+}
+
+bool Dataset::post()
+{
+    if (state_ != State::Edit && state_ != State::Insert)
+        return true;
+    if (state_ == State::Edit && !modified_) {
+        cancel();
+        return true;
+    }
+    QVector<QVariant> written = buffer_;
+    if (!inMemory_) {
+        const Row* original = state_ == State::Edit ? &rows_[current_] : nullptr;
+        if (!writeRow(original, buffer_, &written))
+            return false;
+    }
+    rows_[current_].values = written;
+    buffer_.clear();
+    modified_ = false;
+    state_ = State::Browse;
+    emit rowChanged(current_);
+    emit stateChanged(state_);
+    return true;
+}
+
+bool Dataset::deleteFromDatabase(const Row& row)
+{
+    QSqlDatabase db = database();
+    const Dialect& dialect = Dialect::of(db);
+    const QString table = dialect.quoteIdentifier(updateTable_);
+    bool usable = false;
+    const SqlStatement where = rowCondition(row.values, &usable);
+    if (table.isEmpty() || !usable)
+        return fail(where.error.isEmpty() ? QStringLiteral("The row has no column to find it by") : where.error);
+    return runSingleRow(QStringLiteral("DELETE FROM %1 WHERE ").arg(table) + where,
+                        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ").arg(table) + where);
+}
+
+bool Dataset::deleteRow()
+{
+    if (state_ == State::Insert) {
+        cancel();
+        return true;
+    }
+    if (state_ == State::Edit)
+        cancel();
+    if (!isActive() || current_ < 0)
+        return fail(QStringLiteral("The dataset has no row to delete"));
+    if (isReadOnly())
+        return fail(QStringLiteral("The dataset cannot be modified"));
+    if (!inMemory_ && !deleteFromDatabase(rows_[current_]))
+        return false;
+    const int at = current_;
+    rows_.removeAt(at);
+    emit rowRemoved(at);
+    current_ = -1;
+    if (rows_.isEmpty()) {
+        bof_ = eof_ = true;
+        emit currentRowChanged(-1);
+    } else {
+        setCurrent(qMin(at, int(rows_.size()) - 1));
+    }
+    return true;
+}
+
+bool Dataset::forgetCurrentRow()
+{
+    if (state_ == State::Insert)
+        return fail(QStringLiteral("The dataset is inserting a row"));
+    if (state_ == State::Edit)
+        cancel();
+    if (!isActive() || current_ < 0)
+        return fail(QStringLiteral("The dataset has no row to drop"));
+    const int at = current_;
+    rows_.removeAt(at);
+    emit rowRemoved(at);
+    current_ = -1;
+    if (rows_.isEmpty()) {
+        bof_ = eof_ = true;
+        emit currentRowChanged(-1);
+    } else {
+        setCurrent(qMin(at, int(rows_.size()) - 1));
+    }
+    return true;
+}
+
+// --- client sort ---------------------------------------------------------
+
+bool Dataset::setSort(const QString& sortText)
+{
+    struct Key {
+        int field;
+        bool descending;
+    };
+    QList<Key> keys;
+    for (const QString& part : sortText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QString name = part.trimmed();
+        bool descending = false;
+        if (name.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) {
+            descending = true;
+            name.chop(5);
+        } else if (name.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive)) {
+            name.chop(4);
+        }
+        name = name.trimmed();
+        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+            name = name.mid(1, name.size() - 2);
+        const int field = fieldIndex(name);
+        if (field < 0)
+            return fail(QStringLiteral("Unknown sort field %1").arg(name));
+        keys << Key { field, descending };
+    }
+    if (!checkBrowseMode())
+        return false;
+    const int currentOrder = current_ >= 0 ? rows_[current_].readOrder : -1;
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
+        for (const Key& k : keys) {
+            const int c = compareValues(a.values[k.field], b.values[k.field], fields_[k.field].type);
+            if (c != 0)
+                return k.descending ? c > 0 : c < 0;
+        }
+        return keys.isEmpty() ? a.readOrder < b.readOrder : false;
+    });
+    sort_ = sortText.trimmed();
+    emit reset();
+    if (currentOrder >= 0) {
+        for (int i = 0; i < rows_.size(); ++i) {
+            if (rows_[i].readOrder == currentOrder) {
+                current_ = i;
+                break;
+            }
+        }
+    }
+    emit currentRowChanged(current_);
+    return true;
+}
+
+// --- the in-memory recordset ---------------------------------------------
+
+namespace {
+
+QStringList listItems(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\t'), QLatin1Char(';'));
+    QStringList out;
+    for (const QString& item : t.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        out << item.trimmed();
+    return out;
+}
+
+bool listHas(const QStringList& list, const QString& name)
+{
+    for (const QString& item : list) {
+        if (item.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+DatasetField fieldOfKind(const QString& name, const QString& kind, int size)
+{
+    DatasetField f;
+    f.name = name;
+    if (kind.compare(QLatin1String("Integer"), Qt::CaseInsensitive) == 0
+        || kind.compare(QLatin1String("AutoInc"), Qt::CaseInsensitive) == 0) {
+        f.type = FieldType::Integer;
+    } else if (kind.compare(QLatin1String("Float"), Qt::CaseInsensitive) == 0) {
+        f.type = FieldType::Float;
+    } else if (kind.compare(QLatin1String("DateTime"), Qt::CaseInsensitive) == 0) {
+        f.type = FieldType::DateTime;
+    } else if (kind.compare(QLatin1String("Text"), Qt::CaseInsensitive) == 0) {
+        f.type = FieldType::Memo;
+        f.displayWidth = 15;
+    } else if (kind.compare(QLatin1String("Variant"), Qt::CaseInsensitive) == 0) {
+        f.type = FieldType::Variant;
+        f.size = size;
+        f.displayWidth = 15;
+    } else {
+        f.type = FieldType::WideString;
+        f.size = size;
+        f.displayWidth = 15;
+    }
+    return f;
+}
+
+} // namespace
+
+bool CreateMemoryRecordset(const Dataset* source, Dataset& query, const QString& options)
+{
+    const QStringList only = listItems(GetRecordValue(QStringLiteral("Fields"), options));
+    const QStringList except = listItems(GetRecordValue(QStringLiteral("NotFields"), options));
+    QList<DatasetField> fields;
+    if (source) {
+        for (const DatasetField& s : source->fields()) {
+            if ((!only.isEmpty() && !listHas(only, s.name)) || listHas(except, s.name))
+                continue;
+            DatasetField f = fieldOfKind(s.name, SimpleFieldTypeNameEng(int(s.type)), s.size);
+            f.displayLabel = s.displayLabel;
+            fields << f;
+        }
+    }
+    for (const QString& entry : listItems(GetRecordValue(QStringLiteral("FixedFields"), options))) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        const QString name = (eq < 0 ? entry : entry.left(eq)).trimmed();
+        const QString definition = eq < 0 ? QString() : entry.mid(eq + 1);
+        if (name.isEmpty())
+            continue;
+        QString type = GetPipeValue(QStringLiteral("Type"), definition);
+        const QString sizeText = GetPipeValue(QStringLiteral("Size"), definition);
+        const int size = IsIntegerText(sizeText) ? sizeText.toInt() : 100;
+        static const QStringList kKinds = { QStringLiteral("Integer"), QStringLiteral("Float"), QStringLiteral("DateTime"),
+                                            QStringLiteral("Text") };
+        if (!listHas(kKinds, type))
+            type.clear();
+        fields << fieldOfKind(name, type, size);
+    }
+    if (fields.isEmpty())
+        return false;
+    query.openInMemory(fields);
+    return true;
+}

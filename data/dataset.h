@@ -1,0 +1,205 @@
+#pragma once
+// A dataset: the rows of one query, held on the client, with a current row.
+//
+// It behaves as the desk's code expects of a client-side recordset: one row is
+// current; edit() or append() starts a change of that row, setValue()/setText()
+// change the edit buffer, post() writes the row to the database and cancel()
+// drops the change; deleteRow() removes the current row; moving to another row
+// posts a pending change first (and stays put when that fails). Sorting and
+// locate() work on the rows in memory.
+//
+// Writing back touches exactly one row. A table with a primary key is written
+// by its key. A table without one names every original column value in the
+// WHERE (bound, NULL as IS NULL), inside a transaction, and the change is
+// rolled back and refused unless exactly one row matched, so a change can never
+// spread to look-alike rows. Auto keys are read-only and come back from the
+// database after an append.
+//
+// A dataset opened from a join, a grouping or an expression list has no update
+// table and is read-only; an in-memory dataset (openInMemory) keeps its changes
+// in memory. Not thread-safe: one thread per dataset.
+#include <QFlags>
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include "data/fieldtype.h"
+#include "data/sqlstatement.h"
+
+struct DatasetField {
+    QString name;
+    FieldType type = FieldType::WideString;
+    int size = 0;            // characters of a sized text field, else 0
+    QString displayLabel;    // shown as the column title; the name when empty
+    bool visible = true;
+    int displayWidth = 0;    // characters; 0 leaves it to the view
+    Qt::Alignment alignment = Qt::AlignLeft; // of the column in a grid
+    QString origin;          // the table the value comes from, when known
+    bool readOnly = false;   // auto keys, expressions, read-only datasets
+    bool autoValue = false;  // set by the database (auto key)
+
+    QString label() const { return displayLabel.isEmpty() ? name : displayLabel; }
+    // Bytes of the field's value buffer, as field information reports it.
+    int dataSize() const;
+};
+
+class Dataset : public QObject {
+    Q_OBJECT
+
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
+    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+
+    explicit Dataset(QObject* parent = nullptr);
+    ~Dataset() override;
+
+    // --- opening -------------------------------------------------------
+    // Runs the SELECT and reads its rows. The update table is found from the
+    // statement (one table, every field a column of it) unless one is given.
+    bool open(const QSqlDatabase& db, const SqlStatement& select, const QString& updateTable = QString());
+    // An empty dataset with these fields that lives only in memory.
+    void openInMemory(const QList<DatasetField>& fields);
+    // Reads the rows again with the same statement; the current row is kept
+    // when a row with the same key (or, without a key, the same position) is there.
+    bool refresh();
+    void close();
+
+    bool isActive() const { return state_ != State::Inactive; }
+    bool isInMemory() const { return inMemory_; }
+    bool isReadOnly() const;
+    void setReadOnly(bool readOnly);
+    QString statementText() const { return statement_.text; }
+    QString updateTable() const { return updateTable_; }
+    QStringList keyFields() const { return keyFields_; }
+    QSqlDatabase database() const;
+    QString lastError() const { return lastError_; }
+
+    // --- fields --------------------------------------------------------
+    int fieldCount() const { return int(fields_.size()); }
+    const DatasetField& field(int index) const { return fields_.at(index); }
+    const QList<DatasetField>& fields() const { return fields_; }
+    int fieldIndex(const QString& name) const; // ignoring case; -1 when absent
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    QStringList fieldNames() const;
+    bool isFieldReadOnly(int index) const;
+    // Field properties the grids and editors set; each emits fieldsChanged.
+    void moveField(int from, int to);
+    void setDisplayLabel(int index, const QString& label);
+    void setFieldVisible(int index, bool visible);
+    void setDisplayWidth(int index, int width);
+    void setAlignment(int index, Qt::Alignment alignment);
+
+    // --- rows and the current row --------------------------------------
+    int rowCount() const { return int(rows_.size()); }
+    bool isEmpty() const { return rows_.isEmpty(); }
+    int currentRow() const { return current_; } // -1 when empty
+    // Bof: the cursor stands on the first row after first() or a prior() that
+    // could not move; eof likewise at the end. Both are true for an empty dataset.
+    bool bof() const { return bof_; }
+    bool eof() const { return eof_; }
+    bool first();
+    bool last();
+    bool next();
+    bool prior();
+    bool moveTo(int row);
+    // Finds the first row whose fields (a ";"-list of names) hold the values;
+    // makes it current and returns true, else leaves the cursor. Texts compare
+    // under the Swedish collation with CaseInsensitive, as prefixes with PartialKey.
+    bool locate(const QString& fieldNames, const QVariantList& values, LocateOptions options = {});
+
+    // --- values --------------------------------------------------------
+    // Of the current row; in Edit and Insert state the edit buffer.
+    QVariant value(int field) const;
+    QVariant value(const QString& name) const;
+    QString text(int field) const; // the value as text, NULL as empty
+    QString text(const QString& name) const;
+    bool isNull(int field) const;
+    // Of any row, as stored (the models read these).
+    QVariant valueAt(int row, int field) const;
+    QString textAt(int row, int field) const;
+    // Only in Edit or Insert state and for fields that are not read-only.
+    bool setValue(int field, const QVariant& value);
+    bool setValue(const QString& name, const QVariant& value);
+    // The text converted by the field's type; an empty text is NULL for a
+    // field that is not text and the empty text for a text field.
+    bool setText(int field, const QString& text);
+    bool setText(const QString& name, const QString& text);
+    bool isModified() const { return modified_; }
+
+    // --- editing -------------------------------------------------------
+    State state() const { return state_; }
+    bool edit();
+    bool append();
+    bool post();
+    void cancel();
+    bool deleteRow();
+    // Drops the current row from the rows held without touching the database:
+    // for a row that a statement of the caller has moved or deleted.
+    bool forgetCurrentRow();
+
+    // --- client sort ---------------------------------------------------
+    // "NAMN", "NAMN DESC", "ENAMN, FNAMN DESC"; empty restores the read order.
+    // Texts sort under the Swedish collation, NULL first. False for an unknown field.
+    QString sort() const { return sort_; }
+    bool setSort(const QString& sortText);
+
+    static QString valueText(const QVariant& value, FieldType type);
+
+signals:
+    void reset();                  // opened, closed, refreshed, sorted
+    void fieldsChanged();          // order, labels, visibility, widths
+    void rowChanged(int row);
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void currentRowChanged(int row);
+    void stateChanged(Dataset::State state);
+
+private:
+    struct Row {
+        QVector<QVariant> values;
+        int readOrder = 0;
+    };
+
+    bool checkBrowseMode();
+    bool setCurrent(int row);
+    bool fail(const QString& error);
+    bool writeRow(const Row* original, const QVector<QVariant>& values, QVector<QVariant>* written);
+    bool deleteFromDatabase(const Row& row);
+    bool findUpdateTable(const QString& requested);
+    SqlStatement rowCondition(const QVector<QVariant>& values, bool* usable) const;
+    bool runSingleRow(const SqlStatement& statement, const SqlStatement& countCheck);
+    void clearAll();
+
+    QString connectionName_;
+    SqlStatement statement_;
+    QString updateTable_;
+    QStringList keyFields_;
+    QVector<int> columnOf_; // field index -> column of the update table (-1: none)
+    QList<DatasetField> fields_;
+    QList<Row> rows_;
+    QVector<QVariant> buffer_;
+    int current_ = -1;
+    int nextReadOrder_ = 0;
+    bool bof_ = true;
+    bool eof_ = true;
+    bool modified_ = false;
+    bool inMemory_ = false;
+    bool readOnly_ = false;
+    State state_ = State::Inactive;
+    QString sort_;
+    QString lastError_;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)
+
+// The in-memory recordset of the import wizard and the main window: the query
+// dataset becomes an empty in-memory dataset with fields copied from source
+// (options Fields, NotFields: ";"- or TAB-lists) and added (FixedFields:
+// entries "name" or "name=Type=Integer|Size=40" with Type Integer, Float,
+// DateTime or Text, else a text of Size characters, default 100).
+bool CreateMemoryRecordset(const Dataset* source, Dataset& query, const QString& options);

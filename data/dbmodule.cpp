@@ -1,0 +1,686 @@
+#include "dbmodule.h"
+
+#include "connections.h"
+#include "datahooks.h"
+#include "dbguards.h"
+#include "dbschema.h"
+#include "dialect.h"
+#include "sqltoolbox.h"
+
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSqlRecord>
+#include <QThread>
+
+#include <memory>
+
+QString DbSource;
+QString DbUser;
+QString DbPassword;
+bool DbIsJet = false;
+bool DbIsMySql = false;
+bool HasIdVisit = false;
+bool HasAntIdVisit = false;
+bool HasIdGroup = false;
+bool HasLogTable = false;
+bool HasWorkTable = false;
+QString VisitColumnCache;
+QString CreatedTables;
+QString LastSqlText;
+
+const QString TfrmDbLite::kConnectionName = QStringLiteral("TfrmDbLite.ADOConnection1");
+const QString TfrmDbLite::kVisitListDesignSql = QStringLiteral("Select * from Besokare");
+const QString TfrmDbLite::kRecipientListDesignSql = QStringLiteral("Select * from Mottag");
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kOtherConnectionName = QStringLiteral("TfrmDbLite.OtherDatabase");
+// After a failed reconnect whose attempt completed, the server may be on its
+// way up again: one more try after this pause.
+constexpr int kReconnectRetryDelayMs = 5000;
+
+std::unique_ptr<TfrmDbLite> theModule;
+
+QMutex errorMutex;
+QHash<QString, QList<DbErrorEntry>> errorCollections;
+
+QMutex observerMutex;
+DbStatementObserver statementObserver;
+
+void setErrors(const QString& connectionName, const QList<DbErrorEntry>& errors)
+{
+    QMutexLocker lock(&errorMutex);
+    errorCollections.insert(connectionName, errors);
+}
+
+void setErrorText(const QString& connectionName, const QString& description)
+{
+    setErrors(connectionName, { DbErrorEntry { QString(), description } });
+}
+
+DbErrorEntry entryOf(const QSqlError& e)
+{
+    return { e.nativeErrorCode(), e.databaseText().isEmpty() ? e.text() : e.databaseText() };
+}
+
+void notifyObserver(const QString& connectionName, const QString& statement)
+{
+    DbStatementObserver observer;
+    {
+        QMutexLocker lock(&observerMutex);
+        observer = statementObserver;
+    }
+    if (observer)
+        observer(connectionName, statement);
+}
+
+bool isEmbeddedFileName(const QString& path)
+{
+    const QString ext = FileExtNoDot(path).toLower();
+    return ext == QLatin1String("sqlite") || ext == QLatin1String("sqlite3") || ext == QLatin1String("db3");
+}
+
+bool inEmbeddedFolder(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absolutePath()) == QDir::cleanPath(EmbeddedDatabaseFolder());
+}
+
+// An empty file is an empty SQLite database.
+bool createEmptyDatabaseFile(const QString& path, QString* error)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        *error = QStringLiteral("The database folder %1 cannot be created").arg(QFileInfo(path).absolutePath());
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly)) {
+        *error = QStringLiteral("The database file %1 cannot be created: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void waitPumping(int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired()) {
+        ProcessMessages();
+        QThread::msleep(20);
+    }
+}
+
+QSqlDatabase mainConnection() { return theModule ? theModule->ADOConnection1() : QSqlDatabase(); }
+
+// The tables of a new database, as the installation ships them.
+QString newDatabaseTables()
+{
+    QStringList names = { QStringLiteral("Besokare"), QStringLiteral("BesArc"), QStringLiteral("BesOld"),
+                          QStringLiteral("Adress"),   QStringLiteral("Ant"),    QStringLiteral("Mottag"),
+                          QStringLiteral("Arende"),   QStringLiteral("Settings"), QStringLiteral("Log"),
+                          QStringLiteral("Work") };
+    if (DataHooks::accessControl().areasInUse())
+        names << QStringLiteral("Area") << QStringLiteral("AreaRelation");
+    return names.join(QLatin1Char('\t')) + QLatin1Char('\t');
+}
+
+bool hasTable(const QString& tableList, const QString& name) { return IndexOfTabItem(name, tableList) >= 0; }
+
+void freeOtherConnection(QSqlDatabase& other)
+{
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(kOtherConnectionName);
+}
+
+} // namespace
+
+// --- the module -------------------------------------------------------------
+
+TfrmDbLite::TfrmDbLite()
+{
+    timUpdateNotes.setSingleShot(false);
+    connect(&timUpdateNotes, &QTimer::timeout, this, &TfrmDbLite::timUpdateNotesTimer);
+}
+
+TfrmDbLite::~TfrmDbLite()
+{
+    timUpdateNotes.stop();
+    Table1.close();
+    TMottag.close();
+    TMotSelect.close();
+    ADOQuery1.close();
+    TReport.close();
+    if (QSqlDatabase::contains(kConnectionName)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(kConnectionName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(kConnectionName);
+    }
+}
+
+TfrmDbLite& TfrmDbLite::instance()
+{
+    if (!theModule) {
+        theModule.reset(new TfrmDbLite);
+        // Freed with the application, while Qt's connection list still exists.
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { theModule.reset(); });
+    }
+    return *theModule;
+}
+
+QSqlDatabase TfrmDbLite::ADOConnection1() const
+{
+    if (!QSqlDatabase::contains(kConnectionName))
+        return QSqlDatabase();
+    return QSqlDatabase::database(kConnectionName, false);
+}
+
+bool TfrmDbLite::isConnected() const { return ADOConnection1().isOpen(); }
+
+void TfrmDbLite::ADOConnection1ConnectComplete()
+{
+    SetDbConnectEventFlag(true);
+    ProcessMessages();
+}
+
+void TfrmDbLite::ADOConnection1WillExecute() { }
+
+void TfrmDbLite::FormCloseQuery() { timUpdateNotes.stop(); }
+
+void TfrmDbLite::FormClose() { timUpdateNotes.stop(); }
+
+TfrmDbLite* frmDbLite() { return theModule.get(); }
+
+// --- errors -------------------------------------------------------------------
+
+QList<DbErrorEntry> DbErrorCollection(const QSqlDatabase& connection)
+{
+    QMutexLocker lock(&errorMutex);
+    return errorCollections.value(connection.connectionName());
+}
+
+QString ReportDbErrors(const QSqlDatabase& connection)
+{
+    QString out;
+    const QList<DbErrorEntry> errors = DbErrorCollection(connection);
+    for (const DbErrorEntry& e : errors)
+        out += e.description + kCrLf;
+    if (errors.isEmpty() && connection.isValid() && connection.lastError().type() != QSqlError::NoError)
+        out += entryOf(connection.lastError()).description + kCrLf;
+    return out;
+}
+
+QString ReportMainDbErrors()
+{
+    if (!theModule)
+        return QString();
+    QString out;
+    {
+        QMutexLocker lock(&errorMutex);
+        for (const DbErrorEntry& e : errorCollections.value(TfrmDbLite::kConnectionName))
+            out += e.description + kCrLf;
+    }
+    return out.isEmpty() ? ReportDbErrors(mainConnection()) : out;
+}
+
+bool IsConnectionLostError(const QSqlError& error)
+{
+    if (error.type() == QSqlError::ConnectionError)
+        return true;
+    // MySQL/MariaDB client errors for a server that cannot be reached or went
+    // away, and the ODBC states of a broken link.
+    static const QStringList codes = { QStringLiteral("2002"),  QStringLiteral("2003"),  QStringLiteral("2006"),
+                                       QStringLiteral("2013"),  QStringLiteral("2055"),  QStringLiteral("4031"),
+                                       QStringLiteral("08S01"), QStringLiteral("08001"), QStringLiteral("08003"),
+                                       QStringLiteral("08007") };
+    return codes.contains(error.nativeErrorCode().trimmed(), Qt::CaseInsensitive);
+}
+
+// --- statements -----------------------------------------------------------------
+
+QString AdaptSqlDialect(const QString& statement)
+{
+    return DbIsMySql ? Dialect::mysql().adaptIdentifierQuotes(statement) : statement;
+}
+
+SqlStatement AdaptSqlDialect(const SqlStatement& statement)
+{
+    SqlStatement out = statement;
+    out.text = AdaptSqlDialect(statement.text);
+    return out;
+}
+
+bool DbExec(const SqlStatement& statement, const QSqlDatabase& connection, QSqlQuery* query)
+{
+    const QString name = connection.connectionName();
+    if (statement.isRefused()) {
+        setErrorText(name, statement.error);
+        return false;
+    }
+    const QString text = Dialect::of(connection).adaptIdentifierQuotes(statement.text);
+    if (text.trimmed().isEmpty()) {
+        setErrorText(name, QStringLiteral("Empty statement"));
+        return false;
+    }
+    if (const int marks = SqlText::placeholderCount(text); marks != statement.binds.size()) {
+        setErrorText(name, QStringLiteral("The statement has %1 placeholders for %2 values").arg(marks).arg(statement.binds.size()));
+        return false;
+    }
+    if (!connection.isValid()) {
+        setErrorText(name, QStringLiteral("The database is not connected"));
+        return false;
+    }
+    notifyObserver(name, text);
+    QSqlQuery q(connection);
+    q.setForwardOnly(true);
+    bool ok = false;
+    if (statement.binds.isEmpty()) {
+        ok = q.exec(text);
+    } else if (q.prepare(text)) {
+        for (const QVariant& v : statement.binds)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok) {
+        setErrors(name, { entryOf(q.lastError()) });
+        if (name == TfrmDbLite::kConnectionName && IsConnectionLostError(q.lastError()))
+            ExpireDbProbe();
+        return false;
+    }
+    if (query)
+        *query = std::move(q);
+    return true;
+}
+
+DbStatementObserver SetDbStatementObserver(DbStatementObserver observer)
+{
+    QMutexLocker lock(&observerMutex);
+    std::swap(statementObserver, observer);
+    return observer;
+}
+
+void ProcessMessages()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        QCoreApplication::processEvents();
+}
+
+// --- the embedded database --------------------------------------------------------
+
+QString EmbeddedDatabaseFolder() { return ResolvePath(AppFolder() + QStringLiteral("db/")); }
+
+QString DefaultEmbeddedDatabase() { return QStringLiteral("\\db\\Zozuror.sqlite"); }
+
+// --- opening and closing ------------------------------------------------------------
+
+bool OpenDatabase(QString* connectionError)
+{
+    TfrmDbLite& module = TfrmDbLite::instance();
+    auto connectionFailed = [&](const QString& why) {
+        setErrorText(TfrmDbLite::kConnectionName, why);
+        if (connectionError)
+            *connectionError = why;
+        return false;
+    };
+
+    // 2. The database file: a missing embedded file in the data root's
+    // database folder is a new installation and is created; any other
+    // missing file is asked about.
+    DbIsJet = FileExtNoDot(DbSource).compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0;
+    if (DataSourceKind(DbSource) == 1 && (DbIsJet || isEmbeddedFileName(DbSource))) {
+        const QString path = ResolvePath(ExpandPath(DbSource));
+        if (!QFileInfo(path).isFile()) {
+            if (!DbIsJet && inEmbeddedFolder(path)) {
+                QString why;
+                if (!createEmptyDatabaseFile(path, &why))
+                    return connectionFailed(why);
+            } else {
+                const int answer = MsgBox(QStringLiteral("Hittar inte databasen \"") + DbSource
+                                              + QStringLiteral("\".Vill du ange var databasen finns?"),
+                                          MB_YESNO | MB_ICONQUESTION);
+                if (answer != IDYES)
+                    DataHooks::desk().endProgram();
+                return false;
+            }
+        }
+    }
+
+    // 3.-5. Connect with the new connection string.
+    const QString connectionString = BuildConnectionString(DbSource, DbUser, DbPassword, QString());
+    VisitColumnCache.clear();
+    QString why;
+    bool connected = false;
+    {
+        QSqlDatabase db;
+        if (connectionString.isEmpty()) {
+            why = QStringLiteral("No database is named");
+        } else {
+            if (QSqlDatabase::contains(TfrmDbLite::kConnectionName))
+                QSqlDatabase::database(TfrmDbLite::kConnectionName, false).close();
+            connected = OpenConnectionString(connectionString, TfrmDbLite::kConnectionName, db, &why);
+            module.ADOConnection1ConnectComplete();
+        }
+    }
+    if (!connected)
+        return connectionFailed(why);
+    const QSqlDatabase db = module.ADOConnection1();
+    DbIsMySql = IsMySqlConnection(db);
+    DbIsJet = IsJetConnection(db);
+
+    // A database without any table is a new one: it gets the whole schema.
+    QString listError;
+    const QString tables = TableNameList(db, QStringLiteral("\t"), &listError);
+    if (!listError.isEmpty())
+        return connectionFailed(listError);
+    if (tables.isEmpty()) {
+        const QString result = CreateTables(newDatabaseTables());
+        if (!result.isEmpty() && result != QLatin1String("-1"))
+            InfoBox(result);
+    }
+
+    // 6.-9. Columns of older databases.
+    AddColumnIfMissing(QStringLiteral("PassVer"), QStringLiteral("NVARCHAR(32)"), QStringLiteral("Mottag"), false);
+    AddColumnIfMissing(QStringLiteral("Email"), QStringLiteral("NVARCHAR(40)"), QStringLiteral("Mottag"), false);
+    AddColumnIfMissing(QStringLiteral("WantsEmail"), QStringLiteral("VARCHAR(1)"), QStringLiteral("Mottag"), false);
+    const QStringList visitTables = { QStringLiteral("Besokare"), QStringLiteral("BesArc"), QStringLiteral("BesOld") };
+    for (const QString& table : visitTables)
+        AddColumnIfMissing(QStringLiteral("ID_Group"), QStringLiteral("int"), table, false);
+    AddColumnIfMissing(QStringLiteral("ID_Visit"), QStringLiteral("auto"), QStringLiteral("Besokare"), false);
+    ProcessMessages();
+
+    HasIdVisit = VisitTableHasColumn(QStringLiteral("ID_Visit"), true);
+    if (HasIdVisit) {
+        AddColumnIfMissing(QStringLiteral("ID_Visit"), QStringLiteral("auto"), QStringLiteral("BesArc"), false);
+        AddColumnIfMissing(QStringLiteral("ID_Visit"), QStringLiteral("auto"), QStringLiteral("BesOld"), false);
+    }
+
+    const QList<QPair<QString, QString>> stamps = { { QStringLiteral("Created"), QStringLiteral("datetime") },
+                                                    { QStringLiteral("CreatedUser"), QStringLiteral("NVARCHAR(50)") },
+                                                    { QStringLiteral("Changed"), QStringLiteral("datetime") },
+                                                    { QStringLiteral("ChangedUser"), QStringLiteral("NVARCHAR(50)") } };
+    for (const auto& stamp : stamps) {
+        for (const QString& table : visitTables)
+            AddColumnIfMissing(stamp.first, stamp.second, table, false);
+    }
+
+    AddColumnIfMissing(QStringLiteral("ID_Ant"), QStringLiteral("Auto"), QStringLiteral("Ant"), false);
+    AddColumnIfMissing(QStringLiteral("ID_Visit"), QStringLiteral("int"), QStringLiteral("Ant"), false);
+    AddColumnIfMissing(QStringLiteral("LastChange"), QStringLiteral("datetime"), QStringLiteral("Ant"), false);
+    HasAntIdVisit = HasIdVisit && TableHasColumn(QStringLiteral("ID_Visit"), QStringLiteral("Ant"), false);
+
+    // 10., 11. The settings table; Log and Work only as they are.
+    const bool hasSettings = TableExists(QStringLiteral("Settings"), db, &listError);
+    if (!listError.isEmpty())
+        return connectionFailed(listError);
+    if (!hasSettings) {
+        CreateTables(QStringLiteral("Settings"));
+        if (!hasTable(CreatedTables, QStringLiteral("Settings")))
+            InfoBox(QStringLiteral("Misslyckades att skapa tabellen \"Settings\""));
+    }
+    const QString tablesNow = TableNameList(db, QStringLiteral("\t"), &listError);
+    if (!listError.isEmpty())
+        return connectionFailed(listError);
+    HasLogTable = hasTable(tablesNow, QStringLiteral("Log"));
+    HasWorkTable = hasTable(tablesNow, QStringLiteral("Work"));
+    ProcessMessages();
+
+    HasIdGroup = VisitTableHasColumn(QStringLiteral("ID_Group"), true);
+    HasIdVisit = VisitTableHasColumn(QStringLiteral("ID_Visit"), true);
+
+    RefreshGeneralNotes();
+
+    DataHooks::desk().bindStampTexts(VisitTableHasColumn(QStringLiteral("Changed"), true));
+    DataHooks::desk().rebuildVisitorInfoLabels();
+
+    // 15. The lists.
+    bool result = false;
+    QString table = QStringLiteral("Besokare");
+    QString listFailure;
+    DataHooks::desk().showAddressTab();
+    DataHooks::desk().bindVisitDataSource(&module.Table1);
+    bool listed = DataHooks::lists().buildVisitList(&listFailure);
+    if (listed) {
+        result = true;
+        table = QStringLiteral("Mottag");
+        DataHooks::records().createRecipientRegister();
+        DataHooks::records().bindRecipientRegister(&module.TMottag);
+        listed = DataHooks::lists().openRecipientList(&listFailure);
+    }
+    if (!listed) {
+        if (!listFailure.isEmpty())
+            setErrorText(TfrmDbLite::kConnectionName, listFailure);
+        InfoBox(QStringLiteral("Kunde inte öppna tabell ") + table + QStringLiteral(": ") + ReportMainDbErrors() + kCrLf
+                + kCrLf + QStringLiteral("Senaste sql-fråga:") + kCrLf + LastSqlText);
+    }
+    DataHooks::desk().setPackMenuVisible(DbIsJet);
+    return result;
+}
+
+void CloseDatabase()
+{
+    TfrmDbLite* module = frmDbLite();
+    if (!module)
+        return;
+    module->ADOQuery1.close();
+    module->Table1.close();
+    module->TMottag.close();
+    module->timUpdateNotes.stop();
+    QSqlDatabase db = module->ADOConnection1();
+    if (db.isValid())
+        db.close();
+}
+
+bool ReconnectDatabase()
+{
+    TfrmDbLite* module = frmDbLite();
+    if (!module)
+        return false;
+    SetDbConnectEventFlag(false);
+    bool connected = false;
+    {
+        QSqlDatabase db = module->ADOConnection1();
+        if (!db.isValid())
+            return false;
+        auto attempt = [&] {
+            db.close();
+            QString why;
+            const bool ok = ::OpenDatabase(db, &why);
+            if (!ok) {
+                setErrorText(TfrmDbLite::kConnectionName, why);
+                db.close();
+            }
+            return ok;
+        };
+        connected = attempt();
+        module->ADOConnection1ConnectComplete();
+        if (!connected && DbConnectEventFlag()) {
+            ProcessMessages();
+            waitPumping(kReconnectRetryDelayMs);
+            ProcessMessages();
+            connected = attempt();
+        }
+    }
+    return connected && OpenDatabase();
+}
+
+int CheckOtherDatabase(const QString& sourceUserPassword)
+{
+    if (!EnsureDbAlive())
+        return 0;
+    const QString source = TabField(0, sourceUserPassword);
+    const QString user = TabField(1, sourceUserPassword);
+    const QString password = TabField(2, sourceUserPassword);
+    if (DataSourceKind(source) == 1
+        && (FileExtNoDot(source).compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0 || isEmbeddedFileName(source))
+        && !QFileInfo(ResolvePath(ExpandPath(source))).isFile()) {
+        InfoBox(QStringLiteral("Hittar inte databasen \"") + source + QStringLiteral("\"."));
+        return 0;
+    }
+
+    QSqlDatabase other;
+    QString why;
+    if (!OpenConnectionString(BuildConnectionString(source, user, password, QString()), kOtherConnectionName, other,
+                              &why)) {
+        InfoBox(QStringLiteral("Kunde inte öppna databas") + kCrLf + kCrLf + why + kCrLf);
+        freeOtherConnection(other);
+        return 0;
+    }
+
+    ProcessMessages();
+    QString listError;
+    const QString present = TableNameList(other, QStringLiteral("\t"), &listError);
+    QStringList wanted = { QStringLiteral("Besokare"), QStringLiteral("BesArc"), QStringLiteral("BesOld"),
+                           QStringLiteral("Ant"),      QStringLiteral("Adress"), QStringLiteral("Mottag"),
+                           QStringLiteral("Arende"),   QStringLiteral("Settings") };
+    if (HasLogTable)
+        wanted << QStringLiteral("Log");
+    if (HasWorkTable)
+        wanted << QStringLiteral("Work");
+    if (DataHooks::accessControl().areasInUse())
+        wanted << QStringLiteral("Area") << QStringLiteral("AreaRelation");
+    if (DataHooks::accessControl().rcoM5LinkAvailable())
+        wanted << QStringLiteral("RcoM5");
+    QStringList missing;
+    for (const QString& name : wanted) {
+        if (!hasTable(present, name))
+            missing << name;
+    }
+
+    QString createdHere;
+    if (!missing.isEmpty()) {
+        if (MsgBox(QStringLiteral("Dessa tabeller saknas ") + missing.join(QStringLiteral(", "))
+                       + QStringLiteral(". Vill du skapa dem nu?"),
+                   MB_YESNO | MB_ICONQUESTION)
+            != IDYES) {
+            freeOtherConnection(other);
+            return 0;
+        }
+        const QString result = CreateTables(missing.join(QLatin1Char('\t')), other);
+        createdHere = CreatedTables;
+        if (!result.isEmpty()) {
+            if (result != QLatin1String("-1"))
+                InfoBox(result);
+            freeOtherConnection(other);
+            return 0;
+        }
+    }
+
+    QSqlQuery count;
+    if (!DbExec(SqlStatement(QStringLiteral("SELECT Count(*) FROM Besokare")), other, &count)) {
+        InfoBox(QStringLiteral("Kunde inte öppna databas") + kCrLf + kCrLf + ReportDbErrors(other));
+        count = QSqlQuery();
+        freeOtherConnection(other);
+        return 0;
+    }
+    const int rows = count.next() ? count.value(0).toInt() : 0;
+    count = QSqlQuery();
+
+    if (rows == 0
+        && MsgBox(QStringLiteral("Vill du kopiera data till de skapade tabellerna?"), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        for (const QString& name : wanted) {
+            if (hasTable(createdHere, name))
+                CopyTableData(mainConnection(), other, name);
+        }
+    }
+    freeOtherConnection(other);
+    return 1;
+}
+
+bool CopyTableData(const QSqlDatabase& source, const QSqlDatabase& destination, const QString& table)
+{
+    const Dialect& from = Dialect::of(source);
+    const Dialect& to = Dialect::of(destination);
+    const QString sourceTable = from.quoteIdentifier(table);
+    const QString destinationTable = to.quoteIdentifier(table);
+
+    QSqlQuery rows;
+    if (!DbExec(sourceTable.isEmpty() ? SqlStatement::refused(QStringLiteral("The table name cannot be used"))
+                                      : SqlStatement(QStringLiteral("Select * From %1").arg(sourceTable)),
+                source, &rows)) {
+        InfoBox(QStringLiteral("Kunde inte öppna tabell ") + table + QStringLiteral(" i källdatabasen.") + kCrLf + kCrLf
+                + ReportDbErrors(source));
+        return false;
+    }
+    QSqlQuery probe;
+    if (!DbExec(destinationTable.isEmpty()
+                    ? SqlStatement::refused(QStringLiteral("The table name cannot be used"))
+                    : SqlStatement(QStringLiteral("Select * From %1 where 1 = 2").arg(destinationTable)),
+                destination, &probe)) {
+        InfoBox(QStringLiteral("Kunde inte öppna tabell ") + table + QStringLiteral(" i destinationsdatabasen.") + kCrLf
+                + kCrLf + ReportDbErrors(destination));
+        return false;
+    }
+    const QSqlRecord destinationColumns = probe.record();
+    probe = QSqlQuery();
+
+    // The columns both sides have, the keys among them.
+    const QSqlRecord sourceColumns = rows.record();
+    QList<int> sourceIndexes;
+    QStringList names;
+    bool copiesIdentity = false;
+    const QList<ColumnDeclaration> declarations = to.columnDeclarations(destination, table);
+    for (int i = 0; i < sourceColumns.count(); ++i) {
+        const QString name = sourceColumns.fieldName(i);
+        int found = -1;
+        for (int j = 0; j < destinationColumns.count() && found < 0; ++j) {
+            if (destinationColumns.fieldName(j).compare(name, Qt::CaseInsensitive) == 0)
+                found = j;
+        }
+        const QString quoted = to.quoteIdentifier(name);
+        if (found < 0 || quoted.isEmpty())
+            continue;
+        sourceIndexes << i;
+        names << quoted;
+        for (const ColumnDeclaration& c : declarations) {
+            if (c.autoValue && c.name.compare(name, Qt::CaseInsensitive) == 0)
+                copiesIdentity = true;
+        }
+    }
+
+    int total = 0;
+    {
+        QSqlQuery count;
+        if (DbExec(SqlStatement(QStringLiteral("Select Count(*) From %1").arg(sourceTable)), source, &count) && count.next())
+            total = count.value(0).toInt();
+    }
+    DataHooks::progress().progressStart(QStringLiteral("Kopierar data till tabell ") + table, total);
+
+    QStringList marks;
+    for (int k = 0; k < names.size(); ++k)
+        marks << QStringLiteral("?");
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(destinationTable, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    QSqlDatabase target = destination;
+    const bool transaction = target.transaction();
+    // SQL Server takes explicit key values only while asked to.
+    if (copiesIdentity && to.isSqlServer())
+        DbExec(SqlStatement(QStringLiteral("SET IDENTITY_INSERT %1 ON").arg(destinationTable)), destination);
+    while (rows.next()) {
+        DataHooks::progress().progressStep();
+        if (names.isEmpty())
+            continue;
+        SqlStatement row(insert);
+        for (int i : sourceIndexes)
+            row.binds << rows.value(i);
+        DbExec(row, destination); // a rejected row is skipped
+    }
+    if (copiesIdentity && to.isSqlServer())
+        DbExec(SqlStatement(QStringLiteral("SET IDENTITY_INSERT %1 OFF").arg(destinationTable)), destination);
+    if (transaction)
+        target.commit();
+    DataHooks::progress().progressClose();
+    return true;
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The data module: the one connection to the visitor database, the queries
+// bound to it and the process-wide state every data-layer routine reads.
+//
+// There is exactly one TfrmDbLite, created by the first OpenDatabase and kept
+// for the life of the process; the data-layer operations are plain routines
+// over it (frmDbLite()), not methods. Its connection is closed and reopened in
+// place, so the datasets bound to it stay valid across a reconnect.
+//
+// Engines (see connections.h): an SQLite file stands in for the embedded
+// Access file, MariaDB serves MySQL, SQL Server goes through ODBC. An Access
+// file is refused as not supported on this platform. A missing SQLite file in
+// the data root's database folder is the first start of an installation: the
+// file is created with every table of the schema. A database without any
+// table gets the schema too; anything else is only upgraded (missing columns
+// and the settings table), never replaced.
+//
+// Errors are values: OpenDatabase returns false and, for a connection that
+// cannot be opened at all, the reason; ReportMainDbErrors gives the error
+// collection of the connection. Questions and messages go through the
+// prompter; the desk's parts are reached through datahooks.h.
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+#include "data/dataset.h"
+#include "data/sqlstatement.h"
+
+class TfrmDbLite : public QObject {
+    Q_OBJECT
+
+public:
+    ~TfrmDbLite() override;
+
+    static const QString kConnectionName;
+    // The design statements of the lists, used until the list Parts open them their way.
+    static const QString kVisitListDesignSql;
+    static const QString kRecipientListDesignSql;
+
+    // The visitor database. Invalid before the first opening.
+    QSqlDatabase ADOConnection1() const;
+    bool isConnected() const;
+
+    Dataset Table1;     // the visit list of the main grid
+    Dataset TMottag;    // the recipient register's list
+    Dataset TMotSelect; // the recipient picker's list
+    Dataset ADOQuery1;  // shared scratch query
+    Dataset TReport;    // spare query
+    QTimer timUpdateNotes;
+
+    // Connection events: every completed connect attempt sets the connect-event
+    // flag and lets waiting window messages run; nothing happens before a statement.
+    void ADOConnection1ConnectComplete();
+    void ADOConnection1WillExecute();
+    void FormCloseQuery();
+    void FormClose();
+    void timUpdateNotesTimer();
+
+    // The one instance, created on first use.
+    static TfrmDbLite& instance();
+
+private:
+    TfrmDbLite();
+};
+
+// The data module, nullptr until the first OpenDatabase.
+TfrmDbLite* frmDbLite();
+
+// --- process-wide state (one value per process, recomputed by every opening) --
+
+extern QString DbSource;   // data-source description (connections.h)
+extern QString DbUser;
+extern QString DbPassword;
+// The embedded database file: an SQLite file here (IsJetConnection).
+extern bool DbIsJet;
+extern bool DbIsMySql;
+extern bool HasIdVisit;    // Besokare has ID_Visit
+extern bool HasAntIdVisit; // HasIdVisit and Ant has ID_Visit
+extern bool HasIdGroup;    // Besokare has ID_Group
+extern bool HasLogTable;
+extern bool HasWorkTable;
+extern QString VisitColumnCache; // the columns of Besokare, TAB list, filled on demand
+extern QString CreatedTables;    // the tables created by the latest CreateTables
+extern QString LastSqlText;      // the latest statement of the lists
+
+// --- opening and closing -------------------------------------------------
+
+// True when the visit list was opened. False when the user chose to give the
+// database's location, when the program is to end (endProgram was called),
+// or when the visit list could not be opened. A connection that cannot be
+// opened at all is the fatal case: false with its reason in connectionError
+// (also in ReportMainDbErrors); the start-up then ends the program with
+// "Kunde inte öppna databasen: " and the error text.
+bool OpenDatabase(QString* connectionError = nullptr);
+void CloseDatabase();
+// The reconnect action of the connection-lost dialog: true when the
+// connection could be reopened and OpenDatabase succeeded.
+bool ReconnectDatabase();
+// Fields 0, 1, 2 of the TAB list: data-source description, user, password.
+// 1 when the other database is ready to become the visitor database, else 0.
+int CheckOtherDatabase(const QString& sourceUserPassword);
+// Copies every row of the table from source to destination, keeping the key
+// values (notes and log rows refer to visits by them); a row the destination
+// rejects is skipped. True when every row was offered.
+bool CopyTableData(const QSqlDatabase& source, const QSqlDatabase& destination, const QString& table);
+
+// --- errors ----------------------------------------------------------------
+
+struct DbErrorEntry {
+    QString number;      // the engine's native error number, as text
+    QString description; // the engine's description
+};
+
+// The errors of the latest failing operation on the connection, in order.
+QList<DbErrorEntry> DbErrorCollection(const QSqlDatabase& connection);
+// Each description followed by CR LF; empty when there is none.
+QString ReportDbErrors(const QSqlDatabase& connection);
+// The same for the visitor database; empty when the data module does not exist.
+QString ReportMainDbErrors();
+// An error that means the server or the network went away (not a bad statement).
+bool IsConnectionLostError(const QSqlError& error);
+
+// --- statements --------------------------------------------------------------
+
+// The statement in the visitor database's identifier quotes: "[" and "]"
+// become backquotes when DbIsMySql (literals are left alone), else unchanged.
+QString AdaptSqlDialect(const QString& statement);
+SqlStatement AdaptSqlDialect(const SqlStatement& statement);
+
+// Runs one statement of the data layer on a connection: identifiers in the
+// connection's quotes, values bound. On failure the error becomes the
+// connection's error collection and false is returned; nothing is shown.
+bool DbExec(const SqlStatement& statement, const QSqlDatabase& connection, QSqlQuery* query = nullptr);
+
+// Sees every statement the data layer sends, as sent (after the dialect
+// step), with the name of its connection. Returns the previous observer.
+using DbStatementObserver = std::function<void(const QString& connectionName, const QString& statement)>;
+DbStatementObserver SetDbStatementObserver(DbStatementObserver observer);
+
+// Lets waiting window messages run (timers and input handlers of the desk).
+void ProcessMessages();
+
+// --- the embedded database ---------------------------------------------------
+
+// The data root's database folder, with a trailing separator.
+QString EmbeddedDatabaseFolder();
+// The stored (program-relative) name of the embedded database of a new installation.
+QString DefaultEmbeddedDatabase();

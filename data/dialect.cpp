@@ -1,0 +1,661 @@
+#include "dialect.h"
+
+#include "connections.h"
+
+#include "foundation/datetext.h"
+#include "foundation/text.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString bracketed(const QString& part) { return QLatin1Char('[') + part + QLatin1Char(']'); }
+
+// The first word of a statement, lower case, after blanks, comments and "(".
+QString firstKeyword(const QString& sql)
+{
+    const QString bare = SqlText::masked(sql);
+    qsizetype i = 0;
+    while (i < bare.size()) {
+        const QChar c = bare[i];
+        if (c.isSpace() || c == QLatin1Char('(')) {
+            ++i;
+        } else if (bare.mid(i, 2) == QLatin1String("--")) {
+            const qsizetype eol = bare.indexOf(QLatin1Char('\n'), i);
+            i = eol < 0 ? bare.size() : eol;
+        } else if (bare.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = bare.indexOf(QLatin1String("*/"), i);
+            i = end < 0 ? bare.size() : end + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype j = i;
+    while (j < bare.size() && bare[j].isLetter())
+        ++j;
+    return bare.mid(i, j - i).toLower();
+}
+
+QString odbcDataSourceOf(const QString& databaseName)
+{
+    // "DSN=name;..." or a bare data source name; a DRIVER=... text names none.
+    if (!databaseName.contains(QLatin1Char('=')))
+        return databaseName.trimmed();
+    const QStringList entries = databaseName.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& entry : entries) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (eq > 0 && entry.left(eq).trimmed().compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0)
+            return entry.mid(eq + 1).trimmed();
+    }
+    return QString();
+}
+
+} // namespace
+
+const Dialect& Dialect::sqlite()
+{
+    static const Dialect d(SqlEngine::Sqlite);
+    return d;
+}
+
+const Dialect& Dialect::mysql()
+{
+    static const Dialect d(SqlEngine::MySql);
+    return d;
+}
+
+const Dialect& Dialect::sqlServer()
+{
+    static const Dialect d(SqlEngine::SqlServer);
+    return d;
+}
+
+const Dialect& Dialect::access()
+{
+    static const Dialect d(SqlEngine::Access);
+    return d;
+}
+
+const Dialect& Dialect::forEngine(SqlEngine engine)
+{
+    switch (engine) {
+    case SqlEngine::Sqlite:
+        return sqlite();
+    case SqlEngine::MySql:
+        return mysql();
+    case SqlEngine::SqlServer:
+        return sqlServer();
+    case SqlEngine::Access:
+        break;
+    }
+    return access();
+}
+
+const Dialect& Dialect::of(const QSqlDatabase& db)
+{
+    const QString driver = db.driverName().toUpper();
+    if (driver == QLatin1String("QSQLITE"))
+        return sqlite();
+    if (driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB"))
+        return mysql();
+    if (driver == QLatin1String("QODBC")) {
+        // The registry look-up is cheap but runs per statement: keep answers.
+        static QMutex mutex;
+        static QHash<QString, bool> mysqlSources;
+        const QString dsn = odbcDataSourceOf(db.databaseName());
+        if (dsn.isEmpty())
+            return sqlServer();
+        QMutexLocker lock(&mutex);
+        auto it = mysqlSources.find(dsn);
+        if (it == mysqlSources.end())
+            it = mysqlSources.insert(dsn, OdbcDriverIsMySql(OdbcDriverOfDsn(dsn)));
+        return it.value() ? mysql() : sqlServer();
+    }
+    return sqlite();
+}
+
+QString Dialect::name() const
+{
+    switch (engine_) {
+    case SqlEngine::Sqlite:
+        return QStringLiteral("SQLite");
+    case SqlEngine::MySql:
+        return QStringLiteral("MySQL");
+    case SqlEngine::SqlServer:
+        return QStringLiteral("SQL Server");
+    case SqlEngine::Access:
+        break;
+    }
+    return QStringLiteral("Access");
+}
+
+// --- identifiers -------------------------------------------------------
+
+bool Dialect::isQuotableName(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == '[' || u == ']' || u == '`' || u == '"' || u == '\'')
+            return false;
+    }
+    return true;
+}
+
+QString Dialect::quoteIdentifier(const QString& name) const
+{
+    if (!isQuotableName(name))
+        return QString();
+    const QStringList parts = name.split(QLatin1Char('.'));
+    QStringList quoted;
+    for (const QString& part : parts) {
+        if (part.isEmpty())
+            return QString();
+        quoted << (engine_ == SqlEngine::MySql ? QLatin1Char('`') + part + QLatin1Char('`') : bracketed(part));
+    }
+    return quoted.join(QLatin1Char('.'));
+}
+
+QString Dialect::adaptIdentifierQuotes(const QString& sql) const
+{
+    if (engine_ != SqlEngine::MySql || !sql.contains(QLatin1Char('[')))
+        return sql;
+    QString out;
+    out.reserve(sql.size());
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql[j] == QLatin1Char('\\') && c != QLatin1Char('`') && j + 1 < n) {
+                    j += 2; // MySQL reads backslash escapes inside literals
+                    continue;
+                }
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += QStringView(sql).mid(i, qMin(j + 1, n) - i);
+            i = j + 1;
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype close = sql.indexOf(QLatin1Char(']'), i + 1);
+            const qsizetype end = close < 0 ? n : close;
+            out += QLatin1Char('`');
+            out += QStringView(sql).mid(i + 1, end - i - 1);
+            out += QLatin1Char('`');
+            i = end + 1;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// --- table definitions -------------------------------------------------
+
+QString Dialect::keyText() const
+{
+    switch (engine_) {
+    case SqlEngine::Access:
+        return QStringLiteral("Counter Unique");
+    case SqlEngine::SqlServer:
+        return QStringLiteral("[int] IDENTITY (1, 1)");
+    case SqlEngine::MySql:
+        return QStringLiteral("int AUTO_INCREMENT");
+    case SqlEngine::Sqlite:
+        break;
+    }
+    return QStringLiteral("INTEGER");
+}
+
+QString Dialect::autoKeyColumnType() const
+{
+    // SQLite numbers rows without reuse only with AUTOINCREMENT, which must
+    // follow PRIMARY KEY; an id once given stays that visit's.
+    if (engine_ == SqlEngine::Sqlite)
+        return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL");
+    return keyText() + QStringLiteral(" PRIMARY KEY NOT NULL");
+}
+
+QString Dialect::compressionText() const
+{
+    switch (engine_) {
+    case SqlEngine::Access:
+        return QStringLiteral("WITH COMPRESSION");
+    case SqlEngine::Sqlite:
+        // Where Jet compresses a text column, SQLite gets the Swedish order
+        // for it, so ORDER BY and = on the column behave as on the other engines.
+        return QStringLiteral("COLLATE SWEDISH");
+    case SqlEngine::SqlServer:
+    case SqlEngine::MySql:
+        break;
+    }
+    return QString();
+}
+
+QString Dialect::columnTypeText(const QString& typeWord) const
+{
+    const QString word = typeWord.trimmed().toLower();
+    if (word == QLatin1String("auto"))
+        return autoKeyColumnType();
+    if (word == QLatin1String("int"))
+        return QStringLiteral("int NULL");
+    if (word == QLatin1String("date"))
+        return engine_ == SqlEngine::MySql ? QStringLiteral("datetime NULL") : QStringLiteral("smalldatetime NULL");
+    if (word == QLatin1String("datetime"))
+        return QStringLiteral("datetime NULL");
+    if (word == QLatin1String("memo")) {
+        if (engine_ == SqlEngine::MySql)
+            return QStringLiteral("longtext NULL");
+        if (engine_ == SqlEngine::Sqlite)
+            return QStringLiteral("ntext COLLATE SWEDISH NULL");
+        return QStringLiteral("ntext NULL");
+    }
+    if (word == QLatin1String("image"))
+        return engine_ == SqlEngine::MySql ? QStringLiteral("longblob NULL") : QStringLiteral("image NULL");
+    if (IsIntegerText(word)) {
+        const QString type = engine_ == SqlEngine::MySql ? QStringLiteral("varchar") : QStringLiteral("nvarchar");
+        return QStringLiteral("%1(%2) %3 NULL").arg(type, word.trimmed(), compressionText());
+    }
+    QString text = typeWord;
+    text.replace(QLatin1String("{auto}"), keyText(), Qt::CaseInsensitive);
+    text.replace(QLatin1String("{comp}"), compressionText(), Qt::CaseInsensitive);
+    return text;
+}
+
+QStringList Dialect::addColumnsStatements(const QString& quotedTable, const QStringList& columns) const
+{
+    if (columns.isEmpty())
+        return {};
+    switch (engine_) {
+    case SqlEngine::Sqlite: {
+        QStringList out;
+        for (const QString& column : columns)
+            out << QStringLiteral("Alter Table %1 Add %2 ").arg(quotedTable, column);
+        return out;
+    }
+    case SqlEngine::MySql: {
+        QStringList adds;
+        for (const QString& column : columns)
+            adds << QStringLiteral("Add %1").arg(column);
+        return { QStringLiteral("Alter Table %1 %2 ").arg(quotedTable, adds.join(QStringLiteral(", "))) };
+    }
+    case SqlEngine::SqlServer:
+    case SqlEngine::Access:
+        break;
+    }
+    return { QStringLiteral("Alter Table %1 Add %2 ").arg(quotedTable, columns.join(QStringLiteral(", "))) };
+}
+
+QList<SqlStatement> Dialect::alterColumnStatements(const QString& quotedTable, const QString& quotedColumn,
+                                                   int size, int mode) const
+{
+    const QString textType = engine_ == SqlEngine::MySql ? QStringLiteral("VARCHAR") : QStringLiteral("NVARCHAR");
+    switch (mode) {
+    case 1: {
+        QString sql = QStringLiteral("Alter Table %1 Add %2 %3(%4)").arg(quotedTable, quotedColumn, textType).arg(size);
+        if (engine_ == SqlEngine::Sqlite)
+            sql += QStringLiteral(" COLLATE SWEDISH");
+        return { SqlStatement(sql) };
+    }
+    case 0:
+        if (engine_ == SqlEngine::Sqlite)
+            return {}; // SQLite keeps any length in a text column: nothing to widen
+        if (engine_ == SqlEngine::MySql) {
+            const QString type = size != 0 ? QStringLiteral("VARCHAR(%1)").arg(size) : QStringLiteral("LONGTEXT");
+            return { SqlStatement(QStringLiteral("Alter Table %1 Modify Column %2 %3").arg(quotedTable, quotedColumn, type)) };
+        }
+        if (size != 0)
+            return { SqlStatement(QStringLiteral("Alter Table %1 Alter Column %2 NVARCHAR(%3)")
+                                      .arg(quotedTable, quotedColumn)
+                                      .arg(size)) };
+        return { SqlStatement(QStringLiteral("Alter Table %1 Alter Column %2 ntext").arg(quotedTable, quotedColumn)) };
+    case -1:
+        return { SqlStatement(QStringLiteral("Alter Table %1 Drop Column %2").arg(quotedTable, quotedColumn)) };
+    default:
+        break;
+    }
+    return { SqlStatement::refused(QStringLiteral("Unknown column change mode %1").arg(mode)) };
+}
+
+QList<ColumnDeclaration> Dialect::columnDeclarations(const QSqlDatabase& db, const QString& table) const
+{
+    QList<ColumnDeclaration> out;
+    const QString quoted = quoteIdentifier(table);
+    if (quoted.isEmpty() || !db.isOpen())
+        return out;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    switch (engine_) {
+    case SqlEngine::Sqlite: {
+        if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted)))
+            return out;
+        int keyColumns = 0;
+        while (q.next()) {
+            ColumnDeclaration c;
+            c.name = q.value(1).toString();
+            c.declaredType = q.value(2).toString();
+            c.primaryKey = q.value(5).toInt() > 0;
+            keyColumns += c.primaryKey ? 1 : 0;
+            out << c;
+        }
+        // Only a single INTEGER PRIMARY KEY column is SQLite's own row number.
+        for (ColumnDeclaration& c : out)
+            c.autoValue = c.primaryKey && keyColumns == 1
+                && c.declaredType.trimmed().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        return out;
+    }
+    case SqlEngine::MySql: {
+        q.prepare(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, EXTRA, COLUMN_KEY FROM information_schema.COLUMNS "
+                                 "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION"));
+        q.addBindValue(table);
+        if (!q.exec())
+            return out;
+        while (q.next()) {
+            ColumnDeclaration c;
+            c.name = q.value(0).toString();
+            c.declaredType = q.value(1).toString();
+            c.autoValue = q.value(2).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
+            c.primaryKey = q.value(3).toString().compare(QLatin1String("PRI"), Qt::CaseInsensitive) == 0;
+            out << c;
+        }
+        return out;
+    }
+    case SqlEngine::SqlServer: {
+        QString schema, name = table;
+        if (const qsizetype dot = table.lastIndexOf(QLatin1Char('.')); dot > 0) {
+            schema = table.left(dot);
+            name = table.mid(dot + 1);
+        }
+        q.prepare(QStringLiteral(
+            "SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, "
+            "COLUMNPROPERTY(OBJECT_ID(TABLE_SCHEMA + '.' + TABLE_NAME), COLUMN_NAME, 'IsIdentity') "
+            "FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? AND (? = '' OR TABLE_SCHEMA = ?) "
+            "ORDER BY ORDINAL_POSITION"));
+        q.addBindValue(name);
+        q.addBindValue(schema);
+        q.addBindValue(schema);
+        if (!q.exec())
+            return out;
+        while (q.next()) {
+            ColumnDeclaration c;
+            c.name = q.value(0).toString();
+            const QString type = q.value(1).toString();
+            const int length = q.value(2).isNull() ? 0 : q.value(2).toInt();
+            c.declaredType = length > 0 ? QStringLiteral("%1(%2)").arg(type).arg(length)
+                             : length < 0 ? QStringLiteral("%1(max)").arg(type)
+                                          : type;
+            c.autoValue = q.value(3).toInt() == 1;
+            out << c;
+        }
+        return out;
+    }
+    case SqlEngine::Access:
+        break;
+    }
+    return out;
+}
+
+// --- values ------------------------------------------------------------
+
+SqlStatement Dialect::dateLiteral(const QString& dateText) const
+{
+    if (!isJet())
+        return SqlStatement::value(dateText);
+    const QString iso = IsoDate(TextToDate(dateText));
+    if (engine_ == SqlEngine::Access)
+        return SqlStatement::value(QDate::fromString(iso, Qt::ISODate));
+    return SqlStatement::value(iso);
+}
+
+QString Dialect::literal(const QVariant& value) const
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::QDate: {
+        const QString iso = value.toDate().toString(Qt::ISODate);
+        return engine_ == SqlEngine::Access ? QLatin1Char('#') + iso + QLatin1Char('#') : QuoteIf(iso, true);
+    }
+    case QMetaType::QDateTime: {
+        const QString iso = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return engine_ == SqlEngine::Access ? QLatin1Char('#') + iso + QLatin1Char('#') : QuoteIf(iso, true);
+    }
+    case QMetaType::QByteArray:
+        return QStringLiteral("X'%1'").arg(QString::fromLatin1(value.toByteArray().toHex()));
+    default:
+        break;
+    }
+    return QuoteIf(value.toString(), true);
+}
+
+QVariant Dialect::textOrInteger(const QString& text)
+{
+    if (IsIntegerText(text)) {
+        bool ok = false;
+        const qlonglong n = text.toLongLong(&ok);
+        if (ok)
+            return n;
+    }
+    return text;
+}
+
+QVariant Dialect::bindValue(const QVariant& value) const
+{
+    if (engine_ != SqlEngine::Sqlite || value.isNull())
+        return value;
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    default:
+        break;
+    }
+    return value;
+}
+
+// --- LIKE --------------------------------------------------------------
+
+QString Dialect::escapeLikeValue(const QString& value, bool* escaped) const
+{
+    QString specials = QStringLiteral("%_");
+    specials += likeEscapeChar();
+    if (engine_ == SqlEngine::SqlServer || engine_ == SqlEngine::Access)
+        specials += QLatin1Char('['); // a character class there
+    if (engine_ == SqlEngine::MySql)
+        specials += QLatin1Char('\\'); // MySQL's default LIKE escape
+    QString out;
+    out.reserve(value.size());
+    bool any = false;
+    for (const QChar c : value) {
+        if (specials.contains(c)) {
+            out += likeEscapeChar();
+            any = true;
+        }
+        out += c;
+    }
+    if (escaped)
+        *escaped = any;
+    return out;
+}
+
+SqlStatement Dialect::likeCondition(const QString& quotedColumn, const QString& leading, const QString& value,
+                                    const QString& trailing) const
+{
+    bool escaped = false;
+    const QString pattern = leading + escapeLikeValue(value, &escaped) + trailing;
+    SqlStatement s(quotedColumn + QStringLiteral(" Like ?"), { pattern });
+    if (escaped)
+        s.text += QStringLiteral(" ESCAPE '%1'").arg(likeEscapeChar());
+    return s;
+}
+
+// --- row limits, casts, concatenation ----------------------------------
+
+QString Dialect::topClause(int count) const
+{
+    if (count <= 0 || (engine_ != SqlEngine::SqlServer && engine_ != SqlEngine::Access))
+        return QString();
+    return QStringLiteral("top %1 ").arg(count);
+}
+
+QString Dialect::limitClause(int count) const
+{
+    if (count <= 0 || (engine_ != SqlEngine::Sqlite && engine_ != SqlEngine::MySql))
+        return QString();
+    return QStringLiteral(" LIMIT %1").arg(count);
+}
+
+QString Dialect::castToText(const QString& expression) const
+{
+    switch (engine_) {
+    case SqlEngine::Sqlite:
+        return QStringLiteral("CAST(%1 AS TEXT)").arg(expression);
+    case SqlEngine::MySql:
+        return QStringLiteral("CAST(%1 AS CHAR)").arg(expression);
+    case SqlEngine::SqlServer:
+        return QStringLiteral("CAST(%1 AS nvarchar(4000))").arg(expression);
+    case SqlEngine::Access:
+        break;
+    }
+    return QStringLiteral("CStr(%1)").arg(expression);
+}
+
+QString Dialect::castToInteger(const QString& expression) const
+{
+    switch (engine_) {
+    case SqlEngine::Sqlite:
+        return QStringLiteral("CAST(%1 AS INTEGER)").arg(expression);
+    case SqlEngine::MySql:
+        return QStringLiteral("CAST(%1 AS SIGNED)").arg(expression);
+    case SqlEngine::SqlServer:
+        return QStringLiteral("CAST(%1 AS int)").arg(expression);
+    case SqlEngine::Access:
+        break;
+    }
+    return QStringLiteral("CLng(%1)").arg(expression);
+}
+
+QString Dialect::concat(const QStringList& expressions) const
+{
+    if (expressions.size() < 2)
+        return expressions.value(0);
+    switch (engine_) {
+    case SqlEngine::Sqlite:
+        return QLatin1Char('(') + expressions.join(QStringLiteral(" || ")) + QLatin1Char(')');
+    case SqlEngine::MySql:
+        return QStringLiteral("CONCAT(") + expressions.join(QStringLiteral(", ")) + QLatin1Char(')');
+    case SqlEngine::SqlServer:
+        return QLatin1Char('(') + expressions.join(QStringLiteral(" + ")) + QLatin1Char(')');
+    case SqlEngine::Access:
+        break;
+    }
+    return QLatin1Char('(') + expressions.join(QStringLiteral(" & ")) + QLatin1Char(')');
+}
+
+QString Dialect::insertDefaultValues(const QString& quotedTable) const
+{
+    if (engine_ == SqlEngine::MySql)
+        return QStringLiteral("INSERT INTO %1 () VALUES ()").arg(quotedTable);
+    return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable);
+}
+
+// --- scripts -----------------------------------------------------------
+
+QStringList Dialect::splitStatements(const QString& script) const
+{
+    QStringList out;
+    const QString bare = SqlText::masked(script);
+    auto take = [&](qsizetype from, qsizetype to) {
+        const QString statement = script.mid(from, to - from).trimmed();
+        // A piece of comments only is no statement.
+        QString check = SqlText::masked(statement);
+        static const QRegularExpression comments(QStringLiteral("--[^\n]*|/\\*.*?(\\*/|$)"),
+                                                 QRegularExpression::DotMatchesEverythingOption);
+        check.remove(comments);
+        if (!check.trimmed().isEmpty())
+            out << statement;
+    };
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < bare.size()) {
+        if (bare[i] == QLatin1Char(';')) {
+            take(start, i);
+            start = i + 1;
+        } else if (engine_ == SqlEngine::SqlServer && (i == 0 || bare[i - 1] == QLatin1Char('\n'))) {
+            qsizetype eol = bare.indexOf(QLatin1Char('\n'), i);
+            if (eol < 0)
+                eol = bare.size();
+            if (bare.mid(i, eol - i).trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) == 0) {
+                take(start, i);
+                start = eol;
+                i = eol;
+                continue;
+            }
+        }
+        ++i;
+    }
+    take(start, script.size());
+    return out;
+}
+
+// --- results -----------------------------------------------------------
+
+int Dialect::rowsAffected(const QSqlQuery& query, const QString& sqlText) const
+{
+    static const QStringList kDml = { QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete"),
+                                      QStringLiteral("replace") };
+    if (!kDml.contains(firstKeyword(sqlText)))
+        return 0;
+    return qMax(0, query.numRowsAffected());
+}
+
+bool Dialect::canCompare(FieldType type) const
+{
+    if (engine_ != SqlEngine::SqlServer && engine_ != SqlEngine::Access)
+        return true;
+    switch (type) {
+    case FieldType::Memo:
+    case FieldType::FmtMemo:
+    case FieldType::Blob:
+    case FieldType::Graphic:
+    case FieldType::TypedBinary:
+        return false;
+    default:
+        break;
+    }
+    return true;
+}

@@ -1,0 +1,338 @@
+#include "gridcolumns.h"
+
+#include "dataset.h"
+
+#include "foundation/records.h"
+
+#include <QColor>
+#include <QSize>
+
+namespace {
+
+QStringList listItems(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\t'), QLatin1Char(';'));
+    return t.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+// The value of "name=value" in a ";"- or TAB-list; hasKey tells an absent name.
+QString listValue(const QString& list, const QString& name, bool* hasKey = nullptr)
+{
+    for (const QString& item : listItems(list)) {
+        const qsizetype eq = item.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        if (item.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            if (hasKey)
+                *hasKey = true;
+            return item.mid(eq + 1);
+        }
+    }
+    if (hasKey)
+        *hasKey = false;
+    return QString();
+}
+
+bool listNames(const QString& list, const QString& name)
+{
+    for (const QString& item : listItems(list)) {
+        if (item.section(QLatin1Char('='), 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+Qt::Alignment alignmentOf(const QString& letter, bool* ok)
+{
+    const QString t = letter.trimmed().toUpper();
+    *ok = true;
+    if (t == QLatin1String("L") || t == QLatin1String("-1"))
+        return Qt::AlignLeft;
+    if (t == QLatin1String("C") || t == QLatin1String("0"))
+        return Qt::AlignHCenter;
+    if (t == QLatin1String("R") || t == QLatin1String("1"))
+        return Qt::AlignRight;
+    *ok = false;
+    return Qt::AlignLeft;
+}
+
+} // namespace
+
+DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) { }
+
+void DatasetModel::setDataset(Dataset* dataset)
+{
+    if (dataset_ == dataset)
+        return;
+    if (dataset_)
+        disconnect(dataset_, nullptr, this, nullptr);
+    beginResetModel();
+    dataset_ = dataset;
+    if (dataset_) {
+        connect(dataset_, &Dataset::reset, this, &DatasetModel::rebuild);
+        connect(dataset_, &Dataset::fieldsChanged, this, &DatasetModel::rebuild);
+        connect(dataset_, &Dataset::rowChanged, this, &DatasetModel::onRowChanged);
+        connect(dataset_, &Dataset::rowInserted, this, &DatasetModel::onRowInserted);
+        connect(dataset_, &Dataset::rowRemoved, this, &DatasetModel::onRowRemoved);
+        connect(dataset_, &QObject::destroyed, this, [this] { setDataset(nullptr); });
+    }
+    columns_.clear();
+    rows_ = 0;
+    if (dataset_) {
+        for (int i = 0; i < dataset_->fieldCount(); ++i) {
+            if (dataset_->field(i).visible)
+                columns_ << i;
+        }
+        rows_ = dataset_->rowCount();
+    }
+    endResetModel();
+}
+
+void DatasetModel::rebuild()
+{
+    beginResetModel();
+    columns_.clear();
+    rows_ = 0;
+    if (dataset_) {
+        for (int i = 0; i < dataset_->fieldCount(); ++i) {
+            if (dataset_->field(i).visible)
+                columns_ << i;
+        }
+        rows_ = dataset_->rowCount();
+    }
+    endResetModel();
+}
+
+void DatasetModel::onRowChanged(int row)
+{
+    if (row < 0 || row >= rows_ || columns_.isEmpty())
+        return;
+    emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
+}
+
+void DatasetModel::onRowInserted(int row)
+{
+    beginInsertRows(QModelIndex(), row, row);
+    ++rows_;
+    endInsertRows();
+}
+
+void DatasetModel::onRowRemoved(int row)
+{
+    if (row < 0 || row >= rows_)
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    --rows_;
+    endRemoveRows();
+}
+
+int DatasetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int DatasetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
+
+QVariant DatasetModel::data(const QModelIndex& index, int role) const
+{
+    if (!dataset_ || !index.isValid() || index.row() >= rows_ || index.column() >= columns_.size())
+        return QVariant();
+    const int field = columns_[index.column()];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return dataset_->textAt(index.row(), field);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(dataset_->field(field).alignment | Qt::AlignVCenter);
+    default:
+        break;
+    }
+    return QVariant();
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || !dataset_ || section < 0 || section >= columns_.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const DatasetField& f = dataset_->field(columns_[section]);
+    switch (role) {
+    case Qt::DisplayRole:
+        return f.label();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue((centredTitles_ ? Qt::AlignHCenter : f.alignment) | Qt::AlignVCenter);
+    case Qt::ForegroundRole:
+        // The sorted column's title is blue; the others keep the palette's text colour.
+        if (f.name.compare(sortedField(), Qt::CaseInsensitive) == 0)
+            return QColor(Qt::blue);
+        return QVariant();
+    case Qt::SizeHintRole:
+        return QSize(columnWidth(section), -1);
+    default:
+        break;
+    }
+    return QVariant();
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
+{
+    if (!dataset_ || !index.isValid() || index.column() >= columns_.size())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (!dataset_->isFieldReadOnly(columns_[index.column()]))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !dataset_ || !index.isValid() || index.column() >= columns_.size())
+        return false;
+    const int field = columns_[index.column()];
+    if (!dataset_->moveTo(index.row()) || !dataset_->edit())
+        return false;
+    if (!dataset_->setText(field, value.toString()) || !dataset_->post()) {
+        const QString why = dataset_->lastError();
+        dataset_->cancel();
+        Q_UNUSED(why) // kept in the dataset's lastError for the view to show
+        return false;
+    }
+    return true;
+}
+
+int DatasetModel::fieldOfColumn(int column) const
+{
+    return column >= 0 && column < columns_.size() ? columns_[column] : -1;
+}
+
+int DatasetModel::columnOfField(const QString& name) const
+{
+    if (!dataset_)
+        return -1;
+    const int field = dataset_->fieldIndex(name);
+    return int(columns_.indexOf(field));
+}
+
+int DatasetModel::columnWidth(int column) const
+{
+    const int field = fieldOfColumn(column);
+    if (field < 0 || !dataset_)
+        return defaultWidth_;
+    return widths_.value(dataset_->field(field).name.toLower(), defaultWidth_);
+}
+
+void DatasetModel::setColumnWidth(int column, int width)
+{
+    const int field = fieldOfColumn(column);
+    if (field < 0 || !dataset_)
+        return;
+    widths_.insert(dataset_->field(field).name.toLower(), width);
+    emit headerDataChanged(Qt::Horizontal, column, column);
+    emit columnWidthsChanged();
+}
+
+void DatasetModel::setDefaultWidth(int width)
+{
+    defaultWidth_ = width;
+    emit columnWidthsChanged();
+}
+
+void DatasetModel::setCentredTitles(bool centred)
+{
+    centredTitles_ = centred;
+    if (!columns_.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(columns_.size()) - 1);
+}
+
+QString DatasetModel::sortedField() const
+{
+    if (!dataset_)
+        return QString();
+    QString sort = dataset_->sort().section(QLatin1Char(','), 0, 0).trimmed();
+    if (sort.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive))
+        sort.chop(5);
+    return sort.trimmed();
+}
+
+bool ApplyGridColumnsEx(const QString& widths, const QString& captions, const QString& hidden, int defaultWidth,
+                        Dataset* dataset, DatasetModel* grid, bool centreTitles, const QString& alignments)
+{
+    if (!grid)
+        return false;
+    Dataset* ds = dataset ? dataset : grid->dataset();
+    if (!ds)
+        return false;
+    grid->setDataset(ds);
+
+    const QStringList widthEntries = listItems(widths);
+    for (int i = 0; i < widthEntries.size(); ++i) {
+        const qsizetype eq = widthEntries[i].indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        const int field = ds->fieldIndex(widthEntries[i].left(eq).trimmed());
+        if (field >= 0)
+            ds->moveField(field, qMin(i, ds->fieldCount() - 1));
+    }
+    const bool onlyListed = hidden.trimmed() == QLatin1String("*");
+    for (int i = 0; i < ds->fieldCount(); ++i) {
+        const QString name = ds->field(i).name;
+        bool listed = false;
+        listValue(widths, name, &listed);
+        ds->setFieldVisible(i, onlyListed ? listed : !listNames(hidden, name));
+        bool hasCaption = false;
+        const QString caption = listValue(captions, name, &hasCaption);
+        if (hasCaption)
+            ds->setDisplayLabel(i, caption);
+        bool hasAlignment = false;
+        const QString letter = listValue(alignments, name, &hasAlignment);
+        bool valid = false;
+        const Qt::Alignment alignment = alignmentOf(letter, &valid);
+        if (hasAlignment && valid)
+            ds->setAlignment(i, alignment);
+    }
+    grid->setDefaultWidth(defaultWidth);
+    grid->setCentredTitles(centreTitles);
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        const QString name = ds->field(grid->fieldOfColumn(column)).name;
+        bool hasWidth = false;
+        const QString text = listValue(widths, name, &hasWidth);
+        bool ok = false;
+        const int width = text.trimmed().toInt(&ok);
+        grid->setColumnWidth(column, hasWidth && ok ? width : defaultWidth);
+    }
+    return true;
+}
+
+bool ApplyGridColumns(const QString& widths, const QString& captions, const QString& hidden, int defaultWidth,
+                      Dataset* dataset, DatasetModel* grid)
+{
+    return ApplyGridColumnsEx(widths, captions, hidden, defaultWidth, dataset, grid, false, QString());
+}
+
+bool ApplyGridColumnsAligned(const QString& widths, const QString& captions, const QString& hidden,
+                             int defaultWidth, Dataset* dataset, DatasetModel* grid, const QString& alignments)
+{
+    return ApplyGridColumnsEx(widths, captions, hidden, defaultWidth, dataset, grid, false, alignments);
+}
+
+void MarkSortColumn(DatasetModel* grid)
+{
+    if (grid && grid->columnCount() > 0)
+        emit grid->headerDataChanged(Qt::Horizontal, 0, grid->columnCount() - 1);
+}
+
+void ToggleGridSort(const QString& fieldName, DatasetModel* grid)
+{
+    if (!grid || !grid->dataset())
+        return;
+    Dataset* ds = grid->dataset();
+    const bool same = ds->sort().compare(fieldName, Qt::CaseInsensitive) == 0;
+    ds->setSort(same ? fieldName + QStringLiteral(" DESC") : fieldName);
+    MarkSortColumn(grid);
+}
+
+void SortGridByColumn(DatasetModel* grid, int column)
+{
+    if (!grid || !grid->dataset())
+        return;
+    const int field = grid->fieldOfColumn(column);
+    if (field >= 0)
+        ToggleGridSort(grid->dataset()->field(field).name, grid);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The grid over a dataset, without widgets: DatasetModel is what a table view
+// shows (one column per visible field in field order, titles from the display
+// labels, the sorted column's title in blue) and keeps the column widths a
+// view applies. The grid routines set it up from the stored lists of widths,
+// captions, hidden fields and alignments, and sort by a click on a title.
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+class Dataset;
+
+class DatasetModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    explicit DatasetModel(QObject* parent = nullptr);
+
+    void setDataset(Dataset* dataset);
+    Dataset* dataset() const { return dataset_; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Edits the row and posts it at once; false (the row unchanged) when the
+    // dataset refuses, with the reason in the dataset's lastError().
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    int fieldOfColumn(int column) const; // the dataset field shown, -1 for none
+    int columnOfField(const QString& name) const;
+    // Pixels; the default width for a column without its own.
+    int columnWidth(int column) const;
+    void setColumnWidth(int column, int width);
+    void setDefaultWidth(int width);
+    bool centredTitles() const { return centredTitles_; }
+    void setCentredTitles(bool centred);
+    // The field the dataset is sorted by (its sort text less " DESC"), or empty.
+    QString sortedField() const;
+
+signals:
+    void columnWidthsChanged();
+
+private:
+    void rebuild();
+    void onRowChanged(int row);
+    void onRowInserted(int row);
+    void onRowRemoved(int row);
+
+    QPointer<Dataset> dataset_;
+    QVector<int> columns_;
+    int rows_ = 0;
+    QHash<QString, int> widths_; // by lower-case field name
+    int defaultWidth_ = 64;
+    bool centredTitles_ = false;
+};
+
+// Lists are ";"- or TAB-lists. widths: "name=pixels" entries, the i-th entry
+// moving its field to position i (an entry without "=" moves nothing but
+// counts); captions: "name=title"; hidden: names, or "*" for every field not
+// in the widths list; alignments: "name=L|C|R" (or -1, 0, 1). dataset null
+// means the grid's own; false without a grid or without any dataset.
+bool ApplyGridColumnsEx(const QString& widths, const QString& captions, const QString& hidden, int defaultWidth,
+                        Dataset* dataset, DatasetModel* grid, bool centreTitles, const QString& alignments);
+bool ApplyGridColumns(const QString& widths, const QString& captions, const QString& hidden, int defaultWidth,
+                      Dataset* dataset, DatasetModel* grid);
+bool ApplyGridColumnsAligned(const QString& widths, const QString& captions, const QString& hidden,
+                             int defaultWidth, Dataset* dataset, DatasetModel* grid, const QString& alignments);
+void MarkSortColumn(DatasetModel* grid);
+// Sorts by the field; the same field again sorts descending, then ascending.
+void ToggleGridSort(const QString& fieldName, DatasetModel* grid);
+// The handler of a click on a column title.
+void SortGridByColumn(DatasetModel* grid, int column);

@@ -1,0 +1,279 @@
+#include "sqlconditions.h"
+
+#include "dialect.h"
+
+#include "foundation/datetext.h"
+#include "foundation/text.h"
+
+#include <QRegularExpression>
+#include <QSqlRecord>
+
+namespace {
+
+QStringList listItems(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\t'), QLatin1Char(';'));
+    return t.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+}
+
+bool listHas(const QString& list, const QString& name)
+{
+    for (const QString& item : listItems(list)) {
+        if (item.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool isConjunction(const QString& conjunction)
+{
+    static const QRegularExpression words(QStringLiteral("^\\s*[A-Za-z]+(\\s+[A-Za-z]+)*\\s*$"));
+    return conjunction.isEmpty() || words.match(conjunction).hasMatch();
+}
+
+QString lowerBare(const SqlStatement& statement) { return SqlText::masked(statement.text).toLower(); }
+
+} // namespace
+
+// --- scope ---------------------------------------------------------------
+
+SqlScope::SqlScope(const Dialect& dialect) : dialect_(&dialect) { }
+
+SqlScope::SqlScope(const QSqlDatabase& db, const QString& table) : SqlScope(db, QStringList { table }) { }
+
+SqlScope::SqlScope(const QSqlDatabase& db, const QStringList& tables) : dialect_(&Dialect::of(db)), check_(true)
+{
+    for (const QString& table : tables) {
+        if (!Dialect::isQuotableName(table))
+            continue;
+        const QSqlRecord record = db.record(table);
+        for (int i = 0; i < record.count(); ++i)
+            columns_ << record.fieldName(i);
+    }
+}
+
+QString SqlScope::column(const QString& name, QString* error) const
+{
+    const QString trimmed = name.trimmed();
+    QString real = trimmed;
+    if (check_) {
+        real.clear();
+        for (const QString& c : columns_) {
+            if (c.compare(trimmed, Qt::CaseInsensitive) == 0) {
+                real = c;
+                break;
+            }
+        }
+        if (real.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("Unknown column \"%1\"").arg(trimmed);
+            return QString();
+        }
+    }
+    const QString quoted = dialect_->quoteIdentifier(real);
+    if (quoted.isEmpty() && error)
+        *error = QStringLiteral("\"%1\" cannot be used as a column name").arg(trimmed);
+    return quoted;
+}
+
+// --- conditions ----------------------------------------------------------
+
+SqlStatement AllFieldsSearchCondition(const QString& words, const QString& fieldList, bool wordStart,
+                                      const SqlScope& scope)
+{
+    const QStringList wordList = words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList columns;
+    for (const QString& entry : listItems(fieldList)) {
+        const QString name = entry.section(QLatin1Char('='), 0, 0).trimmed();
+        if (name.isEmpty())
+            continue;
+        QString error;
+        const QString column = scope.column(name, &error);
+        if (column.isEmpty())
+            return SqlStatement::refused(error);
+        columns << column;
+    }
+    if (wordList.isEmpty() || columns.isEmpty())
+        return SqlStatement();
+    const Dialect& dialect = scope.dialect();
+    SqlStatement out;
+    for (const QString& word : wordList) {
+        SqlStatement group(QStringLiteral("("));
+        bool firstTerm = true;
+        for (const QString& column : columns) {
+            if (!firstTerm)
+                group += QStringLiteral(" or ");
+            firstTerm = false;
+            group += dialect.likeCondition(column, QString(), word, QStringLiteral("%"));
+            if (wordStart)
+                group += QStringLiteral(" or ") + dialect.likeCondition(column, QStringLiteral("% "), word, QStringLiteral("%"));
+        }
+        group += QStringLiteral(")");
+        if (!out.text.isEmpty())
+            out += QStringLiteral(" and ");
+        out += group;
+    }
+    return out;
+}
+
+SqlStatement DateLiteral(const QString& dateText, const QSqlDatabase& db)
+{
+    return Dialect::of(db).dateLiteral(dateText);
+}
+
+SqlStatement DateLiteralFor(const QString& dateText, const Dialect& dialect) { return dialect.dateLiteral(dateText); }
+
+SqlStatement PeriodCondition(const QString& field, const QString& period, const SqlScope& scope)
+{
+    QString name = field;
+    if (name.startsWith(QLatin1String("Period:"), Qt::CaseInsensitive))
+        name = name.mid(7);
+    QString error;
+    const QString column = scope.column(name, &error);
+    if (column.isEmpty())
+        return SqlStatement::refused(error);
+
+    QString from = period;
+    QString to = period;
+    if (const qsizetype dash = period.indexOf(QLatin1String(" - ")); dash >= 0) {
+        from = period.left(dash);
+        to = period.mid(dash + 3);
+    }
+    const Dialect& dialect = scope.dialect();
+    SqlStatement out;
+    if (!from.isEmpty())
+        out = QStringLiteral("(%1 >= ").arg(column) + dialect.dateLiteral(from) + QStringLiteral(")");
+    if (!to.isEmpty()) {
+        const QString next = IsoDate(TextToDate(to) + 1);
+        if (!out.text.isEmpty())
+            out += QStringLiteral(" and ");
+        out += QStringLiteral("(%1 < ").arg(column) + dialect.dateLiteral(next) + QStringLiteral(")");
+    }
+    return out;
+}
+
+SqlStatement FieldCondition(const QString& field, const QString& typedValue, bool textField, const SqlScope& scope)
+{
+    QString error;
+    const QString column = scope.column(field, &error);
+    if (column.isEmpty())
+        return SqlStatement::refused(error);
+
+    QString op;
+    QString value = typedValue;
+    if (value.startsWith(QLatin1Char('=')))
+        op = QStringLiteral("=");
+    else if (value.startsWith(QLatin1String("<>")))
+        op = QStringLiteral("<>");
+    else if (value.startsWith(QLatin1Char('<')))
+        op = QStringLiteral("<");
+    else if (value.startsWith(QLatin1Char('>')))
+        op = QStringLiteral(">");
+    if (!op.isEmpty())
+        value = value.mid(op.size()).trimmed();
+
+    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) {
+        value = value.mid(1, value.size() - 2);
+        if (op.isEmpty())
+            op = QStringLiteral("=");
+    }
+    for (const char* empty : { "(Tomt)", "(Empty)", "(Null)", "(Nil)" }) {
+        if (value.compare(QLatin1String(empty), Qt::CaseInsensitive) == 0) {
+            value.clear();
+            if (op.isEmpty())
+                op = QStringLiteral("=");
+            break;
+        }
+    }
+
+    const Dialect& dialect = scope.dialect();
+    if (op.isEmpty())
+        return QStringLiteral("(") + dialect.likeCondition(column, QString(), value, QStringLiteral("%"))
+            + QStringLiteral(")");
+    if (!value.isEmpty()) {
+        const QVariant bound = textField ? QVariant(value) : Dialect::textOrInteger(value);
+        return QStringLiteral("%1 %2 ").arg(column, op) + SqlStatement::value(bound);
+    }
+    if (textField)
+        return SqlStatement(QStringLiteral("(%1 = '') or (%1 is null)").arg(column));
+    return SqlStatement(QStringLiteral("(%1 is null)").arg(column));
+}
+
+SqlStatement FilterCondition(const QStringList& fields, const QStringList& values, const QString& allFields,
+                             const QString& textFields, const SqlScope& scope, bool wordStart)
+{
+    SqlStatement out;
+    const qsizetype n = qMin(fields.size(), values.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString& field = fields[i];
+        const QString& value = values[i];
+        if (value.isEmpty())
+            continue;
+        SqlStatement condition;
+        if (field.left(7).compare(QLatin1String("Period:"), Qt::CaseInsensitive) == 0)
+            condition = PeriodCondition(field, value, scope);
+        else if (!field.isEmpty())
+            condition = FieldCondition(field, value, listHas(textFields, field), scope);
+        else
+            condition = AllFieldsSearchCondition(value, allFields, wordStart, scope);
+        if (condition.isRefused())
+            return condition;
+        if (condition.isEmpty())
+            continue;
+        if (!out.text.isEmpty())
+            out += QStringLiteral(" AND ");
+        out += QStringLiteral(" ( ") + condition + QStringLiteral(" ) ");
+    }
+    return out;
+}
+
+// --- inserting conditions --------------------------------------------------
+
+SqlStatement AddSqlConditionEx(const SqlStatement& condition, const SqlStatement& statement,
+                               const QString& conjunction, bool ignoreWhere)
+{
+    if (condition.isEmpty())
+        return statement;
+    if (condition.isRefused())
+        return condition;
+    if (!isConjunction(conjunction))
+        return SqlStatement::refused(QStringLiteral("\"%1\" is not a conjunction").arg(conjunction));
+    const QString lower = lowerBare(statement);
+    if (!ignoreWhere) {
+        const qsizetype where = lower.lastIndexOf(QLatin1String(" where "));
+        if (where >= 0) {
+            SqlStatement fragment = QStringLiteral("(") + condition + QStringLiteral(") ");
+            if (!conjunction.isEmpty())
+                fragment += conjunction.trimmed() + QLatin1Char(' ');
+            return statement.inserted(where + 7, fragment);
+        }
+    }
+    qsizetype at = lower.lastIndexOf(QLatin1String(" group by "));
+    if (at < 0)
+        at = lower.lastIndexOf(QLatin1String(" order by "));
+    if (at < 0) {
+        const QString joint = lower.contains(QLatin1String(" where ")) ? QStringLiteral(" and ") : QStringLiteral(" where ");
+        return statement + joint + QStringLiteral("(") + condition + QStringLiteral(")");
+    }
+    const QString joint = lower.left(at).contains(QLatin1String(" where ")) ? QStringLiteral("and ") : QStringLiteral("where ");
+    return statement.inserted(at + 1, joint + QStringLiteral("(") + condition + QStringLiteral(") "));
+}
+
+SqlStatement AddSqlCondition(const SqlStatement& condition, const SqlStatement& statement, const QString& conjunction)
+{
+    return AddSqlConditionEx(condition, statement, conjunction, false);
+}
+
+SqlStatement AppendCondition(const SqlStatement& condition, const SqlStatement& whereText, const QString& conjunction)
+{
+    if (condition.isEmpty())
+        return whereText;
+    if (condition.isRefused())
+        return condition;
+    if (!isConjunction(conjunction))
+        return SqlStatement::refused(QStringLiteral("\"%1\" is not a conjunction").arg(conjunction));
+    if (whereText.isEmpty())
+        return QStringLiteral("(") + condition + QStringLiteral(")");
+    return whereText + QStringLiteral(" %1 (").arg(conjunction.trimmed()) + condition + QStringLiteral(")");
+}

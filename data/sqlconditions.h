@@ -1,0 +1,67 @@
+#pragma once
+// Conditions from what users type into filter fields, and inserting
+// conditions into statements.
+//
+// The values users type are bound, never written into the SQL; LIKE patterns
+// escape the wildcards of a typed value, since a typed name is a name and not
+// a pattern. Column names come from settings and rule lists: a scope made for
+// a table checks each name against the table's columns, and a condition on an
+// unknown column is refused (it carries the reason, and a statement built from
+// it fails with that reason instead of running).
+//
+// Typed filter values: a leading "=", "<>", "<" or ">" (no others: "<=5" is
+// "<" with the value "=5"), a value in double quotes for an exact match,
+// "(Tomt)", "(Empty)", "(Null)" or "(Nil)" for empty, else a prefix match.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include "data/sqlstatement.h"
+
+class Dialect;
+
+// The dialect a builder writes for and, when made for tables, the columns it
+// may name.
+class SqlScope {
+public:
+    // Names are quoted but not checked: for names written in the code.
+    explicit SqlScope(const Dialect& dialect);
+    // Names must be columns of the table (or of one of the tables).
+    SqlScope(const QSqlDatabase& db, const QString& table);
+    SqlScope(const QSqlDatabase& db, const QStringList& tables);
+
+    const Dialect& dialect() const { return *dialect_; }
+    bool checksColumns() const { return check_; }
+    // The quoted column, or empty with the reason in error.
+    QString column(const QString& name, QString* error) const;
+
+private:
+    const Dialect* dialect_;
+    bool check_ = false;
+    QStringList columns_;
+};
+
+// Every word of the text (split at blanks) must begin one of the fields (a
+// ";"- or TAB-list, entries "name" or "name=caption"); with wordStart also any
+// later word of a field's value.
+SqlStatement AllFieldsSearchCondition(const QString& words, const QString& fieldList, bool wordStart,
+                                      const SqlScope& scope);
+SqlStatement DateLiteral(const QString& dateText, const QSqlDatabase& db);
+SqlStatement DateLiteralFor(const QString& dateText, const Dialect& dialect);
+// "from - to" (or one day) over the field; "Period:" before the field name is
+// dropped. The last day is covered whole.
+SqlStatement PeriodCondition(const QString& field, const QString& period, const SqlScope& scope);
+SqlStatement FieldCondition(const QString& field, const QString& typedValue, bool textField, const SqlScope& scope);
+// The AND of the conditions of the pairs whose value is filled: a "Period:"
+// field takes a period, a named field a typed value (text fields per
+// textFields, a ";"- or TAB-list), an empty field name searches allFields.
+SqlStatement FilterCondition(const QStringList& fields, const QStringList& values, const QString& allFields,
+                             const QString& textFields, const SqlScope& scope, bool wordStart);
+
+// The condition inserted after the last " where " (followed by the
+// conjunction), or else before the last " group by " / " order by ", or at the
+// end. The conjunction is a keyword ("and", "or"); any other text is refused.
+SqlStatement AddSqlCondition(const SqlStatement& condition, const SqlStatement& statement, const QString& conjunction);
+SqlStatement AddSqlConditionEx(const SqlStatement& condition, const SqlStatement& statement,
+                               const QString& conjunction, bool ignoreWhere);
+SqlStatement AppendCondition(const SqlStatement& condition, const SqlStatement& whereText, const QString& conjunction);

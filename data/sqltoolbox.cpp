@@ -1,0 +1,526 @@
+#include "sqltoolbox.h"
+
+#include "dataset.h"
+#include "dialect.h"
+#include "swedishtext.h"
+
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace {
+
+QMutex lastErrorMutex;
+QString lastErrorText;
+
+void setLastError(const QString& text)
+{
+    QMutexLocker lock(&lastErrorMutex);
+    lastErrorText = text;
+}
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+const Dialect& dialectOfDriver(const QSqlDriver* driver)
+{
+    if (driver) {
+        switch (driver->dbmsType()) {
+        case QSqlDriver::MySqlServer:
+            return Dialect::mysql();
+        case QSqlDriver::MSSqlServer:
+            return Dialect::sqlServer();
+        default:
+            break;
+        }
+    }
+    return Dialect::sqlite();
+}
+
+QString errorLine(const QSqlError& e)
+{
+    bool ok = false;
+    const qint32 number = e.nativeErrorCode().toInt(&ok);
+    const qint32 code = ok ? number : 0;
+    const QString description = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    const QString hex = QStringLiteral("%1").arg(quint32(code), 8, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("%1 (%2) %3 - %4").arg(QString::number(code), hex, description, e.driverText());
+}
+
+QString withSqlText(const QString& errors, const QString& sql)
+{
+    return (errors.isEmpty() ? QStringLiteral("DB Error") : errors) + kCrLf + kCrLf + QStringLiteral("SQL: ") + sql;
+}
+
+// Runs the statement on the query: bound when it has values, else as it stands.
+bool run(QSqlQuery& q, const Dialect& dialect, const QString& text, const QVariantList& binds)
+{
+    if (binds.isEmpty())
+        return q.exec(text);
+    if (!q.prepare(text))
+        return false;
+    for (const QVariant& v : binds)
+        q.addBindValue(dialect.bindValue(v));
+    return q.exec();
+}
+
+// Why the statement may not run, or empty.
+QString refusal(const SqlStatement& statement, const QString& text)
+{
+    if (statement.isRefused())
+        return statement.error;
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Empty statement");
+    const int marks = SqlText::placeholderCount(text);
+    if (marks != statement.binds.size())
+        return QStringLiteral("The statement has %1 placeholders for %2 values").arg(marks).arg(statement.binds.size());
+    return QString();
+}
+
+QString refusedText(const SqlStatement& statement, const QString& why)
+{
+    return withSqlText(why, statement.text);
+}
+
+// The query's error with the statement as it was meant, values written in:
+// a statement that failed to prepare has no values in the query.
+QString failureText(const QSqlQuery& q, const SqlStatement& statement, const QString& text, const Dialect& dialect)
+{
+    const QSqlError e = q.lastError();
+    const QString errors = e.type() == QSqlError::NoError ? QString() : errorLine(e);
+    return withSqlText(errors, SqlStatement(text, statement.binds).displayText(dialect));
+}
+
+// A type text of a definition list is SQL written into the statement: it may
+// hold words, numbers, parentheses, commas and blanks, nothing that ends the
+// statement, quotes or comments.
+bool isSafeTypeText(const QString& text)
+{
+    static const QRegularExpression bad(QStringLiteral("[;'\"`]|--|/\\*"));
+    return !text.contains(bad);
+}
+
+SqlStatement whereClause(const SqlStatement& condition)
+{
+    if (condition.isEmpty())
+        return SqlStatement();
+    return QStringLiteral(" where ") + condition;
+}
+
+QString columnsText(const QSqlDatabase& db, const QString& table, const QString& fieldNames, bool* ok)
+{
+    const Dialect& dialect = Dialect::of(db);
+    const QSqlRecord record = db.record(table);
+    QStringList quoted;
+    *ok = true;
+    for (const QString& name : fieldNames.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
+        const int index = record.indexOf(name.trimmed());
+        int found = index;
+        if (found < 0) {
+            for (int i = 0; i < record.count(); ++i) {
+                if (record.fieldName(i).compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+                    found = i;
+            }
+        }
+        const QString q = found < 0 ? QString() : dialect.quoteIdentifier(record.fieldName(found));
+        if (q.isEmpty()) {
+            *ok = false;
+            return QString();
+        }
+        quoted << q;
+    }
+    *ok = !quoted.isEmpty();
+    return quoted.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+// --- statements and errors ---------------------------------------------
+
+QString LastSqlError()
+{
+    QMutexLocker lock(&lastErrorMutex);
+    return lastErrorText;
+}
+
+void ClearLastSqlError() { setLastError(QString()); }
+
+bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, bool quiet, QSqlQuery& query)
+{
+    ClearLastSqlError();
+    query = QSqlQuery();
+    const QString text = Dialect::of(db).adaptIdentifierQuotes(statement.text);
+    QString error;
+    if (const QString why = refusal(statement, text); !why.isEmpty()) {
+        error = refusedText(statement, why);
+    } else {
+        QSqlQuery q(db);
+        if (run(q, Dialect::of(db), text, statement.binds)) {
+            query = std::move(q);
+            return true;
+        }
+        error = failureText(q, statement, text, Dialect::of(db));
+    }
+    setLastError(error);
+    if (!quiet)
+        MsgBoxCaptionEx(error, QStringLiteral("String"), MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL, 0);
+    return false;
+}
+
+bool OpenSqlFmt(const QString& format, const QVariantList& arguments, bool quiet, const QSqlDatabase& db,
+                QSqlQuery& query)
+{
+    return OpenSql(SqlFromFormat(format, arguments), db, quiet, query);
+}
+
+int ExecSql(const SqlStatement& statement, const QSqlDatabase& db, bool quiet)
+{
+    ClearLastSqlError();
+    const Dialect& dialect = Dialect::of(db);
+    const QString text = dialect.adaptIdentifierQuotes(statement.text);
+    QString error;
+    if (const QString why = refusal(statement, text); !why.isEmpty()) {
+        error = refusedText(statement, why);
+    } else {
+        QSqlQuery q(db);
+        if (run(q, dialect, text, statement.binds))
+            return dialect.rowsAffected(q, text);
+        error = failureText(q, statement, text, dialect);
+    }
+    setLastError(error);
+    if (!quiet)
+        InfoBox(error);
+    return -1;
+}
+
+int ExecSqlFmt(const QString& format, const QVariantList& arguments, bool quiet, const QSqlDatabase& db)
+{
+    return ExecSql(SqlFromFormat(format, arguments), db, quiet);
+}
+
+QString ConnectionErrorText(const QSqlDatabase& db)
+{
+    const QSqlError e = db.lastError();
+    if (e.type() == QSqlError::NoError)
+        return QString();
+    return errorLine(e);
+}
+
+QString QueryErrorText(const QSqlQuery& query, bool withSql)
+{
+    const QSqlError e = query.lastError();
+    const QString errors = e.type() == QSqlError::NoError ? QString() : errorLine(e);
+    if (!withSql)
+        return errors;
+    const SqlStatement shown(query.lastQuery(), query.boundValues());
+    return withSqlText(errors, shown.displayText(dialectOfDriver(query.driver())));
+}
+
+QString GetQueryErrorText(const QSqlQuery& query, bool withSql) { return QueryErrorText(query, withSql); }
+
+void ShowConnectionErrors(const QSqlDatabase& db) { InfoBox(ConnectionErrorText(db)); }
+
+void ShowQueryErrors(const QSqlQuery& query, bool withSql) { InfoBox(QueryErrorText(query, withSql)); }
+
+bool ProbeConnection(const QSqlDatabase& db, const QString& table)
+{
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    if (table.isEmpty())
+        return q.exec(QStringLiteral("select 1"));
+    const QString quoted = Dialect::of(db).quoteIdentifier(table);
+    return !quoted.isEmpty() && q.exec(QStringLiteral("select * from %1 where 1=2").arg(quoted));
+}
+
+// --- tables --------------------------------------------------------------
+
+QString TableNameList(const QSqlDatabase& db, const QString& separator, QString* error)
+{
+    if (!db.isOpen()) {
+        if (error)
+            *error = QStringLiteral("The database is not connected");
+        return QString();
+    }
+    QStringList names;
+    for (const QString& name : db.tables(QSql::Tables)) {
+        if (!name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+            names << name;
+    }
+    if (names.isEmpty() && !ProbeConnection(db, QString())) {
+        if (error)
+            *error = ConnectionErrorText(db).isEmpty() ? QStringLiteral("The table names could not be read")
+                                                       : ConnectionErrorText(db);
+        return QString();
+    }
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return SwedishText::compare(a, b) < 0; });
+    const QString sep = separator.isEmpty() ? kCrLf : separator;
+    QString out;
+    for (const QString& name : names)
+        out += name + sep;
+    return out;
+}
+
+bool TableExists(const QString& table, const QSqlDatabase& db, QString* error)
+{
+    const QString list = TableNameList(db, QStringLiteral("\t"), error);
+    for (const QString& name : list.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
+        if (name.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString TableFieldNames(const QString& table, const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !Dialect::isQuotableName(table))
+        return QString();
+    const QSqlRecord record = db.record(table);
+    QString out;
+    for (int i = 0; i < record.count(); ++i)
+        out += record.fieldName(i) + QLatin1Char('\t');
+    return out;
+}
+
+namespace {
+
+// The "[name] type" texts of a definition list, or a refusal.
+QStringList columnDefinitions(const Dialect& dialect, const QString& fieldDefinitions, QString* refusedWhy)
+{
+    QStringList columns;
+    const int count = TabFieldCount(fieldDefinitions);
+    for (int i = 0; i < count; ++i) {
+        const QString name = RecordKeyAt(i, fieldDefinitions);
+        if (name.isEmpty())
+            continue;
+        const QString quoted = dialect.quoteIdentifier(name);
+        const QString type = dialect.columnTypeText(RecordValueAt(i, fieldDefinitions));
+        if (quoted.isEmpty()) {
+            *refusedWhy = QStringLiteral("The column name \"%1\" cannot be used").arg(name);
+            return {};
+        }
+        if (!isSafeTypeText(type)) {
+            *refusedWhy = QStringLiteral("The column type \"%1\" of %2 cannot be used").arg(type, name);
+            return {};
+        }
+        columns << QStringLiteral("%1 %2").arg(quoted, type);
+    }
+    if (columns.isEmpty())
+        *refusedWhy = QStringLiteral("The field definition list is empty");
+    return columns;
+}
+
+bool failWith(const QString& why)
+{
+    setLastError(why);
+    return false;
+}
+
+} // namespace
+
+SqlStatement CreateTableStatement(const QString& table, const QString& fieldDefinitions, const Dialect& dialect)
+{
+    QString why;
+    const QString quotedTable = dialect.quoteIdentifier(table);
+    if (quotedTable.isEmpty())
+        return SqlStatement::refused(QStringLiteral("The table name \"%1\" cannot be used").arg(table));
+    const QStringList columns = columnDefinitions(dialect, fieldDefinitions, &why);
+    if (columns.isEmpty())
+        return SqlStatement::refused(why);
+    return SqlStatement(QStringLiteral("Create Table %1 ( %2 )").arg(quotedTable, columns.join(QStringLiteral(", "))));
+}
+
+bool CreateTableFromFields(const QString& table, const QString& fieldDefinitions, const QSqlDatabase& db)
+{
+    ClearLastSqlError();
+    const SqlStatement statement = CreateTableStatement(table, fieldDefinitions, Dialect::of(db));
+    if (statement.isRefused())
+        return failWith(statement.error);
+    return ExecSql(statement, db, false) == 0;
+}
+
+bool AddColumnsFromFields(const QString& table, const QString& fieldDefinitions, const QSqlDatabase& db)
+{
+    ClearLastSqlError();
+    const Dialect& dialect = Dialect::of(db);
+    const QString quotedTable = dialect.quoteIdentifier(table);
+    if (quotedTable.isEmpty())
+        return failWith(QStringLiteral("The table name \"%1\" cannot be used").arg(table));
+    QString why;
+    const QStringList columns = columnDefinitions(dialect, fieldDefinitions, &why);
+    if (columns.isEmpty())
+        return failWith(why);
+    const QStringList statements = dialect.addColumnsStatements(quotedTable, columns);
+    // One statement per column (SQLite) is made all-or-nothing like the one
+    // statement of the other engines.
+    QSqlDatabase conn = db;
+    const bool transaction = statements.size() > 1 && conn.transaction();
+    for (const QString& sql : statements) {
+        if (ExecSql(SqlStatement(sql), db, false) != 0) {
+            if (transaction)
+                conn.rollback();
+            return false;
+        }
+    }
+    if (transaction && !conn.commit())
+        return failWith(ConnectionErrorText(db));
+    return true;
+}
+
+bool AlterColumn(const QString& table, const QString& column, int size, int mode, const QSqlDatabase& db)
+{
+    const Dialect& dialect = Dialect::of(db);
+    const QString quotedTable = dialect.quoteIdentifier(table);
+    const QString quotedColumn = dialect.quoteIdentifier(column);
+    if (quotedTable.isEmpty() || quotedColumn.isEmpty()) {
+        setLastError(QStringLiteral("The name \"%1\" cannot be used").arg(quotedTable.isEmpty() ? table : column));
+        InfoBox(LastSqlError());
+        return false;
+    }
+    for (const SqlStatement& statement : dialect.alterColumnStatements(quotedTable, quotedColumn, size, mode)) {
+        if (ExecSql(statement, db, false) < 0)
+            return false;
+    }
+    return true;
+}
+
+bool DeleteRows(const QString& table, const QSqlDatabase& db, const SqlStatement& condition)
+{
+    const QString quoted = Dialect::of(db).quoteIdentifier(table);
+    if (quoted.isEmpty())
+        return false;
+    return ExecSql(QStringLiteral("Delete From %1").arg(quoted) + whereClause(condition), db, true) >= 0;
+}
+
+int CountTableRows(const SqlStatement& condition, const QString& table, const QSqlDatabase& db)
+{
+    const QString quoted = Dialect::of(db).quoteIdentifier(table);
+    const SqlStatement statement = quoted.isEmpty()
+        ? SqlStatement::refused(QStringLiteral("The table name \"%1\" cannot be used").arg(table))
+        : QStringLiteral("select count(*) from %1").arg(quoted) + whereClause(condition);
+    QSqlQuery q;
+    if (!OpenSql(statement, db, true, q) || !q.next()) {
+        InfoBox(LastSqlError());
+        return -1;
+    }
+    return q.value(0).toInt();
+}
+
+QString SelectDistinctValues(const QString& fieldNames, const SqlStatement& condition, const QString& table,
+                             bool brackets, int topCount, const QSqlDatabase& db, bool sort)
+{
+    Q_UNUSED(brackets) // names are always checked and quoted
+    const Dialect& dialect = Dialect::of(db);
+    bool ok = false;
+    const QString fields = columnsText(db, table, fieldNames, &ok);
+    const QString quotedTable = dialect.quoteIdentifier(table);
+    if (!ok || quotedTable.isEmpty())
+        return QString();
+    SqlStatement statement(QStringLiteral("SELECT DISTINCT %1%2 FROM %3").arg(dialect.topClause(topCount), fields, quotedTable));
+    if (!condition.isEmpty())
+        statement += QStringLiteral(" where (") + condition + QStringLiteral(")");
+    if (sort)
+        statement += QStringLiteral(" order by ") + fields;
+    statement += dialect.limitClause(topCount);
+    QSqlQuery q;
+    if (!OpenSql(statement, db, true, q))
+        return QString();
+    QString text;
+    int rows = 0;
+    while (q.next() && (topCount <= 0 || rows < topCount)) {
+        const QSqlRecord record = q.record();
+        QStringList values;
+        for (int i = 0; i < record.count(); ++i)
+            values << Dataset::valueText(q.value(i), FieldTypeOfMetaType(record.field(i).metaType()));
+        text += values.join(QLatin1Char('\t')) + QLatin1Char('\r');
+        ++rows;
+    }
+    return CleanLines(text, true, false);
+}
+
+QString DatasetAsText(const Dataset& dataset, int maxRows)
+{
+    QString out;
+    const int rows = maxRows > 0 ? qMin(maxRows, dataset.rowCount()) : dataset.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        QStringList values;
+        for (int f = 0; f < dataset.fieldCount(); ++f)
+            values << dataset.textAt(r, f);
+        out += values.join(QLatin1Char('\t')) + QLatin1Char('\r');
+    }
+    return out;
+}
+
+QString CleanLines(const QString& text, bool dropEmpty, bool sort)
+{
+    static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(breaks);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // a final line break ends the last line, it opens none
+    QStringList kept;
+    for (QString line : lines) {
+        qsizetype end = line.size();
+        while (end > 0 && line[end - 1].unicode() <= ' ')
+            --end;
+        line.truncate(end);
+        if (dropEmpty && line.isEmpty())
+            continue;
+        kept << line;
+    }
+    if (sort)
+        std::stable_sort(kept.begin(), kept.end(),
+                         [](const QString& a, const QString& b) { return SwedishText::compare(a, b) < 0; });
+    QString out;
+    for (const QString& line : kept)
+        out += line + kCrLf;
+    return out;
+}
+
+// --- identifier quotes (text routines) ------------------------------------
+
+QString QuoteIdentifier(const QString& name)
+{
+    return QuoteIdentifierWith(name, QStringLiteral("["), QStringLiteral("]"));
+}
+
+QString QuoteIdentifierWith(const QString& name, const QString& openQuote, const QString& closeQuote)
+{
+    if (name.isEmpty())
+        return QString();
+    if (openQuote.isEmpty() && closeQuote.isEmpty())
+        return name;
+    QStringList parts = name.split(QLatin1Char('.'));
+    for (QString& part : parts)
+        part = openQuote + part + closeQuote;
+    return parts.join(QLatin1Char('.'));
+}
+
+QString ReplaceIdentifierQuotes(const QString& statement, const QString& openQuote, const QString& closeQuote)
+{
+    const QString open = openQuote.isEmpty() ? QStringLiteral("[") : openQuote;
+    const QString close = closeQuote.isEmpty() ? QStringLiteral("]") : closeQuote;
+    QString result;
+    result.reserve(statement.size());
+    for (const QChar c : statement) {
+        if (c == QLatin1Char('['))
+            result += open;
+        else if (c == QLatin1Char(']'))
+            result += close;
+        else
+            result += c;
+    }
+    return result;
+}
+
+QString MySqlIdentifierQuotes(const QString& statement)
+{
+    return ReplaceIdentifierQuotes(statement, QStringLiteral("`"), QStringLiteral("`"));
+}

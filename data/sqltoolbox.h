@@ -1,0 +1,86 @@
+#pragma once
+// The SQL toolbox: plain routines over a connection that every part touching
+// a database calls. They run statements and keep their error texts, list
+// tables, and render the few table-definition statements. No table of the
+// system is named here and no connection is held: each routine takes one.
+//
+// Statements are SqlStatement values (text with "?" + bound values, see
+// sqlstatement.h). Before a statement runs, its [ ] identifier quotes are
+// written in the connection's dialect; a refused statement is not run and its
+// reason becomes the error.
+//
+// The last-error text is process-wide, as the callers expect, and guarded:
+// the automatic jobs run toolbox statements on their own thread.
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include "data/sqlstatement.h"
+
+class Dataset;
+
+// --- statements and errors ---------------------------------------------
+
+QString LastSqlError();
+void ClearLastSqlError();
+
+// True with the query positioned before its first row; false with query left
+// inactive. Unless quiet, a failure is shown system-modal, captioned "String".
+bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, bool quiet, QSqlQuery& query);
+bool OpenSqlFmt(const QString& format, const QVariantList& arguments, bool quiet, const QSqlDatabase& db,
+                QSqlQuery& query);
+// Rows affected, or -1 on failure (shown in an information box unless quiet).
+int ExecSql(const SqlStatement& statement, const QSqlDatabase& db, bool quiet);
+int ExecSqlFmt(const QString& format, const QVariantList& arguments, bool quiet, const QSqlDatabase& db);
+
+// "%d (%s) %s - %s": the native error number, its 32 bits in hex, the
+// database's description and the driver's; empty when there is no error.
+QString ConnectionErrorText(const QSqlDatabase& db);
+// The query's error; with withSql ("DB Error" when there is none) followed by
+// CR LF CR LF, "SQL: " and the statement with its values written in.
+QString QueryErrorText(const QSqlQuery& query, bool withSql);
+QString GetQueryErrorText(const QSqlQuery& query, bool withSql);
+void ShowConnectionErrors(const QSqlDatabase& db);
+void ShowQueryErrors(const QSqlQuery& query, bool withSql);
+
+// True when the connection answers; with a table, when that table can be read.
+bool ProbeConnection(const QSqlDatabase& db, const QString& table);
+
+// --- tables --------------------------------------------------------------
+
+// The user tables, each ended by the separator (CR LF when it is empty).
+// A failure to read them is returned in error.
+QString TableNameList(const QSqlDatabase& db, const QString& separator, QString* error = nullptr);
+bool TableExists(const QString& table, const QSqlDatabase& db, QString* error = nullptr);
+// The table's columns, each followed by a TAB; empty when they cannot be read.
+QString TableFieldNames(const QString& table, const QSqlDatabase& db);
+
+// Field definition lists: TAB records of column name = type word ("auto",
+// "int", "date", "datetime", "memo", "image", a text size, or a type text
+// with {auto} and {comp}).
+class Dialect;
+SqlStatement CreateTableStatement(const QString& table, const QString& fieldDefinitions, const Dialect& dialect);
+bool CreateTableFromFields(const QString& table, const QString& fieldDefinitions, const QSqlDatabase& db);
+bool AddColumnsFromFields(const QString& table, const QString& fieldDefinitions, const QSqlDatabase& db);
+// mode 1 adds a text column of size, 0 changes its size (0: memo), -1 drops it.
+bool AlterColumn(const QString& table, const QString& column, int size, int mode, const QSqlDatabase& db);
+
+bool DeleteRows(const QString& table, const QSqlDatabase& db, const SqlStatement& condition = SqlStatement());
+int CountTableRows(const SqlStatement& condition, const QString& table, const QSqlDatabase& db);
+// The distinct values of the fields (TAB-separated names, each a column of the
+// table; unknown ones give an empty result), one line per row ended by CR LF,
+// the values of a row separated by TAB.
+QString SelectDistinctValues(const QString& fieldNames, const SqlStatement& condition, const QString& table,
+                             bool brackets, int topCount, const QSqlDatabase& db, bool sort);
+// Columns TAB-separated, rows ended by CR, NULL empty; at most maxRows (> 0).
+// The current row is left where it was.
+QString DatasetAsText(const Dataset& dataset, int maxRows);
+QString CleanLines(const QString& text, bool dropEmpty, bool sort);
+
+// --- identifier quotes (text routines) ------------------------------------
+
+QString QuoteIdentifier(const QString& name);
+QString QuoteIdentifierWith(const QString& name, const QString& openQuote, const QString& closeQuote);
+QString ReplaceIdentifierQuotes(const QString& statement, const QString& openQuote, const QString& closeQuote);
+QString MySqlIdentifierQuotes(const QString& statement);

@@ -1,0 +1,485 @@
+// Datasets on SQLite and MariaDB: the current row, editing and posting,
+// exactly one row written (also in a table without a key), auto keys, the
+// client sort, and the row records and field information over them.
+#include <QTest>
+
+#include "dbharness.h"
+
+#include "data/dataset.h"
+#include "data/rowrecords.h"
+#include "data/sqltoolbox.h"
+
+#include "foundation/localesettings.h"
+#include "foundation/records.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+using DbHarness::Engine;
+
+namespace {
+
+bool insertRows(const QSqlDatabase& db, const QString& sql, const QList<QVariantList>& rows)
+{
+    for (const QVariantList& row : rows) {
+        if (ExecSql({ sql, row }, db, true) != 1)
+            return false;
+    }
+    return true;
+}
+
+bool makePersons(const QSqlDatabase& db)
+{
+    return CreateTableFromFields(QStringLiteral("Person"), QStringLiteral("ID=auto\tNAMN=40\tANTAL=int\tNOTE=memo\t"), db)
+        && insertRows(db, QStringLiteral("insert into [Person] ([NAMN], [ANTAL], [NOTE]) values (?, ?, ?)"),
+                      { { "Anna", 2, "första" }, { "Östen", 10, QVariant() }, { "Anna", 2, "första" }, { "bo", 7, "" } });
+}
+
+// A table without a key, two of its rows alike.
+bool makeLog(const QSqlDatabase& db)
+{
+    return CreateTableFromFields(QStringLiteral("Logg"), QStringLiteral("NAMN=40\tANTAL=int\t"), db)
+        && insertRows(db, QStringLiteral("insert into [Logg] ([NAMN], [ANTAL]) values (?, ?)"),
+                      { { "Anna", 1 }, { "Anna", 1 }, { "Bo", 2 }, { QVariant(), 3 } });
+}
+
+QStringList rowsOf(const QSqlDatabase& db, const QString& sql)
+{
+    QStringList out;
+    QSqlQuery q;
+    if (!OpenSql(SqlStatement(sql), db, true, q))
+        return { QStringLiteral("ERROR ") + LastSqlError() };
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+        out << row.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QStringList column(const Dataset& ds, const QString& field)
+{
+    QStringList out;
+    for (int r = 0; r < ds.rowCount(); ++r)
+        out << ds.textAt(r, ds.fieldIndex(field));
+    return out;
+}
+
+} // namespace
+
+class TestDataset : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { LocaleSettings::setCurrent(LocaleSettings::swedish()); }
+
+    void fieldsAndInfo_data() { DbHarness::addEngineRows(); }
+    void fieldsAndInfo()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makePersons(t.db()));
+        Dataset ds;
+        QVERIFY2(ds.open(t.db(), SqlStatement(QStringLiteral("select * from [Person] order by [ID]"))), qPrintable(ds.lastError()));
+        QCOMPARE(ds.fieldNames(), (QStringList { "ID", "NAMN", "ANTAL", "NOTE" }));
+        QCOMPARE(ds.updateTable().toLower(), QStringLiteral("person"));
+        QCOMPARE(ds.keyFields(), QStringList { "ID" });
+        QVERIFY(!ds.isReadOnly());
+        QCOMPARE(ds.field(0).type, FieldType::AutoInc);
+        QVERIFY(ds.isFieldReadOnly(0));
+        QCOMPARE(ds.field(2).type, FieldType::Integer);
+        QCOMPARE(ds.field(3).type, FieldType::Memo);
+
+        const QString info = FieldInfoByName(QStringLiteral("namn"), ds, false);
+        QCOMPARE(RecordKeys(info), QStringLiteral("FieldName\tFieldTypeInt\tFieldType\tFieldTypeSimple\tFieldTypeEng\tFieldTypeSimpleEng\t"
+                                                  "FieldSize\tFieldDataSize\tFieldDisplayLabel\tFieldVisible\tFieldTable"));
+        QCOMPARE(GetRecordValue(QStringLiteral("FieldTypeInt"), info), QStringLiteral("24"));
+        QCOMPARE(GetRecordValue(QStringLiteral("FieldType"), info), QStringLiteral("Text"));
+        QCOMPARE(GetRecordValue(QStringLiteral("FieldTypeEng"), info), QStringLiteral("WideString"));
+        QCOMPARE(GetRecordValue(QStringLiteral("FieldSize"), info), QStringLiteral("40"));
+        QCOMPARE(GetRecordValue(QStringLiteral("FieldDataSize"), info), QStringLiteral("82"));
+        QCOMPARE(GetRecordValue(QStringLiteral("FieldTable"), info).toLower(), QStringLiteral("person"));
+        QCOMPARE(FieldInfoByName(QStringLiteral("ANTAL"), ds, true), QStringLiteral("Integer"));
+        QCOMPARE(GetRecordValue(QStringLiteral("FieldSize"), FieldInfoByName(QStringLiteral("ANTAL"), ds, false)), QString());
+
+        QCOMPARE(DatasetFieldList(ds, false, QString(), false), QStringLiteral("ID\tNAMN\tANTAL\tNOTE"));
+        QCOMPARE(DatasetFieldList(ds, false, QStringLiteral("String;Text"), false), QStringLiteral("NAMN\tNOTE"));
+        ds.setDisplayLabel(1, QStringLiteral("Namn"));
+        QCOMPARE(DatasetFieldList(ds, true, QStringLiteral("Integer\tString"), false), QStringLiteral("NAMN=Namn\tANTAL=ANTAL"));
+        QVERIFY(DatasetFieldList(ds, false, QStringLiteral("AutoInc"), true).startsWith(QStringLiteral("ID=FieldName=ID;FieldTypeInt=14;")));
+        QCOMPARE(TextFieldNamesOfDataset(ds), QStringLiteral("NAMN\tNOTE"));
+        QCOMPARE(TextFieldNamesOfTable(QStringLiteral("Person"), t.db()), QStringLiteral("NAMN\tNOTE"));
+        QVERIFY(ColumnExists(QStringLiteral("antal"), QStringLiteral("Person"), t.db()));
+        QVERIFY(!ColumnExists(QStringLiteral("nope"), QStringLiteral("Person"), t.db()));
+        QVERIFY(!ColumnExists(QStringLiteral("ID"), QStringLiteral("NoSuchTable"), t.db()));
+        QVERIFY(DatasetHasField(QStringLiteral("note"), &ds));
+        QVERIFY(!DatasetHasField(QStringLiteral("note"), nullptr));
+        QCOMPARE(TableNameOfQuery(&ds), QStringLiteral("[Person]"));
+    }
+
+    void navigation_data() { DbHarness::addEngineRows(); }
+    void navigation()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makePersons(t.db()));
+        Dataset ds;
+        QVERIFY(ds.open(t.db(), SqlStatement(QStringLiteral("select [NAMN] from [Person] order by [ID]"))));
+        QStringList seen;
+        for (ds.first(); !ds.eof(); ds.next())
+            seen << ds.text(0);
+        QCOMPARE(seen, (QStringList { "Anna", "Östen", "Anna", "bo" }));
+        QCOMPARE(ds.currentRow(), 3);
+        QVERIFY(!ds.next());
+        QVERIFY(ds.eof());
+        QVERIFY(ds.first());
+        QVERIFY(ds.bof());
+        QVERIFY(!ds.prior());
+        QVERIFY(ds.moveTo(2));
+        QVERIFY(!ds.bof() && !ds.eof());
+
+        Dataset empty;
+        QVERIFY(empty.open(t.db(), SqlStatement(QStringLiteral("select [NAMN] from [Person] where 1 = 0"))));
+        QVERIFY(empty.bof() && empty.eof());
+        QCOMPARE(empty.currentRow(), -1);
+        QVERIFY(!empty.edit());
+        QCOMPARE(RowToRecord(&empty, true), QString());
+    }
+
+    // An edit of a keyed row writes that row alone, even beside a row with
+    // the same values; only changed columns are written.
+    void editPostsOneKeyedRow_data() { DbHarness::addEngineRows(); }
+    void editPostsOneKeyedRow()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makePersons(t.db()));
+        Dataset ds;
+        QVERIFY(ds.open(t.db(), SqlStatement(QStringLiteral("select * from [Person] order by [ID]"))));
+        QVERIFY(ds.moveTo(2));
+        QVERIFY(!ds.setValue(QStringLiteral("NAMN"), QStringLiteral("x"))); // not in edit mode
+        QVERIFY(ds.edit());
+        QCOMPARE(ds.state(), Dataset::State::Edit);
+        QVERIFY(!ds.setValue(QStringLiteral("ID"), 99));
+        QVERIFY(ds.setText(QStringLiteral("NAMN"), QStringLiteral("O'Brien\\")));
+        QVERIFY(!ds.setText(QStringLiteral("ANTAL"), QStringLiteral("tio")));
+        QVERIFY(ds.setText(QStringLiteral("ANTAL"), QStringLiteral("11")));
+        QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+        QCOMPARE(ds.state(), Dataset::State::Browse);
+        QCOMPARE(rowsOf(t.db(), QStringLiteral("select [ID], [NAMN], [ANTAL], [NOTE] from [Person] order by [ID]")),
+                 (QStringList { "1|Anna|2|första", "2|Östen|10|<null>", "3|O'Brien\\|11|första", "4|bo|7|" }));
+        QCOMPARE(ds.text(QStringLiteral("NAMN")), QStringLiteral("O'Brien\\"));
+
+        // Edits that change nothing write nothing; cancel restores.
+        QVERIFY(ds.edit());
+        QVERIFY(ds.post());
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setText(QStringLiteral("NAMN"), QStringLiteral("Kalle")));
+        ds.cancel();
+        QCOMPARE(ds.text(QStringLiteral("NAMN")), QStringLiteral("O'Brien\\"));
+        QCOMPARE(rowsOf(t.db(), QStringLiteral("select [NAMN] from [Person] where [ID] = 3")), QStringList { "O'Brien\\" });
+    }
+
+    // Without a key the WHERE names every original value: a row that has a
+    // twin cannot be told apart and the change is refused, the table as it
+    // was; a unique row (also one with a NULL) is written alone.
+    void keylessTable_data() { DbHarness::addEngineRows(); }
+    void keylessTable()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makeLog(t.db()));
+        const QString all = QStringLiteral("select [NAMN], [ANTAL] from [Logg] order by [ANTAL], [NAMN]");
+        const QStringList before = rowsOf(t.db(), all);
+        Dataset ds;
+        QVERIFY(ds.open(t.db(), SqlStatement(QStringLiteral("select * from [Logg] order by [ANTAL], [NAMN]"))));
+        QVERIFY(ds.keyFields().isEmpty());
+        QVERIFY(!ds.isReadOnly());
+
+        QVERIFY(ds.locate(QStringLiteral("NAMN"), { "Anna" }));
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setText(QStringLiteral("ANTAL"), QStringLiteral("5")));
+        QVERIFY(!ds.post());
+        QVERIFY2(ds.lastError().contains(QStringLiteral("2 rows")), qPrintable(ds.lastError()));
+        QCOMPARE(ds.state(), Dataset::State::Edit);
+        ds.cancel();
+        QCOMPARE(rowsOf(t.db(), all), before);
+        QVERIFY(!ds.deleteRow());
+        QCOMPARE(rowsOf(t.db(), all), before);
+
+        QVERIFY(ds.locate(QStringLiteral("NAMN"), { "Bo" }));
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setText(QStringLiteral("NAMN"), QStringLiteral("Bosse")));
+        QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+        QVERIFY(ds.locate(QStringLiteral("ANTAL"), { 3 }));
+        QVERIFY(ds.isNull(0));
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setText(QStringLiteral("NAMN"), QStringLiteral("Ny")));
+        QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+        QCOMPARE(rowsOf(t.db(), all), (QStringList { "Anna|1", "Anna|1", "Bosse|2", "Ny|3" }));
+
+        // Changed by someone else meanwhile: nothing matches, nothing is written.
+        QVERIFY(ds.locate(QStringLiteral("NAMN"), { "Bosse" }));
+        QCOMPARE(ExecSql({ QStringLiteral("update [Logg] set [ANTAL] = 20 where [NAMN] = ?"), { "Bosse" } }, t.db(), true), 1);
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setText(QStringLiteral("NAMN"), QStringLiteral("Bertil")));
+        QVERIFY(!ds.post());
+        QVERIFY2(ds.lastError().contains(QStringLiteral("changed or deleted")), qPrintable(ds.lastError()));
+        ds.cancel();
+        QVERIFY(ds.locate(QStringLiteral("NAMN"), { "Ny" }));
+        QVERIFY2(ds.deleteRow(), qPrintable(ds.lastError()));
+        QCOMPARE(rowsOf(t.db(), all), (QStringList { "Anna|1", "Anna|1", "Bosse|20" }));
+    }
+
+    // Append: the auto key is read-only and comes back from the database;
+    // moving away posts a changed new row and drops an untouched one.
+    void appendWithAutoKey_data() { DbHarness::addEngineRows(); }
+    void appendWithAutoKey()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makePersons(t.db()));
+        Dataset ds;
+        QVERIFY(ds.open(t.db(), SqlStatement(QStringLiteral("select * from [Person] order by [ID]"))));
+        QSignalSpy inserted(&ds, &Dataset::rowInserted);
+        QSignalSpy removed(&ds, &Dataset::rowRemoved);
+        QVERIFY(ds.append());
+        QCOMPARE(ds.state(), Dataset::State::Insert);
+        QCOMPARE(ds.rowCount(), 5);
+        QCOMPARE(ds.currentRow(), 4);
+        QVERIFY(!ds.setValue(QStringLiteral("ID"), 1));
+        QVERIFY(ds.setText(QStringLiteral("NAMN"), QStringLiteral("Åsa")));
+        QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+        QCOMPARE(ds.value(QStringLiteral("ID")).toInt(), 5);
+        QCOMPARE(ds.text(QStringLiteral("ANTAL")), QString());
+
+        QVERIFY(ds.append());
+        ds.cancel();
+        QCOMPARE(ds.rowCount(), 5);
+        QVERIFY(ds.append());
+        QVERIFY(ds.first()); // untouched: dropped
+        QCOMPARE(ds.rowCount(), 5);
+        QVERIFY(ds.append());
+        QVERIFY(ds.setText(QStringLiteral("NAMN"), QStringLiteral("Örjan")));
+        QVERIFY(ds.prior()); // changed: posted first
+        QCOMPARE(ds.state(), Dataset::State::Browse);
+        QCOMPARE(ds.rowCount(), 6);
+        QCOMPARE(inserted.size(), 4);
+        QCOMPARE(removed.size(), 2);
+        QCOMPARE(rowsOf(t.db(), QStringLiteral("select [ID], [NAMN] from [Person] where [ID] > 4 order by [ID]")),
+                 (QStringList { "5|Åsa", "6|Örjan" }));
+
+        // A new row that the table refuses stays in insert mode, nothing written.
+        QVERIFY(ds.append());
+        QVERIFY(ds.setText(QStringLiteral("NAMN"), QString(41, QLatin1Char('x'))));
+        if (t.engine() == Engine::MariaDb) {
+            QVERIFY(!ds.post());
+            QCOMPARE(ds.state(), Dataset::State::Insert);
+            ds.cancel();
+        }
+    }
+
+    void deleteKeyedRow_data() { DbHarness::addEngineRows(); }
+    void deleteKeyedRow()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makePersons(t.db()));
+        Dataset ds;
+        QVERIFY(ds.open(t.db(), SqlStatement(QStringLiteral("select * from [Person] order by [ID]"))));
+        QVERIFY(ds.moveTo(2));
+        QVERIFY(ds.deleteRow());
+        QCOMPARE(ds.currentRow(), 2);
+        QCOMPARE(ds.text(QStringLiteral("NAMN")), QStringLiteral("bo"));
+        QVERIFY(ds.last());
+        QVERIFY(ds.deleteRow());
+        QCOMPARE(ds.currentRow(), 1);
+        QCOMPARE(rowsOf(t.db(), QStringLiteral("select [ID] from [Person] order by [ID]")), (QStringList { "1", "2" }));
+        // Someone else deleted the row: refused, the dataset keeps it.
+        QCOMPARE(ExecSql(SqlStatement(QStringLiteral("delete from [Person] where [ID] = 2")), t.db(), true), 1);
+        QVERIFY(!ds.deleteRow());
+        QCOMPARE(ds.rowCount(), 2);
+    }
+
+    void locateAndSort_data() { DbHarness::addEngineRows(); }
+    void locateAndSort()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makePersons(t.db()));
+        QVERIFY(insertRows(t.db(), QStringLiteral("insert into [Person] ([NAMN], [ANTAL]) values (?, ?)"), { { "Åke", 3 }, { "Ärla", 1 }, { "zorro", 2 } }));
+        Dataset ds;
+        QVERIFY(ds.open(t.db(), SqlStatement(QStringLiteral("select * from [Person] order by [ID]"))));
+        QVERIFY(!ds.locate(QStringLiteral("NAMN"), { "östen" }));
+        QVERIFY(ds.locate(QStringLiteral("NAMN"), { "östen" }, Dataset::CaseInsensitive));
+        QCOMPARE(ds.currentRow(), 1);
+        QVERIFY(ds.locate(QStringLiteral("NAMN;ANTAL"), { "ÅK", 3 }, Dataset::CaseInsensitive | Dataset::PartialKey));
+        QCOMPARE(ds.text(QStringLiteral("NAMN")), QStringLiteral("Åke"));
+        QVERIFY(!ds.locate(QStringLiteral("NAMN"), { "Ak" }, Dataset::CaseInsensitive | Dataset::PartialKey));
+        QVERIFY(!ds.locate(QStringLiteral("NOPE"), { "x" }));
+        QCOMPARE(ds.text(QStringLiteral("NAMN")), QStringLiteral("Åke"));
+
+        QVERIFY(ds.setSort(QStringLiteral("NAMN")));
+        QCOMPARE(column(ds, QStringLiteral("NAMN")), (QStringList { "Anna", "Anna", "bo", "zorro", "Åke", "Ärla", "Östen" }));
+        QCOMPARE(ds.text(QStringLiteral("NAMN")), QStringLiteral("Åke")); // the current row stays current
+        QVERIFY(ds.setSort(QStringLiteral("ANTAL DESC, NAMN")));
+        QCOMPARE(column(ds, QStringLiteral("ANTAL")), (QStringList { "10", "7", "3", "2", "2", "2", "1" }));
+        QVERIFY(ds.setSort(QStringLiteral("NOTE")));
+        QCOMPARE(column(ds, QStringLiteral("NOTE")).mid(0, 4), (QStringList { "", "", "", "" })); // NULLs first, then the empty text
+        QVERIFY(!ds.setSort(QStringLiteral("NOPE")));
+        QCOMPARE(ds.sort(), QStringLiteral("NOTE"));
+        QVERIFY(ds.setSort(QString()));
+        QCOMPARE(column(ds, QStringLiteral("ID")), (QStringList { "1", "2", "3", "4", "5", "6", "7" }));
+    }
+
+    // Joins and expressions are not written back.
+    void readOnlyParts_data() { DbHarness::addEngineRows(); }
+    void readOnlyParts()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makePersons(t.db()));
+        QVERIFY(makeLog(t.db()));
+        Dataset join;
+        QVERIFY(join.open(t.db(), SqlStatement(QStringLiteral("select p.[NAMN], l.[ANTAL] from [Person] p join [Logg] l on l.[NAMN] = p.[NAMN]"))));
+        QVERIFY(join.isReadOnly());
+        QVERIFY(join.rowCount() > 0);
+        QVERIFY(!join.edit());
+        QVERIFY(!join.append());
+
+        Dataset ds;
+        QVERIFY(ds.open(t.db(), SqlStatement(QStringLiteral("select [ID], [NAMN], [ANTAL] * 2 as DUBBEL from [Person] order by [ID]"))));
+        QVERIFY(!ds.isReadOnly());
+        QVERIFY(ds.isFieldReadOnly(ds.fieldIndex(QStringLiteral("DUBBEL"))));
+        QVERIFY(ds.edit());
+        QVERIFY(!ds.setValue(QStringLiteral("DUBBEL"), 1));
+        QVERIFY(ds.setText(QStringLiteral("NAMN"), QStringLiteral("Annika")));
+        QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+        QCOMPARE(rowsOf(t.db(), QStringLiteral("select [NAMN] from [Person] where [ID] = 1")), QStringList { "Annika" });
+    }
+
+    void refreshKeepsRow_data() { DbHarness::addEngineRows(); }
+    void refreshKeepsRow()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makePersons(t.db()));
+        Dataset ds;
+        QVERIFY(ds.open(t.db(), SqlStatement(QStringLiteral("select * from [Person] order by [NAMN], [ID]"))));
+        QVERIFY(ds.locate(QStringLiteral("ID"), { 2 }));
+        QCOMPARE(ExecSql({ QStringLiteral("insert into [Person] ([NAMN]) values (?)"), { "Adam" } }, t.db(), true), 1);
+        QVERIFY(ds.refresh());
+        QCOMPARE(ds.rowCount(), 5);
+        QCOMPARE(ds.value(QStringLiteral("ID")).toInt(), 2);
+        QCOMPARE(ds.currentRow(), 4);
+    }
+
+    // Row records in and out of the current row.
+    void rowRecords_data() { DbHarness::addEngineRows(); }
+    void rowRecords()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makePersons(t.db()));
+        Dataset ds;
+        QVERIFY(ds.open(t.db(), SqlStatement(QStringLiteral("select [ID], [NAMN], [ANTAL], [NOTE] from [Person] order by [ID]"))));
+        QVERIFY(ds.moveTo(1));
+        QCOMPARE(RowToRecord(&ds, false), QStringLiteral("ID=2\tNAMN=Östen\tANTAL=10\t"));
+        QCOMPARE(RowToRecord(&ds, true), QStringLiteral("ID=2\tNAMN=Östen\tANTAL=10\tNOTE=\t"));
+        QCOMPARE(QueryFirstRow({ QStringLiteral("select [NAMN], [NOTE] from [Person] where [ID] = ?"), { 4 } }, t.db(), true), QStringLiteral("NAMN=bo\tNOTE=\t"));
+        QCOMPARE(QueryFirstRowFmt(QStringLiteral("select [ANTAL] from [Person] where [NAMN] = '%s'"), { "Östen" }, false, t.db()), QStringLiteral("ANTAL=10\t"));
+        QCOMPARE(QueryFirstRow(SqlStatement(QStringLiteral("select * from [Person] where 1 = 0")), t.db(), true), QString());
+
+        // A TAB inside a value would break the record: it travels as ";".
+        QVERIFY(ds.edit());
+        QVERIFY(ds.setText(QStringLiteral("NOTE"), QStringLiteral("a\tb")));
+        QCOMPARE(GetRecordValue(QStringLiteral("NOTE"), RowToRecord(&ds, false)), QStringLiteral("a;b"));
+        ds.cancel();
+
+        const QString record = QStringLiteral("NAMN=Kalle\tANTAL=\tOKAND=1\t");
+        QVERIFY(!SetFieldFromRecord(ds, QStringLiteral("NAMN"), record, QString())); // browse mode
+        QVERIFY(ds.edit());
+        QVERIFY(SetFieldFromRecord(ds, QStringLiteral("NAMN"), record, QString()));
+        QVERIFY(SetFieldFromRecord(ds, QStringLiteral("ANTAL"), record, QStringLiteral("5")));
+        QVERIFY(ds.isNull(ds.fieldIndex(QStringLiteral("ANTAL"))));
+        QVERIFY(SetFieldFromRecord(ds, QStringLiteral("NOTE"), record, QStringLiteral("standard")));
+        QVERIFY(!SetFieldFromRecord(ds, QStringLiteral("OKAND"), record, QString()));
+        QVERIFY(!SetFieldFromRecord(ds, QStringLiteral("SAKNAS"), record, QStringLiteral("x")));
+        QVERIFY(!SetFieldFromRecord(ds, QStringLiteral("ID"), QStringLiteral("ID=7\t"), QString()));
+        QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+        QCOMPARE(rowsOf(t.db(), QStringLiteral("select [NAMN], [ANTAL], [NOTE] from [Person] where [ID] = 2")), QStringList { "Kalle|<null>|standard" });
+
+        Dataset target;
+        QVERIFY(target.open(t.db(), SqlStatement(QStringLiteral("select * from [Person] order by [ID]"))));
+        QVERIFY(target.edit());
+        QVERIFY(CopyRowFields(ds, target, QString(), QStringLiteral("note")));
+        QVERIFY(target.post());
+        QCOMPARE(rowsOf(t.db(), QStringLiteral("select [ID], [NAMN], [ANTAL], [NOTE] from [Person] where [ID] = 1")), QStringList { "1|Kalle|<null>|första" });
+        QVERIFY(target.edit());
+        QVERIFY(CopyRowFields(ds, target, QStringLiteral("NOTE\t"), QString()));
+        QCOMPARE(target.text(QStringLiteral("NOTE")), QStringLiteral("standard"));
+        QCOMPARE(target.text(QStringLiteral("NAMN")), QStringLiteral("Kalle"));
+        target.cancel();
+    }
+
+    void saveBlob_data() { DbHarness::addEngineRows(); }
+    void saveBlob()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(CreateTableFromFields(QStringLiteral("Bild"), QStringLiteral("ID=auto\tDATA=image\t"), t.db()));
+        const QByteArray bytes("\x00\x01\xFF\xFE jpeg", 9);
+        QCOMPARE(ExecSql({ QStringLiteral("insert into [Bild] ([DATA]) values (?)"), { bytes } }, t.db(), true), 1);
+        Dataset ds;
+        QVERIFY(ds.open(t.db(), SqlStatement(QStringLiteral("select * from [Bild]"))));
+        QVERIFY(IsBinaryFieldType(ds.field(1).type));
+        QCOMPARE(ds.text(1), QString());
+        QTemporaryDir dir;
+        QVERIFY(SaveBlobToFile(ds, QStringLiteral("DATA"), dir.filePath(QStringLiteral("s1.jpg"))));
+        QFile f(dir.filePath(QStringLiteral("s1.jpg")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), bytes);
+        QString error;
+        QVERIFY(!SaveBlobToFile(ds, QStringLiteral("NOPE"), dir.filePath(QStringLiteral("x")), &error));
+        QVERIFY(!SaveBlobToFile(ds, QStringLiteral("DATA"), dir.filePath(QStringLiteral("no/such/folder/x")), &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    // The in-memory recordset: fields copied by their simple type, chosen
+    // and added by the options; it edits without a database.
+    void memoryRecordset_data() { DbHarness::addEngineRows(); }
+    void memoryRecordset()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makePersons(t.db()));
+        Dataset source;
+        QVERIFY(source.open(t.db(), SqlStatement(QStringLiteral("select * from [Person]"))));
+        source.setDisplayLabel(1, QStringLiteral("Namn"));
+        Dataset memory;
+        QVERIFY(CreateMemoryRecordset(&source, memory, QStringLiteral("NotFields=NOTE\tFixedFields=VALD=Type=Integer|Size=3;KOD=Size=8;FRI\t")));
+        QCOMPARE(memory.fieldNames(), (QStringList { "ID", "NAMN", "ANTAL", "VALD", "KOD", "FRI" }));
+        QCOMPARE(memory.field(0).type, FieldType::Integer);
+        QCOMPARE(memory.field(1).type, FieldType::WideString);
+        QCOMPARE(memory.field(1).size, 40);
+        QCOMPARE(memory.field(1).label(), QStringLiteral("Namn"));
+        QCOMPARE(memory.field(1).displayWidth, 15);
+        QCOMPARE(memory.field(3).type, FieldType::Integer);
+        QCOMPARE(memory.field(4).size, 8);
+        QCOMPARE(memory.field(5).size, 100);
+        QVERIFY(memory.isInMemory());
+        QCOMPARE(memory.rowCount(), 0);
+        QCOMPARE(TableNameOfQuery(&memory), QString());
+
+        QVERIFY(CreateMemoryRecordset(&source, memory, QStringLiteral("Fields=NOTE;namn\t")));
+        QCOMPARE(memory.fieldNames(), (QStringList { "NAMN", "NOTE" }));
+        QCOMPARE(memory.field(1).type, FieldType::Memo);
+        QVERIFY(!CreateMemoryRecordset(nullptr, memory, QString()));
+
+        QVERIFY(memory.append());
+        QVERIFY(memory.setText(QStringLiteral("NAMN"), QStringLiteral("Åsa")));
+        QVERIFY(memory.post());
+        QVERIFY(memory.append());
+        QVERIFY(memory.setText(QStringLiteral("NAMN"), QStringLiteral("Anna")));
+        QVERIFY(memory.post());
+        QVERIFY(memory.setSort(QStringLiteral("NAMN")));
+        QCOMPARE(column(memory, QStringLiteral("NAMN")), (QStringList { "Anna", "Åsa" }));
+        QVERIFY(memory.deleteRow());
+        QCOMPARE(memory.rowCount(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataset)
+#include "test_dataset.moc"

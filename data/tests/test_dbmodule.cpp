@@ -1,0 +1,417 @@
+// Opening the visitor database: the first start, the quiet second opening,
+// the upgrade of an older schema, files this platform cannot open, and the
+// check and copy of another database.
+#include "data/dbschema.h"
+#include "data/sqltoolbox.h"
+#include "data/visitlog.h"
+#include "dbmodulefixture.h"
+
+#include "foundation/paths.h"
+
+#include <QFileInfo>
+#include <QtTest>
+
+using namespace DbModuleTest;
+using DbHarness::Engine;
+
+namespace {
+
+const QStringList kShippedTables = { "adress", "ant", "arende", "besarc", "besokare", "besold",
+                                     "log",    "mottag", "settings", "work" };
+
+class LinkOnly : public AccessControlServices {
+public:
+    bool link = false;
+    bool rcoM5LinkAvailable() override { return link; }
+    bool createRcoM5Table(const QSqlDatabase& connection) override
+    {
+        QSqlQuery q(connection);
+        return q.exec(QStringLiteral("CREATE TABLE RcoM5 (RcoM5ID int)"));
+    }
+};
+
+// A second connection to an SQLite file, for looking at what the module wrote.
+class FileConnection {
+public:
+    explicit FileConnection(const QString& path)
+    {
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("inspect"));
+        db_.setDatabaseName(path);
+        db_.open();
+    }
+    ~FileConnection()
+    {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("inspect"));
+    }
+    QSqlDatabase db() const { return db_; }
+
+private:
+    QSqlDatabase db_;
+};
+
+QStringList column(const QSqlDatabase& db, const QString& sql)
+{
+    QStringList out;
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return { q.lastError().text() };
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+} // namespace
+
+class TestDbModule : public QObject {
+    Q_OBJECT
+
+    ScriptedPrompter prompter_;
+    std::unique_ptr<Prompt::Scope> prompt_;
+    RecordingDesk desk_;
+    std::unique_ptr<DeskScope> deskScope_;
+    LinkOnly access_;
+    std::unique_ptr<AccessControlScope> accessScope_;
+    std::unique_ptr<QTemporaryDir> root_;
+
+    // Every table, column and flag of a complete schema.
+    void verifyComplete(const QSqlDatabase& db)
+    {
+        QStringList tables = tableNames(db);
+        QCOMPARE(tables, kShippedTables);
+        for (const char* table : { "Besokare", "BesArc", "BesOld" }) {
+            const QStringList columns = columnNames(db, QString::fromLatin1(table));
+            for (const char* c : { "id", "enamn", "status", "id_group", "id_visit", "created", "createduser", "changed",
+                                   "changeduser" })
+                QVERIFY2(columns.contains(QString::fromLatin1(c)), qPrintable(QStringLiteral("%1.%2").arg(table, c)));
+        }
+        for (const char* c : { "id_ant", "id_person", "id_visit", "ant", "lastchange" })
+            QVERIFY2(columnNames(db, QStringLiteral("Ant")).contains(QString::fromLatin1(c)), c);
+        for (const char* c : { "passver", "email", "wantsemail" })
+            QVERIFY2(columnNames(db, QStringLiteral("Mottag")).contains(QString::fromLatin1(c)), c);
+        QVERIFY(HasIdVisit && HasAntIdVisit && HasIdGroup && HasLogTable && HasWorkTable);
+        QCOMPARE(desk_.stampBindings.value(desk_.stampBindings.size() - 1), true);
+        QCOMPARE(desk_.visits, &frmDbLite()->Table1);
+        QVERIFY(frmDbLite()->Table1.isActive());
+        QVERIFY(frmDbLite()->TMottag.isActive());
+    }
+
+    // Opens again and shows that nothing of the schema was sent: by the
+    // statements the data layer sent, and by the engine's own record.
+    void verifyQuietReopen(const QSqlDatabase& inspect, Engine engine)
+    {
+        const qint64 versionBefore = engine == Engine::Sqlite ? sqliteSchemaVersion(inspect) : 0;
+        StatementCounter counter;
+        prompter_.clear();
+        QString why;
+        QVERIFY2(OpenDatabase(&why), qPrintable(why + ReportMainDbErrors()));
+        QVERIFY(!counter.statements().isEmpty());
+        QCOMPARE(counter.ddl(), QStringList());
+        if (engine == Engine::Sqlite)
+            QCOMPARE(sqliteSchemaVersion(inspect), versionBefore);
+        else
+            QCOMPARE(mariaSessionDdlCount(frmDbLite()->ADOConnection1()), 0);
+        QVERIFY(prompter_.asked().isEmpty());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        prompt_ = std::make_unique<Prompt::Scope>(&prompter_);
+        deskScope_ = std::make_unique<DeskScope>(&desk_);
+        accessScope_ = std::make_unique<AccessControlScope>(&access_);
+        Clock::setFixed(QDateTime(QDate(2024, 5, 3), QTime(9, 30)));
+    }
+    void init()
+    {
+        prompter_.clear();
+        desk_ = RecordingDesk();
+        access_.link = false;
+        root_ = std::make_unique<QTemporaryDir>();
+        SetAppFolder(root_->path());
+    }
+    void cleanup()
+    {
+        CloseDatabase();
+        DbSource.clear();
+    }
+
+    // The first start: a new data root gets its database file with every
+    // table; an empty file or an empty server database gets the tables.
+    // A second opening then sends no schema statement.
+    void firstStart_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<bool>("newDataRoot");
+        QTest::newRow("sqlite/new data root") << Engine::Sqlite << true;
+        QTest::newRow("sqlite/empty file") << Engine::Sqlite << false;
+        QTest::newRow("mariadb/empty database") << Engine::MariaDb << false;
+    }
+    void firstStart()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, newDataRoot);
+        if (newDataRoot) {
+            const QString file = root_->filePath(QStringLiteral("db/Zozuror.sqlite"));
+            QVERIFY(!QFileInfo::exists(file));
+            DbSource = DefaultEmbeddedDatabase();
+            QString why;
+            QVERIFY2(OpenDatabase(&why), qPrintable(why + ReportMainDbErrors()));
+            QVERIFY(QFileInfo(file).isFile());
+            QVERIFY(DbIsJet);
+            QVERIFY(desk_.packVisible);
+            FileConnection inspect(file);
+            verifyComplete(inspect.db());
+            QVERIFY(prompter_.asked().isEmpty());
+            verifyQuietReopen(inspect.db(), engine);
+            return;
+        }
+        DbHarness::TestDatabase t(engine);
+        if (t.skipped())
+            QSKIP(qPrintable(t.error()));
+        QVERIFY2(t.isOpen(), qPrintable(t.error()));
+        QString why;
+        QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+        QCOMPARE(DbIsMySql, engine == Engine::MariaDb);
+        verifyComplete(t.db());
+        QVERIFY(prompter_.asked().isEmpty());
+        verifyQuietReopen(t.db(), engine);
+    }
+
+    // A database of an older version is upgraded in place: the missing
+    // columns and the settings table are added, every row is kept, and the
+    // visits get their keys in the order they were stored.
+    void upgradeOldSchema_data() { DbHarness::addEngineRows(); }
+    void upgradeOldSchema()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QString why;
+        QVERIFY2(t.exec(fixtureStatements(QStringLiteral("oldschema.sql")), &why), qPrintable(why));
+        QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+        QVERIFY2(prompter_.asked().isEmpty(), qPrintable(prompter_.asked().value(0).text));
+
+        QCOMPARE(tableNames(t.db()),
+                 QStringList({ "adress", "ant", "arende", "besarc", "besokare", "besold", "mottag", "settings" }));
+        QVERIFY(HasIdVisit && HasAntIdVisit && HasIdGroup);
+        QVERIFY(!HasLogTable && !HasWorkTable);
+        for (const char* table : { "Besokare", "BesArc", "BesOld" }) {
+            const QStringList columns = columnNames(t.db(), QString::fromLatin1(table));
+            for (const char* c : { "id_group", "id_visit", "created", "createduser", "changed", "changeduser" })
+                QVERIFY2(columns.contains(QString::fromLatin1(c)), qPrintable(QStringLiteral("%1.%2").arg(table, c)));
+        }
+        QCOMPARE(column(t.db(), QStringLiteral("select ID from Besokare order by ID_Visit")),
+                 QStringList({ "000001", "000002", "000003" }));
+        QCOMPARE(column(t.db(), QStringLiteral("select ID_Visit from Besokare order by ID_Visit")),
+                 QStringList({ "1", "2", "3" }));
+        QCOMPARE(column(t.db(), QStringLiteral("select ENAMN from Besokare order by ID_Visit")),
+                 QStringList({ "Öberg", "O'Brien", "Öberg" }));
+        QCOMPARE(column(t.db(), QStringLiteral("select ID_Visit from BesOld")), QStringList({ "1" }));
+        QCOMPARE(column(t.db(), QStringLiteral("select ID_Ant from Ant order by ID_Ant")), QStringList({ "1", "2" }));
+        QCOMPARE(column(t.db(), QStringLiteral("select Arende from Arende")), QStringList({ "Möte" }));
+        if (t.engine() == Engine::Sqlite)
+            QCOMPARE(column(t.db(), QStringLiteral("select name from sqlite_master where type = 'index'")),
+                     QStringList({ "IDX_ID_PERSON" }));
+        // New rows get the next keys.
+        QVERIFY(t.exec({ "INSERT INTO Besokare (ID) VALUES ('000004')" }));
+        QCOMPARE(scalar(t.db(), QStringLiteral("select ID_Visit from Besokare where ID = '000004'")).toInt(), 4);
+        // The general note of the old table is listed under the empty line.
+        QVERIFY(!desk_.noteLists.isEmpty());
+        const QList<GeneralNoteItem> notes = desk_.noteLists.last();
+        QCOMPARE(notes.size(), 2);
+        QCOMPARE(notes.at(0).caption, QString());
+        QCOMPARE(notes.at(0).imageIndex, -1);
+        QCOMPARE(notes.at(1).caption, QStringLiteral("Receptionen stänger 16.00"));
+        QCOMPARE(notes.at(1).imageIndex, 2);
+        // Without a Log table nothing is logged.
+        StatementCounter counter;
+        WriteLog(kLogLogin, nullptr);
+        QVERIFY(counter.matching(QStringLiteral("insert")).isEmpty());
+
+        verifyQuietReopen(t.db(), t.engine());
+    }
+
+    // Files this platform cannot open, and database files that are missing.
+    void filesThatDoNotOpen_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("createFile");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<int>("ended");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("mdb present") << "\\db\\Zozuror.mdb" << true << 0 << false << 0 << "not supported on this platform";
+        QTest::newRow("accdb present") << "\\db\\Zozuror.accdb" << true << 0 << false << 0 << "not supported on this platform";
+        QTest::newRow("mdb missing, yes") << "\\db\\Zozuror.mdb" << false << IDYES << true << 0 << "";
+        QTest::newRow("mdb missing, no") << "\\db\\Zozuror.mdb" << false << IDNO << true << 1 << "";
+        QTest::newRow("sqlite missing outside the database folder") << "\\annan\\Zozuror.sqlite" << false << IDYES << true
+                                                                    << 0 << "";
+    }
+    void filesThatDoNotOpen()
+    {
+        QFETCH(QString, source);
+        QFETCH(bool, createFile);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(int, ended);
+        QFETCH(QString, error);
+        const QString path = ExpandPath(source);
+        if (createFile) {
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Standard Jet DB");
+        }
+        if (answer)
+            prompter_.setNextAnswer(answer);
+        DbSource = source;
+        StatementCounter counter;
+        QString why;
+        QVERIFY(!OpenDatabase(&why));
+        QVERIFY(counter.statements().isEmpty());
+        QCOMPARE(desk_.endProgramCalls, ended);
+        if (asked) {
+            QCOMPARE(prompter_.asked().size(), 1);
+            QCOMPARE(prompter_.asked().first().text, QStringLiteral("Hittar inte databasen \"") + source
+                                                         + QStringLiteral("\".Vill du ange var databasen finns?"));
+            QVERIFY(!QFileInfo::exists(path));
+        } else {
+            QVERIFY(prompter_.asked().isEmpty());
+        }
+        QCOMPARE(why.isEmpty(), error.isEmpty());
+        QVERIFY2(why.contains(error), qPrintable(why));
+        QVERIFY(ReportMainDbErrors().contains(error));
+    }
+
+    // A server that does not answer is the fatal case, with its reason.
+    void serverThatDoesNotAnswer()
+    {
+        QTemporaryDir dir;
+        QFile ini(dir.filePath(QStringLiteral("odbc.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[nowhere]\nDriver=MariaDB\nServer=127.0.0.1\nPort=1\nDatabase=x\nUser=x\n");
+        ini.close();
+        const QByteArray saved = qgetenv("ODBCINI");
+        qputenv("ODBCINI", QFile::encodeName(ini.fileName()));
+        DbSource = QStringLiteral("nowhere");
+        QString why;
+        QVERIFY(!OpenDatabase(&why));
+        qputenv("ODBCINI", saved);
+        QVERIFY(!why.isEmpty());
+        QCOMPARE(ReportMainDbErrors(), why + QStringLiteral("\r\n"));
+    }
+
+    // The visit list that cannot be opened is reported with the table, the
+    // error and the last statement; the opening fails.
+    void visitListThatDoesNotOpen_data() { DbHarness::addEngineRows(); }
+    void visitListThatDoesNotOpen()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(t.exec({ "CREATE TABLE Mottag (ID_MOTTAG VARCHAR(50))", "CREATE TABLE Settings (SettingID int)" }));
+        QString why;
+        QVERIFY(!openModuleOn(t, &why));
+        QVERIFY(!prompter_.asked().isEmpty());
+        const QString last = prompter_.asked().last().text;
+        QVERIFY2(last.startsWith(QStringLiteral("Kunde inte öppna tabell Besokare: ")), qPrintable(last));
+        QVERIFY2(last.endsWith(QStringLiteral("\r\n\r\nSenaste sql-fråga:\r\nSelect * from Besokare")), qPrintable(last));
+    }
+
+    // Checking another database before it becomes the visitor database.
+    void checkOtherDatabase_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QStringList>("otherTables");
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<bool>("copied");
+        const QString create = QStringLiteral("Dessa tabeller saknas Besokare, BesArc, BesOld, Ant, Adress, Mottag, Arende, "
+                                              "Settings, Log, Work. Vill du skapa dem nu?");
+        const QString copy = QStringLiteral("Vill du kopiera data till de skapade tabellerna?");
+        const QStringList all = { "Besokare", "BesArc", "BesOld", "Ant", "Adress", "Mottag", "Arende", "Settings", "Log", "Work" };
+        for (Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e) + QLatin1Char('/');
+            QTest::newRow(qPrintable(n + "empty, create and copy"))
+                << e << QStringList() << false << QList<int> { IDYES, IDYES } << 1 << QStringList { create, copy } << true;
+            QTest::newRow(qPrintable(n + "empty, do not create"))
+                << e << QStringList() << false << QList<int> { IDNO } << 0 << QStringList { create } << false;
+            QTest::newRow(qPrintable(n + "complete and empty: asks, copies nothing"))
+                << e << all << false << QList<int> { IDYES } << 1 << QStringList { copy } << false;
+            QTest::newRow(qPrintable(n + "only the link table missing"))
+                << e << all << true << QList<int> { IDYES } << 0
+                << QStringList { "Dessa tabeller saknas RcoM5. Vill du skapa dem nu?" } << false;
+        }
+    }
+    void checkOtherDatabase()
+    {
+        ZZ_OPEN_TEST_DB(current);
+        QFETCH(QStringList, otherTables);
+        QFETCH(bool, link);
+        QFETCH(QList<int>, answers);
+        QFETCH(int, result);
+        QFETCH(QStringList, questions);
+        QFETCH(bool, copied);
+        DbHarness::TestDatabase other(engine);
+        QVERIFY2(other.isOpen(), qPrintable(other.error()));
+
+        QString why;
+        QVERIFY2(openModuleOn(current, &why), qPrintable(why));
+        // Visits whose keys have gaps, and a note of one of them.
+        QVERIFY(current.exec({ "INSERT INTO Besokare (ID, ENAMN) VALUES ('000001', 'Ek')",
+                               "INSERT INTO Besokare (ID, ENAMN) VALUES ('000002', 'Gran')",
+                               "INSERT INTO Besokare (ID, ENAMN) VALUES ('000003', 'O''Tall')",
+                               "DELETE FROM Besokare WHERE ID = '000002'",
+                               "INSERT INTO Ant (ID_PERSON, ID_Visit, Ant) VALUES ('000007', 3, 'Hämtas 15.00')" }));
+        if (!otherTables.isEmpty())
+            QCOMPARE(CreateTables(otherTables.join(QLatin1Char('\t')), other.db()), QString());
+        access_.link = link;
+        for (int a : answers)
+            prompter_.setNextAnswer(a);
+        prompter_.clear();
+        for (int a : answers)
+            prompter_.setNextAnswer(a);
+
+        QCOMPARE(CheckOtherDatabase(dataSourceOf(other) + QStringLiteral("\t\t\t")), result);
+        QStringList asked;
+        for (const PromptQuestion& q : prompter_.asked())
+            asked << q.text;
+        QCOMPARE(asked, questions);
+        if (copied) {
+            QCOMPARE(column(other.db(), QStringLiteral("select ENAMN from Besokare order by ID_Visit")),
+                     QStringList({ "Ek", "O'Tall" }));
+            QCOMPARE(column(other.db(), QStringLiteral("select ID_Visit from Besokare order by ID_Visit")),
+                     QStringList({ "1", "3" }));
+            QCOMPARE(column(other.db(), QStringLiteral("select ID_Visit from Ant")), QStringList({ "3" }));
+        } else if (TableExists(QStringLiteral("Besokare"), other.db())) {
+            QCOMPARE(scalar(other.db(), QStringLiteral("select count(*) from Besokare")).toInt(), 0);
+        }
+        // The visitor database is still the current one.
+        QVERIFY(frmDbLite()->isConnected());
+        QCOMPARE(scalar(frmDbLite()->ADOConnection1(), QStringLiteral("select count(*) from Besokare")).toInt(), 2);
+    }
+
+    // A row the destination rejects is skipped; the others are copied.
+    void copySkipsRejectedRows_data() { DbHarness::addEngineRows(); }
+    void copySkipsRejectedRows()
+    {
+        ZZ_OPEN_TEST_DB(source);
+        DbHarness::TestDatabase destination(engine);
+        QVERIFY2(destination.isOpen(), qPrintable(destination.error()));
+        QVERIFY(source.exec({ "CREATE TABLE Arende (Arende VARCHAR(50), Layout VARCHAR(50))",
+                              "INSERT INTO Arende VALUES ('Möte', 'a.lay')", "INSERT INTO Arende VALUES ('Möte', 'b.lay')",
+                              "INSERT INTO Arende VALUES ('Leverans', NULL)" }));
+        QVERIFY(destination.exec({ "CREATE TABLE Arende (Arende VARCHAR(50), Layout VARCHAR(50))",
+                                   "CREATE UNIQUE INDEX UX_Arende ON Arende (Arende)" }));
+        QVERIFY(CopyTableData(source.db(), destination.db(), QStringLiteral("Arende")));
+        QCOMPARE(column(destination.db(), QStringLiteral("select Arende from Arende order by Arende")),
+                 QStringList({ "Leverans", "Möte" }));
+        QVERIFY(prompter_.asked().isEmpty());
+        QVERIFY(!CopyTableData(source.db(), destination.db(), QStringLiteral("Saknas")));
+        QCOMPARE(prompter_.asked().size(), 1);
+        QVERIFY(prompter_.asked().first().text.startsWith(QStringLiteral("Kunde inte öppna tabell Saknas i källdatabasen.\r\n\r\n")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbModule)
+#include "test_dbmodule.moc"

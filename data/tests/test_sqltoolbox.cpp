@@ -1,0 +1,233 @@
+// The toolbox's statements, errors, table lists and definitions against real
+// databases, each case on SQLite and on MariaDB.
+#include <QTest>
+
+#include "dbharness.h"
+
+#include "data/dialect.h"
+#include "data/sqlconditions.h"
+#include "data/sqltoolbox.h"
+
+#include "foundation/prompt.h"
+
+#include <QSqlQuery>
+
+using DbHarness::Engine;
+
+namespace {
+
+QVariant scalar(const QSqlDatabase& db, const SqlStatement& statement)
+{
+    QSqlQuery q;
+    if (!OpenSql(statement, db, true, q) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+// A table of three persons, one of them twice over in its name.
+bool makePersons(const QSqlDatabase& db)
+{
+    if (!CreateTableFromFields(QStringLiteral("Person"), QStringLiteral("ID=auto\tNAMN=40\tORT=40\tANTAL=int\t"), db))
+        return false;
+    const QList<QVariantList> rows { { "Anna", "Malmö", 2 }, { "Bertil", "Lund", 5 }, { "Anna", "Lund", 7 } };
+    for (const QVariantList& row : rows) {
+        if (ExecSql({ QStringLiteral("insert into [Person] ([NAMN], [ORT], [ANTAL]) values (?, ?, ?)"), row }, db, true) != 1)
+            return false;
+    }
+    return true;
+}
+
+QStringList tableNames(const QString& list, const QString& separator)
+{
+    QStringList names = list.split(separator, Qt::SkipEmptyParts);
+    for (QString& n : names)
+        n = n.toLower();
+    return names;
+}
+
+} // namespace
+
+class TestSqlToolbox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        prompter_.clear();
+        Prompt::install(&prompter_);
+    }
+    void cleanup() { Prompt::install(nullptr); }
+
+    // A failing statement run quiet shows nothing; not quiet, it shows its
+    // error once (OpenSql captioned "String"); both keep the error text with
+    // the statement and its values written in.
+    void failingStatements_data() { DbHarness::addEngineRows(); }
+    void failingStatements()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        const SqlStatement bad(QStringLiteral("select * from [NoSuchTable] where [A] = ?"), { QStringLiteral("O'Brien") });
+        QSqlQuery q;
+        QVERIFY(!OpenSql(bad, t.db(), true, q));
+        QVERIFY(!q.isActive());
+        QCOMPARE(prompter_.asked().size(), 0);
+        QVERIFY2(LastSqlError().contains(QStringLiteral("\r\n\r\nSQL: ")), qPrintable(LastSqlError()));
+        QVERIFY2(LastSqlError().contains(QStringLiteral("where ")) && LastSqlError().contains(QStringLiteral("'O''Brien'")),
+                 qPrintable(LastSqlError()));
+        QCOMPARE(ExecSql(bad, t.db(), true), -1);
+        QCOMPARE(prompter_.asked().size(), 0);
+
+        QVERIFY(!OpenSql(bad, t.db(), false, q));
+        QCOMPARE(prompter_.asked().size(), 1);
+        QCOMPARE(prompter_.asked().first().caption, QStringLiteral("String"));
+        QVERIFY(prompter_.asked().first().style() & MB_SYSTEMMODAL);
+        QCOMPARE(ExecSql(bad, t.db(), false), -1);
+        QCOMPARE(prompter_.asked().size(), 2);
+
+        // A good statement clears the text.
+        QVERIFY(OpenSql(SqlStatement(QStringLiteral("select 1")), t.db(), true, q));
+        QVERIFY(LastSqlError().isEmpty());
+    }
+
+    // What a builder refused, and a statement whose "?" and values do not
+    // pair up, never reach the database.
+    void refusedStatementsDoNotRun_data() { DbHarness::addEngineRows(); }
+    void refusedStatementsDoNotRun()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makePersons(t.db()));
+        const SqlStatement refused = SqlStatement(QStringLiteral("delete from [Person] where ")) + FieldCondition(QStringLiteral("NOPE"), QStringLiteral("x"), true, SqlScope(t.db(), QStringLiteral("Person")));
+        QCOMPARE(ExecSql(refused, t.db(), true), -1);
+        QVERIFY2(LastSqlError().contains(QStringLiteral("Unknown column \"NOPE\"")), qPrintable(LastSqlError()));
+        QCOMPARE(ExecSql({ QStringLiteral("delete from [Person] where [ID] = ? or 1 = 1"), {} }, t.db(), true), -1);
+        QCOMPARE(ExecSql({ QStringLiteral("delete from [Person] where [ID] = ?"), { 1, 2 } }, t.db(), true), -1);
+        QCOMPARE(CountTableRows(SqlStatement(), QStringLiteral("Person"), t.db()), 3);
+    }
+
+    // Values travel bound: quotes and a final backslash come back as written.
+    void valuesTravelBound_data() { DbHarness::addEngineRows(); }
+    void valuesTravelBound()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makePersons(t.db()));
+        const QString name = QStringLiteral("O'Brien \"Jr\" C:\\temp\\");
+        QCOMPARE(ExecSqlFmt(QStringLiteral("update [Person] set [NAMN]='%s' where [ID]=%d"), { name, 2 }, true, t.db()), 1);
+        QCOMPARE(scalar(t.db(), { QStringLiteral("select [NAMN] from [Person] where [ID] = ?"), { 2 } }).toString(), name);
+        QCOMPARE(CountTableRows(SqlStatement(), QStringLiteral("Person"), t.db()), 3);
+    }
+
+    // Rows affected: an UPDATE counts its rows; a table definition counts 0
+    // even right after an UPDATE (SQLite keeps the last DML count).
+    void rowsAffected_data() { DbHarness::addEngineRows(); }
+    void rowsAffected()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makePersons(t.db()));
+        QCOMPARE(ExecSql({ QStringLiteral("update [Person] set [ANTAL] = [ANTAL] + 1 where [NAMN] = ?"), { "Anna" } }, t.db(), true), 2);
+        // Unchanged values still count as matched rows.
+        QCOMPARE(ExecSql({ QStringLiteral("update [Person] set [ORT] = ? where [ID] = ?"), { "Lund", 2 } }, t.db(), true), 1);
+        QVERIFY2(CreateTableFromFields(QStringLiteral("Other"), QStringLiteral("ID=auto\t"), t.db()), qPrintable(LastSqlError()));
+        QCOMPARE(prompter_.asked().size(), 0);
+    }
+
+    void definitions_data() { DbHarness::addEngineRows(); }
+    void definitions()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY2(CreateTableFromFields(QStringLiteral("T"), QStringLiteral("ID=auto\tNAMN=40\t"), t.db()), qPrintable(LastSqlError()));
+        QVERIFY2(AddColumnsFromFields(QStringLiteral("T"), QStringLiteral("A=int\tB=memo\tC=date\t"), t.db()), qPrintable(LastSqlError()));
+        QCOMPARE(TableFieldNames(QStringLiteral("T"), t.db()), QStringLiteral("ID\tNAMN\tA\tB\tC\t"));
+        QVERIFY(AlterColumn(QStringLiteral("T"), QStringLiteral("D"), 20, 1, t.db()));
+        QVERIFY(AlterColumn(QStringLiteral("T"), QStringLiteral("D"), 80, 0, t.db()));
+        QVERIFY(AlterColumn(QStringLiteral("T"), QStringLiteral("D"), 0, -1, t.db()));
+        QCOMPARE(TableFieldNames(QStringLiteral("T"), t.db()), QStringLiteral("ID\tNAMN\tA\tB\tC\t"));
+
+        // All or nothing: a list with a column that exists adds none of them.
+        QVERIFY(!AddColumnsFromFields(QStringLiteral("T"), QStringLiteral("X=int\tNAMN=40\t"), t.db()));
+        QCOMPARE(prompter_.asked().size(), 1);
+        QCOMPARE(TableFieldNames(QStringLiteral("T"), t.db()), QStringLiteral("ID\tNAMN\tA\tB\tC\t"));
+        // A type text that would end the statement is refused before it runs.
+        QVERIFY(!CreateTableFromFields(QStringLiteral("U"), QStringLiteral("K=int); drop table T; --\t"), t.db()));
+        QVERIFY(TableExists(QStringLiteral("T"), t.db()));
+        QVERIFY(!TableExists(QStringLiteral("U"), t.db()));
+    }
+
+    void tables_data() { DbHarness::addEngineRows(); }
+    void tables()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QString error;
+        QCOMPARE(TableNameList(t.db(), QStringLiteral(";"), &error), QString());
+        QVERIFY(error.isEmpty());
+        QVERIFY(makePersons(t.db()));
+        QVERIFY(CreateTableFromFields(QStringLiteral("Adress"), QStringLiteral("ID=auto\t"), t.db()));
+        const QString list = TableNameList(t.db(), QStringLiteral(";"), &error);
+        QCOMPARE(tableNames(list, QStringLiteral(";")), (QStringList { "adress", "person" }));
+        QVERIFY(list.endsWith(QLatin1Char(';')));
+        QVERIFY(TableNameList(t.db(), QString()).endsWith(QStringLiteral("\r\n")));
+        QVERIFY(TableExists(QStringLiteral("PERSON"), t.db()));
+        QCOMPARE(TableFieldNames(QStringLiteral("NoSuchTable"), t.db()), QString());
+        QVERIFY(ProbeConnection(t.db(), QString()));
+        QVERIFY(ProbeConnection(t.db(), QStringLiteral("Person")));
+        QVERIFY(!ProbeConnection(t.db(), QStringLiteral("NoSuchTable")));
+        QVERIFY(!ProbeConnection(t.db(), QStringLiteral("Person where 1=1; --")));
+        QSqlDatabase closed = t.db();
+        closed.close();
+        QVERIFY(!ProbeConnection(closed, QString()));
+        QVERIFY(!TableNameList(closed, QStringLiteral(";"), &error).size());
+        QVERIFY(!error.isEmpty());
+    }
+
+    void rowsAndValues_data() { DbHarness::addEngineRows(); }
+    void rowsAndValues()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makePersons(t.db()));
+        const SqlScope scope(t.db(), QStringLiteral("Person"));
+        QCOMPARE(CountTableRows(FieldCondition(QStringLiteral("ORT"), QStringLiteral("lund"), true, scope), QStringLiteral("Person"), t.db()), 2);
+        QCOMPARE(CountTableRows(SqlStatement(), QStringLiteral("NoSuchTable"), t.db()), -1);
+        QCOMPARE(prompter_.asked().size(), 1);
+
+        QCOMPARE(SelectDistinctValues(QStringLiteral("NAMN"), SqlStatement(), QStringLiteral("Person"), true, 0, t.db(), true),
+                 QStringLiteral("Anna\r\nBertil\r\n"));
+        QCOMPARE(SelectDistinctValues(QStringLiteral("NAMN\tORT"), FieldCondition(QStringLiteral("ANTAL"), QStringLiteral(">3"), false, scope),
+                                      QStringLiteral("Person"), false, 0, t.db(), true),
+                 QStringLiteral("Anna\tLund\r\nBertil\tLund\r\n"));
+        QCOMPARE(SelectDistinctValues(QStringLiteral("ORT\tNAMN"), SqlStatement(), QStringLiteral("Person"), false, 2, t.db(), true)
+                     .count(QStringLiteral("\r\n")), 2);
+        // Only columns of the table: an expression or unknown name gives nothing.
+        QCOMPARE(SelectDistinctValues(QStringLiteral("NAMN, (select 1)"), SqlStatement(), QStringLiteral("Person"), false, 0, t.db(), false), QString());
+        QCOMPARE(prompter_.asked().size(), 1);
+
+        QVERIFY(DeleteRows(QStringLiteral("Person"), t.db(), FieldCondition(QStringLiteral("NAMN"), QStringLiteral("=Anna"), true, scope)));
+        QCOMPARE(CountTableRows(SqlStatement(), QStringLiteral("Person"), t.db()), 1);
+        QVERIFY(!DeleteRows(QStringLiteral("NoSuchTable"), t.db()));
+        QVERIFY(DeleteRows(QStringLiteral("Person"), t.db()));
+        QCOMPARE(CountTableRows(SqlStatement(), QStringLiteral("Person"), t.db()), 0);
+        QCOMPARE(prompter_.asked().size(), 1);
+    }
+
+    void cleanLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("dropEmpty");
+        QTest::addColumn<bool>("sort");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("mixed breaks") << "b  \ra\r\n\nc\n" << false << false << "b\r\na\r\n\r\nc\r\n";
+        QTest::newRow("drop empty")   << "b  \r   \r\nc"    << true  << false << "b\r\nc\r\n";
+        QTest::newRow("sort swedish") << "Ö\rz\rå\ra"       << true  << true  << "a\r\nz\r\nå\r\nÖ\r\n";
+        QTest::newRow("empty")        << ""                 << true  << true  << "";
+    }
+    void cleanLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, dropEmpty);
+        QFETCH(bool, sort);
+        QTEST(CleanLines(text, dropEmpty, sort), "result");
+    }
+
+private:
+    ScriptedPrompter prompter_;
+};
+
+QTEST_GUILESS_MAIN(TestSqlToolbox)
+#include "test_sqltoolbox.moc"

@@ -1,0 +1,135 @@
+// Å, Ä and Ö as Swedish users expect them, on both engines: SQLite gets its
+// upper(), lower(), like() and SWEDISH collation from us, MariaDB has its
+// Swedish collation; the same statements must give the same answers.
+#include <QTest>
+
+#include "dbharness.h"
+
+#include "data/sqltoolbox.h"
+
+#include <QSqlQuery>
+
+using DbHarness::Engine;
+
+namespace {
+
+QVariant scalar(const QSqlDatabase& db, const SqlStatement& statement)
+{
+    QSqlQuery q;
+    if (!OpenSql(statement, db, true, q) || !q.next())
+        return QStringLiteral("ERROR: ") + LastSqlError();
+    return q.value(0);
+}
+
+QStringList column(const QSqlDatabase& db, const SqlStatement& statement)
+{
+    QStringList out;
+    QSqlQuery q;
+    if (!OpenSql(statement, db, true, q))
+        return { QStringLiteral("ERROR: ") + LastSqlError() };
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+bool fillNames(const QSqlDatabase& db, const QStringList& names)
+{
+    if (!CreateTableFromFields(QStringLiteral("Namn"), QStringLiteral("ID=auto\tNAMN=40\t"), db))
+        return false;
+    for (const QString& name : names) {
+        if (ExecSql({ QStringLiteral("insert into [Namn] ([NAMN]) values (?)"), { name } }, db, true) != 1)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// clang-format off
+class TestSwedish : public QObject {
+    Q_OBJECT
+
+private slots:
+    void functions_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QVariant>("expected");
+        for (Engine e : DbHarness::engines()) {
+            const QByteArray n = DbHarness::engineName(e).toLatin1();
+            QTest::addRow("%s/upper", n.constData())          << e << "select upper(?)" << "åäö éü xyz" << QVariant("ÅÄÖ ÉÜ XYZ");
+            QTest::addRow("%s/lower", n.constData())          << e << "select lower(?)" << "ÅÄÖ ÆØ ABC" << QVariant("åäö æø abc");
+            QTest::addRow("%s/like folds Ö", n.constData())   << e << "select case when ? like 'ö%' then 1 else 0 end" << "Östen" << QVariant(1);
+            QTest::addRow("%s/like å is not a", n.constData()) << e << "select case when ? like 'a%' then 1 else 0 end" << "Åsa" << QVariant(0);
+            QTest::addRow("%s/like escape", n.constData())   << e << "select case when ? like '10!%%' escape '!' then 1 else 0 end" << "10% rabatt" << QVariant(1);
+            QTest::addRow("%s/like escape miss", n.constData()) << e << "select case when ? like '10!%' escape '!' then 1 else 0 end" << "100" << QVariant(0);
+            QTest::addRow("%s/like NULL", n.constData())      << e << "select case when ? like 'a%' then 1 else 0 end" << QString() << QVariant(0);
+        }
+    }
+    // The value comes from a text column, as in the data layer's statements.
+    void functions()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, argument);
+        QFETCH(QVariant, expected);
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(CreateTableFromFields(QStringLiteral("V"), QStringLiteral("ID=auto\tT=memo\t"), t.db()));
+        QCOMPARE(ExecSql({ QStringLiteral("insert into [V] ([T]) values (?)"), { argument.isNull() ? QVariant() : QVariant(argument) } }, t.db(), true), 1);
+        sql.replace(QLatin1String("?"), QLatin1String("[T]"));
+        const QVariant value = scalar(t.db(), SqlStatement(sql + QStringLiteral(" from [V]")));
+        QCOMPARE(value.toString(), expected.toString());
+    }
+
+    // ORDER BY on a text column of the schema sorts ... X Y Z Å Ä Ö, with Ü as
+    // Y and É as E, and = ignores case: the collation SQLite columns are
+    // declared with behaves as MariaDB's.
+    void collation_data() { DbHarness::addEngineRows(); }
+    void collation()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY2(fillNames(t.db(), { "Ödla", "ära", "Åsa", "zebra", "Anna", "Yvonne", "Über", "Émile", "Eva", "xylofon", "Ærø" }),
+                 qPrintable(LastSqlError()));
+        QCOMPARE(column(t.db(), SqlStatement(QStringLiteral("select [NAMN] from [Namn] order by [NAMN], [ID]"))),
+                 (QStringList { "Anna", "Émile", "Eva", "xylofon", "Über", "Yvonne", "zebra", "Åsa", "ära", "Ærø", "Ödla" }));
+        QCOMPARE(scalar(t.db(), { QStringLiteral("select count(*) from [Namn] where [NAMN] = ?"), { QStringLiteral("ÅSA") } }).toInt(), 1);
+        QCOMPARE(scalar(t.db(), { QStringLiteral("select count(*) from [Namn] where [NAMN] like ?"), { QStringLiteral("Ä%") } }).toInt(), 2);
+        QCOMPARE(scalar(t.db(), { QStringLiteral("select count(*) from [Namn] where upper([NAMN]) = ?"), { QStringLiteral("ÖDLA") } }).toInt(), 1);
+    }
+
+    // A worker thread's own connection has the functions too.
+    void threadConnectionKeepsFunctions_data() { DbHarness::addEngineRows(); }
+    void threadConnectionKeepsFunctions();
+};
+// clang-format on
+
+#include "data/connections.h"
+
+#include <QThread>
+
+void TestSwedish::threadConnectionKeepsFunctions()
+{
+    ZZ_OPEN_TEST_DB(t);
+    QVERIFY(fillNames(t.db(), { "Åsa", "Östen" }));
+    QString upper, name, error;
+    int rows = -1;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        ThreadConnection connection(t.connectionName());
+        error = connection.error();
+        name = connection.connectionName();
+        if (!connection.isOpen())
+            return;
+        upper = scalar(connection.database(), SqlStatement(QStringLiteral("select upper([NAMN]) from [Namn] where [ID] = 1"))).toString();
+        rows = scalar(connection.database(), { QStringLiteral("select count(*) from [Namn] where [NAMN] like ?"), { QStringLiteral("ö%") } }).toInt();
+    }));
+    thread->start();
+    QVERIFY(thread->wait(60000));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(name != t.connectionName());
+    QCOMPARE(upper, QStringLiteral("ÅSA"));  // the row "Åsa"
+    QCOMPARE(rows, 1);
+    QVERIFY(!QSqlDatabase::contains(name)); // removed when the thread's work ended
+}
+
+QTEST_GUILESS_MAIN(TestSwedish)
+#include "test_swedish.moc"

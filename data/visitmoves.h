@@ -1,0 +1,67 @@
+#pragma once
+// Moving and copying a visit row between the visit tables Besokare (current
+// visits), BesOld (earlier visits) and BesArc (archive).
+//
+// A move is one transaction: the copy into the destination and the delete from
+// the source are committed together or not at all, so a visit is never lost
+// between two tables nor left in both. The row keeps its ID_Visit, which the
+// visit's notes (Ant), log rows (Log), work items (Work) and access-control
+// links refer to, so they stay with their visit wherever it goes.
+//
+// ID_Visit values are born in Besokare (its auto key) and never reused there,
+// so in a database written by this program they are unique over the three
+// tables. A database from before that rule can hold an earlier visit or an
+// archived one under the same ID_Visit as the row being moved; the row then
+// gets a fresh ID_Visit in Besokare (above every visit table's largest), and
+// when it comes from Besokare its notes, log rows and work items are moved to
+// the new value in the same transaction. A copy that leaves the row where it
+// is (the snapshot of a repeated check-in) is also given a fresh ID_Visit.
+//
+// Each routine works on the connection it is given. The tables have the same
+// columns as a rule; where one lacks a column of the other (a data field that
+// could not be added everywhere) only the common columns are copied.
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+inline constexpr const char* kCurrentVisitTable = "Besokare";
+inline constexpr const char* kEarlierVisitTable = "BesOld";
+inline constexpr const char* kArchiveVisitTable = "BesArc";
+
+// True for Besokare, BesOld and BesArc (ignoring case).
+bool IsVisitTable(const QString& table);
+// The name as the schema spells it ("besarc" -> "BesArc"); empty for another table.
+QString VisitTableName(const QString& table);
+
+// Moves the row with that ID_Visit from one visit table to another. newIdVisit
+// receives the row's ID_Visit in the destination (the same value unless the
+// destination already held it). False, with nothing changed, when the row is
+// not in the source table or a statement fails.
+bool MoveVisitRow(const QSqlDatabase& db, const QString& fromTable, const QString& toTable, qint64 idVisit,
+                  qint64* newIdVisit = nullptr, QString* error = nullptr);
+// Copies the row into another visit table under a fresh ID_Visit; the row
+// itself stays. copyIdVisit receives the copy's ID_Visit.
+bool CopyVisitRow(const QSqlDatabase& db, const QString& fromTable, const QString& toTable, qint64 idVisit,
+                  qint64* copyIdVisit = nullptr, QString* error = nullptr);
+// Removes a copy made by CopyVisitRow again (when the change it went with failed).
+bool DeleteVisitRow(const QSqlDatabase& db, const QString& table, qint64 idVisit, QString* error = nullptr);
+
+// One more than the largest ID_Visit of the three visit tables (1 for none);
+// -1 with the reason when it cannot be read.
+qint64 NextFreeIdVisit(const QSqlDatabase& db, QString* error = nullptr);
+
+// Runs body inside a transaction on the connection and commits it when body
+// returns true; otherwise, and when the commit fails, everything is rolled
+// back. A body that fails because another connection holds a lock or took
+// the same key (busy, deadlock, duplicate key) is run again, a few times.
+using TransactionBody = std::function<bool(QString* error)>;
+bool RunInTransaction(const QSqlDatabase& db, const TransactionBody& body, QString* error = nullptr);
+// Whether a statement failed only because another connection was in the way.
+bool IsTransientConflict(const QString& nativeErrorCode, const QString& errorText);
+
+// The error text of the latest visit routine (rows, status, moves, notes)
+// that failed; the desk shows it.
+QString LastVisitError();
+void SetLastVisitError(const QString& error);

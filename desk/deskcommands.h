@@ -1,0 +1,28 @@
+#pragma once
+// The main window's login and rights commands: applying the rights to its
+// commands, the database rules of the logged-in user, and the commands
+// "Användare...", "Logga ut", "Byt lösenord..." and "Behörighet...".
+#include <QString>
+
+class DeskWindow;
+
+// The process-wide record that tells the rule editors the fields, status
+// names, status fields and date fields (";" between entries).
+QString& RuleFieldDefinitions();
+// Fills it; fieldCaptions is a TAB record of field=caption.
+void FillRuleFieldDefinitions(const QString& fieldCaptions);
+
+// Declares the catalogue and loads the rights file on the first run of the
+// process, then sets every command from the rights.
+void ApplyRights(DeskWindow& window);
+// Masks the row-dependent commands: each stays enabled only when it is
+// enabled already and its right holds.
+void ApplyRightsToCommands(DeskWindow& window);
+// The logged-in user's database rules and variables; with refresh, the visit
+// list is fetched again when the condition changed.
+void ApplyUserDbRules(DeskWindow& window, bool refresh);
+
+void Anvndare1Click(DeskWindow& window);
+void Loggaut1Click(DeskWindow& window);
+void miChangePasswordClick(DeskWindow& window);
+void Behrighet1Click(DeskWindow& window);

@@ -1,0 +1,111 @@
+#pragma once
+// What the main window's start-up, shutdown and unattended modes call of the
+// rooms built beside the desk: capture and signature-pad plug-ins, card
+// readers, I/O modules, mail, access control and guest Wi-Fi, areas, event
+// export, imports and the automatic jobs.
+//
+// Each room installs its implementation when it is built; until then the
+// neutral defaults answer as an installation without that equipment would:
+// nothing found, nothing configured, nothing to do. So the desk starts, runs
+// and closes on a fresh data root with none of them present.
+//
+// User-interface thread only.
+#include <QString>
+
+class QSqlDatabase;
+
+class DeskServices {
+public:
+    virtual ~DeskServices() = default;
+
+    // --- imaging and capture: the device plug-ins in "Plugin\" ------------------
+    // Called only when the plug-in's file exists; true when it is usable.
+    virtual bool InitCanonPluginDll(const QString& pluginFolder) { Q_UNUSED(pluginFolder) return false; }
+    virtual bool InitCanonPrPluginDll(const QString& pluginFolder) { Q_UNUSED(pluginFolder) return false; }
+    virtual bool InitCanonEosPluginDll(const QString& pluginFolder) { Q_UNUSED(pluginFolder) return false; }
+    virtual bool InitEPadPluginDll(const QString& pluginFolder) { Q_UNUSED(pluginFolder) return false; }
+    virtual void FreeCanonPluginDll() { }
+    virtual void FreeCanonPrPluginDll() { }
+    virtual void FreeCanonEosPluginDll() { }
+    virtual void FreeEPadPluginDll() { }
+
+    // --- readers, I/O modules, mail -------------------------------------------
+    // Opens the workstation's readers ("ComLäsare"); false with the error texts
+    // (a TAB key=value record, reader = error) when one could not be opened.
+    virtual bool OpenReaders(const QString& readerList, QString* errors)
+    {
+        Q_UNUSED(readerList) Q_UNUSED(errors)
+        return true;
+    }
+    virtual bool InitImportPostPlugin() { return false; }
+    virtual void CloseImportPostPlugin() { }
+    // True when the I/O plug-in and its unit list are active.
+    virtual bool InitAdamPluginDll() { return false; }
+    virtual bool AdamEventExists(const QString& eventName, bool anyUnit)
+    {
+        Q_UNUSED(eventName) Q_UNUSED(anyUnit)
+        return false;
+    }
+    // Starts watching the inputs of the units configured for the event.
+    virtual void Dll_AdamGetDiEvent(const QString& eventName) { Q_UNUSED(eventName) }
+    virtual void FreeAdamPluginDll() { }
+    virtual void FreeSmtpPlugin() { }
+    // The alert settings' field names (empty: not configured).
+    virtual QString AlertVisitorEmailField() { return QString(); }
+    virtual QString AlertVisitorSmsNumberField() { return QString(); }
+    virtual QString AlertRecipientEmailField() { return QString(); }
+    virtual QString AlertRecipientSmsNumberField() { return QString(); }
+    // The alarm mail values and the alarm list's print settings.
+    virtual void SetAlarmMailSettings(const QString& record) { Q_UNUSED(record) }
+
+    // --- access control, areas, guest Wi-Fi -----------------------------------
+    // Initialises the link from its settings record; true when it is available.
+    virtual bool InitVisitorRcoM5(const QString& settingsRecord) { Q_UNUSED(settingsRecord) return false; }
+    virtual void InitVisitorWork(const QString& applicationName, const QString& userName, const QString& serviceUrl,
+        const QSqlDatabase& connection)
+    {
+        Q_UNUSED(applicationName) Q_UNUSED(userName) Q_UNUSED(serviceUrl) Q_UNUSED(connection)
+    }
+    // True when the link's table exists afterwards.
+    virtual bool CheckRcoM5Tables() { return false; }
+    virtual void VisitorRcoM5Logout() { }
+    // True when the sync ran; false with the reason.
+    virtual bool RunRcoM5RecipientSync(QString* result)
+    {
+        Q_UNUSED(result)
+        return true;
+    }
+    virtual void FreeCiscoSession() { }
+    virtual void InitWifiModule(const QString& wifiRecord) { Q_UNUSED(wifiRecord) }
+    virtual bool AreaTablesExist() { return false; }
+    // Area name = area id for every area; empty for none.
+    virtual QString GetAreaList() { return QString(); }
+
+    // --- reports, import, export, maintenance ------------------------------------
+    virtual bool LoadEventExportLayouts() { return false; }
+    virtual bool EventExportHasButton() { return false; }
+    // Whether the imports are set up, and running them (unattended: no dialog).
+    virtual bool VisitImportReady() { return false; }
+    virtual bool RecipientUpdateReady() { return false; }
+    virtual bool RunVisitImport(bool unattended) { Q_UNUSED(unattended) return true; }
+    virtual bool RunRecipientUpdate(bool unattended) { Q_UNUSED(unattended) return true; }
+
+    // --- the automatic jobs -------------------------------------------------------
+    // The number of visits the three jobs would change now.
+    virtual int PendingAutomaticChanges() { return 0; }
+    // The start-up question; true when the jobs should run.
+    virtual bool ConfirmAutomaticChanges() { return false; }
+    // Runs every job that is on and has work; false when a job failed.
+    virtual bool RunAutomaticChanges(bool progress, QString* error)
+    {
+        Q_UNUSED(progress) Q_UNUSED(error)
+        return true;
+    }
+    virtual void StartAutomaticChangesThread() { }
+};
+
+namespace DeskServiceHooks {
+DeskServices& services();
+// Not owned; nullptr restores the neutral default. Returns the previous one.
+DeskServices* install(DeskServices* services);
+} // namespace DeskServiceHooks

@@ -1,0 +1,7 @@
+#include "loginstate.h"
+
+LoginState& CurrentLogin()
+{
+    static LoginState state;
+    return state;
+}
