@@ -1,23 +1,10 @@
 #pragma once
-// Swedish comparison of texts, shared by the SQLite connection functions and
-// the client-side sort so that both order rows as MariaDB's Swedish collation
-// does: case-insensitive, the alphabet ... X Y Z Å Ä Ö, Æ with Ä, Ø with Ö,
-// Ü with Y, and other accented letters with their base letter (É as E).
-#include <QChar>
+// The Swedish collation (foundation/swedishcollation.h) made available to
+// SQLite connections.
+#include "foundation/swedishcollation.h"
+
 #include <QString>
-#include <QStringView>
 
-namespace SwedishText {
-
-// The primary weight of one character: equal weights compare equal.
-int weight(QChar c);
-// <0, 0, >0; equal under the collation gives 0.
-int compare(QStringView a, QStringView b);
-// SQL LIKE: "%" any run, "_" one character, escape (when not null) makes the
-// next character literal; characters match when their weights are equal.
-bool like(QStringView pattern, QStringView text, QChar escape = QChar());
-
-} // namespace SwedishText
 
 // Gives an open SQLite connection upper(), lower() and like() (with ESCAPE)
 // that know Å, Ä and Ö, and the collation SWEDISH. handle is the sqlite3*

@@ -1,10 +1,9 @@
 #include "foundation/delimitedlists.h"
 
 #include "foundation/records.h"
+#include "foundation/swedishcollation.h"
 #include "foundation/text.h"
 #include "foundation/textfold.h"
-
-#include <QCollator>
 
 #include <algorithm>
 
@@ -12,14 +11,9 @@ namespace {
 
 constexpr QChar kTab = u'\t';
 
-// Case-insensitive collation of the default locale; one per call, as a
-// collator is not safe to share between threads.
-QCollator listCollator()
-{
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
+// Lists are sorted as the desk's users read them: ignoring case, with the
+// Swedish alphabet (... Z Å Ä Ö), the same order the database gives.
+bool listLess(const QString& a, const QString& b) { return SwedishText::compare(a, b) < 0; }
 
 } // namespace
 
@@ -142,9 +136,7 @@ QString SortTabList(const QString& list, bool descending)
     if (list.isEmpty())
         return QString();
     QStringList fields = RemoveTrailingTab(list).split(kTab);
-    const QCollator collator = listCollator();
-    std::stable_sort(fields.begin(), fields.end(),
-        [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    std::stable_sort(fields.begin(), fields.end(), listLess);
     if (!descending)
         return fields.join(kTab);
     // Joining with AppendWithSeparator drops empty fields.
@@ -158,8 +150,7 @@ void SortLinesByTabField(int fieldIndex, QStringList& lines)
 {
     if (lines.size() < 2)
         return;
-    const QCollator collator = listCollator();
-    auto less = [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; };
+    const auto less = listLess;
     if (fieldIndex == 0) {
         std::stable_sort(lines.begin(), lines.end(), less);
         return;

@@ -2,24 +2,6 @@
 
 #include "foundation/delimitedlists.h"
 
-#include <QLocale>
-
-namespace {
-
-// Pins the default locale, whose collation the sorts use, and restores it.
-class DefaultLocaleScope {
-public:
-    explicit DefaultLocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
-    ~DefaultLocaleScope() { QLocale::setDefault(saved_); }
-    DefaultLocaleScope(const DefaultLocaleScope&) = delete;
-    DefaultLocaleScope& operator=(const DefaultLocaleScope&) = delete;
-
-private:
-    QLocale saved_;
-};
-
-} // namespace
-
 // Tables of cases are laid out by hand, one row a line.
 // clang-format off
 class TestDelimitedLists : public QObject {
@@ -285,11 +267,10 @@ private slots:
         QCOMPARE(lines, expected);
     }
 
-    // Under Swedish collation Å, Ä and Ö come after Z, and the TAB in front of
-    // a sorted line still ends a field before any letter.
-    void sortsFollowTheLocale()
+    // Å, Ä and Ö come after Z whatever the process locale, and the TAB in
+    // front of a sorted line still ends a field before any letter.
+    void sortsInSwedishOrder()
     {
-        DefaultLocaleScope swedish(QLocale(QLocale::Swedish, QLocale::Sweden));
         QCOMPARE(SortTabList(QStringLiteral("Ö\tz\tå\tÄ\ta"), false), QStringLiteral("a\tz\tå\tÄ\tÖ"));
         QCOMPARE(SortTabList(QStringLiteral("Ö\tz\tå\tÄ\ta"), true), QStringLiteral("Ö\tÄ\tå\tz\ta"));
         QStringList lines { "1\tör", "2\tår", "3\tab", "4\ta" };
