@@ -105,8 +105,8 @@ public:
     virtual bool programFileReachable() { return true; }
 };
 
-// The opening of the two lists of the data module, owned by the list Parts of
-// the data layer. Without them, the lists open with their design statements.
+// The opening of the two lists of the data module, owned by the list routines
+// of the data layer. Without them, the lists open with their design statements.
 class ListOpeners {
 public:
     virtual ~ListOpeners() = default;

@@ -1,6 +1,7 @@
 #include "datasettemplates.h"
 
 #include "dataset.h"
+#include "directorylookup.h"
 
 #include "foundation/datetimevalue.h"
 #include "foundation/delphiformat.h"
@@ -16,8 +17,20 @@ namespace {
 // millions of characters.
 constexpr qint64 kMaxWidth = 65535;
 
+// Only the extended attributes are looked up: the directory's table
+// provider returns the standard ones with the import rows.
+QString lookUpExtendedAttribute(const QString& account, const QString& attribute)
+{
+    const QStringList extended = DirectoryAttributeList(QStringLiteral("FieldTypes=Extended\t")).split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+    if (!extended.contains(attribute, Qt::CaseInsensitive))
+        return QString();
+    QString record;
+    LookupDirectoryUser(account, attribute, QStringLiteral(";"), record);
+    return GetRecordValue(attribute, record);
+}
+
 QMutex lookupMutex;
-DirectoryAttributeLookup directoryLookup;
+DirectoryAttributeLookup directoryLookup = lookUpExtendedAttribute;
 
 bool readNumber(const QString& text, qint64& value)
 {
@@ -242,5 +255,5 @@ QString ExpandRecordTemplate(const QString& openBrace, const QString& record, co
 void SetDirectoryAttributeLookup(DirectoryAttributeLookup lookup)
 {
     QMutexLocker lock(&lookupMutex);
-    directoryLookup = std::move(lookup);
+    directoryLookup = lookup ? std::move(lookup) : DirectoryAttributeLookup(lookUpExtendedAttribute);
 }

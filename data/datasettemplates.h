@@ -38,7 +38,7 @@ QString ExpandRecordTemplate(const QString& openBrace, const QString& record, co
 // The directory lookup behind templates over a directory import: called with
 // the account and the placeholder's name for a name the row lacks; answers the
 // attribute's values joined by ";" when the name is an extended directory
-// attribute, else empty. The directory unit installs it; without one nothing
-// is looked up.
+// attribute, else empty. The default asks the directory (directorylookup.h);
+// tests install their own, nullptr restores the default.
 using DirectoryAttributeLookup = std::function<QString(const QString& account, const QString& attribute)>;
 void SetDirectoryAttributeLookup(DirectoryAttributeLookup lookup);

@@ -105,6 +105,8 @@ void SetNotePollSeconds(int seconds) { notePollSeconds = seconds; }
 
 TDateTime NewestGeneralNoteTime() { return newestNoteTime; }
 
+void ForgetGeneralNoteTime() { newestNoteTime = 0; }
+
 bool EnsureDbAlive()
 {
     TfrmDbLite* module = frmDbLite();
@@ -118,7 +120,9 @@ bool EnsureDbAlive()
         if (connectionLostShown)
             return false;
     }
-    const bool alive = ProbeConnection(module->ADOConnection1(), QStringLiteral("besokare"));
+    // An empty selection from the visit table: connected, and the table answers.
+    const QSqlDatabase db = module->ADOConnection1();
+    const bool alive = db.isOpen() && DbExec(SqlStatement(QStringLiteral("select * from Besokare where 1 = 2")), db);
     {
         QMutexLocker lock(&guardMutex);
         lastProbeMs = now == 0 ? 1 : now;
@@ -169,7 +173,7 @@ void TfrmDbLite::timUpdateNotesTimer()
     timUpdateNotes.stop();
     const QSqlDatabase db = ADOConnection1();
     const Dialect& dialect = Dialect::of(db);
-    const SqlStatement newest(QStringLiteral("select %1LastChange from ant where %2 order by id_ant desc%3")
+    const SqlStatement newest(QStringLiteral("select %1LastChange from Ant where %2 order by id_ant desc%3")
                                   .arg(dialect.topClause(1), kGeneralNoteCondition, dialect.limitClause(1)));
     QSqlQuery q;
     if (db.isOpen() && DbExec(newest, db, &q) && q.next()) {
@@ -199,7 +203,7 @@ void RefreshGeneralNotes()
         return;
     const QSqlDatabase db = module->ADOConnection1();
     QSqlQuery q;
-    if (DbExec(SqlStatement(QStringLiteral("select * from ant where ") + kGeneralNoteCondition), db, &q)) {
+    if (DbExec(SqlStatement(QStringLiteral("select * from Ant where ") + kGeneralNoteCondition), db, &q)) {
         const QSqlRecord record = q.record();
         const int antField = record.indexOf(QStringLiteral("Ant"));
         const int idField = record.indexOf(QStringLiteral("ID_Ant"));

@@ -54,6 +54,8 @@ int NotePollSeconds();
 void SetNotePollSeconds(int seconds);
 // The change time of the newest general note known, 0 before the first read.
 TDateTime NewestGeneralNoteTime();
+// Forgets it: the notes of a database just opened are not known yet.
+void ForgetGeneralNoteTime();
 
 // Reloads the main window's notes list and restarts the poll.
 void RefreshGeneralNotes();

@@ -50,6 +50,9 @@ const QString kOtherConnectionName = QStringLiteral("TfrmDbLite.OtherDatabase");
 constexpr int kReconnectRetryDelayMs = 5000;
 
 std::unique_ptr<TfrmDbLite> theModule;
+// What the visitor database was opened with: its connection string and the
+// data root its program-relative paths are below.
+QString openedConnectionString;
 
 QMutex errorMutex;
 QHash<QString, QList<DbErrorEntry>> errorCollections;
@@ -360,6 +363,7 @@ bool OpenDatabase(QString* connectionError)
 
     // 3.-5. Connect with the new connection string.
     const QString connectionString = BuildConnectionString(DbSource, DbUser, DbPassword, QString());
+    const QString openedWith = connectionString + QLatin1Char('\n') + AppFolder();
     VisitColumnCache.clear();
     QString why;
     bool connected = false;
@@ -367,10 +371,22 @@ bool OpenDatabase(QString* connectionError)
         QSqlDatabase db;
         if (connectionString.isEmpty()) {
             why = QStringLiteral("No database is named");
+        } else if (openedWith == openedConnectionString && QSqlDatabase::contains(TfrmDbLite::kConnectionName)) {
+            // The same database: closed and opened again in place, so that
+            // everything bound to the connection stays valid.
+            db = QSqlDatabase::database(TfrmDbLite::kConnectionName, false);
+            db.close();
+            connected = ::OpenDatabase(db, &why);
+            if (!connected)
+                db.close();
+            module.ADOConnection1ConnectComplete();
         } else {
             if (QSqlDatabase::contains(TfrmDbLite::kConnectionName))
                 QSqlDatabase::database(TfrmDbLite::kConnectionName, false).close();
+            openedConnectionString.clear();
             connected = OpenConnectionString(connectionString, TfrmDbLite::kConnectionName, db, &why);
+            if (connected)
+                openedConnectionString = openedWith;
             module.ADOConnection1ConnectComplete();
         }
     }
@@ -440,6 +456,7 @@ bool OpenDatabase(QString* connectionError)
     HasIdGroup = VisitTableHasColumn(QStringLiteral("ID_Group"), true);
     HasIdVisit = VisitTableHasColumn(QStringLiteral("ID_Visit"), true);
 
+    ForgetGeneralNoteTime();
     RefreshGeneralNotes();
 
     DataHooks::desk().bindStampTexts(VisitTableHasColumn(QStringLiteral("Changed"), true));

@@ -38,7 +38,7 @@ public:
     ~TfrmDbLite() override;
 
     static const QString kConnectionName;
-    // The design statements of the lists, used until the list Parts open them their way.
+    // The design statements of the lists, used until the list routines open them their way.
     static const QString kVisitListDesignSql;
     static const QString kRecipientListDesignSql;
 
@@ -131,6 +131,10 @@ bool IsConnectionLostError(const QSqlError& error);
 // become backquotes when DbIsMySql (literals are left alone), else unchanged.
 QString AdaptSqlDialect(const QString& statement);
 SqlStatement AdaptSqlDialect(const SqlStatement& statement);
+
+// A text bound as a value: the empty text stays the empty text, where a null
+// QString would be bound as NULL.
+inline QString NonNullText(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
 
 // Runs one statement of the data layer on a connection: identifiers in the
 // connection's quotes, values bound. On failure the error becomes the

@@ -24,7 +24,7 @@ enum class Kind { Text, Memo, Int, DateTime, AutoKey };
 struct Column {
     const char* name;
     Kind kind;
-    const char* type = "";  // as the stored statement writes it: "VARCHAR(6)", "int", "Int" ...
+    const char* type = "";  // as the canonical statement writes it: "VARCHAR(6)", "int", "Int" ...
     const char* tail = "";  // "NULL", "null" or nothing
     bool compressed = false;
     bool breakBefore = false; // ", " CR LF before it in the visit tables
@@ -37,7 +37,7 @@ struct Index {
 
 struct Table {
     const char* name;
-    bool bracketed; // names written in [ ] in the stored statement
+    bool bracketed; // names written in [ ] in the canonical statement
     QList<Column> columns;
     QList<Index> indexes;
 };
@@ -89,7 +89,7 @@ Column memo(const char* name) { return { name, Kind::Memo, "NTEXT" }; }
 
 bool sameName(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
 
-// The table of that name, nullptr for one this Part does not create itself.
+// The table of that name, nullptr for one this file does not create itself.
 const Table* findTable(const QString& name, bool areas)
 {
     static QList<Table> withAreas, withoutAreas;
@@ -155,7 +155,7 @@ const Table* findTable(const QString& name, bool areas)
     return nullptr;
 }
 
-// Whether the engine gets the stored texts as they stand.
+// Whether the engine gets the canonical texts as they stand.
 bool storedForm(const Dialect& dialect) { return dialect.isSqlServer() || dialect.engine() == SqlEngine::Access; }
 
 QString nameText(const QString& name, bool bracketed, bool doubleQuoted, const Dialect& dialect)
@@ -174,7 +174,7 @@ bool isTextType(const QString& type)
     return textType.match(type).hasMatch();
 }
 
-// A text type of the stored statements in the engine's form.
+// A text type of the canonical statements in the engine's form.
 QString textTypeFor(const QString& type, const Dialect& dialect)
 {
     QString t = type;

@@ -5,7 +5,7 @@
 // other data-layer routines adapt by.
 //
 // The statements are written once, per column, and rendered per Dialect:
-// - SQL Server and Access get the stored texts as they stand (auto key
+// - SQL Server and Access get the canonical texts as they stand (auto key
 //   "[int] IDENTITY (1, 1)" or "Counter Unique", compression marker empty or
 //   "WITH COMPRESSION").
 // - MySQL gets backquoted names, AUTO_INCREMENT keys and its own text types
@@ -13,9 +13,9 @@
 // - SQLite gets INTEGER PRIMARY KEY AUTOINCREMENT keys, the Swedish collation
 //   on every text column (the other engines compare texts without case), and
 //   index names prefixed with their table, because SQLite's index names are
-//   global to the database while the stored names repeat per table.
-// Statements the stored code joins into one text (the index statements of a
-// table) are run one at a time on every engine.
+//   global to the database while the canonical names repeat per table.
+// Statements that the canonical form joins into one text (the index statements
+// of a table) are run one at a time on every engine.
 //
 // A column with an auto key cannot be added to an existing SQLite table, so
 // there AddColumnIfMissing rebuilds the table with the new key column last
@@ -36,7 +36,7 @@ QString SchemaCreateText(const QString& table, const Dialect& dialect, bool area
 // Its index statements, one per index, as sent.
 QStringList SchemaIndexStatements(const QString& table, const Dialect& dialect);
 // The index statements as one text: each followed by a blank for Access and
-// SQL Server (the stored form), by "; " for the engines that need a separator.
+// SQL Server (the canonical form), by "; " for the engines that need a separator.
 QString SchemaIndexText(const QString& table, const Dialect& dialect);
 
 // Creates the known tables of the TAB list (ignoring case) in the fixed order

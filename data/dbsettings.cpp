@@ -15,22 +15,23 @@ namespace {
 QMutex connectionMutex;
 QString settingsConnectionName;
 
-QSqlDatabase settingsConnection()
+QString settingsConnectionNameNow()
 {
-    QString name;
-    {
-        QMutexLocker lock(&connectionMutex);
-        name = settingsConnectionName;
-    }
-    if (name.isEmpty() || !QSqlDatabase::contains(name))
-        return QSqlDatabase();
-    return QSqlDatabase::database(name, false);
+    QMutexLocker lock(&connectionMutex);
+    return settingsConnectionName;
 }
 
-// The guard of the data module, when the settings live in its database.
-bool guardPasses(const QSqlDatabase& db)
+// The settings connection once the data module's guard passed, when the
+// settings live in its database (the guard may reconnect it); invalid when
+// there is none or the guard fails.
+QSqlDatabase guardedSettingsConnection()
 {
-    return db.connectionName() != TfrmDbLite::kConnectionName || EnsureDbAlive();
+    const QString name = settingsConnectionNameNow();
+    if (name.isEmpty() || !QSqlDatabase::contains(name))
+        return QSqlDatabase();
+    if (name == TfrmDbLite::kConnectionName && !EnsureDbAlive())
+        return QSqlDatabase();
+    return QSqlDatabase::database(name, false);
 }
 
 // A key as a LIKE pattern of the database: its wildcards stay wildcards, as
@@ -39,8 +40,8 @@ bool guardPasses(const QSqlDatabase& db)
 QString likePattern(const QString& key, const Dialect& dialect)
 {
     if (!dialect.isMySql())
-        return key;
-    QString out = key;
+        return NonNullText(key);
+    QString out = NonNullText(key);
     return out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
 }
 
@@ -105,8 +106,8 @@ QString DbSettingText(const QVariant& value)
 QVariant ReadDbSetting(const QString& workstation, const QString& section, const QString& name,
                        const QVariant& defaultValue)
 {
-    const QSqlDatabase db = settingsConnection();
-    if (!db.isOpen() || !guardPasses(db))
+    const QSqlDatabase db = guardedSettingsConnection();
+    if (!db.isOpen())
         return defaultValue;
     SettingRow exact, first;
     if (!selectRows(db, workstation, section, name, &exact, &first))
@@ -119,10 +120,8 @@ QVariant ReadDbSetting(const QString& workstation, const QString& section, const
 
 bool WriteDbSetting(const QString& workstation, const QString& section, const QString& name, const QVariant& value)
 {
-    const QSqlDatabase db = settingsConnection();
+    const QSqlDatabase db = guardedSettingsConnection();
     if (!db.isValid())
-        return false;
-    if (!guardPasses(db))
         return false;
     const QString text = DbSettingText(value);
     SettingRow exact;
@@ -130,10 +129,10 @@ bool WriteDbSetting(const QString& workstation, const QString& section, const QS
     if (ok && exact.found) {
         if (!exact.value.isNull() && exact.value.toString() == text)
             return true;
-        ok = DbExec({ QStringLiteral("update [Settings] set [Value] = ? where [SettingID] = ?"), { text, exact.id } }, db);
+        ok = DbExec({ QStringLiteral("update [Settings] set [Value] = ? where [SettingID] = ?"), { NonNullText(text), exact.id } }, db);
     } else if (ok) {
         ok = DbExec({ QStringLiteral("insert into [Settings] ([WorkStation], [Section], [Name], [Value]) values (?, ?, ?, ?)"),
-                      { workstation, section, name, text } },
+                      { NonNullText(workstation), NonNullText(section), NonNullText(name), NonNullText(text) } },
                     db);
     }
     if (!ok) {

@@ -118,7 +118,9 @@ const Dialect& Dialect::of(const QSqlDatabase& db)
             it = mysqlSources.insert(dsn, OdbcDriverIsMySql(OdbcDriverOfDsn(dsn)));
         return it.value() ? mysql() : sqlServer();
     }
-    return sqlite();
+    // Every other connection gets the SQL Server form, the stored code's
+    // form for what is not Jet.
+    return sqlServer();
 }
 
 QString Dialect::name() const
@@ -601,7 +603,7 @@ QStringList Dialect::splitStatements(const QString& script) const
     const QString bare = SqlText::masked(script);
     auto take = [&](qsizetype from, qsizetype to) {
         const QString statement = script.mid(from, to - from).trimmed();
-        // A piece of comments only is no statement.
+        // Comments alone make no statement.
         QString check = SqlText::masked(statement);
         static const QRegularExpression comments(QStringLiteral("--[^\n]*|/\\*.*?(\\*/|$)"),
                                                  QRegularExpression::DotMatchesEverythingOption);

@@ -42,7 +42,8 @@ public:
     static const Dialect& access();
     static const Dialect& forEngine(SqlEngine engine);
     // The dialect of an open or configured connection (by its Qt driver; an
-    // ODBC connection is SQL Server unless its data source's driver is MySQL's).
+    // ODBC connection is SQL Server unless its data source's driver is MySQL's,
+    // and so is any other driver).
     static const Dialect& of(const QSqlDatabase& db);
 
     SqlEngine engine() const { return engine_; }

@@ -13,6 +13,7 @@
 
 class Dataset;
 class DatasetModel;
+class Dialect;
 
 // --- what the register list reads of its form ----------------------------------
 
@@ -103,8 +104,11 @@ int OpenRecipientList(QString* error = nullptr);
 // reason in error when it could not be opened.
 int BuildRecipientQuery(const QString& chosenRecipientId = QString(), QString* error = nullptr);
 void SetRecipientListCaptions(Dataset& query);
-// The statements the picker runs: the list and the count of every match.
-SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, SqlStatement* countStatement = nullptr);
+// The statements the picker runs, written for the dialect: the list (at most
+// maximumRows when above 0, in the order of RecipientSortField, which must be
+// one of its columns) and the count of every match.
+SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, const Dialect& dialect,
+                                      SqlStatement* countStatement = nullptr);
 // Reopens TMotSelect with the recipients matching every word and sets the
 // grid's columns; the number of all matching recipients, -1 on error.
 int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows);

@@ -2,8 +2,6 @@
 
 #include "dataset.h"
 
-#include "foundation/records.h"
-
 #include <QColor>
 #include <QSize>
 
@@ -122,9 +120,9 @@ void DatasetModel::onRowRemoved(int row)
 {
     if (row < 0 || row >= rows_)
         return;
-    beginRemoveRows(QModelIndex(), row, row);
-    --rows_;
-    endRemoveRows();
+    // The dataset tells after the row is gone, too late for beginRemoveRows
+    // (views would read the shifted rows as the old ones): start afresh.
+    rebuild();
 }
 
 int DatasetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
@@ -189,9 +187,7 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (!dataset_->moveTo(index.row()) || !dataset_->edit())
         return false;
     if (!dataset_->setText(field, value.toString()) || !dataset_->post()) {
-        const QString why = dataset_->lastError();
-        dataset_->cancel();
-        Q_UNUSED(why) // kept in the dataset's lastError for the view to show
+        dataset_->cancel(); // the reason stays in lastError()
         return false;
     }
     return true;

@@ -11,6 +11,10 @@
 //
 // The last-error text is process-wide, as the callers expect, and guarded:
 // the automatic jobs run toolbox statements on their own thread.
+//
+// On MariaDB, Qt's driver cannot fetch a result column that is nothing but a
+// bound value ("select ?", "select upper(?)"): select table columns, or cast
+// such a value to a sized type.
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>

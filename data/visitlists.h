@@ -16,6 +16,7 @@
 // interfaces below, which the desk and the records subsystem install at
 // start-up. Until then they answer neutrally: no filters, the "Aktiva" tab,
 // the standard tab keys, no own tabs. User-interface thread only.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -141,6 +142,13 @@ SqlStatement OwnTabCondition(const QString& ownTabKey);
 
 // Tab key = row count for the tabs of the tab list, under the list's filters.
 QString CountVisitsPerTabFiltered();
+// The statements behind it: one count per tab key that has one, in tab order,
+// then the own tabs.
+struct TabCountStatement {
+    QString tabKey;
+    SqlStatement statement;
+};
+QList<TabCountStatement> VisitTabCountStatements();
 // Aktiva, Dagens, Bokade and Arkiv without filters; a count that cannot be
 // read is left out.
 QString CountVisitsPerTab();
@@ -148,6 +156,8 @@ int VisitListRowCount();
 int CountVisitTableRows();
 // Rows of the table; 0 with the reason in error when it cannot be counted.
 int CountRows(const QString& table, QString* error = nullptr);
+// "SELECT Count(*) FROM table where condition" (no where for an empty one).
+SqlStatement CountRowsStatement(const QString& table, const SqlStatement& condition);
 // Rows of the table that meet the condition (may be empty); 0 on any error.
 int CountRowsWhere(const QString& table, const SqlStatement& condition);
 // The newest Changed time of the table's rows that meet the condition; 0 on any error.

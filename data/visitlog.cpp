@@ -60,7 +60,7 @@ void WriteLog(int eventCode, const Dataset* dataset, const QString& description)
         return;
 
     auto textOf = [dataset](const QString& field) {
-        return dataset->hasField(field) ? dataset->text(field) : QString();
+        return NonNullText(dataset->hasField(field) ? dataset->text(field) : QString());
     };
     QStringList columns = { QStringLiteral("[event]") };
     QVariantList values = { eventCode };
@@ -88,8 +88,8 @@ void WriteLog(int eventCode, const Dataset* dataset, const QString& description)
     // Whole seconds, as every engine's datetime column keeps them.
     QDateTime now = Clock::currentDateTime();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    values << (description.isEmpty() ? LogEventName(eventCode, dataset) : description) << now
-           << DataHooks::desk().currentUserName();
+    values << NonNullText(description.isEmpty() ? LogEventName(eventCode, dataset) : description) << now
+           << NonNullText(DataHooks::desk().currentUserName());
     QStringList marks;
     for (int i = 0; i < values.size(); ++i)
         marks << QStringLiteral("?");

@@ -48,6 +48,19 @@ bool CopyVisitRow(const QSqlDatabase& db, const QString& fromTable, const QStrin
 // Removes a copy made by CopyVisitRow again (when the change it went with failed).
 bool DeleteVisitRow(const QSqlDatabase& db, const QString& table, qint64 idVisit, QString* error = nullptr);
 
+class Dataset;
+
+// The current row's ID_Visit; 0 when the dataset has none.
+qint64 CurrentIdVisit(const Dataset& dataset);
+// Moves the current row of the dataset (a list of one visit table) to
+// another visit table and drops it from the dataset. A dataset without
+// ID_Visit (a database from before the column) is moved by copy and delete.
+bool MoveCurrentVisitRow(Dataset& dataset, const QString& toTable, QString* error = nullptr);
+// Copies the current row into another visit table; the copy's ID_Visit is
+// fresh (0 when the dataset has no ID_Visit).
+bool CopyCurrentVisitRow(Dataset& dataset, const QString& toTable, qint64* copyIdVisit = nullptr,
+                         QString* error = nullptr);
+
 // One more than the largest ID_Visit of the three visit tables (1 for none);
 // -1 with the reason when it cannot be read.
 qint64 NextFreeIdVisit(const QSqlDatabase& db, QString* error = nullptr);

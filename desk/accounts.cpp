@@ -19,9 +19,15 @@ constexpr uid_t kNobodyId = 65534;
 
 } // namespace
 
-void SetAccountDirectory(std::shared_ptr<AccountDirectory> source) { directory() = std::move(source); }
+void SetAccountDirectory(std::shared_ptr<AccountDirectory> source)
+{
+    directory() = std::move(source);
+}
 
-std::shared_ptr<AccountDirectory> CurrentAccountDirectory() { return directory(); }
+std::shared_ptr<AccountDirectory> CurrentAccountDirectory()
+{
+    return directory();
+}
 
 QString DomainControllerName()
 {

@@ -3,9 +3,10 @@
 #include <QAction>
 #include <QWidget>
 
+#include "data/visitlists.h"
 #include "desk/deskwindow.h"
-#include "desk/loginstate.h"
 #include "desk/logindialogs.h"
+#include "desk/loginstate.h"
 #include "desk/passworddialogs.h"
 #include "desk/rights.h"
 #include "desk/rightsdialogs.h"
@@ -80,11 +81,13 @@ QString& RuleFieldDefinitions()
 void FillRuleFieldDefinitions(const QString& fieldCaptions)
 {
     QString record = RuleFieldDefinitions();
-    record = SetRecordValue(QStringLiteral("FieldDisplayNames"), TabsToSemicolons(RemoveTrailingTab(fieldCaptions)), record);
     record = SetRecordValue(
-        QStringLiteral("StatusDisplayNames"), QStringLiteral("0=Normal;1=Bokad;2=Incheckad;3=Utcheckad"), record);
+        QStringLiteral("FieldDisplayNames"), TabsToSemicolons(RemoveTrailingTab(fieldCaptions)), record);
+    record = SetRecordValue(QStringLiteral("StatusDisplayNames"),
+        QStringLiteral("0=Normal;1=Bokad;2=Incheckad;3=Utcheckad"), record);
     record = SetRecordValue(QStringLiteral("StatusFields"), QStringLiteral("status"), record);
-    record = SetRecordValue(QStringLiteral("DateFields"), QStringLiteral("CHECKIN;CHECKUT;GILTFROM;GILTTOM"), record);
+    record = SetRecordValue(
+        QStringLiteral("DateFields"), QStringLiteral("CHECKIN;CHECKUT;GILTFROM;GILTTOM"), record);
     RuleFieldDefinitions() = record;
 }
 
@@ -110,11 +113,13 @@ void ApplyRights(DeskWindow& window)
             enableFromRight(window, command, entry.right);
     }
     if (window.hasAntIdVisit()) {
-        enableFromRight(window, QStringLiteral("btEditVisitAntI"), QStringLiteral("Lägga till/ändra besökare"));
-        enableFromRight(window, QStringLiteral("btEditVisitAnt"), QStringLiteral("Lägga till/ändra besökare"));
+        enableFromRight(
+            window, QStringLiteral("btEditVisitAntI"), QStringLiteral("Lägga till/ändra besökare"));
+        enableFromRight(
+            window, QStringLiteral("btEditVisitAnt"), QStringLiteral("Lägga till/ändra besökare"));
     }
-    window.setCommandEnabled(
-        QStringLiteral("miImportVisits"), HasRight(QStringLiteral("Importera besök")) && window.visitImportSetUp());
+    window.setCommandEnabled(QStringLiteral("miImportVisits"),
+        HasRight(QStringLiteral("Importera besök")) && window.visitImportSetUp());
     window.setCommandEnabled(QStringLiteral("miUpdateMottag"),
         HasRight(QStringLiteral("Importera mottagare")) && window.recipientImportForUpdates());
 
@@ -134,7 +139,8 @@ void ApplyRights(DeskWindow& window)
 void ApplyRightsToCommands(DeskWindow& window)
 {
     const QString visitors = QStringLiteral("Lägga till/ändra besökare");
-    for (const char* command : { "spNew", "spEdit", "spNewVisit", "spCheckIn", "spCheckUt", "btEditBesAntI", "btEditBesAnt" })
+    for (const char* command :
+        { "spNew", "spEdit", "spNewVisit", "spCheckIn", "spCheckUt", "btEditBesAntI", "btEditBesAnt" })
         mask(window, QString::fromLatin1(command), visitors);
     if (window.hasAntIdVisit()) {
         mask(window, QStringLiteral("btEditVisitAntI"), visitors);
@@ -176,11 +182,17 @@ void ApplyUserDbRules(DeskWindow& window, bool refresh)
         state.userDbRulesValues.clear();
         state.userDbRulesError.clear();
     } else {
-        const DbRulesCondition condition = DbRulesToCondition(rules, DbRuleColumns(), Clock::currentDateTime().date());
+        const DbRulesCondition condition
+            = DbRulesToCondition(rules, DbRuleColumns(), Clock::currentDateTime().date());
         state.userDbRulesSql = condition.sql;
         state.userDbRulesValues = condition.values;
         state.userDbRulesError = condition.refused.join(QStringLiteral("\r\n"));
     }
+    // The visit list and the lookups read the rules from the data layer, values bound.
+    QVariantList binds;
+    for (const QString& value : state.userDbRulesValues)
+        binds << value;
+    UserDbRulesSql = state.userDbRulesSql.isEmpty() ? SqlStatement() : SqlStatement(state.userDbRulesSql, binds);
     if (refresh && (state.userDbRulesSql != oldSql || state.userDbRulesValues != oldValues))
         window.fetchVisitList();
 }

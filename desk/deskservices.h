@@ -90,6 +90,11 @@ public:
     virtual bool RunVisitImport(bool unattended) { Q_UNUSED(unattended) return true; }
     virtual bool RunRecipientUpdate(bool unattended) { Q_UNUSED(unattended) return true; }
 
+    // --- Zozuror records ------------------------------------------------------------
+    // The person status dialog "Personstatus" over the record (in and out):
+    // true on OK, the record then empty for "Normal" or the blocked mark.
+    virtual bool EditPersonStatus(QString& record) { Q_UNUSED(record) return false; }
+
     // --- the automatic jobs -------------------------------------------------------
     // The number of visits the three jobs would change now.
     virtual int PendingAutomaticChanges() { return 0; }

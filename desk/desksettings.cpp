@@ -25,12 +25,12 @@ QStringList SaveSettingsGroups()
 QList<DeskKey> AllDeskKeys()
 {
     using namespace DeskKeys;
-    return { ShowTabCounts, Tabs, TabCaptions, TabConditions, TabIconColours, ActiveTab, Width, Height, Top, Left,
+    return { TabCounts, Tabs, TabCaptions, TabConditions, TabIconColours, ActiveTab, Width, Height, Top, Left,
         EditWidth, EditHeight, FieldLayout, MinFieldWidth, FieldOrder, RightPanelWidth, NotePanelHeight, InfoVisitor,
         InfoRecipient, InfoStatus, InfoArea, AttachView, AttachFileName, AttachDate, AttachType, AttachSize,
         StandardErrand, RecipientWidths, AutoSearch, RecipientSort, Filter1, Filter2, Filter3, RecipientFilter1,
         RecipientFilter2, RecipientFilter3, SortField, SearchPause, ReaderResultSeconds, Readers, ReaderPause,
-        FetchAllActive, FetchAllRecipients, RecipientFormat, DebugTools, ObsoleteSearchTime, OldReader,
+        FetchAllActive, FetchAllRecipients, RecipientTemplate, DebugTools, ObsoleteSearchTime, OldReader,
         OldReaderComPort, OldReaderField, OldReaderResult, OldReaderAutoOut, CanSkipAlert, DatabaseFolder,
         LayoutFolder, StatisticsFolder, LastStatistics, ReportFolder, ReaderFolder, ImageFolder, RecipientImageFolder,
         DatabaseName, DatabaseLogin, DatabasePassword, ReplaceField, ReplaceRecipientField, ReplaceTables,
@@ -60,7 +60,8 @@ QString ReadKey(const DeskKey& key, const QString& defaultValue)
     return ReadSetting(key.sectionText(), key.ident(), defaultValue);
 }
 
-QString ReadKeyList(const DeskKey& key) { return ReadKeyList(key, key.defaultText()); }
+// A list's default is a TAB list in memory, as the ini layer compares it.
+QString ReadKeyList(const DeskKey& key) { return ReadKeyList(key, SemicolonsToTabs(key.defaultText())); }
 
 QString ReadKeyList(const DeskKey& key, const QString& defaultValue)
 {
@@ -104,8 +105,8 @@ bool WriteKey(const DeskKey& key, const QString& value)
 
 bool WriteKeyList(const DeskKey& key, const QString& list)
 {
-    return WriteSetting(key.sectionText(), key.ident(), list, key.defaultText(), QStringLiteral("\t"),
-        QStringLiteral(";"));
+    return WriteSetting(key.sectionText(), key.ident(), list, SemicolonsToTabs(key.defaultText()),
+        QStringLiteral("\t"), QStringLiteral(";"));
 }
 
 bool WriteKeyInt(const DeskKey& key, int value)
@@ -168,7 +169,8 @@ QString ReadReaderList()
         RemoveKey(old);
     if (list.isEmpty())
         list = QStringLiteral("Läsare 1=");
-    return list;
+    // The ini layer trims what it reads: the record's final TAB comes back here.
+    return AddTrailingTab(list);
 }
 
 // --- the values ---------------------------------------------------------------------------

@@ -40,7 +40,7 @@ namespace DeskKeys {
 using S = KeyScope;
 // clang-format off
 // --- Utseende ----------------------------------------------------------------------
-inline constexpr DeskKey ShowTabCounts       { u"Utseende", u"Visa antal i flikar", S::Shared, u"0", u"Inställning" };
+inline constexpr DeskKey TabCounts           { u"Utseende", u"Visa antal i flikar", S::Shared, u"0", u"Inställning" };
 inline constexpr DeskKey Tabs                { u"Utseende", u"Flikar", S::Shared, u"", u"Flikar" };
 inline constexpr DeskKey TabCaptions         { u"Utseende", u"Fliknamn", S::Shared, u"", u"Flikar" };
 inline constexpr DeskKey TabConditions       { u"Utseende", u"Flikvillkor", S::Shared, u"", u"Flikar" };
@@ -83,7 +83,7 @@ inline constexpr DeskKey Readers             { u"Utseende", u"ComLäsare", S::Wo
 inline constexpr DeskKey ReaderPause         { u"Utseende", u"Läsare Avvakta till nästa läsning", S::Workstation, u"0", u"" };
 inline constexpr DeskKey FetchAllActive      { u"Utseende", u"Hämta alla poster i aktiva", S::Workstation, u"1", u"Inställning" };
 inline constexpr DeskKey FetchAllRecipients  { u"Utseende", u"Hämta alla poster i mottagare", S::Workstation, u"1", u"Inställning" };
-inline constexpr DeskKey RecipientFormat     { u"Utseende", u"Formatera mottagarfält", S::Shared, u"{fnamn} {enamn} {comdep}", u"Inställning" };
+inline constexpr DeskKey RecipientTemplate     { u"Utseende", u"Formatera mottagarfält", S::Shared, u"{fnamn} {enamn} {comdep}", u"Inställning" };
 inline constexpr DeskKey DebugTools          { u"Utseende", u"Debugg", S::Shared, u"0", u"" };
 inline constexpr DeskKey ObsoleteSearchTime  { u"Utseende", u"Visa söktid", S::Shared, u"", u"Inställning" }; // removed
 // The single reader of older versions, converted into ComLäsare and removed.
@@ -261,7 +261,8 @@ int DecimalSecondsToMs(const QString& text);
 QString ReaderResultWord(int result);
 // The workstation's reader list, converting the older single-reader keys into
 // a first entry "Läsare 1" (stored at once) and removing them; "Läsare 1="
-// when there is none. The ini file must be open.
+// when there is none. A TAB key=value record (each entry followed by a TAB).
+// The ini file must be open.
 QString ReadReaderList();
 
 // --- the values --------------------------------------------------------------------

@@ -23,32 +23,35 @@ public:
     virtual bool visitImportSetUp() const { return false; }
     virtual bool recipientImportForUpdates() const { return false; }
     // The report buttons follow btReport, the printer buttons spPrint.
-    virtual void syncReportButtons() {}
-    virtual void syncPrinterButtons() {}
+    virtual void syncReportButtons() { }
+    virtual void syncPrinterButtons() { }
 
     // The fetch command ("&Hämta").
-    virtual void fetchVisitList() {}
+    virtual void fetchVisitList() { }
     // The visit table's field captions (field=caption), for the rule editors.
     virtual QString visitFieldCaptions() const { return QString(); }
 
     // Logging out and in again.
     virtual QPixmap logo() const { return QPixmap(); }
     // Remembers the column widths, detaches the grid, hides the info pages.
-    virtual void suspendVisitList() {}
+    virtual void suspendVisitList() { }
     // Re-attaches the grid, shows the info pages, restores the column widths.
-    virtual void resumeVisitList() {}
+    virtual void resumeVisitList() { }
     virtual void writeLogEvent(int event) { Q_UNUSED(event); }
-    virtual void setWindowCaption() {}
-    virtual void updateCommandStates() {}
+    virtual void setWindowCaption() { }
+    virtual void updateCommandStates() { }
     virtual void saveSettingsGroup(const QString& group) { Q_UNUSED(group); }
-    virtual void closeWindow() {}
+    virtual void closeWindow() { }
 };
 
 // Commands looked up by objectName among the children of root (QAction
 // first, then QWidget).
 class WidgetDeskWindow : public DeskWindow {
 public:
-    explicit WidgetDeskWindow(QObject* root) : root_(root) {}
+    explicit WidgetDeskWindow(QObject* root)
+        : root_(root)
+    {
+    }
     bool commandEnabled(const QString& name) const override;
     void setCommandEnabled(const QString& name, bool on) override;
     void setCommandVisible(const QString& name, bool on) override;

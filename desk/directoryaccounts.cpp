@@ -3,7 +3,10 @@
 #include "data/directorylookup.h"
 #include "foundation/records.h"
 
-QString DirectoryAccounts::serverName() { return CurrentDirectorySettings().server.trimmed(); }
+QString DirectoryAccounts::serverName()
+{
+    return CurrentDirectorySettings().server.trimmed();
+}
 
 QStringList DirectoryAccounts::accountNames(const QString& server)
 {

@@ -1,25 +1,16 @@
 #include "entry.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
-#include <QTextStream>
 
-#include "desk/form1.h"
-#include "foundation/logfile.h"
 #include "foundation/paths.h"
-#include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "foundation/system.h"
-#include "foundation/ui/prompter.h"
-
-#include "version.h"
 
 namespace {
 
-const QString kApplicationTitle = QStringLiteral("Zozuror");
 // The product and its major version: a desk of another major version is another program.
 const QString kInstanceName = QStringLiteral("zozuror-desk-7");
 
@@ -127,59 +118,3 @@ QString SingleInstanceLock::DefaultPath()
     return QDir(folder).filePath(kInstanceName + u'-' + user + QStringLiteral(".lock"));
 }
 
-// --- the run ------------------------------------------------------------------------
-
-int RunDesk(int argc, char** argv)
-{
-    QStringList rawArguments;
-    for (int i = 0; i < argc; ++i)
-        rawArguments << QString::fromLocal8Bit(argv[i]);
-    const QString argumentText = CommandLineParamsOf(rawArguments, false);
-    const ModeWord* mode = FindModeWord(argumentText);
-    // An unattended mode needs no display and must never wait on one.
-    if (mode && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(kApplicationTitle);
-    QApplication::setApplicationVersion(QStringLiteral(ZZ_VERSION));
-    QApplication::setQuitOnLastWindowClosed(true);
-    SetAppFolder(DataRootFor(QApplication::arguments()));
-    Prompt::setApplicationTitle(kApplicationTitle);
-    if (mode) {
-        Prompt::setUnattended(true);
-        const QString logFile = mode->logFile;
-        Prompt::setLogSink([logFile](const QString& line) {
-            AppendLog(line, false, logFile);
-            QTextStream(stderr) << line << '\n';
-        });
-    } else {
-        InstallWidgetPrompter();
-    }
-
-    // 1. Let pending window messages be processed once.
-    QApplication::processEvents();
-
-    // 3. One interactive desk per user; the import and check modes run beside it.
-    SingleInstanceLock lock;
-    if (SingleInstanceRuleApplies(argumentText) && !lock.acquire()) {
-        MsgBoxCaption(QStringLiteral("Detta program är redan startat."), QStringLiteral("Program startat"),
-            MB_OK | MB_ICONERROR | MB_SYSTEMMODAL);
-        return DeskExit::AlreadyRunning;
-    }
-
-    // 4.-6. The main window, its start-up and the message loop.
-    int result = DeskExit::Ok;
-    {
-        TForm1 form;
-        form.setArgumentText(argumentText);
-        form.FormCreate();
-        if (form.terminateRequested())
-            return form.exitCode();
-        form.show();
-        result = QApplication::exec();
-        if (form.exitCode() != DeskExit::Ok)
-            result = form.exitCode();
-    }
-    return result;
-}

@@ -16,6 +16,7 @@
 // User-interface thread only.
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -41,6 +42,8 @@ class QToolButton;
 class QTreeWidget;
 class QPushButton;
 class Dataset;
+class VisitListArea;
+class VisitListModel;
 
 class TForm1 : public QMainWindow, public DeskWindow, public DeskHooks {
     Q_OBJECT
@@ -183,14 +186,72 @@ public:
     void StoreGridColumnWidths();
     bool RestoreGridColumnWidths();
     void BindVisitList(Dataset* visits);
-    // The key of the active tab, and selecting a tab by key at start-up
-    // (unknown keys select "Aktiva", else the first tab).
+    // The key of the active tab, and selecting a tab by key (unknown keys
+    // select "Aktiva", else the first tab). The start-up selects the stored
+    // tab before the database is open: the list is rebuilt only when it is.
     QString activeTabKey() const;
     void selectTabByKey(const QString& key);
     // The grid's column settings ("Kolumner"): applied at start-up, collected for the save.
     void applyColumnSettings(const QString& order, const QString& captions, const QString& hidden, const QString& widths);
     void collectColumnSettings(QString* order, QString* captions, QString* hidden, QString* widths);
 
+    // The grid's model, and the group of the row under the cursor (0 for none).
+    VisitListModel* visitListModel() const;
+    int currentGroupId() const;
+
+    // Tabs and grid (form1_list.cpp).
+    void DBGrid1TitleClick(int column);
+    void DBGrid1ColumnMoved(int logical, int oldVisual, int newVisual);
+    bool DBGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void DS1DataChange();
+    void DS1StateChange();
+    void ppFlikarClick();
+    void ppFlikarMouseEnter();
+    void ppFlikarMouseLeave();
+    void tabActArcDragDrop(const QPoint& at);
+    void tabActArcResize();
+    void Visadataflt1Click();
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Search and filters (form1_filters.cpp).
+    void plFilter1xClick(QPushButton* button);
+    void miAllFieldsClick(QAction* item);
+    // False when the box shows no list (a period box picks a period instead).
+    bool cbFilter1DropDown(QComboBox* box);
+    void cbFilter1Select();
+    bool cbFilter1KeyDown(int key);
+    void cbFilter1Change();
+    void RestartFilterTimer();
+    void tiWaitFilterTimer();
+    void miAutoSearchClick();
+    void btClearClick();
+    void UpdateClearButton();
+    void paFilterResize();
+    void edAdvMotChange();
+    bool edAdvMotKeyDown(int key);
+    void edAdvMotExit();
+    void laAdvMotDblClick();
+    void btPickMottagClick();
+    void RestartRecipientFilterTimer();
+    void timWaitMotFilterTimer();
+    void RecipientPicked(const QString& id);
+    void ApplyPickedRecipient();
+
+    QMenu* miPeriod = nullptr;
+    QMenu* miRecipients = nullptr;
+    QAction* miAllFields = nullptr;
+    QAction* Visadataflt1 = nullptr;        // "&Datafält..." of the grid's pop-up menu
+    QLabel* laAdvMot = nullptr;
+    QWidget* Panel3 = nullptr;              // the link "Flikar" after the last tab
+    QWidget* ppFlikar = nullptr;
+    QLabel* laFlikar = nullptr;
+    QLabel* imFlikar = nullptr;
+    QLabel* imFlikarHi = nullptr;
+    QLabel* laFlikarOuter = nullptr;
+
+private:
+    VisitListArea* listArea_ = nullptr; // the list area's own state, a child of the window
+
+public:
     // ============================================================================
 
 protected:
@@ -209,6 +270,7 @@ private:
     void fail(const QString& message, int code);
     void selectMode();
     void endInteractively();
+    void labelFilterButtons();
     void readStartupSettings();
     void readReaderSettings();
     void readPrintingSettings();
@@ -216,6 +278,7 @@ private:
     void readColumnSettings();
     void readImageSettings();
     void readGeneralSettings();
+    void applyPanelSizes();
     void writeCloseGroup();
     void writeGroup(const QString& group);
 
@@ -226,9 +289,15 @@ private:
     bool startupComplete_ = false;
     bool terminateRequested_ = false;
     bool closing_ = false;
+    bool shownOnce_ = false;
     int exitCode_ = 0;
 };
 
 // The one main window of the process; nullptr before it is created and after
 // it is gone.
 TForm1* Form1();
+
+// One character per person field of PersonFieldsInOrder, "0" for a field the
+// visible data fields command switched off; empty at start, kept until the
+// program ends.
+extern QString VisibleFieldFlags;

@@ -29,8 +29,7 @@ namespace {
 constexpr int kStoredPasswordRole = Qt::UserRole;
 constexpr int kTypeRole = Qt::UserRole + 1;
 
-template <class W>
-W* named(W* widget, const char* name)
+template <class W> W* named(W* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -81,7 +80,8 @@ QStringList UserTypeDisplayNames()
 
 // --- TdlgLogIn ---------------------------------------------------------------------
 
-TdlgLogIn::TdlgLogIn(QWidget* parent) : QDialog(parent)
+TdlgLogIn::TdlgLogIn(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgLogIn"));
     setWindowTitle(QStringLiteral("Login"));
@@ -131,8 +131,8 @@ TdlgLogIn::TdlgLogIn(QWidget* parent) : QDialog(parent)
     btRights = toolButton(Change, "btRights", QStringLiteral("Behörighet"));
     lvUserList = named(new QTreeWidget(Change), "lvUserList");
     lvUserList->setColumnCount(4);
-    lvUserList->setHeaderLabels({ QStringLiteral("Signatur"), QStringLiteral("Password"), QStringLiteral("Namn"),
-        QStringLiteral("Behörighet") });
+    lvUserList->setHeaderLabels({ QStringLiteral("Signatur"), QStringLiteral("Password"),
+        QStringLiteral("Namn"), QStringLiteral("Behörighet") });
     lvUserList->setRootIsDecorated(false);
     lvUserList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvUserList->setSortingEnabled(true);
@@ -143,9 +143,9 @@ TdlgLogIn::TdlgLogIn(QWidget* parent) : QDialog(parent)
     lvUserList->setColumnWidth(3, 110);
     paAutoLogOut = named(new QWidget(Change), "paAutoLogOut");
     cbAutoLogOut = named(new QComboBox(paAutoLogOut), "cbAutoLogOut");
-    cbAutoLogOut->addItems({ QStringLiteral("(Använd ej)"), QStringLiteral("efter 5 min"), QStringLiteral("efter 10 min"),
-        QStringLiteral("efter 20 min"), QStringLiteral("efter 30 min"), QStringLiteral("efter 60 min"),
-        QStringLiteral("efter 120 min"), QStringLiteral("efter 240 min") });
+    cbAutoLogOut->addItems({ QStringLiteral("(Använd ej)"), QStringLiteral("efter 5 min"),
+        QStringLiteral("efter 10 min"), QStringLiteral("efter 20 min"), QStringLiteral("efter 30 min"),
+        QStringLiteral("efter 60 min"), QStringLiteral("efter 120 min"), QStringLiteral("efter 240 min") });
     laAutoLogOut = label(paAutoLogOut, "laAutoLogOut", QStringLiteral("Logga ut automatiskt"), cbAutoLogOut);
     laAutoLogOut->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     btOK2 = named(new QPushButton(QStringLiteral("OK"), Change), "btOK2");
@@ -235,10 +235,13 @@ int TdlgLogIn::LoadUserList()
         eUser->setText(QStringLiteral("SYS"));
         ePassword->setText(password);
         QString note = Translate(
-            QStringLiteral("You have no registred user yet, so use username \"SYS\" and password \"907158\" to log in."),
-            QStringLiteral("Du har inte lagt in någon användare ännu och kan därför logga in med som användare \"SYS\" med "
-                           "lösenord \"907158\". När du lagt in en systemansvarig användare kan du ta bort användaren "
-                           "\"SYS\" för att vara säker på att ingen obehörig kan starta programmet."));
+            QStringLiteral(
+                "You have no registred user yet, so use username \"SYS\" and password \"907158\" to log in."),
+            QStringLiteral(
+                "Du har inte lagt in någon användare ännu och kan därför logga in med som användare \"SYS\" "
+                "med "
+                "lösenord \"907158\". När du lagt in en systemansvarig användare kan du ta bort användaren "
+                "\"SYS\" för att vara säker på att ingen obehörig kan starta programmet."));
         InfoBox(note.replace(QStringLiteral("907158"), password));
     }
     return result;
@@ -249,19 +252,24 @@ int TdlgLogIn::CheckUser(const QString& userName, const QString& password)
     return list_.checkUser(userName, password);
 }
 
-bool TdlgLogIn::LoginAs(const QString& userName, bool skipCheck) { return list_.loginAs(userName, skipCheck); }
+bool TdlgLogIn::LoginAs(const QString& userName, bool skipCheck)
+{
+    return list_.loginAs(userName, skipCheck);
+}
 
 void TdlgLogIn::btOKClick()
 {
     const QString name = eUser->text();
     if (name.isEmpty()) {
-        InfoBox(Translate(QStringLiteral("You have to enter a username."), QStringLiteral("Du måste ange en användare.")));
+        InfoBox(Translate(
+            QStringLiteral("You have to enter a username."), QStringLiteral("Du måste ange en användare.")));
         eUser->setFocus();
         return;
     }
     const QString password = ePassword->text();
     if (CheckUser(name, password) != UserListFile::Ok) {
-        InfoBox(Translate(QStringLiteral("Wrong user or password."), QStringLiteral("Fel användare eller lösenord.")));
+        InfoBox(Translate(
+            QStringLiteral("Wrong user or password."), QStringLiteral("Fel användare eller lösenord.")));
         if (++failures_ >= 3) {
             ePassword->clear();
             reject();
@@ -284,7 +292,8 @@ void TdlgLogIn::setItem(QTreeWidgetItem* item, const UserItem& user)
     item->setText(0, user.name);
     item->setText(1, QString()); // the password column never holds a password
     item->setText(2, user.displayName);
-    item->setText(3, user.typeIndex >= 0 && user.typeIndex < types.size() ? types[user.typeIndex] : QString());
+    item->setText(
+        3, user.typeIndex >= 0 && user.typeIndex < types.size() ? types[user.typeIndex] : QString());
     item->setData(0, kStoredPasswordRole, user.password);
     item->setData(0, kTypeRole, user.typeIndex);
 }
@@ -384,7 +393,10 @@ void TdlgLogIn::remapItemTypes(const QList<int>& newTypeOfOld)
     }
 }
 
-int TdlgLogIn::chosenLogoutMinutes() const { return DigitsOnly(cbAutoLogOut->currentText()).toInt(); }
+int TdlgLogIn::chosenLogoutMinutes() const
+{
+    return DigitsOnly(cbAutoLogOut->currentText()).toInt();
+}
 
 bool TdlgLogIn::SaveUserList(QString* error)
 {
@@ -397,7 +409,8 @@ bool TdlgLogIn::SaveUserList(QString* error)
 
 // --- TdlgLoginEdit --------------------------------------------------------------------
 
-TdlgLoginEdit::TdlgLoginEdit(QWidget* parent) : QDialog(parent)
+TdlgLoginEdit::TdlgLoginEdit(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgLoginEdit"));
     setWindowTitle(QStringLiteral("Ändra användare"));
@@ -525,7 +538,8 @@ void TdlgLoginEdit::showPasswordState()
 QString TdlgLoginEdit::line() const
 {
     const int type = cbRights->currentIndex() >= 0 ? cbRights->currentIndex() : unknownType_;
-    return UserListFile::lineOf(UserItem { fieldText(eSign->text()), storedPassword_, fieldText(eName->text()), type });
+    return UserListFile::lineOf(
+        UserItem { fieldText(eSign->text()), storedPassword_, fieldText(eName->text()), type });
 }
 
 void TdlgLoginEdit::btPassClick()

@@ -14,8 +14,7 @@
 
 namespace {
 
-template <class W>
-W* named(W* widget, const char* name)
+template <class W> W* named(W* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -28,8 +27,8 @@ QString& pickedFullName()
 }
 
 // One panel: a label above its masked edit (and an optional button beside it).
-QWidget* passwordPanel(QWidget* parent, const char* name, QLabel*& label, const QString& text, QLineEdit*& edit,
-    const char* editName, QPushButton* extra = nullptr)
+QWidget* passwordPanel(QWidget* parent, const char* name, QLabel*& label, const QString& text,
+    QLineEdit*& edit, const char* editName, QPushButton* extra = nullptr)
 {
     auto* panel = named(new QWidget(parent), name);
     edit = named(new QLineEdit(panel), editName);
@@ -56,7 +55,8 @@ QWidget* passwordPanel(QWidget* parent, const char* name, QLabel*& label, const 
 
 } // namespace
 
-TdlgChangePassword::TdlgChangePassword(QWidget* parent) : QDialog(parent)
+TdlgChangePassword::TdlgChangePassword(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgChangePassword"));
     setWindowTitle(QStringLiteral("Byt lösenord"));
@@ -64,8 +64,10 @@ TdlgChangePassword::TdlgChangePassword(QWidget* parent) : QDialog(parent)
 
     btCreate = named(new QPushButton(QStringLiteral("Skapa")), "btCreate");
     btCreate->setAutoDefault(false);
-    paOld = passwordPanel(this, "paOld", laOld, QStringLiteral("Gamalt lösenord:"), edOldPassword, "edOldPassword");
-    paNew = passwordPanel(this, "paNew", laNew, QStringLiteral("Nytt lösenord:"), edNewPassword, "edNewPassword", btCreate);
+    paOld = passwordPanel(
+        this, "paOld", laOld, QStringLiteral("Gamalt lösenord:"), edOldPassword, "edOldPassword");
+    paNew = passwordPanel(
+        this, "paNew", laNew, QStringLiteral("Nytt lösenord:"), edNewPassword, "edNewPassword", btCreate);
     paNew2 = passwordPanel(
         this, "paNew2", laNew2, QStringLiteral("Bekräfta nytt lösenord:"), edNewPassword2, "edNewPassword2");
     btCreate->hide();
@@ -100,7 +102,10 @@ void TdlgChangePassword::btOKClick()
     accept();
 }
 
-void TdlgChangePassword::btCreateClick() { edNewPassword->setText(RandomDigits(8)); }
+void TdlgChangePassword::btCreateClick()
+{
+    edNewPassword->setText(RandomDigits(8));
+}
 
 void TdlgChangePassword::setNewPasswordOnly(bool plain)
 {
@@ -113,7 +118,8 @@ void TdlgChangePassword::setNewPasswordOnly(bool plain)
     }
 }
 
-TdlgGetUser::TdlgGetUser(QWidget* parent) : QDialog(parent)
+TdlgGetUser::TdlgGetUser(QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgGetUser"));
     setWindowTitle(QStringLiteral("Välj användare"));
@@ -179,4 +185,7 @@ bool PickWindowsUser(QString& userName, const QString& serverName)
     return true;
 }
 
-QString PickedFullName() { return pickedFullName(); }
+QString PickedFullName()
+{
+    return pickedFullName();
+}

@@ -122,9 +122,15 @@ bool verify(const QString& stored, const QString& typed)
     return sameBytes(hash, parsed.hash);
 }
 
-bool isHash(const QString& stored) { return stored.startsWith(kPrefix); }
+bool isHash(const QString& stored)
+{
+    return stored.startsWith(kPrefix);
+}
 
-bool needsRehash(const QString& stored) { return !stored.isEmpty() && !isHash(stored); }
+bool needsRehash(const QString& stored)
+{
+    return !stored.isEmpty() && !isHash(stored);
+}
 
 } // namespace PasswordHash
 

@@ -129,7 +129,10 @@ void SetRightsKeys(const QString& keyText, const QString& ivText)
     rightsKeys() = RightsKeys { true, keyText, ivText };
 }
 
-QString RightsFileName() { return ResolvePath(AppFolder() + QStringLiteral("UserRights.enc")); }
+QString RightsFileName()
+{
+    return ResolvePath(AppFolder() + QStringLiteral("UserRights.enc"));
+}
 
 bool LoadRights()
 {
@@ -182,7 +185,8 @@ bool TypeHasRight(int typeIndex, const QString& rightName, bool loadWhenMissing)
     if (Rights().rightsTable) {
         const QStringList& lines = *Rights().rightsTable;
         const int index = FindRightLine(rightName, lines);
-        granted = index >= 0 && TabFieldCount(lines[index]) > typeIndex && TabField(typeIndex, lines[index]) == u"1";
+        granted = index >= 0 && TabFieldCount(lines[index]) > typeIndex
+            && TabField(typeIndex, lines[index]) == u"1";
     }
     if (loadedHere)
         Rights().rightsTable.reset();
@@ -218,7 +222,10 @@ void ClearRightsCatalogue()
     Rights().catalogueDisplayNames.clear();
 }
 
-bool RightsCatalogueExists() { return !Rights().catalogueRightNames.isEmpty(); }
+bool RightsCatalogueExists()
+{
+    return !Rights().catalogueRightNames.isEmpty();
+}
 
 bool RenameRight(const QString& oldName, const QString& newName)
 {
@@ -301,26 +308,29 @@ void SetAdvancedRecordOfName(const QString& typeName, const QString& record, QSt
 
 QList<CatalogueEntry> RightsCatalogue(bool areasInUse)
 {
-    const auto heading = [](const char16_t* group) { return CatalogueEntry { QStringLiteral("-"), QString::fromUtf16(group), false, {} }; };
+    const auto heading = [](const char16_t* group) {
+        return CatalogueEntry { QStringLiteral("-"), QString::fromUtf16(group), false, {} };
+    };
     const auto right = [](const char16_t* name, bool granted, QStringList commands) {
         return CatalogueEntry { QString::fromUtf16(name), QString(), granted, std::move(commands) };
     };
     QList<CatalogueEntry> list;
     list << heading(u"Knappar")
          << right(u"Lägga till/ändra besökare", true,
-                { "spNew", "spEdit", "spNewVisit", "spCheckIn", "spCheckUt", "btEditBesAntI", "btEditBesAnt" });
+                { "spNew", "spEdit", "spNewVisit", "spCheckIn", "spCheckUt", "btEditBesAntI",
+                    "btEditBesAnt" });
     if (areasInUse)
         list << right(u"Godkänna besök", true, { "btAreaApprove" });
-    list << right(u"Skriva ut", true, { "spPrint" }) << right(u"Visa aktuella besökare", true, { "btAktuellt" })
-         << right(u"Skriva ut rapporter", true, { "btReport" })
-         << heading(u"Alternativ") << right(u"Inställningar", false, { "Instllningar1" })
-         << right(u"Utskrift", true, { "Utskrift1" }) << right(u"Bildimport", true, { "Fotosignatur2" })
-         << right(u"Epost", true, { "Epostinstllningar1" })
+    list << right(u"Skriva ut", true, { "spPrint" })
+         << right(u"Visa aktuella besökare", true, { "btAktuellt" })
+         << right(u"Skriva ut rapporter", true, { "btReport" }) << heading(u"Alternativ")
+         << right(u"Inställningar", false, { "Instllningar1" }) << right(u"Utskrift", true, { "Utskrift1" })
+         << right(u"Bildimport", true, { "Fotosignatur2" }) << right(u"Epost", true, { "Epostinstllningar1" })
          << right(u"Exportfiler", false, { "miExportEventDataSettings", "Exporteradata1" })
          << right(u"Byt lösenord", true, { "miChangePassword" })
          << right(u"Läsare", true, { "Lsare1", "Lsareplugininstllningar1" })
-         << right(u"Tillval", false, { "miOptionals" })
-         << heading(u"Data") << right(u"Datafält", true, { "miDataFields" })
+         << right(u"Tillval", false, { "miOptionals" }) << heading(u"Data")
+         << right(u"Datafält", true, { "miDataFields" })
          << right(u"Mottagare", true, { "Mottagare1", "btEditMotAntI", "btEditMotAnt" })
          << right(u"Ärenden", true, { "renden1" }) << right(u"Ta bort bokningar", true, { "Tabortmarkerad1" })
          << right(u"Checka ut flera besökare", false, { "Utcheckning1" })
@@ -336,8 +346,8 @@ QList<CatalogueEntry> RightsCatalogue(bool areasInUse)
          << right(u"Databas", false, { "Databas1" }) << right(u"Packa och reparera", true, { "Packa1" })
          << heading(u"Verktyg") << right(u"Layouteditor", false, { "LayoutEditor1" })
          << right(u"Rapporter", false, { "Rapporter2" }) << right(u"Statistik", true, { "Statistik1" })
-         << right(u"Ersätt", true, { "ndradataflt1" })
-         << heading(u"Hjälpmenyn") << right(u"Uppdatera online", false, { "Uppdateraonline1" });
+         << right(u"Ersätt", true, { "ndradataflt1" }) << heading(u"Hjälpmenyn")
+         << right(u"Uppdatera online", false, { "Uppdateraonline1" });
     return list;
 }
 
@@ -375,7 +385,8 @@ QStringList RuleOperators()
         QStringLiteral(">="), QStringLiteral("<=") };
 }
 
-DbRulesCondition DbRulesToCondition(const QString& dbRules, const QStringList& allowedColumns, const QDate& today)
+DbRulesCondition DbRulesToCondition(
+    const QString& dbRules, const QStringList& allowedColumns, const QDate& today)
 {
     DbRulesCondition result;
     QStringList conditions;
@@ -425,7 +436,10 @@ DbRulesCondition DbRulesToCondition(const QString& dbRules, const QStringList& a
     return result;
 }
 
-void SetDbRuleColumnSource(std::function<QStringList()> source) { columnSource() = std::move(source); }
+void SetDbRuleColumnSource(std::function<QStringList()> source)
+{
+    columnSource() = std::move(source);
+}
 
 QStringList DbRuleColumns()
 {
@@ -435,7 +449,8 @@ QStringList DbRuleColumns()
     const TfrmDbLite* module = frmDbLite();
     if (!module || !module->isConnected())
         return QStringList();
-    return TableFieldNames(QStringLiteral("Besokare"), module->ADOConnection1()).split(u'\t', Qt::SkipEmptyParts);
+    return TableFieldNames(QStringLiteral("Besokare"), module->ADOConnection1())
+        .split(u'\t', Qt::SkipEmptyParts);
 }
 
 QString VariablesOfRecord(const QString& advancedRecord)

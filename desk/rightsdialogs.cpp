@@ -36,8 +36,7 @@
 
 namespace {
 
-template <class W>
-W* named(W* widget, const char* name)
+template <class W> W* named(W* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
@@ -161,8 +160,9 @@ NamedValueEditor& namedValueEditor()
 // The status image list: small discs, icon i in colour i.
 QIcon statusIcon(int number)
 {
-    static const QList<QColor> colours { QColor(0x80, 0x80, 0x80), QColor(0x1E, 0x6F, 0xD9), QColor(0x2E, 0x9E, 0x3E),
-        QColor(0xC0, 0x39, 0x2B), QColor(0xE6, 0x9B, 0x00), QColor(0x8E, 0x44, 0xAD) };
+    static const QList<QColor> colours { QColor(0x80, 0x80, 0x80), QColor(0x1E, 0x6F, 0xD9),
+        QColor(0x2E, 0x9E, 0x3E), QColor(0xC0, 0x39, 0x2B), QColor(0xE6, 0x9B, 0x00),
+        QColor(0x8E, 0x44, 0xAD) };
     QPixmap pixmap(14, 14);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -200,7 +200,8 @@ RightsEvents& RightsEvents::instance()
 
 // --- TdlgRights ----------------------------------------------------------------------
 
-TdlgRights::TdlgRights(QWidget* parent) : QDialog(parent)
+TdlgRights::TdlgRights(QWidget* parent)
+    : QDialog(parent)
 {
     plainDialog(this, "dlgRights");
     setWindowTitle(QStringLiteral("Behörighet"));
@@ -308,7 +309,9 @@ void TdlgRights::load(int typeNumber)
 
     working_ = Rights().rightsTable.value_or(QStringList());
     selected_ = -1;
-    const int row = typeNumber - 1 >= 0 && typeNumber - 1 < lbBehor->count() ? typeNumber - 1 : (lbBehor->count() > 0 ? 0 : -1);
+    const int row = typeNumber - 1 >= 0 && typeNumber - 1 < lbBehor->count()
+        ? typeNumber - 1
+        : (lbBehor->count() > 0 ? 0 : -1);
     lbBehor->setCurrentRow(row);
     syncing_ = false;
     lbBehorClick();
@@ -349,7 +352,8 @@ void TdlgRights::lbBehorClick()
         const bool granted = selected_ >= 0 && lineField(working_[line], selected_ + 1) == u"1";
         item->setCheckState(0, granted ? Qt::Checked : Qt::Unchecked);
     }
-    advanced_ = selected_ >= 0 ? AdvancedRecordOfName(lbBehor->item(selected_)->text(), &working_) : QString();
+    advanced_
+        = selected_ >= 0 ? AdvancedRecordOfName(lbBehor->item(selected_)->text(), &working_) : QString();
     showStatus();
 }
 
@@ -395,7 +399,8 @@ void TdlgRights::btEditClick()
         return;
     QListWidgetItem* item = lbBehor->item(selected_);
     const QString oldName = item->text();
-    QString newName = AskString(Translate(QStringLiteral("Edit user type name"), QStringLiteral("Ändra namn på behörighet")),
+    QString newName = AskString(
+        Translate(QStringLiteral("Edit user type name"), QStringLiteral("Ändra namn på behörighet")),
         Translate(QStringLiteral("New name"), QStringLiteral("Nytt namn")), oldName);
     if (newName == kAskStringCancelled || newName.isEmpty())
         return;
@@ -437,8 +442,8 @@ void TdlgRights::btCopyClick()
 {
     if (selected_ < 0)
         return;
-    const QString proposal
-        = lbBehor->item(selected_)->text() + u'_' + Translate(QStringLiteral("Copy"), QStringLiteral("Kopia"));
+    const QString proposal = lbBehor->item(selected_)->text() + u'_'
+        + Translate(QStringLiteral("Copy"), QStringLiteral("Kopia"));
     QString name = AskString(btCopy->toolTip(), laBehor->text(), proposal);
     if (name == kAskStringCancelled || name.isEmpty())
         return;
@@ -480,7 +485,10 @@ void TdlgRights::btAdvRightsClick()
     showStatus();
 }
 
-void TdlgRights::SpeedButton3Click() { ShowText(working_.join(QStringLiteral("\r\n"))); }
+void TdlgRights::SpeedButton3Click()
+{
+    ShowText(working_.join(QStringLiteral("\r\n")));
+}
 
 bool TdlgRights::store(QString* error)
 {
@@ -520,17 +528,21 @@ RuleDefinitions RuleDefinitions::current()
         part("StatusFields"), part("DateFields") };
 }
 
-TdlgRightsAdvanced::TdlgRightsAdvanced(QWidget* parent) : QDialog(parent)
+TdlgRightsAdvanced::TdlgRightsAdvanced(QWidget* parent)
+    : QDialog(parent)
 {
     plainDialog(this, "dlgRightsAdvanced");
     setWindowTitle(QStringLiteral("Avancerade rättingheter för "));
 
     gbRules = named(new QGroupBox(QStringLiteral("Databasregler"), this), "gbRules");
-    laRulesInfo = named(new QLabel(QStringLiteral("Ange med regelverktyget vad som skall vara synligt."), gbRules), "laRulesInfo");
+    laRulesInfo
+        = named(new QLabel(QStringLiteral("Ange med regelverktyget vad som skall vara synligt."), gbRules),
+            "laRulesInfo");
     laRulesInfo->setWordWrap(true);
     lvRules = named(new QTreeWidget(gbRules), "lvRules");
     lvRules->setColumnCount(3);
-    lvRules->setHeaderLabels({ QStringLiteral("Datafält"), QStringLiteral("Villkor"), QStringLiteral("Värde") });
+    lvRules->setHeaderLabels(
+        { QStringLiteral("Datafält"), QStringLiteral("Villkor"), QStringLiteral("Värde") });
     lvRules->setColumnWidth(0, 90);
     lvRules->setColumnWidth(1, 170);
     lvRules->setColumnWidth(2, 98);
@@ -601,7 +613,8 @@ void TdlgRightsAdvanced::setRuleRow(QTreeWidgetItem* item, const QString& answer
     item->setText(0, ShownByRecord(field, definitions_.fieldCaptions));
     item->setText(1, OperatorShown(TabField(1, answer)));
     item->setText(2,
-        IsListedField(field, definitions_.statusFields) ? ShownByRecord(value, definitions_.statusNames) : value);
+        IsListedField(field, definitions_.statusFields) ? ShownByRecord(value, definitions_.statusNames)
+                                                        : value);
 }
 
 void TdlgRightsAdvanced::setVarRow(QTreeWidgetItem* item, const QString& name, const QString& value)
@@ -683,7 +696,8 @@ void TdlgRightsAdvanced::btDeleteRuleClick()
     QTreeWidgetItem* item = lvRules->currentItem();
     if (!item || !item->isSelected())
         return;
-    if (MsgBox(QStringLiteral("Är du säker på att du vill ta bort denna regel?"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (MsgBox(QStringLiteral("Är du säker på att du vill ta bort denna regel?"), MB_YESNO | MB_ICONQUESTION)
+        != IDYES)
         return;
     delete item;
     if (QTreeWidgetItem* focused = lvRules->currentItem())
@@ -693,8 +707,8 @@ void TdlgRightsAdvanced::btDeleteRuleClick()
 
 void TdlgRightsAdvanced::btNewVarClick()
 {
-    const QString answer = EditNamedValue(QStringLiteral("Ny variabel"), QString(), QString(), QStringLiteral("Värde"),
-        QStringLiteral("Namn"));
+    const QString answer = EditNamedValue(
+        QStringLiteral("Ny variabel"), QString(), QString(), QStringLiteral("Värde"), QStringLiteral("Namn"));
     if (answer.isEmpty() || answer == u"-1")
         return;
     auto* item = new QTreeWidgetItem(lvVars);
@@ -721,7 +735,8 @@ void TdlgRightsAdvanced::btDeleteVarClick()
     QTreeWidgetItem* item = lvVars->currentItem();
     if (!item || !item->isSelected())
         return;
-    if (MsgBox(QStringLiteral("Är du säker på att du vill ta bort denna variabel?"), MB_YESNO | MB_ICONQUESTION)
+    if (MsgBox(
+            QStringLiteral("Är du säker på att du vill ta bort denna variabel?"), MB_YESNO | MB_ICONQUESTION)
         != IDYES)
         return;
     delete item;
@@ -732,7 +747,8 @@ void TdlgRightsAdvanced::btDeleteVarClick()
 
 // --- TdlgEditRuleEx -------------------------------------------------------------------
 
-TdlgEditRuleEx::TdlgEditRuleEx(QWidget* parent) : QDialog(parent)
+TdlgEditRuleEx::TdlgEditRuleEx(QWidget* parent)
+    : QDialog(parent)
 {
     plainDialog(this, "dlgEditRuleEx");
     setWindowTitle(QStringLiteral("Ändra regel"));
@@ -846,7 +862,8 @@ void TdlgEditRuleEx::setRule(const QString& field, const QString& op, const QStr
     cbFieldChange();
     if (!field.isEmpty()) {
         if (nbValue->currentWidget() == Status) {
-            const int index = cbStatus->findText(ShownByRecord(value, definitions.statusNames), Qt::MatchFixedString);
+            const int index
+                = cbStatus->findText(ShownByRecord(value, definitions.statusNames), Qt::MatchFixedString);
             cbStatus->setCurrentIndex(index >= 0 ? index : (cbStatus->count() > 0 ? 0 : -1));
             edValue->setEditText(QString());
         } else if (nbValue->currentWidget() == Date) {
@@ -891,7 +908,8 @@ QString TdlgEditRuleEx::answer() const
     else
         value = edValue->currentText();
     const QString field = KeyFromShown(cbField->currentText(), definitions_.fieldCaptions);
-    return cleanValue(field) + u'\t' + OperatorFromShown(cbCondition->currentText()) + u'\t' + cleanValue(value);
+    return cleanValue(field) + u'\t' + OperatorFromShown(cbCondition->currentText()) + u'\t'
+        + cleanValue(value);
 }
 
 void TdlgEditRuleEx::btDateClick()
@@ -916,8 +934,10 @@ void TdlgEditRuleEx::dateMenu(const QPoint& at)
     QMenu menu(edDate);
     menu.addAction(QStringLiteral("&Ångra"), edDate, &QLineEdit::undo)->setEnabled(edDate->isUndoAvailable());
     menu.addSeparator();
-    menu.addAction(QStringLiteral("&Klipp ut"), edDate, &QLineEdit::cut)->setEnabled(edDate->hasSelectedText());
-    menu.addAction(QStringLiteral("K&opiera"), edDate, &QLineEdit::copy)->setEnabled(edDate->hasSelectedText());
+    menu.addAction(QStringLiteral("&Klipp ut"), edDate, &QLineEdit::cut)
+        ->setEnabled(edDate->hasSelectedText());
+    menu.addAction(QStringLiteral("K&opiera"), edDate, &QLineEdit::copy)
+        ->setEnabled(edDate->hasSelectedText());
     menu.addAction(QStringLiteral("K&listra in"), edDate, &QLineEdit::paste);
     menu.addAction(QStringLiteral("&Ta bort"), edDate, &QLineEdit::clear);
     menu.addSeparator();
@@ -931,8 +951,8 @@ void TdlgEditRuleEx::dateMenu(const QPoint& at)
 
 namespace {
 
-QString builtInNamedValue(
-    const QString& caption, const QString& name, const QString& value, const QString& valueLabel, const QString& nameLabel)
+QString builtInNamedValue(const QString& caption, const QString& name, const QString& value,
+    const QString& valueLabel, const QString& nameLabel)
 {
     QDialog dialog;
     plainDialog(&dialog, "dlgNamedValue");
@@ -961,10 +981,13 @@ QString builtInNamedValue(
 
 } // namespace
 
-void SetNamedValueEditor(NamedValueEditor editor) { namedValueEditor() = std::move(editor); }
+void SetNamedValueEditor(NamedValueEditor editor)
+{
+    namedValueEditor() = std::move(editor);
+}
 
-QString EditNamedValue(
-    const QString& caption, const QString& name, const QString& value, const QString& valueLabel, const QString& nameLabel)
+QString EditNamedValue(const QString& caption, const QString& name, const QString& value,
+    const QString& valueLabel, const QString& nameLabel)
 {
     if (namedValueEditor())
         return namedValueEditor()(caption, name, value, valueLabel, nameLabel);

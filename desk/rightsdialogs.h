@@ -182,11 +182,11 @@ private:
 // The named-value editor of the variables: the answer is the value TAB the
 // name, "-1" or empty when cancelled. The visit dialogs' own editor replaces
 // the built-in one through SetNamedValueEditor.
-using NamedValueEditor = std::function<QString(
-    const QString& caption, const QString& name, const QString& value, const QString& valueLabel, const QString& nameLabel)>;
+using NamedValueEditor = std::function<QString(const QString& caption, const QString& name,
+    const QString& value, const QString& valueLabel, const QString& nameLabel)>;
 void SetNamedValueEditor(NamedValueEditor editor);
-QString EditNamedValue(
-    const QString& caption, const QString& name, const QString& value, const QString& valueLabel, const QString& nameLabel);
+QString EditNamedValue(const QString& caption, const QString& name, const QString& value,
+    const QString& valueLabel, const QString& nameLabel);
 
 bool EditRights(int typeNumber);
 // The edited record, "-1" when cancelled. typeName captions the dialog.

@@ -5,9 +5,9 @@
 
 QStringList OperatorTexts()
 {
-    return { QStringLiteral("= (lika med)"), QStringLiteral("<> (skilt från)"), QStringLiteral("> (större än)"),
-        QStringLiteral("< (mindre än)"), QStringLiteral(">= (större eller lika med)"),
-        QStringLiteral("<= (mindre eller lika med)") };
+    return { QStringLiteral("= (lika med)"), QStringLiteral("<> (skilt från)"),
+        QStringLiteral("> (större än)"), QStringLiteral("< (mindre än)"),
+        QStringLiteral(">= (större eller lika med)"), QStringLiteral("<= (mindre eller lika med)") };
 }
 
 QString OperatorShown(const QString& op)
@@ -72,7 +72,8 @@ QList<RuleItem> ParseDbRules(const QString& dbRules)
         const qsizetype second = first < 0 ? -1 : item.indexOf(u':', first + 1);
         RuleItem rule;
         rule.field = first < 0 ? item : item.left(first);
-        rule.op = first < 0 ? QString() : item.mid(first + 1, (second < 0 ? item.size() : second) - first - 1);
+        rule.op
+            = first < 0 ? QString() : item.mid(first + 1, (second < 0 ? item.size() : second) - first - 1);
         rule.value = second < 0 ? QString() : item.mid(second + 1);
         rules.append(rule);
     }

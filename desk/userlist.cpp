@@ -137,12 +137,15 @@ void SetUserListKeys(const QString& keyText, const QString& ivText)
     listKeys() = ListKeys { true, keyText, ivText };
 }
 
-QString UserListFileName() { return ResolvePath(AppFolder() + QStringLiteral("User.enc")); }
+QString UserListFileName()
+{
+    return ResolvePath(AppFolder() + QStringLiteral("User.enc"));
+}
 
 QString FirstUsePassword()
 {
-    return ReadSettingDecrypted(QStringLiteral("Inställningar"), QStringLiteral("FirstUsePassword"),
-        QStringLiteral("907158"));
+    return ReadSettingDecrypted(
+        QStringLiteral("Inställningar"), QStringLiteral("FirstUsePassword"), QStringLiteral("907158"));
 }
 
 void SetSystemLogonCheck(std::function<bool(const QString&, const QString&)> check)
@@ -188,7 +191,8 @@ int UserListFile::load(bool loginPage)
         return FileMissing;
     const ListKeys& keys = ensureKeys();
     lines = splitLines(DecryptFileToText(keys.key, keys.iv, fileName));
-    if (lines.size() == 1 && TextEquals(field(lines[0], 0), QStringLiteral("WinUser")) && field(lines[0], 1).isEmpty()) {
+    if (lines.size() == 1 && TextEquals(field(lines[0], 0), QStringLiteral("WinUser"))
+        && field(lines[0], 1).isEmpty()) {
         windowsUserMode = true;
         lines.clear();
     } else if (loginPage && lines.size() == 1 && TextEquals(field(lines[0], 0), QStringLiteral("SYS"))
@@ -288,7 +292,8 @@ QList<UserItem> UserListFile::items() const
 
 QString UserListFile::lineOf(const UserItem& item)
 {
-    return QStringList { item.name, item.password, item.displayName, QString::number(item.typeIndex) }.join(u'\t');
+    return QStringList { item.name, item.password, item.displayName, QString::number(item.typeIndex) }.join(
+        u'\t');
 }
 
 UserItem UserListFile::itemOf(const QString& line)
@@ -328,7 +333,8 @@ void UserListFile::applyEdits(const QList<UserItem>& edited, const QStringList& 
 
 int UserListFile::typeOfLine(const QString& line) const
 {
-    if (field(line, 3).trimmed().isEmpty() && lines.size() == 1 && TextEquals(field(line, 0), QStringLiteral("SYS")))
+    if (field(line, 3).trimmed().isEmpty() && lines.size() == 1
+        && TextEquals(field(line, 0), QStringLiteral("SYS")))
         return 0;
     return typeOf(line);
 }
@@ -398,7 +404,10 @@ bool RemapUserTypesInFile(const QList<int>& newTypeOfOld, QString* error)
 
 // --- idle clock -------------------------------------------------------------------
 
-void ResetIdleClock() { idle().lastTick = nowTicks(); }
+void ResetIdleClock()
+{
+    idle().lastTick = nowTicks();
+}
 
 qint64 IdleMilliseconds()
 {
@@ -447,10 +456,22 @@ bool IdleTimeoutReached(bool isUserInput, bool mainWindowActive)
     return false;
 }
 
-int AutoLogoutMinutes() { return idle().logoutMinutes; }
-void SetAutoLogoutMinutes(int minutes) { idle().logoutMinutes = minutes; }
-bool IdleTrackingRan() { return idle().trackingRan; }
-void SetIdleTickSource(std::function<qint64()> ticks) { idle().ticks = std::move(ticks); }
+int AutoLogoutMinutes()
+{
+    return idle().logoutMinutes;
+}
+void SetAutoLogoutMinutes(int minutes)
+{
+    idle().logoutMinutes = minutes;
+}
+bool IdleTrackingRan()
+{
+    return idle().trackingRan;
+}
+void SetIdleTickSource(std::function<qint64()> ticks)
+{
+    idle().ticks = std::move(ticks);
+}
 void ResetIdleState()
 {
     auto ticks = std::move(idle().ticks);

@@ -107,7 +107,15 @@ bool RemapUserTypesInFile(const QList<int>& newTypeOfOld, QString* error = nullp
 
 // --- the idle clock behind the automatic logout ---------------------------------
 
-enum class InputKind { Other, KeyDown, LeftButtonDown, RightButtonDown, MiddleButtonDown, MouseWheel, MouseMove };
+enum class InputKind {
+    Other,
+    KeyDown,
+    LeftButtonDown,
+    RightButtonDown,
+    MiddleButtonDown,
+    MouseWheel,
+    MouseMove
+};
 
 // A window message as the idle test sees it; a mouse move carries its two
 // parameters (button state and position).

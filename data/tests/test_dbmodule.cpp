@@ -366,8 +366,6 @@ private slots:
         if (!otherTables.isEmpty())
             QCOMPARE(CreateTables(otherTables.join(QLatin1Char('\t')), other.db()), QString());
         access_.link = link;
-        for (int a : answers)
-            prompter_.setNextAnswer(a);
         prompter_.clear();
         for (int a : answers)
             prompter_.setNextAnswer(a);

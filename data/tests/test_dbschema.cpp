@@ -66,7 +66,7 @@ private slots:
     }
     void cleanup() { CloseDatabase(); }
 
-    // The stored statements as SQL Server and Access get them, and the forms
+    // The canonical statements as SQL Server and Access get them, and the forms
     // of the engines that cannot take them.
     void statementTexts_data()
     {

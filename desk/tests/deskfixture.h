@@ -67,7 +67,8 @@ public:
     }
     QStringList rightsLines() const
     {
-        return DecryptFileToText(kRightsKey, kRightsIv, RightsFileName()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        return DecryptFileToText(kRightsKey, kRightsIv, RightsFileName())
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
 
     void setSetting(const QString& section, const QString& ident, const QString& value) const

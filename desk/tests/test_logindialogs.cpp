@@ -8,12 +8,12 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "deskfixture.h"
 #include "desk/accounts.h"
 #include "desk/deskcommands.h"
 #include "desk/inputmessage.h"
 #include "desk/logindialogs.h"
 #include "desk/passworddialogs.h"
+#include "deskfixture.h"
 #include "fakedeskwindow.h"
 #include "foundation/codec.h"
 #include "foundation/language.h"
@@ -35,7 +35,10 @@ int askedCount(const ScriptedPrompter& prompter, const QString& text)
     return count;
 }
 
-QString withMe(QString text) { return text.replace(QStringLiteral("{me}"), WindowsUserName()); }
+QString withMe(QString text)
+{
+    return text.replace(QStringLiteral("{me}"), WindowsUserName());
+}
 
 QStringList withMe(QStringList lines)
 {
@@ -59,7 +62,10 @@ public:
     QStringList servers;
 };
 
-QString field(const QString& line, int index) { return line.split(u'\t').value(index); }
+QString field(const QString& line, int index)
+{
+    return line.split(u'\t').value(index);
+}
 
 } // namespace
 
@@ -126,33 +132,34 @@ void TestLoginDialogs::loginChain_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("wrongBoxes");
-    const QString anna = QStringLiteral("Anna\t") + DeskFixture::hash(QStringLiteral("Hemligt1")) + QStringLiteral("\tAnna A\t1");
+    const QString anna = QStringLiteral("Anna\t") + DeskFixture::hash(QStringLiteral("Hemligt1"))
+        + QStringLiteral("\tAnna A\t1");
     QTest::newRow("WinUser in lower case: every right")
         << QStringList { "winuser\t" } << "" << true << QStringList() << true << "{me}" << 0 << 0;
-    QTest::newRow("User= with an empty password") << QStringList { "Anna\t\tAnna A\t1" } << "debug\tUser=anna" << true
-                                                   << QStringList() << true << "anna" << 1 << 0;
-    QTest::newRow("User= with a password is not") << QStringList { anna } << "User=Anna" << true
-                                                   << QStringList { "cancel" } << false << "" << -1 << 0;
-    QTest::newRow("system account without a password")
-        << QStringList { "Bo\t\t\t1", "{me}\t\t\t2" } << "" << true << QStringList() << true << "{me}" << 2 << 0;
+    QTest::newRow("User= with an empty password") << QStringList { "Anna\t\tAnna A\t1" } << "debug\tUser=anna"
+                                                  << true << QStringList() << true << "anna" << 1 << 0;
+    QTest::newRow("User= with a password is not")
+        << QStringList { anna } << "User=Anna" << true << QStringList { "cancel" } << false << "" << -1 << 0;
+    QTest::newRow("system account without a password") << QStringList { "Bo\t\t\t1", "{me}\t\t\t2" } << ""
+                                                       << true << QStringList() << true << "{me}" << 2 << 0;
     QTest::newRow("after logout only the dialog") << QStringList { "{me}\t\t\t2" } << "User={me}" << false
                                                   << QStringList { "{me}/" } << true << "{me}" << 2 << 0;
     QTest::newRow("user names ignore case")
         << QStringList { anna } << "" << true << QStringList { "ANNA/Hemligt1" } << true << "ANNA" << 1 << 0;
     QTest::newRow("passwords do not; three failures cancel")
-        << QStringList { anna } << "" << true << QStringList { "anna/hemligt1", "anna/HEMLIGT1", "anna/Hemligt" }
-        << false << "" << -1 << 3;
+        << QStringList { anna } << "" << true
+        << QStringList { "anna/hemligt1", "anna/HEMLIGT1", "anna/Hemligt" } << false << "" << -1 << 3;
     QTest::newRow("unknown users count as failures")
-        << QStringList { anna } << "" << true << QStringList { "Agneta/Hemligt1", "anna/x", "Anna/Hemligt1" } << true
-        << "Anna" << 1 << 2;
+        << QStringList { anna } << "" << true << QStringList { "Agneta/Hemligt1", "anna/x", "Anna/Hemligt1" }
+        << true << "Anna" << 1 << 2;
     QTest::newRow("an empty name is no failure")
-        << QStringList { anna } << "" << true << QStringList { "/x", "/x", "/x", "anna/Hemligt1" } << true << "anna" << 1
-        << 0;
+        << QStringList { anna } << "" << true << QStringList { "/x", "/x", "/x", "anna/Hemligt1" } << true
+        << "anna" << 1 << 0;
     QTest::newRow("the system account's password is asked of the system")
         << QStringList { "{me}\t" + DeskFixture::hash(QStringLiteral("listan")) + "\t\t1" } << "" << true
         << QStringList { "{me}/systemet" } << true << "{me}" << 1 << 0;
-    QTest::newRow("cancelled") << QStringList { anna } << "" << true << QStringList { "anna/x", "cancel" } << false << ""
-                               << -1 << 1;
+    QTest::newRow("cancelled") << QStringList { anna } << "" << true << QStringList { "anna/x", "cancel" }
+                               << false << "" << -1 << 1;
 }
 
 void TestLoginDialogs::loginChain()
@@ -207,7 +214,8 @@ void TestLoginDialogs::missingUserFile()
 
 void TestLoginDialogs::firstUseAccount()
 {
-    fixture_->setSetting(QStringLiteral("Inställningar"), QStringLiteral("FirstUsePassword"), QStringLiteral("314159"));
+    fixture_->setSetting(
+        QStringLiteral("Inställningar"), QStringLiteral("FirstUsePassword"), QStringLiteral("314159"));
     fixture_->writeUsers({ "SYS\t314159" });
     ModalDriver driver(QStringLiteral("dlgLogIn"), [](QDialog* dialog) {
         auto* login = as<TdlgLogIn>(dialog);
@@ -328,7 +336,8 @@ void TestLoginDialogs::editUsers()
     QVERIFY(EditUsers(&minutesChanged));
     QVERIFY(usersDriver.ran() && editDriver.ran() && passwordDriver.ran());
     QVERIFY(!minutesChanged);
-    QCOMPARE(prompter_.asked().last().text, QStringLiteral("Är du säker på att du vill ta bort denna användare?"));
+    QCOMPARE(
+        prompter_.asked().last().text, QStringLiteral("Är du säker på att du vill ta bort denna användare?"));
 
     const QStringList lines = fixture_->userLines();
     QCOMPARE(lines.size(), 2);
@@ -427,15 +436,17 @@ void TestLoginDialogs::changePassword_data()
     QTest::addColumn<QStringList>("boxes");
     const QString differ = QStringLiteral("\"Nytt lösenord\" och \"Bekräfta nytt lösenord\" är olika.");
     const QString wrongOld = QStringLiteral("Det gamla lösenordet som du angav var inte korrekt");
-    QTest::newRow("changed") << "Gammalt1" << QStringList { "Gammalt1", "Nytt2", "Nytt2" } << "Nytt2" << QStringList();
-    QTest::newRow("old password in other case") << "Gammalt1" << QStringList { "gammalt1", "Nytt2", "Nytt2" } << ""
-                                                << QStringList { wrongOld };
+    QTest::newRow("changed") << "Gammalt1" << QStringList { "Gammalt1", "Nytt2", "Nytt2" } << "Nytt2"
+                             << QStringList();
+    QTest::newRow("old password in other case")
+        << "Gammalt1" << QStringList { "gammalt1", "Nytt2", "Nytt2" } << "" << QStringList { wrongOld };
     QTest::newRow("after an automatic login the old one is empty")
         << "" << QStringList { "", "Nytt2", "Nytt2" } << "Nytt2" << QStringList();
     QTest::newRow("automatic login, some old one typed")
         << "" << QStringList { "x", "Nytt2", "Nytt2" } << "" << QStringList { wrongOld };
     QTest::newRow("confirmation differs, then fixed")
-        << "Gammalt1" << QStringList { "Gammalt1", "Nytt2", "Nytt3", "Nytt2" } << "Nytt2" << QStringList { differ };
+        << "Gammalt1" << QStringList { "Gammalt1", "Nytt2", "Nytt3", "Nytt2" } << "Nytt2"
+        << QStringList { differ };
     QTest::newRow("cancelled") << "Gammalt1" << QStringList { "cancel" } << "" << QStringList();
 }
 
@@ -569,8 +580,10 @@ void TestLoginDialogs::pickedAccountFillsTheEditDialog_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("display");
-    QTest::newRow("full name known") << 1 << "bo.b" << "Bo Berg";
-    QTest::newRow("no full name keeps the display name") << 2 << "cilla.c" << "Skrivet namn";
+    QTest::newRow("full name known") << 1 << "bo.b"
+                                     << "Bo Berg";
+    QTest::newRow("no full name keeps the display name") << 2 << "cilla.c"
+                                                         << "Skrivet namn";
 }
 
 void TestLoginDialogs::pickedAccountFillsTheEditDialog()
@@ -601,14 +614,14 @@ void TestLoginDialogs::logoutCommand_data()
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("user");
     QTest::newRow("cancelled: the window closes") << "" << QStringList { "suspend", "log 2", "close" } << "";
-    QTest::newRow("other user, other rules")
-        << "vakt/Vakt1"
-        << QStringList { "suspend", "log 2", "log 1", "resume", "caption", "reports", "printers", "states", "fetch" }
-        << "vakt";
-    QTest::newRow("same rules: no fetch") << "anna/Anna1"
-                                          << QStringList { "suspend", "log 2", "log 1", "resume", "caption", "reports",
-                                                 "printers", "states" }
-                                          << "anna";
+    QTest::newRow("other user, other rules") << "vakt/Vakt1"
+                                             << QStringList { "suspend", "log 2", "log 1", "resume",
+                                                    "caption", "reports", "printers", "states", "fetch" }
+                                             << "vakt";
+    QTest::newRow("same rules: no fetch")
+        << "anna/Anna1"
+        << QStringList { "suspend", "log 2", "log 1", "resume", "caption", "reports", "printers", "states" }
+        << "anna";
 }
 
 void TestLoginDialogs::logoutCommand()
@@ -649,9 +662,10 @@ void TestLoginDialogs::inputEvents()
 {
     const QPointF at(30, 40);
     const QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    const QMouseEvent moveOn(QEvent::MouseMove, at + QPointF(1, 0), at + QPointF(1, 0), Qt::NoButton, Qt::NoButton,
-        Qt::NoModifier);
-    const QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    const QMouseEvent moveOn(QEvent::MouseMove, at + QPointF(1, 0), at + QPointF(1, 0), Qt::NoButton,
+        Qt::NoButton, Qt::NoModifier);
+    const QMouseEvent press(
+        QEvent::MouseButtonPress, at, at, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
     const QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     const QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier);
     QCOMPARE(int(InputMessageOf(&press).kind), int(InputKind::RightButtonDown));
@@ -681,7 +695,8 @@ void TestLoginDialogs::renders()
         QVERIFY(d.grab().save(base + QStringLiteral("login.png")));
     }
     {
-        fixture_->writeUsers({ "Anna\t\tAnna Andersson\t0", "Bo\t\tBo Berg\t1", "cilla\t\tCecilia Ek-Lindström\t2" });
+        fixture_->writeUsers(
+            { "Anna\t\tAnna Andersson\t0", "Bo\t\tBo Berg\t1", "cilla\t\tCecilia Ek-Lindström\t2" });
         CurrentLogin().userName = QStringLiteral("Bo");
         TdlgLogIn d;
         d.setWindowTitle(QStringLiteral("Användare"));
@@ -693,7 +708,8 @@ void TestLoginDialogs::renders()
     }
     {
         TdlgLoginEdit d;
-        d.setUser(UserItem { QStringLiteral("Anna"), DeskFixture::hash(QStringLiteral("x")), QStringLiteral("Anna Andersson"), 1 });
+        d.setUser(UserItem { QStringLiteral("Anna"), DeskFixture::hash(QStringLiteral("x")),
+            QStringLiteral("Anna Andersson"), 1 });
         d.show();
         QVERIFY(d.grab().save(base + QStringLiteral("useredit.png")));
     }
@@ -712,7 +728,8 @@ void TestLoginDialogs::renders()
     }
     {
         TdlgGetUser d;
-        d.lbUsers->addItems({ QStringLiteral("anna.andersson"), QStringLiteral("bo.berg"), QStringLiteral("reception") });
+        d.lbUsers->addItems(
+            { QStringLiteral("anna.andersson"), QStringLiteral("bo.berg"), QStringLiteral("reception") });
         d.lbUsers->item(1)->setSelected(true);
         d.btOK->setEnabled(true);
         d.show();

@@ -1,16 +1,18 @@
 #include <QtTest>
 
-#include "deskfixture.h"
+#include "data/visitlists.h"
 #include "desk/deskcommands.h"
 #include "desk/loginstate.h"
 #include "desk/rights.h"
+#include "deskfixture.h"
 #include "fakedeskwindow.h"
 #include "foundation/datetimevalue.h"
 #include "foundation/records.h"
 
 namespace {
 
-const QStringList kVisitColumns { "ID", "ENAMN", "FNAMN", "Foretag", "STATUS", "GILTFROM", "GILTTOM", "CHECKIN" };
+const QStringList kVisitColumns { "ID", "ENAMN", "FNAMN", "Foretag", "STATUS", "GILTFROM", "GILTTOM",
+    "CHECKIN" };
 
 } // namespace
 
@@ -56,16 +58,19 @@ void TestRights::hasRight_data()
     QTest::newRow("type 0, right without a line") << 0 << QStringList() << "Statistik" << true;
     QTest::newRow("type 0, SYS") << 0 << QStringList() << "SYS" << true;
     QTest::newRow("type 0, Importera avancerat") << 0 << QStringList() << "Importera avancerat" << true;
-    QTest::newRow("type 1, SYS even when a line grants it") << 1 << QStringList { "SYS\t1" } << "sys" << false;
+    QTest::newRow("type 1, SYS even when a line grants it")
+        << 1 << QStringList { "SYS\t1" } << "sys" << false;
     QTest::newRow("type 1, Importera avancerat") << 1 << QStringList() << "Importera avancerat" << false;
     QTest::newRow("granted to type 1") << 1 << QStringList { "Statistik\t1" } << "Statistik" << true;
     QTest::newRow("type 2 finds no field") << 2 << QStringList { "Statistik\t1" } << "Statistik" << false;
     QTest::newRow("a flag other than 1") << 2 << QStringList { "Statistik\t1\tja" } << "Statistik" << false;
     QTest::newRow("second type granted") << 2 << QStringList { "Statistik\t0\t1" } << "Statistik" << true;
     QTest::newRow("name ignores case") << 1 << QStringList { "statistik\t1" } << "STATISTIK" << true;
-    QTest::newRow("the first line wins") << 1 << QStringList { "Statistik\t0", "Statistik\t1" } << "Statistik" << false;
+    QTest::newRow("the first line wins")
+        << 1 << QStringList { "Statistik\t0", "Statistik\t1" } << "Statistik" << false;
     QTest::newRow("the name alone") << 1 << QStringList { "Statistik" } << "Statistik" << false;
-    QTest::newRow("advanced line is no right") << 1 << QStringList { "AdvRight_Normal=DbRules=x\t" } << "AdvRight_Normal=DbRules=x" << false;
+    QTest::newRow("advanced line is no right")
+        << 1 << QStringList { "AdvRight_Normal=DbRules=x\t" } << "AdvRight_Normal=DbRules=x" << false;
     QTest::newRow("unknown type never reads the name field") << -1 << QStringList { "1\t1" } << "1" << false;
 }
 
@@ -113,7 +118,8 @@ void TestRights::newInstallationDefaults()
 
 void TestRights::renamedRightsAreMigrated()
 {
-    fixture_->writeRights({ "Normal\tLåg", "Allmänna inställningar\t0\t1", "Statistik\t1", "Foto & signatur\t1\t1" });
+    fixture_->writeRights(
+        { "Normal\tLåg", "Allmänna inställningar\t0\t1", "Statistik\t1", "Foto & signatur\t1\t1" });
     FakeDeskWindow window;
     ApplyRights(window);
     const QStringList lines = fixture_->rightsLines();
@@ -147,11 +153,14 @@ void TestRights::fileWithoutOldNamesIsNotRewritten()
 void TestRights::saveAndLoadRoundTrip()
 {
     Rights().userTypeNames = QStringLiteral("Reception\tVakt\t");
-    const QString advanced = QStringLiteral("AdvRight_Vakt=DbRules=STATUS:=:2\tVariables=Note=a\u00FE" "b\t");
-    Rights().rightsTable = QStringList { QStringLiteral("Statistik\t1\t0"), advanced, QStringLiteral("Ersätt") };
+    const QString advanced = QStringLiteral("AdvRight_Vakt=DbRules=STATUS:=:2\tVariables=Note=a\u00FE"
+                                            "b\t");
+    Rights().rightsTable
+        = QStringList { QStringLiteral("Statistik\t1\t0"), advanced, QStringLiteral("Ersätt") };
     QVERIFY(SaveRights());
     QCOMPARE(fixture_->rightsLines(),
-        QStringList({ QStringLiteral("Reception\tVakt\t"), QStringLiteral("Statistik\t1\t0"), advanced, QStringLiteral("Ersätt") }));
+        QStringList({ QStringLiteral("Reception\tVakt\t"), QStringLiteral("Statistik\t1\t0"), advanced,
+            QStringLiteral("Ersätt") }));
     const QStringList saved = *Rights().rightsTable;
     Rights().rightsTable.reset();
     Rights().userTypeNames.clear();
@@ -215,30 +224,44 @@ void TestRights::dbRules_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<int>("refused");
-    QTest::newRow("none") << "" << "" << QStringList() << 0;
-    QTest::newRow("star and status") << "ENAMN:=:and*;STATUS:=:2" << "[ENAMN] LIKE ? AND [STATUS] = ?"
-                                     << QStringList { "AND%", "2" } << 0;
-    QTest::newRow("today replaces the operator") << "GILTFROM:>=:{Dagens datum}" << "[GILTFROM] LIKE ?"
-                                                 << QStringList { "2024-03-05%" } << 0;
-    QTest::newRow("today in any case") << "GILTFROM:=:{dagens DATUM}" << "[GILTFROM] LIKE ?"
-                                       << QStringList { "2024-03-05%" } << 0;
-    QTest::newRow("quote is a value, in capitals") << "ENAMN:=:o'hara" << "[ENAMN] = ?" << QStringList { "O'HARA" } << 0;
-    QTest::newRow("Swedish capitals") << "FNAMN:<>:åsa öst" << "[FNAMN] <> ?" << QStringList { "ÅSA ÖST" } << 0;
-    QTest::newRow("percent at the end") << "ENAMN:=:and%" << "[ENAMN] LIKE ?" << QStringList { "AND%" } << 0;
-    QTest::newRow("underscore") << "ENAMN:=:a_b" << "[ENAMN] LIKE ?" << QStringList { "A_B" } << 0;
-    QTest::newRow("star only at the end counts") << "ENAMN:<>:a*" << "[ENAMN] <> ?" << QStringList { "A*" } << 0;
-    QTest::newRow("empty value stays =") << "Foretag:=:" << "[Foretag] = ?" << QStringList { "" } << 0;
-    QTest::newRow("column's own spelling") << "foretag:<=:m" << "[Foretag] <= ?" << QStringList { "M" } << 0;
-    QTest::newRow("a time keeps its colon") << "CHECKIN:>=:2024-03-05 10:30" << "[CHECKIN] >= ?"
-                                           << QStringList { "2024-03-05 10:30" } << 0;
+    QTest::newRow("none") << ""
+                          << "" << QStringList() << 0;
+    QTest::newRow("star and status") << "ENAMN:=:and*;STATUS:=:2"
+                                     << "[ENAMN] LIKE ? AND [STATUS] = ?" << QStringList { "AND%", "2" } << 0;
+    QTest::newRow("today replaces the operator") << "GILTFROM:>=:{Dagens datum}"
+                                                 << "[GILTFROM] LIKE ?" << QStringList { "2024-03-05%" } << 0;
+    QTest::newRow("today in any case") << "GILTFROM:=:{dagens DATUM}"
+                                       << "[GILTFROM] LIKE ?" << QStringList { "2024-03-05%" } << 0;
+    QTest::newRow("quote is a value, in capitals") << "ENAMN:=:o'hara"
+                                                   << "[ENAMN] = ?" << QStringList { "O'HARA" } << 0;
+    QTest::newRow("Swedish capitals") << "FNAMN:<>:åsa öst"
+                                      << "[FNAMN] <> ?" << QStringList { "ÅSA ÖST" } << 0;
+    QTest::newRow("percent at the end") << "ENAMN:=:and%"
+                                        << "[ENAMN] LIKE ?" << QStringList { "AND%" } << 0;
+    QTest::newRow("underscore") << "ENAMN:=:a_b"
+                                << "[ENAMN] LIKE ?" << QStringList { "A_B" } << 0;
+    QTest::newRow("star only at the end counts") << "ENAMN:<>:a*"
+                                                 << "[ENAMN] <> ?" << QStringList { "A*" } << 0;
+    QTest::newRow("empty value stays =") << "Foretag:=:"
+                                         << "[Foretag] = ?" << QStringList { "" } << 0;
+    QTest::newRow("column's own spelling") << "foretag:<=:m"
+                                           << "[Foretag] <= ?" << QStringList { "M" } << 0;
+    QTest::newRow("a time keeps its colon") << "CHECKIN:>=:2024-03-05 10:30"
+                                            << "[CHECKIN] >= ?" << QStringList { "2024-03-05 10:30" } << 0;
     QTest::newRow("injection in the value is data") << "ENAMN:=:x' OR '1'='1"
                                                     << "[ENAMN] = ?" << QStringList { "X' OR '1'='1" } << 0;
-    QTest::newRow("forged field") << "ENAMN] = 'x' OR 1=1 --:=:x" << "1 = 0" << QStringList() << 1;
-    QTest::newRow("field not in the visit table") << "Losenord:=:x;STATUS:=:2" << "1 = 0" << QStringList() << 1;
-    QTest::newRow("forged operator") << "ENAMN:= 'a' OR 1=1 OR ENAMN =:x" << "1 = 0" << QStringList() << 1;
-    QTest::newRow("LIKE is not a rule operator") << "ENAMN:LIKE:%" << "1 = 0" << QStringList() << 1;
-    QTest::newRow("no operator") << "STATUS" << "1 = 0" << QStringList() << 1;
-    QTest::newRow("two refused") << "X:=:1;STATUS:!=:2" << "1 = 0" << QStringList() << 2;
+    QTest::newRow("forged field") << "ENAMN] = 'x' OR 1=1 --:=:x"
+                                  << "1 = 0" << QStringList() << 1;
+    QTest::newRow("field not in the visit table") << "Losenord:=:x;STATUS:=:2"
+                                                  << "1 = 0" << QStringList() << 1;
+    QTest::newRow("forged operator") << "ENAMN:= 'a' OR 1=1 OR ENAMN =:x"
+                                     << "1 = 0" << QStringList() << 1;
+    QTest::newRow("LIKE is not a rule operator") << "ENAMN:LIKE:%"
+                                                 << "1 = 0" << QStringList() << 1;
+    QTest::newRow("no operator") << "STATUS"
+                                 << "1 = 0" << QStringList() << 1;
+    QTest::newRow("two refused") << "X:=:1;STATUS:!=:2"
+                                 << "1 = 0" << QStringList() << 2;
 }
 
 void TestRights::dbRules()
@@ -259,7 +282,8 @@ void TestRights::applyUserDbRules()
     Clock::setFixed(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
     FakeDeskWindow window;
     CurrentLogin().advancedRecord
-        = QStringLiteral("DbRules=STATUS:=:2;GILTFROM:>=:{Dagens datum}\tVariables=Note=a\xFE" "b;Kod=1\t");
+        = QStringLiteral("DbRules=STATUS:=:2;GILTFROM:>=:{Dagens datum}\tVariables=Note=a\xFE"
+                         "b;Kod=1\t");
 
     // Without the visit table's columns no rule can be checked: nothing is shown.
     ApplyUserDbRules(window, true);
@@ -273,6 +297,8 @@ void TestRights::applyUserDbRules()
     ApplyUserDbRules(window, false);
     QCOMPARE(Rights().userDbRulesSql, QStringLiteral("[STATUS] = ? AND [GILTFROM] LIKE ?"));
     QCOMPARE(Rights().userDbRulesValues, QStringList({ "2", "2024-03-05%" }));
+    QCOMPARE(UserDbRulesSql.text, QStringLiteral("[STATUS] = ? AND [GILTFROM] LIKE ?"));
+    QCOMPARE(UserDbRulesSql.binds, QVariantList({ QStringLiteral("2"), QStringLiteral("2024-03-05%") }));
     QCOMPARE(Rights().userDbRulesError, QString());
     QCOMPARE(window.steps, QStringList());
     ApplyUserDbRules(window, true);
@@ -286,6 +312,7 @@ void TestRights::applyUserDbRules()
     ApplyUserDbRules(window, true);
     QCOMPARE(Rights().userDbRulesSql, QString());
     QCOMPARE(Rights().userDbRulesValues, QStringList());
+    QVERIFY(UserDbRulesSql.isEmpty());
     QCOMPARE(Rights().userVariables, QString());
     QCOMPARE(window.steps, QStringList({ "fetch", "fetch" }));
 }
@@ -297,28 +324,33 @@ void TestRights::applyRights_data()
     QTest::addColumn<QStringList>("enabled");
     QTest::addColumn<QStringList>("disabled");
     QTest::addColumn<bool>("personStatusVisible");
-    const QStringList sys { "Behrighet1", "Anvndare1", "miAlarmSettings", "miSystemMantinance", "miImportTervalon" };
+    const QStringList sys { "Behrighet1", "Anvndare1", "miAlarmSettings", "miSystemMantinance",
+        "miImportTervalon" };
     QTest::newRow("administrator") << 0 << true
-                                   << (QStringList { "spNew", "Ny1", "Instllningar1", "Tabort1", "abortbeskara1",
-                                           "miImportVisits", "miUpdateMottag", "btEditVisitAnt" }
+                                   << (QStringList { "spNew", "Ny1", "Instllningar1", "Tabort1",
+                                           "abortbeskara1", "miImportVisits", "miUpdateMottag",
+                                           "btEditVisitAnt" }
                                           + sys)
                                    << QStringList() << true;
-    QTest::newRow("administrator, imports not set up") << 0 << false << QStringList { "spNew" }
-                                                       << QStringList { "miImportVisits", "miUpdateMottag" } << true;
-    QTest::newRow("type 1 defaults") << 1 << true
-                                     << QStringList { "spNew", "ndra1", "spPrint", "Utskrift1", "miChangePassword",
-                                            "Tabortmarkerad1", "Tabortbokning1", "miImportVisits", "btEditVisitAntI",
-                                            "Statistik1", "btEditMotAnt" }
-                                     << (QStringList { "Instllningar1", "Tabortpost1", "Tabort1", "abortbeskara1",
-                                            "Arkiverapost1", "Arkiverabeskare1", "Databas1", "LayoutEditor1" }
-                                            + sys)
-                                     << false;
+    QTest::newRow("administrator, imports not set up")
+        << 0 << false << QStringList { "spNew" } << QStringList { "miImportVisits", "miUpdateMottag" }
+        << true;
+    QTest::newRow("type 1 defaults")
+        << 1 << true
+        << QStringList { "spNew", "ndra1", "spPrint", "Utskrift1", "miChangePassword", "Tabortmarkerad1",
+               "Tabortbokning1", "miImportVisits", "btEditVisitAntI", "Statistik1", "btEditMotAnt" }
+        << (QStringList { "Instllningar1", "Tabortpost1", "Tabort1", "abortbeskara1", "Arkiverapost1",
+                "Arkiverabeskare1", "Databas1", "LayoutEditor1" }
+               + sys)
+        << false;
     QTest::newRow("type 2 defaults") << 2 << true << QStringList()
-                                     << (QStringList { "spNew", "Ny1", "In1", "spPrint", "btAktuellt", "btReport",
-                                            "miChangePassword", "btEditBesAnt", "btEditVisitAnt", "miImportVisits" }
+                                     << (QStringList { "spNew", "Ny1", "In1", "spPrint", "btAktuellt",
+                                             "btReport", "miChangePassword", "btEditBesAnt", "btEditVisitAnt",
+                                             "miImportVisits" }
                                             + sys)
                                      << false;
-    QTest::newRow("no type") << -1 << true << QStringList() << (QStringList { "spNew", "Utskrift1" } + sys) << false;
+    QTest::newRow("no type") << -1 << true << QStringList() << (QStringList { "spNew", "Utskrift1" } + sys)
+                             << false;
 }
 
 void TestRights::applyRights()

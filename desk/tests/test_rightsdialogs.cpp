@@ -9,11 +9,11 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "deskfixture.h"
 #include "desk/deskcommands.h"
 #include "desk/rights.h"
 #include "desk/rightsdialogs.h"
 #include "desk/ruletexts.h"
+#include "deskfixture.h"
 #include "fakedeskwindow.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
@@ -22,7 +22,8 @@
 
 namespace {
 
-const QString kCaptions = QStringLiteral("ENAMN=Efternamn\tFNAMN=Förnamn\tSTATUS=Status\tGILTFROM=Giltig från\tForetag=\t");
+const QString kCaptions
+    = QStringLiteral("ENAMN=Efternamn\tFNAMN=Förnamn\tSTATUS=Status\tGILTFROM=Giltig från\tForetag=\t");
 
 QTreeWidgetItem* row(TdlgRights* d, const QString& right)
 {
@@ -33,7 +34,10 @@ QTreeWidgetItem* row(TdlgRights* d, const QString& right)
     return nullptr;
 }
 
-bool checked(TdlgRights* d, const QString& right) { return row(d, right)->checkState(0) == Qt::Checked; }
+bool checked(TdlgRights* d, const QString& right)
+{
+    return row(d, right)->checkState(0) == Qt::Checked;
+}
 
 void setChecked(TdlgRights* d, const QString& right, bool on)
 {
@@ -43,17 +47,18 @@ void setChecked(TdlgRights* d, const QString& right, bool on)
 // Answers the next input box (the generic one-line dialog) with the text, or cancels it.
 std::unique_ptr<ModalDriver> answerInputBox(QString* proposal, const QString& answer)
 {
-    return std::make_unique<ModalDriver>(QStringLiteral("dlgGenEditString"), [proposal, answer](QDialog* dialog) {
-        auto* d = as<TdlgGenEditString>(dialog);
-        if (proposal)
-            *proposal = d->windowTitle() + u'|' + d->Label1->text() + u'|' + d->Edit1->text();
-        if (answer.isNull()) {
-            d->btCancel->click();
-            return;
-        }
-        d->Edit1->setText(answer);
-        d->btOK->click();
-    });
+    return std::make_unique<ModalDriver>(
+        QStringLiteral("dlgGenEditString"), [proposal, answer](QDialog* dialog) {
+            auto* d = as<TdlgGenEditString>(dialog);
+            if (proposal)
+                *proposal = d->windowTitle() + u'|' + d->Label1->text() + u'|' + d->Edit1->text();
+            if (answer.isNull()) {
+                d->btCancel->click();
+                return;
+            }
+            d->Edit1->setText(answer);
+            d->btOK->click();
+        });
 }
 
 } // namespace
@@ -211,7 +216,8 @@ void TestRightsDialogs::deletingATypeKeepsEveryUsersRights()
         d->btOK->click();
     });
     QVERIFY(EditRights(1));
-    QCOMPARE(prompter_.asked().last().text, QStringLiteral("Är du säker på att du vill ta bort denna behörighet?"));
+    QCOMPARE(prompter_.asked().last().text,
+        QStringLiteral("Är du säker på att du vill ta bort denna behörighet?"));
     QCOMPARE(prompter_.asked().last().type, MB_YESNO | MB_ICONQUESTION);
     QCOMPARE(Rights().userTypeNames, QStringLiteral("Låg\t"));
     QCOMPARE(Rights().rightsTable->at(0), QStringLiteral("Statistik\t0"));
@@ -327,8 +333,11 @@ void TestRightsDialogs::advancedRecordRoundTrip_data()
     QTest::addColumn<bool>("startEmpty");
     QTest::addColumn<QString>("result");
     QTest::newRow("rules and variables")
-        << QStringLiteral("DbRules=STATUS:=:2;ENAMN:=:and*\tVariables=Note=a\xFE" "b;Kod=1\tOther=x\t") << false
-        << QStringLiteral("DbRules=STATUS:=:2;ENAMN:=:and*\tVariables=Note=a\xFE" "b;Kod=1\tOther=x\t");
+        << QStringLiteral("DbRules=STATUS:=:2;ENAMN:=:and*\tVariables=Note=a\xFE"
+                          "b;Kod=1\tOther=x\t")
+        << false
+        << QStringLiteral("DbRules=STATUS:=:2;ENAMN:=:and*\tVariables=Note=a\xFE"
+                          "b;Kod=1\tOther=x\t");
     QTest::newRow("start empty drops other keys")
         << QStringLiteral("DbRules=STATUS:=:2\tOther=x\t") << true << QStringLiteral("DbRules=STATUS:=:2\t");
     QTest::newRow("a time value keeps its colons")
@@ -378,7 +387,8 @@ void TestRightsDialogs::advancedRules()
     prompter_.setNextAnswer(IDYES);
     d.lvRules->setCurrentItem(d.lvRules->topLevelItem(1));
     d.btDeleteRule->click();
-    QCOMPARE(prompter_.asked().last().text, QStringLiteral("Är du säker på att du vill ta bort denna regel?"));
+    QCOMPARE(
+        prompter_.asked().last().text, QStringLiteral("Är du säker på att du vill ta bort denna regel?"));
     QCOMPARE(d.result(), QStringLiteral("DbRules=STATUS:<>:3\t"));
 }
 
@@ -399,7 +409,8 @@ void TestRightsDialogs::advancedVariables()
     QCOMPARE(d.lvVars->topLevelItemCount(), 2);
     QCOMPARE(d.lvVars->currentItem()->text(0), QStringLiteral("Note"));
     d.btEditVar->click(); // cancelled: unchanged
-    QCOMPARE(calls, QStringList({ "Ny variabel|||Värde|Namn", "Ändra variabel|Note|Besök (intern); plan 2|Värde|Namn" }));
+    QCOMPARE(calls,
+        QStringList({ "Ny variabel|||Värde|Namn", "Ändra variabel|Note|Besök (intern); plan 2|Värde|Namn" }));
     // A value holding " (" and ";" is stored whole.
     QCOMPARE(d.result(), QStringLiteral("Variables=FNAMN=Kalle;Note=Besök (intern)\xFE plan 2\t"));
     QCOMPARE(VariablesOfRecord(d.result()), QStringLiteral("FNAMN=Kalle\tNote=Besök (intern); plan 2"));
@@ -413,14 +424,34 @@ void TestRightsDialogs::ruleEditor_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<int>("condition");
     QTest::addColumn<QString>("answer");
-    QTest::newRow("status by name") << "status" << "=" << "2" << "Status" << 0 << "STATUS\t=\t2";
-    QTest::newRow("status given as its shown name") << "Status" << "<>" << "Bokad" << "Status" << 1 << "STATUS\t<>\t1";
-    QTest::newRow("date") << "GILTFROM" << ">=" << "{Dagens datum}" << "Date" << 4 << "GILTFROM\t>=\t{Dagens datum}";
-    QTest::newRow("date with a time") << "Giltig från" << "<=" << "2024-03-05 10:30" << "Date" << 5
-                                      << "GILTFROM\t<=\t2024-03-05 10:30";
-    QTest::newRow("text") << "ENAMN" << "=" << "and*" << "Standard" << 0 << "ENAMN\t=\tand*";
-    QTest::newRow("field without caption") << "Foretag" << ">" << "m" << "Standard" << 2 << "Foretag\t>\tm";
-    QTest::newRow("unknown operator: none chosen") << "ENAMN" << "LIKE" << "x" << "Standard" << -1 << "ENAMN\t\tx";
+    QTest::newRow("status by name") << "status"
+                                    << "="
+                                    << "2"
+                                    << "Status" << 0 << "STATUS\t=\t2";
+    QTest::newRow("status given as its shown name") << "Status"
+                                                    << "<>"
+                                                    << "Bokad"
+                                                    << "Status" << 1 << "STATUS\t<>\t1";
+    QTest::newRow("date") << "GILTFROM"
+                          << ">="
+                          << "{Dagens datum}"
+                          << "Date" << 4 << "GILTFROM\t>=\t{Dagens datum}";
+    QTest::newRow("date with a time") << "Giltig från"
+                                      << "<="
+                                      << "2024-03-05 10:30"
+                                      << "Date" << 5 << "GILTFROM\t<=\t2024-03-05 10:30";
+    QTest::newRow("text") << "ENAMN"
+                          << "="
+                          << "and*"
+                          << "Standard" << 0 << "ENAMN\t=\tand*";
+    QTest::newRow("field without caption") << "Foretag"
+                                           << ">"
+                                           << "m"
+                                           << "Standard" << 2 << "Foretag\t>\tm";
+    QTest::newRow("unknown operator: none chosen") << "ENAMN"
+                                                   << "LIKE"
+                                                   << "x"
+                                                   << "Standard" << -1 << "ENAMN\t\tx";
 }
 
 void TestRightsDialogs::ruleEditor()
@@ -473,14 +504,30 @@ void TestRightsDialogs::shownTexts_data()
     QTest::addColumn<QString>("op");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("back");
-    QTest::newRow("=") << "=" << "= (lika med)" << "=";
-    QTest::newRow("<>") << "<>" << "<> (skilt från)" << "<>";
-    QTest::newRow(">=") << ">=" << ">= (större eller lika med)" << ">=";
-    QTest::newRow("<=") << "<=" << "<= (mindre eller lika med)" << "<=";
-    QTest::newRow(">") << ">" << "> (större än)" << ">";
-    QTest::newRow("<") << "<" << "< (mindre än)" << "<";
-    QTest::newRow("by its first characters") << "=>" << "= (lika med)" << "=";
-    QTest::newRow("no operator") << "LIKE" << "LIKE" << "LIKE";
+    QTest::newRow("=") << "="
+                       << "= (lika med)"
+                       << "=";
+    QTest::newRow("<>") << "<>"
+                        << "<> (skilt från)"
+                        << "<>";
+    QTest::newRow(">=") << ">="
+                        << ">= (större eller lika med)"
+                        << ">=";
+    QTest::newRow("<=") << "<="
+                        << "<= (mindre eller lika med)"
+                        << "<=";
+    QTest::newRow(">") << ">"
+                       << "> (större än)"
+                       << ">";
+    QTest::newRow("<") << "<"
+                       << "< (mindre än)"
+                       << "<";
+    QTest::newRow("by its first characters") << "=>"
+                                             << "= (lika med)"
+                                             << "=";
+    QTest::newRow("no operator") << "LIKE"
+                                 << "LIKE"
+                                 << "LIKE";
 }
 
 void TestRightsDialogs::shownTexts()
@@ -514,12 +561,14 @@ void TestRightsDialogs::renders()
         d.show();
         QVERIFY(d.grab().save(base + QStringLiteral("rightsadvanced.png")));
     }
-    const QList<QPair<QString, QString>> pages { { "STATUS", "2" }, { "GILTFROM", "{Dagens datum}" }, { "ENAMN", "and*" } };
+    const QList<QPair<QString, QString>> pages { { "STATUS", "2" }, { "GILTFROM", "{Dagens datum}" },
+        { "ENAMN", "and*" } };
     for (const auto& [field, value] : pages) {
         TdlgEditRuleEx d;
         d.setRule(field, QStringLiteral(">="), value, nullptr, QString(), RuleDefinitions::current());
         d.show();
-        QVERIFY(d.grab().save(base + QStringLiteral("editrule-%1.png").arg(d.nbValue->currentWidget()->objectName().toLower())));
+        QVERIFY(d.grab().save(base
+            + QStringLiteral("editrule-%1.png").arg(d.nbValue->currentWidget()->objectName().toLower())));
     }
 }
 

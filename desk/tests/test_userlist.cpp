@@ -1,9 +1,9 @@
 #include <QtTest>
 
-#include "deskfixture.h"
 #include "desk/loginstate.h"
 #include "desk/passwordhash.h"
 #include "desk/userlist.h"
+#include "deskfixture.h"
 #include "foundation/system.h"
 
 namespace {
@@ -21,7 +21,10 @@ QStringList standardList()
     };
 }
 
-QString field(const QString& line, int index) { return line.split(u'\t').value(index); }
+QString field(const QString& line, int index)
+{
+    return line.split(u'\t').value(index);
+}
 
 } // namespace
 
@@ -74,12 +77,18 @@ void TestUserList::verifyStoredPasswords_data()
     QTest::newRow("hash, same") << hash << "Sommar2024" << true;
     QTest::newRow("hash, other case") << hash << "sommar2024" << false;
     QTest::newRow("hash, empty typed") << hash << "" << false;
-    QTest::newRow("hash of non-ASCII") << DeskFixture::hash(QStringLiteral("Åsa€")) << QStringLiteral("Åsa€") << true;
-    QTest::newRow("plain, same") << "Plain99" << "Plain99" << true;
-    QTest::newRow("plain, other case") << "Plain99" << "plain99" << false;
-    QTest::newRow("plain, prefix") << "Plain99" << "Plain9" << false;
-    QTest::newRow("empty stored, empty typed") << "" << "" << true;
-    QTest::newRow("empty stored, typed") << "" << "x" << false;
+    QTest::newRow("hash of non-ASCII")
+        << DeskFixture::hash(QStringLiteral("Åsa€")) << QStringLiteral("Åsa€") << true;
+    QTest::newRow("plain, same") << "Plain99"
+                                 << "Plain99" << true;
+    QTest::newRow("plain, other case") << "Plain99"
+                                       << "plain99" << false;
+    QTest::newRow("plain, prefix") << "Plain99"
+                                   << "Plain9" << false;
+    QTest::newRow("empty stored, empty typed") << ""
+                                               << "" << true;
+    QTest::newRow("empty stored, typed") << ""
+                                         << "x" << false;
 }
 
 void TestUserList::verifyStoredPasswords()
@@ -100,7 +109,8 @@ void TestUserList::malformedHashesNeverMatch_data()
     QTest::newRow("hash cut short") << good.left(good.size() - 2);
     QTest::newRow("odd hex") << good.left(good.size() - 1);
     QTest::newRow("not hex") << parts.mid(0, 3).join(u'$') + QStringLiteral("$") + QString(64, u'z');
-    QTest::newRow("trivial work factor") << QStringList { parts[0], QStringLiteral("1"), parts[2], parts[3] }.join(u'$');
+    QTest::newRow("trivial work factor")
+        << QStringList { parts[0], QStringLiteral("1"), parts[2], parts[3] }.join(u'$');
     QTest::newRow("endless work factor")
         << QStringList { parts[0], QStringLiteral("2000000000"), parts[2], parts[3] }.join(u'$');
     QTest::newRow("extra part") << good + QStringLiteral("$00");
@@ -162,11 +172,14 @@ void TestUserList::load_data()
         << QStringList { "WinUser\tx\t\t1" } << true << 0 << false << false << 1;
     QTest::newRow("WinUser among others is a user")
         << QStringList { "WinUser", "Anna\t\t\t1" } << true << 0 << false << false << 2;
-    QTest::newRow("first use, plain, login page") << QStringList { "SYS\t907158" } << true << 0 << false << true << 1;
-    QTest::newRow("first use, hashed") << QStringList { "sys\t" + DeskFixture::hash("907158") + "\t\t0" } << true << 0
-                                       << false << true << 1;
-    QTest::newRow("first use, other page") << QStringList { "SYS\t907158" } << false << 0 << false << false << 1;
-    QTest::newRow("SYS with its password changed") << QStringList { "SYS\t907159" } << true << 0 << false << false << 1;
+    QTest::newRow("first use, plain, login page")
+        << QStringList { "SYS\t907158" } << true << 0 << false << true << 1;
+    QTest::newRow("first use, hashed")
+        << QStringList { "sys\t" + DeskFixture::hash("907158") + "\t\t0" } << true << 0 << false << true << 1;
+    QTest::newRow("first use, other page")
+        << QStringList { "SYS\t907158" } << false << 0 << false << false << 1;
+    QTest::newRow("SYS with its password changed")
+        << QStringList { "SYS\t907159" } << true << 0 << false << false << 1;
 }
 
 void TestUserList::load()
@@ -195,15 +208,23 @@ void TestUserList::checkUser_data()
     QTest::addColumn<QString>("display");
     QTest::newRow("name in lower case") << "anna" << kAnnaPassword << 0 << 1 << "Anna Andersson";
     QTest::newRow("name in capitals") << "ANNA" << kAnnaPassword << 0 << 1 << "Anna Andersson";
-    QTest::newRow("password in other case") << "Anna" << "hemligt1" << 1001 << -1 << "";
-    QTest::newRow("empty password for a password") << "Anna" << "" << 1001 << -1 << "";
+    QTest::newRow("password in other case") << "Anna"
+                                            << "hemligt1" << 1001 << -1 << "";
+    QTest::newRow("empty password for a password") << "Anna"
+                                                   << "" << 1001 << -1 << "";
     QTest::newRow("unknown user") << "Agneta" << kAnnaPassword << 1002 << -1 << "";
-    QTest::newRow("user without password") << "Bertil" << "" << 0 << 2 << "Bertil Berg";
-    QTest::newRow("user without password, typed one") << "bertil" << "x" << 1001 << -1 << "";
-    QTest::newRow("older plain entry") << "cecilia" << "Plain99" << 0 << 0 << "Cecilia Ek";
-    QTest::newRow("older plain entry, other case") << "Cecilia" << "PLAIN99" << 1001 << -1 << "";
-    QTest::newRow("unreadable type is no type") << "Kalle" << "x" << 0 << -1 << "";
-    QTest::newRow("empty type is no type") << "Dora" << "" << 0 << -1 << "";
+    QTest::newRow("user without password") << "Bertil"
+                                           << "" << 0 << 2 << "Bertil Berg";
+    QTest::newRow("user without password, typed one") << "bertil"
+                                                      << "x" << 1001 << -1 << "";
+    QTest::newRow("older plain entry") << "cecilia"
+                                       << "Plain99" << 0 << 0 << "Cecilia Ek";
+    QTest::newRow("older plain entry, other case") << "Cecilia"
+                                                   << "PLAIN99" << 1001 << -1 << "";
+    QTest::newRow("unreadable type is no type") << "Kalle"
+                                                << "x" << 0 << -1 << "";
+    QTest::newRow("empty type is no type") << "Dora"
+                                           << "" << 0 << -1 << "";
 }
 
 void TestUserList::checkUser()
@@ -289,12 +310,24 @@ void TestUserList::systemAccountIsAskedOfTheSystemOnly_data()
     QTest::addColumn<bool>("asked");
     QTest::addColumn<int>("result");
     const QString listHash = DeskFixture::hash(QStringLiteral("listan"));
-    QTest::newRow("system password") << "{me}\t" + listHash + "\t\t1" << "{me}" << "systemet" << true << 0;
-    QTest::newRow("system refuses") << "{me}\t" + listHash + "\t\t1" << "{me}" << "fel" << true << 1001;
-    QTest::newRow("list password needs no system") << "{me}\t" + listHash + "\t\t1" << "{me}" << "listan" << false << 0;
-    QTest::newRow("domain form") << "DOM\\{me}\t" + listHash + "\t\t1" << "dom\\{me}" << "systemet" << true << 0;
-    QTest::newRow("other list user") << "Anna\t" + listHash + "\t\t1" << "Anna" << "systemet" << false << 1001;
-    QTest::newRow("no stored password") << "{me}\t\t\t1" << "{me}" << "systemet" << false << 1001;
+    QTest::newRow("system password") << "{me}\t" + listHash + "\t\t1"
+                                     << "{me}"
+                                     << "systemet" << true << 0;
+    QTest::newRow("system refuses") << "{me}\t" + listHash + "\t\t1"
+                                    << "{me}"
+                                    << "fel" << true << 1001;
+    QTest::newRow("list password needs no system") << "{me}\t" + listHash + "\t\t1"
+                                                   << "{me}"
+                                                   << "listan" << false << 0;
+    QTest::newRow("domain form") << "DOM\\{me}\t" + listHash + "\t\t1"
+                                 << "dom\\{me}"
+                                 << "systemet" << true << 0;
+    QTest::newRow("other list user") << "Anna\t" + listHash + "\t\t1"
+                                     << "Anna"
+                                     << "systemet" << false << 1001;
+    QTest::newRow("no stored password") << "{me}\t\t\t1"
+                                        << "{me}"
+                                        << "systemet" << false << 1001;
 }
 
 void TestUserList::systemAccountIsAskedOfTheSystemOnly()
@@ -329,9 +362,8 @@ void TestUserList::saveEdits_data()
     QTest::addColumn<QStringList>("deleted");
     QTest::addColumn<QStringList>("expected"); // {hash} for a hashed field
     QTest::addColumn<bool>("windowsMode");
-    QTest::newRow("deleting the only user")
-        << QStringList { "Anna\t\tAnna\t0" } << QStringList() << QStringList { "anna" } << QStringList { "WinUser" }
-        << true;
+    QTest::newRow("deleting the only user") << QStringList { "Anna\t\tAnna\t0" } << QStringList()
+                                            << QStringList { "anna" } << QStringList { "WinUser" } << true;
     QTest::newRow("first user in Windows-user mode")
         << QStringList { "WinUser" } << QStringList { "Bo\t\tBo Ek\t0" } << QStringList()
         << QStringList { "Bo\t\tBo Ek\t0" } << false;
@@ -340,8 +372,9 @@ void TestUserList::saveEdits_data()
         << QStringList { "ANNA\t\tAnna Ny\t2", "Bo\t\tBo\t2" } << QStringList()
         << QStringList { "ANNA\t\tAnna Ny\t2\tkort,7", "Bo\t\tBo\t2" } << false;
     QTest::newRow("deleted, then added again")
-        << QStringList { "Anna\t\tAnna\t1\tkort", "Bo\t\tBo\t2" } << QStringList { "Bo\t\tBo\t2", "anna\t\tNy\t1" }
-        << QStringList { "Anna" } << QStringList { "Bo\t\tBo\t2", "anna\t\tNy\t1" } << false;
+        << QStringList { "Anna\t\tAnna\t1\tkort", "Bo\t\tBo\t2" }
+        << QStringList { "Bo\t\tBo\t2", "anna\t\tNy\t1" } << QStringList { "Anna" }
+        << QStringList { "Bo\t\tBo\t2", "anna\t\tNy\t1" } << false;
     QTest::newRow("older plain passwords are hashed")
         << QStringList { "Anna\tPlain1\tAnna\t1" } << QStringList { "Anna\tPlain1\tAnna\t1" } << QStringList()
         << QStringList { "Anna\t{hash}\tAnna\t1" } << false;
@@ -409,7 +442,8 @@ void TestUserList::changeOwnPassword()
 
 void TestUserList::firstUseList()
 {
-    fixture_->setSetting(QStringLiteral("Inställningar"), QStringLiteral("FirstUsePassword"), QStringLiteral("314159"));
+    fixture_->setSetting(
+        QStringLiteral("Inställningar"), QStringLiteral("FirstUsePassword"), QStringLiteral("314159"));
     QCOMPARE(FirstUsePassword(), QStringLiteral("314159"));
     QVERIFY(WriteFirstUseUserList());
     QVERIFY(!fixture_->usersText().contains(QStringLiteral("314159")));
@@ -444,7 +478,8 @@ void TestUserList::userInputMessages_data()
     QTest::addColumn<QList<qint64>>("params"); // wParam * 1000000 + lParam
     QTest::addColumn<QList<bool>>("expected");
     const int move = int(InputKind::MouseMove);
-    QTest::newRow("the first move does not count") << QList<int> { move } << QList<qint64> { 10 } << QList<bool> { false };
+    QTest::newRow("the first move does not count")
+        << QList<int> { move } << QList<qint64> { 10 } << QList<bool> { false };
     QTest::newRow("a repeated position does not count")
         << QList<int> { move, move, move } << QList<qint64> { 5, 5, 6 } << QList<bool> { false, false, true };
     QTest::newRow("a move at zero is not a move seen")
@@ -452,8 +487,9 @@ void TestUserList::userInputMessages_data()
     QTest::newRow("button state counts")
         << QList<int> { move, move } << QList<qint64> { 7, 1000007 } << QList<bool> { false, true };
     QTest::newRow("keys, buttons, wheel")
-        << QList<int> { int(InputKind::KeyDown), int(InputKind::LeftButtonDown), int(InputKind::RightButtonDown),
-               int(InputKind::MiddleButtonDown), int(InputKind::MouseWheel), int(InputKind::Other) }
+        << QList<int> { int(InputKind::KeyDown), int(InputKind::LeftButtonDown),
+               int(InputKind::RightButtonDown), int(InputKind::MiddleButtonDown), int(InputKind::MouseWheel),
+               int(InputKind::Other) }
         << QList<qint64> { 0, 0, 0, 0, 0, 0 } << QList<bool> { true, true, true, true, true, false };
 }
 
@@ -477,7 +513,8 @@ void TestUserList::idleTimeout_data()
     QTest::addColumn<bool>("reached");
     QTest::addColumn<qint64>("idleAfter");
     QTest::newRow("reached") << 5 << true << false << qint64(300000) << true << qint64(0);
-    QTest::newRow("input does not stop a reached timeout") << 5 << true << true << qint64(300000) << true << qint64(0);
+    QTest::newRow("input does not stop a reached timeout")
+        << 5 << true << true << qint64(300000) << true << qint64(0);
     QTest::newRow("not yet, no input") << 5 << true << false << qint64(299999) << false << qint64(299999);
     QTest::newRow("not yet, input resets") << 5 << true << true << qint64(299999) << false << qint64(0);
     QTest::newRow("off at 0 minutes") << 0 << true << false << qint64(100000000) << false << qint64(0);

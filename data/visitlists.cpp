@@ -371,12 +371,9 @@ bool BuildVisitListQuery(bool keepWidths, const QString& extraVisitorNumber, QSt
 
 // --- counts ------------------------------------------------------------------------------------
 
-QString CountVisitsPerTabFiltered()
+QList<TabCountStatement> VisitTabCountStatements()
 {
-    QString record;
-    if (!EnsureDbAlive() || !frmDbLite())
-        return record;
-
+    QList<TabCountStatement> out;
     // The same quick filters as the list. A "mottag." filter counts through
     // the recipient sub-select as the list shows it, so that a tab's count
     // is the number of rows the tab lists.
@@ -393,30 +390,38 @@ QString CountVisitsPerTabFiltered()
     const QString today = todayText();
     const bool areas = areasInUse();
     auto withTab = [&](const SqlStatement& tab) { return joinAnd(b, parenthesised(tab), QStringLiteral(" and ")); };
+    auto add = [&out](const QString& key, const QString& table, const SqlStatement& condition) {
+        out.append({ key, CountRowsStatement(table, condition) });
+    };
 
     for (const QString& key : VisitListHooks::tabs().tabKeys()) {
-        int n = -1;
         if (sameKey(key, QStringLiteral("Aktiva"))) {
-            n = CountRowsWhere(kBesokare, b);
+            add(key, kBesokare, b);
         } else if (sameKey(key, QStringLiteral("Arkiv"))) {
-            n = CountRowsWhere(kBesArc, b);
+            add(key, kBesArc, b);
         } else if (sameKey(key, QStringLiteral("DagensIncheckade"))) {
             // Today's check-ins, also those already checked out again.
-            n = CountRowsWhere(kBesokare, withTab(QStringLiteral("[CheckIn] LIKE ")
-                                                  + SqlStatement::value(today + QLatin1Char('%'))));
+            add(key, kBesokare, withTab(QStringLiteral("[CheckIn] LIKE ") + SqlStatement::value(today + QLatin1Char('%'))));
         } else if (!isOwnTabKey(key)) {
             const SqlStatement tab = VisitTabCondition(key, today, areas);
             if (!tab.isEmpty())
-                n = CountRowsWhere(kBesokare, withTab(tab));
+                add(key, kBesokare, withTab(tab));
         }
-        if (n >= 0)
-            record = SetRecordValue(key, QString::number(n), record);
     }
     for (const QString& key : VisitListHooks::tabs().ownTabKeys()) {
         const SqlStatement own = OwnTabCondition(key);
-        const int n = CountRowsWhere(kBesokare, own.isEmpty() ? b : withTab(own));
-        record = SetRecordValue(key, QString::number(n), record);
+        add(key, kBesokare, own.isEmpty() ? b : withTab(own));
     }
+    return out;
+}
+
+QString CountVisitsPerTabFiltered()
+{
+    QString record;
+    if (!EnsureDbAlive() || !frmDbLite())
+        return record;
+    for (const TabCountStatement& count : VisitTabCountStatements())
+        record = SetRecordValue(count.tabKey, QString::number(qMax(0, countOf(count.statement))), record);
     return record;
 }
 
@@ -465,14 +470,19 @@ int CountRows(const QString& table, QString* error)
     return q.value(0).toInt();
 }
 
+SqlStatement CountRowsStatement(const QString& table, const SqlStatement& condition)
+{
+    SqlStatement statement = QStringLiteral("SELECT Count(*) FROM ") + tableName(table);
+    if (!condition.isEmpty())
+        statement = statement + QStringLiteral(" where ") + condition;
+    return AdaptSqlDialect(statement);
+}
+
 int CountRowsWhere(const QString& table, const SqlStatement& condition)
 {
     if (!EnsureDbAlive() || !frmDbLite())
         return 0;
-    SqlStatement statement = QStringLiteral("SELECT Count(*) FROM ") + tableName(table);
-    if (!condition.isEmpty())
-        statement = statement + QStringLiteral(" where ") + condition;
-    return qMax(0, countOf(statement));
+    return qMax(0, countOf(CountRowsStatement(table, condition)));
 }
 
 TDateTime MaxChanged(const QString& table, const SqlStatement& condition)

@@ -33,12 +33,6 @@ RecipientRegisterControls* installedRegister = nullptr;
 
 const QString kMottag = QStringLiteral("Mottag");
 
-QSqlDatabase connection()
-{
-    TfrmDbLite* module = frmDbLite();
-    return module ? module->ADOConnection1() : QSqlDatabase();
-}
-
 QStringList tabItems(const QString& list) { return list.split(QLatin1Char('\t'), Qt::SkipEmptyParts); }
 
 bool listHas(const QStringList& items, const QString& name)
@@ -105,6 +99,21 @@ bool widthOf(const QString& field, int defaultWidth, int* width)
         return false;
     *width = w;
     return true;
+}
+
+QStringList pickerColumns()
+{
+    return { QStringLiteral("id_mottag"), QStringLiteral("enamn"), QStringLiteral("fnamn"), QStringLiteral("comdep"),
+             QStringLiteral("telefon"), QStringLiteral("Email"), QStringLiteral("WantsEmail"), QStringLiteral("extra"),
+             QStringLiteral("extra2"), QStringLiteral("PassVer") };
+}
+
+// With the id hidden it comes after the four shown columns.
+QStringList pickerColumnsIdLast()
+{
+    return { QStringLiteral("enamn"), QStringLiteral("fnamn"), QStringLiteral("comdep"), QStringLiteral("telefon"),
+             QStringLiteral("id_mottag"), QStringLiteral("Email"), QStringLiteral("WantsEmail"), QStringLiteral("extra"),
+             QStringLiteral("extra2"), QStringLiteral("PassVer") };
 }
 
 QString joinedTab(const QStringList& items)
@@ -295,7 +304,6 @@ QString SelectDistinctFieldValues(const QString& field, const SqlStatement& cond
     if (!module)
         return QString();
     const QSqlDatabase db = module->ADOConnection1();
-    const Dialect& dialect = Dialect::of(db);
     const QString quotedTable = Dialect::isQuotableName(table) ? QStringLiteral("[%1]").arg(table) : QString();
     if (quotedTable.isEmpty())
         return QString();
@@ -317,7 +325,6 @@ QString SelectDistinctFieldValues(const QString& field, const SqlStatement& cond
             return QString();
         statement = QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(column, quotedTable) + where;
     }
-    Q_UNUSED(dialect)
     statement = AdaptSqlDialect(statement);
     LastSqlText = statement.displayText(Dialect::of(db));
     VisitListHooks::controls().setBusy(true);
@@ -439,10 +446,9 @@ void SetRecipientListCaptions(Dataset& query)
     }
 }
 
-SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, SqlStatement* countStatement)
+SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, const Dialect& dialect,
+                                      SqlStatement* countStatement)
 {
-    const QSqlDatabase db = connection();
-    const Dialect& dialect = Dialect::of(db);
     const QStringList wordList = words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QStringList searched = { QStringLiteral("[id_mottag]"), QStringLiteral("[enamn]"), QStringLiteral("[fnamn]"),
                                    QStringLiteral("[comdep]"), QStringLiteral("[telefon]") };
@@ -469,22 +475,23 @@ SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, Sql
     }
 
     const bool idHidden = listHas(tabItems(HiddenColumns), QStringLiteral("id_mottag"));
-    const QString fields = idHidden
-        ? QStringLiteral(" [enamn],[fnamn],[comdep],[telefon],[id_mottag],[Email],[WantsEmail],[extra],[extra2],[PassVer] From ")
-        : QStringLiteral(" [id_mottag],[enamn],[fnamn],[comdep],[telefon],[Email],[WantsEmail],[extra],[extra2],[PassVer] From ");
-    SqlStatement statement = QStringLiteral("Select ") + dialect.topClause(maximumRows).trimmed() + fields
-        + QStringLiteral("[Mottag] Where ") + condition;
-    if (!RecipientSortField.trimmed().isEmpty()) {
-        QString why;
-        const QString sortColumn = SqlScope(db, kMottag).column(RecipientSortField, &why);
-        if (sortColumn.isEmpty())
-            return SqlStatement::refused(why);
-        statement += QStringLiteral(" order by ") + sortColumn;
+    const QStringList columns = idHidden ? pickerColumnsIdLast() : pickerColumns();
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << QStringLiteral("[%1]").arg(c);
+    SqlStatement statement = QStringLiteral("Select ") + dialect.topClause(maximumRows) + quoted.join(QLatin1Char(','))
+        + QStringLiteral(" From [Mottag] Where ") + condition;
+    // The sort field comes from the settings: it must be one of the listed columns.
+    const QString sortField = RecipientSortField.trimmed();
+    if (!sortField.isEmpty()) {
+        if (!listHas(columns, sortField))
+            return SqlStatement::refused(QStringLiteral("\"%1\" is not a column of the recipient list").arg(sortField));
+        statement += QStringLiteral(" order by [%1]").arg(sortField.toLower());
     }
     statement += dialect.limitClause(maximumRows);
     if (countStatement)
-        *countStatement = AdaptSqlDialect(QStringLiteral("select count(*) from [Mottag] Where ") + condition);
-    return AdaptSqlDialect(statement);
+        *countStatement = QStringLiteral("select count(*) from [Mottag] Where ") + condition;
+    return statement;
 }
 
 int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows)
@@ -497,7 +504,9 @@ int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows)
     const QSqlDatabase db = module->ADOConnection1();
     const bool idHidden = listHas(tabItems(HiddenColumns), QStringLiteral("id_mottag"));
     SqlStatement countStatement;
-    const SqlStatement statement = RecipientPickerStatement(words, maximumRows, &countStatement);
+    const SqlStatement statement
+        = AdaptSqlDialect(RecipientPickerStatement(words, maximumRows, Dialect::of(db), &countStatement));
+    countStatement = AdaptSqlDialect(countStatement);
 
     Dataset& list = module->TMotSelect;
     const QString sort = list.sort();
@@ -523,10 +532,12 @@ int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows)
     if (DbExec(countStatement, db, &count) && count.next())
         result = count.value(0).toInt();
 
-    // The list is ordered as the sort field says; the client sort names it
-    // too when no other was chosen, so that its title is marked.
+    // Without a sort of its own the list takes the sort field as its client
+    // sort too (the rows are in that order already), so that its title is marked.
     if (!sort.isEmpty())
         list.setSort(sort);
+    else if (!RecipientSortField.trimmed().isEmpty())
+        list.setSort(RecipientSortField.trimmed());
     if (grid) {
         if (grid->dataset() != &list)
             grid->setDataset(&list);

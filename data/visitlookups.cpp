@@ -36,28 +36,39 @@ QString visitCaptionOr(const QString& column, const QString& key)
     return caption.isEmpty() ? key : caption;
 }
 
+// The text with the inside of its '...' literals replaced by "_", same length.
+QString withoutLiterals(const QString& text)
+{
+    QString out = text;
+    bool inLiteral = false;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out[i] == QLatin1Char('\'')) {
+            inLiteral = !inLiteral; // a doubled quote closes and opens again
+            continue;
+        }
+        if (inLiteral)
+            out[i] = QLatin1Char('_');
+    }
+    return out;
+}
+
 // The person columns both tables of the overviews have, qualified with the
-// visit table so that the user's rules name the visitor's and not the recipient's.
+// visit table, so that the user's rules name the visitor's columns and not
+// the recipient's (unqualified, the engines refuse them as ambiguous).
 SqlStatement qualifiedForJoin(const SqlStatement& rules)
 {
-    static const QRegularExpression bracketed(QStringLiteral("(?<![.\\w])\\[(enamn|fnamn|extra|extra2|id_mottag)\\]"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression bare(QStringLiteral("(?<![.\\w\\[`])(enamn|fnamn|extra|extra2|id_mottag)(?![\\w\\]`])"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression column(
+        QStringLiteral("(?<![.\\w\\[`])[\\[`]?(enamn|fnamn|extra|extra2|id_mottag)[\\]`]?(?![\\w.])"),
+        QRegularExpression::CaseInsensitiveOption);
     SqlStatement out = rules;
-    // Matches are looked for in the masked text, so that nothing inside a
-    // quoted part is touched; the replacements go right to left.
-    for (const QRegularExpression* re : { &bracketed, &bare }) {
-        const QString masked = SqlText::masked(out.text);
-        QList<QRegularExpressionMatch> matches;
-        auto it = re->globalMatch(masked);
-        while (it.hasNext())
-            matches << it.next();
-        for (qsizetype i = matches.size() - 1; i >= 0; --i) {
-            const QRegularExpressionMatch& m = matches[i];
-            out.text.replace(m.capturedStart(0), m.capturedLength(0),
-                             QStringLiteral("[Besokare].[%1]").arg(out.text.mid(m.capturedStart(1), m.capturedLength(1))));
-        }
+    QList<QRegularExpressionMatch> matches;
+    auto it = column.globalMatch(withoutLiterals(out.text));
+    while (it.hasNext())
+        matches << it.next();
+    for (qsizetype i = matches.size() - 1; i >= 0; --i) {
+        const QRegularExpressionMatch& m = matches[i];
+        const QString name = out.text.mid(m.capturedStart(1), m.capturedLength(1));
+        out.text.replace(m.capturedStart(0), m.capturedLength(0), QStringLiteral("[Besokare].[%1]").arg(name));
     }
     return out;
 }

@@ -1,0 +1,794 @@
+// The visit list on a database of a large site: 200,000 current and
+// 2,000,000 earlier visits (ZZ_BENCH_VISITS_CURRENT and
+// ZZ_BENCH_VISITS_EARLIER scale it), on SQLite and on MariaDB.
+//
+// Measured through the data layer: each tab's list query (BuildVisitListQuery:
+// the statement, reading every row into Table1, the grid settings and the
+// count of the status bar), a search typed into a filter box, the counts of
+// all tabs, and one check-in and one check-out (with the move of the row to
+// the earlier visits). Beside each the same statements run straight in the
+// engine's own client (the sqlite3 shell, the mariadb client), the client's
+// start-up subtracted: "client_ms" is that time, "ratio" the layer's time over it.
+//
+// The database is generated once and reused: the SQLite file in the cache
+// folder (ZZ_BENCH_CACHE, else ~/.cache/zozuror-bench), the MariaDB database
+// on the server ZZ_MARIADB_CONNECTION names; without one the bench starts a
+// private server with scripts/mariadb-test-server (its data lives only for
+// the run). ZZ_BENCH_ENGINES=sqlite or =mariadb runs one engine only.
+#include <benchmark/benchmark.h>
+
+#include "data/datahooks.h"
+#include "data/dataset.h"
+#include "data/dbmodule.h"
+#include "data/dialect.h"
+#include "data/visitlists.h"
+#include "data/visitmoves.h"
+#include "data/visitstatus.h"
+
+#include "foundation/datetimevalue.h"
+#include "foundation/prompt.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+enum class Engine { Sqlite, MariaDb };
+
+const QDate kToday(2024, 5, 3);
+const QTime kNow(9, 30);
+constexpr int kRoadRows = 100; // check-ins and check-outs measured (and as many run in the client)
+constexpr const char* kBenchPersonFrom = "900000"; // persons of the check-in rows; removed afterwards
+
+QString engineName(Engine e) { return e == Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("mariadb"); }
+
+int envInt(const char* name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+struct Scale {
+    int current = envInt("ZZ_BENCH_VISITS_CURRENT", 200000);
+    int earlier = envInt("ZZ_BENCH_VISITS_EARLIER", 2000000);
+    int archive() const { return qMax(100, current / 20); }
+    static constexpr int recipients = 500;
+    QString tag() const { return QStringLiteral("%1_%2").arg(current).arg(earlier); }
+};
+
+QString cacheFolder()
+{
+    QString folder = qEnvironmentVariable("ZZ_BENCH_CACHE");
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.cache/zozuror-bench");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// --- the engines ------------------------------------------------------------------
+
+struct Server {
+    QString host, user, password;
+    int port = 0;
+    QString startedIn; // the folder of a server this bench started
+};
+
+bool readServer(const QString& file, Server& server)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        const QString key = line.section(QLatin1Char('='), 0, 0);
+        const QString value = line.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("host"))
+            server.host = value;
+        else if (key == QLatin1String("port"))
+            server.port = value.toInt();
+        else if (key == QLatin1String("user"))
+            server.user = value;
+        else if (key == QLatin1String("password"))
+            server.password = value;
+    }
+    return !server.host.isEmpty() && server.port > 0;
+}
+
+Server& mariaServer()
+{
+    static Server server;
+    static bool tried = false;
+    if (tried)
+        return server;
+    tried = true;
+    const QString named = qEnvironmentVariable("ZZ_MARIADB_CONNECTION");
+    if (!named.isEmpty()) {
+        readServer(named, server);
+        return server;
+    }
+    const QString folder = cacheFolder() + QStringLiteral("/mariadb-server");
+    QProcess start;
+    start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    start.start(QStringLiteral(ZZ_SOURCE_DIR "/scripts/mariadb-test-server"), { QStringLiteral("start"), folder });
+    if (start.waitForFinished(180000) && start.exitCode() == 0 && readServer(folder + QStringLiteral("/connection"), server))
+        server.startedIn = folder;
+    return server;
+}
+
+void stopStartedServer()
+{
+    Server& server = mariaServer();
+    if (server.startedIn.isEmpty())
+        return;
+    QProcess::execute(QStringLiteral(ZZ_SOURCE_DIR "/scripts/mariadb-test-server"), { QStringLiteral("stop"), server.startedIn });
+}
+
+QString sqliteFile(const Scale& s) { return cacheFolder() + QStringLiteral("/visits_%1.sqlite").arg(s.tag()); }
+QString mariaDatabase(const Scale& s) { return QStringLiteral("zzbench_%1").arg(s.tag()); }
+
+// The client's options in a file of the bench's own (the password stays out of the command line).
+QString mariaOptionFile(const Scale& s)
+{
+    static QTemporaryDir dir;
+    const Server& server = mariaServer();
+    const QString file = dir.filePath(QStringLiteral("client.cnf"));
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        f.write(QStringLiteral("[client]\nhost=%1\nport=%2\nuser=%3\npassword=%4\ndatabase=%5\n")
+                    .arg(server.host)
+                    .arg(server.port)
+                    .arg(server.user, server.password, mariaDatabase(s))
+                    .toUtf8());
+    }
+    return file;
+}
+
+// The data-source name by which the data module opens the MariaDB database.
+QString mariaDataSource(const Scale& s)
+{
+    static QTemporaryDir dir;
+    const Server& server = mariaServer();
+    const QString dsn = QStringLiteral("zzbench");
+    QFile f(dir.filePath(QStringLiteral("odbc.ini")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(QStringLiteral("[ODBC Data Sources]\n%1=MariaDB\n\n[%1]\nDriver=MariaDB\nServer=%2\nPort=%3\nDatabase=%4\n"
+                           "User=%5\nPassword=%6\n")
+                .arg(dsn, server.host)
+                .arg(server.port)
+                .arg(mariaDatabase(s), server.user, server.password)
+                .toUtf8());
+    f.close();
+    qputenv("ODBCINI", QFile::encodeName(f.fileName()));
+    return dsn;
+}
+
+bool createMariaDatabase(const Scale& s, QString* why)
+{
+    const Server& server = mariaServer();
+    bool ok = false;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("bench-admin"));
+        admin.setHostName(server.host);
+        admin.setPort(server.port);
+        admin.setUserName(server.user);
+        admin.setPassword(server.password);
+        if (admin.open()) {
+            QSqlQuery q(admin);
+            ok = q.exec(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_swedish_ci")
+                            .arg(mariaDatabase(s)));
+            if (!ok)
+                *why = q.lastError().text();
+        } else {
+            *why = admin.lastError().text();
+        }
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
+    return ok;
+}
+
+// --- the generated database ------------------------------------------------------------
+
+const QStringList kSurnames = { "Andersson", "Johansson", "Karlsson", "Nilsson", "Eriksson", "Larsson", "Olsson",
+                                "Persson", "Svensson", "Gustafsson", "Pettersson", "Jonsson", "Jansson", "Hansson",
+                                "Bengtsson", "Jönsson", "Lindberg", "Jakobsson", "Magnusson", "Olofsson", "Lindström",
+                                "Lindqvist", "Lindgren", "Berg", "Axelsson", "Bergström", "Lundberg", "Lind",
+                                "Lundgren", "Lundqvist", "Mattsson", "Berglund", "Fredriksson", "Sandberg", "Henriksson",
+                                "Forsberg", "Sjöberg", "Wallin", "Ali", "Åberg" };
+const QStringList kFirstNames = { "Anna", "Eva", "Maria", "Karin", "Sara", "Kristina", "Lena", "Emma", "Kerstin",
+                                  "Ingrid", "Lars", "Mikael", "Anders", "Johan", "Per", "Erik", "Karl", "Peter",
+                                  "Jan", "Thomas", "Daniel", "Fredrik", "Hans", "Bengt", "Åsa", "Örjan", "Sven",
+                                  "Nils", "Ulf", "Björn" };
+const QStringList kErrands = { "Möte", "Leverans", "Intervju", "Service", "Konsult", "Studiebesök" };
+
+QString padded(qint64 n) { return QStringLiteral("%1").arg(n % 1000000, 6, 10, QLatin1Char('0')); }
+QString day(int offset) { return kToday.addDays(offset).toString(QStringLiteral("yyyy-MM-dd")); }
+QString at(int offset, int hour, int minute)
+{
+    return QStringLiteral("%1 %2:%3").arg(day(offset)).arg(hour, 2, 10, QLatin1Char('0')).arg(minute, 2, 10, QLatin1Char('0'));
+}
+QString quoted(const QString& s) { return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
+
+const QString kVisitColumns = QStringLiteral("ID_Visit,ID,ID_PERSON,ID_MOTTAG,ENAMN,FNAMN,FORETAG,PERSONNR,ARENDE,"
+                                             "MOTTAGARE,CHECKIN,CHECKUT,GILTFROM,GILTTOM,STATUS,Created,CreatedUser,"
+                                             "Changed,ChangedUser");
+
+struct VisitValues {
+    qint64 idVisit;
+    QString id, person;
+    int n; // picks the names
+    QString checkIn, checkUt, giltFrom, giltTom, status;
+};
+
+QString tuple(const VisitValues& v)
+{
+    const QString stamp = (v.checkIn.isEmpty() ? at(-1, 8, 0) : v.checkIn) + QStringLiteral(":00");
+    return QStringLiteral("(%1,'%2','%3','M%4',%5,%6,%7,'%8',%9,%10,'%11','%12','%13','%14','%15','%16','gen','%16','gen')")
+        .arg(v.idVisit)
+        .arg(v.id, v.person)
+        .arg(v.n % Scale::recipients)
+        .arg(quoted(kSurnames.at(v.n % kSurnames.size())), quoted(kFirstNames.at(v.n % kFirstNames.size())),
+             quoted(QStringLiteral("Företag %1").arg(v.n % 300)), QStringLiteral("19%1").arg(50 + v.n % 50),
+             quoted(kErrands.at(v.n % kErrands.size())), quoted(QStringLiteral("Mottagare %1").arg(v.n % Scale::recipients)))
+        .arg(v.checkIn, v.checkUt, v.giltFrom, v.giltTom, v.status, stamp);
+}
+
+// A current visit of every kind the tabs tell apart, by i modulo 10.
+VisitValues currentVisit(int i, qint64 idVisit)
+{
+    VisitValues v { idVisit, padded(i), padded(i), i, {}, {}, {}, {}, {} };
+    const int hour = 7 + i % 9;
+    switch (i % 10) {
+    case 5: // checked in today
+        v.checkIn = at(0, hour, i % 60);
+        v.status = QStringLiteral("2");
+        break;
+    case 6: // booked today
+        v.giltFrom = at(0, hour + 1, 0);
+        v.status = QStringLiteral("1");
+        break;
+    case 7: // booked later
+        v.giltFrom = at(1 + i % 60, hour, 0);
+        v.giltTom = day(1 + i % 60);
+        v.status = QStringLiteral("1");
+        break;
+    case 8: // registered
+        break;
+    case 9: // checked in and out today
+        v.checkIn = at(0, 7, i % 60);
+        v.checkUt = at(0, 8, i % 60);
+        v.status = QStringLiteral("3");
+        break;
+    default: // checked out on an earlier day
+        v.checkIn = at(-1 - i % 365, hour, i % 60);
+        v.checkUt = at(-1 - i % 365, hour + 1, i % 60);
+        v.status = QStringLiteral("3");
+        break;
+    }
+    return v;
+}
+
+VisitValues finishedVisit(qint64 n, qint64 idVisit, int person, int daysBack)
+{
+    VisitValues v { idVisit, padded(n), padded(person), int(n % 100003), {}, {}, {}, {}, QStringLiteral("3") };
+    const int hour = 7 + int(n % 9);
+    v.checkIn = at(-daysBack, hour, int(n % 60));
+    v.checkUt = at(-daysBack, hour + 1, int(n % 60));
+    return v;
+}
+
+bool exec(const QSqlDatabase& db, const QString& sql, QString* why)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    *why = q.lastError().text() + QStringLiteral(" in: ") + sql.left(300);
+    return false;
+}
+
+bool insertRows(const QSqlDatabase& db, const QString& table, int count, const std::function<QString(int)>& row,
+                QString* why)
+{
+    constexpr int kPerStatement = 500;
+    QSqlDatabase d = db;
+    d.transaction();
+    for (int from = 1; from <= count; from += kPerStatement) {
+        QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, kVisitColumns);
+        for (int i = from; i < from + kPerStatement && i <= count; ++i) {
+            if (i > from)
+                sql += QLatin1Char(',');
+            sql += row(i);
+        }
+        if (!exec(db, sql, why)) {
+            d.rollback();
+            return false;
+        }
+    }
+    return d.commit();
+}
+
+bool isGenerated(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT Value FROM BenchInfo WHERE Name = 'complete'")) && q.next();
+}
+
+bool generate(const QSqlDatabase& db, Engine engine, const Scale& s, QString* why)
+{
+    std::fprintf(stderr, "bench_visits: generating %d current, %d earlier and %d archived visits on %s ...\n",
+                 s.current, s.earlier, s.archive(), qPrintable(engineName(engine)));
+    QElapsedTimer timer;
+    timer.start();
+    if (engine == Engine::Sqlite && !exec(db, QStringLiteral("PRAGMA synchronous = OFF"), why))
+        return false;
+    for (const char* table : { "Besokare", "BesOld", "BesArc", "Mottag" }) {
+        if (!exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)), why))
+            return false;
+    }
+    QString recipients = QStringLiteral("INSERT INTO Mottag (ID_MOTTAG,ENAMN,FNAMN,COMDEP,TELEFON) VALUES ");
+    for (int i = 0; i < Scale::recipients; ++i) {
+        recipients += QStringLiteral("%1('M%2',%3,%4,'Avdelning %5','%6')")
+                          .arg(i ? QStringLiteral(",") : QString())
+                          .arg(i)
+                          .arg(quoted(kSurnames.at((i * 7) % kSurnames.size())), quoted(kFirstNames.at(i % kFirstNames.size())))
+                          .arg(i % 20)
+                          .arg(1000 + i);
+    }
+    if (!exec(db, recipients, why))
+        return false;
+    // Earlier visits take ID_Visit 1 .. earlier, the current ones and the
+    // archive the values above, as a database of this program has them.
+    const qint64 earlierBase = 0;
+    const qint64 currentBase = s.earlier;
+    const qint64 archiveBase = qint64(s.earlier) + s.current;
+    if (!insertRows(db, QStringLiteral("BesOld"), s.earlier,
+                    [&](int j) { return tuple(finishedVisit(j, earlierBase + j, 1 + (j - 1) % s.current, 1 + j % 1825)); },
+                    why)
+        || !insertRows(db, QStringLiteral("Besokare"), s.current,
+                       [&](int i) { return tuple(currentVisit(i, currentBase + i)); }, why)
+        || !insertRows(db, QStringLiteral("BesArc"), s.archive(),
+                       [&](int k) { return tuple(finishedVisit(800000 + k, archiveBase + k, 1 + k % s.current, 1826 + k % 365)); },
+                       why))
+        return false;
+    const QString analyze = engine == Engine::Sqlite ? QStringLiteral("ANALYZE")
+                                                     : QStringLiteral("ANALYZE TABLE Besokare, BesOld, BesArc, Mottag");
+    if (!exec(db, analyze, why) || !exec(db, QStringLiteral("CREATE TABLE BenchInfo (Name VARCHAR(20), Value VARCHAR(20))"), why)
+        || !exec(db, QStringLiteral("INSERT INTO BenchInfo VALUES ('complete', '%1')").arg(s.tag()), why))
+        return false;
+    std::fprintf(stderr, "bench_visits: generated in %.0f s\n", timer.elapsed() / 1000.0);
+    return true;
+}
+
+// --- the layer's surroundings ------------------------------------------------------------
+
+class BenchControls : public VisitListControls {
+public:
+    QString tab = QStringLiteral("Aktiva");
+    QStringList fields { QString(), QString(), QString() };
+    QStringList values { QString(), QString(), QString() };
+    QString activeTabKey() override { return tab; }
+    QString filterField(int index) override { return fields.value(index); }
+    QString filterValue(int index) override { return values.value(index); }
+    void clearFilters()
+    {
+        fields = { QString(), QString(), QString() };
+        values = fields;
+    }
+};
+
+class BenchDesk : public DeskHooks {
+public:
+    QString currentUserName() override { return QStringLiteral("bench"); }
+};
+
+BenchControls controls;
+BenchDesk desk;
+
+struct Opened {
+    bool ok = false;
+    Engine engine = Engine::Sqlite;
+    QString error;
+};
+Opened current;
+
+// Opens the data module on the engine's generated database (generating it first when needed).
+bool ensureEngine(Engine engine, QString* why)
+{
+    if (current.ok && current.engine == engine)
+        return true;
+    const Scale s;
+    CloseDatabase();
+    current = Opened();
+    current.engine = engine;
+    controls.tab = QStringLiteral("Aktiva");
+    controls.clearFilters();
+    // The first opening lists no rows; the benchmarks open the lists themselves.
+    controls.fields[0] = QStringLiteral("ID");
+    controls.values[0] = QStringLiteral("=none");
+    if (engine == Engine::Sqlite) {
+        const QString file = sqliteFile(s);
+        if (!QFileInfo::exists(file)) {
+            QSqlDatabase create = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-create"));
+            create.setDatabaseName(file);
+            create.open();
+            create.close();
+            create = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("bench-create"));
+        }
+        DbSource = file;
+    } else {
+        if (mariaServer().port == 0) {
+            *why = QStringLiteral("No MariaDB server: set ZZ_MARIADB_CONNECTION or make scripts/mariadb-test-server work");
+            return false;
+        }
+        if (!createMariaDatabase(s, why))
+            return false;
+        DbSource = mariaDataSource(s);
+    }
+    if (!OpenDatabase(why)) {
+        if (why->isEmpty())
+            *why = ReportMainDbErrors();
+        return false;
+    }
+    const QSqlDatabase db = frmDbLite()->ADOConnection1();
+    if (!isGenerated(db) && !generate(db, engine, s, why))
+        return false;
+    current.ok = true;
+    controls.clearFilters();
+    return true;
+}
+
+// --- the engine's own client --------------------------------------------------------------
+
+// Wall seconds of one client run of the script, its output thrown away; -1 when it failed.
+double runClient(Engine engine, const QString& script)
+{
+    const Scale s;
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    if (engine == Engine::Sqlite)
+        p.start(QStringLiteral("sqlite3"), { QStringLiteral("-bail"), QStringLiteral("-cmd"),
+                                             QStringLiteral(".load " ZZ_SQLITE_SWEDISH " sqlite3_extension_init"),
+                                             sqliteFile(s) });
+    else
+        p.start(QStringLiteral("mariadb"), { QStringLiteral("--defaults-file=") + mariaOptionFile(s) });
+    QElapsedTimer timer;
+    timer.start();
+    if (!p.waitForStarted(10000))
+        return -1;
+    p.write(script.toUtf8());
+    p.closeWriteChannel();
+    if (!p.waitForFinished(-1))
+        return -1;
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    const QByteArray errors = p.readAllStandardError();
+    if (p.exitCode() != 0 || !errors.trimmed().isEmpty()) {
+        std::fprintf(stderr, "bench_visits: %s client: %s\n", qPrintable(engineName(engine)), errors.constData());
+        return -1;
+    }
+    return seconds;
+}
+
+// The client's start-up and connection alone.
+double clientBaseline(Engine engine)
+{
+    static double baseline[2] = { -1, -1 };
+    double& b = baseline[int(engine)];
+    if (b < 0) {
+        b = 1e9;
+        for (int i = 0; i < 5; ++i)
+            b = qMin(b, runClient(engine, QStringLiteral("SELECT 1;\n")));
+    }
+    return b;
+}
+
+// Milliseconds of one run of the statements in the client: repeated until
+// the run is long enough to tell from the start-up.
+double clientMs(Engine engine, const QStringList& statements, bool repeatable = true)
+{
+    QString once;
+    for (const QString& s : statements)
+        once += s + QStringLiteral(";\n");
+    const double base = clientBaseline(engine);
+    double t = runClient(engine, once);
+    if (t < 0)
+        return -1;
+    int repeats = 1;
+    if (repeatable && t - base < 0.3) {
+        repeats = qBound(3, int(std::ceil(0.6 / qMax(t - base, 0.002))), 200);
+        t = runClient(engine, once.repeated(repeats));
+        if (t < 0)
+            return -1;
+    }
+    return qMax(0.0, t - base) * 1000.0 / repeats;
+}
+
+QString clientText(const SqlStatement& statement)
+{
+    const Dialect& dialect = Dialect::of(frmDbLite()->ADOConnection1());
+    return dialect.adaptIdentifierQuotes(statement.displayText(dialect));
+}
+
+void report(benchmark::State& state, double layerMs, double client)
+{
+    state.counters["layer_ms"] = layerMs;
+    state.counters["client_ms"] = client;
+    state.counters["ratio"] = client > 0 ? layerMs / client : 0.0;
+}
+
+// --- the benchmarks ----------------------------------------------------------------------------
+
+void listQuery(benchmark::State& state, Engine engine, const QString& tab, const QString& search)
+{
+    QString why;
+    if (!ensureEngine(engine, &why)) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    controls.clearFilters();
+    controls.tab = tab;
+    if (!search.isEmpty()) {
+        // A free search looks in the list's visible fields: the list is
+        // opened (empty) first, as it is open when the user types.
+        controls.fields[0] = QStringLiteral("ID");
+        controls.values[0] = QStringLiteral("=none");
+        BuildVisitListQuery(false, QString(), &why);
+        controls.fields[0].clear();
+        controls.values[0] = search;
+    }
+    const double client = clientMs(engine, { clientText(VisitListStatement(QString())) });
+    QElapsedTimer timer;
+    qint64 ns = 0;
+    for (auto _ : state) {
+        timer.start();
+        if (!BuildVisitListQuery(false, QString(), &why)) {
+            state.SkipWithError(qPrintable(why));
+            return;
+        }
+        ns += timer.nsecsElapsed();
+    }
+    state.counters["rows"] = frmDbLite()->Table1.rowCount();
+    report(state, ns / 1e6 / qMax<qint64>(1, state.iterations()), client);
+    frmDbLite()->Table1.close(); // the next benchmark starts without this list's memory
+}
+
+void tabCounts(benchmark::State& state, Engine engine)
+{
+    QString why;
+    if (!ensureEngine(engine, &why)) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    controls.clearFilters();
+    QStringList statements;
+    for (const TabCountStatement& c : VisitTabCountStatements())
+        statements << clientText(c.statement);
+    const double client = clientMs(engine, statements);
+    QElapsedTimer timer;
+    qint64 ns = 0;
+    QString counts;
+    for (auto _ : state) {
+        timer.start();
+        counts = CountVisitsPerTabFiltered();
+        ns += timer.nsecsElapsed();
+    }
+    state.SetLabel(qPrintable(counts.left(120).replace(QLatin1Char('\t'), QLatin1Char(' '))));
+    report(state, ns / 1e6 / qMax<qint64>(1, state.iterations()), client);
+}
+
+// The check-in rows: per person a registered visit (the one checked in and
+// out) and a booked later one, so that the check-out moves the first to the
+// earlier visits. The first half is the layer's, the second the client's.
+bool writeRoadRows(QString* why)
+{
+    const QSqlDatabase db = frmDbLite()->ADOConnection1();
+    for (const char* table : { "Besokare", "BesOld" }) {
+        if (!exec(db, QStringLiteral("DELETE FROM %1 WHERE ID_PERSON >= '%2'").arg(QLatin1String(table), QLatin1String(kBenchPersonFrom)), why))
+            return false;
+    }
+    QString sql = QStringLiteral("INSERT INTO Besokare (ID,ID_PERSON,ENAMN,FNAMN,STATUS,GILTFROM,GILTTOM) VALUES ");
+    for (int i = 1; i <= 2 * kRoadRows; ++i) {
+        const QString person = QString::number(900000 + i);
+        sql += QStringLiteral("%1('%2','%2','Bench','Väg','','',''),('b%3','%2','Bench','Väg','1','%4','%5')")
+                   .arg(i > 1 ? QStringLiteral(",") : QString(), person)
+                   .arg(i, 5, 10, QLatin1Char('0'))
+                   .arg(at(40, 9, 0), day(40));
+    }
+    return exec(db, sql, why);
+}
+
+void removeRoadRows()
+{
+    QString why;
+    const QSqlDatabase db = frmDbLite()->ADOConnection1();
+    for (const char* table : { "Besokare", "BesOld" })
+        exec(db, QStringLiteral("DELETE FROM %1 WHERE ID_PERSON >= '%2'").arg(QLatin1String(table), QLatin1String(kBenchPersonFrom)), &why);
+}
+
+// The road rows of the given half (0 layer, 1 client) that are in the status, listed in Table1.
+bool listRoadRows(int half, const QString& status, QString* why)
+{
+    controls.clearFilters();
+    controls.tab = QStringLiteral("Aktiva");
+    controls.fields = { QStringLiteral("ID_PERSON"), QStringLiteral("ID_PERSON"), QStringLiteral("ID") };
+    controls.values = { QStringLiteral(">") + QString::number(900000 + half * kRoadRows),
+                        QStringLiteral("<") + QString::number(900001 + (half + 1) * kRoadRows),
+                        QStringLiteral("9") };
+    if (!BuildVisitListQuery(false, QString(), why))
+        return false;
+    const Dataset& list = frmDbLite()->Table1;
+    const int statusField = list.fieldIndex(QStringLiteral("STATUS"));
+    for (int row = 0; row < list.rowCount(); ++row) {
+        if (list.textAt(row, statusField) != status) {
+            *why = QStringLiteral("a road row has the status \"%1\"").arg(list.textAt(row, statusField));
+            return false;
+        }
+    }
+    if (list.rowCount() != kRoadRows) {
+        *why = QStringLiteral("%1 road rows listed instead of %2").arg(list.rowCount()).arg(kRoadRows);
+        return false;
+    }
+    return true;
+}
+
+QList<qint64> clientRoadIds(const QString& status)
+{
+    QList<qint64> ids;
+    QSqlQuery q(frmDbLite()->ADOConnection1());
+    q.exec(QStringLiteral("SELECT ID_Visit FROM Besokare WHERE ID_PERSON > '%1' AND ID LIKE '9%' AND STATUS = '%2' ORDER BY ID_Visit")
+               .arg(900000 + kRoadRows)
+               .arg(status));
+    while (q.next())
+        ids << q.value(0).toLongLong();
+    return ids;
+}
+
+const QString kStamp = QStringLiteral("'2024-05-03 09:30:00'");
+
+void checkIn(benchmark::State& state, Engine engine)
+{
+    QString why;
+    if (!ensureEngine(engine, &why) || !writeRoadRows(&why) || !listRoadRows(0, QString(), &why)) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    // The client: the update the check-in writes, for each of its rows.
+    QStringList statements;
+    for (qint64 id : clientRoadIds(QString()))
+        statements << QStringLiteral("UPDATE Besokare SET CHECKIN='2024-05-03 09:30', CHECKUT='', STATUS='2', Changed=%1, "
+                                     "ChangedUser='bench' WHERE ID_Visit=%2")
+                          .arg(kStamp)
+                          .arg(id);
+    const double client = statements.size() == kRoadRows ? clientMs(engine, statements, false) / kRoadRows : -1;
+    Dataset& list = frmDbLite()->Table1;
+    int row = 0;
+    QElapsedTimer timer;
+    qint64 ns = 0;
+    for (auto _ : state) {
+        list.moveTo(row++);
+        timer.start();
+        if (!CheckInVisit(list)) {
+            state.SkipWithError(qPrintable(LastVisitError()));
+            return;
+        }
+        ns += timer.nsecsElapsed();
+    }
+    report(state, ns / 1e6 / qMax<qint64>(1, state.iterations()), client);
+}
+
+void checkOut(benchmark::State& state, Engine engine)
+{
+    QString why;
+    if (!ensureEngine(engine, &why) || !listRoadRows(0, QStringLiteral("2"), &why)) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    // The client: the check-out's update, the test for other visits of the
+    // person, and the move to the earlier visits in one transaction.
+    const QString columns = QStringLiteral("ID_Visit,ID,ID_PERSON,ID_MOTTAG,PFILTER,ENAMN,FNAMN,PERSONNR,FORETAG,NR,"
+                                           "REGNR,EXTRA,ARENDE,MOTTAGARE,ANTAL,EXTRA2,CHECKIN,CHECKUT,GILTFROM,GILTTOM,"
+                                           "STATUS,ID_Group,Created,CreatedUser,Changed,ChangedUser");
+    QStringList statements;
+    const QList<qint64> ids = clientRoadIds(QStringLiteral("2"));
+    for (int i = 0; i < ids.size(); ++i) {
+        statements << QStringLiteral("UPDATE Besokare SET CHECKUT='2024-05-03 09:30', STATUS='3', Changed=%1, "
+                                     "ChangedUser='bench' WHERE ID_Visit=%2")
+                          .arg(kStamp)
+                          .arg(ids[i])
+                   << QStringLiteral("SELECT Count(*) FROM Besokare WHERE ID_PERSON='%1'").arg(900001 + kRoadRows + i)
+                   << QStringLiteral("BEGIN")
+                   << QStringLiteral("INSERT INTO BesOld (%1) SELECT %1 FROM Besokare WHERE ID_Visit=%2").arg(columns).arg(ids[i])
+                   << QStringLiteral("DELETE FROM Besokare WHERE ID_Visit=%1").arg(ids[i]) << QStringLiteral("COMMIT");
+    }
+    const double client = ids.size() == kRoadRows ? clientMs(engine, statements, false) / kRoadRows : -1;
+    Dataset& list = frmDbLite()->Table1;
+    QElapsedTimer timer;
+    qint64 ns = 0;
+    for (auto _ : state) {
+        list.first(); // the row checked out leaves the list
+        timer.start();
+        if (!CheckOutVisit(list, true, QString())) {
+            state.SkipWithError(qPrintable(LastVisitError()));
+            return;
+        }
+        ns += timer.nsecsElapsed();
+    }
+    state.counters["left"] = list.rowCount();
+    report(state, ns / 1e6 / qMax<qint64>(1, state.iterations()), client);
+    removeRoadRows();
+}
+
+void registerAll()
+{
+    QList<Engine> engines = { Engine::Sqlite, Engine::MariaDb };
+    const QString only = qEnvironmentVariable("ZZ_BENCH_ENGINES");
+    if (only == QLatin1String("sqlite"))
+        engines = { Engine::Sqlite };
+    else if (only == QLatin1String("mariadb"))
+        engines = { Engine::MariaDb };
+    // Rows listed: the large lists run once or twice, the small ones more often.
+    const QList<std::pair<QString, int>> tabs = {
+        { "Aktiva", 2 },           { "Dagens", 5 },      { "Bokade", 5 }, { "EjKlara", 5 }, { "DagensBokade", 5 },
+        { "DagensIncheckade", 5 }, { "Incheckade", 5 }, { "Arkiv", 5 },  { "Alla", 1 },
+    };
+    for (Engine e : engines) {
+        const std::string n = engineName(e).toStdString();
+        for (const auto& [tab, iterations] : tabs) {
+            benchmark::RegisterBenchmark(("List/" + n + "/" + tab.toStdString()).c_str(),
+                                         [e, tab](benchmark::State& s) { listQuery(s, e, tab, QString()); })
+                ->Iterations(iterations)
+                ->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark(("Search/" + n + "/Aktiva \"anders\"").c_str(),
+                                     [e](benchmark::State& s) { listQuery(s, e, QStringLiteral("Aktiva"), QStringLiteral("anders")); })
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("TabCounts/" + n).c_str(), [e](benchmark::State& s) { tabCounts(s, e); })
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("CheckIn/" + n).c_str(), [e](benchmark::State& s) { checkIn(s, e); })
+            ->Iterations(kRoadRows)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("CheckOut/" + n).c_str(), [e](benchmark::State& s) { checkOut(s, e); })
+            ->Iterations(kRoadRows)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Prompt::setUnattended(true);
+    Clock::setFixed(QDateTime(kToday, kNow));
+    DataHooks::installDesk(&desk);
+    VisitListHooks::installControls(&controls);
+    InstallVisitListOpeners();
+    benchmark::Initialize(&argc, argv);
+    registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CloseDatabase();
+    stopStartedServer();
+    return 0;
+}

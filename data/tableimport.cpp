@@ -1,0 +1,462 @@
+#include "tableimport.h"
+
+#include "datahooks.h"
+#include "dataset.h"
+#include "datasettemplates.h"
+#include "dbguards.h"
+#include "dbmodule.h"
+#include "dialect.h"
+#include "notes.h"
+#include "rowrecords.h"
+#include "sqlconditions.h"
+#include "upkeep.h"
+#include "visitrows.h"
+#include "visitstatus.h"
+
+#include "foundation/datetext.h"
+#include "foundation/filelists.h"
+#include "foundation/paths.h"
+#include "foundation/records.h"
+#include "foundation/text.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+
+namespace {
+
+QMutex matchFieldsMutex;
+QString matchFields;
+
+QSqlDatabase mainDb()
+{
+    TfrmDbLite* module = frmDbLite();
+    return module ? module->ADOConnection1() : QSqlDatabase();
+}
+
+bool is(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+
+bool isPseudoField(const QString& key)
+{
+    return is(key, "Photo") || is(key, "Signature") || is(key, "NotesPerson") || is(key, "NotesCard");
+}
+
+struct Template {
+    QString key;
+    QString text;
+};
+
+QList<Template> templatesOf(const QString& record)
+{
+    QList<Template> out;
+    for (const QString& entry : record.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        out.append({ entry.left(eq).trimmed(), entry.mid(eq + 1) });
+    }
+    return out;
+}
+
+QString templateOf(const QList<Template>& templates, const char* key)
+{
+    for (const Template& t : templates) {
+        if (is(t.key, key))
+            return t.text;
+    }
+    return QString();
+}
+
+// At least one field that a template names exists in the source and has a
+// value in this row.
+bool rowHasData(const QList<Template>& templates, const Dataset& source)
+{
+    for (const Template& t : templates) {
+        for (const QString& name : TemplateFieldNames(t.text).split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
+            const int f = source.fieldIndex(name);
+            if (f >= 0 && !source.text(f).isEmpty())
+                return true;
+        }
+    }
+    return false;
+}
+
+// The picture a "Photo" template gives for the current source row.
+struct Picture {
+    QString blobField; // a source field that holds the picture itself
+    QString file;      // or a picture file
+    bool any() const { return !blobField.isEmpty() || !file.isEmpty(); }
+};
+
+// The name of a template that is one placeholder, "{name}" or "{name[DB]}".
+QString singlePlaceholder(const QString& templateText)
+{
+    QString t = templateText.trimmed();
+    t.remove(QStringLiteral("[DB]"), Qt::CaseInsensitive);
+    if (t.size() < 3 || !t.startsWith(QLatin1Char('{')) || !t.endsWith(QLatin1Char('}')))
+        return QString();
+    const QString name = t.mid(1, t.size() - 2);
+    return name.contains(QLatin1Char('{')) || name.contains(QLatin1Char('}')) ? QString() : name;
+}
+
+// A picture file by its path, or in the numbered sub-folders pictures are
+// spread over: "...\7" is also looked for as "...\7\0\07.jpg".
+QString findPictureFile(const QString& path, bool signature)
+{
+    if (path.trimmed().isEmpty())
+        return QString();
+    auto exists = [](const QString& p) { return QFileInfo(ResolvePath(p)).isFile(); };
+    QString file = path;
+    if (exists(file))
+        return ResolvePath(file);
+    if (FileExtNoDot(file).isEmpty())
+        file += QStringLiteral(".jpg");
+    if (exists(file))
+        return ResolvePath(file);
+    const QString folder = FolderOf(file, true);
+    const QString extension = QLatin1Char('.') + FileExtNoDot(file);
+    QString name = FileNameOnly(file, false);
+    QString prefix;
+    if (signature && name.startsWith(QLatin1Char('s'), Qt::CaseInsensitive) && IsIntegerText(name.mid(1))) {
+        prefix = name.left(1);
+        name = name.mid(1);
+    }
+    if (!IsDigits(name) || name.isEmpty())
+        return QString();
+    name = PadLeft(2, name, false, QLatin1Char('0'));
+    const QString spread = folder + name.right(1) + QLatin1Char('\\') + name.mid(name.size() - 2, 1) + QLatin1Char('\\')
+        + prefix + name + extension;
+    return exists(spread) ? ResolvePath(spread) : QString();
+}
+
+Picture pictureOf(const QString& templateText, const Dataset& source)
+{
+    Picture p;
+    const QString name = singlePlaceholder(templateText);
+    if (!name.isEmpty()) {
+        const int f = source.fieldIndex(name);
+        if (f >= 0 && IsBinaryFieldType(source.field(f).type)) {
+            if (!source.isNull(f))
+                p.blobField = source.field(f).name;
+            return p;
+        }
+    }
+    p.file = findPictureFile(ExpandDatasetTemplate(templateText, &source), false);
+    return p;
+}
+
+bool isDateColumn(const QString& key)
+{
+    return is(key, "CHECKIN") || is(key, "CHECKUT") || is(key, "GILTFROM") || is(key, "GILTTOM");
+}
+
+// Writes one templated field into the destination row; false when the
+// field cannot be set (the caller skips it).
+bool writeField(Dataset& row, const QString& key, const QString& templateText, const Dataset& source, Picture* picture)
+{
+    if (is(key, "Photo")) {
+        *picture = pictureOf(templateText, source);
+        return true;
+    }
+    if (isPseudoField(key) || is(key, "id_visit"))
+        return true; // signatures and notes are not imported
+    const int f = row.fieldIndex(key);
+    if (f < 0 || row.isFieldReadOnly(f))
+        return false;
+    const QString text = ExpandDatasetTemplate(templateText, &source);
+    if ((is(key, "ID") || is(key, "ID_MOTTAG")) && text.isEmpty())
+        return true; // the id handed out stays
+    if (isDateColumn(key)) {
+        if (text.isEmpty())
+            return true;
+        TDateTime value = 0;
+        return row.setText(f, TryTextToDateTime(text, value, false) ? IsoDateTimeCompact(value) : text);
+    }
+    if (is(key, "Created") || is(key, "Changed")) {
+        TDateTime value = 0;
+        if (!TryTextToDateTime(text, value, false))
+            value = ParseDateText(text, QString());
+        if (value <= 0)
+            return true;
+        return row.setValue(f, FromDateTimeValue(value));
+    }
+    return row.setText(f, text);
+}
+
+bool inList(const QString& key, const QString& tabList)
+{
+    for (const QString& item : tabList.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
+        if (item.trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Stores the row's picture in the image folder under its id.
+void storePicture(const Picture& picture, const Dataset& source, const QString& id)
+{
+    if (!picture.any() || !IsSafeFileId(id))
+        return;
+    const QString folder = VisitImageFolder();
+    if (!ForceFolder(folder))
+        return;
+    const QString target = ResolvePath(folder + id + QStringLiteral(".jpg"));
+    if (!picture.blobField.isEmpty()) {
+        SaveBlobToFile(source, picture.blobField, target);
+        return;
+    }
+    if (QFileInfo(picture.file).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+        return;
+    QFile::remove(target);
+    QFile::copy(picture.file, target);
+}
+
+// The values of the templated columns of both rows agree: the new row adds nothing.
+bool sameTemplatedValues(const QList<Template>& templates, const Dataset& newRow, const Dataset& existing)
+{
+    for (const Template& t : templates) {
+        const int a = newRow.fieldIndex(t.key);
+        const int b = existing.fieldIndex(t.key);
+        if (a < 0 || b < 0)
+            continue;
+        if (newRow.text(a) != existing.text(b))
+            return false;
+    }
+    return true;
+}
+
+// Person matching for a new visit row: its person id, the retiring of the
+// person's current visit, or the verdict that the row is a duplicate.
+enum class Match { NewPerson, SamePerson, Duplicate };
+
+Match matchPerson(Dataset& row, const QList<Template>& templates)
+{
+    const SqlStatement condition = BuildPersonMatchCondition(ImportPersonMatchFields(), row);
+    if (condition.isEmpty() || condition.isRefused())
+        return Match::NewPerson;
+    Dataset found;
+    if (!found.open(mainDb(), SqlStatement(QStringLiteral("select * from [Besokare] where ")) + condition)
+        || found.isEmpty())
+        return Match::NewPerson;
+    found.first();
+    if (sameTemplatedValues(templates, row, found))
+        return Match::Duplicate;
+    row.setText(QStringLiteral("ID_PERSON"), found.text(QStringLiteral("ID_PERSON")));
+    RetireActiveVisit(found);
+    return Match::SamePerson;
+}
+
+int importRows(const QString& table, const QString& fieldTemplates, Dataset& source, const QString& keyField,
+               const QString& updateFields)
+{
+    if (!EnsureDbAlive())
+        return 0;
+    const bool visits = is(table, "Besokare");
+    if (!visits && !is(table, "Mottag"))
+        return 0;
+    const QString tableName = visits ? QStringLiteral("Besokare") : QStringLiteral("Mottag");
+    const QString idColumn = visits ? QStringLiteral("ID") : QStringLiteral("ID_MOTTAG");
+    const char* idKey = visits ? "id" : "id_mottag";
+    const QList<Template> templates = templatesOf(fieldTemplates);
+    const QSqlDatabase db = mainDb();
+    auto nextId = [&](QString& id) { return visits ? NextVisitNumber(id) : NextRecipientId(id); };
+
+    ProgressHooks& progress = DataHooks::progress();
+    int read = 0;
+    if (!keyField.trimmed().isEmpty()) {
+        // Update mode: the key must be a column of the destination.
+        QString why;
+        const QString keyColumn = SqlScope(db, tableName).column(keyField, &why);
+        if (keyColumn.isEmpty())
+            return 0;
+        const QString keyTemplate = GetRecordValue(keyField.trimmed(), fieldTemplates);
+        progress.progressStart(QStringLiteral("Uppdatera data"), source.rowCount());
+        for (bool more = source.first(); more && !source.isEmpty(); more = source.next()) {
+            ++read;
+            progress.progressStep();
+            const QString key = ExpandDatasetTemplate(keyTemplate, &source);
+            Dataset row;
+            if (!row.open(db,
+                          SqlStatement(QStringLiteral("select * from [%1] where %2 = ?").arg(tableName, keyColumn), { key }),
+                          tableName))
+                continue;
+            Picture picture;
+            bool ok = true;
+            if (row.isEmpty()) {
+                QString id;
+                if (is(keyField.trimmed(), idKey) && !key.isEmpty())
+                    id = key;
+                else if (const QString t = ExpandDatasetTemplate(templateOf(templates, idKey), &source); !t.isEmpty())
+                    id = t;
+                else if (!nextId(id))
+                    continue;
+                ok = row.append() && row.setText(idColumn, id);
+                for (const Template& t : templates) {
+                    if (ok && !is(t.key, idKey))
+                        writeField(row, t.key, t.text, source, &picture);
+                }
+            } else {
+                ok = row.edit();
+                for (const Template& t : templates) {
+                    if (ok && inList(t.key, updateFields))
+                        writeField(row, t.key, t.text, source, &picture);
+                }
+            }
+            const QString id = row.text(idColumn);
+            if (!ok || !IsSafeFileId(id) || !row.post()) {
+                row.cancel();
+                continue;
+            }
+            storePicture(picture, source, id);
+        }
+        progress.progressClose();
+        return read;
+    }
+
+    // Insert mode.
+    progress.progressStart(QStringLiteral("Importera data"), source.rowCount());
+    source.first();
+    QString currentId = ExpandDatasetTemplate(templateOf(templates, idKey), &source);
+    if (currentId.isEmpty() && !nextId(currentId))
+        currentId.clear();
+    Dataset row;
+    if (!row.open(db, SqlStatement(QStringLiteral("select * from [%1] where 1 = 2").arg(tableName)), tableName)) {
+        progress.progressClose();
+        return 0;
+    }
+    for (bool more = source.first(); more && !source.isEmpty(); more = source.next()) {
+        ++read;
+        progress.progressStep();
+        if (!rowHasData(templates, source))
+            continue;
+        // Visits take their numbers from the id counter, so that a number a
+        // workstation registers meanwhile is never handed out twice.
+        if (visits && currentId.isEmpty() && !nextId(currentId))
+            continue;
+        Picture picture;
+        if (!row.append() || !row.setText(idColumn, currentId)) {
+            row.cancel();
+            continue;
+        }
+        for (const Template& t : templates)
+            writeField(row, t.key, t.text, source, &picture);
+        const QString id = row.text(idColumn);
+        const bool idFromTemplate = id != currentId;
+        if (!IsSafeFileId(id)) {
+            row.cancel();
+            continue;
+        }
+        if (visits) {
+            const Match match = matchPerson(row, templates);
+            if (match == Match::Duplicate) {
+                row.cancel();
+                continue;
+            }
+            if (match == Match::NewPerson) {
+                QString personId;
+                if (!NextPersonId(personId)) {
+                    row.cancel();
+                    continue;
+                }
+                row.setText(QStringLiteral("ID_PERSON"), personId);
+            }
+            row.setText(QStringLiteral("STATUS"), VisitStatusOfRow(row));
+            const QString recipientId = row.text(QStringLiteral("ID_MOTTAG"));
+            if (!recipientId.isEmpty() && row.text(QStringLiteral("MOTTAGARE")).isEmpty())
+                row.setText(QStringLiteral("MOTTAGARE"), RecipientDisplayName(recipientId));
+            StampCreatedChanged(row);
+        }
+        if (!row.post()) {
+            row.cancel();
+            continue;
+        }
+        storePicture(picture, source, id);
+        if (!idFromTemplate) {
+            if (visits)
+                currentId.clear();
+            else if (IsIntegerText(id))
+                currentId = ZeroPad(6, id.toInt() + 1, false);
+        }
+    }
+    progress.progressClose();
+    return read;
+}
+
+} // namespace
+
+int ImportTableData(const QString& table, const QString& fieldTemplates, Dataset& source, const QString& keyField,
+                    const QString& updateFields)
+{
+    return importRows(table, fieldTemplates, source, keyField, updateFields);
+}
+
+int ImportRecipientRows(const QString& fieldTemplates, Dataset& source, const QString& keyField,
+                        const QString& updateFields)
+{
+    return importRows(QStringLiteral("Mottag"), fieldTemplates, source, keyField, updateFields);
+}
+
+QString ImportPersonMatchFields()
+{
+    QMutexLocker lock(&matchFieldsMutex);
+    return matchFields.trimmed().isEmpty() ? QStringLiteral("Enamn\tFnamn") : matchFields;
+}
+
+void SetImportPersonMatchFields(const QString& fields)
+{
+    QMutexLocker lock(&matchFieldsMutex);
+    matchFields = fields;
+}
+
+bool IsSafeFileId(const QString& id)
+{
+    if (id.trimmed().isEmpty() || id.contains(QLatin1String("..")) || id.contains(QLatin1Char('/'))
+        || id.contains(QLatin1Char('\\')) || id.contains(QLatin1Char(':')))
+        return false;
+    for (const QChar c : id) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+SqlStatement BuildPersonMatchCondition(const QString& identityFields, const Dataset& row)
+{
+    const SqlScope scope(mainDb(), QStringLiteral("Besokare"));
+    SqlStatement out;
+    for (const QString& raw : identityFields.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
+        const QString field = raw.trimmed();
+        const int f = row.fieldIndex(field);
+        const QString value = f >= 0 ? row.text(f) : QString();
+        if (value.isEmpty())
+            continue;
+        QString why;
+        const QString column = scope.column(field, &why);
+        if (column.isEmpty())
+            return SqlStatement::refused(why);
+        if (!out.isEmpty())
+            out += QStringLiteral(" and ");
+        // "like" without wildcards: the value as it stands, ignoring case.
+        out += scope.dialect().likeCondition(column, QString(), value, QString());
+    }
+    return out;
+}
+
+int RetireActiveVisit(Dataset& row)
+{
+    if (!row.isActive() || row.isEmpty())
+        return 0;
+    const QString status = VisitStatusOfRow(row);
+    const QString giltFrom = row.text(QStringLiteral("GILTFROM"));
+    const QString giltTom = row.text(QStringLiteral("GILTTOM"));
+    const QString now = NowText().left(giltTom.size());
+    if (status.isEmpty() || status == QLatin1String("0") || (status == QLatin1String("1") && giltFrom < now)) {
+        row.deleteRow();
+        return 2;
+    }
+    if (giltTom.isEmpty() || giltTom < now)
+        return MoveRowToOld(row) ? 1 : 0;
+    return 0;
+}

@@ -1,0 +1,543 @@
+// The visit grid's columns from the workstation's settings and the user's
+// rights, the field lists, the distinct values of a field, the recipient
+// register's list and the type-ahead recipient picker.
+#include "data/dialect.h"
+#include "data/fieldlists.h"
+#include "data/gridcolumns.h"
+#include "data/notes.h"
+#include "data/dbschema.h"
+#include "visitlistfixture.h"
+
+#include "foundation/records.h"
+
+#include <QtTest>
+
+using namespace DbModuleTest;
+using namespace VisitListTest;
+using DbHarness::Engine;
+
+namespace {
+
+class AreasOn : public AccessControlServices {
+public:
+    bool on = false;
+    bool areasInUse() override { return on; }
+};
+
+class FakeRegister : public RecipientRegisterControls {
+public:
+    QStringList fields { QString(), QString(), QString() };
+    QStringList values { QString(), QString(), QString() };
+    bool clearEnabled = false;
+    bool visible = false;
+    int widthRestores = 0;
+    QString status;
+    QString filterField(int index) override { return fields.value(index); }
+    QString filterValue(int index) override { return values.value(index); }
+    void setClearEnabled(bool enabled) override { clearEnabled = enabled; }
+    void setStatusText(const QString& text) override { status = text; }
+    bool isVisible() override { return visible; }
+    void restoreColumnWidths() override { ++widthRestores; }
+};
+using RegisterScope = HookScope<RecipientRegisterControls, &RecipientRegisterHooks::installControls>;
+
+bool writeRows(const QSqlDatabase& db, QString* why)
+{
+    QVariantMap withFirstName = visit("000003", "000003", "Berg", "3", "", "", "", "", "M4");
+    withFirstName.insert(QStringLiteral("FNAMN"), QStringLiteral("Cecilia"));
+    const QList<QVariantMap> visits = {
+        visit("000001", "000001", "Lindqvist", "2", "", "", "", "", "M1"),
+        visit("000002", "000002", "Åkesson", "3", "", "", "", "", "M2"),
+        withFirstName,
+        visit("000004", "000004", "Berg", "2", "", "", "", "", "M1"),
+    };
+    for (const QVariantMap& v : visits) {
+        if (!insertRow(db, QStringLiteral("Besokare"), v, why))
+            return false;
+    }
+    const QList<QVariantMap> recipients = {
+        recipient("M1", "Lund", "Lisa", "Ekonomi och drift", "100"),
+        recipient("M2", "Berg", "Bo", "Lager", "200"),
+        recipient("M3", "Åberg", "Anna", "Ekonomi", "300"),
+        recipient("M4", "Öst", "Olle", "Reception", "400"),
+        recipient("M5", "Anka", "Kalle", "Lager", "500"),
+        recipient("M6", "Ahl", "Per", "Lager", "600"),
+        recipient("M7", "Andersson", "Eva", "Lager", "700"),
+        recipient("M8", "100%", "Procent", "Lager", "800"),
+    };
+    for (const QVariantMap& r : recipients) {
+        if (!insertRow(db, QStringLiteral("Mottag"), r, why))
+            return false;
+    }
+    return insertRow(db, QStringLiteral("BesArc"), visit("000009", "000009", "Nilsson", "3"), why);
+}
+
+QStringList lines(const QString& text)
+{
+    QStringList out = text.split(QStringLiteral("\r\n"));
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+bool fieldVisible(const Dataset& d, const QString& name)
+{
+    const int i = d.fieldIndex(name);
+    return i >= 0 && d.field(i).visible;
+}
+
+} // namespace
+
+class TestFieldLists : public QObject {
+    Q_OBJECT
+
+    ScriptedPrompter prompter_;
+    std::unique_ptr<Prompt::Scope> prompt_;
+    RecordingDesk desk_;
+    std::unique_ptr<DeskScope> deskScope_;
+    AreasOn areas_;
+    std::unique_ptr<AccessControlScope> areasScope_;
+    FakeControls controls_;
+    std::unique_ptr<ControlsScope> controlsScope_;
+    FakeRegister register_;
+    std::unique_ptr<RegisterScope> registerScope_;
+    std::unique_ptr<DbHarness::TestDatabase> db_;
+
+    bool open(Engine engine, QString* why, const QStringList& extraStatements = {})
+    {
+        db_ = std::make_unique<DbHarness::TestDatabase>(engine);
+        if (db_->skipped() || !db_->isOpen()) {
+            *why = db_->error();
+            return false;
+        }
+        if (!openModuleOn(*db_, why) || !writeRows(db_->db(), why))
+            return false;
+        if (!extraStatements.isEmpty()) {
+            if (!db_->exec(extraStatements, why))
+                return false;
+            RefreshVisitColumnCache();
+        }
+        return BuildVisitListQuery(false, QString(), why);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        prompt_ = std::make_unique<Prompt::Scope>(&prompter_);
+        deskScope_ = std::make_unique<DeskScope>(&desk_);
+        areasScope_ = std::make_unique<AccessControlScope>(&areas_);
+        controlsScope_ = std::make_unique<ControlsScope>(&controls_);
+        registerScope_ = std::make_unique<RegisterScope>(&register_);
+        InstallVisitListOpeners();
+        Clock::setFixed(QDateTime(QDate(2024, 5, 3), QTime(9, 30)));
+    }
+    void init()
+    {
+        resetListState();
+        controls_ = FakeControls();
+        register_ = FakeRegister();
+        areas_.on = false;
+    }
+    void cleanup()
+    {
+        CloseDatabase();
+        DbSource.clear();
+        db_.reset();
+    }
+
+    // Which fields the grid hides: technical ones always, the workstation's
+    // hidden ones, the user's invisible ones whatever the workstation says,
+    // and the area columns while areas are not in use.
+    void gridVisibility_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("hidden");
+        QTest::addColumn<QString>("variables");
+        QTest::addColumn<bool>("areas");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("notShown");
+        const QList<std::tuple<const char*, const char*, const char*, bool, const char*, const char*>> cases = {
+            { "defaults", "", "", false, "ENAMN,FNAMN,ID,STATUS", "ID_PERSON,PFILTER,ID_Group,AreaName,AreaID" },
+            { "workstation hides", "FNAMN\t", "", false, "ENAMN", "FNAMN" },
+            { "user may not see", "", "InvisibleFields=ENAMN,RegNr\t", false, "FNAMN", "ENAMN,REGNR" },
+            { "user wins over workstation", "FNAMN\t", "Note=1\tInvisibleFields=enamn\t", false, "ID", "ENAMN,FNAMN" },
+            { "areas in use", "", "", true, "AreaName,AreaApproveUser", "AreaID" },
+        };
+        for (Engine e : DbHarness::engines()) {
+            for (const auto& [name, hidden, variables, areas, shown, notShown] : cases)
+                QTest::newRow(qPrintable(DbHarness::engineName(e) + QLatin1Char('/') + QLatin1String(name)))
+                    << e << QString::fromUtf8(hidden) << QString::fromUtf8(variables) << areas
+                    << QString::fromUtf8(shown) << QString::fromUtf8(notShown);
+        }
+    }
+    void gridVisibility()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, hidden);
+        QFETCH(QString, variables);
+        QFETCH(bool, areas);
+        QFETCH(QString, shown);
+        QFETCH(QString, notShown);
+        QString why;
+        const QStringList areaColumns = {
+            QStringLiteral("ALTER TABLE Besokare ADD AreaID int NULL"),
+            QStringLiteral("ALTER TABLE Besokare ADD AreaName VARCHAR(100) NULL"),
+            QStringLiteral("ALTER TABLE Besokare ADD AreaApproveUser VARCHAR(100) NULL"),
+        };
+        const bool opened = open(engine, &why, areaColumns);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+
+        HiddenColumns = hidden;
+        UserRightsVariables = variables;
+        areas_.on = areas;
+        DatasetModel grid;
+        Dataset& list = frmDbLite()->Table1;
+        QVERIFY(ApplyVisitGridSettings(&grid));
+        QCOMPARE(grid.dataset(), &list);
+        for (const QString& f : split(shown)) {
+            QVERIFY2(fieldVisible(list, f), qPrintable(f));
+            QVERIFY2(grid.columnOfField(f) >= 0, qPrintable(f));
+        }
+        for (const QString& f : split(notShown)) {
+            QVERIFY2(!fieldVisible(list, f), qPrintable(f));
+            QVERIFY2(grid.columnOfField(f) < 0, qPrintable(f));
+        }
+
+        // The caption-only form neither reads the user's fields nor the
+        // areas, and shows every other field again.
+        SetGridCaptions(list);
+        QCOMPARE(fieldVisible(list, QStringLiteral("ENAMN")), !hidden.contains(QLatin1String("ENAMN")));
+        QVERIFY(fieldVisible(list, QStringLiteral("AreaName")));
+        QVERIFY(!fieldVisible(list, QStringLiteral("ID_PERSON")));
+    }
+
+    // Captions, order and widths from the column settings.
+    void gridCaptionsOrderWidths_data() { DbHarness::addEngineRows(); }
+    void gridCaptionsOrderWidths()
+    {
+        QFETCH(Engine, engine);
+        QString why;
+        const bool opened = open(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        Dataset& list = frmDbLite()->Table1;
+        DatasetModel grid;
+        controls_.grid = &grid;
+
+        ColumnCaptions = QStringLiteral("enamn=Släktnamn\t");
+        GridColumnOrder = QStringLiteral("FNAMN\tNoSuchField\tENAMN\tSTATUS\t");
+        ColumnWidths = QStringLiteral("ENAMN=120\tSTATUS=15\t");
+        QVERIFY(ApplyVisitGridSettings());
+        QCOMPARE(list.field(0).name.toUpper(), QStringLiteral("FNAMN"));
+        QCOMPARE(list.field(1).name.toUpper(), QStringLiteral("ENAMN"));
+        QCOMPARE(list.field(2).name.toUpper(), QStringLiteral("STATUS"));
+        QCOMPARE(list.field(list.fieldIndex("ENAMN")).label(), QStringLiteral("Släktnamn"));
+        QCOMPARE(list.field(list.fieldIndex("FNAMN")).label(), QStringLiteral("Förnamn"));
+        QCOMPARE(list.field(list.fieldIndex("CHECKIN")).label(), QStringLiteral("InCheckad"));
+        QCOMPARE(list.field(list.fieldIndex("ID_Visit")).label(), list.field(list.fieldIndex("ID_Visit")).name);
+        QCOMPARE(grid.columnWidth(grid.columnOfField("ENAMN")), 120);
+        QCOMPARE(grid.columnWidth(grid.columnOfField("STATUS")), 15);
+        QCOMPARE(grid.columnWidth(grid.columnOfField("FNAMN")), 50);
+
+        // The order the user dragged the columns to, without technical fields.
+        list.moveField(list.fieldIndex("STATUS"), 0);
+        CollectGridColumnOrder();
+        QVERIFY(GridColumnOrder.startsWith(QLatin1String("STATUS\tFNAMN\tENAMN\t"), Qt::CaseInsensitive));
+        QVERIFY(!GridColumnOrder.contains(QLatin1String("ID_PERSON"), Qt::CaseInsensitive));
+
+        // A width that is not a whole number is reported; that column gets the default.
+        ColumnWidths = QStringLiteral("ENAMN=wide\t");
+        QVERIFY(!ApplyVisitGridSettings(nullptr, nullptr, &why));
+        QVERIFY(why.contains(QLatin1String("ENAMN"), Qt::CaseInsensitive));
+        QCOMPARE(grid.columnWidth(grid.columnOfField("ENAMN")), 50);
+    }
+
+    void fieldLists_data() { DbHarness::addEngineRows(); }
+    void fieldLists()
+    {
+        QFETCH(Engine, engine);
+        QString why;
+        const bool opened = open(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        HiddenColumns = QStringLiteral("REGNR\t");
+        QVERIFY(ApplyVisitGridSettings());
+
+        const QStringList visible = TableFieldList(false).split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+        QVERIFY(visible.contains(QStringLiteral("ENAMN"), Qt::CaseInsensitive));
+        QVERIFY(!visible.contains(QStringLiteral("REGNR"), Qt::CaseInsensitive));
+        QVERIFY(!visible.contains(QStringLiteral("ID_PERSON"), Qt::CaseInsensitive));
+        const QString withCaptions = TableFieldList(true);
+        QCOMPARE(GetRecordValue(QStringLiteral("ENAMN"), withCaptions), QStringLiteral("Efternamn"));
+
+        // A table's own list: every column but the technical ones.
+        const QString archive = TableFieldList(false, QStringLiteral("BesArc"));
+        QVERIFY(archive.contains(QLatin1String("REGNR"), Qt::CaseInsensitive));
+        QVERIFY(!archive.contains(QLatin1String("PFILTER"), Qt::CaseInsensitive));
+        QCOMPARE(GetRecordValue(QStringLiteral("COMDEP"), TableFieldList(true, QStringLiteral("Mottag"))),
+                 QStringLiteral("Avdelning"));
+        QCOMPARE(TableFieldList(false, QStringLiteral("NoSuchTable")), QString());
+        QCOMPARE(TableFieldList(false, QStringLiteral("Mottag] where 1=1; --")), QString());
+
+        const QString both = VisitAndRecipientFieldList();
+        QVERIFY(both.startsWith(withCaptions));
+        QVERIFY2(both.contains(QLatin1String("mottag.ENAMN=Mottagare.Efternamn\t"), Qt::CaseInsensitive),
+                 qPrintable(both));
+
+        const QStringList texts = VisitTextFieldNames().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+        QVERIFY(texts.contains(QStringLiteral("ENAMN"), Qt::CaseInsensitive));
+        QVERIFY(!texts.contains(QStringLiteral("ID_Group"), Qt::CaseInsensitive));
+        QCOMPARE(VisitTextFieldCache, VisitTextFieldNames());
+    }
+
+    // The distinct values of a field for pick lists.
+    void distinctValues_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("withCondition");
+        QTest::addColumn<bool>("sort");
+        QTest::addColumn<QStringList>("expected");
+        for (Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e) + QLatin1Char('/');
+            // The recipients that have visits; Åberg has none.
+            QTest::newRow(qPrintable(n + "recipients of visits, sorted"))
+                << e << "Mottag.enamn" << "Besokare" << false << true << QStringList { "Berg", "Lund", "Öst" };
+            QTest::newRow(qPrintable(n + "recipients of checked-out visits"))
+                << e << "mottag.ENAMN" << "Besokare" << true << true << QStringList { "Berg", "Öst" };
+            QTest::newRow(qPrintable(n + "visit field, sorted the Swedish way"))
+                << e << "ENAMN" << "Besokare" << false << true << QStringList { "Berg", "Lindqvist", "Åkesson" };
+            QTest::newRow(qPrintable(n + "empty values dropped"))
+                << e << "FNAMN" << "Besokare" << false << false << QStringList { "Cecilia" };
+            QTest::newRow(qPrintable(n + "unknown field")) << e << "NoSuchField" << "Besokare" << false << false
+                                                           << QStringList();
+            QTest::newRow(qPrintable(n + "field that is SQL"))
+                << e << "ENAMN] FROM [Mottag" << "Besokare" << false << false << QStringList();
+            QTest::newRow(qPrintable(n + "unknown table")) << e << "ENAMN" << "NoSuchTable" << false << false
+                                                           << QStringList();
+        }
+    }
+    void distinctValues()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, field);
+        QFETCH(QString, table);
+        QFETCH(bool, withCondition);
+        QFETCH(bool, sort);
+        QFETCH(QStringList, expected);
+        QString why;
+        const bool opened = open(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        const SqlStatement condition
+            = withCondition ? SqlStatement(QStringLiteral("[STATUS] = ?"), { QStringLiteral("3") }) : SqlStatement();
+        QStringList got = lines(SelectDistinctFieldValues(field, condition, table, sort));
+        if (!sort)
+            got.sort();
+        QCOMPARE(got, expected);
+    }
+
+    void distinctVisitValuesFollowTab_data() { DbHarness::addEngineRows(); }
+    void distinctVisitValuesFollowTab()
+    {
+        QFETCH(Engine, engine);
+        QString why;
+        const bool opened = open(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        controls_.tab = QStringLiteral("Arkiv");
+        QVERIFY(BuildVisitListQuery(false, QString(), &why));
+        QCOMPARE(lines(DistinctVisitFieldValues(QStringLiteral("ENAMN"), SqlStatement(), true)), QStringList { "Nilsson" });
+        QVERIFY(LastSqlText.contains(QLatin1String("BesArc")));
+        QCOMPARE(lines(DistinctFieldValues(QStringLiteral("STATUS"), QStringLiteral("Besokare"))).size(), 2);
+    }
+
+    void rulesAndText()
+    {
+        UserDbRulesSql = SqlStatement(QStringLiteral("[STATUS] = ?"), { QStringLiteral("2") });
+        SqlStatement c;
+        AddUserDbRules(c);
+        QCOMPARE(c.text, QStringLiteral("([STATUS] = ?)"));
+        SqlStatement d(QStringLiteral("[ENAMN] = ?"), { QStringLiteral("x") });
+        AddUserDbRules(d);
+        QCOMPARE(d.text, QStringLiteral("[ENAMN] = ? and ([STATUS] = ?)"));
+        QCOMPARE(d.binds, QVariantList({ QStringLiteral("x"), QStringLiteral("2") }));
+        UserDbRulesSql = SqlStatement();
+        SqlStatement e(QStringLiteral("[ENAMN] = ?"), { QStringLiteral("x") });
+        AddUserDbRules(e);
+        QCOMPARE(e.text, QStringLiteral("[ENAMN] = ?"));
+
+        Dataset memory;
+        DatasetField a;
+        a.name = QStringLiteral("A");
+        DatasetField b;
+        b.name = QStringLiteral("B");
+        memory.openInMemory({ a, b });
+        QVERIFY(memory.append() && memory.setText(0, QStringLiteral("x  ")) && memory.post());
+        QVERIFY(memory.append() && memory.setValue(0, QVariant()) && memory.setText(1, QStringLiteral("y")) && memory.post());
+        QVERIFY(memory.moveTo(0));
+        QCOMPARE(RecordsetText(memory), QStringLiteral("x  \t\r\n\ty\r\n"));
+        QCOMPARE(memory.currentRow(), 0);
+        QCOMPARE(TrimTextLines(QStringLiteral("b  \r\n\r\na\r\n"), true, true), QStringLiteral("a\r\nb\r\n"));
+        QCOMPARE(TrimTextLines(QStringLiteral("b  \r\n\r\na\r\n"), false, false), QStringLiteral("b\r\n\r\na\r\n"));
+    }
+
+    // The register list: every recipient, or with "Hämta alla poster i
+    // mottagare" off only the chosen one (none without a choice), or those
+    // that meet the register's filters.
+    void recipientRegister_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<bool>("showAll");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("ids");
+        for (Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e) + QLatin1Char('/');
+            QTest::newRow(qPrintable(n + "all")) << e << true << "" << "" << "" << "M1,M2,M3,M4,M5,M6,M7,M8";
+            QTest::newRow(qPrintable(n + "none until chosen")) << e << false << "" << "" << "" << "";
+            QTest::newRow(qPrintable(n + "the chosen one")) << e << false << "M3" << "" << "" << "M3";
+            QTest::newRow(qPrintable(n + "filter")) << e << false << "M3" << "COMDEP" << "Ekonomi" << "M1,M3";
+            QTest::newRow(qPrintable(n + "free search")) << e << true << "" << "" << "Lager" << "M2,M5,M6,M7,M8";
+        }
+    }
+    void recipientRegister()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(bool, showAll);
+        QFETCH(QString, chosen);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, ids);
+        QString why;
+        const bool opened = open(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        HiddenColumns = QStringLiteral("Id_Mottag\t");
+        ShowAllRecipients = showAll;
+        register_.fields[0] = field;
+        register_.values[0] = value;
+        register_.visible = true;
+        QCOMPARE(BuildRecipientQuery(chosen, &why), 1);
+        Dataset& list = frmDbLite()->TMottag;
+        QCOMPARE(columnValues(list, QStringLiteral("ID_MOTTAG")), split(ids));
+        QCOMPARE(register_.status, QStringLiteral("%1/8").arg(split(ids).size()));
+        QCOMPARE(register_.clearEnabled, !value.isEmpty());
+        QCOMPARE(register_.widthRestores, 1);
+        QCOMPARE(list.field(list.fieldIndex("COMDEP")).label(), QStringLiteral("Avdelning"));
+        QVERIFY(!fieldVisible(list, QStringLiteral("ID_MOTTAG")));
+        QVERIFY(!fieldVisible(list, QStringLiteral("PassVer")));
+        QVERIFY(fieldVisible(list, QStringLiteral("Email")));
+
+        ListRefreshSuspended = true;
+        QCOMPARE(BuildRecipientQuery(QString()), 0);
+    }
+
+    // The picker: every word must begin a searched field's value or a later
+    // word of it; typed wildcards are characters; the count covers every
+    // match, the list at most the maximum.
+    void recipientPicker_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<QString>("ids");
+        QTest::addColumn<int>("count");
+        for (Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e) + QLatin1Char('/');
+            QTest::newRow(qPrintable(n + "two words, two fields")) << e << "lisa lund" << 0 << "M1" << 1;
+            QTest::newRow(qPrintable(n + "later word of a value")) << e << "drift" << 0 << "M1" << 1;
+            QTest::newRow(qPrintable(n + "words in different fields")) << e << "lager ka" << 0 << "M5" << 1;
+            QTest::newRow(qPrintable(n + "middle of a word does not match")) << e << "und" << 0 << "" << 0;
+            QTest::newRow(qPrintable(n + "by id")) << e << "M4" << 0 << "M4" << 1;
+            QTest::newRow(qPrintable(n + "empty text finds nothing")) << e << "  " << 0 << "" << 0;
+            QTest::newRow(qPrintable(n + "wildcard is a character")) << e << "%" << 0 << "" << 0;
+            QTest::newRow(qPrintable(n + "percent inside a value")) << e << "100%" << 0 << "M8" << 1;
+            QTest::newRow(qPrintable(n + "maximum")) << e << "a" << 2 << "M6,M7" << 4;
+        }
+    }
+    void recipientPicker()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, words);
+        QFETCH(int, maximum);
+        QFETCH(QString, ids);
+        QFETCH(int, count);
+        QString why;
+        const bool opened = open(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        DatasetModel grid;
+        QCOMPARE(FindRecipientRows(words, &grid, maximum), count);
+        Dataset& list = frmDbLite()->TMotSelect;
+        QCOMPARE(columnValues(list, QStringLiteral("id_mottag")), split(ids));
+        if (maximum > 0 && !ids.isEmpty()) {
+            // Ordered by last name before the maximum is taken.
+            QVERIFY(list.first());
+            QCOMPARE(list.text(QStringLiteral("enamn")), QStringLiteral("Ahl"));
+        }
+        QCOMPARE(grid.dataset(), &list);
+        QCOMPARE(grid.columnCount(), 5);
+        QCOMPARE(list.field(grid.fieldOfColumn(0)).name.toLower(), QStringLiteral("id_mottag"));
+        QCOMPARE(grid.columnWidth(0), 60);
+        QCOMPARE(grid.columnWidth(4), 100);
+        QCOMPARE(list.field(grid.fieldOfColumn(1)).label(), QStringLiteral("Efternamn"));
+        QCOMPARE(grid.sortedField().toLower(), QStringLiteral("enamn"));
+    }
+
+    void recipientPickerHiddenId_data() { DbHarness::addEngineRows(); }
+    void recipientPickerHiddenId()
+    {
+        QFETCH(Engine, engine);
+        QString why;
+        const bool opened = open(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        HiddenColumns = QStringLiteral("id_mottag\t");
+        DatasetModel grid;
+        QCOMPARE(FindRecipientRows(QStringLiteral("lager"), &grid, 0), 5);
+        QCOMPARE(grid.columnCount(), 4);
+        QCOMPARE(grid.columnWidth(0), 100);
+        QCOMPARE(grid.columnWidth(3), 120);
+        QCOMPARE(frmDbLite()->TMotSelect.field(4).name.toLower(), QStringLiteral("id_mottag"));
+
+        // A sort field that is not a column of the list is refused, not sent.
+        RecipientSortField = QStringLiteral("enamn; DROP TABLE Mottag");
+        QCOMPARE(FindRecipientRows(QStringLiteral("lager"), &grid, 0), -1);
+        QCOMPARE(CountRows(QStringLiteral("Mottag")), 8);
+        ListRefreshSuspended = true;
+        RecipientSortField = QStringLiteral("enamn");
+        QCOMPARE(FindRecipientRows(QStringLiteral("lager"), &grid, 0), -1);
+    }
+
+    // How each engine is asked for at most n rows.
+    void pickerStatementPerEngine()
+    {
+        RecipientSortField = QStringLiteral("enamn");
+        SqlStatement count;
+        const SqlStatement server = RecipientPickerStatement(QStringLiteral("x"), 10, Dialect::sqlServer(), &count);
+        QVERIFY2(server.text.startsWith(QLatin1String("Select top 10 [id_mottag],[enamn]")), qPrintable(server.text));
+        QVERIFY(server.text.endsWith(QLatin1String(" order by [enamn]")));
+        const SqlStatement mysql = RecipientPickerStatement(QStringLiteral("x"), 10, Dialect::mysql());
+        QVERIFY2(mysql.text.startsWith(QLatin1String("Select [id_mottag]")), qPrintable(mysql.text));
+        QVERIFY(mysql.text.endsWith(QLatin1String(" order by [enamn] LIMIT 10")));
+        QVERIFY(!RecipientPickerStatement(QStringLiteral("x"), 0, Dialect::mysql()).text.contains(QLatin1String("LIMIT")));
+        QVERIFY(count.text.startsWith(QLatin1String("select count(*) from [Mottag] Where ((")));
+        QCOMPARE(count.binds.size(), 10); // two patterns for each of the five fields
+        QCOMPARE(count.binds.value(1), QVariant(QStringLiteral("% x%")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFieldLists)
+#include "test_fieldlists.moc"

@@ -1,0 +1,168 @@
+// The grid over a dataset: the stored column lists applied, title sorting,
+// and the model a view shows, checked by Qt's model tester while rows change.
+#include <QAbstractItemModelTester>
+#include <QColor>
+#include <QTest>
+
+#include "data/dataset.h"
+#include "data/gridcolumns.h"
+
+namespace {
+
+DatasetField field(const QString& name, FieldType type)
+{
+    DatasetField f;
+    f.name = name;
+    f.type = type;
+    return f;
+}
+
+void fill(Dataset& ds)
+{
+    DatasetField id = field(QStringLiteral("ID"), FieldType::AutoInc);
+    id.autoValue = true;
+    ds.openInMemory({ id, field(QStringLiteral("NAMN"), FieldType::WideString), field(QStringLiteral("TEL"), FieldType::WideString),
+                      field(QStringLiteral("ORT"), FieldType::WideString) });
+    const QList<QVariantList> rows { { 1, "Östen", "040-1", "Lund" }, { 2, "anna", "08-2", "Malmö" }, { 3, "Åsa", "", "Ystad" } };
+    for (const QVariantList& row : rows) {
+        ds.append();
+        ds.setValue(QStringLiteral("NAMN"), row[1]);
+        ds.setValue(QStringLiteral("TEL"), row[2]);
+        ds.setValue(QStringLiteral("ORT"), row[3]);
+        ds.post();
+    }
+}
+
+QStringList titles(const DatasetModel& grid)
+{
+    QStringList out;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        out << grid.headerData(c, Qt::Horizontal).toString();
+    return out;
+}
+
+QList<int> widths(const DatasetModel& grid)
+{
+    QList<int> out;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        out << grid.columnWidth(c);
+    return out;
+}
+
+} // namespace
+
+class TestGridColumns : public QObject {
+    Q_OBJECT
+
+private slots:
+    // "*" shows only the fields of the widths list, in its order and widths.
+    void onlyListedFields()
+    {
+        Dataset ds;
+        fill(ds);
+        DatasetModel grid;
+        QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(ApplyGridColumns(QStringLiteral("NAMN=120;TEL=80"), QString(), QStringLiteral("*"), 40, &ds, &grid));
+        QCOMPARE(titles(grid), (QStringList { "NAMN", "TEL" }));
+        QCOMPARE(widths(grid), (QList<int> { 120, 80 }));
+        QCOMPARE(grid.rowCount(), 3);
+        QCOMPARE(grid.data(grid.index(0, 0)).toString(), QStringLiteral("Östen"));
+    }
+
+    void orderCaptionsHiddenAlignments()
+    {
+        Dataset ds;
+        fill(ds);
+        DatasetModel grid;
+        grid.setDataset(&ds);
+        QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // The entry without "=" moves nothing but takes position 1.
+        QVERIFY(ApplyGridColumnsEx(QStringLiteral("TEL=50\tX\tID=abc\t"), QStringLiteral("NAMN=Namn;TEL=Telefon"), QStringLiteral("ort"), 33,
+                                   nullptr, &grid, false, QStringLiteral("ID=R;TEL=c;NAMN=-1;ORT=x")));
+        QCOMPARE(ds.fieldNames(), (QStringList { "TEL", "NAMN", "ID", "ORT" }));
+        QCOMPARE(titles(grid), (QStringList { "Telefon", "Namn", "ID" }));
+        QCOMPARE(widths(grid), (QList<int> { 50, 33, 33 }));
+        const auto alignment = [&](int column) { return grid.data(grid.index(0, column), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask; };
+        QCOMPARE(alignment(0), Qt::Alignment(Qt::AlignHCenter));
+        QCOMPARE(alignment(1), Qt::Alignment(Qt::AlignLeft));
+        QCOMPARE(alignment(2), Qt::Alignment(Qt::AlignRight));
+        const auto title = [&](int column) { return grid.headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask; };
+        QCOMPARE(title(2), Qt::Alignment(Qt::AlignRight));
+        QVERIFY(ApplyGridColumnsEx(QString(), QString(), QString(), 20, nullptr, &grid, true, QString()));
+        QCOMPARE(title(2), Qt::Alignment(Qt::AlignHCenter));
+        QCOMPARE(grid.columnCount(), 4);
+        QCOMPARE(widths(grid), (QList<int> { 20, 20, 20, 20 }));
+    }
+
+    void withoutGridOrDataset()
+    {
+        Dataset ds;
+        fill(ds);
+        DatasetModel empty;
+        QVERIFY(!ApplyGridColumns(QString(), QString(), QString(), 10, &ds, nullptr));
+        QVERIFY(!ApplyGridColumns(QString(), QString(), QString(), 10, nullptr, &empty));
+    }
+
+    // A title click sorts ascending, the next descending, the third ascending
+    // again; only the sorted title is blue.
+    void titleClicksSort()
+    {
+        Dataset ds;
+        fill(ds);
+        DatasetModel grid;
+        grid.setDataset(&ds);
+        QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const int namn = grid.columnOfField(QStringLiteral("NAMN"));
+        const auto names = [&] {
+            QStringList out;
+            for (int r = 0; r < grid.rowCount(); ++r)
+                out << grid.data(grid.index(r, namn)).toString();
+            return out;
+        };
+        SortGridByColumn(&grid, namn);
+        QCOMPARE(ds.sort(), QStringLiteral("NAMN"));
+        QCOMPARE(names(), (QStringList { "anna", "Åsa", "Östen" }));
+        QCOMPARE(grid.headerData(namn, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+        QVERIFY(!grid.headerData(grid.columnOfField(QStringLiteral("ORT")), Qt::Horizontal, Qt::ForegroundRole).isValid());
+        SortGridByColumn(&grid, namn);
+        QCOMPARE(ds.sort(), QStringLiteral("NAMN DESC"));
+        QCOMPARE(names(), (QStringList { "Östen", "Åsa", "anna" }));
+        QCOMPARE(grid.sortedField(), QStringLiteral("NAMN"));
+        SortGridByColumn(&grid, namn);
+        QCOMPARE(ds.sort(), QStringLiteral("NAMN"));
+        ToggleGridSort(QStringLiteral("ORT"), &grid);
+        QCOMPARE(grid.sortedField(), QStringLiteral("ORT"));
+        QVERIFY(!grid.headerData(namn, Qt::Horizontal, Qt::ForegroundRole).isValid());
+    }
+
+    // Rows that change under the model: append, edit through the model,
+    // delete; auto keys are not editable.
+    void rowsChange()
+    {
+        Dataset ds;
+        fill(ds);
+        DatasetModel grid;
+        grid.setDataset(&ds);
+        QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(ds.append());
+        QCOMPARE(grid.rowCount(), 4);
+        ds.cancel();
+        QCOMPARE(grid.rowCount(), 3);
+        const int tel = grid.columnOfField(QStringLiteral("TEL"));
+        QVERIFY(grid.flags(grid.index(1, tel)) & Qt::ItemIsEditable);
+        QVERIFY(!(grid.flags(grid.index(1, grid.columnOfField(QStringLiteral("ID")))) & Qt::ItemIsEditable));
+        QVERIFY(grid.setData(grid.index(1, tel), QStringLiteral("0705")));
+        QCOMPARE(ds.state(), Dataset::State::Browse);
+        QCOMPARE(ds.textAt(1, ds.fieldIndex(QStringLiteral("TEL"))), QStringLiteral("0705"));
+        QVERIFY(!grid.setData(grid.index(1, grid.columnOfField(QStringLiteral("ID"))), QStringLiteral("9")));
+        QVERIFY(ds.moveTo(0));
+        QVERIFY(ds.deleteRow());
+        QCOMPARE(grid.rowCount(), 2);
+        ds.close();
+        QCOMPARE(grid.rowCount(), 0);
+        QCOMPARE(grid.columnCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGridColumns)
+#include "test_gridcolumns.moc"

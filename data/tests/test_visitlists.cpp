@@ -1,0 +1,542 @@
+// The visit list of the main window: which rows each tab lists under the
+// quick filters and the user's rules, the counts beside the tabs, the change
+// probe of the idle timer, and the list keeping its row and sort.
+#include "data/visitlists.h"
+#include "data/visitrows.h"
+#include "data/visitmoves.h"
+#include "data/visitstatus.h"
+#include "visitlistfixture.h"
+
+#include "foundation/datetext.h"
+#include "foundation/records.h"
+
+#include <QtTest>
+
+using namespace DbModuleTest;
+using namespace VisitListTest;
+using DbHarness::Engine;
+
+namespace {
+
+class AreasOn : public AccessControlServices {
+public:
+    bool on = false;
+    bool areasInUse() override { return on; }
+};
+
+const QString kToday = QStringLiteral("2024-05-03");
+
+// Visits of every kind for 2024-05-03: checked in, booked, checked out
+// today, registered, awaiting an area approval, booked over today, a row of
+// the "nopers" placeholder person, and older ones.
+bool writeVisits(const QSqlDatabase& db, QString* why)
+{
+    const QList<QVariantMap> current = {
+        visit("000001", "000001", "Andersson", "2", "2024-05-03 09:00", "", "", "", "M1"),
+        visit("000002", "000002", "Berg", "1", "", "", "2024-05-03 14:00", "", "M2"),
+        visit("000003", "000003", "Carlsson", "3", "2024-05-03 08:00", "2024-05-03 09:10", "", "", "M1"),
+        visit("000004", "000004", "Dahl", ""),
+        visit("000005", "000005", "Ek", "6"),
+        visit("000006", "000006", "Falk", "1", "", "", "2024-05-01 10:00", "2024-05-10"),
+        visit("000007", "nopers", "Gran", "2", "2024-05-03 07:00"),
+        visit("000008", "000008", "O'Brien", "3", "2024-04-01 10:00", "2024-04-01 12:00"),
+        visit("000042", "000042", "Holm", "3", "2024-04-02 10:00", "2024-04-02 12:00"),
+        visit("765432", "765432", "Ivarsson", "3", "2024-04-03 10:00", "2024-04-03 12:00"),
+    };
+    for (const QVariantMap& row : current) {
+        if (!insertRow(db, QStringLiteral("Besokare"), row, why))
+            return false;
+    }
+    return insertRow(db, QStringLiteral("BesArc"), visit("000100", "000100", "Jonsson", "3", "2024-01-02 10:00",
+                                                          "2024-01-02 11:00"), why)
+        && insertRow(db, QStringLiteral("BesOld"), visit("000200", "000001", "Andersson", "3", "2024-02-02 10:00",
+                                                          "2024-02-02 11:00"), why)
+        && insertRow(db, QStringLiteral("Mottag"), recipient("M1", "Lund", "Lisa"), why)
+        && insertRow(db, QStringLiteral("Mottag"), recipient("M2", "Berg", "Bo"), why);
+}
+
+QStringList listedIds() { return columnValues(frmDbLite()->Table1, QStringLiteral("ID")); }
+
+const QString kAllCurrent = QStringLiteral("000001,000002,000003,000004,000005,000006,000008,000042,765432");
+
+} // namespace
+
+class TestVisitLists : public QObject {
+    Q_OBJECT
+
+    ScriptedPrompter prompter_;
+    std::unique_ptr<Prompt::Scope> prompt_;
+    RecordingDesk desk_;
+    std::unique_ptr<DeskScope> deskScope_;
+    AreasOn areas_;
+    std::unique_ptr<AccessControlScope> areasScope_;
+    FakeControls controls_;
+    std::unique_ptr<ControlsScope> controlsScope_;
+    FakeTabs tabs_;
+    std::unique_ptr<TabsScope> tabsScope_;
+    std::unique_ptr<DbHarness::TestDatabase> db_;
+
+    // A fresh database with the visits, the data module on it, the list open.
+    bool openWithVisits(Engine engine, QString* why)
+    {
+        db_ = std::make_unique<DbHarness::TestDatabase>(engine);
+        if (db_->skipped()) {
+            *why = db_->error();
+            return false;
+        }
+        if (!db_->isOpen()) {
+            *why = db_->error();
+            return false;
+        }
+        return openModuleOn(*db_, why) && writeVisits(db_->db(), why) && BuildVisitListQuery(false, QString(), why);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        prompt_ = std::make_unique<Prompt::Scope>(&prompter_);
+        deskScope_ = std::make_unique<DeskScope>(&desk_);
+        areasScope_ = std::make_unique<AccessControlScope>(&areas_);
+        controlsScope_ = std::make_unique<ControlsScope>(&controls_);
+        tabsScope_ = std::make_unique<TabsScope>(&tabs_);
+        InstallVisitListOpeners();
+        Clock::setFixed(QDateTime(QDate(2024, 5, 3), QTime(9, 30)));
+    }
+    void init()
+    {
+        resetListState();
+        controls_ = FakeControls();
+        tabs_ = FakeTabs();
+        areas_.on = false;
+        prompter_.clear();
+        Clock::setFixed(QDateTime(QDate(2024, 5, 3), QTime(9, 30)));
+    }
+    void cleanup()
+    {
+        CloseDatabase();
+        DbSource.clear();
+        db_.reset();
+    }
+
+    // Each tab lists its rows of today; the "nopers" placeholder person is
+    // never listed; "Arkiv" lists the archive and "Alla" adds the earlier visits.
+    void tabRows_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<bool>("areas");
+        QTest::addColumn<QString>("ids");
+        QTest::addColumn<QString>("table");
+        const QList<std::tuple<const char*, bool, QString, const char*>> cases = {
+            { "Aktiva", false, kAllCurrent, "Besokare" },
+            { "Dagens", false, "000001,000002,000003,000006", "Besokare" },
+            { "Bokade", false, "000002,000006", "Besokare" },
+            { "EjKlara", false, "000004", "Besokare" },
+            { "EjKlara", true, "000004,000005", "Besokare" },
+            { "DagensBokade", false, "000002", "Besokare" },
+            { "DagensIncheckade", false, "000001", "Besokare" },
+            { "Incheckade", false, "000001", "Besokare" },
+            { "Egen1", false, "000003,000008,000042,765432", "Besokare" },
+            { "Arkiv", false, "000100", "BesArc" },
+            { "Alla", false, kAllCurrent + ",000200", "Besokare" },
+        };
+        for (Engine e : DbHarness::engines()) {
+            for (const auto& [tab, areas, ids, table] : cases)
+                QTest::newRow(qPrintable(QStringLiteral("%1/%2%3").arg(DbHarness::engineName(e), tab,
+                                                                         areas ? QStringLiteral(" with areas") : QString())))
+                    << e << QString::fromLatin1(tab) << areas << ids << QString::fromLatin1(table);
+        }
+    }
+    void tabRows()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, tab);
+        QFETCH(bool, areas);
+        QFETCH(QString, ids);
+        QFETCH(QString, table);
+        QString why;
+        const bool opened = openWithVisits(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+
+        tabs_.keys << QStringLiteral("Egen1");
+        tabs_.ownRules.insert(QStringLiteral("Egen1"), QStringLiteral("STATUS:=:3"));
+        areas_.on = areas;
+        controls_.tab = tab;
+        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QStringList expected = split(ids);
+        expected.sort();
+        QCOMPARE(listedIds(), expected);
+        QCOMPARE(CurrentVisitTableName, table);
+        QCOMPARE(CurrentVisitTable(), table);
+        QVERIFY(LastListWhere.text.contains(QLatin1String("nopers")));
+        QVERIFY(controls_.clearEnabled);
+        QCOMPARE(controls_.busyDepth, 0);
+        QCOMPARE(controls_.status, QStringLiteral("%1/%2").arg(VisitListRowCount()).arg(CountRows(table)));
+        // Rows of a single-table tab can be edited; the union of "Alla" cannot.
+        QCOMPARE(frmDbLite()->Table1.isReadOnly(), tab == QLatin1String("Alla"));
+    }
+
+    // The quick filters narrow the list; typed values are values, never SQL;
+    // a filter on a column the table lacks is refused with its reason.
+    void quickFilters_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("ids");
+        const QList<std::tuple<const char*, const char*, const char*, const char*, const char*, QString>> cases = {
+            { "visitor number padded", "", "42", "", "", "000042" },
+            { "visitor number cut to six", "", "7654321", "", "", "765432" },
+            { "chosen recipient", "M1", "", "", "", "000001,000003" },
+            { "field prefix", "", "", "ENAMN", "and", "000001" },
+            { "field exact", "", "", "ENAMN", "=Berg", "000002" },
+            { "recipient column", "", "", "mottag.ENAMN", "Lund", "000001,000003" },
+            { "free search", "", "", "", "Falk", "000006" },
+            { "period", "", "", "Period:GILTFROM", "2024-05-01 - 2024-05-02", "000006" },
+            { "quote in value", "", "", "ENAMN", "O'Brien", "000008" },
+            { "value that looks like SQL", "", "", "ENAMN", "x' OR '1'='1", "" },
+            { "wildcard typed is a character", "", "", "ENAMN", "%", "" },
+            { "recipient and number", "M1", "3", "", "", "000003" },
+        };
+        for (Engine e : DbHarness::engines()) {
+            for (const auto& [name, recipient, number, field, value, ids] : cases)
+                QTest::newRow(qPrintable(DbHarness::engineName(e) + QLatin1Char('/') + QLatin1String(name)))
+                    << e << QString::fromUtf8(recipient) << QString::fromUtf8(number) << QString::fromUtf8(field)
+                    << QString::fromUtf8(value) << ids;
+        }
+    }
+    void quickFilters()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, recipient);
+        QFETCH(QString, number);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, ids);
+        QString why;
+        const bool opened = openWithVisits(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+
+        controls_.recipient = recipient;
+        controls_.number = number;
+        controls_.setFilter(1, field, value);
+        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QCOMPARE(listedIds(), split(ids));
+        // The tables are all still there after the "SQL" value.
+        QCOMPARE(CountRows(QStringLiteral("Besokare")), 10);
+    }
+
+    void refusedFilter_data() { DbHarness::addEngineRows(); }
+    void refusedFilter()
+    {
+        QFETCH(Engine, engine);
+        QString why;
+        const bool opened = openWithVisits(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        controls_.setFilter(0, QStringLiteral("ENAMN) or (1=1"), QStringLiteral("x"));
+        QVERIFY(!BuildVisitListQuery(false, QString(), &why));
+        QVERIFY2(why.contains(QLatin1String("ENAMN) or (1=1")), qPrintable(why));
+        QCOMPARE(controls_.busyDepth, 0);
+        // The counts of the same filters give 0 instead of every row.
+        QCOMPARE(GetRecordValue(QStringLiteral("Aktiva"), CountVisitsPerTabFiltered()), QStringLiteral("0"));
+    }
+
+    // An extra visitor number is listed whatever the tab and the filters say;
+    // the user's rules narrow every list.
+    void extraVisitAndRules_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<bool>("rules");
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<QString>("ids");
+        for (Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e);
+            QTest::newRow(qPrintable(n + "/extra on Bokade")) << e << "Bokade" << false << "000008"
+                                                              << "000002,000006,000008";
+            QTest::newRow(qPrintable(n + "/rules")) << e << "Aktiva" << true << "" << "000002";
+            QTest::newRow(qPrintable(n + "/rules and extra")) << e << "Aktiva" << true << "000004"
+                                                              << "000002,000004";
+            QTest::newRow(qPrintable(n + "/rules on archive")) << e << "Arkiv" << true << "" << "";
+        }
+    }
+    void extraVisitAndRules()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, tab);
+        QFETCH(bool, rules);
+        QFETCH(QString, extra);
+        QFETCH(QString, ids);
+        QString why;
+        const bool opened = openWithVisits(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        if (rules)
+            UserDbRulesSql = SqlStatement(QStringLiteral("[ENAMN] LIKE ?"), { QStringLiteral("B%") });
+        controls_.tab = tab;
+        QVERIFY2(BuildVisitListQuery(false, extra, &why), qPrintable(why));
+        QCOMPARE(listedIds(), split(ids));
+    }
+
+    // "Alla" is the list statement, " union ", and the same over BesOld,
+    // with the values bound once for each half.
+    void allTabStatement_data() { DbHarness::addEngineRows(); }
+    void allTabStatement()
+    {
+        QFETCH(Engine, engine);
+        QString why;
+        const bool opened = openWithVisits(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        controls_.tab = QStringLiteral("Alla");
+        controls_.setFilter(0, QStringLiteral("ENAMN"), QStringLiteral("Besokare"));
+        const SqlStatement s = VisitListStatement(QString());
+        const QStringList halves = s.text.split(QStringLiteral(" union "));
+        QCOMPARE(halves.size(), 2);
+        QString first = halves[0];
+        QCOMPARE(QString(halves[1]), first.replace(QStringLiteral("Besokare"), QStringLiteral("BesOld")));
+        QCOMPARE(s.binds.size() % 2, 0);
+        QCOMPARE(s.binds.mid(0, s.binds.size() / 2), s.binds.mid(s.binds.size() / 2));
+        // The typed value that names a table is left as typed.
+        QVERIFY(s.binds.contains(QVariant(QStringLiteral("Besokare%"))));
+    }
+
+    // The counts per tab under the list's filters: they include the
+    // "nopers" rows the list never shows, and "DagensIncheckade" counts
+    // every check-in of today, also those already checked out. With counts
+    // on, each caption gets its count; a tab without one gets " ()".
+    void tabCounts_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("counts");
+        const QString all = QStringLiteral("Dagens=5\tBokade=2\tAktiva=10\tArkiv=1\tEjKlara=1\tDagensBokade=1\t"
+                                           "DagensIncheckade=3\tIncheckade=2\tEgen1=4\t");
+        const QString lund = QStringLiteral("Dagens=2\tBokade=0\tAktiva=2\tArkiv=0\tEjKlara=0\tDagensBokade=0\t"
+                                            "DagensIncheckade=2\tIncheckade=1\tEgen1=1\t");
+        for (Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e);
+            QTest::newRow(qPrintable(n + "/no filter")) << e << "" << "" << all;
+            QTest::newRow(qPrintable(n + "/recipient column")) << e << "mottag.ENAMN" << "Lund" << lund;
+        }
+    }
+    void tabCounts()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, counts);
+        QString why;
+        const bool opened = openWithVisits(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        tabs_.keys << QStringLiteral("Egen1") << QStringLiteral("Alla");
+        tabs_.ownRules.insert(QStringLiteral("Egen1"), QStringLiteral("STATUS:=:3"));
+        controls_.setFilter(2, field, value);
+        QCOMPARE(CountVisitsPerTabFiltered(), counts);
+
+        ShowTabCounts = true;
+        controls_.captions = { "Dagens (12)", "Bokade", "Aktiva", "Arkiv", "Ej klara", "Dagens bokade",
+                               "Dagens incheckade", "Incheckade", "Min flik (3)", "Alla" };
+        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QCOMPARE(controls_.captions.value(0), QStringLiteral("Dagens (%1)").arg(GetRecordValue("Dagens", counts)));
+        QCOMPARE(controls_.captions.value(2), QStringLiteral("Aktiva (%1)").arg(GetRecordValue("Aktiva", counts)));
+        QCOMPARE(controls_.captions.value(8), QStringLiteral("Min flik (%1)").arg(GetRecordValue("Egen1", counts)));
+        QCOMPARE(controls_.captions.value(9), QStringLiteral("Alla ()"));
+
+        ShowTabCounts = false;
+        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QCOMPARE(controls_.captions.value(0), QStringLiteral("Dagens"));
+        QCOMPARE(controls_.captions.value(8), QStringLiteral("Min flik"));
+    }
+
+    void unfilteredCounts_data() { DbHarness::addEngineRows(); }
+    void unfilteredCounts()
+    {
+        QFETCH(Engine, engine);
+        QString why;
+        const bool opened = openWithVisits(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        controls_.setFilter(0, QStringLiteral("ENAMN"), QStringLiteral("Berg"));
+        QCOMPARE(CountVisitsPerTab(), QStringLiteral("Aktiva=10\tDagens=5\tBokade=2\tArkiv=1\t"));
+        QCOMPARE(CountRowsWhere(QStringLiteral("Besokare"), SqlStatement(QStringLiteral("[STATUS] = ?"), { "3" })), 4);
+        QCOMPARE(CountRowsWhere(QStringLiteral("NoSuchTable"), SqlStatement()), 0);
+        QCOMPARE(CountRowsWhere(QStringLiteral("Besokare]; DROP TABLE [Mottag"), SqlStatement()), 0);
+        QString error;
+        QCOMPARE(CountRows(QStringLiteral("NoSuchTable"), &error), 0);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(CountRows(QStringLiteral("Mottag")), 2);
+    }
+
+    // The change probe reports changes written by others, once each, and
+    // not this workstation's own.
+    void changeProbe_data() { DbHarness::addEngineRows(); }
+    void changeProbe()
+    {
+        QFETCH(Engine, engine);
+        QString why;
+        const bool opened = openWithVisits(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        const QSqlDatabase other = db_->db();
+        auto otherWrites = [&](const QString& id, const QString& time) {
+            QSqlQuery q(other);
+            q.prepare(QStringLiteral("UPDATE Besokare SET Changed = ? WHERE ID = ?"));
+            q.addBindValue(time);
+            q.addBindValue(id);
+            return q.exec();
+        };
+
+        QVERIFY(!VisitsChangedSinceLastPoll()); // no change times at all
+        QCOMPARE(MaxChanged(QStringLiteral("Besokare"), SqlStatement()), 0.0);
+        QVERIFY(otherWrites("000002", "2024-05-03 09:10:00"));
+        QVERIFY(VisitsChangedSinceLastPoll());
+        QCOMPARE(IsoDateTime(LastChangePoll), QStringLiteral("2024-05-03 09:10:00"));
+        QVERIFY(!VisitsChangedSinceLastPoll());
+
+        // This workstation's own write moves the poll mark with it.
+        Dataset& list = frmDbLite()->Table1;
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000004"), list));
+        QVERIFY(list.edit());
+        QVERIFY(list.setText(QStringLiteral("FNAMN"), QStringLiteral("Doris")));
+        QVERIFY(StampCreatedChanged(list));
+        QVERIFY2(list.post(), qPrintable(list.lastError()));
+        QVERIFY(!VisitsChangedSinceLastPoll());
+
+        QVERIFY(otherWrites("000005", "2024-05-03 09:31:00"));
+        QVERIFY(VisitsChangedSinceLastPoll());
+        QCOMPARE(MaxChanged(QStringLiteral("Besokare"), SqlStatement(QStringLiteral("[ID] = ?"), { "000002" })),
+                 EncodeDate(2024, 5, 3) + EncodeTime(9, 10, 0));
+    }
+
+    // The list keeps its sort and finds the remembered row again after a
+    // rebuild; while suspended it is left as it is.
+    void rowAndSortKept_data() { DbHarness::addEngineRows(); }
+    void rowAndSortKept()
+    {
+        QFETCH(Engine, engine);
+        QString why;
+        const bool opened = openWithVisits(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        Dataset& list = frmDbLite()->Table1;
+        QVERIFY(SetVisitListSort(QStringLiteral("ENAMN DESC")));
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000003"), list));
+        RememberCurrentVisit(list);
+        QCOMPARE(RememberedVisitId, QStringLiteral("000003"));
+
+        controls_.tab = QStringLiteral("Dagens");
+        QVERIFY2(BuildVisitListQuery(true, QString(), &why), qPrintable(why));
+        QCOMPARE(controls_.widthStores, 1);
+        QCOMPARE(GetDatasetSort(), QStringLiteral("ENAMN DESC"));
+        QVERIFY(list.first());
+        QCOMPARE(list.text(QStringLiteral("ENAMN")), QStringLiteral("Falk"));
+        QVERIFY(ReturnToRememberedVisit(list));
+        QCOMPARE(list.text(QStringLiteral("ID")), QStringLiteral("000003"));
+        QVERIFY(!LocateValue(QStringLiteral("ID"), QStringLiteral("999999"), list));
+        QVERIFY(!LocateValue(QStringLiteral("NoSuchField"), QStringLiteral("1"), list));
+
+        ListRefreshSuspended = true;
+        const QString before = list.statementText();
+        controls_.tab = QStringLiteral("Arkiv");
+        QVERIFY(!BuildVisitListQuery(false, QString(), &why));
+        QCOMPARE(list.statementText(), before);
+        QCOMPARE(CurrentVisitTableName, QStringLiteral("Besokare"));
+        ListRefreshSuspended = false;
+
+        // A list that is not open has nothing to return to.
+        list.close();
+        QVERIFY(!ReturnToRememberedVisit(list));
+        RememberCurrentVisit(list);
+        QVERIFY(RememberedVisitId.isEmpty());
+    }
+    // One visit's road as the list shows it: registered, checked in, checked
+    // out and moved to the earlier visits (the person has another row), the
+    // other row archived and reactivated; each step seen on its tab and in
+    // the counts, and the row keeps its ID_Visit on the way.
+    void roadThroughTheTabs_data() { DbHarness::addEngineRows(); }
+    void roadThroughTheTabs()
+    {
+        QFETCH(Engine, engine);
+        db_ = std::make_unique<DbHarness::TestDatabase>(engine);
+        if (db_->skipped())
+            QSKIP(qPrintable(db_->error()));
+        QVERIFY2(db_->isOpen(), qPrintable(db_->error()));
+        QString why;
+        QVERIFY2(openModuleOn(*db_, &why), qPrintable(why));
+        QVERIFY2(insertRow(db_->db(), QStringLiteral("Besokare"),
+                           visit("000010", "000050", "Väg", "1", "", "", "2024-05-10 09:00"), &why),
+                 qPrintable(why));
+        Dataset& list = frmDbLite()->Table1;
+        auto rebuildOn = [&](const char* tab) {
+            controls_.tab = QString::fromLatin1(tab);
+            return BuildVisitListQuery(false, QString(), &why);
+        };
+        auto count = [](const char* key) { return GetRecordValue(QString::fromLatin1(key), CountVisitsPerTabFiltered()); };
+
+        QVERIFY2(rebuildOn("Aktiva"), qPrintable(why));
+        QString record = QStringLiteral("ENAMN=Väg\tid_person=000050\tSTATUS=0\t");
+        QVERIFY2(AddVisit(list, record, QStringLiteral("NoMoveToOld=1")), qPrintable(LastVisitError()));
+        const QString id = GetRecordValue(QStringLiteral("ID"), record);
+        QVERIFY(!id.isEmpty());
+        QVERIFY2(rebuildOn("Aktiva"), qPrintable(why));
+        QCOMPARE(listedIds(), QStringList({ "000010", id }));
+        QCOMPARE(count("Aktiva"), QStringLiteral("2"));
+        QCOMPARE(count("Bokade"), QStringLiteral("1"));
+
+        QVERIFY(LocateValue(QStringLiteral("ID"), id, list));
+        const QString idVisit = list.text(QStringLiteral("ID_Visit"));
+        QVERIFY2(CheckInVisit(list), qPrintable(LastVisitError()));
+        QVERIFY2(rebuildOn("Incheckade"), qPrintable(why));
+        QCOMPARE(listedIds(), QStringList { id });
+        QCOMPARE(count("Incheckade"), QStringLiteral("1"));
+        QCOMPARE(count("DagensIncheckade"), QStringLiteral("1"));
+
+        Clock::setFixed(QDateTime(QDate(2024, 5, 3), QTime(10, 15)));
+        QVERIFY2(CheckOutVisit(list, true, QString()), qPrintable(LastVisitError()));
+        QVERIFY(!VisitsChangedSinceLastPoll()); // this workstation's own work
+        QVERIFY2(rebuildOn("Aktiva"), qPrintable(why));
+        QCOMPARE(listedIds(), QStringList { "000010" });
+        QCOMPARE(count("DagensIncheckade"), QStringLiteral("0"));
+        QVERIFY2(rebuildOn("Alla"), qPrintable(why));
+        QCOMPARE(listedIds(), QStringList({ "000010", id }));
+        QVERIFY(LocateValue(QStringLiteral("ID"), id, list));
+        QCOMPARE(list.text(QStringLiteral("ID_Visit")), idVisit);
+        QCOMPARE(list.text(QStringLiteral("STATUS")), QStringLiteral("3"));
+
+        QVERIFY2(rebuildOn("Aktiva"), qPrintable(why));
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000010"), list));
+        const QString bookedIdVisit = list.text(QStringLiteral("ID_Visit"));
+        QVERIFY2(ArchiveRow(&list), qPrintable(LastVisitError()));
+        QVERIFY2(rebuildOn("Arkiv"), qPrintable(why));
+        QCOMPARE(listedIds(), QStringList { "000010" });
+        QCOMPARE(CountVisitsPerTab(), QStringLiteral("Aktiva=0\tDagens=0\tBokade=0\tArkiv=1\t"));
+
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000010"), list));
+        QVERIFY2(ReactivateCurrentRow(), qPrintable(LastVisitError()));
+        QVERIFY2(rebuildOn("Arkiv"), qPrintable(why));
+        QCOMPARE(listedIds(), QStringList());
+        QVERIFY2(rebuildOn("Bokade"), qPrintable(why));
+        QCOMPARE(listedIds(), QStringList { "000010" });
+        QCOMPARE(list.text(QStringLiteral("ID_Visit")), bookedIdVisit);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVisitLists)
+#include "test_visitlists.moc"

@@ -1,0 +1,592 @@
+#include "visitmoves.h"
+
+#include "dataset.h"
+#include "dbguards.h"
+#include "dbmodule.h"
+#include "rowrecords.h"
+#include "dialect.h"
+#include "visitsql.h"
+
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QThread>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+thread_local QString lastNativeCode;
+thread_local QString lastNativeText;
+
+QMutex lastErrorMutex;
+QString lastErrorText;
+
+// A transaction that lost a race is run again this many times in all.
+constexpr int kTransactionAttempts = 6;
+
+void clearNative()
+{
+    lastNativeCode.clear();
+    lastNativeText.clear();
+}
+
+void noteNative(const QSqlError& e)
+{
+    lastNativeCode = e.nativeErrorCode();
+    lastNativeText = e.text();
+}
+
+// SQL Server takes a value for an identity column only while the table's
+// identity insert is on; the other engines take it as it stands.
+bool setExplicitKeys(const QSqlDatabase& db, const QString& table, bool on, QString* error)
+{
+    if (!Dialect::of(db).isSqlServer())
+        return true;
+    return VisitExec(db,
+                     SqlStatement(QStringLiteral("SET IDENTITY_INSERT [%1] %2").arg(table, on ? QStringLiteral("ON")
+                                                                                             : QStringLiteral("OFF"))),
+                     nullptr, error);
+}
+
+// The columns both tables have, as the destination and the source spell them.
+struct CommonColumns {
+    QStringList destination; // quoted
+    QStringList source;      // quoted
+    int idVisit = -1;        // the position of ID_Visit
+};
+
+bool commonColumns(const QSqlDatabase& db, const QString& from, const QString& to, CommonColumns& out, QString* error)
+{
+    const Dialect& dialect = Dialect::of(db);
+    const QStringList source = VisitTableColumns(db, from);
+    const QStringList destination = VisitTableColumns(db, to);
+    if (source.isEmpty() || destination.isEmpty()) {
+        *error = QStringLiteral("The columns of %1 cannot be read").arg(source.isEmpty() ? from : to);
+        return false;
+    }
+    out = CommonColumns();
+    for (const QString& column : destination) {
+        const QString same = FindColumn(source, column);
+        if (same.isEmpty())
+            continue;
+        const QString d = dialect.quoteIdentifier(column);
+        const QString s = dialect.quoteIdentifier(same);
+        if (d.isEmpty() || s.isEmpty()) {
+            *error = QStringLiteral("The column name \"%1\" cannot be used").arg(column);
+            return false;
+        }
+        if (column.compare(QLatin1String("ID_Visit"), Qt::CaseInsensitive) == 0)
+            out.idVisit = int(out.destination.size());
+        out.destination << d;
+        out.source << s;
+    }
+    if (out.idVisit < 0) {
+        *error = QStringLiteral("%1 or %2 has no ID_Visit").arg(from, to);
+        return false;
+    }
+    return true;
+}
+
+// INSERT INTO to (...) SELECT ... FROM from WHERE ID_Visit = id; with a fresh
+// id above 0 the copy gets that ID_Visit instead of the source's.
+bool copyRow(const QSqlDatabase& db, const QString& from, const QString& to, const CommonColumns& c, qint64 id,
+             qint64 freshId, QString* error)
+{
+    QStringList selected = c.source;
+    QVariantList binds;
+    if (freshId > 0) {
+        selected[c.idVisit] = QStringLiteral("?");
+        binds << freshId;
+    }
+    binds << id;
+    const SqlStatement insert(QStringLiteral("INSERT INTO [%1] (%2) SELECT %3 FROM [%4] WHERE [ID_Visit] = ?")
+                                  .arg(to, c.destination.join(QStringLiteral(", ")),
+                                       selected.join(QStringLiteral(", ")), from),
+                              binds);
+    if (!setExplicitKeys(db, to, true, error))
+        return false;
+    int rows = 0;
+    const bool ok = VisitExec(db, insert, &rows, error);
+    QString ignored;
+    setExplicitKeys(db, to, false, &ignored);
+    if (!ok)
+        return false;
+    if (rows != 1) {
+        *error = QStringLiteral("The visit %1 could not be copied from %2 to %3").arg(id).arg(from, to);
+        return false;
+    }
+    return true;
+}
+
+// Locks the source row for the rest of the transaction (and, on SQLite,
+// takes the write lock before anything is read) and makes sure it is there.
+bool lockRow(const QSqlDatabase& db, const QString& table, qint64 id, QString* error)
+{
+    int rows = 0;
+    if (!VisitExec(db,
+                   SqlStatement(QStringLiteral("UPDATE [%1] SET [STATUS] = [STATUS] WHERE [ID_Visit] = ?").arg(table),
+                                { id }),
+                   &rows, error))
+        return false;
+    if (rows != 1) {
+        *error = QStringLiteral("The visit %1 is not in %2").arg(id).arg(table);
+        return false;
+    }
+    return true;
+}
+
+// An ID_Visit no visit table holds and Besokare's auto key will never hand
+// out: a value above every table's largest, taken once in Besokare so that its
+// key counter moves past it (the row is removed again in the same transaction).
+bool reserveFreshId(const QSqlDatabase& db, const QString& destination, qint64& freshId, QString* error)
+{
+    freshId = NextFreeIdVisit(db, error);
+    if (freshId <= 0)
+        return false;
+    if (destination == QLatin1String(kCurrentVisitTable))
+        return true; // the copy itself is the row that moves the counter
+    const QString current = QLatin1String(kCurrentVisitTable);
+    if (!setExplicitKeys(db, current, true, error))
+        return false;
+    const bool ok = VisitExec(
+        db, SqlStatement(QStringLiteral("INSERT INTO [%1] ([ID_Visit]) VALUES (?)").arg(current), { freshId }), nullptr,
+        error);
+    QString ignored;
+    setExplicitKeys(db, current, false, &ignored);
+    if (!ok)
+        return false;
+    return VisitExec(db, SqlStatement(QStringLiteral("DELETE FROM [%1] WHERE [ID_Visit] = ?").arg(current), { freshId }),
+                     nullptr, error);
+}
+
+// The rows that refer to a visit by its ID_Visit follow it to a new value.
+bool relinkVisit(const QSqlDatabase& db, qint64 oldId, qint64 newId, QString* error)
+{
+    static const QList<QPair<QString, QString>> kLinks = {
+        { QStringLiteral("Ant"), QStringLiteral("ID_Visit") },
+        { QStringLiteral("Log"), QStringLiteral("id_visit") },
+        { QStringLiteral("Work"), QStringLiteral("id_visit") },
+        { QStringLiteral("RcoM5"), QStringLiteral("id_visit") },
+    };
+    const Dialect& dialect = Dialect::of(db);
+    for (const auto& [table, name] : kLinks) {
+        const QString column = FindColumn(VisitTableColumns(db, table), name);
+        if (column.isEmpty())
+            continue;
+        const QString quoted = dialect.quoteIdentifier(column);
+        if (quoted.isEmpty())
+            continue;
+        if (!VisitExec(db,
+                       SqlStatement(QStringLiteral("UPDATE [%1] SET %2 = ? WHERE %2 = ?").arg(table, quoted),
+                                    { newId, oldId }),
+                       nullptr, error))
+            return false;
+    }
+    return true;
+}
+
+bool deleteRowIn(const QSqlDatabase& db, const QString& table, qint64 id, QString* error)
+{
+    int rows = 0;
+    if (!VisitExec(db, SqlStatement(QStringLiteral("DELETE FROM [%1] WHERE [ID_Visit] = ?").arg(table), { id }), &rows,
+                   error))
+        return false;
+    if (rows != 1) {
+        *error = QStringLiteral("The visit %1 could not be deleted from %2").arg(id).arg(table);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// --- statements ------------------------------------------------------------------
+
+bool VisitOpen(const QSqlDatabase& db, const SqlStatement& statement, QSqlQuery& query, QString* error)
+{
+    clearNative();
+    QString why;
+    const Dialect& dialect = Dialect::of(db);
+    const QString text = dialect.adaptIdentifierQuotes(statement.text);
+    if (statement.isRefused())
+        why = statement.error;
+    else if (text.trimmed().isEmpty())
+        why = QStringLiteral("Empty statement");
+    else if (SqlText::placeholderCount(text) != statement.binds.size())
+        why = QStringLiteral("The statement has %1 placeholders for %2 values")
+                  .arg(SqlText::placeholderCount(text))
+                  .arg(statement.binds.size());
+    else if (!db.isOpen())
+        why = QStringLiteral("The database is not connected");
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why + kCrLf + kCrLf + QStringLiteral("SQL: ") + statement.text;
+        return false;
+    }
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok = false;
+    if (statement.binds.isEmpty()) {
+        ok = q.exec(text);
+    } else if (q.prepare(text)) {
+        for (const QVariant& v : statement.binds)
+            q.addBindValue(dialect.bindValue(v));
+        ok = q.exec();
+    }
+    if (!ok) {
+        const QSqlError e = q.lastError();
+        noteNative(e);
+        if (db.connectionName() == TfrmDbLite::kConnectionName && IsConnectionLostError(e))
+            ExpireDbProbe();
+        if (error)
+            *error = e.text() + kCrLf + kCrLf + QStringLiteral("SQL: ")
+                + SqlStatement(text, statement.binds).displayText(dialect);
+        return false;
+    }
+    query = std::move(q);
+    return true;
+}
+
+bool VisitExec(const QSqlDatabase& db, const SqlStatement& statement, int* rowsAffected, QString* error)
+{
+    QSqlQuery q;
+    if (!VisitOpen(db, statement, q, error))
+        return false;
+    if (rowsAffected)
+        *rowsAffected = qMax(0, q.numRowsAffected());
+    return true;
+}
+
+bool VisitScalar(const QSqlDatabase& db, const SqlStatement& statement, QVariant& value, QString* error)
+{
+    value = QVariant();
+    QSqlQuery q;
+    if (!VisitOpen(db, statement, q, error))
+        return false;
+    if (q.next())
+        value = q.value(0);
+    q.finish();
+    return true;
+}
+
+QString LastVisitNativeErrorCode() { return lastNativeCode; }
+QString LastVisitNativeErrorText() { return lastNativeText; }
+
+QStringList VisitTableColumns(const QSqlDatabase& db, const QString& table)
+{
+    QStringList out;
+    if (!db.isOpen())
+        return out;
+    const QSqlRecord record = db.record(table);
+    for (int i = 0; i < record.count(); ++i)
+        out << record.fieldName(i);
+    return out;
+}
+
+QString FindColumn(const QStringList& columns, const QString& name)
+{
+    for (const QString& c : columns) {
+        if (c.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return QString();
+}
+
+// --- tables ----------------------------------------------------------------------------
+
+bool IsVisitTable(const QString& table) { return !VisitTableName(table).isEmpty(); }
+
+QString VisitTableName(const QString& table)
+{
+    for (const char* name : { kCurrentVisitTable, kEarlierVisitTable, kArchiveVisitTable }) {
+        if (table.trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return QLatin1String(name);
+    }
+    return QString();
+}
+
+qint64 NextFreeIdVisit(const QSqlDatabase& db, QString* error)
+{
+    qint64 largest = 0;
+    for (const char* table : { kCurrentVisitTable, kEarlierVisitTable, kArchiveVisitTable }) {
+        const QString column = FindColumn(VisitTableColumns(db, QLatin1String(table)), QStringLiteral("ID_Visit"));
+        if (column.isEmpty())
+            continue;
+        QVariant value;
+        if (!VisitScalar(db, SqlStatement(QStringLiteral("SELECT MAX([ID_Visit]) FROM [%1]").arg(QLatin1String(table))),
+                         value, error))
+            return -1;
+        largest = qMax(largest, value.toLongLong());
+    }
+    return largest + 1;
+}
+
+// --- moves ---------------------------------------------------------------------------------
+
+bool MoveVisitRow(const QSqlDatabase& db, const QString& fromTable, const QString& toTable, qint64 idVisit,
+                  qint64* newIdVisit, QString* error)
+{
+    const QString from = VisitTableName(fromTable);
+    const QString to = VisitTableName(toTable);
+    QString why;
+    if (from.isEmpty() || to.isEmpty() || from == to)
+        why = QStringLiteral("A visit cannot be moved from \"%1\" to \"%2\"").arg(fromTable, toTable);
+    else if (idVisit <= 0)
+        why = QStringLiteral("The row has no ID_Visit");
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    qint64 result = idVisit;
+    const bool ok = RunInTransaction(
+        db,
+        [&](QString* e) {
+            if (!lockRow(db, from, idVisit, e))
+                return false;
+            QVariant taken;
+            if (!VisitScalar(db,
+                             SqlStatement(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [ID_Visit] = ?").arg(to),
+                                          { idVisit }),
+                             taken, e))
+                return false;
+            CommonColumns columns;
+            if (!commonColumns(db, from, to, columns, e))
+                return false;
+            if (taken.toLongLong() == 0) {
+                result = idVisit;
+                if (!copyRow(db, from, to, columns, idVisit, 0, e))
+                    return false;
+            } else {
+                // The destination holds another visit under this ID_Visit
+                // (written before ids were kept over moves).
+                if (!reserveFreshId(db, to, result, e) || !copyRow(db, from, to, columns, idVisit, result, e))
+                    return false;
+                if (from == QLatin1String(kCurrentVisitTable) && !relinkVisit(db, idVisit, result, e))
+                    return false;
+            }
+            return deleteRowIn(db, from, idVisit, e);
+        },
+        &why);
+    if (!ok) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    if (newIdVisit)
+        *newIdVisit = result;
+    return true;
+}
+
+bool CopyVisitRow(const QSqlDatabase& db, const QString& fromTable, const QString& toTable, qint64 idVisit,
+                  qint64* copyIdVisit, QString* error)
+{
+    const QString from = VisitTableName(fromTable);
+    const QString to = VisitTableName(toTable);
+    QString why;
+    if (from.isEmpty() || to.isEmpty())
+        why = QStringLiteral("A visit cannot be copied from \"%1\" to \"%2\"").arg(fromTable, toTable);
+    else if (idVisit <= 0)
+        why = QStringLiteral("The row has no ID_Visit");
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    qint64 fresh = 0;
+    const bool ok = RunInTransaction(
+        db,
+        [&](QString* e) {
+            CommonColumns columns;
+            return lockRow(db, from, idVisit, e) && commonColumns(db, from, to, columns, e)
+                && reserveFreshId(db, to, fresh, e) && copyRow(db, from, to, columns, idVisit, fresh, e);
+        },
+        &why);
+    if (!ok) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    if (copyIdVisit)
+        *copyIdVisit = fresh;
+    return true;
+}
+
+bool DeleteVisitRow(const QSqlDatabase& db, const QString& table, qint64 idVisit, QString* error)
+{
+    const QString name = VisitTableName(table);
+    QString why;
+    if (name.isEmpty())
+        why = QStringLiteral("\"%1\" is no visit table").arg(table);
+    else
+        deleteRowIn(db, name, idVisit, &why);
+    if (why.isEmpty())
+        return true;
+    if (error)
+        *error = why;
+    return false;
+}
+
+// --- rows of a dataset ---------------------------------------------------------------------
+
+namespace {
+
+// The visit table a dataset lists, or the reason it lists none.
+QString sourceTableOf(const Dataset& dataset, QString* error)
+{
+    if (!dataset.isActive() || dataset.isEmpty()) {
+        *error = QStringLiteral("The list has no row");
+        return QString();
+    }
+    const QString table = VisitTableName(dataset.updateTable());
+    if (table.isEmpty())
+        *error = QStringLiteral("The list is no list of one visit table");
+    return table;
+}
+
+// Before ID_Visit: the copy is appended through a dataset of the destination.
+bool copyByDataset(Dataset& dataset, const QString& to, Dataset& copy, QString* error)
+{
+    if (!copy.open(dataset.database(), SqlStatement(QStringLiteral("Select * From [%1] Where 1 = 2").arg(to)))
+        || !copy.append()) {
+        *error = copy.lastError();
+        return false;
+    }
+    CopyRowFields(dataset, copy, QString(), QString());
+    if (!copy.post()) {
+        *error = copy.lastError();
+        copy.cancel();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+qint64 CurrentIdVisit(const Dataset& dataset)
+{
+    if (!dataset.isActive() || dataset.isEmpty() || !dataset.hasField(QStringLiteral("ID_Visit")))
+        return 0;
+    return dataset.value(QStringLiteral("ID_Visit")).toLongLong();
+}
+
+bool MoveCurrentVisitRow(Dataset& dataset, const QString& toTable, QString* error)
+{
+    QString why;
+    const QString to = VisitTableName(toTable);
+    const QString from = sourceTableOf(dataset, &why);
+    if (!from.isEmpty() && dataset.state() != Dataset::State::Browse && !dataset.post())
+        why = dataset.lastError();
+    if (why.isEmpty() && (to.isEmpty() || to == from))
+        why = QStringLiteral("A visit cannot be moved from \"%1\" to \"%2\"").arg(from, toTable);
+    if (why.isEmpty()) {
+        const qint64 id = CurrentIdVisit(dataset);
+        if (id > 0) {
+            if (MoveVisitRow(dataset.database(), from, to, id, nullptr, &why))
+                dataset.forgetCurrentRow();
+        } else {
+            Dataset copy;
+            if (copyByDataset(dataset, to, copy, &why) && !dataset.deleteRow()) {
+                why = dataset.lastError();
+                copy.deleteRow(); // not in both tables
+            }
+        }
+    }
+    if (why.isEmpty())
+        return true;
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool CopyCurrentVisitRow(Dataset& dataset, const QString& toTable, qint64* copyIdVisit, QString* error)
+{
+    QString why;
+    const QString from = sourceTableOf(dataset, &why);
+    const QString to = VisitTableName(toTable);
+    if (why.isEmpty() && to.isEmpty())
+        why = QStringLiteral("\"%1\" is no visit table").arg(toTable);
+    if (why.isEmpty()) {
+        const qint64 id = CurrentIdVisit(dataset);
+        if (id > 0) {
+            CopyVisitRow(dataset.database(), from, to, id, copyIdVisit, &why);
+        } else {
+            Dataset copy;
+            copyByDataset(dataset, to, copy, &why);
+            if (copyIdVisit)
+                *copyIdVisit = 0;
+        }
+    }
+    if (why.isEmpty())
+        return true;
+    if (error)
+        *error = why;
+    return false;
+}
+
+// --- transactions ---------------------------------------------------------------------------
+
+bool IsTransientConflict(const QString& nativeErrorCode, const QString& errorText)
+{
+    // SQLite: busy, locked, a key taken meanwhile. MariaDB: deadlock, lock
+    // wait timeout, duplicate key, record changed since it was read.
+    static const QStringList kCodes = { QStringLiteral("5"),    QStringLiteral("6"),    QStringLiteral("261"),
+                                        QStringLiteral("517"),  QStringLiteral("1213"), QStringLiteral("1205"),
+                                        QStringLiteral("1062"), QStringLiteral("1020") };
+    if (kCodes.contains(nativeErrorCode.trimmed()))
+        return true;
+    static const QStringList kTexts = { QStringLiteral("database is locked"), QStringLiteral("database table is locked"),
+                                        QStringLiteral("UNIQUE constraint failed"), QStringLiteral("Deadlock found"),
+                                        QStringLiteral("Lock wait timeout"), QStringLiteral("Duplicate entry") };
+    for (const QString& t : kTexts) {
+        if (errorText.contains(t, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool RunInTransaction(const QSqlDatabase& db, const TransactionBody& body, QString* error)
+{
+    QSqlDatabase connection = db;
+    QString why;
+    for (int attempt = 1;; ++attempt) {
+        why.clear();
+        clearNative();
+        if (!connection.transaction()) {
+            noteNative(connection.lastError());
+            why = QStringLiteral("The transaction could not be started: ") + connection.lastError().text();
+        } else {
+            if (body(&why)) {
+                if (connection.commit())
+                    return true;
+                noteNative(connection.lastError());
+                why = QStringLiteral("The changes could not be committed: ") + connection.lastError().text();
+            }
+            const QString code = lastNativeCode;
+            const QString text = lastNativeText;
+            connection.rollback();
+            lastNativeCode = code;
+            lastNativeText = text;
+        }
+        if (attempt >= kTransactionAttempts || !IsTransientConflict(lastNativeCode, lastNativeText))
+            break;
+        QThread::msleep(5 * attempt + QRandomGenerator::global()->bounded(15));
+    }
+    if (error)
+        *error = why;
+    return false;
+}
+
+QString LastVisitError()
+{
+    QMutexLocker lock(&lastErrorMutex);
+    return lastErrorText;
+}
+
+void SetLastVisitError(const QString& error)
+{
+    QMutexLocker lock(&lastErrorMutex);
+    lastErrorText = error;
+}

@@ -1,0 +1,21 @@
+#include "deskservices.h"
+
+namespace {
+
+DeskServices neutralServices;
+DeskServices* installed = nullptr;
+
+} // namespace
+
+namespace DeskServiceHooks {
+
+DeskServices& services() { return installed ? *installed : neutralServices; }
+
+DeskServices* install(DeskServices* services)
+{
+    DeskServices* previous = installed;
+    installed = services;
+    return previous;
+}
+
+} // namespace DeskServiceHooks

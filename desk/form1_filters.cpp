@@ -1,0 +1,399 @@
+// The filter bar above the visit list: the field menu of the three filter
+// boxes, their value lists, the delayed search while typing, clearing every
+// filter, and the recipient quick search.
+#include "desk/form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QTimer>
+
+#include "data/dbmodule.h"
+#include "data/fieldlists.h"
+#include "data/notes.h"
+#include "data/sqlconditions.h"
+#include "data/visitlists.h"
+#include "desk/filterbar.h"
+#include "desk/listservices.h"
+#include "desk/visitlistarea.h"
+#include "foundation/records.h"
+#include "foundation/text.h"
+
+namespace {
+
+QList<QComboBox*> filterBoxes(const TForm1* form)
+{
+    return { form->cbFilter1, form->cbFilter2, form->cbFilter3 };
+}
+
+bool isPeriodField(const QString& field)
+{
+    return field.left(7).compare(QLatin1String("Period:"), Qt::CaseInsensitive) == 0;
+}
+
+bool isRecipientField(const QString& field)
+{
+    return field.contains(QLatin1String("mottag."), Qt::CaseInsensitive);
+}
+
+// The condition of the boxes other than the skipped one: visit fields on the
+// list's table, recipient fields through the recipients' table. Field names
+// are checked against the tables' columns; the typed values are bound.
+SqlStatement otherBoxesCondition(const TForm1* form, const QComboBox* skipped)
+{
+    TfrmDbLite* module = frmDbLite();
+    if (!module || !module->isConnected())
+        return SqlStatement::refused(QStringLiteral("The visitor database is not open"));
+    const QSqlDatabase db = module->ADOConnection1();
+    QStringList visitFields, visitValues, recipientFields, recipientValues;
+    for (const FilterPair& pair : FilterPairs(filterBoxes(form), skipped)) {
+        if (isRecipientField(pair.field)) {
+            recipientFields << pair.field.mid(pair.field.indexOf(QLatin1Char('.')) + 1);
+            recipientValues << pair.value;
+        } else {
+            visitFields << pair.field;
+            visitValues << pair.value;
+        }
+    }
+    SqlStatement condition;
+    if (!visitFields.isEmpty())
+        condition = FilterCondition(visitFields, visitValues, TableFieldList(false), VisitTextFieldNames(),
+                                    SqlScope(db, CurrentVisitTableName), true);
+    if (!recipientFields.isEmpty()) {
+        const QString recipientColumns = ListTableFields(QStringLiteral("Mottag"));
+        const SqlStatement r = FilterCondition(recipientFields, recipientValues, recipientColumns, recipientColumns,
+                                               SqlScope(db, QStringLiteral("Mottag")), true);
+        if (!r.isEmpty()) {
+            SqlStatement sub(QStringLiteral("([id_mottag] in (select [id_mottag] from [mottag] where "));
+            sub += r;
+            sub += QStringLiteral("))");
+            if (!condition.isEmpty())
+                condition = SqlStatement(QStringLiteral("(")) + condition + QStringLiteral(") and ") + sub;
+            else
+                condition = sub;
+        }
+    }
+    return condition;
+}
+
+// Replaces a box's list, keeping what is typed in it.
+void setBoxItems(QComboBox* box, const QStringList& items)
+{
+    const QString typed = box->currentText();
+    const QSignalBlocker hold(box);
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setEditText(typed);
+}
+
+} // namespace
+
+// --- the field menu ---------------------------------------------------------------------------
+
+void TForm1::BuildFilterMenu()
+{
+    if (!pmFilter)
+        return;
+    const QList<QAction*> items = pmFilter->actions();
+    for (int i = 6; i < items.size(); ++i) {
+        pmFilter->removeAction(items.at(i));
+        delete items.at(i);
+    }
+    miPeriod->clear();
+    miRecipients->clear();
+
+    const QString fields = TableFieldList(false);
+    for (int i = 0, n = TabFieldCount(fields); i < n; ++i) {
+        const QString field = TabField(i, fields);
+        if (field.isEmpty())
+            continue;
+        const QString caption = VisitFieldCaption(field);
+        QAction* item = pmFilter->addAction(caption);
+        item->setData(field);
+        connect(item, &QAction::triggered, this, [this, item] { miAllFieldsClick(item); });
+        for (const char* dateField : { "CHECKIN", "CHECKUT", "GILTFROM", "GILTTOM" }) {
+            if (field.compare(QLatin1String(dateField), Qt::CaseInsensitive) == 0) {
+                QAction* period = miPeriod->addAction(caption);
+                period->setData(QStringLiteral("Period:") + field);
+                connect(period, &QAction::triggered, this, [this, period] { miAllFieldsClick(period); });
+            }
+        }
+    }
+    const QString recipientFields = RecipientFieldList(false);
+    for (int i = 0, n = TabFieldCount(recipientFields); i < n; ++i) {
+        const QString field = TabField(i, recipientFields);
+        if (field.isEmpty())
+            continue;
+        QAction* item = miRecipients->addAction(FieldCaption(field, QStringLiteral("mottag")));
+        item->setData(QStringLiteral("mottag.") + field);
+        connect(item, &QAction::triggered, this, [this, item] { miAllFieldsClick(item); });
+    }
+}
+
+void TForm1::plFilter1xClick(QPushButton* button)
+{
+    if (!button || !listArea_)
+        return;
+    listArea_->menuButton = button;
+    QComboBox* box = FilterBoxOf(button);
+    const QString field = box ? box->toolTip() : QString();
+    pmFilter->setDefaultAction(nullptr);
+    miPeriod->setDefaultAction(nullptr);
+    if (isPeriodField(field)) {
+        pmFilter->setDefaultAction(miPeriod->menuAction());
+        for (QAction* item : miPeriod->actions()) {
+            if (item->data().toString().compare(field, Qt::CaseInsensitive) == 0)
+                miPeriod->setDefaultAction(item);
+        }
+    } else if (!field.isEmpty()) {
+        const QList<QAction*> items = pmFilter->actions();
+        for (int i = 6; i < items.size(); ++i) {
+            if (items.at(i)->data().toString().compare(field, Qt::CaseInsensitive) == 0) {
+                pmFilter->setDefaultAction(items.at(i));
+                break;
+            }
+        }
+    } else {
+        pmFilter->setDefaultAction(miAllFields);
+    }
+    pmFilter->popup(button->mapToGlobal(button->rect().bottomLeft()));
+}
+
+void TForm1::miAllFieldsClick(QAction* item)
+{
+    if (!item || !listArea_)
+        return;
+    QWidget* control = listArea_->menuButton;
+    if (!control)
+        control = plFilter1;
+    SetFilterField(item->data().toString(), control, VisitAndRecipientFieldList());
+}
+
+// --- value lists and typing -------------------------------------------------------------------
+
+bool TForm1::cbFilter1DropDown(QComboBox* box)
+{
+    if (!box)
+        return false;
+    const QString field = box->toolTip();
+    if (isPeriodField(field)) {
+        if (PickFilterPeriod(box))
+            btGetClick();
+        return false;
+    }
+    if (field.isEmpty()) {
+        setBoxItems(box, {});
+        return true;
+    }
+    SqlStatement condition = otherBoxesCondition(this, box);
+    if (condition.isRefused())
+        return true; // the items stay as they were
+    AddUserDbRules(condition);
+    const QString values = DistinctVisitFieldValues(field, condition, true);
+    if (values.isEmpty())
+        return true; // nothing read (or nothing to read): the items stay
+    QStringList items { QString() };
+    for (const QString& line : values.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts))
+        items << line;
+    setBoxItems(box, items);
+    return true;
+}
+
+void TForm1::cbFilter1Select()
+{
+    btGetClick();
+}
+
+bool TForm1::cbFilter1KeyDown(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    btGetClick();
+    return true;
+}
+
+void TForm1::cbFilter1Change()
+{
+    if (ListRefreshSuspended)
+        return;
+    UpdateClearButton();
+    if (miAutoSearch && miAutoSearch->isChecked())
+        RestartFilterTimer();
+}
+
+void TForm1::RestartFilterTimer()
+{
+    if (tiWaitFilter->isActive())
+        tiWaitFilter->stop();
+    tiWaitFilter->start();
+}
+
+void TForm1::tiWaitFilterTimer()
+{
+    tiWaitFilter->stop();
+    btGetClick();
+}
+
+void TForm1::miAutoSearchClick()
+{
+    if (miAutoSearch)
+        miAutoSearch->trigger(); // checkable: the trigger toggles it, the toggle sets "&Hämta"
+}
+
+void TForm1::UpdateClearButton()
+{
+    if (!btClear)
+        return;
+    bool any = (edID && !edID->text().isEmpty()) || (edAdvMot && !edAdvMot->text().isEmpty());
+    for (const QComboBox* box : filterBoxes(this))
+        any = any || (box && !box->currentText().isEmpty());
+    btClear->setEnabled(any);
+}
+
+void TForm1::btClearClick()
+{
+    Dataset* visits = listArea_ ? listArea_->boundDataset.data() : nullptr;
+    if (visits)
+        RememberCurrentVisit(*visits);
+    // A search still waiting would only fetch the emptied list once more.
+    tiWaitFilter->stop();
+    timWaitMotFilter->stop();
+    ListRefreshSuspended = true;
+    edID->clear();
+    for (QComboBox* box : filterBoxes(this))
+        box->setEditText(QString());
+    edAdvMot->clear();
+    edAdvMot->setToolTip(QString());
+    ListRefreshSuspended = false;
+    QString error;
+    BuildVisitListQuery(true, QString(), &error);
+    if (visits)
+        ReturnToRememberedVisit(*visits);
+    ListAreaHooks::services().CloseRecipientPicker();
+    UpdateClearButton();
+    UpdateCommandStates();
+}
+
+void TForm1::paFilterResize()
+{
+    if (!paFilter)
+        return;
+    const int w = paFilter->width() / 3;
+    const QList<QComboBox*> boxes = filterBoxes(this);
+    const QList<QPushButton*> buttons = { plFilter1, plFilter2, plFilter3 };
+    const int buttonHeight = 20;
+    for (int i = 0; i < 3; ++i) {
+        if (!boxes.at(i) || !buttons.at(i))
+            continue;
+        const int left = i * w;
+        boxes.at(i)->setGeometry(left, buttonHeight + 2, qMax(1, w - 4), boxes.at(i)->sizeHint().height());
+        QPushButton* button = buttons.at(i);
+        const int width = QFontMetrics(font()).horizontalAdvance(button->text()) + 20;
+        button->setGeometry(left, 0, qMax(1, qMin(width, w - 4)), buttonHeight);
+    }
+}
+
+// --- the recipient quick search -----------------------------------------------------------------
+
+void TForm1::edAdvMotChange()
+{
+    UpdateClearButton();
+    if (ListRefreshSuspended)
+        return;
+    if (edAdvMot->text().isEmpty()) {
+        timWaitMotFilter->stop();
+        edAdvMot->setToolTip(QString());
+        btGetClick();
+        return;
+    }
+    RestartRecipientFilterTimer();
+}
+
+void TForm1::RestartRecipientFilterTimer()
+{
+    timWaitMotFilter->stop();
+    if (!edAdvMot->text().isEmpty())
+        timWaitMotFilter->start();
+    else
+        timWaitMotFilterTimer();
+}
+
+void TForm1::timWaitMotFilterTimer()
+{
+    timWaitMotFilter->stop();
+    ListAreaHooks::services().SearchRecipients(edAdvMot, [this](const QString& id) { RecipientPicked(id); });
+}
+
+void TForm1::RecipientPicked(const QString& id)
+{
+    if (id != u"-1")
+        btPickMottag->setToolTip(id);
+    ApplyPickedRecipient();
+    ListAreaHooks::services().CloseRecipientPicker();
+}
+
+void TForm1::ApplyPickedRecipient()
+{
+    const QString id = btPickMottag->toolTip();
+    if (id.isEmpty())
+        return;
+    edAdvMot->setToolTip(id);
+    if (ListRefreshSuspended) {
+        // A recipient that no longer exists still filters by its id.
+        const QString record = ReadRecipientRecord(id);
+        edAdvMot->setText(record.isEmpty() ? QString() : RecipientDisplayName(record));
+        ListRefreshSuspended = false;
+    }
+    btGetClick();
+    MarkSortColumn();
+}
+
+void TForm1::btPickMottagClick()
+{
+    const QString id = ListAreaHooks::services().SelectRecipient(edAdvMot->toolTip());
+    if (id.isEmpty())
+        return;
+    btPickMottag->setToolTip(id);
+    ListRefreshSuspended = true;
+    ApplyPickedRecipient();
+}
+
+bool TForm1::edAdvMotKeyDown(int key)
+{
+    ListAreaServices& picker = ListAreaHooks::services();
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (edAdvMot->hasFocus() && edAdvMot->text().isEmpty())
+            btPickMottag->click();
+        else
+            picker.ConfirmRecipientPick([this](const QString& id) { RecipientPicked(id); });
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (picker.RecipientPickerShown() && picker.RecipientPickerListOpen())
+            picker.MoveRecipientPickerRow(key == Qt::Key_Up ? -1 : 1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TForm1::edAdvMotExit()
+{
+    ListAreaServices& picker = ListAreaHooks::services();
+    if (picker.RecipientPickerShown() && !picker.IsRecipientPickerWidget(QApplication::focusWidget()))
+        picker.CloseRecipientPicker();
+}
+
+void TForm1::laAdvMotDblClick()
+{
+    btPickMottag->click();
+}

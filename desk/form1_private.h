@@ -1,0 +1,49 @@
+#pragma once
+// The main window's own state that its area files share.
+#include <QString>
+
+#include <memory>
+
+#include "desk/deskwindow.h"
+#include "desk/form1.h"
+
+struct TForm1::Private {
+    std::unique_ptr<WidgetDeskWindow> commands;
+
+    // Start-up.
+    bool halted = false;          // the start-up stopped (nothing after it runs)
+    bool unattended = false;      // a command-line mode: nobody to ask
+    QString attachmentRoot;       // the program folder + "Attachments/"
+    QString manualPath;           // "Manual(pdf)..." opens it
+    QString helpFile;             // the local copy of the help file, empty without one
+    bool alertSystem = true;      // the alert settings replace the older mail settings
+    bool autoJobMenus = true;
+    bool suppressAlert = false;
+    bool canSkipAlert = false;
+    bool debugTools = false;
+    bool translatorMode = false;
+    bool readersOpen = false;
+    QString visitFieldCaptions;   // field=caption TAB record of the visit table
+    QString wifiRecord;
+
+    // Features found at start.
+    bool areasInUse = false;
+    QString areaSettings;
+    bool canonPlugin = false, canonPrPlugin = false, canonEosPlugin = false, ePadPlugin = false;
+    bool adamRunning = false;
+    bool rcoM5Available = false;
+    bool readerPlugin = false;
+
+    // Automatic jobs (database values).
+    bool autoCheckout = false;
+    QString autoCheckoutTime = QStringLiteral("23:59");
+    bool autoCheckoutNoConfirm = false;
+    bool autoArchive = false;
+    int autoArchiveDays = 60;
+    bool autoArchiveNoConfirm = false;
+    bool anonymizeArchive = false;
+
+    // The Tags of the four info sections (0 expanded) and the attachment view style.
+    int sectionTag[4] = { 0, 0, 0, 0 };
+    int attachView = 0;
+};

@@ -1,0 +1,730 @@
+// The main window's start-up, shutdown and the unattended mode runner.
+#include "form1.h"
+#include "form1_private.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QLinearGradient>
+#include <QPushButton>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+
+#include "data/datahooks.h"
+#include "data/dbmodule.h"
+#include "data/dbsettings.h"
+#include "data/fieldlists.h"
+#include "data/notes.h"
+#include "data/sqltoolbox.h"
+#include "data/visitlists.h"
+#include "data/visitlog.h"
+#include "desk/deskcommands.h"
+#include "desk/deskservices.h"
+#include "desk/desksettings.h"
+#include "desk/entry.h"
+#include "desk/filterbar.h"
+#include "desk/loginstate.h"
+#include "desk/logindialogs.h"
+#include "desk/rights.h"
+#include "desk/startstatus.h"
+#include "desk/userlist.h"
+#include "foundation/inifile.h"
+#include "foundation/keyfile.h"
+#include "foundation/language.h"
+#include "foundation/logfile.h"
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+#include "foundation/system.h"
+#include "foundation/text.h"
+#include "foundation/ui/translateform.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The program's picture: the status window and the login dialog show it.
+QPixmap makeLogo()
+{
+    QPixmap logo(320, 96);
+    logo.fill(Qt::transparent);
+    QPainter painter(&logo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, 320, 96);
+    gradient.setColorAt(0, QColor(0x1f, 0x4e, 0x79));
+    gradient.setColorAt(1, QColor(0x2e, 0x86, 0xc1));
+    painter.setBrush(gradient);
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRectF(0, 0, 320, 96), 10, 10);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPointSize(26);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 8, 320, 56), Qt::AlignCenter, QStringLiteral("Zozuror"));
+    font.setPointSize(10);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 58, 320, 28), Qt::AlignCenter, QStringLiteral("Besökshantering"));
+    return logo;
+}
+
+// A login that never shows the dialog, for the unattended modes: the
+// Windows-user mode, a "User=" name or the system account whose stored
+// password is empty.
+bool loginWithoutDialog(const QString& userName)
+{
+    UserListFile list;
+    if (list.load(true) != UserListFile::Ok)
+        return false;
+    if (list.windowsUserMode) {
+        LoginState& state = CurrentLogin();
+        state = LoginState();
+        state.userName = WindowsUserName();
+        state.displayName = state.userName;
+        state.typeIndex = 0;
+        return true;
+    }
+    if (!userName.isEmpty() && list.loginAs(userName, false))
+        return true;
+    return list.loginAs(WindowsUserName(), false);
+}
+
+} // namespace
+
+void TForm1::setArgumentText(const QString& text)
+{
+    argumentText_ = text;
+    argumentTextSet_ = true;
+}
+
+int TForm1::selectedMode() const { return timExecuteParam->property("Tag").toInt(); }
+
+void TForm1::stage(const QString& text)
+{
+    if (debug_)
+        MsgBoxCaption(text, QStringLiteral("Debug"), MB_OK | MB_ICONINFORMATION);
+}
+
+void TForm1::requestTerminate(int code)
+{
+    terminateRequested_ = true;
+    if (exitCode_ == DeskExit::Ok)
+        exitCode_ = code;
+    QCoreApplication::exit(exitCode_);
+}
+
+void TForm1::fail(const QString& message, int code)
+{
+    CloseStartStatus();
+    // In an unattended run the box is answered by the prompter, which writes it to the mode log.
+    MsgBox(message, MB_OK | MB_ICONERROR);
+    d->halted = true;
+    requestTerminate(code);
+}
+
+void TForm1::FormCreate()
+{
+    if (!argumentTextSet_)
+        argumentText_ = CommandLineParams(false);
+    d->unattended = Prompt::unattended();
+    DeskServices& services = DeskServiceHooks::services();
+
+    // 1.
+    debug_ = DebugRequested(argumentText_);
+    stage(QStringLiteral("FormCreate Start"));
+    d->alertSystem = true;
+    d->autoJobMenus = true;
+    d->suppressAlert = false;
+    d->canSkipAlert = false;
+    d->attachmentRoot = AppFolder() + QStringLiteral("Attachments/");
+    SetLogMilliseconds(true);
+
+    // 2.
+    logo_ = makeLogo();
+    stage(QStringLiteral("FormCreate 1"));
+
+    // 3. The grid's wheel handling and the "Data" page belong to the list area.
+    if (nbDataImport)
+        nbDataImport->setCurrentIndex(0);
+    stage(QStringLiteral("FormCreate 2"));
+
+    // 4.
+    if (!DataHooks::maintenance().programFileReachable()) {
+        d->halted = true;
+        requestTerminate(DeskExit::FolderUnreachable);
+        return;
+    }
+
+    // 5. The installation's key file and ini file; a fresh data root gets both.
+    {
+        KeyFile keys;
+        QString error;
+        if (!keys.load(KeyFile::defaultPath(), KeyFile::standardNames(), &error)) {
+            fail(QStringLiteral("Kunde inte läsa nyckelfilen: ") + error, DeskExit::SetupFailed);
+            return;
+        }
+        SetSettingsKeys(keys);
+    }
+    if (!QFileInfo::exists(SettingsFileName())) {
+        QFile ini(SettingsFileName());
+        if (ini.open(QIODevice::WriteOnly))
+            ini.close();
+    }
+    OpenSettings();
+    setCommandEnabled(QStringLiteral("Loggaut1"), true);
+
+    // 6. Login; a new installation starts with the first-use account.
+    const QString userName = UserNameArgument(argumentText_);
+    stage(QStringLiteral("FormCreate 2"));
+    if (!QFileInfo::exists(UserListFileName())) {
+        QString error;
+        if (!WriteFirstUseUserList(&error)) {
+            fail(QStringLiteral("Kunde inte skapa användarlistan: ") + error, DeskExit::SetupFailed);
+            return;
+        }
+    }
+    const bool loggedIn = d->unattended ? loginWithoutDialog(userName) : Login(logo_, true, userName);
+    if (!loggedIn) {
+        if (d->unattended) {
+            if (const ModeWord* word = FindModeWord(argumentText_))
+                AppendLog(word->loggedWord + QStringLiteral(": inloggning utan dialog misslyckades"), false,
+                    word->logFile);
+        }
+        requestTerminate(DeskExit::LoginFailed);
+    }
+    stage(QStringLiteral("FormCreate 3"));
+
+    // 7.
+    ApplyUserDbRules(*this, false);
+
+    // 8.
+    SetStartStatusVersion(QStringLiteral("Version ") + QString::fromLatin1(kVersionText));
+    setWindowCaption();
+    stage(QStringLiteral("FormCreate 4"));
+
+    // 9.
+    ShowStartStatus(Prompt::applicationTitle(), QStringLiteral("Öppnar..."), QString(), logo_);
+
+    // 10. The manual.
+    const QString baseName = AppFolder() + ExeBaseName();
+    const QString manual = ResolvePath(baseName + QStringLiteral(".pdf"));
+    const bool hasManual = QFileInfo(manual).isFile();
+    d->manualPath = hasManual ? manual : QString();
+    if (QAction* item = command(QStringLiteral("miManual")))
+        item->setStatusTip(d->manualPath);
+    setCommandVisible(QStringLiteral("miManual"), hasManual);
+    stage(QStringLiteral("FormCreate 5"));
+
+    // 11. The help file, kept as a local copy.
+    const QString help = ResolvePath(baseName + QStringLiteral(".chm"));
+    const bool hasHelp = QFileInfo(help).isFile();
+    setCommandVisible(QStringLiteral("Innehll1"), hasHelp);
+    if (hasHelp) {
+        const QString localFolder = LocalAppDataFolder();
+        const QString local = localFolder.isEmpty() ? QString() : localFolder + QFileInfo(help).fileName();
+        if (!local.isEmpty()) {
+            const QFileInfo copy(local);
+            if (!copy.exists() || copy.lastModified() < QFileInfo(help).lastModified()) {
+                QDir().mkpath(localFolder);
+                QFile::remove(local);
+                QFile::copy(help, local); // a failed copy leaves whatever copy exists
+            }
+            d->helpFile = QFileInfo::exists(local) ? local : QString();
+        }
+    }
+    setCommandVisible(QStringLiteral("sepHelp"), hasHelp || hasManual);
+
+    // 12.
+    stage(QStringLiteral("FormCreate 6"));
+    pcInfo->setCurrentWidget(tsInfo);
+
+    // 13.-19.
+    readStartupSettings();
+    stage(QStringLiteral("FormCreate 7"));
+    readReaderSettings();
+    stage(QStringLiteral("FormCreate 8"));
+    readPrintingSettings();
+    stage(QStringLiteral("FormCreate 9"));
+    readFilterSettings();
+    stage(QStringLiteral("FormCreate 10"));
+    readColumnSettings();
+    stage(QStringLiteral("FormCreate 11"));
+    {
+        using namespace DeskKeys;
+        DeskSettingsValues& s = DeskSettings();
+        s.databaseName = ReadKey(DatabaseName);
+        s.databaseLogin = ReadKey(DatabaseLogin);
+        s.databasePassword = DecryptSetting(ReadKey(DatabasePassword));
+    }
+    stage(QStringLiteral("FormCreate 12"));
+    setCommandEnabled(QStringLiteral("miUpdateMottag"), services.RecipientUpdateReady());
+    setCommandEnabled(QStringLiteral("miImportVisits"), services.VisitImportReady());
+    stage(QStringLiteral("FormCreate 13"));
+
+    // 20. The database.
+    {
+        SetStartStatusText(QStringLiteral("Öppnar databaser"));
+        const DeskSettingsValues& s = DeskSettings();
+        DbSource = s.databaseName.isEmpty() ? DefaultEmbeddedDatabase() : s.databaseName;
+        DbUser = s.databaseLogin;
+        DbPassword = s.databasePassword;
+        InstallVisitListOpeners();
+        QString connectionError;
+        const bool opened = OpenDatabase(&connectionError);
+        if (d->halted)
+            return; // the user chose to end at the data module's question
+        // A connection that cannot be made ends the program. An open that failed
+        // without that lets an interactive desk go on; an unattended mode has
+        // nothing to work on then, and fails.
+        if (!opened && (!connectionError.isEmpty() || d->unattended)) {
+            QString errors = ReportMainDbErrors();
+            if (errors.isEmpty())
+                errors = connectionError;
+            fail(QStringLiteral("Kunde inte öppna databasen: ") + errors, DeskExit::DatabaseFailed);
+            return;
+        }
+        SetStartStatusText(QStringLiteral("Öppnar databaser"));
+        if (frmDbLite() && frmDbLite()->isConnected()) {
+            SetSettingsConnection(frmDbLite()->ADOConnection1());
+            SetDbRuleColumnSource([] {
+                if (!frmDbLite() || !frmDbLite()->isConnected())
+                    return QStringList();
+                return TableFieldNames(QStringLiteral("Besokare"), frmDbLite()->ADOConnection1())
+                    .split(u'\t', Qt::SkipEmptyParts);
+            });
+            // The rules named columns the database did not tell before it was open.
+            ApplyUserDbRules(*this, false);
+            d->visitFieldCaptions = VisitFieldCaptions();
+        }
+        FillRuleFieldDefinitions(d->visitFieldCaptions);
+    }
+
+    // 21.
+    writeLogEvent(kLogLogin);
+    BuildFilterMenu();
+    labelFilterButtons();
+
+    // 22.
+    SetStartStatusText(QStringLiteral("Läser inställningar"));
+    if (DBGrid1)
+        DBGrid1->setToolTip(DeskSettings().sortField);
+    MarkSortColumn();
+    {
+        using namespace DeskKeys;
+        QString captions;
+        const QList<QPair<QString, DeskKey>> fields = { { QStringLiteral("Enamn"), RecipientCaptionLastName },
+            { QStringLiteral("Fnamn"), RecipientCaptionFirstName }, { QStringLiteral("ComDep"), RecipientCaptionComDep },
+            { QStringLiteral("Telefon"), RecipientCaptionPhone }, { QStringLiteral("Extra"), RecipientCaptionExtra },
+            { QStringLiteral("Extra2"), RecipientCaptionExtra2 } };
+        for (const auto& [field, key] : fields)
+            captions = SetRecordValue(field, ReadKey(key), captions);
+        DeskSettings().recipientCaptions = captions;
+        RecipientCaptions = captions;
+        DeskSettings().recipientHidden = ReadKeyList(RecipientHidden);
+        HiddenRecipientFields = DeskSettings().recipientHidden;
+    }
+    stage(QStringLiteral("FormCreate 14"));
+
+    // 23.
+    readImageSettings();
+    readGeneralSettings();
+
+    // 24. The language.
+    {
+        const QString language = DeskSettings().language;
+        if (!language.isEmpty()) {
+            const QString file = ResolvePath(AppFolder() + QStringLiteral("Language/") + language + QStringLiteral(".txt"));
+            if (QFileInfo(file).isFile())
+                SetLanguage(file);
+        }
+        d->translatorMode = LangExtractRequested(argumentText_);
+        if (d->translatorMode)
+            SetTranslatorMode(true);
+        TranslateCaptions();
+    }
+    stage(QStringLiteral("FormCreate 15"));
+
+    // 25. Guest Wi-Fi, automatic check-in and reminders; the ini file is closed.
+    {
+        using namespace DeskKeys;
+        DeskSettingsValues& s = DeskSettings();
+        QString wifi = ReadKeyList(WiFi);
+        for (const QString& secret : { QStringLiteral("Password"), QStringLiteral("sms.smtp.password") }) {
+            if (RecordHasKey(secret, wifi))
+                wifi = SetRecordValue(secret, DecryptSetting(GetRecordValue(secret, wifi)), wifi);
+        }
+        s.wifi = wifi;
+        s.wifiUseThread = ReadKeyBool(WiFiUseThread);
+        s.wifiAlertFirst = ReadKeyBool(WiFiAlertFirst);
+        s.wifiArubaNoNeed = ReadKeyBool(WiFiArubaNoNeed);
+        s.wifiArubaFree = ReadKeyBool(WiFiArubaFree);
+        s.wifiDeleteUser2 = ReadKeyBool(WiFiDeleteUser2);
+        if (QAction* item = command(QStringLiteral("miWiFi")))
+            item->setChecked(true);
+        services.InitWifiModule(wifi);
+        // Without a controller configured there is nothing for the button to do.
+        const bool wifiConfigured = !wifi.trimmed().isEmpty();
+        setCommandVisible(QStringLiteral("btWiFi"), wifiConfigured);
+        setCommandVisible(QStringLiteral("sepWiFi"), wifiConfigured);
+        if (QAction* button = command(QStringLiteral("btWiFi")))
+            button->setText(GetRecordValueDef(QStringLiteral("ButtonText"), wifi, QStringLiteral("WiFi")));
+        s.autoCheckinMin = ReadKeyInt(AutoCheckinMin);
+        s.autoReminderMin = ReadKeyInt(AutoReminderMin);
+    }
+    CloseSettings();
+
+    const bool dbOpen = frmDbLite() && frmDbLite()->isConnected();
+    // 26. Alarm mail values kept in the database.
+    if (dbOpen) {
+        QString alarm;
+        for (const char* name :
+            { "AlarmMail.Layout", "AlarmMail.Subject", "AlarmMail.Body", "AlarmMail.Recipients", "AlarmMail.Disabled" }) {
+            const QString key = QString::fromLatin1(name);
+            alarm = SetRecordValue(key, ReadSystemValueDef(key, QString()).toString(), alarm);
+        }
+        DeskSettingsValues& s = DeskSettings();
+        if (GetRecordValue(QStringLiteral("AlarmMail.Layout"), alarm).isEmpty()) {
+            alarm = SetRecordValue(QStringLiteral("AlarmMail.Layout"), s.currentListLayout, alarm);
+            if (s.alarmListPrint.isEmpty()) {
+                QString print;
+                print = SetDelimitedRecordValue(QStringLiteral("Printer"), s.currentListPrinter, print, QStringLiteral(";"));
+                print = SetDelimitedRecordValue(
+                    QStringLiteral("FixedLayout"), StripExtension(s.currentListLayout), print, QStringLiteral(";"));
+                s.alarmListPrint = print;
+            }
+        }
+        services.SetAlarmMailSettings(alarm);
+    }
+
+    // 27. Areas.
+    d->areaSettings = dbOpen ? SemicolonsToTabs(ReadSystemValueDef(QStringLiteral("Area"), QString()).toString()) : QString();
+    d->areasInUse = services.AreaTablesExist();
+    if (d->areasInUse && !services.GetAreaList().isEmpty()) {
+        setCommandVisible(QStringLiteral("btAreaApprove"), true);
+        setCommandVisible(QStringLiteral("sepAreaApprove"), true);
+    }
+
+    // 28.
+    setCommandVisible(QStringLiteral("miAlertSettings"), true);
+    setCommandVisible(QStringLiteral("Epostinstllningar1"), false);
+    for (const char* name : { "miAutoSepJobs", "miAutoCheckoutSettings", "miAutoArchiveSettings", "miAnonymizeArchive" })
+        setCommandVisible(QString::fromLatin1(name), true);
+
+    // 29. Debug tools.
+    d->debugTools = QFileInfo(ResolvePath(AppFolder() + QStringLiteral("Brennika.txt"))).isFile()
+        || DeskSettings().debugTools == u"1";
+    setCommandVisible(QStringLiteral("SpeedButton1"), d->debugTools);
+    setCommandVisible(QStringLiteral("SpeedButton2"), d->debugTools);
+
+    // 30. The automatic jobs' values.
+    if (dbOpen) {
+        const auto yes = [](const char* name) {
+            return TextEquals(ReadSystemValueDef(QString::fromLatin1(name), QStringLiteral("False")).toString(),
+                QStringLiteral("True"));
+        };
+        d->autoCheckout = yes("AutoCheckout");
+        d->autoCheckoutTime = ReadSystemValueDef(QStringLiteral("AutoCheckoutTime"), QStringLiteral("23:59")).toString();
+        d->autoCheckoutNoConfirm = yes("AutoCheckoutNoConfirm");
+        d->autoArchive = yes("AutoArchive");
+        bool ok = false;
+        const int days = ReadSystemValueDef(QStringLiteral("AutoArchiveDays"), 60).toString().toInt(&ok);
+        d->autoArchiveDays = ok ? days : 60;
+        d->autoArchiveNoConfirm = yes("AutoArchiveNoConfirm");
+        d->anonymizeArchive = yes("AnonymizeArchive");
+    }
+    if (QAction* item = command(QStringLiteral("miAnonymizeArchive")))
+        item->setChecked(d->anonymizeArchive);
+    stage(QStringLiteral("FormCreate 16"));
+
+    // 31.
+    pcInfo->setTabVisible(pcInfo->indexOf(tsImage), true);
+    if (auto* status = findChild<QComboBox*>(QStringLiteral("cbStatus")); status && status->count() > 0)
+        status->setCurrentIndex(0);
+    CloseStartStatus();
+
+    // 32.-34.
+    StartPlugins();
+    if (DeskSettings().externalSeconds > 0) {
+        timExternalFiles->setInterval(DeskSettings().externalSeconds * 1000);
+        timExternalFiles->start();
+    }
+    syncPrinterButtons();
+    syncReportButtons();
+    ApplyRights(*this);
+    UpdateCommandStates();
+
+    // 35.
+    setCommandEnabled(QStringLiteral("miImportMottag"), HasRight(QStringLiteral("Importera avancerat")));
+    d->readerPlugin = services.InitImportPostPlugin();
+    setCommandVisible(QStringLiteral("Lsareplugininstllningar1"), d->readerPlugin);
+    setCommandVisible(QStringLiteral("miImportTervalon"), true);
+    services.LoadEventExportLayouts();
+    const bool exportButton = services.EventExportHasButton();
+    setCommandVisible(QStringLiteral("btEx"), exportButton);
+    setCommandVisible(QStringLiteral("sepEx"), exportButton);
+    setCommandVisible(QStringLiteral("spGroup"), false);
+    setCommandVisible(QStringLiteral("sepGroup"), false);
+
+    // 37. The info pages.
+    {
+        const DeskSettingsValues& s = DeskSettings();
+        pcInfo->setTabVisible(pcInfo->indexOf(tsImage), !(s.photoMethod == 4 && s.signatureMethod == 4));
+        pcInfo->setTabVisible(pcInfo->indexOf(tsNotes), !s.noNotes);
+        pcInfo->setTabVisible(pcInfo->indexOf(tsAdr), !s.noAddresses);
+    }
+
+    // 38. The idle refresh watches for changes made by other workstations.
+    if (DeskSettings().idleRefreshSeconds > 0 && dbOpen) {
+        LastChangePoll = MaxChanged(QStringLiteral("Besokare"), SqlStatement());
+        timIdle->setInterval(1000);
+        timIdle->start();
+    }
+
+    // 39.
+    ShowPersonAlert();
+    startupComplete_ = true;
+    stage(QStringLiteral("FormCreate End"));
+
+    // 40.
+    selectMode();
+    if (selectedMode() == 0)
+        endInteractively();
+}
+
+void TForm1::selectMode()
+{
+    const ModeWord* word = FindModeWord(argumentText_);
+    if (!word)
+        return;
+    AppendLog(word->loggedWord, false, word->logFile);
+    timExecuteParam->setProperty("Tag", word->mode);
+    timExecuteParam->start();
+}
+
+void TForm1::labelFilterButtons()
+{
+    const QString captions = VisitAndRecipientFieldList();
+    const QList<QPair<QPushButton*, QComboBox*>> pairs
+        = { { plFilter1, cbFilter1 }, { plFilter2, cbFilter2 }, { plFilter3, cbFilter3 } };
+    for (const auto& [button, box] : pairs) {
+        if (button && box)
+            SetFilterField(box->toolTip(), button, captions);
+    }
+}
+
+void TForm1::endInteractively()
+{
+    BuildFilterMenu();
+    labelFilterButtons();
+    DeskServices& services = DeskServiceHooks::services();
+    const bool visitorAlert
+        = !services.AlertVisitorEmailField().isEmpty() || !services.AlertVisitorSmsNumberField().isEmpty();
+    setCommandVisible(QStringLiteral("laAlertVisitor"), visitorAlert);
+    const bool recipientAlert
+        = !services.AlertRecipientEmailField().isEmpty() || !services.AlertRecipientSmsNumberField().isEmpty();
+    setCommandVisible(QStringLiteral("laAlertRecipient"), recipientAlert);
+
+    // Offer the jobs that are due; none while nobody is logged in.
+    if (!terminateRequested_ && services.PendingAutomaticChanges() > 0 && services.ConfirmAutomaticChanges()) {
+        QString error;
+        services.RunAutomaticChanges(true, &error);
+    }
+    timHour->start();
+}
+
+void TForm1::timExecuteParamTimer()
+{
+    timExecuteParam->stop();
+    activateWindow();
+    DeskServices& services = DeskServiceHooks::services();
+    const int mode = selectedMode();
+    const ModeWord* word = ModeWordOf(mode);
+    bool ok = true;
+    QString error;
+    switch (mode) {
+    case 1:
+        ok = services.RunVisitImport(true);
+        break;
+    case 2:
+    case 22:
+        // Nothing happens while the command is disabled (no update set up, or no right).
+        if (commandEnabled(QStringLiteral("miUpdateMottag")))
+            ok = services.RunRecipientUpdate(true);
+        break;
+    case 4:
+        ok = services.RunAutomaticChanges(true, &error);
+        break;
+    case 5:
+        ok = services.RunRcoM5RecipientSync(&error);
+        break;
+    default:
+        return; // the program stays open
+    }
+    if (!ok) {
+        exitCode_ = DeskExit::ModeFailed;
+        if (word) {
+            AppendLog(word->loggedWord + QStringLiteral(" misslyckades")
+                    + (error.isEmpty() ? QString() : QStringLiteral(": ") + QString(error).replace(kCrLf, QStringLiteral(" "))),
+                false, word->logFile);
+        }
+    }
+    // The close handler does not run on this road: no logout event, no settings, no plug-in stop.
+    QCoreApplication::exit(exitCode_);
+}
+
+void TForm1::StartPlugins()
+{
+    DeskServices& services = DeskServiceHooks::services();
+    const QString pluginFolder = AppFolder() + QStringLiteral("Plugin/");
+    const auto present = [&](const char* file) {
+        return QFileInfo(ResolvePath(pluginFolder + QString::fromLatin1(file))).isFile();
+    };
+    // 1. Capture and signature-pad plug-ins.
+    if (present("vmPlugin_Canon.dll"))
+        d->canonPlugin = services.InitCanonPluginDll(pluginFolder);
+    if (present("vmPlugin_CanonPr.dll"))
+        d->canonPrPlugin = services.InitCanonPrPluginDll(pluginFolder);
+    if (present("vmPlugin_CanonEos.dll"))
+        d->canonEosPlugin = services.InitCanonEosPluginDll(pluginFolder);
+    if (present("vmPlugin_ePad.dll"))
+        d->ePadPlugin = services.InitEPadPluginDll(pluginFolder);
+
+    // 2. Access control.
+    const bool dbOpen = frmDbLite() && frmDbLite()->isConnected();
+    const QString rcoSettings
+        = dbOpen ? SemicolonsToTabs(ReadSystemValueDef(QStringLiteral("RcoM5.Settings"), QString()).toString()) : QString();
+    const QString serviceInfo = dbOpen
+        ? SemicolonsToTabs(ReadSystemValueDef(QStringLiteral("VisitorWebService.Info"), QString()).toString())
+        : QString();
+    const QString url = GetRecordValue(QStringLiteral("url"), serviceInfo);
+    d->rcoM5Available = services.InitVisitorRcoM5(rcoSettings);
+    setCommandVisible(QStringLiteral("miRcoM5"), d->rcoM5Available);
+    if (d->rcoM5Available && dbOpen) {
+        services.InitVisitorWork(QStringLiteral("Zozuror"), CurrentLogin().userName, url, frmDbLite()->ADOConnection1());
+        d->rcoM5Available = services.CheckRcoM5Tables();
+    }
+
+    // 3. I/O modules.
+    if (services.InitAdamPluginDll()) {
+        setCommandVisible(QStringLiteral("miIOUnits"), true);
+        setCommandVisible(QStringLiteral("btIO"), services.AdamEventExists(QStringLiteral("Button"), true));
+        setCommandEnabled(QStringLiteral("btIO"), services.AdamEventExists(QStringLiteral("Button"), false));
+        d->adamRunning = true;
+        services.Dll_AdamGetDiEvent(QStringLiteral("Alarm"));
+    }
+}
+
+void TForm1::StopPlugins()
+{
+    DeskServices& services = DeskServiceHooks::services();
+    if (d->canonPlugin)
+        services.FreeCanonPluginDll();
+    if (d->canonPrPlugin)
+        services.FreeCanonPrPluginDll();
+    if (d->canonEosPlugin)
+        services.FreeCanonEosPluginDll();
+    if (d->ePadPlugin)
+        services.FreeEPadPluginDll();
+    d->canonPlugin = d->canonPrPlugin = d->canonEosPlugin = d->ePadPlugin = false;
+    services.FreeCiscoSession();
+    if (d->adamRunning) {
+        services.FreeAdamPluginDll();
+        d->adamRunning = false;
+    }
+    services.FreeSmtpPlugin();
+    if (d->rcoM5Available)
+        services.VisitorRcoM5Logout();
+}
+
+void TForm1::TranslateCaptions()
+{
+    if (!LanguageActive() && !TranslatorMode())
+        return;
+    TranslateForm(this,
+        QStringLiteral("Form1;plFilter1;plFilter2;plFilter3;pFram;tabActArc;pcInfo;btGroupCount;laAutoUpdate;Label2;"
+                       "GroupBox9;GroupBox10;GroupBox11;Panel2;spGroup;lvImport"),
+        true);
+    if (LanguageActive()) {
+        const QList<QPair<QWidget*, QPair<QString, QString>>> pages = {
+            { tsInfo, { QStringLiteral("Info"), QStringLiteral("Info") } },
+            { tsNotes, { QStringLiteral("Notes"), QStringLiteral("Anteckningar") } },
+            { tsImage, { QStringLiteral("Image"), QStringLiteral("Foto") } },
+            { tsAdr, { QStringLiteral("Address"), QStringLiteral("Adress") } },
+            { tsAttachments, { QStringLiteral("Attachments"), QStringLiteral("Bilagor") } },
+        };
+        for (const auto& [page, text] : pages)
+            pcInfo->setTabText(pcInfo->indexOf(page), Translate(text.first, text.second));
+    }
+}
+
+void TForm1::FormShow()
+{
+    auto* label = findChild<QLabel*>(QStringLiteral("laAlertVisitor"));
+    if (!label || !label->isVisible())
+        return;
+    DeskServices& services = DeskServiceHooks::services();
+    bool enabled = false;
+    if (TfrmDbLite* module = frmDbLite(); module && module->Table1.isActive() && !module->Table1.isEmpty()) {
+        for (const QString& field : { services.AlertVisitorEmailField(), services.AlertVisitorSmsNumberField() }) {
+            if (!field.isEmpty() && module->Table1.hasField(field) && !module->Table1.text(field).isEmpty()) {
+                enabled = true;
+                break;
+            }
+        }
+    }
+    label->setEnabled(enabled);
+}
+
+void TForm1::FormClose()
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    if (!DataHooks::maintenance().programFileReachable())
+        return;
+    timExternalFiles->stop();
+    timHour->stop();
+    if (!CurrentLogin().userName.isEmpty())
+        writeLogEvent(kLogLogout);
+    if (d->translatorMode)
+        SaveLanguageFile();
+    ShowStartStatus(Prompt::applicationTitle(), QStringLiteral("Sparar inställningar..."), QString(), logo_);
+    SaveSettings(QStringLiteral("Close"));
+    CloseStartStatus();
+    DeskServiceHooks::services().CloseImportPostPlugin();
+    StopPlugins();
+}
+
+void TForm1::FormDestroy()
+{
+    // There is no help system to release here; the local copy stays for the next start.
+    d->helpFile.clear();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shownOnce_ && startupComplete_) {
+        shownOnce_ = true;
+        // The panels get their stored sizes once the window has its own.
+        QTimer::singleShot(0, this, &TForm1::applyPanelSizes);
+    }
+    FormShow();
+}

@@ -1,0 +1,191 @@
+#pragma once
+// A data root for the tests that start the desk: the key file, a user list, an
+// ini file and a database with visits in each of the standard tabs, in a
+// temporary folder; plus a scripted login and a row writer.
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <memory>
+
+#include "data/dbmodule.h"
+#include "desk/deskservices.h"
+#include "desk/desksettings.h"
+#include "desk/loginstate.h"
+#include "desk/logindialogs.h"
+#include "desk/passwordhash.h"
+#include "desk/rights.h"
+#include "desk/userlist.h"
+#include "foundation/encryptedtext.h"
+#include "foundation/inifile.h"
+#include "foundation/keyfile.h"
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+#include "foundation/system.h"
+
+namespace DeskTest {
+
+inline const QString kComputer = QStringLiteral("DESK-04");
+
+// Answers the login dialog when it opens, as a user would type.
+class ScriptedLogin : public QObject {
+public:
+    ScriptedLogin(const QString& user, const QString& password)
+        : user_(user)
+        , password_(password)
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            auto* dialog = qobject_cast<TdlgLogIn*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            ++shown_;
+            dialog->eUser->setText(user_);
+            dialog->ePassword->setText(password_);
+            dialog->btOKClick();
+        });
+        timer_.start();
+    }
+    int shown() const { return shown_; }
+
+private:
+    QString user_;
+    QString password_;
+    QTimer timer_;
+    int shown_ = 0;
+};
+
+class DataRoot {
+public:
+    DataRoot()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        SetAppFolder(dir_->path());
+        ResetSettingsState();
+        SetSettingsFileName(QString());
+        SetComputerNameOverride(kComputer);
+        ResetDeskSettings();
+        ResetRightsState();
+        CurrentLogin() = LoginState();
+        DisplayNameRecord().clear();
+        SetSystemLogonCheck(nullptr);
+        ResetIdleState();
+        KeyFile keys;
+        keys.load(KeyFile::defaultPath());
+        userKey_ = keys.value(KeyFile::UserKey);
+        userIv_ = keys.value(KeyFile::UserIv);
+        SetUserListKeys(userKey_, userIv_);
+        SetRightsKeys(keys.value(KeyFile::UserRightsKey), keys.value(KeyFile::UserRightsIv));
+        SetSettingsKeys(keys);
+    }
+    ~DataRoot()
+    {
+        CloseDatabase();
+        CloseSettings();
+        ResetSettingsState();
+        SetComputerNameOverride(QString());
+        CurrentLogin() = LoginState();
+    }
+
+    QString path(const QString& name = QString()) const { return dir_->filePath(name); }
+    QString iniPath() const { return SettingsFileName(); }
+
+    // Users: name, plain password (empty for none), display name, type.
+    void writeUsers(const QList<QStringList>& users) const
+    {
+        QString text;
+        for (const QStringList& u : users) {
+            const QString stored = u.value(1).isEmpty() ? QString() : PasswordHash::makeWithIterations(u.value(1), 1000);
+            text += u.value(0) + u'\t' + stored + u'\t' + u.value(2) + u'\t' + u.value(3, QStringLiteral("0"))
+                + QStringLiteral("\r\n");
+        }
+        EncryptTextToFile(userKey_, userIv_, UserListFileName(), text);
+    }
+
+    void writeIni(const QByteArray& bytes) const
+    {
+        QFile file(iniPath());
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+    QByteArray iniBytes() const
+    {
+        QFile file(iniPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Creates the embedded database with its schema and the visits of each
+    // standard tab, then closes it again.
+    bool createDatabaseWithVisits(QString* error = nullptr)
+    {
+        DbSource = DefaultEmbeddedDatabase();
+        DbUser.clear();
+        DbPassword.clear();
+        OpenDatabase(error);
+        if (!frmDbLite() || !frmDbLite()->isConnected())
+            return false;
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        bool ok = insert(QStringLiteral("Besokare"),
+                      { { "ID", "000001" }, { "ID_PERSON", "000001" }, { "ENAMN", "Andersson" }, { "FNAMN", "Anna" },
+                          { "FORETAG", "Ekbacken AB" }, { "CHECKIN", today + " 08:00" }, { "GILTFROM", today + " 08:00" },
+                          { "STATUS", "2" } },
+                      error)
+            && insert(QStringLiteral("Besokare"),
+                { { "ID", "000002" }, { "ID_PERSON", "000002" }, { "ENAMN", "Berg" }, { "FNAMN", "Bo" },
+                    { "GILTFROM", today + " 15:00" }, { "GILTTOM", today + " 17:00" }, { "STATUS", "1" } },
+                error)
+            && insert(QStringLiteral("Besokare"),
+                { { "ID", "000003" }, { "ID_PERSON", "000003" }, { "ENAMN", "Ceder" }, { "FNAMN", "Cilla" },
+                    { "STATUS", "" } },
+                error)
+            && insert(QStringLiteral("BesArc"),
+                { { "ID", "000004" }, { "ID_PERSON", "000004" }, { "ENAMN", "Dahl" }, { "FNAMN", "Dan" },
+                    { "CHECKIN", yesterday + " 09:00" }, { "CHECKUT", yesterday + " 10:00" }, { "STATUS", "3" } },
+                error);
+        CloseDatabase();
+        return ok;
+    }
+
+    static bool insert(const QString& table, const QVariantMap& values, QString* error = nullptr)
+    {
+        QStringList columns, marks;
+        QVariantList binds;
+        for (auto it = values.begin(); it != values.end(); ++it) {
+            columns << u'[' + it.key() + u']';
+            marks << QStringLiteral("?");
+            binds << it.value();
+        }
+        const SqlStatement statement(
+            QStringLiteral("insert into [%1] (%2) values (%3)").arg(table, columns.join(u','), marks.join(u',')), binds);
+        if (DbExec(statement, frmDbLite()->ADOConnection1()))
+            return true;
+        if (error)
+            *error = ReportMainDbErrors();
+        return false;
+    }
+
+    // Rows of a table, by a where text written for the test.
+    static int count(const QString& table, const QString& where = QString())
+    {
+        QSqlQuery query(frmDbLite()->ADOConnection1());
+        if (!query.exec(QStringLiteral("select count(*) from %1%2").arg(table, where.isEmpty() ? QString() : QStringLiteral(" where ") + where)))
+            return -1;
+        return query.next() ? query.value(0).toInt() : -1;
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString userKey_;
+    QString userIv_;
+};
+
+} // namespace DeskTest

@@ -1,0 +1,407 @@
+// The main window started on a data root as the program starts it: login,
+// settings, database, the tabs of the visit list, the close; the settings
+// written back; the person status mark.
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+
+#include "dataroot.h"
+#include "data/dbsettings.h"
+#include "desk/entry.h"
+#include "desk/form1.h"
+#include "foundation/records.h"
+
+using namespace DeskTest;
+
+namespace {
+
+// The person status dialog as a user would answer it.
+class FakeRecords : public DeskServices {
+public:
+    QString answer;
+    bool ok = true;
+    QString seen;
+    bool EditPersonStatus(QString& record) override
+    {
+        seen = record;
+        record = answer;
+        return ok;
+    }
+};
+
+const QByteArray kGoldenIni = QByteArrayLiteral(
+    "; A workstation's own settings\r\n"
+    "[Utseende]\r\n"
+    "DESK-04 Width=1000\r\n"
+    "DESK-04 Height=700\r\n"
+    "DESK-04 Top=20\r\n"
+    "DESK-04 Left=30\r\n"
+    "DESK-04 Aktiv flik=Bokade\r\n"
+    "DESK-04 Filter1=foretag\r\n"
+    "DESK-04 Autos\xf6k=1\r\n"
+    "DESK-04 Edit Width=640\r\n"
+    "DESK-04 F\xe4ltordning=enamn;fnamn;foretag\r\n"
+    "DESK-04 Info status=0\r\n"
+    "DESK-04 Right Panel Width=300\r\n"
+    "DESK-05 Width=1280\r\n"
+    "Visa antal i flikar=1\r\n"
+    "Formatera mottagarf\xe4lt={enamn}, {fnamn}\r\n"
+    "\r\n"
+    "[Utskrift]\r\n"
+    "DESK-04 Namn=Kort;Etikett\r\n"
+    "DESK-04 Skrivare=Kortskrivare;Etikettskrivare\r\n"
+    "DESK-04 Checkinskrivarknapp=0\r\n"
+    "StandardLayout=G\xe4st.vmb\r\n"
+    "\r\n"
+    "[Inst\xe4llningar]\r\n"
+    "Updatera databas=30\r\n"
+    "Adresser anv\xe4nds ej=0\r\n"
+    "[Databas]\r\n"
+    "Ers\xe4tt data tabeller=mottag\r\n"
+    "[Kolumner]\r\n"
+    "Ordning=ID;ENAMN;FNAMN;FORETAG;CHECKIN;STATUS;ID_MOTTAG;PERSONNR;NR;REGNR;EXTRA;ARENDE;MOTTAGARE;ANTAL;EXTRA2;"
+    "CHECKUT;GILTFROM;GILTTOM;ID_Visit;Created;CreatedUser;Changed;ChangedUser;\r\n"
+    "Bredd=ID=60;ENAMN=120;FNAMN=100;FORETAG=140;CHECKIN=110;STATUS=90;ID_MOTTAG=50;PERSONNR=50;NR=50;REGNR=50;"
+    "EXTRA=50;ARENDE=50;MOTTAGARE=50;ANTAL=50;EXTRA2=50;CHECKUT=50;GILTFROM=50;GILTTOM=50;ID_Visit=50;Created=50;"
+    "CreatedUser=50;Changed=50;ChangedUser=50;\r\n");
+
+// The lines that differ, for the failure message.
+QByteArray lineDiff(const QByteArray& actual, const QByteArray& expected)
+{
+    const QList<QByteArray> a = actual.split('\n');
+    const QList<QByteArray> e = expected.split('\n');
+    QByteArray out;
+    for (const QByteArray& line : a) {
+        if (!e.contains(line))
+            out += "+ " + line.trimmed() + '\n';
+    }
+    for (const QByteArray& line : e) {
+        if (!a.contains(line))
+            out += "- " + line.trimmed() + '\n';
+    }
+    return out;
+}
+
+#define COMPARE_INI(actual, expected) QVERIFY2((actual) == (expected), lineDiff((actual), (expected)).constData())
+
+} // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startsLogsInAndListsEveryTab();
+    void firstUseOnAFreshDataRoot();
+    void cancelledLoginEndsWithoutTheWindow();
+    void debugStagesInOrder_data();
+    void debugStagesInOrder();
+    void closeWritesLogoutAndWindowOnly();
+    void settingsWrittenBackByteForByte();
+    void settingsGroupsTouchOnlyTheirKeys();
+    void personAlertHint_data();
+    void personAlertHint();
+    void personStatusCommandStoresAndRemoves();
+    void rendersTheMainWindow();
+
+private:
+    std::unique_ptr<DataRoot> root_;
+    std::unique_ptr<ScriptedPrompter> prompter_;
+    std::unique_ptr<Prompt::Scope> prompterScope_;
+    std::unique_ptr<TForm1> start(const QString& arguments, const QString& user = QStringLiteral("anna"),
+        const QString& password = QStringLiteral("hemligt"));
+};
+
+void TestForm1::init()
+{
+    root_ = std::make_unique<DataRoot>();
+    Prompt::setApplicationTitle(QStringLiteral("Zozuror"));
+    prompter_ = std::make_unique<ScriptedPrompter>();
+    prompterScope_ = std::make_unique<Prompt::Scope>(prompter_.get());
+}
+
+void TestForm1::cleanup()
+{
+    DeskServiceHooks::install(nullptr);
+    prompterScope_.reset();
+    prompter_.reset();
+    root_.reset();
+}
+
+std::unique_ptr<TForm1> TestForm1::start(const QString& arguments, const QString& user, const QString& password)
+{
+    ScriptedLogin login(user, password);
+    auto form = std::make_unique<TForm1>();
+    form->setArgumentText(arguments);
+    form->FormCreate();
+    return form;
+}
+
+void TestForm1::startsLogsInAndListsEveryTab()
+{
+    root_->writeUsers({ { "anna", "hemligt", "Anna Andersson", "0" } });
+    QString error;
+    QVERIFY2(root_->createDatabaseWithVisits(&error), qPrintable(error));
+
+    auto form = start(QString());
+    QVERIFY(!form->terminateRequested());
+    QVERIFY(form->startupComplete());
+    QCOMPARE(CurrentLogin().userName, QStringLiteral("anna"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Zozuror 7.32 ( Anna Andersson )"));
+    QCOMPARE(form->selectedMode(), 0);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+
+    // Every standard tab lists its visits.
+    QVERIFY(form->tabActArc);
+    QCOMPARE(form->tabActArc->count(), 4);
+    for (int i = 0; i < form->tabActArc->count(); ++i) {
+        form->tabActArc->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        const QString tab = form->activeTabKey();
+        QVERIFY2(frmDbLite()->Table1.rowCount() > 0, qPrintable(tab));
+        QVERIFY2(form->DBGrid1->model() && form->DBGrid1->model()->rowCount() > 0, qPrintable(tab));
+    }
+    form->selectTabByKey(QStringLiteral("Arkiv"));
+    QCOMPARE(frmDbLite()->Table1.text(QStringLiteral("ENAMN")), QStringLiteral("Dahl"));
+
+    // The start-up wrote the login event.
+    QCOMPARE(DataRoot::count(QStringLiteral("[Log]"), QStringLiteral("[Event] = 1 and [User] = 'anna'")), 1);
+    form->close();
+    QCOMPARE(DataRoot::count(QStringLiteral("[Log]"), QStringLiteral("[Event] = 2")), 1);
+}
+
+void TestForm1::firstUseOnAFreshDataRoot()
+{
+    QVERIFY(!QFileInfo::exists(UserListFileName()));
+    auto form = start(QString(), QStringLiteral("SYS"), FirstUsePassword());
+    QVERIFY(!form->terminateRequested());
+    QVERIFY(form->startupComplete());
+    QCOMPARE(CurrentLogin().userName, QStringLiteral("SYS"));
+    // The installation's files exist now: key file, user list, ini file, database.
+    QVERIFY(QFileInfo::exists(root_->path(QStringLiteral("keys.dat"))));
+    QVERIFY(QFileInfo::exists(UserListFileName()));
+    QVERIFY(QFileInfo::exists(root_->iniPath()));
+    QVERIFY(QFileInfo::exists(root_->path(QStringLiteral("db/Zozuror.sqlite"))));
+    QVERIFY(frmDbLite() && frmDbLite()->isConnected());
+    QCOMPARE(DataRoot::count(QStringLiteral("[Besokare]")), 0);
+    QCOMPARE(DataRoot::count(QStringLiteral("[Log]"), QStringLiteral("[Event] = 1")), 1);
+    // Nothing asked on the way but the login's note on the first-use account:
+    // no database question, no error.
+    QCOMPARE(prompter_->asked().size(), 1);
+    QVERIFY(prompter_->asked().first().text.contains(QStringLiteral("\"SYS\"")));
+}
+
+void TestForm1::cancelledLoginEndsWithoutTheWindow()
+{
+    root_->writeUsers({ { "anna", "hemligt", "Anna", "0" } });
+    // Three wrong passwords end the dialog as a cancel does.
+    prompter_->setNextAnswers({ IDOK, IDOK, IDOK });
+    auto form = start(QString(), QStringLiteral("anna"), QStringLiteral("fel"));
+    QVERIFY(form->terminateRequested());
+    QCOMPARE(form->exitCode(), DeskExit::LoginFailed);
+    // The start-up still ran to its end, as it always did; no mode was armed.
+    QVERIFY(form->startupComplete());
+    QCOMPARE(form->selectedMode(), 0);
+}
+
+void TestForm1::debugStagesInOrder_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("first parameter") << "debug" << true;
+    QTest::newRow("second parameter") << "x\tdebug" << false;
+}
+
+void TestForm1::debugStagesInOrder()
+{
+    QFETCH(QString, arguments);
+    QFETCH(bool, shown);
+    root_->writeUsers({ { "anna", "hemligt", "Anna", "0" } });
+    auto form = start(arguments);
+    QStringList stages;
+    for (const PromptQuestion& q : prompter_->asked()) {
+        if (q.caption == u"Debug")
+            stages << q.text;
+    }
+    QStringList expected;
+    if (shown) {
+        expected << QStringLiteral("FormCreate Start") << QStringLiteral("FormCreate 1") << QStringLiteral("FormCreate 2")
+                 << QStringLiteral("FormCreate 2");
+        for (int i = 3; i <= 16; ++i)
+            expected << QStringLiteral("FormCreate %1").arg(i);
+        expected << QStringLiteral("FormCreate End");
+    }
+    QCOMPARE(stages, expected);
+}
+
+void TestForm1::closeWritesLogoutAndWindowOnly()
+{
+    root_->writeUsers({ { "anna", "hemligt", "Anna", "0" } });
+    root_->writeIni(QByteArrayLiteral("[Utskrift]\r\nDESK-04 Namn=Kort\r\n"));
+    auto form = start(QString());
+    QVERIFY(form->startupComplete());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->resize(900, 650);
+    form->move(40, 50);
+    DeskSettings().printerNames = QStringLiteral("Kort\tEtikett");
+    form->close();
+    const QByteArray ini = root_->iniBytes();
+    QVERIFY(ini.contains("DESK-04 Width=900\r\n"));
+    QVERIFY(ini.contains("DESK-04 Height=650\r\n"));
+    // The close saves the window, not the printing keys.
+    QVERIFY(ini.contains("DESK-04 Namn=Kort\r\n"));
+    QVERIFY(!ini.contains("Etikett"));
+}
+
+void TestForm1::settingsWrittenBackByteForByte()
+{
+    root_->writeUsers({ { "anna", "hemligt", "Anna", "0" } });
+    root_->writeIni(kGoldenIni);
+    auto form = start(QString());
+    QVERIFY(form->startupComplete());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(form->width(), 1000);
+    QCOMPARE(form->activeTabKey(), QStringLiteral("Bokade"));
+    QCOMPARE(DeskSettings().editWidth, 640);
+    QCOMPARE(DeskSettings().fieldOrder, QStringLiteral("enamn\tfnamn\tforetag"));
+
+    // Nothing changed: every group written back leaves the file as it was.
+    form->SaveSettings(QStringLiteral("Close"));
+    COMPARE_INI(root_->iniBytes(), kGoldenIni);
+    for (const QString& group : SaveSettingsGroups().mid(1)) {
+        if (group == u"Inställning")
+            continue; // also stores the derived person-matching fields; below
+        form->SaveSettings(group);
+        QVERIFY2(root_->iniBytes() == kGoldenIni, (group.toUtf8() + '\n' + lineDiff(root_->iniBytes(), kGoldenIni)).constData());
+    }
+    form->close();
+    COMPARE_INI(root_->iniBytes(), kGoldenIni);
+}
+
+void TestForm1::settingsGroupsTouchOnlyTheirKeys()
+{
+    root_->writeUsers({ { "anna", "hemligt", "Anna", "0" } });
+    root_->writeIni(kGoldenIni);
+    auto form = start(QString());
+    QVERIFY(form->startupComplete());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+
+    // A printing change saved with "Utskrift" leaves the window alone.
+    DeskSettings().printerNames = QStringLiteral("Kort\tEtikett\tA4");
+    DeskSettings().checkInPrinterButton = -1; // the default: the key goes
+    form->resize(1100, 700);
+    form->SaveSettings(QStringLiteral("Utskrift"));
+    QByteArray expected = kGoldenIni;
+    expected.replace("DESK-04 Namn=Kort;Etikett\r\n", "DESK-04 Namn=Kort;Etikett;A4\r\n");
+    expected.replace("DESK-04 Checkinskrivarknapp=0\r\n", "");
+    COMPARE_INI(root_->iniBytes(), expected);
+
+    // The built-in tab set is stored as nothing; the active tab is the window's.
+    DeskSettings().tabKeys = QStringLiteral("Dagens\tBokade\tAktiva\tArkiv");
+    form->SaveSettings(QStringLiteral("Flikar"));
+    COMPARE_INI(root_->iniBytes(), expected);
+    QVERIFY(!root_->iniBytes().contains("Flikar="));
+
+    form->SaveSettings(QStringLiteral("Close"));
+    expected.replace("DESK-04 Width=1000\r\n", "DESK-04 Width=1100\r\n");
+    COMPARE_INI(root_->iniBytes(), expected);
+}
+
+void TestForm1::personAlertHint_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("blocked by a named user") << "Status=3\tUserID=anna\tUserName=Anna A\tDate=2024-05-10 10:00\t"
+                                             << "Personen är spärrad\nav Anna A (anna)\n2024-05-10 10:00";
+    QTest::newRow("without a display name") << "Status=3\tUserID=anna\tDate=2024-05-10\t"
+                                            << "Personen är spärrad\nav anna\n2024-05-10";
+    QTest::newRow("without a date") << "Status=3\tUserID=anna\tUserName=Anna A\t" << "Personen är spärrad\nav Anna A (anna)";
+    QTest::newRow("another status") << "Status=2\tUserID=anna\t" << "";
+    QTest::newRow("no status") << "UserID=anna\t" << "";
+}
+
+void TestForm1::personAlertHint()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, hint);
+    root_->writeUsers({ { "anna", "hemligt", "Anna", "0" } });
+    QVERIFY(root_->createDatabaseWithVisits());
+    auto form = start(QString());
+    QVERIFY(form->startupComplete());
+    form->selectTabByKey(QStringLiteral("Aktiva"));
+    const QString person = frmDbLite()->Table1.text(QStringLiteral("id_Person"));
+    QVERIFY(!person.isEmpty());
+    form->WritePersonAlert(QStringLiteral("777777"), QStringLiteral("Status=3\tUserID=bo\t"));
+    form->WritePersonAlert(person, record);
+    QString back;
+    QVERIFY(form->ReadPersonAlert(person, &back));
+    QCOMPARE(back, record);
+    form->ShowPersonAlert();
+    QCOMPARE(form->imPersonAlert->toolTip(), hint);
+    QCOMPARE(form->imPersonAlert->isVisibleTo(form.get()), !hint.isEmpty());
+    // One line per person, the other person's line kept.
+    const QString stored = ReadSystemValueDef(QStringLiteral("PersonAlert"), QString()).toString();
+    QCOMPARE(stored, QStringLiteral("777777=Status=3;UserID=bo;\r\n") + person + u'=' + TabsToSemicolons(record));
+}
+
+void TestForm1::personStatusCommandStoresAndRemoves()
+{
+    root_->writeUsers({ { "anna", "hemligt", "Anna", "0" } });
+    QVERIFY(root_->createDatabaseWithVisits());
+    FakeRecords records;
+    DeskServiceHooks::install(&records);
+    auto form = start(QString());
+    form->selectTabByKey(QStringLiteral("Aktiva"));
+    const QString person = frmDbLite()->Table1.text(QStringLiteral("id_Person"));
+
+    records.answer = QStringLiteral("Status=3\tUserID=anna\tUserName=Anna\tDate=2024-05-10 10:00\t");
+    form->miPersonStatusClick();
+    QCOMPARE(records.seen, QString());
+    QVERIFY(form->imPersonAlert->isVisibleTo(form.get()));
+
+    // Two visits of one person share the mark; "Normal" removes the line.
+    records.answer.clear();
+    form->miPersonStatusClick();
+    QCOMPARE(records.seen, QStringLiteral("Status=3\tUserID=anna\tUserName=Anna\tDate=2024-05-10 10:00\t"));
+    QVERIFY(!form->imPersonAlert->isVisibleTo(form.get()));
+    QVERIFY(!form->ReadPersonAlert(person, nullptr));
+    QCOMPARE(ReadSystemValueDef(QStringLiteral("PersonAlert"), QString()).toString(), QString());
+
+    // A cancelled dialog changes nothing.
+    records.ok = false;
+    records.answer = QStringLiteral("Status=3\tUserID=x\t");
+    form->miPersonStatusClick();
+    QVERIFY(!form->ReadPersonAlert(person, nullptr));
+}
+
+// The picture of the window for people to look at (/tmp/zz-renders, or ZZ_RENDER_DIR).
+void TestForm1::rendersTheMainWindow()
+{
+    root_->writeUsers({ { "anna", "hemligt", "Anna Andersson", "0" } });
+    QVERIFY(root_->createDatabaseWithVisits());
+    root_->writeIni(QByteArrayLiteral("[Utseende]\r\nDESK-04 Width=1280\r\nDESK-04 Height=720\r\n"));
+    auto form = start(QString());
+    QVERIFY(form->startupComplete());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->selectTabByKey(QStringLiteral("Aktiva"));
+    QTest::qWait(200);
+    const QString folder = qEnvironmentVariable("ZZ_RENDER_DIR", QStringLiteral("/tmp/zz-renders"));
+    QDir().mkpath(folder);
+    const QImage image = form->grab().toImage();
+    QCOMPARE(image.size(), form->size());
+    QVERIFY(image.save(QDir(folder).filePath(QStringLiteral("l1-main.png"))));
+}
+
+QTEST_MAIN(TestForm1)
+#include "test_form1.moc"

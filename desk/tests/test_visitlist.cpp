@@ -1,0 +1,578 @@
+// The main window's visit list on a fixture database, offscreen, on SQLite
+// and MariaDB: every tab lists its rows, the search while typing runs one
+// query per burst of keys, typed quotes and backslashes are plain text, the
+// filters, the value lists, the period box, "&Rensa", sorting by a title and
+// the command states of the current row.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include "data/tests/dbmodulefixture.h"
+#include "data/fieldlists.h"
+#include "data/visitlists.h"
+#include "data/visittabs.h"
+#include "desk/desksettings.h"
+#include "desk/filterbar.h"
+#include "desk/form1.h"
+#include "desk/listservices.h"
+#include "desk/loginstate.h"
+#include "desk/visitlistmodel.h"
+#include "deskfixture.h"
+#include "foundation/localesettings.h"
+#include "foundation/prompt.h"
+
+namespace {
+
+const QString kTabs = QStringLiteral(
+    "Dagens\tBokade\tAktiva\tArkiv\tEjKlara\tDagensBokade\tDagensIncheckade\tIncheckade\tEgen1\tAlla");
+
+// Today is 2024-05-10 for every test.
+const QStringList kFixture = {
+    "insert into [Mottag] ([ID_MOTTAG], [ENAMN], [FNAMN]) values ('000501', 'Vikström', 'Vera')",
+    "insert into [Mottag] ([ID_MOTTAG], [ENAMN], [FNAMN]) values ('000502', 'Östlund', 'Olle')",
+    // Booked for today, and one booked next week.
+    "insert into [Besokare] ([ID], [ID_PERSON], [ID_MOTTAG], [ENAMN], [FNAMN], [FORETAG], [GILTFROM], [GILTTOM], [STATUS])"
+    " values ('000001', '000001', '000501', 'Andersson', 'Anna', 'Acme', '2024-05-10 09:00', '2024-05-10', '1')",
+    "insert into [Besokare] ([ID], [ID_PERSON], [ID_MOTTAG], [ENAMN], [FNAMN], [FORETAG], [GILTFROM], [STATUS])"
+    " values ('000005', '000005', '000502', 'O''Brien', 'Ed', 'Backslash AB', '2024-05-17 09:00', '1')",
+    // Checked in today.
+    "insert into [Besokare] ([ID], [ID_PERSON], [ID_MOTTAG], [ENAMN], [FNAMN], [FORETAG], [CHECKIN], [STATUS])"
+    " values ('000002', '000002', '000501', 'Berg', 'Bo', 'Acme', '2024-05-10 08:00', '2')",
+    // Checked out yesterday.
+    "insert into [Besokare] ([ID], [ID_PERSON], [ENAMN], [FNAMN], [CHECKIN], [CHECKUT], [GILTTOM], [STATUS])"
+    " values ('000003', '000003', 'Carlsson', 'Cy', '2024-05-09 08:00', '2024-05-09 10:00', '2024-05-09', '3')",
+    // Not complete.
+    "insert into [Besokare] ([ID], [ID_PERSON], [ENAMN], [FNAMN], [STATUS]) values ('000004', '000004', 'Dahl', 'Di', '')",
+    // The placeholder person row is never listed.
+    "insert into [Besokare] ([ID], [ID_PERSON], [ENAMN], [STATUS]) values ('000006', 'nopers', 'Ingen', '1')",
+    "insert into [BesArc] ([ID], [ID_PERSON], [ENAMN], [FNAMN], [STATUS]) values ('000090', '000090', 'Arkivsson', 'Ari', '3')",
+    "insert into [BesOld] ([ID], [ID_PERSON], [ENAMN], [FNAMN], [STATUS]) values ('000080', '000080', 'Tidigsson', 'Tim', '3')",
+};
+
+// The rows the grid shows, by visitor number, in their order.
+QString listedIds(TForm1& form)
+{
+    const VisitListModel* model = form.visitListModel();
+    const int column = model->columnOfKind(VisitColumn::Id);
+    QStringList ids;
+    for (int r = 0; r < model->rowCount(); ++r)
+        ids << model->index(r, column).data().toString();
+    return ids.join(QLatin1Char(','));
+}
+
+QString sortedIds(TForm1& form)
+{
+    QStringList ids = listedIds(form).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    ids.sort();
+    return ids.join(QLatin1Char(','));
+}
+
+// How often the visit list was opened with a statement: the list query
+// counter (the counts beside it are not counted).
+class ListQueryCounter {
+public:
+    ListQueryCounter()
+    {
+        Dataset& list = frmDbLite()->Table1;
+        wasOpen_ = list.isActive();
+        QObject::connect(&list, &Dataset::reset, &context_, [this, &list] {
+            if (list.isActive() && !wasOpen_)
+                ++opened_;
+            wasOpen_ = list.isActive();
+        });
+    }
+    int count() const { return opened_; }
+
+private:
+    QObject context_;
+    bool wasOpen_ = false;
+    int opened_ = 0;
+};
+
+int listQueries(const ListQueryCounter& counter)
+{
+    return counter.count();
+}
+
+void selectTab(TForm1& form, const QString& key)
+{
+    const int index = TabIndexOf(key);
+    QCOMPARE(TabKeyAt(index).toLower(), key.toLower());
+    if (form.tabActArc->currentIndex() == index)
+        form.tabActArcChange();
+    else
+        form.tabActArc->setCurrentIndex(index);
+}
+
+class FakeRecipients : public ListAreaServices {
+public:
+    QString chosen;
+    int registerOpened = 0;
+    QStringList searches;
+    QString SelectRecipient(const QString&) override
+    {
+        ++registerOpened;
+        return chosen;
+    }
+    void SearchRecipients(QLineEdit* box, const std::function<void(const QString&)>&) override
+    {
+        searches << box->text();
+    }
+};
+
+} // namespace
+
+class TestVisitList : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DeskFixture> fixture_;
+    ScriptedPrompter prompter_;
+    std::unique_ptr<Prompt::Scope> prompt_;
+
+    // A main window on a fresh fixture database of the row's engine.
+    struct Desk {
+        std::unique_ptr<DbHarness::TestDatabase> db;
+        std::unique_ptr<TForm1> form;
+        ~Desk()
+        {
+            form.reset();
+            CloseDatabase();
+        }
+    };
+
+    bool openDesk(Desk& desk, DbHarness::Engine engine, QString* why)
+    {
+        desk.db = std::make_unique<DbHarness::TestDatabase>(engine);
+        if (desk.db->skipped()) {
+            *why = QStringLiteral("SKIP ") + desk.db->error();
+            return false;
+        }
+        if (!desk.db->isOpen()) {
+            *why = desk.db->error();
+            return false;
+        }
+        DeskSettingsValues& s = DeskSettings();
+        s.tabKeys = kTabs;
+        s.tabCaptions = DefaultVisitTabCaptions() + QStringLiteral("\tEgen1=B-namn\tAlla=Alla");
+        s.tabConditions = QStringLiteral("Egen1=Enamn:=:B*");
+        desk.form = std::make_unique<TForm1>();
+        desk.form->selectTabByKey(QStringLiteral("Aktiva"));
+        desk.form->resize(1000, 600);
+        desk.form->show();
+        QApplication::setActiveWindow(desk.form.get());
+        InstallVisitListOpeners();
+        if (!DbModuleTest::openModuleOn(*desk.db, why))
+            return false;
+        const QSqlDatabase db = frmDbLite()->ADOConnection1();
+        for (const QString& sql : kFixture) {
+            if (!DbExec(SqlStatement(sql), db)) {
+                *why = sql + QStringLiteral(": ") + ReportMainDbErrors();
+                return false;
+            }
+        }
+        // A backslash in a literal means something else on MariaDB: the value is bound.
+        if (!DbExec(SqlStatement(QStringLiteral("update [Besokare] set [FORETAG] = ? where [ID] = '000005'"),
+                                 { QStringLiteral("Back\\slash AB") }),
+                    db)) {
+            *why = ReportMainDbErrors();
+            return false;
+        }
+        SetFilterField(QStringLiteral("enamn"), desk.form->plFilter1, QString());
+        SetFilterField(QStringLiteral("fnamn"), desk.form->plFilter2, QString());
+        SetFilterField(QStringLiteral("foretag"), desk.form->plFilter3, QString());
+        desk.form->btGetClick();
+        return true;
+    }
+
+#define OPEN_DESK(desk)                                                                                               \
+    QFETCH(DbHarness::Engine, engine);                                                                                \
+    Desk desk;                                                                                                        \
+    {                                                                                                                 \
+        QString why;                                                                                                  \
+        if (!openDesk(desk, engine, &why)) {                                                                          \
+            if (why.startsWith(QLatin1String("SKIP ")))                                                               \
+                QSKIP(qPrintable(why));                                                                               \
+            QFAIL(qPrintable(why));                                                                                   \
+        }                                                                                                             \
+    }                                                                                                                 \
+    TForm1& form = *desk.form
+
+private slots:
+    void initTestCase()
+    {
+        LocaleSettings::setCurrent(LocaleSettings::swedish());
+        prompt_ = std::make_unique<Prompt::Scope>(&prompter_);
+    }
+    void init()
+    {
+        fixture_ = std::make_unique<DeskFixture>();
+        ResetDeskSettings();
+        CurrentLogin().userName = QStringLiteral("Anna");
+        CurrentLogin().typeIndex = 0; // every right
+        Clock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(12, 0)));
+        prompter_.clear();
+        ListRefreshSuspended = false;
+        ShowTabCounts = false;
+    }
+    void cleanup()
+    {
+        CloseDatabase();
+        Clock::reset();
+        fixture_.reset();
+    }
+
+    void tabs_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("ids");
+        const struct {
+            const char* tab;
+            const char* ids;
+        } rows[] = {
+            { "Aktiva", "000001,000002,000003,000004,000005" },
+            { "Dagens", "000001,000002" },
+            { "Bokade", "000001,000005" },
+            { "Arkiv", "000090" },
+            { "EjKlara", "000004" },
+            { "DagensBokade", "000001" },
+            { "DagensIncheckade", "000002" },
+            { "Incheckade", "000002" },
+            { "Egen1", "000002" },
+            { "Alla", "000001,000002,000003,000004,000005,000080" },
+        };
+        for (DbHarness::Engine e : DbHarness::engines()) {
+            for (const auto& row : rows)
+                QTest::addRow("%s/%s", qPrintable(DbHarness::engineName(e)), row.tab)
+                    << e << QString::fromLatin1(row.tab) << QString::fromLatin1(row.ids);
+        }
+    }
+    void tabs()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, ids);
+        OPEN_DESK(desk);
+        selectTab(form, tab);
+        QCOMPARE(form.activeTabKey(), tab);
+        QCOMPARE(sortedIds(form), ids);
+        // The archive menus follow the tab.
+        const bool archive = tab == u"Arkiv";
+        QCOMPARE(form.command(QStringLiteral("miActivate"))->isVisible(), archive);
+        QCOMPARE(form.command(QStringLiteral("miArchive"))->isVisible(), !archive);
+    }
+
+    void tabCounts_data() { DbHarness::addEngineRows(); }
+    void tabCounts()
+    {
+        OPEN_DESK(desk);
+        ShowTabCounts = true;
+        form.btGetClick();
+        QCOMPARE(form.tabActArc->tabText(TabIndexOf(QStringLiteral("Dagens"))), QStringLiteral("Dagens (2)"));
+        QCOMPARE(form.tabActArc->tabText(TabIndexOf(QStringLiteral("Egen1"))), QStringLiteral("B-namn (1)"));
+        ShowTabCounts = false;
+        form.btGetClick();
+        QCOMPARE(form.tabActArc->tabText(TabIndexOf(QStringLiteral("Dagens"))), QStringLiteral("Dagens"));
+    }
+
+    // "Sök direkt" on: a burst of keys runs the list query once, after the
+    // pause; the list then holds what was typed.
+    void searchWhileTyping_data() { DbHarness::addEngineRows(); }
+    void searchWhileTyping()
+    {
+        OPEN_DESK(desk);
+        form.miAutoSearch->setChecked(true);
+        QVERIFY(!form.btGet->isEnabled());
+        QCOMPARE(form.tiWaitFilter->interval(), 500);
+        ListQueryCounter counter;
+        form.cbFilter1->setFocus();
+        QTest::keyClicks(form.cbFilter1, QStringLiteral("and"));
+        QCOMPARE(listQueries(counter), 0);
+        QVERIFY(form.tiWaitFilter->isActive());
+        QVERIFY(form.btClear->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(listQueries(counter), 1, 5000);
+        QCOMPARE(sortedIds(form), QStringLiteral("000001"));
+        // Nothing else follows the burst.
+        QTest::qWait(800);
+        QCOMPARE(listQueries(counter), 1);
+
+        // A second burst: one more query.
+        QTest::keyClick(form.cbFilter1, Qt::Key_Backspace);
+        QTest::keyClick(form.cbFilter1, Qt::Key_Backspace);
+        QTest::keyClick(form.cbFilter1, Qt::Key_Backspace);
+        QTRY_COMPARE_WITH_TIMEOUT(listQueries(counter), 2, 5000);
+        QCOMPARE(sortedIds(form), QStringLiteral("000001,000002,000003,000004,000005"));
+    }
+
+    // "Sök direkt" off: typing only enables "&Rensa"; Enter fetches.
+    void searchOnEnter_data() { DbHarness::addEngineRows(); }
+    void searchOnEnter()
+    {
+        OPEN_DESK(desk);
+        form.miAutoSearch->setChecked(false);
+        QVERIFY(form.btGet->isEnabled());
+        ListQueryCounter counter;
+        QTest::keyClicks(form.cbFilter1, QStringLiteral("be"));
+        QVERIFY(!form.tiWaitFilter->isActive());
+        QVERIFY(form.btClear->isEnabled());
+        QTest::qWait(700);
+        QCOMPARE(listQueries(counter), 0);
+        QTest::keyClick(form.cbFilter1, Qt::Key_Return);
+        QCOMPARE(listQueries(counter), 1);
+        QCOMPARE(sortedIds(form), QStringLiteral("000002"));
+        // The visitor number box fetches on Enter too, padded to six digits.
+        form.cbFilter1->setEditText(QString());
+        QTest::keyClicks(form.edID, QStringLiteral("4"));
+        QTest::keyClick(form.edID, Qt::Key_Enter);
+        QCOMPARE(sortedIds(form), QStringLiteral("000004"));
+    }
+
+    // Quotes, backslashes and wildcards typed into a box are characters.
+    void typedTextIsPlain_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<int>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("ids");
+        for (DbHarness::Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e);
+            QTest::newRow(qPrintable(n + "/quote")) << e << 0 << "O'B" << "000005";
+            QTest::newRow(qPrintable(n + "/quote alone")) << e << 0 << "'" << "";
+            QTest::newRow(qPrintable(n + "/backslash")) << e << 2 << "Back\\s" << "000005";
+            QTest::newRow(qPrintable(n + "/lone backslash")) << e << 0 << "\\" << "";
+            QTest::newRow(qPrintable(n + "/percent")) << e << 0 << "%" << "";
+            QTest::newRow(qPrintable(n + "/underscore")) << e << 0 << "_" << "";
+            QTest::newRow(qPrintable(n + "/sql")) << e << 0 << "x' or '1'='1" << "";
+        }
+    }
+    void typedTextIsPlain()
+    {
+        QFETCH(int, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, ids);
+        OPEN_DESK(desk);
+        QComboBox* boxes[] = { form.cbFilter1, form.cbFilter2, form.cbFilter3 };
+        boxes[box]->setEditText(typed);
+        form.btGetClick();
+        QVERIFY2(prompter_.asked().isEmpty(), "no error box");
+        QCOMPARE(sortedIds(form), ids);
+    }
+
+    // The boxes' fields: all fields, a recipient field through the
+    // recipients, a period of a date field.
+    void filterFields_data() { DbHarness::addEngineRows(); }
+    void filterFields()
+    {
+        OPEN_DESK(desk);
+        form.BuildFilterMenu();
+        // "Alla fält": every word must begin some listed field.
+        form.plFilter1xClick(form.plFilter1);
+        form.pmFilter->hide();
+        form.miAllFieldsClick(form.miAllFields);
+        QCOMPARE(form.cbFilter1->toolTip(), QString());
+        QCOMPARE(form.plFilter1->text(), QStringLiteral("Alla fält"));
+        form.cbFilter1->setEditText(QStringLiteral("acme bo"));
+        form.btGetClick();
+        QCOMPARE(sortedIds(form), QStringLiteral("000002"));
+        form.cbFilter1->setEditText(QString());
+
+        // A recipient field lists the visits of the recipients that match.
+        QAction* recipientLastName = nullptr;
+        for (QAction* item : form.miRecipients->actions()) {
+            if (item->data().toString().compare(QLatin1String("mottag.enamn"), Qt::CaseInsensitive) == 0)
+                recipientLastName = item;
+        }
+        QVERIFY(recipientLastName);
+        form.plFilter1xClick(form.plFilter2);
+        form.pmFilter->hide();
+        form.miAllFieldsClick(recipientLastName);
+        QCOMPARE(form.cbFilter2->toolTip().toLower(), QStringLiteral("mottag.enamn"));
+        form.cbFilter2->setEditText(QStringLiteral("vik"));
+        form.btGetClick();
+        QCOMPARE(sortedIds(form), QStringLiteral("000001,000002"));
+        form.cbFilter2->setEditText(QStringLiteral("östl"));
+        form.btGetClick();
+        QCOMPARE(sortedIds(form), QStringLiteral("000005"));
+        form.cbFilter2->setEditText(QString());
+
+        // A period box opens the period picker instead of a list, and fetches.
+        QAction* bookedPeriod = nullptr;
+        for (QAction* item : form.miPeriod->actions()) {
+            if (item->data().toString().compare(QLatin1String("Period:GILTFROM"), Qt::CaseInsensitive) == 0)
+                bookedPeriod = item;
+        }
+        QVERIFY(bookedPeriod);
+        form.plFilter1xClick(form.plFilter3);
+        form.pmFilter->hide();
+        form.miAllFieldsClick(bookedPeriod);
+        QVERIFY(form.plFilter3->text().startsWith(QStringLiteral("Period - ")));
+        int picks = 0;
+        SetFilterPeriodPicker([&picks](QString& from, QString& to) {
+            ++picks;
+            from = QStringLiteral("2024-05-10");
+            to = QStringLiteral("2024-05-10");
+            return true;
+        });
+        ListQueryCounter counter;
+        form.cbFilter3->showPopup();
+        SetFilterPeriodPicker(nullptr);
+        QCOMPARE(picks, 1);
+        QCOMPARE(form.cbFilter3->count(), 1);
+        QCOMPARE(form.cbFilter3->currentText(), QStringLiteral("2024-05-10 - 2024-05-10"));
+        QCOMPARE(listQueries(counter), 1);
+        QCOMPARE(sortedIds(form), QStringLiteral("000001"));
+    }
+
+    // A box's value list offers the values under the other boxes' filters,
+    // after an empty line.
+    void valueList_data() { DbHarness::addEngineRows(); }
+    void valueList()
+    {
+        OPEN_DESK(desk);
+        form.cbFilter3->setEditText(QStringLiteral("acme"));
+        QVERIFY(form.cbFilter1DropDown(form.cbFilter1));
+        QStringList items;
+        for (int i = 0; i < form.cbFilter1->count(); ++i)
+            items << form.cbFilter1->itemText(i);
+        QCOMPARE(items, (QStringList { "", "Andersson", "Berg" }));
+        // Filling the list leaves the typed text and starts no search.
+        QCOMPARE(form.cbFilter1->currentText(), QString());
+        QVERIFY(!form.tiWaitFilter->isActive());
+        // Choosing a value fetches.
+        ListQueryCounter counter;
+        form.cbFilter1->setCurrentIndex(2);
+        emit form.cbFilter1->activated(2);
+        QCOMPARE(listQueries(counter), 1);
+        QCOMPARE(sortedIds(form), QStringLiteral("000002"));
+    }
+
+    // "&Rensa" empties the five texts, keeps the fields and the tab, runs one
+    // fetch and keeps the current visitor.
+    void clearFilters_data() { DbHarness::addEngineRows(); }
+    void clearFilters()
+    {
+        OPEN_DESK(desk);
+        form.cbFilter3->setEditText(QStringLiteral("acme"));
+        form.btGetClick();
+        QCOMPARE(sortedIds(form), QStringLiteral("000001,000002"));
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000002"), frmDbLite()->Table1));
+        form.edAdvMot->setToolTip(QStringLiteral("000501"));
+        form.miAutoSearch->setChecked(true);
+        QTest::keyClicks(form.cbFilter1, QStringLiteral("b")); // a search waiting
+        ListQueryCounter counter;
+        form.btClearClick();
+        QCOMPARE(listQueries(counter), 1);
+        QCOMPARE(form.cbFilter1->currentText(), QString());
+        QCOMPARE(form.cbFilter3->currentText(), QString());
+        QCOMPARE(form.edAdvMot->toolTip(), QString());
+        QCOMPARE(form.cbFilter3->toolTip(), QStringLiteral("foretag"));
+        QCOMPARE(form.activeTabKey(), QStringLiteral("Aktiva"));
+        QCOMPARE(sortedIds(form), QStringLiteral("000001,000002,000003,000004,000005"));
+        QCOMPARE(frmDbLite()->Table1.text(QStringLiteral("ID")), QStringLiteral("000002"));
+        QVERIFY(!form.btClear->isEnabled());
+        QTest::qWait(700);
+        QCOMPARE(listQueries(counter), 1);
+    }
+
+    // The recipient search: an emptied box fetches at once without the
+    // recipient; Enter in an empty box opens the full choice.
+    void recipientSearch_data() { DbHarness::addEngineRows(); }
+    void recipientSearch()
+    {
+        OPEN_DESK(desk);
+        FakeRecipients recipients;
+        ListAreaServices* previous = ListAreaHooks::install(&recipients);
+        recipients.chosen = QStringLiteral("000502");
+        form.edAdvMot->setFocus();
+        QTest::keyClick(form.edAdvMot, Qt::Key_Return);
+        QCOMPARE(recipients.registerOpened, 1);
+        QCOMPARE(form.edAdvMot->toolTip(), QStringLiteral("000502"));
+        QCOMPARE(form.edAdvMot->text(), QStringLiteral("Olle Östlund"));
+        QCOMPARE(sortedIds(form), QStringLiteral("000005"));
+        ListQueryCounter counter;
+        form.edAdvMot->clear();
+        QCOMPARE(listQueries(counter), 1);
+        QCOMPARE(form.edAdvMot->toolTip(), QString());
+        QCOMPARE(sortedIds(form), QStringLiteral("000001,000002,000003,000004,000005"));
+        // Typing waits for a pause, then asks the picker.
+        QTest::keyClicks(form.edAdvMot, QStringLiteral("vi"));
+        QTRY_COMPARE_WITH_TIMEOUT(recipients.searches, QStringList { "vi" }, 3000);
+        ListAreaHooks::install(previous);
+    }
+
+    // A title click sorts by its column, marks it and keeps the visitor.
+    void sortByTitle_data() { DbHarness::addEngineRows(); }
+    void sortByTitle()
+    {
+        OPEN_DESK(desk);
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000003"), frmDbLite()->Table1));
+        VisitListModel* model = form.visitListModel();
+        const int column = model->columnOfKind(VisitColumn::Enamn);
+        QVERIFY(column >= 0);
+        form.DBGrid1TitleClick(column);
+        QCOMPARE(form.DBGrid1->toolTip().toUpper(), QStringLiteral("ENAMN"));
+        QCOMPARE(listedIds(form), QStringLiteral("000001,000002,000003,000004,000005"));
+        QCOMPARE(model->headerData(column, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+        QVERIFY(!model->headerData(0, Qt::Horizontal, Qt::ForegroundRole).isValid());
+        QCOMPARE(frmDbLite()->Table1.text(QStringLiteral("ID")), QStringLiteral("000003"));
+        // The grid shows the dataset's current row as its own.
+        QCOMPARE(form.DBGrid1->currentIndex().row(), frmDbLite()->Table1.currentRow());
+        // The fetch keeps it too.
+        form.btGetClick();
+        QCOMPARE(frmDbLite()->Table1.text(QStringLiteral("ID")), QStringLiteral("000003"));
+    }
+
+    // The window's commands follow the current row and the tab.
+    void commandStates_data() { DbHarness::addEngineRows(); }
+    void commandStates()
+    {
+        OPEN_DESK(desk);
+        Dataset& visits = frmDbLite()->Table1;
+        auto on = [&form](const char* name) { return form.commandEnabled(QString::fromLatin1(name)); };
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000002"), visits));
+        QVERIFY(on("spCheckUt"));
+        QVERIFY(!on("spCheckIn"));
+        QVERIFY(on("spEdit"));
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000001"), visits));
+        QVERIFY(on("spCheckIn"));
+        QVERIFY(!on("spCheckUt"));
+        // A blocked person: edit stays, the acting commands go.
+        form.imPersonAlert->show();
+        form.UpdateCommandStates();
+        QVERIFY(on("spEdit"));
+        QVERIFY(!on("spCheckIn"));
+        QVERIFY(!on("spPrint"));
+        form.imPersonAlert->hide();
+        // The archive: no new registration, reactivation instead.
+        selectTab(form, QStringLiteral("Arkiv"));
+        QVERIFY(!on("spNew"));
+        QVERIFY(on("Aktiverapost1"));
+        QVERIFY(on("spNewVisit"));
+        // An empty list: only new registration.
+        selectTab(form, QStringLiteral("EjKlara"));
+        form.cbFilter1->setEditText(QStringLiteral("zzz"));
+        form.btGetClick();
+        QCOMPARE(form.visitListModel()->rowCount(), 0);
+        QVERIFY(on("spNew"));
+        for (const char* name : { "spCheckIn", "spCheckUt", "spEdit", "spNewVisit", "spPrint", "Tabortpost1",
+                                  "Arkiverapost1", "Aktiverapost1" })
+            QVERIFY2(!on(name), name);
+        // No rights: the mask takes the visit commands away.
+        CurrentLogin().typeIndex = -1;
+        form.cbFilter1->setEditText(QString());
+        selectTab(form, QStringLiteral("Aktiva"));
+        QVERIFY(!on("spNew"));
+        QVERIFY(!on("spEdit"));
+    }
+};
+
+QTEST_MAIN(TestVisitList)
+#include "test_visitlist.moc"
