@@ -370,6 +370,9 @@ bool generate(const QSqlDatabase& db, Engine engine, const Scale& s, QString* wh
         return false;
     const QString analyze = engine == Engine::Sqlite ? QStringLiteral("ANALYZE")
                                                      : QStringLiteral("ANALYZE TABLE Besokare, BesOld, BesArc, Mottag");
+    // The engine's own default again, as the client has it.
+    if (engine == Engine::Sqlite && !exec(db, QStringLiteral("PRAGMA synchronous = FULL"), why))
+        return false;
     if (!exec(db, analyze, why) || !exec(db, QStringLiteral("CREATE TABLE BenchInfo (Name VARCHAR(20), Value VARCHAR(20))"), why)
         || !exec(db, QStringLiteral("INSERT INTO BenchInfo VALUES ('complete', '%1')").arg(s.tag()), why))
         return false;

@@ -376,7 +376,8 @@ bool anonymiseRows(const Context& c, const QString& table, const QString& person
         if (!sets.isEmpty())
             sets += QStringLiteral(", ");
         sets += quoted + QStringLiteral(" = ?");
-        binds << (field.compare(QLatin1String("ENAMN"), Qt::CaseInsensitive) == 0 ? kAnonymised : QString());
+        // The empty text, not NULL: an emptied field is still a text.
+        binds << (field.compare(QLatin1String("ENAMN"), Qt::CaseInsensitive) == 0 ? kAnonymised : QStringLiteral(""));
     }
     if (sets.isEmpty())
         return false;

@@ -9,7 +9,10 @@ DeskServices* installed = nullptr;
 
 namespace DeskServiceHooks {
 
-DeskServices& services() { return installed ? *installed : neutralServices; }
+DeskServices& services()
+{
+    return installed ? *installed : neutralServices;
+}
 
 DeskServices* install(DeskServices* services)
 {

@@ -2,7 +2,7 @@
 // What the main window's start-up, shutdown and unattended modes call of the
 // rooms built beside the desk: capture and signature-pad plug-ins, card
 // readers, I/O modules, mail, access control and guest Wi-Fi, areas, event
-// export, imports and the automatic jobs.
+// export and imports.
 //
 // Each room installs its implementation when it is built; until then the
 // neutral defaults answer as an installation without that equipment would:
@@ -20,10 +20,26 @@ public:
 
     // --- imaging and capture: the device plug-ins in "Plugin\" ------------------
     // Called only when the plug-in's file exists; true when it is usable.
-    virtual bool InitCanonPluginDll(const QString& pluginFolder) { Q_UNUSED(pluginFolder) return false; }
-    virtual bool InitCanonPrPluginDll(const QString& pluginFolder) { Q_UNUSED(pluginFolder) return false; }
-    virtual bool InitCanonEosPluginDll(const QString& pluginFolder) { Q_UNUSED(pluginFolder) return false; }
-    virtual bool InitEPadPluginDll(const QString& pluginFolder) { Q_UNUSED(pluginFolder) return false; }
+    virtual bool InitCanonPluginDll(const QString& pluginFolder)
+    {
+        Q_UNUSED(pluginFolder)
+        return false;
+    }
+    virtual bool InitCanonPrPluginDll(const QString& pluginFolder)
+    {
+        Q_UNUSED(pluginFolder)
+        return false;
+    }
+    virtual bool InitCanonEosPluginDll(const QString& pluginFolder)
+    {
+        Q_UNUSED(pluginFolder)
+        return false;
+    }
+    virtual bool InitEPadPluginDll(const QString& pluginFolder)
+    {
+        Q_UNUSED(pluginFolder)
+        return false;
+    }
     virtual void FreeCanonPluginDll() { }
     virtual void FreeCanonPrPluginDll() { }
     virtual void FreeCanonEosPluginDll() { }
@@ -34,7 +50,8 @@ public:
     // (a TAB key=value record, reader = error) when one could not be opened.
     virtual bool OpenReaders(const QString& readerList, QString* errors)
     {
-        Q_UNUSED(readerList) Q_UNUSED(errors)
+        Q_UNUSED(readerList)
+        Q_UNUSED(errors)
         return true;
     }
     virtual bool InitImportPostPlugin() { return false; }
@@ -43,7 +60,8 @@ public:
     virtual bool InitAdamPluginDll() { return false; }
     virtual bool AdamEventExists(const QString& eventName, bool anyUnit)
     {
-        Q_UNUSED(eventName) Q_UNUSED(anyUnit)
+        Q_UNUSED(eventName)
+        Q_UNUSED(anyUnit)
         return false;
     }
     // Starts watching the inputs of the units configured for the event.
@@ -60,11 +78,18 @@ public:
 
     // --- access control, areas, guest Wi-Fi -----------------------------------
     // Initialises the link from its settings record; true when it is available.
-    virtual bool InitVisitorRcoM5(const QString& settingsRecord) { Q_UNUSED(settingsRecord) return false; }
-    virtual void InitVisitorWork(const QString& applicationName, const QString& userName, const QString& serviceUrl,
-        const QSqlDatabase& connection)
+    virtual bool InitVisitorRcoM5(const QString& settingsRecord)
     {
-        Q_UNUSED(applicationName) Q_UNUSED(userName) Q_UNUSED(serviceUrl) Q_UNUSED(connection)
+        Q_UNUSED(settingsRecord)
+        return false;
+    }
+    virtual void InitVisitorWork(const QString& applicationName, const QString& userName,
+        const QString& serviceUrl, const QSqlDatabase& connection)
+    {
+        Q_UNUSED(applicationName)
+        Q_UNUSED(userName)
+        Q_UNUSED(serviceUrl)
+        Q_UNUSED(connection)
     }
     // True when the link's table exists afterwards.
     virtual bool CheckRcoM5Tables() { return false; }
@@ -87,26 +112,25 @@ public:
     // Whether the imports are set up, and running them (unattended: no dialog).
     virtual bool VisitImportReady() { return false; }
     virtual bool RecipientUpdateReady() { return false; }
-    virtual bool RunVisitImport(bool unattended) { Q_UNUSED(unattended) return true; }
-    virtual bool RunRecipientUpdate(bool unattended) { Q_UNUSED(unattended) return true; }
+    virtual bool RunVisitImport(bool unattended)
+    {
+        Q_UNUSED(unattended)
+        return true;
+    }
+    virtual bool RunRecipientUpdate(bool unattended)
+    {
+        Q_UNUSED(unattended)
+        return true;
+    }
 
     // --- Zozuror records ------------------------------------------------------------
     // The person status dialog "Personstatus" over the record (in and out):
     // true on OK, the record then empty for "Normal" or the blocked mark.
-    virtual bool EditPersonStatus(QString& record) { Q_UNUSED(record) return false; }
-
-    // --- the automatic jobs -------------------------------------------------------
-    // The number of visits the three jobs would change now.
-    virtual int PendingAutomaticChanges() { return 0; }
-    // The start-up question; true when the jobs should run.
-    virtual bool ConfirmAutomaticChanges() { return false; }
-    // Runs every job that is on and has work; false when a job failed.
-    virtual bool RunAutomaticChanges(bool progress, QString* error)
+    virtual bool EditPersonStatus(QString& record)
     {
-        Q_UNUSED(progress) Q_UNUSED(error)
-        return true;
+        Q_UNUSED(record)
+        return false;
     }
-    virtual void StartAutomaticChangesThread() { }
 };
 
 namespace DeskServiceHooks {

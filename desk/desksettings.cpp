@@ -26,20 +26,21 @@ QList<DeskKey> AllDeskKeys()
 {
     using namespace DeskKeys;
     return { TabCounts, Tabs, TabCaptions, TabConditions, TabIconColours, ActiveTab, Width, Height, Top, Left,
-        EditWidth, EditHeight, FieldLayout, MinFieldWidth, FieldOrder, RightPanelWidth, NotePanelHeight, InfoVisitor,
-        InfoRecipient, InfoStatus, InfoArea, AttachView, AttachFileName, AttachDate, AttachType, AttachSize,
-        StandardErrand, RecipientWidths, AutoSearch, RecipientSort, Filter1, Filter2, Filter3, RecipientFilter1,
-        RecipientFilter2, RecipientFilter3, SortField, SearchPause, ReaderResultSeconds, Readers, ReaderPause,
-        FetchAllActive, FetchAllRecipients, RecipientTemplate, DebugTools, ObsoleteSearchTime, OldReader,
-        OldReaderComPort, OldReaderField, OldReaderResult, OldReaderAutoOut, CanSkipAlert, DatabaseFolder,
-        LayoutFolder, StatisticsFolder, LastStatistics, ReportFolder, ReaderFolder, ImageFolder, RecipientImageFolder,
-        DatabaseName, DatabaseLogin, DatabasePassword, ReplaceField, ReplaceRecipientField, ReplaceTables,
-        StatisticsSettings, UniquePersonFields, OldPersonFields, UniquePersonHits, DialogAutoSearch, ExportButtonEvent,
-        RecipientRequired, NewDateKind, NewDateInterval, NewDateLatest, NewCheckIn, NewAlertVisitor, NewPrint,
-        UseFieldLayout, RecipientIdEditable, NoEscorts, NoNotes, NoAddresses, GroupFields, ReturnVisitFields,
-        AutoLogout, IdleRefresh, NotesPoll, Language, WiFi, WiFiUseThread, WiFiAlertFirst, WiFiArubaNoNeed,
-        WiFiArubaFree, WiFiDeleteUser2, AutoCheckinMin, AutoReminderMin, ExternalFolder, ExternalSeconds,
-        StandardLayout, PrinterNames, PrinterPrinters, PrinterLayouts, PrinterLefts, PrinterTops, PrinterOrientations,
+        EditWidth, EditHeight, FieldLayout, MinFieldWidth, FieldOrder, RightPanelWidth, NotePanelHeight,
+        InfoVisitor, InfoRecipient, InfoStatus, InfoArea, AttachView, AttachFileName, AttachDate, AttachType,
+        AttachSize, StandardErrand, RecipientWidths, AutoSearch, RecipientSort, Filter1, Filter2, Filter3,
+        RecipientFilter1, RecipientFilter2, RecipientFilter3, SortField, SearchPause, ReaderResultSeconds,
+        Readers, ReaderPause, FetchAllActive, FetchAllRecipients, RecipientTemplate, DebugTools,
+        ObsoleteSearchTime, OldReader, OldReaderComPort, OldReaderField, OldReaderResult, OldReaderAutoOut,
+        CanSkipAlert, DatabaseFolder, LayoutFolder, StatisticsFolder, LastStatistics, ReportFolder,
+        ReaderFolder, ImageFolder, RecipientImageFolder, DatabaseName, DatabaseLogin, DatabasePassword,
+        ReplaceField, ReplaceRecipientField, ReplaceTables, StatisticsSettings, UniquePersonFields,
+        OldPersonFields, UniquePersonHits, DialogAutoSearch, ExportButtonEvent, RecipientRequired,
+        NewDateKind, NewDateInterval, NewDateLatest, NewCheckIn, NewAlertVisitor, NewPrint, UseFieldLayout,
+        RecipientIdEditable, NoEscorts, NoNotes, NoAddresses, GroupFields, ReturnVisitFields, AutoLogout,
+        IdleRefresh, NotesPoll, Language, WiFi, WiFiUseThread, WiFiAlertFirst, WiFiArubaNoNeed, WiFiArubaFree,
+        WiFiDeleteUser2, AutoCheckinMin, AutoReminderMin, ExternalFolder, ExternalSeconds, StandardLayout,
+        PrinterNames, PrinterPrinters, PrinterLayouts, PrinterLefts, PrinterTops, PrinterOrientations,
         PrinterStatusChange, PrinterButtonList, CheckInPrinterButton, PrintReCheckIns, CurrentListPrinter,
         CurrentListLayout, AlarmListPrint, PeriodListLayout, PeriodMin, PeriodMax, EarlierListPrinter,
         EarlierListLayout, StatisticsPrinter, StatisticsLayout, ColumnOrder, ColumnCaptions, ColumnsHidden,
@@ -47,13 +48,17 @@ QList<DeskKey> AllDeskKeys()
         RecipientCaptionPhone, RecipientCaptionExtra, RecipientCaptionExtra2, RecipientHidden, PhotoMethod,
         SignatureMethod, PhotoVideoDriver, PhotoTwainDriver, SignVideoDriver, SignTwainDriver, SplitPos,
         SplitVertical, Split, ScannerUI, ScannerUISign, PhotoDsSource, PhotoDsFormat, SignatureDsSource,
-        SignatureDsFormat, ProportionPhoto, ProportionSignature, CapturePreview, CaptureAdjust, ReaderRemChars,
-        ReaderLength, ReaderStart, ReaderErrMess, ReportLast, ReportButtons, ReportLastFolder };
+        SignatureDsFormat, ProportionPhoto, ProportionSignature, CapturePreview, CaptureAdjust,
+        ReaderRemChars, ReaderLength, ReaderStart, ReaderErrMess, ReportLast, ReportButtons,
+        ReportLastFolder };
 }
 
 // --- one key -------------------------------------------------------------------------
 
-QString ReadKey(const DeskKey& key) { return ReadKey(key, key.defaultText()); }
+QString ReadKey(const DeskKey& key)
+{
+    return ReadKey(key, key.defaultText());
+}
 
 QString ReadKey(const DeskKey& key, const QString& defaultValue)
 {
@@ -61,14 +66,20 @@ QString ReadKey(const DeskKey& key, const QString& defaultValue)
 }
 
 // A list's default is a TAB list in memory, as the ini layer compares it.
-QString ReadKeyList(const DeskKey& key) { return ReadKeyList(key, SemicolonsToTabs(key.defaultText())); }
+QString ReadKeyList(const DeskKey& key)
+{
+    return ReadKeyList(key, SemicolonsToTabs(key.defaultText()));
+}
 
 QString ReadKeyList(const DeskKey& key, const QString& defaultValue)
 {
     return ReadSettingList(key.sectionText(), key.ident(), defaultValue);
 }
 
-int ReadKeyInt(const DeskKey& key) { return ReadKeyInt(key, key.defaultText().toInt()); }
+int ReadKeyInt(const DeskKey& key)
+{
+    return ReadKeyInt(key, key.defaultText().toInt());
+}
 
 int ReadKeyInt(const DeskKey& key, int defaultValue)
 {
@@ -96,7 +107,10 @@ int DecimalSecondsToMs(const QString& text)
     return int(RoundHalfEven(seconds * 1000.0));
 }
 
-int ReadKeyMilliseconds(const DeskKey& key) { return DecimalSecondsToMs(ReadKey(key)); }
+int ReadKeyMilliseconds(const DeskKey& key)
+{
+    return DecimalSecondsToMs(ReadKey(key));
+}
 
 bool WriteKey(const DeskKey& key, const QString& value)
 {
@@ -124,7 +138,10 @@ bool WriteKeyPath(const DeskKey& key, const QString& path)
     return WriteKey(key, path.isEmpty() ? path : MakeRelativePath(path));
 }
 
-bool RemoveKey(const DeskKey& key) { return DeleteSetting(key.sectionText(), key.ident()); }
+bool RemoveKey(const DeskKey& key)
+{
+    return DeleteSetting(key.sectionText(), key.ident());
+}
 
 // --- the reader list ----------------------------------------------------------------------
 
@@ -157,15 +174,19 @@ QString ReadReaderList()
         if (result == -1)
             result = ReadKeyBool(OldReaderAutoOut) ? 1 : 0;
         QString settings;
-        settings = SetDelimitedRecordValue(QStringLiteral("Interface"), oldInterface, settings, QStringLiteral(";"));
         settings = SetDelimitedRecordValue(
-            QStringLiteral("Comport"), QString::number(ReadKeyInt(OldReaderComPort)), settings, QStringLiteral(";"));
-        settings = SetDelimitedRecordValue(QStringLiteral("SearchField"), ReadKey(OldReaderField), settings, QStringLiteral(";"));
-        settings = SetDelimitedRecordValue(QStringLiteral("SearchFound"), ReaderResultWord(result), settings, QStringLiteral(";"));
+            QStringLiteral("Interface"), oldInterface, settings, QStringLiteral(";"));
+        settings = SetDelimitedRecordValue(QStringLiteral("Comport"),
+            QString::number(ReadKeyInt(OldReaderComPort)), settings, QStringLiteral(";"));
+        settings = SetDelimitedRecordValue(
+            QStringLiteral("SearchField"), ReadKey(OldReaderField), settings, QStringLiteral(";"));
+        settings = SetDelimitedRecordValue(
+            QStringLiteral("SearchFound"), ReaderResultWord(result), settings, QStringLiteral(";"));
         list = SetRecordValue(QStringLiteral("Läsare 1"), settings, QString());
         WriteKey(Readers, list);
     }
-    for (const DeskKey& old : { OldReader, OldReaderField, OldReaderComPort, OldReaderAutoOut, OldReaderResult })
+    for (const DeskKey& old :
+        { OldReader, OldReaderField, OldReaderComPort, OldReaderAutoOut, OldReaderResult })
         RemoveKey(old);
     if (list.isEmpty())
         list = QStringLiteral("Läsare 1=");
@@ -181,4 +202,7 @@ DeskSettingsValues& DeskSettings()
     return values;
 }
 
-void ResetDeskSettings() { DeskSettings() = DeskSettingsValues(); }
+void ResetDeskSettings()
+{
+    DeskSettings() = DeskSettingsValues();
+}

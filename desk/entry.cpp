@@ -19,15 +19,18 @@ const QString kInstanceName = QStringLiteral("zozuror-desk-7");
 const QList<ModeWord>& ModeWords()
 {
     static const QList<ModeWord> words = {
-        { QStringLiteral("ImportVisits"), 1, QStringLiteral("ImportVisits.txt"), QStringLiteral("ImportVisits"), true },
+        { QStringLiteral("ImportVisits"), 1, QStringLiteral("ImportVisits.txt"),
+            QStringLiteral("ImportVisits"), true },
         { QStringLiteral("ImportRecipientsAlt"), 22, QStringLiteral("ImportRecipients.txt"),
             QStringLiteral("ImportRecipients"), true },
         { QStringLiteral("ImportRecipients"), 2, QStringLiteral("ImportRecipients.txt"),
             QStringLiteral("ImportRecipients"), true },
-        { QStringLiteral("AutoCheck"), 4, QStringLiteral("AutoCheck.txt"), QStringLiteral("AutoCheck"), true },
+        { QStringLiteral("AutoCheck"), 4, QStringLiteral("AutoCheck.txt"), QStringLiteral("AutoCheck"),
+            true },
         { QStringLiteral("RcoM5RecipientSync"), 5, QStringLiteral("RcoM5RecipientSync.txt"),
             QStringLiteral("RcoM5RecipientSync"), false },
-        { QStringLiteral("RcoM5Sync"), 5, QStringLiteral("RcoM5Sync.txt"), QStringLiteral("RcoM5Sync"), false },
+        { QStringLiteral("RcoM5Sync"), 5, QStringLiteral("RcoM5Sync.txt"), QStringLiteral("RcoM5Sync"),
+            false },
     };
     return words;
 }
@@ -36,15 +39,6 @@ const ModeWord* FindModeWord(const QString& argumentText)
 {
     for (const ModeWord& word : ModeWords()) {
         if (argumentText.contains(word.word, Qt::CaseInsensitive))
-            return &word;
-    }
-    return nullptr;
-}
-
-const ModeWord* ModeWordOf(int mode)
-{
-    for (const ModeWord& word : ModeWords()) {
-        if (word.mode == mode)
             return &word;
     }
     return nullptr;
@@ -117,4 +111,3 @@ QString SingleInstanceLock::DefaultPath()
         user = QString::number(QFileInfo(QDir::homePath()).ownerId());
     return QDir(folder).filePath(kInstanceName + u'-' + user + QStringLiteral(".lock"));
 }
-

@@ -18,19 +18,19 @@ class QLockFile;
 // What the process returns.
 namespace DeskExit {
 inline constexpr int Ok = 0;
-inline constexpr int AlreadyRunning = 1;  // another interactive desk holds the lock
-inline constexpr int DatabaseFailed = 2;  // "Kunde inte öppna databasen: "
-inline constexpr int LoginFailed = 3;     // failed or cancelled, or no login without a dialog
-inline constexpr int ModeFailed = 4;      // the unattended mode's own work failed
+inline constexpr int AlreadyRunning = 1; // another interactive desk holds the lock
+inline constexpr int DatabaseFailed = 2; // "Kunde inte öppna databasen: "
+inline constexpr int LoginFailed = 3; // failed or cancelled, or no login without a dialog
+inline constexpr int ModeFailed = 4; // the unattended mode's own work failed
 inline constexpr int FolderUnreachable = 5;
-inline constexpr int SetupFailed = 6;     // the key file or the first user list cannot be written
+inline constexpr int SetupFailed = 6; // the key file or the first user list cannot be written
 } // namespace DeskExit
 
 struct ModeWord {
-    QString word;        // as matched
-    int mode = 0;        // the mode timer's Tag
-    QString logFile;     // the opt-in mode log in the program folder
-    QString loggedWord;  // the line written to it
+    QString word; // as matched
+    int mode = 0; // the mode timer's Tag
+    QString logFile; // the opt-in mode log in the program folder
+    QString loggedWord; // the line written to it
     bool skipsSingleInstance = false;
 };
 
@@ -38,8 +38,6 @@ struct ModeWord {
 const QList<ModeWord>& ModeWords();
 // The first word the argument text holds; nullptr for an interactive run.
 const ModeWord* FindModeWord(const QString& argumentText);
-// The word of a mode number (the first for 5); nullptr for none.
-const ModeWord* ModeWordOf(int mode);
 // None of the import and check words: the single-instance rule applies.
 bool SingleInstanceRuleApplies(const QString& argumentText);
 // "debug" anywhere in the first parameter, ignoring case.

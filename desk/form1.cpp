@@ -23,17 +23,18 @@
 #include "data/dbmodule.h"
 #include "data/visitlog.h"
 #include "desk/deskcommands.h"
+#include "desk/deskservices.h"
+#include "desk/entry.h"
 #include "desk/loginstate.h"
 #include "foundation/logfile.h"
 #include "foundation/prompt.h"
-#include "desk/entry.h"
 
 namespace {
 
 TForm1* theForm = nullptr;
 
-// A menu's commands: objectName, caption; "-" makes a separator, whose name
-// (when given after the "-") lets the start-up show or hide it.
+// A menu's commands: objectName and caption. The caption "-" makes a
+// separator; a name on it lets the start-up show or hide it.
 struct CommandEntry {
     const char* name;
     const char16_t* caption;
@@ -70,6 +71,8 @@ TForm1::TForm1(QWidget* parent)
     theForm = this;
     d->commands = std::make_unique<WidgetDeskWindow>(this);
     DataHooks::installDesk(this);
+    d->infoPanel = std::make_unique<InfoPanelRefresh>(this);
+    d->previousListServices = ListAreaHooks::install(d->infoPanel.get());
     createComponents();
 }
 
@@ -78,6 +81,8 @@ TForm1::~TForm1()
     FormDestroy();
     if (&DataHooks::desk() == static_cast<DeskHooks*>(this))
         DataHooks::installDesk(nullptr);
+    if (&ListAreaHooks::services() == d->infoPanel.get())
+        ListAreaHooks::install(d->previousListServices);
     if (theForm == this)
         theForm = nullptr;
 }
@@ -358,6 +363,14 @@ bool TForm1::areasInUse() const
 bool TForm1::hasAntIdVisit() const
 {
     return HasAntIdVisit;
+}
+bool TForm1::visitImportSetUp() const
+{
+    return DeskServiceHooks::services().VisitImportReady();
+}
+bool TForm1::recipientImportForUpdates() const
+{
+    return DeskServiceHooks::services().RecipientUpdateReady();
 }
 void TForm1::fetchVisitList()
 {

@@ -1,8 +1,8 @@
 #pragma once
-// The main window TForm1: the only form created at start. Creating it runs the
-// whole start-up (login, settings, database, plug-ins, the choice between an
-// interactive run and an unattended mode); closing it writes the logout event
-// and the "Close" settings.
+// The main window TForm1: the only form created at start. Its start-up,
+// FormCreate, runs right after it is built (login, settings, database,
+// plug-ins, the choice between an interactive run and an unattended mode);
+// closing it writes the logout event and the "Close" settings.
 //
 // The handlers keep their component names and are split by area:
 //   form1.cpp            components (menus, tool bar, panels), the DeskWindow
@@ -10,8 +10,8 @@
 //   form1_startup.cpp    FormCreate, FormShow, FormClose, plug-ins, the mode runner
 //   form1_settings.cpp   the settings reads of the start-up and SaveSettings
 //   form1_personalert.cpp  the person status mark
-//   form1_list*.cpp      the visit list, tabs, grid, search and filters (the
-//                        block "visit list area" below is owned by those files)
+//   form1_list.cpp, form1_filters.cpp  the visit list, tabs, grid, search and
+//                        filters (the block "visit list area" below is theirs)
 //
 // User-interface thread only.
 #include <QMainWindow>
@@ -97,6 +97,8 @@ public:
     void setCommandVisible(const QString& name, bool on) override;
     bool areasInUse() const override;
     bool hasAntIdVisit() const override;
+    bool visitImportSetUp() const override;
+    bool recipientImportForUpdates() const override;
     void fetchVisitList() override;
     QString visitFieldCaptions() const override;
     QPixmap logo() const override { return logo_; }

@@ -467,6 +467,16 @@ QWidget* TForm1::CreateVisitListArea()
     // The grid's pop-up menu.
     pmDs1 = new QMenu(this);
     pmDs1->setObjectName(QStringLiteral("pmDs1"));
+    // The row commands of the pop-up menu; their states follow the current
+    // row (UpdateCommandStates), their actions are the row commands' own.
+    for (const auto& [name, caption] : { std::pair { "Tabortpost1", u"Ta bort markerad besökare" },
+                                         std::pair { "Tabortmarkerad1", u"Ta bort bokning" },
+                                         std::pair { "Arkiverapost1", u"Arkivera besökare" },
+                                         std::pair { "Aktiverapost1", u"Aktivera besökare" } }) {
+        QAction* item = pmDs1->addAction(QString::fromUtf16(caption));
+        item->setObjectName(QString::fromLatin1(name));
+    }
+    pmDs1->addSeparator();
     Visadataflt1 = pmDs1->addAction(QStringLiteral("&Datafält..."));
     Visadataflt1->setObjectName(QStringLiteral("Visadataflt1"));
     connect(Visadataflt1, &QAction::triggered, this, &TForm1::Visadataflt1Click);

@@ -16,7 +16,10 @@ namespace {
 const QString kSettingName = QStringLiteral("PersonAlert");
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool settingsConnected() { return frmDbLite() && frmDbLite()->isConnected(); }
+bool settingsConnected()
+{
+    return frmDbLite() && frmDbLite()->isConnected();
+}
 
 QString nameOfLine(const QString& line)
 {
@@ -27,7 +30,8 @@ QString nameOfLine(const QString& line)
 QString currentPersonId()
 {
     TfrmDbLite* module = frmDbLite();
-    if (!module || !module->Table1.isActive() || module->Table1.isEmpty() || !module->Table1.hasField(QStringLiteral("id_Person")))
+    if (!module || !module->Table1.isActive() || module->Table1.isEmpty()
+        || !module->Table1.hasField(QStringLiteral("id_Person")))
         return QString();
     return module->Table1.text(QStringLiteral("id_Person")).trimmed();
 }
@@ -91,7 +95,8 @@ void TForm1::ShowPersonAlert()
         const QString userName = GetRecordValue(QStringLiteral("UserName"), record);
         const QString userId = GetRecordValue(QStringLiteral("UserID"), record);
         hint = QStringLiteral("Personen är spärrad\n");
-        hint += userName.isEmpty() ? QStringLiteral("av %1").arg(userId) : QStringLiteral("av %1 (%2)").arg(userName, userId);
+        hint += userName.isEmpty() ? QStringLiteral("av %1").arg(userId)
+                                   : QStringLiteral("av %1 (%2)").arg(userName, userId);
         const QString date = GetRecordValue(QStringLiteral("Date"), record);
         if (!date.isEmpty())
             hint += u'\n' + date;

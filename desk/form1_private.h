@@ -6,25 +6,45 @@
 
 #include "desk/deskwindow.h"
 #include "desk/form1.h"
+#include "desk/listservices.h"
+
+// Until the info panel is built, its refresh is the part that exists: the
+// person status mark and the command states that depend on it.
+class InfoPanelRefresh : public ListAreaServices {
+public:
+    explicit InfoPanelRefresh(TForm1* form)
+        : form_(form)
+    {
+    }
+    void UpdateInfoPanel() override
+    {
+        form_->ShowPersonAlert();
+        form_->UpdateCommandStates();
+    }
+
+private:
+    TForm1* form_;
+};
 
 struct TForm1::Private {
     std::unique_ptr<WidgetDeskWindow> commands;
+    std::unique_ptr<InfoPanelRefresh> infoPanel;
+    ListAreaServices* previousListServices = nullptr;
 
     // Start-up.
-    bool halted = false;          // the start-up stopped (nothing after it runs)
-    bool unattended = false;      // a command-line mode: nobody to ask
-    QString attachmentRoot;       // the program folder + "Attachments/"
-    QString manualPath;           // "Manual(pdf)..." opens it
-    QString helpFile;             // the local copy of the help file, empty without one
-    bool alertSystem = true;      // the alert settings replace the older mail settings
+    bool halted = false; // the start-up stopped (nothing after it runs)
+    bool unattended = false; // a command-line mode: nobody to ask
+    QString attachmentRoot; // the program folder + "Attachments/"
+    QString manualPath; // "Manual(pdf)..." opens it
+    QString helpFile; // the local copy of the help file, empty without one
+    bool alertSystem = true; // the alert settings replace the older mail settings
     bool autoJobMenus = true;
     bool suppressAlert = false;
     bool canSkipAlert = false;
     bool debugTools = false;
     bool translatorMode = false;
     bool readersOpen = false;
-    QString visitFieldCaptions;   // field=caption TAB record of the visit table
-    QString wifiRecord;
+    QString visitFieldCaptions; // field=caption TAB record of the visit table
 
     // Features found at start.
     bool areasInUse = false;
@@ -33,15 +53,6 @@ struct TForm1::Private {
     bool adamRunning = false;
     bool rcoM5Available = false;
     bool readerPlugin = false;
-
-    // Automatic jobs (database values).
-    bool autoCheckout = false;
-    QString autoCheckoutTime = QStringLiteral("23:59");
-    bool autoCheckoutNoConfirm = false;
-    bool autoArchive = false;
-    int autoArchiveDays = 60;
-    bool autoArchiveNoConfirm = false;
-    bool anonymizeArchive = false;
 
     // The Tags of the four info sections (0 expanded) and the attachment view style.
     int sectionTag[4] = { 0, 0, 0, 0 };

@@ -19,6 +19,7 @@
 #include "data/visitlists.h"
 #include "desk/deskservices.h"
 #include "desk/desksettings.h"
+#include "desk/userlist.h"
 #include "foundation/inifile.h"
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
@@ -47,7 +48,10 @@ void setSplitterSize(QSplitter* splitter, int index, int size, int total)
     splitter->setSizes(sizes);
 }
 
-QString text(QWidget* widget) { return widget ? widget->toolTip() : QString(); }
+QString text(QWidget* widget)
+{
+    return widget ? widget->toolTip() : QString();
+}
 
 } // namespace
 
@@ -129,7 +133,8 @@ void TForm1::readStartupSettings()
     s.statisticsFolder = ReadKeyPath(StatisticsFolder, StatisticsFolder.defaultText());
     if (!s.statisticsFolder.isEmpty() && !QDir().mkpath(s.statisticsFolder))
         MsgBox(QStringLiteral("Kunde inte skapa katalogen ") + s.statisticsFolder, MB_OK | MB_ICONWARNING);
-    s.lastStatistics = ReadKey(LastStatistics).isEmpty() ? QString() : ResolvePath(ExpandPath(ReadKey(LastStatistics)));
+    s.lastStatistics
+        = ReadKey(LastStatistics).isEmpty() ? QString() : ResolvePath(ExpandPath(ReadKey(LastStatistics)));
     s.reportFolder = ReadKeyPath(ReportFolder, ReportFolder.defaultText());
     s.externalFolder = ReadKeyPath(ExternalFolder, ExternalFolder.defaultText());
     s.externalSeconds = ReadKeyInt(ExternalSeconds);
@@ -220,7 +225,8 @@ void TForm1::readFilterSettings()
     SetNotePollSeconds(s.notesPollSeconds);
     const int event = ReadKeyInt(ExportButtonEvent);
     s.exportButtonEvent = event >= 1 && event <= 5 ? event : 3;
-    static const char16_t* const kExportHints[] = { u"Ny person", u"Nytt kort", u"Ändring", u"Ta bort kort", u"Ta bort person" };
+    static const char16_t* const kExportHints[]
+        = { u"Ny person", u"Nytt kort", u"Ändring", u"Ta bort kort", u"Ta bort person" };
     if (QAction* button = command(QStringLiteral("btEx")))
         button->setToolTip(QString::fromUtf16(kExportHints[s.exportButtonEvent - 1]));
 
@@ -307,7 +313,8 @@ void TForm1::readGeneralSettings()
     s.newCheckIn = ReadKeyBool(NewCheckIn);
     s.newAlertVisitor = ReadKeyBool(NewAlertVisitor);
     s.newPrint = ReadKeyBool(NewPrint);
-    s.useFieldLayout = ReadKeyBool(UseFieldLayout) && PathExists(AppFolder() + QStringLiteral("Interface.vmi"));
+    s.useFieldLayout
+        = ReadKeyBool(UseFieldLayout) && PathExists(AppFolder() + QStringLiteral("Interface.vmi"));
     s.recipientIdEditable = ReadKeyBool(RecipientIdEditable);
     s.noEscorts = ReadKeyBool(NoEscorts);
     s.noNotes = ReadKeyBool(NoNotes);
@@ -326,9 +333,11 @@ void TForm1::readGeneralSettings()
     s.reportLast = ReadKey(ReportLast);
     s.reportButtons = ReadKeyList(ReportButtons);
     const QString lastFolder = ReadKey(ReportLastFolder, MakeRelativePath(s.reportFolder));
-    s.reportLastFolder = lastFolder.isEmpty() ? QString() : ResolvePath(AddTrailingBackslash(ExpandPath(lastFolder)));
+    s.reportLastFolder
+        = lastFolder.isEmpty() ? QString() : ResolvePath(AddTrailingBackslash(ExpandPath(lastFolder)));
 
     s.autoLogoutMinutes = ReadKeyInt(AutoLogout);
+    SetAutoLogoutMinutes(s.autoLogoutMinutes);
     s.idleRefreshSeconds = ReadKeyInt(IdleRefresh);
 }
 
@@ -343,7 +352,8 @@ void TForm1::SaveSettings(const QString& groups)
     const auto named = [&](const QString& group) {
         if (names.isEmpty())
             return true;
-        return std::any_of(names.begin(), names.end(), [&](const QString& n) { return TextEquals(n, group); });
+        return std::any_of(
+            names.begin(), names.end(), [&](const QString& n) { return TextEquals(n, group); });
     };
     if (named(QStringLiteral("Close"))) {
         SetCompareBeforeWrite(true);
@@ -441,9 +451,8 @@ void TForm1::writeGroup(const QString& group)
         const QString defaultCaptions = QStringLiteral(
             "Dagens=Dagens\tBokade=Bokade\tAktiva=Aktiva\tArkiv=Arkiv\tEjKlara=Ej klara\tDagensBokade=Dagens "
             "bokade\tDagensIncheckade=Dagens incheckade\tIncheckade=Incheckade");
-        const auto same = [](const QString& a, const QString& b) {
-            return RemoveTrailingTab(a) == RemoveTrailingTab(b);
-        };
+        const auto same
+            = [](const QString& a, const QString& b) { return RemoveTrailingTab(a) == RemoveTrailingTab(b); };
         WriteKeyList(Tabs, same(s.tabKeys, defaultTabs) ? QString() : s.tabKeys);
         WriteKeyList(TabCaptions, same(s.tabCaptions, defaultCaptions) ? QString() : s.tabCaptions);
         WriteKeyList(TabConditions, s.tabConditions);
@@ -480,6 +489,7 @@ void TForm1::writeGroup(const QString& group)
         WriteKeyBool(NoAddresses, s.noAddresses);
         WriteKeyList(GroupFields, s.groupFields);
         WriteKeyList(ReturnVisitFields, s.returnVisitFields);
+        s.autoLogoutMinutes = AutoLogoutMinutes();
         WriteKeyInt(AutoLogout, s.autoLogoutMinutes);
         WriteKeyInt(IdleRefresh, s.idleRefreshSeconds);
         RemoveKey(ObsoleteSearchTime);
@@ -516,8 +526,10 @@ void TForm1::writeGroup(const QString& group)
     } else if (group == u"Mottagare fältnamn") {
         s.recipientCaptions = RecipientCaptions;
         const QList<QPair<QString, DeskKey>> fields = { { QStringLiteral("Enamn"), RecipientCaptionLastName },
-            { QStringLiteral("Fnamn"), RecipientCaptionFirstName }, { QStringLiteral("ComDep"), RecipientCaptionComDep },
-            { QStringLiteral("Telefon"), RecipientCaptionPhone }, { QStringLiteral("Extra"), RecipientCaptionExtra },
+            { QStringLiteral("Fnamn"), RecipientCaptionFirstName },
+            { QStringLiteral("ComDep"), RecipientCaptionComDep },
+            { QStringLiteral("Telefon"), RecipientCaptionPhone },
+            { QStringLiteral("Extra"), RecipientCaptionExtra },
             { QStringLiteral("Extra2"), RecipientCaptionExtra2 } };
         for (const auto& [field, key] : fields)
             WriteKey(key, FieldCaption(field, QStringLiteral("Mottag")));

@@ -13,14 +13,16 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLinearGradient>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 
+#include "data/autojobs.h"
 #include "data/datahooks.h"
+#include "data/dbguards.h"
 #include "data/dbmodule.h"
 #include "data/dbsettings.h"
 #include "data/fieldlists.h"
@@ -33,8 +35,8 @@
 #include "desk/desksettings.h"
 #include "desk/entry.h"
 #include "desk/filterbar.h"
-#include "desk/loginstate.h"
 #include "desk/logindialogs.h"
+#include "desk/loginstate.h"
 #include "desk/rights.h"
 #include "desk/startstatus.h"
 #include "desk/userlist.h"
@@ -108,7 +110,10 @@ void TForm1::setArgumentText(const QString& text)
     argumentTextSet_ = true;
 }
 
-int TForm1::selectedMode() const { return timExecuteParam->property("Tag").toInt(); }
+int TForm1::selectedMode() const
+{
+    return timExecuteParam->property("Tag").toInt();
+}
 
 void TForm1::stage(const QString& text)
 {
@@ -324,8 +329,10 @@ void TForm1::FormCreate()
         using namespace DeskKeys;
         QString captions;
         const QList<QPair<QString, DeskKey>> fields = { { QStringLiteral("Enamn"), RecipientCaptionLastName },
-            { QStringLiteral("Fnamn"), RecipientCaptionFirstName }, { QStringLiteral("ComDep"), RecipientCaptionComDep },
-            { QStringLiteral("Telefon"), RecipientCaptionPhone }, { QStringLiteral("Extra"), RecipientCaptionExtra },
+            { QStringLiteral("Fnamn"), RecipientCaptionFirstName },
+            { QStringLiteral("ComDep"), RecipientCaptionComDep },
+            { QStringLiteral("Telefon"), RecipientCaptionPhone },
+            { QStringLiteral("Extra"), RecipientCaptionExtra },
             { QStringLiteral("Extra2"), RecipientCaptionExtra2 } };
         for (const auto& [field, key] : fields)
             captions = SetRecordValue(field, ReadKey(key), captions);
@@ -344,7 +351,8 @@ void TForm1::FormCreate()
     {
         const QString language = DeskSettings().language;
         if (!language.isEmpty()) {
-            const QString file = ResolvePath(AppFolder() + QStringLiteral("Language/") + language + QStringLiteral(".txt"));
+            const QString file
+                = ResolvePath(AppFolder() + QStringLiteral("Language/") + language + QStringLiteral(".txt"));
             if (QFileInfo(file).isFile())
                 SetLanguage(file);
         }
@@ -388,8 +396,8 @@ void TForm1::FormCreate()
     // 26. Alarm mail values kept in the database.
     if (dbOpen) {
         QString alarm;
-        for (const char* name :
-            { "AlarmMail.Layout", "AlarmMail.Subject", "AlarmMail.Body", "AlarmMail.Recipients", "AlarmMail.Disabled" }) {
+        for (const char* name : { "AlarmMail.Layout", "AlarmMail.Subject", "AlarmMail.Body",
+                 "AlarmMail.Recipients", "AlarmMail.Disabled" }) {
             const QString key = QString::fromLatin1(name);
             alarm = SetRecordValue(key, ReadSystemValueDef(key, QString()).toString(), alarm);
         }
@@ -398,9 +406,10 @@ void TForm1::FormCreate()
             alarm = SetRecordValue(QStringLiteral("AlarmMail.Layout"), s.currentListLayout, alarm);
             if (s.alarmListPrint.isEmpty()) {
                 QString print;
-                print = SetDelimitedRecordValue(QStringLiteral("Printer"), s.currentListPrinter, print, QStringLiteral(";"));
                 print = SetDelimitedRecordValue(
-                    QStringLiteral("FixedLayout"), StripExtension(s.currentListLayout), print, QStringLiteral(";"));
+                    QStringLiteral("Printer"), s.currentListPrinter, print, QStringLiteral(";"));
+                print = SetDelimitedRecordValue(QStringLiteral("FixedLayout"),
+                    StripExtension(s.currentListLayout), print, QStringLiteral(";"));
                 s.alarmListPrint = print;
             }
         }
@@ -408,7 +417,9 @@ void TForm1::FormCreate()
     }
 
     // 27. Areas.
-    d->areaSettings = dbOpen ? SemicolonsToTabs(ReadSystemValueDef(QStringLiteral("Area"), QString()).toString()) : QString();
+    d->areaSettings = dbOpen
+        ? SemicolonsToTabs(ReadSystemValueDef(QStringLiteral("Area"), QString()).toString())
+        : QString();
     d->areasInUse = services.AreaTablesExist();
     if (d->areasInUse && !services.GetAreaList().isEmpty()) {
         setCommandVisible(QStringLiteral("btAreaApprove"), true);
@@ -418,7 +429,8 @@ void TForm1::FormCreate()
     // 28.
     setCommandVisible(QStringLiteral("miAlertSettings"), true);
     setCommandVisible(QStringLiteral("Epostinstllningar1"), false);
-    for (const char* name : { "miAutoSepJobs", "miAutoCheckoutSettings", "miAutoArchiveSettings", "miAnonymizeArchive" })
+    for (const char* name :
+        { "miAutoSepJobs", "miAutoCheckoutSettings", "miAutoArchiveSettings", "miAnonymizeArchive" })
         setCommandVisible(QString::fromLatin1(name), true);
 
     // 29. Debug tools.
@@ -428,23 +440,10 @@ void TForm1::FormCreate()
     setCommandVisible(QStringLiteral("SpeedButton2"), d->debugTools);
 
     // 30. The automatic jobs' values.
-    if (dbOpen) {
-        const auto yes = [](const char* name) {
-            return TextEquals(ReadSystemValueDef(QString::fromLatin1(name), QStringLiteral("False")).toString(),
-                QStringLiteral("True"));
-        };
-        d->autoCheckout = yes("AutoCheckout");
-        d->autoCheckoutTime = ReadSystemValueDef(QStringLiteral("AutoCheckoutTime"), QStringLiteral("23:59")).toString();
-        d->autoCheckoutNoConfirm = yes("AutoCheckoutNoConfirm");
-        d->autoArchive = yes("AutoArchive");
-        bool ok = false;
-        const int days = ReadSystemValueDef(QStringLiteral("AutoArchiveDays"), 60).toString().toInt(&ok);
-        d->autoArchiveDays = ok ? days : 60;
-        d->autoArchiveNoConfirm = yes("AutoArchiveNoConfirm");
-        d->anonymizeArchive = yes("AnonymizeArchive");
-    }
+    if (dbOpen)
+        LoadAutoJobSettings();
     if (QAction* item = command(QStringLiteral("miAnonymizeArchive")))
-        item->setChecked(d->anonymizeArchive);
+        item->setChecked(AutoJobs().anonymizeArchive);
     stage(QStringLiteral("FormCreate 16"));
 
     // 31.
@@ -531,15 +530,14 @@ void TForm1::endInteractively()
     const bool visitorAlert
         = !services.AlertVisitorEmailField().isEmpty() || !services.AlertVisitorSmsNumberField().isEmpty();
     setCommandVisible(QStringLiteral("laAlertVisitor"), visitorAlert);
-    const bool recipientAlert
-        = !services.AlertRecipientEmailField().isEmpty() || !services.AlertRecipientSmsNumberField().isEmpty();
+    const bool recipientAlert = !services.AlertRecipientEmailField().isEmpty()
+        || !services.AlertRecipientSmsNumberField().isEmpty();
     setCommandVisible(QStringLiteral("laAlertRecipient"), recipientAlert);
 
-    // Offer the jobs that are due; none while nobody is logged in.
-    if (!terminateRequested_ && services.PendingAutomaticChanges() > 0 && services.ConfirmAutomaticChanges()) {
-        QString error;
-        services.RunAutomaticChanges(true, &error);
-    }
+    // Offer the jobs that are due (counted, asked unless they need no
+    // question, run); none when the program is about to end anyway.
+    if (!terminateRequested_ && frmDbLite() && frmDbLite()->isConnected())
+        ConfirmAutomaticChanges();
     timHour->start();
 }
 
@@ -549,7 +547,8 @@ void TForm1::timExecuteParamTimer()
     activateWindow();
     DeskServices& services = DeskServiceHooks::services();
     const int mode = selectedMode();
-    const ModeWord* word = ModeWordOf(mode);
+    // The word chosen at start-up: two words share mode 5, each with its own log.
+    const ModeWord* word = FindModeWord(argumentText_);
     bool ok = true;
     QString error;
     switch (mode) {
@@ -562,9 +561,22 @@ void TForm1::timExecuteParamTimer()
         if (commandEnabled(QStringLiteral("miUpdateMottag")))
             ok = services.RunRecipientUpdate(true);
         break;
-    case 4:
-        ok = services.RunAutomaticChanges(true, &error);
+    case 4: {
+        // The run of the jobs on the data module's connection, with its error
+        // kept: a job that failed makes the mode fail.
+        TfrmDbLite* module = frmDbLite();
+        if (!module || !module->isConnected() || !EnsureDbAlive()) {
+            ok = false;
+            error = QStringLiteral("Ingen databas");
+            break;
+        }
+        LoadAutoJobSettings();
+        const AutoJobRun run = RunAutomaticChangesOn(
+            module->ADOConnection1(), AutoJobs(), UserDbRulesSql, CurrentLogin().userName);
+        ok = run.error.isEmpty();
+        error = run.error;
         break;
+    }
     case 5:
         ok = services.RunRcoM5RecipientSync(&error);
         break;
@@ -575,7 +587,9 @@ void TForm1::timExecuteParamTimer()
         exitCode_ = DeskExit::ModeFailed;
         if (word) {
             AppendLog(word->loggedWord + QStringLiteral(" misslyckades")
-                    + (error.isEmpty() ? QString() : QStringLiteral(": ") + QString(error).replace(kCrLf, QStringLiteral(" "))),
+                    + (error.isEmpty()
+                            ? QString()
+                            : QStringLiteral(": ") + QString(error).replace(kCrLf, QStringLiteral(" "))),
                 false, word->logFile);
         }
     }
@@ -602,8 +616,9 @@ void TForm1::StartPlugins()
 
     // 2. Access control.
     const bool dbOpen = frmDbLite() && frmDbLite()->isConnected();
-    const QString rcoSettings
-        = dbOpen ? SemicolonsToTabs(ReadSystemValueDef(QStringLiteral("RcoM5.Settings"), QString()).toString()) : QString();
+    const QString rcoSettings = dbOpen
+        ? SemicolonsToTabs(ReadSystemValueDef(QStringLiteral("RcoM5.Settings"), QString()).toString())
+        : QString();
     const QString serviceInfo = dbOpen
         ? SemicolonsToTabs(ReadSystemValueDef(QStringLiteral("VisitorWebService.Info"), QString()).toString())
         : QString();
@@ -611,7 +626,8 @@ void TForm1::StartPlugins()
     d->rcoM5Available = services.InitVisitorRcoM5(rcoSettings);
     setCommandVisible(QStringLiteral("miRcoM5"), d->rcoM5Available);
     if (d->rcoM5Available && dbOpen) {
-        services.InitVisitorWork(QStringLiteral("Zozuror"), CurrentLogin().userName, url, frmDbLite()->ADOConnection1());
+        services.InitVisitorWork(
+            QStringLiteral("Zozuror"), CurrentLogin().userName, url, frmDbLite()->ADOConnection1());
         d->rcoM5Available = services.CheckRcoM5Tables();
     }
 
@@ -652,8 +668,9 @@ void TForm1::TranslateCaptions()
     if (!LanguageActive() && !TranslatorMode())
         return;
     TranslateForm(this,
-        QStringLiteral("Form1;plFilter1;plFilter2;plFilter3;pFram;tabActArc;pcInfo;btGroupCount;laAutoUpdate;Label2;"
-                       "GroupBox9;GroupBox10;GroupBox11;Panel2;spGroup;lvImport"),
+        QStringLiteral(
+            "Form1;plFilter1;plFilter2;plFilter3;pFram;tabActArc;pcInfo;btGroupCount;laAutoUpdate;Label2;"
+            "GroupBox9;GroupBox10;GroupBox11;Panel2;spGroup;lvImport"),
         true);
     if (LanguageActive()) {
         const QList<QPair<QWidget*, QPair<QString, QString>>> pages = {
@@ -676,7 +693,8 @@ void TForm1::FormShow()
     DeskServices& services = DeskServiceHooks::services();
     bool enabled = false;
     if (TfrmDbLite* module = frmDbLite(); module && module->Table1.isActive() && !module->Table1.isEmpty()) {
-        for (const QString& field : { services.AlertVisitorEmailField(), services.AlertVisitorSmsNumberField() }) {
+        for (const QString& field :
+            { services.AlertVisitorEmailField(), services.AlertVisitorSmsNumberField() }) {
             if (!field.isEmpty() && module->Table1.hasField(field) && !module->Table1.text(field).isEmpty()) {
                 enabled = true;
                 break;

@@ -68,14 +68,30 @@ TdlgImStatus::TdlgImStatus(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-void SetStartStatusVersion(const QString& text) { state().version = text; }
-QString StartStatusVersion() { return state().version; }
-void SetStartStatusVersionColour(const QColor& colour) { state().versionColour = colour; }
-void SetStartStatusAlphaBlend(int value) { state().alphaBlend = value; }
+void SetStartStatusVersion(const QString& text)
+{
+    state().version = text;
+}
+QString StartStatusVersion()
+{
+    return state().version;
+}
+void SetStartStatusVersionColour(const QColor& colour)
+{
+    state().versionColour = colour;
+}
+void SetStartStatusAlphaBlend(int value)
+{
+    state().alphaBlend = value;
+}
 
-TdlgImStatus* StartStatusWindow() { return state().window; }
+TdlgImStatus* StartStatusWindow()
+{
+    return state().window;
+}
 
-void ShowStartStatus(const QString& title, const QString& message, const QString& info, const QPixmap& picture)
+void ShowStartStatus(
+    const QString& title, const QString& message, const QString& info, const QPixmap& picture)
 {
     StatusState& s = state();
     if (!s.window) {
@@ -84,7 +100,9 @@ void ShowStartStatus(const QString& title, const QString& message, const QString
         window->setWindowTitle(title.isEmpty() ? Prompt::applicationTitle() : title);
         QPalette palette = window->laVer->palette();
         palette.setColor(QPalette::WindowText,
-            s.versionColour.isValid() ? s.versionColour : QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
+            s.versionColour.isValid()
+                ? s.versionColour
+                : QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
         window->laVer->setPalette(palette);
         window->laVer->setText(s.version);
         window->paInfo->setText(info);

@@ -16,11 +16,11 @@ class TdlgImStatus : public QDialog {
 public:
     explicit TdlgImStatus(QWidget* parent = nullptr);
 
-    QLabel* paStatus;  // the status line
-    QLabel* laVer;     // the version label
+    QLabel* paStatus; // the status line
+    QLabel* laVer; // the version label
     QFrame* paImage;
     QLabel* Image1;
-    QLabel* paInfo;    // the extra information line
+    QLabel* paInfo; // the extra information line
 };
 
 // The version label's text ("Version " and the version text), its colour and
@@ -30,7 +30,8 @@ QString StartStatusVersion();
 void SetStartStatusVersionColour(const QColor& colour);
 void SetStartStatusAlphaBlend(int value);
 
-void ShowStartStatus(const QString& title, const QString& message, const QString& info, const QPixmap& picture);
+void ShowStartStatus(
+    const QString& title, const QString& message, const QString& info, const QPixmap& picture);
 void ShowStartStatusMessage(const QString& message, const QPixmap& picture);
 void SetStartStatusText(const QString& message);
 void CloseStartStatus();

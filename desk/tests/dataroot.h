@@ -19,8 +19,8 @@
 #include "data/dbmodule.h"
 #include "desk/deskservices.h"
 #include "desk/desksettings.h"
-#include "desk/loginstate.h"
 #include "desk/logindialogs.h"
+#include "desk/loginstate.h"
 #include "desk/passwordhash.h"
 #include "desk/rights.h"
 #include "desk/userlist.h"
@@ -103,7 +103,8 @@ public:
     {
         QString text;
         for (const QStringList& u : users) {
-            const QString stored = u.value(1).isEmpty() ? QString() : PasswordHash::makeWithIterations(u.value(1), 1000);
+            const QString stored
+                = u.value(1).isEmpty() ? QString() : PasswordHash::makeWithIterations(u.value(1), 1000);
             text += u.value(0) + u'\t' + stored + u'\t' + u.value(2) + u'\t' + u.value(3, QStringLiteral("0"))
                 + QStringLiteral("\r\n");
         }
@@ -135,9 +136,9 @@ public:
         const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
         const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
         bool ok = insert(QStringLiteral("Besokare"),
-                      { { "ID", "000001" }, { "ID_PERSON", "000001" }, { "ENAMN", "Andersson" }, { "FNAMN", "Anna" },
-                          { "FORETAG", "Ekbacken AB" }, { "CHECKIN", today + " 08:00" }, { "GILTFROM", today + " 08:00" },
-                          { "STATUS", "2" } },
+                      { { "ID", "000001" }, { "ID_PERSON", "000001" }, { "ENAMN", "Andersson" },
+                          { "FNAMN", "Anna" }, { "FORETAG", "Ekbacken AB" }, { "CHECKIN", today + " 08:00" },
+                          { "GILTFROM", today + " 08:00" }, { "STATUS", "2" } },
                       error)
             && insert(QStringLiteral("Besokare"),
                 { { "ID", "000002" }, { "ID_PERSON", "000002" }, { "ENAMN", "Berg" }, { "FNAMN", "Bo" },
@@ -149,7 +150,8 @@ public:
                 error)
             && insert(QStringLiteral("BesArc"),
                 { { "ID", "000004" }, { "ID_PERSON", "000004" }, { "ENAMN", "Dahl" }, { "FNAMN", "Dan" },
-                    { "CHECKIN", yesterday + " 09:00" }, { "CHECKUT", yesterday + " 10:00" }, { "STATUS", "3" } },
+                    { "CHECKIN", yesterday + " 09:00" }, { "CHECKUT", yesterday + " 10:00" },
+                    { "STATUS", "3" } },
                 error);
         CloseDatabase();
         return ok;
@@ -164,8 +166,9 @@ public:
             marks << QStringLiteral("?");
             binds << it.value();
         }
-        const SqlStatement statement(
-            QStringLiteral("insert into [%1] (%2) values (%3)").arg(table, columns.join(u','), marks.join(u',')), binds);
+        const SqlStatement statement(QStringLiteral("insert into [%1] (%2) values (%3)")
+                                         .arg(table, columns.join(u','), marks.join(u',')),
+            binds);
         if (DbExec(statement, frmDbLite()->ADOConnection1()))
             return true;
         if (error)
@@ -177,7 +180,8 @@ public:
     static int count(const QString& table, const QString& where = QString())
     {
         QSqlQuery query(frmDbLite()->ADOConnection1());
-        if (!query.exec(QStringLiteral("select count(*) from %1%2").arg(table, where.isEmpty() ? QString() : QStringLiteral(" where ") + where)))
+        if (!query.exec(QStringLiteral("select count(*) from %1%2")
+                            .arg(table, where.isEmpty() ? QString() : QStringLiteral(" where ") + where)))
             return -1;
         return query.next() ? query.value(0).toInt() : -1;
     }

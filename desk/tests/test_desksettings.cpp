@@ -103,11 +103,21 @@ void TestDeskSettings::oldReaderKeysConvert_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<QString>("autoOut");
     QTest::addColumn<QString>("found");
-    QTest::newRow("check-out") << "1" << "" << "CheckOut";
-    QTest::newRow("prompt") << "4" << "" << "Prompt";
-    QTest::newRow("unknown result") << "2" << "" << "";
-    QTest::newRow("older automatic check-out") << "" << "1" << "CheckOut";
-    QTest::newRow("older select") << "" << "0" << "Select";
+    QTest::newRow("check-out") << "1"
+                               << ""
+                               << "CheckOut";
+    QTest::newRow("prompt") << "4"
+                            << ""
+                            << "Prompt";
+    QTest::newRow("unknown result") << "2"
+                                    << ""
+                                    << "";
+    QTest::newRow("older automatic check-out") << ""
+                                               << "1"
+                                               << "CheckOut";
+    QTest::newRow("older select") << ""
+                                  << "0"
+                                  << "Select";
 }
 
 void TestDeskSettings::oldReaderKeysConvert()
@@ -133,7 +143,8 @@ void TestDeskSettings::oldReaderKeysConvert()
         + (found.isEmpty() ? QString() : QStringLiteral("SearchFound=") + found + u';') + u'\t';
     QCOMPARE(list, expected);
     // The old keys are gone and the list is stored at once; a second start finds it.
-    QCOMPARE(iniText(), QStringLiteral("[Utseende]\r\nWidth=900\r\nDESK-04 ComLäsare=") + expected + QStringLiteral("\r\n"));
+    QCOMPARE(iniText(),
+        QStringLiteral("[Utseende]\r\nWidth=900\r\nDESK-04 ComLäsare=") + expected + QStringLiteral("\r\n"));
     ResetSettingsState();
     SetSettingsFileName(dir_->filePath(QStringLiteral("zozuror.ini")));
     QVERIFY(OpenSettings());

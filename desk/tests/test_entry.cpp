@@ -27,15 +27,24 @@ void TestEntry::modeWords_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("logFile");
     QTest::addColumn<QString>("loggedWord");
-    QTest::newRow("none") << "" << 0 << "" << "";
-    QTest::newRow("user only") << "User=Anna" << 0 << "" << "";
-    QTest::newRow("visits") << "ImportVisits" << 1 << "ImportVisits.txt" << "ImportVisits";
-    QTest::newRow("alt before its prefix") << "ImportRecipientsAlt" << 22 << "ImportRecipients.txt" << "ImportRecipients";
-    QTest::newRow("recipients") << "importrecipients" << 2 << "ImportRecipients.txt" << "ImportRecipients";
-    QTest::newRow("inside a longer word") << "xxautocheckyy" << 4 << "AutoCheck.txt" << "AutoCheck";
-    QTest::newRow("visits wins over check") << "AutoCheck\tImportVisits" << 1 << "ImportVisits.txt" << "ImportVisits";
-    QTest::newRow("recipient sync") << "RcoM5RecipientSync" << 5 << "RcoM5RecipientSync.txt" << "RcoM5RecipientSync";
-    QTest::newRow("sync") << "User=x\tRCOM5SYNC" << 5 << "RcoM5Sync.txt" << "RcoM5Sync";
+    QTest::newRow("none") << "" << 0 << ""
+                          << "";
+    QTest::newRow("user only") << "User=Anna" << 0 << ""
+                               << "";
+    QTest::newRow("visits") << "ImportVisits" << 1 << "ImportVisits.txt"
+                            << "ImportVisits";
+    QTest::newRow("alt before its prefix") << "ImportRecipientsAlt" << 22 << "ImportRecipients.txt"
+                                           << "ImportRecipients";
+    QTest::newRow("recipients") << "importrecipients" << 2 << "ImportRecipients.txt"
+                                << "ImportRecipients";
+    QTest::newRow("inside a longer word") << "xxautocheckyy" << 4 << "AutoCheck.txt"
+                                          << "AutoCheck";
+    QTest::newRow("visits wins over check") << "AutoCheck\tImportVisits" << 1 << "ImportVisits.txt"
+                                            << "ImportVisits";
+    QTest::newRow("recipient sync") << "RcoM5RecipientSync" << 5 << "RcoM5RecipientSync.txt"
+                                    << "RcoM5RecipientSync";
+    QTest::newRow("sync") << "User=x\tRCOM5SYNC" << 5 << "RcoM5Sync.txt"
+                          << "RcoM5Sync";
 }
 
 void TestEntry::modeWords()

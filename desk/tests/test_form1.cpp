@@ -10,8 +10,8 @@
 #include <QTableView>
 #include <QTest>
 
-#include "dataroot.h"
 #include "data/dbsettings.h"
+#include "dataroot.h"
 #include "desk/entry.h"
 #include "desk/form1.h"
 #include "foundation/records.h"
@@ -34,41 +34,71 @@ public:
     }
 };
 
-const QByteArray kGoldenIni = QByteArrayLiteral(
-    "; A workstation's own settings\r\n"
-    "[Utseende]\r\n"
-    "DESK-04 Width=1000\r\n"
-    "DESK-04 Height=700\r\n"
-    "DESK-04 Top=20\r\n"
-    "DESK-04 Left=30\r\n"
-    "DESK-04 Aktiv flik=Bokade\r\n"
-    "DESK-04 Filter1=foretag\r\n"
-    "DESK-04 Autos\xf6k=1\r\n"
-    "DESK-04 Edit Width=640\r\n"
-    "DESK-04 F\xe4ltordning=enamn;fnamn;foretag\r\n"
-    "DESK-04 Info status=0\r\n"
-    "DESK-04 Right Panel Width=300\r\n"
-    "DESK-05 Width=1280\r\n"
-    "Visa antal i flikar=1\r\n"
-    "Formatera mottagarf\xe4lt={enamn}, {fnamn}\r\n"
-    "\r\n"
-    "[Utskrift]\r\n"
-    "DESK-04 Namn=Kort;Etikett\r\n"
-    "DESK-04 Skrivare=Kortskrivare;Etikettskrivare\r\n"
-    "DESK-04 Checkinskrivarknapp=0\r\n"
-    "StandardLayout=G\xe4st.vmb\r\n"
-    "\r\n"
-    "[Inst\xe4llningar]\r\n"
-    "Updatera databas=30\r\n"
-    "Adresser anv\xe4nds ej=0\r\n"
-    "[Databas]\r\n"
-    "Ers\xe4tt data tabeller=mottag\r\n"
-    "[Kolumner]\r\n"
-    "Ordning=ID;ENAMN;FNAMN;FORETAG;CHECKIN;STATUS;ID_MOTTAG;PERSONNR;NR;REGNR;EXTRA;ARENDE;MOTTAGARE;ANTAL;EXTRA2;"
-    "CHECKUT;GILTFROM;GILTTOM;ID_Visit;Created;CreatedUser;Changed;ChangedUser;\r\n"
-    "Bredd=ID=60;ENAMN=120;FNAMN=100;FORETAG=140;CHECKIN=110;STATUS=90;ID_MOTTAG=50;PERSONNR=50;NR=50;REGNR=50;"
-    "EXTRA=50;ARENDE=50;MOTTAGARE=50;ANTAL=50;EXTRA2=50;CHECKUT=50;GILTFROM=50;GILTTOM=50;ID_Visit=50;Created=50;"
-    "CreatedUser=50;Changed=50;ChangedUser=50;\r\n");
+// The imports and the access-control sync, recording what the modes ask of them.
+class FakeJobs : public DeskServices {
+public:
+    bool updateReady = false;
+    bool succeed = true;
+    QStringList calls;
+    bool VisitImportReady() override { return true; }
+    bool RecipientUpdateReady() override { return updateReady; }
+    bool RunVisitImport(bool unattended) override
+    {
+        calls << QStringLiteral("visits %1").arg(unattended);
+        return succeed;
+    }
+    bool RunRecipientUpdate(bool unattended) override
+    {
+        calls << QStringLiteral("recipients %1").arg(unattended);
+        return succeed;
+    }
+    bool RunRcoM5RecipientSync(QString* result) override
+    {
+        calls << QStringLiteral("sync");
+        if (!succeed)
+            *result = QStringLiteral("Tjänsten svarar inte");
+        return succeed;
+    }
+};
+
+const QByteArray kGoldenIni
+    = QByteArrayLiteral("; A workstation's own settings\r\n"
+                        "[Utseende]\r\n"
+                        "DESK-04 Width=1000\r\n"
+                        "DESK-04 Height=700\r\n"
+                        "DESK-04 Top=20\r\n"
+                        "DESK-04 Left=30\r\n"
+                        "DESK-04 Aktiv flik=Bokade\r\n"
+                        "DESK-04 Filter1=foretag\r\n"
+                        "DESK-04 Autos\xf6k=1\r\n"
+                        "DESK-04 Edit Width=640\r\n"
+                        "DESK-04 F\xe4ltordning=enamn;fnamn;foretag\r\n"
+                        "DESK-04 Info status=0\r\n"
+                        "DESK-04 Right Panel Width=300\r\n"
+                        "DESK-05 Width=1280\r\n"
+                        "Visa antal i flikar=1\r\n"
+                        "Formatera mottagarf\xe4lt={enamn}, {fnamn}\r\n"
+                        "\r\n"
+                        "[Utskrift]\r\n"
+                        "DESK-04 Namn=Kort;Etikett\r\n"
+                        "DESK-04 Skrivare=Kortskrivare;Etikettskrivare\r\n"
+                        "DESK-04 Checkinskrivarknapp=0\r\n"
+                        "StandardLayout=G\xe4st.vmb\r\n"
+                        "\r\n"
+                        "[Inst\xe4llningar]\r\n"
+                        "Updatera databas=30\r\n"
+                        "Adresser anv\xe4nds ej=0\r\n"
+                        "[Databas]\r\n"
+                        "Ers\xe4tt data tabeller=mottag\r\n"
+                        "[Kolumner]\r\n"
+                        "Ordning=ID;ENAMN;FNAMN;FORETAG;CHECKIN;STATUS;ID_MOTTAG;PERSONNR;NR;REGNR;EXTRA;"
+                        "ARENDE;MOTTAGARE;ANTAL;EXTRA2;"
+                        "CHECKUT;GILTFROM;GILTTOM;ID_Visit;Created;CreatedUser;Changed;ChangedUser;\r\n"
+                        "Bredd=ID=60;ENAMN=120;FNAMN=100;FORETAG=140;CHECKIN=110;STATUS=90;ID_MOTTAG=50;"
+                        "PERSONNR=50;NR=50;REGNR=50;"
+                        "EXTRA=50;ARENDE=50;MOTTAGARE=50;ANTAL=50;EXTRA2=50;CHECKUT=50;GILTFROM=50;GILTTOM="
+                        "50;ID_Visit=50;Created=50;"
+                        "CreatedUser=50;Changed=50;ChangedUser=50;\r\n");
 
 // The lines that differ, for the failure message.
 QByteArray lineDiff(const QByteArray& actual, const QByteArray& expected)
@@ -87,7 +117,8 @@ QByteArray lineDiff(const QByteArray& actual, const QByteArray& expected)
     return out;
 }
 
-#define COMPARE_INI(actual, expected) QVERIFY2((actual) == (expected), lineDiff((actual), (expected)).constData())
+#define COMPARE_INI(actual, expected)                                                                        \
+    QVERIFY2((actual) == (expected), lineDiff((actual), (expected)).constData())
 
 } // namespace
 
@@ -102,9 +133,15 @@ private slots:
     void cancelledLoginEndsWithoutTheWindow();
     void debugStagesInOrder_data();
     void debugStagesInOrder();
+    void startupReads_data();
+    void startupReads();
+    void helpFileKeptAsLocalCopy();
     void closeWritesLogoutAndWindowOnly();
+    void closeWhileFolderUnreachableSavesNothing();
     void settingsWrittenBackByteForByte();
     void settingsGroupsTouchOnlyTheirKeys();
+    void modeRunner_data();
+    void modeRunner();
     void personAlertHint_data();
     void personAlertHint();
     void personStatusCommandStoresAndRemoves();
@@ -134,7 +171,8 @@ void TestForm1::cleanup()
     root_.reset();
 }
 
-std::unique_ptr<TForm1> TestForm1::start(const QString& arguments, const QString& user, const QString& password)
+std::unique_ptr<TForm1> TestForm1::start(
+    const QString& arguments, const QString& user, const QString& password)
 {
     ScriptedLogin login(user, password);
     auto form = std::make_unique<TForm1>();
@@ -232,13 +270,103 @@ void TestForm1::debugStagesInOrder()
     }
     QStringList expected;
     if (shown) {
-        expected << QStringLiteral("FormCreate Start") << QStringLiteral("FormCreate 1") << QStringLiteral("FormCreate 2")
-                 << QStringLiteral("FormCreate 2");
+        expected << QStringLiteral("FormCreate Start") << QStringLiteral("FormCreate 1")
+                 << QStringLiteral("FormCreate 2") << QStringLiteral("FormCreate 2");
         for (int i = 3; i <= 16; ++i)
             expected << QStringLiteral("FormCreate %1").arg(i);
         expected << QStringLiteral("FormCreate End");
     }
     QCOMPARE(stages, expected);
+}
+
+void TestForm1::startupReads_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("exportEvent");
+    QTest::addColumn<QString>("exportHint");
+    QTest::addColumn<bool>("photoTab");
+    QTest::addColumn<bool>("notesTab");
+    QTest::addColumn<bool>("addressTab");
+    QTest::addColumn<int>("searchDelay");
+    QTest::addColumn<bool>("fetchEnabled");
+    QTest::newRow("defaults") << QByteArray() << 3 << "Ändring" << true << true << false << 500 << true;
+    QTest::newRow("export event out of range")
+        << QByteArray("[Inst\xe4llning]\r\nDESK-04 Export button last event=9\r\n") << 3 << "Ändring" << true
+        << true << false << 500 << true;
+    QTest::newRow("export event 5") << QByteArray(
+        "[Inst\xe4llning]\r\nDESK-04 Export button last event=5\r\n")
+                                    << 5 << "Ta bort person" << true << true << false << 500 << true;
+    QTest::newRow("nothing captured") << QByteArray("[Bildimport]\r\nFoto metod=4\r\nSignnatur metod=4\r\n")
+                                      << 3 << "Ändring" << false << true << false << 500 << true;
+    QTest::newRow("photos only") << QByteArray("[BildImport]\r\nSignnatur metod=4\r\n") << 3 << "Ändring"
+                                 << true << true << false << 500 << true;
+    QTest::newRow("notes off, addresses on")
+        << QByteArray("[Inst\xe4llningar]\r\nAnteckningar anv\xe4nds ej=1\r\nAdresser anv\xe4nds ej=0\r\n")
+        << 3 << "Ändring" << true << false << true << 500 << true;
+    QTest::newRow("search while typing")
+        << QByteArray("[Utseende]\r\nDESK-04 Autos\xf6k=1\r\nDESK-04 Direkts\xf6k paus=0,25\r\n") << 3
+        << "Ändring" << true << true << false << 250 << false;
+    QTest::newRow("another workstation's switch") << QByteArray("[Utseende]\r\nDESK-05 Autos\xf6k=1\r\n") << 3
+                                                  << "Ändring" << true << true << false << 500 << true;
+}
+
+void TestForm1::startupReads()
+{
+    QFETCH(QByteArray, ini);
+    root_->writeUsers({ { "anna", "hemligt", "Anna", "0" } });
+    root_->writeIni(ini);
+    auto form = start(QString());
+    QVERIFY(form->startupComplete());
+    QTEST(DeskSettings().exportButtonEvent, "exportEvent");
+    QTEST(form->command(QStringLiteral("btEx"))->toolTip(), "exportHint");
+    QTEST(form->pcInfo->isTabVisible(form->pcInfo->indexOf(form->tsImage)), "photoTab");
+    QTEST(form->pcInfo->isTabVisible(form->pcInfo->indexOf(form->tsNotes)), "notesTab");
+    QTEST(form->pcInfo->isTabVisible(form->pcInfo->indexOf(form->tsAdr)), "addressTab");
+    QTEST(form->tiWaitFilter->interval(), "searchDelay");
+    QTEST(form->btGet->isEnabled(), "fetchEnabled");
+}
+
+void TestForm1::helpFileKeptAsLocalCopy()
+{
+    root_->writeUsers({ { "anna", "hemligt", "Anna", "0" } });
+    QTemporaryDir local;
+    qputenv("XDG_DATA_HOME", local.path().toLocal8Bit());
+    const QString help = AppFolder() + ExeBaseName() + QStringLiteral(".chm");
+    const QString copy = QDir(local.path()).filePath(ExeBaseName() + QStringLiteral(".chm"));
+    const auto writeFile = [](const QString& name, const QByteArray& bytes, const QDateTime& time) {
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    const auto readFile = [](const QString& name) {
+        QFile file(name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+
+    {
+        auto form = start(QString());
+        QVERIFY(!form->command(QStringLiteral("Innehll1"))->isVisible());
+        QVERIFY(!form->command(QStringLiteral("miManual"))->isVisible());
+        QVERIFY(!form->command(QStringLiteral("sepHelp"))->isVisible());
+    }
+    writeFile(help, "v1", now.addDays(-2));
+    {
+        auto form = start(QString());
+        QVERIFY(form->command(QStringLiteral("Innehll1"))->isVisible());
+        QVERIFY(form->command(QStringLiteral("sepHelp"))->isVisible());
+        QCOMPARE(readFile(copy), QByteArray("v1"));
+    }
+    // A local copy newer than the program folder's file stays.
+    writeFile(copy, "local", now.addDays(-1));
+    start(QString());
+    QCOMPARE(readFile(copy), QByteArray("local"));
+    // A newer file in the program folder is copied again.
+    writeFile(help, "v2", now);
+    start(QString());
+    QCOMPARE(readFile(copy), QByteArray("v2"));
+    qunsetenv("XDG_DATA_HOME");
 }
 
 void TestForm1::closeWritesLogoutAndWindowOnly()
@@ -261,6 +389,27 @@ void TestForm1::closeWritesLogoutAndWindowOnly()
     QVERIFY(!ini.contains("Etikett"));
 }
 
+void TestForm1::closeWhileFolderUnreachableSavesNothing()
+{
+    struct Unreachable : MaintenanceServices {
+        bool reachable = true;
+        bool programFileReachable() override { return reachable; }
+    } maintenance;
+    MaintenanceServices* previous = DataHooks::installMaintenance(&maintenance);
+    root_->writeUsers({ { "anna", "hemligt", "Anna", "0" } });
+    QVERIFY(root_->createDatabaseWithVisits());
+    auto form = start(QString());
+    QVERIFY(form->startupComplete());
+    form->resize(1111, 666);
+    const QByteArray before = root_->iniBytes();
+    maintenance.reachable = false;
+    form->close();
+    maintenance.reachable = true;
+    QCOMPARE(root_->iniBytes(), before);
+    QCOMPARE(DataRoot::count(QStringLiteral("[Log]"), QStringLiteral("[Event] = 2")), 0);
+    DataHooks::installMaintenance(previous);
+}
+
 void TestForm1::settingsWrittenBackByteForByte()
 {
     root_->writeUsers({ { "anna", "hemligt", "Anna", "0" } });
@@ -281,7 +430,8 @@ void TestForm1::settingsWrittenBackByteForByte()
         if (group == u"Inställning")
             continue; // also stores the derived person-matching fields; below
         form->SaveSettings(group);
-        QVERIFY2(root_->iniBytes() == kGoldenIni, (group.toUtf8() + '\n' + lineDiff(root_->iniBytes(), kGoldenIni)).constData());
+        QVERIFY2(root_->iniBytes() == kGoldenIni,
+            (group.toUtf8() + '\n' + lineDiff(root_->iniBytes(), kGoldenIni)).constData());
     }
     form->close();
     COMPARE_INI(root_->iniBytes(), kGoldenIni);
@@ -317,17 +467,80 @@ void TestForm1::settingsGroupsTouchOnlyTheirKeys()
     COMPARE_INI(root_->iniBytes(), expected);
 }
 
+void TestForm1::modeRunner_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<bool>("updateReady");
+    QTest::addColumn<bool>("succeed");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("logFile");
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("visit import") << "ImportVisits" << false << true << "visits 1"
+                                  << "ImportVisits.txt"
+                                  << "ImportVisits" << 0;
+    QTest::newRow("failed visit import")
+        << "ImportVisits" << false << false << "visits 1"
+        << "ImportVisits.txt"
+        << "ImportVisits|ImportVisits misslyckades" << int(DeskExit::ModeFailed);
+    QTest::newRow("alt runs the same update") << "ImportRecipientsAlt" << true << true << "recipients 1"
+                                              << "ImportRecipients.txt"
+                                              << "ImportRecipients" << 0;
+    QTest::newRow("update not set up: nothing") << "ImportRecipients" << false << true << ""
+                                                << "ImportRecipients.txt"
+                                                << "ImportRecipients" << 0;
+    QTest::newRow("failed sync") << "xRcoM5Syncx" << false << false << "sync"
+                                 << "RcoM5Sync.txt"
+                                 << "RcoM5Sync|RcoM5Sync misslyckades: Tjänsten svarar inte"
+                                 << int(DeskExit::ModeFailed);
+}
+
+void TestForm1::modeRunner()
+{
+    QFETCH(QString, arguments);
+    QFETCH(bool, updateReady);
+    QFETCH(bool, succeed);
+    QFETCH(QString, logFile);
+    root_->writeUsers({ { "batch", "", "Nattjobb", "0" } });
+    FakeJobs jobs;
+    jobs.updateReady = updateReady;
+    jobs.succeed = succeed;
+    DeskServiceHooks::install(&jobs);
+    QFile(root_->path(logFile)).open(QIODevice::WriteOnly);
+    Prompt::setUnattended(true);
+    auto form = start(arguments + QStringLiteral("\tUser=batch"));
+    Prompt::setUnattended(false);
+    QVERIFY(form->startupComplete());
+    QVERIFY(form->timExecuteParam->isActive());
+    form->timExecuteParamTimer();
+    QVERIFY(!form->timExecuteParam->isActive());
+    QTEST(jobs.calls.join(u','), "call");
+    QTEST(form->exitCode(), "exitCode");
+    QFile file(root_->path(logFile));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList lines;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            lines << QString::fromLatin1(line.trimmed()).section(u' ', 2); // without the time stamp
+    }
+    QTEST(lines.join(u'|'), "log");
+}
+
 void TestForm1::personAlertHint_data()
 {
     QTest::addColumn<QString>("record");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("blocked by a named user") << "Status=3\tUserID=anna\tUserName=Anna A\tDate=2024-05-10 10:00\t"
-                                             << "Personen är spärrad\nav Anna A (anna)\n2024-05-10 10:00";
+    QTest::newRow("blocked by a named user")
+        << "Status=3\tUserID=anna\tUserName=Anna A\tDate=2024-05-10 10:00\t"
+        << "Personen är spärrad\nav Anna A (anna)\n2024-05-10 10:00";
     QTest::newRow("without a display name") << "Status=3\tUserID=anna\tDate=2024-05-10\t"
                                             << "Personen är spärrad\nav anna\n2024-05-10";
-    QTest::newRow("without a date") << "Status=3\tUserID=anna\tUserName=Anna A\t" << "Personen är spärrad\nav Anna A (anna)";
-    QTest::newRow("another status") << "Status=2\tUserID=anna\t" << "";
-    QTest::newRow("no status") << "UserID=anna\t" << "";
+    QTest::newRow("without a date") << "Status=3\tUserID=anna\tUserName=Anna A\t"
+                                    << "Personen är spärrad\nav Anna A (anna)";
+    QTest::newRow("another status") << "Status=2\tUserID=anna\t"
+                                    << "";
+    QTest::newRow("no status") << "UserID=anna\t"
+                               << "";
 }
 
 void TestForm1::personAlertHint()
@@ -351,7 +564,8 @@ void TestForm1::personAlertHint()
     QCOMPARE(form->imPersonAlert->isVisibleTo(form.get()), !hint.isEmpty());
     // One line per person, the other person's line kept.
     const QString stored = ReadSystemValueDef(QStringLiteral("PersonAlert"), QString()).toString();
-    QCOMPARE(stored, QStringLiteral("777777=Status=3;UserID=bo;\r\n") + person + u'=' + TabsToSemicolons(record));
+    QCOMPARE(
+        stored, QStringLiteral("777777=Status=3;UserID=bo;\r\n") + person + u'=' + TabsToSemicolons(record));
 }
 
 void TestForm1::personStatusCommandStoresAndRemoves()

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "data/dbsettings.h"
 #include "dataroot.h"
 #include "desk/entry.h"
 
@@ -32,6 +33,7 @@ private slots:
     void init();
     void cleanup();
     void autoCheckRunsAndLogs();
+    void autoCheckChecksOutVisitsLeftIn();
     void modeWithoutItsLogFileLogsNothing();
     void unopenableDatabaseFails();
     void noLoginWithoutADialogFails();
@@ -58,7 +60,10 @@ void TestModes::init()
     root_ = std::make_unique<DataRoot>();
 }
 
-void TestModes::cleanup() { root_.reset(); }
+void TestModes::cleanup()
+{
+    root_.reset();
+}
 
 Run TestModes::run(const QStringList& arguments) const
 {
@@ -99,9 +104,38 @@ void TestModes::autoCheckRunsAndLogs()
     const Run result = run({ QStringLiteral("AutoCheck"), QStringLiteral("User=batch") });
     QVERIFY2(result.finished, "the mode did not end by itself");
     QVERIFY2(result.exitCode == 0, qPrintable(result.output));
-    const QStringList lines = readLog(QStringLiteral("AutoCheck.txt")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines
+        = readLog(QStringLiteral("AutoCheck.txt")).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().endsWith(QStringLiteral(" AutoCheck")));
+}
+
+void TestModes::autoCheckChecksOutVisitsLeftIn()
+{
+    root_->writeUsers({ { "batch", "", "Nattjobb", "0" } });
+    QVERIFY(root_->createDatabaseWithVisits());
+    const QString twoDaysAgo = QDate::currentDate().addDays(-2).toString(QStringLiteral("yyyy-MM-dd"));
+    DbSource = DefaultEmbeddedDatabase();
+    OpenDatabase();
+    SetSettingsConnection(frmDbLite()->ADOConnection1());
+    QVERIFY(WriteSystemValue(QStringLiteral("AutoCheckout"), QStringLiteral("True")));
+    QVERIFY(DataRoot::insert(QStringLiteral("Besokare"),
+        { { "ID", "000005" }, { "ID_PERSON", "000005" }, { "ENAMN", "Ek" },
+            { "CHECKIN", twoDaysAgo + " 08:00" }, { "STATUS", "2" } }));
+    CloseDatabase();
+
+    const Run result = run({ QStringLiteral("AutoCheck"), QStringLiteral("User=batch") });
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    OpenDatabase();
+    // Checked out at the end of its day; today's visit stays checked in.
+    QCOMPARE(
+        DataRoot::count(QStringLiteral("[Besokare]"), QStringLiteral("[ID] = '000005' and [STATUS] = '2'")),
+        0);
+    QCOMPARE(
+        DataRoot::count(QStringLiteral("[Besokare]"), QStringLiteral("[ID] = '000001' and [STATUS] = '2'")),
+        1);
+    CloseDatabase();
 }
 
 void TestModes::modeWithoutItsLogFileLogsNothing()
@@ -128,7 +162,8 @@ void TestModes::unopenableDatabaseFails()
     const Run result = run({ QStringLiteral("AutoCheck"), QStringLiteral("User=batch") });
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, DeskExit::DatabaseFailed);
-    QVERIFY2(readLog(QStringLiteral("AutoCheck.txt")).contains(QStringLiteral("Kunde inte öppna databasen: ")),
+    QVERIFY2(
+        readLog(QStringLiteral("AutoCheck.txt")).contains(QStringLiteral("Kunde inte öppna databasen: ")),
         qPrintable(readLog(QStringLiteral("AutoCheck.txt"))));
 }
 
@@ -151,7 +186,8 @@ void TestModes::syncRefusedBesideADeskButCheckRuns()
     const Run refused = run({ QStringLiteral("RcoM5Sync"), QStringLiteral("User=batch") });
     QVERIFY(refused.finished);
     QCOMPARE(refused.exitCode, DeskExit::AlreadyRunning);
-    QVERIFY(readLog(QStringLiteral("RcoM5Sync.txt")).contains(QStringLiteral("Detta program är redan startat.")));
+    QVERIFY(
+        readLog(QStringLiteral("RcoM5Sync.txt")).contains(QStringLiteral("Detta program är redan startat.")));
 
     const Run check = run({ QStringLiteral("AutoCheck"), QStringLiteral("User=batch") });
     QVERIFY(check.finished);

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -29,6 +30,8 @@
 #include "deskfixture.h"
 #include "foundation/localesettings.h"
 #include "foundation/prompt.h"
+#include "foundation/records.h"
+#include "data/notes.h"
 
 namespace {
 
@@ -222,6 +225,11 @@ private slots:
         prompter_.clear();
         ListRefreshSuspended = false;
         ShowTabCounts = false;
+        // The grid's column settings are process-wide: every test starts without.
+        GridColumnOrder.clear();
+        ColumnWidths.clear();
+        ColumnCaptions.clear();
+        HiddenColumns.clear();
     }
     void cleanup()
     {
@@ -571,6 +579,117 @@ private slots:
         selectTab(form, QStringLiteral("Aktiva"));
         QVERIFY(!on("spNew"));
         QVERIFY(!on("spEdit"));
+    }
+    // F5 fetches, Alt+M opens the recipient choice, Ctrl+Delete asks the
+    // row command, a drop on a tab selects it without rebuilding the list.
+    void keysAndDrops_data() { DbHarness::addEngineRows(); }
+    void keysAndDrops()
+    {
+        OPEN_DESK(desk);
+        FakeRecipients recipients;
+        ListAreaServices* previous = ListAreaHooks::install(&recipients);
+        ListQueryCounter counter;
+        QVERIFY(form.FormKeyDown(Qt::Key_F5, Qt::NoModifier));
+        QCOMPARE(listQueries(counter), 1);
+        QVERIFY(form.FormKeyDown(Qt::Key_M, Qt::AltModifier));
+        QCOMPARE(recipients.registerOpened, 1);
+        QVERIFY(!form.FormKeyDown(Qt::Key_M, Qt::NoModifier));
+
+        QAction* remove = form.command(QStringLiteral("Tabortpost1"));
+        QVERIFY(remove);
+        QSignalSpy removed(remove, &QAction::triggered);
+        QVERIFY(remove->isEnabled());
+        QTest::keyClick(form.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(removed.count(), 1);
+        remove->setEnabled(false);
+        QTest::keyClick(form.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(removed.count(), 1);
+
+        const int archive = TabIndexOf(QStringLiteral("Arkiv"));
+        const QPoint onArchive = form.tabActArc->tabRect(archive).center();
+        form.tabActArcDragDrop(onArchive);
+        QCOMPARE(form.tabActArc->currentIndex(), archive);
+        QCOMPARE(form.activeTabKey(), QStringLiteral("Arkiv"));
+        QCOMPARE(listQueries(counter), 1);
+        QCOMPARE(sortedIds(form), QStringLiteral("000001,000002,000003,000004,000005"));
+        ListAreaHooks::install(previous);
+    }
+
+    // Column widths and order go to the column settings.
+    void columns_data() { DbHarness::addEngineRows(); }
+    void columns()
+    {
+        OPEN_DESK(desk);
+        VisitListModel* model = form.visitListModel();
+        const int enamn = model->columnOfKind(VisitColumn::Enamn);
+        const int fnamn = model->columnOfKind(VisitColumn::Fnamn);
+        QVERIFY(enamn >= 0 && fnamn > enamn);
+        form.DBGrid1->horizontalHeader()->resizeSection(enamn, 123);
+        QString order, captions, hidden, widths;
+        form.collectColumnSettings(&order, &captions, &hidden, &widths);
+        QCOMPARE(GetRecordValue(QStringLiteral("ENAMN"), widths), QStringLiteral("123"));
+        // A moved column moves its field, and the stored order follows.
+        form.DBGrid1->horizontalHeader()->moveSection(fnamn, enamn);
+        QTRY_COMPARE(model->columnOfKind(VisitColumn::Fnamn), enamn);
+        QCOMPARE(model->columnOfKind(VisitColumn::Enamn), enamn + 1);
+        form.collectColumnSettings(&order, &captions, &hidden, &widths);
+        QVERIFY2(order.toUpper().indexOf(QLatin1String("FNAMN")) < order.toUpper().indexOf(QLatin1String("ENAMN")),
+                 qPrintable(order));
+        QCOMPARE(form.DBGrid1->horizontalHeader()->sectionSize(enamn + 1), 123);
+        // The next fetch keeps both.
+        form.btGetClick();
+        QCOMPARE(model->columnOfKind(VisitColumn::Fnamn), enamn);
+        QCOMPARE(form.DBGrid1->horizontalHeader()->sectionSize(model->columnOfKind(VisitColumn::Enamn)), 123);
+    }
+
+    // "&Datafält...": the dialog's flags, and the recipient captions after U+00FF.
+    void visibleDataFields()
+    {
+        class Fields : public ListAreaServices {
+        public:
+            QString answer;
+            QString technical;
+            QString EditVisibleDataFields(const QString& t, const QString&, const QString&, const QString&) override
+            {
+                technical = t;
+                return answer;
+            }
+        } fields;
+        TForm1 form; // installs the window's own services first
+        ListAreaServices* previous = ListAreaHooks::install(&fields);
+        VisibleFieldFlags = QStringLiteral("111");
+        form.Visadataflt1Click(); // cancelled
+        QCOMPARE(VisibleFieldFlags, QStringLiteral("111"));
+        QCOMPARE(fields.technical, QStringLiteral("id_person\tpFilter\tid_group\tidx\tant\tAreaID"));
+        fields.answer = QStringLiteral("101");
+        form.Visadataflt1Click();
+        QCOMPARE(VisibleFieldFlags, QStringLiteral("101"));
+        RecipientCaptions.clear();
+        fields.answer = QStringLiteral("011") + QChar(0xFF) + QStringLiteral("Namn\tFörnamn\t\tTel\t\t");
+        form.Visadataflt1Click();
+        QCOMPARE(VisibleFieldFlags, QStringLiteral("011"));
+        QCOMPARE(GetRecordValue(QStringLiteral("Enamn"), RecipientCaptions), QStringLiteral("Namn"));
+        QCOMPARE(GetRecordValue(QStringLiteral("Telefon"), RecipientCaptions), QStringLiteral("Tel"));
+        QVERIFY(!RecordHasKey(QStringLiteral("ComDep"), RecipientCaptions));
+        ListAreaHooks::install(previous);
+        VisibleFieldFlags.clear();
+    }
+
+    // The link "Flikar" lights up under the pointer.
+    void tabsLink()
+    {
+        TForm1 form;
+        form.show();
+        form.ppFlikarMouseEnter();
+        QVERIFY(form.imFlikarHi->isVisibleTo(&form));
+        QVERIFY(!form.imFlikar->isVisibleTo(&form));
+        form.ppFlikarMouseLeave();
+        QVERIFY(!form.imFlikarHi->isVisibleTo(&form));
+        QVERIFY(form.imFlikar->isVisibleTo(&form));
+        // It sits just after the last tab.
+        form.tabActArcResize();
+        const QRect last = form.tabActArc->tabRect(form.tabActArc->count() - 1);
+        QCOMPARE(form.Panel3->x(), form.tabActArc->x() + last.right() + 2);
     }
 };
 

@@ -1,0 +1,378 @@
+// The automatic check-out, archive and anonymisation jobs on each engine:
+// which visits each job takes, what it writes, the start-up question, the
+// lease that keeps a job to one workstation, and the run on a thread of its own.
+#include "data/autojobs.h"
+#include "data/dbsettings.h"
+#include "data/visitmoves.h"
+#include "data/visitstatus.h"
+#include "foundation/datetext.h"
+#include "upkeepfixture.h"
+
+#include <QtTest>
+
+using namespace DbModuleTest;
+using namespace UpkeepTest;
+using DbHarness::Engine;
+
+namespace {
+
+// A visit row: visitor number, person, status, check-in, check-out, valid-to.
+QVariantMap visit(const QString& id, const QString& person, const QString& status, const QString& checkIn,
+                  const QString& checkUt = QString(), const QString& giltTom = QString(),
+                  const QString& enamn = QStringLiteral("Berg"))
+{
+    return row({ { "ID", id },
+                 { "ID_PERSON", person },
+                 { "ENAMN", enamn },
+                 { "FNAMN", "Anna" },
+                 { "FORETAG", "Firma" },
+                 { "PERSONNR", "19700101" },
+                 { "EXTRA", "x" },
+                 { "STATUS", status },
+                 { "CHECKIN", checkIn },
+                 { "CHECKUT", checkUt },
+                 { "GILTTOM", giltTom } });
+}
+
+AutoJobSettings onlyCheckout(const QString& time)
+{
+    AutoJobSettings s;
+    s.autoCheckout = true;
+    s.autoCheckoutTime = time;
+    return s;
+}
+
+AutoJobSettings onlyArchive(int days)
+{
+    AutoJobSettings s;
+    s.autoArchive = true;
+    s.autoArchiveDays = days;
+    return s;
+}
+
+void setToday(const QDate& day) { Clock::setFixed(QDateTime(day, QTime(10, 0))); }
+
+} // namespace
+
+class TestAutoJobs : public QObject {
+    Q_OBJECT
+
+    ScriptedPrompter prompter_;
+    std::unique_ptr<Prompt::Scope> prompt_;
+    RecordingDesk desk_;
+    std::unique_ptr<DeskScope> deskScope_;
+    RecordingProgress progress_;
+    std::unique_ptr<ProgressScope> progressScope_;
+
+private slots:
+    void initTestCase()
+    {
+        prompt_ = std::make_unique<Prompt::Scope>(&prompter_);
+        deskScope_ = std::make_unique<DeskScope>(&desk_);
+        progressScope_ = std::make_unique<ProgressScope>(&progress_);
+        desk_.user = QStringLiteral("anna");
+        InstallAutomaticChanges();
+    }
+    void init()
+    {
+        prompter_.clear();
+        progress_ = RecordingProgress();
+        UserDbRulesSql = SqlStatement();
+        SetAutoJobs(AutoJobSettings());
+        setToday(QDate(2024, 5, 11));
+    }
+    void cleanup()
+    {
+        WaitForAutomaticChanges(30000);
+        CloseDatabase();
+        DbSource.clear();
+        Clock::reset();
+    }
+
+    // The stored values, with the defaults for missing and unreadable ones.
+    void settings_data() { DbHarness::addEngineRows(); }
+    void settings()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        SetSettingsConnection(frmDbLite()->ADOConnection1());
+        AutoJobSettings s = ReadAutoJobSettings();
+        QCOMPARE(s.autoCheckout, false);
+        QCOMPARE(s.autoCheckoutTime, QStringLiteral("23:59"));
+        QCOMPARE(s.autoArchiveDays, 60);
+        QVERIFY(WriteSystemValue(QStringLiteral("AutoCheckout"), true));
+        QVERIFY(WriteSystemValue(QStringLiteral("AutoCheckoutTime"), QStringLiteral("18:00")));
+        QVERIFY(WriteSystemValue(QStringLiteral("AutoArchive"), QStringLiteral("True")));
+        QVERIFY(WriteSystemValue(QStringLiteral("AutoArchiveDays"), 30));
+        QVERIFY(WriteSystemValue(QStringLiteral("AnonymizeArchive"), false));
+        s = ReadAutoJobSettings();
+        QCOMPARE(s.autoCheckout, true);
+        QCOMPARE(s.autoCheckoutTime, QStringLiteral("18:00"));
+        QCOMPARE(s.autoArchive, true);
+        QCOMPARE(s.autoArchiveDays, 30);
+        QCOMPARE(s.anonymizeArchive, false);
+        // A time that is none would be written into every check-out.
+        QVERIFY(WriteSystemValue(QStringLiteral("AutoCheckoutTime"), QStringLiteral("25:00' or '1")));
+        QVERIFY(WriteSystemValue(QStringLiteral("AutoArchiveDays"), QStringLiteral("sixty")));
+        s = ReadAutoJobSettings();
+        QCOMPARE(s.autoCheckoutTime, QStringLiteral("23:59"));
+        QCOMPARE(s.autoArchiveDays, 60);
+    }
+
+    // Which checked-in visits the check-out job takes on a day, and the
+    // check-out time it writes: the check-in day at the job's time.
+    void checkOut_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("checkIn");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("checkUt"); // expected; "" not checked out
+        for (Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e) + QLatin1Char('/');
+            auto add = [&](const char* name) -> QTestData& { return QTest::newRow(qPrintable(n + QLatin1String(name))) << e; };
+            add("yesterday's visit") << "23:59" << QDate(2024, 5, 11) << "2024-05-10 08:00" << "2" << "2024-05-10 23:59";
+            add("today's visit") << "23:59" << QDate(2024, 5, 11) << "2024-05-11 07:00" << "2" << "";
+            add("after the time, next day") << "18:00" << QDate(2024, 5, 11) << "2024-05-10 19:00" << "2" << "";
+            add("after the time, two days later") << "18:00" << QDate(2024, 5, 12) << "2024-05-10 19:00" << "2"
+                                                  << "2024-05-10 18:00";
+            add("not checked in") << "23:59" << QDate(2024, 5, 11) << "2024-05-01 08:00" << "1" << "";
+        }
+    }
+    void checkOut()
+    {
+        QFETCH(QString, time);
+        QFETCH(QDate, today);
+        QFETCH(QString, checkIn);
+        QFETCH(QString, status);
+        QFETCH(QString, checkUt);
+        ZZ_OPEN_MODULE_DB(t);
+        QString why;
+        QVERIFY2(t.insert(QStringLiteral("Besokare"), visit("000001", "000001", status, checkIn), &why), qPrintable(why));
+        setToday(today);
+        SetAutoJobs(onlyCheckout(time));
+        const int expected = checkUt.isEmpty() ? 0 : 1;
+        QCOMPARE(AutoCheckOut(true, false), expected);
+        QCOMPARE(AutoCheckOut(false, true), expected);
+        QCOMPARE(t.rows(QStringLiteral("SELECT CHECKUT, STATUS, ChangedUser FROM Besokare")),
+                 QStringList { expected ? checkUt + QStringLiteral("|3|anna")
+                                        : QStringLiteral("<null>|%1|<null>").arg(status) });
+        QVERIFY(LastAutoJobCondition().contains(IsoDate(Clock::today() - 1) + QLatin1Char(' ') + time));
+        QCOMPARE(AutoJobsBusy(), false);
+        if (expected)
+            QCOMPARE(progress_.titles, QStringList { "Automatisk utcheckning..." });
+    }
+
+    // A person's other current visit makes the checked-out one an earlier
+    // visit (keeping its ID_Visit); the person's only visit stays.
+    void checkOutMovesFinishedVisits_data() { DbHarness::addEngineRows(); }
+    void checkOutMovesFinishedVisits()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        QString why;
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000001", "000001", "2", "2024-05-09 08:00"), &why));
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000002", "000001", "1", ""), &why));
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000003", "000003", "2", "2024-05-09 09:00"), &why));
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000004", "000004", "2", "2024-05-09 09:00", "", "2024-05-20"), &why));
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000005", "000004", "1", ""), &why));
+        const QString idVisit = t.rows(QStringLiteral("SELECT ID_Visit FROM Besokare WHERE ID = '000001'")).value(0);
+        SetAutoJobs(onlyCheckout(QStringLiteral("23:59")));
+        QCOMPARE(AutoCheckOut(false, false), 3);
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID, STATUS, CHECKUT FROM Besokare ORDER BY ID")),
+                 (QStringList { "000002|1|<null>", "000003|3|2024-05-09 23:59", "000004|3|2024-05-09 23:59", "000005|1|<null>" }));
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID, ID_Visit, CHECKUT FROM BesOld")),
+                 QStringList { QStringLiteral("000001|%1|2024-05-09 23:59").arg(idVisit) });
+    }
+
+    // The user's rule narrows the job, and bare visit names in it are tied to Besokare.
+    void checkOutFollowsTheUsersRule_data() { DbHarness::addEngineRows(); }
+    void checkOutFollowsTheUsersRule()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000001", "000001", "2", "2024-05-09 08:00", "", "", "Berg")));
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000002", "000002", "2", "2024-05-09 08:00", "", "", "Lund")));
+        UserDbRulesSql = SqlStatement(QStringLiteral("enamn = ?"), { QStringLiteral("Lund") });
+        SetAutoJobs(onlyCheckout(QStringLiteral("23:59")));
+        QCOMPARE(AutoCheckOut(true, false), 1);
+        QVERIFY2(LastAutoJobCondition().contains(QLatin1String("and (Besokare.enamn = 'Lund')")),
+                 qPrintable(LastAutoJobCondition()));
+        QCOMPARE(AutoCheckOut(false, false), 1);
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID, STATUS FROM Besokare ORDER BY ID")),
+                 (QStringList { "000001|2", "000002|3" }));
+    }
+
+    // Which checked-out visits the archive job moves to BesArc, each once.
+    void archive_data() { DbHarness::addEngineRows(); }
+    void archive()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        QString why;
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000001", "000001", "3", "2024-03-12 08:00", "2024-03-12 23:59"), &why));
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000002", "000002", "3", "2024-03-13 08:00", "2024-03-13 00:01"), &why));
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000003", "000003", "2", "2024-01-01 08:00", ""), &why));
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000004", "000004", "2", "2024-01-01 08:00", QString()), &why));
+        QVERIFY(t.exec(QStringLiteral("UPDATE Besokare SET CHECKUT = NULL WHERE ID = '000004'")));
+        for (int i = 10; i < 15; ++i)
+            QVERIFY(t.insert(QStringLiteral("Besokare"),
+                             visit(QStringLiteral("0000%1").arg(i), QStringLiteral("0000%1").arg(i), "3", "2024-01-02 08:00",
+                                   "2024-01-02 09:00"),
+                             &why));
+        const QStringList before = t.rows(QStringLiteral("SELECT ID_Visit FROM Besokare WHERE ID IN "
+                                                         "('000001','000010','000011','000012','000013','000014') ORDER BY ID_Visit"));
+        SetAutoJobs(onlyArchive(60));
+        QCOMPARE(AutoArchive(true, false), 6);
+        QVERIFY(RunAutomaticChanges(true));
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID FROM Besokare ORDER BY ID")), (QStringList { "000002", "000003", "000004" }));
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID_Visit FROM BesArc ORDER BY ID_Visit")), before);
+        QCOMPARE(t.count(QStringLiteral("BesArc")), 6);
+        QCOMPARE(progress_.titles, QStringList { "Automatisk arkivering..." });
+        // Nothing left: the next run has no work.
+        QVERIFY(!RunAutomaticChanges(false));
+    }
+
+    // A check-out by the desk runs the jobs afterwards.
+    void checkOutRunsTheJobs_data() { DbHarness::addEngineRows(); }
+    void checkOutRunsTheJobs()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000001", "000001", "3", "2024-01-02 08:00", "2024-01-02 09:00")));
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000002", "000002", "2", "2024-05-11 08:00")));
+        const QString id = t.rows(QStringLiteral("SELECT ID_Visit FROM Besokare WHERE ID = '000002'")).value(0);
+        SetAutoJobs(onlyArchive(60));
+        QVERIFY2(CheckOutVisitById(id, true, QString()), qPrintable(LastVisitError()));
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID FROM BesArc")), QStringList { "000001" });
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID, STATUS FROM Besokare")), QStringList { "000002|3" });
+    }
+
+    // Anonymisation: every archived row of the person; the earlier visits
+    // only when the person has no current visit.
+    void anonymise_data() { DbHarness::addEngineRows(); }
+    void anonymise()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        QVERIFY(t.insert(QStringLiteral("BesArc"), visit("000001", "P1", "3", "2020-01-01 08:00", "2020-01-01 09:00")));
+        QVERIFY(t.insert(QStringLiteral("BesArc"), visit("000002", "P1", "3", "2020-02-01 08:00", "2020-02-01 09:00")));
+        QVERIFY(t.insert(QStringLiteral("BesOld"), visit("000003", "P1", "3", "2019-01-01 08:00", "2019-01-01 09:00")));
+        QVERIFY(t.insert(QStringLiteral("BesArc"), visit("000004", "P2", "3", "2020-01-01 08:00", "2020-01-01 09:00", "", "Lund")));
+        QVERIFY(t.insert(QStringLiteral("BesOld"), visit("000005", "P2", "3", "2019-01-01 08:00", "2019-01-01 09:00", "", "Lund")));
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000006", "P2", "1", "", "", "", "Lund")));
+        QVERIFY(t.insert(QStringLiteral("BesArc"), visit("000007", "P3", "3", "2020-01-01 08:00", "2020-01-01 09:00", "", "Anonymiserad")));
+        QVERIFY(t.exec(QStringLiteral("UPDATE BesArc SET ENAMN = NULL WHERE ID = '000007'")));
+        AutoJobSettings s;
+        s.anonymizeArchive = true;
+        SetAutoJobs(s);
+        QCOMPARE(AutoAnonymize(true, false), 3); // a NULL name is not counted
+        // Only the anonymisation is on: the start-up run asks nothing.
+        QVERIFY(ConfirmAutomaticChanges());
+        QVERIFY(prompter_.asked().isEmpty());
+        const QString anonymised = QStringLiteral("Anonymiserad|||||||3");
+        QCOMPARE(t.rows(QStringLiteral("SELECT ENAMN, FNAMN, FORETAG, PERSONNR, NR, REGNR, EXTRA, STATUS FROM BesArc "
+                                       "WHERE ID_PERSON IN ('P1','P2') ORDER BY ID")),
+                 (QStringList { anonymised, anonymised, anonymised }));
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID, ENAMN FROM BesOld ORDER BY ID")),
+                 (QStringList { "000003|Anonymiserad", "000005|Lund" }));
+        QCOMPARE(t.rows(QStringLiteral("SELECT ENAMN, EXTRA FROM Besokare")), QStringList { "Lund|x" });
+        QCOMPARE(AutoAnonymize(true, false), 0);
+
+        // One row by hand: anonymised once, then left alone.
+        QVERIFY(t.insert(QStringLiteral("BesArc"), visit("000008", "P4", "3", "2020-01-01 08:00", "2020-01-01 09:00")));
+        Dataset rows;
+        QVERIFY(rows.open(frmDbLite()->ADOConnection1(),
+                          SqlStatement(QStringLiteral("select * from [BesArc] where [ID] = ?"), { QStringLiteral("000008") })));
+        QVERIFY(AnonymizeRow(rows));
+        QVERIFY(!AnonymizeRow(rows));
+        QCOMPARE(t.rows(QStringLiteral("SELECT ENAMN, FNAMN FROM BesArc WHERE ID = '000008'")), QStringList { "Anonymiserad|" });
+    }
+
+    // The start-up question: its text, and nothing runs without a Yes.
+    void question()
+    {
+        QCOMPARE(AutomaticChangesQuestion(3, -1, 0),
+                 QStringLiteral("Automatiska förändringar i databasen.\r\n\r\nUtcheckningar: 3\r\nAnonymiseringar: 0\r\n"
+                                "\r\nVill du utföra dessa nu?"));
+    }
+    void confirm_data() { DbHarness::addEngineRows(); }
+    void confirm()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(t.insert(QStringLiteral("Besokare"),
+                             visit(QStringLiteral("00000%1").arg(i), QStringLiteral("00000%1").arg(i), "2", "2024-05-09 08:00")));
+        AutoJobSettings s = onlyCheckout(QStringLiteral("23:59"));
+        s.anonymizeArchive = true;
+        SetAutoJobs(s);
+        prompter_.setNextAnswer(IDNO);
+        QVERIFY(!ConfirmAutomaticChanges());
+        QCOMPARE(prompter_.asked().size(), 1);
+        QCOMPARE(prompter_.asked().first().text, AutomaticChangesQuestion(3, -1, 0));
+        QCOMPARE(prompter_.asked().first().type, MB_YESNO | MB_ICONQUESTION);
+        QCOMPARE(t.count(QStringLiteral("Besokare"), QStringLiteral("STATUS = '2'")), 3);
+        prompter_.setNextAnswer(IDYES);
+        QVERIFY(ConfirmAutomaticChanges());
+        QCOMPARE(t.count(QStringLiteral("Besokare"), QStringLiteral("STATUS = '3'")), 3);
+        // Nothing to do any more: no question.
+        prompter_.clear();
+        QVERIFY(!ConfirmAutomaticChanges());
+        QVERIFY(prompter_.asked().isEmpty());
+    }
+
+    // One holder at a time; the holder renews; a released or expired lease
+    // can be taken by another.
+    void lease_data() { DbHarness::addEngineRows(); }
+    void lease()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QString why;
+        QVERIFY2(TakeJobLease(t.db(), QStringLiteral("AutoArchive"), QStringLiteral("desk-a"), &why), qPrintable(why));
+        QVERIFY(!TakeJobLease(t.db(), QStringLiteral("AutoArchive"), QStringLiteral("desk-b"), &why));
+        QVERIFY(TakeJobLease(t.db(), QStringLiteral("AutoCheckout"), QStringLiteral("desk-b"), &why));
+        QVERIFY(TakeJobLease(t.db(), QStringLiteral("AutoArchive"), QStringLiteral("desk-a"), &why));
+        ReleaseJobLease(t.db(), QStringLiteral("AutoArchive"), QStringLiteral("desk-b")); // not b's
+        QVERIFY(!TakeJobLease(t.db(), QStringLiteral("AutoArchive"), QStringLiteral("desk-b"), &why));
+        ReleaseJobLease(t.db(), QStringLiteral("AutoArchive"), QStringLiteral("desk-a"));
+        QVERIFY(TakeJobLease(t.db(), QStringLiteral("AutoArchive"), QStringLiteral("desk-b"), &why));
+        // A holder that went away: its lease expires.
+        Clock::setFixed(Clock::currentDateTime().addMSecs(kJobLeaseMs + 1000));
+        QVERIFY(TakeJobLease(t.db(), QStringLiteral("AutoArchive"), QStringLiteral("desk-a"), &why));
+        QVERIFY(TakeJobLease(t.db(), QStringLiteral("AutoCheckout"), QStringLiteral("desk-a"), &why));
+    }
+
+    // A job whose lease another workstation holds leaves its rows alone.
+    void jobWaitsForTheLease_data() { DbHarness::addEngineRows(); }
+    void jobWaitsForTheLease()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000001", "000001", "3", "2024-01-02 08:00", "2024-01-02 09:00")));
+        QVERIFY(TakeJobLease(t.db(), QStringLiteral("AutoArchive"), QStringLiteral("other-desk")));
+        SetAutoJobs(onlyArchive(60));
+        QCOMPARE(AutoArchive(false, false), 0);
+        QCOMPARE(t.count(QStringLiteral("Besokare")), 1);
+        ReleaseJobLease(t.db(), QStringLiteral("AutoArchive"), QStringLiteral("other-desk"));
+        QCOMPARE(AutoArchive(false, false), 1);
+    }
+
+    // The hourly run: on a thread with its own connection, no progress shown.
+    void backgroundRun_data() { DbHarness::addEngineRows(); }
+    void backgroundRun()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        for (int i = 1; i <= 20; ++i)
+            QVERIFY(t.insert(QStringLiteral("Besokare"),
+                             visit(QStringLiteral("0000%1").arg(i, 2, 10, QLatin1Char('0')), QString::number(i), "3",
+                                   "2024-01-02 08:00", "2024-01-02 09:00")));
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000099", "99", "2", "2024-05-01 08:00")));
+        AutoJobSettings s = onlyArchive(60);
+        s.autoCheckout = true;
+        SetAutoJobs(s);
+        StartAutomaticChangesThread();
+        QVERIFY(WaitForAutomaticChanges(60000));
+        QCOMPARE(t.count(QStringLiteral("BesArc")), 20);
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID, STATUS, CHECKUT, ChangedUser FROM Besokare")),
+                 QStringList { "000099|3|2024-05-01 23:59|anna" });
+        QVERIFY(progress_.titles.isEmpty());
+        QVERIFY(frmDbLite()->isConnected());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAutoJobs)
+#include "test_autojobs.moc"

@@ -1,0 +1,196 @@
+// Importing rows of another source into the visits and the recipients, on
+// each engine: ids, person matching and duplicates, pictures, updates, and
+// ids that would reach outside the image folder.
+#include "data/dataset.h"
+#include "data/tableimport.h"
+#include "data/upkeep.h"
+#include "upkeepfixture.h"
+
+#include "foundation/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace DbModuleTest;
+using namespace UpkeepTest;
+using DbHarness::Engine;
+
+namespace {
+
+DatasetField textField(const char* name)
+{
+    DatasetField f;
+    f.name = QString::fromLatin1(name);
+    f.type = FieldType::WideString;
+    f.size = 100;
+    return f;
+}
+
+// An in-memory source with the fields and one row per list of values.
+bool fillSource(Dataset& source, const QList<DatasetField>& fields, const QList<QVariantList>& rows)
+{
+    source.openInMemory(fields);
+    for (const QVariantList& values : rows) {
+        if (!source.append())
+            return false;
+        for (int i = 0; i < values.size(); ++i)
+            source.setValue(i, values[i]);
+        if (!source.post())
+            return false;
+    }
+    return true;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestTableImport : public QObject {
+    Q_OBJECT
+
+    ScriptedPrompter prompter_;
+    std::unique_ptr<Prompt::Scope> prompt_;
+    RecordingProgress progress_;
+    std::unique_ptr<ProgressScope> progressScope_;
+    std::unique_ptr<QTemporaryDir> root_;
+
+    QString images() const { return root_->filePath(QStringLiteral("Image/")); }
+
+private slots:
+    void initTestCase()
+    {
+        prompt_ = std::make_unique<Prompt::Scope>(&prompter_);
+        progressScope_ = std::make_unique<ProgressScope>(&progress_);
+        Clock::setFixed(QDateTime(QDate(2024, 5, 1), QTime(10, 0)));
+    }
+    void init()
+    {
+        root_ = std::make_unique<QTemporaryDir>();
+        SetAppFolder(root_->path());
+        SetVisitImageFolder(QString());
+        SetImportPersonMatchFields(QString());
+        progress_ = RecordingProgress();
+    }
+    void cleanup()
+    {
+        CloseDatabase();
+        DbSource.clear();
+    }
+
+    // New visits: numbered by the id counter, a row without data skipped
+    // (keeping the number), the same person twice with the same values
+    // added once, a new visit of a known person taking the person's id and
+    // retiring the earlier one, the picture found in its numbered folder.
+    void insertVisits_data() { DbHarness::addEngineRows(); }
+    void insertVisits()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        const QString pictures = root_->filePath(QStringLiteral("pics"));
+        QVERIFY(writeFile(pictures + QStringLiteral("/7/0/07.jpg"), "photo-7"));
+        Dataset source;
+        QVERIFY(fillSource(source, { textField("Efternamn"), textField("Fornamn"), textField("Datum"), textField("Bild") },
+                           {
+                               { "Berg", "Anna", "2024-05-10 14:30", pictures + QStringLiteral("/7") },
+                               { "", "", "", "" },
+                               { "Berg", "Anna", "2024-05-10 14:30", pictures + QStringLiteral("/7") },
+                               { "Lund", "Bo", "", "" },
+                               { "berg", "anna", "2024-06-01 09:00", "" },
+                           }));
+        const QString templates
+            = QStringLiteral("ENAMN={Efternamn}\tFNAMN={Fornamn}\tGILTFROM={Datum}\tPhoto={Bild}\tNotesCard={Fornamn}\t");
+        QCOMPARE(ImportTableData(QStringLiteral("Besokare"), templates, source, QString(), QString()), 5);
+        QCOMPARE(progress_.titles, QStringList { "Importera data" });
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID, ID_PERSON, ENAMN, STATUS, GILTFROM FROM Besokare ORDER BY ID")),
+                 (QStringList { "000002|000002|Lund|0|<null>", "000003|000001|berg|1|2024-06-01 09:00" }));
+        // The first visit of the person was booked for later with no end: it
+        // became an earlier visit.
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID, ID_PERSON, ENAMN, STATUS, GILTFROM FROM BesOld")),
+                 QStringList { "000001|000001|Berg|1|2024-05-10 14:30" });
+        QCOMPARE(readFile(images() + QStringLiteral("000001.jpg")), QByteArray("photo-7"));
+        QVERIFY(!QFile::exists(images() + QStringLiteral("000002.jpg")));
+    }
+
+    // Ids that would name a file outside the image folder are refused; the
+    // other rows come in with their pictures, from a file or a blob field.
+    void unsafeIdsAreRefused_data() { DbHarness::addEngineRows(); }
+    void unsafeIdsAreRefused()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        DatasetField blob;
+        blob.name = QStringLiteral("Bild");
+        blob.type = FieldType::Blob;
+        Dataset source;
+        QVERIFY(fillSource(source, { textField("Nr"), textField("Namn"), blob },
+                           {
+                               { "../../evil", "Ond", QByteArray("bad-1") },
+                               { "sub/x", "Ond", QByteArray("bad-2") },
+                               { "..\\up", "Ond", QByteArray("bad-3") },
+                               { "C:x", "Ond", QByteArray("bad-4") },
+                               { "M7", "God", QByteArray("good") },
+                           }));
+        QCOMPARE(ImportRecipientRows(QStringLiteral("ID_MOTTAG={Nr}\tENAMN={Namn}\tPhoto={Bild[DB]}\t"), source, QString(),
+                                     QString()),
+                 5);
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID_MOTTAG, ENAMN FROM Mottag")), QStringList { "M7|God" });
+        QCOMPARE(readFile(images() + QStringLiteral("M7.jpg")), QByteArray("good"));
+        QCOMPARE(QDir(images()).entryList(QDir::Files), QStringList { "M7.jpg" });
+        QVERIFY(!QFile::exists(root_->filePath(QStringLiteral("evil.jpg"))));
+        QVERIFY(!QFile::exists(root_->filePath(QStringLiteral("Image/sub/x.jpg"))));
+    }
+
+    // Updating by a key: an existing recipient gets only the update fields,
+    // a new one all of them; a key that is no column imports nothing.
+    void updateRecipients_data() { DbHarness::addEngineRows(); }
+    void updateRecipients()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        QVERIFY(t.insert(QStringLiteral("Mottag"),
+                         row({ { "ID_MOTTAG", "M1" }, { "ENAMN", "Lund" }, { "TELEFON", "111" }, { "EXTRA", "keep" } })));
+        Dataset source;
+        QVERIFY(fillSource(source, { textField("Id"), textField("E"), textField("T"), textField("X") },
+                           { { "M1", "Lund", "222", "new" }, { "M9", "Nyman", "333", "x9" } }));
+        const QString templates = QStringLiteral("ID_MOTTAG={Id}\tENAMN={E}\tTELEFON={T}\tEXTRA={X}\t");
+        QCOMPARE(ImportRecipientRows(templates, source, QStringLiteral("ID_MOTTAG"), QStringLiteral("TELEFON\t")), 2);
+        QCOMPARE(progress_.titles, QStringList { "Uppdatera data" });
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID_MOTTAG, ENAMN, TELEFON, EXTRA FROM Mottag ORDER BY ID_MOTTAG")),
+                 (QStringList { "M1|Lund|222|keep", "M9|Nyman|333|x9" }));
+        QCOMPARE(ImportRecipientRows(templates, source, QStringLiteral("ID_MOTTAG = ID_MOTTAG or 1"), QStringLiteral("TELEFON")),
+                 0);
+    }
+
+    void safeIds_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("safe");
+        QTest::newRow("number") << "000123" << true;
+        QTest::newRow("name") << "Lisa.L" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("parent") << ".." << false;
+        QTest::newRow("parent inside") << "a..b" << false;
+        QTest::newRow("slash") << "a/b" << false;
+        QTest::newRow("backslash") << "a\\b" << false;
+        QTest::newRow("drive") << "C:" << false;
+        QTest::newRow("control") << QStringLiteral("a\nb") << false;
+    }
+    void safeIds()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, safe);
+        QCOMPARE(IsSafeFileId(id), safe);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTableImport)
+#include "test_tableimport.moc"
