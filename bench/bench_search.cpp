@@ -87,7 +87,8 @@ bool isGenerated(const QString& file)
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery q(db);
-            complete = q.exec(QStringLiteral("SELECT Value FROM BenchInfo WHERE Name = 'complete'")) && q.next();
+            complete
+                = q.exec(QStringLiteral("SELECT Value FROM BenchInfo WHERE Name = 'complete'")) && q.next();
         }
         db.close();
     }
@@ -150,7 +151,10 @@ Desk& desk()
     form.selectTabByKey(QStringLiteral("Aktiva"));
     form.resize(1280, 800);
     form.show();
-    QTest::qWaitForWindowExposed(&form);
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        d.error = QStringLiteral("the main window was not shown");
+        return d;
+    }
     // The list opens empty, as a search starts from a list already shown.
     SetFilterField(QStringLiteral("ID"), form.plFilter1, QString());
     form.cbFilter1->setEditText(QStringLiteral("=none"));
@@ -172,7 +176,10 @@ Desk& desk()
 
 class TimerWatch : public QObject {
 public:
-    explicit TimerWatch(std::function<void()> seen) : seen_(std::move(seen)) { }
+    explicit TimerWatch(std::function<void()> seen)
+        : seen_(std::move(seen))
+    {
+    }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Timer)
@@ -292,24 +299,40 @@ int main(int argc, char** argv)
 
     // Surnames of the generated visitors: "and" finds about 1 in 40 of them.
     const QStringList names = { "and", "joh", "kar", "nil", "eri", "lar" };
-    benchmark::RegisterBenchmark("Search/Aktiva/enamn", [&](benchmark::State& s) {
-        search(s, QStringLiteral("Aktiva"), QStringLiteral("enamn"), names);
-    })->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Search/Aktiva/enamn",
+        [&](benchmark::State& s) { search(s, QStringLiteral("Aktiva"), QStringLiteral("enamn"), names); })
+        ->Iterations(6)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     // A whole name in quotes: an exact match instead of a prefix.
-    benchmark::RegisterBenchmark("Search/Aktiva/enamn exact", [&](benchmark::State& s) {
-        search(s, QStringLiteral("Aktiva"), QStringLiteral("enamn"), { "\"Åberg\"", "\"Lind\"" });
-    })->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Search/Aktiva/enamn exact",
+        [&](benchmark::State& s) {
+            search(s, QStringLiteral("Aktiva"), QStringLiteral("enamn"), { "\"Åberg\"", "\"Lind\"" });
+        })
+        ->Iterations(4)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     // Every word must begin one of the listed fields.
-    benchmark::RegisterBenchmark("Search/Aktiva/all fields", [&](benchmark::State& s) {
-        search(s, QStringLiteral("Aktiva"), QString(), { "anna lind", "per berg", "sven sjö" });
-    })->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Search/Dagens/enamn", [&](benchmark::State& s) {
-        search(s, QStringLiteral("Dagens"), QStringLiteral("enamn"), names);
-    })->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Search/Aktiva/all fields",
+        [&](benchmark::State& s) {
+            search(s, QStringLiteral("Aktiva"), QString(), { "anna lind", "per berg", "sven sjö" });
+        })
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Search/Dagens/enamn",
+        [&](benchmark::State& s) { search(s, QStringLiteral("Dagens"), QStringLiteral("enamn"), names); })
+        ->Iterations(6)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     // The current and the 2,000,000 earlier visits together.
-    benchmark::RegisterBenchmark("Search/Alla/enamn", [&](benchmark::State& s) {
-        search(s, QStringLiteral("Alla"), QStringLiteral("enamn"), { "åbe", "wal" });
-    })->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Search/Alla/enamn",
+        [&](benchmark::State& s) {
+            search(s, QStringLiteral("Alla"), QStringLiteral("enamn"), { "åbe", "wal" });
+        })
+        ->Iterations(2)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -594,7 +594,7 @@ void tabCounts(benchmark::State& state, Engine engine)
         counts = CountVisitsPerTabFiltered();
         ns += timer.nsecsElapsed();
     }
-    state.SetLabel(qPrintable(counts.left(120).replace(QLatin1Char('\t'), QLatin1Char(' '))));
+    state.SetLabel(qPrintable(counts.left(200).replace(QLatin1Char('\t'), QLatin1Char(' '))));
     report(state, ns / 1e6 / qMax<qint64>(1, state.iterations()), client);
 }
 

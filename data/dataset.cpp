@@ -780,9 +780,11 @@ SqlStatement Dataset::rowCondition(const QVector<QVariant>& values, bool* usable
 bool Dataset::runSingleRow(const SqlStatement& statement, const SqlStatement& countCheck)
 {
     QSqlDatabase db = database();
-    const bool transaction = db.transaction();
-    if (!transaction) {
-        // Inside a transaction of the caller: make sure first, then change.
+    // Inside a transaction of the caller this is a savepoint in it, so a
+    // refused change is undone without ending the caller's transaction.
+    SqlTransaction transaction(db);
+    if (!transaction.isActive()) {
+        // No transaction to be had: make sure first, then change.
         QSqlQuery q;
         if (!OpenSql(countCheck, db, true, q) || !q.next())
             return fail(LastSqlError());
@@ -794,16 +796,15 @@ bool Dataset::runSingleRow(const SqlStatement& statement, const SqlStatement& co
     }
     const int n = ExecSql(statement, db, true);
     if (n != 1) {
-        if (transaction)
-            db.rollback();
-        if (n < 0)
-            return fail(LastSqlError());
-        return fail(n == 0 ? QStringLiteral("The row was not saved: it was changed or deleted by another user")
-                           : QStringLiteral("The row was not saved: %1 rows of the table hold the same values and "
-                                            "cannot be told apart").arg(n));
+        const QString why = n < 0 ? LastSqlError()
+            : n == 0 ? QStringLiteral("The row was not saved: it was changed or deleted by another user")
+                     : QStringLiteral("The row was not saved: %1 rows of the table hold the same values and "
+                                      "cannot be told apart").arg(n);
+        transaction.rollback();
+        return fail(why);
     }
-    if (transaction && !db.commit())
-        return fail(ConnectionErrorText(db));
+    if (transaction.isActive() && !transaction.commit())
+        return fail(QStringLiteral("The row could not be committed: ") + transaction.error().text());
     return true;
 }
 

@@ -10,8 +10,9 @@
 //
 // Writing back touches exactly one row. A table with a primary key is written
 // by its key. A table without one names every original column value in the
-// WHERE (bound, NULL as IS NULL), inside a transaction, and the change is
-// rolled back and refused unless exactly one row matched, so a change can never
+// WHERE (bound, NULL as IS NULL), inside a transaction (a savepoint within
+// the caller's SqlTransaction, when one is open), and the change is rolled
+// back and refused unless exactly one row matched, so a change can never
 // spread to look-alike rows. Auto keys are read-only and come back from the
 // database after an append.
 //

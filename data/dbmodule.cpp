@@ -6,6 +6,7 @@
 #include "dbschema.h"
 #include "dialect.h"
 #include "sqltoolbox.h"
+#include "visitids.h"
 
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
@@ -130,7 +131,7 @@ QString newDatabaseTables()
     QStringList names = { QStringLiteral("Besokare"), QStringLiteral("BesArc"), QStringLiteral("BesOld"),
                           QStringLiteral("Adress"),   QStringLiteral("Ant"),    QStringLiteral("Mottag"),
                           QStringLiteral("Arende"),   QStringLiteral("Settings"), QStringLiteral("Log"),
-                          QStringLiteral("Work") };
+                          QStringLiteral("Work"),     QLatin1String(kIdCounterTable) };
     if (DataHooks::accessControl().areasInUse())
         names << QStringLiteral("Area") << QStringLiteral("AreaRelation");
     return names.join(QLatin1Char('\t')) + QLatin1Char('\t');
@@ -449,6 +450,10 @@ bool OpenDatabase(QString* connectionError)
     const QString tablesNow = TableNameList(db, QStringLiteral("\t"), &listError);
     if (!listError.isEmpty())
         return connectionFailed(listError);
+    // Databases made before the id counters get their table here, outside
+    // any transaction. Failing is not fatal: the ids then say why.
+    if (!hasTable(tablesNow, QLatin1String(kIdCounterTable)))
+        CreateTables(QLatin1String(kIdCounterTable));
     HasLogTable = hasTable(tablesNow, QStringLiteral("Log"));
     HasWorkTable = hasTable(tablesNow, QStringLiteral("Work"));
     ProcessMessages();
@@ -680,8 +685,7 @@ bool CopyTableData(const QSqlDatabase& source, const QSqlDatabase& destination, 
         marks << QStringLiteral("?");
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(destinationTable, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    QSqlDatabase target = destination;
-    const bool transaction = target.transaction();
+    SqlTransaction transaction(destination);
     // SQL Server takes explicit key values only while asked to.
     if (copiesIdentity && to.isSqlServer())
         DbExec(SqlStatement(QStringLiteral("SET IDENTITY_INSERT %1 ON").arg(destinationTable)), destination);
@@ -696,8 +700,8 @@ bool CopyTableData(const QSqlDatabase& source, const QSqlDatabase& destination, 
     }
     if (copiesIdentity && to.isSqlServer())
         DbExec(SqlStatement(QStringLiteral("SET IDENTITY_INSERT %1 OFF").arg(destinationTable)), destination);
-    if (transaction)
-        target.commit();
+    if (transaction.isActive())
+        transaction.commit();
     DataHooks::progress().progressClose();
     return true;
 }

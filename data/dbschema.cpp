@@ -19,7 +19,8 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-enum class Kind { Text, Memo, Int, DateTime, AutoKey };
+// AsWritten: the type text as it stands on every engine (no collation added).
+enum class Kind { Text, Memo, Int, DateTime, AutoKey, AsWritten };
 
 struct Column {
     const char* name;
@@ -146,6 +147,13 @@ const Table* findTable(const QString& name, bool areas)
                 compressedText("CreatedByUser", "NVARCHAR(255)"), dateTimeNull("Scheduled"), dateTimeNull("Performed"),
                 compressedText("PerformedByApplication", "NVARCHAR(255)"), compressedText("Result", "NVARCHAR(255)") },
               {} },
+            // The last id handed out of each kind (visitids.h); the names are
+            // the data layer's own, compared exactly.
+            { "IdCounter",
+              true,
+              { Column { "Name", Kind::AsWritten, "varchar(30)", "NOT NULL PRIMARY KEY" },
+                Column { "LastValue", Kind::AsWritten, "int", "NOT NULL" } },
+              {} },
         };
     }
     for (const Table& t : tables) {
@@ -204,6 +212,7 @@ QString columnTypeText(const Column& c, const Dialect& dialect)
         break;
     case Kind::Int:
     case Kind::DateTime:
+    case Kind::AsWritten:
         type = QString::fromLatin1(c.type);
         break;
     }
@@ -299,9 +308,9 @@ bool addSqliteAutoKey(const QSqlDatabase& db, const QString& table, const QStrin
         + QLatin1Char(' ') + dialect.autoKeyColumnType() + QStringLiteral(" )");
     const QString columnList = columns.join(QStringLiteral(", "));
 
-    QSqlDatabase conn = db;
-    if (!conn.transaction())
-        return DbExec(SqlStatement::refused(ConnectionErrorText(db)), db);
+    SqlTransaction transaction(db);
+    if (!transaction.isActive())
+        return DbExec(SqlStatement::refused(transaction.error().text()), db);
     QStringList steps = {
         QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quotedTable, quotedOld),
         newSql,
@@ -311,12 +320,12 @@ bool addSqliteAutoKey(const QSqlDatabase& db, const QString& table, const QStrin
     steps << indexSql;
     for (const QString& step : steps) {
         if (!DbExec(SqlStatement(step), db)) {
-            conn.rollback(); // the failing step's error stays the connection's error
+            transaction.rollback(); // the failing step's error stays the connection's error
             return false;
         }
     }
-    if (!conn.commit())
-        return DbExec(SqlStatement::refused(ConnectionErrorText(db)), db);
+    if (!transaction.commit())
+        return DbExec(SqlStatement::refused(transaction.error().text()), db);
     return true;
 }
 
@@ -327,7 +336,7 @@ QStringList SchemaTableNames()
     return { QStringLiteral("Besokare"), QStringLiteral("BesArc"), QStringLiteral("BesOld"), QStringLiteral("Adress"),
              QStringLiteral("Ant"),      QStringLiteral("Mottag"), QStringLiteral("Arende"), QStringLiteral("Area"),
              QStringLiteral("AreaRelation"), QStringLiteral("Settings"), QStringLiteral("Log"), QStringLiteral("Work"),
-             QStringLiteral("RcoM5") };
+             QStringLiteral("IdCounter"), QStringLiteral("RcoM5") };
 }
 
 QString SchemaCreateText(const QString& table, const Dialect& dialect, bool areasInUse)

@@ -3,7 +3,6 @@
 #include "dataset.h"
 
 #include <QColor>
-#include <QSize>
 
 namespace {
 
@@ -161,9 +160,10 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
         if (f.name.compare(sortedField(), Qt::CaseInsensitive) == 0)
             return QColor(Qt::blue);
         return QVariant();
-    case Qt::SizeHintRole:
-        return QSize(columnWidth(section), -1);
     default:
+        // No SizeHintRole: QHeaderView takes a hint's height as it stands, so
+        // a width-only hint gave the titles no height. The views size their
+        // sections from columnWidth() and columnWidthsChanged().
         break;
     }
     return QVariant();

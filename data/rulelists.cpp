@@ -102,8 +102,8 @@ bool shiftedToday(const QString& value, TDateTime today, QString& dateText)
     rest = rest.trimmed();
     enum { Days, Months, Years } unit = Days;
     QString count = rest;
-    for (const auto& [letter, kind] : { std::pair { QLatin1Char('d'), Days }, std::pair { QLatin1Char('m'), Months },
-                                        std::pair { QLatin1Char('y'), Years } }) {
+    for (const auto& [letter, kind] : { std::pair { QLatin1Char('d'), Days },
+             std::pair { QLatin1Char('m'), Months }, std::pair { QLatin1Char('y'), Years } }) {
         const qsizetype pos = rest.indexOf(letter, 0, Qt::CaseInsensitive);
         if (pos >= 0) {
             unit = kind;
@@ -137,8 +137,8 @@ bool shiftedToday(const QString& value, TDateTime today, QString& dateText)
 
 enum class RuleForm { OwnTab, Statistics };
 
-SqlStatement rulesToSql(const QString& rules, const QString& textColumns, const SqlScope& scope, TDateTime today,
-                        RuleForm form)
+SqlStatement rulesToSql(
+    const QString& rules, const QString& textColumns, const SqlScope& scope, TDateTime today, RuleForm form)
 {
     const QList<RuleListItem> items = SplitRuleList(rules);
     SqlStatement result;
@@ -146,8 +146,8 @@ SqlStatement rulesToSql(const QString& rules, const QString& textColumns, const 
         QString error;
         const QString column = scope.column(item.column, &error);
         if (column.isEmpty())
-            return SqlStatement::refused(QStringLiteral("Rule \"%1:%2:%3\": %4")
-                                             .arg(item.column, item.op, item.value, error));
+            return SqlStatement::refused(
+                QStringLiteral("Rule \"%1:%2:%3\": %4").arg(item.column, item.op, item.value, error));
         if (!IsRuleOperator(item.op))
             return SqlStatement::refused(QStringLiteral("Rule \"%1:%2:%3\": unknown operator \"%2\"")
                                              .arg(item.column, item.op, item.value));
@@ -182,7 +182,7 @@ SqlStatement rulesToSql(const QString& rules, const QString& textColumns, const 
         const SqlStatement part = op == u"LIKE"
             ? likeItem(column, value)
             : SqlStatement(QStringLiteral("(%1 %2 ?)").arg(column, op),
-                           { boundValue(value, isListedColumn(item.column, textColumns)) });
+                { boundValue(value, isListedColumn(item.column, textColumns)) });
         if (!result.isEmpty())
             result += QStringLiteral(" and ");
         result += part;
@@ -194,8 +194,8 @@ SqlStatement rulesToSql(const QString& rules, const QString& textColumns, const 
 
 QStringList RuleOperatorList()
 {
-    return { QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"),
-             QStringLiteral("<"), QStringLiteral(">="), QStringLiteral("<=") };
+    return { QStringLiteral("="), QStringLiteral("<>"), QStringLiteral(">"), QStringLiteral("<"),
+        QStringLiteral(">="), QStringLiteral("<=") };
 }
 
 bool IsRuleOperator(const QString& op)
@@ -262,13 +262,14 @@ QString RulesToText(const QString& rules, const QString& fieldCaptions)
     return texts.join(QStringLiteral(", "));
 }
 
-SqlStatement TabRulesToSqlFor(const QString& rules, const QString& textColumns, const SqlScope& scope,
-                              TDateTime today)
+SqlStatement TabRulesToSqlFor(
+    const QString& rules, const QString& textColumns, const SqlScope& scope, TDateTime today)
 {
     return rulesToSql(rules, textColumns, scope, today, RuleForm::OwnTab);
 }
 
-SqlStatement RulesToSql(const QString& rules, const QString& textColumns, const SqlScope& scope, TDateTime today)
+SqlStatement RulesToSql(
+    const QString& rules, const QString& textColumns, const SqlScope& scope, TDateTime today)
 {
     return rulesToSql(rules, textColumns, scope, today, RuleForm::Statistics);
 }

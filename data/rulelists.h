@@ -51,11 +51,12 @@ QString RulesToText(const QString& rules, const QString& fieldCaptions);
 // The condition of an own tab: "(col op ?) and (col op ?)", with date offsets
 // relative to today. textColumns is the TAB list of the table's text columns
 // (compared ignoring case). Empty for an empty list.
-SqlStatement TabRulesToSqlFor(const QString& rules, const QString& textColumns, const SqlScope& scope,
-                              TDateTime today);
+SqlStatement TabRulesToSqlFor(
+    const QString& rules, const QString& textColumns, const SqlScope& scope, TDateTime today);
 // The same for a statistics period: "{Dagens datum}" makes any operator a
 // LIKE on today's date; offsets are used as typed.
-SqlStatement RulesToSql(const QString& rules, const QString& textColumns, const SqlScope& scope, TDateTime today);
+SqlStatement RulesToSql(
+    const QString& rules, const QString& textColumns, const SqlScope& scope, TDateTime today);
 
 // TabRulesToSqlFor over the visit table Besokare of the visitor database,
 // today from the program's clock. Refused when the database is not open.

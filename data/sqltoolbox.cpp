@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -240,6 +241,116 @@ bool ProbeConnection(const QSqlDatabase& db, const QString& table)
     return !quoted.isEmpty() && q.exec(QStringLiteral("select * from %1 where 1=2").arg(quoted));
 }
 
+// --- transactions --------------------------------------------------------
+
+namespace {
+
+// Kept on the driver, which belongs to one connection and lives as long as it.
+const char* const kOpenTransactionsProperty = "openSqlTransactions";
+
+int openTransactions(const QSqlDatabase& db)
+{
+    const QSqlDriver* driver = db.driver();
+    return driver ? driver->property(kOpenTransactionsProperty).toInt() : 0;
+}
+
+void setOpenTransactions(const QSqlDatabase& db, int count)
+{
+    if (QSqlDriver* driver = db.driver())
+        driver->setProperty(kOpenTransactionsProperty, qMax(0, count));
+}
+
+struct SavepointTexts {
+    QString set, rollbackTo, release; // release empty: the engine has none
+};
+
+SavepointTexts savepointTexts(const QSqlDatabase& db, const QString& name)
+{
+    if (dialectOfDriver(db.driver()).isSqlServer())
+        return { QStringLiteral("SAVE TRANSACTION ") + name, QStringLiteral("ROLLBACK TRANSACTION ") + name, QString() };
+    return { QStringLiteral("SAVEPOINT ") + name, QStringLiteral("ROLLBACK TO SAVEPOINT ") + name,
+             QStringLiteral("RELEASE SAVEPOINT ") + name };
+}
+
+} // namespace
+
+SqlTransaction::SqlTransaction(const QSqlDatabase& db)
+    : db_(db)
+{
+    const int open = openTransactions(db_);
+    if (open > 0) {
+        nested_ = true;
+        savepoint_ = QStringLiteral("zz_savepoint_%1").arg(open);
+        active_ = run(savepointTexts(db_, savepoint_).set);
+    } else {
+        active_ = db_.transaction();
+        if (!active_)
+            error_ = db_.lastError();
+        if (!active_ && error_.type() == QSqlError::NoError)
+            error_ = QSqlError(db_.isOpen() ? QStringLiteral("The transaction could not be started")
+                                            : QStringLiteral("The database is not connected"),
+                               QString(), QSqlError::TransactionError);
+    }
+    if (active_)
+        setOpenTransactions(db_, open + 1);
+}
+
+SqlTransaction::~SqlTransaction()
+{
+    if (active_)
+        rollback();
+}
+
+bool SqlTransaction::commit()
+{
+    if (!active_)
+        return false;
+    if (nested_) {
+        const QString release = savepointTexts(db_, savepoint_).release;
+        if (!release.isEmpty() && !run(release))
+            return false;
+    } else if (!db_.commit()) {
+        error_ = db_.lastError();
+        return false;
+    }
+    leave();
+    return true;
+}
+
+bool SqlTransaction::rollback()
+{
+    if (!active_)
+        return false;
+    bool ok = false;
+    if (nested_) {
+        const SavepointTexts texts = savepointTexts(db_, savepoint_);
+        ok = run(texts.rollbackTo) && (texts.release.isEmpty() || run(texts.release));
+    } else {
+        ok = db_.rollback();
+        if (!ok)
+            error_ = db_.lastError();
+    }
+    leave();
+    return ok;
+}
+
+bool SqlTransaction::run(const QString& sql)
+{
+    QSqlQuery q(db_);
+    if (q.exec(sql))
+        return true;
+    error_ = q.lastError();
+    return false;
+}
+
+void SqlTransaction::leave()
+{
+    active_ = false;
+    setOpenTransactions(db_, openTransactions(db_) - 1);
+}
+
+bool InSqlTransaction(const QSqlDatabase& db) { return openTransactions(db) > 0; }
+
 // --- tables --------------------------------------------------------------
 
 QString TableNameList(const QSqlDatabase& db, const QString& separator, QString* error)
@@ -361,16 +472,14 @@ bool AddColumnsFromFields(const QString& table, const QString& fieldDefinitions,
     const QStringList statements = dialect.addColumnsStatements(quotedTable, columns);
     // One statement per column (SQLite) is made all-or-nothing like the one
     // statement of the other engines.
-    QSqlDatabase conn = db;
-    const bool transaction = statements.size() > 1 && conn.transaction();
+    std::optional<SqlTransaction> transaction;
+    if (statements.size() > 1)
+        transaction.emplace(db);
     for (const QString& sql : statements) {
-        if (ExecSql(SqlStatement(sql), db, false) != 0) {
-            if (transaction)
-                conn.rollback();
-            return false;
-        }
+        if (ExecSql(SqlStatement(sql), db, false) != 0)
+            return false; // the transaction rolls back as it ends
     }
-    if (transaction && !conn.commit())
+    if (transaction && transaction->isActive() && !transaction->commit())
         return failWith(ConnectionErrorText(db));
     return true;
 }

@@ -16,6 +16,7 @@
 // bound value ("select ?", "select upper(?)"): select table columns, or cast
 // such a value to a sized type.
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -50,6 +51,48 @@ void ShowQueryErrors(const QSqlQuery& query, bool withSql);
 
 // True when the connection answers; with a table, when that table can be read.
 bool ProbeConnection(const QSqlDatabase& db, const QString& table);
+
+// --- transactions --------------------------------------------------------
+
+// Every transaction of the data layer goes through SqlTransaction, so that
+// they nest. A second BEGIN on a connection does not: MariaDB's commits the
+// open transaction without a word (a rollback of the caller's then undoes
+// nothing), SQLite's fails. So the outermost SqlTransaction of a connection
+// begins and ends the real transaction, and one opened inside it sets a
+// SAVEPOINT instead: its commit releases the savepoint, its rollback undoes
+// only what was done since, and the outer transaction goes on.
+// A connection is used by one thread only, and so is its count of open
+// SqlTransactions.
+class SqlTransaction {
+public:
+    // Begins at once; isActive() tells whether that worked.
+    explicit SqlTransaction(const QSqlDatabase& db);
+    // Rolls back what was neither committed nor rolled back.
+    ~SqlTransaction();
+    SqlTransaction(const SqlTransaction&) = delete;
+    SqlTransaction& operator=(const SqlTransaction&) = delete;
+
+    bool isActive() const { return active_; }
+    bool isNested() const { return nested_; }
+    // False, with the reason in error(), when begin or commit failed; a
+    // failed commit leaves the transaction active for the rollback.
+    bool commit();
+    bool rollback();
+    const QSqlError& error() const { return error_; }
+
+private:
+    bool run(const QString& sql);
+    void leave();
+
+    QSqlDatabase db_;
+    QString savepoint_;
+    QSqlError error_;
+    bool active_ = false;
+    bool nested_ = false;
+};
+
+// Whether an SqlTransaction is open on the connection.
+bool InSqlTransaction(const QSqlDatabase& db);
 
 // --- tables --------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 #include "visitids.h"
 
+#include "dbschema.h"
 #include "dialect.h"
+#include "sqltoolbox.h"
 #include "visitmoves.h"
 #include "visitsql.h"
 
@@ -91,9 +93,10 @@ bool allocate(const QSqlDatabase& db, const QString& kind, const Floor& floor, q
     };
     if (RunInTransaction(db, body, &why))
         return true;
-    // A database without the counter table gets it, outside any transaction
-    // (MariaDB would commit an open one at the CREATE).
-    if (VisitTableColumns(db, counterTable()).isEmpty()) {
+    // Opening the database creates the counter table; one that lost it
+    // meanwhile gets it here, but only outside any transaction (MariaDB would
+    // commit an open one at the CREATE).
+    if (!InSqlTransaction(db) && VisitTableColumns(db, counterTable()).isEmpty()) {
         QString created;
         if (!EnsureIdCounterTable(db, &created)) {
             if (error)
@@ -132,12 +135,12 @@ bool EnsureIdCounterTable(const QSqlDatabase& db, QString* error)
     if (!VisitTableColumns(db, counterTable()).isEmpty())
         return true;
     QString why;
-    if (VisitExec(db,
-                  SqlStatement(QStringLiteral("CREATE TABLE [%1] ([Name] varchar(30) NOT NULL PRIMARY KEY, "
-                                              "[LastValue] int NOT NULL)")
-                                   .arg(counterTable())),
-                  nullptr, &why))
+    if (InSqlTransaction(db)) {
+        // MariaDB would commit the caller's transaction at the CREATE.
+        why = QStringLiteral("The table %1 cannot be created inside a transaction").arg(counterTable());
+    } else if (VisitExec(db, SqlStatement(SchemaCreateText(counterTable(), Dialect::of(db), false)), nullptr, &why)) {
         return true;
+    }
     // Another workstation may have created it meanwhile.
     if (!VisitTableColumns(db, counterTable()).isEmpty())
         return true;

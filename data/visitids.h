@@ -29,7 +29,8 @@
 
 inline constexpr int kLargestSixDigitId = 999999;
 
-// The counter table, created on first use when it is missing.
+// The counter table. Opening the database creates it (dbschema); this makes
+// it when it is missing all the same, outside a transaction only.
 inline constexpr const char* kIdCounterTable = "IdCounter";
 bool EnsureIdCounterTable(const QSqlDatabase& db, QString* error = nullptr);
 

@@ -4,6 +4,7 @@
 #include "dbguards.h"
 #include "dbmodule.h"
 #include "rowrecords.h"
+#include "sqltoolbox.h"
 #include "dialect.h"
 #include "visitsql.h"
 
@@ -549,28 +550,31 @@ bool IsTransientConflict(const QString& nativeErrorCode, const QString& errorTex
 
 bool RunInTransaction(const QSqlDatabase& db, const TransactionBody& body, QString* error)
 {
-    QSqlDatabase connection = db;
     QString why;
     for (int attempt = 1;; ++attempt) {
         why.clear();
         clearNative();
-        if (!connection.transaction()) {
-            noteNative(connection.lastError());
-            why = QStringLiteral("The transaction could not be started: ") + connection.lastError().text();
-        } else {
-            if (body(&why)) {
-                if (connection.commit())
-                    return true;
-                noteNative(connection.lastError());
-                why = QStringLiteral("The changes could not be committed: ") + connection.lastError().text();
+        bool nested = false;
+        {
+            SqlTransaction transaction(db);
+            nested = transaction.isNested();
+            if (!transaction.isActive()) {
+                noteNative(transaction.error());
+                why = QStringLiteral("The transaction could not be started: ") + transaction.error().text();
+            } else {
+                if (body(&why)) {
+                    if (transaction.commit())
+                        return true;
+                    noteNative(transaction.error());
+                    why = QStringLiteral("The changes could not be committed: ") + transaction.error().text();
+                }
+                transaction.rollback();
             }
-            const QString code = lastNativeCode;
-            const QString text = lastNativeText;
-            connection.rollback();
-            lastNativeCode = code;
-            lastNativeText = text;
         }
-        if (attempt >= kTransactionAttempts || !IsTransientConflict(lastNativeCode, lastNativeText))
+        // Inside a caller's transaction a conflict is the caller's to run
+        // again: the engine may have undone all of it (MariaDB does at a
+        // deadlock), and a second run would then write outside any transaction.
+        if (nested || attempt >= kTransactionAttempts || !IsTransientConflict(lastNativeCode, lastNativeText))
             break;
         QThread::msleep(5 * attempt + QRandomGenerator::global()->bounded(15));
     }

@@ -69,6 +69,8 @@ qint64 NextFreeIdVisit(const QSqlDatabase& db, QString* error = nullptr);
 // returns true; otherwise, and when the commit fails, everything is rolled
 // back. A body that fails because another connection holds a lock or took
 // the same key (busy, deadlock, duplicate key) is run again, a few times.
+// Inside a caller's transaction (an open SqlTransaction) it is a savepoint
+// of that one, and a conflict is not run again but returned to the caller.
 using TransactionBody = std::function<bool(QString* error)>;
 bool RunInTransaction(const QSqlDatabase& db, const TransactionBody& body, QString* error = nullptr);
 // Whether a statement failed only because another connection was in the way.

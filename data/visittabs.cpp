@@ -50,14 +50,16 @@ QString DefaultVisitTabList()
 
 QString DefaultVisitTabCaptions()
 {
-    return QStringLiteral("Dagens=Dagens\tBokade=Bokade\tAktiva=Aktiva\tArkiv=Arkiv\tEjKlara=Ej klara\t"
-                          "DagensBokade=Dagens bokade\tDagensIncheckade=Dagens incheckade\tIncheckade=Incheckade");
+    return QStringLiteral(
+        "Dagens=Dagens\tBokade=Bokade\tAktiva=Aktiva\tArkiv=Arkiv\tEjKlara=Ej klara\t"
+        "DagensBokade=Dagens bokade\tDagensIncheckade=Dagens incheckade\tIncheckade=Incheckade");
 }
 
 QString VisitTabIconRecord()
 {
-    return QStringLiteral("Dagens=5\tBokade=1\tAktiva=6\tArkiv=7\tEjKlara=2\tDagensBokade=0\tDagensIncheckade=3\t"
-                          "Incheckade=4\tEgen=8");
+    return QStringLiteral(
+        "Dagens=5\tBokade=1\tAktiva=6\tArkiv=7\tEjKlara=2\tDagensBokade=0\tDagensIncheckade=3\t"
+        "Incheckade=4\tEgen=8");
 }
 
 const VisitTabTexts& VisitTabs()

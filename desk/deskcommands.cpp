@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QWidget>
 
+#include "data/fieldlists.h"
 #include "data/visitlists.h"
 #include "desk/deskwindow.h"
 #include "desk/logindialogs.h"
@@ -176,6 +177,8 @@ void ApplyUserDbRules(DeskWindow& window, bool refresh)
     const QStringList oldValues = state.userDbRulesValues;
     const QString& record = CurrentLogin().advancedRecord;
     state.userVariables = VariablesOfRecord(record);
+    // The field lists hide the type's invisible fields from these variables.
+    UserRightsVariables = state.userVariables;
     const QString rules = GetRecordValue(QStringLiteral("DbRules"), record);
     if (rules.isEmpty()) {
         state.userDbRulesSql.clear();

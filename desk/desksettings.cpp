@@ -3,6 +3,7 @@
 #include <QtMath>
 
 #include "foundation/inifile.h"
+#include "foundation/net/http.h"
 #include "foundation/paths.h"
 #include "foundation/records.h"
 #include "foundation/rounding.h"
@@ -50,7 +51,24 @@ QList<DeskKey> AllDeskKeys()
         SplitVertical, Split, ScannerUI, ScannerUISign, PhotoDsSource, PhotoDsFormat, SignatureDsSource,
         SignatureDsFormat, ProportionPhoto, ProportionSignature, CapturePreview, CaptureAdjust,
         ReaderRemChars, ReaderLength, ReaderStart, ReaderErrMess, ReportLast, ReportButtons,
-        ReportLastFolder };
+        ReportLastFolder, HttpCaBundle, HttpPlainCredentials, HttpConnectTimeout, HttpReadTimeout };
+}
+
+HttpSettings ReadHttpSettings()
+{
+    using namespace DeskKeys;
+    HttpSettings settings;
+    const QString bundle = ReadKey(HttpCaBundle).trimmed();
+    settings.caBundlePath = bundle.isEmpty() ? QString() : ResolvePath(ExpandPath(bundle));
+    settings.allowBasicOverPlainHttp = ReadKeyBool(HttpPlainCredentials);
+    // A limit of 0 would mean no limit at all: every request keeps one.
+    const int connectMs = ReadKeyInt(HttpConnectTimeout);
+    if (connectMs > 0)
+        settings.connectTimeoutMs = connectMs;
+    const int readMs = ReadKeyInt(HttpReadTimeout);
+    if (readMs > 0)
+        settings.readTimeoutMs = readMs;
+    return settings;
 }
 
 // --- one key -------------------------------------------------------------------------

@@ -221,6 +221,16 @@ inline constexpr DeskKey ReaderLength        { u"ReaderSpecial", u"Length", S::S
 inline constexpr DeskKey ReaderStart         { u"ReaderSpecial", u"Start", S::Shared, u"1", u"" };
 inline constexpr DeskKey ReaderErrMess       { u"ReaderSpecial", u"ErrMess", S::Shared, u"1", u"" };
 
+// --- HTTP (the request layer's transport; written by no group) ------------------------------
+// A PEM file of the certificates to trust, program-relative ("\certs\ca.pem") or
+// full; empty for the system's trusted certificates.
+inline constexpr DeskKey HttpCaBundle        { u"HTTP", u"CA bundle file", S::Shared, u"", u"" };
+// Basic credentials over plain http are refused unless this is "1".
+inline constexpr DeskKey HttpPlainCredentials { u"HTTP", u"Allow credentials over plain http", S::Shared, u"0", u"" };
+// Limits for requests whose options give none; 0 or less keeps the default.
+inline constexpr DeskKey HttpConnectTimeout  { u"HTTP", u"Connect timeout ms", S::Shared, u"30000", u"" };
+inline constexpr DeskKey HttpReadTimeout     { u"HTTP", u"Read timeout ms", S::Shared, u"60000", u"" };
+
 // --- Rapport ------------------------------------------------------------------------------------------
 inline constexpr DeskKey ReportLast          { u"Rapport", u"Senast", S::Shared, u"", u"Rapport" };
 inline constexpr DeskKey ReportButtons       { u"Rapport", u"Knappar", S::Shared, u"", u"Rapport" };
@@ -230,6 +240,11 @@ inline constexpr DeskKey ReportLastFolder    { u"Rapport", u"Senast filmapp", S:
 
 // Every key above, for the checks that walk the table.
 QList<DeskKey> AllDeskKeys();
+
+// The HTTP keys as the request layer's settings (the ini file must be open):
+// the bundle path resolved, a time limit that is no number above 0 at its default.
+struct HttpSettings;
+HttpSettings ReadHttpSettings();
 
 // --- reading and writing one key ---------------------------------------------------
 // Each read records the default (the key's, or the one given) with the ini layer.

@@ -38,8 +38,8 @@ QComboBox* FilterBoxOf(QWidget* control)
     return form ? form->findChild<QComboBox*>(QStringLiteral("cb") + name.mid(2)) : nullptr;
 }
 
-void SetFilterField(const QString& field, QWidget* control, const QString& captions, const QString& periodWord,
-                    const QString& allWord)
+void SetFilterField(const QString& field, QWidget* control, const QString& captions,
+    const QString& periodWord, const QString& allWord)
 {
     QComboBox* box = FilterBoxOf(control);
     if (!box)
@@ -47,7 +47,8 @@ void SetFilterField(const QString& field, QWidget* control, const QString& capti
     QAbstractButton* button = qobject_cast<QAbstractButton*>(control);
     if (!button && box->objectName().size() > 2) {
         QWidget* form = box->window();
-        button = form ? form->findChild<QAbstractButton*>(QStringLiteral("pl") + box->objectName().mid(2)) : nullptr;
+        button = form ? form->findChild<QAbstractButton*>(QStringLiteral("pl") + box->objectName().mid(2))
+                      : nullptr;
     }
     if (!button)
         return;

@@ -24,7 +24,7 @@ QComboBox* FilterBoxOf(QWidget* control);
 // record (field=caption; the field itself when the record lacks it). The
 // period word defaults to "Period" and the all word to "Alla fält".
 void SetFilterField(const QString& field, QWidget* control, const QString& captions,
-                    const QString& periodWord = QString(), const QString& allWord = QString());
+    const QString& periodWord = QString(), const QString& allWord = QString());
 
 // The period picker of the date boxes; the dialog unless a test sets another.
 using FilterPeriodPicker = std::function<bool(QString& from, QString& to)>;

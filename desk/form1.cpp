@@ -28,6 +28,8 @@
 #include "desk/loginstate.h"
 #include "foundation/logfile.h"
 #include "foundation/prompt.h"
+#include "foundation/ui/progresswindow.h"
+#include "foundation/ui/statuswindow.h"
 
 namespace {
 
@@ -56,6 +58,18 @@ void addCommands(TForm1* form, QMenu* menu, std::initializer_list<CommandEntry> 
     }
 }
 
+// The status and progress messages of the data layer (schema changes,
+// moves, imports, replacements) in the desk's status and progress windows.
+class ProgressWindows : public ProgressHooks {
+public:
+    void showStatus(const QString& text) override { ShowStatus(text); }
+    void showStatusTimed(const QString& text, int milliseconds) override { ShowStatusTimed(text, milliseconds); }
+    void closeStatus() override { CloseStatus(); }
+    void progressStart(const QString& title, int maximum) override { ProgressStart(title, maximum); }
+    void progressStep() override { ProgressStep(); }
+    void progressClose() override { ProgressClose(); }
+};
+
 } // namespace
 
 TForm1* Form1()
@@ -71,6 +85,8 @@ TForm1::TForm1(QWidget* parent)
     theForm = this;
     d->commands = std::make_unique<WidgetDeskWindow>(this);
     DataHooks::installDesk(this);
+    d->progressWindows = std::make_unique<ProgressWindows>();
+    d->previousProgress = DataHooks::installProgress(d->progressWindows.get());
     d->infoPanel = std::make_unique<InfoPanelRefresh>(this);
     d->previousListServices = ListAreaHooks::install(d->infoPanel.get());
     createComponents();
@@ -81,6 +97,8 @@ TForm1::~TForm1()
     FormDestroy();
     if (&DataHooks::desk() == static_cast<DeskHooks*>(this))
         DataHooks::installDesk(nullptr);
+    if (&DataHooks::progress() == d->progressWindows.get())
+        DataHooks::installProgress(d->previousProgress);
     if (&ListAreaHooks::services() == d->infoPanel.get())
         ListAreaHooks::install(d->previousListServices);
     if (theForm == this)
@@ -102,6 +120,7 @@ void TForm1::createComponents()
     }
     timHour->setObjectName(QStringLiteral("timHour"));
     timHour->setInterval(60 * 60 * 1000);
+    connect(timHour, &QTimer::timeout, this, &TForm1::timHourTimer);
     timIdle->setObjectName(QStringLiteral("timIdle"));
     timExternalFiles->setObjectName(QStringLiteral("timExternalFiles"));
     timReaderEventCooldown->setObjectName(QStringLiteral("timReaderEventCooldown"));

@@ -69,6 +69,10 @@ public:
     void StopPlugins();
     void TranslateCaptions();
     void timExecuteParamTimer();
+    // The hourly jobs: started in the background, then the timer re-aimed.
+    void timHourTimer();
+    // Aims timHour at the next full hour (from 23:00 on, the next midnight).
+    void ArmHourTimer();
 
     // The start-up asked the program to end (failed login, unreachable
     // program folder, database that could not be opened).
@@ -213,6 +217,7 @@ public:
     void tabActArcDragDrop(const QPoint& at);
     void tabActArcResize();
     void Visadataflt1Click();
+    void Packa1Click();
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // Search and filters (form1_filters.cpp).
     void plFilter1xClick(QPushButton* button);

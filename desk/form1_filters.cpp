@@ -64,11 +64,11 @@ SqlStatement otherBoxesCondition(const TForm1* form, const QComboBox* skipped)
     SqlStatement condition;
     if (!visitFields.isEmpty())
         condition = FilterCondition(visitFields, visitValues, TableFieldList(false), VisitTextFieldNames(),
-                                    SqlScope(db, CurrentVisitTableName), true);
+            SqlScope(db, CurrentVisitTableName), true);
     if (!recipientFields.isEmpty()) {
         const QString recipientColumns = ListTableFields(QStringLiteral("Mottag"));
-        const SqlStatement r = FilterCondition(recipientFields, recipientValues, recipientColumns, recipientColumns,
-                                               SqlScope(db, QStringLiteral("Mottag")), true);
+        const SqlStatement r = FilterCondition(recipientFields, recipientValues, recipientColumns,
+            recipientColumns, SqlScope(db, QStringLiteral("Mottag")), true);
         if (!r.isEmpty()) {
             SqlStatement sub(QStringLiteral("([id_mottag] in (select [id_mottag] from [mottag] where "));
             sub += r;
@@ -200,7 +200,8 @@ bool TForm1::cbFilter1DropDown(QComboBox* box)
     if (values.isEmpty())
         return true; // nothing read (or nothing to read): the items stay
     QStringList items { QString() };
-    for (const QString& line : values.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts))
+    for (const QString& line :
+        values.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts))
         items << line;
     setBoxItems(box, items);
     return true;

@@ -31,6 +31,7 @@
 #include "data/fieldlists.h"
 #include "data/gridcolumns.h"
 #include "data/notes.h"
+#include "data/upkeep.h"
 #include "data/visitlists.h"
 #include "data/visitstatus.h"
 #include "data/visittabs.h"
@@ -76,7 +77,9 @@ ListAreaServices* ListAreaHooks::install(ListAreaServices* s)
 
 // --- VisitListArea ---------------------------------------------------------------------
 
-VisitListArea::VisitListArea(TForm1* owner) : QObject(owner), form(owner)
+VisitListArea::VisitListArea(TForm1* owner)
+    : QObject(owner)
+    , form(owner)
 {
     VisitListHooks::installControls(this);
 }
@@ -195,6 +198,8 @@ bool VisitListArea::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (watched == f->paFilter && type == QEvent::Resize) {
         f->paFilterResize();
+    } else if (f->tabActArc && watched == f->tabActArc->parentWidget() && type == QEvent::Resize) {
+        f->tabActArcResize();
     } else if (watched == f->tabActArc) {
         if (type == QEvent::Resize || type == QEvent::LayoutRequest) {
             QTimer::singleShot(0, f, &TForm1::tabActArcResize);
@@ -208,7 +213,7 @@ bool VisitListArea::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     } else if (watched == f->laFlikarOuter || watched == f->laFlikar || watched == f->imFlikar
-               || watched == f->imFlikarHi) {
+        || watched == f->imFlikarHi) {
         if (type == QEvent::Enter && watched == f->laFlikarOuter)
             f->ppFlikarMouseEnter();
         else if (type == QEvent::Leave && watched == f->laFlikarOuter)
@@ -221,8 +226,9 @@ bool VisitListArea::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (f->DBGrid1KeyDown(key->key(), key->modifiers()))
             return true;
-    } else if ((watched == f->cbFilter1 || watched == f->cbFilter2 || watched == f->cbFilter3 || watched == f->edID)
-               && type == QEvent::KeyPress) {
+    } else if ((watched == f->cbFilter1 || watched == f->cbFilter2 || watched == f->cbFilter3
+                   || watched == f->edID)
+        && type == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (f->cbFilter1KeyDown(key->key()))
             return true;
@@ -274,7 +280,7 @@ QWidget* TForm1::CreateVisitListArea()
     barLayout->setContentsMargins(2, 2, 2, 2);
     paFilter = new QWidget(bar);
     paFilter->setObjectName(QStringLiteral("paFilter"));
-    paFilter->setMinimumSize(300, 48);
+    paFilter->setMinimumSize(240, 48);
     QComboBox** boxes[3] = { &cbFilter1, &cbFilter2, &cbFilter3 };
     QPushButton** buttons[3] = { &plFilter1, &plFilter2, &plFilter3 };
     for (int i = 0; i < 3; ++i) {
@@ -288,8 +294,8 @@ QWidget* TForm1::CreateVisitListArea()
         connect(box, &QComboBox::activated, this, &TForm1::cbFilter1Select);
         box->installEventFilter(la);
         *boxes[i] = box;
-        QPushButton* button = pushButton(paFilter, qPrintable(QStringLiteral("plFilter%1").arg(i + 1)),
-                                         QStringLiteral("Alla fält"));
+        QPushButton* button = pushButton(
+            paFilter, qPrintable(QStringLiteral("plFilter%1").arg(i + 1)), QStringLiteral("Alla fält"));
         button->setFlat(true);
         button->setStyleSheet(QStringLiteral("text-align: left; padding: 1px 4px;"));
         connect(button, &QPushButton::clicked, this, [this, button] { plFilter1xClick(button); });
@@ -306,7 +312,7 @@ QWidget* TForm1::CreateVisitListArea()
     laID->setObjectName(QStringLiteral("laID"));
     edID = new QLineEdit(idBox);
     edID->setObjectName(QStringLiteral("edID"));
-    edID->setMaximumWidth(80);
+    edID->setMaximumWidth(70);
     edID->installEventFilter(la);
     connect(edID, &QLineEdit::textChanged, this, &TForm1::UpdateClearButton);
     idLayout->addWidget(laID);
@@ -322,7 +328,7 @@ QWidget* TForm1::CreateVisitListArea()
     laAdvMot->installEventFilter(la);
     edAdvMot = new QLineEdit(recipientBox);
     edAdvMot->setObjectName(QStringLiteral("edAdvMot"));
-    edAdvMot->setMinimumWidth(140);
+    edAdvMot->setMinimumWidth(100);
     edAdvMot->installEventFilter(la);
     connect(edAdvMot, &QLineEdit::textChanged, this, &TForm1::edAdvMotChange);
     btPickMottag = pushButton(recipientBox, "btPickMottag", QStringLiteral("Väl&j"));
@@ -367,6 +373,7 @@ QWidget* TForm1::CreateVisitListArea()
     tabActArc->setIconSize(QSize(16, 16));
     tabActArc->setAcceptDrops(true);
     tabActArc->installEventFilter(la);
+    tabRow->installEventFilter(la);
     connect(tabActArc, &QTabBar::currentChanged, this, &TForm1::tabActArcChange);
     Panel3 = new QWidget(tabRow);
     Panel3->setObjectName(QStringLiteral("Panel3"));
@@ -396,7 +403,7 @@ QWidget* TForm1::CreateVisitListArea()
     laFlikarOuter->setAttribute(Qt::WA_Hover);
     laFlikarOuter->setCursor(Qt::PointingHandCursor);
     for (QWidget* w : { static_cast<QWidget*>(laFlikarOuter), static_cast<QWidget*>(laFlikar),
-                        static_cast<QWidget*>(imFlikar), static_cast<QWidget*>(imFlikarHi) })
+             static_cast<QWidget*>(imFlikar), static_cast<QWidget*>(imFlikarHi) })
         w->installEventFilter(la);
     layout->addWidget(tabRow);
 
@@ -434,13 +441,13 @@ QWidget* TForm1::CreateVisitListArea()
 
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::DBGrid1TitleClick);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this, &TForm1::DBGrid1ColumnMoved);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [la](int logical, int, int size) {
-                if (la->model && !la->syncingRow) {
-                    const QSignalBlocker hold(la->model);
-                    la->model->setColumnWidth(logical, size);
-                }
-            });
+    connect(
+        DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, [la](int logical, int, int size) {
+            if (la->model && !la->syncingRow) {
+                const QSignalBlocker hold(la->model);
+                la->model->setColumnWidth(logical, size);
+            }
+        });
     // The model's widths go to the view whenever the columns are rebuilt.
     auto applyWidths = [this, la] {
         la->syncingRow = true;
@@ -455,14 +462,14 @@ QWidget* TForm1::CreateVisitListArea()
             edit->trigger();
     });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [la](const QModelIndex& current) {
-                Dataset* ds = la->boundDataset;
-                if (la->syncingRow || !ds || !current.isValid() || ds->currentRow() == current.row())
-                    return;
-                la->syncingRow = true;
-                ds->moveTo(current.row());
-                la->syncingRow = false;
-            });
+        [la](const QModelIndex& current) {
+            Dataset* ds = la->boundDataset;
+            if (la->syncingRow || !ds || !current.isValid() || ds->currentRow() == current.row())
+                return;
+            la->syncingRow = true;
+            ds->moveTo(current.row());
+            la->syncingRow = false;
+        });
 
     // The grid's pop-up menu.
     pmDs1 = new QMenu(this);
@@ -470,9 +477,9 @@ QWidget* TForm1::CreateVisitListArea()
     // The row commands of the pop-up menu; their states follow the current
     // row (UpdateCommandStates), their actions are the row commands' own.
     for (const auto& [name, caption] : { std::pair { "Tabortpost1", u"Ta bort markerad besökare" },
-                                         std::pair { "Tabortmarkerad1", u"Ta bort bokning" },
-                                         std::pair { "Arkiverapost1", u"Arkivera besökare" },
-                                         std::pair { "Aktiverapost1", u"Aktivera besökare" } }) {
+             std::pair { "Tabortmarkerad1", u"Ta bort bokning" },
+             std::pair { "Arkiverapost1", u"Arkivera besökare" },
+             std::pair { "Aktiverapost1", u"Aktivera besökare" } }) {
         QAction* item = pmDs1->addAction(QString::fromUtf16(caption));
         item->setObjectName(QString::fromLatin1(name));
     }
@@ -489,7 +496,7 @@ QWidget* TForm1::CreateVisitListArea()
             btGet->setEnabled(!on);
     });
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { pmDs1->popup(DBGrid1->viewport()->mapToGlobal(at)); });
+        [this](const QPoint& at) { pmDs1->popup(DBGrid1->viewport()->mapToGlobal(at)); });
     paFilter->setContextMenuPolicy(Qt::ActionsContextMenu);
     paFilter->addAction(miAutoSearch);
 
@@ -506,8 +513,8 @@ QWidget* TForm1::CreateVisitListArea()
     connect(timWaitMotFilter, &QTimer::timeout, this, &TForm1::timWaitMotFilterTimer);
 
     // The window's keys (it sees them before its controls).
-    for (const QKeySequence& keys : { QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_F5),
-                                      QKeySequence(Qt::ALT | Qt::Key_M) }) {
+    for (const QKeySequence& keys :
+        { QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_F5), QKeySequence(Qt::ALT | Qt::Key_M) }) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, keys] {
@@ -515,6 +522,9 @@ QWidget* TForm1::CreateVisitListArea()
             FormKeyDown(combination.key(), combination.keyboardModifiers());
         });
     }
+
+    if (QAction* pack = command(QStringLiteral("Packa1")))
+        connect(pack, &QAction::triggered, this, &TForm1::Packa1Click);
 
     // The tab model reads the stored texts when the start-up selects the tab;
     // until then the built-in tabs are shown.
@@ -550,8 +560,9 @@ void TForm1::BindVisitList(Dataset* visits)
     connect(visits, &Dataset::currentRowChanged, this, [this, la](int row) {
         if (!la->syncingRow && row >= 0 && row < la->model->rowCount()) {
             la->syncingRow = true;
-            DBGrid1->selectionModel()->setCurrentIndex(la->model->index(row, qMax(0, DBGrid1->currentIndex().column())),
-                                                       QItemSelectionModel::NoUpdate);
+            DBGrid1->selectionModel()->setCurrentIndex(
+                la->model->index(row, qMax(0, DBGrid1->currentIndex().column())),
+                QItemSelectionModel::NoUpdate);
             la->syncingRow = false;
         }
         DS1DataChange();
@@ -657,8 +668,9 @@ void TForm1::UpdateCommandStates()
     in.signaturesCaptured = DeskSettings().signatureMethod != 4;
     in.personBlocked = imPersonAlert && !imPersonAlert->isHidden();
     in.filterHasText = (cbFilter1 && !cbFilter1->currentText().isEmpty())
-        || (cbFilter2 && !cbFilter2->currentText().isEmpty()) || (cbFilter3 && !cbFilter3->currentText().isEmpty())
-        || (edID && !edID->text().isEmpty()) || (edAdvMot && !edAdvMot->text().isEmpty());
+        || (cbFilter2 && !cbFilter2->currentText().isEmpty())
+        || (cbFilter3 && !cbFilter3->currentText().isEmpty()) || (edID && !edID->text().isEmpty())
+        || (edAdvMot && !edAdvMot->text().isEmpty());
     const QAction* wifi = command(QStringLiteral("btWiFi"));
     in.wifiVisible = wifi && wifi->isVisible();
     ApplyCommandStates(in, *this, [](DeskWindow& window) { ApplyRightsToCommands(window); });
@@ -747,8 +759,8 @@ bool TForm1::RestoreGridColumnWidths()
     return true;
 }
 
-void TForm1::applyColumnSettings(const QString& order, const QString& captions, const QString& hidden,
-                                 const QString& widths)
+void TForm1::applyColumnSettings(
+    const QString& order, const QString& captions, const QString& hidden, const QString& widths)
 {
     GridColumnOrder = order;
     ColumnCaptions = captions;
@@ -796,7 +808,7 @@ void TForm1::DS1StateChange()
     const Dataset* visits = listArea_ ? listArea_->boundDataset.data() : nullptr;
     const bool open = visits && visits->isActive();
     ApplyDatasetStateCommands(open, open && visits->state() == Dataset::State::Browse, *this,
-                              [](DeskWindow& window) { ApplyRightsToCommands(window); });
+        [](DeskWindow& window) { ApplyRightsToCommands(window); });
 }
 
 // --- the link "Flikar" and the tab control -------------------------------------------------------
@@ -837,12 +849,18 @@ void TForm1::tabActArcResize()
 {
     if (!tabActArc || !Panel3)
         return;
+    QWidget* row = tabActArc->parentWidget();
+    Panel3->adjustSize();
+    // The bar takes what it needs, but leaves room for the link; with more
+    // tabs than fit it scrolls them.
+    const int available = qMax(40, row->width() - Panel3->width() - 4);
+    const int width = qMin(tabActArc->sizeHint().width(), available);
+    if (tabActArc->width() != width || tabActArc->height() != row->height())
+        tabActArc->resize(width, row->height());
     const int count = tabActArc->count();
     const QRect last = count > 0 ? tabActArc->tabRect(count - 1) : QRect();
-    tabActArc->resize(tabActArc->sizeHint().width(), tabActArc->parentWidget()->height());
-    const int left = tabActArc->x() + (count > 0 ? last.right() : 0) + 2;
-    Panel3->adjustSize();
-    Panel3->move(left, (tabActArc->parentWidget()->height() - Panel3->height()) / 2);
+    const int left = tabActArc->x() + qMin(count > 0 ? last.right() : 0, width) + 2;
+    Panel3->move(left, (row->height() - Panel3->height()) / 2);
     laFlikarOuter->setGeometry(ppFlikar->geometry());
     laFlikarOuter->raise();
 }
@@ -902,9 +920,9 @@ void TForm1::Visadataflt1Click()
     for (const char* field : { "enamn", "fnamn", "comdep", "telefon", "extra", "extra2" })
         recipientCaptions << FieldCaption(QString::fromLatin1(field), QStringLiteral("Mottag"));
     const QString personCaptions = FieldListCaptions(PersonFieldsInOrder(false));
-    const QString answer = services().EditVisibleDataFields(
-        QStringLiteral("id_person\tpFilter\tid_group\tidx\tant\tAreaID"), personCaptions,
-        recipientCaptions.join(QLatin1Char('\t')), VisibleFieldFlags);
+    const QString answer
+        = services().EditVisibleDataFields(QStringLiteral("id_person\tpFilter\tid_group\tidx\tant\tAreaID"),
+            personCaptions, recipientCaptions.join(QLatin1Char('\t')), VisibleFieldFlags);
     if (answer.isEmpty())
         return;
     const qsizetype mark = answer.indexOf(QChar(0xFF));
@@ -915,9 +933,20 @@ void TForm1::Visadataflt1Click()
         const QString captions = answer.mid(mark + 1);
         const char* keys[] = { "Enamn", "Fnamn", "ComDep", "Telefon", "Extra", "Extra2" };
         for (int i = 0; i < 6; ++i)
-            RecipientCaptions = SetRecordValue(QString::fromLatin1(keys[i]), TabField(i, captions), RecipientCaptions);
+            RecipientCaptions
+                = SetRecordValue(QString::fromLatin1(keys[i]), TabField(i, captions), RecipientCaptions);
     }
     if (frmDbLite() && frmDbLite()->Table1.isActive())
         SetGridCaptions(frmDbLite()->Table1);
     services().ApplyFieldCaptions();
+}
+
+// --- other commands ---------------------------------------------------------------------------------
+
+void TForm1::Packa1Click()
+{
+    QString error;
+    if (!PackDatabase(&error) && !error.isEmpty())
+        Prompt::ask(error, QString(), MB_OK | MB_ICONWARNING, 0);
+    RestoreGridColumnWidths();
 }

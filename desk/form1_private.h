@@ -30,6 +30,9 @@ struct TForm1::Private {
     std::unique_ptr<WidgetDeskWindow> commands;
     std::unique_ptr<InfoPanelRefresh> infoPanel;
     ListAreaServices* previousListServices = nullptr;
+    // The data layer's status and progress messages, shown in the desk's windows.
+    std::unique_ptr<ProgressHooks> progressWindows;
+    ProgressHooks* previousProgress = nullptr;
 
     // Start-up.
     bool halted = false; // the start-up stopped (nothing after it runs)

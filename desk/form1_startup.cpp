@@ -28,6 +28,8 @@
 #include "data/fieldlists.h"
 #include "data/notes.h"
 #include "data/sqltoolbox.h"
+#include "data/tableimport.h"
+#include "data/upkeep.h"
 #include "data/visitlists.h"
 #include "data/visitlog.h"
 #include "desk/deskcommands.h"
@@ -46,9 +48,11 @@
 #include "foundation/logfile.h"
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
+#include "foundation/net/http.h"
 #include "foundation/records.h"
 #include "foundation/system.h"
 #include "foundation/text.h"
+#include "foundation/datetimevalue.h"
 #include "foundation/ui/translateform.h"
 
 namespace {
@@ -262,6 +266,8 @@ void TForm1::FormCreate()
     readPrintingSettings();
     stage(QStringLiteral("FormCreate 9"));
     readFilterSettings();
+    // The imports tell a person by the same fields as the visit dialog.
+    SetImportPersonMatchFields(DeskSettings().uniquePersonFields);
     stage(QStringLiteral("FormCreate 10"));
     readColumnSettings();
     stage(QStringLiteral("FormCreate 11"));
@@ -345,6 +351,8 @@ void TForm1::FormCreate()
 
     // 23.
     readImageSettings();
+    // Imports and the visit field values find the photos there.
+    SetVisitImageFolder(DeskSettings().imageFolder.isEmpty() ? QString() : ResolvePath(DeskSettings().imageFolder));
     readGeneralSettings();
 
     // 24. The language.
@@ -367,6 +375,9 @@ void TForm1::FormCreate()
     {
         using namespace DeskKeys;
         DeskSettingsValues& s = DeskSettings();
+        // Before the first of the request layer's users: the Wi-Fi controllers
+        // and, with the plug-ins, the access-control service.
+        SetHttpSettings(ReadHttpSettings());
         QString wifi = ReadKeyList(WiFi);
         for (const QString& secret : { QStringLiteral("Password"), QStringLiteral("sms.smtp.password") }) {
             if (RecordHasKey(secret, wifi))
@@ -439,9 +450,10 @@ void TForm1::FormCreate()
     setCommandVisible(QStringLiteral("SpeedButton1"), d->debugTools);
     setCommandVisible(QStringLiteral("SpeedButton2"), d->debugTools);
 
-    // 30. The automatic jobs' values.
+    // 30. The automatic jobs' values; from now on check-outs and archivings run the jobs after their work.
     if (dbOpen)
         LoadAutoJobSettings();
+    InstallAutomaticChanges();
     if (QAction* item = command(QStringLiteral("miAnonymizeArchive")))
         item->setChecked(AutoJobs().anonymizeArchive);
     stage(QStringLiteral("FormCreate 16"));
@@ -538,6 +550,25 @@ void TForm1::endInteractively()
     // question, run); none when the program is about to end anyway.
     if (!terminateRequested_ && frmDbLite() && frmDbLite()->isConnected())
         ConfirmAutomaticChanges();
+    ArmHourTimer();
+}
+
+void TForm1::timHourTimer()
+{
+    timHour->stop();
+    StartAutomaticChangesThread();
+    ArmHourTimer();
+}
+
+void TForm1::ArmHourTimer()
+{
+    constexpr int kHourMs = 60 * 60 * 1000;
+    // A few milliseconds past the full hour, so the jobs see the new hour.
+    constexpr int kPastTheHourMs = 10;
+    const QTime now = Clock::currentDateTime().time();
+    // Without a time of day the previous aim stands; the timer runs all the same.
+    if (now.isValid())
+        timHour->setInterval(kHourMs - now.msecsSinceStartOfDay() % kHourMs + kPastTheHourMs);
     timHour->start();
 }
 

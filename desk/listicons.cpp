@@ -65,13 +65,13 @@ QPixmap disc(const QColor& fill, const QColor& mark = QColor(), int shape = 0)
 const QList<QPixmap>& StatusIcons()
 {
     static const QList<QPixmap> icons = {
-        disc(QColor(200, 200, 200)),                          // 0 any other status
-        disc(QColor(70, 130, 220), Qt::white, 1),             // 1 booked
-        disc(QColor(40, 170, 60), Qt::white, 2),              // 2 checked in
-        disc(QColor(200, 60, 50), Qt::white, 3),              // 3 checked out
-        disc(QColor(240, 160, 40), Qt::white, 3),             // 4 checked out, still valid
-        disc(QColor(120, 120, 120), Qt::white, 1),            // 5 (spare)
-        disc(QColor(250, 210, 50), QColor(90, 60, 0), 4),     // 6 incomplete
+        disc(QColor(200, 200, 200)), // 0 any other status
+        disc(QColor(70, 130, 220), Qt::white, 1), // 1 booked
+        disc(QColor(40, 170, 60), Qt::white, 2), // 2 checked in
+        disc(QColor(200, 60, 50), Qt::white, 3), // 3 checked out
+        disc(QColor(240, 160, 40), Qt::white, 3), // 4 checked out, still valid
+        disc(QColor(120, 120, 120), Qt::white, 1), // 5 (spare)
+        disc(QColor(250, 210, 50), QColor(90, 60, 0), 4), // 6 incomplete
     };
     return icons;
 }
@@ -108,24 +108,24 @@ const QList<QPixmap>& TabIcons()
 {
     static const QList<QPixmap> icons = [] {
         QList<QPixmap> list = {
-            disc(QColor(70, 130, 220), Qt::white, 1),   // 0 Dagens bokade
-            disc(QColor(70, 130, 220), Qt::white, 1),   // 1 Bokade
+            disc(QColor(70, 130, 220), Qt::white, 1), // 0 Dagens bokade
+            disc(QColor(70, 130, 220), Qt::white, 1), // 1 Bokade
             disc(QColor(250, 210, 50), QColor(90, 60, 0), 4), // 2 Ej klara
-            disc(QColor(40, 170, 60), Qt::white, 2),    // 3 Dagens incheckade
-            disc(QColor(40, 170, 60), Qt::white, 2),    // 4 Incheckade
-            draw([](QPainter& p) {                      // 5 Dagens: a calendar leaf
+            disc(QColor(40, 170, 60), Qt::white, 2), // 3 Dagens incheckade
+            disc(QColor(40, 170, 60), Qt::white, 2), // 4 Incheckade
+            draw([](QPainter& p) { // 5 Dagens: a calendar leaf
                 p.setPen(QPen(QColor(60, 60, 60), 1));
                 p.setBrush(Qt::white);
                 p.drawRect(QRectF(2.5, 3.5, 11, 10));
                 p.fillRect(QRectF(3, 4, 10, 3), QColor(200, 60, 50));
             }),
-            draw([](QPainter& p) {                      // 6 Aktiva: a person
+            draw([](QPainter& p) { // 6 Aktiva: a person
                 p.setPen(Qt::NoPen);
                 p.setBrush(QColor(60, 110, 170));
                 p.drawEllipse(QRectF(5, 2, 6, 6));
                 p.drawRoundedRect(QRectF(3, 9, 10, 6), 3, 3);
             }),
-            draw([](QPainter& p) {                      // 7 Arkiv: a box
+            draw([](QPainter& p) { // 7 Arkiv: a box
                 p.setPen(QPen(QColor(110, 80, 40), 1));
                 p.setBrush(QColor(210, 170, 110));
                 p.drawRect(QRectF(2.5, 6.5, 11, 7));

@@ -23,10 +23,14 @@ public:
     // empty text closes it); a pick answers with the recipient id.
     virtual void SearchRecipients(QLineEdit* box, const std::function<void(const QString& id)>& answer)
     {
-        Q_UNUSED(box) Q_UNUSED(answer)
+        Q_UNUSED(box)
+        Q_UNUSED(answer)
     }
     // Answers the highlighted recipient, or "-1" when the picker is not shown.
-    virtual void ConfirmRecipientPick(const std::function<void(const QString& id)>& answer) { answer(QStringLiteral("-1")); }
+    virtual void ConfirmRecipientPick(const std::function<void(const QString& id)>& answer)
+    {
+        answer(QStringLiteral("-1"));
+    }
     virtual void CloseRecipientPicker() { }
     virtual bool RecipientPickerShown() { return false; }
     // Whether the picker's list is open with rows, and moving its current row.
@@ -52,9 +56,12 @@ public:
     // "0" hidden), optionally followed by U+00FF and the six recipient captions
     // (TAB list: Enamn, Fnamn, ComDep, Telefon, Extra, Extra2).
     virtual QString EditVisibleDataFields(const QString& technicalFields, const QString& personCaptions,
-                                          const QString& recipientCaptions, const QString& flags)
+        const QString& recipientCaptions, const QString& flags)
     {
-        Q_UNUSED(technicalFields) Q_UNUSED(personCaptions) Q_UNUSED(recipientCaptions) Q_UNUSED(flags)
+        Q_UNUSED(technicalFields)
+        Q_UNUSED(personCaptions)
+        Q_UNUSED(recipientCaptions)
+        Q_UNUSED(flags)
         return QString();
     }
 

@@ -90,7 +90,8 @@ TdlgEditRuleGen::TdlgEditRuleGen(const QString& item, const QString& fieldCaptio
 {
     setObjectName(QStringLiteral("dlgEditRuleGen"));
     setWindowTitle(mode == 1 ? QStringLiteral("Ny regel")
-                             : mode == -1 ? QStringLiteral("Ta bort regel") : QStringLiteral("Ändra regel"));
+            : mode == -1     ? QStringLiteral("Ta bort regel")
+                             : QStringLiteral("Ändra regel"));
     laField = new QLabel(QStringLiteral("Fält"), this);
     laField->setObjectName(QStringLiteral("laField"));
     cbField = new QComboBox(this);
@@ -153,7 +154,7 @@ void TdlgEditRuleGen::btOKClick()
 {
     if (cbField->currentIndex() < 0 || cbField->currentText().isEmpty()) {
         Prompt::ask(FormatTextOrAsIs(QStringLiteral("%s måste anges"), { laField->text() }), QString(),
-                    MB_OK | MB_ICONINFORMATION, 0);
+            MB_OK | MB_ICONINFORMATION, 0);
         cbField->setFocus();
         return;
     }
@@ -172,7 +173,9 @@ bool EditRule(QString& item, const QString& fieldCaptions, int mode)
 // --- TdlgRules ---------------------------------------------------------------------
 
 TdlgRules::TdlgRules(const QString& rules, const QString& fieldCaptions, QWidget* parent)
-    : QDialog(parent), fieldCaptions_(fieldCaptions), ruleEditor_(&EditRule)
+    : QDialog(parent)
+    , fieldCaptions_(fieldCaptions)
+    , ruleEditor_(&EditRule)
 {
     setObjectName(QStringLiteral("dlgRules"));
     setWindowTitle(QStringLiteral("Villkor"));
@@ -191,7 +194,8 @@ TdlgRules::TdlgRules(const QString& rules, const QString& fieldCaptions, QWidget
     lvRules->setRootIsDecorated(false);
     lvRules->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvRules->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvRules->setHeaderLabels({ QStringLiteral("Datafält"), QStringLiteral("Villkor"), QStringLiteral("Värde") });
+    lvRules->setHeaderLabels(
+        { QStringLiteral("Datafält"), QStringLiteral("Villkor"), QStringLiteral("Värde") });
 
     const QString list = QString(rules).replace(QLatin1Char('|'), QLatin1Char('\t'));
     for (int i = 0, n = TabFieldCount(list); i < n; ++i) {
@@ -201,8 +205,9 @@ TdlgRules::TdlgRules(const QString& rules, const QString& fieldCaptions, QWidget
         const qsizetype a = item.indexOf(QLatin1Char(':'));
         const qsizetype b = a < 0 ? -1 : item.indexOf(QLatin1Char(':'), a + 1);
         auto* row = new QTreeWidgetItem(lvRules);
-        setRow(row, a < 0 ? item : item.left(a), a < 0 ? QString() : item.mid(a + 1, (b < 0 ? item.size() : b) - a - 1),
-               b < 0 ? QString() : item.mid(b + 1));
+        setRow(row, a < 0 ? item : item.left(a),
+            a < 0 ? QString() : item.mid(a + 1, (b < 0 ? item.size() : b) - a - 1),
+            b < 0 ? QString() : item.mid(b + 1));
     }
 
     auto* layout = new QVBoxLayout(this);
@@ -309,7 +314,9 @@ bool EditRules(QString& rules, const QString& fieldCaptions)
 // --- TdlgSettingsTabs ----------------------------------------------------------------
 
 TdlgSettingsTabs::TdlgSettingsTabs(int activeIndex, const QString& fieldCaptions, QWidget* parent)
-    : QDialog(parent), fieldCaptions_(fieldCaptions), rulesEditor_(&EditRules)
+    : QDialog(parent)
+    , fieldCaptions_(fieldCaptions)
+    , rulesEditor_(&EditRules)
 {
     setObjectName(QStringLiteral("dlgSettingsTabs"));
     setWindowTitle(QStringLiteral("Flikar"));
@@ -362,7 +369,8 @@ TdlgSettingsTabs::TdlgSettingsTabs(int activeIndex, const QString& fieldCaptions
     QTreeWidgetItem* activeRow = nullptr;
     for (int i = 0; i < shown.size(); ++i) {
         const QString& key = shown.at(i);
-        QTreeWidgetItem* row = addRow(key, VisitTabCaption(key), PipesToTabs(OwnTabRules(key)), OwnTabColour(key), true);
+        QTreeWidgetItem* row
+            = addRow(key, VisitTabCaption(key), PipesToTabs(OwnTabRules(key)), OwnTabColour(key), true);
         if (i == activeIndex)
             activeRow = row;
         listed << key;
@@ -392,9 +400,12 @@ TdlgSettingsTabs::TdlgSettingsTabs(int activeIndex, const QString& fieldCaptions
     layout->addWidget(lvTabs);
     layout->addWidget(okCancel(this, btOK, btCancel));
     connect(btOK, &QPushButton::clicked, this, [this] {
-        // Taking the focus ends a caption edit in progress.
+        // Taking the focus ends a caption edit in progress; moving the current
+        // row away and back commits the editor even where no focus moves.
         btOK->setFocus();
-        lvTabs->setCurrentItem(lvTabs->currentItem()); // commits an open editor
+        QTreeWidgetItem* current = lvTabs->currentItem();
+        lvTabs->setCurrentItem(nullptr);
+        lvTabs->setCurrentItem(current);
         accept();
     });
     connect(tbNew, &QAction::triggered, this, &TdlgSettingsTabs::tbNewClick);
@@ -413,8 +424,8 @@ TdlgSettingsTabs::TdlgSettingsTabs(int activeIndex, const QString& fieldCaptions
     resize(520, 360);
 }
 
-QTreeWidgetItem* TdlgSettingsTabs::addRow(const QString& key, const QString& caption, const QString& rules,
-                                          const QString& colour, bool checked)
+QTreeWidgetItem* TdlgSettingsTabs::addRow(
+    const QString& key, const QString& caption, const QString& rules, const QString& colour, bool checked)
 {
     auto* row = new QTreeWidgetItem(lvTabs);
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
@@ -432,7 +443,8 @@ void TdlgSettingsTabs::setRowIcon(QTreeWidgetItem* row) const
 {
     const QString key = rowKey(row);
     const int icon = key.isEmpty() ? kOwnTabIcon : VisitTabIcon(key);
-    row->setIcon(0, icon == kOwnTabIcon ? VisitTabIconFor(QStringLiteral("Egen"), rowColour(row)) : TabIcon(icon));
+    row->setIcon(
+        0, icon == kOwnTabIcon ? VisitTabIconFor(QStringLiteral("Egen"), rowColour(row)) : TabIcon(icon));
     // The built-in tabs are shown in grey: only own tabs have rules and colours.
     if (icon >= 0 && icon < kOwnTabIcon) {
         row->setForeground(0, QColor(Qt::gray));
@@ -500,7 +512,7 @@ void TdlgSettingsTabs::tbDeleteClick()
     if (selected.isEmpty() || !IsOwnTabKey(rowKey(selected.first())))
         return;
     if (Prompt::ask(QStringLiteral("Är du säker på att du vill ta bort den här fliken?"), QString(),
-                    MB_YESNO | MB_ICONQUESTION, 0)
+            MB_YESNO | MB_ICONQUESTION, 0)
         != IDYES)
         return;
     delete selected.first();
@@ -598,7 +610,8 @@ void BuildVisitTabs(QTabBar* tabBar)
     while (tabBar->count() > 0)
         tabBar->removeTab(tabBar->count() - 1);
     for (int i = 0; i < keys.size(); ++i) {
-        const int index = tabBar->addTab(VisitTabIconFor(keys.at(i), OwnTabColour(keys.at(i))), captions.value(i));
+        const int index
+            = tabBar->addTab(VisitTabIconFor(keys.at(i), OwnTabColour(keys.at(i))), captions.value(i));
         tabBar->setTabData(index, keys.at(i));
     }
     if (tabBar->count() > 0)
@@ -608,7 +621,8 @@ void BuildVisitTabs(QTabBar* tabBar)
 
 bool EditVisitTabs(QTabBar* tabBar, const QString& fieldCaptions)
 {
-    TdlgSettingsTabs dialog(tabBar ? tabBar->currentIndex() : -1, fieldCaptions, tabBar ? tabBar->window() : nullptr);
+    TdlgSettingsTabs dialog(
+        tabBar ? tabBar->currentIndex() : -1, fieldCaptions, tabBar ? tabBar->window() : nullptr);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     dialog.storeRows();

@@ -126,8 +126,8 @@ public:
     QPushButton* btCancel = nullptr;
 
 private:
-    QTreeWidgetItem* addRow(const QString& key, const QString& caption, const QString& rules, const QString& colour,
-                            bool checked);
+    QTreeWidgetItem* addRow(const QString& key, const QString& caption, const QString& rules,
+        const QString& colour, bool checked);
     void setRowIcon(QTreeWidgetItem* row) const;
     void moveSelected(int by);
     QString fieldCaptions_;

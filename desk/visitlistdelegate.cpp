@@ -7,7 +7,8 @@
 #include "desk/listicons.h"
 #include "desk/visitlistmodel.h"
 
-void VisitListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void VisitListDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QPalette& palette = option.palette;
     const bool current = index.data(VisitListModel::CurrentRowRole).toBool();
@@ -34,8 +35,8 @@ void VisitListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const QPixmap icon = StatusIcon(look.icon);
         if (!look.text.isEmpty()) {
             const int left = (icon.isNull() ? 0 : icon.width()) + 4;
-            painter->drawText(cell.adjusted(left, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                              look.text);
+            painter->drawText(
+                cell.adjusted(left, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, look.text);
         }
         if (!icon.isNull())
             painter->drawPixmap(cell.left() + 1, cell.top(), icon);
@@ -45,7 +46,7 @@ void VisitListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             painter->drawPixmap(cell.left() + 1, cell.top() + 1, AreaRefusedIcon());
     } else {
         painter->drawText(cell.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                          index.data(Qt::DisplayRole).toString());
+            index.data(Qt::DisplayRole).toString());
     }
     painter->restore();
 }

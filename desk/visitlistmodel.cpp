@@ -66,7 +66,7 @@ QString VisitColumnField(VisitColumn column)
 }
 
 VisitStatusLook StatusLookOf(const QString& rowId, const QString& status, const QString& validTo,
-                             const QString& nowText, bool areasInUse)
+    const QString& nowText, bool areasInUse)
 {
     VisitStatusLook look;
     if (rowId.isEmpty())
@@ -104,7 +104,8 @@ QColor GroupRowColour()
     return QColor(185, 209, 234);
 }
 
-VisitListModel::VisitListModel(QObject* parent) : DatasetModel(parent)
+VisitListModel::VisitListModel(QObject* parent)
+    : DatasetModel(parent)
 {
     // The grid settings may hand the model another dataset at any reset.
     connect(this, &QAbstractItemModel::modelReset, this, [this] {
@@ -181,8 +182,9 @@ QVariant VisitListModel::data(const QModelIndex& index, int role) const
         if (columnKind(index.column()) != VisitColumn::Status)
             return QVariant();
         const int row = index.row();
-        return QVariant::fromValue(StatusLookOf(fieldText(row, VisitColumn::Id), fieldText(row, VisitColumn::Status),
-                                                fieldText(row, VisitColumn::GiltTom), nowText(), areasInUse_));
+        return QVariant::fromValue(
+            StatusLookOf(fieldText(row, VisitColumn::Id), fieldText(row, VisitColumn::Status),
+                fieldText(row, VisitColumn::GiltTom), nowText(), areasInUse_));
     }
     case CurrentRowRole:
         return index.row() == dataset()->currentRow();

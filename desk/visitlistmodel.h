@@ -60,14 +60,14 @@ QString VisitColumnField(VisitColumn column);
 struct VisitStatusLook {
     enum Overlay { NoOverlay, AreaPending, AreaRefused };
     bool special = false; // drawn with an icon (else as plain text)
-    int icon = -1;        // of the status icons
-    QString text;         // beside the icon; empty for an icon alone
+    int icon = -1; // of the status icons
+    QString text; // beside the icon; empty for an icon alone
     Overlay overlay = NoOverlay;
 };
 // The status cell of a row: rowId empty gives plain text; nowText is now as a
 // visit time text.
 VisitStatusLook StatusLookOf(const QString& rowId, const QString& status, const QString& validTo,
-                             const QString& nowText, bool areasInUse);
+    const QString& nowText, bool areasInUse);
 Q_DECLARE_METATYPE(VisitStatusLook)
 
 // clGradientActiveCaption, the colour of the current row's group.
@@ -79,9 +79,9 @@ class VisitListModel : public DatasetModel {
 public:
     enum Role {
         StatusLookRole = Qt::UserRole + 1, // VisitStatusLook for the Status column, else invalid
-        CurrentRowRole,                    // bool: the dataset's current row
-        GroupRowRole,                      // bool: a row of the current row's group (not the current row)
-        ColumnKindRole,                    // int(VisitColumn) of the cell's column
+        CurrentRowRole, // bool: the dataset's current row
+        GroupRowRole, // bool: a row of the current row's group (not the current row)
+        ColumnKindRole, // int(VisitColumn) of the cell's column
     };
 
     explicit VisitListModel(QObject* parent = nullptr);

@@ -231,6 +231,54 @@ private slots:
         QCOMPARE(rowsOf(t.db(), all), (QStringList { "Anna|1", "Anna|1", "Bosse|20" }));
     }
 
+    // Inside a caller's transaction the writes of a dataset are part of it:
+    // the caller's rollback takes them back (MariaDB's own BEGIN would have
+    // committed them on the spot), and a write refused for matching two rows
+    // undoes only itself, the caller's transaction still open.
+    void writesInsideCallersTransaction_data() { DbHarness::addEngineRows(); }
+    void writesInsideCallersTransaction()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makeLog(t.db()));
+        const QString all = QStringLiteral("select [NAMN], [ANTAL] from [Logg] order by [ANTAL], [NAMN]");
+        const QStringList before = rowsOf(t.db(), all);
+        Dataset ds;
+        QVERIFY(ds.open(t.db(), SqlStatement(QStringLiteral("select * from [Logg] order by [ANTAL], [NAMN]"))));
+        {
+            SqlTransaction outer(t.db());
+            QVERIFY2(outer.isActive(), qPrintable(outer.error().text()));
+            QCOMPARE(ExecSql(SqlStatement(QStringLiteral("insert into [Logg] ([NAMN], [ANTAL]) values ('Cilla', 9)")),
+                             t.db(), true),
+                     1);
+
+            QVERIFY(ds.locate(QStringLiteral("NAMN"), { "Bo" }));
+            QVERIFY(ds.edit());
+            QVERIFY(ds.setText(QStringLiteral("NAMN"), QStringLiteral("Bosse")));
+            QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+            QVERIFY(ds.append());
+            QVERIFY(ds.setText(QStringLiteral("NAMN"), QStringLiteral("Ny")));
+            QVERIFY(ds.setText(QStringLiteral("ANTAL"), QStringLiteral("8")));
+            QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+            QVERIFY(ds.locate(QStringLiteral("ANTAL"), { 3 }));
+            QVERIFY2(ds.deleteRow(), qPrintable(ds.lastError()));
+
+            QVERIFY(ds.locate(QStringLiteral("NAMN"), { "Anna" }));
+            QVERIFY(ds.edit());
+            QVERIFY(ds.setText(QStringLiteral("ANTAL"), QStringLiteral("5")));
+            QVERIFY(!ds.post());
+            QVERIFY2(ds.lastError().contains(QStringLiteral("2 rows")), qPrintable(ds.lastError()));
+            ds.cancel();
+            QVERIFY(!ds.deleteRow());
+            QVERIFY2(ds.lastError().contains(QStringLiteral("2 rows")), qPrintable(ds.lastError()));
+
+            QVERIFY(InSqlTransaction(t.db()));
+            QCOMPARE(rowsOf(t.db(), all), (QStringList { "Anna|1", "Anna|1", "Bosse|2", "Ny|8", "Cilla|9" }));
+            QVERIFY2(outer.rollback(), qPrintable(outer.error().text()));
+        }
+        QVERIFY(!InSqlTransaction(t.db()));
+        QCOMPARE(rowsOf(t.db(), all), before);
+    }
+
     // Append: the auto key is read-only and comes back from the database;
     // moving away posts a changed new row and drops an untouched one.
     void appendWithAutoKey_data() { DbHarness::addEngineRows(); }

@@ -16,8 +16,8 @@ using DbHarness::Engine;
 
 namespace {
 
-const QStringList kShippedTables = { "adress", "ant", "arende", "besarc", "besokare", "besold",
-                                     "log",    "mottag", "settings", "work" };
+const QStringList kShippedTables = { "adress", "ant",    "arende",   "besarc", "besokare", "besold",
+                                     "idcounter", "log", "mottag", "settings", "work" };
 
 class LinkOnly : public AccessControlServices {
 public:
@@ -180,7 +180,7 @@ private slots:
     }
 
     // A database of an older version is upgraded in place: the missing
-    // columns and the settings table are added, every row is kept, and the
+    // columns, the settings table and the id counters are added, every row is kept, and the
     // visits get their keys in the order they were stored.
     void upgradeOldSchema_data() { DbHarness::addEngineRows(); }
     void upgradeOldSchema()
@@ -192,7 +192,9 @@ private slots:
         QVERIFY2(prompter_.asked().isEmpty(), qPrintable(prompter_.asked().value(0).text));
 
         QCOMPARE(tableNames(t.db()),
-                 QStringList({ "adress", "ant", "arende", "besarc", "besokare", "besold", "mottag", "settings" }));
+                 QStringList({ "adress", "ant", "arende", "besarc", "besokare", "besold", "idcounter", "mottag",
+                               "settings" }));
+        QCOMPARE(columnNames(t.db(), QStringLiteral("IdCounter")), QStringList({ "name", "lastvalue" }));
         QVERIFY(HasIdVisit && HasAntIdVisit && HasIdGroup);
         QVERIFY(!HasLogTable && !HasWorkTable);
         for (const char* table : { "Besokare", "BesArc", "BesOld" }) {
@@ -210,7 +212,7 @@ private slots:
         QCOMPARE(column(t.db(), QStringLiteral("select ID_Ant from Ant order by ID_Ant")), QStringList({ "1", "2" }));
         QCOMPARE(column(t.db(), QStringLiteral("select Arende from Arende")), QStringList({ "Möte" }));
         if (t.engine() == Engine::Sqlite)
-            QCOMPARE(column(t.db(), QStringLiteral("select name from sqlite_master where type = 'index'")),
+            QCOMPARE(column(t.db(), QStringLiteral("select name from sqlite_master where type = 'index' and sql is not null")),
                      QStringList({ "IDX_ID_PERSON" }));
         // New rows get the next keys.
         QVERIFY(t.exec({ "INSERT INTO Besokare (ID) VALUES ('000004')" }));

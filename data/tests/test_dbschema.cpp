@@ -114,6 +114,13 @@ private slots:
                "NVARCHAR(100) COLLATE SWEDISH NULL, [Section] NVARCHAR(100) COLLATE SWEDISH NULL, [Name] NVARCHAR(100) "
                "COLLATE SWEDISH NULL, [Value] NTEXT COLLATE SWEDISH )"
             << "";
+        // The id counters' names are compared exactly, without the Swedish collation.
+        QTest::newRow("sqlite/IdCounter")
+            << "sqlite" << "IdCounter" << false
+            << "Create Table [IdCounter] ( [Name] varchar(30) NOT NULL PRIMARY KEY, [LastValue] int NOT NULL )" << "";
+        QTest::newRow("mysql/IdCounter")
+            << "mysql" << "IdCounter" << false
+            << "Create Table `IdCounter` ( `Name` varchar(30) NOT NULL PRIMARY KEY, `LastValue` int NOT NULL )" << "";
     }
     void statementTexts()
     {

@@ -56,16 +56,34 @@ private slots:
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("back");
-        QTest::newRow("=") << "=" << "= (lika med)" << "=";
-        QTest::newRow("<>") << "<>" << "<> (skilt från)" << "<>";
-        QTest::newRow(">") << ">" << "> (större än)" << ">";
-        QTest::newRow("<") << "<" << "< (mindre än)" << "<";
-        QTest::newRow(">=") << ">=" << ">= (större eller lika med)" << ">=";
-        QTest::newRow("<=") << "<=" << "<= (mindre eller lika med)" << "<=";
+        QTest::newRow("=") << "="
+                           << "= (lika med)"
+                           << "=";
+        QTest::newRow("<>") << "<>"
+                            << "<> (skilt från)"
+                            << "<>";
+        QTest::newRow(">") << ">"
+                           << "> (större än)"
+                           << ">";
+        QTest::newRow("<") << "<"
+                           << "< (mindre än)"
+                           << "<";
+        QTest::newRow(">=") << ">="
+                            << ">= (större eller lika med)"
+                            << ">=";
+        QTest::newRow("<=") << "<="
+                            << "<= (mindre eller lika med)"
+                            << "<=";
         // Two characters are tested before one: "=>" is "=" by its first.
-        QTest::newRow("=> by first") << "=>" << "= (lika med)" << "=";
-        QTest::newRow("unknown kept") << "LIKE" << "LIKE" << "LIKE";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("=> by first") << "=>"
+                                     << "= (lika med)"
+                                     << "=";
+        QTest::newRow("unknown kept") << "LIKE"
+                                      << "LIKE"
+                                      << "LIKE";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
     void operatorCaptions()
     {
@@ -84,10 +102,14 @@ private slots:
         QTest::newRow("tab") << "Status:=:1\tFnamn:<>:Anna" << two;
         QTest::newRow("pipe") << "Status:=:1|Fnamn:<>:Anna" << two;
         QTest::newRow("semicolon") << "Status:=:1;Fnamn:<>:Anna;" << two;
-        QTest::newRow("caption from record") << "CheckIn:>=:2024-05-10" << "(InCheckad >= 2024-05-10)";
-        QTest::newRow("value cut at colon") << "CheckIn:>=:2024-05-10 08:30" << "(InCheckad >= 2024-05-10 08)";
-        QTest::newRow("missing parts") << "Enamn" << "(Enamn  )";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("caption from record") << "CheckIn:>=:2024-05-10"
+                                             << "(InCheckad >= 2024-05-10)";
+        QTest::newRow("value cut at colon") << "CheckIn:>=:2024-05-10 08:30"
+                                            << "(InCheckad >= 2024-05-10 08)";
+        QTest::newRow("missing parts") << "Enamn"
+                                       << "(Enamn  )";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void rulesToText()
     {
@@ -110,27 +132,37 @@ private slots:
         QTest::newRow("leading star stays equal") << "Enamn:=:*son" << may10 << "([Enamn] = '*SON')";
         QTest::newRow("star with <> stays") << "Enamn:<>:and*" << may10 << "([Enamn] <> 'AND*')";
         QTest::newRow("quote is data") << "Enamn:=:O'Brien" << may10 << "([Enamn] = 'O''BRIEN')";
-        QTest::newRow("backslash escaped in like") << "Enamn:=:back\\sl*" << may10
-                                                   << "([Enamn] LIKE 'BACK!\\SL%' ESCAPE '!')";
-        QTest::newRow("bracket escaped in like") << "Enamn:=:[a]*" << may10 << "([Enamn] LIKE '![A]%' ESCAPE '!')";
+        QTest::newRow("backslash escaped in like")
+            << "Enamn:=:back\\sl*" << may10 << "([Enamn] LIKE 'BACK!\\SL%' ESCAPE '!')";
+        QTest::newRow("bracket escaped in like")
+            << "Enamn:=:[a]*" << may10 << "([Enamn] LIKE '![A]%' ESCAPE '!')";
         QTest::newRow("swedish capitals") << "Fnamn:=:åsa" << may10 << "([Fnamn] = 'ÅSA')";
         QTest::newRow("today =") << "CheckIn:=:{Dagens datum}" << may10 << "([CheckIn] LIKE '2024-05-10%')";
         QTest::newRow("today >=") << "CheckIn:>=:{dagens DATUM}" << may10 << "([CheckIn] >= '2024-05-10')";
         QTest::newRow("+1m") << "GiltTom:<:{Dagens datum} +1m" << may10 << "([GiltTom] < '2024-06-10')";
-        QTest::newRow("+1m month end") << "GiltTom:<:{Dagens datum} +1m" << "2024-01-31" << "([GiltTom] < '2024-02-29')";
+        QTest::newRow("+1m month end") << "GiltTom:<:{Dagens datum} +1m"
+                                       << "2024-01-31"
+                                       << "([GiltTom] < '2024-02-29')";
         QTest::newRow("-1y") << "GiltFrom:>=:{Dagens datum} -1y" << may10 << "([GiltFrom] >= '2023-05-10')";
         QTest::newRow("-7d") << "GiltFrom:>=:{Dagens datum} -7d" << may10 << "([GiltFrom] >= '2024-05-03')";
-        QTest::newRow("2 days no unit, =") << "GiltFrom:=:{Dagens datum} 2" << may10 << "([GiltFrom] LIKE '2024-05-12%')";
-        QTest::newRow("+d today") << "GiltFrom:=:{Dagens datum} +d" << may10 << "([GiltFrom] LIKE '2024-05-10%')";
-        QTest::newRow("unit in capitals") << "GiltFrom:<:{Dagens datum} +2M" << may10 << "([GiltFrom] < '2024-07-10')";
-        QTest::newRow("count not digits") << "GiltFrom:=:{Dagens datum} -1 dag" << may10
-                                          << "([GiltFrom] = '{DAGENS DATUM} -1 DAG')";
+        QTest::newRow("2 days no unit, =")
+            << "GiltFrom:=:{Dagens datum} 2" << may10 << "([GiltFrom] LIKE '2024-05-12%')";
+        QTest::newRow("+d today") << "GiltFrom:=:{Dagens datum} +d" << may10
+                                  << "([GiltFrom] LIKE '2024-05-10%')";
+        QTest::newRow("unit in capitals")
+            << "GiltFrom:<:{Dagens datum} +2M" << may10 << "([GiltFrom] < '2024-07-10')";
+        QTest::newRow("count not digits")
+            << "GiltFrom:=:{Dagens datum} -1 dag" << may10 << "([GiltFrom] = '{DAGENS DATUM} -1 DAG')";
         QTest::newRow("count beyond calendar") << "GiltFrom:>:{Dagens datum} +99999999y" << may10
                                                << "([GiltFrom] > '{DAGENS DATUM} +99999999Y')";
-        QTest::newRow("value cut at colon") << "CheckIn:>=:2024-05-10 08:30" << may10 << "([CheckIn] >= '2024-05-10 08')";
-        QTest::newRow("two items") << "Status:=:1\tEnamn:<>:Anna" << may10 << "([Status] = '1') and ([Enamn] <> 'ANNA')";
-        QTest::newRow("pipes") << "Status:=:1|Enamn:<>:Anna" << may10 << "([Status] = '1') and ([Enamn] <> 'ANNA')";
-        QTest::newRow("semicolons") << "Status:=:1;Enamn:<>:Anna" << may10 << "([Status] = '1') and ([Enamn] <> 'ANNA')";
+        QTest::newRow("value cut at colon")
+            << "CheckIn:>=:2024-05-10 08:30" << may10 << "([CheckIn] >= '2024-05-10 08')";
+        QTest::newRow("two items") << "Status:=:1\tEnamn:<>:Anna" << may10
+                                   << "([Status] = '1') and ([Enamn] <> 'ANNA')";
+        QTest::newRow("pipes") << "Status:=:1|Enamn:<>:Anna" << may10
+                               << "([Status] = '1') and ([Enamn] <> 'ANNA')";
+        QTest::newRow("semicolons") << "Status:=:1;Enamn:<>:Anna" << may10
+                                    << "([Status] = '1') and ([Enamn] <> 'ANNA')";
         QTest::newRow("empty items skipped") << "|Status:=:1||" << may10 << "([Status] = '1')";
         QTest::newRow("number bare") << "ID_Group:>:2" << may10 << "([ID_Group] > 2)";
         QTest::newRow("negative decimal bare") << "ID_Group:>=:-2.5" << may10 << "([ID_Group] >= -2.5)";
@@ -159,19 +191,26 @@ private slots:
     {
         QTest::addColumn<QString>("rules");
         QTest::addColumn<QString>("sql");
-        QTest::newRow("today >= is like") << "CheckIn:>=:{Dagens datum}" << "([CheckIn] LIKE '2024-05-10%')";
-        QTest::newRow("today <> is like") << "CheckIn:<>:{DAGENS datum}" << "([CheckIn] LIKE '2024-05-10%')";
-        QTest::newRow("offset as typed") << "GiltTom:<:{Dagens datum} +1m" << "([GiltTom] < '{DAGENS DATUM} +1M')";
-        QTest::newRow("wildcard") << "Enamn:=:Ander*" << "([Enamn] LIKE 'ANDER%')";
-        QTest::newRow("two items") << "Status:=:2|Enamn:=:A_B" << "([Status] = '2') and ([Enamn] LIKE 'A_B')";
-        QTest::newRow("unknown operator") << "Status:!=:2" << "REFUSED";
+        QTest::newRow("today >= is like") << "CheckIn:>=:{Dagens datum}"
+                                          << "([CheckIn] LIKE '2024-05-10%')";
+        QTest::newRow("today <> is like") << "CheckIn:<>:{DAGENS datum}"
+                                          << "([CheckIn] LIKE '2024-05-10%')";
+        QTest::newRow("offset as typed") << "GiltTom:<:{Dagens datum} +1m"
+                                         << "([GiltTom] < '{DAGENS DATUM} +1M')";
+        QTest::newRow("wildcard") << "Enamn:=:Ander*"
+                                  << "([Enamn] LIKE 'ANDER%')";
+        QTest::newRow("two items") << "Status:=:2|Enamn:=:A_B"
+                                   << "([Status] = '2') and ([Enamn] LIKE 'A_B')";
+        QTest::newRow("unknown operator") << "Status:!=:2"
+                                          << "REFUSED";
     }
     void statisticsRules()
     {
         QFETCH(QString, rules);
         QFETCH(QString, sql);
-        QCOMPARE(shown(RulesToSql(rules, kTextColumns, SqlScope(Dialect::sqlite()), day(QStringLiteral("2024-05-10")))),
-                 sql);
+        QCOMPARE(shown(RulesToSql(
+                     rules, kTextColumns, SqlScope(Dialect::sqlite()), day(QStringLiteral("2024-05-10")))),
+            sql);
     }
 
     // On the real visit table of both engines: the rules find the rows they
@@ -236,7 +275,7 @@ private slots:
             QVERIFY(condition.isRefused());
             QCOMPARE(matchingIds(db, condition), QStringLiteral("ERROR"));
             QVERIFY2(counter.matching(QStringLiteral("^select \\S*ID\\S* from")).isEmpty(),
-                     "a refused condition never reaches the database");
+                "a refused condition never reaches the database");
             return;
         }
         QVERIFY2(!condition.isRefused(), qPrintable(condition.error));

@@ -206,6 +206,82 @@ private slots:
         QCOMPARE(prompter_.asked().size(), 1);
     }
 
+    // Transactions nest: an inner one is a savepoint, its rollback (also the
+    // one of an inner transaction left open) undoes only its own writes, and
+    // the outer one decides over all of them.
+    void nestedTransactions_data() { DbHarness::addEngineRows(); }
+    void nestedTransactions()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makePersons(t.db()));
+        const auto names = [&] {
+            QStringList out;
+            QSqlQuery q;
+            if (!OpenSql(SqlStatement(QStringLiteral("select [NAMN] from [Person] order by [ID]")), t.db(), true, q))
+                return QStringList { LastSqlError() };
+            while (q.next())
+                out << q.value(0).toString();
+            return out;
+        };
+        const auto insert = [&](const char* name) {
+            return ExecSql({ QStringLiteral("insert into [Person] ([NAMN]) values (?)"), { name } }, t.db(), true) == 1;
+        };
+        QVERIFY(!InSqlTransaction(t.db()));
+        {
+            SqlTransaction outer(t.db());
+            QVERIFY2(outer.isActive(), qPrintable(outer.error().text()));
+            QVERIFY(!outer.isNested());
+            QCOMPARE(ExecSql(SqlStatement(QStringLiteral("update [Person] set [NAMN] = 'Berit' where [ID] = 2")), t.db(), true), 1);
+            {
+                SqlTransaction kept(t.db());
+                QVERIFY2(kept.isActive() && kept.isNested(), qPrintable(kept.error().text()));
+                QVERIFY(insert("Cecilia"));
+                QVERIFY2(kept.commit(), qPrintable(kept.error().text()));
+            }
+            {
+                SqlTransaction undone(t.db());
+                QVERIFY(undone.isNested());
+                QCOMPARE(ExecSql(SqlStatement(QStringLiteral("delete from [Person]")), t.db(), true), 4);
+                {
+                    SqlTransaction deeper(t.db());
+                    QVERIFY(deeper.isNested());
+                    QVERIFY(insert("Doris"));
+                    QVERIFY(deeper.commit());
+                }
+                QVERIFY2(undone.rollback(), qPrintable(undone.error().text()));
+            }
+            {
+                SqlTransaction leftOpen(t.db());
+                QVERIFY(insert("Erik"));
+            }
+            QVERIFY(InSqlTransaction(t.db()));
+            QCOMPARE(names(), QStringList({ "Anna", "Berit", "Anna", "Cecilia" }));
+            QVERIFY2(outer.rollback(), qPrintable(outer.error().text()));
+            QVERIFY(!outer.isActive());
+            QVERIFY(!outer.commit());
+        }
+        QVERIFY(!InSqlTransaction(t.db()));
+        QCOMPARE(names(), QStringList({ "Anna", "Bertil", "Anna" }));
+        {
+            SqlTransaction outer(t.db());
+            {
+                SqlTransaction inner(t.db());
+                QVERIFY(insert("Cecilia"));
+                QVERIFY(inner.commit());
+            }
+            QVERIFY2(outer.commit(), qPrintable(outer.error().text()));
+        }
+        QCOMPARE(names(), QStringList({ "Anna", "Bertil", "Anna", "Cecilia" }));
+
+        // A closed connection has no transaction to give, and says why.
+        QSqlDatabase closed = t.db();
+        closed.close();
+        SqlTransaction none(closed);
+        QVERIFY(!none.isActive());
+        QVERIFY(!none.error().text().isEmpty());
+        QVERIFY(!InSqlTransaction(closed));
+    }
+
     void cleanLines_data()
     {
         QTest::addColumn<QString>("text");

@@ -2,6 +2,7 @@
 // into account, rows written past the counter, the six-digit limit, and two
 // workstations registering at the same moment never get the same id.
 #include "data/connections.h"
+#include "data/sqltoolbox.h"
 #include "data/visitids.h"
 #include "data/visitmoves.h"
 #include "data/visitrows.h"
@@ -193,6 +194,43 @@ private slots:
         QCOMPARE(NextGroupId(), 10);
         QCOMPARE(NextGroupId(), 11);
         QVERIFY(NextIdVisit() > 0);
+    }
+
+    // The counter table comes with the database. Inside a caller's
+    // transaction an id is part of it; a counter table lost meanwhile is made
+    // again on the next id, but not inside a caller's transaction, whose work
+    // the CREATE would commit on MariaDB.
+    void counterTable_data() { DbHarness::addEngineRows(); }
+    void counterTable()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QString why;
+        QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM IdCounter")), 0);
+        QString id;
+        {
+            SqlTransaction outer(t.db());
+            QVERIFY2(AllocatePersonId(t.db(), id, &why), qPrintable(why));
+            QCOMPARE(id, QStringLiteral("000001"));
+            QVERIFY(InSqlTransaction(t.db()));
+            QVERIFY(outer.rollback());
+        }
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM IdCounter")), 0);
+
+        QVERIFY(run(t.db(), QStringLiteral("DROP TABLE IdCounter")));
+        {
+            SqlTransaction outer(t.db());
+            QVERIFY(insertVisit(t.db(), "Besokare", visit("000007", "000005", "0")));
+            why.clear();
+            QVERIFY(!AllocatePersonId(t.db(), id, &why));
+            QVERIFY(!why.isEmpty());
+            QVERIFY(outer.isActive());
+            QVERIFY(outer.rollback());
+        }
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Besokare")), 0);
+        QVERIFY2(AllocatePersonId(t.db(), id, &why), qPrintable(why));
+        QCOMPARE(id, QStringLiteral("000001"));
+        QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM IdCounter")), 1);
     }
 
     // The ids hold six digits: past 999999 none is handed out (no id cut

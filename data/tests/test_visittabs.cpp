@@ -8,8 +8,8 @@
 
 namespace {
 
-VisitTabTexts texts(const QString& tabs, const QString& captions = QString(), const QString& rules = QString(),
-                    const QString& colours = QString())
+VisitTabTexts texts(const QString& tabs, const QString& captions = QString(),
+    const QString& rules = QString(), const QString& colours = QString())
 {
     return { tabs, captions, rules, colours };
 }
@@ -28,10 +28,17 @@ private slots:
         QTest::addColumn<QString>("captions");
         QTest::addColumn<QString>("shownTabs");
         QTest::addColumn<QString>("firstCaption");
-        QTest::newRow("nothing stored") << "" << "" << DefaultVisitTabList() << "Dagens";
-        QTest::newRow("only tabs and blanks") << "\t \t" << " \t" << DefaultVisitTabList() << "Dagens";
-        QTest::newRow("own order kept") << "Arkiv\tDagens" << "" << "Arkiv\tDagens" << "Arkiv";
-        QTest::newRow("own captions kept") << "Aktiva\tEgen1" << "Aktiva=Alla aktiva\tEgen1=VIP" << "Aktiva\tEgen1"
+        QTest::newRow("nothing stored") << ""
+                                        << "" << DefaultVisitTabList() << "Dagens";
+        QTest::newRow("only tabs and blanks") << "\t \t"
+                                              << " \t" << DefaultVisitTabList() << "Dagens";
+        QTest::newRow("own order kept") << "Arkiv\tDagens"
+                                        << ""
+                                        << "Arkiv\tDagens"
+                                        << "Arkiv";
+        QTest::newRow("own captions kept") << "Aktiva\tEgen1"
+                                           << "Aktiva=Alla aktiva\tEgen1=VIP"
+                                           << "Aktiva\tEgen1"
                                            << "Alla aktiva";
     }
     void storedDefaults()
@@ -52,8 +59,9 @@ private slots:
         VisitTabTexts stored = VisitTabsForStoring();
         QVERIFY(stored.tabs.isEmpty());
         QVERIFY(stored.captions.isEmpty());
-        SetVisitTabs(texts(QStringLiteral("Dagens\tEgen1"), DefaultVisitTabCaptions() + QStringLiteral("\tEgen1=VIP"),
-                           QStringLiteral("Egen1=Status:=:2|Enamn:=:A*"), QStringLiteral("Egen1=FF0000")));
+        SetVisitTabs(
+            texts(QStringLiteral("Dagens\tEgen1"), DefaultVisitTabCaptions() + QStringLiteral("\tEgen1=VIP"),
+                QStringLiteral("Egen1=Status:=:2|Enamn:=:A*"), QStringLiteral("Egen1=FF0000")));
         stored = VisitTabsForStoring();
         QCOMPARE(stored.tabs, QStringLiteral("Dagens\tEgen1"));
         QVERIFY(stored.captions.endsWith(QStringLiteral("Egen1=VIP")));
@@ -74,11 +82,16 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("index");
         QTest::addColumn<bool>("has");
-        QTest::newRow("found") << "Dagens\tBokade\tAktiva\tArkiv" << "Arkiv" << 3 << true;
-        QTest::newRow("ignoring case") << "Dagens\tBokade\tAktiva\tArkiv" << "arkiv" << 3 << true;
-        QTest::newRow("absent: Aktiva") << "Dagens\tBokade\tAktiva\tArkiv" << "EjKlara" << 2 << false;
-        QTest::newRow("absent, no Aktiva: first") << "Dagens\tArkiv" << "EjKlara" << 0 << false;
-        QTest::newRow("empty key") << "Bokade\tAktiva" << "" << 1 << false;
+        QTest::newRow("found") << "Dagens\tBokade\tAktiva\tArkiv"
+                               << "Arkiv" << 3 << true;
+        QTest::newRow("ignoring case") << "Dagens\tBokade\tAktiva\tArkiv"
+                                       << "arkiv" << 3 << true;
+        QTest::newRow("absent: Aktiva") << "Dagens\tBokade\tAktiva\tArkiv"
+                                        << "EjKlara" << 2 << false;
+        QTest::newRow("absent, no Aktiva: first") << "Dagens\tArkiv"
+                                                  << "EjKlara" << 0 << false;
+        QTest::newRow("empty key") << "Bokade\tAktiva"
+                                   << "" << 1 << false;
     }
     void lookups()
     {
@@ -119,7 +132,7 @@ private slots:
     void ownTabs()
     {
         SetVisitTabs(texts(QStringLiteral("Egen2\tDagens\tegen1"),
-                           QStringLiteral("Dagens=Dagens\tEgen3=Gömd\tEgen2=VIP\tegen1=Lev")));
+            QStringLiteral("Dagens=Dagens\tEgen3=Gömd\tEgen2=VIP\tegen1=Lev")));
         QCOMPARE(OwnTabKeys(false), QStringLiteral("Egen2\tegen1"));
         QCOMPARE(OwnTabKeys(true), QStringLiteral("Egen3\tEgen2\tegen1"));
         QCOMPARE(VisitTabIcon(QStringLiteral("Egen2")), kOwnTabIcon);
@@ -142,10 +155,12 @@ private slots:
         QTest::newRow("counts kept") << plain << QStringList { "Dagens (12)", "Bokade (0)", "Aktiva" }
                                      << QStringList { "Dagens (12)", "Bokade (0)", "Aktiva" };
         QTest::newRow("renamed tab loses its count")
-            << QStringLiteral("Dagens=Idag\tBokade=Bokade\tAktiva=Aktiva") << QStringList { "Dagens (12)", "Bokade", "Aktiva" }
+            << QStringLiteral("Dagens=Idag\tBokade=Bokade\tAktiva=Aktiva")
+            << QStringList { "Dagens (12)", "Bokade", "Aktiva" }
             << QStringList { "Idag", "Bokade", "Aktiva" };
-        QTest::newRow("no number, no count") << plain << QStringList { "Dagens (x)", "Bokade (-1)", "Aktiva ()" }
-                                             << QStringList { "Dagens", "Bokade", "Aktiva" };
+        QTest::newRow("no number, no count")
+            << plain << QStringList { "Dagens (x)", "Bokade (-1)", "Aktiva ()" }
+            << QStringList { "Dagens", "Bokade", "Aktiva" };
         QTest::newRow("missing caption is empty") << QStringLiteral("Dagens=Dagens\tAktiva=Aktiva")
                                                   << QStringList {} << QStringList { "Dagens", "", "Aktiva" };
     }

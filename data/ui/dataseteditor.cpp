@@ -79,13 +79,8 @@ int DatasetFilterProxy::datasetRowOf(int row) const
 
 QVariant DatasetFilterProxy::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal) {
-        // The widths are set on the header itself; a width hint from the
-        // model would also give the titles no height.
-        if (role == Qt::SizeHintRole)
-            return {};
+    if (orientation == Qt::Horizontal)
         return QSortFilterProxyModel::headerData(section, orientation, role);
-    }
     const Dataset* dataset = source_->dataset();
     if (role != Qt::DisplayRole || !dataset || section != rowOfDatasetRow(dataset->currentRow()))
         return {};

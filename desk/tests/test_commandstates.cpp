@@ -11,14 +11,13 @@ Q_DECLARE_METATYPE(CommandStateInputs)
 namespace {
 
 const QStringList kCommands = { "spCheckIn", "spCheckUt", "spNew", "spEdit", "spNewVisit", "Tabortpost1",
-                                "Tabortmarkerad1", "Aktiverapost1", "Arkiverapost1", "spPrint", "btPreview",
-                                "btAktuellt", "Signatur1", "Justerasignatur1", "Sparasignatursom1", "btImport",
-                                "btAreaApprove", "btClear", "btWiFi", "btEx" };
+    "Tabortmarkerad1", "Aktiverapost1", "Arkiverapost1", "spPrint", "btPreview", "btAktuellt", "Signatur1",
+    "Justerasignatur1", "Sparasignatursom1", "btImport", "btAreaApprove", "btClear", "btWiFi", "btEx" };
 
 const QString kNow = QStringLiteral("2024-05-10 12:00");
 
-CommandStateInputs row(const QString& status, const QString& checkIn = QString(), const QString& checkOut = QString(),
-                       const QString& validTo = QString())
+CommandStateInputs row(const QString& status, const QString& checkIn = QString(),
+    const QString& checkOut = QString(), const QString& validTo = QString())
 {
     CommandStateInputs in;
     in.open = true;
@@ -63,41 +62,52 @@ private slots:
         QTest::newRow("empty list") << empty << QStringList() << "spNew btAktuellt " + sig + " btEx";
         CommandStateInputs emptyArchive = empty;
         emptyArchive.archiveTab = true;
-        QTest::newRow("empty archive: no new registration") << emptyArchive << QStringList()
-                                                             << "btAktuellt " + sig + " btEx";
+        QTest::newRow("empty archive: no new registration")
+            << emptyArchive << QStringList() << "btAktuellt " + sig + " btEx";
         CommandStateInputs closed;
         closed.rowStatus = QStringLiteral("0");
         QTest::newRow("closed list") << closed << QStringList() << "spNew btAktuellt " + sig + " btEx";
 
-        QTest::newRow("booked") << row("1") << QStringList()
-                                << "spCheckIn spNew spEdit spNewVisit Tabortpost1 Tabortmarkerad1 Arkiverapost1 "
-                                   "spPrint btPreview btAktuellt " + sig + " btImport btEx";
-        QTest::newRow("registered, no status") << row(QString()) << QStringList()
-                                               << "spCheckIn spNew spEdit Tabortpost1 Arkiverapost1 spPrint btPreview "
-                                                  "btAktuellt " + sig + " btImport btEx";
-        QTest::newRow("checked in") << row("2", "2024-05-10 08:00") << QStringList()
-                                    << "spCheckUt spNew spEdit spNewVisit Tabortpost1 Arkiverapost1 spPrint btPreview "
-                                       "btAktuellt " + sig + " btImport btEx";
-        const QString out = QStringLiteral("spNew spEdit spNewVisit Tabortpost1 Arkiverapost1 spPrint btPreview "
-                                           "btAktuellt ") + sig + QStringLiteral(" btImport btEx");
-        QTest::newRow("checked out, valid all of today")
-            << row("3", "2024-05-10 08:00", "2024-05-10 09:00", "2024-05-10") << QStringList() << "spCheckIn " + out;
+        QTest::newRow("booked")
+            << row("1") << QStringList()
+            << "spCheckIn spNew spEdit spNewVisit Tabortpost1 Tabortmarkerad1 Arkiverapost1 "
+               "spPrint btPreview btAktuellt "
+                + sig + " btImport btEx";
+        QTest::newRow("registered, no status")
+            << row(QString()) << QStringList()
+            << "spCheckIn spNew spEdit Tabortpost1 Arkiverapost1 spPrint btPreview "
+               "btAktuellt "
+                + sig + " btImport btEx";
+        QTest::newRow("checked in")
+            << row("2", "2024-05-10 08:00") << QStringList()
+            << "spCheckUt spNew spEdit spNewVisit Tabortpost1 Arkiverapost1 spPrint btPreview "
+               "btAktuellt "
+                + sig + " btImport btEx";
+        const QString out
+            = QStringLiteral("spNew spEdit spNewVisit Tabortpost1 Arkiverapost1 spPrint btPreview "
+                             "btAktuellt ")
+            + sig + QStringLiteral(" btImport btEx");
+        QTest::newRow("checked out, valid all of today") << row("3", "2024-05-10 08:00", "2024-05-10 09:00",
+            "2024-05-10") << QStringList() << "spCheckIn " + out;
         CommandStateInputs lastMinute = row("3", "2024-05-10 08:00", "2024-05-10 09:00", "2024-05-10");
         lastMinute.nowText = QStringLiteral("2024-05-10 23:59");
-        QTest::newRow("checked out, last minute of the day") << lastMinute << QStringList() << "spCheckIn " + out;
+        QTest::newRow("checked out, last minute of the day")
+            << lastMinute << QStringList() << "spCheckIn " + out;
         CommandStateInputs nextDay = lastMinute;
         nextDay.nowText = QStringLiteral("2024-05-11 00:00");
         QTest::newRow("checked out, next day") << nextDay << QStringList() << out;
-        QTest::newRow("checked out, no valid-to") << row("3", "2024-05-10 08:00", "2024-05-10 09:00") << QStringList()
-                                                  << out;
+        QTest::newRow("checked out, no valid-to")
+            << row("3", "2024-05-10 08:00", "2024-05-10 09:00") << QStringList() << out;
         QTest::newRow("checked out, valid-to with time passed")
             << row("3", "2024-05-10 08:00", "2024-05-10 09:00", "2024-05-10 11:59") << QStringList() << out;
 
         CommandStateInputs archived = row("3", "2024-05-01 08:00", "2024-05-01 09:00");
         archived.archiveTab = true;
-        QTest::newRow("archive row") << archived << QStringList()
-                                     << "spNewVisit Tabortpost1 Aktiverapost1 Arkiverapost1 spPrint btPreview "
-                                        "btAktuellt " + sig + " btEx";
+        QTest::newRow("archive row")
+            << archived << QStringList()
+            << "spNewVisit Tabortpost1 Aktiverapost1 Arkiverapost1 spPrint btPreview "
+               "btAktuellt "
+                + sig + " btEx";
         CommandStateInputs archivedNoStatus = archived;
         archivedNoStatus.status.clear();
         QTest::newRow("archive row without status")
@@ -116,39 +126,45 @@ private slots:
         blocked.wifiVisible = true;
         QTest::newRow("blocked person") << blocked << QStringList()
                                         << "spNew spEdit Tabortpost1 Tabortmarkerad1 Arkiverapost1 btPreview "
-                                           "btAktuellt " + sig + " btImport";
+                                           "btAktuellt "
+                + sig + " btImport";
 
         CommandStateInputs pending = row("6");
         pending.rowStatus = QStringLiteral("1");
         pending.areasInUse = true;
         pending.canApproveVisits = true;
-        const QString pendingOn = QStringLiteral("spNew spEdit spNewVisit Tabortpost1 Tabortmarkerad1 Arkiverapost1 "
-                                                 "spPrint btPreview btAktuellt ") + sig;
-        QTest::newRow("awaiting approval, approver") << pending << QStringList()
-                                                     << "spCheckIn " + pendingOn + " btImport btAreaApprove btEx";
+        const QString pendingOn
+            = QStringLiteral("spNew spEdit spNewVisit Tabortpost1 Tabortmarkerad1 Arkiverapost1 "
+                             "spPrint btPreview btAktuellt ")
+            + sig;
+        QTest::newRow("awaiting approval, approver")
+            << pending << QStringList() << "spCheckIn " + pendingOn + " btImport btAreaApprove btEx";
         CommandStateInputs noRight = pending;
         noRight.canApproveVisits = false;
-        QTest::newRow("awaiting approval, no right") << noRight << QStringList()
-                                                     << "spCheckIn " + pendingOn + " btImport btEx";
+        QTest::newRow("awaiting approval, no right")
+            << noRight << QStringList() << "spCheckIn " + pendingOn + " btImport btEx";
         CommandStateInputs maskedEdit = pending;
         maskedEdit.wifiVisible = true;
         QTest::newRow("edit masked: import, approval, Wi-Fi follow it")
             << maskedEdit << QStringList { "spEdit" }
-            << "spCheckIn spNew spNewVisit Tabortpost1 Tabortmarkerad1 Arkiverapost1 spPrint btPreview btAktuellt "
-                   + sig + " btEx";
+            << "spCheckIn spNew spNewVisit Tabortpost1 Tabortmarkerad1 Arkiverapost1 spPrint btPreview "
+               "btAktuellt "
+                + sig + " btEx";
         CommandStateInputs wifi = row("1");
         wifi.wifiVisible = true;
-        QTest::newRow("Wi-Fi follows edit")
-            << wifi << QStringList()
-            << "spCheckIn spNew spEdit spNewVisit Tabortpost1 Tabortmarkerad1 Arkiverapost1 spPrint btPreview "
-               "btAktuellt " + sig + " btImport btWiFi btEx";
+        QTest::newRow("Wi-Fi follows edit") << wifi << QStringList()
+                                            << "spCheckIn spNew spEdit spNewVisit Tabortpost1 "
+                                               "Tabortmarkerad1 Arkiverapost1 spPrint btPreview "
+                                               "btAktuellt "
+                + sig + " btImport btWiFi btEx";
 
         CommandStateInputs areaBlock = row(QString());
         areaBlock.areasInUse = true;
         areaBlock.areaId = 3;
         areaBlock.areaHasResponsible = true;
-        const QString areaRest = QStringLiteral("spNew spEdit Tabortpost1 Arkiverapost1 spPrint btPreview btAktuellt ")
-            + sig + QStringLiteral(" btImport btEx");
+        const QString areaRest
+            = QStringLiteral("spNew spEdit Tabortpost1 Arkiverapost1 spPrint btPreview btAktuellt ") + sig
+            + QStringLiteral(" btImport btEx");
         QTest::newRow("area needs approval: no check-in") << areaBlock << QStringList() << areaRest;
         CommandStateInputs areaApproved = areaBlock;
         areaApproved.areaApproveMotId = QStringLiteral("000017");
@@ -162,14 +178,15 @@ private slots:
 
         CommandStateInputs noSignatures = row("1");
         noSignatures.signaturesCaptured = false;
-        QTest::newRow("signatures not captured")
-            << noSignatures << QStringList()
-            << "spCheckIn spNew spEdit spNewVisit Tabortpost1 Tabortmarkerad1 Arkiverapost1 spPrint btPreview "
-               "btAktuellt btImport btEx";
+        QTest::newRow("signatures not captured") << noSignatures << QStringList()
+                                                 << "spCheckIn spNew spEdit spNewVisit Tabortpost1 "
+                                                    "Tabortmarkerad1 Arkiverapost1 spPrint btPreview "
+                                                    "btAktuellt btImport btEx";
         CommandStateInputs maskedAll = row("2", "2024-05-10 08:00");
         QTest::newRow("rights take check-out and print")
             << maskedAll << QStringList { "spCheckUt", "spPrint" }
-            << "spNew spEdit spNewVisit Tabortpost1 Arkiverapost1 btPreview btAktuellt " + sig + " btImport btEx";
+            << "spNew spEdit spNewVisit Tabortpost1 Arkiverapost1 btPreview btAktuellt " + sig
+                + " btImport btEx";
     }
     void states()
     {
@@ -197,12 +214,18 @@ private slots:
         QTest::addColumn<QString>("validTo");
         QTest::addColumn<QString>("now");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("date, same day") << "2024-05-10" << "2024-05-10 23:59" << true;
-        QTest::newRow("date, next day") << "2024-05-10" << "2024-05-11 00:00" << false;
-        QTest::newRow("time, later") << "2024-05-10 14:00" << "2024-05-10 13:59" << true;
-        QTest::newRow("time, equal") << "2024-05-10 14:00" << "2024-05-10 14:00" << true;
-        QTest::newRow("time, passed") << "2024-05-10 14:00" << "2024-05-10 14:01" << false;
-        QTest::newRow("empty") << "" << "2024-05-10 14:01" << false;
+        QTest::newRow("date, same day") << "2024-05-10"
+                                        << "2024-05-10 23:59" << true;
+        QTest::newRow("date, next day") << "2024-05-10"
+                                        << "2024-05-11 00:00" << false;
+        QTest::newRow("time, later") << "2024-05-10 14:00"
+                                     << "2024-05-10 13:59" << true;
+        QTest::newRow("time, equal") << "2024-05-10 14:00"
+                                     << "2024-05-10 14:00" << true;
+        QTest::newRow("time, passed") << "2024-05-10 14:00"
+                                      << "2024-05-10 14:01" << false;
+        QTest::newRow("empty") << ""
+                               << "2024-05-10 14:01" << false;
     }
     void stillValid()
     {

@@ -6,6 +6,7 @@
 
 #include "desk/desksettings.h"
 #include "foundation/inifile.h"
+#include "foundation/net/http.h"
 #include "foundation/paths.h"
 #include "foundation/system.h"
 #include "foundation/text.h"
@@ -24,6 +25,8 @@ private slots:
     void oldReaderKeysConvert();
     void readerListWithoutAnyKeys();
     void pathKeysRoundTripProgramRelative();
+    void httpKeys_data();
+    void httpKeys();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -171,6 +174,52 @@ void TestDeskSettings::pathKeysRoundTripProgramRelative()
     WriteKeyPath(DeskKeys::ReportFolder, AppFolder() + QStringLiteral("Egna rapporter/"));
     CloseSettings();
     QCOMPARE(iniText(), QStringLiteral("[Sökväg]\r\nRapporter=\\Egna rapporter\\\r\n"));
+}
+
+void TestDeskSettings::httpKeys_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("caBundle"); // "@" stands for the program folder
+    QTest::addColumn<bool>("plainCredentials");
+    QTest::addColumn<int>("connectMs");
+    QTest::addColumn<int>("readMs");
+    // The table's defaults are the request layer's own.
+    const HttpSettings layer;
+    QTest::newRow("no keys") << QByteArray() << "" << layer.allowBasicOverPlainHttp << layer.connectTimeoutMs
+                             << layer.readTimeoutMs;
+    QTest::newRow("program-relative bundle")
+        << QByteArray("[HTTP]\r\nCA bundle file=\\certs\\ca.pem\r\n") << "@certs/ca.pem" << false << 30000 << 60000;
+    QTest::newRow("full bundle path, other limits")
+        << QByteArray("[http]\r\nCA bundle file=/etc/ssl/own.pem\r\nConnect timeout ms=2500\r\n"
+                      "Read timeout ms=90000\r\nAllow credentials over plain http=1\r\n")
+        << "/etc/ssl/own.pem" << true << 2500 << 90000;
+    QTest::newRow("limits that are none keep the defaults")
+        << QByteArray("[HTTP]\r\nConnect timeout ms=0\r\nRead timeout ms=-5\r\n") << "" << false << 30000
+        << 60000;
+    QTest::newRow("text that is no number") << QByteArray(
+        "[HTTP]\r\nConnect timeout ms=snart\r\nAllow credentials over plain http=ja\r\n")
+                                            << "" << false << 30000 << 60000;
+}
+
+void TestDeskSettings::httpKeys()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, caBundle);
+    {
+        QFile file(dir_->filePath(QStringLiteral("zozuror.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ini);
+    }
+    QVERIFY(OpenSettings());
+    const HttpSettings settings = ReadHttpSettings();
+    CloseSettings();
+    QCOMPARE(settings.caBundlePath,
+        caBundle.startsWith(u'@') ? ResolvePath(AppFolder() + caBundle.mid(1)) : caBundle);
+    QTEST(settings.allowBasicOverPlainHttp, "plainCredentials");
+    QTEST(settings.connectTimeoutMs, "connectMs");
+    QTEST(settings.readTimeoutMs, "readMs");
+    // Reading stores nothing.
+    QCOMPARE(iniText().toLatin1(), ini);
 }
 
 QTEST_GUILESS_MAIN(TestDeskSettings)

@@ -49,9 +49,9 @@ private slots:
     {
         prompter_.clear();
         SetVisitTabs({ QStringLiteral("Dagens\tEgen4\tAktiva\tEgen2"),
-                       QStringLiteral("Dagens=Dagens\tAktiva=Aktiva\tEgen4=VIP\tEgen2=Lev\tEgen9=Gömd\tArkiv=Arkiv"),
-                       QStringLiteral("Egen4=Status:=:2|Enamn:=:A*\tEgen9=Fnamn:=:Bo"),
-                       QStringLiteral("Egen2=FF0000") });
+            QStringLiteral("Dagens=Dagens\tAktiva=Aktiva\tEgen4=VIP\tEgen2=Lev\tEgen9=Gömd\tArkiv=Arkiv"),
+            QStringLiteral("Egen4=Status:=:2|Enamn:=:A*\tEgen9=Fnamn:=:Bo"),
+            QStringLiteral("Egen2=FF0000") });
     }
 
     void oneRule_data()
@@ -62,13 +62,21 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("condition");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("change") << "FNAMN\t<>\tAnna" << 0 << "Ändra regel" << "Förnamn" << "<> (skilt från)" << true;
-        QTest::newRow("bare column") << "STATUS\t>=\t2" << 0 << "Ändra regel" << "STATUS" << ">= (större eller lika med)"
-                                     << true;
-        QTest::newRow("new starts at the first") << "" << 1 << "Ny regel" << "Efternamn" << "= (lika med)" << true;
-        QTest::newRow("unknown column and operator") << "NOSUCH\tLIKE\tx" << 0 << "Ändra regel" << "Efternamn"
+        QTest::newRow("change") << "FNAMN\t<>\tAnna" << 0 << "Ändra regel"
+                                << "Förnamn"
+                                << "<> (skilt från)" << true;
+        QTest::newRow("bare column") << "STATUS\t>=\t2" << 0 << "Ändra regel"
+                                     << "STATUS"
+                                     << ">= (större eller lika med)" << true;
+        QTest::newRow("new starts at the first") << "" << 1 << "Ny regel"
+                                                 << "Efternamn"
+                                                 << "= (lika med)" << true;
+        QTest::newRow("unknown column and operator") << "NOSUCH\tLIKE\tx" << 0 << "Ändra regel"
+                                                     << "Efternamn"
                                                      << "= (lika med)" << true;
-        QTest::newRow("removal") << "ENAMN\t=\tA*" << -1 << "Ta bort regel" << "Efternamn" << "= (lika med)" << false;
+        QTest::newRow("removal") << "ENAMN\t=\tA*" << -1 << "Ta bort regel"
+                                 << "Efternamn"
+                                 << "= (lika med)" << false;
     }
     void oneRule()
     {
@@ -155,8 +163,8 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Flikar"));
         // The shown tabs, the other captioned tabs, then the built-in tabs not listed.
         QCOMPARE(column(dialog.lvTabs, 0),
-                 (QStringList { "Dagens", "VIP", "Aktiva", "Lev", "Gömd", "Arkiv", "Bokade", "Ej klara",
-                                "Dagens bokade", "Dagens incheckade", "Incheckade" }));
+            (QStringList { "Dagens", "VIP", "Aktiva", "Lev", "Gömd", "Arkiv", "Bokade", "Ej klara",
+                "Dagens bokade", "Dagens incheckade", "Incheckade" }));
         QStringList checked;
         for (int i = 0; i < dialog.lvTabs->topLevelItemCount(); ++i)
             checked << (dialog.lvTabs->topLevelItem(i)->checkState(0) == Qt::Checked ? "x" : "-");
@@ -222,6 +230,24 @@ private slots:
         QCOMPARE(VisitTabCaption(QStringLiteral("Bokade")), QStringLiteral("Bokade"));
     }
 
+    // OK ends a caption edit in progress and keeps what was typed.
+    void okCommitsCaptionEdit()
+    {
+        TdlgSettingsTabs dialog(0, kCaptions);
+        dialog.setRulesEditor([](QString&, const QString&) { return true; });
+        dialog.show();
+        dialog.tbNewClick();
+        QTreeWidgetItem* added = dialog.lvTabs->currentItem();
+        auto* editor = dialog.lvTabs->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("Gäster"));
+        dialog.btOK->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(added->text(0), QStringLiteral("Gäster"));
+        dialog.storeRows();
+        QCOMPARE(VisitTabCaption(QStringLiteral("Egen4")), QStringLiteral("Gäster")); // the fourth own row
+    }
+
     void tabColourAndRemoval()
     {
         TdlgSettingsTabs dialog(3, kCaptions); // Lev, red
@@ -253,7 +279,8 @@ private slots:
         dialog.tbDeleteClick();
         QCOMPARE(dialog.lvTabs->topLevelItemCount(), 10);
         QCOMPARE(prompter_.asked().size(), 2);
-        QCOMPARE(prompter_.asked().first().text, QStringLiteral("Är du säker på att du vill ta bort den här fliken?"));
+        QCOMPARE(prompter_.asked().first().text,
+            QStringLiteral("Är du säker på att du vill ta bort den här fliken?"));
         QCOMPARE(prompter_.asked().first().type & MB_TYPEMASK, MB_YESNO);
         dialog.storeRows();
         QCOMPARE(VisitTabs().tabs, QStringLiteral("Dagens\tEgen1\tAktiva"));
@@ -274,7 +301,8 @@ private slots:
         bar.setTabText(0, QStringLiteral("Dagens (12)"));
         bar.setTabText(1, QStringLiteral("VIP (3)"));
         QSignalSpy changed(&bar, &QTabBar::currentChanged);
-        SetVisitTabs({ QStringLiteral("Dagens\tEgen4\tAktiva"), QStringLiteral("Dagens=Dagens\tAktiva=Aktiva\tEgen4=Gäster") });
+        SetVisitTabs({ QStringLiteral("Dagens\tEgen4\tAktiva"),
+            QStringLiteral("Dagens=Dagens\tAktiva=Aktiva\tEgen4=Gäster") });
         BuildVisitTabs(&bar);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(bar.count(), 3);

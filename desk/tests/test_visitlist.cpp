@@ -17,8 +17,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "data/tests/dbmodulefixture.h"
 #include "data/fieldlists.h"
+#include "data/notes.h"
+#include "data/tests/dbmodulefixture.h"
 #include "data/visitlists.h"
 #include "data/visittabs.h"
 #include "desk/desksettings.h"
@@ -26,12 +27,12 @@
 #include "desk/form1.h"
 #include "desk/listservices.h"
 #include "desk/loginstate.h"
+#include "desk/tabdialogs.h"
 #include "desk/visitlistmodel.h"
 #include "deskfixture.h"
 #include "foundation/localesettings.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
-#include "data/notes.h"
 
 namespace {
 
@@ -43,22 +44,30 @@ const QStringList kFixture = {
     "insert into [Mottag] ([ID_MOTTAG], [ENAMN], [FNAMN]) values ('000501', 'Vikström', 'Vera')",
     "insert into [Mottag] ([ID_MOTTAG], [ENAMN], [FNAMN]) values ('000502', 'Östlund', 'Olle')",
     // Booked for today, and one booked next week.
-    "insert into [Besokare] ([ID], [ID_PERSON], [ID_MOTTAG], [ENAMN], [FNAMN], [FORETAG], [GILTFROM], [GILTTOM], [STATUS])"
-    " values ('000001', '000001', '000501', 'Andersson', 'Anna', 'Acme', '2024-05-10 09:00', '2024-05-10', '1')",
-    "insert into [Besokare] ([ID], [ID_PERSON], [ID_MOTTAG], [ENAMN], [FNAMN], [FORETAG], [GILTFROM], [STATUS])"
+    "insert into [Besokare] ([ID], [ID_PERSON], [ID_MOTTAG], [ENAMN], [FNAMN], [FORETAG], [GILTFROM], "
+    "[GILTTOM], [STATUS])"
+    " values ('000001', '000001', '000501', 'Andersson', 'Anna', 'Acme', '2024-05-10 09:00', '2024-05-10', "
+    "'1')",
+    "insert into [Besokare] ([ID], [ID_PERSON], [ID_MOTTAG], [ENAMN], [FNAMN], [FORETAG], [GILTFROM], "
+    "[STATUS])"
     " values ('000005', '000005', '000502', 'O''Brien', 'Ed', 'Backslash AB', '2024-05-17 09:00', '1')",
     // Checked in today.
-    "insert into [Besokare] ([ID], [ID_PERSON], [ID_MOTTAG], [ENAMN], [FNAMN], [FORETAG], [CHECKIN], [STATUS])"
+    "insert into [Besokare] ([ID], [ID_PERSON], [ID_MOTTAG], [ENAMN], [FNAMN], [FORETAG], [CHECKIN], "
+    "[STATUS])"
     " values ('000002', '000002', '000501', 'Berg', 'Bo', 'Acme', '2024-05-10 08:00', '2')",
     // Checked out yesterday.
     "insert into [Besokare] ([ID], [ID_PERSON], [ENAMN], [FNAMN], [CHECKIN], [CHECKUT], [GILTTOM], [STATUS])"
-    " values ('000003', '000003', 'Carlsson', 'Cy', '2024-05-09 08:00', '2024-05-09 10:00', '2024-05-09', '3')",
+    " values ('000003', '000003', 'Carlsson', 'Cy', '2024-05-09 08:00', '2024-05-09 10:00', '2024-05-09', "
+    "'3')",
     // Not complete.
-    "insert into [Besokare] ([ID], [ID_PERSON], [ENAMN], [FNAMN], [STATUS]) values ('000004', '000004', 'Dahl', 'Di', '')",
+    "insert into [Besokare] ([ID], [ID_PERSON], [ENAMN], [FNAMN], [STATUS]) values ('000004', '000004', "
+    "'Dahl', 'Di', '')",
     // The placeholder person row is never listed.
     "insert into [Besokare] ([ID], [ID_PERSON], [ENAMN], [STATUS]) values ('000006', 'nopers', 'Ingen', '1')",
-    "insert into [BesArc] ([ID], [ID_PERSON], [ENAMN], [FNAMN], [STATUS]) values ('000090', '000090', 'Arkivsson', 'Ari', '3')",
-    "insert into [BesOld] ([ID], [ID_PERSON], [ENAMN], [FNAMN], [STATUS]) values ('000080', '000080', 'Tidigsson', 'Tim', '3')",
+    "insert into [BesArc] ([ID], [ID_PERSON], [ENAMN], [FNAMN], [STATUS]) values ('000090', '000090', "
+    "'Arkivsson', 'Ari', '3')",
+    "insert into [BesOld] ([ID], [ID_PERSON], [ENAMN], [FNAMN], [STATUS]) values ('000080', '000080', "
+    "'Tidigsson', 'Tim', '3')",
 };
 
 // The rows the grid shows, by visitor number, in their order.
@@ -184,8 +193,8 @@ class TestVisitList : public QObject {
         }
         // A backslash in a literal means something else on MariaDB: the value is bound.
         if (!DbExec(SqlStatement(QStringLiteral("update [Besokare] set [FORETAG] = ? where [ID] = '000005'"),
-                                 { QStringLiteral("Back\\slash AB") }),
-                    db)) {
+                        { QStringLiteral("Back\\slash AB") }),
+                db)) {
             *why = ReportMainDbErrors();
             return false;
         }
@@ -196,17 +205,17 @@ class TestVisitList : public QObject {
         return true;
     }
 
-#define OPEN_DESK(desk)                                                                                               \
-    QFETCH(DbHarness::Engine, engine);                                                                                \
-    Desk desk;                                                                                                        \
-    {                                                                                                                 \
-        QString why;                                                                                                  \
-        if (!openDesk(desk, engine, &why)) {                                                                          \
-            if (why.startsWith(QLatin1String("SKIP ")))                                                               \
-                QSKIP(qPrintable(why));                                                                               \
-            QFAIL(qPrintable(why));                                                                                   \
-        }                                                                                                             \
-    }                                                                                                                 \
+#define OPEN_DESK(desk)                                                                                      \
+    QFETCH(DbHarness::Engine, engine);                                                                       \
+    Desk desk;                                                                                               \
+    {                                                                                                        \
+        QString why;                                                                                         \
+        if (!openDesk(desk, engine, &why)) {                                                                 \
+            if (why.startsWith(QLatin1String("SKIP ")))                                                      \
+                QSKIP(qPrintable(why));                                                                      \
+            QFAIL(qPrintable(why));                                                                          \
+        }                                                                                                    \
+    }                                                                                                        \
     TForm1& form = *desk.form
 
 private slots:
@@ -278,7 +287,10 @@ private slots:
         QCOMPARE(form.command(QStringLiteral("miArchive"))->isVisible(), !archive);
     }
 
-    void tabCounts_data() { DbHarness::addEngineRows(); }
+    void tabCounts_data()
+    {
+        DbHarness::addEngineRows();
+    }
     void tabCounts()
     {
         OPEN_DESK(desk);
@@ -293,7 +305,10 @@ private slots:
 
     // "Sök direkt" on: a burst of keys runs the list query once, after the
     // pause; the list then holds what was typed.
-    void searchWhileTyping_data() { DbHarness::addEngineRows(); }
+    void searchWhileTyping_data()
+    {
+        DbHarness::addEngineRows();
+    }
     void searchWhileTyping()
     {
         OPEN_DESK(desk);
@@ -321,7 +336,10 @@ private slots:
     }
 
     // "Sök direkt" off: typing only enables "&Rensa"; Enter fetches.
-    void searchOnEnter_data() { DbHarness::addEngineRows(); }
+    void searchOnEnter_data()
+    {
+        DbHarness::addEngineRows();
+    }
     void searchOnEnter()
     {
         OPEN_DESK(desk);
@@ -352,13 +370,20 @@ private slots:
         QTest::addColumn<QString>("ids");
         for (DbHarness::Engine e : DbHarness::engines()) {
             const QString n = DbHarness::engineName(e);
-            QTest::newRow(qPrintable(n + "/quote")) << e << 0 << "O'B" << "000005";
-            QTest::newRow(qPrintable(n + "/quote alone")) << e << 0 << "'" << "";
-            QTest::newRow(qPrintable(n + "/backslash")) << e << 2 << "Back\\s" << "000005";
-            QTest::newRow(qPrintable(n + "/lone backslash")) << e << 0 << "\\" << "";
-            QTest::newRow(qPrintable(n + "/percent")) << e << 0 << "%" << "";
-            QTest::newRow(qPrintable(n + "/underscore")) << e << 0 << "_" << "";
-            QTest::newRow(qPrintable(n + "/sql")) << e << 0 << "x' or '1'='1" << "";
+            QTest::newRow(qPrintable(n + "/quote")) << e << 0 << "O'B"
+                                                    << "000005";
+            QTest::newRow(qPrintable(n + "/quote alone")) << e << 0 << "'"
+                                                          << "";
+            QTest::newRow(qPrintable(n + "/backslash")) << e << 2 << "Back\\s"
+                                                        << "000005";
+            QTest::newRow(qPrintable(n + "/lone backslash")) << e << 0 << "\\"
+                                                             << "";
+            QTest::newRow(qPrintable(n + "/percent")) << e << 0 << "%"
+                                                      << "";
+            QTest::newRow(qPrintable(n + "/underscore")) << e << 0 << "_"
+                                                         << "";
+            QTest::newRow(qPrintable(n + "/sql")) << e << 0 << "x' or '1'='1"
+                                                  << "";
         }
     }
     void typedTextIsPlain()
@@ -376,7 +401,10 @@ private slots:
 
     // The boxes' fields: all fields, a recipient field through the
     // recipients, a period of a date field.
-    void filterFields_data() { DbHarness::addEngineRows(); }
+    void filterFields_data()
+    {
+        DbHarness::addEngineRows();
+    }
     void filterFields()
     {
         OPEN_DESK(desk);
@@ -441,7 +469,10 @@ private slots:
 
     // A box's value list offers the values under the other boxes' filters,
     // after an empty line.
-    void valueList_data() { DbHarness::addEngineRows(); }
+    void valueList_data()
+    {
+        DbHarness::addEngineRows();
+    }
     void valueList()
     {
         OPEN_DESK(desk);
@@ -464,7 +495,10 @@ private slots:
 
     // "&Rensa" empties the five texts, keeps the fields and the tab, runs one
     // fetch and keeps the current visitor.
-    void clearFilters_data() { DbHarness::addEngineRows(); }
+    void clearFilters_data()
+    {
+        DbHarness::addEngineRows();
+    }
     void clearFilters()
     {
         OPEN_DESK(desk);
@@ -492,7 +526,10 @@ private slots:
 
     // The recipient search: an emptied box fetches at once without the
     // recipient; Enter in an empty box opens the full choice.
-    void recipientSearch_data() { DbHarness::addEngineRows(); }
+    void recipientSearch_data()
+    {
+        DbHarness::addEngineRows();
+    }
     void recipientSearch()
     {
         OPEN_DESK(desk);
@@ -517,7 +554,10 @@ private slots:
     }
 
     // A title click sorts by its column, marks it and keeps the visitor.
-    void sortByTitle_data() { DbHarness::addEngineRows(); }
+    void sortByTitle_data()
+    {
+        DbHarness::addEngineRows();
+    }
     void sortByTitle()
     {
         OPEN_DESK(desk);
@@ -528,7 +568,8 @@ private slots:
         form.DBGrid1TitleClick(column);
         QCOMPARE(form.DBGrid1->toolTip().toUpper(), QStringLiteral("ENAMN"));
         QCOMPARE(listedIds(form), QStringLiteral("000001,000002,000003,000004,000005"));
-        QCOMPARE(model->headerData(column, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+        QCOMPARE(
+            model->headerData(column, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
         QVERIFY(!model->headerData(0, Qt::Horizontal, Qt::ForegroundRole).isValid());
         QCOMPARE(frmDbLite()->Table1.text(QStringLiteral("ID")), QStringLiteral("000003"));
         // The grid shows the dataset's current row as its own.
@@ -539,7 +580,10 @@ private slots:
     }
 
     // The window's commands follow the current row and the tab.
-    void commandStates_data() { DbHarness::addEngineRows(); }
+    void commandStates_data()
+    {
+        DbHarness::addEngineRows();
+    }
     void commandStates()
     {
         OPEN_DESK(desk);
@@ -571,7 +615,7 @@ private slots:
         QCOMPARE(form.visitListModel()->rowCount(), 0);
         QVERIFY(on("spNew"));
         for (const char* name : { "spCheckIn", "spCheckUt", "spEdit", "spNewVisit", "spPrint", "Tabortpost1",
-                                  "Arkiverapost1", "Aktiverapost1" })
+                 "Arkiverapost1", "Aktiverapost1" })
             QVERIFY2(!on(name), name);
         // No rights: the mask takes the visit commands away.
         CurrentLogin().typeIndex = -1;
@@ -582,7 +626,10 @@ private slots:
     }
     // F5 fetches, Alt+M opens the recipient choice, Ctrl+Delete asks the
     // row command, a drop on a tab selects it without rebuilding the list.
-    void keysAndDrops_data() { DbHarness::addEngineRows(); }
+    void keysAndDrops_data()
+    {
+        DbHarness::addEngineRows();
+    }
     void keysAndDrops()
     {
         OPEN_DESK(desk);
@@ -616,7 +663,10 @@ private slots:
     }
 
     // Column widths and order go to the column settings.
-    void columns_data() { DbHarness::addEngineRows(); }
+    void columns_data()
+    {
+        DbHarness::addEngineRows();
+    }
     void columns()
     {
         OPEN_DESK(desk);
@@ -633,8 +683,9 @@ private slots:
         QTRY_COMPARE(model->columnOfKind(VisitColumn::Fnamn), enamn);
         QCOMPARE(model->columnOfKind(VisitColumn::Enamn), enamn + 1);
         form.collectColumnSettings(&order, &captions, &hidden, &widths);
-        QVERIFY2(order.toUpper().indexOf(QLatin1String("FNAMN")) < order.toUpper().indexOf(QLatin1String("ENAMN")),
-                 qPrintable(order));
+        QVERIFY2(
+            order.toUpper().indexOf(QLatin1String("FNAMN")) < order.toUpper().indexOf(QLatin1String("ENAMN")),
+            qPrintable(order));
         QCOMPARE(form.DBGrid1->horizontalHeader()->sectionSize(enamn + 1), 123);
         // The next fetch keeps both.
         form.btGetClick();
@@ -649,7 +700,8 @@ private slots:
         public:
             QString answer;
             QString technical;
-            QString EditVisibleDataFields(const QString& t, const QString&, const QString&, const QString&) override
+            QString EditVisibleDataFields(
+                const QString& t, const QString&, const QString&, const QString&) override
             {
                 technical = t;
                 return answer;
@@ -686,10 +738,20 @@ private slots:
         form.ppFlikarMouseLeave();
         QVERIFY(!form.imFlikarHi->isVisibleTo(&form));
         QVERIFY(form.imFlikar->isVisibleTo(&form));
-        // It sits just after the last tab.
+        // It sits just after the last tab ...
+        SetVisitTabsFromStored({});
+        BuildVisitTabs(form.tabActArc);
         form.tabActArcResize();
         const QRect last = form.tabActArc->tabRect(form.tabActArc->count() - 1);
         QCOMPARE(form.Panel3->x(), form.tabActArc->x() + last.right() + 2);
+        // ... and stays in sight when the tabs need more room than there is.
+        SetVisitTabs({ kTabs, DefaultVisitTabCaptions() + QStringLiteral("\tEgen1=Ett mycket långt namn\tAlla=Alla"),
+                       QString(), QString() });
+        BuildVisitTabs(form.tabActArc);
+        form.resize(700, 500);
+        form.tabActArcResize();
+        QVERIFY(form.Panel3->geometry().right() <= form.Panel3->parentWidget()->width());
+        QVERIFY(form.tabActArc->geometry().right() < form.Panel3->x());
     }
 };
 

@@ -53,22 +53,44 @@ private slots:
         QTest::addColumn<int>("overlay");
         const QString now = QStringLiteral("2024-05-10 12:00");
         Q_UNUSED(now)
-        QTest::newRow("no id: plain text") << "" << "2" << "" << false << false << -1 << "" << 0;
-        QTest::newRow("empty status") << "000001" << "" << "" << false << true << 6 << "Ej komplett" << 0;
-        QTest::newRow("booked") << "000001" << "1" << "" << false << true << 1 << "Bokad" << 0;
-        QTest::newRow("checked in") << "000001" << "2" << "" << false << true << 2 << "Incheckad" << 0;
-        QTest::newRow("out, no valid-to") << "000001" << "3" << "" << false << true << 3 << "Utcheckad" << 0;
-        QTest::newRow("out, passed") << "000001" << "3" << "2024-05-09" << false << true << 3 << "Utcheckad" << 0;
-        QTest::newRow("out, valid today") << "000001" << "3" << "2024-05-10" << false << true << 4
-                                          << "Utcheckad (giltig)" << 0;
-        QTest::newRow("out, valid later") << "000001" << "3" << "2024-06-01" << false << true << 4
-                                          << "Utcheckad (giltig)" << 0;
-        QTest::newRow("awaiting approval") << "000001" << "6" << "" << true << true << 6 << "Obehandlad"
-                                           << int(VisitStatusLook::AreaPending);
-        QTest::newRow("approval refused") << "000001" << "7" << "" << true << true << 6 << "Underkänd"
-                                          << int(VisitStatusLook::AreaRefused);
-        QTest::newRow("6 without areas") << "000001" << "6" << "" << false << true << 0 << "" << 0;
-        QTest::newRow("registered 0") << "000001" << "0" << "" << false << true << 0 << "" << 0;
+        QTest::newRow("no id: plain text") << ""
+                                           << "2"
+                                           << "" << false << false << -1 << "" << 0;
+        QTest::newRow("empty status") << "000001"
+                                      << ""
+                                      << "" << false << true << 6 << "Ej komplett" << 0;
+        QTest::newRow("booked") << "000001"
+                                << "1"
+                                << "" << false << true << 1 << "Bokad" << 0;
+        QTest::newRow("checked in") << "000001"
+                                    << "2"
+                                    << "" << false << true << 2 << "Incheckad" << 0;
+        QTest::newRow("out, no valid-to") << "000001"
+                                          << "3"
+                                          << "" << false << true << 3 << "Utcheckad" << 0;
+        QTest::newRow("out, passed") << "000001"
+                                     << "3"
+                                     << "2024-05-09" << false << true << 3 << "Utcheckad" << 0;
+        QTest::newRow("out, valid today") << "000001"
+                                          << "3"
+                                          << "2024-05-10" << false << true << 4 << "Utcheckad (giltig)" << 0;
+        QTest::newRow("out, valid later") << "000001"
+                                          << "3"
+                                          << "2024-06-01" << false << true << 4 << "Utcheckad (giltig)" << 0;
+        QTest::newRow("awaiting approval")
+            << "000001"
+            << "6"
+            << "" << true << true << 6 << "Obehandlad" << int(VisitStatusLook::AreaPending);
+        QTest::newRow("approval refused")
+            << "000001"
+            << "7"
+            << "" << true << true << 6 << "Underkänd" << int(VisitStatusLook::AreaRefused);
+        QTest::newRow("6 without areas") << "000001"
+                                         << "6"
+                                         << "" << false << true << 0 << "" << 0;
+        QTest::newRow("registered 0") << "000001"
+                                      << "0"
+                                      << "" << false << true << 0 << "" << 0;
     }
     void statusLook()
     {
@@ -80,7 +102,8 @@ private slots:
         QFETCH(int, icon);
         QFETCH(QString, text);
         QFETCH(int, overlay);
-        const VisitStatusLook look = StatusLookOf(id, status, validTo, QStringLiteral("2024-05-10 12:00"), areas);
+        const VisitStatusLook look
+            = StatusLookOf(id, status, validTo, QStringLiteral("2024-05-10 12:00"), areas);
         QCOMPARE(look.special, special);
         QCOMPARE(look.icon, icon);
         QCOMPARE(look.text, text);
@@ -113,7 +136,9 @@ private slots:
     void columnsAndRoles()
     {
         Dataset ds;
-        openVisits(ds, { { "000001", "Ek", "1", "", "4" }, { "000002", "Al", "2", "", "4" }, { "000003", "By", "3", "", "5" } });
+        openVisits(ds,
+            { { "000001", "Ek", "1", "", "4" }, { "000002", "Al", "2", "", "4" },
+                { "000003", "By", "3", "", "5" } });
         VisitListModel model;
         model.setDataset(&ds);
         QCOMPARE(model.columnKind(0), VisitColumn::Id);
@@ -127,7 +152,7 @@ private slots:
         // Only the status column carries a look; other columns are text.
         QVERIFY(!model.index(0, 1).data(VisitListModel::StatusLookRole).isValid());
         QCOMPARE(model.index(1, 2).data(VisitListModel::StatusLookRole).value<VisitStatusLook>().text,
-                 QStringLiteral("Incheckad"));
+            QStringLiteral("Incheckad"));
 
         // The current row's group: the other rows of group 4, not the current row itself.
         QVERIFY(ds.moveTo(0));

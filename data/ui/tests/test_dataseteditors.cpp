@@ -317,6 +317,30 @@ private slots:
         QCOMPARE(e.dgGenDS->size(), QSize(500, 250));
     }
 
+    // The titles are a line of text high, in the editor and in any view
+    // straight over the grid model; the widths come from the model's own.
+    void titlesHaveTheirHeight()
+    {
+        auto dataset = open();
+        TdlgEditDS d;
+        QString error;
+        QVERIFY2(d.setDataset(dataset.get(), QStringLiteral("Widths=NAMN=120;ORT=80\tHiddens=*\t"), &error),
+            qPrintable(error));
+        const int line = d.dgGenDS->horizontalHeader()->fontMetrics().height();
+        QVERIFY(d.dgGenDS->horizontalHeader()->sizeHint().height() >= line);
+
+        DatasetModel grid;
+        grid.setDataset(dataset.get());
+        grid.setColumnWidth(0, 120);
+        QTableView view;
+        view.setModel(&grid);
+        QHeaderView* header = view.horizontalHeader();
+        QVERIFY2(header->sizeHint().height() >= header->fontMetrics().height(),
+            qPrintable(QString::number(header->sizeHint().height())));
+        QVERIFY(!grid.headerData(0, Qt::Horizontal, Qt::SizeHintRole).isValid());
+        QCOMPARE(grid.columnWidth(0), 120);
+    }
+
     void datasetEditorFilters_data()
     {
         QTest::addColumn<QString>("filter");
