@@ -63,7 +63,10 @@ void addCommands(TForm1* form, QMenu* menu, std::initializer_list<CommandEntry> 
 class ProgressWindows : public ProgressHooks {
 public:
     void showStatus(const QString& text) override { ShowStatus(text); }
-    void showStatusTimed(const QString& text, int milliseconds) override { ShowStatusTimed(text, milliseconds); }
+    void showStatusTimed(const QString& text, int milliseconds) override
+    {
+        ShowStatusTimed(text, milliseconds);
+    }
     void closeStatus() override { CloseStatus(); }
     void progressStart(const QString& title, int maximum) override { ProgressStart(title, maximum); }
     void progressStep() override { ProgressStep(); }

@@ -352,7 +352,10 @@ void TForm1::FormCreate()
     // 23.
     readImageSettings();
     // Imports and the visit field values find the photos there.
-    SetVisitImageFolder(DeskSettings().imageFolder.isEmpty() ? QString() : ResolvePath(DeskSettings().imageFolder));
+    if (const QString photos = DeskSettings().imageFolder; !photos.isEmpty())
+        SetVisitImageFolder(ResolvePath(photos));
+    else
+        SetVisitImageFolder(QString());
     readGeneralSettings();
 
     // 24. The language.

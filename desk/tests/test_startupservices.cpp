@@ -112,16 +112,18 @@ void TestStartupServices::seedLeftInVisit(bool noConfirm)
     QVERIFY(frmDbLite() && frmDbLite()->isConnected());
     SetSettingsConnection(frmDbLite()->ADOConnection1());
     QVERIFY(WriteSystemValue(QStringLiteral("AutoCheckout"), QStringLiteral("True")));
-    QVERIFY(WriteSystemValue(QStringLiteral("AutoCheckoutNoConfirm"), noConfirm ? QStringLiteral("True") : QStringLiteral("False")));
+    QVERIFY(WriteSystemValue(QStringLiteral("AutoCheckoutNoConfirm"),
+        noConfirm ? QStringLiteral("True") : QStringLiteral("False")));
     QVERIFY(DataRoot::insert(QStringLiteral("Besokare"),
-        { { "ID", kLeftIn }, { "ID_PERSON", kLeftIn }, { "ENAMN", "Ek" }, { "CHECKIN", twoDaysAgo + " 08:00" },
-            { "STATUS", "2" } }));
+        { { "ID", kLeftIn }, { "ID_PERSON", kLeftIn }, { "ENAMN", "Ek" },
+            { "CHECKIN", twoDaysAgo + " 08:00" }, { "STATUS", "2" } }));
     CloseDatabase();
 }
 
 int TestStartupServices::checkedIn(const QString& id) const
 {
-    return DataRoot::count(QStringLiteral("[Besokare]"), QStringLiteral("[ID] = '%1' and [STATUS] = '2'").arg(id));
+    return DataRoot::count(
+        QStringLiteral("[Besokare]"), QStringLiteral("[ID] = '%1' and [STATUS] = '2'").arg(id));
 }
 
 bool TestStartupServices::asked(const QString& start) const
@@ -146,16 +148,18 @@ void TestStartupServices::servicesTakeTheirSettings_data()
     QTest::newRow("defaults") << QByteArray() << "Image/"
                               << "Enamn\tFnamn"
                               << "" << false << 30000 << 60000;
-    QTest::newRow("configured") << QByteArray("[S\xf6kv\xe4g]\r\nBild katalog=\\Foton\\\r\n"
-                                              "[Inst\xe4llning]\r\nDESK-04 Kontrollera unik person f\xe4lt=Enamn\tPERSONNR\r\n"
-                                              "[HTTP]\r\nCA bundle file=\\certs\\ca.pem\r\n"
-                                              "Allow credentials over plain http=1\r\n"
-                                              "Connect timeout ms=5000\r\nRead timeout ms=15000\r\n")
+    QTest::newRow("configured") << QByteArray(
+        "[S\xf6kv\xe4g]\r\nBild katalog=\\Foton\\\r\n"
+        "[Inst\xe4llning]\r\nDESK-04 Kontrollera unik person f\xe4lt=Enamn\tPERSONNR\r\n"
+        "[HTTP]\r\nCA bundle file=\\certs\\ca.pem\r\n"
+        "Allow credentials over plain http=1\r\n"
+        "Connect timeout ms=5000\r\nRead timeout ms=15000\r\n")
                                 << "Foton/"
                                 << "Enamn\tPERSONNR"
                                 << "certs/ca.pem" << true << 5000 << 15000;
     QTest::newRow("older person fields")
-        << QByteArray("[Inst\xe4llning]\r\nDESK-04 Kontrollera om person finns f\xe4lt=PERSONNR\r\n") << "Image/"
+        << QByteArray("[Inst\xe4llning]\r\nDESK-04 Kontrollera om person finns f\xe4lt=PERSONNR\r\n")
+        << "Image/"
         << "Enamn\tFnamn\tPERSONNR"
         << "" << false << 30000 << 60000;
     QTest::newRow("another workstation's fields")
