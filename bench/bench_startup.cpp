@@ -31,6 +31,7 @@
 
 #include "data/dbmodule.h"
 #include "desk/desksettings.h"
+#include "visitcache.h"
 #include "desk/form1.h"
 #include "desk/loginstate.h"
 #include "desk/passwordhash.h"
@@ -45,69 +46,8 @@
 #include "foundation/system.h"
 
 namespace {
+using namespace BenchVisits;
 
-// The day bench_visits generates its visits around.
-const QDate kToday(2024, 5, 3);
-const QTime kNow(9, 30);
-
-int envInt(const char* name, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
-
-QString cacheFile()
-{
-    QString folder = qEnvironmentVariable("ZZ_BENCH_CACHE");
-    if (folder.isEmpty())
-        folder = QDir::homePath() + QStringLiteral("/.cache/zozuror-bench");
-    const int current = envInt("ZZ_BENCH_VISITS_CURRENT", 200000);
-    const int earlier = envInt("ZZ_BENCH_VISITS_EARLIER", 2000000);
-    return folder + QStringLiteral("/visits_%1_%2.sqlite").arg(current).arg(earlier);
-}
-
-bool isGenerated(const QString& file)
-{
-    if (!QFileInfo::exists(file))
-        return false;
-    bool complete = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-probe"));
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            complete
-                = q.exec(QStringLiteral("SELECT Value FROM BenchInfo WHERE Name = 'complete'")) && q.next();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-probe"));
-    return complete;
-}
-
-// Runs bench_visits just far enough for it to generate the SQLite database.
-bool generate(const QString& file, QString* why)
-{
-    const QString program = QStringLiteral(ZZ_BINARY_DIR "/bench/bench_visits");
-    if (!QFileInfo(program).isExecutable()) {
-        *why = QStringLiteral("%1 is not built; it generates the database").arg(program);
-        return false;
-    }
-    std::fprintf(stderr, "bench_startup: generating %s with bench_visits ...\n", qPrintable(file));
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZZ_BENCH_ENGINES"), QStringLiteral("sqlite"));
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, { QStringLiteral("--benchmark_filter=TabCounts/sqlite") });
-    if (!process.waitForFinished(-1) || !isGenerated(file)) {
-        *why = QStringLiteral("bench_visits did not generate %1").arg(file);
-        return false;
-    }
-    return true;
-}
 
 // The data root every start works on.
 struct Site {

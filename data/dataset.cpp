@@ -1,4 +1,5 @@
 #include "dataset.h"
+#include "rowrecords.h"
 
 #include "dialect.h"
 #include "sqltoolbox.h"
@@ -1024,24 +1025,6 @@ bool Dataset::setSort(const QString& sortText)
 
 namespace {
 
-QStringList listItems(const QString& text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\t'), QLatin1Char(';'));
-    QStringList out;
-    for (const QString& item : t.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        out << item.trimmed();
-    return out;
-}
-
-bool listHas(const QStringList& list, const QString& name)
-{
-    for (const QString& item : list) {
-        if (item.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
 
 DatasetField fieldOfKind(const QString& name, const QString& kind, int size)
 {
@@ -1073,19 +1056,19 @@ DatasetField fieldOfKind(const QString& name, const QString& kind, int size)
 
 bool CreateMemoryRecordset(const Dataset* source, Dataset& query, const QString& options)
 {
-    const QStringList only = listItems(GetRecordValue(QStringLiteral("Fields"), options));
-    const QStringList except = listItems(GetRecordValue(QStringLiteral("NotFields"), options));
+    const QStringList only = FieldNameListItems(GetRecordValue(QStringLiteral("Fields"), options));
+    const QStringList except = FieldNameListItems(GetRecordValue(QStringLiteral("NotFields"), options));
     QList<DatasetField> fields;
     if (source) {
         for (const DatasetField& s : source->fields()) {
-            if ((!only.isEmpty() && !listHas(only, s.name)) || listHas(except, s.name))
+            if ((!only.isEmpty() && !FieldNameListHas(only, s.name)) || FieldNameListHas(except, s.name))
                 continue;
             DatasetField f = fieldOfKind(s.name, SimpleFieldTypeNameEng(int(s.type)), s.size);
             f.displayLabel = s.displayLabel;
             fields << f;
         }
     }
-    for (const QString& entry : listItems(GetRecordValue(QStringLiteral("FixedFields"), options))) {
+    for (const QString& entry : FieldNameListItems(GetRecordValue(QStringLiteral("FixedFields"), options))) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
         const QString name = (eq < 0 ? entry : entry.left(eq)).trimmed();
         const QString definition = eq < 0 ? QString() : entry.mid(eq + 1);
@@ -1096,7 +1079,7 @@ bool CreateMemoryRecordset(const Dataset* source, Dataset& query, const QString&
         const int size = IsIntegerText(sizeText) ? sizeText.toInt() : 100;
         static const QStringList kKinds = { QStringLiteral("Integer"), QStringLiteral("Float"), QStringLiteral("DateTime"),
                                             QStringLiteral("Text") };
-        if (!listHas(kKinds, type))
+        if (!FieldNameListHas(kKinds, type))
             type.clear();
         fields << fieldOfKind(name, type, size);
     }

@@ -14,24 +14,6 @@
 
 namespace {
 
-QStringList listItems(const QString& text)
-{
-    QString t = text;
-    t.replace(QLatin1Char('\t'), QLatin1Char(';'));
-    QStringList out;
-    for (const QString& item : t.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        out << item.trimmed();
-    return out;
-}
-
-bool listHas(const QStringList& list, const QString& name)
-{
-    for (const QString& item : list) {
-        if (item.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
 
 QString recordValue(QString text)
 {
@@ -78,10 +60,10 @@ QString FieldInfoByName(const QString& fieldName, const Dataset& dataset, bool s
 
 QString DatasetFieldList(const Dataset& dataset, bool withCaptions, const QString& typeFilter, bool withInfo)
 {
-    const QStringList filter = listItems(typeFilter);
+    const QStringList filter = FieldNameListItems(typeFilter);
     QStringList entries;
     for (const DatasetField& f : dataset.fields()) {
-        if (!filter.isEmpty() && !listHas(filter, SimpleFieldTypeNameEng(int(f.type))))
+        if (!filter.isEmpty() && !FieldNameListHas(filter, SimpleFieldTypeNameEng(int(f.type))))
             continue;
         if (withCaptions)
             entries << f.name + QLatin1Char('=') + f.label();
@@ -192,11 +174,11 @@ bool SetFieldFromRecord(Dataset& dataset, const QString& fieldName, const QStrin
 
 bool CopyRowFields(const Dataset& source, Dataset& destination, const QString& onlyList, const QString& exceptList)
 {
-    const QStringList only = listItems(onlyList);
-    const QStringList except = listItems(exceptList);
+    const QStringList only = FieldNameListItems(onlyList);
+    const QStringList except = FieldNameListItems(exceptList);
     for (int i = 0; i < destination.fieldCount(); ++i) {
         const QString& name = destination.field(i).name;
-        if (destination.isFieldReadOnly(i) || (!only.isEmpty() && !listHas(only, name)) || listHas(except, name))
+        if (destination.isFieldReadOnly(i) || (!only.isEmpty() && !FieldNameListHas(only, name)) || FieldNameListHas(except, name))
             continue;
         const int from = source.fieldIndex(name);
         if (from < 0)
@@ -223,4 +205,23 @@ bool SaveBlobToFile(const Dataset& dataset, const QString& fieldName, const QStr
         return false;
     }
     return true;
+}
+
+QStringList FieldNameListItems(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\t'), QLatin1Char(';'));
+    QStringList out;
+    for (const QString& item : t.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        out << item.trimmed();
+    return out;
+}
+
+bool FieldNameListHas(const QStringList& list, const QString& name)
+{
+    for (const QString& item : list) {
+        if (item.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }

@@ -4,12 +4,20 @@
 // records, the form in which the subsystems hand rows to each other.
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include "data/sqlstatement.h"
 
 class Dataset;
 struct DatasetField;
+
+// --- field-name lists -------------------------------------------------------
+
+// The items of a field-name list typed with ";" or TAB, trimmed, empty ones
+// skipped; and whether a list names a field (ignoring case).
+QStringList FieldNameListItems(const QString& text);
+bool FieldNameListHas(const QStringList& list, const QString& name);
 
 // --- field information -----------------------------------------------------
 
