@@ -38,6 +38,7 @@
 #include "desk/commandstates.h"
 #include "desk/deskcommands.h"
 #include "desk/desksettings.h"
+#include "desk/filterbarlayout.h"
 #include "desk/listicons.h"
 #include "desk/listservices.h"
 #include "desk/rights.h"
@@ -273,14 +274,19 @@ QWidget* TForm1::CreateVisitListArea()
     layout->setSpacing(2);
 
     // The filter bar: three field buttons over three boxes, the visitor
-    // number, the recipient search and the two buttons.
+    // number, the recipient search and the two buttons. It wraps onto more
+    // rows when the list area is narrower than the bar.
     auto* bar = new QWidget(area);
     bar->setObjectName(QStringLiteral("paTop"));
-    auto* barLayout = new QHBoxLayout(bar);
+    auto* barLayout = new FilterBarLayout(bar);
     barLayout->setContentsMargins(2, 2, 2, 2);
+    barLayout->setSpacing(6);
     paFilter = new QWidget(bar);
     paFilter->setObjectName(QStringLiteral("paFilter"));
-    paFilter->setMinimumSize(240, 48);
+    // The three boxes are placed by hand (paFilterResize), so the panel
+    // itself says how narrow they may get.
+    paFilter->setMinimumSize(300, 48);
+    paFilter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QComboBox** boxes[3] = { &cbFilter1, &cbFilter2, &cbFilter3 };
     QPushButton** buttons[3] = { &plFilter1, &plFilter2, &plFilter3 };
     for (int i = 0; i < 3; ++i) {
@@ -302,7 +308,7 @@ QWidget* TForm1::CreateVisitListArea()
         *buttons[i] = button;
     }
     paFilter->installEventFilter(la);
-    barLayout->addWidget(paFilter, 1);
+    barLayout->addWidget(paFilter);
 
     auto* idBox = new QWidget(bar);
     auto* idLayout = new QVBoxLayout(idBox);
@@ -343,8 +349,8 @@ QWidget* TForm1::CreateVisitListArea()
     connect(btClear, &QPushButton::clicked, this, &TForm1::btClearClick);
     btGet = pushButton(bar, "btGet", QStringLiteral("&Hämta"));
     connect(btGet, &QPushButton::clicked, this, &TForm1::btGetClick);
-    barLayout->addWidget(btClear, 0, Qt::AlignBottom);
-    barLayout->addWidget(btGet, 0, Qt::AlignBottom);
+    barLayout->addWidget(btClear);
+    barLayout->addWidget(btGet);
     layout->addWidget(bar);
 
     // The field menu: six fixed items, then one per field (BuildFilterMenu).
@@ -448,11 +454,29 @@ QWidget* TForm1::CreateVisitListArea()
                 la->model->setColumnWidth(logical, size);
             }
         });
-    // The model's widths go to the view whenever the columns are rebuilt.
+    // The model's widths go to the view whenever the columns are rebuilt. A
+    // column with no stored width gets at least the width of its title, so
+    // a fresh workstation shows whole titles; stored widths stay as they are.
     auto applyWidths = [this, la] {
+        QHeaderView* header = DBGrid1->horizontalHeader();
+        const QFontMetrics metrics(header->font());
+        const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
+        Dataset* ds = la->model->dataset();
         la->syncingRow = true;
-        for (int c = 0; c < la->model->columnCount(); ++c)
-            DBGrid1->horizontalHeader()->resizeSection(c, la->model->columnWidth(c));
+        for (int c = 0; c < la->model->columnCount(); ++c) {
+            int width = la->model->columnWidth(c);
+            const int field = la->model->fieldOfColumn(c);
+            if (ds && field >= 0 && !RecordHasKey(ds->field(field).name, ColumnWidths)) {
+                const QString title = la->model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                const int fitted = qMax(width, metrics.horizontalAdvance(title) + margin);
+                if (fitted != width) {
+                    const QSignalBlocker hold(la->model);
+                    la->model->setColumnWidth(c, fitted);
+                    width = fitted;
+                }
+            }
+            header->resizeSection(c, width);
+        }
         la->syncingRow = false;
     };
     connect(la->model, &VisitListModel::columnWidthsChanged, this, applyWidths);

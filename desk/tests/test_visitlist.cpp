@@ -693,6 +693,44 @@ private slots:
         QCOMPARE(form.DBGrid1->horizontalHeader()->sectionSize(model->columnOfKind(VisitColumn::Enamn)), 123);
     }
 
+    // Without stored widths the titles fit; the filter bar never piles its
+    // boxes on each other, however narrow the list gets.
+    void freshLayout_data()
+    {
+        DbHarness::addEngineRows();
+    }
+    void freshLayout()
+    {
+        OPEN_DESK(desk);
+        ColumnWidths.clear();
+        form.btGetClick();
+        VisitListModel* model = form.visitListModel();
+        QHeaderView* header = form.DBGrid1->horizontalHeader();
+        const QFontMetrics metrics(header->font());
+        QVERIFY(model->columnCount() > 1);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QString title = model->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(header->sectionSize(c) > metrics.horizontalAdvance(title), qPrintable(title));
+        }
+
+        form.show();
+        for (const int width : { 1200, 800, 560 }) {
+            form.resize(width, 600);
+            QApplication::processEvents();
+            const QList<QWidget*> parts = { form.paFilter, form.findChild<QWidget*>(QStringLiteral("edID")),
+                form.edAdvMot, form.btPickMottag, form.btClear, form.btGet };
+            QList<QRect> rects;
+            for (QWidget* w : parts)
+                rects.append(QRect(w->mapTo(&form, QPoint(0, 0)), w->size()));
+            for (int i = 0; i < rects.size(); ++i)
+                for (int j = i + 1; j < rects.size(); ++j)
+                    QVERIFY2(!rects[i].intersects(rects[j]),
+                        qPrintable(QStringLiteral("%1 over %2 at %3")
+                                       .arg(parts[i]->objectName(), parts[j]->objectName())
+                                       .arg(width)));
+        }
+    }
+
     // "&Datafält...": the dialog's flags, and the recipient captions after U+00FF.
     void visibleDataFields()
     {
