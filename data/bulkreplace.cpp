@@ -317,14 +317,15 @@ int ReplaceColumnValues(const QString& column, const QString& searchValue, const
                 || newValue.contains(QLatin1String("}}"))));
     const Dialect& dialect = Dialect::of(db);
 
-    if (!db.transaction())
-        return failed(QStringLiteral("The change could not be started: ") + ConnectionErrorText(db));
+    SqlTransaction transaction(db);
+    if (!transaction.isActive())
+        return failed(QStringLiteral("The change could not be started: ") + transaction.error().text());
     int total = 0;
     for (const QString& table : tables) {
         const SqlScope scope(db, table);
         const QString quotedColumn = scope.column(column, &why);
         if (quotedColumn.isEmpty()) {
-            db.rollback();
+            transaction.rollback();
             return failed(QStringLiteral("%1: %2").arg(table, why));
         }
         const SqlStatement extra = table == kMottag ? SqlStatement() : LastListWhere;
@@ -333,14 +334,14 @@ int ReplaceColumnValues(const QString& column, const QString& searchValue, const
                                                  condition, &why)
                                : replaceSetBased(db, table, scope, quotedColumn, newValue, condition, &why);
         if (n < 0) {
-            db.rollback();
+            transaction.rollback();
             return failed(QStringLiteral("%1: %2").arg(table, why));
         }
         total += n;
     }
-    if (!db.commit()) {
-        why = ConnectionErrorText(db);
-        db.rollback();
+    if (!transaction.commit()) {
+        why = transaction.error().text();
+        transaction.rollback();
         return failed(QStringLiteral("The change could not be committed: ") + why);
     }
     return total;
@@ -516,20 +517,21 @@ int ApplySpecialFunction(const QString& parameters, const QString& keyColumn, co
 
     if (changes.isEmpty())
         return 0;
-    if (!db.transaction())
-        return failed(QStringLiteral("The change could not be started: ") + ConnectionErrorText(db));
+    SqlTransaction transaction(db);
+    if (!transaction.isActive())
+        return failed(QStringLiteral("The change could not be started: ") + transaction.error().text());
     for (const Change& c : changes) {
         const SqlStatement update
             = SqlStatement(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ").arg(quotedTable, quotedField), { c.value })
             + rowWhere(quotedKey, c.key, quotedField, c.original, keyIsField);
         if (!runUpdate(update, db, nullptr, &why)) {
-            db.rollback();
+            transaction.rollback();
             return failed(why);
         }
     }
-    if (!db.commit()) {
-        why = ConnectionErrorText(db);
-        db.rollback();
+    if (!transaction.commit()) {
+        why = transaction.error().text();
+        transaction.rollback();
         return failed(QStringLiteral("The change could not be committed: ") + why);
     }
     return int(changes.size());

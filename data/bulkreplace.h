@@ -7,9 +7,8 @@
 // of one special function, is written inside one transaction, so an error
 // (a row the database refuses, a step that is no whole number) leaves the
 // column as it was instead of half changed. The rows are written with plain
-// UPDATE statements by their key inside that transaction; a dataset post
-// would open a transaction of its own, which on MariaDB silently commits the
-// one around it.
+// UPDATE statements by their key inside that transaction (SqlTransaction, so
+// a caller's own transaction around it stays whole).
 //
 // The column, the key column and every placeholder of a set-based template
 // must be columns of the table; the search value, the new value and the
