@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include "foundation/system.h"
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -162,15 +164,5 @@ bool PasswordProof::matches(const QString& password) const
 
 QString RandomDigits(int count)
 {
-    QString digits;
-    digits.reserve(count);
-    while (digits.size() < count) {
-        unsigned char byte = 0;
-        if (RAND_bytes(&byte, 1) != 1)
-            return QString();
-        // 250 is the largest multiple of 10 below 256: rejecting the rest keeps every digit equally likely.
-        if (byte < 250)
-            digits += QChar(u'0' + byte % 10);
-    }
-    return digits;
+    return RandomText(count, QStringLiteral("Chars=0123456789\t"));
 }

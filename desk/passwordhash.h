@@ -45,6 +45,6 @@ private:
     QByteArray digest_;
 };
 
-// Random decimal digits from the system's cryptographic generator (OpenSSL);
-// empty when the generator fails.
+// Random decimal digits from the system's cryptographic generator
+// (RandomText).
 QString RandomDigits(int count);

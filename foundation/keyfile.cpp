@@ -2,12 +2,11 @@
 
 #include "codec.h"
 #include "paths.h"
+#include "system.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
-#include <openssl/rand.h>
 
 namespace {
 
@@ -36,25 +35,9 @@ QString KeyFile::defaultPath()
 
 QString KeyFile::randomKeyText(int length, bool* ok)
 {
+    const QString text = RandomText(length, QStringLiteral("Chars=") + kAlphabet + u'\t');
     if (ok)
-        *ok = false;
-    if (length <= 0)
-        return QString();
-    // Bytes from 248 up are thrown away so that each of the 62 characters is equally likely.
-    const int limit = 256 - 256 % int(kAlphabet.size());
-    QString text;
-    text.reserve(length);
-    while (text.size() < length) {
-        unsigned char buffer[64];
-        if (RAND_bytes(buffer, sizeof buffer) != 1)
-            return QString();
-        for (unsigned char b : buffer) {
-            if (b < limit && text.size() < length)
-                text.append(kAlphabet[b % kAlphabet.size()]);
-        }
-    }
-    if (ok)
-        *ok = true;
+        *ok = !text.isEmpty();
     return text;
 }
 
