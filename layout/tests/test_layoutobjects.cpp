@@ -2,7 +2,12 @@
 
 #include "foundation/localesettings.h"
 #include "layout/layout.h"
+#include "layout/layoutsheets.h"
 #include "layout/objectediting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -331,6 +336,54 @@ private slots:
         const LayoutObject picture = NewFixedPicture(QStringLiteral("\\Logo\\stor.png"), QSize(1000, 500), Length::fromMm(85.6),
             Length::fromMm(54));
         QCOMPARE(picture.line().text(), QStringLiteral("typfim\tlft2,00\ttop6,50\twid81,50\thei40,75\trat1\tdat\\Logo\\stor.png"));
+    }
+
+    // Three labels across an A4 sheet with 5 mm margins: 266.67 pixels apart,
+    // the first from x 20 to 287; no labels without a grid.
+    void labelSheetGrid()
+    {
+        const LayoutObject header = LayoutObject::read(
+            QStringLiteral("typcsz\tver4.20\twid210\thei297\temt10\teml5\temr5\temb10\tetk3\tetr8\t"));
+        QVERIFY(header.isValid());
+        LabelSheetGrid grid;
+        QVERIFY(LabelSheetGridOf(*header.as<LayoutHeader>(), 1.0, &grid));
+        QCOMPARE(QString::number(grid.horizontalPitch, 'f', 2), QStringLiteral("266.67"));
+        QCOMPARE(grid.firstLabel.x(), 20);
+        QCOMPARE(grid.firstLabel.x() + grid.firstLabel.width(), 287);
+        QCOMPARE(grid.firstLabel.y(), 40);
+        QCOMPARE(QString::number(grid.verticalPitch, 'f', 2), QStringLiteral("138.50"));
+        QVERIFY(!LabelSheetGridOf(LayoutHeader(), 1.0, &grid));
+    }
+
+    void listTableGeometry()
+    {
+        const LayoutHeader header = *LayoutObject::read(QStringLiteral("typcsz\twid210\thei297\t")).as<LayoutHeader>();
+        const ListTable table = *LayoutObject::read(QStringLiteral("typlob\tlft10\ttop20\twid190,00\thei257,00\t")).as<ListTable>();
+        const ListTableGeometry geometry = ListTableGeometryOf(header, table, 1.0);
+        QCOMPARE(geometry.rightMargin, QStringLiteral("10,00"));
+        QCOMPARE(geometry.bottomMargin, QStringLiteral("20,00"));
+        QCOMPARE(geometry.table, QRect(40, 80, 760, 1028));
+    }
+
+    // The table a header names, in the program folder or its "Sys" folder.
+    void dataFieldTable()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Sys")));
+        LayoutHeader header;
+        QCOMPARE(DataFieldTableFile(header, dir.path()), QString());
+        QFile sys(dir.filePath(QStringLiteral("Sys/VilmaroN.tab")));
+        QVERIFY(sys.open(QIODevice::WriteOnly));
+        sys.write("F\xf6rnamn=fnamn\r\n"); // Windows-1252 on disk
+        sys.close();
+        QCOMPARE(DataFieldTableFile(header, dir.path()), sys.fileName());
+        header.table = QStringLiteral("VilmaroN");
+        QCOMPARE(DataFieldTableFile(header, dir.path()), sys.fileName());
+        header.table = QStringLiteral("Saknas");
+        QCOMPARE(DataFieldTableFile(header, dir.path()), QString());
+        DataFieldList list;
+        QVERIFY(DataFieldList::load(sys.fileName(), &list));
+        QCOMPARE(list.entries(), QStringList({ QStringLiteral("Förnamn=fnamn") }));
     }
 
     // A layout's text splits into its lines, and only drawable ones are objects.
