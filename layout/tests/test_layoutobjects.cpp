@@ -2,6 +2,7 @@
 
 #include "foundation/localesettings.h"
 #include "layout/layout.h"
+#include "layout/layoutbuffers.h"
 #include "layout/layoutsheets.h"
 #include "layout/objectediting.h"
 
@@ -384,6 +385,31 @@ private slots:
         DataFieldList list;
         QVERIFY(DataFieldList::load(sys.fileName(), &list));
         QCOMPARE(list.entries(), QStringList({ QStringLiteral("Förnamn=fnamn") }));
+    }
+
+    // Undo and snapshot texts carry each line with its object's identity;
+    // a line's own FF (its line breaks) survives the snapshot's FF.
+    void designerBuffers()
+    {
+        const QList<IdentifiedLine> lines = { { 17, QStringLiteral("typftx\tdatEtt\u00FFtvå") }, { 4711, QStringLiteral("typshp\tknd0\t") } };
+        const QString undo = UndoText(lines);
+        QVERIFY(!undo.contains(QLatin1Char('\n')));
+        QCOMPARE(ParseUndoText(undo), lines);
+        const QStringList snapshot = SnapshotLines(lines);
+        IdentifiedLine read;
+        QVERIFY(ParseSnapshotLine(snapshot.first(), &read));
+        QCOMPARE(read, lines.first());
+        QVERIFY(!ParseSnapshotLine(QStringLiteral("typftx\tdatA"), &read));
+    }
+
+    // Zooming places controls from the records: 100 % to 200 % doubles them.
+    void zoomFromRecords()
+    {
+        QCOMPARE(ZoomedEditorPixels(6.25, 1.0), 25);
+        QCOMPARE(ZoomedEditorPixels(6.25, 2.0), 50);
+        QCOMPARE(ZoomedEditorPixels(6.3, 1.5), 38); // round(25.2) = 25, x 1.5 = 37.5, halves to even
+        QCOMPARE(ZoomedFontHeight(12, 1.0), -16);
+        QCOMPARE(ZoomedFontHeight(12, 2.0), -32);
     }
 
     // A layout's text splits into its lines, and only drawable ones are objects.
