@@ -1,4 +1,4 @@
-#include "logindialogs.h"
+#include "desk/ui/logindialogs.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 
 #include "desk/loginstate.h"
-#include "desk/passworddialogs.h"
+#include "desk/ui/passworddialogs.h"
 #include "desk/rights.h"
-#include "desk/rightsdialogs.h"
+#include "desk/ui/rightsdialogs.h"
 #include "foundation/language.h"
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
