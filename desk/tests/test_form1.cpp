@@ -18,6 +18,7 @@
 #include "dataroot.h"
 #include "desk/entry.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/logindialogs.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/visitlistmodel.h"
 #include "data/dataset.h"
@@ -198,6 +199,11 @@ void TestForm1::init()
 void TestForm1::cleanup()
 {
     DeskServiceHooks::install(nullptr);
+    // A mode run ends the application's loop; with no loop running that
+    // leaves the quit flag set, and every later dialog would return at once.
+    // A loop of our own clears it again.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
     prompterScope_.reset();
     prompter_.reset();
     root_.reset();
@@ -667,22 +673,43 @@ void TestForm1::personStatusCommandStoresAndRemoves()
 }
 
 // The picture of the window for people to look at (/tmp/zz-renders, or ZZ_RENDER_DIR).
+// The main window on a fresh data root (first-use account, no stored
+// settings) with three visits, and the login dialog, as pictures to look at;
+// ZZ_RENDER_DIR says where.
 void TestForm1::rendersTheMainWindow()
 {
-    root_->writeUsers({ { "anna", "hemligt", "Anna Andersson", "0" } });
     QVERIFY(root_->createDatabaseWithVisits());
-    root_->writeIni(QByteArrayLiteral("[Utseende]\r\nDESK-04 Width=1280\r\nDESK-04 Height=720\r\n"));
-    auto form = start(QString());
-    QVERIFY(form->startupComplete());
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    form->listArea()->selectTabByKey(QStringLiteral("Aktiva"));
-    QTest::qWait(200);
     const QString folder = qEnvironmentVariable("ZZ_RENDER_DIR", QStringLiteral("/tmp/zz-renders"));
     QDir().mkpath(folder);
-    const QImage image = form->grab().toImage();
-    QCOMPARE(image.size(), form->size());
-    QVERIFY(image.save(QDir(folder).filePath(QStringLiteral("l1-main.png"))));
+    {
+        auto form = start(QString(), QStringLiteral("SYS"), FirstUsePassword());
+        TdlgLogIn login;
+        login.setLogo(form->logo());
+        login.showPage(TdlgLogIn::Page::Login);
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        QVERIFY(login.grab().toImage().save(QDir(folder).filePath(QStringLiteral("login.png"))));
+        login.close();
+
+        QVERIFY(form->startupComplete());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(form->grab().toImage().save(QDir(folder).filePath(QStringLiteral("main-first-start.png"))));
+        form->resize(1600, 1000);
+        form->listArea()->selectTabByKey(QStringLiteral("Aktiva"));
+        form->listArea()->tabActArcChange();
+        QTest::qWait(200);
+        const QImage image = form->grab().toImage();
+        QCOMPARE(image.size(), form->size());
+        QVERIFY(image.save(QDir(folder).filePath(QStringLiteral("main-1600x1000.png"))));
+        // The archive: no check-in or check-out there.
+        form->listArea()->selectTabByKey(QStringLiteral("Arkiv"));
+        form->listArea()->tabActArcChange();
+        QTest::qWait(200);
+        QVERIFY(!form->commandEnabled(Command::spCheckIn) && !form->commandEnabled(Command::spCheckUt));
+        QVERIFY(form->grab().toImage().save(QDir(folder).filePath(QStringLiteral("main-archive-tab.png"))));
+        form->close();
+    }
 }
 
 // A fresh data root as a new user finds it: the caption names the first-use
@@ -702,17 +729,20 @@ void TestForm1::whatANewUserMeets()
 
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    form->listArea()->selectTabByKey(QStringLiteral("Alla"));
-    form->listArea()->tabActArcChange();
     auto* grid = part<QTableView>(form.get(), "DBGrid1");
-    QVERIFY(grid->model()->rowCount() > 0);
-    // Every value of the first rows is readable in its column.
     const QFontMetrics metrics(grid->font());
-    for (int c = 0; c < grid->model()->columnCount(); ++c) {
-        for (int r = 0; r < grid->model()->rowCount(); ++r) {
-            const QString text = grid->model()->index(r, c).data().toString();
-            QVERIFY2(grid->horizontalHeader()->sectionSize(c) >= metrics.horizontalAdvance(text),
-                qPrintable(QStringLiteral("%1 in column %2").arg(text).arg(c)));
+    // Every value of the first rows is readable in its column, also on the
+    // next tab, whose values are wider than the first one's.
+    for (const QString& tab : { QStringLiteral("Aktiva"), QStringLiteral("Arkiv") }) {
+        form->listArea()->selectTabByKey(tab);
+        form->listArea()->tabActArcChange();
+        QVERIFY(grid->model()->rowCount() > 0);
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                const QString text = grid->model()->index(r, c).data().toString();
+                QVERIFY2(grid->horizontalHeader()->sectionSize(c) >= metrics.horizontalAdvance(text),
+                    qPrintable(QStringLiteral("%1 in column %2 on %3").arg(text).arg(c).arg(tab)));
+            }
         }
     }
     // The row numbers are not cut either.

@@ -219,8 +219,9 @@ void TdlgLogIn::showPage(Page page)
 void TdlgLogIn::setLogo(const QPixmap& logo)
 {
     imLogo->setVisible(!logo.isNull());
+    // Wide enough that the picture's small print stays readable.
     if (!logo.isNull())
-        imLogo->setPixmap(logo.scaled(QSize(96, 96), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        imLogo->setPixmap(logo.scaled(QSize(240, 96), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     if (page_ == Page::Login)
         resize(minimumSizeHint().expandedTo(QSize(340, 0)));
 }

@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -466,11 +467,15 @@ QWidget* VisitListArea::build()
             if (model_ && !syncingRow_) {
                 const QSignalBlocker hold(model_);
                 model_->setColumnWidth(logical, size);
+                // A width the user gave stays; the others keep fitting their values.
+                if (const Dataset* ds = model_->dataset(); ds && model_->fieldOfColumn(logical) >= 0)
+                    userSized_.insert(ds->field(model_->fieldOfColumn(logical)).name.toLower());
             }
         });
     // The model's widths go to the view whenever the columns are rebuilt. A
-    // column with no stored width gets at least the width of its title, so
-    // a fresh workstation shows whole titles; stored widths stay as they are.
+    // column the user has not sized (now or in a stored setting) fits its
+    // title and the values of the first rows, so a fresh workstation shows
+    // whole titles and values; the user's widths stay as they are.
     auto applyWidths = [this] {
         QHeaderView* header = DBGrid1->horizontalHeader();
         const QFontMetrics metrics(header->font());
@@ -480,7 +485,7 @@ QWidget* VisitListArea::build()
         for (int c = 0; c < model_->columnCount(); ++c) {
             int width = model_->columnWidth(c);
             const int field = model_->fieldOfColumn(c);
-            if (ds && field >= 0 && !RecordHasKey(ds->field(field).name, ColumnWidths)) {
+            if (ds && field >= 0 && !userSized_.contains(ds->field(field).name.toLower())) {
                 const QString title = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
                 int fitted = qMax(width, metrics.horizontalAdvance(title) + margin);
                 // The first rows tell how wide the values are; a long list is not read whole for it.
@@ -778,6 +783,8 @@ bool VisitListArea::RestoreGridColumnWidths()
     VisitListModel* model = model_;
     if (!model || !model->dataset() || model->columnCount() <= 1)
         return false;
+    // Restoring is not the user sizing a column.
+    const QScopedValueRollback<bool> restoring(syncingRow_, true);
     for (int c = 0; c < model->columnCount(); ++c) {
         const QString name = model->dataset()->field(model->fieldOfColumn(c)).name;
         bool ok = false;
@@ -797,6 +804,9 @@ void VisitListArea::applyColumnSettings(
     ColumnCaptions = captions;
     HiddenColumns = hidden;
     ColumnWidths = widths;
+    userSized_.clear();
+    for (const QString& key : RecordKeys(widths).split(u'\t', Qt::SkipEmptyParts))
+        userSized_.insert(key.toLower());
 }
 
 void VisitListArea::collectColumnSettings(QString* order, QString* captions, QString* hidden, QString* widths)

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -204,6 +205,7 @@ private:
     VisitListModel* model_ = nullptr;
     VisitListDelegate* delegate_ = nullptr;
     QList<QPointer<QWidget>> watched_;
+    QSet<QString> userSized_; // fields (lower case) whose width the user chose
     QPointer<QPushButton> menuButton_; // the field button the filter menu belongs to
     QPointer<Dataset> boundDataset_;
     int currentGroupId_ = 0;
