@@ -46,9 +46,11 @@
 #include "data/visitlists.h"
 #include "data/visittabs.h"
 #include "desk/desksettings.h"
-#include "desk/filterbar.h"
+#include "data/ui/filterbar.h"
 #include "visitcache.h"
-#include "desk/form1.h"
+#include "desk/ui/form1.h"
+#include "desk/ui/visitlistarea.h"
+#include "../desk/tests/windowparts.h"
 #include "desk/loginstate.h"
 #include "foundation/datetimevalue.h"
 #include "foundation/paths.h"
@@ -89,7 +91,7 @@ Desk& desk()
     s.tabCaptions = DefaultVisitTabCaptions() + QStringLiteral("\tAlla=Alla");
     d.form = std::make_unique<TForm1>();
     TForm1& form = *d.form;
-    form.selectTabByKey(QStringLiteral("Aktiva"));
+    form.listArea()->selectTabByKey(QStringLiteral("Aktiva"));
     form.resize(1280, 800);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {
@@ -97,8 +99,8 @@ Desk& desk()
         return d;
     }
     // The list opens empty, as a search starts from a list already shown.
-    SetFilterField(QStringLiteral("ID"), form.plFilter1, QString());
-    form.cbFilter1->setEditText(QStringLiteral("=none"));
+    form.listArea()->setFilterField(0, QStringLiteral("ID"), QString());
+    part<QComboBox>(&form, "cbFilter1")->setEditText(QStringLiteral("=none"));
     InstallVisitListOpeners();
     DbSource = copy;
     QString why;
@@ -106,11 +108,11 @@ Desk& desk()
         d.error = why.isEmpty() ? ReportMainDbErrors() : why;
         return d;
     }
-    SetFilterField(QStringLiteral("enamn"), form.plFilter1, QString());
+    form.listArea()->setFilterField(0, QStringLiteral("enamn"), QString());
     ListRefreshSuspended = true;
-    form.cbFilter1->setEditText(QString());
+    part<QComboBox>(&form, "cbFilter1")->setEditText(QString());
     ListRefreshSuspended = false;
-    form.miAutoSearch->setChecked(true);
+    part<QAction>(&form, "miAutoSearch")->setChecked(true);
     d.ready = true;
     return d;
 }
@@ -153,7 +155,7 @@ SearchResult typeAndWait(TForm1& form, const QString& burst)
     QObject context;
     // The pause ends when the timer's event arrives, before its handler fetches.
     TimerWatch watch([&] { fired = clock.nsecsElapsed(); });
-    form.tiWaitFilter->installEventFilter(&watch);
+    part<QTimer>(&form, "tiWaitFilter")->installEventFilter(&watch);
     QObject::connect(&list, &Dataset::reset, &context, [&] {
         if (list.isActive() && !wasOpen) {
             ++r.queries;
@@ -169,21 +171,21 @@ SearchResult typeAndWait(TForm1& form, const QString& burst)
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
 
-    form.cbFilter1->setFocus();
+    part<QComboBox>(&form, "cbFilter1")->setFocus();
     ListRefreshSuspended = true; // the previous search's text goes without a search
-    form.cbFilter1->setEditText(QString());
+    part<QComboBox>(&form, "cbFilter1")->setEditText(QString());
     ListRefreshSuspended = false;
     for (const QChar c : burst) {
         if (c.unicode() < 128)
-            QTest::keyClick(form.cbFilter1, char(c.unicode()));
+            QTest::keyClick(part<QComboBox>(&form, "cbFilter1"), char(c.unicode()));
         else
-            QTest::sendKeyEvent(QTest::Click, form.cbFilter1, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, part<QComboBox>(&form, "cbFilter1"), Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
     clock.start(); // the last key is in
     guard.start(120000);
     loop.exec();
     // A second query would come within the pause: give it the chance.
-    QTest::qWait(form.tiWaitFilter->interval() + 100);
+    QTest::qWait(part<QTimer>(&form, "tiWaitFilter")->interval() + 100);
     if (shown < 0 || fired < 0)
         return r;
     r.totalMs = shown / 1e6;
@@ -201,9 +203,9 @@ void search(benchmark::State& state, const QString& tab, const QString& field, c
         return;
     }
     TForm1& form = *d.form;
-    if (form.activeTabKey() != tab)
-        form.tabActArc->setCurrentIndex(TabIndexOf(tab));
-    SetFilterField(field, form.plFilter1, QString());
+    if (form.listArea()->activeTabKey() != tab)
+        part<QTabBar>(&form, "tabActArc")->setCurrentIndex(TabIndexOf(tab));
+    form.listArea()->setFilterField(0, field, QString());
     double total = 0, work = 0;
     int queries = 0, rows = 0, n = 0;
     for (auto _ : state) {
@@ -221,7 +223,7 @@ void search(benchmark::State& state, const QString& tab, const QString& field, c
     }
     state.counters["total_ms"] = total / qMax(1, n);
     state.counters["work_ms"] = work / qMax(1, n);
-    state.counters["pause_ms"] = form.tiWaitFilter->interval();
+    state.counters["pause_ms"] = part<QTimer>(&form, "tiWaitFilter")->interval();
     state.counters["queries"] = queries;
     state.counters["rows"] = rows / qMax(1, n);
 }

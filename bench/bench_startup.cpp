@@ -32,7 +32,7 @@
 #include "data/dbmodule.h"
 #include "desk/desksettings.h"
 #include "visitcache.h"
-#include "desk/form1.h"
+#include "desk/ui/form1.h"
 #include "desk/loginstate.h"
 #include "desk/passwordhash.h"
 #include "desk/rights.h"

@@ -7,7 +7,17 @@ DeskServices* installed = nullptr;
 
 } // namespace
 
+QString NotInThisVersion(const QString& what)
+{
+    return what + QStringLiteral(" finns inte i denna version");
+}
+
 namespace DeskServiceHooks {
+
+bool neutral()
+{
+    return installed == nullptr;
+}
 
 DeskServices& services()
 {

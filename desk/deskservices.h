@@ -6,13 +6,17 @@
 //
 // Each room installs its implementation when it is built; until then the
 // neutral defaults answer as an installation without that equipment would:
-// nothing found, nothing configured, nothing to do. So the desk starts, runs
-// and closes on a fresh data root with none of them present.
+// nothing found, nothing configured. So the desk starts, runs and closes on a
+// fresh data root with none of them present. A default never reports work as
+// done: the jobs a mode runs fail with "... finns inte i denna version".
 //
 // User-interface thread only.
 #include <QString>
 
 class QSqlDatabase;
+
+// The text of a command or job whose room this version does not have.
+QString NotInThisVersion(const QString& what);
 
 class DeskServices {
 public:
@@ -97,8 +101,9 @@ public:
     // True when the sync ran; false with the reason.
     virtual bool RunRcoM5RecipientSync(QString* result)
     {
-        Q_UNUSED(result)
-        return true;
+        if (result)
+            *result = NotInThisVersion(QStringLiteral("Synkroniseringen av mottagare med passagesystemet"));
+        return false;
     }
     virtual void FreeCiscoSession() { }
     virtual void InitWifiModule(const QString& wifiRecord) { Q_UNUSED(wifiRecord) }
@@ -112,15 +117,20 @@ public:
     // Whether the imports are set up, and running them (unattended: no dialog).
     virtual bool VisitImportReady() { return false; }
     virtual bool RecipientUpdateReady() { return false; }
-    virtual bool RunVisitImport(bool unattended)
+    // True when the import ran; false with the reason.
+    virtual bool RunVisitImport(bool unattended, QString* error)
     {
         Q_UNUSED(unattended)
-        return true;
+        if (error)
+            *error = NotInThisVersion(QStringLiteral("Importen av besök"));
+        return false;
     }
-    virtual bool RunRecipientUpdate(bool unattended)
+    virtual bool RunRecipientUpdate(bool unattended, QString* error)
     {
         Q_UNUSED(unattended)
-        return true;
+        if (error)
+            *error = NotInThisVersion(QStringLiteral("Uppdateringen av mottagare"));
+        return false;
     }
 
     // --- Zozuror records ------------------------------------------------------------
@@ -137,4 +147,6 @@ namespace DeskServiceHooks {
 DeskServices& services();
 // Not owned; nullptr restores the neutral default. Returns the previous one.
 DeskServices* install(DeskServices* services);
+// No room has installed its services: the neutral defaults answer.
+bool neutral();
 } // namespace DeskServiceHooks

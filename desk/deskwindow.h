@@ -1,22 +1,20 @@
 #pragma once
-// What the login and rights commands need of the main window: its commands by
-// component name, a few facts about the installation, and the steps of the
-// logout that touch the visit list. The main window implements it; tests use
-// a fake. WidgetDeskWindow finds the commands among a widget's children.
+// What the login and rights commands need of the main window: its commands,
+// a few facts about the installation, and the steps of the logout that touch
+// the visit list. The main window implements it; tests use a fake.
 #include <QPixmap>
 #include <QString>
 
-class QObject;
+#include "desk/commands.h"
 
 class DeskWindow {
 public:
     virtual ~DeskWindow() = default;
 
-    // Commands (menu items, buttons) by their component names; an unknown
-    // name reads as disabled and ignores the writes.
-    virtual bool commandEnabled(const QString& name) const = 0;
-    virtual void setCommandEnabled(const QString& name, bool on) = 0;
-    virtual void setCommandVisible(const QString& name, bool on) = 0;
+    // A command the window does not have reads as disabled and ignores the writes.
+    virtual bool commandEnabled(Command command) const = 0;
+    virtual void setCommandEnabled(Command command, bool on) = 0;
+    virtual void setCommandVisible(Command command, bool on) = 0;
 
     virtual bool areasInUse() const { return false; }
     virtual bool hasAntIdVisit() const { return false; }
@@ -42,20 +40,4 @@ public:
     virtual void updateCommandStates() { }
     virtual void saveSettingsGroup(const QString& group) { Q_UNUSED(group); }
     virtual void closeWindow() { }
-};
-
-// Commands looked up by objectName among the children of root (QAction
-// first, then QWidget).
-class WidgetDeskWindow : public DeskWindow {
-public:
-    explicit WidgetDeskWindow(QObject* root)
-        : root_(root)
-    {
-    }
-    bool commandEnabled(const QString& name) const override;
-    void setCommandEnabled(const QString& name, bool on) override;
-    void setCommandVisible(const QString& name, bool on) override;
-
-private:
-    QObject* root_;
 };

@@ -19,7 +19,7 @@
 #include "data/dbmodule.h"
 #include "desk/deskservices.h"
 #include "desk/desksettings.h"
-#include "desk/logindialogs.h"
+#include "desk/ui/logindialogs.h"
 #include "desk/loginstate.h"
 #include "desk/passwordhash.h"
 #include "desk/rights.h"

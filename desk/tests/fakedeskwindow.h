@@ -8,10 +8,10 @@
 
 class FakeDeskWindow : public DeskWindow {
 public:
-    bool commandEnabled(const QString& name) const override { return enabled.value(name, true); }
-    void setCommandEnabled(const QString& name, bool on) override { enabled[name] = on; }
-    void setCommandVisible(const QString& name, bool on) override { visible[name] = on; }
-    bool isVisible(const QString& name) const { return visible.value(name, true); }
+    bool commandEnabled(Command command) const override { return enabled.value(command, true); }
+    void setCommandEnabled(Command command, bool on) override { enabled[command] = on; }
+    void setCommandVisible(Command command, bool on) override { visible[command] = on; }
+    bool isVisible(Command command) const { return visible.value(command, true); }
 
     bool areasInUse() const override { return areas; }
     bool hasAntIdVisit() const override { return antIdVisit; }
@@ -29,8 +29,8 @@ public:
     void saveSettingsGroup(const QString& group) override { steps << QStringLiteral("save ") + group; }
     void closeWindow() override { steps << QStringLiteral("close"); }
 
-    QHash<QString, bool> enabled;
-    QHash<QString, bool> visible;
+    QHash<Command, bool> enabled;
+    QHash<Command, bool> visible;
     QStringList steps;
     bool areas = false;
     bool antIdVisit = false;

@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "desk/commandstates.h"
+#include "desk/rights.h"
 #include "fakedeskwindow.h"
 
 Q_DECLARE_METATYPE(CommandStateInputs)
@@ -13,6 +14,14 @@ namespace {
 const QStringList kCommands = { "spCheckIn", "spCheckUt", "spNew", "spEdit", "spNewVisit", "Tabortpost1",
     "Tabortmarkerad1", "Aktiverapost1", "Arkiverapost1", "spPrint", "btPreview", "btAktuellt", "Signatur1",
     "Justerasignatur1", "Sparasignatursom1", "btImport", "btAreaApprove", "btClear", "btWiFi", "btEx" };
+
+Command command(const QString& name)
+{
+    const std::optional<Command> found = CommandFromName(name);
+    if (!found)
+        qFatal("no command %s", qPrintable(name));
+    return *found;
+}
 
 const QString kNow = QStringLiteral("2024-05-10 12:00");
 
@@ -35,7 +44,7 @@ QString enabledOf(const FakeDeskWindow& w)
 {
     QStringList on;
     for (const QString& name : kCommands) {
-        if (w.commandEnabled(name))
+        if (w.commandEnabled(command(name)))
             on << name;
     }
     return on.join(QLatin1Char(' '));
@@ -195,18 +204,32 @@ private slots:
         QFETCH(QString, enabled);
         FakeDeskWindow w;
         for (const QString& name : kCommands)
-            w.setCommandEnabled(name, name == u"btEx");
+            w.setCommandEnabled(command(name), name == u"btEx");
         QStringList maskSaw;
         ApplyCommandStates(in, w, [&](DeskWindow& window) {
-            maskSaw << (window.commandEnabled(QStringLiteral("spEdit")) ? "edit on" : "edit off");
+            maskSaw << (window.commandEnabled(Command::spEdit) ? "edit on" : "edit off");
             for (const QString& name : masked)
-                window.setCommandEnabled(name, false);
+                window.setCommandEnabled(command(name), false);
         });
         QCOMPARE(enabledOf(w), enabled);
         QCOMPARE(maskSaw.size(), 1);
         // The printer buttons follow "Skriv ut" whenever it changes.
         const int syncs = int(w.steps.count(QStringLiteral("printers")));
         QCOMPARE(syncs, (in.allTab || in.personBlocked) ? 2 : 1);
+    }
+
+    // The rights file names its commands by component name: each must be one
+    // of the window's commands, or its right would unlock nothing.
+    void catalogueNamesAreCommands()
+    {
+        for (bool areas : { false, true }) {
+            for (const CatalogueEntry& entry : RightsCatalogue(areas)) {
+                for (const QString& name : entry.commands)
+                    QVERIFY2(CommandFromName(name).has_value(), qPrintable(entry.right + QStringLiteral(": ") + name));
+            }
+        }
+        QCOMPARE(CommandName(Command::Tabortpost1), QStringLiteral("Tabortpost1"));
+        QVERIFY(!CommandFromName(QStringLiteral("Tabortpost")).has_value());
     }
 
     void stillValid_data()
@@ -254,8 +277,8 @@ private slots:
         FakeDeskWindow w;
         int masks = 0;
         ApplyDatasetStateCommands(open, browsing, w, [&](DeskWindow&) { ++masks; });
-        QCOMPARE(w.commandEnabled(QStringLiteral("spNew")), newOn);
-        QCOMPARE(w.commandEnabled(QStringLiteral("spCheckUt")), outOn);
+        QCOMPARE(w.commandEnabled(Command::spNew), newOn);
+        QCOMPARE(w.commandEnabled(Command::spCheckUt), outOn);
         QCOMPARE(masks, open ? 1 : 0);
     }
 };

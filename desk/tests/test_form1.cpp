@@ -3,7 +3,11 @@
 // written back; the person status mark.
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTimer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -13,7 +17,12 @@
 #include "data/dbsettings.h"
 #include "dataroot.h"
 #include "desk/entry.h"
-#include "desk/form1.h"
+#include "desk/ui/form1.h"
+#include "desk/ui/logindialogs.h"
+#include "desk/ui/visitlistarea.h"
+#include "desk/visitlistmodel.h"
+#include "data/dataset.h"
+#include "windowparts.h"
 #include "foundation/records.h"
 
 using namespace DeskTest;
@@ -42,14 +51,18 @@ public:
     QStringList calls;
     bool VisitImportReady() override { return true; }
     bool RecipientUpdateReady() override { return updateReady; }
-    bool RunVisitImport(bool unattended) override
+    bool RunVisitImport(bool unattended, QString* error) override
     {
         calls << QStringLiteral("visits %1").arg(unattended);
+        if (!succeed)
+            *error = QStringLiteral("Filen saknas");
         return succeed;
     }
-    bool RunRecipientUpdate(bool unattended) override
+    bool RunRecipientUpdate(bool unattended, QString* error) override
     {
         calls << QStringLiteral("recipients %1").arg(unattended);
+        if (!succeed)
+            *error = QStringLiteral("Filen saknas");
         return succeed;
     }
     bool RunRcoM5RecipientSync(QString* result) override
@@ -60,6 +73,20 @@ public:
         return succeed;
     }
 };
+
+// A mode log's lines without their time stamps, joined by "|".
+QString modeLog(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("(no log)");
+    QStringList lines;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            lines << QString::fromLatin1(line.trimmed()).section(u' ', 2);
+    }
+    return lines.join(u'|');
+}
 
 const QByteArray kGoldenIni
     = QByteArrayLiteral("; A workstation's own settings\r\n"
@@ -142,10 +169,16 @@ private slots:
     void settingsGroupsTouchOnlyTheirKeys();
     void modeRunner_data();
     void modeRunner();
+    void jobsNotBuiltFail_data();
+    void jobsNotBuiltFail();
     void personAlertHint_data();
     void personAlertHint();
     void personStatusCommandStoresAndRemoves();
     void rendersTheMainWindow();
+    void whatANewUserMeets();
+    void logoutHidesRowsAndCommands();
+    void packAsksFirstAndKeepsColumns();
+    void sortColumnRestoredAfterRestart();
 
 private:
     std::unique_ptr<DataRoot> root_;
@@ -166,6 +199,11 @@ void TestForm1::init()
 void TestForm1::cleanup()
 {
     DeskServiceHooks::install(nullptr);
+    // A mode run ends the application's loop; with no loop running that
+    // leaves the quit flag set, and every later dialog would return at once.
+    // A loop of our own clears it again.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
     prompterScope_.reset();
     prompter_.reset();
     root_.reset();
@@ -197,16 +235,16 @@ void TestForm1::startsLogsInAndListsEveryTab()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 
     // Every standard tab lists its visits.
-    QVERIFY(form->tabActArc);
-    QCOMPARE(form->tabActArc->count(), 4);
-    for (int i = 0; i < form->tabActArc->count(); ++i) {
-        form->tabActArc->setCurrentIndex(i);
+    QVERIFY(part<QTabBar>(form.get(), "tabActArc"));
+    QCOMPARE(part<QTabBar>(form.get(), "tabActArc")->count(), 4);
+    for (int i = 0; i < part<QTabBar>(form.get(), "tabActArc")->count(); ++i) {
+        part<QTabBar>(form.get(), "tabActArc")->setCurrentIndex(i);
         QCoreApplication::processEvents();
-        const QString tab = form->activeTabKey();
+        const QString tab = form->listArea()->activeTabKey();
         QVERIFY2(frmDbLite()->Table1.rowCount() > 0, qPrintable(tab));
-        QVERIFY2(form->DBGrid1->model() && form->DBGrid1->model()->rowCount() > 0, qPrintable(tab));
+        QVERIFY2(part<QTableView>(form.get(), "DBGrid1")->model() && part<QTableView>(form.get(), "DBGrid1")->model()->rowCount() > 0, qPrintable(tab));
     }
-    form->selectTabByKey(QStringLiteral("Arkiv"));
+    form->listArea()->selectTabByKey(QStringLiteral("Arkiv"));
     QCOMPARE(frmDbLite()->Table1.text(QStringLiteral("ENAMN")), QStringLiteral("Dahl"));
 
     // The start-up wrote the login event.
@@ -318,12 +356,12 @@ void TestForm1::startupReads()
     auto form = start(QString());
     QVERIFY(form->startupComplete());
     QTEST(DeskSettings().exportButtonEvent, "exportEvent");
-    QTEST(form->command(QStringLiteral("btEx"))->toolTip(), "exportHint");
+    QTEST(form->command(Command::btEx)->toolTip(), "exportHint");
     QTEST(form->pcInfo->isTabVisible(form->pcInfo->indexOf(form->tsImage)), "photoTab");
     QTEST(form->pcInfo->isTabVisible(form->pcInfo->indexOf(form->tsNotes)), "notesTab");
     QTEST(form->pcInfo->isTabVisible(form->pcInfo->indexOf(form->tsAdr)), "addressTab");
-    QTEST(form->tiWaitFilter->interval(), "searchDelay");
-    QTEST(form->btGet->isEnabled(), "fetchEnabled");
+    QTEST(part<QTimer>(form.get(), "tiWaitFilter")->interval(), "searchDelay");
+    QTEST(part<QPushButton>(form.get(), "btGet")->isEnabled(), "fetchEnabled");
 }
 
 void TestForm1::helpFileKeptAsLocalCopy()
@@ -347,15 +385,15 @@ void TestForm1::helpFileKeptAsLocalCopy()
 
     {
         auto form = start(QString());
-        QVERIFY(!form->command(QStringLiteral("Innehll1"))->isVisible());
-        QVERIFY(!form->command(QStringLiteral("miManual"))->isVisible());
-        QVERIFY(!form->command(QStringLiteral("sepHelp"))->isVisible());
+        QVERIFY(!form->command(Command::Innehll1)->isVisible());
+        QVERIFY(!form->command(Command::miManual)->isVisible());
+        QVERIFY(!form->command(Command::sepHelp)->isVisible());
     }
     writeFile(help, "v1", now.addDays(-2));
     {
         auto form = start(QString());
-        QVERIFY(form->command(QStringLiteral("Innehll1"))->isVisible());
-        QVERIFY(form->command(QStringLiteral("sepHelp"))->isVisible());
+        QVERIFY(form->command(Command::Innehll1)->isVisible());
+        QVERIFY(form->command(Command::sepHelp)->isVisible());
         QCOMPARE(readFile(copy), QByteArray("v1"));
     }
     // A local copy newer than the program folder's file stays.
@@ -419,7 +457,7 @@ void TestForm1::settingsWrittenBackByteForByte()
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QCOMPARE(form->width(), 1000);
-    QCOMPARE(form->activeTabKey(), QStringLiteral("Bokade"));
+    QCOMPARE(form->listArea()->activeTabKey(), QStringLiteral("Bokade"));
     QCOMPARE(DeskSettings().editWidth, 640);
     QCOMPARE(DeskSettings().fieldOrder, QStringLiteral("enamn\tfnamn\tforetag"));
 
@@ -482,13 +520,16 @@ void TestForm1::modeRunner_data()
     QTest::newRow("failed visit import")
         << "ImportVisits" << false << false << "visits 1"
         << "ImportVisits.txt"
-        << "ImportVisits|ImportVisits misslyckades" << int(DeskExit::ModeFailed);
+        << "ImportVisits|ImportVisits misslyckades: Filen saknas" << int(DeskExit::ModeFailed);
     QTest::newRow("alt runs the same update") << "ImportRecipientsAlt" << true << true << "recipients 1"
                                               << "ImportRecipients.txt"
                                               << "ImportRecipients" << 0;
-    QTest::newRow("update not set up: nothing") << "ImportRecipients" << false << true << ""
-                                                << "ImportRecipients.txt"
-                                                << "ImportRecipients" << 0;
+    // A disabled update runs nothing, and the mode does not end as if it had.
+    QTest::newRow("update not set up: fails") << "ImportRecipients" << false << true << ""
+                                              << "ImportRecipients.txt"
+                                              << "ImportRecipients|ImportRecipients misslyckades: Uppdateringen av "
+                                                 "mottagare är inte inställd eller behörighet saknas"
+                                              << int(DeskExit::ModeFailed);
     QTest::newRow("failed sync") << "xRcoM5Syncx" << false << false << "sync"
                                  << "RcoM5Sync.txt"
                                  << "RcoM5Sync|RcoM5Sync misslyckades: Tjänsten svarar inte"
@@ -506,6 +547,7 @@ void TestForm1::modeRunner()
     jobs.updateReady = updateReady;
     jobs.succeed = succeed;
     DeskServiceHooks::install(&jobs);
+    const auto restore = qScopeGuard([] { DeskServiceHooks::install(nullptr); });
     QFile(root_->path(logFile)).open(QIODevice::WriteOnly);
     Prompt::setUnattended(true);
     auto form = start(arguments + QStringLiteral("\tUser=batch"));
@@ -516,14 +558,46 @@ void TestForm1::modeRunner()
     QVERIFY(!form->timExecuteParam->isActive());
     QTEST(jobs.calls.join(u','), "call");
     QTEST(form->exitCode(), "exitCode");
-    QFile file(root_->path(logFile));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QStringList lines;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.trimmed().isEmpty())
-            lines << QString::fromLatin1(line.trimmed()).section(u' ', 2); // without the time stamp
-    }
-    QTEST(lines.join(u'|'), "log");
+    QTEST(modeLog(root_->path(logFile)), "log");
+}
+
+// Until the imports and the access-control link are built, their modes fail
+// and say why: the neutral hooks never report work they did not do.
+void TestForm1::jobsNotBuiltFail_data()
+{
+    QTest::addColumn<QString>("arguments");
+    QTest::addColumn<QString>("logFile");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("visit import") << "ImportVisits"
+                                  << "ImportVisits.txt"
+                                  << "ImportVisits|ImportVisits misslyckades: Importen av besök finns inte i denna "
+                                     "version";
+    QTest::newRow("recipient update") << "ImportRecipients"
+                                      << "ImportRecipients.txt"
+                                      << "ImportRecipients|ImportRecipients misslyckades: Uppdateringen av "
+                                         "mottagare finns inte i denna version";
+    QTest::newRow("access-control sync")
+        << "RcoM5Sync"
+        << "RcoM5Sync.txt"
+        << "RcoM5Sync|RcoM5Sync misslyckades: Synkroniseringen av mottagare med passagesystemet finns inte i "
+           "denna version";
+}
+
+void TestForm1::jobsNotBuiltFail()
+{
+    QFETCH(QString, arguments);
+    QFETCH(QString, logFile);
+    QFETCH(QString, log);
+    root_->writeUsers({ { "batch", "", "Nattjobb", "0" } });
+    DeskServiceHooks::install(nullptr);
+    QFile(root_->path(logFile)).open(QIODevice::WriteOnly);
+    Prompt::setUnattended(true);
+    auto form = start(arguments + QStringLiteral("\tUser=batch"));
+    Prompt::setUnattended(false);
+    QVERIFY(form->startupComplete());
+    form->timExecuteParamTimer();
+    QCOMPARE(form->exitCode(), int(DeskExit::ModeFailed));
+    QCOMPARE(modeLog(root_->path(logFile)), log);
 }
 
 void TestForm1::personAlertHint_data()
@@ -551,7 +625,7 @@ void TestForm1::personAlertHint()
     QVERIFY(root_->createDatabaseWithVisits());
     auto form = start(QString());
     QVERIFY(form->startupComplete());
-    form->selectTabByKey(QStringLiteral("Aktiva"));
+    form->listArea()->selectTabByKey(QStringLiteral("Aktiva"));
     const QString person = frmDbLite()->Table1.text(QStringLiteral("id_Person"));
     QVERIFY(!person.isEmpty());
     form->WritePersonAlert(QStringLiteral("777777"), QStringLiteral("Status=3\tUserID=bo\t"));
@@ -575,7 +649,7 @@ void TestForm1::personStatusCommandStoresAndRemoves()
     FakeRecords records;
     DeskServiceHooks::install(&records);
     auto form = start(QString());
-    form->selectTabByKey(QStringLiteral("Aktiva"));
+    form->listArea()->selectTabByKey(QStringLiteral("Aktiva"));
     const QString person = frmDbLite()->Table1.text(QStringLiteral("id_Person"));
 
     records.answer = QStringLiteral("Status=3\tUserID=anna\tUserName=Anna\tDate=2024-05-10 10:00\t");
@@ -599,22 +673,191 @@ void TestForm1::personStatusCommandStoresAndRemoves()
 }
 
 // The picture of the window for people to look at (/tmp/zz-renders, or ZZ_RENDER_DIR).
+// The main window on a fresh data root (first-use account, no stored
+// settings) with three visits, and the login dialog, as pictures to look at;
+// ZZ_RENDER_DIR says where.
 void TestForm1::rendersTheMainWindow()
 {
-    root_->writeUsers({ { "anna", "hemligt", "Anna Andersson", "0" } });
     QVERIFY(root_->createDatabaseWithVisits());
-    root_->writeIni(QByteArrayLiteral("[Utseende]\r\nDESK-04 Width=1280\r\nDESK-04 Height=720\r\n"));
-    auto form = start(QString());
-    QVERIFY(form->startupComplete());
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    form->selectTabByKey(QStringLiteral("Aktiva"));
-    QTest::qWait(200);
     const QString folder = qEnvironmentVariable("ZZ_RENDER_DIR", QStringLiteral("/tmp/zz-renders"));
     QDir().mkpath(folder);
-    const QImage image = form->grab().toImage();
-    QCOMPARE(image.size(), form->size());
-    QVERIFY(image.save(QDir(folder).filePath(QStringLiteral("l1-main.png"))));
+    {
+        auto form = start(QString(), QStringLiteral("SYS"), FirstUsePassword());
+        TdlgLogIn login;
+        login.setLogo(form->logo());
+        login.showPage(TdlgLogIn::Page::Login);
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        QVERIFY(login.grab().toImage().save(QDir(folder).filePath(QStringLiteral("login.png"))));
+        login.close();
+
+        QVERIFY(form->startupComplete());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QVERIFY(form->grab().toImage().save(QDir(folder).filePath(QStringLiteral("main-first-start.png"))));
+        form->resize(1600, 1000);
+        form->listArea()->selectTabByKey(QStringLiteral("Aktiva"));
+        form->listArea()->tabActArcChange();
+        QTest::qWait(200);
+        const QImage image = form->grab().toImage();
+        QCOMPARE(image.size(), form->size());
+        QVERIFY(image.save(QDir(folder).filePath(QStringLiteral("main-1600x1000.png"))));
+        // The archive: no check-in or check-out there.
+        form->listArea()->selectTabByKey(QStringLiteral("Arkiv"));
+        form->listArea()->tabActArcChange();
+        QTest::qWait(200);
+        QVERIFY(!form->commandEnabled(Command::spCheckIn) && !form->commandEnabled(Command::spCheckUt));
+        QVERIFY(form->grab().toImage().save(QDir(folder).filePath(QStringLiteral("main-archive-tab.png"))));
+        form->close();
+    }
+}
+
+// A fresh data root as a new user finds it: the caption names the first-use
+// account, the window takes most of the screen, columns fit their values,
+// and the About box opens.
+void TestForm1::whatANewUserMeets()
+{
+    QString error;
+    QVERIFY2(root_->createDatabaseWithVisits(&error), qPrintable(error));
+    CloseDatabase();
+    auto form = start(QString(), QStringLiteral("SYS"), FirstUsePassword());
+    QVERIFY(form->startupComplete());
+    QCOMPARE(form->windowTitle(), QStringLiteral("Zozuror 7.32 ( SYS )"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(form->width() >= screen.width() * 9 / 10 - 1, qPrintable(QString::number(form->width())));
+    QVERIFY(form->height() >= screen.height() * 9 / 10 - 1);
+
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto* grid = part<QTableView>(form.get(), "DBGrid1");
+    const QFontMetrics metrics(grid->font());
+    // Every value of the first rows is readable in its column, also on the
+    // next tab, whose values are wider than the first one's.
+    for (const QString& tab : { QStringLiteral("Aktiva"), QStringLiteral("Arkiv") }) {
+        form->listArea()->selectTabByKey(tab);
+        form->listArea()->tabActArcChange();
+        QVERIFY(grid->model()->rowCount() > 0);
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            for (int r = 0; r < grid->model()->rowCount(); ++r) {
+                const QString text = grid->model()->index(r, c).data().toString();
+                QVERIFY2(grid->horizontalHeader()->sectionSize(c) >= metrics.horizontalAdvance(text),
+                    qPrintable(QStringLiteral("%1 in column %2 on %3").arg(text).arg(c).arg(tab)));
+            }
+        }
+    }
+    // The row numbers are not cut either.
+    QVERIFY(grid->verticalHeader()->width()
+        >= metrics.horizontalAdvance(QString::number(grid->model()->rowCount())));
+
+    bool aboutShown = false;
+    QTimer::singleShot(0, [&aboutShown] {
+        QWidget* box = QApplication::activeModalWidget();
+        aboutShown = box && box->inherits("TdlgImAbout");
+        if (box)
+            box->close();
+    });
+    form->command(Command::Om1)->trigger();
+    QVERIFY(aboutShown);
+    form->close();
+}
+
+void TestForm1::logoutHidesRowsAndCommands()
+{
+    root_->writeUsers({ { "anna", "hemligt", "Anna Andersson", "0" } });
+    QString error;
+    QVERIFY2(root_->createDatabaseWithVisits(&error), qPrintable(error));
+    auto form = start(QString());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(form->listArea()->rowsShown());
+    QVERIFY(form->commandEnabled(Command::spNew));
+    QVERIFY(form->command(Command::btIO) && !form->command(Command::btIO)->isVisible());
+    form->setCommandEnabled(Command::btIO, false); // as the start-up leaves it without its unit
+
+    // While the login dialog is open nobody is logged in.
+    bool rowsWhileOut = true;
+    bool newWhileOut = true;
+    bool quitWhileOut = false;
+    QTimer::singleShot(0, [&] {
+        rowsWhileOut = form->listArea()->rowsShown();
+        newWhileOut = form->commandEnabled(Command::spNew);
+        quitWhileOut = form->commandEnabled(Command::Avsluta1);
+    });
+    {
+        ScriptedLogin login(QStringLiteral("anna"), QStringLiteral("hemligt"));
+        form->command(Command::Loggaut1)->trigger();
+    }
+    QVERIFY(!rowsWhileOut);
+    QVERIFY(!newWhileOut);
+    QVERIFY(quitWhileOut);
+    // Logged in again: the rows and the commands are back, what was off stays off.
+    QVERIFY(form->listArea()->rowsShown());
+    QVERIFY(form->commandEnabled(Command::spNew));
+    QVERIFY(!form->commandEnabled(Command::btIO));
+    form->close();
+}
+
+void TestForm1::packAsksFirstAndKeepsColumns()
+{
+    root_->writeUsers({ { "anna", "hemligt", "Anna Andersson", "0" } });
+    QString error;
+    QVERIFY2(root_->createDatabaseWithVisits(&error), qPrintable(error));
+    auto form = start(QString());
+    auto* grid = part<QTableView>(form.get(), "DBGrid1");
+    const int columns = grid->model()->columnCount();
+    QStringList captions;
+    for (int c = 0; c < columns; ++c)
+        captions << grid->model()->headerData(c, Qt::Horizontal).toString();
+    QVERIFY(columns > 1);
+
+    prompter_->clear();
+    prompter_->setNextAnswer(IDNO);
+    form->command(Command::Packa1)->trigger();
+    QCOMPARE(prompter_->asked().size(), 1); // asked, and nothing else happened
+
+    prompter_->clear();
+    prompter_->setNextAnswers({ IDYES, IDOK });
+    form->command(Command::Packa1)->trigger();
+    QCOMPARE(prompter_->asked().size(), 2);
+    QVERIFY2(prompter_->asked().last().text.contains(QStringLiteral("packad")),
+        qPrintable(prompter_->asked().last().text));
+    QCOMPARE(grid->model()->columnCount(), columns);
+    for (int c = 0; c < columns; ++c)
+        QCOMPARE(grid->model()->headerData(c, Qt::Horizontal).toString(), captions.at(c));
+    form->close();
+}
+
+void TestForm1::sortColumnRestoredAfterRestart()
+{
+    root_->writeUsers({ { "anna", "hemligt", "Anna Andersson", "0" } });
+    QString error;
+    QVERIFY2(root_->createDatabaseWithVisits(&error), qPrintable(error));
+    const auto columnOf = [](VisitListModel* model, const QString& name) {
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (model->dataset()->field(model->fieldOfColumn(c)).name.compare(name, Qt::CaseInsensitive) == 0)
+                return c;
+        }
+        return -1;
+    };
+    {
+        auto form = start(QString());
+        form->show();
+        VisitListModel* model = form->listArea()->visitListModel();
+        const int column = columnOf(model, QStringLiteral("ENAMN"));
+        QVERIFY(column >= 0);
+        form->listArea()->DBGrid1TitleClick(column);
+        form->close();
+    }
+    CloseDatabase();
+    auto form = start(QString());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    VisitListModel* model = form->listArea()->visitListModel();
+    QCOMPARE(frmDbLite()->Table1.sort().toUpper(), QStringLiteral("ENAMN"));
+    QHeaderView* header = part<QTableView>(form.get(), "DBGrid1")->horizontalHeader();
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), columnOf(model, QStringLiteral("ENAMN")));
+    form->close();
 }
 
 QTEST_MAIN(TestForm1)

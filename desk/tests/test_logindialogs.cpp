@@ -9,10 +9,11 @@
 #include <QtTest>
 
 #include "desk/accounts.h"
-#include "desk/deskcommands.h"
+#include "desk/commandrights.h"
+#include "desk/ui/deskcommands.h"
 #include "desk/inputmessage.h"
-#include "desk/logindialogs.h"
-#include "desk/passworddialogs.h"
+#include "desk/ui/logindialogs.h"
+#include "desk/ui/passworddialogs.h"
 #include "deskfixture.h"
 #include "fakedeskwindow.h"
 #include "foundation/codec.h"
@@ -654,7 +655,7 @@ void TestLoginDialogs::logoutCommand()
     QCOMPARE(CurrentLogin().userName, user);
     if (user == u"vakt") {
         QCOMPARE(Rights().userDbRulesSql, QStringLiteral("[STATUS] = ?"));
-        QVERIFY(!window.commandEnabled(QStringLiteral("spNew"))); // type 2 has no default rights
+        QVERIFY(!window.commandEnabled(Command::spNew)); // type 2 has no default rights
     }
 }
 

@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "data/visitlists.h"
-#include "desk/deskcommands.h"
+#include "desk/commandrights.h"
 #include "desk/loginstate.h"
 #include "desk/rights.h"
 #include "deskfixture.h"
@@ -416,12 +416,12 @@ void TestRights::applyRights()
     CurrentLogin().typeIndex = type;
     ApplyRights(window);
     for (const QString& name : enabled)
-        QVERIFY2(window.commandEnabled(name), qPrintable(name));
+        QVERIFY2(window.commandEnabled(CommandFromName(name).value()), qPrintable(name));
     for (const QString& name : disabled)
-        QVERIFY2(!window.commandEnabled(name), qPrintable(name));
-    QCOMPARE(window.isVisible(QStringLiteral("miPersonStatus")), personStatusVisible);
-    QCOMPARE(window.isVisible(QStringLiteral("miPersonAlertMainSep")), personStatusVisible);
-    QVERIFY(window.isVisible(QStringLiteral("Importeraavancerat1")));
+        QVERIFY2(!window.commandEnabled(CommandFromName(name).value()), qPrintable(name));
+    QCOMPARE(window.isVisible(Command::miPersonStatus), personStatusVisible);
+    QCOMPARE(window.isVisible(Command::miPersonAlertMainSep), personStatusVisible);
+    QVERIFY(window.isVisible(Command::Importeraavancerat1));
     QCOMPARE(window.steps, QStringList({ "reports", "printers" }));
 }
 
@@ -430,15 +430,15 @@ void TestRights::rowCommandsStayDisabled()
     FakeDeskWindow window;
     CurrentLogin().typeIndex = 0;
     ApplyRights(window);
-    window.setCommandEnabled(QStringLiteral("spEdit"), false);
-    window.setCommandEnabled(QStringLiteral("Tabortpost1"), false);
+    window.setCommandEnabled(Command::spEdit, false);
+    window.setCommandEnabled(Command::Tabortpost1, false);
     ApplyRightsToCommands(window);
-    QVERIFY(!window.commandEnabled(QStringLiteral("spEdit")));
-    QVERIFY(!window.commandEnabled(QStringLiteral("ndra1")));
-    QVERIFY(!window.commandEnabled(QStringLiteral("Tabort1")));
-    QVERIFY(!window.commandEnabled(QStringLiteral("abortbeskara1")));
-    QVERIFY(window.commandEnabled(QStringLiteral("spNew")));
-    QVERIFY(window.commandEnabled(QStringLiteral("Ny1")));
+    QVERIFY(!window.commandEnabled(Command::spEdit));
+    QVERIFY(!window.commandEnabled(Command::ndra1));
+    QVERIFY(!window.commandEnabled(Command::Tabort1));
+    QVERIFY(!window.commandEnabled(Command::abortbeskara1));
+    QVERIFY(window.commandEnabled(Command::spNew));
+    QVERIFY(window.commandEnabled(Command::Ny1));
 }
 
 QTEST_GUILESS_MAIN(TestRights)

@@ -9,9 +9,10 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "desk/deskcommands.h"
+#include "desk/commandrights.h"
+#include "desk/ui/deskcommands.h"
 #include "desk/rights.h"
-#include "desk/rightsdialogs.h"
+#include "desk/ui/rightsdialogs.h"
 #include "desk/ruletexts.h"
 #include "deskfixture.h"
 #include "fakedeskwindow.h"

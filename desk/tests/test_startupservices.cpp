@@ -17,7 +17,7 @@
 #include "data/visitstatus.h"
 #include "dataroot.h"
 #include "desk/entry.h"
-#include "desk/form1.h"
+#include "desk/ui/form1.h"
 #include "foundation/datetimevalue.h"
 #include "foundation/net/http.h"
 #include "foundation/ui/progresswindow.h"

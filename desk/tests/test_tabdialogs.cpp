@@ -12,7 +12,7 @@
 
 #include "data/visittabs.h"
 #include "desk/listicons.h"
-#include "desk/tabdialogs.h"
+#include "desk/ui/tabdialogs.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 

@@ -23,11 +23,13 @@
 #include "data/visitlists.h"
 #include "data/visittabs.h"
 #include "desk/desksettings.h"
-#include "desk/filterbar.h"
-#include "desk/form1.h"
+#include "data/ui/filterbar.h"
+#include "desk/ui/form1.h"
+#include "desk/ui/visitlistarea.h"
+#include "windowparts.h"
 #include "desk/listservices.h"
 #include "desk/loginstate.h"
-#include "desk/tabdialogs.h"
+#include "desk/ui/tabdialogs.h"
 #include "desk/visitlistmodel.h"
 #include "deskfixture.h"
 #include "foundation/localesettings.h"
@@ -73,7 +75,7 @@ const QStringList kFixture = {
 // The rows the grid shows, by visitor number, in their order.
 QString listedIds(TForm1& form)
 {
-    const VisitListModel* model = form.visitListModel();
+    const VisitListModel* model = form.listArea()->visitListModel();
     const int column = model->columnOfKind(VisitColumn::Id);
     QStringList ids;
     for (int r = 0; r < model->rowCount(); ++r)
@@ -119,10 +121,10 @@ void selectTab(TForm1& form, const QString& key)
 {
     const int index = TabIndexOf(key);
     QCOMPARE(TabKeyAt(index).toLower(), key.toLower());
-    if (form.tabActArc->currentIndex() == index)
-        form.tabActArcChange();
+    if (part<QTabBar>(&form, "tabActArc")->currentIndex() == index)
+        form.listArea()->tabActArcChange();
     else
-        form.tabActArc->setCurrentIndex(index);
+        part<QTabBar>(&form, "tabActArc")->setCurrentIndex(index);
 }
 
 class FakeRecipients : public ListAreaServices {
@@ -177,7 +179,7 @@ class TestVisitList : public QObject {
         s.tabCaptions = DefaultVisitTabCaptions() + QStringLiteral("\tEgen1=B-namn\tAlla=Alla");
         s.tabConditions = QStringLiteral("Egen1=Enamn:=:B*");
         desk.form = std::make_unique<TForm1>();
-        desk.form->selectTabByKey(QStringLiteral("Aktiva"));
+        desk.form->listArea()->selectTabByKey(QStringLiteral("Aktiva"));
         desk.form->resize(1000, 600);
         desk.form->show();
         QApplication::setActiveWindow(desk.form.get());
@@ -198,10 +200,10 @@ class TestVisitList : public QObject {
             *why = ReportMainDbErrors();
             return false;
         }
-        SetFilterField(QStringLiteral("enamn"), desk.form->plFilter1, QString());
-        SetFilterField(QStringLiteral("fnamn"), desk.form->plFilter2, QString());
-        SetFilterField(QStringLiteral("foretag"), desk.form->plFilter3, QString());
-        desk.form->btGetClick();
+        desk.form->listArea()->setFilterField(0, QStringLiteral("enamn"), QString());
+        desk.form->listArea()->setFilterField(1, QStringLiteral("fnamn"), QString());
+        desk.form->listArea()->setFilterField(2, QStringLiteral("foretag"), QString());
+        desk.form->listArea()->btGetClick();
         return true;
     }
 
@@ -279,12 +281,12 @@ private slots:
         QFETCH(QString, ids);
         OPEN_DESK(desk);
         selectTab(form, tab);
-        QCOMPARE(form.activeTabKey(), tab);
+        QCOMPARE(form.listArea()->activeTabKey(), tab);
         QCOMPARE(sortedIds(form), ids);
         // The archive menus follow the tab.
         const bool archive = tab == u"Arkiv";
-        QCOMPARE(form.command(QStringLiteral("miActivate"))->isVisible(), archive);
-        QCOMPARE(form.command(QStringLiteral("miArchive"))->isVisible(), !archive);
+        QCOMPARE(form.command(Command::miActivate)->isVisible(), archive);
+        QCOMPARE(form.command(Command::miArchive)->isVisible(), !archive);
     }
 
     void tabCounts_data()
@@ -295,12 +297,12 @@ private slots:
     {
         OPEN_DESK(desk);
         ShowTabCounts = true;
-        form.btGetClick();
-        QCOMPARE(form.tabActArc->tabText(TabIndexOf(QStringLiteral("Dagens"))), QStringLiteral("Dagens (2)"));
-        QCOMPARE(form.tabActArc->tabText(TabIndexOf(QStringLiteral("Egen1"))), QStringLiteral("B-namn (1)"));
+        form.listArea()->btGetClick();
+        QCOMPARE(part<QTabBar>(&form, "tabActArc")->tabText(TabIndexOf(QStringLiteral("Dagens"))), QStringLiteral("Dagens (2)"));
+        QCOMPARE(part<QTabBar>(&form, "tabActArc")->tabText(TabIndexOf(QStringLiteral("Egen1"))), QStringLiteral("B-namn (1)"));
         ShowTabCounts = false;
-        form.btGetClick();
-        QCOMPARE(form.tabActArc->tabText(TabIndexOf(QStringLiteral("Dagens"))), QStringLiteral("Dagens"));
+        form.listArea()->btGetClick();
+        QCOMPARE(part<QTabBar>(&form, "tabActArc")->tabText(TabIndexOf(QStringLiteral("Dagens"))), QStringLiteral("Dagens"));
     }
 
     // "Sök direkt" on: a burst of keys runs the list query once, after the
@@ -312,15 +314,15 @@ private slots:
     void searchWhileTyping()
     {
         OPEN_DESK(desk);
-        form.miAutoSearch->setChecked(true);
-        QVERIFY(!form.btGet->isEnabled());
-        QCOMPARE(form.tiWaitFilter->interval(), 500);
+        part<QAction>(&form, "miAutoSearch")->setChecked(true);
+        QVERIFY(!part<QPushButton>(&form, "btGet")->isEnabled());
+        QCOMPARE(part<QTimer>(&form, "tiWaitFilter")->interval(), 500);
         ListQueryCounter counter;
-        form.cbFilter1->setFocus();
-        QTest::keyClicks(form.cbFilter1, QStringLiteral("and"));
+        part<QComboBox>(&form, "cbFilter1")->setFocus();
+        QTest::keyClicks(part<QComboBox>(&form, "cbFilter1"), QStringLiteral("and"));
         QCOMPARE(listQueries(counter), 0);
-        QVERIFY(form.tiWaitFilter->isActive());
-        QVERIFY(form.btClear->isEnabled());
+        QVERIFY(part<QTimer>(&form, "tiWaitFilter")->isActive());
+        QVERIFY(part<QPushButton>(&form, "btClear")->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(listQueries(counter), 1, 5000);
         QCOMPARE(sortedIds(form), QStringLiteral("000001"));
         // Nothing else follows the burst.
@@ -328,9 +330,9 @@ private slots:
         QCOMPARE(listQueries(counter), 1);
 
         // A second burst: one more query.
-        QTest::keyClick(form.cbFilter1, Qt::Key_Backspace);
-        QTest::keyClick(form.cbFilter1, Qt::Key_Backspace);
-        QTest::keyClick(form.cbFilter1, Qt::Key_Backspace);
+        QTest::keyClick(part<QComboBox>(&form, "cbFilter1"), Qt::Key_Backspace);
+        QTest::keyClick(part<QComboBox>(&form, "cbFilter1"), Qt::Key_Backspace);
+        QTest::keyClick(part<QComboBox>(&form, "cbFilter1"), Qt::Key_Backspace);
         QTRY_COMPARE_WITH_TIMEOUT(listQueries(counter), 2, 5000);
         QCOMPARE(sortedIds(form), QStringLiteral("000001,000002,000003,000004,000005"));
     }
@@ -343,21 +345,21 @@ private slots:
     void searchOnEnter()
     {
         OPEN_DESK(desk);
-        form.miAutoSearch->setChecked(false);
-        QVERIFY(form.btGet->isEnabled());
+        part<QAction>(&form, "miAutoSearch")->setChecked(false);
+        QVERIFY(part<QPushButton>(&form, "btGet")->isEnabled());
         ListQueryCounter counter;
-        QTest::keyClicks(form.cbFilter1, QStringLiteral("be"));
-        QVERIFY(!form.tiWaitFilter->isActive());
-        QVERIFY(form.btClear->isEnabled());
+        QTest::keyClicks(part<QComboBox>(&form, "cbFilter1"), QStringLiteral("be"));
+        QVERIFY(!part<QTimer>(&form, "tiWaitFilter")->isActive());
+        QVERIFY(part<QPushButton>(&form, "btClear")->isEnabled());
         QTest::qWait(700);
         QCOMPARE(listQueries(counter), 0);
-        QTest::keyClick(form.cbFilter1, Qt::Key_Return);
+        QTest::keyClick(part<QComboBox>(&form, "cbFilter1"), Qt::Key_Return);
         QCOMPARE(listQueries(counter), 1);
         QCOMPARE(sortedIds(form), QStringLiteral("000002"));
         // The visitor number box fetches on Enter too, padded to six digits.
-        form.cbFilter1->setEditText(QString());
-        QTest::keyClicks(form.edID, QStringLiteral("4"));
-        QTest::keyClick(form.edID, Qt::Key_Enter);
+        part<QComboBox>(&form, "cbFilter1")->setEditText(QString());
+        QTest::keyClicks(part<QLineEdit>(&form, "edID"), QStringLiteral("4"));
+        QTest::keyClick(part<QLineEdit>(&form, "edID"), Qt::Key_Enter);
         QCOMPARE(sortedIds(form), QStringLiteral("000004"));
     }
 
@@ -392,9 +394,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, ids);
         OPEN_DESK(desk);
-        QComboBox* boxes[] = { form.cbFilter1, form.cbFilter2, form.cbFilter3 };
+        QComboBox* boxes[] = { part<QComboBox>(&form, "cbFilter1"), part<QComboBox>(&form, "cbFilter2"), part<QComboBox>(&form, "cbFilter3") };
         boxes[box]->setEditText(typed);
-        form.btGetClick();
+        form.listArea()->btGetClick();
         QVERIFY2(prompter_.asked().isEmpty(), "no error box");
         QCOMPARE(sortedIds(form), ids);
     }
@@ -408,48 +410,48 @@ private slots:
     void filterFields()
     {
         OPEN_DESK(desk);
-        form.BuildFilterMenu();
+        form.listArea()->BuildFilterMenu();
         // "Alla fält": every word must begin some listed field.
-        form.plFilter1xClick(form.plFilter1);
-        form.pmFilter->hide();
-        form.miAllFieldsClick(form.miAllFields);
-        QCOMPARE(form.cbFilter1->toolTip(), QString());
-        QCOMPARE(form.plFilter1->text(), QStringLiteral("Alla fält"));
-        form.cbFilter1->setEditText(QStringLiteral("acme bo"));
-        form.btGetClick();
+        form.listArea()->plFilter1xClick(0);
+        part<QMenu>(&form, "pmFilter")->hide();
+        form.listArea()->miAllFieldsClick(part<QAction>(&form, "miAllFields"));
+        QCOMPARE(part<QComboBox>(&form, "cbFilter1")->toolTip(), QString());
+        QCOMPARE(part<QPushButton>(&form, "plFilter1")->text(), QStringLiteral("Alla fält"));
+        part<QComboBox>(&form, "cbFilter1")->setEditText(QStringLiteral("acme bo"));
+        form.listArea()->btGetClick();
         QCOMPARE(sortedIds(form), QStringLiteral("000002"));
-        form.cbFilter1->setEditText(QString());
+        part<QComboBox>(&form, "cbFilter1")->setEditText(QString());
 
         // A recipient field lists the visits of the recipients that match.
         QAction* recipientLastName = nullptr;
-        for (QAction* item : form.miRecipients->actions()) {
+        for (QAction* item : part<QMenu>(&form, "miRecipients")->actions()) {
             if (item->data().toString().compare(QLatin1String("mottag.enamn"), Qt::CaseInsensitive) == 0)
                 recipientLastName = item;
         }
         QVERIFY(recipientLastName);
-        form.plFilter1xClick(form.plFilter2);
-        form.pmFilter->hide();
-        form.miAllFieldsClick(recipientLastName);
-        QCOMPARE(form.cbFilter2->toolTip().toLower(), QStringLiteral("mottag.enamn"));
-        form.cbFilter2->setEditText(QStringLiteral("vik"));
-        form.btGetClick();
+        form.listArea()->plFilter1xClick(1);
+        part<QMenu>(&form, "pmFilter")->hide();
+        form.listArea()->miAllFieldsClick(recipientLastName);
+        QCOMPARE(part<QComboBox>(&form, "cbFilter2")->toolTip().toLower(), QStringLiteral("mottag.enamn"));
+        part<QComboBox>(&form, "cbFilter2")->setEditText(QStringLiteral("vik"));
+        form.listArea()->btGetClick();
         QCOMPARE(sortedIds(form), QStringLiteral("000001,000002"));
-        form.cbFilter2->setEditText(QStringLiteral("östl"));
-        form.btGetClick();
+        part<QComboBox>(&form, "cbFilter2")->setEditText(QStringLiteral("östl"));
+        form.listArea()->btGetClick();
         QCOMPARE(sortedIds(form), QStringLiteral("000005"));
-        form.cbFilter2->setEditText(QString());
+        part<QComboBox>(&form, "cbFilter2")->setEditText(QString());
 
         // A period box opens the period picker instead of a list, and fetches.
         QAction* bookedPeriod = nullptr;
-        for (QAction* item : form.miPeriod->actions()) {
+        for (QAction* item : part<QMenu>(&form, "miPeriod")->actions()) {
             if (item->data().toString().compare(QLatin1String("Period:GILTFROM"), Qt::CaseInsensitive) == 0)
                 bookedPeriod = item;
         }
         QVERIFY(bookedPeriod);
-        form.plFilter1xClick(form.plFilter3);
-        form.pmFilter->hide();
-        form.miAllFieldsClick(bookedPeriod);
-        QVERIFY(form.plFilter3->text().startsWith(QStringLiteral("Period - ")));
+        form.listArea()->plFilter1xClick(2);
+        part<QMenu>(&form, "pmFilter")->hide();
+        form.listArea()->miAllFieldsClick(bookedPeriod);
+        QVERIFY(part<QPushButton>(&form, "plFilter3")->text().startsWith(QStringLiteral("Period - ")));
         int picks = 0;
         SetFilterPeriodPicker([&picks](QString& from, QString& to) {
             ++picks;
@@ -458,11 +460,11 @@ private slots:
             return true;
         });
         ListQueryCounter counter;
-        form.cbFilter3->showPopup();
+        part<QComboBox>(&form, "cbFilter3")->showPopup();
         SetFilterPeriodPicker(nullptr);
         QCOMPARE(picks, 1);
-        QCOMPARE(form.cbFilter3->count(), 1);
-        QCOMPARE(form.cbFilter3->currentText(), QStringLiteral("2024-05-10 - 2024-05-10"));
+        QCOMPARE(part<QComboBox>(&form, "cbFilter3")->count(), 1);
+        QCOMPARE(part<QComboBox>(&form, "cbFilter3")->currentText(), QStringLiteral("2024-05-10 - 2024-05-10"));
         QCOMPARE(listQueries(counter), 1);
         QCOMPARE(sortedIds(form), QStringLiteral("000001"));
     }
@@ -476,19 +478,19 @@ private slots:
     void valueList()
     {
         OPEN_DESK(desk);
-        form.cbFilter3->setEditText(QStringLiteral("acme"));
-        QVERIFY(form.cbFilter1DropDown(form.cbFilter1));
+        part<QComboBox>(&form, "cbFilter3")->setEditText(QStringLiteral("acme"));
+        QVERIFY(form.listArea()->cbFilter1DropDown(0));
         QStringList items;
-        for (int i = 0; i < form.cbFilter1->count(); ++i)
-            items << form.cbFilter1->itemText(i);
+        for (int i = 0; i < part<QComboBox>(&form, "cbFilter1")->count(); ++i)
+            items << part<QComboBox>(&form, "cbFilter1")->itemText(i);
         QCOMPARE(items, (QStringList { "", "Andersson", "Berg" }));
         // Filling the list leaves the typed text and starts no search.
-        QCOMPARE(form.cbFilter1->currentText(), QString());
-        QVERIFY(!form.tiWaitFilter->isActive());
+        QCOMPARE(part<QComboBox>(&form, "cbFilter1")->currentText(), QString());
+        QVERIFY(!part<QTimer>(&form, "tiWaitFilter")->isActive());
         // Choosing a value fetches.
         ListQueryCounter counter;
-        form.cbFilter1->setCurrentIndex(2);
-        emit form.cbFilter1->activated(2);
+        part<QComboBox>(&form, "cbFilter1")->setCurrentIndex(2);
+        emit part<QComboBox>(&form, "cbFilter1")->activated(2);
         QCOMPARE(listQueries(counter), 1);
         QCOMPARE(sortedIds(form), QStringLiteral("000002"));
     }
@@ -502,24 +504,24 @@ private slots:
     void clearFilters()
     {
         OPEN_DESK(desk);
-        form.cbFilter3->setEditText(QStringLiteral("acme"));
-        form.btGetClick();
+        part<QComboBox>(&form, "cbFilter3")->setEditText(QStringLiteral("acme"));
+        form.listArea()->btGetClick();
         QCOMPARE(sortedIds(form), QStringLiteral("000001,000002"));
         QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000002"), frmDbLite()->Table1));
-        form.edAdvMot->setToolTip(QStringLiteral("000501"));
-        form.miAutoSearch->setChecked(true);
-        QTest::keyClicks(form.cbFilter1, QStringLiteral("b")); // a search waiting
+        part<QLineEdit>(&form, "edAdvMot")->setToolTip(QStringLiteral("000501"));
+        part<QAction>(&form, "miAutoSearch")->setChecked(true);
+        QTest::keyClicks(part<QComboBox>(&form, "cbFilter1"), QStringLiteral("b")); // a search waiting
         ListQueryCounter counter;
-        form.btClearClick();
+        form.listArea()->btClearClick();
         QCOMPARE(listQueries(counter), 1);
-        QCOMPARE(form.cbFilter1->currentText(), QString());
-        QCOMPARE(form.cbFilter3->currentText(), QString());
-        QCOMPARE(form.edAdvMot->toolTip(), QString());
-        QCOMPARE(form.cbFilter3->toolTip(), QStringLiteral("foretag"));
-        QCOMPARE(form.activeTabKey(), QStringLiteral("Aktiva"));
+        QCOMPARE(part<QComboBox>(&form, "cbFilter1")->currentText(), QString());
+        QCOMPARE(part<QComboBox>(&form, "cbFilter3")->currentText(), QString());
+        QCOMPARE(part<QLineEdit>(&form, "edAdvMot")->toolTip(), QString());
+        QCOMPARE(part<QComboBox>(&form, "cbFilter3")->toolTip(), QStringLiteral("foretag"));
+        QCOMPARE(form.listArea()->activeTabKey(), QStringLiteral("Aktiva"));
         QCOMPARE(sortedIds(form), QStringLiteral("000001,000002,000003,000004,000005"));
         QCOMPARE(frmDbLite()->Table1.text(QStringLiteral("ID")), QStringLiteral("000002"));
-        QVERIFY(!form.btClear->isEnabled());
+        QVERIFY(!part<QPushButton>(&form, "btClear")->isEnabled());
         QTest::qWait(700);
         QCOMPARE(listQueries(counter), 1);
     }
@@ -536,19 +538,19 @@ private slots:
         FakeRecipients recipients;
         ListAreaServices* previous = ListAreaHooks::install(&recipients);
         recipients.chosen = QStringLiteral("000502");
-        form.edAdvMot->setFocus();
-        QTest::keyClick(form.edAdvMot, Qt::Key_Return);
+        part<QLineEdit>(&form, "edAdvMot")->setFocus();
+        QTest::keyClick(part<QLineEdit>(&form, "edAdvMot"), Qt::Key_Return);
         QCOMPARE(recipients.registerOpened, 1);
-        QCOMPARE(form.edAdvMot->toolTip(), QStringLiteral("000502"));
-        QCOMPARE(form.edAdvMot->text(), QStringLiteral("Olle Östlund"));
+        QCOMPARE(part<QLineEdit>(&form, "edAdvMot")->toolTip(), QStringLiteral("000502"));
+        QCOMPARE(part<QLineEdit>(&form, "edAdvMot")->text(), QStringLiteral("Olle Östlund"));
         QCOMPARE(sortedIds(form), QStringLiteral("000005"));
         ListQueryCounter counter;
-        form.edAdvMot->clear();
+        part<QLineEdit>(&form, "edAdvMot")->clear();
         QCOMPARE(listQueries(counter), 1);
-        QCOMPARE(form.edAdvMot->toolTip(), QString());
+        QCOMPARE(part<QLineEdit>(&form, "edAdvMot")->toolTip(), QString());
         QCOMPARE(sortedIds(form), QStringLiteral("000001,000002,000003,000004,000005"));
         // Typing waits for a pause, then asks the picker.
-        QTest::keyClicks(form.edAdvMot, QStringLiteral("vi"));
+        QTest::keyClicks(part<QLineEdit>(&form, "edAdvMot"), QStringLiteral("vi"));
         QTRY_COMPARE_WITH_TIMEOUT(recipients.searches, QStringList { "vi" }, 3000);
         ListAreaHooks::install(previous);
     }
@@ -562,20 +564,20 @@ private slots:
     {
         OPEN_DESK(desk);
         QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000003"), frmDbLite()->Table1));
-        VisitListModel* model = form.visitListModel();
+        VisitListModel* model = form.listArea()->visitListModel();
         const int column = model->columnOfKind(VisitColumn::Enamn);
         QVERIFY(column >= 0);
-        form.DBGrid1TitleClick(column);
-        QCOMPARE(form.DBGrid1->toolTip().toUpper(), QStringLiteral("ENAMN"));
+        form.listArea()->DBGrid1TitleClick(column);
+        QCOMPARE(part<QTableView>(&form, "DBGrid1")->toolTip().toUpper(), QStringLiteral("ENAMN"));
         QCOMPARE(listedIds(form), QStringLiteral("000001,000002,000003,000004,000005"));
         QCOMPARE(
             model->headerData(column, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
         QVERIFY(!model->headerData(0, Qt::Horizontal, Qt::ForegroundRole).isValid());
         QCOMPARE(frmDbLite()->Table1.text(QStringLiteral("ID")), QStringLiteral("000003"));
         // The grid shows the dataset's current row as its own.
-        QCOMPARE(form.DBGrid1->currentIndex().row(), frmDbLite()->Table1.currentRow());
+        QCOMPARE(part<QTableView>(&form, "DBGrid1")->currentIndex().row(), frmDbLite()->Table1.currentRow());
         // The fetch keeps it too.
-        form.btGetClick();
+        form.listArea()->btGetClick();
         QCOMPARE(frmDbLite()->Table1.text(QStringLiteral("ID")), QStringLiteral("000003"));
     }
 
@@ -588,7 +590,7 @@ private slots:
     {
         OPEN_DESK(desk);
         Dataset& visits = frmDbLite()->Table1;
-        auto on = [&form](const char* name) { return form.commandEnabled(QString::fromLatin1(name)); };
+        auto on = [&form](const char* name) { return form.commandEnabled(CommandFromName(QString::fromLatin1(name)).value()); };
         QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000002"), visits));
         QVERIFY(on("spCheckUt"));
         QVERIFY(!on("spCheckIn"));
@@ -610,16 +612,16 @@ private slots:
         QVERIFY(on("spNewVisit"));
         // An empty list: only new registration.
         selectTab(form, QStringLiteral("EjKlara"));
-        form.cbFilter1->setEditText(QStringLiteral("zzz"));
-        form.btGetClick();
-        QCOMPARE(form.visitListModel()->rowCount(), 0);
+        part<QComboBox>(&form, "cbFilter1")->setEditText(QStringLiteral("zzz"));
+        form.listArea()->btGetClick();
+        QCOMPARE(form.listArea()->visitListModel()->rowCount(), 0);
         QVERIFY(on("spNew"));
         for (const char* name : { "spCheckIn", "spCheckUt", "spEdit", "spNewVisit", "spPrint", "Tabortpost1",
                  "Arkiverapost1", "Aktiverapost1" })
             QVERIFY2(!on(name), name);
         // No rights: the mask takes the visit commands away.
         CurrentLogin().typeIndex = -1;
-        form.cbFilter1->setEditText(QString());
+        part<QComboBox>(&form, "cbFilter1")->setEditText(QString());
         selectTab(form, QStringLiteral("Aktiva"));
         QVERIFY(!on("spNew"));
         QVERIFY(!on("spEdit"));
@@ -636,27 +638,27 @@ private slots:
         FakeRecipients recipients;
         ListAreaServices* previous = ListAreaHooks::install(&recipients);
         ListQueryCounter counter;
-        QVERIFY(form.FormKeyDown(Qt::Key_F5, Qt::NoModifier));
+        QVERIFY(form.listArea()->FormKeyDown(Qt::Key_F5, Qt::NoModifier));
         QCOMPARE(listQueries(counter), 1);
-        QVERIFY(form.FormKeyDown(Qt::Key_M, Qt::AltModifier));
+        QVERIFY(form.listArea()->FormKeyDown(Qt::Key_M, Qt::AltModifier));
         QCOMPARE(recipients.registerOpened, 1);
-        QVERIFY(!form.FormKeyDown(Qt::Key_M, Qt::NoModifier));
+        QVERIFY(!form.listArea()->FormKeyDown(Qt::Key_M, Qt::NoModifier));
 
-        QAction* remove = form.command(QStringLiteral("Tabortpost1"));
+        QAction* remove = form.command(Command::Tabortpost1);
         QVERIFY(remove);
         QSignalSpy removed(remove, &QAction::triggered);
         QVERIFY(remove->isEnabled());
-        QTest::keyClick(form.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(part<QTableView>(&form, "DBGrid1"), Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(removed.count(), 1);
         remove->setEnabled(false);
-        QTest::keyClick(form.DBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(part<QTableView>(&form, "DBGrid1"), Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(removed.count(), 1);
 
         const int archive = TabIndexOf(QStringLiteral("Arkiv"));
-        const QPoint onArchive = form.tabActArc->tabRect(archive).center();
-        form.tabActArcDragDrop(onArchive);
-        QCOMPARE(form.tabActArc->currentIndex(), archive);
-        QCOMPARE(form.activeTabKey(), QStringLiteral("Arkiv"));
+        const QPoint onArchive = part<QTabBar>(&form, "tabActArc")->tabRect(archive).center();
+        form.listArea()->tabActArcDragDrop(onArchive);
+        QCOMPARE(part<QTabBar>(&form, "tabActArc")->currentIndex(), archive);
+        QCOMPARE(form.listArea()->activeTabKey(), QStringLiteral("Arkiv"));
         QCOMPARE(listQueries(counter), 1);
         QCOMPARE(sortedIds(form), QStringLiteral("000001,000002,000003,000004,000005"));
         ListAreaHooks::install(previous);
@@ -670,27 +672,27 @@ private slots:
     void columns()
     {
         OPEN_DESK(desk);
-        VisitListModel* model = form.visitListModel();
+        VisitListModel* model = form.listArea()->visitListModel();
         const int enamn = model->columnOfKind(VisitColumn::Enamn);
         const int fnamn = model->columnOfKind(VisitColumn::Fnamn);
         QVERIFY(enamn >= 0 && fnamn > enamn);
-        form.DBGrid1->horizontalHeader()->resizeSection(enamn, 123);
+        part<QTableView>(&form, "DBGrid1")->horizontalHeader()->resizeSection(enamn, 123);
         QString order, captions, hidden, widths;
-        form.collectColumnSettings(&order, &captions, &hidden, &widths);
+        form.listArea()->collectColumnSettings(&order, &captions, &hidden, &widths);
         QCOMPARE(GetRecordValue(QStringLiteral("ENAMN"), widths), QStringLiteral("123"));
         // A moved column moves its field, and the stored order follows.
-        form.DBGrid1->horizontalHeader()->moveSection(fnamn, enamn);
+        part<QTableView>(&form, "DBGrid1")->horizontalHeader()->moveSection(fnamn, enamn);
         QTRY_COMPARE(model->columnOfKind(VisitColumn::Fnamn), enamn);
         QCOMPARE(model->columnOfKind(VisitColumn::Enamn), enamn + 1);
-        form.collectColumnSettings(&order, &captions, &hidden, &widths);
+        form.listArea()->collectColumnSettings(&order, &captions, &hidden, &widths);
         QVERIFY2(
             order.toUpper().indexOf(QLatin1String("FNAMN")) < order.toUpper().indexOf(QLatin1String("ENAMN")),
             qPrintable(order));
-        QCOMPARE(form.DBGrid1->horizontalHeader()->sectionSize(enamn + 1), 123);
+        QCOMPARE(part<QTableView>(&form, "DBGrid1")->horizontalHeader()->sectionSize(enamn + 1), 123);
         // The next fetch keeps both.
-        form.btGetClick();
+        form.listArea()->btGetClick();
         QCOMPARE(model->columnOfKind(VisitColumn::Fnamn), enamn);
-        QCOMPARE(form.DBGrid1->horizontalHeader()->sectionSize(model->columnOfKind(VisitColumn::Enamn)), 123);
+        QCOMPARE(part<QTableView>(&form, "DBGrid1")->horizontalHeader()->sectionSize(model->columnOfKind(VisitColumn::Enamn)), 123);
     }
 
     // Without stored widths the titles fit; the filter bar never piles its
@@ -703,9 +705,9 @@ private slots:
     {
         OPEN_DESK(desk);
         ColumnWidths.clear();
-        form.btGetClick();
-        VisitListModel* model = form.visitListModel();
-        QHeaderView* header = form.DBGrid1->horizontalHeader();
+        form.listArea()->btGetClick();
+        VisitListModel* model = form.listArea()->visitListModel();
+        QHeaderView* header = part<QTableView>(&form, "DBGrid1")->horizontalHeader();
         const QFontMetrics metrics(header->font());
         QVERIFY(model->columnCount() > 1);
         for (int c = 0; c < model->columnCount(); ++c) {
@@ -717,8 +719,8 @@ private slots:
         for (const int width : { 1200, 800, 560 }) {
             form.resize(width, 600);
             QApplication::processEvents();
-            const QList<QWidget*> parts = { form.paFilter, form.findChild<QWidget*>(QStringLiteral("edID")),
-                form.edAdvMot, form.btPickMottag, form.btClear, form.btGet };
+            const QList<QWidget*> parts = { part<QWidget>(&form, "paFilter"), form.findChild<QWidget*>(QStringLiteral("edID")),
+                part<QLineEdit>(&form, "edAdvMot"), part<QPushButton>(&form, "btPickMottag"), part<QPushButton>(&form, "btClear"), part<QPushButton>(&form, "btGet") };
             QList<QRect> rects;
             for (QWidget* w : parts)
                 rects.append(QRect(w->mapTo(&form, QPoint(0, 0)), w->size()));
@@ -748,15 +750,15 @@ private slots:
         TForm1 form; // installs the window's own services first
         ListAreaServices* previous = ListAreaHooks::install(&fields);
         VisibleFieldFlags = QStringLiteral("111");
-        form.Visadataflt1Click(); // cancelled
+        form.listArea()->Visadataflt1Click(); // cancelled
         QCOMPARE(VisibleFieldFlags, QStringLiteral("111"));
         QCOMPARE(fields.technical, QStringLiteral("id_person\tpFilter\tid_group\tidx\tant\tAreaID"));
         fields.answer = QStringLiteral("101");
-        form.Visadataflt1Click();
+        form.listArea()->Visadataflt1Click();
         QCOMPARE(VisibleFieldFlags, QStringLiteral("101"));
         RecipientCaptions.clear();
         fields.answer = QStringLiteral("011") + QChar(0xFF) + QStringLiteral("Namn\tFörnamn\t\tTel\t\t");
-        form.Visadataflt1Click();
+        form.listArea()->Visadataflt1Click();
         QCOMPARE(VisibleFieldFlags, QStringLiteral("011"));
         QCOMPARE(GetRecordValue(QStringLiteral("Enamn"), RecipientCaptions), QStringLiteral("Namn"));
         QCOMPARE(GetRecordValue(QStringLiteral("Telefon"), RecipientCaptions), QStringLiteral("Tel"));
@@ -770,26 +772,31 @@ private slots:
     {
         TForm1 form;
         form.show();
-        form.ppFlikarMouseEnter();
-        QVERIFY(form.imFlikarHi->isVisibleTo(&form));
-        QVERIFY(!form.imFlikar->isVisibleTo(&form));
-        form.ppFlikarMouseLeave();
-        QVERIFY(!form.imFlikarHi->isVisibleTo(&form));
-        QVERIFY(form.imFlikar->isVisibleTo(&form));
+        QLabel* link = part<QLabel>(&form, "laFlikarOuter");
+        QLabel* plain = part<QLabel>(&form, "imFlikar");
+        QLabel* lit = part<QLabel>(&form, "imFlikarHi");
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(link, &enter);
+        QVERIFY(lit->isVisibleTo(&form));
+        QVERIFY(!plain->isVisibleTo(&form));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(link, &leave);
+        QVERIFY(!lit->isVisibleTo(&form));
+        QVERIFY(plain->isVisibleTo(&form));
         // It sits just after the last tab ...
         SetVisitTabsFromStored({});
-        BuildVisitTabs(form.tabActArc);
-        form.tabActArcResize();
-        const QRect last = form.tabActArc->tabRect(form.tabActArc->count() - 1);
-        QCOMPARE(form.Panel3->x(), form.tabActArc->x() + last.right() + 2);
+        BuildVisitTabs(part<QTabBar>(&form, "tabActArc"));
+        form.listArea()->tabActArcResize();
+        const QRect last = part<QTabBar>(&form, "tabActArc")->tabRect(part<QTabBar>(&form, "tabActArc")->count() - 1);
+        QCOMPARE(part<QWidget>(&form, "Panel3")->x(), part<QTabBar>(&form, "tabActArc")->x() + last.right() + 2);
         // ... and stays in sight when the tabs need more room than there is.
         SetVisitTabs({ kTabs, DefaultVisitTabCaptions() + QStringLiteral("\tEgen1=Ett mycket långt namn\tAlla=Alla"),
                        QString(), QString() });
-        BuildVisitTabs(form.tabActArc);
+        BuildVisitTabs(part<QTabBar>(&form, "tabActArc"));
         form.resize(700, 500);
-        form.tabActArcResize();
-        QVERIFY(form.Panel3->geometry().right() <= form.Panel3->parentWidget()->width());
-        QVERIFY(form.tabActArc->geometry().right() < form.Panel3->x());
+        form.listArea()->tabActArcResize();
+        QVERIFY(part<QWidget>(&form, "Panel3")->geometry().right() <= part<QWidget>(&form, "Panel3")->parentWidget()->width());
+        QVERIFY(part<QTabBar>(&form, "tabActArc")->geometry().right() < part<QWidget>(&form, "Panel3")->x());
     }
 };
 

@@ -12,7 +12,7 @@
 
 #include "data/dataset.h"
 #include "desk/listicons.h"
-#include "desk/visitlistdelegate.h"
+#include "desk/ui/visitlistdelegate.h"
 #include "desk/visitlistmodel.h"
 
 namespace {

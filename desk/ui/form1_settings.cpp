@@ -1,6 +1,7 @@
 // The main window's settings: the reads of the start-up and TForm1::SaveSettings.
-#include "form1.h"
-#include "form1_private.h"
+#include "desk/ui/form1.h"
+#include "desk/ui/visitlistarea.h"
+#include "desk/ui/form1_private.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -48,11 +49,6 @@ void setSplitterSize(QSplitter* splitter, int index, int size, int total)
     splitter->setSizes(sizes);
 }
 
-QString text(QWidget* widget)
-{
-    return widget ? widget->toolTip() : QString();
-}
-
 } // namespace
 
 // --- reading ----------------------------------------------------------------------
@@ -77,13 +73,15 @@ void TForm1::readStartupSettings()
     s.tabConditions = ReadKeyList(TabConditions);
     s.tabIconColours = ReadKeyList(TabIconColours);
     s.activeTab = ReadKey(ActiveTab);
-    selectTabByKey(s.activeTab);
+    listArea_->selectTabByKey(s.activeTab);
 
-    // The window, centred on the screen unless a position is stored.
-    s.width = ReadKeyInt(Width);
-    s.height = ReadKeyInt(Height);
+    // The window, centred on the screen unless a position is stored. A first
+    // start (no size stored) takes most of the screen, not the built-in size.
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const bool sizeStored = ReadKeyInt(Width, 0) > 0 && ReadKeyInt(Height, 0) > 0;
+    s.width = sizeStored ? ReadKeyInt(Width) : qMax(ReadKeyInt(Width), area.width() * 9 / 10);
+    s.height = sizeStored ? ReadKeyInt(Height) : qMax(ReadKeyInt(Height), area.height() * 9 / 10);
     s.defaultTop = (area.height() - s.height) / 2;
     s.defaultLeft = (area.width() - s.width) / 2;
     s.top = ReadKeyInt(Top, s.defaultTop);
@@ -200,12 +198,6 @@ void TForm1::readFilterSettings()
     s.filter1 = ReadKey(Filter1);
     s.filter2 = ReadKey(Filter2);
     s.filter3 = ReadKey(Filter3);
-    if (cbFilter1)
-        cbFilter1->setToolTip(s.filter1);
-    if (cbFilter2)
-        cbFilter2->setToolTip(s.filter2);
-    if (cbFilter3)
-        cbFilter3->setToolTip(s.filter3);
     s.recipientFilter1 = ReadKey(RecipientFilter1);
     s.recipientFilter2 = ReadKey(RecipientFilter2);
     s.recipientFilter3 = ReadKey(RecipientFilter3);
@@ -227,20 +219,19 @@ void TForm1::readFilterSettings()
     s.exportButtonEvent = event >= 1 && event <= 5 ? event : 3;
     static const char16_t* const kExportHints[]
         = { u"Ny person", u"Nytt kort", u"Ändring", u"Ta bort kort", u"Ta bort person" };
-    if (QAction* button = command(QStringLiteral("btEx")))
+    if (QAction* button = command(Command::btEx))
         button->setToolTip(QString::fromUtf16(kExportHints[s.exportButtonEvent - 1]));
 
     // The search while typing.
     s.searchPauseMs = ReadKeyMilliseconds(SearchPause);
-    if (tiWaitFilter)
-        tiWaitFilter->setInterval(s.searchPauseMs);
     s.autoSearch = ReadKeyBool(AutoSearch);
-    if (miAutoSearch) {
-        miAutoSearch->setCheckable(true);
-        miAutoSearch->setChecked(s.autoSearch);
-    }
-    if (btGet)
-        btGet->setEnabled(!s.autoSearch);
+    VisitListArea::FilterSettings filters;
+    filters.fields[0] = s.filter1;
+    filters.fields[1] = s.filter2;
+    filters.fields[2] = s.filter3;
+    filters.searchPauseMs = s.searchPauseMs;
+    filters.autoSearch = s.autoSearch;
+    listArea_->applyFilterSettings(filters);
     s.recipientFormat = ReadKey(RecipientTemplate);
     ::RecipientFormat = s.recipientFormat;
 }
@@ -261,7 +252,7 @@ void TForm1::readColumnSettings()
     s.columnCaptions = ReadKeyList(ColumnCaptions);
     s.columnsHidden = ReadKeyList(ColumnsHidden);
     s.columnWidths = ReadKeyList(ColumnWidths);
-    applyColumnSettings(s.columnOrder, s.columnCaptions, s.columnsHidden, s.columnWidths);
+    listArea_->applyColumnSettings(s.columnOrder, s.columnCaptions, s.columnsHidden, s.columnWidths);
     s.recipientSort = ReadKey(RecipientSort);
     s.sortField = ReadKey(SortField);
 }
@@ -373,7 +364,7 @@ void TForm1::writeCloseGroup()
     using namespace DeskKeys;
     DeskSettingsValues& s = DeskSettings();
 
-    s.activeTab = activeTabKey();
+    s.activeTab = listArea_->activeTabKey();
     WriteKey(ActiveTab, s.activeTab);
     s.width = width();
     s.height = height();
@@ -413,30 +404,26 @@ void TForm1::writeCloseGroup()
 
     WriteKey(StandardErrand, s.standardErrand);
     WriteKeyList(RecipientWidths, s.recipientWidths);
-    if (miAutoSearch)
-        s.autoSearch = miAutoSearch->isChecked();
+    const VisitListArea::FilterSettings filters = listArea_->filterSettings();
+    s.autoSearch = filters.autoSearch;
     WriteKeyBool(AutoSearch, s.autoSearch);
     WriteKey(RecipientSort, s.recipientSort);
-    if (cbFilter1)
-        s.filter1 = text(cbFilter1);
-    if (cbFilter2)
-        s.filter2 = text(cbFilter2);
-    if (cbFilter3)
-        s.filter3 = text(cbFilter3);
+    s.filter1 = filters.fields[0];
+    s.filter2 = filters.fields[1];
+    s.filter3 = filters.fields[2];
     WriteKey(Filter1, s.filter1);
     WriteKey(Filter2, s.filter2);
     WriteKey(Filter3, s.filter3);
     WriteKey(RecipientFilter1, s.recipientFilter1);
     WriteKey(RecipientFilter2, s.recipientFilter2);
     WriteKey(RecipientFilter3, s.recipientFilter3);
-    if (DBGrid1)
-        s.sortField = DBGrid1->toolTip();
+    s.sortField = listArea_->sortField();
     WriteKey(SortField, s.sortField);
     WriteKeyPath(LastStatistics, s.lastStatistics);
     WriteKeyInt(ExportButtonEvent, s.exportButtonEvent);
 
     // The column order and widths are part of the window.
-    collectColumnSettings(&s.columnOrder, &s.columnCaptions, &s.columnsHidden, &s.columnWidths);
+    listArea_->collectColumnSettings(&s.columnOrder, &s.columnCaptions, &s.columnsHidden, &s.columnWidths);
     WriteKeyList(ColumnOrder, s.columnOrder);
     WriteKeyList(ColumnWidths, s.columnWidths);
 }
@@ -518,7 +505,7 @@ void TForm1::writeGroup(const QString& group)
         WriteKey(StatisticsPrinter, s.statisticsPrinter);
         WriteKey(StatisticsLayout, s.statisticsLayout);
     } else if (group == u"Kolumner") {
-        collectColumnSettings(&s.columnOrder, &s.columnCaptions, &s.columnsHidden, &s.columnWidths);
+        listArea_->collectColumnSettings(&s.columnOrder, &s.columnCaptions, &s.columnsHidden, &s.columnWidths);
         WriteKeyList(ColumnOrder, s.columnOrder);
         WriteKeyList(ColumnCaptions, s.columnCaptions);
         WriteKeyList(ColumnsHidden, s.columnsHidden);

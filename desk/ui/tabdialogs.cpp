@@ -1,4 +1,4 @@
-#include "desk/tabdialogs.h"
+#include "desk/ui/tabdialogs.h"
 
 #include <QAction>
 #include <QColorDialog>

@@ -1,4 +1,4 @@
-#include "desk/filterbarlayout.h"
+#include "desk/ui/filterbarlayout.h"
 
 #include <QWidget>
 

@@ -1,7 +1,6 @@
 #pragma once
-// The main window's login and rights commands: applying the rights to its
-// commands, the database rules of the logged-in user, and the commands
-// "Användare...", "Logga ut", "Byt lösenord..." and "Behörighet...".
+// The rights applied to the main window's commands and the database rules of
+// the logged-in user; headless, so the rules are tested on a fake window.
 #include <QString>
 
 class DeskWindow;
@@ -21,8 +20,3 @@ void ApplyRightsToCommands(DeskWindow& window);
 // The logged-in user's database rules and variables; with refresh, the visit
 // list is fetched again when the condition changed.
 void ApplyUserDbRules(DeskWindow& window, bool refresh);
-
-void Anvndare1Click(DeskWindow& window);
-void Loggaut1Click(DeskWindow& window);
-void miChangePasswordClick(DeskWindow& window);
-void Behrighet1Click(DeskWindow& window);

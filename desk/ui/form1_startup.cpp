@@ -1,6 +1,7 @@
 // The main window's start-up, shutdown and the unattended mode runner.
-#include "form1.h"
-#include "form1_private.h"
+#include "desk/ui/form1.h"
+#include "desk/ui/visitlistarea.h"
+#include "desk/ui/form1_private.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,15 +33,17 @@
 #include "data/upkeep.h"
 #include "data/visitlists.h"
 #include "data/visitlog.h"
-#include "desk/deskcommands.h"
+#include "desk/commandrights.h"
+#include "desk/ui/deskcommands.h"
 #include "desk/deskservices.h"
 #include "desk/desksettings.h"
+#include "desk/directoryaccounts.h"
 #include "desk/entry.h"
-#include "desk/filterbar.h"
-#include "desk/logindialogs.h"
+#include "data/ui/filterbar.h"
+#include "desk/ui/logindialogs.h"
 #include "desk/loginstate.h"
 #include "desk/rights.h"
-#include "desk/startstatus.h"
+#include "desk/ui/startstatus.h"
 #include "desk/userlist.h"
 #include "foundation/inifile.h"
 #include "foundation/keyfile.h"
@@ -149,9 +152,42 @@ void TForm1::FormCreate()
     if (!argumentTextSet_)
         argumentText_ = CommandLineParams(false);
     d->unattended = Prompt::unattended();
-    DeskServices& services = DeskServiceHooks::services();
 
-    // 1.
+    beginStartup();
+    makeProgramPicture();
+    showDataPage();
+    if (!programFolderReachable() || !openKeyAndSettingsFiles())
+        return;
+    // A failed login has asked the program to end; the start-up still runs on
+    // to its end, so the window closes cleanly (logout event, settings) like
+    // any other, and an unattended mode logs why it did nothing.
+    logIn();
+    applyDbRulesAndCaption();
+    showStartStatusWindow();
+    findManualAndHelp();
+    readWorkstationSettings();
+    if (!openDatabase())
+        return;
+    readListSettings();
+    readImageLanguageSettings();
+    readWifiAndReminderSettings();
+    CloseSettings();
+    readDatabaseFeatures();
+    startPluginsAndRights();
+    showInfoPagesAndIdleRefresh();
+
+    ShowPersonAlert();
+    startupComplete_ = true;
+    stage(QStringLiteral("FormCreate End"));
+
+    selectMode();
+    if (selectedMode() == 0)
+        endInteractively();
+}
+
+// The debug stages, the attachment folder and milliseconds in the log.
+void TForm1::beginStartup()
+{
     debug_ = DebugRequested(argumentText_);
     stage(QStringLiteral("FormCreate Start"));
     d->alertSystem = true;
@@ -160,31 +196,43 @@ void TForm1::FormCreate()
     d->canSkipAlert = false;
     d->attachmentRoot = AppFolder() + QStringLiteral("Attachments/");
     SetLogMilliseconds(true);
+}
 
-    // 2.
+// The picture the status window and the login dialog show.
+void TForm1::makeProgramPicture()
+{
     logo_ = makeLogo();
     stage(QStringLiteral("FormCreate 1"));
+}
 
-    // 3. The grid's wheel handling and the "Data" page belong to the list area.
-    if (nbDataImport)
-        nbDataImport->setCurrentIndex(0);
+// The list area shows its grid page.
+void TForm1::showDataPage()
+{
+    listArea_->showDataPage();
     stage(QStringLiteral("FormCreate 2"));
+}
 
-    // 4.
+// False (and the program ends) when the program folder cannot be reached.
+bool TForm1::programFolderReachable()
+{
     if (!DataHooks::maintenance().programFileReachable()) {
         d->halted = true;
         requestTerminate(DeskExit::FolderUnreachable);
-        return;
+        return false;
     }
+    return true;
+}
 
-    // 5. The installation's key file and ini file; a fresh data root gets both.
+// The installation's key file and ini file; a fresh data root gets both. False when the start-up failed.
+bool TForm1::openKeyAndSettingsFiles()
+{
     {
         KeyFile keys;
         QString error;
         if (!keys.load(KeyFile::defaultPath(), KeyFile::standardNames(), &error)) {
             fail(keys.damaged() ? error : QStringLiteral("Kunde inte läsa nyckelfilen: ") + error,
                 DeskExit::SetupFailed);
-            return;
+            return false;
         }
         SetSettingsKeys(keys);
     }
@@ -194,9 +242,15 @@ void TForm1::FormCreate()
             ini.close();
     }
     OpenSettings();
-    setCommandEnabled(QStringLiteral("Loggaut1"), true);
+    // The account picker of the user dialogs asks the directory when [Katalog] names a server.
+    InstallDirectoryAccounts();
+    setCommandEnabled(Command::Loggaut1, true);
+    return true;
+}
 
-    // 6. Login; a new installation starts with the first-use account.
+// The login; a new installation starts with the first-use account.
+void TForm1::logIn()
+{
     const QString userName = UserNameArgument(argumentText_);
     stage(QStringLiteral("FormCreate 2"));
     if (!QFileInfo::exists(UserListFileName())) {
@@ -219,32 +273,39 @@ void TForm1::FormCreate()
         requestTerminate(DeskExit::LoginFailed);
     }
     stage(QStringLiteral("FormCreate 3"));
+}
 
-    // 7.
+// The user's database rules, the start window's version and the caption.
+void TForm1::applyDbRulesAndCaption()
+{
     ApplyUserDbRules(*this, false);
 
-    // 8.
     SetStartStatusVersion(QStringLiteral("Version ") + QString::fromLatin1(kVersionText));
     setWindowCaption();
     stage(QStringLiteral("FormCreate 4"));
+}
 
-    // 9.
+void TForm1::showStartStatusWindow()
+{
     ShowStartStatus(Prompt::applicationTitle(), QStringLiteral("Öppnar..."), QString(), logo_);
+}
 
-    // 10. The manual.
+// The manual and the help file, each shown in the help menu when present.
+void TForm1::findManualAndHelp()
+{
     const QString baseName = AppFolder() + ExeBaseName();
     const QString manual = ResolvePath(baseName + QStringLiteral(".pdf"));
     const bool hasManual = QFileInfo(manual).isFile();
     d->manualPath = hasManual ? manual : QString();
-    if (QAction* item = command(QStringLiteral("miManual")))
+    if (QAction* item = command(Command::miManual))
         item->setStatusTip(d->manualPath);
-    setCommandVisible(QStringLiteral("miManual"), hasManual);
+    setCommandVisible(Command::miManual, hasManual);
     stage(QStringLiteral("FormCreate 5"));
 
-    // 11. The help file, kept as a local copy.
+    // The help file, kept as a local copy.
     const QString help = ResolvePath(baseName + QStringLiteral(".chm"));
     const bool hasHelp = QFileInfo(help).isFile();
-    setCommandVisible(QStringLiteral("Innehll1"), hasHelp);
+    setCommandVisible(Command::Innehll1, hasHelp);
     if (hasHelp) {
         const QString localFolder = LocalAppDataFolder();
         const QString local = localFolder.isEmpty() ? QString() : localFolder + QFileInfo(help).fileName();
@@ -258,9 +319,13 @@ void TForm1::FormCreate()
             d->helpFile = QFileInfo::exists(local) ? local : QString();
         }
     }
-    setCommandVisible(QStringLiteral("sepHelp"), hasHelp || hasManual);
+    setCommandVisible(Command::sepHelp, hasHelp || hasManual);
+}
 
-    // 12.
+// The settings of the window, readers, printing, filters, columns and the database login.
+void TForm1::readWorkstationSettings()
+{
+    DeskServices& services = DeskServiceHooks::services();
     stage(QStringLiteral("FormCreate 6"));
     pcInfo->setCurrentWidget(tsInfo);
 
@@ -285,11 +350,14 @@ void TForm1::FormCreate()
         s.databasePassword = DecryptSetting(ReadKey(DatabasePassword));
     }
     stage(QStringLiteral("FormCreate 12"));
-    setCommandEnabled(QStringLiteral("miUpdateMottag"), services.RecipientUpdateReady());
-    setCommandEnabled(QStringLiteral("miImportVisits"), services.VisitImportReady());
+    setCommandEnabled(Command::miUpdateMottag, services.RecipientUpdateReady());
+    setCommandEnabled(Command::miImportVisits, services.VisitImportReady());
     stage(QStringLiteral("FormCreate 13"));
+}
 
-    // 20. The database.
+// The database. False when the start-up stopped.
+bool TForm1::openDatabase()
+{
     {
         SetStartStatusText(QStringLiteral("Öppnar databaser"));
         const DeskSettingsValues& s = DeskSettings();
@@ -300,7 +368,7 @@ void TForm1::FormCreate()
         QString connectionError;
         const bool opened = OpenDatabase(&connectionError);
         if (d->halted)
-            return; // the user chose to end at the data module's question
+            return false; // the user chose to end at the data module's question
         // A connection that cannot be made ends the program. An open that failed
         // without that lets an interactive desk go on; an unattended mode has
         // nothing to work on then, and fails.
@@ -309,7 +377,7 @@ void TForm1::FormCreate()
             if (errors.isEmpty())
                 errors = connectionError;
             fail(QStringLiteral("Kunde inte öppna databasen: ") + errors, DeskExit::DatabaseFailed);
-            return;
+            return false;
         }
         SetStartStatusText(QStringLiteral("Öppnar databaser"));
         if (frmDbLite() && frmDbLite()->isConnected()) {
@@ -326,17 +394,18 @@ void TForm1::FormCreate()
         }
         FillRuleFieldDefinitions(d->visitFieldCaptions);
     }
+    return true;
+}
 
-    // 21.
+// The login event, the filter menu, the sort column and the recipient captions.
+void TForm1::readListSettings()
+{
     writeLogEvent(kLogLogin);
-    BuildFilterMenu();
-    labelFilterButtons();
+    listArea_->BuildFilterMenu();
+    listArea_->labelFilterButtons();
 
-    // 22.
     SetStartStatusText(QStringLiteral("Läser inställningar"));
-    if (DBGrid1)
-        DBGrid1->setToolTip(DeskSettings().sortField);
-    MarkSortColumn();
+    listArea_->setSortField(DeskSettings().sortField);
     {
         using namespace DeskKeys;
         QString captions;
@@ -354,8 +423,11 @@ void TForm1::FormCreate()
         HiddenRecipientFields = DeskSettings().recipientHidden;
     }
     stage(QStringLiteral("FormCreate 14"));
+}
 
-    // 23.
+// The image folder, the general settings and the language.
+void TForm1::readImageLanguageSettings()
+{
     readImageSettings();
     // Imports and the visit field values find the photos there.
     if (const QString photos = DeskSettings().imageFolder; !photos.isEmpty())
@@ -364,7 +436,7 @@ void TForm1::FormCreate()
         SetVisitImageFolder(QString());
     readGeneralSettings();
 
-    // 24. The language.
+    // The language.
     {
         const QString language = DeskSettings().language;
         if (!language.isEmpty()) {
@@ -379,8 +451,12 @@ void TForm1::FormCreate()
         TranslateCaptions();
     }
     stage(QStringLiteral("FormCreate 15"));
+}
 
-    // 25. Guest Wi-Fi, automatic check-in and reminders; the ini file is closed.
+// Guest Wi-Fi, automatic check-in and reminders.
+void TForm1::readWifiAndReminderSettings()
+{
+    DeskServices& services = DeskServiceHooks::services();
     {
         using namespace DeskKeys;
         DeskSettingsValues& s = DeskSettings();
@@ -398,22 +474,27 @@ void TForm1::FormCreate()
         s.wifiArubaNoNeed = ReadKeyBool(WiFiArubaNoNeed);
         s.wifiArubaFree = ReadKeyBool(WiFiArubaFree);
         s.wifiDeleteUser2 = ReadKeyBool(WiFiDeleteUser2);
-        if (QAction* item = command(QStringLiteral("miWiFi")))
+        if (QAction* item = command(Command::miWiFi))
             item->setChecked(true);
         services.InitWifiModule(wifi);
         // Without a controller configured there is nothing for the button to do.
         const bool wifiConfigured = !wifi.trimmed().isEmpty();
-        setCommandVisible(QStringLiteral("btWiFi"), wifiConfigured);
-        setCommandVisible(QStringLiteral("sepWiFi"), wifiConfigured);
-        if (QAction* button = command(QStringLiteral("btWiFi")))
+        setCommandVisible(Command::btWiFi, wifiConfigured);
+        setCommandVisible(Command::sepWiFi, wifiConfigured);
+        if (QAction* button = command(Command::btWiFi))
             button->setText(GetRecordValueDef(QStringLiteral("ButtonText"), wifi, QStringLiteral("WiFi")));
         s.autoCheckinMin = ReadKeyInt(AutoCheckinMin);
         s.autoReminderMin = ReadKeyInt(AutoReminderMin);
     }
     CloseSettings();
+}
 
+// What the database holds: alarm mail values, areas, the automatic jobs; and the debug tools.
+void TForm1::readDatabaseFeatures()
+{
+    DeskServices& services = DeskServiceHooks::services();
     const bool dbOpen = frmDbLite() && frmDbLite()->isConnected();
-    // 26. Alarm mail values kept in the database.
+    // Alarm mail values kept in the database.
     if (dbOpen) {
         QString alarm;
         for (const char* name : { "AlarmMail.Layout", "AlarmMail.Subject", "AlarmMail.Body",
@@ -436,44 +517,47 @@ void TForm1::FormCreate()
         services.SetAlarmMailSettings(alarm);
     }
 
-    // 27. Areas.
+    // Areas.
     d->areaSettings = dbOpen
         ? SemicolonsToTabs(ReadSystemValueDef(QStringLiteral("Area"), QString()).toString())
         : QString();
     d->areasInUse = services.AreaTablesExist();
     if (d->areasInUse && !services.GetAreaList().isEmpty()) {
-        setCommandVisible(QStringLiteral("btAreaApprove"), true);
-        setCommandVisible(QStringLiteral("sepAreaApprove"), true);
+        setCommandVisible(Command::btAreaApprove, true);
+        setCommandVisible(Command::sepAreaApprove, true);
     }
 
-    // 28.
-    setCommandVisible(QStringLiteral("miAlertSettings"), true);
-    setCommandVisible(QStringLiteral("Epostinstllningar1"), false);
-    for (const char* name :
-        { "miAutoSepJobs", "miAutoCheckoutSettings", "miAutoArchiveSettings", "miAnonymizeArchive" })
-        setCommandVisible(QString::fromLatin1(name), true);
+    // The alert settings replace the older mail settings; the automatic jobs have menus.
+    setCommandVisible(Command::miAlertSettings, true);
+    setCommandVisible(Command::Epostinstllningar1, false);
+    for (Command command : { Command::miAutoSepJobs, Command::miAutoCheckoutSettings,
+             Command::miAutoArchiveSettings, Command::miAnonymizeArchive })
+        setCommandVisible(command, true);
 
-    // 29. Debug tools.
+    // Debug tools.
     d->debugTools = QFileInfo(ResolvePath(AppFolder() + QStringLiteral("Brennika.txt"))).isFile()
         || DeskSettings().debugTools == u"1";
-    setCommandVisible(QStringLiteral("SpeedButton1"), d->debugTools);
-    setCommandVisible(QStringLiteral("SpeedButton2"), d->debugTools);
+    setCommandVisible(Command::SpeedButton1, d->debugTools);
+    setCommandVisible(Command::SpeedButton2, d->debugTools);
 
-    // 30. The automatic jobs' values; from now on check-outs and archivings run the jobs after their work.
+    // The automatic jobs' values; from now on check-outs and archivings run the jobs after their work.
     if (dbOpen)
         LoadAutoJobSettings();
     InstallAutomaticChanges();
-    if (QAction* item = command(QStringLiteral("miAnonymizeArchive")))
+    if (QAction* item = command(Command::miAnonymizeArchive))
         item->setChecked(AutoJobs().anonymizeArchive);
     stage(QStringLiteral("FormCreate 16"));
+}
 
-    // 31.
+// The plug-ins, the timers of external files, the rights and the command states, imports and export.
+void TForm1::startPluginsAndRights()
+{
+    DeskServices& services = DeskServiceHooks::services();
     pcInfo->setTabVisible(pcInfo->indexOf(tsImage), true);
     if (auto* status = findChild<QComboBox*>(QStringLiteral("cbStatus")); status && status->count() > 0)
         status->setCurrentIndex(0);
     CloseStartStatus();
 
-    // 32.-34.
     StartPlugins();
     if (DeskSettings().externalSeconds > 0) {
         timExternalFiles->setInterval(DeskSettings().externalSeconds * 1000);
@@ -484,19 +568,22 @@ void TForm1::FormCreate()
     ApplyRights(*this);
     UpdateCommandStates();
 
-    // 35.
-    setCommandEnabled(QStringLiteral("miImportMottag"), HasRight(QStringLiteral("Importera avancerat")));
+    setCommandEnabled(Command::miImportMottag, HasRight(QStringLiteral("Importera avancerat")));
     d->readerPlugin = services.InitImportPostPlugin();
-    setCommandVisible(QStringLiteral("Lsareplugininstllningar1"), d->readerPlugin);
-    setCommandVisible(QStringLiteral("miImportTervalon"), true);
+    setCommandVisible(Command::Lsareplugininstllningar1, d->readerPlugin);
+    setCommandVisible(Command::miImportTervalon, true);
     services.LoadEventExportLayouts();
     const bool exportButton = services.EventExportHasButton();
-    setCommandVisible(QStringLiteral("btEx"), exportButton);
-    setCommandVisible(QStringLiteral("sepEx"), exportButton);
-    setCommandVisible(QStringLiteral("spGroup"), false);
-    setCommandVisible(QStringLiteral("sepGroup"), false);
+    setCommandVisible(Command::btEx, exportButton);
+    setCommandVisible(Command::sepEx, exportButton);
+    setCommandVisible(Command::spGroup, false);
+    setCommandVisible(Command::sepGroup, false);
+}
 
-    // 37. The info pages.
+// The info pages the settings allow, and the idle refresh.
+void TForm1::showInfoPagesAndIdleRefresh()
+{
+    const bool dbOpen = frmDbLite() && frmDbLite()->isConnected();
     {
         const DeskSettingsValues& s = DeskSettings();
         pcInfo->setTabVisible(pcInfo->indexOf(tsImage), !(s.photoMethod == 4 && s.signatureMethod == 4));
@@ -504,22 +591,12 @@ void TForm1::FormCreate()
         pcInfo->setTabVisible(pcInfo->indexOf(tsAdr), !s.noAddresses);
     }
 
-    // 38. The idle refresh watches for changes made by other workstations.
+    // The idle refresh watches for changes made by other workstations.
     if (DeskSettings().idleRefreshSeconds > 0 && dbOpen) {
         LastChangePoll = MaxChanged(QStringLiteral("Besokare"), SqlStatement());
         timIdle->setInterval(1000);
         timIdle->start();
     }
-
-    // 39.
-    ShowPersonAlert();
-    startupComplete_ = true;
-    stage(QStringLiteral("FormCreate End"));
-
-    // 40.
-    selectMode();
-    if (selectedMode() == 0)
-        endInteractively();
 }
 
 void TForm1::selectMode()
@@ -532,28 +609,17 @@ void TForm1::selectMode()
     timExecuteParam->start();
 }
 
-void TForm1::labelFilterButtons()
-{
-    const QString captions = VisitAndRecipientFieldList();
-    const QList<QPair<QPushButton*, QComboBox*>> pairs
-        = { { plFilter1, cbFilter1 }, { plFilter2, cbFilter2 }, { plFilter3, cbFilter3 } };
-    for (const auto& [button, box] : pairs) {
-        if (button && box)
-            SetFilterField(box->toolTip(), button, captions);
-    }
-}
-
 void TForm1::endInteractively()
 {
-    BuildFilterMenu();
-    labelFilterButtons();
+    listArea_->BuildFilterMenu();
+    listArea_->labelFilterButtons();
     DeskServices& services = DeskServiceHooks::services();
     const bool visitorAlert
         = !services.AlertVisitorEmailField().isEmpty() || !services.AlertVisitorSmsNumberField().isEmpty();
-    setCommandVisible(QStringLiteral("laAlertVisitor"), visitorAlert);
+    setCommandVisible(Command::laAlertVisitor, visitorAlert);
     const bool recipientAlert = !services.AlertRecipientEmailField().isEmpty()
         || !services.AlertRecipientSmsNumberField().isEmpty();
-    setCommandVisible(QStringLiteral("laAlertRecipient"), recipientAlert);
+    setCommandVisible(Command::laAlertRecipient, recipientAlert);
 
     // Offer the jobs that are due (counted, asked unless they need no
     // question, run); none when the program is about to end anyway.
@@ -593,13 +659,20 @@ void TForm1::timExecuteParamTimer()
     QString error;
     switch (mode) {
     case 1:
-        ok = services.RunVisitImport(true);
+        ok = services.RunVisitImport(true, &error);
         break;
     case 2:
     case 22:
-        // Nothing happens while the command is disabled (no update set up, or no right).
-        if (commandEnabled(QStringLiteral("miUpdateMottag")))
-            ok = services.RunRecipientUpdate(true);
+        // A disabled command (no update set up, or no right) runs nothing, and
+        // the mode says so rather than ending as if it had updated.
+        if (commandEnabled(Command::miUpdateMottag)) {
+            ok = services.RunRecipientUpdate(true, &error);
+        } else {
+            ok = false;
+            error = DeskServiceHooks::neutral()
+                ? NotInThisVersion(QStringLiteral("Uppdateringen av mottagare"))
+                : QStringLiteral("Uppdateringen av mottagare är inte inställd eller behörighet saknas");
+        }
         break;
     case 4: {
         // The run of the jobs on the data module's connection, with its error
@@ -664,7 +737,7 @@ void TForm1::StartPlugins()
         : QString();
     const QString url = GetRecordValue(QStringLiteral("url"), serviceInfo);
     d->rcoM5Available = services.InitVisitorRcoM5(rcoSettings);
-    setCommandVisible(QStringLiteral("miRcoM5"), d->rcoM5Available);
+    setCommandVisible(Command::miRcoM5, d->rcoM5Available);
     if (d->rcoM5Available && dbOpen) {
         services.InitVisitorWork(
             QStringLiteral("Zozuror"), CurrentLogin().userName, url, frmDbLite()->ADOConnection1());
@@ -673,9 +746,9 @@ void TForm1::StartPlugins()
 
     // 3. I/O modules.
     if (services.InitAdamPluginDll()) {
-        setCommandVisible(QStringLiteral("miIOUnits"), true);
-        setCommandVisible(QStringLiteral("btIO"), services.AdamEventExists(QStringLiteral("Button"), true));
-        setCommandEnabled(QStringLiteral("btIO"), services.AdamEventExists(QStringLiteral("Button"), false));
+        setCommandVisible(Command::miIOUnits, true);
+        setCommandVisible(Command::btIO, services.AdamEventExists(QStringLiteral("Button"), true));
+        setCommandEnabled(Command::btIO, services.AdamEventExists(QStringLiteral("Button"), false));
         d->adamRunning = true;
         services.Dll_AdamGetDiEvent(QStringLiteral("Alarm"));
     }

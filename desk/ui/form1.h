@@ -10,8 +10,8 @@
 //   form1_startup.cpp    FormCreate, FormShow, FormClose, plug-ins, the mode runner
 //   form1_settings.cpp   the settings reads of the start-up and SaveSettings
 //   form1_personalert.cpp  the person status mark
-//   form1_list.cpp, form1_filters.cpp  the visit list, tabs, grid, search and
-//                        filters (the block "visit list area" below is theirs)
+// The visit list, tabs, grid, search and filters are their own area
+// (visitlistarea.h); the window holds it and its command table.
 //
 // User-interface thread only.
 #include <QMainWindow>
@@ -26,21 +26,15 @@
 #include "data/datahooks.h"
 #include "desk/deskwindow.h"
 
+#include <array>
+
 class QAction;
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QMenu;
 class QSplitter;
-class QStackedWidget;
-class QTabBar;
 class QTabWidget;
-class QTableView;
 class QTimer;
 class QToolBar;
-class QToolButton;
 class QTreeWidget;
-class QPushButton;
 class Dataset;
 class VisitListArea;
 class VisitListModel;
@@ -96,9 +90,9 @@ public:
     void miPersonStatusClick();
 
     // --- DeskWindow ----------------------------------------------------------
-    bool commandEnabled(const QString& name) const override;
-    void setCommandEnabled(const QString& name, bool on) override;
-    void setCommandVisible(const QString& name, bool on) override;
+    bool commandEnabled(Command command) const override;
+    void setCommandEnabled(Command command, bool on) override;
+    void setCommandVisible(Command command, bool on) override;
     bool areasInUse() const override;
     bool hasAntIdVisit() const override;
     bool visitImportSetUp() const override;
@@ -123,8 +117,11 @@ public:
     void postQuit() override;
     void endProgram() override;
 
-    // A command (menu item or tool button) by component name; nullptr when none.
-    QAction* command(const QString& name) const;
+    // A command's menu item or tool button; nullptr for one this window lacks
+    // or that is a control (registerCommand).
+    QAction* command(Command command) const;
+    // Makes the control (an area's button or pop-up item) the command's.
+    void registerCommand(Command command, QObject* control);
 
     // --- components of the shell (form1.cpp) ------------------------------------
     QToolBar* tbMain = nullptr;
@@ -151,121 +148,20 @@ public:
     QTimer* timExternalFiles = nullptr;
     QTimer* timReaderEventCooldown = nullptr;
 
-    // ============================================================================
-    // Visit list area: tabs, grid, search and filters. Owned by form1_list*.cpp,
-    // which declare here what they need; the shell calls only the members below
-    // marked "shell calls".
-    // ============================================================================
-
-    // Shell calls: builds the list area's controls (tab control, grid, filter
-    // bar, their menus and timers) as children of this window and returns the
-    // widget to place at the left of the main splitter. Runs in the constructor.
-    QWidget* CreateVisitListArea();
-
-    QTabBar* tabActArc = nullptr;
-    QStackedWidget* nbDataImport = nullptr; // page "Data" (the grid), page "Import"
-    QTableView* DBGrid1 = nullptr;          // its toolTip is the sort field ("ID" setting)
-    QWidget* paFilter = nullptr;
-    QComboBox* cbFilter1 = nullptr;         // toolTip: the box's field ("Filter1".. settings)
-    QComboBox* cbFilter2 = nullptr;
-    QComboBox* cbFilter3 = nullptr;
-    QPushButton* plFilter1 = nullptr;
-    QPushButton* plFilter2 = nullptr;
-    QPushButton* plFilter3 = nullptr;
-    QLineEdit* edID = nullptr;
-    QLineEdit* edAdvMot = nullptr;
-    QPushButton* btPickMottag = nullptr;
-    QPushButton* btClear = nullptr;
-    QPushButton* btGet = nullptr;
-    QMenu* pmFilter = nullptr;
-    QAction* miAutoSearch = nullptr;        // "Sök direkt" ("Autosök" setting)
-    QTimer* tiWaitFilter = nullptr;         // interval from "Direktsök paus"
-    QTimer* timWaitMotFilter = nullptr;
-    QMenu* pmDs1 = nullptr;                 // the grid's pop-up menu
-
-    // Shell calls (start-up, commands, the rights and login seams).
-    void btGetClick();
-    void tabActArcChange();
+    // The visit list area (tabs, filters, grid); the window's other areas
+    // follow as they are built.
+    VisitListArea* listArea() const { return listArea_; }
+    // The command states of the current row, from the one state function.
     void UpdateCommandStates();
-    void MarkSortColumn();
-    void BuildFilterMenu();
-    void StoreGridColumnWidths();
-    bool RestoreGridColumnWidths();
-    void BindVisitList(Dataset* visits);
-    // The key of the active tab, and selecting a tab by key (unknown keys
-    // select "Aktiva", else the first tab). The start-up selects the stored
-    // tab before the database is open: the list is rebuilt only when it is.
-    QString activeTabKey() const;
-    void selectTabByKey(const QString& key);
-    // The grid's column settings ("Kolumner"): applied at start-up, collected for the save.
-    void applyColumnSettings(const QString& order, const QString& captions, const QString& hidden, const QString& widths);
-    void collectColumnSettings(QString* order, QString* captions, QString* hidden, QString* widths);
-
-    // The grid's model, and the group of the row under the cursor (0 for none).
-    VisitListModel* visitListModel() const;
-    int currentGroupId() const;
-
-    // Tabs and grid (form1_list.cpp).
-    void DBGrid1TitleClick(int column);
-    void DBGrid1ColumnMoved(int logical, int oldVisual, int newVisual);
-    bool DBGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers);
-    void DS1DataChange();
-    void DS1StateChange();
-    void ppFlikarClick();
-    void ppFlikarMouseEnter();
-    void ppFlikarMouseLeave();
-    void tabActArcDragDrop(const QPoint& at);
-    void tabActArcResize();
-    void Visadataflt1Click();
-    void Packa1Click();
-    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
-    // Search and filters (form1_filters.cpp).
-    void plFilter1xClick(QPushButton* button);
-    void miAllFieldsClick(QAction* item);
-    // False when the box shows no list (a period box picks a period instead).
-    bool cbFilter1DropDown(QComboBox* box);
-    void cbFilter1Select();
-    bool cbFilter1KeyDown(int key);
-    void cbFilter1Change();
-    void RestartFilterTimer();
-    void tiWaitFilterTimer();
-    void miAutoSearchClick();
-    void btClearClick();
-    void UpdateClearButton();
-    void paFilterResize();
-    void edAdvMotChange();
-    bool edAdvMotKeyDown(int key);
-    void edAdvMotExit();
-    void laAdvMotDblClick();
-    void btPickMottagClick();
-    void RestartRecipientFilterTimer();
-    void timWaitMotFilterTimer();
-    void RecipientPicked(const QString& id);
-    void ApplyPickedRecipient();
-
-    QMenu* miPeriod = nullptr;
-    QMenu* miRecipients = nullptr;
-    QAction* miAllFields = nullptr;
-    QAction* Visadataflt1 = nullptr;        // "&Datafält..." of the grid's pop-up menu
-    QLabel* laAdvMot = nullptr;
-    QWidget* Panel3 = nullptr;              // the link "Flikar" after the last tab
-    QWidget* ppFlikar = nullptr;
-    QLabel* laFlikar = nullptr;
-    QLabel* imFlikar = nullptr;
-    QLabel* imFlikarHi = nullptr;
-    QLabel* laFlikarOuter = nullptr;
-
-private:
-    VisitListArea* listArea_ = nullptr; // the list area's own state, a child of the window
-
-public:
-    // ============================================================================
+    // "&Om...".
+    void Om1Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    VisitListArea* listArea_ = nullptr;
     struct Private;
     std::unique_ptr<Private> d;
 
@@ -275,9 +171,26 @@ private:
     void stage(const QString& text);
     void requestTerminate(int code);
     void fail(const QString& message, int code);
+    // The steps of FormCreate, in their order.
+    void beginStartup();
+    void makeProgramPicture();
+    void showDataPage();
+    bool programFolderReachable();
+    bool openKeyAndSettingsFiles();
+    void logIn();
+    void applyDbRulesAndCaption();
+    void showStartStatusWindow();
+    void findManualAndHelp();
+    void readWorkstationSettings();
+    bool openDatabase();
+    void readListSettings();
+    void readImageLanguageSettings();
+    void readWifiAndReminderSettings();
+    void readDatabaseFeatures();
+    void startPluginsAndRights();
+    void showInfoPagesAndIdleRefresh();
     void selectMode();
     void endInteractively();
-    void labelFilterButtons();
     void readStartupSettings();
     void readReaderSettings();
     void readPrintingSettings();

@@ -2,7 +2,9 @@
 // grid over the data module's visit list, the fetch command, the command
 // states of the current row, sorting and column widths, the dataset events
 // and the window's keys.
-#include "desk/form1.h"
+#include "desk/ui/visitlistarea.h"
+
+#include "desk/ui/form1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -36,15 +39,16 @@
 #include "data/visitstatus.h"
 #include "data/visittabs.h"
 #include "desk/commandstates.h"
-#include "desk/deskcommands.h"
+#include "desk/commandrights.h"
+#include "desk/ui/deskcommands.h"
 #include "desk/desksettings.h"
-#include "desk/filterbarlayout.h"
+#include "desk/ui/filterbarlayout.h"
 #include "desk/listicons.h"
 #include "desk/listservices.h"
 #include "desk/rights.h"
-#include "desk/tabdialogs.h"
-#include "desk/visitlistarea.h"
-#include "desk/visitlistdelegate.h"
+#include "desk/ui/tabdialogs.h"
+#include "desk/ui/visitlistarea.h"
+#include "desk/ui/visitlistdelegate.h"
 #include "desk/visitlistmodel.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
@@ -80,41 +84,52 @@ ListAreaServices* ListAreaHooks::install(ListAreaServices* s)
 
 VisitListArea::VisitListArea(TForm1* owner)
     : QObject(owner)
-    , form(owner)
+    , form_(owner)
 {
+    area_ = build();
     VisitListHooks::installControls(this);
 }
 
 VisitListArea::~VisitListArea()
 {
+    detach();
     if (&VisitListHooks::controls() == static_cast<VisitListControls*>(this))
         VisitListHooks::installControls(nullptr);
-    if (busy)
+    if (busy_)
         QApplication::restoreOverrideCursor();
 }
 
-QComboBox* VisitListArea::filterBox(int index) const
+void VisitListArea::watch(QWidget* widget)
 {
-    switch (index) {
-    case 0:
-        return form->cbFilter1;
-    case 1:
-        return form->cbFilter2;
-    case 2:
-        return form->cbFilter3;
-    default:
-        return nullptr;
+    widget->installEventFilter(this);
+    watched_.append(widget);
+}
+
+void VisitListArea::detach()
+{
+    // The window's children are deleted after this object's siblings have
+    // started to go: a filter still installed would read controls already freed.
+    detached_ = true;
+    for (const QPointer<QWidget>& widget : std::as_const(watched_)) {
+        if (widget)
+            widget->removeEventFilter(this);
     }
+    watched_.clear();
+}
+
+Dataset* VisitListArea::visits() const
+{
+    return boundDataset_.data();
 }
 
 QString VisitListArea::chosenRecipientId()
 {
-    return form->edAdvMot ? form->edAdvMot->toolTip() : QString();
+    return edAdvMot ? edAdvMot->toolTip() : QString();
 }
 
 QString VisitListArea::visitorNumberText()
 {
-    return form->edID ? form->edID->text() : QString();
+    return edID ? edID->text() : QString();
 }
 
 QString VisitListArea::filterField(int index)
@@ -136,31 +151,31 @@ QString VisitListArea::activeTabKey()
 
 int VisitListArea::tabCount()
 {
-    return form->tabActArc ? form->tabActArc->count() : 0;
+    return tabActArc ? tabActArc->count() : 0;
 }
 
 QString VisitListArea::tabCaption(int index)
 {
-    return form->tabActArc ? form->tabActArc->tabText(index) : QString();
+    return tabActArc ? tabActArc->tabText(index) : QString();
 }
 
 void VisitListArea::setTabCaption(int index, const QString& caption)
 {
-    if (form->tabActArc)
-        form->tabActArc->setTabText(index, caption);
+    if (tabActArc)
+        tabActArc->setTabText(index, caption);
 }
 
 void VisitListArea::setClearEnabled(bool enabled)
 {
-    if (form->btClear)
-        form->btClear->setEnabled(enabled);
+    if (btClear)
+        btClear->setEnabled(enabled);
 }
 
 void VisitListArea::setBusy(bool on)
 {
-    if (on == busy)
+    if (on == busy_)
         return;
-    busy = on;
+    busy_ = on;
     if (on)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
@@ -169,80 +184,81 @@ void VisitListArea::setBusy(bool on)
 
 DatasetModel* VisitListArea::visitGrid()
 {
-    return model;
+    return model_;
 }
 
 void VisitListArea::storeGridColumnWidths()
 {
-    form->StoreGridColumnWidths();
+    StoreGridColumnWidths();
 }
 
 void VisitListArea::markSortColumn()
 {
-    form->MarkSortColumn();
+    MarkSortColumn();
 }
 
 void VisitListArea::setStatusText(const QString& text)
 {
-    QLabel* panel = form->findChild<QLabel*>(QStringLiteral("SBPanel0"));
+    QLabel* panel = form_->findChild<QLabel*>(QStringLiteral("SBPanel0"));
     if (!panel) {
-        panel = new QLabel(form->statusBar());
+        panel = new QLabel(form_->statusBar());
         panel->setObjectName(QStringLiteral("SBPanel0"));
-        form->statusBar()->addWidget(panel);
+        form_->statusBar()->addWidget(panel);
     }
     panel->setText(text);
 }
 
 bool VisitListArea::eventFilter(QObject* watched, QEvent* event)
 {
-    TForm1* f = form;
-    const QEvent::Type type = event->type();
-    if (watched == f->paFilter && type == QEvent::Resize) {
-        f->paFilterResize();
-    } else if (f->tabActArc && watched == f->tabActArc->parentWidget() && type == QEvent::Resize) {
-        f->tabActArcResize();
-    } else if (watched == f->tabActArc) {
+    if (detached_)
+        return QObject::eventFilter(watched, event);
+        const QEvent::Type type = event->type();
+    if (watched == paFilter && type == QEvent::Resize) {
+        paFilterResize();
+    } else if (tabActArc && watched == tabActArc->parentWidget() && type == QEvent::Resize) {
+        tabActArcResize();
+    } else if (watched == tabActArc) {
         if (type == QEvent::Resize || type == QEvent::LayoutRequest) {
-            QTimer::singleShot(0, f, &TForm1::tabActArcResize);
+            QTimer::singleShot(0, this, &VisitListArea::tabActArcResize);
         } else if (type == QEvent::DragEnter || type == QEvent::DragMove) {
             static_cast<QDragMoveEvent*>(event)->acceptProposedAction();
             return true;
         } else if (type == QEvent::Drop) {
             auto* drop = static_cast<QDropEvent*>(event);
-            f->tabActArcDragDrop(drop->position().toPoint());
+            tabActArcDragDrop(drop->position().toPoint());
             drop->acceptProposedAction();
             return true;
         }
-    } else if (watched == f->laFlikarOuter || watched == f->laFlikar || watched == f->imFlikar
-        || watched == f->imFlikarHi) {
-        if (type == QEvent::Enter && watched == f->laFlikarOuter)
-            f->ppFlikarMouseEnter();
-        else if (type == QEvent::Leave && watched == f->laFlikarOuter)
-            f->ppFlikarMouseLeave();
+    } else if (watched == laFlikarOuter || watched == laFlikar || watched == imFlikar
+        || watched == imFlikarHi) {
+        if (type == QEvent::Enter && watched == laFlikarOuter)
+            ppFlikarMouseEnter();
+        else if (type == QEvent::Leave && watched == laFlikarOuter)
+            ppFlikarMouseLeave();
         else if (type == QEvent::MouseButtonRelease) {
-            f->ppFlikarClick();
+            ppFlikarClick();
             return true;
         }
-    } else if (watched == f->DBGrid1 && type == QEvent::KeyPress) {
+    } else if (watched == DBGrid1 && type == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (f->DBGrid1KeyDown(key->key(), key->modifiers()))
+        if (DBGrid1KeyDown(key->key(), key->modifiers()))
             return true;
-    } else if ((watched == f->cbFilter1 || watched == f->cbFilter2 || watched == f->cbFilter3
-                   || watched == f->edID)
+    } else if ((watched == cbFilter1 || watched == cbFilter2 || watched == cbFilter3
+                   || watched == edID)
         && type == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (f->cbFilter1KeyDown(key->key()))
+        if (cbFilter1KeyDown(key->key()))
             return true;
-    } else if (watched == f->edAdvMot) {
+    } else if (watched == edAdvMot) {
         if (type == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if (f->edAdvMotKeyDown(key->key()))
+            if (edAdvMotKeyDown(key->key()))
                 return true;
         } else if (type == QEvent::FocusOut) {
-            f->edAdvMotExit();
+            edAdvMotExit();
         }
-    } else if (watched == f->laAdvMot && type == QEvent::MouseButtonDblClick) {
-        f->laAdvMotDblClick();
+    } else if (watched == laAdvMot && type == QEvent::MouseButtonDblClick) {
+        laAdvMotDblClick();
         return true;
     }
     return QObject::eventFilter(watched, event);
@@ -262,12 +278,9 @@ QPushButton* pushButton(QWidget* parent, const char* name, const QString& captio
 
 } // namespace
 
-QWidget* TForm1::CreateVisitListArea()
+QWidget* VisitListArea::build()
 {
-    listArea_ = new VisitListArea(this);
-    VisitListArea* la = listArea_;
-
-    auto* area = new QWidget(this);
+    auto* area = new QWidget(form_);
     area->setObjectName(QStringLiteral("paList"));
     auto* layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -296,18 +309,18 @@ QWidget* TForm1::CreateVisitListArea()
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setMaxVisibleItems(20);
         box->beforePopup = [this, box] { return cbFilter1DropDown(box); };
-        connect(box, &QComboBox::editTextChanged, this, &TForm1::cbFilter1Change);
-        connect(box, &QComboBox::activated, this, &TForm1::cbFilter1Select);
-        box->installEventFilter(la);
+        connect(box, &QComboBox::editTextChanged, this, &VisitListArea::cbFilter1Change);
+        connect(box, &QComboBox::activated, this, &VisitListArea::cbFilter1Select);
+        watch(box);
         *boxes[i] = box;
         QPushButton* button = pushButton(
             paFilter, qPrintable(QStringLiteral("plFilter%1").arg(i + 1)), QStringLiteral("Alla fält"));
         button->setFlat(true);
         button->setStyleSheet(QStringLiteral("text-align: left; padding: 1px 4px;"));
-        connect(button, &QPushButton::clicked, this, [this, button] { plFilter1xClick(button); });
+        connect(button, &QPushButton::clicked, this, [this, i] { plFilter1xClick(i); });
         *buttons[i] = button;
     }
-    paFilter->installEventFilter(la);
+    watch(paFilter);
     barLayout->addWidget(paFilter);
 
     auto* idBox = new QWidget(bar);
@@ -319,8 +332,8 @@ QWidget* TForm1::CreateVisitListArea()
     edID = new QLineEdit(idBox);
     edID->setObjectName(QStringLiteral("edID"));
     edID->setMaximumWidth(70);
-    edID->installEventFilter(la);
-    connect(edID, &QLineEdit::textChanged, this, &TForm1::UpdateClearButton);
+    watch(edID);
+    connect(edID, &QLineEdit::textChanged, this, &VisitListArea::UpdateClearButton);
     idLayout->addWidget(laID);
     idLayout->addWidget(edID);
     barLayout->addWidget(idBox);
@@ -331,14 +344,14 @@ QWidget* TForm1::CreateVisitListArea()
     recipientLayout->setSpacing(1);
     laAdvMot = new QLabel(QStringLiteral("Mottagare"), recipientBox);
     laAdvMot->setObjectName(QStringLiteral("laAdvMot"));
-    laAdvMot->installEventFilter(la);
+    watch(laAdvMot);
     edAdvMot = new QLineEdit(recipientBox);
     edAdvMot->setObjectName(QStringLiteral("edAdvMot"));
     edAdvMot->setMinimumWidth(100);
-    edAdvMot->installEventFilter(la);
-    connect(edAdvMot, &QLineEdit::textChanged, this, &TForm1::edAdvMotChange);
+    watch(edAdvMot);
+    connect(edAdvMot, &QLineEdit::textChanged, this, &VisitListArea::edAdvMotChange);
     btPickMottag = pushButton(recipientBox, "btPickMottag", QStringLiteral("Väl&j"));
-    connect(btPickMottag, &QPushButton::clicked, this, &TForm1::btPickMottagClick);
+    connect(btPickMottag, &QPushButton::clicked, this, &VisitListArea::btPickMottagClick);
     recipientLayout->addWidget(laAdvMot, 0, 0, 1, 2);
     recipientLayout->addWidget(edAdvMot, 1, 0);
     recipientLayout->addWidget(btPickMottag, 1, 1);
@@ -346,15 +359,16 @@ QWidget* TForm1::CreateVisitListArea()
 
     btClear = pushButton(bar, "btClear", QStringLiteral("&Rensa"));
     btClear->setEnabled(false);
-    connect(btClear, &QPushButton::clicked, this, &TForm1::btClearClick);
+    form_->registerCommand(Command::btClear, btClear);
+    connect(btClear, &QPushButton::clicked, this, &VisitListArea::btClearClick);
     btGet = pushButton(bar, "btGet", QStringLiteral("&Hämta"));
-    connect(btGet, &QPushButton::clicked, this, &TForm1::btGetClick);
+    connect(btGet, &QPushButton::clicked, this, &VisitListArea::btGetClick);
     barLayout->addWidget(btClear);
     barLayout->addWidget(btGet);
     layout->addWidget(bar);
 
     // The field menu: six fixed items, then one per field (BuildFilterMenu).
-    pmFilter = new QMenu(this);
+    pmFilter = new QMenu(form_);
     pmFilter->setObjectName(QStringLiteral("pmFilter"));
     miAllFields = pmFilter->addAction(QStringLiteral("Alla fält"));
     miAllFields->setObjectName(QStringLiteral("miAllFields"));
@@ -378,9 +392,9 @@ QWidget* TForm1::CreateVisitListArea()
     tabActArc->setDrawBase(false);
     tabActArc->setIconSize(QSize(16, 16));
     tabActArc->setAcceptDrops(true);
-    tabActArc->installEventFilter(la);
-    tabRow->installEventFilter(la);
-    connect(tabActArc, &QTabBar::currentChanged, this, &TForm1::tabActArcChange);
+    watch(tabActArc);
+    watch(tabRow);
+    connect(tabActArc, &QTabBar::currentChanged, this, &VisitListArea::tabActArcChange);
     Panel3 = new QWidget(tabRow);
     Panel3->setObjectName(QStringLiteral("Panel3"));
     auto* linkLayout = new QHBoxLayout(Panel3);
@@ -392,10 +406,10 @@ QWidget* TForm1::CreateVisitListArea()
     ppLayout->setSpacing(2);
     imFlikar = new QLabel(ppFlikar);
     imFlikar->setObjectName(QStringLiteral("imFlikar"));
-    imFlikar->setPixmap(style()->standardIcon(QStyle::SP_FileDialogListView).pixmap(16, 16));
+    imFlikar->setPixmap(form_->style()->standardIcon(QStyle::SP_FileDialogListView).pixmap(16, 16));
     imFlikarHi = new QLabel(ppFlikar);
     imFlikarHi->setObjectName(QStringLiteral("imFlikarHi"));
-    imFlikarHi->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16, 16));
+    imFlikarHi->setPixmap(form_->style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16, 16));
     imFlikarHi->hide();
     laFlikar = new QLabel(QStringLiteral("Flikar"), ppFlikar);
     laFlikar->setObjectName(QStringLiteral("laFlikar"));
@@ -410,7 +424,7 @@ QWidget* TForm1::CreateVisitListArea()
     laFlikarOuter->setCursor(Qt::PointingHandCursor);
     for (QWidget* w : { static_cast<QWidget*>(laFlikarOuter), static_cast<QWidget*>(laFlikar),
              static_cast<QWidget*>(imFlikar), static_cast<QWidget*>(imFlikarHi) })
-        w->installEventFilter(la);
+        watch(w);
     layout->addWidget(tabRow);
 
     // The notebook: the grid on its page "Data"; the page "Import" is never shown.
@@ -422,21 +436,22 @@ QWidget* TForm1::CreateVisitListArea()
     dataLayout->setContentsMargins(0, 0, 0, 0);
     DBGrid1 = new QTableView(dataPage);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    la->model = new VisitListModel(la);
-    la->delegate = new VisitListDelegate(la);
-    DBGrid1->setModel(la->model);
-    DBGrid1->setItemDelegate(la->delegate);
+    model_ = new VisitListModel(this);
+    delegate_ = new VisitListDelegate(this);
+    DBGrid1->setModel(model_);
+    DBGrid1->setItemDelegate(delegate_);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setWordWrap(false);
     DBGrid1->verticalHeader()->setDefaultSectionSize(18);
-    DBGrid1->verticalHeader()->setFixedWidth(12);
+    // The row numbers take the width they need.
+    DBGrid1->verticalHeader()->setMinimumWidth(12);
     DBGrid1->horizontalHeader()->setSectionsMovable(true);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     DBGrid1->horizontalHeader()->setHighlightSections(false);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    DBGrid1->installEventFilter(la);
+    watch(DBGrid1);
     dataLayout->addWidget(DBGrid1);
     nbDataImport->addWidget(dataPage);
     auto* importPage = new QWidget(nbDataImport);
@@ -445,72 +460,81 @@ QWidget* TForm1::CreateVisitListArea()
     nbDataImport->setCurrentWidget(dataPage);
     layout->addWidget(nbDataImport, 1);
 
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::DBGrid1TitleClick);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this, &TForm1::DBGrid1ColumnMoved);
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &VisitListArea::DBGrid1TitleClick);
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this, &VisitListArea::DBGrid1ColumnMoved);
     connect(
-        DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, [la](int logical, int, int size) {
-            if (la->model && !la->syncingRow) {
-                const QSignalBlocker hold(la->model);
-                la->model->setColumnWidth(logical, size);
+        DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+            if (model_ && !syncingRow_) {
+                const QSignalBlocker hold(model_);
+                model_->setColumnWidth(logical, size);
+                // A width the user gave stays; the others keep fitting their values.
+                if (const Dataset* ds = model_->dataset(); ds && model_->fieldOfColumn(logical) >= 0)
+                    userSized_.insert(ds->field(model_->fieldOfColumn(logical)).name.toLower());
             }
         });
     // The model's widths go to the view whenever the columns are rebuilt. A
-    // column with no stored width gets at least the width of its title, so
-    // a fresh workstation shows whole titles; stored widths stay as they are.
-    auto applyWidths = [this, la] {
+    // column the user has not sized (now or in a stored setting) fits its
+    // title and the values of the first rows, so a fresh workstation shows
+    // whole titles and values; the user's widths stay as they are.
+    auto applyWidths = [this] {
         QHeaderView* header = DBGrid1->horizontalHeader();
         const QFontMetrics metrics(header->font());
         const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
-        Dataset* ds = la->model->dataset();
-        la->syncingRow = true;
-        for (int c = 0; c < la->model->columnCount(); ++c) {
-            int width = la->model->columnWidth(c);
-            const int field = la->model->fieldOfColumn(c);
-            if (ds && field >= 0 && !RecordHasKey(ds->field(field).name, ColumnWidths)) {
-                const QString title = la->model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-                const int fitted = qMax(width, metrics.horizontalAdvance(title) + margin);
+        Dataset* ds = model_->dataset();
+        syncingRow_ = true;
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            int width = model_->columnWidth(c);
+            const int field = model_->fieldOfColumn(c);
+            if (ds && field >= 0 && !userSized_.contains(ds->field(field).name.toLower())) {
+                const QString title = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+                int fitted = qMax(width, metrics.horizontalAdvance(title) + margin);
+                // The first rows tell how wide the values are; a long list is not read whole for it.
+                QStyleOptionViewItem option;
+                option.initFrom(DBGrid1);
+                option.font = DBGrid1->font();
+                for (int r = 0, rows = qMin(model_->rowCount(), 200); r < rows; ++r)
+                    fitted = qMax(fitted, delegate_->sizeHint(option, model_->index(r, c)).width() + 8);
+                fitted = qMin(fitted, 400);
                 if (fitted != width) {
-                    const QSignalBlocker hold(la->model);
-                    la->model->setColumnWidth(c, fitted);
+                    const QSignalBlocker hold(model_);
+                    model_->setColumnWidth(c, fitted);
                     width = fitted;
                 }
             }
             header->resizeSection(c, width);
         }
-        la->syncingRow = false;
+        syncingRow_ = false;
     };
-    connect(la->model, &VisitListModel::columnWidthsChanged, this, applyWidths);
-    connect(la->model, &QAbstractItemModel::modelReset, this, applyWidths);
+    connect(model_, &VisitListModel::columnWidthsChanged, this, applyWidths);
+    connect(model_, &QAbstractItemModel::modelReset, this, applyWidths);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
-        if (QAction* edit = command(QStringLiteral("spEdit")))
+        if (QAction* edit = form_->command(Command::spEdit))
             edit->trigger();
     });
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-        [la](const QModelIndex& current) {
-            Dataset* ds = la->boundDataset;
-            if (la->syncingRow || !ds || !current.isValid() || ds->currentRow() == current.row())
+        [this](const QModelIndex& current) {
+            Dataset* ds = boundDataset_;
+            if (syncingRow_ || !ds || !current.isValid() || ds->currentRow() == current.row())
                 return;
-            la->syncingRow = true;
+            syncingRow_ = true;
             ds->moveTo(current.row());
-            la->syncingRow = false;
+            syncingRow_ = false;
         });
 
     // The grid's pop-up menu.
-    pmDs1 = new QMenu(this);
+    pmDs1 = new QMenu(form_);
     pmDs1->setObjectName(QStringLiteral("pmDs1"));
     // The row commands of the pop-up menu; their states follow the current
     // row (UpdateCommandStates), their actions are the row commands' own.
-    for (const auto& [name, caption] : { std::pair { "Tabortpost1", u"Ta bort markerad besökare" },
-             std::pair { "Tabortmarkerad1", u"Ta bort bokning" },
-             std::pair { "Arkiverapost1", u"Arkivera besökare" },
-             std::pair { "Aktiverapost1", u"Aktivera besökare" } }) {
-        QAction* item = pmDs1->addAction(QString::fromUtf16(caption));
-        item->setObjectName(QString::fromLatin1(name));
-    }
+    for (const auto& [command, caption] : { std::pair { Command::Tabortpost1, u"Ta bort markerad besökare" },
+             std::pair { Command::Tabortmarkerad1, u"Ta bort bokning" },
+             std::pair { Command::Arkiverapost1, u"Arkivera besökare" },
+             std::pair { Command::Aktiverapost1, u"Aktivera besökare" } })
+        form_->registerCommand(command, pmDs1->addAction(QString::fromUtf16(caption)));
     pmDs1->addSeparator();
     Visadataflt1 = pmDs1->addAction(QStringLiteral("&Datafält..."));
     Visadataflt1->setObjectName(QStringLiteral("Visadataflt1"));
-    connect(Visadataflt1, &QAction::triggered, this, &TForm1::Visadataflt1Click);
+    connect(Visadataflt1, &QAction::triggered, this, &VisitListArea::Visadataflt1Click);
     miAutoSearch = pmDs1->addAction(QStringLiteral("Sök direkt"));
     miAutoSearch->setObjectName(QStringLiteral("miAutoSearch"));
     miAutoSearch->setCheckable(true);
@@ -529,17 +553,17 @@ QWidget* TForm1::CreateVisitListArea()
     tiWaitFilter->setObjectName(QStringLiteral("tiWaitFilter"));
     tiWaitFilter->setSingleShot(true);
     tiWaitFilter->setInterval(500);
-    connect(tiWaitFilter, &QTimer::timeout, this, &TForm1::tiWaitFilterTimer);
+    connect(tiWaitFilter, &QTimer::timeout, this, &VisitListArea::tiWaitFilterTimer);
     timWaitMotFilter = new QTimer(this);
     timWaitMotFilter->setObjectName(QStringLiteral("timWaitMotFilter"));
     timWaitMotFilter->setSingleShot(true);
     timWaitMotFilter->setInterval(300);
-    connect(timWaitMotFilter, &QTimer::timeout, this, &TForm1::timWaitMotFilterTimer);
+    connect(timWaitMotFilter, &QTimer::timeout, this, &VisitListArea::timWaitMotFilterTimer);
 
     // The window's keys (it sees them before its controls).
     for (const QKeySequence& keys :
         { QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_F5), QKeySequence(Qt::ALT | Qt::Key_M) }) {
-        auto* shortcut = new QShortcut(keys, this);
+        auto* shortcut = new QShortcut(keys, form_);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, keys] {
             const QKeyCombination combination = keys[0];
@@ -547,8 +571,8 @@ QWidget* TForm1::CreateVisitListArea()
         });
     }
 
-    if (QAction* pack = command(QStringLiteral("Packa1")))
-        connect(pack, &QAction::triggered, this, &TForm1::Packa1Click);
+    if (QAction* pack = form_->command(Command::Packa1))
+        connect(pack, &QAction::triggered, this, &VisitListArea::Packa1Click);
 
     // The tab model reads the stored texts when the start-up selects the tab;
     // until then the built-in tabs are shown.
@@ -558,49 +582,37 @@ QWidget* TForm1::CreateVisitListArea()
     return area;
 }
 
-VisitListModel* TForm1::visitListModel() const
-{
-    return listArea_ ? listArea_->model : nullptr;
-}
-
-int TForm1::currentGroupId() const
-{
-    return listArea_ ? listArea_->currentGroupId : 0;
-}
 
 // --- binding ------------------------------------------------------------------------------
 
-void TForm1::BindVisitList(Dataset* visits)
+void VisitListArea::BindVisitList(Dataset* visits)
 {
-    VisitListArea* la = listArea_;
-    if (!la)
-        return;
-    if (la->boundDataset)
-        disconnect(la->boundDataset, nullptr, this, nullptr);
-    la->boundDataset = visits;
-    la->model->setDataset(visits);
+    if (boundDataset_)
+        disconnect(boundDataset_, nullptr, this, nullptr);
+    boundDataset_ = visits;
+    model_->setDataset(visits);
     if (!visits)
         return;
-    connect(visits, &Dataset::currentRowChanged, this, [this, la](int row) {
-        if (!la->syncingRow && row >= 0 && row < la->model->rowCount()) {
-            la->syncingRow = true;
+    connect(visits, &Dataset::currentRowChanged, this, [this](int row) {
+        if (!syncingRow_ && row >= 0 && row < model_->rowCount()) {
+            syncingRow_ = true;
             DBGrid1->selectionModel()->setCurrentIndex(
-                la->model->index(row, qMax(0, DBGrid1->currentIndex().column())),
+                model_->index(row, qMax(0, DBGrid1->currentIndex().column())),
                 QItemSelectionModel::NoUpdate);
-            la->syncingRow = false;
+            syncingRow_ = false;
         }
         DS1DataChange();
     });
-    connect(visits, &Dataset::reset, this, &TForm1::DS1DataChange);
-    connect(visits, &Dataset::rowChanged, this, &TForm1::DS1DataChange);
-    connect(visits, &Dataset::stateChanged, this, &TForm1::DS1StateChange);
+    connect(visits, &Dataset::reset, this, &VisitListArea::DS1DataChange);
+    connect(visits, &Dataset::rowChanged, this, &VisitListArea::DS1DataChange);
+    connect(visits, &Dataset::stateChanged, this, &VisitListArea::DS1StateChange);
 }
 
 // --- the fetch command -------------------------------------------------------------------
 
-void TForm1::btGetClick()
+void VisitListArea::btGetClick()
 {
-    Dataset* visits = listArea_ ? listArea_->boundDataset.data() : nullptr;
+    Dataset* visits = boundDataset_.data();
     QString bookmark;
     if (visits && visits->isActive() && !visits->isEmpty())
         bookmark = visits->text(QStringLiteral("ID"));
@@ -610,45 +622,57 @@ void TForm1::btGetClick()
     if (!BuildVisitListQuery(true, QString(), &error) && !error.isEmpty()) {
         Prompt::ask(error, QString(), MB_OK | MB_ICONERROR, 0);
     }
-    visits = listArea_ ? listArea_->boundDataset.data() : nullptr;
+    visits = boundDataset_.data();
     if (visits && !bookmark.isEmpty())
         LocateValue(QStringLiteral("ID"), bookmark, *visits);
-    UpdateCommandStates();
+    form_->UpdateCommandStates();
     services().UpdateInfoPanel();
     services().UpdateGroupButton();
 }
 
-void TForm1::tabActArcChange()
+void VisitListArea::tabActArcChange()
 {
     if (!tabActArc)
         return;
     SetCurrentVisitTabIndex(tabActArc->currentIndex());
-    Dataset* visits = listArea_ ? listArea_->boundDataset.data() : nullptr;
+    Dataset* visits = boundDataset_.data();
     if (visits)
         RememberCurrentVisit(*visits);
-    if (DBGrid1)
-        DBGrid1->clearSelection();
+    DBGrid1->clearSelection();
+    // The clicked tab shows as chosen and the old rows go while the new list
+    // loads, under the busy cursor: a slow query never looks like the old list.
+    const bool shown = rowsShown();
+    setBusy(true);
+    setRowsShown(false);
+    tabActArc->repaint();
+    DBGrid1->repaint();
     QString error;
-    if (!BuildVisitListQuery(true, QString(), &error) && !error.isEmpty())
+    const bool built = BuildVisitListQuery(true, QString(), &error);
+    setRowsShown(shown);
+    setBusy(false);
+    if (!built && !error.isEmpty())
         Prompt::ask(error, QString(), MB_OK | MB_ICONERROR, 0);
-    visits = listArea_ ? listArea_->boundDataset.data() : nullptr;
+    visits = boundDataset_.data();
     if (visits)
         ReturnToRememberedVisit(*visits);
 
-    const bool archive = IsCurrentTab(QStringLiteral("Arkiv"));
-    for (const char* name : { "miArchive", "Arkiverapost1", "Arkivera1", "Arkiveraallailistan1" })
-        setCommandVisible(QString::fromLatin1(name), !archive);
-    for (const char* name : { "miActivate", "Aktiverapost1", "Aktiveratomdatum1", "Aktiveraallailistan1" })
-        setCommandVisible(QString::fromLatin1(name), archive);
-    UpdateCommandStates();
+    showArchiveCommands();
+    form_->UpdateCommandStates();
 }
 
-QString TForm1::activeTabKey() const
+// The archive tab offers the activating commands, every other tab the archiving ones.
+void VisitListArea::showArchiveCommands()
 {
-    return CurrentTabKey();
+    const bool archive = IsCurrentTab(QStringLiteral("Arkiv"));
+    for (Command command :
+        { Command::miArchive, Command::Arkiverapost1, Command::Arkivera1, Command::Arkiveraallailistan1 })
+        form_->setCommandVisible(command, !archive);
+    for (Command command : { Command::miActivate, Command::Aktiverapost1, Command::Aktiveratomdatum1,
+             Command::Aktiveraallailistan1 })
+        form_->setCommandVisible(command, archive);
 }
 
-void TForm1::selectTabByKey(const QString& key)
+void VisitListArea::selectTabByKey(const QString& key)
 {
     const DeskSettingsValues& s = DeskSettings();
     SetVisitTabsFromStored({ s.tabKeys, s.tabCaptions, s.tabConditions, s.tabIconColours });
@@ -659,61 +683,49 @@ void TForm1::selectTabByKey(const QString& key)
     const QSignalBlocker hold(tabActArc);
     tabActArc->setCurrentIndex(TabIndexOf(key));
     SetCurrentVisitTabIndex(tabActArc->currentIndex());
-    const bool archive = IsCurrentTab(QStringLiteral("Arkiv"));
-    for (const char* name : { "miArchive", "Arkiverapost1", "Arkivera1", "Arkiveraallailistan1" })
-        setCommandVisible(QString::fromLatin1(name), !archive);
-    for (const char* name : { "miActivate", "Aktiverapost1", "Aktiveratomdatum1", "Aktiveraallailistan1" })
-        setCommandVisible(QString::fromLatin1(name), archive);
+    showArchiveCommands();
 }
 
 // --- command states ------------------------------------------------------------------------
 
-void TForm1::UpdateCommandStates()
+bool VisitListArea::filterHasText() const
 {
-    const Dataset* visits = listArea_ ? listArea_->boundDataset.data() : nullptr;
-    CommandStateInputs in;
-    in.open = visits && visits->isActive();
-    in.empty = !in.open || visits->isEmpty();
-    in.rowStatus = in.open ? VisitStatusOfRow(*visits) : QStringLiteral("0");
-    if (in.open && !in.empty) {
-        in.status = visits->text(QStringLiteral("Status"));
-        in.checkIn = visits->text(QStringLiteral("CheckIn"));
-        in.checkOut = visits->text(QStringLiteral("CheckUt"));
-        in.validTo = visits->text(QStringLiteral("Gilttom"));
-        in.areaId = visits->text(QStringLiteral("AreaID")).toInt();
-        in.areaApproveMotId = visits->text(QStringLiteral("AreaApproveMotID"));
+    for (const QComboBox* box : filterBoxes()) {
+        if (!box->currentText().isEmpty())
+            return true;
     }
-    in.allTab = IsCurrentTab(QStringLiteral("Alla"));
-    in.archiveTab = IsCurrentTab(QStringLiteral("Arkiv"));
-    in.nowText = NowText();
-    in.areasInUse = areasInUse();
-    in.areaHasResponsible = in.areasInUse && in.areaId > 0 && services().AreaHasResponsible(in.areaId);
-    in.canApproveVisits = in.areasInUse && HasRight(QStringLiteral("Godkänna besök"));
-    in.signaturesCaptured = DeskSettings().signatureMethod != 4;
-    in.personBlocked = imPersonAlert && !imPersonAlert->isHidden();
-    in.filterHasText = (cbFilter1 && !cbFilter1->currentText().isEmpty())
-        || (cbFilter2 && !cbFilter2->currentText().isEmpty())
-        || (cbFilter3 && !cbFilter3->currentText().isEmpty()) || (edID && !edID->text().isEmpty())
-        || (edAdvMot && !edAdvMot->text().isEmpty());
-    const QAction* wifi = command(QStringLiteral("btWiFi"));
-    in.wifiVisible = wifi && wifi->isVisible();
-    ApplyCommandStates(in, *this, [](DeskWindow& window) { ApplyRightsToCommands(window); });
+    return !edID->text().isEmpty() || !edAdvMot->text().isEmpty();
 }
 
 // --- sorting and columns ----------------------------------------------------------------------
 
-void TForm1::MarkSortColumn()
+void VisitListArea::MarkSortColumn()
 {
     const QString sort = GetDatasetSort();
-    if (DBGrid1)
+    // A list not open yet has no sort of its own: the stored one stands.
+    if (!sort.isEmpty())
         DBGrid1->setToolTip(sort);
-    ::MarkSortColumn(visitListModel());
+    const QString field = DBGrid1->toolTip().section(u' ', 0, 0);
+    const bool descending = DBGrid1->toolTip().endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive);
+    QHeaderView* header = DBGrid1->horizontalHeader();
+    int column = -1;
+    if (const Dataset* ds = model_->dataset(); ds && !field.isEmpty()) {
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            const int f = model_->fieldOfColumn(c);
+            if (f >= 0 && ds->field(f).name.compare(field, Qt::CaseInsensitive) == 0)
+                column = c;
+        }
+    }
+    header->setSortIndicatorShown(column >= 0);
+    if (column >= 0)
+        header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    ::MarkSortColumn(model_);
 }
 
-void TForm1::DBGrid1TitleClick(int column)
+void VisitListArea::DBGrid1TitleClick(int column)
 {
-    VisitListModel* model = visitListModel();
-    Dataset* visits = listArea_ ? listArea_->boundDataset.data() : nullptr;
+    VisitListModel* model = model_;
+    Dataset* visits = boundDataset_.data();
     if (!model || !visits)
         return;
     const int field = model->fieldOfColumn(column);
@@ -727,14 +739,14 @@ void TForm1::DBGrid1TitleClick(int column)
     MarkSortColumn();
 }
 
-void TForm1::DBGrid1ColumnMoved(int logical, int oldVisual, int newVisual)
+void VisitListArea::DBGrid1ColumnMoved(int logical, int oldVisual, int newVisual)
 {
     Q_UNUSED(oldVisual)
     // The dataset takes the new order, so that the model, the stored order and
     // the next rebuild agree with what the user sees; the header is rebuilt
     // from it once the move has finished.
-    VisitListModel* model = visitListModel();
-    Dataset* visits = listArea_ ? listArea_->boundDataset.data() : nullptr;
+    VisitListModel* model = model_;
+    Dataset* visits = boundDataset_.data();
     if (!model || !visits)
         return;
     const int from = model->fieldOfColumn(logical);
@@ -752,9 +764,9 @@ void TForm1::DBGrid1ColumnMoved(int logical, int oldVisual, int newVisual)
     });
 }
 
-void TForm1::StoreGridColumnWidths()
+void VisitListArea::StoreGridColumnWidths()
 {
-    VisitListModel* model = visitListModel();
+    VisitListModel* model = model_;
     if (!model || !model->dataset() || !DBGrid1)
         return;
     QString widths;
@@ -766,11 +778,13 @@ void TForm1::StoreGridColumnWidths()
     ColumnWidths = widths;
 }
 
-bool TForm1::RestoreGridColumnWidths()
+bool VisitListArea::RestoreGridColumnWidths()
 {
-    VisitListModel* model = visitListModel();
+    VisitListModel* model = model_;
     if (!model || !model->dataset() || model->columnCount() <= 1)
         return false;
+    // Restoring is not the user sizing a column.
+    const QScopedValueRollback<bool> restoring(syncingRow_, true);
     for (int c = 0; c < model->columnCount(); ++c) {
         const QString name = model->dataset()->field(model->fieldOfColumn(c)).name;
         bool ok = false;
@@ -783,18 +797,21 @@ bool TForm1::RestoreGridColumnWidths()
     return true;
 }
 
-void TForm1::applyColumnSettings(
+void VisitListArea::applyColumnSettings(
     const QString& order, const QString& captions, const QString& hidden, const QString& widths)
 {
     GridColumnOrder = order;
     ColumnCaptions = captions;
     HiddenColumns = hidden;
     ColumnWidths = widths;
+    userSized_.clear();
+    for (const QString& key : RecordKeys(widths).split(u'\t', Qt::SkipEmptyParts))
+        userSized_.insert(key.toLower());
 }
 
-void TForm1::collectColumnSettings(QString* order, QString* captions, QString* hidden, QString* widths)
+void VisitListArea::collectColumnSettings(QString* order, QString* captions, QString* hidden, QString* widths)
 {
-    if (visitListModel() && visitListModel()->columnCount() > 0) {
+    if (model_ && model_->columnCount() > 0) {
         StoreGridColumnWidths();
         CollectGridColumnOrder();
     }
@@ -810,34 +827,31 @@ void TForm1::collectColumnSettings(QString* order, QString* captions, QString* h
 
 // --- dataset events --------------------------------------------------------------------------
 
-void TForm1::DS1DataChange()
+void VisitListArea::DS1DataChange()
 {
-    VisitListArea* la = listArea_;
-    if (!la)
-        return;
-    const Dataset* visits = la->boundDataset;
+    const Dataset* visits = boundDataset_;
     int group = 0;
     if (HasIdGroup && visits && visits->isActive() && !visits->isEmpty())
         group = visits->text(QStringLiteral("ID_Group")).toInt();
-    la->currentGroupId = group;
-    la->model->setAreasInUse(areasInUse());
-    la->model->setGroupHighlight(HasIdGroup, group);
-    UpdateCommandStates();
+    currentGroupId_ = group;
+    model_->setAreasInUse(form_->areasInUse());
+    model_->setGroupHighlight(HasIdGroup, group);
+    form_->UpdateCommandStates();
     services().UpdateInfoPanel();
     services().UpdateGroupButton();
 }
 
-void TForm1::DS1StateChange()
+void VisitListArea::DS1StateChange()
 {
-    const Dataset* visits = listArea_ ? listArea_->boundDataset.data() : nullptr;
+    const Dataset* visits = boundDataset_.data();
     const bool open = visits && visits->isActive();
-    ApplyDatasetStateCommands(open, open && visits->state() == Dataset::State::Browse, *this,
+    ApplyDatasetStateCommands(open, open && visits->state() == Dataset::State::Browse, *form_,
         [](DeskWindow& window) { ApplyRightsToCommands(window); });
 }
 
 // --- the link "Flikar" and the tab control -------------------------------------------------------
 
-void TForm1::ppFlikarMouseEnter()
+void VisitListArea::ppFlikarMouseEnter()
 {
     imFlikar->hide();
     imFlikarHi->show();
@@ -845,7 +859,7 @@ void TForm1::ppFlikarMouseEnter()
     ppFlikar->setStyleSheet(QStringLiteral("#ppFlikar { border: 1px outset palette(mid); }"));
 }
 
-void TForm1::ppFlikarMouseLeave()
+void VisitListArea::ppFlikarMouseLeave()
 {
     imFlikar->show();
     imFlikarHi->hide();
@@ -853,7 +867,7 @@ void TForm1::ppFlikarMouseLeave()
     ppFlikar->setStyleSheet(QString());
 }
 
-void TForm1::ppFlikarClick()
+void VisitListArea::ppFlikarClick()
 {
     QString captions = TableFieldList(true);
     if (!EditVisitTabs(tabActArc, captions))
@@ -864,12 +878,12 @@ void TForm1::ppFlikarClick()
     s.tabCaptions = tabs.captions;
     s.tabConditions = tabs.rules;
     s.tabIconColours = tabs.iconColours;
-    SaveSettings(QStringLiteral("Flikar"));
+    form_->SaveSettings(QStringLiteral("Flikar"));
     btGetClick();
     tabActArcResize();
 }
 
-void TForm1::tabActArcResize()
+void VisitListArea::tabActArcResize()
 {
     if (!tabActArc || !Panel3)
         return;
@@ -889,7 +903,7 @@ void TForm1::tabActArcResize()
     laFlikarOuter->raise();
 }
 
-void TForm1::tabActArcDragDrop(const QPoint& at)
+void VisitListArea::tabActArcDragDrop(const QPoint& at)
 {
     for (int i = 0; i < tabActArc->count(); ++i) {
         if (tabActArc->tabRect(i).contains(at)) {
@@ -906,10 +920,10 @@ void TForm1::tabActArcDragDrop(const QPoint& at)
 
 // --- keys ----------------------------------------------------------------------------------------
 
-bool TForm1::DBGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers)
+bool VisitListArea::DBGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     if (key == Qt::Key_Delete && (modifiers & Qt::ControlModifier)) {
-        QAction* remove = command(QStringLiteral("Tabortpost1"));
+        QAction* remove = form_->command(Command::Tabortpost1);
         if (remove && remove->isEnabled())
             remove->trigger();
         return true;
@@ -917,10 +931,10 @@ bool TForm1::DBGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers)
     return false;
 }
 
-bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+bool VisitListArea::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     if (key == Qt::Key_F1) {
-        if (QAction* help = command(QStringLiteral("Innehll1")))
+        if (QAction* help = form_->command(Command::Innehll1))
             help->trigger();
         return true;
     }
@@ -938,7 +952,7 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 // --- visible data fields --------------------------------------------------------------------------
 
-void TForm1::Visadataflt1Click()
+void VisitListArea::Visadataflt1Click()
 {
     QStringList recipientCaptions;
     for (const char* field : { "enamn", "fnamn", "comdep", "telefon", "extra", "extra2" })
@@ -967,10 +981,53 @@ void TForm1::Visadataflt1Click()
 
 // --- other commands ---------------------------------------------------------------------------------
 
-void TForm1::Packa1Click()
+void VisitListArea::Packa1Click()
 {
+    if (MsgBox(QStringLiteral("Databasen packas och repareras. Ingen annan bör använda den under tiden. Fortsätta?"),
+            MB_YESNO | MB_ICONQUESTION)
+        != IDYES)
+        return;
+    StoreGridColumnWidths();
     QString error;
-    if (!PackDatabase(&error) && !error.isEmpty())
-        Prompt::ask(error, QString(), MB_OK | MB_ICONWARNING, 0);
+    const bool packed = PackDatabase(&error);
+    // The lists were read again: the grid gets its captions and widths back.
+    if (frmDbLite() && frmDbLite()->Table1.isActive())
+        SetGridCaptions(frmDbLite()->Table1);
     RestoreGridColumnWidths();
+    MarkSortColumn();
+    if (packed)
+        InfoBox(QStringLiteral("Databasen är packad och reparerad."));
+    else
+        MsgBox(error.isEmpty() ? QStringLiteral("Databasen kunde inte packas.") : error, MB_OK | MB_ICONWARNING);
+}
+
+void VisitListArea::setRowsShown(bool shown)
+{
+    DBGrid1->viewport()->setVisible(shown);
+}
+
+void VisitListArea::showDataPage()
+{
+    nbDataImport->setCurrentIndex(0);
+}
+
+bool VisitListArea::rowsShown() const
+{
+    return !DBGrid1->viewport()->isHidden();
+}
+
+QString VisitListArea::sortField() const
+{
+    return DBGrid1->toolTip();
+}
+
+void VisitListArea::setSortField(const QString& field)
+{
+    DBGrid1->setToolTip(field);
+    if (!field.isEmpty() && boundDataset_ && boundDataset_->isActive()) {
+        RememberCurrentVisit(*boundDataset_);
+        SetVisitListSort(field);
+        ReturnToRememberedVisit(*boundDataset_);
+    }
+    MarkSortColumn();
 }

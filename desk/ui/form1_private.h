@@ -1,11 +1,14 @@
 #pragma once
 // The main window's own state that its area files share.
+#include <QPointer>
 #include <QString>
+
+#include <array>
 
 #include <memory>
 
 #include "desk/deskwindow.h"
-#include "desk/form1.h"
+#include "desk/ui/form1.h"
 #include "desk/listservices.h"
 
 // Until the info panel is built, its refresh is the part that exists: the
@@ -27,7 +30,9 @@ private:
 };
 
 struct TForm1::Private {
-    std::unique_ptr<WidgetDeskWindow> commands;
+    // The command table: each command's menu item, tool button or control.
+    std::array<QPointer<QObject>, kCommandCount> commands;
+    std::array<bool, kCommandCount> enabledBeforeLogout {};
     std::unique_ptr<InfoPanelRefresh> infoPanel;
     ListAreaServices* previousListServices = nullptr;
     // The data layer's status and progress messages, shown in the desk's windows.

@@ -1,4 +1,4 @@
-#include "startstatus.h"
+#include "desk/ui/startstatus.h"
 
 #include <QApplication>
 #include <QFrame>

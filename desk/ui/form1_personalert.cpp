@@ -1,7 +1,7 @@
 // The person status mark: a blocked person, who blocked them and when, kept in
 // the database setting "PersonAlert" shared by every workstation.
-#include "form1.h"
-#include "form1_private.h"
+#include "desk/ui/form1.h"
+#include "desk/ui/form1_private.h"
 
 #include <QLabel>
 

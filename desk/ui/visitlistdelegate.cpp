@@ -1,4 +1,4 @@
-#include "desk/visitlistdelegate.h"
+#include "desk/ui/visitlistdelegate.h"
 
 #include <QApplication>
 #include <QPainter>

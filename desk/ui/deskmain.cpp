@@ -1,11 +1,11 @@
 // The entry procedure: the single-instance rule, the application, the main
 // window and its message loop.
-#include "entry.h"
+#include "desk/entry.h"
 
 #include <QApplication>
 #include <QTextStream>
 
-#include "desk/form1.h"
+#include "desk/ui/form1.h"
 #include "foundation/logfile.h"
 #include "foundation/paths.h"
 #include "foundation/prompt.h"

@@ -1,4 +1,4 @@
-#include "logindialogs.h"
+#include "desk/ui/logindialogs.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 
 #include "desk/loginstate.h"
-#include "desk/passworddialogs.h"
+#include "desk/ui/passworddialogs.h"
 #include "desk/rights.h"
-#include "desk/rightsdialogs.h"
+#include "desk/ui/rightsdialogs.h"
 #include "foundation/language.h"
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
@@ -219,8 +219,9 @@ void TdlgLogIn::showPage(Page page)
 void TdlgLogIn::setLogo(const QPixmap& logo)
 {
     imLogo->setVisible(!logo.isNull());
+    // Wide enough that the picture's small print stays readable.
     if (!logo.isNull())
-        imLogo->setPixmap(logo.scaled(QSize(96, 96), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        imLogo->setPixmap(logo.scaled(QSize(240, 96), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     if (page_ == Page::Login)
         resize(minimumSizeHint().expandedTo(QSize(340, 0)));
 }

@@ -1,7 +1,9 @@
 // The filter bar above the visit list: the field menu of the three filter
 // boxes, their value lists, the delayed search while typing, clearing every
 // filter, and the recipient quick search.
-#include "desk/form1.h"
+#include "desk/ui/visitlistarea.h"
+
+#include "desk/ui/form1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,18 +21,13 @@
 #include "data/notes.h"
 #include "data/sqlconditions.h"
 #include "data/visitlists.h"
-#include "desk/filterbar.h"
+#include "data/ui/filterbar.h"
 #include "desk/listservices.h"
-#include "desk/visitlistarea.h"
+#include "desk/ui/visitlistarea.h"
 #include "foundation/records.h"
 #include "foundation/text.h"
 
 namespace {
-
-QList<QComboBox*> filterBoxes(const TForm1* form)
-{
-    return { form->cbFilter1, form->cbFilter2, form->cbFilter3 };
-}
 
 bool isPeriodField(const QString& field)
 {
@@ -42,23 +39,58 @@ bool isRecipientField(const QString& field)
     return field.contains(QLatin1String("mottag."), Qt::CaseInsensitive);
 }
 
+// Replaces a box's list, keeping what is typed in it.
+void setBoxItems(QComboBox* box, const QStringList& items)
+{
+    const QString typed = box->currentText();
+    const QSignalBlocker hold(box);
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setEditText(typed);
+}
+
+} // namespace
+
+QComboBox* VisitListArea::filterBox(int index) const
+{
+    switch (index) {
+    case 0:
+        return cbFilter1;
+    case 1:
+        return cbFilter2;
+    case 2:
+        return cbFilter3;
+    default:
+        return nullptr;
+    }
+}
+
+QList<QComboBox*> VisitListArea::filterBoxes() const
+{
+    return { cbFilter1, cbFilter2, cbFilter3 };
+}
+
 // The condition of the boxes other than the skipped one: visit fields on the
 // list's table, recipient fields through the recipients' table. Field names
 // are checked against the tables' columns; the typed values are bound.
-SqlStatement otherBoxesCondition(const TForm1* form, const QComboBox* skipped)
+SqlStatement VisitListArea::otherBoxesCondition(const QComboBox* skipped) const
 {
     TfrmDbLite* module = frmDbLite();
     if (!module || !module->isConnected())
         return SqlStatement::refused(QStringLiteral("The visitor database is not open"));
     const QSqlDatabase db = module->ADOConnection1();
     QStringList visitFields, visitValues, recipientFields, recipientValues;
-    for (const FilterPair& pair : FilterPairs(filterBoxes(form), skipped)) {
-        if (isRecipientField(pair.field)) {
-            recipientFields << pair.field.mid(pair.field.indexOf(QLatin1Char('.')) + 1);
-            recipientValues << pair.value;
+    for (const QComboBox* box : filterBoxes()) {
+        if (box == skipped || box->currentText().isEmpty())
+            continue;
+        const QString field = box->toolTip();
+        if (isRecipientField(field)) {
+            recipientFields << field.mid(field.indexOf(QLatin1Char('.')) + 1);
+            recipientValues << box->currentText();
         } else {
-            visitFields << pair.field;
-            visitValues << pair.value;
+            visitFields << field;
+            visitValues << box->currentText();
         }
     }
     SqlStatement condition;
@@ -82,22 +114,10 @@ SqlStatement otherBoxesCondition(const TForm1* form, const QComboBox* skipped)
     return condition;
 }
 
-// Replaces a box's list, keeping what is typed in it.
-void setBoxItems(QComboBox* box, const QStringList& items)
-{
-    const QString typed = box->currentText();
-    const QSignalBlocker hold(box);
-    box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-    box->setEditText(typed);
-}
-
-} // namespace
 
 // --- the field menu ---------------------------------------------------------------------------
 
-void TForm1::BuildFilterMenu()
+void VisitListArea::BuildFilterMenu()
 {
     if (!pmFilter)
         return;
@@ -137,12 +157,14 @@ void TForm1::BuildFilterMenu()
     }
 }
 
-void TForm1::plFilter1xClick(QPushButton* button)
+void VisitListArea::plFilter1xClick(int index)
 {
-    if (!button || !listArea_)
+    const QList<QPushButton*> buttons = { plFilter1, plFilter2, plFilter3 };
+    if (index < 0 || index >= buttons.size())
         return;
-    listArea_->menuButton = button;
-    QComboBox* box = FilterBoxOf(button);
+    QPushButton* button = buttons.at(index);
+    menuButton_ = button;
+    QComboBox* box = filterBox(index);
     const QString field = box ? box->toolTip() : QString();
     pmFilter->setDefaultAction(nullptr);
     miPeriod->setDefaultAction(nullptr);
@@ -166,11 +188,11 @@ void TForm1::plFilter1xClick(QPushButton* button)
     pmFilter->popup(button->mapToGlobal(button->rect().bottomLeft()));
 }
 
-void TForm1::miAllFieldsClick(QAction* item)
+void VisitListArea::miAllFieldsClick(QAction* item)
 {
-    if (!item || !listArea_)
+    if (!item)
         return;
-    QWidget* control = listArea_->menuButton;
+    QWidget* control = menuButton_;
     if (!control)
         control = plFilter1;
     SetFilterField(item->data().toString(), control, VisitAndRecipientFieldList());
@@ -178,7 +200,12 @@ void TForm1::miAllFieldsClick(QAction* item)
 
 // --- value lists and typing -------------------------------------------------------------------
 
-bool TForm1::cbFilter1DropDown(QComboBox* box)
+bool VisitListArea::cbFilter1DropDown(int index)
+{
+    return cbFilter1DropDown(filterBox(index));
+}
+
+bool VisitListArea::cbFilter1DropDown(QComboBox* box)
 {
     if (!box)
         return false;
@@ -192,7 +219,7 @@ bool TForm1::cbFilter1DropDown(QComboBox* box)
         setBoxItems(box, {});
         return true;
     }
-    SqlStatement condition = otherBoxesCondition(this, box);
+    SqlStatement condition = otherBoxesCondition(box);
     if (condition.isRefused())
         return true; // the items stay as they were
     AddUserDbRules(condition);
@@ -207,12 +234,12 @@ bool TForm1::cbFilter1DropDown(QComboBox* box)
     return true;
 }
 
-void TForm1::cbFilter1Select()
+void VisitListArea::cbFilter1Select()
 {
     btGetClick();
 }
 
-bool TForm1::cbFilter1KeyDown(int key)
+bool VisitListArea::cbFilter1KeyDown(int key)
 {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
         return false;
@@ -220,7 +247,7 @@ bool TForm1::cbFilter1KeyDown(int key)
     return true;
 }
 
-void TForm1::cbFilter1Change()
+void VisitListArea::cbFilter1Change()
 {
     if (ListRefreshSuspended)
         return;
@@ -229,38 +256,32 @@ void TForm1::cbFilter1Change()
         RestartFilterTimer();
 }
 
-void TForm1::RestartFilterTimer()
+void VisitListArea::RestartFilterTimer()
 {
     if (tiWaitFilter->isActive())
         tiWaitFilter->stop();
     tiWaitFilter->start();
 }
 
-void TForm1::tiWaitFilterTimer()
+void VisitListArea::tiWaitFilterTimer()
 {
     tiWaitFilter->stop();
     btGetClick();
 }
 
-void TForm1::miAutoSearchClick()
-{
-    if (miAutoSearch)
-        miAutoSearch->trigger(); // checkable: the trigger toggles it, the toggle sets "&Hämta"
-}
-
-void TForm1::UpdateClearButton()
+void VisitListArea::UpdateClearButton()
 {
     if (!btClear)
         return;
     bool any = (edID && !edID->text().isEmpty()) || (edAdvMot && !edAdvMot->text().isEmpty());
-    for (const QComboBox* box : filterBoxes(this))
+    for (const QComboBox* box : filterBoxes())
         any = any || (box && !box->currentText().isEmpty());
     btClear->setEnabled(any);
 }
 
-void TForm1::btClearClick()
+void VisitListArea::btClearClick()
 {
-    Dataset* visits = listArea_ ? listArea_->boundDataset.data() : nullptr;
+    Dataset* visits = boundDataset_.data();
     if (visits)
         RememberCurrentVisit(*visits);
     // A search still waiting would only fetch the emptied list once more.
@@ -268,7 +289,7 @@ void TForm1::btClearClick()
     timWaitMotFilter->stop();
     ListRefreshSuspended = true;
     edID->clear();
-    for (QComboBox* box : filterBoxes(this))
+    for (QComboBox* box : filterBoxes())
         box->setEditText(QString());
     edAdvMot->clear();
     edAdvMot->setToolTip(QString());
@@ -279,15 +300,15 @@ void TForm1::btClearClick()
         ReturnToRememberedVisit(*visits);
     ListAreaHooks::services().CloseRecipientPicker();
     UpdateClearButton();
-    UpdateCommandStates();
+    form_->UpdateCommandStates();
 }
 
-void TForm1::paFilterResize()
+void VisitListArea::paFilterResize()
 {
     if (!paFilter)
         return;
     const int w = paFilter->width() / 3;
-    const QList<QComboBox*> boxes = filterBoxes(this);
+    const QList<QComboBox*> boxes = filterBoxes();
     const QList<QPushButton*> buttons = { plFilter1, plFilter2, plFilter3 };
     const int buttonHeight = 20;
     for (int i = 0; i < 3; ++i) {
@@ -296,14 +317,14 @@ void TForm1::paFilterResize()
         const int left = i * w;
         boxes.at(i)->setGeometry(left, buttonHeight + 2, qMax(1, w - 4), boxes.at(i)->sizeHint().height());
         QPushButton* button = buttons.at(i);
-        const int width = QFontMetrics(font()).horizontalAdvance(button->text()) + 20;
+        const int width = QFontMetrics(form_->font()).horizontalAdvance(button->text()) + 20;
         button->setGeometry(left, 0, qMax(1, qMin(width, w - 4)), buttonHeight);
     }
 }
 
 // --- the recipient quick search -----------------------------------------------------------------
 
-void TForm1::edAdvMotChange()
+void VisitListArea::edAdvMotChange()
 {
     UpdateClearButton();
     if (ListRefreshSuspended)
@@ -317,7 +338,7 @@ void TForm1::edAdvMotChange()
     RestartRecipientFilterTimer();
 }
 
-void TForm1::RestartRecipientFilterTimer()
+void VisitListArea::RestartRecipientFilterTimer()
 {
     timWaitMotFilter->stop();
     if (!edAdvMot->text().isEmpty())
@@ -326,13 +347,13 @@ void TForm1::RestartRecipientFilterTimer()
         timWaitMotFilterTimer();
 }
 
-void TForm1::timWaitMotFilterTimer()
+void VisitListArea::timWaitMotFilterTimer()
 {
     timWaitMotFilter->stop();
     ListAreaHooks::services().SearchRecipients(edAdvMot, [this](const QString& id) { RecipientPicked(id); });
 }
 
-void TForm1::RecipientPicked(const QString& id)
+void VisitListArea::RecipientPicked(const QString& id)
 {
     if (id != u"-1")
         btPickMottag->setToolTip(id);
@@ -340,7 +361,7 @@ void TForm1::RecipientPicked(const QString& id)
     ListAreaHooks::services().CloseRecipientPicker();
 }
 
-void TForm1::ApplyPickedRecipient()
+void VisitListArea::ApplyPickedRecipient()
 {
     const QString id = btPickMottag->toolTip();
     if (id.isEmpty())
@@ -356,7 +377,7 @@ void TForm1::ApplyPickedRecipient()
     MarkSortColumn();
 }
 
-void TForm1::btPickMottagClick()
+void VisitListArea::btPickMottagClick()
 {
     const QString id = ListAreaHooks::services().SelectRecipient(edAdvMot->toolTip());
     if (id.isEmpty())
@@ -366,7 +387,7 @@ void TForm1::btPickMottagClick()
     ApplyPickedRecipient();
 }
 
-bool TForm1::edAdvMotKeyDown(int key)
+bool VisitListArea::edAdvMotKeyDown(int key)
 {
     ListAreaServices& picker = ListAreaHooks::services();
     switch (key) {
@@ -387,14 +408,63 @@ bool TForm1::edAdvMotKeyDown(int key)
     }
 }
 
-void TForm1::edAdvMotExit()
+void VisitListArea::edAdvMotExit()
 {
     ListAreaServices& picker = ListAreaHooks::services();
     if (picker.RecipientPickerShown() && !picker.IsRecipientPickerWidget(QApplication::focusWidget()))
         picker.CloseRecipientPicker();
 }
 
-void TForm1::laAdvMotDblClick()
+void VisitListArea::laAdvMotDblClick()
 {
     btPickMottag->click();
+}
+
+// --- settings ----------------------------------------------------------------------------------
+
+void VisitListArea::applyFilterSettings(const FilterSettings& settings)
+{
+    const QList<QComboBox*> boxes = filterBoxes();
+    for (int i = 0; i < 3; ++i)
+        boxes.at(i)->setToolTip(settings.fields[i]);
+    tiWaitFilter->setInterval(settings.searchPauseMs);
+    miAutoSearch->setChecked(settings.autoSearch);
+    btGet->setEnabled(!settings.autoSearch);
+}
+
+VisitListArea::FilterSettings VisitListArea::filterSettings() const
+{
+    FilterSettings settings;
+    const QList<QComboBox*> boxes = filterBoxes();
+    for (int i = 0; i < 3; ++i)
+        settings.fields[i] = boxes.at(i)->toolTip();
+    settings.searchPauseMs = tiWaitFilter->interval();
+    settings.autoSearch = miAutoSearch->isChecked();
+    return settings;
+}
+
+void VisitListArea::setFilterField(int index, const QString& field, const QString& captions)
+{
+    const QList<QPushButton*> buttons = { plFilter1, plFilter2, plFilter3 };
+    if (index >= 0 && index < buttons.size())
+        SetFilterField(field, buttons.at(index), captions);
+}
+
+QString VisitListArea::filterFieldCaption(int index) const
+{
+    const QList<QPushButton*> buttons = { plFilter1, plFilter2, plFilter3 };
+    return index >= 0 && index < buttons.size() ? buttons.at(index)->text() : QString();
+}
+
+void VisitListArea::setFilterText(int index, const QString& text)
+{
+    if (QComboBox* box = filterBox(index))
+        box->setEditText(text);
+}
+
+void VisitListArea::labelFilterButtons()
+{
+    const QString captions = VisitAndRecipientFieldList();
+    for (int i = 0; i < 3; ++i)
+        setFilterField(i, filterBox(i)->toolTip(), captions);
 }

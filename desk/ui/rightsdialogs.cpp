@@ -1,4 +1,4 @@
-#include "rightsdialogs.h"
+#include "desk/ui/rightsdialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,7 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "desk/deskcommands.h"
+#include "desk/commandrights.h"
+#include "desk/ui/deskcommands.h"
 #include "desk/rights.h"
 #include "desk/ruletexts.h"
 #include "desk/userlist.h"

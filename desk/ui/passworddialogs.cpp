@@ -1,4 +1,4 @@
-#include "passworddialogs.h"
+#include "desk/ui/passworddialogs.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

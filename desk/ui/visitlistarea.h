@@ -1,0 +1,215 @@
+#pragma once
+// The main window's visit list area: the tab control with its link "Flikar",
+// the filter bar (three field boxes, the visitor number, the recipient quick
+// search, "&Rensa" and "&Hämta"), the grid over the data module's visit list,
+// its pop-up menu, sorting and column widths. The list query sees it through
+// VisitListControls.
+//
+// The area owns its widgets; the window and tests reach the list through the
+// members below, never through its controls. What it needs of the window is
+// the command table, the command states, the areas flag and the settings save.
+#include <QComboBox>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+#include "data/visitlists.h"
+
+class Dataset;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QTableView;
+class QTimer;
+class TForm1;
+class VisitListDelegate;
+class VisitListModel;
+
+// A filter box that asks before it opens its list: a period box picks a
+// period instead, the others fill their values first.
+class FilterComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<bool()> beforePopup; // false: no list
+    void showPopup() override
+    {
+        if (beforePopup && !beforePopup())
+            return;
+        QComboBox::showPopup();
+    }
+};
+
+class VisitListArea : public QObject, public VisitListControls {
+public:
+    // Builds the controls as children of the window; widget() is what the
+    // window places at the left of its main splitter.
+    explicit VisitListArea(TForm1* form);
+    ~VisitListArea() override;
+
+    QWidget* widget() const { return area_; }
+    // Stops watching the controls; the window calls it before its children go.
+    void detach();
+
+    // --- the list ---------------------------------------------------------------
+    void BindVisitList(Dataset* visits);
+    Dataset* visits() const;
+    VisitListModel* visitListModel() const { return model_; }
+    // The group of the row under the cursor (0 for none).
+    int currentGroupId() const { return currentGroupId_; }
+    void btGetClick();
+    void tabActArcChange();
+    // The notebook shows its page "Data" (the grid).
+    void showDataPage();
+    // Selects a tab by key (unknown keys select "Aktiva", else the first tab).
+    // The start-up selects the stored tab before the database is open: the list
+    // is rebuilt only when it is.
+    void selectTabByKey(const QString& key);
+    // Hides the grid's rows (its columns stay): while nobody is logged in
+    // nobody may read them.
+    void setRowsShown(bool shown);
+    bool rowsShown() const;
+    // Whether a filter box, the visitor number or the recipient holds text.
+    bool filterHasText() const;
+
+    // --- sorting and columns -------------------------------------------------------
+    QString sortField() const;
+    void setSortField(const QString& field);
+    void MarkSortColumn();
+    void DBGrid1TitleClick(int column);
+    void DBGrid1ColumnMoved(int logical, int oldVisual, int newVisual);
+    void StoreGridColumnWidths();
+    bool RestoreGridColumnWidths();
+    // The grid's column settings ("Kolumner"): applied at start-up, collected for the save.
+    void applyColumnSettings(const QString& order, const QString& captions, const QString& hidden, const QString& widths);
+    void collectColumnSettings(QString* order, QString* captions, QString* hidden, QString* widths);
+
+    // --- filters ------------------------------------------------------------------------
+    struct FilterSettings {
+        QString fields[3]; // the boxes' fields ("Filter1".. settings)
+        int searchPauseMs = 500;
+        bool autoSearch = false;
+    };
+    void applyFilterSettings(const FilterSettings& settings);
+    FilterSettings filterSettings() const;
+    // Binds box 0..2 to the field and labels its button with the captions.
+    void setFilterField(int index, const QString& field, const QString& captions);
+    QString filterFieldCaption(int index) const;
+    void setFilterText(int index, const QString& text);
+    void BuildFilterMenu();
+    void labelFilterButtons();
+    // The field menu of box index's button ("pmFilter"), and choosing one of its items.
+    void plFilter1xClick(int index);
+    void miAllFieldsClick(QAction* item);
+    // False when the box shows no list (a period box picks a period instead).
+    bool cbFilter1DropDown(int index);
+    bool cbFilter1DropDown(QComboBox* box);
+    void btClearClick();
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void tabActArcDragDrop(const QPoint& at);
+    // Places the link "Flikar" just after the last tab, in sight however many tabs there are.
+    void tabActArcResize();
+    void Packa1Click();
+    void Visadataflt1Click();
+
+    // --- VisitListControls ------------------------------------------------
+    QString chosenRecipientId() override;
+    QString visitorNumberText() override;
+    QString filterField(int index) override;
+    QString filterValue(int index) override;
+    QString activeTabKey() override;
+    int tabCount() override;
+    QString tabCaption(int index) override;
+    void setTabCaption(int index, const QString& caption) override;
+    void setClearEnabled(bool enabled) override;
+    void setBusy(bool busy) override;
+    DatasetModel* visitGrid() override;
+    void storeGridColumnWidths() override;
+    void markSortColumn() override;
+    void setStatusText(const QString& text) override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* build();
+    void fitColumns();
+    void showArchiveCommands();
+    void watch(QWidget* widget);
+    QComboBox* filterBox(int index) const;
+    QList<QComboBox*> filterBoxes() const;
+    SqlStatement otherBoxesCondition(const QComboBox* skipped) const;
+
+    bool DBGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void DS1DataChange();
+    void DS1StateChange();
+    void ppFlikarClick();
+    void ppFlikarMouseEnter();
+    void ppFlikarMouseLeave();
+    void cbFilter1Select();
+    bool cbFilter1KeyDown(int key);
+    void cbFilter1Change();
+    void RestartFilterTimer();
+    void tiWaitFilterTimer();
+    void UpdateClearButton();
+    void paFilterResize();
+    void edAdvMotChange();
+    bool edAdvMotKeyDown(int key);
+    void edAdvMotExit();
+    void laAdvMotDblClick();
+    void btPickMottagClick();
+    void RestartRecipientFilterTimer();
+    void timWaitMotFilterTimer();
+    void RecipientPicked(const QString& id);
+    void ApplyPickedRecipient();
+
+    TForm1* form_;
+    QWidget* area_ = nullptr;
+    QTabBar* tabActArc = nullptr;
+    QStackedWidget* nbDataImport = nullptr; // page "Data" (the grid), page "Import"
+    QTableView* DBGrid1 = nullptr; // its toolTip is the sort field ("ID" setting)
+    QWidget* paFilter = nullptr;
+    QComboBox* cbFilter1 = nullptr; // toolTip: the box's field ("Filter1".. settings)
+    QComboBox* cbFilter2 = nullptr;
+    QComboBox* cbFilter3 = nullptr;
+    QPushButton* plFilter1 = nullptr;
+    QPushButton* plFilter2 = nullptr;
+    QPushButton* plFilter3 = nullptr;
+    QLineEdit* edID = nullptr;
+    QLineEdit* edAdvMot = nullptr;
+    QPushButton* btPickMottag = nullptr;
+    QPushButton* btClear = nullptr;
+    QPushButton* btGet = nullptr;
+    QMenu* pmFilter = nullptr;
+    QMenu* miPeriod = nullptr;
+    QMenu* miRecipients = nullptr;
+    QAction* miAllFields = nullptr;
+    QAction* miAutoSearch = nullptr; // "Sök direkt" ("Autosök" setting)
+    QAction* Visadataflt1 = nullptr; // "&Datafält..." of the grid's pop-up menu
+    QTimer* tiWaitFilter = nullptr; // interval from "Direktsök paus"
+    QTimer* timWaitMotFilter = nullptr;
+    QMenu* pmDs1 = nullptr; // the grid's pop-up menu
+    QLabel* laAdvMot = nullptr;
+    QWidget* Panel3 = nullptr; // the link "Flikar" after the last tab
+    QWidget* ppFlikar = nullptr;
+    QLabel* laFlikar = nullptr;
+    QLabel* imFlikar = nullptr;
+    QLabel* imFlikarHi = nullptr;
+    QLabel* laFlikarOuter = nullptr;
+
+    VisitListModel* model_ = nullptr;
+    VisitListDelegate* delegate_ = nullptr;
+    QList<QPointer<QWidget>> watched_;
+    QSet<QString> userSized_; // fields (lower case) whose width the user chose
+    QPointer<QPushButton> menuButton_; // the field button the filter menu belongs to
+    QPointer<Dataset> boundDataset_;
+    int currentGroupId_ = 0;
+    bool syncingRow_ = false; // the grid and the dataset move each other's current row
+    bool busy_ = false;
+    bool detached_ = false;
+};
