@@ -1,5 +1,6 @@
 #include "printvalues.h"
 
+#include "geometry.h"
 #include "layoutreader.h"
 
 #include "foundation/templates.h"

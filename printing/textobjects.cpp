@@ -159,7 +159,6 @@ void DrawLayoutText(ObjectContext& object, int lineNumber, QString text)
 {
     const QString& line = object.line;
     QPainter& painter = object.canvas;
-    const PrintJobState& job = JobState();
 
     int a = 0;
     isIntegerText(LayoutValue(QStringLiteral("ang"), line), &a);
