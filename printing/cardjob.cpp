@@ -209,8 +209,8 @@ bool PrintCardJob(const QString& fileName, int output, int orientation, double z
                 PumpMessages();
                 const QString angle = LayoutValue(QStringLiteral("ang"), position);
                 const int rotation = angle.isEmpty() ? 0 : angle.toInt();
-                const double x = oL + ParseDecimal(LayoutValue(QStringLiteral("lft"), position));
-                const double y = oT + ParseDecimal(LayoutValue(QStringLiteral("top"), position));
+                const double x = oL + ParseLayoutDecimal(LayoutValue(QStringLiteral("lft"), position));
+                const double y = oT + ParseLayoutDecimal(LayoutValue(QStringLiteral("top"), position));
                 const bool back = LayoutValue(QStringLiteral("tpe"), position) == QLatin1String("b")
                     || LayoutValue(QStringLiteral("bak"), position) == QLatin1String("1");
                 if (!back)

@@ -5,7 +5,8 @@
 #include "layoutreader.h"
 #include "printvalues.h"
 
-#include "foundation/localesettings.h"
+#include "layout/layoutunits.h"
+
 #include "foundation/rounding.h"
 #include "foundation/text.h"
 
@@ -13,28 +14,19 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-double ParseDecimal(const QString& text)
+double ParseLayoutDecimal(const QString& text)
 {
     if (text.isEmpty())
         return 0;
-    const QChar separator = LocaleSettings::current().decimalSeparator;
-    QString normal = text;
-    if (separator == QLatin1Char('.'))
-        normal.replace(QLatin1Char(','), QLatin1Char('.'));
-    else
-        normal.replace(QLatin1Char('.'), separator);
-    if (separator != QLatin1Char('.'))
-        normal.replace(separator, QLatin1Char('.'));
-    bool ok = false;
-    const double value = normal.trimmed().toDouble(&ok);
-    if (!ok)
+    const std::optional<double> value = ParseDecimal(text);
+    if (!value)
         throw LayoutError(QStringLiteral("\"%1\" är inget giltigt tal").arg(text));
-    return value;
+    return *value;
 }
 
 int MmToQuarterMm(const QString& text)
 {
-    return RoundPx(ParseDecimal(text) * 4);
+    return RoundPx(ParseLayoutDecimal(text) * 4);
 }
 
 int RoundPx(double value)
@@ -49,9 +41,9 @@ void ApplyObjectFont(const QString& line, QPainter& painter)
     const QString points = LayoutValue(QStringLiteral("fsp"), line);
     int height;
     if (!points.isEmpty())
-        height = RoundPx(ParseDecimal(points) * PrintZoom() / 100 * job.deviceDpiY / 72);
+        height = RoundPx(ParseLayoutDecimal(points) * PrintZoom() / 100 * job.deviceDpiY / 72);
     else
-        height = RoundPx(ParseDecimal(LayoutValue(QStringLiteral("fsz"), line)) * job.pixelsPerMmY);
+        height = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("fsz"), line)) * job.pixelsPerMmY);
     font.setPixelSize(qMax(1, height));
     const QString styleText = LayoutValue(QStringLiteral("fst"), line);
     bool ok = false;
@@ -96,14 +88,14 @@ void GroupTextPosition(int& x, int& y, int index, const QStringList& lines, doub
     const bool right = LayoutValue(QStringLiteral("ali"), first).compare(QLatin1String("right"), Qt::CaseInsensitive) == 0;
     ApplyObjectFont(first, painter);
     const int ascent = CanvasAscent(painter);
-    x = RoundPx(ParseDecimal(LayoutValue(QStringLiteral("lft"), first)) * job.pixelsPerMmX) + RoundPx(dxMm * job.pixelsPerMmX);
-    const int y0 = RoundPx(ParseDecimal(LayoutValue(QStringLiteral("top"), first)) * job.pixelsPerMmY) + RoundPx(dyMm * job.pixelsPerMmY);
+    x = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("lft"), first)) * job.pixelsPerMmX) + RoundPx(dxMm * job.pixelsPerMmX);
+    const int y0 = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("top"), first)) * job.pixelsPerMmY) + RoundPx(dyMm * job.pixelsPerMmY);
     if (k == 0)
         return;
     for (int i = 0; i < members.size(); ++i) {
         const QString& line = lines.at(members.at(i));
         ApplyObjectFont(line, painter);
-        const int boxWidth = RoundPx(ParseDecimal(LayoutValue(QStringLiteral("wid"), line)) * job.pixelsPerMmX);
+        const int boxWidth = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("wid"), line)) * job.pixelsPerMmX);
         if (right && i > 0)
             x -= boxWidth;
         if (i == k)

@@ -12,7 +12,7 @@ class QPainter;
 
 // A decimal text with "," or "."; empty gives 0; anything else that is no
 // number throws LayoutError.
-double ParseDecimal(const QString& text);
+double ParseLayoutDecimal(const QString& text);
 int MmToQuarterMm(const QString& text);
 // Rounded to the nearest integer, halves to even.
 int RoundPx(double value);

@@ -4,6 +4,9 @@
 #include "geometry.h"
 #include "printvalues.h"
 
+#include "layout/layoutline.h"
+#include "layout/layoutunits.h"
+
 #include "foundation/codec.h"
 #include "foundation/localesettings.h"
 #include "foundation/paths.h"
@@ -15,6 +18,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QRegularExpression>
+
+#include <utility>
 
 namespace {
 
@@ -102,37 +107,17 @@ void SetEngineFolder(const QString& folder)
 
 QString LayoutValue(const QString& key, const QString& line)
 {
-    const QString padded = line.startsWith(QLatin1Char('\t')) ? line : QLatin1Char('\t') + line;
-    const qsizetype at = padded.indexOf(QLatin1Char('\t') + key);
-    QString value;
-    if (at >= 0) {
-        const qsizetype from = at + 4;
-        const qsizetype end = padded.indexOf(QLatin1Char('\t'), from);
-        value = end < 0 ? padded.mid(from) : padded.mid(from, end - from);
-    }
+    QString value = LayoutLine::parse(line).value(key);
     if (PrintZoom() > 0 && isScaledKey(key)) {
-        const double scaled = ParseDecimal(value) * PrintZoom() / 100;
-        value = QString::number(scaled, 'g', 15);
-        value.replace(QLatin1Char('.'), LocaleSettings::current().decimalSeparator);
+        const double scaled = ParseLayoutDecimal(value) * PrintZoom() / 100;
+        value = FormatGeneral(scaled);
     }
     return value;
 }
 
 QString LayoutValueNoCase(const QString& key, const QString& line)
 {
-    if (line.isEmpty())
-        return {};
-    QString padded = line;
-    if (!padded.endsWith(QLatin1Char('\t')))
-        padded += QLatin1Char('\t');
-    if (!padded.startsWith(QLatin1Char('\t')))
-        padded.prepend(QLatin1Char('\t'));
-    const QString needle = QLatin1Char('\t') + AsciiLower(key);
-    const qsizetype at = AsciiLower(padded).indexOf(needle);
-    if (at < 0)
-        return {};
-    const qsizetype from = at + needle.size();
-    return padded.mid(from, padded.indexOf(QLatin1Char('\t'), from) - from);
+    return LayoutLine::parse(line).valueNoCase(key);
 }
 
 QString LayoutValueRaw(const QString& key, const QString& line)
@@ -320,6 +305,20 @@ void ClearPackageImages()
     imageStore.clear();
 }
 
+PackageImageScope::PackageImageScope()
+    : store_(std::exchange(imageStore, {}))
+    , index_(std::exchange(imageIndex, {}))
+    , extracted_(std::exchange(extractedImage, {}))
+{
+}
+
+PackageImageScope::~PackageImageScope()
+{
+    imageStore = std::move(store_);
+    imageIndex = std::move(index_);
+    extractedImage = std::move(extracted_);
+}
+
 QString ResolveLayoutPath(const QString& path)
 {
     return ExpandPath(path, EngineFolder());
@@ -384,8 +383,8 @@ bool LayoutPageSize(const QString& fileName, double& widthMm, double& heightMm)
     const QString header = ReadLayoutHeader(fileName);
     if (header.isEmpty())
         return false;
-    widthMm = ParseDecimal(LayoutValue(QStringLiteral("wid"), header));
-    heightMm = ParseDecimal(LayoutValue(QStringLiteral("hei"), header));
+    widthMm = ParseLayoutDecimal(LayoutValue(QStringLiteral("wid"), header));
+    heightMm = ParseLayoutDecimal(LayoutValue(QStringLiteral("hei"), header));
     const QString sheet = LayoutValue(QStringLiteral("mal"), header);
     if (!sheet.isEmpty() && sheet != QLatin1String("BacksideNewPage")) {
         const QString sheetFile = FolderOfFile(fileName) + sheet + QStringLiteral(".vmm");

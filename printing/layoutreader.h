@@ -56,6 +56,20 @@ const QByteArray& ExtractedImage();
 // Decodes the extracted picture by the name's extension into image.
 bool LoadPackageImage(QImage& image, const QString& name);
 void ClearPackageImages();
+// Sets the engine's picture store aside for a drawing that brings its own
+// pictures, and puts it back afterwards.
+class PackageImageScope {
+public:
+    PackageImageScope();
+    ~PackageImageScope();
+    PackageImageScope(const PackageImageScope&) = delete;
+    PackageImageScope& operator=(const PackageImageScope&) = delete;
+
+private:
+    QByteArray store_;
+    QStringList index_;
+    QByteArray extracted_;
+};
 
 bool FindLayoutImage(QString& path);
 bool FindLayoutImageOrEmpty(QString& path);

@@ -10,6 +10,8 @@
 #include "printvalues.h"
 #include "textobjects.h"
 
+#include "layout/layout.h"
+
 #include "foundation/delimitedlists.h"
 #include "foundation/system.h"
 #include "foundation/templates.h"
@@ -67,7 +69,7 @@ void drawShape(ObjectContext& o)
     const QString sizeText = LayoutValue(QStringLiteral("psz"), line);
     // psz is millimetres and not scaled by the zoom (LayoutValue scales only
     // the position, size and font keys).
-    const double penMm = sizeText.isEmpty() ? 0.25 : ParseDecimal(sizeText);
+    const double penMm = sizeText.isEmpty() ? 0.25 : ParseLayoutDecimal(sizeText);
     int opacity = 100;
     const QString opaText = LayoutValue(QStringLiteral("opa"), line);
     if (!opaText.isEmpty())
@@ -271,10 +273,10 @@ void RenderLayoutObject(int index, const QStringList& lines, int output, QPainte
     }
     if (isKind(kind, "csz"))
         return;
-    o.y = RoundPx(ParseDecimal(LayoutValue(QStringLiteral("top"), line)) * job.pixelsPerMmY);
-    o.x = RoundPx(ParseDecimal(LayoutValue(QStringLiteral("lft"), line)) * job.pixelsPerMmX);
-    o.w = RoundPx(ParseDecimal(LayoutValue(QStringLiteral("wid"), line)) * job.pixelsPerMmX);
-    o.h = RoundPx(ParseDecimal(LayoutValue(QStringLiteral("hei"), line)) * job.pixelsPerMmY);
+    o.y = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("top"), line)) * job.pixelsPerMmY);
+    o.x = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("lft"), line)) * job.pixelsPerMmX);
+    o.w = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("wid"), line)) * job.pixelsPerMmX);
+    o.h = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("hei"), line)) * job.pixelsPerMmY);
     const int pageH = RoundPx(layoutHeightMm * job.pixelsPerMmY);
     const int pageW = RoundPx(layoutWidthMm * job.pixelsPerMmX);
     const int x = o.x;
@@ -333,8 +335,8 @@ void PrintOut(const QStringList& lines, int output, int rotation, double offsetL
         return;
     PrintJobState& job = JobState();
     const QString header = lines.first();
-    const double wid = ParseDecimal(LayoutValue(QStringLiteral("wid"), header));
-    const double hei = ParseDecimal(LayoutValue(QStringLiteral("hei"), header));
+    const double wid = ParseLayoutDecimal(LayoutValue(QStringLiteral("wid"), header));
+    const double hei = ParseLayoutDecimal(LayoutValue(QStringLiteral("hei"), header));
     // What lies under an object is only read by picture effects; the other
     // blends are the painter's own, which every device supports, so the
     // shadow page is made only when a picture asks for it.
@@ -384,4 +386,16 @@ void draw(QPainter& painter, const QStringList& layout, const QStringList& value
         }
     } restore { saved };
     PrintOut(layout, options.output, options.rotation, options.offsetLeftMm, options.offsetTopMm);
+}
+
+void draw(QPainter& painter, const Layout& layout, const QStringList& values, const DrawOptions& options)
+{
+    QStringList lines;
+    lines.reserve(layout.lines().size());
+    for (const LayoutObject& object : layout.lines())
+        lines.append(object.line().text());
+    PackageImageScope pictures;
+    for (auto it = layout.pictures().cbegin(); it != layout.pictures().cend(); ++it)
+        StorePackageImage(it.key(), it.value());
+    draw(painter, lines, values, options);
 }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+class Layout;
 class QPainter;
 
 struct ObjectContext {
@@ -41,6 +42,8 @@ struct DrawOptions {
 
 // Draws the layout with the values (name TAB value lines) on the painter.
 void draw(QPainter& painter, const QStringList& layout, const QStringList& values, const DrawOptions& options = {});
+// The same for a layout of the layout model, with the pictures it carries.
+void draw(QPainter& painter, const Layout& layout, const QStringList& values, const DrawOptions& options = {});
 
 // Draws every line of the layout on the job's output canvas.
 void PrintOut(const QStringList& lines, int output, int rotation, double offsetLeftMm, double offsetTopMm);

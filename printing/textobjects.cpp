@@ -225,7 +225,7 @@ void DrawLayoutText(ObjectContext& object, int lineNumber, QString text)
     if (wrap && vertical != 0 && !text.contains(QStringLiteral("\r\n")))
         text = WrapTextLines(text, w, painter);
     const QString spacingText = LayoutValue(QStringLiteral("lsp"), line);
-    const double lineSpacing = spacingText.isEmpty() ? 0 : ParseDecimal(spacingText);
+    const double lineSpacing = spacingText.isEmpty() ? 0 : ParseLayoutDecimal(spacingText);
 
     if (!text.contains(QStringLiteral("\r\n"))) {
         const int available = (a == 90 || a == 270) ? h : w;

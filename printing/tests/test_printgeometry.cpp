@@ -32,11 +32,11 @@ private slots:
     {
         QFETCH(bool, comma);
         LocaleSettings::Scope locale(comma ? LocaleSettings::swedish() : LocaleSettings::english());
-        QCOMPARE(ParseDecimal(QStringLiteral("12.5")), 12.5);
-        QCOMPARE(ParseDecimal(QStringLiteral("12,5")), 12.5);
-        QCOMPARE(ParseDecimal(QString()), 0.0);
-        QVERIFY_THROWS_EXCEPTION(LayoutError, ParseDecimal(QStringLiteral("12,5.3")));
-        QVERIFY_THROWS_EXCEPTION(LayoutError, ParseDecimal(QStringLiteral("abc")));
+        QCOMPARE(ParseLayoutDecimal(QStringLiteral("12.5")), 12.5);
+        QCOMPARE(ParseLayoutDecimal(QStringLiteral("12,5")), 12.5);
+        QCOMPARE(ParseLayoutDecimal(QString()), 0.0);
+        QVERIFY_THROWS_EXCEPTION(LayoutError, ParseLayoutDecimal(QStringLiteral("12,5.3")));
+        QVERIFY_THROWS_EXCEPTION(LayoutError, ParseLayoutDecimal(QStringLiteral("abc")));
         QCOMPARE(MmToQuarterMm(QStringLiteral("10,125")), 40); // 40.5 rounds to even
     }
 
