@@ -77,12 +77,12 @@ void drawShape(ObjectContext& o)
     p.save();
     if (opacity < 100)
         p.setOpacity(qMax(0, opacity) / 100.0);
-    const int penWidth = RoundPx(penMm * JobState().pixelsPerMmX);
+    const int penWidth = pen == -1 ? 0 : qMax(1, RoundPx(penMm * JobState().pixelsPerMmX));
     if (pen == -1) {
         p.setPen(Qt::NoPen);
     } else {
         QPen qpen(penMm == 0 && brush != -1 ? windowsColour(brush) : windowsColour(pen));
-        qpen.setWidth(qMax(1, penWidth));
+        qpen.setWidth(penWidth);
         qpen.setJoinStyle(Qt::MiterJoin);
         p.setPen(qpen);
     }
@@ -225,7 +225,10 @@ QString BarcodeText(const QString& line, int output)
     } else if (data.left(10).compare(QLatin1String("!!special:"), Qt::CaseInsensitive) == 0) {
         text = ExpandSpecialText(data);
     } else {
-        const QString name = StripDbMarkers(data);
+        // A length after the marker ("Nr[DB]6") belongs to the marker, not
+        // to the name: the name is what stands before it.
+        const qsizetype marker = data.indexOf(QLatin1String("[DB]"), 0, Qt::CaseInsensitive);
+        const QString name = StripDbMarkers(DbFieldNumber(data) >= 0 ? data.left(marker) : data);
         text = LookupValueOrName(name, &ActivePrintValues());
         if (text == name)
             text.clear();

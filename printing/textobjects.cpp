@@ -67,6 +67,16 @@ QString ApplyMod10Formula(const QString& text)
     return before + inner + after;
 }
 
+int TextAngle(int ang, int rotation)
+{
+    int a = ang + rotation;
+    if (rotation == 90 || rotation == 270)
+        a += 180;
+    while (a > 270)
+        a -= 360;
+    return a;
+}
+
 QString WrapTextLines(QString text, int maxWidth, const QPainter& painter)
 {
     static const QString breaks = QStringLiteral(" !$(),-.?_");
@@ -160,13 +170,11 @@ void DrawLayoutText(ObjectContext& object, int lineNumber, QString text)
     const QString& line = object.line;
     QPainter& painter = object.canvas;
 
-    int a = 0;
-    isIntegerText(LayoutValue(QStringLiteral("ang"), line), &a);
-    a += object.rotation;
-    if (object.rotation == 90 || object.rotation == 270)
-        a += 180;
-    while (a > 270)
-        a -= 360;
+    const QString angleText = LayoutValue(QStringLiteral("ang"), line);
+    int ang = 0;
+    if (!angleText.isEmpty() && !isIntegerText(angleText, &ang))
+        throw LayoutError(QStringLiteral("\"%1\" är ingen giltig vinkel").arg(angleText));
+    const int a = TextAngle(ang, object.rotation);
 
     const QString ali = LayoutValue(QStringLiteral("ali"), line);
     const int horizontal = ali.compare(QLatin1String("center"), Qt::CaseInsensitive) == 0 ? 1

@@ -18,3 +18,6 @@ void DrawTextLine(QPainter& painter, const QString& line, int x, int y, int w, i
 // The check-digit formula: "function_mod10(" number ")" becomes the number's
 // check digit, with "+=" before the number the number and its check digit.
 QString ApplyMod10Formula(const QString& text);
+// The escapement of a text at angle ang on a page placed at rotation: a page
+// turned clockwise by a quarter turns its texts the other way round.
+int TextAngle(int ang, int rotation);
