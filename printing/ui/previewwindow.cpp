@@ -95,7 +95,12 @@ PreviewWindow::PreviewWindow(QWidget* parent)
     scrollBox_ = new QScrollArea(this);
     scrollBox_->setObjectName(QStringLiteral("ScrollBox1"));
     scrollBox_->setAlignment(Qt::AlignCenter);
-    scrollBox_->setBackgroundRole(QPalette::Dark);
+    {
+        QPalette palette = scrollBox_->palette();
+        palette.setColor(QPalette::Window, QColor(208, 208, 208));
+        scrollBox_->setPalette(palette);
+        scrollBox_->setBackgroundRole(QPalette::Window);
+    }
     auto* canvas = new QWidget;
     auto* grid = new QGridLayout(canvas);
     grid->setSpacing(0);
@@ -121,9 +126,14 @@ PreviewWindow::PreviewWindow(QWidget* parent)
     }
     shRight_->setFixedWidth(4);
     shBottom_->setFixedHeight(4);
-    grid->addWidget(frame_, 0, 0);
-    grid->addWidget(shRight_, 0, 1);
-    grid->addWidget(shBottom_, 1, 0);
+    // The shadow hugs the page's right and bottom edges, a little offset.
+    grid->addWidget(frame_, 1, 1, Qt::AlignRight | Qt::AlignBottom);
+    grid->addWidget(shRight_, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
+    grid->addWidget(shBottom_, 2, 1, Qt::AlignRight | Qt::AlignTop);
+    grid->setRowStretch(0, 1);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(3, 1);
     scrollBox_->setWidget(canvas);
     scrollBox_->setWidgetResizable(true);
     outer->addWidget(scrollBox_, 1);
@@ -201,8 +211,8 @@ void PreviewWindow::showImage(const QImage& image, const QSize& size)
     shownSize_ = size;
     image_->setPixmap(QPixmap::fromImage(image));
     image_->setFixedSize(size);
-    shBottom_->setFixedWidth(size.width());
-    shRight_->setFixedHeight(size.height());
+    shBottom_->setFixedWidth(size.width() - 2);
+    shRight_->setFixedHeight(size.height() - 2);
 }
 
 void PreviewWindow::preparePage(QImage& front, const QImage* back, bool showPrint, bool showNext)
