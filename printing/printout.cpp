@@ -54,6 +54,7 @@ bool UseDibTransferOn(QPaintDevice* device)
         return true;
     if (dpiX == 600 && dpiY == 600)
         return true;
+    // Only printers have a physical paper size.
     if (dpiX == 96 && dpiY == 96 && device->devType() == QInternal::Printer)
         return true;
     if (device->devType() == QInternal::Printer) {

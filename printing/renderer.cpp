@@ -332,6 +332,13 @@ void RenderLayoutObject(int index, const QStringList& lines, int output, QPainte
     }
 }
 
+QSize ShadowPageSize(double widthMm, double heightMm, double offsetLeftMm, double offsetTopMm)
+{
+    const PrintJobState& job = JobState();
+    return QSize(qMax(1, RoundPx((widthMm + offsetLeftMm) * job.pixelsPerMmX)),
+        qMax(1, RoundPx((heightMm + offsetTopMm) * job.pixelsPerMmY)));
+}
+
 void PrintOut(const QStringList& lines, int output, int rotation, double offsetLeftMm, double offsetTopMm)
 {
     if (lines.isEmpty())
@@ -346,8 +353,7 @@ void PrintOut(const QStringList& lines, int output, int rotation, double offsetL
     std::unique_ptr<QImage> shadow;
     std::unique_ptr<QPainter> shadowPainter;
     if (LayoutNeedsShadowPage(lines)) {
-        shadow = std::make_unique<QImage>(qMax(1, RoundPx((wid + offsetLeftMm) * job.pixelsPerMmX)),
-            qMax(1, RoundPx((hei + offsetTopMm) * job.pixelsPerMmY)), QImage::Format_RGB888);
+        shadow = std::make_unique<QImage>(ShadowPageSize(wid, hei, offsetLeftMm, offsetTopMm), QImage::Format_RGB888);
         shadow->fill(Qt::white);
         shadowPainter = std::make_unique<QPainter>(shadow.get());
     }

@@ -10,6 +10,7 @@
 // and the next object is drawn; a faulty layout (a number key that is no
 // number) throws LayoutError to the job, which ends cleanly.
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +47,8 @@ void draw(QPainter& painter, const QStringList& layout, const QStringList& value
 void draw(QPainter& painter, const Layout& layout, const QStringList& values, const DrawOptions& options = {});
 
 // Draws every line of the layout on the job's output canvas.
+// The pixel size of the shadow page of a layout drawn at the offsets.
+QSize ShadowPageSize(double widthMm, double heightMm, double offsetLeftMm, double offsetTopMm);
 void PrintOut(const QStringList& lines, int output, int rotation, double offsetLeftMm, double offsetTopMm);
 
 void RenderLayoutObject(int index, const QStringList& lines, int output, QPainter& canvas, int rotation,

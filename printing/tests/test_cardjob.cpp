@@ -13,6 +13,7 @@
 #include "printing/renderer.h"
 
 #include "foundation/codec.h"
+#include "foundation/datetimevalue.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 
@@ -465,6 +466,65 @@ private slots:
         QVERIFY2(text.startsWith(QStringLiteral("ZZTestPDF\n\nUpplösning X:   \t")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Rasterskrivare: \t1")));
         QVERIFY(text.contains(QStringLiteral("Pappersbredd:  \t")));
+    }
+
+    void pdfTargetAndSettings_data()
+    {
+        QTest::addColumn<QString>("filename");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("askedFolder");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("a file needs no dialog") << "named.pdf" << "" << "" << true;
+        QTest::newRow("a folder asks there") << "out" << "out/chosen.pdf" << "out" << true;
+        QTest::newRow("nothing asks in the program folder") << "" << "chosen2.pdf" << "." << true;
+        QTest::newRow("cancelled dialog prints nothing") << "out" << "" << "out" << false;
+    }
+
+    void pdfTargetAndSettings()
+    {
+        QFETCH(QString, filename);
+        QFETCH(QString, answer);
+        QFETCH(QString, askedFolder);
+        QFETCH(bool, written);
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("out")));
+        static QString askedIn;
+        static QString proposed;
+        static QString reply;
+        askedIn.clear();
+        proposed.clear();
+        reply = answer.isEmpty() ? QString() : path(answer);
+        SetPdfFileAsker([](const QString& folder, const QString& name) {
+            askedIn = folder;
+            proposed = name;
+            return reply;
+        });
+        Clock::setFixed(QDateTime(QDate(2026, 12, 17), QTime(8, 15, 30)));
+        const QString layout = writeBadge(QStringLiteral("settings.vmb"));
+        QString settings = SetRecordValue(QStringLiteral("Filename"), filename.isEmpty() ? QString() : path(filename), QString());
+        settings = SetRecordValue(QStringLiteral("Resolution"), QStringLiteral("abc"), settings);
+        settings = SetRecordValue(QStringLiteral("Creator"), QStringLiteral("Reception"), settings);
+        PdfSettings() = settings;
+        QString error;
+        const bool ok = PrintCardJob(layout, OutputPdf, 0, 100, 0, 0, false, &error);
+        Clock::setFixed(QDateTime());
+        SetPdfFileAsker(nullptr);
+        QCOMPARE(ok, written);
+        if (askedFolder.isEmpty()) {
+            QVERIFY(askedIn.isEmpty());
+        } else {
+            QCOMPARE(QDir(askedIn).canonicalPath(), QDir(path(askedFolder)).canonicalPath());
+            QCOMPARE(proposed, QStringLiteral("20261217 081530.pdf"));
+        }
+        if (!written) {
+            QVERIFY(error.contains(QStringLiteral("avbröts")));
+            return;
+        }
+        const QString pdf = GetRecordValue(QStringLiteral("Filename"), PdfSettings());
+        QCOMPARE(pdf, path(filename.isEmpty() || !answer.isEmpty() ? answer : filename));
+        QCOMPARE(JobState().pdfResolution, 300);
+        const QString info = PrintTest::run(QStringLiteral("pdfinfo"), { pdf });
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Reception\n"))), qPrintable(info));
+        QVERIFY(info.contains(QRegularExpression(QStringLiteral("Title:\\s+") + QFileInfo(pdf).completeBaseName() + QLatin1Char('\n'))));
     }
 
     void missingLayoutIsReported()

@@ -1,6 +1,9 @@
 // Runs against the private print queue of the test fixture (CUPS_SERVER).
 #include "printing/engine.h"
 #include "printing/printeraccess.h"
+#include "printing/printout.h"
+
+#include <QImage>
 
 #include <QPrinter>
 #include <QTest>
@@ -45,6 +48,23 @@ private slots:
         ResetPrinterDevMode();
         QCOMPARE(EnginePrinter().pageLayout().orientation(), QPageLayout::Portrait);
         QCOMPARE(EnginePrinter().printerName(), QStringLiteral("ZZTestPDF"));
+    }
+
+    void bitmapTransferByDevice()
+    {
+        QVERIFY(SelectPrinterByName(QStringLiteral("ZZTestPDF")));
+        QVERIFY(UseDibTransferOn(&EnginePrinter()));
+        QVERIFY(SelectPrinterByName(QStringLiteral("PDFKort")));
+        QVERIFY(!UseDibTransferOn(&EnginePrinter()));
+        QImage mono(10, 10, QImage::Format_Mono);
+        QVERIFY(UseDibTransferOn(&mono));
+        QImage fine(10, 10, QImage::Format_RGB32);
+        fine.setDotsPerMeterX(qRound(600 / 0.0254));
+        fine.setDotsPerMeterY(qRound(600 / 0.0254));
+        QVERIFY(UseDibTransferOn(&fine));
+        QImage screen(10, 10, QImage::Format_RGB32);
+        QVERIFY(!UseDibTransferOn(&screen));
+        QVERIFY(!UseDibTransferOn(nullptr));
     }
 
     void networkNamesAndManufacturer()

@@ -314,6 +314,12 @@ private slots:
         FreePrintImages();
     }
 
+    void shadowPageCoversTheOffsets()
+    {
+        SetDeviceDensity(300, 300);
+        QCOMPARE(ShadowPageSize(85.6, 54, 10, 5), QSize(1129, 697));
+    }
+
     void faultyKeysThrow_data()
     {
         QTest::addColumn<QString>("line");
