@@ -7,6 +7,9 @@
 #include "layout/layoutline.h"
 #include "layout/layoutunits.h"
 
+#include "imaging/imagefiles.h"
+#include "imaging/metafile.h"
+
 #include "foundation/codec.h"
 #include "foundation/localesettings.h"
 #include "foundation/paths.h"
@@ -275,27 +278,52 @@ const QByteArray& ExtractedImage()
     return extractedImage;
 }
 
-bool LoadPackageImage(QImage& image, const QString& name)
+bool LoadPackagePicture(Picture& picture, const QString& name)
 {
     if (extractedImage.isEmpty()) {
         ReportPrintProblem(QStringLiteral("Failed to open ") + name);
         return false;
     }
     const QString ext = AsciiLower(FileExtNoDot(name));
-    QImage loaded;
     if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) {
-        if (!loaded.loadFromData(extractedImage, "JPEG"))
+        // A JPEG that will not decode is left out without a box.
+        QImage decoded;
+        if (LoadJpegStreamAsBitmap(&decoded, extractedImage) == 0)
             return false;
-        image = loaded.convertToFormat(QImage::Format_RGB888);
+        picture = Picture();
+        picture.bitmap = Bitmap(decoded);
+        return true;
+    }
+    if (ext == QLatin1String("wmf") || ext == QLatin1String("emf")) {
+        QString error;
+        std::shared_ptr<const Metafile> metafile = Metafile::fromBytes(extractedImage, &error);
+        if (!metafile) {
+            ReportPrintProblem(QStringLiteral("Failed to open ") + name);
+            return false;
+        }
+        picture = Picture();
+        picture.metafile = metafile;
         return true;
     }
     const char* format = ext == QLatin1String("bmp") ? "BMP" : ext == QLatin1String("png") ? "PNG" : nullptr;
-    if (!format || !loaded.loadFromData(extractedImage, format)) {
-        if (format || ext == QLatin1String("wmf") || ext == QLatin1String("emf"))
-            ReportPrintProblem(QStringLiteral("Failed to open ") + name);
+    if (!format)
+        return false;
+    QImage loaded;
+    if (!loaded.loadFromData(extractedImage, format)) {
+        ReportPrintProblem(QStringLiteral("Failed to open ") + name);
         return false;
     }
-    image = loaded;
+    picture = Picture();
+    picture.bitmap = Bitmap(loaded.hasAlphaChannel() ? loaded : To24Bit(loaded));
+    return true;
+}
+
+bool LoadPackageImage(QImage& image, const QString& name)
+{
+    Picture picture;
+    if (!LoadPackagePicture(picture, name))
+        return false;
+    image = picture.metafile ? picture.metafile->toBitmap(picture.metafile->size()) : picture.bitmap.pixels;
     return true;
 }
 

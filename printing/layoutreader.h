@@ -55,6 +55,9 @@ bool ExtractPackageImage(const QString& name);
 const QByteArray& ExtractedImage();
 // Decodes the extracted picture by the name's extension into image.
 bool LoadPackageImage(QImage& image, const QString& name);
+// The same keeping a metafile as vectors (a card design stays sharp).
+struct Picture;
+bool LoadPackagePicture(Picture& picture, const QString& name);
 void ClearPackageImages();
 // Sets the engine's picture store aside for a drawing that brings its own
 // pictures, and puts it back afterwards.

@@ -8,6 +8,11 @@
 #include "printvalues.h"
 #include "renderer.h"
 
+#include "imaging/imageeffects.h"
+#include "imaging/imagefiles.h"
+#include "imaging/metafile.h"
+#include "imaging/rotation.h"
+
 #include "foundation/paths.h"
 
 #include <QFileInfo>
@@ -16,18 +21,21 @@
 
 namespace {
 
-bool loadPicture(QImage& image, const QString& path)
+bool loadPicture(Picture& picture, const QString& path)
 {
-    QImage loaded(ResolvePath(path));
-    if (loaded.isNull())
-        return false;
-    image = loaded;
-    return true;
+    QString error;
+    return LoadPictureOrMetafile(ResolvePath(path), &picture, &error);
 }
 
 bool isKind(const QString& kind, const char* name)
 {
     return kind.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+bool isMetafileName(const QString& name)
+{
+    const QString ext = FileExtNoDot(name).toLower();
+    return ext == QLatin1String("wmf") || ext == QLatin1String("emf");
 }
 
 QString dataPictureName(const ObjectContext& o)
@@ -56,7 +64,8 @@ QString dataPictureName(const ObjectContext& o)
 bool LayoutNeedsShadowPage(const QStringList& lines)
 {
     for (const QString& line : lines) {
-        if (line.contains(QLatin1String("\tImFx=")) || line.startsWith(QLatin1String("ImFx=")))
+        const QString kind = LayoutValue(QStringLiteral("typ"), line);
+        if ((isKind(kind, "fim") || isKind(kind, "pho")) && HasImageEffects(NormalizeHintRecord(line)))
             return true;
     }
     return false;
@@ -66,17 +75,17 @@ void DrawLayoutPicture(ObjectContext& o)
 {
     const QString kind = LayoutValue(QStringLiteral("typ"), o.line);
     const QString data = LayoutValue(QStringLiteral("dat"), o.line);
-    QImage image;
+    Picture picture;
     if (isKind(kind, "fim")) {
         QString name = data;
         if (ExtractPackageImage(data)) {
-            if (!LoadPackageImage(image, data)) {
+            if (!LoadPackagePicture(picture, data)) {
                 ReportPrintProblem(QStringLiteral("Misslyckades att ladda logo.\r\n") + o.line);
                 return;
             }
         } else {
             QString path = data;
-            if (!FindLayoutImage(path) || !loadPicture(image, path)) {
+            if (!FindLayoutImage(path) || !loadPicture(picture, path)) {
                 ReportPrintProblem(QStringLiteral("Failed to load logo ") + data);
                 name.clear();
             } else {
@@ -87,7 +96,7 @@ void DrawLayoutPicture(ObjectContext& o)
             ReportPrintProblem(QStringLiteral("Misslyckades att printa logo.\r\n") + o.line);
             return;
         }
-        DrawLayoutImage(o, image, name);
+        DrawLayoutImage(o, picture, name);
         return;
     }
     const QString variant = LayoutValue(QStringLiteral("knd"), o.line);
@@ -96,51 +105,79 @@ void DrawLayoutPicture(ObjectContext& o)
     if (variant == QLatin1String("DB")) {
         PumpMessages();
         QString path = dataPictureName(o);
-        if (path.isEmpty() || !FindLayoutImage(path) || !loadPicture(image, path))
+        if (path.isEmpty() || !FindLayoutImage(path) || !loadPicture(picture, path))
             return;
-        DrawLayoutImage(o, image, path);
+        DrawLayoutImage(o, picture, path);
         return;
     }
     const bool signature = variant == QLatin1String("41");
     const QImage* holder = signature ? PrintSignature() : PrintPhoto();
     if (holder) {
-        image = *holder;
+        if (holder->isNull())
+            return;
+        picture.bitmap = Bitmap(To24Bit(*holder));
     } else {
         const QString file = signature ? PrintSignatureFile() : PrintPhotoFile();
-        if (file.isEmpty() || !loadPicture(image, file))
+        if (file.isEmpty() || !loadPicture(picture, file))
             return;
     }
-    if (image.isNull())
-        return;
-    DrawLayoutImage(o, image, QString());
+    DrawLayoutImage(o, picture, QString());
 }
 
-void DrawLayoutImage(ObjectContext& o, QImage image, const QString& fileName)
+void DrawLayoutImage(ObjectContext& o, Picture picture, const QString& fileName)
 {
     const QString kind = LayoutValue(QStringLiteral("typ"), o.line);
     const QString angleText = LayoutValue(QStringLiteral("ang"), o.line);
-    int a = angleText.isEmpty() ? 0 : angleText.toInt() + 0;
+    int a = angleText.isEmpty() ? 0 : angleText.toInt();
     a += o.rotation;
     if (a > 270)
         a -= 360;
     const bool keepProportions = !isKind(kind, "fim") || LayoutValue(QStringLiteral("rat"), o.line) != QLatin1String("0");
-    if (a != 0)
-        image = image.transformed(QTransform().rotate(-a), Qt::SmoothTransformation);
-    const QString anchor = LayoutValue(QStringLiteral("pos"), o.line);
+    const QString record = NormalizeHintRecord(o.line);
+    const bool effects = HasImageEffects(record);
     const QRect rect(o.x, o.y, o.w, o.h);
-    const bool transparent = !LayoutValue(QStringLiteral("trp"), o.line).isEmpty()
-        && LayoutValue(QStringLiteral("trp"), o.line) != QLatin1String("0");
-    if (IsPrinterOutput(o.output) && JobState().dibTransfer) {
-        if (!BltTBitmapAsDibFitted(o.canvas, rect, image, transparent, anchor, keepProportions))
+    bool converted = false;
+    if (picture.metafile && (a != 0 || effects)) {
+        // Turned or touched-up metafiles are drawn as bitmaps of the box's size.
+        const QSize size = a != 0 && a != 180 ? QSize(o.h, o.w) : QSize(o.w, o.h);
+        picture.bitmap = StretchImageToBitmap(size.width(), size.height(), picture.metafile->toBitmap(size));
+        picture.metafile.reset();
+        converted = true;
+    }
+    if (a != 0 && !picture.bitmap.isEmpty()) {
+        QImage turned = picture.bitmap.pixels;
+        RotateImage(a, &turned);
+        picture.bitmap.pixels = turned;
+    }
+    QString anchor;
+    if (!picture.metafile && !picture.bitmap.isEmpty()) {
+        anchor = LayoutValue(QStringLiteral("pos"), o.line);
+        if (effects && !fileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+            const QRect fitted = keepProportions ? FitToAnchor(rect, picture.bitmap.pixels.size(), anchor) : rect;
+            EffectImage image;
+            image.picture = picture.bitmap;
+            image.hint = record;
+            image.size = fitted.size();
+            if (ApplyImageEffectsToCanvas(fitted, &image, JobState().shadowPage) || !image.picture.isEmpty()) {
+                if (!DoStrechDraw(o.canvas, fitted, image.picture.toArgb(), QString(), false))
+                    ReportPrintProblem(QStringLiteral("Misslyckades DoStrechDraw\r\n") + fileName);
+                return;
+            }
+        }
+    }
+    if (picture.metafile) {
+        const QRect target = keepProportions ? FitToAnchor(rect, picture.metafile->size(), QString()) : rect;
+        picture.metafile->draw(&o.canvas, target);
+        return;
+    }
+    if (picture.bitmap.isEmpty())
+        return;
+    if (IsPrinterOutput(o.output) && JobState().dibTransfer && (!isMetafileName(fileName) || converted)) {
+        if (!BltTBitmapAsDibFitted(o.canvas, rect, picture.bitmap.pixels, picture.bitmap.transparent, anchor, keepProportions))
             ReportPrintProblem(QStringLiteral("Misslyckades BltTBitmapAsDib\r\n") + fileName);
         return;
     }
-    if (transparent) {
-        QImage masked = image.convertToFormat(QImage::Format_ARGB32);
-        masked.setAlphaChannel(image.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskOutColor));
-        image = masked;
-    }
-    if (!DoStrechDraw(o.canvas, rect, image, anchor, keepProportions))
+    if (!DoStrechDraw(o.canvas, rect, picture.bitmap.toArgb(), anchor, keepProportions))
         ReportPrintProblem(QStringLiteral("Misslyckades DoStrechDraw\r\n") + fileName);
 }
 

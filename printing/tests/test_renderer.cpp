@@ -299,6 +299,36 @@ private slots:
         QCOMPARE(prompter.asked().size(), 2);
     }
 
+    void pictureEffectsSeeWhatLiesBeneath_data()
+    {
+        QTest::addColumn<QString>("effects");
+        QTest::addColumn<QColor>("margin");
+        QTest::addColumn<bool>("grey");
+        QTest::newRow("no effects") << "" << QColor(Qt::white) << false;
+        QTest::newRow("white made transparent") << "trp1\t" << QColor(Qt::blue) << false;
+        QTest::newRow("greyscale") << "ImFx=GrayScale\t" << QColor(Qt::white) << true;
+    }
+
+    void pictureEffectsSeeWhatLiesBeneath()
+    {
+        QTemporaryDir dir;
+        SetEngineFolder(dir.path() + QLatin1Char('/'));
+        QImage logo(40, 40, QImage::Format_RGB32);
+        logo.fill(Qt::white);
+        QPainter(&logo).fillRect(10, 10, 20, 20, Qt::red);
+        QVERIFY(logo.save(dir.filePath(QStringLiteral("ram.bmp"))));
+        QFETCH(QString, effects);
+        const QImage image = render({ QStringLiteral("typshp\tlft0\ttop0\twid60\thei60\tbcl16711680\tpcl-1\tknd0"),
+            QStringLiteral("typfim\tlft10\ttop10\twid40\thei40\t") + effects + QStringLiteral("datram.bmp") });
+        QFETCH(QColor, margin);
+        QFETCH(bool, grey);
+        QCOMPARE(image.pixelColor(120, 120), margin);
+        const QColor centre = image.pixelColor(300, 300);
+        QCOMPARE(centre.red() == centre.green(), grey);
+        QVERIFY(centre != QColor(Qt::white));
+        QVERIFY2(PrintProblems().isEmpty(), qPrintable(PrintProblems().join('\n')));
+    }
+
     void photoAndSignatureHolders()
     {
         FreePrintImages();

@@ -2,6 +2,9 @@
 
 #include "printing/cardjob.h"
 
+#include "imaging/bitmap.h"
+#include "imaging/bitmapprocessing.h"
+
 #include "foundation/ui/translateform.h"
 
 #include <QApplication>
@@ -241,10 +244,13 @@ void PreviewWindow::preparePage(QImage& front, const QImage* back, bool showPrin
             fittedSize_ = QSize(availableW, roundEven(h * scale));
         }
         imOrg_ = front;
-        front = front.scaled(fittedSize_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                    .convertToFormat(QImage::Format_RGB888);
-        if (back)
-            backShown = back->scaled(fittedSize_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QImage reduced = NewBitmap24(fittedSize_.width(), fittedSize_.height());
+        ResampleBitmap(front, &reduced, 6);
+        front = reduced;
+        if (back) {
+            backShown = NewBitmap24(fittedSize_.width(), fittedSize_.height());
+            ResampleBitmap(*back, &backShown, 6);
+        }
         tbStretch_->setVisible(true);
         btStretch_->setToolTip(QStringLiteral("%1 %").arg(roundEven(scale * 100)));
         resize(fittedSize_.width() + 86, fittedSize_.height() + 114);
