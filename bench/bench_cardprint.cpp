@@ -2,9 +2,13 @@
 // text fields, printed by the card job, beside the floor: the same
 // primitives (the photo, two barcode pictures, ten texts) drawn straight with
 // QPdfWriter and QPainter and written to a file. The last line prints the
-// engine's time per card as a ratio of the floor's.
+// engine's time per card as a ratio of the floor's. The symbols themselves
+// come from the barcode renderers the layout model installs; here a stand-in
+// draws the same bar pictures as the floor, so the figure is the engine's
+// own work around them.
 #include <benchmark/benchmark.h>
 
+#include "printing/barcoderenderers.h"
 #include "printing/cardjob.h"
 #include "printing/engine.h"
 #include "printing/layoutreader.h"
@@ -83,8 +87,24 @@ QImage barPicture(int width, int height)
     return image;
 }
 
+bool drawBars(const QString&, int, const QRect& rect, int, QPainter& painter)
+{
+    painter.drawImage(rect, barPicture(rect.width(), rect.height()));
+    return true;
+}
+
+bool renderBars(const QString&, const QString&, QImage& image, const QRect& rect)
+{
+    QPainter(&image).drawImage(rect, barPicture(rect.width(), rect.height()));
+    return true;
+}
+
 void BM_CardToPdf_Engine(benchmark::State& state)
 {
+    static BarcodeRenderers bars;
+    bars.drawBarcode = &drawBars;
+    bars.renderBarcodeImage = &renderBars;
+    InstallBarcodeRenderers(&bars);
     const QString layout = folder->filePath(QStringLiteral("badge.vma"));
     QFile file(layout);
     file.open(QIODevice::WriteOnly);
@@ -100,6 +120,8 @@ void BM_CardToPdf_Engine(benchmark::State& state)
         if (!PrintCardJob(layout, OutputPdf, 0, 100, 0, 0, false, &error))
             state.SkipWithError(error.toUtf8().constData());
     }
+    if (!PrintProblems().isEmpty())
+        state.SkipWithError(PrintProblems().join(QLatin1Char('\n')).toUtf8().constData());
     state.SetItemsProcessed(state.iterations());
     engineSeconds = state.iterations() ? 1 : 0;
 }

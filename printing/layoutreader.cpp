@@ -108,9 +108,24 @@ void SetEngineFolder(const QString& folder)
     engineFolder = folder;
 }
 
+namespace {
+// The renderers read a dozen keys of one line in a row; the line is split
+// once for all of them.
+const LayoutLine& parsedLine(const QString& line)
+{
+    static QString lastText;
+    static LayoutLine lastLine;
+    if (line.constData() != lastText.constData() || line.size() != lastText.size() || line != lastText) {
+        lastLine = LayoutLine::parse(line);
+        lastText = line;
+    }
+    return lastLine;
+}
+} // namespace
+
 QString LayoutValue(const QString& key, const QString& line)
 {
-    QString value = LayoutLine::parse(line).value(key);
+    QString value = parsedLine(line).value(key);
     if (PrintZoom() > 0 && isScaledKey(key)) {
         const double scaled = ParseLayoutDecimal(value) * PrintZoom() / 100;
         value = FormatGeneral(scaled);
@@ -120,7 +135,7 @@ QString LayoutValue(const QString& key, const QString& line)
 
 QString LayoutValueNoCase(const QString& key, const QString& line)
 {
-    return LayoutLine::parse(line).valueNoCase(key);
+    return parsedLine(line).valueNoCase(key);
 }
 
 QString LayoutValueRaw(const QString& key, const QString& line)

@@ -1,5 +1,6 @@
 #include "objectpictures.h"
 
+#include "barcoderenderers.h"
 #include "bitmaptransfer.h"
 #include "engine.h"
 #include "geometry.h"
@@ -14,10 +15,13 @@
 #include "imaging/rotation.h"
 
 #include "foundation/paths.h"
+#include "foundation/records.h"
 
 #include <QFileInfo>
 #include <QPainter>
 #include <QTransform>
+
+#include <utility>
 
 namespace {
 
@@ -181,16 +185,120 @@ void DrawLayoutImage(ObjectContext& o, Picture picture, const QString& fileName)
         ReportPrintProblem(QStringLiteral("Misslyckades DoStrechDraw\r\n") + fileName);
 }
 
-QString PlesseyCheckCharacters(const QString& text)
+namespace {
+const BarcodeRenderers* barcodeRenderers = nullptr;
+
+void transferSymbol(ObjectContext& o, QImage symbol)
 {
-    Q_UNUSED(text)
-    return {};
+    // White lets the page through; on devices that take bitmaps as DIBs the
+    // symbol is first laid over what the page holds there.
+    const bool dib = JobState().dibTransfer || o.output == OutputPdf;
+    Bitmap keyed(To24Bit(symbol));
+    keyed.makeTransparent(qRgb(255, 255, 255));
+    const QRect rect(o.x, o.y, o.w, o.h);
+    if (dib) {
+        QImage under = NewBitmap24(o.w, o.h);
+        if (const QImage* shadow = JobState().shadowPage)
+            under = To24Bit(shadow->copy(rect));
+        {
+            QPainter painter(&under);
+            painter.drawImage(QRect(0, 0, o.w, o.h), keyed.toArgb());
+        }
+        if (!BltTBitmapAsDib(o.canvas, rect, under, false))
+            ReportPrintProblem(QStringLiteral("Misslyckades BltTBitmapAsDib\r\n"));
+        return;
+    }
+    if (!DoStrechDraw(o.canvas, rect, keyed.toArgb(), QString(), false))
+        ReportPrintProblem(QStringLiteral("Misslyckades DoStrechDraw\r\n"));
 }
 
-void DrawLayoutBarcode(ObjectContext& o, int type, const QString& text, int angle)
+} // namespace
+
+const BarcodeRenderers* InstallBarcodeRenderers(const BarcodeRenderers* renderers)
 {
-    Q_UNUSED(o)
-    Q_UNUSED(type)
-    Q_UNUSED(text)
-    Q_UNUSED(angle)
+    return std::exchange(barcodeRenderers, renderers);
+}
+
+const BarcodeRenderers* InstalledBarcodeRenderers()
+{
+    return barcodeRenderers;
+}
+
+QString PlesseyCheckCharacters(const QString& text)
+{
+    if (!barcodeRenderers || !barcodeRenderers->plesseyCheckChars || text.size() > 255)
+        return {};
+    return barcodeRenderers->plesseyCheckChars(text);
+}
+
+void DrawLayoutBarcode(ObjectContext& o, int type, const QString& barcodeText, int angle)
+{
+    if (!barcodeRenderers) {
+        ReportPrintProblem(QStringLiteral("Streckkoder finns inte i denna version.\r\n") + o.line);
+        return;
+    }
+    QString text = barcodeText;
+    const QString opacityText = LayoutValue(QStringLiteral("opa"), o.line);
+    const int opacity = opacityText.isEmpty() ? 100 : opacityText.toInt();
+    o.canvas.save();
+    if (opacity < 100)
+        o.canvas.setOpacity(qMax(0, opacity) / 100.0);
+    const struct Restore {
+        QPainter& painter;
+        ~Restore() { painter.restore(); }
+    } restore { o.canvas };
+    if (o.w <= 0 || o.h <= 0)
+        return;
+    if (type == 5) {
+        text.replace(QChar(0xFF), QStringLiteral("\r\n"));
+        bool ok = false;
+        int size = LayoutValue(QStringLiteral("dxw"), o.line).toInt(&ok);
+        if (ok) {
+            const QString rows = LayoutValue(QStringLiteral("dxh"), o.line);
+            bool rowsOk = false;
+            rows.toInt(&rowsOk);
+            if (!rowsOk)
+                throw LayoutError(QStringLiteral("\"%1\" är inget giltigt heltal (dxh)").arg(rows));
+        } else {
+            size = LayoutValue(QStringLiteral("dxt"), o.line).toInt(&ok);
+            if (!ok)
+                size = 0;
+        }
+        QImage symbol = NewBitmap24(o.w, o.h);
+        if (!barcodeRenderers->drawDataMatrix || !barcodeRenderers->drawDataMatrix(text, symbol, size))
+            return;
+        const QRect rect(o.x, o.y, o.w, o.h);
+        if (JobState().dibTransfer)
+            BltTBitmapAsDib(o.canvas, rect, symbol, false);
+        else
+            DoStrechDraw(o.canvas, rect, symbol, QString(), false);
+        return;
+    }
+    if (type == 21 || type == 22) {
+        if (!barcodeRenderers->renderBarcodeImage)
+            return;
+        QImage symbol;
+        if (type == 21) {
+            text.replace(QChar(0xFF), QStringLiteral("\r\n"));
+            QString settings = QStringLiteral("QrCode");
+            const QString lineBreak = LayoutValue(QStringLiteral("lbk"), o.line);
+            if (!lineBreak.isEmpty()) {
+                settings = SetRecordValue(QStringLiteral("Type"), QStringLiteral("QrCode"), QString());
+                settings = SetRecordValue(QStringLiteral("lbk"), lineBreak, settings);
+            }
+            symbol = NewBitmap24(o.w, o.h);
+            barcodeRenderers->renderBarcodeImage(text, settings, symbol, QRect(0, 0, o.w, o.h));
+        } else {
+            const bool quarter = angle % 180 == 90;
+            symbol = quarter ? NewBitmap24(o.h, o.w) : NewBitmap24(o.w, o.h);
+            barcodeRenderers->renderBarcodeImage(text, QStringLiteral("EAN-13"), symbol, symbol.rect());
+            if (angle > 0)
+                RotateGraphic(angle, &symbol);
+        }
+        PumpMessages();
+        transferSymbol(o, symbol);
+        return;
+    }
+    if (barcodeRenderers->drawBarcode)
+        barcodeRenderers->drawBarcode(text, type, QRect(o.x, o.y, o.w, o.h), angle, o.canvas);
 }

@@ -2,6 +2,7 @@
 // lands, what it shows, and what a faulty line does.
 #include "printtesttools.h"
 
+#include "printing/barcoderenderers.h"
 #include "printing/engine.h"
 #include "printing/layoutreader.h"
 #include "printing/printvalues.h"
@@ -348,6 +349,39 @@ private slots:
     {
         SetDeviceDensity(300, 300);
         QCOMPARE(ShadowPageSize(85.6, 54, 10, 5), QSize(1129, 697));
+    }
+
+    void barcodesGoToTheInstalledRenderers()
+    {
+        static QStringList calls;
+        calls.clear();
+        BarcodeRenderers renderers;
+        renderers.drawBarcode = [](const QString& text, int type, const QRect& rect, int angle, QPainter& painter) {
+            calls << QStringLiteral("bar %1 %2 %3,%4 %5x%6 %7").arg(text).arg(type).arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).arg(angle);
+            painter.fillRect(rect, Qt::black);
+            return true;
+        };
+        renderers.renderBarcodeImage = [](const QString& text, const QString& settings, QImage& image, const QRect& rect) {
+            calls << QStringLiteral("image %1 %2 %3x%4").arg(text, QString(settings).replace('\t', '|')).arg(rect.width()).arg(rect.height());
+            QPainter(&image).fillRect(rect.adjusted(0, 0, -rect.width() / 2, 0), Qt::black);
+            return true;
+        };
+        const BarcodeRenderers* previous = InstallBarcodeRenderers(&renderers);
+        const QStringList values { QStringLiteral("Nr\t123") };
+        const QImage image = render({ QStringLiteral("typbam\tlft10\ttop10\twid30\thei10\tbtpCode128\tang90\tchk1\tdatNr"),
+                                        QStringLiteral("typshp\tlft50\ttop10\twid20\thei20\tbcl255\tpcl-1\tknd0"),
+                                        QStringLiteral("typbam\tlft50\ttop10\twid20\thei20\tbtpQrCode\tlbkCrLf\tdatNr") },
+            values, OutputPreview, 90, QSize(1000, 1000));
+        InstallBarcodeRenderers(previous);
+        QCOMPARE(calls, QStringList({ QStringLiteral("bar 1230 3 400,100 100x300 180"),
+                            QStringLiteral("image 123 Type=QrCode|lbk=CrLf| 200x200") }));
+        // The symbol's white lets the red shape beneath show through.
+        QCOMPARE(image.pixelColor(450, 590), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(350, 590), QColor(Qt::black));
+        QVERIFY(PrintProblems().isEmpty());
+        render({ QStringLiteral("typbam\tlft10\ttop10\twid30\thei10\tbtpCode128\tdatNr") }, values);
+        QCOMPARE(PrintProblems().size(), 1);
+        QVERIFY(PrintProblems().first().startsWith(QStringLiteral("Streckkoder finns inte i denna version.")));
     }
 
     void faultyKeysThrow_data()
