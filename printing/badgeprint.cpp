@@ -119,7 +119,8 @@ BadgePrintResult PrintBadge(const BadgePrintRequest& request)
             PdfSettings() = SetRecordValue(QStringLiteral("Filename"), request.pdfFile, PdfSettings());
             ok = PrintCardJob(file, OutputPdf, 0, 100.0, 0, 0, false, &error);
         } else {
-            ok = PrintCardJob(file, OutputPrinter, 0, 100.0, 0, 0, false, &error);
+            ok = PrintCardJob(file, OutputPrinter, request.orientation, 100.0, request.offsetLeft, request.offsetTop, false,
+                &error);
         }
         if (!ok) {
             result.error = error;

@@ -20,6 +20,11 @@ struct BadgePrintRequest {
     // When set, the badge goes to this PDF file instead of a printer.
     QString pdfFile;
     int copies = 1;
+    // A printer button's position correction (mm) and orientation (0 the
+    // printer's own, 1 portrait, 2 landscape).
+    double offsetLeft = 0;
+    double offsetTop = 0;
+    int orientation = 0;
     // The person's photo and signature files; empty or missing means none.
     QString photoFile;
     QString signatureFile;

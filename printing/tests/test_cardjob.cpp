@@ -273,6 +273,18 @@ private slots:
         QVERIFY2(share < 0.01, qPrintable(QString::number(share)));
     }
 
+    void zoomScalesTheWholeCard()
+    {
+        const QString layout = writeBadge(QStringLiteral("zoom.vmb"));
+        QVERIFY(PrintCardJob(layout, OutputPreview, 0, 50, 0, 0, false, nullptr));
+        QCOMPARE(capturedFront.size(), QSize(162, 102));
+        const QImage half = capturedFront;
+        QVERIFY(PrintCardJob(layout, OutputPreview, 0, 100, 0, 0, false, nullptr));
+        const QImage full = capturedFront.scaled(half.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double share = PrintTest::differingShare(half, full);
+        QVERIFY2(share < 0.05, qPrintable(QString::number(share)));
+    }
+
     void throughThePrintQueue()
     {
         const QString queue = connectionValue(QStringLiteral("queue"));

@@ -1,7 +1,9 @@
+#include "printing/badgeprint.h"
 #include "printing/bitmaptransfer.h"
 #include "printing/engine.h"
 #include "printing/geometry.h"
 #include "printing/layoutreader.h"
+#include "printing/printeraccess.h"
 #include "printing/printvalues.h"
 
 #include "foundation/localesettings.h"
@@ -14,6 +16,25 @@ class TestPrintGeometry : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // No print service: as on a machine without printers.
+        qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+    }
+
+    void noPrinters()
+    {
+        QVERIFY(GetPrinterNames().isEmpty());
+        QCOMPARE(CurrentPrinterName(), QString());
+        QVERIFY(!SelectPrinterByName(QStringLiteral("Kortskrivare")));
+        QCOMPARE(SelectedPrinterName(), QStringLiteral("Kortskrivare"));
+        BadgePrintRequest request;
+        request.layout = QStringLiteral(ZZ_TEST_DATA "/../test_cardjob.cpp");
+        const BadgePrintResult result = PrintBadge(request);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.error, QStringLiteral("Det finns ingen skrivare att skriva ut på"));
+    }
+
     void init()
     {
         PrintZoom() = 100;
