@@ -57,3 +57,18 @@ function(zz_requires_slapd name)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED slapd LABELS "ldap")
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_SLAPD_CONNECTION=${ZZ_SLAPD_DIR}/connection")
 endfunction()
+
+# A private CUPS scheduler with one cups-pdf queue, started once per ctest
+# run. Tests that call zz_requires_cups(<test>) get CUPS_SERVER pointing at
+# its socket and find the queue and PDF folder in ${ZZ_CUPS_DIR}/connection.
+set(ZZ_CUPS_DIR ${CMAKE_BINARY_DIR}/test-servers/cups)
+add_test(NAME server_cups_start COMMAND ${CMAKE_SOURCE_DIR}/scripts/cups-test-server start ${ZZ_CUPS_DIR})
+set_tests_properties(server_cups_start PROPERTIES FIXTURES_SETUP cups TIMEOUT 120)
+add_test(NAME server_cups_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/cups-test-server stop ${ZZ_CUPS_DIR})
+set_tests_properties(server_cups_stop PROPERTIES FIXTURES_CLEANUP cups)
+
+function(zz_requires_cups name)
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED cups LABELS "print")
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+    "CUPS_SERVER=${ZZ_CUPS_DIR}/cups.sock" "ZZ_CUPS_CONNECTION=${ZZ_CUPS_DIR}/connection")
+endfunction()

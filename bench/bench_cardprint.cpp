@@ -1,0 +1,201 @@
+// Cards per second to PDF: a badge with a photo, two barcodes and ten merged
+// text fields, printed by the card job, beside the floor: the same
+// primitives (the photo, two barcode pictures, ten texts) drawn straight with
+// QPdfWriter and QPainter and written to a file. The last line prints the
+// engine's time per card as a ratio of the floor's. The symbols themselves
+// come from the barcode renderers the layout model installs; here a stand-in
+// draws the same bar pictures as the floor, so the figure is the engine's
+// own work around them.
+#include <benchmark/benchmark.h>
+
+#include "printing/barcoderenderers.h"
+#include "printing/cardjob.h"
+#include "printing/engine.h"
+#include "printing/layoutreader.h"
+#include "printing/printout.h"
+#include "printing/printvalues.h"
+
+#include "foundation/codec.h"
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+QTemporaryDir* folder = nullptr;
+double engineSeconds = 0;
+double floorSeconds = 0;
+
+const char* const kFields[10] = { "Förnamn", "Efternamn", "Företag", "Avdelning", "Mottagare", "Ärende", "Datum",
+    "Tid", "Besöksnr", "Område" };
+
+QString textLine(int i)
+{
+    return QStringLiteral("typdtx\tlft30,00\ttop%1\twid54,00\thei3,40\tfnmDejaVu Sans\tfsp%2\tfst%3\tcol0\tdat%4[DB]")
+        .arg(QString::number(4 + i * 3.6, 'f', 2).replace('.', ','))
+        .arg(i < 2 ? 11 : 8)
+        .arg(i < 2 ? 1 : 0)
+        .arg(QString::fromUtf8(kFields[i]));
+}
+
+QString layoutText()
+{
+    QStringList lines { QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00"),
+        QStringLiteral("typpho\tlft3,00\ttop4,00\twid24,00\thei32,00\tknd34") };
+    for (int i = 0; i < 10; ++i)
+        lines << textLine(i);
+    lines << QStringLiteral("typbam\tlft3,00\ttop40,00\twid40,00\thei10,00\tbtpCode128\tang0\tdatBesöksnr[DB]")
+          << QStringLiteral("typbam\tlft70,00\ttop38,00\twid12,00\thei12,00\tbtpQrCode\tang0\tdat!!special:kd\"Förnamn\"!ft\" \"!kd\"Efternamn\"!");
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+QStringList visitValues()
+{
+    return { QStringLiteral("Förnamn\tÅsa"), QStringLiteral("Efternamn\tÖberg-Ärlig"), QStringLiteral("Företag\tKärnkraft AB"),
+        QStringLiteral("Avdelning\tDrift"), QStringLiteral("Mottagare\tPer Persson"), QStringLiteral("Ärende\tMöte"),
+        QStringLiteral("Datum\t2026-12-17"), QStringLiteral("Tid\t08:15"), QStringLiteral("Besöksnr\t004711"),
+        QStringLiteral("Område\tHus B") };
+}
+
+QImage photo()
+{
+    QImage image(480, 640, QImage::Format_RGB888);
+    image.fill(QColor(200, 150, 120));
+    QPainter p(&image);
+    p.setBrush(QColor(60, 40, 30));
+    p.drawEllipse(120, 80, 240, 280);
+    return image;
+}
+
+// Bar pictures of the sizes the barcodes take, for the floor.
+QImage barPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    for (int x = 0; x < width; x += 6)
+        p.fillRect(x, 0, (x / 6) % 3 + 1, height, Qt::black);
+    return image;
+}
+
+bool drawBars(const QString&, int, const QRect& rect, int, QPainter& painter)
+{
+    painter.drawImage(rect, barPicture(rect.width(), rect.height()));
+    return true;
+}
+
+bool renderBars(const QString&, const QString&, QImage& image, const QRect& rect)
+{
+    QPainter(&image).drawImage(rect, barPicture(rect.width(), rect.height()));
+    return true;
+}
+
+void BM_CardToPdf_Engine(benchmark::State& state)
+{
+    static BarcodeRenderers bars;
+    bars.drawBarcode = &drawBars;
+    bars.renderBarcodeImage = &renderBars;
+    InstallBarcodeRenderers(&bars);
+    const QString layout = folder->filePath(QStringLiteral("badge.vma"));
+    QFile file(layout);
+    file.open(QIODevice::WriteOnly);
+    file.write(Cp1252::encode(layoutText()));
+    file.close();
+    PrintValueList() = visitValues();
+    CreatePrintImages();
+    *PrintPhoto() = photo();
+    const QString pdf = folder->filePath(QStringLiteral("engine.pdf"));
+    for (auto _ : state) {
+        PdfSettings() = SetRecordValue(QStringLiteral("Filename"), pdf, QString());
+        QString error;
+        if (!PrintCardJob(layout, OutputPdf, 0, 100, 0, 0, false, &error))
+            state.SkipWithError(error.toUtf8().constData());
+    }
+    if (!PrintProblems().isEmpty())
+        state.SkipWithError(PrintProblems().join(QLatin1Char('\n')).toUtf8().constData());
+    state.SetItemsProcessed(state.iterations());
+    engineSeconds = state.iterations() ? 1 : 0;
+}
+
+void BM_CardToPdf_Floor(benchmark::State& state)
+{
+    const QImage face = photo();
+    const QStringList values = visitValues();
+    const QString pdf = folder->filePath(QStringLiteral("floor.pdf"));
+    for (auto _ : state) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QSize(243, 153), QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(300);
+        QPainter painter(&writer);
+        const double px = 300 / 25.4;
+        painter.drawImage(QRect(qRound(3 * px), qRound(4 * px), qRound(24 * px), qRound(32 * px)), face);
+        for (int i = 0; i < 10; ++i) {
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(qRound((i < 2 ? 11 : 8) * 300 / 72.0));
+            font.setBold(i < 2);
+            painter.setFont(font);
+            painter.drawText(QPoint(qRound(30 * px), qRound((4 + i * 3.6) * px) + QFontMetrics(font, &writer).ascent()),
+                values.at(i).section('\t', 1));
+        }
+        painter.drawImage(QRect(qRound(3 * px), qRound(40 * px), qRound(40 * px), qRound(10 * px)),
+            barPicture(qRound(40 * px), qRound(10 * px)));
+        painter.drawImage(QRect(qRound(70 * px), qRound(38 * px), qRound(12 * px), qRound(12 * px)),
+            barPicture(qRound(12 * px), qRound(12 * px)));
+        painter.end();
+        QFile out(pdf);
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        out.write(bytes);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            const double perCard = run.GetAdjustedRealTime();
+            if (run.benchmark_name().find("Engine") != std::string::npos)
+                engineSeconds = perCard;
+            else if (run.benchmark_name().find("Floor") != std::string::npos)
+                floorSeconds = perCard;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+} // namespace
+
+BENCHMARK(BM_CardToPdf_Engine)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_CardToPdf_Floor)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Prompt::setUnattended(true);
+    QTemporaryDir dir;
+    folder = &dir;
+    SetEngineFolder(dir.path() + QLatin1Char('/'));
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (engineSeconds > 0 && floorSeconds > 0)
+        std::printf("card to PDF: engine %.2f ms, bare QPdfWriter/QPainter %.2f ms, ratio %.2f (aim <= 1.5)\n",
+            engineSeconds, floorSeconds, engineSeconds / floorSeconds);
+    return 0;
+}

@@ -1,0 +1,134 @@
+#include "badgeprint.h"
+
+#include "cardjob.h"
+#include "engine.h"
+#include "layoutreader.h"
+#include "printeraccess.h"
+#include "printout.h"
+#include "printvalues.h"
+#include "renderer.h"
+
+#include "foundation/paths.h"
+#include "foundation/records.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString layoutFileOf(const QString& layout)
+{
+    QString file = layout;
+    if (!QFileInfo(file).isAbsolute())
+        file = ExpandPath(file.startsWith(QLatin1Char('\\')) || file.startsWith(QLatin1Char('/')) ? file : QLatin1Char('\\') + file,
+            EngineFolder());
+    if (FileExtNoDot(file).isEmpty())
+        file += QStringLiteral(".vmb");
+    return ResolvePath(file);
+}
+
+// Puts the engine's lists and inputs back as the caller had them.
+struct EngineInputs {
+    QStringList values = PrintValueList();
+    QStringList fixedTexts = FixedTextList();
+    QString photoFile = PrintPhotoFile();
+    QString signatureFile = PrintSignatureFile();
+    QString pdfSettings = PdfSettings();
+    bool hadImages = PrintPhoto() != nullptr;
+    QImage photo = PrintPhoto() ? *PrintPhoto() : QImage();
+    QImage signature = PrintSignature() ? *PrintSignature() : QImage();
+    ~EngineInputs()
+    {
+        PrintValueList() = values;
+        FixedTextList() = fixedTexts;
+        PrintPhotoFile() = photoFile;
+        PrintSignatureFile() = signatureFile;
+        PdfSettings() = pdfSettings;
+        FreePrintImages();
+        if (hadImages) {
+            CreatePrintImages();
+            *PrintPhoto() = photo;
+            *PrintSignature() = signature;
+        }
+        SetQuietProblems(false);
+    }
+};
+
+} // namespace
+
+QStringList PrintValuesFromRecord(const QString& record)
+{
+    QStringList lines;
+    for (const QString& entry : record.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        lines.append(entry.left(eq) + QLatin1Char('\t') + entry.mid(eq + 1));
+    }
+    return lines;
+}
+
+BadgePrintResult PrintBadge(const BadgePrintRequest& request)
+{
+    BadgePrintResult result;
+    const QString file = layoutFileOf(request.layout);
+    if (request.layout.trimmed().isEmpty()) {
+        result.error = QStringLiteral("Ingen kortlayout är vald");
+        return result;
+    }
+    if (!QFileInfo(file).isFile()) {
+        result.error = QStringLiteral("Kortlayouten %1 finns inte").arg(file);
+        return result;
+    }
+    const bool toPdf = !request.pdfFile.isEmpty();
+    if (!toPdf && !SelectPrinterByName(request.printerName)) {
+        result.error = QStringLiteral("Skrivaren \"%1\" finns inte").arg(request.printerName);
+        return result;
+    }
+    if (!toPdf && CurrentPrinterName().isEmpty()) {
+        result.error = QStringLiteral("Det finns ingen skrivare att skriva ut på");
+        return result;
+    }
+
+    EngineInputs saved;
+    SetQuietProblems(true);
+    PrintProblems().clear();
+    QStringList values = PrintValuesFromRecord(request.visitRecord);
+    for (const QString& line : request.values) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        SetPrintValueIn(values, tab < 0 ? line : line.left(tab), tab < 0 ? QString() : line.mid(tab + 1));
+    }
+    PrintValueList() = values;
+    FixedTextList().clear();
+    FreePrintImages();
+    CreatePrintImages();
+    if (!request.photoFile.isEmpty())
+        PrintPhoto()->load(ResolvePath(request.photoFile));
+    if (!request.signatureFile.isEmpty())
+        PrintSignature()->load(ResolvePath(request.signatureFile));
+    PrintPhotoFile().clear();
+    PrintSignatureFile().clear();
+
+    const int copies = qMax(1, request.copies);
+    for (int copy = 0; copy < copies; ++copy) {
+        QString error;
+        bool ok;
+        if (toPdf) {
+            // Several copies of a PDF are the same file; it is written once.
+            if (copy > 0)
+                break;
+            PdfSettings() = SetRecordValue(QStringLiteral("Filename"), request.pdfFile, PdfSettings());
+            ok = PrintCardJob(file, OutputPdf, 0, 100.0, 0, 0, false, &error);
+        } else {
+            ok = PrintCardJob(file, OutputPrinter, request.orientation, 100.0, request.offsetLeft, request.offsetTop, false,
+                &error);
+        }
+        if (!ok) {
+            result.error = error;
+            result.problems = PrintProblems();
+            return result;
+        }
+    }
+    result.ok = true;
+    result.problems = PrintProblems();
+    return result;
+}

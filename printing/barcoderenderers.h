@@ -1,0 +1,28 @@
+#pragma once
+// What the print engine needs of the layout model's barcode renderers: the
+// built-in one-dimensional symbologies drawn straight onto the page, the
+// barcode pack's symbols (QR Code, EAN-13) and the DataMatrix and Plessey
+// plug-ins. The layout model's owner installs them; until then a barcode
+// object is reported as not available in this version and left out.
+#include <QRect>
+#include <QString>
+
+class QImage;
+class QPainter;
+
+struct BarcodeRenderers {
+    // Type 0 Code 39, 1 Interleaved 2 of 5, 2 EAN-128, 3 Code 128, 4 MSI
+    // Plessey into the rectangle at the angle (0 to 540, not reduced).
+    bool (*drawBarcode)(const QString& text, int type, const QRect& rect, int angle, QPainter& painter) = nullptr;
+    // A barcode pack symbol filling the rectangle of the image; settings are a
+    // bare type name ("QrCode", "EAN-13") or a TAB key=value record.
+    bool (*renderBarcodeImage)(const QString& text, const QString& settings, QImage& image, const QRect& rect) = nullptr;
+    // The DataMatrix symbol into the image; false on any failure.
+    bool (*drawDataMatrix)(const QString& text, QImage& image, int size) = nullptr;
+    // The Plessey check characters; empty without the plug-in.
+    QString (*plesseyCheckChars)(const QString& text) = nullptr;
+};
+
+// Not owned; nullptr removes them. Returns the previous ones.
+const BarcodeRenderers* InstallBarcodeRenderers(const BarcodeRenderers* renderers);
+const BarcodeRenderers* InstalledBarcodeRenderers();

@@ -1,0 +1,182 @@
+#include "geometry.h"
+
+#include "bitmaptransfer.h"
+#include "engine.h"
+#include "layoutreader.h"
+#include "printvalues.h"
+
+#include "layout/layoutunits.h"
+
+#include "foundation/rounding.h"
+#include "foundation/text.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+double ParseLayoutDecimal(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    const std::optional<double> value = ParseDecimal(text);
+    if (!value)
+        throw LayoutError(QStringLiteral("\"%1\" är inget giltigt tal").arg(text));
+    return *value;
+}
+
+int MmToQuarterMm(const QString& text)
+{
+    return RoundPx(ParseLayoutDecimal(text) * 4);
+}
+
+int RoundPx(double value)
+{
+    return int(RoundHalfEven(value));
+}
+
+void ApplyObjectFont(const QString& line, QPainter& painter)
+{
+    const PrintJobState& job = JobState();
+    QFont font(LayoutValue(QStringLiteral("fnm"), line));
+    const QString points = LayoutValue(QStringLiteral("fsp"), line);
+    int height;
+    if (!points.isEmpty())
+        height = RoundPx(ParseLayoutDecimal(points) * PrintZoom() / 100 * job.deviceDpiY / 72);
+    else
+        height = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("fsz"), line)) * job.pixelsPerMmY);
+    font.setPixelSize(qMax(1, height));
+    const QString styleText = LayoutValue(QStringLiteral("fst"), line);
+    bool ok = false;
+    const int style = styleText.toInt(&ok);
+    if (!ok)
+        throw LayoutError(QStringLiteral("\"%1\" är ingen giltig teckenstil").arg(styleText));
+    font.setBold(style == 1 || style == 3);
+    font.setItalic(style == 2 || style == 3);
+    painter.setFont(font);
+}
+
+int CanvasAscent(const QPainter& painter)
+{
+    return QFontMetrics(painter.font(), painter.device()).ascent();
+}
+
+int CanvasTextWidth(const QPainter& painter, const QString& text)
+{
+    return QFontMetrics(painter.font(), painter.device()).horizontalAdvance(text);
+}
+
+void GroupTextPosition(int& x, int& y, int index, const QStringList& lines, double dxMm, double dyMm,
+    QPainter& painter)
+{
+    const PrintJobState& job = JobState();
+    const QString group = LayoutValue(QStringLiteral("grp"), lines.value(index));
+    QList<int> members;
+    int k = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString kind = LayoutValue(QStringLiteral("typ"), lines.at(i));
+        if ((kind.compare(QLatin1String("ftx"), Qt::CaseInsensitive) == 0
+                || kind.compare(QLatin1String("dtx"), Qt::CaseInsensitive) == 0)
+            && TextEquals(LayoutValue(QStringLiteral("grp"), lines.at(i)), group)) {
+            if (i == index)
+                k = int(members.size());
+            members.append(i);
+        }
+    }
+    if (members.isEmpty() || k < 0)
+        return;
+    const QString& first = lines.at(members.first());
+    const bool right = LayoutValue(QStringLiteral("ali"), first).compare(QLatin1String("right"), Qt::CaseInsensitive) == 0;
+    ApplyObjectFont(first, painter);
+    const int ascent = CanvasAscent(painter);
+    x = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("lft"), first)) * job.pixelsPerMmX) + RoundPx(dxMm * job.pixelsPerMmX);
+    const int y0 = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("top"), first)) * job.pixelsPerMmY) + RoundPx(dyMm * job.pixelsPerMmY);
+    if (k == 0)
+        return;
+    for (int i = 0; i < members.size(); ++i) {
+        const QString& line = lines.at(members.at(i));
+        ApplyObjectFont(line, painter);
+        const int boxWidth = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("wid"), line)) * job.pixelsPerMmX);
+        if (right && i > 0)
+            x -= boxWidth;
+        if (i == k)
+            break;
+        const int textWidth = CanvasTextWidth(painter, ObjectText(line));
+        x += right ? boxWidth - textWidth : textWidth;
+    }
+    y = y0 + ascent - CanvasAscent(painter);
+}
+
+PreviewPlacement& PreviewState()
+{
+    static PreviewPlacement state;
+    return state;
+}
+
+namespace {
+double previewZoomFactor()
+{
+    PreviewPlacement& state = PreviewState();
+    if (state.zoom == 0)
+        state.zoom = 100;
+    return state.zoom / 100.0;
+}
+} // namespace
+
+QRect PlaceControlFromHint(const QString& hint)
+{
+    const double z = previewZoomFactor();
+    const PreviewPlacement& state = PreviewState();
+    return QRect(RoundPx((MmToQuarterMm(LayoutValue(QStringLiteral("lft"), hint)) + state.offsetLeft) * z),
+        RoundPx((MmToQuarterMm(LayoutValue(QStringLiteral("top"), hint)) + state.offsetTop) * z),
+        RoundPx(MmToQuarterMm(LayoutValue(QStringLiteral("wid"), hint)) * z),
+        RoundPx(MmToQuarterMm(LayoutValue(QStringLiteral("hei"), hint)) * z));
+}
+
+QRect PlaceImageFromHint(const QString& hint, const QSize& pictureSize, bool turned)
+{
+    const double z = previewZoomFactor();
+    const PreviewPlacement& state = PreviewState();
+    const int left = RoundPx((MmToQuarterMm(LayoutValue(QStringLiteral("lft"), hint)) + state.offsetLeft) * z);
+    const int top = RoundPx((MmToQuarterMm(LayoutValue(QStringLiteral("top"), hint)) + state.offsetTop) * z);
+    const QRect box(left, top, RoundPx(MmToQuarterMm(LayoutValue(QStringLiteral("wid"), hint)) * z),
+        RoundPx(MmToQuarterMm(LayoutValue(QStringLiteral("hei"), hint)) * z));
+    if (pictureSize.isEmpty())
+        return box;
+    const QSize picture = turned ? pictureSize.transposed() : pictureSize;
+    return FitToAnchor(box, picture, LayoutValue(QStringLiteral("pos"), hint));
+}
+
+QSize FitImageAspect(const QSize& controlSize, const QSize& pictureSize, double boxRatio)
+{
+    if (pictureSize.width() == 0 || pictureSize.height() == 0)
+        return controlSize;
+    const double p = double(pictureSize.width()) / pictureSize.height();
+    QSize out = controlSize;
+    if (boxRatio >= p)
+        out.setWidth(RoundPx(p * controlSize.height()));
+    else
+        out.setHeight(RoundPx(controlSize.width() / p));
+    return out;
+}
+
+QString AsciiLower(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + 32);
+    }
+    return out;
+}
+
+QString ReplaceAllExact(const QString& find, const QString& replacement, const QString& text)
+{
+    return ReplaceAll(find, replacement, text);
+}
+
+int CountItems(const QString& text, const QString& separator)
+{
+    QString list = text;
+    list.replace(separator, QStringLiteral("\t"));
+    return TabItemCount(list);
+}

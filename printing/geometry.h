@@ -1,0 +1,53 @@
+#pragma once
+// The small routines that turn layout values into device geometry: decimal
+// texts in either separator, fonts from an object's keys, the run of grouped
+// texts, placing preview controls from their line, and a few text helpers.
+// Rounding is to the nearest integer with halves to even everywhere.
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QPainter;
+
+// A decimal text with "," or "."; empty gives 0; anything else that is no
+// number throws LayoutError.
+double ParseLayoutDecimal(const QString& text);
+int MmToQuarterMm(const QString& text);
+// Rounded to the nearest integer, halves to even.
+int RoundPx(double value);
+
+// Sets the painter's font from fnm, fsp or fsz and fst of the line. A missing
+// or non-integer fst is a faulty layout (LayoutError).
+void ApplyObjectFont(const QString& line, QPainter& painter);
+int CanvasAscent(const QPainter& painter);
+// The text's advance width in the painter's font.
+int CanvasTextWidth(const QPainter& painter, const QString& text);
+
+// Where the text of line index starts when it belongs to a text group: x (and
+// y, to the group's baseline) in device pixels. y keeps the caller's value for
+// the group's first member.
+void GroupTextPosition(int& x, int& y, int index, const QStringList& lines, double dxMm, double dyMm,
+    QPainter& painter);
+
+// The card preview's placement state: zoom percent (0 taken as 100) and the
+// offsets in quarter millimetres added to every position.
+struct PreviewPlacement {
+    int zoom = 100;
+    int offsetTop = 0;
+    int offsetLeft = 0;
+};
+PreviewPlacement& PreviewState();
+// The rectangle a preview control gets from its layout line.
+QRect PlaceControlFromHint(const QString& hint);
+// The same for a picture control: the picture fitted into its box by the
+// anchor (pos), its size swapped when it is shown turned by a quarter.
+QRect PlaceImageFromHint(const QString& hint, const QSize& pictureSize, bool turned);
+// A control's size shrunk to its picture's proportions.
+QSize FitImageAspect(const QSize& controlSize, const QSize& pictureSize, double boxRatio);
+
+// ASCII lower-casing only: "Ö" and "ö" stay apart, as the engine has always
+// matched value and picture names.
+QString AsciiLower(const QString& text);
+QString ReplaceAllExact(const QString& find, const QString& replacement, const QString& text);
+int CountItems(const QString& text, const QString& separator);

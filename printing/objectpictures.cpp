@@ -1,0 +1,304 @@
+#include "objectpictures.h"
+
+#include "barcoderenderers.h"
+#include "bitmaptransfer.h"
+#include "engine.h"
+#include "geometry.h"
+#include "layoutreader.h"
+#include "printeraccess.h"
+#include "printvalues.h"
+#include "renderer.h"
+
+#include "imaging/imageeffects.h"
+#include "imaging/imagefiles.h"
+#include "imaging/metafile.h"
+#include "imaging/rotation.h"
+
+#include "foundation/paths.h"
+#include "foundation/records.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QTransform>
+
+#include <utility>
+
+namespace {
+
+bool loadPicture(Picture& picture, const QString& path)
+{
+    QString error;
+    return LoadPictureOrMetafile(ResolvePath(path), &picture, &error);
+}
+
+bool isKind(const QString& kind, const char* name)
+{
+    return kind.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+bool isMetafileName(const QString& name)
+{
+    const QString ext = FileExtNoDot(name).toLower();
+    return ext == QLatin1String("wmf") || ext == QLatin1String("emf");
+}
+
+QString dataPictureName(const ObjectContext& o)
+{
+    QString name = LayoutValue(QStringLiteral("dat"), o.line);
+    if (o.output != OutputThumbnail && name.left(10).compare(QLatin1String("!!special:"), Qt::CaseInsensitive) == 0)
+        return ExpandSpecialText(name);
+    const int length = DbFieldNumber(name);
+    const qsizetype marker = name.indexOf(QLatin1String("[DB]"), 0, Qt::CaseInsensitive);
+    if (marker >= 0)
+        name = name.left(marker);
+    QString value = PrintValue(name);
+    if (length >= 0) {
+        bool numeric = false;
+        value.toLongLong(&numeric);
+        if (value.size() > length)
+            value = value.left(length);
+        else if (numeric)
+            value = value.rightJustified(length, QLatin1Char('0'));
+    }
+    return value;
+}
+
+} // namespace
+
+bool LayoutNeedsShadowPage(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        const QString kind = LayoutValue(QStringLiteral("typ"), line);
+        if ((isKind(kind, "fim") || isKind(kind, "pho")) && HasImageEffects(NormalizeHintRecord(line)))
+            return true;
+    }
+    return false;
+}
+
+void DrawLayoutPicture(ObjectContext& o)
+{
+    const QString kind = LayoutValue(QStringLiteral("typ"), o.line);
+    const QString data = LayoutValue(QStringLiteral("dat"), o.line);
+    Picture picture;
+    if (isKind(kind, "fim")) {
+        QString name = data;
+        if (ExtractPackageImage(data)) {
+            if (!LoadPackagePicture(picture, data)) {
+                ReportPrintProblem(QStringLiteral("Misslyckades att ladda logo.\r\n") + o.line);
+                return;
+            }
+        } else {
+            QString path = data;
+            if (!FindLayoutImage(path) || !loadPicture(picture, path)) {
+                ReportPrintProblem(QStringLiteral("Failed to load logo ") + data);
+                name.clear();
+            } else {
+                name = path;
+            }
+        }
+        if (name.isEmpty()) {
+            ReportPrintProblem(QStringLiteral("Misslyckades att printa logo.\r\n") + o.line);
+            return;
+        }
+        DrawLayoutImage(o, picture, name);
+        return;
+    }
+    const QString variant = LayoutValue(QStringLiteral("knd"), o.line);
+    if (variant == QLatin1String("11"))
+        return;
+    if (variant == QLatin1String("DB")) {
+        PumpMessages();
+        QString path = dataPictureName(o);
+        if (path.isEmpty() || !FindLayoutImage(path) || !loadPicture(picture, path))
+            return;
+        DrawLayoutImage(o, picture, path);
+        return;
+    }
+    const bool signature = variant == QLatin1String("41");
+    const QImage* holder = signature ? PrintSignature() : PrintPhoto();
+    if (holder) {
+        if (holder->isNull())
+            return;
+        picture.bitmap = Bitmap(To24Bit(*holder));
+    } else {
+        const QString file = signature ? PrintSignatureFile() : PrintPhotoFile();
+        if (file.isEmpty() || !loadPicture(picture, file))
+            return;
+    }
+    DrawLayoutImage(o, picture, QString());
+}
+
+void DrawLayoutImage(ObjectContext& o, Picture picture, const QString& fileName)
+{
+    const QString kind = LayoutValue(QStringLiteral("typ"), o.line);
+    const QString angleText = LayoutValue(QStringLiteral("ang"), o.line);
+    int a = angleText.isEmpty() ? 0 : angleText.toInt();
+    a += o.rotation;
+    if (a > 270)
+        a -= 360;
+    const bool keepProportions = !isKind(kind, "fim") || LayoutValue(QStringLiteral("rat"), o.line) != QLatin1String("0");
+    const QString record = NormalizeHintRecord(o.line);
+    const bool effects = HasImageEffects(record);
+    const QRect rect(o.x, o.y, o.w, o.h);
+    bool converted = false;
+    if (picture.metafile && (a != 0 || effects)) {
+        // Turned or touched-up metafiles are drawn as bitmaps of the box's size.
+        const QSize size = a != 0 && a != 180 ? QSize(o.h, o.w) : QSize(o.w, o.h);
+        picture.bitmap = StretchImageToBitmap(size.width(), size.height(), picture.metafile->toBitmap(size));
+        picture.metafile.reset();
+        converted = true;
+    }
+    if (a != 0 && !picture.bitmap.isEmpty()) {
+        QImage turned = picture.bitmap.pixels;
+        RotateImage(a, &turned);
+        picture.bitmap.pixels = turned;
+    }
+    QString anchor;
+    if (!picture.metafile && !picture.bitmap.isEmpty()) {
+        anchor = LayoutValue(QStringLiteral("pos"), o.line);
+        if (effects && !fileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
+            const QRect fitted = keepProportions ? FitToAnchor(rect, picture.bitmap.pixels.size(), anchor) : rect;
+            EffectImage image;
+            image.picture = picture.bitmap;
+            image.hint = record;
+            image.size = fitted.size();
+            if (ApplyImageEffectsToCanvas(fitted, &image, JobState().shadowPage) || !image.picture.isEmpty()) {
+                if (!DoStrechDraw(o.canvas, fitted, image.picture.toArgb(), QString(), false))
+                    ReportPrintProblem(QStringLiteral("Misslyckades DoStrechDraw\r\n") + fileName);
+                return;
+            }
+        }
+    }
+    if (picture.metafile) {
+        const QRect target = keepProportions ? FitToAnchor(rect, picture.metafile->size(), QString()) : rect;
+        picture.metafile->draw(&o.canvas, target);
+        return;
+    }
+    if (picture.bitmap.isEmpty())
+        return;
+    if (IsPrinterOutput(o.output) && JobState().dibTransfer && (!isMetafileName(fileName) || converted)) {
+        if (!BltTBitmapAsDibFitted(o.canvas, rect, picture.bitmap.pixels, picture.bitmap.transparent, anchor, keepProportions))
+            ReportPrintProblem(QStringLiteral("Misslyckades BltTBitmapAsDib\r\n") + fileName);
+        return;
+    }
+    if (!DoStrechDraw(o.canvas, rect, picture.bitmap.toArgb(), anchor, keepProportions))
+        ReportPrintProblem(QStringLiteral("Misslyckades DoStrechDraw\r\n") + fileName);
+}
+
+namespace {
+const BarcodeRenderers* barcodeRenderers = nullptr;
+
+void transferSymbol(ObjectContext& o, QImage symbol)
+{
+    // White lets the page through; on devices that take bitmaps as DIBs the
+    // symbol is first laid over what the page holds there.
+    const bool dib = JobState().dibTransfer || o.output == OutputPdf;
+    Bitmap keyed(To24Bit(symbol));
+    keyed.makeTransparent(qRgb(255, 255, 255));
+    const QRect rect(o.x, o.y, o.w, o.h);
+    if (dib) {
+        QImage under = NewBitmap24(o.w, o.h);
+        if (const QImage* shadow = JobState().shadowPage)
+            under = To24Bit(shadow->copy(rect));
+        {
+            QPainter painter(&under);
+            painter.drawImage(QRect(0, 0, o.w, o.h), keyed.toArgb());
+        }
+        if (!BltTBitmapAsDib(o.canvas, rect, under, false))
+            ReportPrintProblem(QStringLiteral("Misslyckades BltTBitmapAsDib\r\n"));
+        return;
+    }
+    if (!DoStrechDraw(o.canvas, rect, keyed.toArgb(), QString(), false))
+        ReportPrintProblem(QStringLiteral("Misslyckades DoStrechDraw\r\n"));
+}
+
+} // namespace
+
+const BarcodeRenderers* InstallBarcodeRenderers(const BarcodeRenderers* renderers)
+{
+    return std::exchange(barcodeRenderers, renderers);
+}
+
+const BarcodeRenderers* InstalledBarcodeRenderers()
+{
+    return barcodeRenderers;
+}
+
+QString PlesseyCheckCharacters(const QString& text)
+{
+    if (!barcodeRenderers || !barcodeRenderers->plesseyCheckChars || text.size() > 255)
+        return {};
+    return barcodeRenderers->plesseyCheckChars(text);
+}
+
+void DrawLayoutBarcode(ObjectContext& o, int type, const QString& barcodeText, int angle)
+{
+    if (!barcodeRenderers) {
+        ReportPrintProblem(QStringLiteral("Streckkoder finns inte i denna version.\r\n") + o.line);
+        return;
+    }
+    QString text = barcodeText;
+    const QString opacityText = LayoutValue(QStringLiteral("opa"), o.line);
+    const int opacity = opacityText.isEmpty() ? 100 : opacityText.toInt();
+    o.canvas.save();
+    if (opacity < 100)
+        o.canvas.setOpacity(qMax(0, opacity) / 100.0);
+    const struct Restore {
+        QPainter& painter;
+        ~Restore() { painter.restore(); }
+    } restore { o.canvas };
+    if (o.w <= 0 || o.h <= 0)
+        return;
+    if (type == 5) {
+        text.replace(QChar(0xFF), QStringLiteral("\r\n"));
+        bool ok = false;
+        int size = LayoutValue(QStringLiteral("dxw"), o.line).toInt(&ok);
+        if (ok) {
+            const QString rows = LayoutValue(QStringLiteral("dxh"), o.line);
+            bool rowsOk = false;
+            rows.toInt(&rowsOk);
+            if (!rowsOk)
+                throw LayoutError(QStringLiteral("\"%1\" är inget giltigt heltal (dxh)").arg(rows));
+        } else {
+            size = LayoutValue(QStringLiteral("dxt"), o.line).toInt(&ok);
+            if (!ok)
+                size = 0;
+        }
+        QImage symbol = NewBitmap24(o.w, o.h);
+        if (!barcodeRenderers->drawDataMatrix || !barcodeRenderers->drawDataMatrix(text, symbol, size))
+            return;
+        const QRect rect(o.x, o.y, o.w, o.h);
+        if (JobState().dibTransfer)
+            BltTBitmapAsDib(o.canvas, rect, symbol, false);
+        else
+            DoStrechDraw(o.canvas, rect, symbol, QString(), false);
+        return;
+    }
+    if (type == 21 || type == 22) {
+        if (!barcodeRenderers->renderBarcodeImage)
+            return;
+        QImage symbol;
+        if (type == 21) {
+            text.replace(QChar(0xFF), QStringLiteral("\r\n"));
+            QString settings = QStringLiteral("QrCode");
+            const QString lineBreak = LayoutValue(QStringLiteral("lbk"), o.line);
+            if (!lineBreak.isEmpty()) {
+                settings = SetRecordValue(QStringLiteral("Type"), QStringLiteral("QrCode"), QString());
+                settings = SetRecordValue(QStringLiteral("lbk"), lineBreak, settings);
+            }
+            symbol = NewBitmap24(o.w, o.h);
+            barcodeRenderers->renderBarcodeImage(text, settings, symbol, QRect(0, 0, o.w, o.h));
+        } else {
+            const bool quarter = angle % 180 == 90;
+            symbol = quarter ? NewBitmap24(o.h, o.w) : NewBitmap24(o.w, o.h);
+            barcodeRenderers->renderBarcodeImage(text, QStringLiteral("EAN-13"), symbol, symbol.rect());
+            if (angle > 0)
+                RotateGraphic(angle, &symbol);
+        }
+        PumpMessages();
+        transferSymbol(o, symbol);
+        return;
+    }
+    if (barcodeRenderers->drawBarcode)
+        barcodeRenderers->drawBarcode(text, type, QRect(o.x, o.y, o.w, o.h), angle, o.canvas);
+}

@@ -1,0 +1,229 @@
+#include "printout.h"
+
+#include "engine.h"
+#include "layoutreader.h"
+#include "printeraccess.h"
+
+#include "data/datahooks.h"
+
+#include "foundation/datetimevalue.h"
+#include "foundation/datetext.h"
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include <memory>
+
+namespace {
+
+bool progressOpen = false;
+PdfFileAsker pdfAsker = nullptr;
+
+struct PdfJob {
+    QByteArray bytes;
+    std::unique_ptr<QBuffer> buffer;
+    std::unique_ptr<QPdfWriter> writer;
+    std::unique_ptr<QPainter> painter;
+};
+std::unique_ptr<PdfJob> pdfJob;
+QString lastPdfFile;
+
+QString mmText(int pixels, int dpi)
+{
+    return QString::number(pixels / (dpi / 25.4), 'f', 2);
+}
+
+} // namespace
+
+bool UseDibTransferOn(QPaintDevice* device)
+{
+    if (!device)
+        return false;
+    const int bits = device->depth();
+    const int dpiX = device->logicalDpiX();
+    const int dpiY = device->logicalDpiY();
+    if (bits == 1)
+        return true;
+    if (dpiX == 600 && dpiY == 600)
+        return true;
+    // Only printers have a physical paper size.
+    if (dpiX == 96 && dpiY == 96 && device->devType() == QInternal::Printer)
+        return true;
+    if (device->devType() == QInternal::Printer) {
+        const QString name = CurrentPrinterName();
+        const QString lower = name.toLower();
+        if (lower.contains(QLatin1String("acrobat pdf")) || lower.right(3) == QLatin1String("pdf")
+            || lower.contains(QLatin1String("rimage everest ii")))
+            return true;
+    }
+    return device->colorCount() == 16777216 && bits == 24;
+}
+
+bool UseDibTransfer(const QPainter& painter)
+{
+    return UseDibTransferOn(painter.device());
+}
+
+void JobProgressStart(const QString& title, int maximum)
+{
+    DataHooks::progress().progressStart(title, maximum);
+    progressOpen = true;
+}
+
+void ProgressStepIfOpen()
+{
+    if (progressOpen)
+        DataHooks::progress().progressStep();
+}
+
+void JobProgressClose()
+{
+    if (progressOpen)
+        DataHooks::progress().progressClose();
+    progressOpen = false;
+}
+
+QString PrinterCapabilitiesText(const QString& printerName)
+{
+    if (!printerName.isEmpty())
+        SelectPrinterByName(printerName);
+    ResetPrinterDevMode();
+    QPrinter& printer = EnginePrinter();
+    const int rx = printer.logicalDpiX();
+    const int ry = printer.logicalDpiY();
+    const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+    const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
+    const QString t = QStringLiteral("\t");
+    QStringList lines;
+    lines << CurrentPrinterName() << QString();
+    lines << QStringLiteral("Upplösning X:   ") + t + QString::number(rx) + QStringLiteral(" dpi");
+    lines << QStringLiteral("Upplösning Y:   ") + t + QString::number(ry) + QStringLiteral(" dpi") << QString();
+    lines << QStringLiteral("Bitar/pixel:    ") + t + QString::number(printer.depth());
+    lines << QStringLiteral("Antal färger:   ") + t + QString::number(printer.colorCount());
+    lines << QStringLiteral("Rasterskrivare: ") + t + (UseDibTransferOn(&printer) ? QStringLiteral("1") : QStringLiteral("0"))
+          << QString();
+    lines << QStringLiteral("Pappersbredd:  ") + t + mmText(paper.width(), rx) + QStringLiteral(" mm");
+    lines << QStringLiteral("Pappershöjd:    ") + t + mmText(paper.height(), ry) + QStringLiteral(" mm");
+    lines << QStringLiteral("Marginal X:     ") + t + mmText(page.left() - paper.left(), rx) + QStringLiteral(" mm");
+    lines << QStringLiteral("Marginal Y:     ") + t + mmText(page.top() - paper.top(), ry) + QStringLiteral(" mm");
+    lines << QStringLiteral("Skrivbar bredd: ") + t + mmText(page.width(), rx) + QStringLiteral(" mm");
+    lines << QStringLiteral("Skrivbar höjd:  ") + t + mmText(page.height(), ry) + QStringLiteral(" mm");
+    return lines.join(QLatin1Char('\n'));
+}
+
+void ShowPrinterCapabilities(const QString& printerName)
+{
+    InfoBox(PrinterCapabilitiesText(printerName));
+}
+
+QString& PdfSettings()
+{
+    static QString settings;
+    return settings;
+}
+
+void SetPdfFileAsker(PdfFileAsker asker)
+{
+    pdfAsker = asker;
+}
+
+bool BeginPdfOutput(const QString& layoutFile)
+{
+    QString& settings = PdfSettings();
+    const QDateTime now = Clock::currentDateTime();
+    QString name = GetRecordValue(QStringLiteral("Filename"), settings);
+    if (name.isEmpty() || QFileInfo(ResolvePath(name)).isDir()) {
+        const QString folder = name.isEmpty() ? EngineFolder() : name;
+        QString format = GetRecordValue(QStringLiteral("NameFormat"), settings);
+        if (format.isEmpty())
+            format = QStringLiteral("yyyymmdd hhmmss");
+        QString proposed = FormatDateTimeSafe(format, ToDateTimeValue(now));
+        if (FileExtNoDot(proposed).isEmpty())
+            proposed += QStringLiteral(".pdf");
+        name = pdfAsker ? pdfAsker(folder, proposed) : QString();
+        if (name.isEmpty())
+            return false;
+    }
+    settings = SetRecordValue(QStringLiteral("Filename"), name, settings);
+
+    auto job = std::make_unique<PdfJob>();
+    job->buffer = std::make_unique<QBuffer>(&job->bytes);
+    job->buffer->open(QIODevice::WriteOnly);
+    job->writer = std::make_unique<QPdfWriter>(job->buffer.get());
+    QString title = GetRecordValue(QStringLiteral("Title"), settings);
+    if (title.isEmpty())
+        title = FileNameOnly(name, false);
+    job->writer->setTitle(title);
+    job->writer->setCreator(GetRecordValue(QStringLiteral("Creator"), settings));
+    const QString author = GetRecordValue(QStringLiteral("Author"), settings).toHtmlEscaped();
+    if (!author.isEmpty()) {
+        job->writer->setDocumentXmpMetadata(QStringLiteral(
+            "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+            "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+            "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+            "<dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>"
+            "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%2</rdf:li></rdf:Alt></dc:title>"
+            "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
+                                                  .arg(author, title.toHtmlEscaped())
+                                                  .toUtf8());
+    }
+    bool ok = false;
+    int resolution = GetRecordValue(QStringLiteral("Resolution"), settings).toInt(&ok);
+    if (!ok || resolution <= 0)
+        resolution = 300;
+    JobState().pdfResolution = resolution;
+    double w = 0;
+    double h = 0;
+    if (!LayoutPageSize(layoutFile, w, h)) {
+        w = 210;
+        h = 297;
+    }
+    const QSize points(qRound(w * 72 / 25.4), qRound(h * 72 / 25.4));
+    job->writer->setPageSize(QPageSize(points, QString(), QPageSize::ExactMatch));
+    job->writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    job->writer->setResolution(resolution);
+    job->painter = std::make_unique<QPainter>();
+    if (!job->painter->begin(job->writer.get()))
+        return false;
+    pdfJob = std::move(job);
+    JobState().outputCanvas = pdfJob->painter.get();
+    return true;
+}
+
+bool NewPdfPage()
+{
+    if (!pdfJob)
+        return false;
+    return pdfJob->writer->newPage();
+}
+
+bool EndPdfOutput(bool save)
+{
+    if (!pdfJob)
+        return !save;
+    std::unique_ptr<PdfJob> job = std::move(pdfJob);
+    job->painter->end();
+    if (JobState().outputCanvas == job->painter.get())
+        JobState().outputCanvas = nullptr;
+    if (!save)
+        return true;
+    const QString name = ResolvePath(GetRecordValue(QStringLiteral("Filename"), PdfSettings()));
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(job->bytes) != job->bytes.size())
+        return false;
+    lastPdfFile = name;
+    return true;
+}
+
+QString LastPdfFile()
+{
+    return lastPdfFile;
+}

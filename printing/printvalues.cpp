@@ -1,0 +1,261 @@
+#include "printvalues.h"
+
+#include "geometry.h"
+#include "layoutreader.h"
+
+#include "foundation/templates.h"
+#include "foundation/text.h"
+
+#include <memory>
+
+namespace {
+
+const QStringList* activeValues = nullptr;
+std::unique_ptr<QImage> photoHolder;
+std::unique_ptr<QImage> signatureHolder;
+
+QString lineName(const QString& line)
+{
+    const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+    return tab < 0 ? line : line.left(tab);
+}
+
+
+// Copy(text, from, count) with 1-based positions; a negative count is empty.
+QString copy1(const QString& text, qsizetype from, qsizetype count)
+{
+    if (count <= 0 || from < 1 || from > text.size())
+        return {};
+    return text.mid(from - 1, count);
+}
+
+} // namespace
+
+QStringList& PrintValueList()
+{
+    static QStringList list;
+    return list;
+}
+
+QStringList& FixedTextList()
+{
+    static QStringList list;
+    return list;
+}
+
+void ClearPrintValues()
+{
+    PrintValueList().clear();
+}
+
+void SetPrintValueIn(QStringList& list, const QString& name, const QString& value)
+{
+    const QString line = name + QLatin1Char('\t') + value;
+    for (QString& existing : list) {
+        if (TextEquals(lineName(existing), name)) {
+            existing = line;
+            return;
+        }
+    }
+    list.append(line);
+}
+
+void SetPrintValue(const QString& name, const QString& value)
+{
+    SetPrintValueIn(PrintValueList(), name, value);
+}
+
+QString LookupValue(const QString& name, const QStringList* list, const QString& defaultValue)
+{
+    QString result = defaultValue;
+    if (!list)
+        return result;
+    const QString wanted = AsciiLower(name);
+    for (const QString& line : *list) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        const QString lineKey = tab < 0 ? QString() : line.left(tab);
+        if (AsciiLower(lineKey) == wanted)
+            result = tab < 0 ? line : line.mid(tab + 1);
+    }
+    if (result.contains(QLatin1Char('{')) && result.contains(QLatin1Char('}'))) {
+        QString record = list->join(QStringLiteral("\r\n"));
+        record.replace(QLatin1Char('\t'), QLatin1Char('='));
+        record.replace(QStringLiteral("\r\n"), QStringLiteral("\t"));
+        result = ExpandTemplate(result, record);
+    }
+    return result;
+}
+
+const QStringList& ActivePrintValues()
+{
+    return activeValues ? *activeValues : PrintValueList();
+}
+
+QString PrintValue(const QString& name)
+{
+    return LookupValue(name, &ActivePrintValues(), QString());
+}
+
+QString LookupValueOrName(const QString& name, const QStringList* list)
+{
+    return LookupValue(name, list, name);
+}
+
+PrintValueScope::PrintValueScope(const QStringList& values)
+    : saved_(activeValues)
+{
+    activeValues = &values;
+}
+
+PrintValueScope::~PrintValueScope()
+{
+    activeValues = saved_;
+}
+
+void CreatePrintImages()
+{
+    if (!photoHolder)
+        photoHolder = std::make_unique<QImage>();
+    if (!signatureHolder)
+        signatureHolder = std::make_unique<QImage>();
+}
+
+void FreePrintImages()
+{
+    photoHolder.reset();
+    signatureHolder.reset();
+}
+
+QImage* PrintPhoto()
+{
+    return photoHolder.get();
+}
+
+QImage* PrintSignature()
+{
+    return signatureHolder.get();
+}
+
+int DbFieldNumber(const QString& text)
+{
+    const qsizetype at = text.indexOf(QLatin1String("[DB]"));
+    if (at < 0)
+        return -1;
+    const QString rest = text.mid(at + 4);
+    bool ok = false;
+    const int number = rest.toInt(&ok);
+    return ok ? number : -1;
+}
+
+QString DbSuffix(const QString& text)
+{
+    const qsizetype at = text.indexOf(QLatin1String("[DB]"));
+    return at < 0 ? QString() : text.mid(at + 4);
+}
+
+QString DbPrefix(const QString& text)
+{
+    const qsizetype at = text.indexOf(QLatin1String("[DB]"));
+    if (at < 0 || at + 4 >= text.size())
+        return text;
+    return text.left(at + 4);
+}
+
+QString StripDbMarkers(const QString& text)
+{
+    QString out = text;
+    out.remove(QLatin1String("[DB]"), Qt::CaseInsensitive);
+    return out;
+}
+
+bool IsMemoName(const QString& name)
+{
+    const QString head = AsciiLower(name.left(6));
+    return head == QLatin1String("memokd") || head == QLatin1String("memopd");
+}
+
+QString JoinMemoLines(const QString& text, const QString& prefix)
+{
+    QString memo = prefix;
+    if (memo.isEmpty()) {
+        if (!IsMemoName(text))
+            return text;
+        memo = AsciiLower(text.left(6));
+    }
+    QString result;
+    for (int n = 1; n <= 256; ++n) {
+        const QString value = PrintValue(memo + QString::number(n));
+        if (value == QLatin1String("***"))
+            break;
+        if (value.isEmpty())
+            continue;
+        if (!result.isEmpty())
+            result += QStringLiteral("\r\n");
+        result += value;
+    }
+    return result;
+}
+
+QString ObjectText(const QString& line)
+{
+    const QString kind = LayoutValue(QStringLiteral("typ"), line);
+    const QString data = LayoutValue(QStringLiteral("dat"), line);
+    if (kind.compare(QLatin1String("ftx"), Qt::CaseInsensitive) == 0)
+        return LookupValueOrName(data, &FixedTextList());
+    if (kind.compare(QLatin1String("dtx"), Qt::CaseInsensitive) != 0)
+        return {};
+    QString text = data;
+    const QString format = DbSuffix(text);
+    if (!format.isEmpty())
+        text = DbPrefix(text);
+    text = StripDbMarkers(text);
+    if (IsMemoName(text))
+        return JoinMemoLines(text, QString());
+    return FormatFieldValue(format, PrintValue(text));
+}
+
+QString ExpandSpecialText(const QString& text)
+{
+    QString rest = text.mid(10);
+    QString result;
+    while (rest.contains(QLatin1Char('!'))) {
+        const qsizetype p = rest.indexOf(QLatin1Char('!')) + 1;
+        const QString code = rest.left(2).toLower();
+        if (code == QLatin1String("ft")) {
+            result += copy1(rest, 4, p - 2 - 4 + 1);
+        } else if (code == QLatin1String("kd")) {
+            if (rest.size() >= 3 && rest.at(2) == QLatin1Char('"')) {
+                result += PrintValue(copy1(rest, 4, p - 2 - 4 + 1));
+            } else {
+                const qsizetype q = rest.indexOf(QLatin1Char('"')) + 1;
+                const QString format = copy1(rest, 3, q - 3);
+                const QString field = copy1(rest, q + 1, p - 2 - q);
+                result += FormatFieldValue(format, PrintValue(field));
+            }
+        }
+        rest = rest.mid(p, 250);
+    }
+    if (result.contains(QLatin1String("function_if("), Qt::CaseInsensitive))
+        result = EvaluateFunctionIf(result);
+    return result;
+}
+
+QString EvaluateFunctionIf(const QString& text)
+{
+    static const QString marker = QStringLiteral("function_if(");
+    if (!text.contains(marker, Qt::CaseInsensitive))
+        return text;
+    const QString before = TextBefore(marker, text);
+    const QString after = TextAfter(QStringLiteral(")"), text);
+    QString inner = TextBetween(marker, QStringLiteral(")"), text);
+    inner.replace(QLatin1String(" then "), QLatin1String("|"));
+    inner.replace(QLatin1String(" else "), QLatin1String("|"));
+    const QString condition = TextBefore(QStringLiteral("|"), inner);
+    const QString branches = TextAfter(QStringLiteral("|"), inner);
+    const qsizetype bar = branches.indexOf(QLatin1Char('|'));
+    const QString thenPart = bar < 0 ? branches : branches.left(bar);
+    const QString elsePart = bar < 0 ? QString() : branches.mid(bar + 1);
+    const QString left = TextBefore(QStringLiteral("="), condition);
+    const QString right = TextAfter(QStringLiteral("="), condition);
+    return before + (TextEquals(left, right) ? thenPart : elsePart) + after;
+}

@@ -1,0 +1,410 @@
+#include "renderer.h"
+
+#include "bitmaptransfer.h"
+#include "engine.h"
+#include "geometry.h"
+#include "layoutreader.h"
+#include "objectpictures.h"
+#include "printeraccess.h"
+#include "printout.h"
+#include "printvalues.h"
+#include "textobjects.h"
+
+#include "layout/layout.h"
+
+#include "foundation/delimitedlists.h"
+#include "foundation/system.h"
+#include "foundation/templates.h"
+#include "foundation/text.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+namespace {
+
+bool isKind(const QString& kind, const char* name)
+{
+    return kind.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+int integerOf(const QString& text, const char* key)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        throw LayoutError(QStringLiteral("\"%1\" är inget giltigt heltal (%2)").arg(text, QLatin1String(key)));
+    return value;
+}
+
+// ang of texts and barcodes: empty is 0, anything else must be an integer.
+int angleOf(const QString& line)
+{
+    const QString text = LayoutValue(QStringLiteral("ang"), line);
+    return text.isEmpty() ? 0 : integerOf(text, "ang");
+}
+
+QColor windowsColour(int value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+QString upperAscii(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 32);
+    }
+    return out;
+}
+
+void drawShape(ObjectContext& o)
+{
+    const QString& line = o.line;
+    QPainter& p = o.canvas;
+    const int brush = integerOf(LayoutValue(QStringLiteral("bcl"), line), "bcl");
+    const int pen = integerOf(LayoutValue(QStringLiteral("pcl"), line), "pcl");
+    const QString kindText = LayoutValue(QStringLiteral("knd"), line);
+    const int kind = kindText.isEmpty() ? 0 : integerOf(kindText, "knd");
+    const QString sizeText = LayoutValue(QStringLiteral("psz"), line);
+    // psz is millimetres and not scaled by the zoom (LayoutValue scales only
+    // the position, size and font keys).
+    const double penMm = sizeText.isEmpty() ? 0.25 : ParseLayoutDecimal(sizeText);
+    int opacity = 100;
+    const QString opaText = LayoutValue(QStringLiteral("opa"), line);
+    if (!opaText.isEmpty())
+        opacity = opaText.toInt();
+    p.save();
+    if (opacity < 100)
+        p.setOpacity(qMax(0, opacity) / 100.0);
+    const int penWidth = pen == -1 ? 0 : qMax(1, RoundPx(penMm * JobState().pixelsPerMmX));
+    if (pen == -1) {
+        p.setPen(Qt::NoPen);
+    } else {
+        QPen qpen(penMm == 0 && brush != -1 ? windowsColour(brush) : windowsColour(pen));
+        qpen.setWidth(penWidth);
+        qpen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(qpen);
+    }
+    p.setBrush(brush == -1 || kind > 1 ? QBrush(Qt::NoBrush) : QBrush(windowsColour(brush)));
+    const int x = o.x;
+    const int y = o.y;
+    const int w = o.w;
+    const int h = o.h;
+    switch (kind) {
+    case 1:
+        p.drawEllipse(QRect(x, y, w, h));
+        break;
+    case 2:
+        p.drawLine(x, y + h / 2, x + w, y + h / 2);
+        break;
+    case 3:
+        p.drawLine(x + w / 2, y, x + w / 2, y + h);
+        break;
+    case 4:
+        p.drawLine(x, y, x + w, y + h);
+        break;
+    case 5:
+        p.drawLine(x, y + h, x + w, y);
+        break;
+    default:
+        // GDI's Rectangle(x, y, x + w, y + h) covers w by h pixels, pen inside.
+        p.drawRect(QRectF(x + penWidth / 2.0, y + penWidth / 2.0, w - penWidth, h - penWidth));
+    }
+    p.restore();
+}
+
+void drawTemplatePosition(ObjectContext& o, int& fronts, int& backs)
+{
+    QPainter& p = o.canvas;
+    p.save();
+    p.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+    p.setBrush(QBrush(QColor(192, 192, 192), Qt::BDiagPattern));
+    p.drawRect(QRect(o.x, o.y, o.w, o.h));
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(qMax(1, RoundPx(PrintZoom() / 100 * 36 * JobState().deviceDpiY / 72)));
+    p.setFont(font);
+    const bool back = LayoutValue(QStringLiteral("bak"), o.line) == QLatin1String("1")
+        || LayoutValue(QStringLiteral("tpe"), o.line) == QLatin1String("b");
+    const QString label = back ? QStringLiteral("B %1").arg(++backs) : QStringLiteral("F %1").arg(++fronts);
+    const QFontMetrics metrics(font, p.device());
+    p.drawText(QPoint(o.x + (o.w - metrics.horizontalAdvance(label)) / 2, o.y + (o.h - metrics.height()) / 2 + metrics.ascent()),
+        label);
+    p.restore();
+}
+
+// Running numbers of template positions within one drawing of a sheet.
+int frontPositions = 0;
+int backPositions = 0;
+
+void drawDataText(ObjectContext& o)
+{
+    const QString data = LayoutValue(QStringLiteral("dat"), o.line);
+    if (o.output == OutputThumbnail) {
+        DrawLayoutText(o, 0, data);
+        return;
+    }
+    const QString format = DbSuffix(data);
+    const QString name = StripDbMarkers(format.isEmpty() ? data : DbPrefix(data));
+    if (IsMemoName(name)) {
+        const QString memo = name.left(6).toLower();
+        for (int n = 1; n <= 256; ++n) {
+            const QString value = PrintValue(memo + QString::number(n));
+            if (value == QLatin1String("***"))
+                break;
+            if (!value.isEmpty())
+                DrawLayoutText(o, n - 1, value);
+        }
+        return;
+    }
+    const QString text = FormatFieldValue(format, PrintValue(name));
+    if (!text.isEmpty())
+        DrawLayoutText(o, 0, text);
+}
+
+} // namespace
+
+QString& PrintPhotoFile()
+{
+    static QString file;
+    return file;
+}
+
+QString& PrintSignatureFile()
+{
+    static QString file;
+    return file;
+}
+
+bool ObjectVisibleByData(const QString& line)
+{
+    const QString condition = LayoutValue(QStringLiteral("dbl"), line);
+    if (condition.isEmpty())
+        return true;
+    QString name = condition;
+    QString list;
+    const qsizetype colon = condition.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        name = condition.left(colon);
+        list = condition.mid(colon + 1);
+        list.replace(QLatin1Char(','), QLatin1Char('\t'));
+    }
+    const QString value = PrintValue(StripDbMarkers(name));
+    if (colon >= 0)
+        return ListContains(value, list, QStringLiteral("\t"));
+    return !value.isEmpty();
+}
+
+int BarcodeTypeOf(const QString& btp)
+{
+    const QString t = btp.toLower();
+    if (t == QLatin1String("interleaved2of5"))
+        return 1;
+    if (t == QLatin1String("ean128"))
+        return 2;
+    if (t == QLatin1String("code128"))
+        return 3;
+    if (t == QLatin1String("plessey"))
+        return 4;
+    if (t == QLatin1String("datamatrix"))
+        return 5;
+    if (t == QLatin1String("qrcode"))
+        return 21;
+    if (t == QLatin1String("ean13"))
+        return 22;
+    return 0;
+}
+
+QString BarcodeText(const QString& line, int output)
+{
+    const int type = BarcodeTypeOf(LayoutValue(QStringLiteral("btp"), line));
+    const QString data = LayoutValue(QStringLiteral("dat"), line);
+    QString text;
+    if (output == OutputThumbnail) {
+        text = LayoutValue(QStringLiteral("tdt"), line);
+    } else if (data.left(10).compare(QLatin1String("!!special:"), Qt::CaseInsensitive) == 0) {
+        text = ExpandSpecialText(data);
+    } else {
+        // A length after the marker ("Nr[DB]6") belongs to the marker, not
+        // to the name: the name is what stands before it.
+        const qsizetype marker = data.indexOf(QLatin1String("[DB]"), 0, Qt::CaseInsensitive);
+        const QString name = StripDbMarkers(DbFieldNumber(data) >= 0 ? data.left(marker) : data);
+        text = LookupValueOrName(name, &ActivePrintValues());
+        if (text == name)
+            text.clear();
+    }
+    if (type == 1)
+        text = DigitsOnly(text);
+    const QString check = LayoutValue(QStringLiteral("chk"), line);
+    if (!text.isEmpty()) {
+        if (type == 4 && check == QLatin1String("1")) {
+            text += PlesseyCheckCharacters(text);
+        } else if (check == QLatin1String("1")) {
+            text += LuhnCheckDigit(text);
+        } else if (check != QLatin1String("0") && IsIntegerText(check) && !check.isEmpty()) {
+            text += CheckDigit(text, check.toInt());
+        }
+    }
+    const int length = DbFieldNumber(data);
+    if (length >= 0) {
+        while (text.size() < length)
+            text.prepend(QLatin1Char('0'));
+    }
+    if (type <= 4) {
+        text = upperAscii(text);
+        // Only the first of each is replaced, as badges have always printed.
+        text.replace(text.indexOf(QChar(0xC5)), text.contains(QChar(0xC5)) ? 1 : 0, QStringLiteral("A"));
+        text.replace(text.indexOf(QChar(0xC4)), text.contains(QChar(0xC4)) ? 1 : 0, QStringLiteral("A"));
+        text.replace(text.indexOf(QChar(0xD6)), text.contains(QChar(0xD6)) ? 1 : 0, QStringLiteral("O"));
+    }
+    return text;
+}
+
+void RenderLayoutObject(int index, const QStringList& lines, int output, QPainter& canvas, int rotation,
+    double layoutWidthMm, double layoutHeightMm, double offsetLeftMm, double offsetTopMm)
+{
+    PumpMessages();
+    PrintJobState& job = JobState();
+    job.drawnExtentY = qMax(job.drawnExtentY, RoundPx(layoutHeightMm * job.pixelsPerMmY));
+    job.drawnExtentX = qMax(job.drawnExtentX, RoundPx(layoutWidthMm * job.pixelsPerMmX));
+    const QString& line = lines.at(index);
+    const QString kind = LayoutValue(QStringLiteral("typ"), line);
+    ObjectContext o { index, lines, line, output, canvas, rotation, offsetLeftMm, offsetTopMm };
+    if (index == 0) {
+        frontPositions = 0;
+        backPositions = 0;
+    }
+    if (isKind(kind, "csz"))
+        return;
+    o.y = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("top"), line)) * job.pixelsPerMmY);
+    o.x = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("lft"), line)) * job.pixelsPerMmX);
+    o.w = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("wid"), line)) * job.pixelsPerMmX);
+    o.h = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("hei"), line)) * job.pixelsPerMmY);
+    const int pageH = RoundPx(layoutHeightMm * job.pixelsPerMmY);
+    const int pageW = RoundPx(layoutWidthMm * job.pixelsPerMmX);
+    const int x = o.x;
+    const int y = o.y;
+    switch (rotation) {
+    case 90:
+        o.x = pageH - y - o.h;
+        o.y = x;
+        std::swap(o.w, o.h);
+        break;
+    case 180:
+        o.x = pageW - x - o.w;
+        o.y = pageH - y - o.h;
+        break;
+    case 270:
+        o.x = y;
+        o.y = pageW - x - o.w;
+        std::swap(o.w, o.h);
+        break;
+    default:
+        break;
+    }
+    o.y += RoundPx(offsetTopMm * job.pixelsPerMmY);
+    o.x += RoundPx(offsetLeftMm * job.pixelsPerMmX);
+
+    const bool drawable = isKind(kind, "ftx") || isKind(kind, "dtx") || isKind(kind, "bam") || isKind(kind, "shp")
+        || isKind(kind, "fim") || isKind(kind, "pho");
+    if (drawable && LayoutValue(QStringLiteral("prn"), line) == QLatin1String("0") && IsPrinterOutput(output))
+        return;
+    if (isKind(kind, "ftx")) {
+        if (!ObjectVisibleByData(line))
+            return;
+        const QString data = LayoutValue(QStringLiteral("dat"), line);
+        const QString text = output == OutputThumbnail ? data : LookupValueOrName(data, &FixedTextList());
+        if (!text.isEmpty())
+            DrawLayoutText(o, 0, text);
+    } else if (isKind(kind, "dtx")) {
+        if (ObjectVisibleByData(line))
+            drawDataText(o);
+    } else if (isKind(kind, "bam")) {
+        DrawLayoutBarcode(o, BarcodeTypeOf(LayoutValue(QStringLiteral("btp"), line)), BarcodeText(line, output),
+            angleOf(line) + rotation);
+    } else if (isKind(kind, "shp")) {
+        drawShape(o);
+    } else if (isKind(kind, "fim") || isKind(kind, "pho")) {
+        DrawLayoutPicture(o);
+    } else if (isKind(kind, "crd")) {
+        if (output == OutputPreview || output == OutputThumbnail)
+            drawTemplatePosition(o, frontPositions, backPositions);
+    }
+}
+
+QSize ShadowPageSize(double widthMm, double heightMm, double offsetLeftMm, double offsetTopMm)
+{
+    const PrintJobState& job = JobState();
+    return QSize(qMax(1, RoundPx((widthMm + offsetLeftMm) * job.pixelsPerMmX)),
+        qMax(1, RoundPx((heightMm + offsetTopMm) * job.pixelsPerMmY)));
+}
+
+void PrintOut(const QStringList& lines, int output, int rotation, double offsetLeftMm, double offsetTopMm)
+{
+    if (lines.isEmpty())
+        return;
+    PrintJobState& job = JobState();
+    const QString header = lines.first();
+    const double wid = ParseLayoutDecimal(LayoutValue(QStringLiteral("wid"), header));
+    const double hei = ParseLayoutDecimal(LayoutValue(QStringLiteral("hei"), header));
+    // What lies under an object is only read by picture effects; the other
+    // blends are the painter's own, which every device supports, so the
+    // shadow page is made only when a picture asks for it.
+    std::unique_ptr<QImage> shadow;
+    std::unique_ptr<QPainter> shadowPainter;
+    if (LayoutNeedsShadowPage(lines)) {
+        shadow = std::make_unique<QImage>(ShadowPageSize(wid, hei, offsetLeftMm, offsetTopMm), QImage::Format_RGB888);
+        shadow->fill(Qt::white);
+        shadowPainter = std::make_unique<QPainter>(shadow.get());
+    }
+    job.shadowPage = shadow.get();
+    struct ShadowReset {
+        ~ShadowReset() { JobState().shadowPage = nullptr; }
+    } reset;
+    for (int i = 0; i < lines.size(); ++i) {
+        ProgressStepIfOpen();
+        RenderLayoutObject(i, lines, output, *job.outputCanvas, rotation, wid, hei, offsetLeftMm, offsetTopMm);
+        if (shadowPainter)
+            RenderLayoutObject(i, lines, output, *shadowPainter, rotation, wid, hei, offsetLeftMm, offsetTopMm);
+    }
+}
+
+void draw(QPainter& painter, const QStringList& layout, const QStringList& values, const DrawOptions& options)
+{
+    PrintJobState& job = JobState();
+    const PrintJobState saved = job;
+    QPaintDevice* device = painter.device();
+    const int dpiX = options.dpi > 0 ? options.dpi : (device ? device->logicalDpiX() : 96);
+    const int dpiY = options.dpi > 0 ? options.dpi : (device ? device->logicalDpiY() : 96);
+    SetDeviceDensity(dpiX, dpiY);
+    job.outputKind = options.output;
+    job.outputCanvas = &painter;
+    job.dibTransfer = UseDibTransfer(painter);
+    if (PrintZoom() <= 0)
+        PrintZoom() = 100;
+    PrintValueScope scope(values);
+    struct Restore {
+        const PrintJobState& saved;
+        ~Restore()
+        {
+            const int x = JobState().drawnExtentX;
+            const int y = JobState().drawnExtentY;
+            JobState() = saved;
+            JobState().drawnExtentX = qMax(saved.drawnExtentX, x);
+            JobState().drawnExtentY = qMax(saved.drawnExtentY, y);
+        }
+    } restore { saved };
+    PrintOut(layout, options.output, options.rotation, options.offsetLeftMm, options.offsetTopMm);
+}
+
+void draw(QPainter& painter, const Layout& layout, const QStringList& values, const DrawOptions& options)
+{
+    QStringList lines;
+    lines.reserve(layout.lines().size());
+    for (const LayoutObject& object : layout.lines())
+        lines.append(object.line().text());
+    PackageImageScope pictures;
+    for (auto it = layout.pictures().cbegin(); it != layout.pictures().cend(); ++it)
+        StorePackageImage(it.key(), it.value());
+    draw(painter, lines, values, options);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The one renderer: draw(painter, layout, values) puts a layout filled with
+// one record's values on any painter (preview bitmap, printer, PDF page,
+// thumbnail). The record is an argument, never state of the layout, so one
+// layout serves any number of records. Underneath, PrintOut draws every line
+// of a layout through RenderLayoutObject, which works out the object's
+// rectangle on the device and draws what its kind asks for.
+//
+// Problems with single objects (a picture that cannot be read) are reported
+// and the next object is drawn; a faulty layout (a number key that is no
+// number) throws LayoutError to the job, which ends cleanly.
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class Layout;
+class QPainter;
+
+struct ObjectContext {
+    int index = 0;
+    const QStringList& lines;
+    const QString& line;
+    int output = 0;
+    QPainter& canvas;
+    int rotation = 0;
+    double offsetLeftMm = 0;
+    double offsetTopMm = 0;
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
+
+struct DrawOptions {
+    int output = 1; // PrintOutputKind
+    int rotation = 0;
+    double offsetLeftMm = 0;
+    double offsetTopMm = 0;
+    // 0 takes the painter's device resolution.
+    int dpi = 0;
+};
+
+// Draws the layout with the values (name TAB value lines) on the painter.
+void draw(QPainter& painter, const QStringList& layout, const QStringList& values, const DrawOptions& options = {});
+// The same for a layout of the layout model, with the pictures it carries.
+void draw(QPainter& painter, const Layout& layout, const QStringList& values, const DrawOptions& options = {});
+
+// Draws every line of the layout on the job's output canvas.
+// The pixel size of the shadow page of a layout drawn at the offsets.
+QSize ShadowPageSize(double widthMm, double heightMm, double offsetLeftMm, double offsetTopMm);
+void PrintOut(const QStringList& lines, int output, int rotation, double offsetLeftMm, double offsetTopMm);
+
+void RenderLayoutObject(int index, const QStringList& lines, int output, QPainter& canvas, int rotation,
+    double layoutWidthMm, double layoutHeightMm, double offsetLeftMm, double offsetTopMm);
+
+bool ObjectVisibleByData(const QString& line);
+// The text a barcode object encodes, check characters and padding included.
+QString BarcodeText(const QString& line, int output);
+// Barcode type numbers by btp: 0 Code 39, 1 Interleaved 2 of 5, 2 EAN-128,
+// 3 Code 128, 4 MSI Plessey, 5 DataMatrix, 21 QR Code, 22 EAN-13.
+int BarcodeTypeOf(const QString& btp);
+
+// Picture files for the photo and signature when the holders do not exist;
+// the card print's caller sets them and empties them after the job.
+QString& PrintPhotoFile();
+QString& PrintSignatureFile();

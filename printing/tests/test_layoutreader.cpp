@@ -1,0 +1,277 @@
+#include "printing/engine.h"
+#include "printing/layoutreader.h"
+
+#include "foundation/codec.h"
+#include "foundation/localesettings.h"
+#include "foundation/prompt.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray packageOf(const QString& text, const QList<QByteArray>& pictures)
+{
+    const QByteArray layout = Cp1252::encode(text);
+    QByteArray index = QByteArray::number(layout.size());
+    for (const QByteArray& picture : pictures)
+        index += '\t' + QByteArray::number(picture.size());
+    QByteArray out = index + char(0xFE) + layout;
+    for (const QByteArray& picture : pictures)
+        out += picture;
+    return out;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray pngOf(QColor colour)
+{
+    QImage image(4, 2, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestLayoutReader : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    Prompt::Scope* promptScope = nullptr;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        promptScope = new Prompt::Scope(&prompter);
+        SetEngineFolder(dir.path() + QLatin1Char('/'));
+    }
+    void cleanupTestCase() { delete promptScope; }
+
+    void init()
+    {
+        PrintZoom() = 0;
+        ClearLayoutCache();
+        ClearPackageImages();
+        PrintProblems().clear();
+        prompter.clear();
+    }
+
+    void layoutValue_data()
+    {
+        QTest::addColumn<bool>("comma");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("wid zoomed, comma locale") << true << 150.0 << "wid" << "typftx\twid10,5\thei3" << "15,75";
+        QTest::newRow("wid zoomed, point locale") << false << 150.0 << "wid" << "typftx\twid10,5" << "15.75";
+        QTest::newRow("no zoom keeps the text") << true << 0.0 << "wid" << "typftx\twid10,5" << "10,5";
+        QTest::newRow("dat never scaled") << true << 150.0 << "dat" << "typftx\tdat10" << "10";
+        QTest::newRow("empty scaled key is 0") << true << 50.0 << "top" << "typftx" << "0";
+        QTest::newRow("case-sensitive") << true << 0.0 << "dat" << "typftx\tDATx" << "";
+        QTest::newRow("first occurrence wins") << true << 0.0 << "prn" << "typpho\tprn0\tprn1" << "0";
+        QTest::newRow("line without leading tab") << true << 0.0 << "typ" << "typcsz\twid85,60" << "csz";
+    }
+
+    void layoutValue()
+    {
+        QFETCH(bool, comma);
+        LocaleSettings::Scope locale(comma ? LocaleSettings::swedish() : LocaleSettings::english());
+        QFETCH(double, zoom);
+        PrintZoom() = zoom;
+        QFETCH(QString, key);
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        QCOMPARE(LayoutValue(key, line), expected);
+    }
+
+    void otherReaders()
+    {
+        QCOMPARE(LayoutValueRaw(QStringLiteral("wid"), QStringLiteral("typcszwid85,60\thei54")), QStringLiteral("85,60"));
+        QCOMPARE(LayoutValue(QStringLiteral("wid"), QStringLiteral("typcszwid85,60\thei54")), QString());
+        QCOMPARE(RecordValueNoCase(QStringLiteral("SendOrder"), QStringLiteral("Port=1\tsendorder=Last\t")), QStringLiteral("Last"));
+        QCOMPARE(LayoutValueNoCase(QStringLiteral("ETK"), QStringLiteral("typcsz\tetk3")), QStringLiteral("3"));
+        QCOMPARE(TabItem(3, QStringLiteral("a\tb\tc")), QString());
+        QCOMPARE(TabItem(1, QStringLiteral("a\tb\tc")), QStringLiteral("b"));
+        QCOMPARE(TabItemCount(QStringLiteral("a\tb")), 2);
+        QCOMPARE(TabItemCount(QString()), 0);
+    }
+
+    void setLayoutValue_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("replace inside, no leading tab") << "wid" << "20" << "typftx\twid10\tdatA" << "typftx\twid20\tdatA";
+        QTest::newRow("remove last field, no trailing tab") << "dat" << "" << "typftx\twid10\tdatA" << "typftx\twid10";
+        QTest::newRow("append") << "ali" << "right" << "typftx\tdatA" << "typftx\tdatA\taliright\t";
+        QTest::newRow("empty line") << "typ" << "ftx" << "" << "typftx\t";
+        QTest::newRow("empty key") << "" << "x" << "typftx" << "typftx";
+        QTest::newRow("leading tab kept") << "typ" << "shp" << "\ttypftx\t" << "\ttypshp\t";
+    }
+
+    void setLayoutValue()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        QCOMPARE(SetLayoutValue(key, value, line), expected);
+    }
+
+    void packagePicturesFollowFimLines()
+    {
+        const QString text = QStringLiteral("typcsz\twid85,60\thei54,00\r\ntypfim\tdat\r\ntypftx\tdatÅsa\r\ntypfim\tdatlogga.png\r\n");
+        writeFile(path("two.vmb"), packageOf(text, { pngOf(Qt::red), pngOf(Qt::blue) }));
+        QStringList lines;
+        LoadLayoutFile(path("two.vmb"), lines);
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(LayoutValue(QStringLiteral("dat"), lines.at(2)), QStringLiteral("Åsa"));
+        QVERIFY(ExtractPackageImage(QString()));
+        QCOMPARE(ExtractedImage(), pngOf(Qt::red));
+        QVERIFY(ExtractPackageImage(QStringLiteral("LOGGA.PNG")));
+        QImage image;
+        QVERIFY(LoadPackageImage(image, QStringLiteral("logga.png")));
+        QCOMPARE(image.pixelColor(0, 0), QColor(Qt::blue));
+        QVERIFY(!ExtractPackageImage(QStringLiteral("saknas.png")));
+    }
+
+    void faultyPackagesThrow_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString oneFim = QStringLiteral("typcsz\r\ntypfim\tdata.png\r\n");
+        QTest::newRow("more pictures than fim lines") << packageOf(oneFim, { "ab", "cd" });
+        QByteArray shortPackage = packageOf(oneFim, { "abcdef" });
+        shortPackage.chop(3);
+        QTest::newRow("shorter than its index") << shortPackage;
+        QTest::newRow("index is no number") << (QByteArray("x\t2") + char(0xFE) + "typcsz");
+    }
+
+    void faultyPackagesThrow()
+    {
+        QFETCH(QByteArray, bytes);
+        writeFile(path("bad.vmb"), bytes);
+        QStringList lines;
+        QVERIFY_THROWS_EXCEPTION(LayoutError, LoadLayoutFile(path("bad.vmb"), lines));
+    }
+
+    void plainKinds()
+    {
+        // An interface layout is plain text even with the package marker in it.
+        const QByteArray text = QByteArray("typcsz\twid10\r\ntypdfl\tdatA") + char(0xFE) + "B\r\n";
+        writeFile(path("form.vmi"), text);
+        QStringList lines;
+        LoadLayoutFile(path("form.vmi"), lines);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(1), Cp1252::decode(QByteArray("typdfl\tdatA") + char(0xFE) + "B"));
+        writeFile(path("plain.vmb"), "typcsz\twid20\r\n");
+        LoadLayoutFile(path("plain.vmb"), lines);
+        QCOMPARE(lines, QStringList { QStringLiteral("typcsz\twid20") });
+    }
+
+    void missingFileIsReportedAndKeepsTheLines()
+    {
+        QStringList lines { QStringLiteral("kept") };
+        LoadLayoutFile(path("missing.vmb"), lines);
+        QCOMPARE(lines, QStringList { QStringLiteral("kept") });
+        QCOMPARE(PrintProblems(), QStringList { QStringLiteral("Failed to open ") + path("missing.vmb") });
+        QCOMPARE(prompter.asked().size(), 1);
+    }
+
+    void resolveAndFindPictures()
+    {
+        SetEngineFolder(QStringLiteral("/prog/bin/"));
+        QCOMPARE(ResolveLayoutPath(QStringLiteral("..\\..\\bilder\\a.jpg")), QStringLiteral("/bilder/a.jpg"));
+        QCOMPARE(ResolveLayoutPath(QStringLiteral("\\\\srv\\a.jpg")), QStringLiteral("\\\\srv\\a.jpg"));
+        SetEngineFolder(dir.path() + QLatin1Char('/'));
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("logo")));
+        writeFile(path("logo/logga.png"), pngOf(Qt::green));
+        QString name = QStringLiteral("logga");
+        QVERIFY(FindLayoutImage(name));
+        QCOMPARE(name, path("logo/logga.png"));
+        name = QStringLiteral("Logga.PNG");
+        QVERIFY(FindLayoutImage(name));
+        name = QStringLiteral("nothing");
+        QVERIFY(!FindLayoutImage(name));
+        QCOMPARE(name, QStringLiteral("nothing"));
+        QVERIFY(!FindLayoutImageOrEmpty(name));
+        QVERIFY(name.isEmpty());
+    }
+
+    void cacheRereadsOnlyAChangedFile()
+    {
+        const QString file = path("card.vmb");
+        writeFile(file, packageOf(QStringLiteral("typcsz\twid85,60\r\ntypftx\tdatFörst\r\n"), {}));
+        QStringList values { QStringLiteral("x\ty") };
+        PrepareCardLayouts(file, values);
+        QCOMPARE(LayoutValue(QStringLiteral("dat"), LayoutCache().card.at(1)), QStringLiteral("Först"));
+        // Same file, same time: the cached lines stay even when changed in memory.
+        LayoutCache().card[1] = QStringLiteral("typftx\tdatMarker");
+        PrepareCardLayouts(file, values);
+        QCOMPARE(LayoutValue(QStringLiteral("dat"), LayoutCache().card.at(1)), QStringLiteral("Marker"));
+        writeFile(file, packageOf(QStringLiteral("typcsz\twid85,60\r\ntypftx\tdatSedan\r\n"), {}));
+        {
+            QFile touched(file);
+            QVERIFY(touched.open(QIODevice::ReadWrite));
+            QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+        }
+        PrepareCardLayouts(file, values);
+        QCOMPARE(LayoutValue(QStringLiteral("dat"), LayoutCache().card.at(1)), QStringLiteral("Sedan"));
+    }
+
+    void relatedFilesOfACard()
+    {
+        writeFile(path("front.vmb"), "typcsz\twid85,60\thei54\tbakBaksida\tmalBacksideNewPage\ttblProv\r\n");
+        writeFile(path("Baksida.vmc"), "typcsz\twid85,60\thei54\r\ntypftx\tdatBak\r\n");
+        writeFile(path("Prov.dat"), "Namn\tProv Provsson\r\n");
+        QStringList values;
+        PrepareCardLayouts(path("front.vmb"), values);
+        QVERIFY(LayoutCache().hasBack);
+        QVERIFY(!LayoutCache().hasSheet);
+        QCOMPARE(LayoutCache().back.size(), 2);
+        // No values from the caller: the layout's sample data is shown.
+        QCOMPARE(values, QStringList { QStringLiteral("Namn\tProv Provsson") });
+        // A visitor's values are never replaced by the sample data.
+        QStringList visitor { QStringLiteral("Namn\tÅsa Öberg") };
+        PrepareCardLayouts(path("front.vmb"), visitor);
+        QCOMPARE(visitor, QStringList { QStringLiteral("Namn\tÅsa Öberg") });
+    }
+
+    void pageSizeFromTheTemplateSheet()
+    {
+        writeFile(path("onsheet.vmb"), "typcsz\twid85,60\thei54,00\tmalArk\r\n");
+        writeFile(path("Ark.vmm"), "typcsz\twid210\thei297\r\n");
+        double w = 0;
+        double h = 0;
+        QVERIFY(LayoutPageSize(path("onsheet.vmb"), w, h));
+        QCOMPARE(w, 210.0);
+        QCOMPARE(h, 297.0);
+        writeFile(path("alone.vmb"), "typcsz\twid85,60\thei54,00\r\n");
+        QVERIFY(LayoutPageSize(path("alone.vmb"), w, h));
+        QCOMPARE(w, 85.6);
+        QVERIFY(!LayoutPageSize(path("none.vmb"), w, h));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLayoutReader)
+#include "test_layoutreader.moc"
