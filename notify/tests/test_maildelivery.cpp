@@ -180,13 +180,13 @@ private slots:
         t.caFile = s.ca;
         SetSmtpTransportSettings(t);
 
-        const int n = 40;
+        const int n = 200;
         const QString to = QStringLiteral("restart@example.se");
         for (int i = 1; i <= n; ++i)
             SendThreadMail(QStringLiteral("Nr %1").arg(i), QStringLiteral("Meddelande %1").arg(i), params(s, s.starttlsPort, to));
         QElapsedTimer timer;
         timer.start();
-        while (QDir(s.mail).entryList({ QStringLiteral("*.eml") }).size() < 3 && timer.elapsed() < 20000)
+        while (QDir(s.mail).entryList({ QStringLiteral("*.eml") }).isEmpty() && timer.elapsed() < 20000)
             QThread::msleep(5);
         QVERIFY2(serverScript(QStringLiteral("stop"), own.path(), &output), qPrintable(output));
         const int before = QDir(s.mail).entryList({ QStringLiteral("*.eml") }).size();
