@@ -39,7 +39,8 @@ add_test(NAME server_mariadb_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/mariadb-te
 set_tests_properties(server_mariadb_stop PROPERTIES FIXTURES_CLEANUP mariadb)
 
 function(zz_requires_mariadb name)
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED mariadb LABELS "db;mariadb")
+  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED mariadb)
+  set_property(TEST ${name} APPEND PROPERTY LABELS db mariadb)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_MARIADB_CONNECTION=${ZZ_MARIADB_DIR}/connection")
 endfunction()
 
@@ -54,7 +55,8 @@ add_test(NAME server_slapd_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/slapd-test-s
 set_tests_properties(server_slapd_stop PROPERTIES FIXTURES_CLEANUP slapd)
 
 function(zz_requires_slapd name)
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED slapd LABELS "ldap")
+  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED slapd)
+  set_property(TEST ${name} APPEND PROPERTY LABELS ldap)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_SLAPD_CONNECTION=${ZZ_SLAPD_DIR}/connection")
 endfunction()
 
@@ -68,7 +70,24 @@ add_test(NAME server_cups_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/cups-test-ser
 set_tests_properties(server_cups_stop PROPERTIES FIXTURES_CLEANUP cups)
 
 function(zz_requires_cups name)
-  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED cups LABELS "print")
+  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED cups)
+  set_property(TEST ${name} APPEND PROPERTY LABELS print)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
     "CUPS_SERVER=${ZZ_CUPS_DIR}/cups.sock" "ZZ_CUPS_CONNECTION=${ZZ_CUPS_DIR}/connection")
+endfunction()
+
+# A private SMTP server (python3-aiosmtpd) for the mail tests, started once
+# per ctest run with a test CA made on the spot. Tests that call
+# zz_requires_smtp(<test>) find its ports, login, CA file and mail folder in
+# ${ZZ_SMTP_DIR}/connection.
+set(ZZ_SMTP_DIR ${CMAKE_BINARY_DIR}/test-servers/smtp)
+add_test(NAME server_smtp_start COMMAND ${CMAKE_SOURCE_DIR}/scripts/smtp-test-server start ${ZZ_SMTP_DIR})
+set_tests_properties(server_smtp_start PROPERTIES FIXTURES_SETUP smtp TIMEOUT 120)
+add_test(NAME server_smtp_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/smtp-test-server stop ${ZZ_SMTP_DIR})
+set_tests_properties(server_smtp_stop PROPERTIES FIXTURES_CLEANUP smtp)
+
+function(zz_requires_smtp name)
+  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED smtp)
+  set_property(TEST ${name} APPEND PROPERTY LABELS smtp)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_SMTP_CONNECTION=${ZZ_SMTP_DIR}/connection;ZZ_SMTP_SCRIPT=${CMAKE_SOURCE_DIR}/scripts/smtp-test-server")
 endfunction()
