@@ -1,0 +1,321 @@
+#include "records/ui/personmatch.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "data/dbmodule.h"
+#include "data/notes.h"
+#include "data/upkeep.h"
+#include "foundation/datetext.h"
+#include "foundation/datetimevalue.h"
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+#include "foundation/text.h"
+#include "foundation/ui/radiogroup.h"
+#include "foundation/ui/translateform.h"
+#include "records/ui/dialogbuttons.h"
+#include "records/ui/propertyicons.h"
+#include "records/visitentry.h"
+
+namespace {
+
+QString& matched()
+{
+    static QString id;
+    return id;
+}
+
+} // namespace
+
+QString MatchedPersonId()
+{
+    return matched();
+}
+
+int MatchStatusIcon(const QString& id, const QString& status, const QString& validTo, const QString& now)
+{
+    if (id.isEmpty())
+        return -1;
+    if (status.isEmpty())
+        return 6;
+    if (status == QStringLiteral("1"))
+        return 1;
+    if (status == QStringLiteral("2"))
+        return 2;
+    if (status == QStringLiteral("3"))
+        return validTo.isEmpty() || validTo < now.left(validTo.size()) ? 3 : 4;
+    return 0;
+}
+
+TdlgPersonMatch::TdlgPersonMatch(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgPersonMatch"));
+    setWindowTitle(QStringLiteral("Besökare finns redan? Spara detta som."));
+    auto* layout = new QVBoxLayout(this);
+    DBGrid1 = new QTableWidget(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->hide();
+    layout->addWidget(DBGrid1, 1);
+    auto* info = new QHBoxLayout;
+    paBesokare = new QWidget(this);
+    paBesokare->setObjectName(QStringLiteral("paBesokare"));
+    new QGridLayout(paBesokare);
+    info->addWidget(paBesokare, 1);
+    auto* recipient = new QWidget(this);
+    recipient->setObjectName(QStringLiteral("Panel9"));
+    auto* grid = new QGridLayout(recipient);
+    grid->addWidget(new QLabel(QStringLiteral("Mottagare"), recipient), 0, 0, 1, 2);
+    auto addValue = [&](const QString& field, QLabel*& value, int row) {
+        auto* caption = new QLabel(FieldCaption(field, QStringLiteral("Mottag")), recipient);
+        caption->setStyleSheet(QStringLiteral("color: grey;"));
+        value = new QLabel(recipient);
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(value, row, 1);
+    };
+    addValue(QStringLiteral("enamn"), laMottagareEnamn, 1);
+    addValue(QStringLiteral("fnamn"), laMottagareFnamn, 2);
+    addValue(QStringLiteral("comdep"), laMottagareComDep, 3);
+    laMottagareID = new QLabel(recipient);
+    laMottagareID->setObjectName(QStringLiteral("laMottagareID"));
+    grid->addWidget(laMottagareID, 4, 1);
+    info->addWidget(recipient, 1);
+    layout->addLayout(info);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("Spara som"), this));
+    cbResult = new QComboBox(this);
+    cbResult->setObjectName(QStringLiteral("cbResult"));
+    cbResult->addItem(QIcon(PropertyIcon(9)), QStringLiteral("Återbesök"));
+    cbResult->addItem(QIcon(PropertyIcon(0)), QStringLiteral("Ny besökare"));
+    bottom->addWidget(cbResult);
+    bottom->addLayout(OkCancelRow(this, btOK, btCancel), 1);
+    layout->addLayout(bottom);
+    connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this](int row) { showVisitor(row); });
+    resize(640, 420);
+}
+
+bool TdlgPersonMatch::load(const QString& visitorNumbers, const QStringList& identityFields, QString* error)
+{
+    const QSqlDatabase db = frmDbLite()->ADOConnection1();
+    QStringList marks;
+    QVariantList ids;
+    for (int i = 0; i < TabFieldCount(visitorNumbers); ++i) {
+        marks << QStringLiteral("?");
+        ids << TabField(i, visitorNumbers);
+    }
+    if (ids.isEmpty())
+        return false;
+    const SqlStatement statement(
+        QStringLiteral("Select * from [Besokare] where [id] in (%1) Order By [ID_Visit]").arg(marks.join(u',')), ids);
+    QSqlQuery q;
+    if (!DbExec(AdaptSqlDialect(statement), db, &q)) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    const QSqlRecord record = q.record();
+    QStringList visible { QStringLiteral("Status"), QStringLiteral("enamn"), QStringLiteral("fnamn") };
+    for (const QString& field : identityFields) {
+        if (!visible.contains(field, Qt::CaseInsensitive))
+            visible << field;
+    }
+    QStringList all;
+    for (int i = 0; i < record.count(); ++i)
+        all << record.fieldName(i);
+    columns_.clear();
+    for (const QString& field : visible) {
+        for (const QString& name : all) {
+            if (TextEquals(name, field)) {
+                columns_ << name;
+                break;
+            }
+        }
+    }
+    rows_.clear();
+    while (q.next()) {
+        QStringList row;
+        for (const QString& name : all)
+            row << q.value(name).toString();
+        rows_ << row;
+    }
+    auto valueOf = [&](int row, const QString& field) {
+        for (int i = 0; i < all.size(); ++i) {
+            if (TextEquals(all.at(i), field))
+                return rows_.at(row).at(i);
+        }
+        return QString();
+    };
+    DBGrid1->setColumnCount(int(columns_.size()));
+    DBGrid1->setRowCount(int(rows_.size()));
+    QStringList headers;
+    for (const QString& column : columns_)
+        headers << (TextEquals(column, QStringLiteral("Status")) ? QStringLiteral(" ") : VisitFieldCaption(column));
+    DBGrid1->setHorizontalHeaderLabels(headers);
+    const QString now = IsoDateShortTime(Clock::now());
+    for (int r = 0; r < rows_.size(); ++r) {
+        for (int c = 0; c < columns_.size(); ++c) {
+            auto* item = new QTableWidgetItem;
+            if (c == 0) {
+                const int icon = MatchStatusIcon(valueOf(r, QStringLiteral("ID")), valueOf(r, QStringLiteral("Status")),
+                    valueOf(r, QStringLiteral("Gilttom")), now);
+                if (icon >= 0)
+                    item->setIcon(QIcon(PropertyIcon(icon)));
+                item->setData(Qt::UserRole, icon);
+            } else {
+                item->setText(valueOf(r, columns_.at(c)));
+            }
+            DBGrid1->setItem(r, c, item);
+        }
+        // Kept for the panels: the row's values by column name.
+        DBGrid1->item(r, 0)->setData(Qt::UserRole + 1, valueOf(r, QStringLiteral("id_person")));
+        DBGrid1->item(r, 0)->setData(Qt::UserRole + 2, valueOf(r, QStringLiteral("id_Mottag")));
+    }
+    DBGrid1->setColumnWidth(0, 20);
+    // The visitor panel: errand, identity fields, visitor number.
+    panelFields_ = QStringList { QStringLiteral("Arende") };
+    const QString identity = PersonIdentityFields(false);
+    for (int i = 0; i < TabFieldCount(identity); ++i)
+        panelFields_ << TabField(i, identity);
+    panelFields_ << QStringLiteral("id");
+    auto* grid = static_cast<QGridLayout*>(paBesokare->layout());
+    grid->addWidget(new QLabel(QStringLiteral("Besökare"), paBesokare), 0, 0, 1, 2);
+    panelValues_.clear();
+    int n = 1;
+    for (const QString& field : panelFields_) {
+        auto* caption = new QLabel(VisitFieldCaption(field), paBesokare);
+        caption->setStyleSheet(QStringLiteral("color: grey;"));
+        auto* value = new QLabel(paBesokare);
+        value->setProperty("field", field);
+        grid->addWidget(caption, n, 0);
+        grid->addWidget(value, n, 1);
+        panelValues_ << value;
+        ++n;
+    }
+    // The recipient of the first row; it is not followed when the row changes.
+    if (!rows_.isEmpty()) {
+        const QString recipient = valueOf(0, QStringLiteral("id_Mottag"));
+        const QString record = recipient.isEmpty() ? QString() : ReadRecipientRecord(recipient);
+        laMottagareID->setText(recipient);
+        laMottagareEnamn->setText(GetRecordValue(QStringLiteral("Enamn"), record));
+        laMottagareFnamn->setText(GetRecordValue(QStringLiteral("Fnamn"), record));
+        laMottagareComDep->setText(GetRecordValue(QStringLiteral("ComDep"), record));
+        DBGrid1->setCurrentCell(0, 0);
+    }
+    allColumns_ = all;
+    showVisitor(0);
+    return true;
+}
+
+void TdlgPersonMatch::showVisitor(int row)
+{
+    if (row < 0 || row >= rows_.size())
+        return;
+    for (QLabel* label : panelValues_) {
+        const QString field = label->property("field").toString();
+        QString value;
+        for (int i = 0; i < allColumns_.size(); ++i) {
+            if (TextEquals(allColumns_.at(i), field))
+                value = rows_.at(row).at(i);
+        }
+        label->setText(value);
+    }
+}
+
+QString TdlgPersonMatch::personIdOfRow(int row) const
+{
+    const QTableWidgetItem* item = DBGrid1->item(row, 0);
+    return item ? item->data(Qt::UserRole + 1).toString() : QString();
+}
+
+int AskPersonMatch(const QString& visitorNumbers, int mode, const QStringList& identityFields)
+{
+    matched().clear();
+    if (mode == 1) {
+        const QStringList persons = PersonIdsOfVisitors(visitorNumbers);
+        if (persons.size() == 1 && !persons.first().isEmpty()) {
+            matched() = persons.first();
+            return 6;
+        }
+    }
+    TdlgPersonMatch dialog;
+    QString error;
+    if (!dialog.load(visitorNumbers, identityFields, &error)) {
+        if (!error.isEmpty())
+            MsgBoxEx(error, MB_OK | MB_ICONERROR, 0);
+        return 2;
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return 2;
+    if (dialog.cbResult->currentIndex() == 1)
+        return 1;
+    const QString person = dialog.personIdOfRow(qMax(0, dialog.DBGrid1->currentRow()));
+    if (person.isEmpty())
+        return 1;
+    matched() = person;
+    return 6;
+}
+
+TdlgSetFindPerson::TdlgSetFindPerson(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgSetFindPerson"));
+    setWindowTitle(QStringLiteral("Kontrollfält"));
+    auto* layout = new QVBoxLayout(this);
+    laInfo = new QLabel(QStringLiteral("Ange de fält som identifierar en unik person."), this);
+    laInfo->setObjectName(QStringLiteral("laInfo"));
+    layout->addWidget(laInfo);
+    cklFlds = new QListWidget(this);
+    cklFlds->setObjectName(QStringLiteral("cklFlds"));
+    cklFlds->setFlow(QListView::TopToBottom);
+    cklFlds->setWrapping(true);
+    cklFlds->setResizeMode(QListView::Adjust);
+    layout->addWidget(cklFlds, 1);
+    rgResult = new RadioGroup(this);
+    rgResult->setObjectName(QStringLiteral("rgResult"));
+    rgResult->setTitle(QStringLiteral("Resultat vid kontroll"));
+    rgResult->setItems({ QStringLiteral("Fråga"), QStringLiteral("Säker träff") });
+    layout->addWidget(rgResult);
+    layout->addLayout(OkCancelRow(this, btOK, btCancel));
+    resize(380, 360);
+    TranslateForm(this);
+}
+
+bool EditPersonIdentityFields(QString& fields, int& mode, const QString& candidates, const QString& caption)
+{
+    TdlgSetFindPerson dialog;
+    if (!caption.isEmpty())
+        dialog.setWindowTitle(caption);
+    QStringList names;
+    for (int i = 0; i < TabFieldCount(candidates); ++i) {
+        const QString entry = TabField(i, candidates);
+        const QString name = entry.section(QLatin1Char('='), 0, 0);
+        const QString shown = entry.section(QLatin1Char('='), 1);
+        auto* item = new QListWidgetItem(shown.isEmpty() ? name : shown, dialog.cklFlds);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(IndexOfTabItem(name, fields) >= 0 ? Qt::Checked : Qt::Unchecked);
+        names << name;
+    }
+    dialog.rgResult->setItemIndex(mode);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    QString chosen;
+    for (int i = 0; i < names.size(); ++i) {
+        if (dialog.cklFlds->item(i)->checkState() == Qt::Checked)
+            chosen += names.at(i) + QLatin1Char('\t');
+    }
+    fields = chosen;
+    mode = qMax(0, dialog.rgResult->itemIndex());
+    return true;
+}

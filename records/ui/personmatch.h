@@ -1,0 +1,71 @@
+#pragma once
+// Person matching at registration: "Besökare finns redan? Spara detta som."
+// lets the user save the registration as a return visit of a visitor found
+// by the identity fields, or as a new visitor; "Kontrollfält" chooses those
+// fields and what a match does ("Fråga" or "Säker träff").
+//
+// A sure hit is taken without asking only when every matching row belongs
+// to one person; rows of two or more people always ask.
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+class RadioGroup;
+
+// The id_person the last AskPersonMatch chose (empty unless it returned 6).
+QString MatchedPersonId();
+
+// The status icon of a visit row in the match grid (0 to 6; -1 none).
+int MatchStatusIcon(const QString& id, const QString& status, const QString& validTo, const QString& now);
+
+class TdlgPersonMatch : public QDialog {
+    Q_OBJECT
+public:
+    explicit TdlgPersonMatch(QWidget* parent = nullptr);
+
+    QTableWidget* DBGrid1;
+    QLabel* laMottagareEnamn;
+    QLabel* laMottagareFnamn;
+    QLabel* laMottagareComDep;
+    QLabel* laMottagareID;
+    QWidget* paBesokare;
+    QComboBox* cbResult;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+
+    // Fills the grid with the Besokare rows of the visitor numbers; false
+    // with the reason when they cannot be read.
+    bool load(const QString& visitorNumbers, const QStringList& identityFields, QString* error);
+    QString personIdOfRow(int row) const;
+
+private:
+    void showVisitor(int row);
+    QStringList columns_;
+    QList<QStringList> rows_;
+    QStringList panelFields_;
+    QList<QLabel*> panelValues_;
+    QStringList allColumns_;
+};
+
+// 6 save as a return visit of MatchedPersonId(), 1 save as a new visitor,
+// 2 cancelled. mode 1 is "Säker träff".
+int AskPersonMatch(const QString& visitorNumbers, int mode, const QStringList& identityFields);
+
+class TdlgSetFindPerson : public QDialog {
+    Q_OBJECT
+public:
+    explicit TdlgSetFindPerson(QWidget* parent = nullptr);
+    QLabel* laInfo;
+    QListWidget* cklFlds;
+    RadioGroup* rgResult;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+};
+
+// fields: TAB list (in/out); mode 0 or 1 (in/out); candidates name=caption
+// entries; a caption replaces the window title. True on OK.
+bool EditPersonIdentityFields(QString& fields, int& mode, const QString& candidates, const QString& caption);

@@ -1,0 +1,59 @@
+#include "records/ui/visitdialoghooks.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
+
+#include "foundation/prompt.h"
+
+bool VisitDialogHooks::captureImage(QWidget* parent, int kind, QImage& image)
+{
+    Q_UNUSED(parent)
+    Q_UNUSED(image)
+    InfoBox((kind == 2 ? QStringLiteral("Signaturimport ") : QStringLiteral("Fotoimport ")) + kNotInThisVersion);
+    return false;
+}
+
+bool VisitDialogHooks::selectRecipient(QWidget* parent, QString& recipientId)
+{
+    Q_UNUSED(parent)
+    Q_UNUSED(recipientId)
+    InfoBox(QStringLiteral("Mottagarregistret ") + kNotInThisVersion);
+    return false;
+}
+
+QString VisitDialogHooks::chooseAttachment(QWidget* parent)
+{
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("Alla filer (*)"));
+}
+
+bool VisitDialogHooks::openFile(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QString VisitDialogHooks::chooseExportFile(QWidget* parent, const QString& proposedName)
+{
+    return QFileDialog::getSaveFileName(parent, QString(), proposedName, QStringLiteral("JPEG (*.jpg)"));
+}
+
+namespace VisitDialogHooksScope {
+
+namespace {
+VisitDialogHooks neutral;
+VisitDialogHooks* current = nullptr;
+} // namespace
+
+VisitDialogHooks& hooks()
+{
+    return current ? *current : neutral;
+}
+
+VisitDialogHooks* install(VisitDialogHooks* hooks)
+{
+    VisitDialogHooks* previous = current;
+    current = hooks;
+    return previous;
+}
+
+} // namespace VisitDialogHooksScope
