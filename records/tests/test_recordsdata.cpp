@@ -15,6 +15,7 @@
 #include "records/groupvisits.h"
 #include "records/personstatus.h"
 #include "records/recipientdata.h"
+#include "recordsscopes.h"
 #include "visitfixture.h"
 
 using namespace DbModuleTest;
@@ -68,17 +69,13 @@ QByteArray readFile(const QString& path)
 class TestRecordsData : public QObject {
     Q_OBJECT
 
-    ScriptedPrompter prompter_;
-    std::unique_ptr<Prompt::Scope> prompt_;
-    RecordingDesk desk_;
-    std::unique_ptr<DeskScope> deskScope_;
+    std::unique_ptr<RecordsScopes> scopes_;
     std::unique_ptr<QTemporaryDir> root_;
 
 private slots:
     void initTestCase()
     {
-        prompt_ = std::make_unique<Prompt::Scope>(&prompter_);
-        deskScope_ = std::make_unique<DeskScope>(&desk_);
+        scopes_ = std::make_unique<RecordsScopes>();
         Clock::setFixed(QDateTime(QDate(2026, 12, 17), QTime(9, 5, 7)));
     }
     void init()

@@ -22,7 +22,9 @@
 #include "records/ui/recipientdialog.h"
 #include "records/ui/recipientpicker.h"
 #include "records/ui/recipientregister.h"
+#include "recordsscopes.h"
 #include "visitfixture.h"
+#include "generatedrecipients.h"
 
 using namespace DbModuleTest;
 using namespace VisitTest;
@@ -34,37 +36,6 @@ QString screenshotPath(const QString& name)
     const QString folder = QStringLiteral(ZZ_BINARY_DIR "/screenshots/");
     QDir().mkpath(folder);
     return folder + name + QStringLiteral(".png");
-}
-
-const char* const kSurnames[] = { "Andersson", "Berg", "Holm", "Lind", "Nyström", "Öberg", "Åström", "Ek" };
-const char* const kFirstNames[] = { "Anna", "Bo", "Cecilia", "David", "Eva", "Fredrik", "Greta", "Hans", "Ida", "Jon" };
-const char* const kCompanies[] = { "Ekonomi", "IT", "Reception", "Lager", "Ledning" };
-
-// count recipients with generated names, ids 000001 on, in one transaction.
-bool fillRecipients(const QSqlDatabase& db, int count)
-{
-    QSqlDatabase connection = db;
-    connection.transaction();
-    for (int first = 0; first < count; first += 500) {
-        QStringList rows;
-        QVariantList binds;
-        for (int n = first; n < qMin(count, first + 500); ++n) {
-            rows << QStringLiteral("(?, ?, ?, ?, ?)");
-            binds << QStringLiteral("%1").arg(n + 1, 6, 10, QLatin1Char('0'))
-                  << QString::fromUtf8(kSurnames[n % 8]) + (n >= 80 ? QString::number(n / 80) : QString())
-                  << QString::fromUtf8(kFirstNames[(n / 8) % 10]) << QString::fromUtf8(kCompanies[n % 5])
-                  << QStringLiteral("08-%1").arg(100000 + n);
-        }
-        QSqlQuery q(connection);
-        if (!q.prepare(QStringLiteral("INSERT INTO Mottag (ID_MOTTAG, ENAMN, FNAMN, COMDEP, TELEFON) VALUES ")
-                + rows.join(QLatin1Char(','))))
-            return false;
-        for (const QVariant& v : binds)
-            q.addBindValue(v);
-        if (!q.exec())
-            return false;
-    }
-    return connection.commit();
 }
 
 // A dialog with a recipient field, as the owners of the picker have one.
@@ -89,17 +60,13 @@ public:
 class TestRecipientWidgets : public QObject {
     Q_OBJECT
 
-    ScriptedPrompter prompter_;
-    std::unique_ptr<Prompt::Scope> prompt_;
-    RecordingDesk desk_;
-    std::unique_ptr<DeskScope> deskScope_;
+    std::unique_ptr<RecordsScopes> scopes_;
     std::unique_ptr<QTemporaryDir> root_;
 
 private slots:
     void initTestCase()
     {
-        prompt_ = std::make_unique<Prompt::Scope>(&prompter_);
-        deskScope_ = std::make_unique<DeskScope>(&desk_);
+        scopes_ = std::make_unique<RecordsScopes>();
         DataHooks::installRecords(&RecipientRegisterServices());
     }
     void init()
@@ -112,7 +79,7 @@ private slots:
         SetRecipientEditingCheck(nullptr);
         if (frmDbLite())
             frmDbLite()->TMotSelect.setSort(QString()); // a sort clicked in an earlier row
-        prompter_.clear();
+        scopes_->prompter.clear();
     }
     void cleanup() { CloseRecipientPicker(); }
     void cleanupTestCase() { DataHooks::installRecords(nullptr); }
@@ -131,7 +98,7 @@ void TestRecipientWidgets::pickerOnLargeRegister()
     ZZ_OPEN_TEST_DB(t);
     QString why;
     QVERIFY2(openModuleOn(t, &why), qPrintable(why));
-    QVERIFY(fillRecipients(t.db(), 100000));
+    QVERIFY(GeneratedRecipients::fill(t.db(), 100000));
 
     OwnerDialog owner;
     owner.show();
@@ -196,7 +163,7 @@ void TestRecipientWidgets::pickerForgetsAClosedOwner()
     ZZ_OPEN_TEST_DB(t);
     QString why;
     QVERIFY2(openModuleOn(t, &why), qPrintable(why));
-    QVERIFY(fillRecipients(t.db(), 30));
+    QVERIFY(GeneratedRecipients::fill(t.db(), 30));
     int calls = 0;
     {
         OwnerDialog owner;
@@ -217,7 +184,7 @@ void TestRecipientWidgets::registerFiltersAndPicks()
     ZZ_OPEN_TEST_DB(t);
     QString why;
     QVERIFY2(openModuleOn(t, &why), qPrintable(why));
-    QVERIFY(fillRecipients(t.db(), 100000));
+    QVERIFY(GeneratedRecipients::fill(t.db(), 100000));
     CreateRecipientRegister();
     TdlgForetagKontakt* reg = RecipientRegister();
     QVERIFY(reg);
