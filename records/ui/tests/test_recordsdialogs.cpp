@@ -2,7 +2,9 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QCheckBox>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -14,6 +16,7 @@
 #include "records/personstatus.h"
 #include "records/ui/earliervisitsdialog.h"
 #include "records/ui/errandsdialog.h"
+#include "records/ui/groupdialogs.h"
 #include "records/ui/personstatusdialog.h"
 #include "recordsscopes.h"
 #include "visitfixture.h"
@@ -47,7 +50,88 @@ private slots:
     void earlierVisitsRemoval();
     void errands_data() { DbHarness::addEngineRows(); }
     void errands();
+    void groupCheckIn();
+    void groupReturnVisitAndEditor_data() { DbHarness::addEngineRows(); }
+    void groupReturnVisitAndEditor();
 };
+
+void TestRecordsDialogs::groupCheckIn()
+{
+    // now 2026-12-17 10:00: in and not out, registered, out with a booking still valid.
+    const QString rows = QStringLiteral("11\t2\tAx\tAnna\tIT\t\t\t2026-12-17 08:00\t\r\n"
+                                        "12\t0\tBy\tBo\tIT\t\t\t\t\r\n"
+                                        "13\t3\tCz\tCia\tIT\t\t2026-12-18\t2026-12-17 08:00\t2026-12-17 09:00\r\n");
+    ModalDriver driver(QStringLiteral("dlgGroupAction"), [](QDialog* d) {
+        auto* g = qobject_cast<TdlgGroupAction*>(d);
+        QCOMPARE(g->windowTitle(), QStringLiteral("Checka in flera i samma grupp (12)"));
+        QCOMPARE(g->ListView1->topLevelItemCount(), 3);
+        QTreeWidgetItem* last = g->ListView1->topLevelItem(2); // the ineligible row comes last
+        QCOMPARE(last->text(0), QStringLiteral("Ax"));
+        QCOMPARE(last->checkState(0), Qt::Unchecked);
+        QVERIFY(!(last->flags() & Qt::ItemIsUserCheckable));
+        last->setCheckState(0, Qt::Checked);
+        QCOMPARE(last->checkState(0), Qt::Unchecked);
+        QCOMPARE(g->ListView1->currentItem()->text(0), QStringLiteral("Cz"));
+        QCOMPARE(g->laGiltTom->text(), QStringLiteral("2026-12-18"));
+        QVERIFY(g->ckDoPrint->isVisible());
+        g->ckDoPrint->setChecked(false);
+        g->btUncheckAll->click();
+        QCOMPARE(g->tickedIds(), QString());
+        g->btCheckAll->click();
+        g->show();
+        QVERIFY(g->grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/group-action.png")));
+        g->btOK->click();
+    });
+    QString ids = QStringLiteral("13");
+    GroupActionContext context;
+    context.checkInPrinter = true;
+    QVERIFY(SelectGroupVisits(QStringLiteral("Checka in flera i samma grupp"), rows, GroupAction::CheckIn, 12, ids, context));
+    QCOMPARE(ids, QStringLiteral("12\t13\t"));
+    QCOMPARE(GroupActionChanges(), QStringLiteral("NoPrint=1\t"));
+}
+
+void TestRecordsDialogs::groupReturnVisitAndEditor()
+{
+    ZZ_OPEN_TEST_DB(t);
+    QString why;
+    QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+    QVERIFY(run(t.db(), QStringLiteral("INSERT INTO Arende (Arende, Layout) VALUES ('Möte', ''), ('Leverans', '')")));
+    QVERIFY(run(t.db(), QStringLiteral("INSERT INTO Mottag (ID_MOTTAG, ENAMN, FNAMN, COMDEP) VALUES ('000003', 'Holm', 'Eva', 'IT')")));
+    ModalDriver driver(QStringLiteral("dlgGroupAction"), [](QDialog* d) {
+        auto* g = qobject_cast<TdlgGroupAction*>(d);
+        QCOMPARE(g->nbTyp->currentIndex(), 1);
+        QCOMPARE(g->edMottag->toolTip(), QStringLiteral("000003"));
+        QVERIFY(g->edMottag->text().contains(QStringLiteral("Holm")));
+        QCOMPARE(g->cbArende->currentText(), QStringLiteral("Leverans"));
+        QVERIFY(!g->cbArea->isVisibleTo(g)); // no areas in use
+        g->edGiltFrom->setText(QStringLiteral("2026-12-20"));
+        g->btOK->click();
+    });
+    QString ids;
+    GroupActionContext context;
+    context.recipientId = QStringLiteral("000003");
+    context.errand = QStringLiteral("leverans");
+    QVERIFY(SelectGroupVisits(QStringLiteral("Återbesök som grupp"), QStringLiteral("5\t3\tA\tB\tC\t\t\t\t\r\n"),
+        GroupAction::ReturnVisit, 0, ids, context));
+    QCOMPARE(ids, QStringLiteral("5\t"));
+    QVERIFY(!RecordHasKey(QStringLiteral("AreaID"), GroupActionChanges()));
+    QCOMPARE(GetRecordValue(QStringLiteral("Arende"), GroupActionChanges()), QStringLiteral("Leverans"));
+    QCOMPARE(GetRecordValue(QStringLiteral("GiltFrom"), GroupActionChanges()), QStringLiteral("2026-12-20"));
+
+    // The editor takes a booked member out of the group; the visit stays.
+    const qint64 booked = insertVisit(t.db(), QStringLiteral("Besokare"),
+        { { "ID", "000006" }, { "ID_PERSON", "000006" }, { "STATUS", "1" }, { "ENAMN", "Bokad" }, { "ID_Group", 12 } });
+    QVERIFY(insertVisit(t.db(), QStringLiteral("Besokare"), { { "ID", "000006" }, { "ID_PERSON", "000006" }, { "STATUS", "3" }, { "ID_Group", 12 } }));
+    TdlgGroup editor(12);
+    editor.load(booked);
+    QCOMPARE(editor.windowTitle(), QStringLiteral("Redigera grupp 12"));
+    QCOMPARE(editor.rows().rowCount(), 2);
+    editor.btDeleteVisitClick();
+    QCOMPARE(editor.rows().rowCount(), 1);
+    QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Besokare WHERE ID_Visit = ? AND STATUS = '1'"), { booked }), 1);
+    editor.btNewVisitClick();
+    QVERIFY(scopes_->prompter.asked().last().text.contains(QStringLiteral("finns inte i denna version")));
+}
 
 void TestRecordsDialogs::personStatus_data()
 {
