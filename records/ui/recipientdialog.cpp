@@ -21,6 +21,7 @@
 #include "foundation/records.h"
 #include "foundation/ui/controlhelpers.h"
 #include "foundation/ui/translateform.h"
+#include "records/ui/fieldproperties.h"
 
 bool RecipientIdEditable = true;
 std::function<bool(QImage& picture)> RecipientPhotoCapture;
@@ -152,11 +153,20 @@ TdlgEditMottagare::TdlgEditMottagare(QWidget* parent)
     buttons->addWidget(btCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
-    layout->addLayout(fields);
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    fields->setContentsMargins(0, 0, 0, 0);
+    Panel2->setLayout(fields);
+    layout->addWidget(Panel2);
     layout->addWidget(PageControl1, 1);
     layout->addLayout(buttons);
     resize(470, 560);
 
+    // The legacy field numbers key the fields of "Mottagare properties.cfg".
+    const std::pair<QObject*, int> tags[] = { { edEnamn, 1 }, { edFnamn, 2 }, { cbForetag, 3 }, { edTele, 4 },
+        { edExtra, 5 }, { edExtra2, 6 }, { edMottagarID, 1 } };
+    for (const auto& [control, tag] : tags)
+        SetControlTag(control, tag);
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btMottagarID, &QPushButton::clicked, this, [this] {
@@ -261,6 +271,11 @@ RecipientFields fieldsOf(const TdlgEditMottagare& d, const QString& passVer)
     return f;
 }
 
+QString propertiesFile()
+{
+    return AppFolder() + QStringLiteral("Mottagare properties.cfg");
+}
+
 } // namespace
 
 QString NewRecipient(const QString& id, const QString& captions, bool stayOnTop, QString* newPhotoFile,
@@ -277,8 +292,14 @@ QString NewRecipient(const QString& id, const QString& captions, bool stayOnTop,
     dialog.setWindowTitle(QStringLiteral("Ny Mottagare"));
     dialog.edMottagarID->setText(id);
     dialog.setIdEditable(id.isEmpty());
+    FieldPropertyContext properties(&dialog);
+    properties.open(propertiesFile(), { dialog.Panel2 });
+    properties.applyAll();
+    properties.applyNewRecordDefaults();
     showAreas(dialog, QString());
-    if (dialog.exec() != QDialog::Accepted)
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    properties.close();
+    if (!accepted)
         return QString();
     const RecipientFields fields = fieldsOf(dialog, dialog.edMotPassVer->text());
     if (dialog.photoChanged() && newPhotoFile)
@@ -318,8 +339,14 @@ QString EditRecipient(const RecipientFields& fields, const QString& note, const 
     dialog.edMotPassVer->setText(ShownWebPassword(fields.passVer));
     dialog.edMotEmail->setText(fields.email);
     dialog.ckWantsEmail->setChecked(fields.wantsEmail == QLatin1String("1"));
+    FieldPropertyContext properties(&dialog);
+    properties.open(propertiesFile(), { dialog.Panel2 });
+    properties.applyAll();
+    properties.syncCompanions();
     showAreas(dialog, fields.id);
-    if (dialog.exec() != QDialog::Accepted)
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    properties.close();
+    if (!accepted)
         return QString();
     const RecipientFields edited = fieldsOf(dialog, WebPasswordOnOk(fields.passVer, dialog.edMotPassVer->text()));
     if (dialog.photoChanged() && !photoFile.isEmpty()) {

@@ -31,6 +31,7 @@ class TdlgEditMottagare : public CentredDialog {
 public:
     explicit TdlgEditMottagare(QWidget* parent = nullptr);
 
+    QWidget* Panel2;
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;

@@ -277,10 +277,17 @@ void TestRecipientWidgets::recipientDialog()
     QVERIFY(photo.isEmpty());
 
     RecipientIdEditable = true;
+    // The dialog's own property file: a default text for the telephone field.
+    {
+        QFile file(dir.path() + QStringLiteral("/Mottagare properties.cfg"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Tele\t6\t08-555 00\t\r\n");
+    }
     ModalDriver newWithoutId(QStringLiteral("dlgEditMottagare"), [](QDialog* d) {
         auto* m = qobject_cast<TdlgEditMottagare*>(d);
         QVERIFY(m->edMottagarID->isEnabled());
         QVERIFY(!m->btMottagarID->isEnabled());
+        QCOMPARE(m->edTele->text(), QStringLiteral("08-555 00"));
         d->reject();
     });
     QCOMPARE(NewRecipient(QString(), QString(), false), QString());
