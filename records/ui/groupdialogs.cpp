@@ -1,0 +1,443 @@
+#include "groupdialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "data/dbmodule.h"
+#include "data/fieldlists.h"
+#include "data/notes.h"
+#include "data/sqlstatement.h"
+#include "foundation/datetext.h"
+#include "foundation/datetimevalue.h"
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+#include "foundation/ui/controlhelpers.h"
+#include "foundation/ui/datepickers.h"
+#include "records/errandlist.h"
+#include "records/recipientdata.h"
+#include "recipientpicker.h"
+
+std::function<bool(const QString& prefill, qint64* newVisitId)> GroupNewVisitor;
+QString GroupFields;
+
+namespace {
+
+constexpr int kIdRole = Qt::UserRole;
+const QString kNotEligible = QStringLiteral("-1");
+
+QPushButton* button(const char* name, const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+} // namespace
+
+TdlgGroupAction::TdlgGroupAction(int action, bool withChecks, QWidget* parent)
+    : CentredDialog(parent)
+    , action_(action)
+    , withChecks_(withChecks)
+{
+    setObjectName(QStringLiteral("dlgGroupAction"));
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setHeaderLabels({ QStringLiteral("Efternamn"), QStringLiteral("Förnamn"), QStringLiteral("Företag") });
+    ListView1->setColumnWidth(0, 120);
+    ListView1->setColumnWidth(1, 90);
+    ListView1->setRootIsDecorated(false);
+    btCheckAll = button("btCheckAll", QStringLiteral("Välj alla"), this);
+    btUncheckAll = button("btUncheckAll", QStringLiteral("Välj ingen"), this);
+    btCheckAll->setVisible(withChecks);
+    btUncheckAll->setVisible(withChecks);
+    ckDoPrint = new QCheckBox(QStringLiteral("Skriv ut"), this);
+    ckDoPrint->setObjectName(QStringLiteral("ckDoPrint"));
+    ckDoPrint->setChecked(true);
+    ckDoPrint->hide();
+
+    nbTyp = new QStackedWidget(this);
+    nbTyp->setObjectName(QStringLiteral("nbTyp"));
+    auto* defaultPage = new QWidget;
+    auto* dates = new QFormLayout(defaultPage);
+    laGiltFrom = new QLabel(defaultPage);
+    laGiltTom = new QLabel(defaultPage);
+    laCheckIn = new QLabel(defaultPage);
+    laCheckUt = new QLabel(defaultPage);
+    dates->addRow(QStringLiteral("Bokad"), laGiltFrom);
+    dates->addRow(QStringLiteral("Giltigt tom"), laGiltTom);
+    dates->addRow(QStringLiteral("Incheckad"), laCheckIn);
+    dates->addRow(QStringLiteral("Utcheckad"), laCheckUt);
+    nbTyp->addWidget(defaultPage);
+    auto* newPage = new QWidget;
+    edMottag = new QLineEdit(newPage);
+    edMottag->setObjectName(QStringLiteral("edMottag"));
+    edMottag->installEventFilter(this);
+    btMottag = button("btMottag", QStringLiteral("X"), newPage);
+    btMottag->setToolTip(QStringLiteral("Rensa"));
+    cbArende = new QComboBox(newPage);
+    cbArende->setObjectName(QStringLiteral("cbArende"));
+    cbArea = new QComboBox(newPage);
+    cbArea->setObjectName(QStringLiteral("cbArea"));
+    edGiltFrom = new QLineEdit(newPage);
+    edGiltFrom->setObjectName(QStringLiteral("edGiltFrom"));
+    edGiltTom = new QLineEdit(newPage);
+    edGiltTom->setObjectName(QStringLiteral("edGiltTom"));
+    auto* pickFrom = button("btGiltFrom", QStringLiteral("..."), newPage);
+    auto* pickTom = button("btGiltTom", QStringLiteral("..."), newPage);
+    auto* form = new QGridLayout(newPage);
+    form->addWidget(new QLabel(QStringLiteral("Mottagare"), newPage), 0, 0);
+    form->addWidget(edMottag, 0, 1);
+    form->addWidget(btMottag, 0, 2);
+    form->addWidget(new QLabel(QStringLiteral("Ärende"), newPage), 1, 0);
+    form->addWidget(cbArende, 1, 1, 1, 2);
+    auto* areaLabel = new QLabel(QStringLiteral("Område"), newPage);
+    areaLabel->setObjectName(QStringLiteral("paArea"));
+    form->addWidget(areaLabel, 2, 0);
+    form->addWidget(cbArea, 2, 1, 1, 2);
+    form->addWidget(new QLabel(QStringLiteral("Bokad"), newPage), 3, 0);
+    form->addWidget(edGiltFrom, 3, 1);
+    form->addWidget(pickFrom, 3, 2);
+    form->addWidget(new QLabel(QStringLiteral("Giltigt tom"), newPage), 4, 0);
+    form->addWidget(edGiltTom, 4, 1);
+    form->addWidget(pickTom, 4, 2);
+    nbTyp->addWidget(newPage);
+
+    btOK = button("btOK", QStringLiteral("OK"), this);
+    btOK->setDefault(true);
+    btCancel = button("btCancel", QStringLiteral("Avbryt"), this);
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(btCheckAll);
+    checks->addWidget(btUncheckAll);
+    checks->addStretch();
+    checks->addWidget(ckDoPrint);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btOK);
+    buttons->addWidget(btCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Gruppmedlemar"), this));
+    layout->addWidget(ListView1, 1);
+    layout->addLayout(checks);
+    layout->addWidget(nbTyp);
+    layout->addLayout(buttons);
+    resize(380, 420);
+
+    tiWaitFilter = new QTimer(this);
+    tiWaitFilter->setSingleShot(true);
+    tiWaitFilter->setInterval(300);
+    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btCheckAll, &QPushButton::clicked, this, [this] { checkAll(true); });
+    connect(btUncheckAll, &QPushButton::clicked, this, [this] { checkAll(false); });
+    connect(ListView1, &QTreeWidget::currentItemChanged, this, &TdlgGroupAction::showDates);
+    connect(ListView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+        // A row that may not take part keeps its state.
+        if (!filling_ && item->data(0, kIdRole).toString() == kNotEligible && item->checkState(0) != Qt::Unchecked) {
+            const QSignalBlocker block(ListView1);
+            item->setCheckState(0, Qt::Unchecked);
+        }
+    });
+    connect(edMottag, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (filling_)
+            return;
+        if (!text.isEmpty()) {
+            tiWaitFilter->start();
+        } else {
+            edMottag->setToolTip(QString());
+            SearchRecipients(edMottag, [this](const QString& id) { recipientPicked(id); });
+        }
+    });
+    connect(tiWaitFilter, &QTimer::timeout, this,
+        [this] { SearchRecipients(edMottag, [this](const QString& id) { recipientPicked(id); }); });
+    connect(btMottag, &QPushButton::clicked, this, [this] {
+        edMottag->clear();
+        edMottag->setToolTip(QString());
+        edMottag->setFocus();
+    });
+    connect(pickFrom, &QPushButton::clicked, this, [this] { pickDate(edGiltFrom); });
+    connect(pickTom, &QPushButton::clicked, this, [this] { pickDate(edGiltTom); });
+}
+
+void TdlgGroupAction::addRows(const QList<GroupRow>& rows, const QString& currentId, bool withRules)
+{
+    filling_ = true;
+    const QString now = GroupNowText();
+    for (const bool eligiblePass : { true, false }) {
+        for (const GroupRow& row : rows) {
+            const bool eligible = !withRules || GroupRowEligible(action_, row, now);
+            if (eligible != eligiblePass)
+                continue;
+            auto* item = new QTreeWidgetItem(ListView1, { row.enamn, row.fnamn, row.foretag });
+            item->setData(0, kIdRole, eligible ? row.id : kNotEligible);
+            item->setData(0, Qt::UserRole + 1, QStringList { row.giltFrom, row.giltTom, row.checkIn, row.checkUt });
+            item->setData(0, Qt::UserRole + 2, GroupVisitIcon(row, now));
+            if (withChecks_)
+                item->setCheckState(0, eligible ? Qt::Checked : Qt::Unchecked);
+            if (!eligible) {
+                item->setFlags(item->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsSelectable));
+                for (int c = 0; c < 3; ++c)
+                    item->setForeground(c, palette().color(QPalette::Disabled, QPalette::Text));
+            }
+            if (eligible && row.id == currentId)
+                ListView1->setCurrentItem(item);
+        }
+    }
+    filling_ = false;
+    showDates();
+}
+
+bool TdlgGroupAction::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == edMottag && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down)
+            return MoveRecipientPicker(key == Qt::Key_Up ? -1 : 1);
+    }
+    if (watched == edMottag && event->type() == QEvent::FocusOut)
+        CloseRecipientPicker();
+    return CentredDialog::eventFilter(watched, event);
+}
+
+void TdlgGroupAction::checkAll(bool on)
+{
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        if (item->data(0, kIdRole).toString() != kNotEligible)
+            item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TdlgGroupAction::showDates()
+{
+    for (QLabel* label : { laGiltFrom, laGiltTom, laCheckIn, laCheckUt })
+        label->clear();
+    const QTreeWidgetItem* item = ListView1->currentItem();
+    if (!item)
+        return;
+    const QStringList dates = item->data(0, Qt::UserRole + 1).toStringList();
+    laGiltFrom->setText(dates.value(0));
+    laGiltTom->setText(dates.value(1));
+    laCheckIn->setText(dates.value(2));
+    laCheckUt->setText(dates.value(3));
+}
+
+void TdlgGroupAction::setNewPage(const GroupActionContext& context)
+{
+    nbTyp->setCurrentIndex(1);
+    const QString record = context.recipientId.isEmpty() ? QString() : ReadRecipientRecord(context.recipientId);
+    if (!record.isEmpty()) {
+        filling_ = true;
+        edMottag->setToolTip(context.recipientId);
+        edMottag->setText(RecipientDisplayName(record));
+        filling_ = false;
+    }
+    for (const Errand& errand : ErrandCache())
+        cbArende->addItem(errand.errand);
+    SelectComboText(cbArende, context.errand, 0);
+    const bool areas = RecipientAreas::hooks().areasInUse();
+    findChild<QLabel*>(QStringLiteral("paArea"))->setVisible(areas);
+    cbArea->setVisible(areas);
+    cbArea->addItem(QStringLiteral("(Ingenting)"), QString());
+    const QString areaList = areas ? RecipientAreas::hooks().areaList() : QString();
+    for (int i = 0; i < TabFieldCount(areaList); ++i) {
+        cbArea->addItem(RecordKeyAt(i, areaList), RecordValueAt(i, areaList));
+        if (RecordValueAt(i, areaList) == context.areaId && !context.areaId.isEmpty())
+            cbArea->setCurrentIndex(cbArea->count() - 1);
+    }
+}
+
+void TdlgGroupAction::recipientPicked(const QString& id)
+{
+    if (id != QLatin1String("-1"))
+        edMottag->setToolTip(id);
+    filling_ = true;
+    edMottag->setText(RecipientDisplayName(edMottag->toolTip()));
+    if (ReadRecipientRecord(edMottag->toolTip()).isEmpty())
+        edMottag->clear();
+    filling_ = false;
+    CloseRecipientPicker();
+}
+
+void TdlgGroupAction::pickDate(QLineEdit* edit)
+{
+    const int picked = PickDateTime(edit->text());
+    if (picked == 2)
+        edit->setText(IsoDateShortTime(PickedDateTime()));
+    else if (picked == 1)
+        edit->setText(IsoDate(PickedDate()));
+}
+
+QString TdlgGroupAction::tickedIds() const
+{
+    QStringList ids;
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        if (item->checkState(0) == Qt::Checked && item->data(0, kIdRole).toString() != kNotEligible)
+            ids << item->data(0, kIdRole).toString();
+    }
+    return ids.isEmpty() ? QString() : ids.join(QLatin1Char('\t')) + QLatin1Char('\t');
+}
+
+GroupChoices TdlgGroupAction::choices() const
+{
+    GroupChoices c;
+    c.recipientId = edMottag->toolTip();
+    c.recipientText = edMottag->text();
+    c.errand = cbArende->currentText();
+    c.areaId = cbArea->currentData().toString();
+    c.giltFrom = edGiltFrom->text();
+    c.giltTom = edGiltTom->text();
+    c.noPrint = !ckDoPrint->isHidden() && !ckDoPrint->isChecked();
+    return c;
+}
+
+bool SelectGroupVisits(const QString& caption, const QString& groupRows, int action, int number, QString& ids,
+    const GroupActionContext& context)
+{
+    TdlgGroupAction dialog(action, true);
+    dialog.setWindowTitle(number > 0 ? caption + QStringLiteral(" (%1)").arg(number) : caption);
+    dialog.addRows(ParseGroupRows(groupRows), ids, true);
+    if (action == GroupAction::ReturnVisit)
+        dialog.setNewPage(context);
+    dialog.ckDoPrint->setVisible(action == GroupAction::CheckIn && context.checkInPrinter);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    CloseRecipientPicker();
+    if (!ok)
+        return false;
+    ids = dialog.tickedIds();
+    GroupActionChanges() = GroupActionChangesRecord(dialog.choices());
+    return true;
+}
+
+bool ShowGroupVisits(const QString& groupRows, QString& id)
+{
+    TdlgGroupAction dialog(GroupAction::Print, false);
+    dialog.setWindowTitle(QStringLiteral("Visa grupp"));
+    dialog.addRows(ParseGroupRows(groupRows), id, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    id.clear();
+    return true;
+}
+
+// --- the group editor -----------------------------------------------------------------
+
+TdlgGroup::TdlgGroup(int groupNumber, QWidget* parent)
+    : CentredDialog(parent)
+    , group_(groupNumber)
+{
+    setObjectName(QStringLiteral("dlgGroup"));
+    setWindowTitle(QStringLiteral("Redigera grupp %1").arg(groupNumber));
+    btNewGroup = button("btNewGroup", QStringLiteral("Ny grupp"), this);
+    btNewVisit = button("btNewVisit", QStringLiteral("Lägg till"), this);
+    btDeleteVisit = button("btDeleteVisit", QStringLiteral("Ta bort"), this);
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(&model_);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->hide();
+    BitBtn1 = button("BitBtn1", QStringLiteral("Stäng"), this);
+    auto* tools = new QHBoxLayout;
+    tools->addWidget(btNewGroup);
+    tools->addWidget(btNewVisit);
+    tools->addWidget(btDeleteVisit);
+    tools->addStretch();
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(BitBtn1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(tools);
+    layout->addWidget(DBGrid1, 1);
+    layout->addLayout(bottom);
+    resize(700, 360);
+    connect(btNewGroup, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btNewVisit, &QPushButton::clicked, this, &TdlgGroup::btNewVisitClick);
+    connect(btDeleteVisit, &QPushButton::clicked, this, &TdlgGroup::btDeleteVisitClick);
+}
+
+void TdlgGroup::load(qint64 currentVisitId)
+{
+    query_.close();
+    if (frmDbLite()
+        && query_.open(frmDbLite()->ADOConnection1(),
+            SqlStatement(QStringLiteral("SELECT * FROM [Besokare] WHERE [ID_Group] = ?"), { group_ }))) {
+        query_.setReadOnly(true);
+        ApplyVisitGridSettings(&model_, &query_);
+    }
+    model_.setDataset(&query_);
+    const int field = query_.fieldIndex(QStringLiteral("ID_Visit"));
+    for (int row = 0; field >= 0 && row < query_.rowCount(); ++row) {
+        if (query_.valueAt(row, field).toLongLong() == currentVisitId)
+            DBGrid1->setCurrentIndex(model_.index(row, 0));
+    }
+}
+
+qint64 TdlgGroup::currentVisitId() const
+{
+    const int field = query_.fieldIndex(QStringLiteral("ID_Visit"));
+    const QModelIndex index = DBGrid1->currentIndex();
+    return field >= 0 && index.isValid() ? query_.valueAt(index.row(), field).toLongLong() : 0;
+}
+
+void TdlgGroup::btNewVisitClick()
+{
+    if (!GroupNewVisitor) {
+        InfoBox(QStringLiteral("Lägg till i grupp finns inte i denna version"));
+        return;
+    }
+    const QModelIndex index = DBGrid1->currentIndex();
+    const int row = index.isValid() ? index.row() : 0;
+    if (query_.rowCount() == 0)
+        return;
+    const auto text = [&](const QString& name) {
+        const int field = query_.fieldIndex(name);
+        return field < 0 ? QString() : query_.textAt(row, field);
+    };
+    QString prefill;
+    for (const char* name : { "ID_Group", "Arende", "id_Mottag", "GiltFrom", "GiltTom" })
+        prefill = SetRecordValue(QLatin1String(name), text(QLatin1String(name)), prefill);
+    for (int i = 0; i < TabFieldCount(GroupFields); ++i) {
+        const QString field = TabField(i, GroupFields);
+        prefill = SetRecordValue(field,
+            field.compare(QStringLiteral("BesAnt"), Qt::CaseInsensitive) == 0 ? ReadPersonNotes(text(QStringLiteral("ID_PERSON")))
+                                                                           : text(field),
+            prefill);
+    }
+    qint64 added = 0;
+    while (GroupNewVisitor(prefill, &added))
+        load(added);
+}
+
+void TdlgGroup::btDeleteVisitClick()
+{
+    const qint64 visit = currentVisitId();
+    if (visit <= 0)
+        return;
+    QString error;
+    if (!RemoveFromGroup(visit, &error))
+        MsgBox(error, MB_ICONERROR);
+    load(visit);
+}
+
+bool EditGroup(int groupNumber, qint64 currentVisitId)
+{
+    TdlgGroup dialog(groupNumber);
+    dialog.load(currentVisitId);
+    return dialog.exec() == QDialog::Accepted;
+}

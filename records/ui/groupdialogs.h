@@ -1,0 +1,107 @@
+#pragma once
+// The group action dialog (which members of a group an action applies to,
+// or a plain view of the group) and the group editor (its visits, adding
+// members, taking one out of the group).
+#include <QString>
+
+#include <functional>
+
+#include "data/dataset.h"
+#include "data/gridcolumns.h"
+#include "foundation/ui/gendialogs.h"
+#include "records/groupvisits.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// What the main window tells the group action dialog about its current visit.
+struct GroupActionContext {
+    QString recipientId; // the current visit's recipient
+    QString errand;      // its "arende"
+    QString areaId;      // its "AreaID"
+    bool checkInPrinter = false; // the workstation has a check-in printer button
+};
+
+class TdlgGroupAction : public CentredDialog {
+    Q_OBJECT
+public:
+    TdlgGroupAction(int action, bool withChecks, QWidget* parent = nullptr);
+    QTreeWidget* ListView1;
+    QPushButton* btCheckAll;
+    QPushButton* btUncheckAll;
+    QCheckBox* ckDoPrint;
+    QStackedWidget* nbTyp;
+    QLabel* laGiltFrom;
+    QLabel* laGiltTom;
+    QLabel* laCheckIn;
+    QLabel* laCheckUt;
+    QLineEdit* edMottag;
+    QPushButton* btMottag;
+    QComboBox* cbArende;
+    QComboBox* cbArea;
+    QLineEdit* edGiltFrom;
+    QLineEdit* edGiltTom;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+    QTimer* tiWaitFilter;
+
+    void addRows(const QList<GroupRow>& rows, const QString& currentId, bool withRules);
+    void setNewPage(const GroupActionContext& context);
+    QString tickedIds() const;
+    GroupChoices choices() const;
+    void checkAll(bool on);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showDates();
+    void recipientPicked(const QString& id);
+    void pickDate(QLineEdit* edit);
+    int action_;
+    bool withChecks_;
+    bool filling_ = false;
+};
+
+bool SelectGroupVisits(const QString& caption, const QString& groupRows, int action, int number, QString& ids,
+    const GroupActionContext& context = {});
+bool ShowGroupVisits(const QString& groupRows, QString& id);
+
+// The desk's new-visitor command with a pre-filled record; true when a
+// visitor was saved (the desk installs it).
+extern std::function<bool(const QString& prefill, qint64* newVisitId)> GroupNewVisitor;
+// The desk's "Gruppfält" list (TAB list of visit fields copied to a new member).
+extern QString GroupFields;
+
+class TdlgGroup : public CentredDialog {
+    Q_OBJECT
+public:
+    TdlgGroup(int groupNumber, QWidget* parent = nullptr);
+    QPushButton* btNewGroup;
+    QPushButton* btNewVisit;
+    QPushButton* btDeleteVisit;
+    QTableView* DBGrid1;
+    QPushButton* BitBtn1;
+    Dataset& rows() { return query_; }
+
+    void load(qint64 currentVisitId);
+    void btNewVisitClick();
+    void btDeleteVisitClick();
+
+private:
+    qint64 currentVisitId() const;
+    int group_;
+    Dataset query_;
+    DatasetModel model_;
+};
+
+// True when closed with "Ny grupp".
+bool EditGroup(int groupNumber, qint64 currentVisitId);

@@ -1,0 +1,362 @@
+#include "recipientdialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryFile>
+#include <QVBoxLayout>
+
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+#include "foundation/ui/controlhelpers.h"
+#include "foundation/ui/translateform.h"
+#include "records/ui/fieldproperties.h"
+
+bool RecipientIdEditable = true;
+std::function<bool(QImage& picture)> RecipientPhotoCapture;
+
+namespace {
+
+QLineEdit* edit(const char* name, QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+QLabel* label(const char* name, const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+// The photo captured for a recipient not yet saved goes to a file of this
+// dialog's own in the photo folder; the caller moves it once the row exists.
+QString saveNewPhoto(const QImage& picture)
+{
+    QDir().mkpath(ResolvePath(RecipientPhotoFolder()));
+    QTemporaryFile file(ResolvePath(RecipientPhotoFolder()) + QStringLiteral("ny_mottagbild_XXXXXX.jpg"));
+    file.setAutoRemove(false);
+    if (!file.open() || !picture.save(&file, "JPG", 70)) {
+        file.remove();
+        return QString();
+    }
+    return file.fileName();
+}
+
+} // namespace
+
+TdlgEditMottagare::TdlgEditMottagare(QWidget* parent)
+    : CentredDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgEditMottagare"));
+    auto* heading = label("Label8", QStringLiteral("Mottagaruppgifter"), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    Label1 = label("Label1", QStringLiteral("Efternamn"), this);
+    Label2 = label("Label2", QStringLiteral("Förnamn"), this);
+    Label3 = label("Label3", QStringLiteral("Företag/Avdelning"), this);
+    Label4 = label("Label4", QStringLiteral("Telefonnr"), this);
+    Label5 = label("Label5", QStringLiteral("Extra"), this);
+    Label6 = label("Label6", QStringLiteral("Extra2"), this);
+    edEnamn = edit("edEnamn", this);
+    edFnamn = edit("edFnamn", this);
+    cbForetag = new QComboBox(this);
+    cbForetag->setObjectName(QStringLiteral("cbForetag"));
+    cbForetag->setEditable(true);
+    cbForetag->setInsertPolicy(QComboBox::NoInsert);
+    cbForetag->addItems(CompanyList());
+    cbForetag->setEditText(QString());
+    edTele = edit("edTele", this);
+    edExtra = edit("edExtra", this);
+    edExtra2 = edit("edExtra2", this);
+    edMottagarID = edit("edMottagarID", this);
+    btMottagarID = new QPushButton(QStringLiteral("Ändra"), this);
+    btMottagarID->setObjectName(QStringLiteral("btMottagarID"));
+    edMotPassVer = edit("edMotPassVer", this);
+    SpeedButton1 = new QPushButton(QStringLiteral("Skapa nytt tillfälligt lösenord"), this);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    edMotEmail = edit("edMotEmail", this);
+    ckWantsEmail = new QCheckBox(QStringLiteral("Skicka epost när besökare checkas in"), this);
+    ckWantsEmail->setObjectName(QStringLiteral("ckWantsEmail"));
+
+    auto* fields = new QGridLayout;
+    int row = 0;
+    for (auto [l, w] : { std::pair<QLabel*, QWidget*> { Label1, edEnamn }, { Label2, edFnamn }, { Label3, cbForetag },
+             { Label4, edTele }, { Label5, edExtra }, { Label6, edExtra2 } }) {
+        fields->addWidget(l, row, 0);
+        fields->addWidget(w, row++, 1, 1, 2);
+    }
+    fields->addWidget(label("Label11", QStringLiteral("Mottagar-ID"), this), row, 0);
+    fields->addWidget(edMottagarID, row, 1);
+    fields->addWidget(btMottagarID, row++, 2);
+    fields->addWidget(label("Label9", QStringLiteral("Lösenord för webbokning"), this), row, 0);
+    fields->addWidget(edMotPassVer, row, 1);
+    fields->addWidget(SpeedButton1, row++, 2);
+    fields->addWidget(label("Label10", QStringLiteral("Epost"), this), row, 0);
+    fields->addWidget(edMotEmail, row++, 1, 1, 2);
+    fields->addWidget(ckWantsEmail, row++, 1, 1, 2);
+    fields->setColumnStretch(1, 1);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    auto* notesPage = new QWidget;
+    notesPage->setObjectName(QStringLiteral("tsAnt"));
+    Memo1 = new QPlainTextEdit(notesPage);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    auto* notesLayout = new QVBoxLayout(notesPage);
+    notesLayout->addWidget(label("Label7", QStringLiteral("Anteckning"), notesPage));
+    notesLayout->addWidget(Memo1);
+    PageControl1->addTab(notesPage, QStringLiteral("Ant."));
+    auto* photoPage = new QWidget;
+    photoPage->setObjectName(QStringLiteral("tsPhoto"));
+    ImFoto = label("ImFoto", QString(), photoPage);
+    ImFoto->setMinimumSize(120, 120);
+    ImFoto->setAlignment(Qt::AlignCenter);
+    btImport = new QPushButton(QStringLiteral("Importera"), photoPage);
+    btImport->setObjectName(QStringLiteral("btImport"));
+    btImport->setToolTip(QStringLiteral("Importera bild"));
+    auto* photoLayout = new QHBoxLayout(photoPage);
+    photoLayout->addWidget(ImFoto, 1);
+    photoLayout->addWidget(btImport, 0, Qt::AlignTop);
+    PageControl1->addTab(photoPage, QStringLiteral("Foto"));
+    auto* areaPage = new QWidget;
+    areaPage->setObjectName(QStringLiteral("tsArea"));
+    clbArea = new QListWidget(areaPage);
+    clbArea->setObjectName(QStringLiteral("clbArea"));
+    auto* areaLayout = new QVBoxLayout(areaPage);
+    areaLayout->addWidget(label("Label12", QStringLiteral("Ansvarsområden"), areaPage));
+    areaLayout->addWidget(clbArea);
+    PageControl1->addTab(areaPage, QStringLiteral("Områden"));
+
+    btOK = new QPushButton(QStringLiteral("OK"), this);
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btOK->setDefault(true);
+    btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btOK);
+    buttons->addWidget(btCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    fields->setContentsMargins(0, 0, 0, 0);
+    Panel2->setLayout(fields);
+    layout->addWidget(Panel2);
+    layout->addWidget(PageControl1, 1);
+    layout->addLayout(buttons);
+    resize(470, 560);
+
+    // The legacy field numbers key the fields of "Mottagare properties.cfg".
+    const std::pair<QObject*, int> tags[] = { { edEnamn, 1 }, { edFnamn, 2 }, { cbForetag, 3 }, { edTele, 4 },
+        { edExtra, 5 }, { edExtra2, 6 }, { edMottagarID, 1 } };
+    for (const auto& [control, tag] : tags)
+        SetControlTag(control, tag);
+    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btMottagarID, &QPushButton::clicked, this, [this] {
+        edMottagarID->setEnabled(true);
+        UpdateEnabledColor(edMottagarID);
+        btMottagarID->setEnabled(false);
+        edMottagarID->setFocus();
+    });
+    connect(SpeedButton1, &QPushButton::clicked, this, [this] { edMotPassVer->setText(RandomTempPassword()); });
+    connect(btImport, &QPushButton::clicked, this, &TdlgEditMottagare::btImportClick);
+    TranslateForm(this);
+}
+
+void TdlgEditMottagare::setCaptions(const QString& captions)
+{
+    QLabel* labels[] = { Label1, Label2, Label3, Label4, Label5, Label6 };
+    for (int i = 0; i < 6; ++i) {
+        const QString caption = TabField(i, captions);
+        if (!caption.isEmpty())
+            labels[i]->setText(caption);
+    }
+}
+
+void TdlgEditMottagare::setIdEditable(bool editable)
+{
+    edMottagarID->setEnabled(editable);
+    UpdateEnabledColor(edMottagarID);
+    btMottagarID->setEnabled(!editable && RecipientIdEditable);
+}
+
+void TdlgEditMottagare::fillAreas(const QString& areaList, const QString& tickedIds)
+{
+    clbArea->clear();
+    const QStringList ticked = tickedIds.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+    for (const bool first : { true, false }) {
+        for (int i = 0; i < TabFieldCount(areaList); ++i) {
+            const QString id = RecordValueAt(i, areaList);
+            if (ticked.contains(id) != first)
+                continue;
+            auto* item = new QListWidgetItem(RecordKeyAt(i, areaList), clbArea);
+            item->setData(Qt::UserRole, id);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(first ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+}
+
+QString TdlgEditMottagare::tickedAreas() const
+{
+    QStringList ids;
+    for (int i = 0; i < clbArea->count(); ++i) {
+        if (clbArea->item(i)->checkState() == Qt::Checked)
+            ids.append(clbArea->item(i)->data(Qt::UserRole).toString());
+    }
+    return ids.isEmpty() ? QString() : ids.join(QLatin1Char('\t')) + QLatin1Char('\t');
+}
+
+void TdlgEditMottagare::setPhoto(const QImage& picture)
+{
+    photo_ = picture;
+    ImFoto->setPixmap(QPixmap::fromImage(picture.scaled(ImFoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void TdlgEditMottagare::btImportClick()
+{
+    if (!RecipientPhotoCapture) {
+        InfoBox(QStringLiteral("Importera Foto finns inte i denna version"));
+        return;
+    }
+    QImage picture;
+    if (RecipientPhotoCapture(picture)) {
+        setPhoto(picture);
+        photoChanged_ = true;
+    }
+}
+
+namespace {
+
+void showAreas(TdlgEditMottagare& dialog, const QString& recipientId)
+{
+    RecipientAreaHooks& areas = RecipientAreas::hooks();
+    const bool inUse = areas.areasInUse();
+    dialog.PageControl1->setTabVisible(2, inUse);
+    if (inUse)
+        dialog.fillAreas(areas.areaList(), recipientId.isEmpty() ? QString() : areas.recipientAreas(recipientId));
+}
+
+RecipientFields fieldsOf(const TdlgEditMottagare& d, const QString& passVer)
+{
+    RecipientFields f;
+    f.id = d.edMottagarID->text();
+    f.enamn = d.edEnamn->text();
+    f.fnamn = d.edFnamn->text();
+    f.comdep = d.cbForetag->currentText();
+    f.telefon = d.edTele->text();
+    f.extra = d.edExtra->text();
+    f.extra2 = d.edExtra2->text();
+    f.passVer = passVer;
+    f.email = d.edMotEmail->text();
+    f.wantsEmail = d.ckWantsEmail->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    f.note = d.Memo1->toPlainText();
+    return f;
+}
+
+QString propertiesFile()
+{
+    return AppFolder() + QStringLiteral("Mottagare properties.cfg");
+}
+
+} // namespace
+
+QString NewRecipient(const QString& id, const QString& captions, bool stayOnTop, QString* newPhotoFile,
+    QString* areaIds, bool* areasChosen)
+{
+    if (newPhotoFile)
+        newPhotoFile->clear();
+    if (areasChosen)
+        *areasChosen = false;
+    TdlgEditMottagare dialog;
+    if (stayOnTop)
+        dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    dialog.setCaptions(captions);
+    dialog.setWindowTitle(QStringLiteral("Ny Mottagare"));
+    dialog.edMottagarID->setText(id);
+    dialog.setIdEditable(id.isEmpty());
+    FieldPropertyContext properties(&dialog);
+    properties.open(propertiesFile(), { dialog.Panel2 });
+    properties.applyAll();
+    properties.applyNewRecordDefaults();
+    showAreas(dialog, QString());
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    properties.close();
+    if (!accepted)
+        return QString();
+    const RecipientFields fields = fieldsOf(dialog, dialog.edMotPassVer->text());
+    if (dialog.photoChanged() && newPhotoFile)
+        *newPhotoFile = saveNewPhoto(dialog.photo());
+    const QString ticked = dialog.tickedAreas();
+    if (RecipientAreas::hooks().areasInUse() && !ticked.isEmpty() && areaIds) {
+        *areaIds = ticked;
+        if (areasChosen)
+            *areasChosen = true;
+    }
+    return RecipientDialogResultText(fields);
+}
+
+QString EditRecipient(const RecipientFields& fields, const QString& note, const QString& captions, QString* areaIds,
+    bool* areasChosen)
+{
+    if (areasChosen)
+        *areasChosen = false;
+    TdlgEditMottagare dialog;
+    const QString photoFile = RecipientPhotoFile(fields.id);
+    if (!photoFile.isEmpty() && QFileInfo::exists(ResolvePath(photoFile))) {
+        const QImage picture(ResolvePath(photoFile));
+        if (!picture.isNull())
+            dialog.setPhoto(picture);
+    }
+    dialog.setCaptions(captions);
+    dialog.setWindowTitle(QStringLiteral("Ändra Mottagare"));
+    dialog.edMottagarID->setText(fields.id);
+    dialog.setIdEditable(false);
+    dialog.edEnamn->setText(fields.enamn);
+    dialog.edFnamn->setText(fields.fnamn);
+    dialog.edTele->setText(fields.telefon);
+    dialog.cbForetag->setEditText(fields.comdep);
+    dialog.edExtra->setText(fields.extra);
+    dialog.edExtra2->setText(fields.extra2);
+    dialog.Memo1->setPlainText(note);
+    dialog.edMotPassVer->setText(ShownWebPassword(fields.passVer));
+    dialog.edMotEmail->setText(fields.email);
+    dialog.ckWantsEmail->setChecked(fields.wantsEmail == QLatin1String("1"));
+    FieldPropertyContext properties(&dialog);
+    properties.open(propertiesFile(), { dialog.Panel2 });
+    properties.applyAll();
+    properties.syncCompanions();
+    showAreas(dialog, fields.id);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    properties.close();
+    if (!accepted)
+        return QString();
+    const RecipientFields edited = fieldsOf(dialog, WebPasswordOnOk(fields.passVer, dialog.edMotPassVer->text()));
+    if (dialog.photoChanged() && !photoFile.isEmpty()) {
+        QDir().mkpath(ResolvePath(RecipientPhotoFolder()));
+        dialog.photo().save(ResolvePath(photoFile), "JPG", 70);
+    }
+    if (RecipientAreas::hooks().areasInUse() && areaIds) {
+        *areaIds = dialog.tickedAreas();
+        if (areasChosen)
+            *areasChosen = true;
+    }
+    return RecipientDialogResultText(edited);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The recipient dialog: a new recipient or a change of one, returned as the
+// recipient result text (ten fields, FF, the note). The dialog writes no
+// row: the caller does, and only then links the chosen areas and moves the
+// captured photo, so nothing belongs to a recipient that was never saved.
+#include <QImage>
+#include <QString>
+
+#include <functional>
+
+#include "foundation/ui/gendialogs.h"
+#include "records/recipientdata.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+// "MottagarID kan redigeras".
+extern bool RecipientIdEditable;
+// The capture step of the photo tab (imaging installs it): true when a
+// picture was put into the image.
+extern std::function<bool(QImage& picture)> RecipientPhotoCapture;
+
+class TdlgEditMottagare : public CentredDialog {
+    Q_OBJECT
+public:
+    explicit TdlgEditMottagare(QWidget* parent = nullptr);
+
+    QWidget* Panel2;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLineEdit* edEnamn;
+    QLineEdit* edFnamn;
+    QComboBox* cbForetag;
+    QLineEdit* edTele;
+    QLineEdit* edExtra;
+    QLineEdit* edExtra2;
+    QLineEdit* edMottagarID;
+    QPushButton* btMottagarID;
+    QLineEdit* edMotPassVer;
+    QPushButton* SpeedButton1;
+    QLineEdit* edMotEmail;
+    QCheckBox* ckWantsEmail;
+    QTabWidget* PageControl1;
+    QPlainTextEdit* Memo1;
+    QLabel* ImFoto;
+    QPushButton* btImport;
+    QListWidget* clbArea;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+
+    void setCaptions(const QString& captions);
+    void setIdEditable(bool editable);
+    // Areas (name = id record): ticked ids first, in the list's order.
+    void fillAreas(const QString& areaList, const QString& tickedIds);
+    QString tickedAreas() const;
+    void btImportClick();
+    bool photoChanged() const { return photoChanged_; }
+    QImage photo() const { return photo_; }
+    void setPhoto(const QImage& picture);
+
+private:
+    bool photoChanged_ = false;
+    QImage photo_;
+};
+
+// A new recipient. On OK, *newPhotoFile names the captured photo (a file of
+// this dialog's own, empty when none) and *areaIds the ticked areas (set
+// only when at least one is ticked, with *areasChosen).
+QString NewRecipient(const QString& id, const QString& captions, bool stayOnTop, QString* newPhotoFile = nullptr,
+    QString* areaIds = nullptr, bool* areasChosen = nullptr);
+// A change. The photo is saved under the id the dialog was opened with;
+// *areaIds holds every ticked area (also none) when areas are in use.
+QString EditRecipient(const RecipientFields& fields, const QString& note, const QString& captions,
+    QString* areaIds = nullptr, bool* areasChosen = nullptr);

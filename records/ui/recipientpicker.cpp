@@ -1,0 +1,401 @@
+#include "recipientpicker.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "data/dataset.h"
+#include "data/dbmodule.h"
+#include "data/fieldlists.h"
+#include "data/visitlists.h"
+#include "data/notes.h"
+#include "data/visitrows.h"
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+#include "recipientdialog.h"
+#include "recipientregister.h"
+
+namespace {
+
+struct PickerState {
+    QPointer<TfrmMotSelect> picker;
+    bool open = false;
+    bool allRows = false;
+    RecipientPickedCallback callback;
+    QPointer<QLineEdit> edit;
+    QPointer<QWidget> ownerWindow;
+};
+
+PickerState& state()
+{
+    static PickerState s;
+    return s;
+}
+
+Dataset* pickerRows()
+{
+    return frmDbLite() ? &frmDbLite()->TMotSelect : nullptr;
+}
+
+// Drops the registration when the window that owns the search closes, so a
+// pick made later never calls into a dialog that is gone.
+class OwnerWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == state().ownerWindow && (event->type() == QEvent::Close || event->type() == QEvent::Hide)) {
+            state().callback = nullptr;
+            state().edit = nullptr;
+            state().ownerWindow = nullptr;
+            watched->removeEventFilter(this);
+            CloseRecipientPicker();
+        }
+        return false;
+    }
+};
+
+OwnerWatch& ownerWatch()
+{
+    static OwnerWatch watch;
+    return watch;
+}
+
+void watchOwner(QLineEdit* edit)
+{
+    QWidget* window = edit ? edit->window() : nullptr;
+    if (state().ownerWindow == window)
+        return;
+    if (state().ownerWindow)
+        state().ownerWindow->removeEventFilter(&ownerWatch());
+    state().ownerWindow = window;
+    if (window)
+        window->installEventFilter(&ownerWatch());
+}
+
+void showCount(int count)
+{
+    if (count >= 1 && state().picker)
+        state().picker->StatusBar1->setText(QString::number(count));
+}
+
+QString fieldText(const Dataset& rows, int row, const char* name)
+{
+    const int field = rows.fieldIndex(QLatin1String(name));
+    return field < 0 || row < 0 ? QString() : rows.textAt(row, field);
+}
+
+// The dialogs the picker opens must not disappear behind it.
+class OnTopPause {
+public:
+    explicit OnTopPause(QWidget* picker)
+        : picker_(picker)
+    {
+        if (picker_) {
+            picker_->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+            picker_->show();
+        }
+    }
+    ~OnTopPause()
+    {
+        if (picker_) {
+            picker_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            picker_->show();
+        }
+    }
+
+private:
+    QPointer<QWidget> picker_;
+};
+
+} // namespace
+
+TfrmMotSelect::TfrmMotSelect(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+{
+    setObjectName(QStringLiteral("frmMotSelect"));
+    setWindowTitle(QStringLiteral("Välj mottagare"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::NoFocus);
+
+    btMottag = new QPushButton(QStringLiteral("Mottagare"), this);
+    btMottag->setObjectName(QStringLiteral("btMottag"));
+    btOK = new QPushButton(QStringLiteral("OK"), this);
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    miNew = PopupMenu1->addAction(QStringLiteral("Ny mottagare"));
+    miEdit = PopupMenu1->addAction(QStringLiteral("Ändra mottagare"));
+    miDelete = PopupMenu1->addAction(QStringLiteral("Ta bort mottagare"));
+    PopupMenu1->addSeparator();
+    miRegister = PopupMenu1->addAction(QStringLiteral("Mottagarregister"));
+    btNew = new QToolButton(this);
+    btNew->setObjectName(QStringLiteral("btNew"));
+    btNew->setText(QStringLiteral("Ny mottagare"));
+    btNew->setMenu(PopupMenu1);
+    btNew->setPopupMode(QToolButton::MenuButtonPopup);
+    dbgMotSelect = new QTableView(this);
+    dbgMotSelect->setObjectName(QStringLiteral("dbgMotSelect"));
+    dbgMotSelect->setModel(&model_);
+    dbgMotSelect->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgMotSelect->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgMotSelect->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgMotSelect->verticalHeader()->hide();
+    dbgMotSelect->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    dbgMotSelect->horizontalHeader()->setHighlightSections(false);
+    StatusBar1 = new QLabel(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setMinimumWidth(50);
+    StatusBar1->setFrameShape(QFrame::StyledPanel);
+    for (QWidget* w : std::initializer_list<QWidget*> { btMottag, btOK, btCancel, btNew, dbgMotSelect })
+        w->setFocusPolicy(Qt::NoFocus);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(btMottag);
+    top->addWidget(btNew);
+    top->addStretch();
+    top->addWidget(btOK);
+    top->addWidget(btCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(top);
+    layout->addWidget(dbgMotSelect, 1);
+    auto* status = new QHBoxLayout;
+    status->addWidget(StatusBar1);
+    status->addStretch();
+    layout->addLayout(status);
+    resize(520, 300);
+
+    connect(btOK, &QPushButton::clicked, this, &ConfirmRecipientPick);
+    connect(dbgMotSelect, &QTableView::doubleClicked, this, &ConfirmRecipientPick);
+    connect(btCancel, &QPushButton::clicked, this, &CloseRecipientPicker);
+    connect(btMottag, &QPushButton::clicked, this, &TfrmMotSelect::btMottagClick);
+    connect(miRegister, &QAction::triggered, this, &TfrmMotSelect::btMottagClick);
+    connect(btNew, &QToolButton::clicked, this, &TfrmMotSelect::miNewClick);
+    connect(miNew, &QAction::triggered, this, &TfrmMotSelect::miNewClick);
+    connect(miEdit, &QAction::triggered, this, &TfrmMotSelect::miEditClick);
+    connect(miDelete, &QAction::triggered, this, &TfrmMotSelect::miDeleteClick);
+    connect(dbgMotSelect->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmMotSelect::sortByColumn);
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { btOK->setEnabled(model_.rowCount() > 0); });
+}
+
+TfrmMotSelect::~TfrmMotSelect() = default;
+
+void TfrmMotSelect::closeEvent(QCloseEvent* event)
+{
+    state().open = false;
+    QWidget::closeEvent(event);
+}
+
+int TfrmMotSelect::currentRow() const
+{
+    const QModelIndex index = dbgMotSelect->currentIndex();
+    return index.isValid() ? index.row() : -1;
+}
+
+void TfrmMotSelect::setCurrentRow(int row)
+{
+    if (row < 0 || row >= model_.rowCount())
+        return;
+    dbgMotSelect->setCurrentIndex(model_.index(row, 0));
+    dbgMotSelect->selectRow(row);
+}
+
+QString TfrmMotSelect::currentId() const
+{
+    const Dataset* rows = pickerRows();
+    return rows && rows->isActive() ? fieldText(*rows, currentRow(), kRecipientIdField) : QString();
+}
+
+RecipientFields TfrmMotSelect::fieldsOfRow(int row) const
+{
+    return RecipientFieldsOfRow(*pickerRows(), row);
+}
+
+void TfrmMotSelect::sortByColumn(int column)
+{
+    const int field = model_.fieldOfColumn(column);
+    const Dataset* rows = pickerRows();
+    if (field < 0 || !rows)
+        return;
+    RecipientSortField = rows->field(field).name;
+    pickerRows()->setSort(QString()); // the statement's order is the new sort
+    if (state().edit)
+        SearchRecipients(state().edit, state().callback);
+}
+
+void TfrmMotSelect::btMottagClick()
+{
+    const QString id = currentId();
+    QString chosen;
+    {
+        OnTopPause pause(this);
+        chosen = ShowRecipientRegister(id, true);
+    }
+    if (!chosen.isEmpty()) {
+        NotifyRecipientPicked(chosen);
+        CloseRecipientPicker();
+    }
+}
+
+void TfrmMotSelect::miNewClick()
+{
+    if (!miNew->isEnabled() || !pickerRows())
+        return;
+    QString id;
+    NextRecipientId(id);
+    QString result;
+    QString photo;
+    QString areas;
+    bool areasChosen = false;
+    {
+        OnTopPause pause(this);
+        result = NewRecipient(id, RecipientListCaptions(*pickerRows()), false, &photo, &areas, &areasChosen);
+    }
+    if (result.isEmpty())
+        return;
+    ListRefreshSuspended = true; // the append must not start another picker query
+    QString error;
+    const bool ok = AddRecipient(ParseRecipientDialogResult(result), photo, areasChosen ? &areas : nullptr, &error);
+    ListRefreshSuspended = false;
+    if (!ok)
+        MsgBoxCaption(error, QStringLiteral("Kunde inte lägga till mottagare"), MB_ICONSTOP);
+    else if (state().edit)
+        SearchRecipients(state().edit, state().callback);
+}
+
+void TfrmMotSelect::miEditClick()
+{
+    const int row = currentRow();
+    if (!miEdit->isEnabled() || row < 0)
+        return;
+    const RecipientFields old = fieldsOfRow(row);
+    QString note;
+    TryReadRecipientNotes(old.id, note);
+    QString result;
+    QString areas;
+    bool areasChosen = false;
+    {
+        OnTopPause pause(this);
+        result = EditRecipient(old, note, RecipientListCaptions(*pickerRows()), &areas, &areasChosen);
+    }
+    if (result.isEmpty())
+        return;
+    QString error;
+    if (!ChangeRecipient(old.id, ParseRecipientDialogResult(result), note, areasChosen ? &areas : nullptr, &error))
+        MsgBoxCaption(error, QStringLiteral("Kunde inte ändra mottagare"), MB_ICONSTOP);
+    else if (state().edit)
+        SearchRecipients(state().edit, state().callback);
+}
+
+void TfrmMotSelect::miDeleteClick()
+{
+    const int row = currentRow();
+    if (!miDelete->isEnabled() || row < 0)
+        return;
+    const RecipientFields f = fieldsOfRow(row);
+    if (MsgBoxEx(RecipientDeleteQuestion(f), MB_YESNO | MB_ICONQUESTION, 0) != IDYES)
+        return;
+    QString error;
+    if (!DeleteRecipient(f.id, &error))
+        MsgBox(error, MB_ICONSTOP);
+    else if (state().edit)
+        SearchRecipients(state().edit, state().callback);
+}
+
+TfrmMotSelect* RecipientPicker()
+{
+    return state().picker;
+}
+
+bool PickerOpen()
+{
+    return state().open;
+}
+
+void ShowRecipientPicker()
+{
+    if (state().picker)
+        return;
+    state().picker = new TfrmMotSelect;
+    if (state().edit) {
+        const QPoint below = state().edit->mapToGlobal(QPoint(0, state().edit->height()));
+        state().picker->move(below);
+    }
+    state().picker->show();
+    state().open = true;
+}
+
+void CloseRecipientPicker()
+{
+    state().open = false;
+    if (state().picker)
+        state().picker->close();
+    state().picker = nullptr;
+}
+
+void SearchRecipients(QLineEdit* edit, RecipientPickedCallback callback)
+{
+    state().callback = std::move(callback);
+    state().edit = edit;
+    watchOwner(edit);
+    if (!edit || edit->text().isEmpty()) {
+        CloseRecipientPicker();
+        return;
+    }
+    ShowRecipientPicker();
+    state().allRows = false;
+    TfrmMotSelect* picker = state().picker;
+    const bool mayEdit = RecipientEditingAllowed();
+    picker->miNew->setEnabled(mayEdit);
+    picker->miEdit->setEnabled(mayEdit);
+    picker->miDelete->setEnabled(mayEdit);
+    picker->btNew->setEnabled(mayEdit);
+    const int count = FindRecipientRows(edit->text(), picker->model(), 10);
+    picker->setCurrentRow(0);
+    edit->setFocus();
+    showCount(count);
+}
+
+void ConfirmRecipientPick()
+{
+    NotifyRecipientPicked(state().open && state().picker ? state().picker->currentId() : QStringLiteral("-1"));
+}
+
+void NotifyRecipientPicked(const QString& id)
+{
+    if (state().callback) {
+        const RecipientPickedCallback callback = state().callback; // it may search again
+        callback(id);
+    }
+}
+
+bool MoveRecipientPicker(int step)
+{
+    TfrmMotSelect* picker = state().picker;
+    Dataset* rows = pickerRows();
+    if (!state().open || !picker || !rows || !rows->isActive() || rows->isEmpty())
+        return true;
+    const int row = picker->currentRow() + step;
+    if (row >= picker->model()->rowCount() && !state().allRows && rows->rowCount() == 10 && state().edit) {
+        const int remembered = picker->currentRow();
+        state().allRows = true;
+        const int count = FindRecipientRows(state().edit->text(), picker->model(), 0);
+        if (count >= 1)
+            showCount(count);
+        picker->setCurrentRow(qMin(remembered + 1, picker->model()->rowCount() - 1));
+        return true;
+    }
+    picker->setCurrentRow(qBound(0, row, picker->model()->rowCount() - 1));
+    return true;
+}

@@ -1,0 +1,569 @@
+#include "recipientregister.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "data/dataset.h"
+#include "data/dbmodule.h"
+#include "data/datahooks.h"
+#include "data/notes.h"
+#include "data/visitrows.h"
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+#include "foundation/text.h"
+#include "foundation/ui/hoverwidgets.h"
+#include "foundation/ui/translateform.h"
+#include "records/recipientdata.h"
+#include "recipientdialog.h"
+
+QString RecipientFilterFields = QStringLiteral("enamn\tfnamn\tcomdep\t");
+QString RecipientColumnWidths;
+bool RecipientSearchDirect = true;
+
+namespace {
+
+std::function<bool()>& editingCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
+TdlgForetagKontakt*& instance()
+{
+    static TdlgForetagKontakt* dialog = nullptr;
+    return dialog;
+}
+
+Dataset* registerRows()
+{
+    return frmDbLite() ? &frmDbLite()->TMottag : nullptr;
+}
+
+struct FieldItem {
+    const char16_t* caption;
+    const char* field;
+};
+constexpr FieldItem kFieldItems[] = { { u"MottagarID", "id_mottag" }, { u"Efternamn", "Enamn" },
+    { u"Förnamn", "FNamn" }, { u"Avdelning", "ComDep" }, { u"Telefon", "Telefon" }, { u"Extra", "Extra" },
+    { u"Extra2", "Extra2" } };
+
+RecipientFields currentFields(const Dataset& rows)
+{
+    return RecipientFieldsOfRow(rows, rows.currentRow());
+}
+
+class RegisterServices : public RecordsServices {
+public:
+    void createRecipientRegister() override { CreateRecipientRegister(); }
+    void bindRecipientRegister(Dataset* recipients) override
+    {
+        if (instance())
+            instance()->model()->setDataset(recipients);
+    }
+};
+
+} // namespace
+
+bool RecipientEditingAllowed()
+{
+    return editingCheck() ? editingCheck()() : true;
+}
+
+void SetRecipientEditingCheck(std::function<bool()> check)
+{
+    editingCheck() = std::move(check);
+}
+
+TdlgForetagKontakt::TdlgForetagKontakt(QWidget* parent)
+    : CentredDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgForetagKontakt"));
+    setWindowTitle(QStringLiteral("Mottagare"));
+    const auto makeButton = [this](const char* name, const QString& text, const QString& hint) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(hint);
+        return b;
+    };
+    btNew = makeButton("btNew", QStringLiteral("Ny"), QStringLiteral("Ny mottagare"));
+    btEdit = makeButton("btEdit", QStringLiteral("Ändra"), QStringLiteral("Ändra mottagare"));
+    btDelete = makeButton("btDelete", QStringLiteral("Ta bort"), QStringLiteral("Ta bort mottagare"));
+    btIm = makeButton("btIm", QStringLiteral("Visa bild"), QString());
+    btIm->setCheckable(true);
+    btIm->setEnabled(false);
+    btGet = makeButton("btGet", QStringLiteral("&Hämta"), QString());
+    btClear = makeButton("btClear", QStringLiteral("&Rensa"), QString());
+    btOk = makeButton("btOk", QStringLiteral("OK"), QString());
+    btOk->setDefault(true);
+    btCancel = makeButton("btCancel", QStringLiteral("Avbryt"), QString());
+
+    pmMotFields = new QMenu(this);
+    pmMotFields->setObjectName(QStringLiteral("pmMotFields"));
+    QAction* all = pmMotFields->addAction(QStringLiteral("Alla fält"));
+    all->setObjectName(QStringLiteral("miAllFields"));
+    pmMotFields->addSeparator();
+    for (const FieldItem& item : kFieldItems) {
+        QAction* action = pmMotFields->addAction(QString::fromUtf16(item.caption));
+        action->setData(QString::fromLatin1(item.field));
+        if (QLatin1String(item.field) == QLatin1String("id_mottag"))
+            action->setObjectName(QStringLiteral("miMotID"));
+    }
+
+    auto* toolbar = new QHBoxLayout;
+    for (QPushButton* b : { btNew, btEdit, btDelete, btIm })
+        toolbar->addWidget(b);
+    toolbar->addStretch();
+    auto* filters = new QHBoxLayout;
+    for (int i = 0; i < 3; ++i) {
+        plFilter[i] = new VryLabel(this);
+        plFilter[i]->setObjectName(QStringLiteral("plFilter%1").arg(i + 1));
+        cbFilter[i] = new QComboBox(this);
+        cbFilter[i]->setObjectName(QStringLiteral("cbFilter%1").arg(i + 1));
+        cbFilter[i]->setEditable(true);
+        cbFilter[i]->setMaxVisibleItems(32);
+        cbFilter[i]->setInsertPolicy(QComboBox::NoInsert);
+        cbFilter[i]->lineEdit()->installEventFilter(this);
+        cbFilter[i]->installEventFilter(this);
+        plFilter[i]->setBuddy(cbFilter[i]);
+        auto* column = new QVBoxLayout;
+        column->addWidget(plFilter[i]);
+        column->addWidget(cbFilter[i]);
+        filters->addLayout(column, 1);
+        connect(plFilter[i], &VryLabel::clicked, this, [this, i] { popFieldMenu(i); });
+        connect(cbFilter[i], &QComboBox::editTextChanged, this, [this] {
+            if (!changingFilters_ && RecipientSearchDirect)
+                tiWaitFilter->start();
+        });
+        connect(cbFilter[i], &QComboBox::activated, this, &TdlgForetagKontakt::btGetClick);
+    }
+    auto* filterButtons = new QVBoxLayout;
+    filterButtons->addStretch();
+    auto* filterButtonRow = new QHBoxLayout;
+    filterButtonRow->addWidget(btGet);
+    filterButtonRow->addWidget(btClear);
+    filterButtons->addLayout(filterButtonRow);
+    filters->addLayout(filterButtons);
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(&model_);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    DBGrid1->horizontalHeader()->setSectionsMovable(true);
+    DBGrid1->installEventFilter(this);
+    ImFoto = new QLabel(this);
+    ImFoto->setObjectName(QStringLiteral("ImFoto"));
+    ImFoto->setFixedWidth(160);
+    ImFoto->setScaledContents(false);
+    ImFoto->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    ImFoto->hide();
+    laStatus = new QLabel(this);
+    laStatus->setObjectName(QStringLiteral("laStatus"));
+
+    auto* gridRow = new QHBoxLayout;
+    gridRow->addWidget(DBGrid1, 1);
+    gridRow->addWidget(ImFoto);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(laStatus, 1);
+    bottom->addWidget(btOk);
+    bottom->addWidget(btCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(toolbar);
+    layout->addLayout(filters);
+    layout->addLayout(gridRow, 1);
+    layout->addLayout(bottom);
+    resize(720, 460);
+
+    tiWaitFilter = new QTimer(this);
+    tiWaitFilter->setObjectName(QStringLiteral("tiWaitFilter"));
+    tiWaitFilter->setSingleShot(true);
+    tiWaitFilter->setInterval(300);
+    connect(tiWaitFilter, &QTimer::timeout, this, &TdlgForetagKontakt::btGetClick);
+    connect(btGet, &QPushButton::clicked, this, &TdlgForetagKontakt::btGetClick);
+    connect(btClear, &QPushButton::clicked, this, &TdlgForetagKontakt::btClearClick);
+    connect(btNew, &QPushButton::clicked, this, &TdlgForetagKontakt::btNewClick);
+    connect(btEdit, &QPushButton::clicked, this, &TdlgForetagKontakt::btEditClick);
+    connect(btDelete, &QPushButton::clicked, this, &TdlgForetagKontakt::btDeleteClick);
+    connect(btOk, &QPushButton::clicked, this, &TdlgForetagKontakt::btOkClick);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btIm, &QPushButton::toggled, this, &TdlgForetagKontakt::ShowPhoto);
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] {
+        if (editMode_)
+            btEditClick();
+        else
+            btOkClick();
+    });
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+        [this](int column) { SortGridByColumn(&model_, column); });
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
+        // The column order is the list's: a dragged column goes back at once.
+        const QSignalBlocker block(DBGrid1->horizontalHeader());
+        DBGrid1->horizontalHeader()->moveSection(to, from);
+    });
+    connect(&model_, &QAbstractItemModel::modelReset, this, &TdlgForetagKontakt::currentRowChanged);
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        &TdlgForetagKontakt::currentRowChanged);
+    TranslateForm(this);
+    RecipientRegisterHooks::installControls(this);
+}
+
+TdlgForetagKontakt::~TdlgForetagKontakt()
+{
+    if (&RecipientRegisterHooks::controls() == this)
+        RecipientRegisterHooks::installControls(nullptr);
+    if (instance() == this)
+        instance() = nullptr;
+}
+
+QString TdlgForetagKontakt::filterField(int index)
+{
+    return index >= 0 && index < 3 ? cbFilter[index]->toolTip() : QString();
+}
+
+QString TdlgForetagKontakt::filterValue(int index)
+{
+    return index >= 0 && index < 3 ? cbFilter[index]->currentText() : QString();
+}
+
+void TdlgForetagKontakt::setClearEnabled(bool enabled)
+{
+    btClear->setEnabled(enabled);
+}
+
+void TdlgForetagKontakt::setStatusText(const QString& text)
+{
+    laStatus->setText(text);
+}
+
+void TdlgForetagKontakt::setFilterField(int index, const QString& field)
+{
+    cbFilter[index]->setToolTip(field);
+    QString caption = QStringLiteral("Alla fält");
+    const Dataset* rows = registerRows();
+    if (!field.isEmpty()) {
+        caption = field;
+        for (const FieldItem& item : kFieldItems) {
+            if (TextEquals(QLatin1String(item.field), field))
+                caption = QString::fromUtf16(item.caption);
+        }
+        const int at = rows && rows->isActive() ? rows->fieldIndex(field) : -1;
+        if (at >= 0 && !rows->field(at).displayLabel.isEmpty())
+            caption = rows->field(at).displayLabel;
+    }
+    plFilter[index]->setText(caption);
+}
+
+QString TdlgForetagKontakt::currentId() const
+{
+    const Dataset* rows = registerRows();
+    if (!rows || !rows->isActive())
+        return QString();
+    const int row = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : rows->currentRow();
+    const int field = rows->fieldIndex(QStringLiteral("ID_MOTTAG"));
+    return row < 0 || field < 0 || row >= rows->rowCount() ? QString() : rows->textAt(row, field);
+}
+
+QString TdlgForetagKontakt::FieldCaptions() const
+{
+    const Dataset* rows = registerRows();
+    return rows ? RecipientListCaptions(*rows) : QStringLiteral("Enamn	Fnamn	ComDep	Telefon	Extra	Extra2");
+}
+
+void TdlgForetagKontakt::restoreColumnWidths()
+{
+    if (model_.columnCount() <= 1)
+        return;
+    const int limit = DBGrid1->width() - 60;
+    for (int c = 0; c < model_.columnCount(); ++c) {
+        const Dataset* rows = model_.dataset();
+        const int field = model_.fieldOfColumn(c);
+        if (!rows || field < 0)
+            continue;
+        const QString name = rows->field(field).name;
+        if (!RecordHasKey(name, RecipientColumnWidths))
+            continue;
+        const int width = qMin(GetRecordInt(name, RecipientColumnWidths, 64), limit);
+        if (width != DBGrid1->columnWidth(c))
+            DBGrid1->setColumnWidth(c, width);
+    }
+}
+
+void TdlgForetagKontakt::storeColumnWidths()
+{
+    RecipientColumnWidths.clear();
+    const Dataset* rows = model_.dataset();
+    if (!rows)
+        return;
+    const int limit = DBGrid1->width() - 60;
+    for (int c = 0; c < model_.columnCount(); ++c) {
+        const int field = model_.fieldOfColumn(c);
+        if (field < 0)
+            continue;
+        const int width = qMin(DBGrid1->columnWidth(c), limit);
+        RecipientColumnWidths = SetRecordInt(rows->field(field).name, RecipientColumnWidths, width);
+    }
+}
+
+void TdlgForetagKontakt::showEvent(QShowEvent* event)
+{
+    CentredDialog::showEvent(event);
+    restoreColumnWidths();
+    updateCommands();
+    photoPath_.clear();
+    currentRowChanged();
+    QTimer::singleShot(200, this, [this] { cbFilter[0]->setFocus(); });
+}
+
+void TdlgForetagKontakt::done(int result)
+{
+    storeColumnWidths();
+    CentredDialog::done(result);
+}
+
+void TdlgForetagKontakt::updateCommands()
+{
+    const bool allowed = RecipientEditingAllowed();
+    btNew->setEnabled(allowed);
+    btEdit->setEnabled(allowed);
+    btDelete->setEnabled(allowed);
+}
+
+bool TdlgForetagKontakt::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            btOkClick();
+            return true;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (watched == cbFilter[i] && event->type() == QEvent::MouseButtonPress)
+            fillFilterList(i);
+    }
+    return CentredDialog::eventFilter(watched, event);
+}
+
+void TdlgForetagKontakt::btGetClick()
+{
+    tiWaitFilter->stop();
+    QString error;
+    if (OpenRecipientList(&error) == 0 && !error.isEmpty())
+        laStatus->setText(error);
+    if (model_.dataset() != registerRows())
+        model_.setDataset(registerRows());
+    restoreColumnWidths();
+}
+
+void TdlgForetagKontakt::btClearClick()
+{
+    changingFilters_ = true;
+    for (QComboBox* box : cbFilter)
+        box->setEditText(QString());
+    changingFilters_ = false;
+    btGetClick();
+}
+
+void TdlgForetagKontakt::btOkClick()
+{
+    QWidget* focus = QApplication::focusWidget();
+    for (QComboBox* box : cbFilter) {
+        if (focus && (focus == box || box->isAncestorOf(focus))) {
+            btGetClick(); // Enter in a filter box fetches; the window stays
+            return;
+        }
+    }
+    accept();
+}
+
+void TdlgForetagKontakt::popFieldMenu(int index)
+{
+    const QString field = filterField(index);
+    QAction* chosen = nullptr;
+    for (QAction* action : pmMotFields->actions()) {
+        if (!action->isSeparator() && TextEquals(action->data().toString(), field))
+            chosen = action;
+    }
+    if (field.isEmpty())
+        chosen = pmMotFields->actions().first();
+    pmMotFields->setActiveAction(chosen);
+    QAction* picked = pmMotFields->exec(plFilter[index]->mapToGlobal(QPoint(0, plFilter[index]->height())), chosen);
+    if (!picked)
+        return;
+    setFilterField(index, picked->data().toString());
+    plFilter[index]->setText(picked->text());
+    QStringList fields;
+    for (int i = 0; i < 3; ++i)
+        fields.append(filterField(i));
+    RecipientFilterFields = fields.join(QLatin1Char('\t')) + QLatin1Char('\t');
+}
+
+void TdlgForetagKontakt::fillFilterList(int index)
+{
+    const QString field = filterField(index);
+    if (field.left(7).compare(QStringLiteral("Period:"), Qt::CaseInsensitive) == 0)
+        return; // periods are picked in the visit filters, not in this list
+    const QString text = cbFilter[index]->currentText();
+    changingFilters_ = true;
+    cbFilter[index]->clear();
+    if (!field.isEmpty()) {
+        QStringList items { QString() };
+        items += DistinctFieldValues(QStringLiteral("Mottag.") + field, QStringLiteral("Mottag"))
+                     .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        cbFilter[index]->addItems(items);
+    }
+    cbFilter[index]->setEditText(text);
+    changingFilters_ = false;
+}
+
+void TdlgForetagKontakt::currentRowChanged()
+{
+    const QString id = currentId();
+    const QString path = id.isEmpty() ? QString() : RecipientPhotoFile(id);
+    if (path == photoPath_)
+        return;
+    photoPath_ = path;
+    btIm->setEnabled(!path.isEmpty() && QFileInfo::exists(ResolvePath(path)));
+    if (QWidget::isVisible())
+        ShowPhoto();
+}
+
+void TdlgForetagKontakt::ShowPhoto()
+{
+    const bool show = btIm->isEnabled() && btIm->isChecked();
+    ImFoto->setVisible(show);
+    if (show && photoPath_ != loadedPhoto_) {
+        QPixmap picture(ResolvePath(photoPath_));
+        ImFoto->setPixmap(picture.isNull() ? QPixmap() : picture.scaledToWidth(ImFoto->width(), Qt::SmoothTransformation));
+        loadedPhoto_ = photoPath_;
+    }
+}
+
+void TdlgForetagKontakt::btNewClick()
+{
+    if (!btNew->isEnabled())
+        return;
+    QString id;
+    NextRecipientId(id);
+    QString photo;
+    QString areas;
+    bool areasChosen = false;
+    const QString result = NewRecipient(id, FieldCaptions(), false, &photo, &areas, &areasChosen);
+    if (result.isEmpty())
+        return;
+    RecipientFields fields = ParseRecipientDialogResult(result);
+    fields.comdep = EnsureCompanyListed(fields.comdep);
+    QString error;
+    if (!AddRecipient(fields, photo, areasChosen ? &areas : nullptr, &error)) {
+        MsgBoxCaption(error, QStringLiteral("Kunde inte lägga till mottagare"), MB_ICONSTOP);
+        return;
+    }
+    BuildRecipientQuery(fields.id);
+    photoPath_.clear();
+    currentRowChanged();
+}
+
+void TdlgForetagKontakt::btEditClick()
+{
+    const Dataset* rows = registerRows();
+    if (!btEdit->isEnabled() || !rows || currentId().isEmpty())
+        return;
+    const_cast<Dataset*>(rows)->moveTo(DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : 0);
+    const RecipientFields old = currentFields(*rows);
+    QString note;
+    TryReadRecipientNotes(old.id, note);
+    QString areas;
+    bool areasChosen = false;
+    const QString result = EditRecipient(old, note, FieldCaptions(), &areas, &areasChosen);
+    if (result.isEmpty())
+        return;
+    RecipientFields fields = ParseRecipientDialogResult(result);
+    fields.comdep = EnsureCompanyListed(fields.comdep);
+    QString error;
+    if (!ChangeRecipient(old.id, fields, note, areasChosen ? &areas : nullptr, &error)) {
+        MsgBoxCaption(error, QStringLiteral("Kunde inte ändra mottagare"), MB_ICONSTOP);
+        return;
+    }
+    const int row = DBGrid1->currentIndex().row();
+    frmDbLite()->TMottag.refresh();
+    DBGrid1->setCurrentIndex(model_.index(qMax(0, row), 0));
+    photoPath_.clear();
+    currentRowChanged();
+}
+
+void TdlgForetagKontakt::btDeleteClick()
+{
+    const Dataset* rows = registerRows();
+    if (!btDelete->isEnabled() || !rows || currentId().isEmpty())
+        return;
+    const_cast<Dataset*>(rows)->moveTo(DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : 0);
+    const RecipientFields f = currentFields(*rows);
+    if (MsgBoxEx(RecipientDeleteQuestion(f), MB_OKCANCEL | MB_ICONQUESTION, 0) != IDOK)
+        return;
+    QString error;
+    if (!DeleteRecipient(f.id, &error)) {
+        MsgBox(error, MB_ICONSTOP);
+        return;
+    }
+    frmDbLite()->TMottag.refresh();
+}
+
+void CreateRecipientRegister()
+{
+    if (!instance())
+        instance() = new TdlgForetagKontakt;
+}
+
+TdlgForetagKontakt* RecipientRegister()
+{
+    return instance();
+}
+
+QString ShowRecipientRegister(const QString& searchId, bool editMode)
+{
+    CreateRecipientRegister();
+    TdlgForetagKontakt* dialog = instance();
+    dialog->setEditMode(editMode);
+    for (int i = 0; i < 3; ++i)
+        dialog->cbFilter[i]->setToolTip(TabField(i, RecipientFilterFields));
+    BuildRecipientQuery(searchId);
+    for (int i = 0; i < 3; ++i)
+        dialog->setFilterField(i, TabField(i, RecipientFilterFields));
+    if (dialog->model()->dataset() != registerRows())
+        dialog->model()->setDataset(registerRows());
+    if (!searchId.isEmpty() && registerRows()) {
+        const int field = registerRows()->fieldIndex(QStringLiteral("ID_MOTTAG"));
+        for (int row = 0; field >= 0 && row < registerRows()->rowCount(); ++row) {
+            if (registerRows()->textAt(row, field) == searchId)
+                dialog->DBGrid1->setCurrentIndex(dialog->model()->index(row, 0));
+        }
+    }
+    return dialog->exec() == QDialog::Accepted ? dialog->currentId() : QString();
+}
+
+QString SelectRecipient(const QString& searchId)
+{
+    return ShowRecipientRegister(searchId, false);
+}
+
+RecordsServices& RecipientRegisterServices()
+{
+    static RegisterServices services;
+    return services;
+}

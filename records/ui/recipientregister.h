@@ -1,0 +1,106 @@
+#pragma once
+// The recipient register: the one list window over the recipient table,
+// kept for the whole run, opened to pick a recipient or to edit the list.
+// Filters, sort and the company list survive between openings.
+#include <QString>
+
+#include <functional>
+
+#include "data/fieldlists.h"
+#include "data/dataset.h"
+#include "data/gridcolumns.h"
+#include "foundation/ui/gendialogs.h"
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QTimer;
+class VryLabel;
+
+// The three filter fields ("enamn", "fnamn", "comdep" by default) and the
+// column widths (field = pixels); the desk loads and saves them per workstation.
+extern QString RecipientFilterFields;
+extern QString RecipientColumnWidths;
+// The main window's "Sök direkt": typing in a filter box searches after a pause.
+extern bool RecipientSearchDirect;
+// Whether the user may add, change and delete recipients (the right
+// "Mottagare"); the desk installs the check.
+bool RecipientEditingAllowed();
+void SetRecipientEditingCheck(std::function<bool()> check);
+
+class TdlgForetagKontakt : public CentredDialog, public RecipientRegisterControls {
+    Q_OBJECT
+public:
+    explicit TdlgForetagKontakt(QWidget* parent = nullptr);
+    ~TdlgForetagKontakt() override;
+
+    QPushButton* btNew;
+    QPushButton* btEdit;
+    QPushButton* btDelete;
+    QPushButton* btIm;
+    VryLabel* plFilter[3];
+    QComboBox* cbFilter[3];
+    QPushButton* btGet;
+    QPushButton* btClear;
+    QTableView* DBGrid1;
+    QLabel* ImFoto;
+    QLabel* laStatus;
+    QPushButton* btOk;
+    QPushButton* btCancel;
+    QMenu* pmMotFields;
+    QTimer* tiWaitFilter;
+
+    DatasetModel* model() { return &model_; }
+    void setEditMode(bool on) { editMode_ = on; }
+    bool editMode() const { return editMode_; }
+    QString currentId() const;
+
+    // The register's filter boxes as the data layer reads them.
+    QString filterField(int index) override;
+    QString filterValue(int index) override;
+    void setClearEnabled(bool enabled) override;
+    void setStatusText(const QString& text) override;
+    bool isVisible() override { return QWidget::isVisible(); }
+    void restoreColumnWidths() override;
+    void storeColumnWidths();
+    QString FieldCaptions() const;
+
+    void btGetClick();
+    void btClearClick();
+    void btNewClick();
+    void btEditClick();
+    void btDeleteClick();
+    void btOkClick();
+    void setFilterField(int index, const QString& field);
+    void ShowPhoto();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void currentRowChanged();
+    void popFieldMenu(int index);
+    void fillFilterList(int index);
+    void updateCommands();
+
+    DatasetModel model_;
+    QString photoPath_;
+    QString loadedPhoto_;
+    bool editMode_ = false;
+    bool changingFilters_ = false;
+};
+
+// Created once (the data module asks for it while opening the database).
+void CreateRecipientRegister();
+TdlgForetagKontakt* RecipientRegister();
+// Shows the register modally; the chosen row's id on OK, else empty.
+QString ShowRecipientRegister(const QString& searchId, bool editMode);
+QString SelectRecipient(const QString& searchId);
+// What the data module calls to create and bind the register; the desk
+// installs it with DataHooks::installRecords.
+class RecordsServices;
+RecordsServices& RecipientRegisterServices();

@@ -1,0 +1,280 @@
+// The person status, earlier-visits and errand dialogs offscreen.
+#include <QtTest>
+
+#include <QComboBox>
+#include <QCheckBox>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "foundation/paths.h"
+#include "foundation/records.h"
+#include "foundation/ui/tests/modaldriver.h"
+#include "records/personstatus.h"
+#include "records/ui/earliervisitsdialog.h"
+#include "records/ui/errandsdialog.h"
+#include "records/ui/groupdialogs.h"
+#include "records/ui/personstatusdialog.h"
+#include "recordsscopes.h"
+#include "visitfixture.h"
+
+using namespace DbModuleTest;
+using namespace VisitTest;
+
+class TestRecordsDialogs : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<RecordsScopes> scopes_;
+    std::unique_ptr<QTemporaryDir> root_;
+
+private slots:
+    void initTestCase()
+    {
+        scopes_ = std::make_unique<RecordsScopes>();
+        Clock::setFixed(QDateTime(QDate(2026, 12, 17), QTime(10, 0)));
+    }
+    void init()
+    {
+        root_ = std::make_unique<QTemporaryDir>();
+        SetAppFolder(root_->path());
+        ForgetErrandCache();
+        scopes_->prompter.clear();
+    }
+
+    void personStatus_data();
+    void personStatus();
+    void earlierVisitsRemoval_data() { DbHarness::addEngineRows(); }
+    void earlierVisitsRemoval();
+    void errands_data() { DbHarness::addEngineRows(); }
+    void errands();
+    void groupCheckIn();
+    void groupReturnVisitAndEditor_data() { DbHarness::addEngineRows(); }
+    void groupReturnVisitAndEditor();
+};
+
+void TestRecordsDialogs::groupCheckIn()
+{
+    // now 2026-12-17 10:00: in and not out, registered, out with a booking still valid.
+    const QString rows = QStringLiteral("11\t2\tAx\tAnna\tIT\t\t\t2026-12-17 08:00\t\r\n"
+                                        "12\t0\tBy\tBo\tIT\t\t\t\t\r\n"
+                                        "13\t3\tCz\tCia\tIT\t\t2026-12-18\t2026-12-17 08:00\t2026-12-17 09:00\r\n");
+    ModalDriver driver(QStringLiteral("dlgGroupAction"), [](QDialog* d) {
+        auto* g = qobject_cast<TdlgGroupAction*>(d);
+        QCOMPARE(g->windowTitle(), QStringLiteral("Checka in flera i samma grupp (12)"));
+        QCOMPARE(g->ListView1->topLevelItemCount(), 3);
+        QTreeWidgetItem* last = g->ListView1->topLevelItem(2); // the ineligible row comes last
+        QCOMPARE(last->text(0), QStringLiteral("Ax"));
+        QCOMPARE(last->checkState(0), Qt::Unchecked);
+        QVERIFY(!(last->flags() & Qt::ItemIsUserCheckable));
+        last->setCheckState(0, Qt::Checked);
+        QCOMPARE(last->checkState(0), Qt::Unchecked);
+        QCOMPARE(g->ListView1->currentItem()->text(0), QStringLiteral("Cz"));
+        QCOMPARE(g->laGiltTom->text(), QStringLiteral("2026-12-18"));
+        QVERIFY(g->ckDoPrint->isVisible());
+        g->ckDoPrint->setChecked(false);
+        g->btUncheckAll->click();
+        QCOMPARE(g->tickedIds(), QString());
+        g->btCheckAll->click();
+        g->show();
+        QVERIFY(g->grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/group-action.png")));
+        g->btOK->click();
+    });
+    QString ids = QStringLiteral("13");
+    GroupActionContext context;
+    context.checkInPrinter = true;
+    QVERIFY(SelectGroupVisits(QStringLiteral("Checka in flera i samma grupp"), rows, GroupAction::CheckIn, 12, ids, context));
+    QCOMPARE(ids, QStringLiteral("12\t13\t"));
+    QCOMPARE(GroupActionChanges(), QStringLiteral("NoPrint=1\t"));
+}
+
+void TestRecordsDialogs::groupReturnVisitAndEditor()
+{
+    ZZ_OPEN_TEST_DB(t);
+    QString why;
+    QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+    QVERIFY(run(t.db(), QStringLiteral("INSERT INTO Arende (Arende, Layout) VALUES ('Möte', ''), ('Leverans', '')")));
+    QVERIFY(run(t.db(), QStringLiteral("INSERT INTO Mottag (ID_MOTTAG, ENAMN, FNAMN, COMDEP) VALUES ('000003', 'Holm', 'Eva', 'IT')")));
+    ModalDriver driver(QStringLiteral("dlgGroupAction"), [](QDialog* d) {
+        auto* g = qobject_cast<TdlgGroupAction*>(d);
+        QCOMPARE(g->nbTyp->currentIndex(), 1);
+        QCOMPARE(g->edMottag->toolTip(), QStringLiteral("000003"));
+        QVERIFY(g->edMottag->text().contains(QStringLiteral("Holm")));
+        QCOMPARE(g->cbArende->currentText(), QStringLiteral("Leverans"));
+        QVERIFY(!g->cbArea->isVisibleTo(g)); // no areas in use
+        g->edGiltFrom->setText(QStringLiteral("2026-12-20"));
+        g->btOK->click();
+    });
+    QString ids;
+    GroupActionContext context;
+    context.recipientId = QStringLiteral("000003");
+    context.errand = QStringLiteral("leverans");
+    QVERIFY(SelectGroupVisits(QStringLiteral("Återbesök som grupp"), QStringLiteral("5\t3\tA\tB\tC\t\t\t\t\r\n"),
+        GroupAction::ReturnVisit, 0, ids, context));
+    QCOMPARE(ids, QStringLiteral("5\t"));
+    QVERIFY(!RecordHasKey(QStringLiteral("AreaID"), GroupActionChanges()));
+    QCOMPARE(GetRecordValue(QStringLiteral("Arende"), GroupActionChanges()), QStringLiteral("Leverans"));
+    QCOMPARE(GetRecordValue(QStringLiteral("GiltFrom"), GroupActionChanges()), QStringLiteral("2026-12-20"));
+
+    // The editor takes a booked member out of the group; the visit stays.
+    const qint64 booked = insertVisit(t.db(), QStringLiteral("Besokare"),
+        { { "ID", "000006" }, { "ID_PERSON", "000006" }, { "STATUS", "1" }, { "ENAMN", "Bokad" }, { "ID_Group", 12 } });
+    QVERIFY(insertVisit(t.db(), QStringLiteral("Besokare"), { { "ID", "000006" }, { "ID_PERSON", "000006" }, { "STATUS", "3" }, { "ID_Group", 12 } }));
+    TdlgGroup editor(12);
+    editor.load(booked);
+    QCOMPARE(editor.windowTitle(), QStringLiteral("Redigera grupp 12"));
+    QCOMPARE(editor.rows().rowCount(), 2);
+    editor.btDeleteVisitClick();
+    QCOMPARE(editor.rows().rowCount(), 1);
+    QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Besokare WHERE ID_Visit = ? AND STATUS = '1'"), { booked }), 1);
+    editor.btNewVisitClick();
+    QVERIFY(scopes_->prompter.asked().last().text.contains(QStringLiteral("finns inte i denna version")));
+}
+
+void TestRecordsDialogs::personStatus_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<int>("shown"); // 0 Normal, 1 Spärrad
+    QTest::addColumn<int>("choose"); // -1: cancel
+    QTest::addColumn<QString>("result");
+
+    const QString old = QStringLiteral("Status=3\tUserID=9\tUserName=Gammal\tDate=2020-01-01 08:00:00\t");
+    QTest::newRow("blocked opens blocked, normal clears") << old << 1 << 0 << QString();
+    QTest::newRow("blocked again: present user and time")
+        << old << 1 << 1 << QStringLiteral("Status=3\tUserID=7\tUserName=Anna\tDate=2026-12-17 10:00:00\t");
+    QTest::newRow("other status opens normal") << QStringLiteral("Status=2\t") << 0 << 1
+                                               << QStringLiteral("Status=3\tUserID=7\tUserName=Anna\tDate=2026-12-17 10:00:00\t");
+    QTest::newRow("cancel keeps the old block") << old << 1 << -1 << old;
+}
+
+void TestRecordsDialogs::personStatus()
+{
+    QFETCH(QString, record);
+    QFETCH(int, shown);
+    QFETCH(int, choose);
+    QFETCH(QString, result);
+    int seen = -1;
+    ModalDriver driver(QStringLiteral("dlgPersonAlert"), [&](QDialog* d) {
+        auto* p = qobject_cast<TdlgPersonAlert*>(d);
+        seen = p->cbStatus->currentIndex();
+        if (choose < 0) {
+            p->btCancel->click();
+            return;
+        }
+        p->cbStatus->setCurrentIndex(choose);
+        p->btOK->click();
+    });
+    QString edited = record;
+    QCOMPARE(EditPersonStatus(edited, QStringLiteral("7"), QStringLiteral("Anna")), choose >= 0);
+    QCOMPARE(seen, shown);
+    QCOMPARE(edited, result);
+}
+
+void TestRecordsDialogs::earlierVisitsRemoval()
+{
+    ZZ_OPEN_TEST_DB(t);
+    QString why;
+    QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+    for (const char* errand : { "Möte", "leverans", "Intervju" })
+        QVERIFY(insertVisit(t.db(), QStringLiteral("BesOld"),
+            { { "ID", "000004" }, { "ID_PERSON", "000004" }, { "ARENDE", QString::fromUtf8(errand) }, { "STATUS", "3" },
+                { "CHECKIN", "2026-01-02 08:00" } }));
+    TdlgOld dialog(QStringLiteral("000004"), QStringLiteral("Eva Holm"));
+    dialog.load();
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Tidigare besök (Eva Holm)"));
+    QCOMPARE(dialog.lvOld->topLevelItemCount(), 3);
+    QCOMPARE(dialog.Label1->text(), QStringLiteral("3"));
+    QVERIFY(!dialog.btDelete->isEnabled());
+
+    // Sorting ignores case; a second click reverses.
+    dialog.lvOld->sortByColumn(0, Qt::AscendingOrder);
+    QCOMPARE(dialog.lvOld->topLevelItem(1)->text(0), QStringLiteral("leverans"));
+    dialog.lvOld->sortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(dialog.lvOld->topLevelItem(0)->text(0), QStringLiteral("Möte"));
+    dialog.show();
+    QVERIFY(dialog.grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/earlier-visits.png")));
+
+    dialog.lvOld->topLevelItem(0)->setSelected(true);
+    dialog.lvOld->topLevelItem(2)->setSelected(true);
+    QVERIFY(dialog.btDelete->isEnabled());
+    scopes_->prompter.setNextAnswer(IDNO);
+    dialog.btDeleteClick();
+    QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM BesOld")), 3);
+    QCOMPARE(scopes_->prompter.asked().size(), 1); // the question only
+
+    scopes_->prompter.setNextAnswer(IDYES);
+    dialog.btDeleteClick();
+    QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM BesOld")), 1);
+    QCOMPARE(dialog.lvOld->topLevelItemCount(), 1);
+    QCOMPARE(dialog.Label1->text(), QStringLiteral("1"));
+    QCOMPARE(scopes_->prompter.asked().last().text, QStringLiteral("2 tidigare besök togs bort."));
+
+    // Removed by another desk meanwhile: the dialog does not claim it removed it.
+    dialog.lvOld->topLevelItem(0)->setSelected(true);
+    QVERIFY(run(t.db(), QStringLiteral("DELETE FROM BesOld")));
+    scopes_->prompter.setNextAnswer(IDYES);
+    dialog.btDeleteClick();
+    QVERIFY(!scopes_->prompter.asked().last().text.contains(QStringLiteral("togs bort.")));
+    QCOMPARE(dialog.lvOld->topLevelItemCount(), 0);
+
+    dialog.btPrintClick();
+    QCOMPARE(scopes_->prompter.asked().last().text, QStringLiteral("Det finns inget att skriva ut"));
+}
+
+void TestRecordsDialogs::errands()
+{
+    ZZ_OPEN_TEST_DB(t);
+    QString why;
+    QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+    QVERIFY(run(t.db(), QStringLiteral("INSERT INTO Arende (Arende, Layout) VALUES ('Möte', 'mote.vmb'), ('Leverans', '')")));
+    QDir().mkpath(ErrandLayoutFolder());
+    for (const char* name : { "mote.vmb", "gast.vmb" }) {
+        QFile f(ErrandLayoutFolder() + QString::fromLatin1(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    QString defaultErrand = QStringLiteral("Möte");
+    ModalDriver cancel(QStringLiteral("dlgArenden"), [](QDialog* d) {
+        auto* a = qobject_cast<TdlgArenden*>(d);
+        delete a->lv->topLevelItem(0);
+        a->setSelectedAsDefault();
+        a->btCancel->click();
+    });
+    QCOMPARE(EditErrands(QStringLiteral("Ärende"), defaultErrand), QStringLiteral("-1"));
+    QCOMPARE(defaultErrand, QStringLiteral("Möte"));
+    QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Arende")), 2);
+
+    ModalDriver ok(QStringLiteral("dlgArenden"), [](QDialog* d) {
+        auto* a = qobject_cast<TdlgArenden*>(d);
+        QCOMPARE(a->lv->headerItem()->text(0), QStringLiteral("Ärende"));
+        QCOMPARE(a->lv->topLevelItem(0)->text(0), QStringLiteral("Leverans")); // alphabetical
+        QVERIFY(a->lv->topLevelItem(1)->font(0).bold()); // the default errand
+        ModalDriver add(QStringLiteral("dlgArenden_Edit"), [](QDialog* e) {
+            auto* edit = qobject_cast<TdlgArenden_Edit*>(e);
+            QCOMPARE(edit->windowTitle(), QStringLiteral("Lägg till"));
+            QCOMPARE(edit->cbLayout->count(), 2);
+            edit->Edit1->setText(QStringLiteral("Gäst"));
+            edit->cbLayout->setCurrentText(QStringLiteral("gast.vmb"));
+            QVERIFY(edit->btEditLay->isEnabled());
+            edit->btOK->click();
+        });
+        a->lv->clearSelection();
+        a->btNewClick();
+        QVERIFY(add.ran());
+        a->lv->setCurrentItem(a->lv->topLevelItem(0));
+        a->setSelectedAsDefault();
+        a->btOK->click();
+    });
+    QCOMPARE(EditErrands(QStringLiteral("Ärende"), defaultErrand), QString());
+    QCOMPARE(defaultErrand, QStringLiteral("Gäst"));
+    QStringList stored;
+    for (const Errand& e : ErrandCache())
+        stored << e.errand + QLatin1Char('=') + e.layout;
+    QCOMPARE(stored, QStringList({ "Gäst=gast.vmb", "Leverans=", "Möte=mote.vmb" }));
+    QCOMPARE(ErrandLayoutFile(QStringLiteral("gäst")), ErrandLayoutFolder() + QStringLiteral("gast.vmb"));
+}
+
+QTEST_MAIN(TestRecordsDialogs)
+#include "test_recordsdialogs.moc"
