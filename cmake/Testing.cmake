@@ -60,3 +60,19 @@ function(zz_requires_visitorservice name)
   set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED visitorservice)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_VISITORSERVICE_CONNECTION=${ZZ_VISITORSERVICE_DIR}/connection")
 endfunction()
+
+# A private SMTP server (python3-aiosmtpd) for the mail tests, started once
+# per ctest run with a test CA made on the spot. Tests that call
+# zz_requires_smtp(<test>) find its ports, login, CA file and mail folder in
+# ${ZZ_SMTP_DIR}/connection.
+set(ZZ_SMTP_DIR ${CMAKE_BINARY_DIR}/test-servers/smtp)
+add_test(NAME server_smtp_start COMMAND ${CMAKE_SOURCE_DIR}/scripts/smtp-test-server start ${ZZ_SMTP_DIR})
+set_tests_properties(server_smtp_start PROPERTIES FIXTURES_SETUP smtp TIMEOUT 120)
+add_test(NAME server_smtp_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/smtp-test-server stop ${ZZ_SMTP_DIR})
+set_tests_properties(server_smtp_stop PROPERTIES FIXTURES_CLEANUP smtp)
+
+function(zz_requires_smtp name)
+  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED smtp)
+  set_property(TEST ${name} APPEND PROPERTY LABELS smtp)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_SMTP_CONNECTION=${ZZ_SMTP_DIR}/connection;ZZ_SMTP_SCRIPT=${CMAKE_SOURCE_DIR}/scripts/smtp-test-server")
+endfunction()
