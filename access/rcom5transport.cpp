@@ -1,17 +1,12 @@
 #include "access/rcom5transport.h"
 
+#include "foundation/datetimevalue.h"
 #include "foundation/net/http.h"
 #include "foundation/records.h"
 
 #include <QUrl>
 
 namespace {
-
-std::function<QDateTime()>& Clock()
-{
-    static std::function<QDateTime()> clock;
-    return clock;
-}
 
 const QString kErrorPrefix = QStringLiteral("Error: ");
 
@@ -70,14 +65,9 @@ void ResetRcoM5State()
     RcoM5State() = RcoM5TransportState();
 }
 
-void SetRcoM5Clock(std::function<QDateTime()> clock)
-{
-    Clock() = std::move(clock);
-}
-
 QDateTime RcoM5Now()
 {
-    return Clock() ? Clock()() : QDateTime::currentDateTime();
+    return Clock::currentDateTime();
 }
 
 bool IsErrorReply(const QString& reply)

@@ -12,8 +12,6 @@
 #include <QDateTime>
 #include <QString>
 
-#include <functional>
-
 struct RcoM5TransportState {
     QString serviceAddress;
     bool initialised = false;
@@ -26,8 +24,8 @@ struct RcoM5TransportState {
 
 RcoM5TransportState& RcoM5State();
 void ResetRcoM5State();
-// The clock the version cache reads; tests set it, nullptr restores the real one.
-void SetRcoM5Clock(std::function<QDateTime()> clock);
+// The program's clock (Clock::currentDateTime), which the version cache and
+// the work queue read.
 QDateTime RcoM5Now();
 
 struct RcoM5Reply {

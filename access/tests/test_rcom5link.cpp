@@ -4,6 +4,7 @@
 #include "access/workqueue.h"
 #include "data/dbschema.h"
 #include "dbharness.h"
+#include "foundation/datetimevalue.h"
 #include "foundation/inifile.h"
 #include "foundation/prompt.h"
 #include "visitorservice.h"
@@ -94,7 +95,7 @@ private:
 void TestRcoM5Link::initTestCase()
 {
     Prompt::install(&prompter_);
-    SetRcoM5Clock([] { return kNow; });
+    Clock::setFixed(kNow);
     SetSettingsKeys(QStringLiteral("TestNyckel123456"), QStringLiteral("TestIvText654321"));
     QCOMPARE(DecryptSetting(EncryptSetting(QStringLiteral("hemligt"))), QStringLiteral("hemligt"));
 }
@@ -188,9 +189,9 @@ void TestRcoM5Link::queuedRoadWithTheServiceDown()
 
     service.setMode(QStringLiteral("ok"));
     QCOMPARE(PerformDueWork().done, 0); // still waiting
-    SetRcoM5Clock([] { return kNow.addSecs(301); });
+    Clock::setFixed(kNow.addSecs(301));
     run = PerformDueWork();
-    SetRcoM5Clock([] { return kNow; });
+    Clock::setFixed(kNow);
     QCOMPARE(run.done, 1);
     QVERIFY(service.users().isEmpty());
     rows = WorkRows(t.db());
@@ -256,18 +257,18 @@ void TestRcoM5Link::readiness()
         return n;
     };
     const int before = versions();
-    SetRcoM5Clock([] { return kNow.addSecs(119); });
+    Clock::setFixed(kNow.addSecs(119));
     QVERIFY(VisitorRcoM5Ready());
     QCOMPARE(versions(), before);
-    SetRcoM5Clock([] { return kNow.addSecs(120); });
+    Clock::setFixed(kNow.addSecs(120));
     QVERIFY(VisitorRcoM5Ready());
     QCOMPARE(versions(), before + 1);
     // A dead service never passes the gate.
-    SetRcoM5Clock([] { return kNow.addSecs(1000); });
+    Clock::setFixed(kNow.addSecs(1000));
     service.setMode(QStringLiteral("down"));
     QVERIFY(!VisitorRcoM5Ready());
     QCOMPARE(RcoM5Link().error, QStringLiteral("Not loged in"));
-    SetRcoM5Clock([] { return kNow; });
+    Clock::setFixed(kNow);
     QCOMPARE(RcoM5CategoryOfField(38), 45);
     QCOMPARE(RcoM5CategoryOfField(11), -1);
     QCOMPARE(RcoM5IdFieldIndex(), 38);

@@ -123,7 +123,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def body(self):
         n = int(self.headers.get("Content-Length") or 0)
-        return self.rfile.read(n).decode("utf-8", "replace") if n else ""
+        # the desk sends its texts in Windows-1252
+        return self.rfile.read(n).decode("cp1252", "replace") if n else ""
 
     def handle_any(self, verb):
         body = self.body()
