@@ -338,6 +338,11 @@ bool RcoM5VisitEvent(int kind, const QString& visitRow, bool showError)
     return ok;
 }
 
+bool RcoM5VisitEvent(int kind, const Dataset& visitRow, bool showError)
+{
+    return RcoM5VisitEvent(kind, RowToRecord(&visitRow, false), showError);
+}
+
 QString ReadRcoM5Record(int idVisit)
 {
     const QSqlDatabase& db = RcoM5Link().connection;

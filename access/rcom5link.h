@@ -17,6 +17,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class Dataset;
+
 inline constexpr int kRcoM5CheckIn = 1;
 inline constexpr int kRcoM5CheckOut = 2;
 
@@ -59,8 +61,10 @@ QString RcoM5CardRecordOfVisit(const QString& visitRow, const QString& linkRow);
 
 bool VisitorRcoM5_VisitorSet(const QString& visitRow);
 bool VisitorRcoM5_VisitorDelete(const QString& visitRow);
-// kind 1 check-in, 2 check-out.
+// kind 1 check-in, 2 check-out; the row as a TAB record or as the desk's
+// current dataset row.
 bool RcoM5VisitEvent(int kind, const QString& visitRow, bool showError);
+bool RcoM5VisitEvent(int kind, const Dataset& visitRow, bool showError);
 
 QString ReadRcoM5Record(int idVisit);
 bool WriteRcoM5Record(int idVisit, const QString& record, const QString& user);

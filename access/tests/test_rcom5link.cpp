@@ -80,6 +80,8 @@ private slots:
     void cardFailureIsAFailure();
     void queuedRoadWithTheServiceDown_data() { DbHarness::addEngineRows(); }
     void queuedRoadWithTheServiceDown();
+    void checkInPathReportsDatabaseErrors_data() { DbHarness::addEngineRows(); }
+    void checkInPathReportsDatabaseErrors();
     void workItems_data() { DbHarness::addEngineRows(); }
     void workItems();
     void readiness();
@@ -197,6 +199,24 @@ void TestRcoM5Link::queuedRoadWithTheServiceDown()
     rows = WorkRows(t.db());
     QCOMPARE(rows[1].status, kWorkDone);
     QCOMPARE(rows[1].result, QStringLiteral("OK"));
+}
+
+void TestRcoM5Link::checkInPathReportsDatabaseErrors()
+{
+    ZZ_OPEN_TEST_DB(t);
+    ZZ_OPEN_VISITOR_SERVICE(service);
+    prompter_.setNextAnswer(IDYES);
+    StartLink(t.db(), service, true); // the queue is on, but Work is missing
+    prompter_.clear();
+    QVERIFY(!RcoM5VisitEvent(kRcoM5CheckIn, kVisit, true));
+    QVERIFY(!RcoM5Link().error.isEmpty());
+    QCOMPARE(prompter_.asked().size(), 1);
+    QCOMPARE(service.state().value(QStringLiteral("work_added")).toArray().size(), 0);
+    // A link table that cannot be written is reported too.
+    QVERIFY(t.exec({QStringLiteral("drop table RcoM5")}));
+    QVERIFY(!WriteRcoM5Record(12, QStringLiteral("RcoM5_CardNo=1\t"), QStringLiteral("desk")));
+    QVERIFY(!RcoM5Link().error.isEmpty());
+    QCOMPARE(ReadRcoM5Record(12), QString());
 }
 
 void TestRcoM5Link::workItems()

@@ -5,6 +5,7 @@
 #include "access/rcom5transport.h"
 #include "access/ui/areaapprovedialog.h"
 #include "access/ui/rcom5settingsdialogs.h"
+#include "data/dbsettings.h"
 #include "data/notes.h"
 #include "dbmodulefixture.h"
 #include "foundation/datetimevalue.h"
@@ -44,6 +45,8 @@ private slots:
     void settingsDialog();
     void settingsWithoutUserSendNothing();
     void connectionDialogTestsTheLogin();
+    void startUp_data() { DbHarness::addEngineRows(); }
+    void startUp();
     void approval_data() { DbHarness::addEngineRows(); }
     void approval();
 
@@ -163,6 +166,31 @@ void TestAccessDialogs::connectionDialogTestsTheLogin()
     // Both logins sent the password in one form: as typed, over TLS.
     const QJsonArray logins = service.state().value(QStringLiteral("logins")).toArray();
     QCOMPARE(logins.last().toObject().value(QStringLiteral("password")).toString(), QStringLiteral("hemligt"));
+}
+
+void TestAccessDialogs::startUp()
+{
+    ZZ_OPEN_TEST_DB(t);
+    QString why;
+    QVERIFY2(DbModuleTest::openModuleOn(t, &why), qPrintable(why));
+    ZZ_OPEN_VISITOR_SERVICE(service);
+    ResetRcoM5State();
+    ResetRcoM5Link();
+    const QSqlDatabase db = VisitTest::mainDb();
+    // No service address: the link stays off and nothing is sent.
+    QVERIFY(!StartRcoM5Link(db, QStringLiteral("desk")));
+    QVERIFY(WriteSystemValue(QStringLiteral("VisitorWebService.Info"), QStringLiteral("url=%1;").arg(service.url)));
+    QVERIFY(WriteSystemValue(QStringLiteral("RcoM5.Settings"), TabsToSemicolons(kSettings.arg(EncryptSetting(QStringLiteral("hemligt"))))));
+    prompter_.clear();
+    prompter_.setNextAnswer(IDYES);
+    QVERIFY(StartRcoM5Link(db, QStringLiteral("desk")));
+    QCOMPARE(prompter_.asked().size(), 2); // create the table? created.
+    QCOMPARE(prompter_.asked().last().text, QStringLiteral("Tables/Fields created OK."));
+    QVERIFY(RcoM5Link().active);
+    QCOMPARE(GetRecordValue(QStringLiteral("UserID"), RcoM5Link().settings), QStringLiteral("admin"));
+    QVERIFY(VisitorRcoM5Ready());
+    StopRcoM5Link();
+    QVERIFY(!RcoM5State().loggedIn);
 }
 
 void TestAccessDialogs::approval()
