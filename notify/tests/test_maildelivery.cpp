@@ -91,9 +91,9 @@ private slots:
         f.close();
         QString p = params(server_, implicitTls ? server_.smtpsPort : server_.starttlsPort, to);
         if (encryptedPassword) {
+            SetSettingsKeys(QStringLiteral("k3y-of-the-test!"), QStringLiteral("iv-of-the-test!!"));
             const QString encrypted = EncryptSetting(server_.password);
-            if (encrypted.isEmpty() || encrypted == server_.password)
-                QSKIP("no key pair for encrypted settings in this data root");
+            QVERIFY(encrypted.startsWith(QLatin1String("Encrypted.Hex:")) && encrypted.size() > 20);
             p = SetRecordValue(QStringLiteral("Password"), encrypted, p);
         }
         p = SetRecordValue(QStringLiteral("Attachments"), photoPath + QStringLiteral(";/nonexistent/skipped.jpg"), p);
@@ -180,13 +180,13 @@ private slots:
         t.caFile = s.ca;
         SetSmtpTransportSettings(t);
 
-        const int n = 40;
+        const int n = 200;
         const QString to = QStringLiteral("restart@example.se");
         for (int i = 1; i <= n; ++i)
             SendThreadMail(QStringLiteral("Nr %1").arg(i), QStringLiteral("Meddelande %1").arg(i), params(s, s.starttlsPort, to));
         QElapsedTimer timer;
         timer.start();
-        while (QDir(s.mail).entryList({ QStringLiteral("*.eml") }).size() < 3 && timer.elapsed() < 20000)
+        while (QDir(s.mail).entryList({ QStringLiteral("*.eml") }).isEmpty() && timer.elapsed() < 20000)
             QThread::msleep(5);
         QVERIFY2(serverScript(QStringLiteral("stop"), own.path(), &output), qPrintable(output));
         const int before = QDir(s.mail).entryList({ QStringLiteral("*.eml") }).size();
@@ -215,7 +215,11 @@ private slots:
         p = SetRecordValue(QStringLiteral("Port"), QStringLiteral("1"), p); // nothing listens there
         SendThreadMail(QStringLiteral("Kvar"), QStringLiteral("x"), p);
         QCOMPARE(ShutdownMailQueue(1500), 1);
-        QVERIFY(mailLog().contains(QStringLiteral("not sent before the program closed, To: ") + to));
+        const QStringList lines = mailLog().split(QStringLiteral("\r\n")).filter(to);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(QLatin1String("Result: Failed - Error: Failed to send to ") + to
+                                        + QLatin1String(" - not sent before the program closed")),
+                 qPrintable(lines.first()));
         QCOMPARE(PendingMailCount(), 0);
     }
 };

@@ -1,0 +1,44 @@
+#pragma once
+// "Autentisiera besök": the areas and, for the current one, its
+// responsible recipients with their relation properties.
+#include <QDialog>
+
+#include <functional>
+
+class QTableWidget;
+class QToolButton;
+
+class TdlgArea : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TdlgArea(QWidget* parent = nullptr);
+    void LoadAreas(int areaId);
+    void LoadResponsibles(int areaId);
+    int currentAreaId() const;
+    QString currentResponsible() const;
+
+    QTableWidget *DBGrid1, *DBGrid2;
+    QToolButton *btNew, *btEdit, *btDelete, *btAdd, *btRemove, *btProperty;
+
+    void newArea();
+    void renameArea();
+    void deleteArea();
+    void addResponsible();
+    void removeResponsible();
+    void removeAllResponsibles();
+    void editProperties();
+
+private:
+    void UpdateButtons();
+    bool hasProperties_ = false;
+};
+
+// The recipient register in pick mode (the records subsystem installs it):
+// the chosen id, empty when the user cancelled.
+using RecipientPicker = std::function<QString()>;
+void InstallRecipientPicker(RecipientPicker picker);
+
+void EditAreas(QWidget* parent = nullptr);
+// ";"-separated properties record in and out; true on OK.
+bool EditAreaRelationProperties(QString& properties, QWidget* parent = nullptr);

@@ -1,0 +1,262 @@
+#include "notify/ui/alertdialogs.h"
+#include "notify/ui/dialogparts.h"
+
+#include "notify/alertsettings.h"
+
+#include "foundation/inifile.h"
+#include "foundation/language.h"
+#include "foundation/records.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using DialogParts::named;
+using DialogParts::okCancel;
+
+namespace {
+
+// The captions of a name=caption list, in order.
+void fillFieldBox(QComboBox* box, const QString& list)
+{
+    for (const QString& entry : list.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
+        const QString name = entry.section(QLatin1Char('='), 0, 0);
+        const QString caption = entry.contains(QLatin1Char('=')) ? entry.section(QLatin1Char('='), 1) : name;
+        box->addItem(caption, name);
+    }
+}
+
+void selectField(QComboBox* box, const QString& name)
+{
+    int found = -1;
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemData(i).toString().compare(name, Qt::CaseInsensitive) == 0)
+            found = i;
+    }
+    box->setCurrentIndex(name.isEmpty() ? -1 : found);
+}
+
+QString selectedField(const QComboBox* box) { return box->currentIndex() < 0 ? QString() : box->currentData().toString(); }
+
+enum Column { Event, Audience, Kind, Subject, Text };
+
+} // namespace
+
+TdlgAlertSettingsEx::TdlgAlertSettingsEx(const QString& mergeFields, const QString& recipientFields,
+                                         const QString& visitorFields, bool areasInUse, QWidget* parent)
+    : QDialog(parent), mergeFields_(mergeFields), recipientFields_(recipientFields), visitorFields_(visitorFields),
+      areas_(areasInUse)
+{
+    setObjectName(QStringLiteral("dlgAlertSettingsEx"));
+    setWindowTitle(QStringLiteral("Avisering"));
+    edSmtpServer = named(new QLineEdit, "edSmtpServer");
+    udSmtpPort = named(new QSpinBox, "udSmtpPort");
+    udSmtpPort->setRange(0, 9999);
+    edSmtpUserID = named(new QLineEdit, "edSmtpUserID");
+    edSmtpPassword = named(new QLineEdit, "edSmtpPassword");
+    edSmtpPassword->setEchoMode(QLineEdit::Password);
+    edEmailFrom = named(new QLineEdit, "edEmailFrom");
+    cbVisitorEmailFrom = named(new QComboBox, "cbVisitorEmailFrom");
+    cbVisitorEmailFrom->setEditable(true);
+    cbVisitorEmailFrom->addItem(QStringLiteral("{Mottagare Epost}"));
+    edSMSProvider = named(new QLineEdit, "edSMSProvider");
+    edSMSFrom = named(new QLineEdit, "edSMSFrom");
+    cbEmailFld = named(new QComboBox, "cbEmailFld");
+    cbSMSNumberFld = named(new QComboBox, "cbSMSNumberFld");
+    cbVisitorEmailFld = named(new QComboBox, "cbVisitorEmailFld");
+    cbVisitorSmsNumberFld = named(new QComboBox, "cbVisitorSmsNumberFld");
+    fillFieldBox(cbEmailFld, recipientFields_);
+    fillFieldBox(cbSMSNumberFld, recipientFields_);
+    fillFieldBox(cbVisitorEmailFld, visitorFields_);
+    fillFieldBox(cbVisitorSmsNumberFld, visitorFields_);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("E-postserver"), edSmtpServer);
+    form->addRow(QStringLiteral("Port"), udSmtpPort);
+    form->addRow(QStringLiteral("Användar-ID"), edSmtpUserID);
+    form->addRow(QStringLiteral("Lösenord"), edSmtpPassword);
+    form->addRow(QStringLiteral("Avsändare till mottagare"), edEmailFrom);
+    form->addRow(QStringLiteral("Avsändare till besökare"), cbVisitorEmailFrom);
+    form->addRow(QStringLiteral("SMS-tjänst (domän)"), edSMSProvider);
+    form->addRow(QStringLiteral("SMS-avsändare"), edSMSFrom);
+    form->addRow(QStringLiteral("Mottagarens e-postfält"), cbEmailFld);
+    form->addRow(QStringLiteral("Mottagarens mobilnummer"), cbSMSNumberFld);
+    form->addRow(QStringLiteral("Besökarens e-postfält"), cbVisitorEmailFld);
+    form->addRow(QStringLiteral("Besökarens mobilnummer"), cbVisitorSmsNumberFld);
+
+    lvMessages = named(new QTreeWidget, "lvMessages");
+    lvMessages->setRootIsDecorated(false);
+    lvMessages->setHeaderLabels({ QStringLiteral("Händelse"), QStringLiteral("Till"), QStringLiteral("Typ"),
+                                  QStringLiteral("Ämne/Avsändare"), QStringLiteral("Text") });
+    lvMessages->header()->setStretchLastSection(true);
+    auto* btEditMessage = named(new QToolButton, "btEditMessage");
+    btEditMessage->setText(QStringLiteral("Ändra"));
+    btEditMessage->setEnabled(false);
+    connect(lvMessages, &QTreeWidget::currentItemChanged, this,
+            [btEditMessage](QTreeWidgetItem* item) { btEditMessage->setEnabled(item != nullptr); });
+    connect(btEditMessage, &QToolButton::clicked, this, [this] { editRow(lvMessages->currentItem()); });
+    connect(lvMessages, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { editRow(item); });
+
+    auto* buttons = okCancel(this);
+    disconnect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        save();
+        accept();
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(btEditMessage, 0, Qt::AlignLeft);
+    layout->addWidget(lvMessages, 1);
+    layout->addWidget(buttons);
+    resize(720, 640);
+}
+
+void TdlgAlertSettingsEx::load()
+{
+    const QString r = LoadAlertSettings();
+    auto v = [&r](const char* key) { return GetRecordValue(QLatin1String(key), r); };
+    edSmtpServer->setText(v("SmtpServer"));
+    udSmtpPort->setValue(RecordHasKey(QStringLiteral("SmtpPort"), r) ? v("SmtpPort").toInt() : 25);
+    edSmtpUserID->setText(v("SmtpUserID"));
+    edSmtpPassword->setText(DecryptSetting(v("SmtpPassword")));
+    edEmailFrom->setText(v("Recipient.EmailFrom"));
+    cbVisitorEmailFrom->setEditText(v("Zozuror.EmailFrom"));
+    edSMSProvider->setText(v("SMSProvider"));
+    edSMSFrom->setText(v("SMSFrom"));
+    selectField(cbEmailFld, v("Recipient.EmailField"));
+    selectField(cbSMSNumberFld, v("Recipient.SMSNumberField"));
+    selectField(cbVisitorEmailFld, v("Zozuror.EmailField"));
+    selectField(cbVisitorSmsNumberFld, v("Zozuror.SMSNumberField"));
+    lvMessages->clear();
+    for (const QString& event : AlertEvents(areas_)) {
+        for (const char* channel : { kAlertEmail, kAlertSms }) {
+            QString subject, body;
+            bool disabled = false;
+            GetAlertMessage(event, QLatin1String(channel), &subject, &disabled, &body);
+            auto* row = new QTreeWidgetItem(lvMessages);
+            const bool visitor = IsVisitorAlertEvent(event);
+            row->setText(Event, AlertEventCaption(event));
+            row->setText(Audience, Translate(visitor ? QStringLiteral("Zozuror") : QStringLiteral("Recipient"),
+                                                 visitor ? QStringLiteral("Besökare") : QStringLiteral("Mottagare")));
+            row->setText(Kind, Translate(QLatin1String(channel),
+                                             QLatin1String(channel) == QLatin1String(kAlertEmail) ? QStringLiteral("E-post")
+                                                                                                  : QStringLiteral("SMS")));
+            row->setText(Subject, TranslatePlaceholders(subject, mergeFields_, true));
+            row->setText(Text, TranslatePlaceholders(body, mergeFields_, true));
+            row->setData(Event, Qt::UserRole, event + QLatin1Char('.') + QLatin1String(channel));
+            row->setCheckState(Event, disabled ? Qt::Unchecked : Qt::Checked);
+        }
+    }
+    for (int c = 0; c < Text; ++c)
+        lvMessages->resizeColumnToContents(c);
+}
+
+void TdlgAlertSettingsEx::editRow(QTreeWidgetItem* row)
+{
+    if (!row)
+        return;
+    const QString key = row->data(Event, Qt::UserRole).toString();
+    QString subject = row->text(Subject), body = row->text(Text);
+    bool disabled = row->checkState(Event) != Qt::Checked;
+    // The editor works on captions, as the row shows them.
+    if (EditAlertMessage(row->text(Event), key.section(QLatin1Char('.'), 1), subject, body, disabled, QString(), this)) {
+        row->setText(Subject, subject);
+        row->setText(Text, body);
+        row->setCheckState(Event, disabled ? Qt::Unchecked : Qt::Checked);
+    }
+}
+
+void TdlgAlertSettingsEx::save()
+{
+    QString r = LoadAlertSettings();
+    auto set = [&r](const char* key, const QString& value) { r = SetRecordValue(QLatin1String(key), value, r); };
+    set("SmtpServer", edSmtpServer->text().trimmed());
+    set("SmtpPort", QString::number(udSmtpPort->value()));
+    set("SmtpUserID", edSmtpUserID->text().trimmed());
+    set("SmtpPassword", EncryptSetting(edSmtpPassword->text()));
+    set("Recipient.EmailFrom", edEmailFrom->text().trimmed());
+    set("Zozuror.EmailFrom", cbVisitorEmailFrom->currentText().trimmed());
+    set("SMSProvider", edSMSProvider->text().trimmed());
+    set("SMSFrom", edSMSFrom->text().trimmed());
+    set("Recipient.EmailField", selectedField(cbEmailFld));
+    set("Recipient.SMSNumberField", selectedField(cbSMSNumberFld));
+    set("Zozuror.EmailField", selectedField(cbVisitorEmailFld));
+    set("Zozuror.SMSNumberField", selectedField(cbVisitorSmsNumberFld));
+    SetCachedAlertSettings(r);
+    for (int i = 0; i < lvMessages->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = lvMessages->topLevelItem(i);
+        const QString key = row->data(Event, Qt::UserRole).toString();
+        SetAlertMessage(key.section(QLatin1Char('.'), 0, 0), key.section(QLatin1Char('.'), 1),
+                        TranslatePlaceholders(row->text(Subject), mergeFields_, false), row->checkState(Event) != Qt::Checked,
+                        TranslatePlaceholders(row->text(Text), mergeFields_, false));
+    }
+    SaveAlertSettings();
+}
+
+TdlgAlertEditMessage::TdlgAlertEditMessage(const QString& caption, const QString& channel, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgAlertEditMessage"));
+    setWindowTitle(QStringLiteral("Ändra meddelande - ") + caption);
+    edSubject = named(new QLineEdit, "edSubject");
+    meBody = named(new QPlainTextEdit, "meBody");
+    ckActive = named(new QCheckBox(QStringLiteral("Aktivt")), "ckActive");
+    auto* form = new QFormLayout;
+    form->addRow(channel == QLatin1String(kAlertSms) ? QStringLiteral("Avsändare") : QStringLiteral("Ämne"), edSubject);
+    form->addRow(QStringLiteral("Meddelande"), meBody);
+    form->addRow(QString(), ckActive);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(okCancel(this));
+    resize(480, 320);
+}
+
+bool EditAlertSettings(const QString& mergeFields, const QString& recipientFields, const QString& visitorFields,
+                       bool areasInUse, QWidget* parent)
+{
+    TdlgAlertSettingsEx dialog(mergeFields, recipientFields, visitorFields, areasInUse, parent);
+    dialog.load();
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool EditAlertMessage(const QString& caption, const QString& channel, QString& subject, QString& body, bool& disabled,
+                      const QString& mergeFields, QWidget* parent)
+{
+    TdlgAlertEditMessage dialog(caption, channel, parent);
+    dialog.edSubject->setText(TranslatePlaceholders(subject, mergeFields, true));
+    dialog.meBody->setPlainText(TranslatePlaceholders(body, mergeFields, true));
+    dialog.ckActive->setChecked(!disabled);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    subject = TranslatePlaceholders(dialog.edSubject->text(), mergeFields, false);
+    body = TranslatePlaceholders(dialog.meBody->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")), mergeFields, false);
+    disabled = !dialog.ckActive->isChecked();
+    return true;
+}
+
+bool EditSmsTemplate(const QString& mergeFields, QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("dlgSms"));
+    dialog.setWindowTitle(QStringLiteral("Meddelande vid incheckning"));
+    auto* meCheckedIn = named(new QPlainTextEdit, "meCheckedIn");
+    meCheckedIn->setPlainText(
+        TranslatePlaceholders(QStringLiteral("Din besökare {fnamn} {enamn} från {foretag} har kommit."), mergeFields, true));
+    auto* active = new QCheckBox(QStringLiteral("Aktiv"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(meCheckedIn);
+    layout->addWidget(active);
+    layout->addWidget(okCancel(&dialog));
+    return dialog.exec() == QDialog::Accepted;
+}

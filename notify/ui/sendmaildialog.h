@@ -1,0 +1,36 @@
+#pragma once
+// "Skicka e-post": the message shown for editing (or read-only), with a
+// "Text" page and, for an HTML body, the preview page "Granska".
+#include "notify/sendmail.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QTextBrowser;
+
+class TdlgSendMail : public QDialog {
+    Q_OBJECT
+
+public:
+    TdlgSendMail(MailFields& fields, int mode, QWidget* parent = nullptr);
+    // OK: false (and the dialog stays) while mode 1 has no recipient.
+    bool confirm();
+
+    QLineEdit *edFrom, *edTo, *edCC, *edBCC, *edName, *edSubject;
+    QPlainTextEdit* meBody;
+    QComboBox *cbFontName, *cbFontSize;
+    QTabWidget* pages;
+    QTextBrowser* preview;
+
+private:
+    void renderPreview();
+    MailFields& fields_;
+    int mode_;
+    bool htmlStyled_ = false;
+};
+
+// Installs the dialog behind ShowSendMail's modes 1, 2 and -1.
+void InstallSendMailDialogUi();

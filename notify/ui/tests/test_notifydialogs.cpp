@@ -1,0 +1,179 @@
+// The mail and alert dialogs and the area dialog, driven offscreen: what
+// they load, what they store, the checks they make before closing. Each
+// leaves a screenshot in the build folder (screenshots/).
+#include "notify/alertsettings.h"
+#include "notify/mailsettingsfile.h"
+#include "notify/ui/alertdialogs.h"
+#include "notify/ui/mailsettingsdialog.h"
+#include "notify/ui/sendmaildialog.h"
+
+#include "access/areas.h"
+#include "access/ui/areadialog.h"
+#include "data/dbsettings.h"
+#include "dbmodulefixture.h"
+#include "visitfixture.h"
+
+#include "foundation/inifile.h"
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace DbModuleTest;
+
+namespace {
+
+void screenshot(QWidget& w, const char* name)
+{
+    w.show();
+    QTest::qWait(50);
+    QDir().mkpath(QStringLiteral(ZZ_BINARY_DIR "/screenshots"));
+    w.grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/%1.png").arg(QLatin1String(name)));
+}
+
+const QString kMergeFields = QStringLiteral("fnamn=Förnamn\tenamn=Efternamn\tForetag=Företag\t");
+
+} // namespace
+
+class TestNotifyDialogs : public QObject {
+    Q_OBJECT
+
+    ScriptedPrompter prompter_;
+    std::unique_ptr<Prompt::Scope> prompt_;
+    QTemporaryDir root_;
+    std::unique_ptr<DbHarness::TestDatabase> db_;
+
+private slots:
+    void initTestCase()
+    {
+        prompt_ = std::make_unique<Prompt::Scope>(&prompter_);
+        SetAppFolder(root_.path());
+        SetSettingsKeys(QStringLiteral("k3y-of-the-test!"), QStringLiteral("iv-of-the-test!!"));
+        db_ = std::make_unique<DbHarness::TestDatabase>(DbHarness::Engine::Sqlite);
+        QString why;
+        QVERIFY2(openModuleOn(*db_, &why), qPrintable(why));
+        SetSettingsConnection(frmDbLite()->ADOConnection1());
+        QVERIFY(CreateAreaSchema());
+    }
+    void cleanupTestCase() { CloseDatabase(); }
+
+    // Every event with areas in use has an e-mail and an SMS row; a stored
+    // field name the list lacks shows no selection and is dropped on save;
+    // a cleared box stores the disabled key; texts go back to field names.
+    void alertSettingsDialog()
+    {
+        ClearAlertSettingsCache();
+        QString r = SetRecordValue(QStringLiteral("Recipient.EmailField"), QStringLiteral("Email"), QString());
+        r = SetRecordValue(QStringLiteral("Zozuror.EmailField"), QStringLiteral("Borttaget"), r);
+        r = SetRecordValue(QStringLiteral("SmtpServer"), QStringLiteral("smtp.example.se"), r);
+        SetCachedAlertSettings(r);
+        WriteAlertMessageTexts(QStringLiteral("CheckedIn"), QLatin1String(kAlertEmail), QStringLiteral("Besök {fnamn}"),
+                               QStringLiteral("{fnamn} {enamn} från {Foretag}"));
+        TdlgAlertSettingsEx dialog(kMergeFields, QStringLiteral("Email=E-post\tTELEFON=Telefon\t"),
+                                   QStringLiteral("EXTRA=Extra\tEXTRA2=Extra 2\t"), true);
+        dialog.load();
+        QCOMPARE(dialog.messages()->topLevelItemCount(), 20);
+        QTreeWidgetItem* first = dialog.messages()->topLevelItem(0);
+        QCOMPARE(first->text(3), QStringLiteral("Besök {Förnamn}"));
+        QCOMPARE(first->text(4), QStringLiteral("{Förnamn} {Efternamn} från {Företag}"));
+        QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("cbVisitorEmailFld"))->currentIndex(), -1);
+        QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("cbEmailFld"))->currentText(), QStringLiteral("E-post"));
+        screenshot(dialog, "alert-settings");
+        first->setCheckState(0, Qt::Unchecked);
+        dialog.save();
+
+        ClearAlertSettingsCache();
+        QCOMPARE(GetRecordValue(QStringLiteral("Email.CheckedIn.Disabled"), LoadAlertSettings()), QStringLiteral("1"));
+        QVERIFY(!RecordHasKey(QStringLiteral("Zozuror.EmailField"), LoadAlertSettings()));
+        QString subject, body;
+        QVERIFY(ReadAlertMessageTexts(QStringLiteral("CheckedIn"), QLatin1String(kAlertEmail), &subject, &body));
+        QCOMPARE(subject, QStringLiteral("Besök {fnamn}"));
+        // The first save with areas in use stores the shown area texts.
+        QVERIFY(AlertMessageEnabled(QStringLiteral("AreaResponse"), QLatin1String(kAlertEmail)));
+    }
+
+    // A file without area keys shows the built-in texts and stores them;
+    // a three-line body is one line with two FF bytes; port 25 is not stored.
+    void mailSettingsDialog()
+    {
+        QFile::remove(MailSettingsPath());
+        TdlgMailSettings dialog(kMergeFields, true);
+        dialog.load();
+        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("edAreaSubject"))->text(), DefaultAreaSubject());
+        dialog.findChild<QPlainTextEdit*>(QStringLiteral("meAutoBody"))->setPlainText(QStringLiteral("Hej {Förnamn}\nrad två\nrad tre"));
+        screenshot(dialog, "mail-settings");
+        QVERIFY(dialog.save());
+        MailSettingsFile file;
+        QVERIFY(file.load(MailSettingsPath()));
+        QCOMPARE(file.value(QStringLiteral("AreaSubject")), DefaultAreaSubject());
+        QCOMPARE(file.value(QStringLiteral("CheckedInBody")), QStringLiteral("Hej {fnamn}\u00FFrad två\u00FFrad tre"));
+        QVERIFY(!file.hasKey(QStringLiteral("SmtpPort")));
+        TdlgMailSettings again(kMergeFields, true);
+        again.load();
+        QCOMPARE(again.findChild<QPlainTextEdit*>(QStringLiteral("meAutoBody"))->toPlainText(), QStringLiteral("Hej {Förnamn}\nrad två\nrad tre"));
+    }
+
+    // Mode 1 refuses to close without a recipient; an HTML body shows its
+    // lines and comes back as the page with the chosen font.
+    void sendMailDialog()
+    {
+        MailFields f;
+        f.from = QStringLiteral("desk@example.se");
+        f.to = QStringLiteral("a@example.se\tb@example.se");
+        f.cc = QStringLiteral("-1");
+        f.bcc = QStringLiteral("");
+        f.name = QStringLiteral("-1");
+        f.subject = QStringLiteral("Ditt wifi-konto");
+        f.body = BuildHtmlMailBody(QStringLiteral("Rad ett\r\nRad två"), QStringLiteral("DejaVu Sans"), QStringLiteral("12"));
+        TdlgSendMail dialog(f, 1);
+        QCOMPARE(dialog.edTo->text(), QStringLiteral("a@example.se;b@example.se"));
+        QVERIFY(dialog.edCC->isHidden());
+        QCOMPARE(dialog.meBody->toPlainText(), QStringLiteral("Rad ett\nRad två"));
+        QCOMPARE(dialog.pages->count(), 2);
+        screenshot(dialog, "send-mail");
+        dialog.edTo->clear();
+        prompter_.clear();
+        QVERIFY(!dialog.confirm());
+        QCOMPARE(prompter_.asked().size(), 1);
+        QCOMPARE(prompter_.asked().first().text, QStringLiteral("E-postmottagare saknas"));
+        dialog.edTo->setText(QStringLiteral("c@example.se"));
+        dialog.cbFontSize->setCurrentText(QStringLiteral("14"));
+        QVERIFY(dialog.confirm());
+        QCOMPARE(f.to, QStringLiteral("c@example.se"));
+        QCOMPARE(f.body, BuildHtmlMailBody(QStringLiteral("Rad ett\r\nRad två"), QStringLiteral("DejaVu Sans"), QStringLiteral("14")));
+    }
+
+    void areaDialog()
+    {
+        const QSqlDatabase db = db_->db();
+        QVERIFY(VisitTest::run(db, QStringLiteral("INSERT INTO Area (AreaName) VALUES ('Labbet'), ('Serverhallen')")));
+        QVERIFY(VisitTest::run(db, QStringLiteral("INSERT INTO Mottag (ID_MOTTAG, FNAMN, ENAMN, COMDEP) VALUES ('m1', 'Örjan', 'Ek', 'IT-avdelningen')")));
+        const int lab = VisitTest::value(db, QStringLiteral("SELECT AreaID FROM Area WHERE AreaName = 'Labbet'")).toInt();
+        QVERIFY(VisitTest::run(db, QStringLiteral("INSERT INTO AreaRelation (AreaID, AreaMotID, AreaRelationProperties) VALUES (?, 'm1', 'NoApproveRequest=1;')"), { lab }));
+        InstallRecipientPicker([] { return QStringLiteral("m1"); });
+        TdlgArea dialog;
+        QCOMPARE(dialog.DBGrid1->rowCount(), 2);
+        QCOMPARE(dialog.currentAreaId(), lab);
+        QCOMPARE(dialog.DBGrid2->rowCount(), 1);
+        QCOMPARE(dialog.DBGrid2->item(0, 0)->text(), QStringLiteral("Örjan"));
+        screenshot(dialog, "areas");
+        prompter_.clear();
+        dialog.addResponsible();
+        QCOMPARE(prompter_.asked().first().text, QStringLiteral("Mottagare är redan vald"));
+        InstallRecipientPicker([] { return QString(); });
+        dialog.DBGrid1->setCurrentCell(1, 0);
+        dialog.addResponsible();
+        QCOMPARE(dialog.DBGrid2->rowCount(), 0);
+        InstallRecipientPicker(nullptr);
+    }
+};
+
+QTEST_MAIN(TestNotifyDialogs)
+#include "test_notifydialogs.moc"
