@@ -5,7 +5,9 @@
 #include "access/rcom5transport.h"
 #include "access/ui/areaapprovedialog.h"
 #include "access/ui/rcom5settingsdialogs.h"
+#include "data/dbschema.h"
 #include "data/dbsettings.h"
+#include "data/sqltoolbox.h"
 #include "data/notes.h"
 #include "dbmodulefixture.h"
 #include "foundation/datetimevalue.h"
@@ -177,6 +179,9 @@ void TestAccessDialogs::startUp()
     ResetRcoM5State();
     ResetRcoM5Link();
     const QSqlDatabase db = VisitTest::mainDb();
+    if (!TableExists(QStringLiteral("Settings"), db))
+        QCOMPARE(CreateTables(QStringLiteral("Settings"), db), QString());
+    SetSettingsConnection(db);
     // No service address: the link stays off and nothing is sent.
     QVERIFY(!StartRcoM5Link(db, QStringLiteral("desk")));
     QVERIFY(WriteSystemValue(QStringLiteral("VisitorWebService.Info"), QStringLiteral("url=%1;").arg(service.url)));
@@ -191,6 +196,7 @@ void TestAccessDialogs::startUp()
     QVERIFY(VisitorRcoM5Ready());
     StopRcoM5Link();
     QVERIFY(!RcoM5State().loggedIn);
+    SetSettingsConnection(QSqlDatabase());
 }
 
 void TestAccessDialogs::approval()
