@@ -76,6 +76,22 @@ function(zz_requires_cups name)
     "CUPS_SERVER=${ZZ_CUPS_DIR}/cups.sock" "ZZ_CUPS_CONNECTION=${ZZ_CUPS_DIR}/connection")
 endfunction()
 
+# The test visitor web service (HTTPS with a test CA), started once per ctest
+# run. Tests that call zz_requires_visitorservice(<test>) find "url TAB cafile"
+# in ${ZZ_VISITORSERVICE_DIR}/connection.
+set(ZZ_VISITORSERVICE_DIR ${CMAKE_BINARY_DIR}/test-servers/visitorservice)
+add_test(NAME server_visitorservice_start
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/visitorservice-test-server start ${ZZ_VISITORSERVICE_DIR})
+set_tests_properties(server_visitorservice_start PROPERTIES FIXTURES_SETUP visitorservice TIMEOUT 60)
+add_test(NAME server_visitorservice_stop
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/visitorservice-test-server stop ${ZZ_VISITORSERVICE_DIR})
+set_tests_properties(server_visitorservice_stop PROPERTIES FIXTURES_CLEANUP visitorservice)
+
+function(zz_requires_visitorservice name)
+  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED visitorservice)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_VISITORSERVICE_CONNECTION=${ZZ_VISITORSERVICE_DIR}/connection")
+endfunction()
+
 # A private SMTP server (python3-aiosmtpd) for the mail tests, started once
 # per ctest run with a test CA made on the spot. Tests that call
 # zz_requires_smtp(<test>) find its ports, login, CA file and mail folder in
