@@ -33,21 +33,35 @@ bool BlendRect(int alpha, QImage* destination, const QRect& to, const QImage& so
     const QRect target = to.intersected(destination->rect());
     if (target.isEmpty())
         return true;
+    // A 24-bit destination is blended where it lies, others through a copy.
     const QImage::Format keep = destination->format();
-    QImage dst = destination->format() == QImage::Format_RGB888 ? *destination
-                                                               : destination->convertToFormat(QImage::Format_RGB888);
-    const QImage src = source.convertToFormat(premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage converted;
+    QImage* dst = destination;
+    if (keep != QImage::Format_RGB888) {
+        converted = destination->convertToFormat(QImage::Format_RGB888);
+        dst = &converted;
+    }
+    // A 24-bit source is read as it is; others are converted once.
+    const bool direct = !premultiplied && source.format() == QImage::Format_RGB888;
+    const QImage src = direct ? source
+                              : source.convertToFormat(premultiplied ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     for (int y = target.top(); y <= target.bottom(); ++y) {
         const int sy = from.y() + (y - to.top());
         if (sy < 0 || sy >= src.height())
             continue;
+        uchar* d = dst->scanLine(y);
+        const int x0 = qMax(target.left(), to.left() - from.x());
+        const int x1 = qMin(target.right(), to.left() - from.x() + src.width() - 1);
+        if (direct) {
+            const uchar* s = src.constScanLine(sy) + 3 * (from.x() + (x0 - to.left()));
+            uchar* o = d + 3 * x0;
+            for (int i = 0; i < 3 * (x1 - x0 + 1); ++i)
+                o[i] = Mix(s[i], o[i], alpha);
+            continue;
+        }
         const auto* s = reinterpret_cast<const QRgb*>(src.constScanLine(sy));
-        uchar* d = dst.scanLine(y);
-        for (int x = target.left(); x <= target.right(); ++x) {
-            const int sx = from.x() + (x - to.left());
-            if (sx < 0 || sx >= src.width())
-                continue;
-            const QRgb p = s[sx];
+        for (int x = x0; x <= x1; ++x) {
+            const QRgb p = s[from.x() + (x - to.left())];
             uchar* o = d + 3 * x;
             if (premultiplied) {
                 // Source-over with premultiplied colour: src x ca + dst x (1 - sa x ca).
@@ -62,7 +76,8 @@ bool BlendRect(int alpha, QImage* destination, const QRect& to, const QImage& so
             }
         }
     }
-    *destination = keep == QImage::Format_RGB888 ? dst : dst.convertToFormat(keep);
+    if (dst == &converted)
+        *destination = converted.convertToFormat(keep);
     return true;
 }
 

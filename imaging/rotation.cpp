@@ -6,6 +6,8 @@
 
 namespace {
 
+// Written in square tiles so that the column-wise reads of the source stay
+// in the cache; a plain row walk reads one pixel per cache line.
 template <typename From>
 void QuarterTurn(QImage* image, bool swapSides, From from)
 {
@@ -14,14 +16,21 @@ void QuarterTurn(QImage* image, bool swapSides, From from)
     if (source.isNull())
         return;
     QImage out(swapSides ? h : w, swapSides ? w : h, QImage::Format_RGB888);
-    for (int y = 0; y < out.height(); ++y) {
-        uchar* o = out.scanLine(y);
-        for (int x = 0; x < out.width(); ++x, o += 3) {
-            const QPoint s = from(x, y, w, h);
-            const uchar* p = PixelAt(source, s.x(), s.y());
-            o[0] = p[0];
-            o[1] = p[1];
-            o[2] = p[2];
+    constexpr int kTile = 32;
+    for (int ty = 0; ty < out.height(); ty += kTile) {
+        const int yEnd = qMin(ty + kTile, out.height());
+        for (int tx = 0; tx < out.width(); tx += kTile) {
+            const int xEnd = qMin(tx + kTile, out.width());
+            for (int y = ty; y < yEnd; ++y) {
+                uchar* o = out.scanLine(y) + 3 * tx;
+                for (int x = tx; x < xEnd; ++x, o += 3) {
+                    const QPoint s = from(x, y, w, h);
+                    const uchar* p = PixelAt(source, s.x(), s.y());
+                    o[0] = p[0];
+                    o[1] = p[1];
+                    o[2] = p[2];
+                }
+            }
         }
     }
     *image = out;

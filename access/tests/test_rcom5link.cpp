@@ -87,7 +87,7 @@ private slots:
     void readiness();
     void cardRecords_data();
     void cardRecords();
-    void recipientSync_data() { DbHarness::addEngineRows(); }
+    void recipientSync_data();
     void recipientSync();
 
 private:
@@ -318,8 +318,42 @@ void TestRcoM5Link::cardRecords()
     QCOMPARE(RcoM5CardRecordOfVisit(visit, link), card);
 }
 
+void TestRcoM5Link::recipientSync_data()
+{
+    // Each row: the users at the service, the service's mode, and what the
+    // run gives and leaves; the desk starts with K1 (Ek Bo, IT, 123,
+    // bo@x.se) and K2 (Al Cy).
+    QTest::addColumn<DbHarness::Engine>("engine");
+    QTest::addColumn<QStringList>("users");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("result"); // Users/New/Edit, or "Error"
+    QTest::addColumn<QString>("check");  // "id:column=value" read back afterwards
+    const QString k1 = QStringLiteral("38=K1\t1=Ek\t2=Bo\tDepartment=IT\t9=123\t13=bo@x.se\t");
+    const QString k2 = QStringLiteral("38=K2\t1=Al\t2=Cy\t");
+    for (DbHarness::Engine e : DbHarness::engines()) {
+        const QString n = DbHarness::engineName(e) + QLatin1Char('/');
+        QTest::newRow(qPrintable(n + "two visitors, one new, two unchanged"))
+            << e << QStringList {QStringLiteral("38=Zozuror:000034\t1=Berg\t"), QStringLiteral("38=zozuror:000035\t1=Lind\t"), k1, k2,
+                   QStringLiteral("38=N1\t1=Ny\t2=Eva\t13=eva@x.se\t")}
+            << "ok" << "5/1/0" << "N1:Email=eva@x.se";
+        QTest::newRow(qPrintable(n + "changed: an emptied e-mail"))
+            << e << QStringList {QStringLiteral("38=K1\t1=Ek\t2=Bo\tDepartment=IT\t9=123\t13=\t"), k2} << "ok" << "2/0/1"
+            << "K1:Email=";
+        QTest::newRow(qPrintable(n + "a user without id gets one"))
+            << e << QStringList {QStringLiteral("1=Utan\t2=Id\t")} << "ok" << "1/1/0" << "new:ENAMN=Utan";
+        QTest::newRow(qPrintable(n + "failed service")) << e << QStringList {QStringLiteral("38=N1\t1=Ny\t")} << "http500" << "Error"
+                                                        << "N1:ENAMN=<none>";
+        QTest::newRow(qPrintable(n + "error reply to the count")) << e << QStringList {QStringLiteral("38=N1\t1=Ny\t")} << "error" << "Error"
+                                                       << "N1:ENAMN=<none>";
+    }
+}
+
 void TestRcoM5Link::recipientSync()
 {
+    QFETCH(QStringList, users);
+    QFETCH(QString, mode);
+    QFETCH(QString, result);
+    QFETCH(QString, check);
     ZZ_OPEN_TEST_DB(t);
     QCOMPARE(CreateTables(QStringLiteral("Mottag"), t.db()), QString());
     ZZ_OPEN_VISITOR_SERVICE(service);
@@ -330,40 +364,35 @@ void TestRcoM5Link::recipientSync()
                                   "values ('K1', 'Ek', 'Bo', 'IT', '123', '', '', 'bo@x.se')")));
     QVERIFY(q.exec(QStringLiteral("insert into Mottag (ID_MOTTAG, ENAMN, FNAMN, COMDEP, TELEFON, EXTRA, EXTRA2, Email) "
                                   "values ('K2', 'Al', 'Cy', '', '', '', '', '')")));
-    service.addUser(QStringLiteral("38=Zozuror:000034\t1=Berg\t"));
-    service.addUser(QStringLiteral("38=zozuror:000035\t1=Lind\t"));
-    service.addUser(QStringLiteral("38=K1\t1=Ek\t2=Bo\tDepartment=IT\t9=123\t13=bo@x.se\t"));
-    service.addUser(QStringLiteral("38=K2\t1=Al\t2=Cy\t"));
-    service.addUser(QStringLiteral("38=N1\t1=Ny\t2=Eva\t13=eva@x.se\t"));
-    QString result = RunRcoM5RecipientSync(false);
-    QCOMPARE(GetRecordValue(QStringLiteral("Users"), result), QStringLiteral("5"));
-    QCOMPARE(GetRecordValue(QStringLiteral("New"), result), QStringLiteral("1"));
-    QCOMPARE(GetRecordValue(QStringLiteral("Edit"), result), QStringLiteral("0"));
-
-    // A changed e-mail (to empty) and a user without id.
-    service.reset();
-    service.addUser(QStringLiteral("38=K1\t1=Ek\t2=Bo\tDepartment=IT\t9=123\t13=\t"));
-    service.addUser(QStringLiteral("1=Utan\t2=Id\t"));
-    result = RunRcoM5RecipientSync(false);
-    QCOMPARE(GetRecordValue(QStringLiteral("Edit"), result), QStringLiteral("1"));
-    QCOMPARE(GetRecordValue(QStringLiteral("New"), result), QStringLiteral("1"));
-    QVERIFY(q.exec(QStringLiteral("select Email from Mottag where ID_MOTTAG = 'K1'")) && q.next());
-    QCOMPARE(q.value(0).toString(), QString());
-    const QString newId = service.users()[1].toObject().value(QStringLiteral("user")).toObject().value(QStringLiteral("38")).toString();
-    QCOMPARE(newId.size(), 17);
-    QVERIFY(q.exec(QStringLiteral("select ENAMN from Mottag where ID_MOTTAG = '%1'").arg(newId)) && q.next());
-    QCOMPARE(q.value(0).toString(), QStringLiteral("Utan"));
-
-    // A failed service is an error, never "-1 users", and changes nothing.
-    service.setMode(QStringLiteral("http500"));
-    RcoM5State().versionText.clear();
-    result = RunRcoM5RecipientSync(false);
-    QVERIFY(IsErrorReply(result));
-    QCOMPARE(RunRcoM5SyncCommandLine(), 1);
-    QVERIFY(q.exec(QStringLiteral("select count(*) from Mottag")) && q.next());
-    QCOMPARE(q.value(0).toInt(), 4);
-    service.setMode(QStringLiteral("ok"));
-    QCOMPARE(RunRcoM5SyncCommandLine(), 0);
+    for (const QString& user : users)
+        service.addUser(user);
+    if (mode != QLatin1String("ok")) {
+        QVERIFY(VisitorRcoM5Ready()); // logged in before the service fails
+        service.setMode(mode);
+        // With the version still cached the gate passes and the count itself
+        // fails: that must not become "-1 users".
+        if (mode == QLatin1String("http500"))
+            RcoM5State().versionText.clear();
+    }
+    const QString got = RunRcoM5RecipientSync(false);
+    if (result == QLatin1String("Error")) {
+        QVERIFY(IsErrorReply(got));
+        QCOMPARE(RunRcoM5SyncCommandLine(), 1);
+    } else {
+        QCOMPARE(QStringLiteral("%1/%2/%3").arg(GetRecordValue(QStringLiteral("Users"), got), GetRecordValue(QStringLiteral("New"), got),
+                     GetRecordValue(QStringLiteral("Edit"), got)),
+            result);
+        QCOMPARE(RunRcoM5SyncCommandLine(), 0);
+    }
+    QString id = check.section(QLatin1Char(':'), 0, 0);
+    if (id == QLatin1String("new")) {
+        id = service.users()[0].toObject().value(QStringLiteral("user")).toObject().value(QStringLiteral("38")).toString();
+        QCOMPARE(id.size(), 17);
+    }
+    const QString column = check.section(QLatin1Char(':'), 1).section(QLatin1Char('='), 0, 0);
+    const QString value = check.section(QLatin1Char('='), 1);
+    QVERIFY(q.exec(QStringLiteral("select %1 from Mottag where ID_MOTTAG = '%2'").arg(column, id)));
+    QCOMPARE(q.next() ? q.value(0).toString() : QStringLiteral("<none>"), value);
 }
 
 QTEST_GUILESS_MAIN(TestRcoM5Link)

@@ -57,6 +57,7 @@ private slots:
     void metafileFitting_data();
     void metafileFitting();
     void jpegStream();
+    void gifIsRead();
 
 private:
     QTemporaryDir dir_;
@@ -113,7 +114,6 @@ void TestImageFiles::loadsByContent_data()
     QTest::newRow("bmp named jpg") << "photo.jpg" << QByteArray("bmp");
     QTest::newRow("jpeg named bmp") << "photo.bmp" << QByteArray("jpeg");
     QTest::newRow("png") << "photo.png" << QByteArray("png");
-    QTest::newRow("gif") << "photo.gif" << QByteArray("gif");
     QTest::newRow("jpeg named png") << "photo.png" << QByteArray("jpeg");
 }
 
@@ -121,8 +121,6 @@ void TestImageFiles::loadsByContent()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, format);
-    if (format == "gif" && !QImageWriter::supportedImageFormats().contains("gif"))
-        QSKIP("no GIF writer to make the fixture");
     const QImage sample = Sample(20, 10);
     const QString path = dir_.filePath(name);
     WriteFile(path, Encoded(sample, format.constData(), 100));
@@ -299,6 +297,25 @@ void TestImageFiles::jpegStream()
     QImage untouched = Sample(2, 2);
     QCOMPARE(LoadJpegStreamAsBitmap(&untouched, jpeg.left(20)), 0);
     QCOMPARE(untouched, Sample(2, 2));
+}
+
+// Qt writes no GIF, so the fixture is a GIF written byte by byte: 2 x 1,
+// palette red and blue, pixels red then blue.
+void TestImageFiles::gifIsRead()
+{
+    const QByteArray gif = QByteArray::fromHex("474946383961" "02000100" "800000" "ff0000" "0000ff"
+                                               "2c" "00000000" "02000100" "00" "02" "02" "440a" "00" "3b");
+    const QString path = dir_.filePath(QStringLiteral("tiny.gif"));
+    WriteFile(path, gif);
+    QImage loaded;
+    QString error;
+    QVERIFY2(LoadPictureAsBitmap(path, &loaded, &error), qPrintable(error));
+    QCOMPARE(loaded.size(), QSize(2, 1));
+    QCOMPARE(loaded.pixel(0, 0), qRgb(255, 0, 0));
+    QCOMPARE(loaded.pixel(1, 0), qRgb(0, 0, 255));
+    // A GIF cut short is an error, not a picture.
+    WriteFile(path, gif.left(20));
+    QVERIFY(!LoadPictureAsBitmap(path, &loaded, &error));
 }
 
 QTEST_GUILESS_MAIN(TestImageFiles)

@@ -152,6 +152,13 @@ void TestPixels::lineEffect()
     QCOMPARE(seen, rows);
     QVERIFY(b.transparent);
     QCOMPARE(b.transparentColor, qRgb(255, 255, 255));
+    // Turned by 90 degrees the same lines stand upright.
+    Bitmap across(Filled(9, 1, qRgb(grey, grey, grey)));
+    LineEffect(&across, threshold, spacing, qRgb(0, 0, 200), 90);
+    QString columns;
+    for (int x = 0; x < 9; ++x)
+        columns += across.pixels.pixel(x, 0) == qRgb(0, 0, 200) ? QLatin1Char('L') : QLatin1Char('.');
+    QCOMPARE(columns, rows);
 }
 
 void TestPixels::floodFill_data()
