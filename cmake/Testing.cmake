@@ -71,6 +71,8 @@ set_tests_properties(server_cups_stop PROPERTIES FIXTURES_CLEANUP cups)
 
 function(zz_requires_cups name)
   set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED cups)
+  # One queue and one PDF folder: its tests take turns.
+  set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK cups)
   set_property(TEST ${name} APPEND PROPERTY LABELS print)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
     "CUPS_SERVER=${ZZ_CUPS_DIR}/cups.sock" "ZZ_CUPS_CONNECTION=${ZZ_CUPS_DIR}/connection")
@@ -89,6 +91,8 @@ set_tests_properties(server_visitorservice_stop PROPERTIES FIXTURES_CLEANUP visi
 
 function(zz_requires_visitorservice name)
   set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED visitorservice)
+  # One service with one set of users, cards and failure modes: its tests take turns.
+  set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK visitorservice)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_VISITORSERVICE_CONNECTION=${ZZ_VISITORSERVICE_DIR}/connection")
 endfunction()
 
@@ -104,6 +108,8 @@ set_tests_properties(server_smtp_stop PROPERTIES FIXTURES_CLEANUP smtp)
 
 function(zz_requires_smtp name)
   set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED smtp)
+  # The server is stopped and restarted by some tests and its mail folder is read: its tests take turns.
+  set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK smtp)
   set_property(TEST ${name} APPEND PROPERTY LABELS smtp)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_SMTP_CONNECTION=${ZZ_SMTP_DIR}/connection;ZZ_SMTP_SCRIPT=${CMAKE_SOURCE_DIR}/scripts/smtp-test-server")
 endfunction()

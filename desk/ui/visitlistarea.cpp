@@ -988,6 +988,8 @@ void VisitListArea::Packa1Click()
         != IDYES)
         return;
     StoreGridColumnWidths();
+    // The data layer tells the user how it went (the integrity check's result included);
+    // only a refusal without a reason is left to say here.
     QString error;
     const bool packed = PackDatabase(&error);
     // The lists were read again: the grid gets its captions and widths back.
@@ -995,10 +997,8 @@ void VisitListArea::Packa1Click()
         SetGridCaptions(frmDbLite()->Table1);
     RestoreGridColumnWidths();
     MarkSortColumn();
-    if (packed)
-        InfoBox(QStringLiteral("Databasen är packad och reparerad."));
-    else
-        MsgBox(error.isEmpty() ? QStringLiteral("Databasen kunde inte packas.") : error, MB_OK | MB_ICONWARNING);
+    if (!packed && error.isEmpty())
+        MsgBox(QStringLiteral("Databasen kunde inte packas."), MB_OK | MB_ICONWARNING);
 }
 
 void VisitListArea::setRowsShown(bool shown)
