@@ -1,8 +1,11 @@
-// Layout texts, clipboard texts and old form streams on untrusted bytes.
+// Layout texts, clipboard texts, old form streams, barcode texts and chip
+// layouts on untrusted bytes.
 // The first input byte picks the reader; the rest is the input. A layout
 // text must come back unchanged, and every object must read the same from
 // the line it writes.
 #include "foundation/codec.h"
+#include "layout/barcoderenderer.h"
+#include "layout/chiplayout.h"
 #include "layout/compositetext.h"
 #include "layout/layout.h"
 #include "layout/layoutclipboard.h"
@@ -45,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const QByteArray rest(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    switch (data[0] % 4) {
+    switch (data[0] % 6) {
     case 0:
-        checkLayoutText(Cp1252::decode(rest), LayoutFileKind(data[0] / 4 % 9));
+        checkLayoutText(Cp1252::decode(rest), LayoutFileKind(data[0] / 6 % 9));
         break;
     case 1: {
         LayoutClipboardContent content;
@@ -61,6 +64,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QStringList lines;
         QStringList failed;
         ConvertOldLayout(rest, OldLayoutPictures(), &lines, &failed);
+        break;
+    }
+    case 4: {
+        const QString text = Cp1252::decode(rest);
+        for (int symbology = 0; symbology <= 4; ++symbology) {
+            BarcodePattern pattern;
+            QString error;
+            EncodeBuiltinBarcode(text, BuiltinSymbology(symbology), &pattern, &error);
+        }
+        break;
+    }
+    case 5: {
+        ChipLayout chip;
+        QString error;
+        if (ChipLayout::fromXml(rest, &chip, &error)) {
+            QStringList keys;
+            QStringList fields;
+            chip.placeholders(&keys, &fields);
+            chip.setPassword(QStringLiteral("x"));
+            chip.setPassword(QString());
+        }
         break;
     }
     default: {
