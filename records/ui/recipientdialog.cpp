@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -24,6 +25,8 @@
 #include "records/ui/fieldproperties.h"
 
 bool RecipientIdEditable = true;
+std::function<void()> RecipientMailSettings;
+std::function<bool()> RecipientMailSettingsAllowed;
 std::function<bool(QImage& picture)> RecipientPhotoCapture;
 
 namespace {
@@ -90,6 +93,9 @@ TdlgEditMottagare::TdlgEditMottagare(QWidget* parent)
     SpeedButton1 = new QPushButton(QStringLiteral("Skapa nytt tillfälligt lösenord"), this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     edMotEmail = edit("edMotEmail", this);
+    btEditEmail = new QPushButton(QStringLiteral("Epostinställningar"), this);
+    btEditEmail->setObjectName(QStringLiteral("btEditEmail"));
+    btEditEmail->setEnabled(!RecipientMailSettingsAllowed || RecipientMailSettingsAllowed());
     ckWantsEmail = new QCheckBox(QStringLiteral("Skicka epost när besökare checkas in"), this);
     ckWantsEmail->setObjectName(QStringLiteral("ckWantsEmail"));
 
@@ -107,7 +113,8 @@ TdlgEditMottagare::TdlgEditMottagare(QWidget* parent)
     fields->addWidget(edMotPassVer, row, 1);
     fields->addWidget(SpeedButton1, row++, 2);
     fields->addWidget(label("Label10", QStringLiteral("Epost"), this), row, 0);
-    fields->addWidget(edMotEmail, row++, 1, 1, 2);
+    fields->addWidget(edMotEmail, row, 1);
+    fields->addWidget(btEditEmail, row++, 2);
     fields->addWidget(ckWantsEmail, row++, 1, 1, 2);
     fields->setColumnStretch(1, 1);
 
@@ -177,7 +184,63 @@ TdlgEditMottagare::TdlgEditMottagare(QWidget* parent)
     });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { edMotPassVer->setText(RandomTempPassword()); });
     connect(btImport, &QPushButton::clicked, this, &TdlgEditMottagare::btImportClick);
+    connect(btEditEmail, &QPushButton::clicked, this, [] {
+        if (RecipientMailSettings)
+            RecipientMailSettings();
+        else
+            InfoBox(QStringLiteral("Epostinställningar finns inte i denna version"));
+    });
+    pmEdits = new QMenu(this);
+    pmEdits->setObjectName(QStringLiteral("pmEdits"));
+    for (QWidget* control : std::initializer_list<QWidget*> { edEnamn, edFnamn, cbForetag, edTele, edExtra, edExtra2, edMottagarID }) {
+        QWidget* target = control == cbForetag ? static_cast<QWidget*>(cbForetag->lineEdit()) : control;
+        target->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(target, &QWidget::customContextMenuRequested, this,
+            [this, control](const QPoint& at) { showEditMenu(control, at); });
+    }
     TranslateForm(this);
+}
+
+TdlgEditMottagare::~TdlgEditMottagare()
+{
+    closeProperties();
+}
+
+void TdlgEditMottagare::openProperties(bool newRecord)
+{
+    properties_ = std::make_unique<FieldPropertyContext>(this);
+    properties_->open(AppFolder() + QStringLiteral("Mottagare properties.cfg"), { Panel2 });
+    properties_->applyAll();
+    if (newRecord)
+        properties_->applyNewRecordDefaults();
+    else
+        properties_->syncCompanions();
+}
+
+void TdlgEditMottagare::closeProperties()
+{
+    if (properties_ && properties_->isOpen())
+        properties_->close();
+}
+
+void TdlgEditMottagare::showEditMenu(QWidget* control, const QPoint& at)
+{
+    QLineEdit* line = control == cbForetag ? cbForetag->lineEdit() : qobject_cast<QLineEdit*>(control);
+    if (!line)
+        return;
+    pmEdits->clear();
+    pmEdits->addAction(QStringLiteral("&Ångra"), line, &QLineEdit::undo);
+    pmEdits->addAction(QStringLiteral("&Klipp ut"), line, &QLineEdit::cut);
+    pmEdits->addAction(QStringLiteral("K&opiera"), line, &QLineEdit::copy);
+    pmEdits->addAction(QStringLiteral("K&listra in"), line, &QLineEdit::paste);
+    pmEdits->addAction(QStringLiteral("&Ta bort"), line, &QLineEdit::clear);
+    pmEdits->addAction(QStringLiteral("&Markera alla"), line, &QLineEdit::selectAll);
+    pmEdits->addSeparator();
+    pmEdits->addAction(QStringLiteral("Egenskaper"), this, [this, control] {
+        if (properties_)
+            properties_->editFieldProperty(control);
+    });
+    pmEdits->exec(line->mapToGlobal(at));
 }
 
 void TdlgEditMottagare::setCaptions(const QString& captions)
@@ -271,11 +334,6 @@ RecipientFields fieldsOf(const TdlgEditMottagare& d, const QString& passVer)
     return f;
 }
 
-QString propertiesFile()
-{
-    return AppFolder() + QStringLiteral("Mottagare properties.cfg");
-}
-
 } // namespace
 
 QString NewRecipient(const QString& id, const QString& captions, bool stayOnTop, QString* newPhotoFile,
@@ -292,13 +350,10 @@ QString NewRecipient(const QString& id, const QString& captions, bool stayOnTop,
     dialog.setWindowTitle(QStringLiteral("Ny Mottagare"));
     dialog.edMottagarID->setText(id);
     dialog.setIdEditable(id.isEmpty());
-    FieldPropertyContext properties(&dialog);
-    properties.open(propertiesFile(), { dialog.Panel2 });
-    properties.applyAll();
-    properties.applyNewRecordDefaults();
+    dialog.openProperties(true);
     showAreas(dialog, QString());
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    properties.close();
+    dialog.closeProperties();
     if (!accepted)
         return QString();
     const RecipientFields fields = fieldsOf(dialog, dialog.edMotPassVer->text());
@@ -339,13 +394,10 @@ QString EditRecipient(const RecipientFields& fields, const QString& note, const 
     dialog.edMotPassVer->setText(ShownWebPassword(fields.passVer));
     dialog.edMotEmail->setText(fields.email);
     dialog.ckWantsEmail->setChecked(fields.wantsEmail == QLatin1String("1"));
-    FieldPropertyContext properties(&dialog);
-    properties.open(propertiesFile(), { dialog.Panel2 });
-    properties.applyAll();
-    properties.syncCompanions();
+    dialog.openProperties(false);
     showAreas(dialog, fields.id);
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    properties.close();
+    dialog.closeProperties();
     if (!accepted)
         return QString();
     const RecipientFields edited = fieldsOf(dialog, WebPasswordOnOk(fields.passVer, dialog.edMotPassVer->text()));

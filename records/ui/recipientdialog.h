@@ -7,11 +7,14 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 #include "foundation/ui/gendialogs.h"
 #include "records/recipientdata.h"
 
+class FieldPropertyContext;
 class QCheckBox;
+class QMenu;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -22,6 +25,10 @@ class QTabWidget;
 
 // "MottagarID kan redigeras".
 extern bool RecipientIdEditable;
+// The e-mail settings dialog (the notification room installs it) and
+// whether the user has the right "Epostinställningar".
+extern std::function<void()> RecipientMailSettings;
+extern std::function<bool()> RecipientMailSettingsAllowed;
 // The capture step of the photo tab (imaging installs it): true when a
 // picture was put into the image.
 extern std::function<bool(QImage& picture)> RecipientPhotoCapture;
@@ -30,6 +37,7 @@ class TdlgEditMottagare : public CentredDialog {
     Q_OBJECT
 public:
     explicit TdlgEditMottagare(QWidget* parent = nullptr);
+    ~TdlgEditMottagare() override;
 
     QWidget* Panel2;
     QLabel* Label1;
@@ -49,7 +57,9 @@ public:
     QLineEdit* edMotPassVer;
     QPushButton* SpeedButton1;
     QLineEdit* edMotEmail;
+    QPushButton* btEditEmail;
     QCheckBox* ckWantsEmail;
+    QMenu* pmEdits;
     QTabWidget* PageControl1;
     QPlainTextEdit* Memo1;
     QLabel* ImFoto;
@@ -67,8 +77,15 @@ public:
     bool photoChanged() const { return photoChanged_; }
     QImage photo() const { return photo_; }
     void setPhoto(const QImage& picture);
+    // The field properties of "Mottagare properties.cfg": new-record
+    // defaults, or the companions brought in line with the filled texts.
+    void openProperties(bool newRecord);
+    void closeProperties();
+    FieldPropertyContext* properties() { return properties_.get(); }
 
 private:
+    void showEditMenu(QWidget* control, const QPoint& at);
+    std::unique_ptr<FieldPropertyContext> properties_;
     bool photoChanged_ = false;
     QImage photo_;
 };

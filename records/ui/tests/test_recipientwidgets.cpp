@@ -91,7 +91,62 @@ private slots:
     void registerFiltersAndPicks_data() { DbHarness::addEngineRows(); }
     void registerFiltersAndPicks();
     void recipientDialog();
+    void registerAddsAndPickerOpensIt_data() { DbHarness::addEngineRows(); }
+    void registerAddsAndPickerOpensIt();
 };
+
+void TestRecipientWidgets::registerAddsAndPickerOpensIt()
+{
+    ZZ_OPEN_TEST_DB(t);
+    QString why;
+    QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+    QVERIFY(GeneratedRecipients::fill(t.db(), 30));
+    CompanyList().clear();
+    ShowAllRecipients = true;
+    CreateRecipientRegister();
+    for (QComboBox* box : RecipientRegister()->cbFilter) // the one register keeps its filters between openings
+        box->setEditText(QString());
+    // Two new recipients typed as ACME and acme are both stored as ACME.
+    for (const char* company : { "ACME", "acme" }) {
+        ModalDriver reg(QStringLiteral("dlgForetagKontakt"), [company](QDialog* d) {
+            auto* r = qobject_cast<TdlgForetagKontakt*>(d);
+            ModalDriver dialog(QStringLiteral("dlgEditMottagare"), [company](QDialog* e) {
+                auto* m = qobject_cast<TdlgEditMottagare*>(e);
+                QCOMPARE(m->edMottagarID->text().size(), 6); // the next free id
+                m->edEnamn->setText(QStringLiteral("Ny"));
+                m->cbForetag->setEditText(QString::fromLatin1(company));
+                m->btOK->click();
+            });
+            r->btNewClick();
+            QVERIFY(dialog.ran());
+            d->reject();
+        });
+        ShowRecipientRegister(QString(), true);
+        QVERIFY(reg.ran());
+    }
+    QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Mottag WHERE COMDEP = 'ACME'")), 2);
+    QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Mottag")), 32);
+
+    // The picker's "Mottagare" opens the register in edit mode; its choice comes back as the pick.
+    OwnerDialog owner;
+    owner.show();
+    owner.edit->setText(QStringLiteral("ny"));
+    QString picked;
+    SearchRecipients(owner.edit, [&picked](const QString& id) { picked = id; });
+    QVERIFY(PickerOpen());
+    ModalDriver chooser(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
+        auto* r = qobject_cast<TdlgForetagKontakt*>(d);
+        QVERIFY(r->editMode());
+        QVERIFY(!RecipientPicker()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)); // never hides the register
+        r->DBGrid1->setCurrentIndex(r->model()->index(r->model()->rowCount() - 1, 0));
+        d->accept();
+    });
+    RecipientPicker()->btMottagClick();
+    QVERIFY(chooser.ran());
+    QVERIFY(!picked.isEmpty());
+    QCOMPARE(RecipientValue(QStringLiteral("ENAMN"), ReadRecipientRecord(picked)), QStringLiteral("Ny"));
+    QVERIFY(!PickerOpen());
+}
 
 void TestRecipientWidgets::pickerOnLargeRegister()
 {
@@ -207,7 +262,9 @@ void TestRecipientWidgets::registerFiltersAndPicks()
         auto* r = qobject_cast<TdlgForetagKontakt*>(d);
         QCOMPARE(r->model()->rowCount(), 1);
         QCOMPARE(r->currentId(), QStringLiteral("004711"));
+        QApplication::setActiveWindow(r);
         r->DBGrid1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), r->DBGrid1);
         r->btOk->click();
     });
     QCOMPARE(SelectRecipient(QStringLiteral("004711")), QStringLiteral("004711"));
