@@ -151,9 +151,11 @@ bool LayoutBytes(const Layout& layout, LayoutFileKind kind, QByteArray* bytes, Q
 bool ReadLayoutFile(const QString& fileName, Layout* layout, QList<LayoutIssue>* issues, QString* error)
 {
     QFile file(ResolvePath(fileName));
+    const LayoutFileKind kind = LayoutFileKindOf(fileName);
     if (!file.exists()) {
         if (error)
-            *error = QStringLiteral("Filen %1 finns inte.").arg(fileName);
+            *error = kind == LayoutFileKind::Old ? QStringLiteral("Kan inte hitta layout %1").arg(fileName)
+                                                 : QStringLiteral("Filen %1 finns inte.").arg(fileName);
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
@@ -162,7 +164,6 @@ bool ReadLayoutFile(const QString& fileName, Layout* layout, QList<LayoutIssue>*
         return false;
     }
     const QByteArray bytes = file.readAll();
-    const LayoutFileKind kind = LayoutFileKindOf(fileName);
     if (kind == LayoutFileKind::Old) {
         readOldLayout(bytes, OldLayoutPictures::forFile(QFileInfo(file).absoluteFilePath()), layout, issues);
         return true;

@@ -87,6 +87,10 @@ void LayoutLine::append(const QString& key, const QString& value)
 void LayoutLine::remove(const QString& key)
 {
     const qsizetype i = indexOf(key, Qt::CaseSensitive);
-    if (i >= 0)
-        entries_.removeAt(i);
+    if (i < 0)
+        return;
+    entries_.removeAt(i);
+    // What is now last ends with a TAB unless it is the text.
+    if (i == entries_.size() && !entries_.isEmpty())
+        trailingTab_ = !entries_.last().startsWith(QLatin1String("dat"));
 }

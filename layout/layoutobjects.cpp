@@ -84,6 +84,7 @@ class Writer {
 public:
     explicit Writer(LayoutLine* line)
         : line_(*line)
+        , fresh_(line->isEmpty())
     {
     }
 
@@ -117,6 +118,13 @@ public:
         length(QStringLiteral("top"), rect.top);
         length(QStringLiteral("wid"), rect.width);
         length(QStringLiteral("hei"), rect.height);
+    }
+    // An entry the format always writes: an edited line that lacks it and
+    // reads the default for its absence is left without it.
+    void always(const QString& key, int value, int absent)
+    {
+        if (fresh_ || line_.has(key) || value != absent)
+            number(key, value);
     }
     void number(const QString& key, int value)
     {
@@ -153,6 +161,7 @@ public:
 
 private:
     LayoutLine& line_;
+    bool fresh_;
 };
 
 // --- reading, one function per kind --------------------------------------------
@@ -504,11 +513,11 @@ void write(const TextObject& t, Writer& w)
     w.rect(t.rect);
     w.optional(QStringLiteral("ali"),
         t.align == TextAlign::Right ? QStringLiteral("right") : t.align == TextAlign::Center ? QStringLiteral("center") : QString());
-    w.number(QStringLiteral("ang"), t.angle);
+    w.always(QStringLiteral("ang"), t.angle, 0);
     w.text(QStringLiteral("fnm"), t.font.name);
     writeFontSize(t.font, w);
     w.number(QStringLiteral("fst"), t.font.style);
-    w.number(QStringLiteral("col"), t.font.colour);
+    w.always(QStringLiteral("col"), t.font.colour, 0);
     w.zeroFlag(QStringLiteral("prn"), !t.printed);
     w.zeroFlag(QStringLiteral("ena"), !t.enabled);
     w.oneFlag(QStringLiteral("ctx"), t.clip);
@@ -516,7 +525,7 @@ void write(const TextObject& t, Writer& w)
     w.optional(QStringLiteral("dbl"), t.printCondition);
     w.optional(QStringLiteral("afs"), t.autoFit);
     w.optional(QStringLiteral("lsp"), t.lineSpacing);
-    w.number(QStringLiteral("fxs"), t.extraSpace);
+    w.always(QStringLiteral("fxs"), t.extraSpace, 0);
     w.opacity(t.opacity);
     w.oneFlag(QStringLiteral("wwp"), t.wordWrap);
     const QString layout = !t.wordWrap ? QString()
@@ -542,15 +551,15 @@ void write(const DataFieldBox& d, Writer& w)
     w.length(QStringLiteral("wid"), d.rect.width);
     if (d.multiLine)
         w.length(QStringLiteral("hei"), d.rect.height);
-    w.number(QStringLiteral("bcl"), d.background);
+    w.always(QStringLiteral("bcl"), d.background, kWindowColour);
     w.text(QStringLiteral("fnm"), d.font.name);
     if (d.hasFontSize) {
         const std::optional<double> mm = ParseDecimal(w.line().value(QStringLiteral("fsz")));
         if (!mm || std::abs(*mm * 3 - d.font.points) >= 0.01)
             w.text(QStringLiteral("fsz"), Length::fromMm(d.font.points / 3).text());
     }
-    w.number(QStringLiteral("fst"), d.font.style);
-    w.number(QStringLiteral("col"), d.font.colour);
+    w.always(QStringLiteral("fst"), d.font.style, 0);
+    w.always(QStringLiteral("col"), d.font.colour, 0);
     w.zeroFlag(QStringLiteral("prn"), !d.printed);
     w.zeroFlag(QStringLiteral("ena"), !d.enabled);
     w.oneFlag(QStringLiteral("lon"), d.captionLine);
@@ -616,7 +625,7 @@ void write(const ShapeObject& s, Writer& w)
     else
         w.text(QStringLiteral("psz"), QString());
     w.opacity(s.opacity);
-    w.number(QStringLiteral("knd"), int(s.figure));
+    w.always(QStringLiteral("knd"), int(s.figure), 0);
     if (!s.printed)
         w.text(QStringLiteral("prn"), QStringLiteral("0"));
     else if (w.line().value(QStringLiteral("prn")) == QLatin1String("0"))
@@ -663,7 +672,7 @@ void write(const BarcodePicture& b, Writer& w)
     w.rect(b.rect);
     w.zeroFlag(QStringLiteral("prn"), !b.printed);
     w.text(QStringLiteral("btp"), b.symbology);
-    w.number(QStringLiteral("ang"), b.angle);
+    w.always(QStringLiteral("ang"), b.angle, 0);
     w.opacity(b.opacity);
     w.text(QStringLiteral("tdt"), b.testData);
     if (b.checkMethod != 0)
@@ -742,11 +751,6 @@ LayoutObject LayoutObject::read(const LayoutLine& line)
     }
     object.error_ = r.error();
     return object;
-}
-
-ObjectKind LayoutObject::kindOf(const LayoutObjectData&, const LayoutLine& line)
-{
-    return ObjectKindOfTyp(line.typ());
 }
 
 void LayoutObject::writeInto(const LayoutObjectData& data, LayoutLine* line)

@@ -207,14 +207,13 @@ public:
     const QString& error() const { return error_; }
     bool isValid() const { return error_.isEmpty(); }
 
-    // Takes new values and writes them into the line.
+    // Takes new values and writes them into the line; the object then holds
+    // what the line says (values the line has no place for are dropped).
     template <class T> void update(const T& data)
     {
         if (!std::holds_alternative<T>(data_) || std::get<T>(data_) != data) {
             writeInto(data, &line_);
-            data_ = data;
-            kind_ = kindOf(data, line_);
-            error_.clear();
+            *this = read(line_);
         }
     }
     // Replaces the line (a property page's raw edit) and reads it again.
@@ -223,7 +222,6 @@ public:
     bool operator==(const LayoutObject&) const = default;
 
 private:
-    static ObjectKind kindOf(const LayoutObjectData& data, const LayoutLine& line);
     static void writeInto(const LayoutObjectData& data, LayoutLine* line);
 
     ObjectKind kind_ = ObjectKind::None;
