@@ -422,6 +422,24 @@ TdlgEditNew::TdlgEditNew(QWidget* parent)
 
     pmEdits = new QMenu(this);
     pmEdits->setObjectName(QStringLiteral("pmEdits"));
+    const struct {
+        const char* name;
+        const char* caption;
+        void (*action)(QLineEdit*);
+    } editActions[] = { { "miUndo", "&Ångra", [](QLineEdit* e) { e->undo(); } },
+        { "miCut", "&Klipp ut", [](QLineEdit* e) { e->cut(); } }, { "miCopy", "K&opiera", [](QLineEdit* e) { e->copy(); } },
+        { "miPaste", "K&listra in", [](QLineEdit* e) { e->paste(); } }, { "miDelete", "&Ta bort", [](QLineEdit* e) { e->clear(); } },
+        { "miSelectAll", "&Markera alla", [](QLineEdit* e) { e->selectAll(); } } };
+    for (const auto& a : editActions) {
+        QAction* item = pmEdits->addAction(QString::fromUtf8(a.caption));
+        item->setObjectName(QLatin1String(a.name));
+        const auto method = a.action;
+        connect(item, &QAction::triggered, this, [this, method] {
+            if (auto* edit = qobject_cast<QLineEdit*>(pmEdits->property("control").value<QObject*>()))
+                method(edit);
+        });
+    }
+    pmEdits->addSeparator();
     QAction* miProperties = pmEdits->addAction(QStringLiteral("Egenskaper"));
     miProperties->setObjectName(QStringLiteral("miProperties"));
     connect(miProperties, &QAction::triggered, this, [this] {
@@ -1421,6 +1439,18 @@ void TdlgEditNew::showEvent(QShowEvent* event)
         if (CardPreview* preview = hooks().cardPreview())
             preview->zoom(0);
     });
+}
+
+void TdlgEditNew::reject()
+{
+    if (hooks().recipientPickerShown() && (edMotNamnSel->hasFocus() || hooks().recipientPickerHasFocus())) {
+        hooks().closeRecipientPicker();
+        ShowRecipientChoice();
+        edMotNamnSel->setFocus();
+        edMotNamnSel->selectAll();
+        return;
+    }
+    QDialog::reject();
 }
 
 void TdlgEditNew::closeEvent(QCloseEvent* event)

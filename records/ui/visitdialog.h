@@ -171,6 +171,8 @@ public:
     const PendingVisitWrites& pendingWrites() const { return pending_; }
     const VisitDialogOutcome& outcome() const { return outcome_; }
     void finishConfirmed(int modalResult);
+    // Escape while the recipient picker is in use closes the picker, not the dialog.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

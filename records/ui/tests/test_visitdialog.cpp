@@ -54,6 +54,24 @@ public:
     bool areaHasResponsible(int id) override { return responsible && id == 3; }
     QString areaName(int id) override { return id == 3 ? QStringLiteral("Labb") : id == 5 ? QStringLiteral("Lager") : QString(); }
     QString chooseAttachment(QWidget*) override { return attachment; }
+
+    // A picker that opens on every search and answers with the first recipient.
+    bool picker = false;
+    QStringList searches;
+    std::function<void(const QString&)> answer;
+    void searchRecipients(QLineEdit*, const QString& text, std::function<void(const QString&)> picked) override
+    {
+        searches << text;
+        picker = true;
+        answer = std::move(picked);
+    }
+    bool recipientPickerShown() override { return picker; }
+    void closeRecipientPicker() override { picker = false; }
+    void confirmRecipientPick() override
+    {
+        if (answer)
+            answer(QStringLiteral("M1"));
+    }
 };
 
 bool run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
@@ -114,6 +132,8 @@ private slots:
     void interfaceLayout();
     void badInterfaceLayoutFallsBackOnce_data() { DbHarness::addEngineRows(); }
     void badInterfaceLayoutFallsBackOnce();
+    void recipientTyping_data();
+    void recipientTyping();
 
 private:
     bool open(const DbHarness::TestDatabase& t);
@@ -669,6 +689,49 @@ void TestVisitDialog::badInterfaceLayoutFallsBackOnce()
     for (const PromptQuestion& q : prompter_.asked())
         reports += q.text.startsWith("Fältlayouten Interface.vmi") ? 1 : 0;
     QCOMPARE(reports, 1);
+}
+
+void TestVisitDialog::recipientTyping_data()
+{
+    QTest::addColumn<DbHarness::Engine>("engine");
+    QTest::newRow("sqlite") << DbHarness::Engine::Sqlite;
+}
+
+void TestVisitDialog::recipientTyping()
+{
+    ZZ_OPEN_TEST_DB(t);
+    QVERIFY(open(t));
+    QVERIFY(WriteRecipient("M1", "Ek", "Eva", "Ekonomi", "", "", "", "", "", ""));
+    VisitDialogConfig().recipientSearchWhileTyping = true;
+    const QString result = drive(NewVisitor, QString(), [&](TdlgEditNew* d) {
+        d->show();
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        d->edMotNamnSel->setFocus();
+        QTest::keyClicks(d->edMotNamnSel, "ek");
+        QTRY_COMPARE(rooms_.searches.value(0), QString("ek"));
+        QVERIFY(rooms_.picker);
+        // Escape closes the picker, the dialog stays.
+        QTest::keyClick(d, Qt::Key_Escape);
+        QVERIFY(d->isVisible());
+        QVERIFY(!rooms_.picker);
+        // No recipient was chosen, so the edit is cleared for a new search.
+        QCOMPARE(d->edMotNamnSel->text(), QString());
+        QTest::keyClicks(d->edMotNamnSel, "ek");
+        QTRY_COMPARE(rooms_.searches.size(), 2);
+        // Up and Down never move the caret.
+        d->edMotNamnSel->setCursorPosition(1);
+        QTest::keyClick(d->edMotNamnSel, Qt::Key_Down);
+        QCOMPARE(d->edMotNamnSel->cursorPosition(), 1);
+        // Enter with the picker open takes its recipient instead of closing.
+        QVERIFY(rooms_.picker);
+        QTest::keyClick(d->edMotNamnSel, Qt::Key_Return);
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->recipientId(), QString("M1"));
+        QCOMPARE(d->edMotNamnSel->text(), QString("Eva Ek Ekonomi"));
+        d->btKlar->click();
+    });
+    QCOMPARE(GetRecordValue("id_mottag", result), QString("M1"));
 }
 
 QTEST_MAIN(TestVisitDialog)
