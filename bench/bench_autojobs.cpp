@@ -142,6 +142,8 @@ double bareMoveRowsPerSecond(bool (*open)(BenchDatabase&))
 
 void archive(benchmark::State& state, bool (*open)(BenchDatabase&))
 {
+    // Measured first, on a database of its own that is gone before the run's.
+    const double floor = bareMoveRowsPerSecond(open);
     for (auto _ : state) {
         state.PauseTiming();
         BenchDatabase b;
@@ -164,7 +166,6 @@ void archive(benchmark::State& state, bool (*open)(BenchDatabase&))
         }
         state.counters["rows_per_second"] = benchmark::Counter(run.archived / seconds);
         state.counters["rows"] = run.archived;
-        const double floor = bareMoveRowsPerSecond(open);
         state.counters["floor_rows_per_second"] = benchmark::Counter(floor);
         state.counters["ratio"] = benchmark::Counter(floor > 0 ? (run.archived / seconds) / floor : 0);
         std::printf("archive: project %.0f rows/s, floor %.0f rows/s (bare INSERT ... SELECT + DELETE), ratio %.2f\n",

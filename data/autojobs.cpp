@@ -43,8 +43,9 @@ const QString kAnonymiseJob = QStringLiteral("AnonymizeArchive");
 // The lease is renewed after this many rows, long before it could expire.
 constexpr int kRenewEveryRows = 200;
 // Rows the archive job moves in one transaction: well inside every engine's
-// limit of bound values, and a short lock.
-constexpr int kArchiveBatchRows = 500;
+// limit of bound values (SQLite 32766, MariaDB 65535), and a lock of well
+// under a second.
+constexpr int kArchiveBatchRows = 2000;
 
 std::atomic<bool> busy { false };
 

@@ -405,7 +405,7 @@ private slots:
     void killedArchiveLosesNothing()
     {
         ZZ_OPEN_MODULE_DB(t);
-        constexpr int rows = 3000;
+        constexpr int rows = 10000;
         for (int first = 1; first <= rows; first += 500) {
             QStringList values;
             for (int i = first; i < first + 500; ++i)
@@ -420,7 +420,7 @@ private slots:
         child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--archive"), DbSource });
         QVERIFY(child.waitForStarted());
         int steps = 0;
-        while (steps < 700 && child.state() == QProcess::Running) {
+        while (steps < 2500 && child.state() == QProcess::Running) {
             child.waitForReadyRead(100);
             steps += int(child.readAllStandardOutput().count('.'));
         }
@@ -431,7 +431,7 @@ private slots:
         const int left = t.count(QStringLiteral("Besokare"));
         const int archived = t.count(QStringLiteral("BesArc"));
         QCOMPARE(left + archived, rows);
-        QVERIFY2(archived >= 500 && archived < rows && archived % 500 == 0, qPrintable(QString::number(archived)));
+        QVERIFY2(archived >= 2000 && archived < rows && archived % 2000 == 0, qPrintable(QString::number(archived)));
         QCOMPARE(t.count(QStringLiteral("Besokare"), QStringLiteral("ID_Visit IN (SELECT ID_Visit FROM BesArc)")), 0);
 
         SetAutoJobs(onlyArchive(60));
@@ -487,7 +487,7 @@ public:
     {
         std::fputc('.', stdout);
         std::fflush(stdout);
-        QThread::usleep(500);
+        QThread::usleep(100);
     }
 };
 
