@@ -4,5 +4,6 @@
 int main(int argc, char** argv)
 {
     RestrictNewFileModes();
+    PinLocalTimeZone();
     return RunDesk(argc, argv);
 }

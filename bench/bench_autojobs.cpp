@@ -5,6 +5,7 @@
 #include "data/autojobs.h"
 #include "data/connections.h"
 #include "data/dbschema.h"
+#include "foundation/paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,10 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 namespace {
 
@@ -110,8 +114,36 @@ bool fill(BenchDatabase& b)
     return b.db.commit();
 }
 
+// The floor: the same rows moved by the toolkit's bare statements, one
+// INSERT ... SELECT and one DELETE in one transaction; rows per second.
+double bareMoveRowsPerSecond(bool (*open)(BenchDatabase&))
+{
+    BenchDatabase b;
+    if (!open(b) || !fill(b))
+        return -1;
+    const QString condition = QStringLiteral("CHECKUT IS NOT NULL AND CHECKUT <> '' AND CHECKUT <= '2020-03-01 23:59'");
+    QStringList columns;
+    const QSqlRecord record = b.db.record(QStringLiteral("BesArc"));
+    const QSqlRecord source = b.db.record(QStringLiteral("Besokare"));
+    for (int i = 0; i < record.count(); ++i) {
+        if (source.indexOf(record.fieldName(i)) >= 0)
+            columns << record.fieldName(i);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QSqlQuery q(b.db);
+    if (!b.db.transaction()
+        || !q.exec(QStringLiteral("INSERT INTO BesArc (%1) SELECT %1 FROM Besokare WHERE %2").arg(columns.join(u','), condition))
+        || q.numRowsAffected() != kVisits || !q.exec(QStringLiteral("DELETE FROM Besokare WHERE %1").arg(condition))
+        || !b.db.commit())
+        return -1;
+    return kVisits / (timer.nsecsElapsed() / 1e9);
+}
+
 void archive(benchmark::State& state, bool (*open)(BenchDatabase&))
 {
+    // Measured first, on a database of its own that is gone before the run's.
+    const double floor = bareMoveRowsPerSecond(open);
     for (auto _ : state) {
         state.PauseTiming();
         BenchDatabase b;
@@ -134,6 +166,10 @@ void archive(benchmark::State& state, bool (*open)(BenchDatabase&))
         }
         state.counters["rows_per_second"] = benchmark::Counter(run.archived / seconds);
         state.counters["rows"] = run.archived;
+        state.counters["floor_rows_per_second"] = benchmark::Counter(floor);
+        state.counters["ratio"] = benchmark::Counter(floor > 0 ? (run.archived / seconds) / floor : 0);
+        std::printf("archive: project %.0f rows/s, floor %.0f rows/s (bare INSERT ... SELECT + DELETE), ratio %.2f\n",
+                    run.archived / seconds, floor, floor > 0 ? (run.archived / seconds) / floor : 0.0);
         state.ResumeTiming();
     }
 }
@@ -148,6 +184,7 @@ BENCHMARK(BM_AutoArchiveMariaDb)->Iterations(1)->Unit(benchmark::kSecond)->UseRe
 
 int main(int argc, char** argv)
 {
+    PinLocalTimeZone(); // as the program does at start
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -232,9 +232,11 @@ void search(benchmark::State& state, const QString& tab, const QString& field, c
 
 int main(int argc, char** argv)
 {
+    PinLocalTimeZone(); // as the program does at start
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const BenchVisits::CacheLock cacheLock;
     QApplication::setApplicationName(QStringLiteral("Zozuror"));
     Prompt::setUnattended(true);
     Clock::setFixed(QDateTime(kToday, kNow));

@@ -135,9 +135,11 @@ void startToShownWindow(benchmark::State& state, const QString& tab)
 
 int main(int argc, char** argv)
 {
+    PinLocalTimeZone(); // as the program does at start
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const BenchVisits::CacheLock cacheLock;
     QApplication::setApplicationName(QStringLiteral("Zozuror"));
     Prompt::setApplicationTitle(QStringLiteral("Zozuror"));
     Clock::setFixed(QDateTime(kToday, kNow));

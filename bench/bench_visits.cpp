@@ -26,7 +26,9 @@
 #include "data/visitstatus.h"
 
 #include "foundation/datetimevalue.h"
+#include "foundation/paths.h"
 #include "foundation/prompt.h"
+#include "benchlock.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -71,14 +73,7 @@ struct Scale {
     QString tag() const { return QStringLiteral("%1_%2").arg(current).arg(earlier); }
 };
 
-QString cacheFolder()
-{
-    QString folder = qEnvironmentVariable("ZZ_BENCH_CACHE");
-    if (folder.isEmpty())
-        folder = QDir::homePath() + QStringLiteral("/.cache/zozuror-bench");
-    QDir().mkpath(folder);
-    return folder;
-}
+using BenchVisits::cacheFolder;
 
 // --- the engines ------------------------------------------------------------------
 
@@ -781,7 +776,9 @@ void registerAll()
 
 int main(int argc, char** argv)
 {
+    PinLocalTimeZone(); // as the program does at start
     QCoreApplication app(argc, argv);
+    const BenchVisits::CacheLock cacheLock;
     Prompt::setUnattended(true);
     Clock::setFixed(QDateTime(kToday, kNow));
     DataHooks::installDesk(&desk);

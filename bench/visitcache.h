@@ -3,6 +3,7 @@
 // makes it once into a cache folder, the others copy it.
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -12,6 +13,8 @@
 #include <QTime>
 
 #include <cstdio>
+
+#include "benchlock.h"
 
 namespace BenchVisits {
 
@@ -28,9 +31,7 @@ inline int envInt(const char* name, int fallback)
 
 inline QString cacheFile()
 {
-    QString folder = qEnvironmentVariable("ZZ_BENCH_CACHE");
-    if (folder.isEmpty())
-        folder = QDir::homePath() + QStringLiteral("/.cache/zozuror-bench");
+    const QString folder = cacheFolder();
     const int current = envInt("ZZ_BENCH_VISITS_CURRENT", 200000);
     const int earlier = envInt("ZZ_BENCH_VISITS_EARLIER", 2000000);
     return folder + QStringLiteral("/visits_%1_%2.sqlite").arg(current).arg(earlier);

@@ -29,6 +29,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
+
+#include <signal.h>
 
 namespace {
 
@@ -39,6 +42,10 @@ const QString kArchiveJob = QStringLiteral("AutoArchive");
 const QString kAnonymiseJob = QStringLiteral("AnonymizeArchive");
 // The lease is renewed after this many rows, long before it could expire.
 constexpr int kRenewEveryRows = 200;
+// Rows the archive job moves in one transaction: well inside every engine's
+// limit of bound values (SQLite 32766, MariaDB 65535), and a lock of well
+// under a second.
+constexpr int kArchiveBatchRows = 2000;
 
 std::atomic<bool> busy { false };
 
@@ -76,6 +83,7 @@ struct Context {
     QString holder;
     bool progress = false; // only on the user-interface thread
     QString error;
+    QStringList heldElsewhere; // jobs whose work another holder's lease kept from this run
 
     const Dialect& dialect() const { return Dialect::of(db); }
 };
@@ -173,7 +181,12 @@ void letMessagesRun(const Context&) { ProcessMessages(); }
 // The lease for the length of one job.
 class Lease {
 public:
-    Lease(Context& c, const QString& job) : c_(c), job_(job) { held_ = TakeJobLease(c.db, job, c.holder, &c.error); }
+    Lease(Context& c, const QString& job) : c_(c), job_(job)
+    {
+        held_ = TakeJobLease(c.db, job, c.holder, &c.error);
+        if (!held_ && c.error.isEmpty())
+            c.heldElsewhere << QStringLiteral("%1 (%2)").arg(job, JobLeaseHolderOf(c.db, job));
+    }
     ~Lease()
     {
         if (held_)
@@ -184,7 +197,12 @@ public:
     bool keep(int rowsDone)
     {
         if (rowsDone > 0 && rowsDone % kRenewEveryRows == 0)
-            held_ = TakeJobLease(c_.db, job_, c_.holder, &c_.error);
+            return renew();
+        return held_;
+    }
+    bool renew()
+    {
+        held_ = TakeJobLease(c_.db, job_, c_.holder, &c_.error);
         return held_;
     }
 
@@ -311,23 +329,22 @@ int archiveJob(Context& c, bool countOnly)
     }
     progressStart(c, QStringLiteral("Automatisk arkivering..."), int(ids.size()));
     int done = 0;
-    for (qint64 id : ids) {
-        progressStep(c);
-        if (!lease.keep(done))
+    // A batch per transaction: a row that went elsewhere meanwhile is simply
+    // not moved; any failure ends the job with the batches done kept.
+    for (qsizetype at = 0; at < ids.size(); at += kArchiveBatchRows) {
+        if (at > 0 && !lease.renew())
             break;
+        const QList<qint64> batch = ids.mid(at, kArchiveBatchRows);
         QString why;
-        if (MoveVisitRow(c.db, QLatin1String(kCurrentVisitTable), QLatin1String(kArchiveVisitTable), id, nullptr, &why)) {
-            ++done;
-            continue;
-        }
-        // A row that is no longer there went elsewhere meanwhile; any other
-        // failure ends the job.
-        const qint64 still = scalarCount(
-            c, SqlStatement(QStringLiteral("SELECT COUNT(*) FROM [Besokare] WHERE [ID_Visit] = ?"), { id }));
-        if (still != 0) {
+        const int moved
+            = MoveVisitRows(c.db, QLatin1String(kCurrentVisitTable), QLatin1String(kArchiveVisitTable), batch, &why);
+        if (moved < 0) {
             c.error = why;
             break;
         }
+        done += moved;
+        for (qsizetype i = 0; i < batch.size(); ++i)
+            progressStep(c);
     }
     progressClose(c);
     return done;
@@ -444,6 +461,7 @@ AutoJobRun runJobs(Context& c)
         result.ran = true;
     }
     result.error = c.error;
+    result.heldElsewhere = c.heldElsewhere;
     return result;
 }
 
@@ -690,6 +708,30 @@ QString JobLeaseHolder()
     return holder;
 }
 
+QString JobLeaseHolderOf(const QSqlDatabase& db, const QString& job)
+{
+    QSqlQuery q;
+    if (!DbExec(SqlStatement(QStringLiteral("SELECT [Holder] FROM [%1] WHERE [JobName] = ? AND [Expires] >= ?")
+                                 .arg(QLatin1String(kJobLeaseTable)),
+                             { job, Clock::currentDateTime().toMSecsSinceEpoch() }),
+                db, &q)
+        || !q.next())
+        return QString();
+    return q.value(0).toString();
+}
+
+bool HolderProcessIsGone(const QString& holder)
+{
+    const QStringList parts = holder.split(u':');
+    if (parts.size() != 3 || parts[0] != QSysInfo::machineHostName().left(40))
+        return false;
+    bool ok = false;
+    const qint64 pid = parts[1].toLongLong(&ok);
+    if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid())
+        return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
 bool TakeJobLease(const QSqlDatabase& db, const QString& job, const QString& holder, QString* error)
 {
     const Dialect& dialect = Dialect::of(db);
@@ -725,8 +767,20 @@ bool TakeJobLease(const QSqlDatabase& db, const QString& job, const QString& hol
         && q.numRowsAffected() == 1)
         return true;
     q = QSqlQuery();
+    // A holder of this computer whose process is gone (killed, crashed) left
+    // its lease behind: taken over at once, not after it expires.
+    const QString left = JobLeaseHolderOf(db, job);
+    if (!left.isEmpty() && HolderProcessIsGone(left)) {
+        if (DbExec(SqlStatement(QStringLiteral("UPDATE [%1] SET [Holder] = ?, [Expires] = ? WHERE [JobName] = ? AND [Holder] = ?")
+                                    .arg(table),
+                                { holder, until, job, left }),
+                   db, &q)
+            && q.numRowsAffected() == 1)
+            return true;
+        q = QSqlQuery();
+    }
     // No row yet (or another holder's): the key lets only one INSERT through.
-    if (scalarCount(Context { db, {}, {}, {}, {}, false, {} },
+    if (scalarCount(Context { db, {}, {}, {}, {}, false, {}, {} },
                     SqlStatement(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [JobName] = ?").arg(table), { job }))
         != 0)
         return false;

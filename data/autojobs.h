@@ -25,6 +25,7 @@
 // Values are bound; the user's database rule is a statement of the rights.
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include "data/sqlstatement.h"
 
@@ -98,6 +99,8 @@ struct AutoJobRun {
     bool anonymised = false;
     bool ran = false; // a job that was on had work and this run did it
     QString error;
+    // Jobs that had work another holder's lease kept from this run: "job (holder)".
+    QStringList heldElsewhere;
 };
 // The jobs that are on, on the connection; the caller keeps the busy flag.
 // userRules is the logged-in user's database rule, userName the name the
@@ -113,9 +116,15 @@ inline constexpr qint64 kJobLeaseMs = 10 * 60 * 1000;
 // This process's name in the lease table: computer, process and a random part.
 QString JobLeaseHolder();
 // Takes (or renews) the job's lease for kJobLeaseMs: true when this holder
-// has it now; false when another holder's lease has not expired, or with
+// has it now (also when the holder was a process of this computer that is
+// gone); false when another holder's lease has not expired, or with
 // the reason in error when the table cannot be used. The table is created
 // when missing.
 bool TakeJobLease(const QSqlDatabase& db, const QString& job, const QString& holder, QString* error = nullptr);
+// The holder of the job's lease while it has not expired; empty for none.
+QString JobLeaseHolderOf(const QSqlDatabase& db, const QString& job);
+// A holder of this computer whose process no longer runs: its lease is
+// taken over at once by TakeJobLease.
+bool HolderProcessIsGone(const QString& holder);
 // Gives the lease up, when this holder has it.
 void ReleaseJobLease(const QSqlDatabase& db, const QString& job, const QString& holder);

@@ -137,7 +137,9 @@ bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, bool quiet, 
     query = QSqlQuery();
     QSqlQuery q;
     QString why;
-    if (RunStatement(statement, db, q, &why, false)) {
+    // Forward only: every reader walks its rows once, so the driver need not
+    // keep a second copy of every value the caller copies.
+    if (RunStatement(statement, db, q, &why)) {
         query = std::move(q);
         return true;
     }

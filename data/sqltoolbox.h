@@ -30,7 +30,7 @@ class Dataset;
 QString LastSqlError();
 void ClearLastSqlError();
 
-// True with the query positioned before its first row; false with query left
+// True with the query positioned before its first row (forward only); false with query left
 // inactive. Unless quiet, a failure is shown system-modal, captioned "String".
 bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, bool quiet, QSqlQuery& query);
 bool OpenSqlFmt(const QString& format, const QVariantList& arguments, bool quiet, const QSqlDatabase& db,

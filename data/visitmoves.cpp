@@ -420,6 +420,98 @@ bool MoveVisitRow(const QSqlDatabase& db, const QString& fromTable, const QStrin
     return true;
 }
 
+int MoveVisitRows(const QSqlDatabase& db, const QString& fromTable, const QString& toTable, const QList<qint64>& ids,
+                  QString* error)
+{
+    const QString from = VisitTableName(fromTable);
+    const QString to = VisitTableName(toTable);
+    if (from.isEmpty() || to.isEmpty() || from == to) {
+        if (error)
+            *error = QStringLiteral("Visits cannot be moved from \"%1\" to \"%2\"").arg(fromTable, toTable);
+        return -1;
+    }
+    if (ids.isEmpty())
+        return 0;
+    QStringList marks;
+    QVariantList binds;
+    for (qint64 id : ids) {
+        marks << QStringLiteral("?");
+        binds << id;
+    }
+    const QString among = QStringLiteral("[ID_Visit] IN (%1)").arg(marks.join(u','));
+    int moved = 0;
+    QList<qint64> taken;
+    QString why;
+    const bool ok = RunInTransaction(
+        db,
+        [&](QString* e) {
+            moved = 0;
+            taken.clear();
+            // The rows are locked (on SQLite the write lock taken) before they are read.
+            int present = 0;
+            if (!VisitExec(db, SqlStatement(QStringLiteral("UPDATE [%1] SET [STATUS] = [STATUS] WHERE %2").arg(from, among), binds),
+                           &present, e))
+                return false;
+            QSqlQuery q;
+            if (!VisitOpen(db, SqlStatement(QStringLiteral("SELECT [ID_Visit] FROM [%1] WHERE %2").arg(to, among), binds), q, e))
+                return false;
+            while (q.next())
+                taken << q.value(0).toLongLong();
+            q = QSqlQuery();
+            if (!taken.isEmpty())
+                return true; // moved one by one below, each with a fresh key
+            CommonColumns columns;
+            if (!commonColumns(db, from, to, columns, e))
+                return false;
+            int copied = 0;
+            if (!setExplicitKeys(db, to, true, e))
+                return false;
+            const bool inserted = VisitExec(db,
+                                            SqlStatement(QStringLiteral("INSERT INTO [%1] (%2) SELECT %3 FROM [%4] WHERE %5")
+                                                             .arg(to, columns.destination.join(QStringLiteral(", ")),
+                                                                  columns.source.join(QStringLiteral(", ")), from, among),
+                                                         binds),
+                                            &copied, e);
+            QString ignored;
+            setExplicitKeys(db, to, false, &ignored);
+            if (!inserted)
+                return false;
+            int deleted = 0;
+            if (!VisitExec(db, SqlStatement(QStringLiteral("DELETE FROM [%1] WHERE %2").arg(from, among), binds), &deleted, e))
+                return false;
+            // Each row once in one of the two tables, never in both or none.
+            if (copied != present || deleted != present) {
+                *e = QStringLiteral("The visits changed while they were moved from %1 to %2").arg(from, to);
+                return false;
+            }
+            moved = present;
+            return true;
+        },
+        &why);
+    if (!ok) {
+        if (error)
+            *error = why;
+        return -1;
+    }
+    if (!taken.isEmpty()) {
+        // Keys written before ids were kept over moves: the rare batch that
+        // meets one goes row by row, the colliding rows getting fresh keys.
+        for (qint64 id : ids) {
+            if (!MoveVisitRow(db, from, to, id, nullptr, &why)) {
+                const bool gone = why.startsWith(QStringLiteral("The visit %1 is not in").arg(id));
+                if (!gone) {
+                    if (error)
+                        *error = why;
+                    return -1;
+                }
+                continue;
+            }
+            ++moved;
+        }
+    }
+    return moved;
+}
+
 bool CopyVisitRow(const QSqlDatabase& db, const QString& fromTable, const QString& toTable, qint64 idVisit,
                   qint64* copyIdVisit, QString* error)
 {

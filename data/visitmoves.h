@@ -20,6 +20,7 @@
 // Each routine works on the connection it is given. The tables have the same
 // columns as a rule; where one lacks a column of the other (a data field that
 // could not be added everywhere) only the common columns are copied.
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -41,6 +42,13 @@ QString VisitTableName(const QString& table);
 // not in the source table or a statement fails.
 bool MoveVisitRow(const QSqlDatabase& db, const QString& fromTable, const QString& toTable, qint64 idVisit,
                   qint64* newIdVisit = nullptr, QString* error = nullptr);
+// Moves the rows of the ids (those still in the source table) in one
+// transaction: one INSERT ... SELECT and one DELETE, ID_Visit kept. A crash
+// leaves every row in exactly one of the two tables. When the destination
+// holds one of the keys already the rows are moved one by one instead
+// (MoveVisitRow). The number moved; -1 with the reason when nothing was.
+int MoveVisitRows(const QSqlDatabase& db, const QString& fromTable, const QString& toTable, const QList<qint64>& ids,
+                  QString* error = nullptr);
 // Copies the row into another visit table under a fresh ID_Visit; the row
 // itself stays. copyIdVisit receives the copy's ID_Visit.
 bool CopyVisitRow(const QSqlDatabase& db, const QString& fromTable, const QString& toTable, qint64 idVisit,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <ctime>
 
 namespace {
 
@@ -152,6 +153,14 @@ QString DataRootFor(const QStringList& arguments)
 void RestrictNewFileModes()
 {
     ::umask(077);
+}
+
+void PinLocalTimeZone()
+{
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        return;
+    qputenv("TZ", ":/etc/localtime");
+    ::tzset();
 }
 
 bool MakePrivateFolder(const QString& folder)

@@ -42,6 +42,10 @@ inline constexpr QFileDevice::Permissions kPrivateFolderMode
 // Files and folders the process creates from now on are its account's alone
 // (umask 077); start-up calls it first.
 void RestrictNewFileModes();
+// Without TZ the C library looks the zone file up again for every local
+// time it converts (every date-time value a list reads). Pinning TZ to the
+// system's zone file makes it read once; a TZ already set is left alone.
+void PinLocalTimeZone();
 // Creates the folder (and its parents) when missing; a folder made here is
 // kPrivateFolderMode. False when it is not a folder afterwards.
 bool MakePrivateFolder(const QString& folder);

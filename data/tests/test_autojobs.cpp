@@ -8,7 +8,12 @@
 #include "foundation/datetext.h"
 #include "upkeepfixture.h"
 
+#include <QProcess>
+#include <QSysInfo>
+#include <QThread>
 #include <QtTest>
+
+#include <signal.h>
 
 using namespace DbModuleTest;
 using namespace UpkeepTest;
@@ -337,6 +342,104 @@ private slots:
         QVERIFY(TakeJobLease(t.db(), QStringLiteral("AutoCheckout"), QStringLiteral("desk-a"), &why));
     }
 
+    // A lease left by a process of this computer that is gone (killed) is
+    // taken over at once; a live process's, or another computer's, is not.
+    void leaseOfAGoneProcess_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("computer"); // "this" or another's name
+        QTest::addColumn<bool>("processGone");
+        QTest::addColumn<bool>("takenOver");
+        for (Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e) + QLatin1Char('/');
+            QTest::newRow(qPrintable(n + "this computer, process gone")) << e << "this" << true << true;
+            QTest::newRow(qPrintable(n + "this computer, process running")) << e << "this" << false << false;
+            QTest::newRow(qPrintable(n + "another computer")) << e << "desk-9" << true << false;
+        }
+    }
+    void leaseOfAGoneProcess()
+    {
+        QFETCH(QString, computer);
+        QFETCH(bool, processGone);
+        QFETCH(bool, takenOver);
+        ZZ_OPEN_MODULE_DB(t);
+        qint64 pid = QCoreApplication::applicationPid() == 1 ? 2 : 1; // running as long as the machine
+        if (processGone) {
+            QProcess ended;
+            ended.start(QStringLiteral("true"), QStringList());
+            QVERIFY(ended.waitForFinished());
+            pid = ended.processId();
+            QVERIFY(pid == 0 || ::kill(pid_t(pid), 0) != 0);
+            if (pid == 0)
+                QSKIP("the finished process's id was not kept");
+        }
+        const QString host = computer == u"this" ? QSysInfo::machineHostName().left(40) : computer;
+        const QString left = QStringLiteral("%1:%2:00ff").arg(host).arg(pid);
+        QVERIFY(TakeJobLease(t.db(), QStringLiteral("AutoCheckout"), left));
+        QCOMPARE(HolderProcessIsGone(left), takenOver);
+        QCOMPARE(TakeJobLease(t.db(), QStringLiteral("AutoCheckout"), JobLeaseHolder()), takenOver);
+        QCOMPARE(JobLeaseHolderOf(t.db(), QStringLiteral("AutoCheckout")), takenOver ? JobLeaseHolder() : left);
+    }
+
+    // A run that finds another holder's lease on work it has says which job
+    // and holder kept it, instead of reporting the work done.
+    void runSaysWhoHoldsTheLease_data() { DbHarness::addEngineRows(); }
+    void runSaysWhoHoldsTheLease()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000001", "000001", "3", "2024-01-02 08:00", "2024-01-02 09:00")));
+        QVERIFY(TakeJobLease(t.db(), QStringLiteral("AutoArchive"), QStringLiteral("desk-9:1:00ff")));
+        const AutoJobRun run = RunAutomaticChangesOn(frmDbLite()->ADOConnection1(), onlyArchive(60), SqlStatement(),
+                                                     QStringLiteral("anna"));
+        QVERIFY(run.error.isEmpty());
+        QCOMPARE(run.archived, 0);
+        QCOMPARE(run.heldElsewhere, QStringList { QStringLiteral("AutoArchive (desk-9:1:00ff)") });
+        QCOMPARE(t.count(QStringLiteral("Besokare")), 1);
+    }
+
+    // The archive moves its rows a batch per transaction: a run killed in
+    // the middle has moved whole batches, each row is in exactly one of the
+    // tables, and the next run takes the dead run's lease at once and
+    // finishes the work.
+    void killedArchiveLosesNothing_data() { DbHarness::addEngineRows(); }
+    void killedArchiveLosesNothing()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        constexpr int rows = 10000;
+        for (int first = 1; first <= rows; first += 500) {
+            QStringList values;
+            for (int i = first; i < first + 500; ++i)
+                values << QStringLiteral("('%1','%1','3','2024-01-02 08:00','2024-01-02 09:00')").arg(i, 6, 10, QLatin1Char('0'));
+            QSqlQuery q(t.db());
+            QVERIFY2(q.exec(QStringLiteral("INSERT INTO Besokare (ID, ID_PERSON, STATUS, CHECKIN, CHECKUT) VALUES ")
+                            + values.join(u',')),
+                     qPrintable(q.lastError().text()));
+        }
+        QProcess child;
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--archive"), DbSource });
+        QVERIFY(child.waitForStarted());
+        int steps = 0;
+        while (steps < 2500 && child.state() == QProcess::Running) {
+            child.waitForReadyRead(100);
+            steps += int(child.readAllStandardOutput().count('.'));
+        }
+        QVERIFY2(child.state() == QProcess::Running, qPrintable(QString::fromLocal8Bit(child.readAllStandardError())));
+        child.kill(); // SIGKILL: no rollback, no lease given back
+        QVERIFY(child.waitForFinished());
+
+        const int left = t.count(QStringLiteral("Besokare"));
+        const int archived = t.count(QStringLiteral("BesArc"));
+        QCOMPARE(left + archived, rows);
+        QVERIFY2(archived >= 2000 && archived < rows && archived % 2000 == 0, qPrintable(QString::number(archived)));
+        QCOMPARE(t.count(QStringLiteral("Besokare"), QStringLiteral("ID_Visit IN (SELECT ID_Visit FROM BesArc)")), 0);
+
+        SetAutoJobs(onlyArchive(60));
+        QCOMPARE(AutoArchive(false, false), left);
+        QCOMPARE(t.count(QStringLiteral("Besokare")), 0);
+        QCOMPARE(t.count(QStringLiteral("BesArc")), rows);
+    }
+
     // A job whose lease another workstation holds leaves its rows alone.
     void jobWaitsForTheLease_data() { DbHarness::addEngineRows(); }
     void jobWaitsForTheLease()
@@ -374,5 +477,45 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAutoJobs)
+namespace {
+
+// The archive run the kill test kills: one dot per row moved, slowly enough
+// to be killed between two batches or inside one.
+class DottedProgress : public ProgressHooks {
+public:
+    void progressStep() override
+    {
+        std::fputc('.', stdout);
+        std::fflush(stdout);
+        QThread::usleep(100);
+    }
+};
+
+int archiveRun(const QString& dataSource)
+{
+    DottedProgress progress;
+    DataHooks::installProgress(&progress);
+    setToday(QDate(2024, 5, 11));
+    DbSource = dataSource;
+    QString why;
+    if (!OpenDatabase(&why)) {
+        std::fprintf(stderr, "%s\n", qPrintable(why + ReportMainDbErrors()));
+        return 1;
+    }
+    SetAutoJobs(onlyArchive(60));
+    AutoArchive(false, true);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (app.arguments().value(1) == QLatin1String("--archive"))
+        return archiveRun(app.arguments().value(2));
+    TestAutoJobs test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_autojobs.moc"

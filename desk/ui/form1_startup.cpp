@@ -686,8 +686,12 @@ void TForm1::timExecuteParamTimer()
         LoadAutoJobSettings();
         const AutoJobRun run = RunAutomaticChangesOn(
             module->ADOConnection1(), AutoJobs(), UserDbRulesSql, CurrentLogin().userName);
-        ok = run.error.isEmpty();
+        ok = run.error.isEmpty() && run.heldElsewhere.isEmpty();
         error = run.error;
+        // The work is not done: another desk is doing it, or one that went away holds it.
+        if (!run.heldElsewhere.isEmpty())
+            error += (error.isEmpty() ? QString() : QStringLiteral("; "))
+                + QStringLiteral("jobbet körs av en annan dator: ") + run.heldElsewhere.join(QStringLiteral(", "));
         break;
     }
     case 5:
