@@ -199,6 +199,12 @@ bool OpenReaders(ReaderReadCallback cb)
     return ok;
 }
 
+bool ReopenReaders()
+{
+    ReaderReadCallback again = callback;
+    return OpenReaders(std::move(again));
+}
+
 void CloseReaders()
 {
     for (auto& r : readers) {

@@ -38,6 +38,8 @@ void SetReaderFolder(const QString& folder);
 // record (reader name = text) then names it. Closes what was open first.
 bool OpenReaders(ReaderReadCallback callback);
 void CloseReaders();
+// Opens the readers again with the callback of the last OpenReaders.
+bool ReopenReaders();
 QString ReaderErrors();
 bool ReadersOpen();
 // The index of the reader whose read is being delivered.
