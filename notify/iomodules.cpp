@@ -1,12 +1,14 @@
 #include "notify/iomodules.h"
 
 #include "foundation/codec.h"
+#include "foundation/datetimevalue.h"
 #include "foundation/logfile.h"
 #include "foundation/paths.h"
 #include "foundation/pluginhost.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,7 +45,33 @@ Plugin& plugin()
     return p;
 }
 
-void adamLog(const QString& message) { AppendLog(message, false, QStringLiteral("logadam.txt")); }
+// logadam.txt holds the current run only, and a message that repeats itself
+// within the same ten minutes is written once.
+} // namespace
+
+void WriteAdamLog(const QString& message)
+{
+    static QStringList run;
+    static QString last;
+    const QString file = AppFolder() + QStringLiteral("logadam.txt");
+    if (!QFileInfo::exists(file))
+        return;
+    const QString time = Clock::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString key = time.left(15) + QLatin1Char('\t') + message;
+    if (key == last)
+        return;
+    last = key;
+    run << time + QLatin1Char(' ') + message;
+    QSaveFile f(file);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(Cp1252::encode(run.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        f.commit();
+    }
+}
+
+namespace {
+
+void adamLog(const QString& message) { WriteAdamLog(message); }
 
 bool active(const QString& unit) { return GetRecordValue(QStringLiteral("Active"), unit) == QLatin1String("1"); }
 bool ofEvent(const QString& unit, const QString& event)

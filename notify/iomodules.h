@@ -46,5 +46,8 @@ bool Dll_AdamGetDiEvent(const QString& event, AdamInputCallback callback);
 void EnableRunningDiTimers(bool on, const QString& event = QString());
 void DeleteRunningDiTimers(const QString& event = QString());
 int RunningDiTimerCount();
+// logadam.txt of the program folder, only when it exists: the current run's
+// lines, a message repeated within the same ten minutes written once.
+void WriteAdamLog(const QString& message);
 // The watchers' poll interval (1000 ms; tests shorten it).
 void SetAdamWatchInterval(int milliseconds);

@@ -139,6 +139,15 @@ QString ComPortDevice(int port)
 
 void SetComPortDevices(const QMap<int, QString>& value) { devices = value; }
 
+int ComPortOfDevice(const QString& device)
+{
+    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+        if (it.value() == device)
+            return it.key();
+    }
+    return 0;
+}
+
 void LoadComPortDevices()
 {
     QMap<int, QString> table;

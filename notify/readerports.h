@@ -25,6 +25,8 @@ using ReaderReadCallback = std::function<void(int readerIndex, const QString& va
 // entry, else /dev/ttyS(n-1).
 QString ComPortDevice(int port);
 void SetComPortDevices(const QMap<int, QString>& devices);
+// The COM number the table gives the device; 0 when none does.
+int ComPortOfDevice(const QString& device);
 void LoadComPortDevices();
 // "/dev/<tty>" of the first USB serial device with the ids (hexadecimal,
 // "080c", "0400") under the sysfs root; empty when none.

@@ -4,6 +4,7 @@
 // toggling and reset, the alarm input, the unit list file.
 #include "notify/iomodules.h"
 
+#include "foundation/datetimevalue.h"
 #include "foundation/paths.h"
 #include "foundation/pluginhost.h"
 #include "foundation/prompt.h"
@@ -126,6 +127,24 @@ private slots:
         QCOMPARE(GetRecordValue(QStringLiteral("DI-3"), fired.first()), QStringLiteral("1"));
         DeleteRunningDiTimers();
         unit_->setInput(3, 0);
+    }
+
+    void logKeepsOneOfARepeat()
+    {
+        QFile log(folder_.filePath(QStringLiteral("logadam.txt")));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.close();
+        for (const QTime& t : { QTime(10, 41), QTime(10, 48), QTime(10, 49), QTime(10, 50) }) {
+            Clock::setFixed(QDateTime(QDate(2024, 5, 10), t));
+            WriteAdamLog(QStringLiteral("Dll_AdamSetDO: 1"));
+        }
+        Clock::reset();
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(log.readAll());
+        QCOMPARE(text.count(QLatin1String("Dll_AdamSetDO: 1")), 2);
+        QVERIFY(text.contains(QLatin1String("2024-05-10 10:41:00 Dll_AdamSetDO: 1")));
+        QVERIFY(text.contains(QLatin1String("2024-05-10 10:50:00 Dll_AdamSetDO: 1")));
+        QFile::remove(log.fileName());
     }
 
     // A list without a header gets "Version=1" on the first save.

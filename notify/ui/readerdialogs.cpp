@@ -10,6 +10,7 @@
 #include "foundation/records.h"
 #include "foundation/ui/gendialogs.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -77,6 +78,14 @@ TdlgVisitorReader::TdlgVisitorReader(const QString& fields, bool adamOffered, QW
     tcComs->addTab(kAddTab);
     for (QComboBox* box : { cbComport, cbReader, cbFields, cbResultIfFound })
         connect(box, &QComboBox::activated, this, [this] { changed_ = true; });
+    // A USB scanner in serial emulation names its own port.
+    connect(cbReader, &QComboBox::activated, this, [this] {
+        if (cbReader->currentText().compare(QLatin1String("Heron"), Qt::CaseInsensitive) != 0)
+            return;
+        const int port = ComPortOfDevice(FindUsbSerialDevice(QStringLiteral("080c"), QStringLiteral("0400")));
+        if (port >= 1 && port <= 24)
+            cbComport->setCurrentIndex(port - 1);
+    });
     connect(tcComs, &QTabBar::currentChanged, this, [this](int tab) {
         if (shown_ >= 0 && changed_)
             storeTab();
@@ -130,6 +139,16 @@ void TdlgVisitorReader::showTab(int tab)
     const int port = GetRecordInt(QStringLiteral("Comport"), settings, 0);
     changed_ = port <= 0;
     cbComport->setCurrentIndex(qBound(0, (port > 0 ? port : NextFreeComport(list_)) - 1, 23));
+    // Ports other readers use show in blue; sharing one is allowed.
+    for (int i = 0; i < cbComport->count(); ++i)
+        cbComport->setItemData(i, QVariant(), Qt::ForegroundRole);
+    for (int i = 0; i < TabFieldCount(list_); ++i) {
+        if (RecordKeyAt(i, list_) == nameOfTab(tab))
+            continue;
+        const int used = GetRecordInt(QStringLiteral("Comport"), SemicolonsToTabs(RecordValueAt(i, list_)), 0);
+        if (used >= 1 && used <= 24)
+            cbComport->setItemData(used - 1, QColor(Qt::blue), Qt::ForegroundRole);
+    }
     const QString field = GetRecordValue(QStringLiteral("SearchField"), settings);
     const int f = field.isEmpty() ? 0 : cbFields->findText(captionOf(fields_, field), Qt::MatchFixedString);
     cbFields->setCurrentIndex(f < 0 ? 0 : f);

@@ -91,6 +91,8 @@ private slots:
         dialog.tcComs->setCurrentIndex(1);
         QCOMPARE(dialog.cbFields->currentText(), QStringLiteral("Kortnummer"));
         QCOMPARE(dialog.cbResultIfFound->currentText(), QStringLiteral("Checka in"));
+        QCOMPARE(dialog.cbComport->itemData(1, Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+        QVERIFY(!dialog.cbComport->itemData(4, Qt::ForegroundRole).isValid());
         dialog.tcComs->setCurrentIndex(2);
         QCOMPARE(dialog.tcComs->tabText(2), QStringLiteral("Läsare 4"));
         QCOMPARE(dialog.cbComport->currentText(), QStringLiteral("Com6"));
