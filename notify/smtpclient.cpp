@@ -1,5 +1,7 @@
 #include "notify/smtpclient.h"
 
+#include "foundation/inifile.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QMutex>
@@ -109,6 +111,14 @@ SmtpTransportSettings CurrentSmtpTransportSettings()
 {
     QMutexLocker lock(&settingsLock);
     return settings;
+}
+
+void LoadSmtpTransportSettings()
+{
+    SmtpTransportSettings s = CurrentSmtpTransportSettings();
+    s.allowPlainLogin = ReadSettingBool(QStringLiteral("E-post"), QStringLiteral("SmtpAllowPlainLogin"), false);
+    s.caFile = ReadSetting(QStringLiteral("E-post"), QStringLiteral("SmtpCaFile"), QString()).trimmed();
+    SetSmtpTransportSettings(s);
 }
 
 void SetSmtpTransportSettings(const SmtpTransportSettings& value)

@@ -38,6 +38,9 @@ struct SmtpTransportSettings {
     QList<int> implicitTlsPorts { 465 };
 };
 SmtpTransportSettings CurrentSmtpTransportSettings();
+// Reads "SmtpAllowPlainLogin" ("1" allows it) and "SmtpCaFile" from the ini
+// section "E-post".
+void LoadSmtpTransportSettings();
 void SetSmtpTransportSettings(const SmtpTransportSettings& settings);
 
 struct SmtpResult {

@@ -122,7 +122,7 @@ TdlgMailSettings::TdlgMailSettings(const QString& mergeFields, bool areasInUse, 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_);
     layout->addWidget(buttons);
-    resize(520, 360);
+    resize(660, 360);
 }
 
 void TdlgMailSettings::load()

@@ -1,0 +1,69 @@
+// The I/O unit dialog on a real unit (a libmodbus test unit): its live
+// inputs and outputs, a click that toggles an output, what it writes back,
+// and the address check.
+#include "notify/iomodules.h"
+#include "notify/ui/iodialogs.h"
+#include "modbusunit.h"
+
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QtTest>
+
+class TestIoDialogs : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir folder_;
+    ScriptedPrompter prompter_;
+    std::unique_ptr<Prompt::Scope> prompt_;
+    std::unique_ptr<TestUnit> unit_;
+
+private slots:
+    void initTestCase()
+    {
+        prompt_ = std::make_unique<Prompt::Scope>(&prompter_);
+        SetAppFolder(folder_.path());
+        QVERIFY(QFile::copy(QStringLiteral(ZZ_IOMODULE_PLUGIN), folder_.filePath(QStringLiteral("vmADAM.so"))));
+        QVERIFY(InitAdamPlugin(folder_.path()));
+        unit_ = std::make_unique<TestUnit>();
+    }
+    void cleanupTestCase() { FreeAdamPluginDll(); }
+
+    void liveStatesAndToggle()
+    {
+        unit_->setInput(2, 1);
+        QString u = SetRecordValue(QStringLiteral("Event"), QStringLiteral("Button"), QString());
+        u = SetRecordValue(QStringLiteral("IP"), unit_->address(), u);
+        u = SetRecordValue(QStringLiteral("I/O-Port"), QStringLiteral("DO-1"), u);
+        u = SetRecordValue(QStringLiteral("Value"), QStringLiteral("-1"), u);
+        u = SetRecordValue(QStringLiteral("Active"), QStringLiteral("1"), u);
+        TdlgAdamSettings dialog(u, { QStringLiteral("Dörrläsare") });
+        QCOMPARE(dialog.cbSetDO->currentText(), QStringLiteral("Byt värde"));
+        QCOMPARE(dialog.lvDI->count(), 6);
+        QCOMPARE(dialog.lvDO->count(), 6);
+        dialog.lvDO->itemClicked(dialog.lvDO->item(3));
+        QCOMPARE(unit_->coil(3), 1);
+        dialog.show();
+        QTest::qWait(100);
+        QDir().mkpath(QStringLiteral(ZZ_BINARY_DIR "/screenshots"));
+        dialog.grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/io-unit.png"));
+        QCOMPARE(GetRecordValue(QStringLiteral("Value"), dialog.unit()), QStringLiteral("-1"));
+        QVERIFY(!RecordHasKey(QStringLiteral("Reset"), dialog.unit()));
+
+        // An input unit keeps no reset; three address parts stop the states.
+        dialog.lbEvent->setCurrentRow(dialog.lbEvent->count() - 1);
+        dialog.cbResetDO->setCurrentIndex(3);
+        QCOMPARE(GetRecordValue(QStringLiteral("Event"), dialog.unit()), QStringLiteral("Alarm"));
+        QVERIFY(!RecordHasKey(QStringLiteral("Reset"), dialog.unit()));
+        dialog.edIP->setText(QStringLiteral("10.0.0"));
+        QVERIFY(!dialog.timStatus.isActive());
+        QVERIFY(!dialog.lvDO->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestIoDialogs)
+#include "test_iodialogs.moc"
