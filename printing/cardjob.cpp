@@ -78,6 +78,11 @@ void SetCardPreviewShower(CardPreviewShower shower)
     previewShower = shower;
 }
 
+CardPreviewShower PreviewShower()
+{
+    return previewShower;
+}
+
 void PrintCard(const QString& fileName, int output, int orientation, double zoom, double left, double top)
 {
     PrintCardJob(fileName, output, orientation, zoom, left, top, false, nullptr);
