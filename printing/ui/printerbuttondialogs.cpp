@@ -1,6 +1,7 @@
 #include "printerbuttondialogs.h"
 
 #include "printing/printeraccess.h"
+#include "printing/printout.h"
 
 #include "foundation/filelists.h"
 #include "foundation/language.h"
@@ -101,7 +102,16 @@ PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index
     edName_ = edit(main, "edName");
     form->addRow(QStringLiteral("Namn:"), edName_);
     cbSkrivare_ = combo(main, "cbSkrivare");
-    form->addRow(QStringLiteral("Skrivare:"), cbSkrivare_);
+    auto* printerRow = new QWidget(main);
+    auto* printerLayout = new QHBoxLayout(printerRow);
+    printerLayout->setContentsMargins(0, 0, 0, 0);
+    printerLayout->addWidget(cbSkrivare_, 1);
+    auto* btInfo = new QPushButton(QStringLiteral("Info..."), printerRow);
+    btInfo->setObjectName(QStringLiteral("btPrinterInfo"));
+    btInfo->setToolTip(QStringLiteral("Visa vad utskriften ser av skrivaren"));
+    printerLayout->addWidget(btInfo);
+    form->addRow(QStringLiteral("Skrivare:"), printerRow);
+    connect(btInfo, &QPushButton::clicked, this, [this] { ShowPrinterInfo(cbSkrivare_->currentText()); });
     auto* proxyRow = new QWidget(main);
     auto* proxyLayout = new QHBoxLayout(proxyRow);
     proxyLayout->setContentsMargins(0, 0, 0, 0);
