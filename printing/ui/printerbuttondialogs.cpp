@@ -99,12 +99,14 @@ PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index
     auto* main = new QWidget;
     main->setObjectName(QStringLiteral("tsPrinter"));
     auto* form = new QFormLayout(main);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     edName_ = edit(main, "edName");
     form->addRow(QStringLiteral("Namn:"), edName_);
     cbSkrivare_ = combo(main, "cbSkrivare");
     auto* printerRow = new QWidget(main);
     auto* printerLayout = new QHBoxLayout(printerRow);
     printerLayout->setContentsMargins(0, 0, 0, 0);
+    cbSkrivare_->setMinimumWidth(220);
     printerLayout->addWidget(cbSkrivare_, 1);
     auto* btInfo = new QPushButton(QStringLiteral("Info..."), printerRow);
     btInfo->setObjectName(QStringLiteral("btPrinterInfo"));
@@ -162,6 +164,7 @@ PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index
     copyPage_ = new QWidget;
     copyPage_->setObjectName(QStringLiteral("tsCopy"));
     auto* copyForm = new QFormLayout(copyPage_);
+    copyForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     cbSkrivareC_ = combo(copyPage_, "cbSkrivareC");
     copyForm->addRow(QStringLiteral("Skrivare:"), cbSkrivareC_);
     cbFixedLayoutC_ = combo(copyPage_, "cbFixedLayoutC");
