@@ -2,6 +2,7 @@
 
 #include "printing/printeraccess.h"
 #include "printing/printout.h"
+#include "printing/ui/magencoderdialog.h"
 
 #include "foundation/filelists.h"
 #include "foundation/language.h"
@@ -159,6 +160,25 @@ PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index
     mouldLabel->setVisible(parts.multi);
     cbMould_->setVisible(parts.multi);
     cbMould_->setEnabled(parts.multi);
+    auto* magRow = new QWidget(main);
+    auto* magLayout = new QHBoxLayout(magRow);
+    magLayout->setContentsMargins(0, 0, 0, 0);
+    eMagType_ = edit(magRow, "eMagType");
+    eMagType_->setReadOnly(true);
+    auto* btMag = new QPushButton(QStringLiteral("Ändra..."), magRow);
+    btMag->setObjectName(QStringLiteral("btMagEncode"));
+    magLayout->addWidget(eMagType_, 1);
+    magLayout->addWidget(btMag);
+    auto* magLabel = new QLabel(QStringLiteral("Magnetkodning:"), main);
+    form->addRow(magLabel, magRow);
+    magLabel->setVisible(parts.magEncode);
+    magRow->setVisible(parts.magEncode);
+    connect(btMag, &QPushButton::clicked, this, [this] {
+        if (EditMagEncoderSettings(magSettings_)) {
+            eMagType_->setText(GetRecordValue(QStringLiteral("Type"), magSettings_));
+            eMagType_->setEnabled(GetRecordValue(QStringLiteral("Active"), magSettings_) == QLatin1String("1"));
+        }
+    });
     pages_->addTab(main, QStringLiteral("Skrivare"));
 
     copyPage_ = new QWidget;
@@ -318,6 +338,10 @@ void PrinterButtonDialog::fillFromTable()
         selectText(cbFixedLayoutC_, GetRecordValue(QStringLiteral("Layout"), copy));
         selectText(cbMouldC_, GetRecordValue(QStringLiteral("MultiPage"), copy));
     }
+    magSettings_ = UnpackSubRecord(TabField(index_, table_.MagEncode));
+    magSettings_.replace(QStringLiteral("[semi]"), QStringLiteral(";"));
+    eMagType_->setText(GetRecordValue(QStringLiteral("Type"), magSettings_));
+    eMagType_->setEnabled(GetRecordValue(QStringLiteral("Active"), magSettings_) == QLatin1String("1"));
     if (state.layoutCopyOnly)
         cbFixedLayout_->setEnabled(false);
 }
@@ -378,6 +402,11 @@ void PrinterButtonDialog::store()
         }
     }
     set(&PrinterButtonSettings::CopyPrinter, PackSubRecord(copy));
+    if (parts_.magEncode) {
+        QString mag = PackSubRecord(magSettings_);
+        mag.replace(QStringLiteral(";"), QStringLiteral("[semi]"));
+        set(&PrinterButtonSettings::MagEncode, mag);
+    }
 }
 
 int ShowPrinterButtonDialog(int index, const PrinterButtonParts& parts)

@@ -64,6 +64,8 @@ private:
     QCheckBox* ckProxy_ = nullptr;
     QLineEdit* eProxyAddress_ = nullptr;
     QLineEdit* eProxyPort_ = nullptr;
+    QLineEdit* eMagType_ = nullptr;
+    QString magSettings_;
 };
 
 // Index after OK, -1 after cancel.

@@ -155,6 +155,20 @@ private slots:
         QCOMPARE(t.PrePrintImages, QStringLiteral("1\t"));
     }
 
+    void magneticSettingsSurviveOpeningAndOk()
+    {
+        PrinterButtons().Name = QStringLiteral("Kort\t");
+        PrinterButtons().Printer = QStringLiteral("ZZTestPDF\t");
+        PrinterButtons().MagEncode = QStringLiteral("Type=Custom\u00FFStart1=[semi]\u00FFActive=1\u00FF\t");
+        PrinterButtonParts parts;
+        parts.magEncode = true;
+        okNextDialog([](QDialog* dialog) {
+            QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("eMagType"))->text(), QStringLiteral("Custom"));
+        });
+        QCOMPARE(ShowPrinterButtonDialog(0, parts), 0);
+        QCOMPARE(PrinterButtons().MagEncode, QStringLiteral("Type=Custom\u00FFStart1=[semi]\u00FFActive=1\u00FF\t"));
+    }
+
     void layoutKindsOffered_data()
     {
         QTest::addColumn<int>("layType");
