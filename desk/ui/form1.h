@@ -37,6 +37,7 @@ class QToolBar;
 class QTreeWidget;
 class Dataset;
 class VisitListArea;
+class VisitRoad;
 class VisitListModel;
 
 class TForm1 : public QMainWindow, public DeskWindow, public DeskHooks {
@@ -151,6 +152,11 @@ public:
     // The visit list area (tabs, filters, grid); the window's other areas
     // follow as they are built.
     VisitListArea* listArea() const { return listArea_; }
+    // Registration, check-in and check-out, the readers' reads, the badge.
+    VisitRoad* road() const { return road_; }
+    // The readers deliver each code here, with the index of the reader in
+    // the reader list ("ComLäsare").
+    void HandleReaderRead(const QString& code, int readerIndex);
     // The command states of the current row, from the one state function.
     void UpdateCommandStates();
     // "&Om...".
@@ -162,6 +168,8 @@ protected:
 
 private:
     VisitListArea* listArea_ = nullptr;
+    VisitRoad* road_ = nullptr;
+    void connectRoadCommands();
     struct Private;
     std::unique_ptr<Private> d;
 

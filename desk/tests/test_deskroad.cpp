@@ -1,0 +1,326 @@
+// The road of one visit in the main window, on a data root with three
+// visits: register through the visit dialog, check in, check out, the same
+// from a card reader, and the badge. The rooms beside the desk are fakes
+// that record what the road asked of them; the log rows are read back from
+// the database.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+#include "data/dataset.h"
+#include "data/dbmodule.h"
+#include "data/visitlists.h"
+#include "dataroot.h"
+#include "desk/roadservices.h"
+#include "desk/ui/form1.h"
+#include "desk/ui/visitlistarea.h"
+#include "desk/ui/visitroad.h"
+#include "foundation/records.h"
+
+using namespace DeskTest;
+
+namespace {
+
+class FakeRoad : public RoadServices {
+public:
+    QStringList dialogAnswers; // one record per dialog run; empty: cancelled
+    VisitDialogRun flags;
+    QStringList calls;
+    QList<CardJob> cards;
+    bool printerThere = true;
+
+    bool EditVisit(int mode, const QString& prefill, VisitDialogRun* run, QString* error) override
+    {
+        Q_UNUSED(error)
+        calls << QStringLiteral("dialog %1").arg(mode);
+        lastPrefill = prefill;
+        *run = flags;
+        run->record = dialogAnswers.isEmpty() ? QString() : dialogAnswers.takeFirst();
+        return !run->record.isEmpty();
+    }
+    bool SendAlert(int kind, const QString& record, QString* result) override
+    {
+        calls << QStringLiteral("alert %1 %2").arg(kind).arg(GetRecordValue(QStringLiteral("ENAMN"), record));
+        *result = QStringLiteral("Skickat");
+        return true;
+    }
+    bool NotifyVisitEvent(int kind, const QString&, QString*) override
+    {
+        calls << QStringLiteral("notify %1").arg(kind);
+        return true;
+    }
+    bool PrinterInstalled(const QString& printer) override { return printerThere && !printer.isEmpty(); }
+    bool PrintCard(const CardJob& job, QString*) override
+    {
+        cards << job;
+        return true;
+    }
+    bool SetIoEvent(const QString& event, QString*) override
+    {
+        calls << QStringLiteral("io ") + event;
+        return true;
+    }
+    bool AccessControlEvent(int event, const QString&, QString*) override
+    {
+        calls << QStringLiteral("access %1").arg(event);
+        return true;
+    }
+    bool ExportVisitEvent(int kind, const QString& record, const QString&, QString*) override
+    {
+        calls << QStringLiteral("export %1 %2").arg(kind).arg(GetRecordValue(QStringLiteral("ID_Visit"), record));
+        return true;
+    }
+    QString lastPrefill;
+};
+
+int logRows(int event, const QString& idVisit = QString())
+{
+    return DataRoot::count(QStringLiteral("[Log]"),
+        QStringLiteral("[Event] = %1").arg(event)
+            + (idVisit.isEmpty() ? QString() : QStringLiteral(" and [ID_Visit] = %1").arg(idVisit)));
+}
+
+} // namespace
+
+class TestDeskRoad : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        root_ = std::make_unique<DataRoot>();
+        prompter_ = std::make_unique<ScriptedPrompter>();
+        scope_ = std::make_unique<Prompt::Scope>(prompter_.get());
+        road_ = FakeRoad();
+        RoadHooks::install(&road_);
+        root_->writeUsers({ { "anna", "hemligt", "Anna Andersson", "0" } });
+        QString error;
+        QVERIFY2(root_->createDatabaseWithVisits(&error), qPrintable(error));
+        ScriptedLogin login(QStringLiteral("anna"), QStringLiteral("hemligt"));
+        form_ = std::make_unique<TForm1>();
+        form_->setArgumentText(QString());
+        form_->FormCreate();
+        QVERIFY(form_->startupComplete());
+        form_->listArea()->selectTabByKey(QStringLiteral("Aktiva"));
+        form_->listArea()->tabActArcChange();
+        form_->road()->takeFollowUps();
+    }
+    void cleanup()
+    {
+        form_->close();
+        form_.reset();
+        RoadHooks::install(nullptr);
+        scope_.reset();
+        prompter_.reset();
+        root_.reset();
+    }
+
+    // "&Ny" through the dialog, checked in there, then "&Ut": the log rows
+    // 11, 12, 21 and 22 of one visit and every follow-up in its order.
+    void registerCheckInCheckOut()
+    {
+        road_.dialogAnswers = { QStringLiteral("ENAMN=Ek\tFNAMN=Eva\tStatus=1\t") };
+        road_.flags.checkIn = true;
+        form_->command(Command::spNew)->trigger();
+        Dataset* visits = form_->listArea()->visits();
+        QCOMPARE(visits->text(QStringLiteral("ENAMN")), QStringLiteral("Ek"));
+        const QString idVisit = visits->text(QStringLiteral("ID_Visit"));
+        QVERIFY(!idVisit.isEmpty());
+        QCOMPARE(visits->text(QStringLiteral("Status")), QStringLiteral("2"));
+        // The new-person row names the person; the others name the visit.
+        QCOMPARE(logRows(11), 1);
+        QCOMPARE(logRows(12, idVisit) + logRows(21, idVisit), 2);
+        QCOMPARE(road_.calls,
+            QStringList({ "dialog 1", "export 1 " + idVisit, "export 3 " + idVisit, "alert 1 Ek", "alert 22 Ek",
+                "io CheckIn", "access 1" }));
+
+        road_.calls.clear();
+        QVERIFY(form_->road()->CheckOutCurrent());
+        QCOMPARE(logRows(22, idVisit), 1);
+        QCOMPARE(road_.calls,
+            QStringList({ "export 3 " + idVisit, "alert 4 Ek", "alert 23 Ek", "io CheckOut", "access 2" }));
+    }
+
+    // A check-out that moves the visit to the earlier visits still logs and
+    // alerts that visit, not the row the list shows next.
+    void checkOutMovedToEarlierNamesThatVisit()
+    {
+        const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        QVERIFY(DataRoot::insert(QStringLiteral("Besokare"),
+            { { "ID", "000009" }, { "ID_PERSON", "000001" }, { "ENAMN", "Andersson" },
+                { "GILTFROM", yesterday + " 08:00" }, { "GILTTOM", yesterday + " 09:00" }, { "STATUS", "1" } }));
+        form_->listArea()->btGetClick();
+        Dataset* visits = form_->listArea()->visits();
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000001"), *visits));
+        const QString idVisit = visits->text(QStringLiteral("ID_Visit"));
+        QVERIFY(form_->road()->CheckOutCurrent());
+        QCOMPARE(logRows(22, idVisit), 1);
+        QVERIFY(road_.calls.contains(QStringLiteral("export 3 ") + idVisit));
+        QVERIFY(road_.calls.contains(QStringLiteral("alert 4 Andersson")));
+    }
+
+    // The database refuses the check-out (the row is gone): nothing follows.
+    void refusedCheckOutSendsNothing()
+    {
+        Dataset* visits = form_->listArea()->visits();
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000001"), *visits));
+        const QString idVisit = visits->text(QStringLiteral("ID_Visit"));
+        QSqlQuery remove(frmDbLite()->ADOConnection1());
+        QVERIFY(remove.exec(QStringLiteral("delete from Besokare where ID = '000001'")));
+        prompter_->setNextAnswer(IDOK);
+        QVERIFY(!form_->road()->CheckOutCurrent());
+        QCOMPARE(logRows(22, idVisit), 0);
+        QVERIFY2(road_.calls.isEmpty(), qPrintable(road_.calls.join(u',')));
+        QVERIFY(form_->road()->takeFollowUps().isEmpty());
+    }
+
+    // A new visitor waiting for an area approval is not checked in, whichever
+    // road made it; the approval is asked for.
+    void awaitingApprovalIsNotCheckedIn()
+    {
+        road_.dialogAnswers = { QStringLiteral("ENAMN=Ek\tStatus=6\tAreaID=4\t") };
+        road_.flags.checkIn = true;
+        prompter_->setNextAnswer(IDOK);
+        QVERIFY(form_->road()->NewVisitor(QString()));
+        QCOMPARE(logRows(21), 0);
+        QVERIFY(road_.calls.contains(QStringLiteral("notify 2")));
+        QVERIFY(!road_.calls.contains(QStringLiteral("io CheckIn")));
+        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("inte godkänt")));
+    }
+
+    // Without the visit dialog's room the command says so and saves nothing.
+    void withoutTheDialogNothingIsSaved()
+    {
+        RoadHooks::install(nullptr);
+        const int before = DataRoot::count(QStringLiteral("[Besokare]"));
+        prompter_->setNextAnswer(IDOK);
+        QVERIFY(!form_->road()->NewVisitor(QString()));
+        QCOMPARE(DataRoot::count(QStringLiteral("[Besokare]")), before);
+        QCOMPARE(logRows(11), 0);
+        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("finns inte i denna version")));
+        RoadHooks::install(&road_);
+    }
+
+    // A reader check-in and check-out write what the buttons write.
+    void readerActsAsTheButtons_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("logEvent");
+        QTest::addColumn<QString>("io");
+        QTest::newRow("checked in: out") << "000001" << 22 << "io CheckOut";
+        QTest::newRow("booked: in") << "000002" << 21 << "io CheckIn";
+    }
+    void readerActsAsTheButtons()
+    {
+        QFETCH(QString, id);
+        QFETCH(int, logEvent);
+        QFETCH(QString, io);
+        const QString idVisit = QString::number(
+            DataRoot::count(QStringLiteral("[Besokare]"), QStringLiteral("[ID] <= '%1'").arg(id)));
+        form_->road()->HandleReaderRead(id, QStringLiteral("Comport=3;SearchField=ID;SearchFound=CheckOutIn"), QString());
+        QCOMPARE(logRows(logEvent), 1);
+        QVERIFY2(road_.calls.contains(io), qPrintable(road_.calls.join(u',')));
+        QVERIFY(road_.calls.contains(QStringLiteral("access %1").arg(logEvent == 21 ? 1 : 2)));
+        Q_UNUSED(idVisit)
+    }
+
+    // A code is a bound value: a quote finds the row whose value holds it, and
+    // an id_visit search takes whole numbers only.
+    void readerCodesAreValues()
+    {
+        QSqlQuery set(frmDbLite()->ADOConnection1());
+        QVERIFY(set.exec(QStringLiteral("update Besokare set Extra = 'O''Neil' where ID = '000003'")));
+        form_->listArea()->selectTabByKey(QStringLiteral("Bokade")); // 000003 is not listed there
+        form_->listArea()->tabActArcChange();
+        form_->road()->HandleReaderRead(QStringLiteral("O'Neil"), QStringLiteral("SearchField=Extra;SearchFound=Select"), QString());
+        QCOMPARE(form_->listArea()->visits()->text(QStringLiteral("ID")), QStringLiteral("000003"));
+        prompter_->setNextAnswer(IDNO);
+        form_->road()->HandleReaderRead(QStringLiteral("1 or 1=1"), QStringLiteral("SearchField=ID_Visit;SearchFound=CheckOut"), QString());
+        QCOMPARE(logRows(22), 0);
+        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("Kunde inte hitta")));
+    }
+
+    // While a read is handled, and during the cooldown, another read is dropped.
+    void cooldownDropsASecondRead()
+    {
+        form_->timReaderEventCooldown->setInterval(60000);
+        const QString settings = QStringLiteral("SearchField=ID;SearchFound=CheckOutIn");
+        form_->road()->HandleReaderRead(QStringLiteral("000002"), settings, QString());
+        QVERIFY(form_->road()->readerBusy());
+        form_->road()->HandleReaderRead(QStringLiteral("000001"), settings, QString());
+        QCOMPARE(logRows(22), 0);
+        form_->road()->endReaderCooldown();
+        form_->road()->HandleReaderRead(QStringLiteral("000001"), settings, QString());
+        QCOMPARE(logRows(22), 1);
+    }
+
+    // The check-in badge: a button without a printer, or a missing printer,
+    // says so instead of previewing; many copies are asked about; printing
+    // writes nothing into the row.
+    void badgeAtCheckIn()
+    {
+        DeskSettingsValues& s = DeskSettings();
+        s.layoutFolder = root_->path(QStringLiteral("layout"));
+        QDir().mkpath(s.layoutFolder);
+        QFile card(QDir(s.layoutFolder).filePath(QStringLiteral("standard.vmb")));
+        QVERIFY(card.open(QIODevice::WriteOnly));
+        card.close();
+        s.printerNames = QStringLiteral("Skriv ut\tKort");
+        s.printerPrinters = QStringLiteral("\tHP1");
+        s.checkInPrinterButton = 0;
+        Dataset* visits = form_->listArea()->visits();
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000003"), *visits));
+        prompter_->setNextAnswer(IDOK);
+        QVERIFY(form_->road()->CheckInCurrent());
+        QVERIFY(road_.cards.isEmpty());
+        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("ingen skrivare")));
+
+        s.checkInPrinterButton = 1;
+        QSqlQuery many(frmDbLite()->ADOConnection1());
+        QVERIFY(many.exec(QStringLiteral("update Besokare set Antal = '12', Status = '' where ID = '000002'")));
+        form_->listArea()->btGetClick();
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000002"), *visits));
+        prompter_->setNextAnswer(IDNO);
+        QVERIFY(!form_->road()->PrintWithButton(1, nullptr));
+        QVERIFY(road_.cards.isEmpty());
+        prompter_->setNextAnswer(IDYES);
+        QVERIFY(form_->road()->PrintWithButton(1, nullptr));
+        QCOMPARE(road_.cards.size(), 1);
+        QCOMPARE(road_.cards.first().copies, 12);
+        QCOMPARE(road_.cards.first().printer, QStringLiteral("HP1"));
+        QVERIFY(road_.cards.first().values.contains(QStringLiteral("Grupp Antal\t12")));
+        QCOMPARE(DataRoot::count(QStringLiteral("[Besokare]"), QStringLiteral("[ID] = '000002' and [Status] = ''")), 1);
+
+        road_.printerThere = false;
+        prompter_->setNextAnswer(IDOK);
+        QVERIFY(!form_->road()->PrintWithButton(1, nullptr));
+        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("finns inte")));
+    }
+
+    // A visit from an external record writes its log rows; a cancelled one
+    // leaves the external-file timer running.
+    void externalRecord()
+    {
+        form_->timExternalFiles->setInterval(60000);
+        form_->timExternalFiles->start();
+        QVERIFY(!form_->road()->NewVisitFromRecord(QStringLiteral("1=Ek"), QStringLiteral("a.txt")));
+        QVERIFY(form_->timExternalFiles->isActive());
+        road_.dialogAnswers = { QStringLiteral("ENAMN=Ek\t") };
+        QVERIFY(form_->road()->NewVisitFromRecord(QStringLiteral("1=Ek"), QStringLiteral("a.txt")));
+        QCOMPARE(logRows(11) + logRows(12), 2);
+        QVERIFY(form_->timExternalFiles->isActive());
+    }
+
+private:
+    std::unique_ptr<DataRoot> root_;
+    std::unique_ptr<ScriptedPrompter> prompter_;
+    std::unique_ptr<Prompt::Scope> scope_;
+    std::unique_ptr<TForm1> form_;
+    FakeRoad road_;
+};
+
+QTEST_MAIN(TestDeskRoad)
+#include "test_deskroad.moc"
