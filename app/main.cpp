@@ -1,6 +1,8 @@
 #include "desk/entry.h"
+#include "foundation/paths.h"
 
 int main(int argc, char** argv)
 {
+    RestrictNewFileModes();
     return RunDesk(argc, argv);
 }

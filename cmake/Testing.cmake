@@ -1,3 +1,16 @@
+# The tests' temporary folders (their databases, data roots and files) live
+# in memory where the machine has a RAM disk: each database row of a test
+# creates a whole schema, and on a busy disk the syncs of that, not the
+# tests, took most of the suite's time. ZZ_TEST_TMPDIR overrides.
+if(NOT DEFINED ZZ_TEST_TMPDIR)
+  if(IS_DIRECTORY /dev/shm)
+    set(ZZ_TEST_TMPDIR /dev/shm)
+  else()
+    set(ZZ_TEST_TMPDIR /tmp)
+  endif()
+endif()
+set(ZZ_TEST_TMPDIR ${ZZ_TEST_TMPDIR} CACHE PATH "Where the tests make their temporary folders")
+
 # zz_add_test(<name> SOURCES <files...> LIBS <libs...> [LABELS <labels...>])
 # One Qt Test executable registered with CTest, locale and platform pinned.
 function(zz_add_test name)
@@ -9,7 +22,7 @@ function(zz_add_test name)
     ZZ_BINARY_DIR="${CMAKE_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=Europe/Stockholm"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=Europe/Stockholm;TMPDIR=${ZZ_TEST_TMPDIR}"
     TIMEOUT 600)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")

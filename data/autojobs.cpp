@@ -92,11 +92,8 @@ Context uiContext(bool progress)
     return c;
 }
 
-// The statement with its values in the engine's form (dates as SQLite keeps them).
-bool run(const Context& c, SqlStatement statement, QSqlQuery* query = nullptr, QString* error = nullptr)
+bool run(const Context& c, const SqlStatement& statement, QSqlQuery* query = nullptr, QString* error = nullptr)
 {
-    for (QVariant& v : statement.binds)
-        v = c.dialect().bindValue(v);
     if (DbExec(statement, c.db, query))
         return true;
     if (error) {

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -211,7 +212,7 @@ QString odbcBraced(const QString& value)
 bool refuse(QString* error, const QString& why)
 {
     if (error)
-        *error = why;
+        *error = MaskConnectionPasswords(why);
     return false;
 }
 
@@ -235,6 +236,19 @@ QString unsupportedFileText(const QString& source, const QString& extendedProper
 } // namespace
 
 // --- descriptions and connection strings --------------------------------
+
+QString MaskConnectionPasswords(const QString& text)
+{
+    // A key ending in "password" or "pwd" (any case, "Jet OLEDB:Database
+    // Password" included), then its value: braced with "}}" inside, quoted,
+    // or up to the next ";".
+    static const QRegularExpression entry(
+        QStringLiteral(R"re(((?:^|[;{"'\s(])[^;=]*?(?:password|pwd)\s*=\s*)(\{(?:[^}]|\}\})*\}?|"[^"]*"?|'[^']*'?|[^;)"'\r\n]*))re"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString masked = text;
+    masked.replace(entry, QStringLiteral("\\1*****"));
+    return masked;
+}
 
 int DataSourceKind(const QString& description)
 {
@@ -489,6 +503,8 @@ bool OpenConnectionString(const QString& connectionString, const QString& connec
         return refuse(error, QStringLiteral("The Qt database driver %1 is not installed").arg(driver));
     }
     if (!OpenDatabase(db, error)) {
+        if (error)
+            *error = MaskConnectionPasswords(*error);
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
         return false;

@@ -21,6 +21,11 @@
 
 // --- descriptions and connection strings --------------------------------
 
+// The text with the value of every password entry ("Password=", "PWD=",
+// "Jet OLEDB:Database Password=" ...) replaced by "*****": connection texts
+// are shown and logged only this way.
+QString MaskConnectionPasswords(const QString& text);
+
 // 0 nothing, 1 file, 2 ODBC data source name, 3 SQL Server description,
 // 4 complete connection string, 5 directory, 9 web page.
 int DataSourceKind(const QString& description);

@@ -7,6 +7,7 @@
 #include "dialect.h"
 #include "sqltoolbox.h"
 #include "visitids.h"
+#include "visitmoves.h"
 
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
@@ -19,6 +20,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
 
@@ -88,6 +92,72 @@ void notifyObserver(const QString& connectionName, const QString& statement)
         observer(connectionName, statement);
 }
 
+// Files that answered SQLITE_CORRUPT or SQLITE_NOTADB, or failed their check,
+// with the text the desk shows; every connection to one stops writing.
+QMutex damageMutex;
+QHash<QString, QString> damagedFiles;
+
+QString fileKey(const QSqlDatabase& connection)
+{
+    const QString name = connection.databaseName();
+    if (name.isEmpty() || name == QLatin1String(":memory:"))
+        return QString();
+    const QFileInfo info(name);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+bool isDamageError(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok) & 0xFF;
+    return ok && (code == 11 || code == 26); // SQLITE_CORRUPT, SQLITE_NOTADB
+}
+
+// Reading goes on in a damaged file, so that what it still holds can be seen
+// and saved elsewhere; a rollback only gives up a change.
+bool isReadingStatement(const QString& text)
+{
+    static const QStringList readers = { QStringLiteral("select"), QStringLiteral("with"),
+        QStringLiteral("pragma"), QStringLiteral("explain"), QStringLiteral("rollback") };
+    const QString start = text.trimmed().section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0).toLower();
+    return readers.contains(start);
+}
+
+// The box waits for the event loop: the statement that found the damage may
+// run inside a transaction, on a worker thread, or under another box.
+void announceDamage(const QString& text)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [text] { MsgBox(text, MB_OK | MB_ICONERROR); }, Qt::QueuedConnection);
+}
+
+void noteDamage(const QSqlDatabase& connection, const QSqlError& e)
+{
+    MarkDatabaseDamaged(connection, e.databaseText().isEmpty() ? e.text() : e.databaseText());
+}
+
+// The file is checked on a connection of its own once the event loop runs,
+// i.e. after the window shows, and only while it is still the one open.
+void scheduleQuickCheck(const QSqlDatabase& db)
+{
+    if (Dialect::of(db).engine() != SqlEngine::Sqlite || !QCoreApplication::instance())
+        return;
+    const QString path = db.databaseName();
+    if (path.isEmpty() || path == QLatin1String(":memory:"))
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [path] {
+        if (!QSqlDatabase::contains(TfrmDbLite::kConnectionName))
+            return;
+        const QSqlDatabase open = QSqlDatabase::database(TfrmDbLite::kConnectionName, false);
+        if (!open.isOpen() || open.databaseName() != path || !QFileInfo(path).isFile())
+            return;
+        QString problems;
+        if (!QuickCheckDatabaseFile(path, &problems))
+            MarkDatabaseDamaged(open, problems);
+    });
+}
+
 bool isEmbeddedFileName(const QString& path)
 {
     const QString ext = FileExtNoDot(path).toLower();
@@ -111,6 +181,8 @@ bool createEmptyDatabaseFile(const QString& path, QString* error)
         *error = QStringLiteral("The database file %1 cannot be created: %2").arg(path, file.errorString());
         return false;
     }
+    // The engine gives its journal files the database file's mode.
+    file.setPermissions(kPrivateFileMode);
     return true;
 }
 
@@ -266,46 +338,137 @@ SqlStatement AdaptSqlDialect(const SqlStatement& statement)
     return out;
 }
 
-bool DbExec(const SqlStatement& statement, const QSqlDatabase& connection, QSqlQuery* query)
+bool RunStatement(const SqlStatement& statement, const QSqlDatabase& connection, QSqlQuery& q, QString* refusal,
+    bool forwardOnly)
 {
-    const QString name = connection.connectionName();
-    if (statement.isRefused()) {
-        setErrorText(name, statement.error);
+    const Dialect& dialect = Dialect::of(connection);
+    const QString text = dialect.adaptIdentifierQuotes(statement.text);
+    QString why;
+    if (statement.isRefused())
+        why = statement.error;
+    else if (text.trimmed().isEmpty())
+        why = QStringLiteral("Empty statement");
+    else if (const int marks = SqlText::placeholderCount(text); marks != statement.binds.size())
+        why = QStringLiteral("The statement has %1 placeholders for %2 values").arg(marks).arg(statement.binds.size());
+    else if (!connection.isValid() || !connection.isOpen())
+        why = QStringLiteral("The database is not connected");
+    else if (const QString damage = DatabaseDamage(connection); !damage.isEmpty() && !isReadingStatement(text))
+        why = damage;
+    if (!why.isEmpty()) {
+        q = QSqlQuery();
+        if (refusal)
+            *refusal = why;
         return false;
     }
-    const QString text = Dialect::of(connection).adaptIdentifierQuotes(statement.text);
-    if (text.trimmed().isEmpty()) {
-        setErrorText(name, QStringLiteral("Empty statement"));
-        return false;
-    }
-    if (const int marks = SqlText::placeholderCount(text); marks != statement.binds.size()) {
-        setErrorText(name, QStringLiteral("The statement has %1 placeholders for %2 values").arg(marks).arg(statement.binds.size()));
-        return false;
-    }
-    if (!connection.isValid()) {
-        setErrorText(name, QStringLiteral("The database is not connected"));
-        return false;
-    }
-    notifyObserver(name, text);
-    QSqlQuery q(connection);
-    q.setForwardOnly(true);
+    if (refusal)
+        refusal->clear();
+    notifyObserver(connection.connectionName(), text);
+    q = QSqlQuery(connection);
+    q.setForwardOnly(forwardOnly);
     bool ok = false;
     if (statement.binds.isEmpty()) {
         ok = q.exec(text);
     } else if (q.prepare(text)) {
         for (const QVariant& v : statement.binds)
-            q.addBindValue(v);
+            q.addBindValue(dialect.bindValue(v));
         ok = q.exec();
     }
     if (!ok) {
-        setErrors(name, { entryOf(q.lastError()) });
-        if (name == TfrmDbLite::kConnectionName && IsConnectionLostError(q.lastError()))
+        const QSqlError e = q.lastError();
+        if (dialect.engine() == SqlEngine::Sqlite && isDamageError(e))
+            noteDamage(connection, e);
+        if (connection.connectionName() == TfrmDbLite::kConnectionName && IsConnectionLostError(e))
             ExpireDbProbe();
+    }
+    return ok;
+}
+
+bool DbExec(const SqlStatement& statement, const QSqlDatabase& connection, QSqlQuery* query)
+{
+    const QString name = connection.connectionName();
+    QSqlQuery q;
+    QString refusal;
+    if (!RunStatement(statement, connection, q, &refusal)) {
+        if (!refusal.isEmpty())
+            setErrorText(name, refusal);
+        else
+            setErrors(name, { entryOf(q.lastError()) });
         return false;
     }
     if (query)
         *query = std::move(q);
     return true;
+}
+
+QString DatabaseDamage(const QSqlDatabase& connection)
+{
+    const QString key = fileKey(connection);
+    QMutexLocker lock(&damageMutex);
+    return key.isEmpty() ? QString() : damagedFiles.value(key);
+}
+
+void MarkDatabaseDamaged(const QSqlDatabase& connection, const QString& problems)
+{
+    const QString key = fileKey(connection);
+    if (key.isEmpty())
+        return;
+    const QString text = QStringLiteral("Databasen är skadad: %1. Inget mer skrivs till den; "
+                                        "kör Packa & reparera eller återställ en säkerhetskopia.\r\n%2")
+                             .arg(QDir::toNativeSeparators(key), problems);
+    {
+        QMutexLocker lock(&damageMutex);
+        if (damagedFiles.contains(key))
+            return;
+        damagedFiles.insert(key, text);
+    }
+    announceDamage(text);
+}
+
+void ForgetDatabaseDamage()
+{
+    QMutexLocker lock(&damageMutex);
+    damagedFiles.clear();
+}
+
+bool QuickCheckDatabaseFile(const QString& path, QString* problems)
+{
+    static QAtomicInt serial;
+    const QString name = QStringLiteral("quick_check_%1").arg(serial.fetchAndAddRelaxed(1));
+    bool sound = true;
+    QStringList found;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=2000"));
+        QString why;
+        // The indexes are ordered by the Swedish collation: the check needs it.
+        if (!db.open()) {
+            found << db.lastError().text();
+            sound = !isDamageError(db.lastError());
+        } else if (!PrepareConnection(db, &why)) {
+            found << why;
+        } else {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (q.exec(QStringLiteral("PRAGMA quick_check"))) {
+                QStringList rows;
+                while (q.next())
+                    rows << q.value(0).toString();
+                if (rows != QStringList { QStringLiteral("ok") }) {
+                    found = rows;
+                    sound = false;
+                }
+            } else {
+                found << q.lastError().text();
+                sound = !isDamageError(q.lastError());
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (problems)
+        *problems = found.join(QStringLiteral("\r\n"));
+    return sound;
 }
 
 DbStatementObserver SetDbStatementObserver(DbStatementObserver observer)
@@ -346,6 +509,11 @@ bool OpenDatabase(QString* connectionError)
     DbIsJet = FileExtNoDot(DbSource).compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0;
     if (DataSourceKind(DbSource) == 1 && (DbIsJet || isEmbeddedFileName(DbSource))) {
         const QString path = ResolvePath(ExpandPath(DbSource));
+        // The engine would take an empty file for a new database and write
+        // the schema into it: whatever emptied it, the visits are gone and
+        // somebody must look before anything is written there.
+        if (const QFileInfo info(path); info.isFile() && info.size() == 0)
+            return connectionFailed(QStringLiteral("Databasfilen är tom (0 byte): %1").arg(QDir::toNativeSeparators(path)));
         if (!QFileInfo(path).isFile()) {
             if (!DbIsJet && inEmbeddedFolder(path)) {
                 QString why;
@@ -460,6 +628,12 @@ bool OpenDatabase(QString* connectionError)
 
     HasIdGroup = VisitTableHasColumn(QStringLiteral("ID_Group"), true);
     HasIdVisit = VisitTableHasColumn(QStringLiteral("ID_Visit"), true);
+    if (HasIdVisit) {
+        QString counterError;
+        if (!RaiseIdVisitCounter(db, &counterError))
+            setErrorText(TfrmDbLite::kConnectionName, counterError);
+    }
+    scheduleQuickCheck(db);
 
     ForgetGeneralNoteTime();
     RefreshGeneralNotes();

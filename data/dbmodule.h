@@ -136,10 +136,37 @@ SqlStatement AdaptSqlDialect(const SqlStatement& statement);
 // QString would be bound as NULL.
 inline QString NonNullText(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
 
-// Runs one statement of the data layer on a connection: identifiers in the
-// connection's quotes, values bound. On failure the error becomes the
-// connection's error collection and false is returned; nothing is shown.
+// The one way every statement reaches a connection. Refused (false, *refusal
+// says why, nothing sent) when the statement says so, is empty, has as many
+// placeholders as values only in another count, the connection is not open,
+// or it would write to a damaged file. Else it is sent in the connection's
+// identifier quotes, shown to the statement observer, prepared with each
+// value bound through the connection's dialect (Dialect::bindValue) and
+// executed; a failure leaves *refusal empty and the error in q.lastError().
+// An SQLite answer of SQLITE_CORRUPT or SQLITE_NOTADB marks the file damaged.
+bool RunStatement(const SqlStatement& statement, const QSqlDatabase& connection, QSqlQuery& q, QString* refusal,
+    bool forwardOnly = true);
+
+// Runs one statement of the data layer on a connection (RunStatement). On
+// failure the error becomes the connection's error collection and false is
+// returned; nothing is shown.
 bool DbExec(const SqlStatement& statement, const QSqlDatabase& connection, QSqlQuery* query = nullptr);
+
+// --- damaged database files ----------------------------------------------------
+
+// Why the connection's file takes no more writes ("Databasen är skadad" ...);
+// empty while it is sound. Reading goes on.
+QString DatabaseDamage(const QSqlDatabase& connection);
+// Marks the connection's file damaged with the problems a check found and
+// shows why once per file (a box when the event loop runs). Opening an
+// SQLite database schedules PRAGMA quick_check for the same.
+void MarkDatabaseDamaged(const QSqlDatabase& connection, const QString& problems);
+// For tests and after a repaired file was opened again.
+void ForgetDatabaseDamage();
+// PRAGMA quick_check on a connection of its own, read-only: false with the
+// problems when the file is damaged. A check that could not run (the file
+// busy, say) is no verdict: true, with the reason in *problems.
+bool QuickCheckDatabaseFile(const QString& path, QString* problems);
 
 // Sees every statement the data layer sends, as sent (after the dialect
 // step), with the name of its connection. Returns the previous observer.

@@ -519,21 +519,11 @@ int DedupAddresses()
             QStringList marks;
             for (int i = 0; i < quoted.size(); ++i)
                 marks << QStringLiteral("?");
-            const QString insert = dialect.adaptIdentifierQuotes(QStringLiteral("INSERT INTO [Adress] (%1) VALUES (%2)")
-                                                                     .arg(quoted.join(QStringLiteral(", ")),
-                                                                          marks.join(QStringLiteral(", "))));
-            QSqlQuery put(db);
-            if (!put.prepare(insert)) {
-                *e = put.lastError().text();
-                return false;
-            }
+            const QString insert = QStringLiteral("INSERT INTO [Adress] (%1) VALUES (%2)")
+                                       .arg(quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
             for (const QVector<QVariant>& values : kept) {
-                for (int i = 0; i < values.size(); ++i)
-                    put.bindValue(i, dialect.bindValue(values[i]));
-                if (!put.exec()) {
-                    *e = put.lastError().text();
+                if (!VisitExec(db, SqlStatement(insert, QVariantList(values.begin(), values.end())), nullptr, e))
                     return false;
-                }
             }
             return true;
         },

@@ -1,6 +1,7 @@
 #include "sqltoolbox.h"
 
 #include "dataset.h"
+#include "dbmodule.h"
 #include "dialect.h"
 #include "swedishtext.h"
 
@@ -60,31 +61,6 @@ QString withSqlText(const QString& errors, const QString& sql)
     return (errors.isEmpty() ? QStringLiteral("DB Error") : errors) + kCrLf + kCrLf + QStringLiteral("SQL: ") + sql;
 }
 
-// Runs the statement on the query: bound when it has values, else as it stands.
-bool run(QSqlQuery& q, const Dialect& dialect, const QString& text, const QVariantList& binds)
-{
-    if (binds.isEmpty())
-        return q.exec(text);
-    if (!q.prepare(text))
-        return false;
-    for (const QVariant& v : binds)
-        q.addBindValue(dialect.bindValue(v));
-    return q.exec();
-}
-
-// Why the statement may not run, or empty.
-QString refusal(const SqlStatement& statement, const QString& text)
-{
-    if (statement.isRefused())
-        return statement.error;
-    if (text.trimmed().isEmpty())
-        return QStringLiteral("Empty statement");
-    const int marks = SqlText::placeholderCount(text);
-    if (marks != statement.binds.size())
-        return QStringLiteral("The statement has %1 placeholders for %2 values").arg(marks).arg(statement.binds.size());
-    return QString();
-}
-
 QString refusedText(const SqlStatement& statement, const QString& why)
 {
     return withSqlText(why, statement.text);
@@ -92,11 +68,13 @@ QString refusedText(const SqlStatement& statement, const QString& why)
 
 // The query's error with the statement as it was meant, values written in:
 // a statement that failed to prepare has no values in the query.
-QString failureText(const QSqlQuery& q, const SqlStatement& statement, const QString& text, const Dialect& dialect)
+QString failureText(const QSqlQuery& q, const SqlStatement& statement, const QSqlDatabase& db)
 {
     const QSqlError e = q.lastError();
     const QString errors = e.type() == QSqlError::NoError ? QString() : errorLine(e);
-    return withSqlText(errors, SqlStatement(text, statement.binds).displayText(dialect));
+    const Dialect& dialect = Dialect::of(db);
+    return withSqlText(
+        errors, SqlStatement(dialect.adaptIdentifierQuotes(statement.text), statement.binds).displayText(dialect));
 }
 
 // A type text of a definition list is SQL written into the statement: it may
@@ -157,18 +135,13 @@ bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, bool quiet, 
 {
     ClearLastSqlError();
     query = QSqlQuery();
-    const QString text = Dialect::of(db).adaptIdentifierQuotes(statement.text);
-    QString error;
-    if (const QString why = refusal(statement, text); !why.isEmpty()) {
-        error = refusedText(statement, why);
-    } else {
-        QSqlQuery q(db);
-        if (run(q, Dialect::of(db), text, statement.binds)) {
-            query = std::move(q);
-            return true;
-        }
-        error = failureText(q, statement, text, Dialect::of(db));
+    QSqlQuery q;
+    QString why;
+    if (RunStatement(statement, db, q, &why, false)) {
+        query = std::move(q);
+        return true;
     }
+    const QString error = why.isEmpty() ? failureText(q, statement, db) : refusedText(statement, why);
     setLastError(error);
     if (!quiet)
         MsgBoxCaptionEx(error, QStringLiteral("String"), MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL, 0);
@@ -184,17 +157,11 @@ bool OpenSqlFmt(const QString& format, const QVariantList& arguments, bool quiet
 int ExecSql(const SqlStatement& statement, const QSqlDatabase& db, bool quiet)
 {
     ClearLastSqlError();
-    const Dialect& dialect = Dialect::of(db);
-    const QString text = dialect.adaptIdentifierQuotes(statement.text);
-    QString error;
-    if (const QString why = refusal(statement, text); !why.isEmpty()) {
-        error = refusedText(statement, why);
-    } else {
-        QSqlQuery q(db);
-        if (run(q, dialect, text, statement.binds))
-            return dialect.rowsAffected(q, text);
-        error = failureText(q, statement, text, dialect);
-    }
+    QSqlQuery q;
+    QString why;
+    if (RunStatement(statement, db, q, &why))
+        return Dialect::of(db).rowsAffected(q, q.lastQuery());
+    const QString error = why.isEmpty() ? failureText(q, statement, db) : refusedText(statement, why);
     setLastError(error);
     if (!quiet)
         InfoBox(error);
@@ -234,11 +201,12 @@ bool ProbeConnection(const QSqlDatabase& db, const QString& table)
 {
     if (!db.isOpen())
         return false;
-    QSqlQuery q(db);
+    QSqlQuery q;
     if (table.isEmpty())
-        return q.exec(QStringLiteral("select 1"));
+        return RunStatement(SqlStatement(QStringLiteral("select 1")), db, q, nullptr);
     const QString quoted = Dialect::of(db).quoteIdentifier(table);
-    return !quoted.isEmpty() && q.exec(QStringLiteral("select * from %1 where 1=2").arg(quoted));
+    return !quoted.isEmpty()
+        && RunStatement(SqlStatement(QStringLiteral("select * from %1 where 1=2").arg(quoted)), db, q, nullptr);
 }
 
 // --- transactions --------------------------------------------------------
@@ -336,10 +304,11 @@ bool SqlTransaction::rollback()
 
 bool SqlTransaction::run(const QString& sql)
 {
-    QSqlQuery q(db_);
-    if (q.exec(sql))
+    QSqlQuery q;
+    QString refusal;
+    if (RunStatement(SqlStatement(sql), db_, q, &refusal))
         return true;
-    error_ = q.lastError();
+    error_ = refusal.isEmpty() ? q.lastError() : QSqlError(refusal, QString(), QSqlError::StatementError);
     return false;
 }
 

@@ -131,6 +131,7 @@ bool PackDatabase(QString* error)
         why = notExclusive;
     } else if (!integrity.isEmpty()) {
         why = QStringLiteral("Databasen är skadad:") + kCrLf + integrity;
+        MarkDatabaseDamaged(db, integrity);
     } else {
         status.showStatus(QStringLiteral("Packar databas"));
         // VACUUM rebuilds the file in one transaction: when another
@@ -158,6 +159,7 @@ bool PackDatabase(QString* error)
         InfoBox(why);
         return failed(why);
     }
+    InfoBox(QStringLiteral("Databasen är packad. Integritetskontroll: ok"));
     if (error)
         error->clear();
     return true;

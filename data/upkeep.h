@@ -15,7 +15,8 @@
 // rebuilt without free pages (VACUUM). Refused with "Kunde inte få exklusiv
 // tillgång till databasen" while another connection or program holds a lock
 // on the file, and with the integrity problems when the check fails; the
-// file is unchanged then. Other engines are packed by their own servers:
+// file is unchanged then and takes no more writes (MarkDatabaseDamaged). A
+// packed file is reported with the check's "ok". Other engines are packed by their own servers:
 // false, nothing sent. The visit and recipient lists are read again afterwards.
 bool PackDatabase(QString* error = nullptr);
 

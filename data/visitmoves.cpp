@@ -138,6 +138,24 @@ bool lockRow(const QSqlDatabase& db, const QString& table, qint64 id, QString* e
     return true;
 }
 
+// A row of the key, taken in Besokare and given back, moves its key counter
+// up to the key the same way on every engine, inside the transaction; the
+// table must not hold the key.
+bool moveCounterTo(const QSqlDatabase& db, qint64 key, QString* error)
+{
+    const QString current = QLatin1String(kCurrentVisitTable);
+    if (!setExplicitKeys(db, current, true, error))
+        return false;
+    const bool ok = VisitExec(
+        db, SqlStatement(QStringLiteral("INSERT INTO [%1] ([ID_Visit]) VALUES (?)").arg(current), { key }), nullptr,
+        error);
+    QString ignored;
+    setExplicitKeys(db, current, false, &ignored);
+    return ok
+        && VisitExec(db, SqlStatement(QStringLiteral("DELETE FROM [%1] WHERE [ID_Visit] = ?").arg(current), { key }),
+                     nullptr, error);
+}
+
 // An ID_Visit no visit table holds and Besokare's auto key will never hand
 // out: a value above every table's largest, taken once in Besokare so that its
 // key counter moves past it (the row is removed again in the same transaction).
@@ -148,18 +166,7 @@ bool reserveFreshId(const QSqlDatabase& db, const QString& destination, qint64& 
         return false;
     if (destination == QLatin1String(kCurrentVisitTable))
         return true; // the copy itself is the row that moves the counter
-    const QString current = QLatin1String(kCurrentVisitTable);
-    if (!setExplicitKeys(db, current, true, error))
-        return false;
-    const bool ok = VisitExec(
-        db, SqlStatement(QStringLiteral("INSERT INTO [%1] ([ID_Visit]) VALUES (?)").arg(current), { freshId }), nullptr,
-        error);
-    QString ignored;
-    setExplicitKeys(db, current, false, &ignored);
-    if (!ok)
-        return false;
-    return VisitExec(db, SqlStatement(QStringLiteral("DELETE FROM [%1] WHERE [ID_Visit] = ?").arg(current), { freshId }),
-                     nullptr, error);
+    return moveCounterTo(db, freshId, error);
 }
 
 // The rows that refer to a visit by its ID_Visit follow it to a new value.
@@ -209,45 +216,22 @@ bool VisitOpen(const QSqlDatabase& db, const SqlStatement& statement, QSqlQuery&
 {
     clearNative();
     QString why;
-    const Dialect& dialect = Dialect::of(db);
-    const QString text = dialect.adaptIdentifierQuotes(statement.text);
-    if (statement.isRefused())
-        why = statement.error;
-    else if (text.trimmed().isEmpty())
-        why = QStringLiteral("Empty statement");
-    else if (SqlText::placeholderCount(text) != statement.binds.size())
-        why = QStringLiteral("The statement has %1 placeholders for %2 values")
-                  .arg(SqlText::placeholderCount(text))
-                  .arg(statement.binds.size());
-    else if (!db.isOpen())
-        why = QStringLiteral("The database is not connected");
+    QSqlQuery q;
+    if (RunStatement(statement, db, q, &why)) {
+        query = std::move(q);
+        return true;
+    }
     if (!why.isEmpty()) {
         if (error)
             *error = why + kCrLf + kCrLf + QStringLiteral("SQL: ") + statement.text;
         return false;
     }
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    bool ok = false;
-    if (statement.binds.isEmpty()) {
-        ok = q.exec(text);
-    } else if (q.prepare(text)) {
-        for (const QVariant& v : statement.binds)
-            q.addBindValue(dialect.bindValue(v));
-        ok = q.exec();
-    }
-    if (!ok) {
-        const QSqlError e = q.lastError();
-        noteNative(e);
-        if (db.connectionName() == TfrmDbLite::kConnectionName && IsConnectionLostError(e))
-            ExpireDbProbe();
-        if (error)
-            *error = e.text() + kCrLf + kCrLf + QStringLiteral("SQL: ")
-                + SqlStatement(text, statement.binds).displayText(dialect);
-        return false;
-    }
-    query = std::move(q);
-    return true;
+    const QSqlError e = q.lastError();
+    noteNative(e);
+    if (error)
+        *error = e.text() + kCrLf + kCrLf + QStringLiteral("SQL: ")
+            + SqlStatement(q.lastQuery(), statement.binds).displayText(Dialect::of(db));
+    return false;
 }
 
 bool VisitExec(const QSqlDatabase& db, const SqlStatement& statement, int* rowsAffected, QString* error)
@@ -322,6 +306,61 @@ qint64 NextFreeIdVisit(const QSqlDatabase& db, QString* error)
         largest = qMax(largest, value.toLongLong());
     }
     return largest + 1;
+}
+
+namespace {
+
+// The last key the current table's own counter handed out or was moved to; 0
+// when it has handed out none, -1 with the reason when it cannot be read.
+qint64 currentKeyCounter(const QSqlDatabase& db, QString* error)
+{
+    const Dialect& dialect = Dialect::of(db);
+    SqlStatement statement;
+    if (dialect.engine() == SqlEngine::Sqlite)
+        statement = SqlStatement(QStringLiteral("SELECT MAX([seq]) FROM [sqlite_sequence] WHERE [name] = ?"),
+                                 { QLatin1String(kCurrentVisitTable) });
+    else if (dialect.isMySql())
+        statement = SqlStatement(QStringLiteral("SELECT MAX([AUTO_INCREMENT]) - 1 FROM [information_schema].[TABLES] "
+                                                "WHERE [TABLE_SCHEMA] = DATABASE() AND [TABLE_NAME] = ?"),
+                                 { QLatin1String(kCurrentVisitTable) });
+    else if (dialect.isSqlServer())
+        statement = SqlStatement(QStringLiteral("SELECT IDENT_CURRENT(?)"), { QLatin1String(kCurrentVisitTable) });
+    else
+        return 0;
+    QVariant value;
+    if (!VisitScalar(db, statement, value, error))
+        return -1;
+    return qMax<qint64>(0, value.toLongLong());
+}
+
+} // namespace
+
+bool RaiseIdVisitCounter(const QSqlDatabase& db, QString* error)
+{
+    const QString current = QLatin1String(kCurrentVisitTable);
+    if (FindColumn(VisitTableColumns(db, current), QStringLiteral("ID_Visit")).isEmpty())
+        return true;
+    const qint64 largest = NextFreeIdVisit(db, error) - 1;
+    if (largest < 0)
+        return false;
+    const qint64 counter = currentKeyCounter(db, error);
+    if (counter < 0)
+        return false;
+    if (counter >= largest)
+        return true;
+    // The current table does not hold the largest key: its counter would stand there already.
+    return RunInTransaction(db, [&](QString* e) { return moveCounterTo(db, largest, e); }, error);
+}
+
+qint64 NextCurrentIdVisit(const QSqlDatabase& db, QString* error)
+{
+    if (!RaiseIdVisitCounter(db, error))
+        return -1;
+    const qint64 counter = currentKeyCounter(db, error);
+    const qint64 free = counter < 0 ? -1 : NextFreeIdVisit(db, error);
+    if (free < 0)
+        return -1;
+    return qMax(counter + 1, free);
 }
 
 // --- moves ---------------------------------------------------------------------------------

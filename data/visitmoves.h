@@ -64,6 +64,14 @@ bool CopyCurrentVisitRow(Dataset& dataset, const QString& toTable, qint64* copyI
 // One more than the largest ID_Visit of the three visit tables (1 for none);
 // -1 with the reason when it cannot be read.
 qint64 NextFreeIdVisit(const QSqlDatabase& db, QString* error = nullptr);
+// Moves the current table's key counter up to the largest ID_Visit of the
+// three tables, so that a new current row never gets a key an earlier or
+// archived visit holds (rows written there with their keys by imports, other
+// programs or copies). Opening the database does it; true when nothing needed it.
+bool RaiseIdVisitCounter(const QSqlDatabase& db, QString* error = nullptr);
+// The ID_Visit the next row of the current table gets (the counter raised
+// first); -1 with the reason when it cannot be read.
+qint64 NextCurrentIdVisit(const QSqlDatabase& db, QString* error = nullptr);
 
 // Runs body inside a transaction on the connection and commits it when body
 // returns true; otherwise, and when the commit fails, everything is rolled

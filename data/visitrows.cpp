@@ -292,7 +292,7 @@ int NextIdVisit()
     if (!EnsureDbAlive())
         return 0;
     QString error;
-    const qint64 next = NextFreeIdVisit(mainDb(), &error);
+    const qint64 next = NextCurrentIdVisit(mainDb(), &error);
     if (next < 0) {
         SetLastVisitError(error);
         return 0;

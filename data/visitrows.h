@@ -54,7 +54,7 @@ int PurgeCheckedOutBefore(const QString& dateText, bool fromBesokare, bool fromB
 
 // --- ids ------------------------------------------------------------------------------
 
-// One more than the largest ID_Visit of the visit tables; 0 when the guard fails.
+// The ID_Visit the next current-visit row gets (NextCurrentIdVisit); 0 when the guard fails.
 int NextIdVisit();
 // The next visitor number; false (the text unchanged) when none can be taken.
 bool NextVisitNumber(QString& visitNumber);

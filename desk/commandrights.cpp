@@ -61,6 +61,9 @@ void ApplyRights(DeskWindow& window)
             }
             if (renamed)
                 SaveRights();
+        } else if (!Rights().fileError.isEmpty()) {
+            // Only the administrator's rights remain; the file is left for repair.
+            MsgBox(Rights().fileError, MB_OK | MB_ICONERROR);
         } else {
             Rights().userTypeNames = QStringLiteral("Normal\tLåg");
         }

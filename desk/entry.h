@@ -23,7 +23,8 @@ inline constexpr int DatabaseFailed = 2; // "Kunde inte öppna databasen: "
 inline constexpr int LoginFailed = 3; // failed or cancelled, or no login without a dialog
 inline constexpr int ModeFailed = 4; // the unattended mode's own work failed
 inline constexpr int FolderUnreachable = 5;
-inline constexpr int SetupFailed = 6; // the key file or the first user list cannot be written
+inline constexpr int SetupFailed = 6; // the key file is damaged, or it or the first user list cannot be written
+inline constexpr int LogFailed = 7; // an unattended mode's log is on but could not be written
 } // namespace DeskExit
 
 struct ModeWord {

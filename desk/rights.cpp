@@ -6,6 +6,7 @@
 #include "data/sqltoolbox.h"
 #include "desk/loginstate.h"
 #include "desk/ruletexts.h"
+#include "desk/userlist.h"
 #include "foundation/encryptedtext.h"
 #include "foundation/keyfile.h"
 #include "foundation/language.h"
@@ -42,7 +43,7 @@ void ensureKeys()
     if (keys.set)
         return;
     KeyFile file;
-    file.load(KeyFile::defaultPath());
+    file.load(KeyFile::defaultPath(), KeyFile::standardNames(), nullptr, false);
     keys.key = file.value(KeyFile::UserRightsKey);
     keys.iv = file.value(KeyFile::UserRightsIv);
     keys.set = !keys.key.isEmpty();
@@ -68,6 +69,7 @@ QStringList splitLines(const QString& text)
 // Step 1 of both loads: the default names, an empty table when there is none.
 void startLoad()
 {
+    Rights().fileError.clear();
     const QString user = Translate(QStringLiteral("User"), QStringLiteral("Användare"));
     Rights().userTypeNames = user + QStringLiteral(" 1") + kTab + user + QStringLiteral(" 2");
     if (!Rights().rightsTable)
@@ -75,14 +77,23 @@ void startLoad()
     ensurePath();
 }
 
-void readFileIntoTable()
+// False for a damaged or unreadable file: the table is then empty, so no
+// type but the administrator's has any right, and fileError says why.
+bool readFileIntoTable()
 {
     ensureKeys();
     const RightsKeys& keys = rightsKeys();
-    QStringList lines = splitLines(DecryptFileToText(keys.key, keys.iv, Rights().rightsFilePath));
+    QString text;
+    if (!DecryptListFile(keys.key, keys.iv, Rights().rightsFilePath, &text)) {
+        Rights().rightsTable = QStringList();
+        Rights().fileError = UnreadableListText(Rights().rightsFilePath);
+        return false;
+    }
+    QStringList lines = splitLines(text);
     if (!lines.isEmpty())
         Rights().userTypeNames = lines.takeFirst();
     Rights().rightsTable = lines;
+    return true;
 }
 
 bool rightsFileExists()
@@ -139,8 +150,7 @@ bool LoadRights()
     startLoad();
     if (!rightsFileExists())
         return false;
-    readFileIntoTable();
-    return true;
+    return readFileIntoTable();
 }
 
 bool LoadRightsWithDefaults(const QStringList& defaultLines)
@@ -150,7 +160,9 @@ bool LoadRightsWithDefaults(const QStringList& defaultLines)
         Rights().rightsTable = defaultLines;
         return false;
     }
-    readFileIntoTable();
+    // The defaults grant rights: a damaged file gets none of them.
+    if (!readFileIntoTable())
+        return false;
     for (const QString& line : defaultLines)
         AddRightIfMissing(line);
     return true;
@@ -161,7 +173,8 @@ bool SaveRights()
     ensurePath();
     ensureKeys();
     const RightsKeys& keys = rightsKeys();
-    if (keys.key.isEmpty())
+    // What was read of a damaged file is not what it held.
+    if (keys.key.isEmpty() || !Rights().fileError.isEmpty())
         return false;
     QString text = Rights().userTypeNames + QStringLiteral("\r\n");
     for (const QString& line : Rights().rightsTable.value_or(QStringList()))

@@ -25,6 +25,9 @@ struct RightsState {
     QString catalogueRightNames; // TAB list: a right's name or "-" for a heading
     QString catalogueDisplayNames; // TAB list: the name, or "-" + group name
     QString rightsFilePath;
+    // Set when the last load found the file damaged or unreadable
+    // (UnreadableListText); SaveRights then refuses to replace it.
+    QString fileError;
 
     // The logged-in user's database rules as a condition over the visit
     // table, with "?" placeholders whose values are userDbRulesValues, in
@@ -45,6 +48,8 @@ void ResetRightsState();
 void SetRightsKeys(const QString& keyText, const QString& ivText);
 QString RightsFileName(); // "UserRights.enc" in the program folder
 
+// False when the file is missing (LoadRightsWithDefaults then takes the
+// defaults) or damaged: then the table is empty and Rights().fileError says so.
 bool LoadRights();
 bool LoadRightsWithDefaults(const QStringList& defaultLines);
 bool SaveRights();

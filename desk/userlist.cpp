@@ -35,7 +35,7 @@ const ListKeys& ensureKeys()
     ListKeys& keys = listKeys();
     if (!keys.set) {
         KeyFile file;
-        file.load(KeyFile::defaultPath());
+        file.load(KeyFile::defaultPath(), KeyFile::standardNames(), nullptr, false);
         keys.key = file.value(KeyFile::UserKey);
         keys.iv = file.value(KeyFile::UserIv);
         keys.set = !keys.key.isEmpty();
@@ -142,6 +142,11 @@ QString UserListFileName()
     return ResolvePath(AppFolder() + QStringLiteral("User.enc"));
 }
 
+QString UnreadableListText(const QString& fileName)
+{
+    return QStringLiteral("Användarlistan kan inte läsas: ") + fileName;
+}
+
 QString FirstUsePassword()
 {
     return ReadSettingDecrypted(
@@ -186,11 +191,21 @@ int UserListFile::load(bool loginPage)
     lines.clear();
     windowsUserMode = false;
     firstUseAccount = false;
+    unreadable = false;
+    lastError.clear();
     const QString fileName = UserListFileName();
     if (!QFileInfo::exists(fileName))
         return FileMissing;
     const ListKeys& keys = ensureKeys();
-    lines = splitLines(DecryptFileToText(keys.key, keys.iv, fileName));
+    QString text;
+    if (!DecryptListFile(keys.key, keys.iv, fileName, &text)) {
+        // Not a failed login: nobody's password was tried. Saving now would
+        // replace every account with what little was read.
+        unreadable = true;
+        lastError = UnreadableListText(fileName);
+        return Unreadable;
+    }
+    lines = splitLines(text);
     if (lines.size() == 1 && TextEquals(field(lines[0], 0), QStringLiteral("WinUser"))
         && field(lines[0], 1).isEmpty()) {
         windowsUserMode = true;
@@ -206,6 +221,12 @@ int UserListFile::load(bool loginPage)
 bool UserListFile::write(QString* error)
 {
     const ListKeys& keys = ensureKeys();
+    if (unreadable) {
+        lastError = UnreadableListText(UserListFileName());
+        if (error)
+            *error = lastError;
+        return false;
+    }
     if (keys.key.isEmpty()) {
         lastError = QStringLiteral("Nyckelfilen saknar nyckeln för användarlistan");
         if (error)
@@ -395,7 +416,13 @@ bool RemapUserTypesInFile(const QList<int>& newTypeOfOld, QString* error)
     if (state.typeIndex >= 1 && state.typeIndex < newTypeOfOld.size())
         state.typeIndex = newTypeOfOld[state.typeIndex];
     UserListFile list;
-    if (list.load(false) != UserListFile::Ok)
+    const int loaded = list.load(false);
+    if (loaded == UserListFile::Unreadable) {
+        if (error)
+            *error = list.lastError;
+        return false;
+    }
+    if (loaded != UserListFile::Ok)
         return true; // no list, nobody to renumber
     if (!list.remapTypes(newTypeOfOld))
         return true;

@@ -20,6 +20,9 @@
 // key file (KeyFile::UserKey, KeyFile::UserIv).
 void SetUserListKeys(const QString& keyText, const QString& ivText);
 QString UserListFileName(); // "User.enc" in the program folder
+// "Användarlistan kan inte läsas" with the file: a user list or rights file
+// that is damaged or enciphered under other keys.
+QString UnreadableListText(const QString& fileName);
 
 // The first-use account's password: the setting [Inställningar]
 // "FirstUsePassword", "907158" unless the installation set another.
@@ -48,10 +51,12 @@ struct UserItem {
 
 class UserListFile {
 public:
-    enum Result { Ok = 0, WrongPassword = 1001, UnknownUser = 1002, FileMissing = 1003 };
+    enum Result { Ok = 0, WrongPassword = 1001, UnknownUser = 1002, FileMissing = 1003, Unreadable = 1004 };
 
     // Decrypts the file into lines. On the login page a first-use list also
     // sets firstUseAccount (the caller fills the boxes and shows the note).
+    // A damaged file gives Unreadable with lastError, and write() then
+    // refuses: the file stays as it is.
     int load(bool loginPage);
     // Writes the lines; false with *error when the file cannot be written.
     bool write(QString* error = nullptr);
@@ -59,6 +64,7 @@ public:
     QStringList lines;
     bool windowsUserMode = false;
     bool firstUseAccount = false;
+    bool unreadable = false;
 
     // Finds the user (name ignoring case) and tests the password. A match
     // makes the line's display name, type and advanced record current. An

@@ -1,6 +1,7 @@
 #include "encryptedtext.h"
 
 #include "codec.h"
+#include "paths.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -196,7 +197,7 @@ bool EncryptTextToFileWithHeader(const QString& keyText, const QString& ivText, 
             keyBytes(keyText), Blowfish::foldIv(ivText), zeroFilled(Cp1252::encode(text)), &cipher))
         return false;
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kPrivateFileMode))
         return false;
     const QByteArray headerBytes = Cp1252::encode(header);
     if (file.write(headerBytes) != headerBytes.size() || file.write(cipher) != cipher.size()) {
@@ -228,6 +229,21 @@ QString DecryptFileToText(const QString& keyText, const QString& ivText, const Q
     // Of a short last block only as many bytes count as the file held.
     plain.truncate(body.size());
     return readablePart(plain);
+}
+
+bool DecryptListFile(const QString& keyText, const QString& ivText, const QString& fileName, QString* text)
+{
+    const QString plain = DecryptFileToText(keyText, ivText, fileName);
+    *text = QString();
+    if (!plain.endsWith(u'\n'))
+        return false;
+    for (const QChar c : plain) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\r' && u != u'\n') || u == 0x7F)
+            return false;
+    }
+    *text = plain;
+    return true;
 }
 
 QString EncryptTextToHex(const QString& keyText, const QString& ivText, const QString& text)

@@ -40,6 +40,12 @@ bool EncryptTextToFileWithHeader(const QString& keyText, const QString& ivText, 
     const QString& header, const QString& text);
 // The caller has checked that the file exists; an unreadable file gives the empty text.
 QString DecryptFileToText(const QString& keyText, const QString& ivText, const QString& fileName);
+// A list file as the program writes it: a text of CR LF-ended lines. The
+// format has no check, so what was damaged (random or overwritten bytes, cut
+// short, emptied) or enciphered under another key shows as a text that is no
+// such list: control characters other than TAB, CR and LF, or no line end
+// at its end. False for those and for a file that cannot be read.
+bool DecryptListFile(const QString& keyText, const QString& ivText, const QString& fileName, QString* text);
 
 // Two upper-case hex digits per cipher byte. The empty text when the string
 // would not decipher to text exactly (bytes 0 to 8, "{cr}" or "{lf}" in it),

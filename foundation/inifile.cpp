@@ -275,6 +275,7 @@ bool IniDocument::save(QString* error) const
     if (!file.open(QIODevice::WriteOnly))
         return fail(
             QStringLiteral("Inställningsfilen kan inte skrivas: %1 (%2)").arg(fileName_, file.errorString()));
+    file.setPermissions(kPrivateFileMode); // written in place (the fallback) it keeps its mode
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();

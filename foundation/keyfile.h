@@ -2,8 +2,9 @@
 // The installation's key texts for the encrypted ini values, the user list and
 // the rights file. They belong to the installation, not to the program: one
 // file in the data root (keys.dat), Windows-1252 lines of name=value, mode
-// 0600. A missing file is created with random texts; an installation that
-// moves keeps its file, and with it every value written under its keys.
+// 0600. A missing file is created with random texts; an existing one is never
+// re-keyed or added to. An installation that moves keeps its file, and with it
+// every value written under its keys.
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -23,12 +24,15 @@ public:
     // keys.dat in the data root.
     static QString defaultPath();
 
-    // Reads the file. When it is missing, or lacks some of the required names,
-    // each missing name gets a fresh random text and the file is written with
-    // mode 0600; lines already in it stay as they are, so a key once written is
-    // never replaced. False with *error when the file cannot be read or written
-    // (the entries read so far remain available).
-    bool load(const QString& path, const QStringList& required = standardNames(), QString* error = nullptr);
+    // Reads the file. Only a missing file is created (random texts for the
+    // required names, mode 0600), and only when createWhenMissing. A file
+    // that lacks a required name, holds a line that is no name=value, or
+    // stops inside a line is damaged: nothing is read, the file is left as it
+    // is, damaged() is true and *error says "Nyckelfilen är skadad" with the
+    // path. False with *error also when the file cannot be read or written.
+    bool load(const QString& path, const QStringList& required = standardNames(), QString* error = nullptr,
+        bool createWhenMissing = true);
+    bool damaged() const { return damaged_; }
 
     // Names match ignoring case; an absent name gives the empty text.
     QString value(const QString& name) const;
@@ -42,4 +46,5 @@ public:
 private:
     QString path_;
     QList<QPair<QString, QString>> entries_;
+    bool damaged_ = false;
 };

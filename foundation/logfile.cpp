@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <cstring>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,6 +111,12 @@ bool writeAll(int fd, const QByteArray& bytes)
     return true;
 }
 
+QStringList& logFailures()
+{
+    static QStringList failures;
+    return failures;
+}
+
 bool isRegularFile(const QString& path)
 {
     struct stat info {};
@@ -128,24 +135,41 @@ bool LogMilliseconds()
     return millisecondFlag;
 }
 
-void AppendLog(const QString& message, bool useModuleFolder, const QString& fileName)
+bool AppendLog(const QString& message, bool useModuleFolder, const QString& fileName)
 {
     try {
         const QString folder = useModuleFolder ? ModuleFolder() : AppFolder();
         const QString path = ResolvePath(folder + fileName);
         if (!isRegularFile(path))
-            return; // the log is switched off
+            return true; // the log is switched off
         const QByteArray line = Cp1252::encode(stamp(LogMilliseconds()) + u' ' + message + QStringLiteral("\r\n"));
 
         std::lock_guard<std::mutex> lock(logMutex());
         // Opened shared, without creating: a file deleted meanwhile stays off.
         Fd fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY));
-        if (!fd.valid() || !lockWithin(fd.get(), kWriterWaitMs))
-            return;
-        writeAll(fd.get(), line); // the lock goes with the descriptor
+        QString why;
+        if (!fd.valid())
+            why = QString::fromLocal8Bit(std::strerror(errno));
+        else if (!lockWithin(fd.get(), kWriterWaitMs))
+            why = QStringLiteral("another writer holds it");
+        else if (!writeAll(fd.get(), line)) // the lock goes with the descriptor
+            why = QString::fromLocal8Bit(std::strerror(errno));
+        if (why.isEmpty())
+            return true;
+        const QString failure = QStringLiteral("Loggfilen kan inte skrivas: %1 (%2)").arg(path, why);
+        if (!logFailures().contains(failure))
+            logFailures().append(failure);
+        return false;
     } catch (...) {
         // A log line is never worth a failure of its caller.
+        return false;
     }
+}
+
+QStringList LogWriteFailures()
+{
+    std::lock_guard<std::mutex> lock(logMutex());
+    return logFailures();
 }
 
 void AppendLogFmt(const QString& format, const QVariantList& arguments, bool useModuleFolder,
@@ -191,7 +215,7 @@ void AddSessionLogLine(const QString& message, bool withTimestamp)
         lines.append(withTimestamp ? stamp(false) + u' ' + message : message);
 
         const QString path = ResolvePath(AppFolder() + QStringLiteral("log.txt"));
-        Fd fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));
+        Fd fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600));
         if (!fd.valid() || !lockWithin(fd.get(), kWriterWaitMs))
             return;
         QByteArray content;

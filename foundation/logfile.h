@@ -1,8 +1,9 @@
 #pragma once
 // Opt-in log files: a line is appended only to a log file that already exists
 // in the program folder, so creating the (empty) file switches a log on and
-// deleting it switches it off again. Logging never raises and never reports;
-// a line that cannot be written is dropped.
+// deleting it switches it off again. Logging never raises; a line that cannot
+// be written to a log that is on is dropped and the failure kept, so that an
+// unattended run can say so and end with an error.
 //
 // A line is "yyyy-mm-dd hh:nn:ss:zzz" (":zzz" only while the millisecond flag
 // is on), a blank, the message and CR LF, in Windows-1252.
@@ -15,6 +16,7 @@
 // seconds drops its line. So no line is lost to another writer and no line is
 // torn. Safe on any thread.
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 // Process-wide; off at start, the main window turns it on.
@@ -22,8 +24,11 @@ void SetLogMilliseconds(bool on);
 bool LogMilliseconds();
 
 // Appends the message to (AppFolder or ModuleFolder) + fileName when that
-// file exists.
-void AppendLog(const QString& message, bool useModuleFolder, const QString& fileName);
+// file exists. False when it exists and the line could not be written.
+bool AppendLog(const QString& message, bool useModuleFolder, const QString& fileName);
+// "Loggfilen kan inte skrivas: " + path + the reason, once per log and reason,
+// for every line dropped so far in this process.
+QStringList LogWriteFailures();
 // The message formatted printf-style (FormatText); with no arguments the
 // format is the message as it stands, and a format that does not fit its
 // arguments is written as it stands too.

@@ -503,7 +503,8 @@ bool CreatePackage(const QString& fileList, const QString& packageFileName, cons
     if (bytes.isEmpty())
         return fail(QStringLiteral("The package cannot be sealed (prefix or key id, or the cipher)."));
     QSaveFile file(packageFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kPrivateFileMode) || file.write(bytes) != bytes.size()
+        || !file.commit())
         return fail(file.errorString());
     return true;
 }

@@ -5,12 +5,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStandardPaths>
 
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -139,11 +142,26 @@ QString DataRootFor(const QStringList& arguments)
     if (dir.isEmpty()) {
         dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         if (!dir.isEmpty())
-            QDir().mkpath(dir);
+            MakePrivateFolder(dir);
     }
     if (dir.isEmpty())
         dir = QDir::currentPath();
     return withSlash(QDir::cleanPath(QDir(dir).absolutePath()));
+}
+
+void RestrictNewFileModes()
+{
+    ::umask(077);
+}
+
+bool MakePrivateFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    if (info.exists() || !QDir().mkpath(folder))
+        return false;
+    return QFile::setPermissions(folder, kPrivateFolderMode);
 }
 
 QString AppFolder()

@@ -14,6 +14,7 @@
 // touches a file calls; stored names are found there without regard to case.
 //
 // Every folder result ends with a separator. Safe on any thread.
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,20 @@ void SetAppFolder(const QString& folder);
 // is writable, else the user's data folder of the application (created when
 // missing). Absolute, with a trailing "/".
 QString DataRootFor(const QStringList& arguments);
+
+// --- private files ------------------------------------------------------
+
+// The data root holds the visitor database, the user list and the keys:
+// nobody but the account that runs the desk reads them.
+inline constexpr QFileDevice::Permissions kPrivateFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+inline constexpr QFileDevice::Permissions kPrivateFolderMode
+    = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+// Files and folders the process creates from now on are its account's alone
+// (umask 077); start-up calls it first.
+void RestrictNewFileModes();
+// Creates the folder (and its parents) when missing; a folder made here is
+// kPrivateFolderMode. False when it is not a folder afterwards.
+bool MakePrivateFolder(const QString& folder);
 
 // The running program's file. This code never runs inside a plug-in library
 // here, so the module is the program, and its folder in the sense of the

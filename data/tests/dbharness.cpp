@@ -96,8 +96,15 @@ TestDatabase::TestDatabase(Engine engine) : engine_(engine)
         }
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db_.setDatabaseName(dir_->filePath(QStringLiteral("test.sqlite")));
-        if (!OpenDatabase(db_, &error_))
+        if (!OpenDatabase(db_, &error_)) {
             error_ = QStringLiteral("SQLite: ") + error_;
+            return;
+        }
+        // The engine writes the file's header only with its first change; the
+        // data module refuses an empty file, which a new database is not.
+        QSqlQuery q(db_);
+        if (!q.exec(QStringLiteral("CREATE TABLE zz_new (x INTEGER)")) || !q.exec(QStringLiteral("DROP TABLE zz_new")))
+            error_ = QStringLiteral("SQLite: ") + q.lastError().text();
         return;
     }
 

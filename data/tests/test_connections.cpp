@@ -215,6 +215,54 @@ private slots:
         QVERIFY(!QSqlDatabase::contains(QStringLiteral("refused")));
     }
 
+    // A password in a source is never echoed: not in the refusal, not anywhere else it is shown.
+    void passwordsAreMaskedInRefusals_data()
+    {
+        QTest::addColumn<QString>("connectionString");
+        QTest::addColumn<QString>("secret");
+        QTest::newRow("odbc text in an Access source")
+            << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"Driver={X};PWD=hemlig1;x.mdb\";" << "hemlig1";
+        QTest::newRow("braced password with a semicolon")
+            << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"Driver={X};Pwd={he;mlig2};\";" << "mlig2";
+        QTest::newRow("jet database password")
+            << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"c:\\a.mdb;Jet OLEDB:Database Password=hemlig3\";"
+            << "hemlig3";
+        QTest::newRow("unknown provider")
+            << "Provider=Something.1;Password=hemlig4;Data Source=x;" << "hemlig4";
+    }
+    void passwordsAreMaskedInRefusals()
+    {
+        QFETCH(QString, connectionString);
+        QFETCH(QString, secret);
+        QSqlDatabase db;
+        QString error;
+        QVERIFY(!OpenConnectionString(connectionString, QStringLiteral("refused"), db, &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY2(!error.contains(secret), qPrintable(error));
+    }
+
+    void maskConnectionPasswords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("odbc") << "Driver={MariaDB};Server=h;UID=u;PWD=abc;Database=d"
+                              << "Driver={MariaDB};Server=h;UID=u;PWD=*****;Database=d";
+        QTest::newRow("ole db, last entry") << "Provider=SQLOLEDB;User ID=sa;Password=x y"
+                                            << "Provider=SQLOLEDB;User ID=sa;Password=*****";
+        QTest::newRow("quoted") << "Password=\"a;b\";Data Source=s" << "Password=*****;Data Source=s";
+        QTest::newRow("braced") << "pwd={a}}b;c};x=1" << "pwd=*****;x=1";
+        QTest::newRow("in a message") << "not supported on this platform (Driver=X;PWD=abc)"
+                                      << "not supported on this platform (Driver=X;PWD=*****)";
+        QTest::newRow("no password") << "Data Source=c:\\db\\besok.mdb;User ID=Admin"
+                                     << "Data Source=c:\\db\\besok.mdb;User ID=Admin";
+    }
+    void maskConnectionPasswords()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, masked);
+        QCOMPARE(MaskConnectionPasswords(text), masked);
+    }
+
     // A database file of the embedded engine opens with the Swedish functions.
     void sqliteFile()
     {

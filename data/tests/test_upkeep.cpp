@@ -128,7 +128,9 @@ private slots:
         QCOMPARE(pragma(module, QStringLiteral("busy_timeout")), timeout);
         QCOMPARE(t.rows(QStringLiteral("SELECT ID FROM Besokare")), QStringList { "000007" });
         QCOMPARE(progress_.statuses, (QStringList { "Stänger databaser", "Kontrollerar om exklusiv", "Packar databas" }));
-        QVERIFY(prompter_.asked().isEmpty());
+        // The check's verdict is said, not only a failed one.
+        QCOMPARE(prompter_.asked().size(), 1);
+        QCOMPARE(prompter_.asked().first().text, QStringLiteral("Databasen är packad. Integritetskontroll: ok"));
     }
 
     // Refused while another connection of this program, or another program,

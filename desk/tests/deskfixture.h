@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -14,6 +15,52 @@
 #include "foundation/encryptedtext.h"
 #include "foundation/inifile.h"
 #include "foundation/paths.h"
+
+// The ways a stored file is found damaged: named rows of a test table.
+enum class Damage { RandomBytes, CutInHalf, ZeroBytes, OtherKey };
+Q_DECLARE_METATYPE(Damage)
+
+inline void addDamageRows()
+{
+    QTest::addColumn<Damage>("damage");
+    QTest::newRow("random bytes") << Damage::RandomBytes;
+    QTest::newRow("cut in half") << Damage::CutInHalf;
+    QTest::newRow("zero bytes") << Damage::ZeroBytes;
+    QTest::newRow("written under another key") << Damage::OtherKey;
+}
+
+// Damages the file as asked; the text is what it held, for OtherKey.
+inline void damageFile(const QString& path, Damage damage, const QString& text)
+{
+    QFile f(path);
+    QByteArray bytes;
+    if (f.open(QIODevice::ReadOnly))
+        bytes = f.readAll();
+    f.close();
+    switch (damage) {
+    case Damage::RandomBytes:
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 131 + 71) % 256);
+        break;
+    case Damage::CutInHalf:
+        bytes.truncate(bytes.size() / 2);
+        break;
+    case Damage::ZeroBytes:
+        bytes.clear();
+        break;
+    case Damage::OtherKey:
+        EncryptTextToFile(QStringLiteral("EnAnnanNyckel123"), QStringLiteral("EttAnnatIv12345"), path, text);
+        return;
+    }
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 class DeskFixture {
 public:

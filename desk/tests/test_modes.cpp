@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/file.h>
+
 #include "data/dbsettings.h"
 #include "dataroot.h"
 #include "desk/entry.h"
@@ -38,9 +40,13 @@ private slots:
     void unopenableDatabaseFails();
     void noLoginWithoutADialogFails();
     void syncRefusedBesideADeskButCheckRuns();
+    void damagedFileStopsTheMode_data();
+    void damagedFileStopsTheMode();
+    void freshRootIsPrivate();
+    void unwritableLogFailsTheMode();
 
 private:
-    Run run(const QStringList& arguments) const;
+    Run run(const QStringList& arguments, const QString& root = QString()) const;
     QString readLog(const QString& name) const;
     void optIn(const QString& logFile) const;
 
@@ -65,7 +71,7 @@ void TestModes::cleanup()
     root_.reset();
 }
 
-Run TestModes::run(const QStringList& arguments) const
+Run TestModes::run(const QStringList& arguments, const QString& root) const
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -74,7 +80,8 @@ Run TestModes::run(const QStringList& arguments) const
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(kProgram, QStringList { QStringLiteral("--data"), root_->path() } + arguments);
+    process.start(
+        kProgram, QStringList { QStringLiteral("--data"), root.isEmpty() ? root_->path() : root } + arguments);
     Run result;
     result.finished = process.waitForFinished(120000);
     if (!result.finished)
@@ -192,6 +199,125 @@ void TestModes::syncRefusedBesideADeskButCheckRuns()
     const Run check = run({ QStringLiteral("AutoCheck"), QStringLiteral("User=batch") });
     QVERIFY(check.finished);
     QVERIFY2(check.exitCode == 0, qPrintable(check.output));
+}
+
+void TestModes::damagedFileStopsTheMode_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    const QString keys = QStringLiteral("keys.dat");
+    const QString users = QStringLiteral("User.enc");
+    const QString database = QStringLiteral("db/Zozuror.sqlite");
+    QTest::newRow("key file, random bytes") << keys << "random" << DeskExit::SetupFailed << "Nyckelfilen är skadad";
+    QTest::newRow("key file, cut in half") << keys << "cut" << DeskExit::SetupFailed << "Nyckelfilen är skadad";
+    QTest::newRow("key file, zero bytes") << keys << "zero" << DeskExit::SetupFailed << "Nyckelfilen är skadad";
+    QTest::newRow("user list, random bytes")
+        << users << "random" << DeskExit::LoginFailed << "Användarlistan kan inte läsas";
+    QTest::newRow("user list, cut in half")
+        << users << "cut" << DeskExit::LoginFailed << "Användarlistan kan inte läsas";
+    QTest::newRow("user list, zero bytes")
+        << users << "zero" << DeskExit::LoginFailed << "Användarlistan kan inte läsas";
+    QTest::newRow("database, zero bytes")
+        << database << "zero" << DeskExit::DatabaseFailed << "Databasfilen är tom";
+}
+
+// The job says what is damaged, fails, and leaves the file as it found it:
+// a key file re-keyed or a list written afresh would lose every password.
+void TestModes::damagedFileStopsTheMode()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, damage);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    root_->writeUsers({ { "batch", "", "Nattjobb", "0" } });
+    QVERIFY(root_->createDatabaseWithVisits());
+    optIn(QStringLiteral("AutoCheck.txt"));
+    const QString path = root_->path(file);
+    QByteArray bytes;
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+    }
+    if (damage == u"random") {
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 131 + 71) % 256);
+    } else if (damage == u"cut") {
+        bytes.truncate(bytes.size() / 2);
+    } else {
+        bytes.clear();
+    }
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    const Run result = run({ QStringLiteral("AutoCheck"), QStringLiteral("User=batch") });
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, exitCode);
+    const QString log = readLog(QStringLiteral("AutoCheck.txt"));
+    QVERIFY2(log.contains(message) || result.output.contains(message), qPrintable(log + result.output));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), bytes);
+}
+
+// What a new installation writes is its account's alone. (The user bits of
+// QFileDevice are the owner's here: the test runs as the owner.)
+void TestModes::freshRootIsPrivate()
+{
+    const QString root = root_->path(QStringLiteral("ny/installation"));
+    const auto mode = [&](const QString& name) {
+        const QFileInfo info(name.isEmpty() ? root : root + u'/' + name);
+        return info.exists() ? int(info.permissions() & 0x0777) : -1;
+    };
+    constexpr int folder = 0x0700;
+    constexpr int file = 0x0600;
+
+    // The first run makes the root, the keys, the first-use list and the ini
+    // file; nobody can log in without a dialog yet.
+    Run result = run({ QStringLiteral("xxautocheckxx") }, root);
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, DeskExit::LoginFailed);
+    QCOMPARE(mode(QString()), folder);
+    for (const QString& name : { QStringLiteral("keys.dat"), QStringLiteral("User.enc") })
+        QVERIFY2(mode(name) == file, qPrintable(name + QStringLiteral(": %1").arg(mode(name), 0, 16)));
+
+    // With a user for the job, the second run makes the database.
+    KeyFile keys;
+    QVERIFY(keys.load(root + QStringLiteral("/keys.dat"), KeyFile::standardNames(), nullptr, false));
+    QVERIFY(EncryptTextToFile(keys.value(KeyFile::UserKey), keys.value(KeyFile::UserIv),
+        root + QStringLiteral("/User.enc"), QStringLiteral("batch\t\tNattjobb\t0\r\n")));
+    result = run({ QStringLiteral("xxautocheckxx"), QStringLiteral("User=batch") }, root);
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    QCOMPARE(mode(QStringLiteral("db")), folder);
+    QCOMPARE(mode(QStringLiteral("db/Zozuror.sqlite")), file);
+    for (const QString& folderName : { QString(), QStringLiteral("db") }) {
+        for (const QFileInfo& info : QDir(root + u'/' + folderName).entryInfoList(QDir::Files | QDir::Hidden))
+            QVERIFY2(int(info.permissions() & 0x0077) == 0, qPrintable(info.filePath()));
+    }
+}
+
+// A log that is switched on but cannot take the job's lines (here another
+// program holds it the whole time) is said on stderr, and the job fails.
+void TestModes::unwritableLogFailsTheMode()
+{
+    root_->writeUsers({ { "batch", "", "Nattjobb", "0" } });
+    QVERIFY(root_->createDatabaseWithVisits());
+    optIn(QStringLiteral("AutoCheck.txt"));
+    QFile log(root_->path(QStringLiteral("AutoCheck.txt")));
+    QVERIFY(log.open(QIODevice::ReadWrite));
+    QCOMPARE(::flock(log.handle(), LOCK_EX | LOCK_NB), 0);
+    const Run result = run({ QStringLiteral("AutoCheck"), QStringLiteral("User=batch") });
+    ::flock(log.handle(), LOCK_UN);
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, DeskExit::LogFailed);
+    QVERIFY2(result.output.contains(QStringLiteral("Loggfilen kan inte skrivas: ") + log.fileName()),
+        qPrintable(result.output));
+    QCOMPARE(log.size(), 0);
 }
 
 QTEST_MAIN(TestModes)

@@ -7,6 +7,7 @@
 #include "deskfixture.h"
 #include "fakedeskwindow.h"
 #include "foundation/datetimevalue.h"
+#include "foundation/prompt.h"
 #include "foundation/records.h"
 
 namespace {
@@ -34,6 +35,8 @@ private slots:
     void renamedRightsAreMigrated();
     void fileWithoutOldNamesIsNotRewritten();
     void saveAndLoadRoundTrip();
+    void damagedFileGivesNoRights_data();
+    void damagedFileGivesNoRights();
     void advancedRecords();
     void declareAndRename();
 
@@ -114,6 +117,52 @@ void TestRights::newInstallationDefaults()
     QCOMPARE(declared, 32);
     QCOMPARE(TabFieldCount(Rights().catalogueRightNames), 37);
     QCOMPARE(TabField(0, Rights().catalogueDisplayNames), QStringLiteral("-Knappar"));
+}
+
+void TestRights::damagedFileGivesNoRights_data()
+{
+    addDamageRows();
+}
+
+// A file that denies type 1 everything, damaged: the defaults would grant
+// most of it, so a damaged file grants nothing but the administrator's, says
+// so, and is not saved over.
+void TestRights::damagedFileGivesNoRights()
+{
+    QFETCH(Damage, damage);
+    QStringList lines { QStringLiteral("Normal\tLåg") };
+    const QStringList defaults = DeclareRightsCatalogue(true);
+    for (const QString& line : defaults)
+        lines << TabField(0, line) + QStringLiteral("\t0\t0");
+    fixture_->writeRights(lines);
+    damageFile(RightsFileName(), damage, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    const QByteArray damaged = fileBytes(RightsFileName());
+
+    ResetRightsState();
+    SetRightsKeys(DeskFixture::kRightsKey, DeskFixture::kRightsIv);
+    QVERIFY(!LoadRightsWithDefaults(DeclareRightsCatalogue(true)));
+    QCOMPARE(Rights().fileError, QStringLiteral("Användarlistan kan inte läsas: ") + RightsFileName());
+    int granted = 0;
+    for (const CatalogueEntry& entry : RightsCatalogue(true)) {
+        if (entry.right != u"-" && TypeHasRight(1, entry.right))
+            ++granted;
+    }
+    QCOMPARE(granted, 0);
+    QVERIFY(TypeHasRight(0, QStringLiteral("Databas")));
+    QVERIFY(!SaveRights());
+
+    // The main window says so once, and gives type 1 nothing.
+    Rights().rightsTable.reset();
+    FakeDeskWindow window;
+    window.areas = true;
+    CurrentLogin().typeIndex = 1;
+    ScriptedPrompter prompter;
+    Prompt::Scope scope(&prompter);
+    ApplyRights(window);
+    QCOMPARE(prompter.asked().size(), 1);
+    QCOMPARE(prompter.asked().first().text, Rights().fileError);
+    QVERIFY(!HasRight(QStringLiteral("Skriva ut")));
+    QCOMPARE(fileBytes(RightsFileName()), damaged);
 }
 
 void TestRights::renamedRightsAreMigrated()

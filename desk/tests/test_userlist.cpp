@@ -56,6 +56,8 @@ private slots:
     void saveEdits();
     void remapTypes();
     void changeOwnPassword();
+    void damagedListIsReportedAndKept_data();
+    void damagedListIsReportedAndKept();
     void firstUseList();
     void displayNames();
 
@@ -197,6 +199,34 @@ void TestUserList::load()
     QCOMPARE(list.windowsUserMode, windowsMode);
     QCOMPARE(list.firstUseAccount, firstUse);
     QCOMPARE(list.lines.size(), lineCount);
+}
+
+void TestUserList::damagedListIsReportedAndKept_data()
+{
+    addDamageRows();
+}
+
+// Not a failed login: the list cannot be read, and saving anything now would
+// replace every account with what little was read.
+void TestUserList::damagedListIsReportedAndKept()
+{
+    QFETCH(Damage, damage);
+    const QStringList lines = standardList();
+    fixture_->writeUsers(lines);
+    damageFile(UserListFileName(), damage, lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    const QByteArray damaged = fileBytes(UserListFileName());
+
+    UserListFile list;
+    QCOMPARE(list.load(true), int(UserListFile::Unreadable));
+    QCOMPARE(list.lastError, QStringLiteral("Användarlistan kan inte läsas: ") + UserListFileName());
+    QVERIFY(list.lines.isEmpty());
+    list.applyEdits({ UserItem { QStringLiteral("Ny"), QStringLiteral("x"), QString(), 0 } }, {});
+    QString error;
+    QVERIFY(!list.write(&error));
+    QCOMPARE(error, list.lastError);
+    QVERIFY(!ChangeOwnPassword(QStringLiteral("Anna"), QStringLiteral("nytt")));
+    QVERIFY(!RemapUserTypesInFile({ 0, 2, 1 }, &error));
+    QCOMPARE(fileBytes(UserListFileName()), damaged);
 }
 
 void TestUserList::checkUser_data()

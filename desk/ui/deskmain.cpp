@@ -17,6 +17,18 @@ namespace {
 
 const QString kApplicationTitle = QStringLiteral("Zozuror");
 
+// A scheduled job whose log that was switched on lost lines must not look
+// like a run that went well: nobody reads a log that was never written.
+int withLogChecked(const ModeWord* mode, int result)
+{
+    if (!mode)
+        return result;
+    const QStringList failures = LogWriteFailures();
+    for (const QString& failure : failures)
+        QTextStream(stderr) << failure << '\n';
+    return failures.isEmpty() || result != DeskExit::Ok ? result : DeskExit::LogFailed;
+}
+
 } // namespace
 
 int RunDesk(int argc, char** argv)
@@ -35,6 +47,7 @@ int RunDesk(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(ZZ_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
     SetAppFolder(DataRootFor(QApplication::arguments()));
+    MakePrivateFolder(AppFolder()); // a fresh data root is private from the start
     Prompt::setApplicationTitle(kApplicationTitle);
     if (mode) {
         Prompt::setUnattended(true);
@@ -65,11 +78,11 @@ int RunDesk(int argc, char** argv)
         form.setArgumentText(argumentText);
         form.FormCreate();
         if (form.terminateRequested())
-            return form.exitCode();
+            return withLogChecked(mode, form.exitCode());
         form.show();
         result = QApplication::exec();
         if (form.exitCode() != DeskExit::Ok)
             result = form.exitCode();
     }
-    return result;
+    return withLogChecked(mode, result);
 }

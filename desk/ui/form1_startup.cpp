@@ -91,11 +91,13 @@ QPixmap makeLogo()
 // A login that never shows the dialog, for the unattended modes: the
 // Windows-user mode, a "User=" name or the system account whose stored
 // password is empty.
-bool loginWithoutDialog(const QString& userName)
+bool loginWithoutDialog(const QString& userName, QString* error)
 {
     UserListFile list;
-    if (list.load(true) != UserListFile::Ok)
+    if (list.load(true) != UserListFile::Ok) {
+        *error = list.lastError;
         return false;
+    }
     if (list.windowsUserMode) {
         LoginState& state = CurrentLogin();
         state = LoginState();
@@ -228,7 +230,8 @@ bool TForm1::openKeyAndSettingsFiles()
         KeyFile keys;
         QString error;
         if (!keys.load(KeyFile::defaultPath(), KeyFile::standardNames(), &error)) {
-            fail(QStringLiteral("Kunde inte läsa nyckelfilen: ") + error, DeskExit::SetupFailed);
+            fail(keys.damaged() ? error : QStringLiteral("Kunde inte läsa nyckelfilen: ") + error,
+                DeskExit::SetupFailed);
             return false;
         }
         SetSettingsKeys(keys);
@@ -257,12 +260,15 @@ void TForm1::logIn()
             return;
         }
     }
-    const bool loggedIn = d->unattended ? loginWithoutDialog(userName) : Login(logo_, true, userName);
+    QString loginError;
+    const bool loggedIn
+        = d->unattended ? loginWithoutDialog(userName, &loginError) : Login(logo_, true, userName);
     if (!loggedIn) {
         if (d->unattended) {
             if (const ModeWord* word = FindModeWord(argumentText_))
-                AppendLog(word->loggedWord + QStringLiteral(": inloggning utan dialog misslyckades"), false,
-                    word->logFile);
+                AppendLog(word->loggedWord + QStringLiteral(": inloggning utan dialog misslyckades")
+                        + (loginError.isEmpty() ? QString() : QStringLiteral(" (") + loginError + u')'),
+                    false, word->logFile);
         }
         requestTerminate(DeskExit::LoginFailed);
     }

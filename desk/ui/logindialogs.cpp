@@ -582,9 +582,14 @@ bool Login(const QPixmap& logo, bool startup, const QString& userName)
     TdlgLogIn dialog;
     dialog.setLogo(logo);
     dialog.showPage(TdlgLogIn::Page::Login);
-    if (dialog.LoadUserList() == UserListFile::FileMissing) {
+    const int loaded = dialog.LoadUserList();
+    if (loaded == UserListFile::FileMissing) {
         MsgBox(QStringLiteral("Userfile \"%1\" missing.").arg(FileNameOnly(UserListFileName(), true)),
             MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (loaded == UserListFile::Unreadable) {
+        MsgBox(dialog.list().lastError, MB_OK | MB_ICONERROR);
         return false;
     }
     if (dialog.list().windowsUserMode) {
@@ -616,10 +621,15 @@ bool EditUsers(bool* logoutMinutesChanged)
     dialog.btRights->setVisible(RightsCatalogueExists());
     dialog.btRights->setEnabled(HasRight(QStringLiteral("SYS")));
     dialog.showPage(TdlgLogIn::Page::Change);
-    if (dialog.LoadUserList() == UserListFile::FileMissing) {
+    const int loaded = dialog.LoadUserList();
+    if (loaded == UserListFile::FileMissing) {
         // Saving would write a new list over nothing; the administrator must see why there is none.
         MsgBox(QStringLiteral("Userfile \"%1\" missing.").arg(FileNameOnly(UserListFileName(), true)),
             MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (loaded == UserListFile::Unreadable) {
+        MsgBox(dialog.list().lastError, MB_OK | MB_ICONERROR);
         return false;
     }
     dialog.fillUserList();

@@ -20,6 +20,23 @@ constexpr QFileDevice::Permissions kModeBits = QFileDevice::ReadOwner | QFileDev
     | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
     | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// A file as the program writes it.
+QByteArray wholeFile()
+{
+    QByteArray bytes;
+    int n = 0;
+    for (const QString& name : KeyFile::standardNames())
+        bytes += name.toLatin1() + "=Abcdefgh0123456" + QByteArray::number(n++ % 10) + "\r\n";
+    return bytes;
+}
+
 } // namespace
 
 class TestKeyFile : public QObject {
@@ -55,35 +72,68 @@ private slots:
         QCOMPARE(readBytes(path), bytes);
     }
 
-    // An existing key is never replaced: the values written under it would be lost.
-    void existingLinesStayAndMissingNamesAreAdded()
+    // Lines the program did not write (comments, blank lines) and a second
+    // line of a name whose first one is empty are read as they stand.
+    void handWrittenLinesAreRead()
     {
-        const QString path = dir_.filePath(QStringLiteral("partial.dat"));
-        const QByteArray original(
-            "# installation\r\nSETTINGS.KEY=Befintlig nyckel\r\nskr\xE4p\r\nuser.key=\r\nsettings.iv=iv1");
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(original);
-        }
-        QFile::setPermissions(path, kOwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-
+        const QString path = dir_.filePath(QStringLiteral("hand.dat"));
+        const QByteArray original("# installation\r\n\r\nSETTINGS.KEY=Befintlig nyckel\r\nsettings.iv=iv1\r\n"
+                                  "user.key=\r\nuser.key=u1\r\nuser.iv=u2\nuserrights.key=r1\r\n"
+                                  "userrights.iv=r2\r\n");
+        writeBytes(path, original);
         KeyFile keys;
-        QVERIFY(keys.load(path));
+        QString error;
+        QVERIFY2(keys.load(path, KeyFile::standardNames(), &error), qPrintable(error));
+        QVERIFY(!keys.damaged());
         QCOMPARE(keys.value(KeyFile::SettingsKey), QStringLiteral("Befintlig nyckel"));
-        QCOMPARE(keys.value(KeyFile::SettingsIv), QStringLiteral("iv1"));
-        QCOMPARE(keys.value(KeyFile::UserKey).size(), 16); // an empty value is no key
-        QVERIFY(keys.contains(KeyFile::UserRightsIv));
+        QCOMPARE(keys.value(KeyFile::UserKey), QStringLiteral("u1"));
         QVERIFY(!keys.contains(QStringLiteral("okänd")));
+        QCOMPARE(readBytes(path), original);
+    }
 
-        const QByteArray written = readBytes(path);
-        QVERIFY(written.startsWith(original + "\r\n"));
-        QCOMPARE(written.count("\r\n"), 4 + 1 + 4); // the original lines, the last one ended, four new ones
-        QCOMPARE(QFile::permissions(path) & kModeBits, kOwnerOnly);
+    // A damaged file is never re-keyed or added to: new keys would make the
+    // user list and every encrypted setting unreadable for good.
+    void damagedFileIsLeftAsItIs_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray whole = wholeFile();
+        QByteArray random(400, '\0');
+        for (int i = 0; i < random.size(); ++i)
+            random[i] = char((i * 7919 + 13) % 251);
+        QTest::newRow("random bytes") << random;
+        QTest::newRow("zero bytes") << QByteArray();
+        QTest::newRow("cut in the middle") << whole.left(whole.size() / 2);
+        QTest::newRow("cut inside the last key") << whole.left(whole.size() - 5);
+        QTest::newRow("a name missing") << whole.left(whole.lastIndexOf("userrights.iv"));
+        QTest::newRow("a line that is no key") << QByteArray("\x01\x02\xFF\r\n") + whole;
+    }
 
-        KeyFile again;
-        QVERIFY(again.load(path));
-        QCOMPARE(again.value(KeyFile::UserKey), keys.value(KeyFile::UserKey));
+    void damagedFileIsLeftAsItIs()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = dir_.filePath(QStringLiteral("damaged.dat"));
+        writeBytes(path, bytes);
+        const QFileDevice::Permissions mode = QFile::permissions(path);
+        KeyFile keys;
+        QString error;
+        QVERIFY(!keys.load(path, KeyFile::standardNames(), &error));
+        QVERIFY(keys.damaged());
+        QCOMPARE(error, QStringLiteral("Nyckelfilen är skadad: ") + path);
+        QVERIFY(!keys.contains(KeyFile::SettingsKey));
+        QCOMPARE(readBytes(path), bytes);
+        QCOMPARE(QFile::permissions(path), mode);
+        QVERIFY(QDir(dir_.path()).entryList({ QStringLiteral("damaged.dat*") }, QDir::Files).size() == 1);
+    }
+
+    void missingFileIsCreatedOnlyWhenAsked()
+    {
+        const QString path = dir_.filePath(QStringLiteral("notmade.dat"));
+        KeyFile keys;
+        QString error;
+        QVERIFY(!keys.load(path, KeyFile::standardNames(), &error, false));
+        QVERIFY(!keys.damaged());
+        QVERIFY(error.contains(path));
+        QVERIFY(!QFile::exists(path));
     }
 
     void failuresAreReported_data()

@@ -1,0 +1,240 @@
+// Stored data stays whole: every statement takes the one path (values bound
+// the same way, seen by the observer), a new current visit gets the key the
+// layer announced for it, and a damaged database file is found and written
+// to no more.
+#include "data/dbmodule.h"
+#include "data/sqltoolbox.h"
+#include "data/visitmoves.h"
+#include "data/visitrows.h"
+#include "data/visitsql.h"
+#include "visitfixture.h"
+
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace DbModuleTest;
+using namespace VisitTest;
+
+namespace {
+
+const QDateTime kMorning(QDate(2026, 12, 17), QTime(8, 30));
+
+// An SQLite file of a few hundred pages, written straight by the engine.
+bool writeSqliteFile(const QString& path, QString* error)
+{
+    const QString name = QStringLiteral("fixture_writer");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QSqlQuery q(db);
+        ok = db.open() && q.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"))
+            && q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                                     "INSERT INTO t (v) SELECT printf('%0200d', i) FROM n"))
+            && q.exec(QStringLiteral("CREATE INDEX t_v ON t (v)"));
+        if (!ok)
+            *error = q.lastError().text() + db.lastError().text();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Pages overwritten behind an intact header page.
+void overwritePages(const QString& path)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    QVERIFY(size > 64 * 4096);
+    for (qint64 at = 4096 * 2; at < size; at += 4096 * 7) {
+        f.seek(at);
+        f.write(QByteArray(4096, char(0xA5)));
+    }
+}
+
+} // namespace
+
+class TestStoredSafety : public QObject {
+    Q_OBJECT
+
+    ScriptedPrompter prompter_;
+    std::unique_ptr<Prompt::Scope> prompt_;
+    RecordingDesk desk_;
+    std::unique_ptr<DeskScope> deskScope_;
+
+private slots:
+    void initTestCase()
+    {
+        prompt_ = std::make_unique<Prompt::Scope>(&prompter_);
+        deskScope_ = std::make_unique<DeskScope>(&desk_);
+    }
+    void init() { prompter_.clear(); }
+    void cleanup()
+    {
+        CloseDatabase();
+        DbSource.clear();
+        ForgetDatabaseDamage();
+    }
+
+    // One date-time written by each of the routines that send statements is
+    // stored one way, so a range over the stored texts finds all of them;
+    // and the observer saw every one.
+    void dateTimeStoredOneWay_data() { DbHarness::addEngineRows(); }
+    void dateTimeStoredOneWay()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QString why;
+        QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+        const QSqlDatabase db = mainDb();
+        // A date-time column: stamps are written this way.
+        const QString insert = QStringLiteral("INSERT INTO [Besokare] ([ID], [ID_PERSON], [Changed]) VALUES (?, ?, ?)");
+        StatementCounter seen;
+        QVERIFY2(DbExec(SqlStatement(insert, { QStringLiteral("000001"), QStringLiteral("000001"), kMorning }), db),
+                 qPrintable(ReportMainDbErrors()));
+        QCOMPARE(ExecSql(SqlStatement(insert, { QStringLiteral("000002"), QStringLiteral("000002"), kMorning }), db, true),
+                 1);
+        QVERIFY(VisitExec(db, SqlStatement(insert, { QStringLiteral("000003"), QStringLiteral("000003"), kMorning })));
+        QSqlQuery opened;
+        QVERIFY(OpenSql(SqlStatement(QStringLiteral("SELECT [Changed] FROM [Besokare] WHERE [Changed] >= ? AND "
+                                                    "[Changed] < ? ORDER BY [ID]"),
+                                     { QStringLiteral("2026-12-17 08:00:00"), QStringLiteral("2026-12-17 09:00:00") }),
+                        db, true, opened));
+        QStringList stored;
+        while (opened.next())
+            stored << opened.value(0).toString();
+        QCOMPARE(stored.size(), 3);
+        QCOMPARE(stored.count(stored.first()), 3);
+        QCOMPARE(seen.matching(QStringLiteral("^INSERT INTO")).size(), 3);
+        QCOMPARE(seen.matching(QStringLiteral("^SELECT .Changed.")).size(), 1);
+        if (t.engine() == DbHarness::Engine::Sqlite)
+            QCOMPARE(stored.first(), QStringLiteral("2026-12-17 08:30:00"));
+    }
+
+    // Earlier and archived visits may hold keys the current table's counter
+    // never handed out (imports, copies): the next current row gets a key
+    // above all of them, and it is the key announced for it.
+    void nextIdVisitIsTheKeyTheRowGets_data() { DbHarness::addEngineRows(); }
+    void nextIdVisitIsTheKeyTheRowGets()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QString why;
+        QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+        QVERIFY(insertVisit(t.db(), "Besokare", visit("000001", "000001", "0")) > 0);
+        QVariantMap archived = visit("000002", "000002", "3");
+        archived.insert(QStringLiteral("ID_Visit"), 500);
+        QVERIFY(insertVisit(t.db(), "BesArc", archived) == 500);
+        QVariantMap earlier = visit("000003", "000003", "3");
+        earlier.insert(QStringLiteral("ID_Visit"), 320);
+        QVERIFY(insertVisit(t.db(), "BesOld", earlier) == 320);
+
+        const int announced = NextIdVisit();
+        QCOMPARE(announced, 501);
+        QCOMPARE(insertVisit(t.db(), "Besokare", visit("000004", "000004", "0")), qint64(announced));
+
+        // Opened again, the counter is set before anybody asks.
+        archived.insert(QStringLiteral("ID_Visit"), 900);
+        archived.insert(QStringLiteral("ID"), QStringLiteral("000005"));
+        QVERIFY(insertVisit(t.db(), "BesArc", archived) == 900);
+        CloseDatabase();
+        QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+        QCOMPARE(insertVisit(t.db(), "Besokare", visit("000006", "000006", "0")), qint64(901));
+        QCOMPARE(NextIdVisit(), 902);
+    }
+
+    // A damaged file: an answer of the engine that says so stops every write
+    // to it, on every connection, while reading goes on; the desk is told once.
+    void damagedFileTakesNoMoreWrites_data()
+    {
+        QTest::addColumn<bool>("header");
+        QTest::newRow("pages overwritten") << true;
+        QTest::newRow("header overwritten") << false;
+    }
+    void damagedFileTakesNoMoreWrites()
+    {
+        QFETCH(bool, header);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("damaged.sqlite"));
+        QString error;
+        QVERIFY2(writeSqliteFile(path, &error), qPrintable(error));
+        if (header) {
+            overwritePages(path);
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.write(QByteArray(100, 'x'));
+        }
+        QString problems;
+        QVERIFY(!QuickCheckDatabaseFile(path, &problems));
+        QVERIFY(!problems.isEmpty());
+
+        const QByteArray before = readBytes(path);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damaged"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        {
+            QSqlQuery q;
+            // Reading every row reaches a damaged page (or the header).
+            const bool read = DbExec(SqlStatement(QStringLiteral("SELECT COUNT(*), MAX(v) FROM t WHERE v LIKE '%9%'")),
+                                     db, &q);
+            if (read)
+                while (q.next()) { }
+            QVERIFY(!DatabaseDamage(db).isEmpty());
+            QVERIFY(DatabaseDamage(db).startsWith(QStringLiteral("Databasen är skadad: ")));
+            QVERIFY(!DbExec(SqlStatement(QStringLiteral("INSERT INTO t (v) VALUES (?)"), { QStringLiteral("ny") }), db));
+            QCOMPARE(ExecSql(SqlStatement(QStringLiteral("DELETE FROM t")), db, true), -1);
+            QVERIFY(LastSqlError().contains(QStringLiteral("Databasen är skadad")));
+            QVERIFY(DbExec(SqlStatement(QStringLiteral("SELECT 1")), db, &q));
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("damaged"));
+        QCOMPARE(readBytes(path), before);
+        QCoreApplication::processEvents();
+        QCOMPARE(prompter_.asked().size(), 1);
+        QVERIFY(prompter_.asked().first().text.contains(QStringLiteral("Databasen är skadad")));
+    }
+
+    void soundFilePassesTheQuickCheck()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sound.sqlite"));
+        QString error;
+        QVERIFY2(writeSqliteFile(path, &error), qPrintable(error));
+        QString problems = QStringLiteral("x");
+        QVERIFY(QuickCheckDatabaseFile(path, &problems));
+        QVERIFY(problems.isEmpty());
+    }
+
+    // An emptied database file is not taken for a new database.
+    void emptyDatabaseFileIsRefused()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("db")));
+        const QString path = dir.filePath(QStringLiteral("db/Zozuror.sqlite"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        SetAppFolder(dir.path());
+        DbSource = path;
+        QString error;
+        QVERIFY(!OpenDatabase(&error));
+        QCOMPARE(error, QStringLiteral("Databasfilen är tom (0 byte): ") + path);
+        QCOMPARE(QFileInfo(path).size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoredSafety)
+#include "test_storedsafety.moc"

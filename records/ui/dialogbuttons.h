@@ -1,0 +1,8 @@
+#pragma once
+// The row of "OK" (default) and "Avbryt" at the bottom right of the records
+// dialogs; OK accepts and Avbryt rejects unless the caller connects its own.
+class QDialog;
+class QHBoxLayout;
+class QPushButton;
+
+QHBoxLayout* OkCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel, bool connectAccept = true);

@@ -1,0 +1,1017 @@
+#include "eventexportdialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QThread>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "exporteditorhooks.h"
+#include "foundation/filelists.h"
+#include "foundation/language.h"
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+#include "foundation/text.h"
+#include "foundation/ui/folderpicker.h"
+#include "foundation/ui/progresswindow.h"
+#include "foundation/ui/radiogroup.h"
+#include "foundation/ui/translateform.h"
+
+namespace {
+
+const QString kNotInVersion = QStringLiteral("finns inte i denna version");
+const QString kUnused = QStringLiteral("(Används ej)");
+
+QPushButton* button(const char* name, const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+template <class W> W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QTreeWidget* listView(const char* name, const QStringList& columns, QWidget* parent)
+{
+    auto* view = named(new QTreeWidget(parent), name);
+    view->setHeaderLabels(columns);
+    view->setRootIsDecorated(false);
+    view->setAllColumnsShowFocus(true);
+    view->setUniformRowHeights(true);
+    view->header()->setStretchLastSection(true);
+    return view;
+}
+
+QHBoxLayout* okCancelRow(QPushButton** ok, QPushButton** cancel, QDialog* dialog)
+{
+    *ok = button("btOK", QStringLiteral("OK"), dialog);
+    *cancel = button("btCancel", QStringLiteral("Avbryt"), dialog);
+    (*ok)->setDefault(true);
+    QObject::connect(*ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(*cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(*ok);
+    row->addWidget(*cancel);
+    return row;
+}
+
+// A column of buttons beside a list, stretch at the bottom.
+QVBoxLayout* buttonColumn(std::initializer_list<QPushButton*> buttons)
+{
+    auto* column = new QVBoxLayout;
+    for (QPushButton* b : buttons)
+        column->addWidget(b);
+    column->addStretch();
+    return column;
+}
+
+void highlight(QTextEdit* edit)
+{
+    if (const auto& h = ExportEditorHookRegistry::hooks().highlightPlaceholders)
+        h(edit);
+}
+
+void editFieldAtCursor(const QString& fieldList, QTextEdit* edit)
+{
+    if (const auto& h = ExportEditorHookRegistry::hooks().editFieldAtCursor)
+        h(fieldList, edit);
+    else
+        InfoBox(QStringLiteral("Infoga datafält ") + kNotInVersion);
+}
+
+QTextEdit* placeholderBox(const char* name, QWidget* parent)
+{
+    auto* edit = named(new QTextEdit(parent), name);
+    edit->setAcceptRichText(false);
+    edit->setFixedHeight(edit->fontMetrics().height() * 3 + 12);
+    QObject::connect(edit, &QTextEdit::textChanged, edit, [edit] {
+        const QSignalBlocker block(edit);
+        highlight(edit);
+    });
+    return edit;
+}
+
+// The picture field chosen in a selector; empty for "(Används ej)".
+QString chosenField(const QComboBox* selector)
+{
+    return selector->currentIndex() > 0 ? selector->currentText() : QString();
+}
+
+int selectedRow(QTreeWidget* view)
+{
+    QTreeWidgetItem* item = view->currentItem();
+    return item && item->isSelected() ? view->indexOfTopLevelItem(item) : -1;
+}
+
+void selectRow(QTreeWidget* view, int row)
+{
+    if (row >= 0 && row < view->topLevelItemCount()) {
+        view->setCurrentItem(view->topLevelItem(row));
+        view->topLevelItem(row)->setSelected(true);
+    }
+}
+
+// The captions of the editor field list (an entry without "=" shows itself).
+QStringList captionsOf(const QString& fieldList)
+{
+    QStringList captions;
+    for (int i = 0; i < TabFieldCount(fieldList); ++i) {
+        const QString entry = TabField(i, fieldList);
+        if (!entry.isEmpty())
+            captions.append(entry.contains(QLatin1Char('=')) ? RecordValueAt(i, fieldList) : entry);
+    }
+    return captions;
+}
+
+QString nameOfCaption(const QString& caption, const QString& fieldList)
+{
+    for (int i = 0; i < TabFieldCount(fieldList); ++i) {
+        const QString entry = TabField(i, fieldList);
+        if (entry.contains(QLatin1Char('=')) && RecordValueAt(i, fieldList) == caption)
+            return RecordKeyAt(i, fieldList);
+    }
+    return caption;
+}
+
+const QStringList& conditionItems()
+{
+    static const QStringList items { QStringLiteral("= (lika med)"), QStringLiteral("<> (skilt från)"),
+        QStringLiteral("> (större än)"), QStringLiteral("< (mindre än)"), QStringLiteral(">= (större eller lika med)"),
+        QStringLiteral("<= (mindre eller lika med)") };
+    return items;
+}
+
+} // namespace
+
+namespace ExportEditorHookRegistry {
+ExportEditorHooks& hooks()
+{
+    static ExportEditorHooks h;
+    return h;
+}
+} // namespace ExportEditorHookRegistry
+
+// --- the export-field dialog ----------------------------------------------------
+
+TdlgEditEexField::TdlgEditEexField(const QString& fieldList, QWidget* parent)
+    : CentredDialog(parent)
+    , fieldList_(fieldList)
+{
+    setObjectName(QStringLiteral("dlgEditEexField"));
+    setWindowTitle(QStringLiteral("Exportfält"));
+    edDest = named(new QLineEdit(this), "edDest");
+    edCom = named(new QLineEdit(this), "edCom");
+    edExp = placeholderBox("edExp", this);
+    edExp->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(edExp, &QTextEdit::customContextMenuRequested, this, &TdlgEditEexField::showMenu);
+    btEdit = button("btEdit", QStringLiteral("..."), this);
+    btEdit->setToolTip(QStringLiteral("Infoga/ändra datafält"));
+    connect(btEdit, &QPushButton::clicked, this, [this] { editFieldAtCursor(fieldList_, edExp); });
+
+    auto* form = new QFormLayout;
+    form->addRow(named(new QLabel(QStringLiteral("Fältnamn"), this), "laDest"), edDest);
+    auto* data = new QHBoxLayout;
+    data->addWidget(edExp, 1);
+    data->addWidget(btEdit, 0, Qt::AlignTop);
+    form->addRow(named(new QLabel(QStringLiteral("Data"), this), "laExp"), data);
+    form->addRow(named(new QLabel(QStringLiteral("Kommentar"), this), "laCom"), edCom);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(okCancelRow(&btOK, &btCancel, this));
+    resize(460, sizeHint().height());
+}
+
+void TdlgEditEexField::showMenu(const QPoint& at)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("&Infoga datafält..."), this, [this] { editFieldAtCursor(fieldList_, edExp); });
+    menu.addAction(QStringLiteral("&Ändra datafält..."), this, [this] { editFieldAtCursor(fieldList_, edExp); });
+    menu.addAction(QStringLiteral("Ta bort datafält"), this, [this] {
+        if (const auto& h = ExportEditorHookRegistry::hooks().replacePlaceholderAtCursor)
+            h(QString(), edExp);
+        else
+            InfoBox(QStringLiteral("Ta bort datafält ") + kNotInVersion);
+    });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("&Ångra"), edExp, &QTextEdit::undo);
+    menu.addAction(QStringLiteral("&Klipp ut"), edExp, &QTextEdit::cut);
+    menu.addAction(QStringLiteral("K&opiera"), edExp, &QTextEdit::copy);
+    menu.addAction(QStringLiteral("K&listra in"), edExp, &QTextEdit::paste);
+    menu.addAction(QStringLiteral("&Ta bort"), edExp, [this] { edExp->textCursor().removeSelectedText(); });
+    menu.addAction(QStringLiteral("&Markera alla"), edExp, &QTextEdit::selectAll);
+    menu.exec(edExp->mapToGlobal(at));
+}
+
+QString EditExportField(const QString& caption, const QString& name, const QString& formula, const QString& fieldList,
+    const QString& comment)
+{
+    TdlgEditEexField dialog(fieldList);
+    TranslateForm(&dialog);
+    dialog.setWindowTitle(caption);
+    dialog.edDest->setText(name);
+    dialog.edExp->setPlainText(formula);
+    dialog.edCom->setText(comment);
+    if (name.isEmpty())
+        dialog.edDest->setFocus();
+    if (dialog.exec() != QDialog::Accepted)
+        return QStringLiteral("-1");
+    return dialog.edDest->text() + QLatin1Char('\t') + dialog.edExp->toPlainText() + QLatin1Char('\t')
+        + dialog.edCom->text();
+}
+
+// --- the rule dialog --------------------------------------------------------------
+
+TdlgEditRuleSimple::TdlgEditRuleSimple(const QString& fieldList, QWidget* parent)
+    : CentredDialog(parent)
+    , fieldList_(fieldList)
+{
+    setObjectName(QStringLiteral("dlgEditRuleSimple"));
+    setWindowTitle(QStringLiteral("Ändra regel"));
+    cbField = named(new QComboBox(this), "cbField");
+    cbField->addItems(captionsOf(fieldList));
+    cbCondition = named(new QComboBox(this), "cbCondition");
+    cbCondition->addItems(conditionItems());
+    edValue = named(new QLineEdit(this), "edValue");
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Datafält"), cbField);
+    form->addRow(QStringLiteral("Villkor"), cbCondition);
+    form->addRow(new QLabel(QStringLiteral("Värde (flera värden kan anges, separera med , )"), this));
+    form->addRow(edValue);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(okCancelRow(&btOK, &btCancel, this));
+    resize(380, sizeHint().height());
+}
+
+void TdlgEditRuleSimple::setRule(const QString& field, const QString& op, const QString& values)
+{
+    const int at = cbField->findText(EexFieldCaption(field, fieldList_));
+    cbField->setCurrentIndex(at >= 0 ? at : 0);
+    int condition = 0;
+    // Two-character operators first, so ">=" is not taken for ">".
+    for (const int length : { 2, 1 }) {
+        for (int i = 0; i < conditionItems().size() && condition == 0; ++i) {
+            const QString itemOp = conditionItems().at(i).section(QLatin1Char(' '), 0, 0);
+            if (itemOp.size() == length && op == itemOp)
+                condition = i;
+        }
+    }
+    cbCondition->setCurrentIndex(condition);
+    edValue->setText(values);
+}
+
+void TdlgEditRuleSimple::rule(QString* field, QString* op, QString* values) const
+{
+    *field = nameOfCaption(cbField->currentText(), fieldList_);
+    *op = TextBefore(QStringLiteral(" ("), cbCondition->currentText());
+    *values = edValue->text();
+}
+
+bool EditSimpleRule(QString& field, QString& op, QString& values, const QString& fieldList)
+{
+    TdlgEditRuleSimple dialog(fieldList);
+    TranslateForm(&dialog);
+    dialog.setRule(field, op, values);
+    if (field.isEmpty())
+        dialog.setWindowTitle(Translate(QStringLiteral("New rule"), QStringLiteral("Ny regel")));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    dialog.rule(&field, &op, &values);
+    return true;
+}
+
+// --- the layout editor -------------------------------------------------------------
+
+TdlgEventExportEditor::TdlgEventExportEditor(const QString& fieldList, QWidget* parent)
+    : CentredDialog(parent)
+    , fieldList_(fieldList)
+{
+    setObjectName(QStringLiteral("dlgEventExportEditor"));
+    setWindowTitle(QStringLiteral("Exportera händelse editor"));
+    pcMain = named(new QTabWidget(this), "pcMain");
+
+    // Export fields
+    auto* fieldsPage = named(new QWidget, "tsFields");
+    lvFields = listView("lvFields", { QStringLiteral("Fältnamn"), QStringLiteral("Data"), QStringLiteral("Kommentar") },
+        fieldsPage);
+    lvFields->setColumnWidth(0, 150);
+    lvFields->setColumnWidth(1, 260);
+    btNew = button("btNew", QStringLiteral("Ny..."), fieldsPage);
+    btEdit = button("btEdit", QStringLiteral("Ändra..."), fieldsPage);
+    btDelete = button("btDelete", QStringLiteral("Ta bort"), fieldsPage);
+    auto* fieldsLayout = new QHBoxLayout(fieldsPage);
+    fieldsLayout->addWidget(lvFields, 1);
+    fieldsLayout->addLayout(buttonColumn({ btNew, btEdit, btDelete }));
+    pcMain->addTab(fieldsPage, QStringLiteral("Exportfält"));
+
+    // Output file
+    auto* filePage = named(new QWidget, "tsFile");
+    edDir = named(new QLineEdit(filePage), "edDir");
+    btDir = button("btDir", QStringLiteral("..."), filePage);
+    ckOneFile = named(new QCheckBox(QStringLiteral("Skapa en fil per händelse"), filePage), "ckOneFile");
+    pcFile = named(new QStackedWidget(filePage), "pcFile");
+    auto* numberedPage = new QWidget;
+    edExt = named(new QLineEdit(numberedPage), "edExt");
+    edPre = named(new QLineEdit(numberedPage), "edPre");
+    edSuf = named(new QLineEdit(numberedPage), "edSuf");
+    udAnt = named(new QSpinBox(numberedPage), "udAnt");
+    udAnt->setRange(2, 9999);
+    auto* numberedForm = new QFormLayout(numberedPage);
+    numberedForm->setContentsMargins(0, 0, 0, 0);
+    numberedForm->addRow(QStringLiteral("Filändelse"), edExt);
+    numberedForm->addRow(QStringLiteral("Prefix"), edPre);
+    numberedForm->addRow(QStringLiteral("Suffix"), edSuf);
+    numberedForm->addRow(QStringLiteral("Antal siffror"), udAnt);
+    auto* singlePage = new QWidget;
+    edFile = named(new QLineEdit(singlePage), "edFile");
+    auto* singleForm = new QFormLayout(singlePage);
+    singleForm->setContentsMargins(0, 0, 0, 0);
+    singleForm->addRow(QStringLiteral("Filnamn"), edFile);
+    pcFile->addWidget(numberedPage);
+    pcFile->addWidget(singlePage);
+    cbSeparator = named(new QComboBox(filePage), "cbSeparator");
+    cbSeparator->setEditable(true);
+    cbSeparator->addItems(EexSeparatorItems());
+    cbTSep = named(new QComboBox(filePage), "cbTSep");
+    cbTSep->addItems(EexTextSeparatorItems());
+    ckInklFieldNames = named(new QCheckBox(QStringLiteral("Inkludera fältnamn"), filePage), "ckInklFieldNames");
+    ckActive = named(new QCheckBox(QStringLiteral("Autoexport"), filePage), "ckActive");
+    ckButton = named(new QCheckBox(QStringLiteral("Exportknapp"), filePage), "ckButton");
+    auto* dirRow = new QHBoxLayout;
+    dirRow->addWidget(edDir, 1);
+    dirRow->addWidget(btDir);
+    auto* fileForm = new QFormLayout(filePage);
+    fileForm->addRow(QStringLiteral("Destinationsmapp"), dirRow);
+    fileForm->addRow(ckOneFile);
+    fileForm->addRow(pcFile);
+    fileForm->addRow(QStringLiteral("Fältseparator"), cbSeparator);
+    fileForm->addRow(QStringLiteral("Textavgränsare"), cbTSep);
+    fileForm->addRow(ckInklFieldNames);
+    fileForm->addRow(ckActive);
+    fileForm->addRow(ckButton);
+    pcMain->addTab(filePage, QStringLiteral("Fil"));
+
+    // Events
+    auto* eventsPage = named(new QWidget, "tsEvents");
+    auto* eventsGrid = new QGridLayout(eventsPage);
+    eventsGrid->addWidget(new QLabel(QStringLiteral("Händelse"), eventsPage), 0, 0);
+    eventsGrid->addWidget(new QLabel(QStringLiteral("Värde"), eventsPage), 0, 1);
+    for (int i = 0; i < EexLayoutForm::kEvents; ++i) {
+        ckEvent[i] = new QCheckBox(EexEventCaption(i), eventsPage);
+        ckEvent[i]->setObjectName(QStringLiteral("ckEvent") + EexEventKey(i));
+        edEvent[i] = new QLineEdit(eventsPage);
+        edEvent[i]->setObjectName(QStringLiteral("edEvent") + EexEventKey(i));
+        edEvent[i]->setMaximumWidth(80);
+        eventsGrid->addWidget(ckEvent[i], i + 1, 0);
+        eventsGrid->addWidget(edEvent[i], i + 1, 1);
+    }
+    eventsGrid->setRowStretch(EexLayoutForm::kEvents + 1, 1);
+    eventsGrid->setColumnStretch(2, 1);
+    pcMain->addTab(eventsPage, QStringLiteral("Händelser"));
+
+    // Rules
+    auto* rulesPage = named(new QWidget, "tsRules");
+    lvRules = listView("lvRules", { QStringLiteral("Datafält"), QStringLiteral("Villkor"), QStringLiteral("Värde") },
+        rulesPage);
+    lvRules->setColumnWidth(0, 170);
+    btNewRule = button("btNewRule", QStringLiteral("Ny..."), rulesPage);
+    btEditRule = button("btEditRule", QStringLiteral("Ändra..."), rulesPage);
+    btDeleteRule = button("btDeleteRule", QStringLiteral("Ta bort"), rulesPage);
+    auto* rulesLayout = new QHBoxLayout(rulesPage);
+    rulesLayout->addWidget(lvRules, 1);
+    rulesLayout->addLayout(buttonColumn({ btNewRule, btEditRule, btDeleteRule }));
+    pcMain->addTab(rulesPage, QStringLiteral("Regler"));
+
+    // Replacements
+    auto* replacePage = named(new QWidget, "tsReplace");
+    lvReplace = listView("lvReplace",
+        { QStringLiteral("Datafält"), QStringLiteral("Ersätt värde"), QStringLiteral("Med värde") }, replacePage);
+    lvReplace->setColumnWidth(0, 170);
+    lvReplace->setColumnWidth(1, 170);
+    btNewReplace = button("btNewReplace", QStringLiteral("Ny..."), replacePage);
+    btEditReplace = button("btEditReplace", QStringLiteral("Ändra..."), replacePage);
+    btDeleteReplace = button("btDeleteReplace", QStringLiteral("Ta bort"), replacePage);
+    auto* replaceLayout = new QHBoxLayout(replacePage);
+    replaceLayout->addWidget(lvReplace, 1);
+    replaceLayout->addLayout(buttonColumn({ btNewReplace, btEditReplace, btDeleteReplace }));
+    pcMain->addTab(replacePage, QStringLiteral("Ersätt"));
+
+    // Pictures
+    auto* picturesPage = named(new QWidget, "tsPictures");
+    edPhoto = placeholderBox("edPhoto", picturesPage);
+    edSign = placeholderBox("edSign", picturesPage);
+    btPhoto = button("btPhoto", QStringLiteral("..."), picturesPage);
+    btSign = button("btSign", QStringLiteral("..."), picturesPage);
+    auto* picturesGrid = new QGridLayout(picturesPage);
+    picturesGrid->addWidget(named(new QLabel(QStringLiteral("Foto filnamn"), picturesPage), "Label2"), 0, 0);
+    picturesGrid->addWidget(edPhoto, 1, 0);
+    picturesGrid->addWidget(btPhoto, 1, 1, Qt::AlignTop);
+    picturesGrid->addWidget(named(new QLabel(QStringLiteral("Signatur filnamn"), picturesPage), "Label3"), 2, 0);
+    picturesGrid->addWidget(edSign, 3, 0);
+    picturesGrid->addWidget(btSign, 3, 1, Qt::AlignTop);
+    picturesGrid->setRowStretch(4, 1);
+    pcMain->addTab(picturesPage, QStringLiteral("Bilder"));
+
+    cbPhoto = named(new QComboBox(this), "cbPhoto");
+    cbSign = named(new QComboBox(this), "cbSign");
+    edCliNr = named(new QLineEdit(this), "edCliNr");
+    cbApplication = named(new QComboBox(this), "cbApplication");
+    cbApplication->addItems(EexApplicationItems());
+    for (QWidget* hidden : std::initializer_list<QWidget*> { cbPhoto, cbSign, edCliNr, cbApplication })
+        hidden->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pcMain, 1);
+    layout->addLayout(okCancelRow(&btOK, &btCancel, this));
+    resize(640, 420);
+
+    connect(btNew, &QPushButton::clicked, this, &TdlgEventExportEditor::btNewClick);
+    connect(btEdit, &QPushButton::clicked, this, &TdlgEventExportEditor::btEditClick);
+    connect(btDelete, &QPushButton::clicked, this, &TdlgEventExportEditor::btDeleteClick);
+    connect(lvFields, &QTreeWidget::itemDoubleClicked, this, &TdlgEventExportEditor::btEditClick);
+    connect(btNewRule, &QPushButton::clicked, this, &TdlgEventExportEditor::btNewRuleClick);
+    connect(btEditRule, &QPushButton::clicked, this, &TdlgEventExportEditor::btEditRuleClick);
+    connect(btDeleteRule, &QPushButton::clicked, this, &TdlgEventExportEditor::btDeleteRuleClick);
+    connect(lvRules, &QTreeWidget::itemDoubleClicked, this, &TdlgEventExportEditor::btEditRuleClick);
+    connect(btNewReplace, &QPushButton::clicked, this, &TdlgEventExportEditor::btNewReplaceClick);
+    connect(btEditReplace, &QPushButton::clicked, this, &TdlgEventExportEditor::btEditReplaceClick);
+    connect(btDeleteReplace, &QPushButton::clicked, this, &TdlgEventExportEditor::btDeleteReplaceClick);
+    connect(lvReplace, &QTreeWidget::itemDoubleClicked, this, &TdlgEventExportEditor::btEditReplaceClick);
+    connect(btDir, &QPushButton::clicked, this, &TdlgEventExportEditor::btDirClick);
+    connect(btPhoto, &QPushButton::clicked, this, [this] { editFieldAtCursor(fieldList_, edPhoto); });
+    connect(btSign, &QPushButton::clicked, this, [this] { editFieldAtCursor(fieldList_, edSign); });
+    connect(ckOneFile, &QCheckBox::toggled, this, [this](bool on) { pcFile->setCurrentIndex(on ? 0 : 1); });
+    for (QLineEdit* edit : { edDir, edExt, edPre, edSuf, edFile, edCliNr })
+        connect(edit, &QLineEdit::textEdited, this, &TdlgEventExportEditor::markModified);
+    for (QCheckBox* box : { ckOneFile, ckInklFieldNames, ckActive, ckButton })
+        connect(box, &QCheckBox::toggled, this, &TdlgEventExportEditor::markModified);
+
+    TranslateForm(this, QStringLiteral("Label2;Label3;cbPhoto;cbSign"));
+    pcMain->setCurrentIndex(0);
+    titlePrefix_ = windowTitle();
+}
+
+void TdlgEventExportEditor::markModified()
+{
+    modified_ = true;
+}
+
+void TdlgEventExportEditor::addFieldRow(int at, const EexFieldRow& row)
+{
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, row.name);
+    item->setText(1, row.formula);
+    item->setText(2, row.comment);
+    item->setData(0, Qt::UserRole, row.name);
+    if (row.formula.isEmpty()) {
+        for (int c = 0; c < 3; ++c)
+            item->setForeground(c, palette().color(QPalette::Disabled, QPalette::Text));
+    }
+    if (at < 0 || at >= lvFields->topLevelItemCount())
+        lvFields->addTopLevelItem(item);
+    else
+        lvFields->insertTopLevelItem(at, item);
+}
+
+void TdlgEventExportEditor::renumberFields()
+{
+    for (int i = 0; i < lvFields->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = lvFields->topLevelItem(i);
+        item->setText(0, QStringLiteral("%1: %2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(item->data(0, Qt::UserRole).toString()));
+    }
+}
+
+void TdlgEventExportEditor::refreshPictureFields(const QString& photo, const QString& sign)
+{
+    QStringList items { kUnused };
+    for (int i = 0; i < lvFields->topLevelItemCount(); ++i)
+        items.append(lvFields->topLevelItem(i)->data(0, Qt::UserRole).toString());
+    for (auto [combo, choice] : { std::pair { cbPhoto, photo }, std::pair { cbSign, sign } }) {
+        combo->clear();
+        combo->addItems(items);
+        const int at = choice.isEmpty() ? 0 : combo->findText(choice);
+        combo->setCurrentIndex(at > 0 ? at : 0);
+    }
+}
+
+void TdlgEventExportEditor::setRuleRow(int at, const EexRuleRow& rule)
+{
+    QTreeWidgetItem* item = at < 0 ? new QTreeWidgetItem(lvRules) : lvRules->topLevelItem(at);
+    item->setText(0, EexFieldCaption(rule.field, fieldList_));
+    item->setText(1, rule.op);
+    item->setText(2, rule.values);
+    item->setData(0, Qt::UserRole, rule.field);
+}
+
+void TdlgEventExportEditor::setReplaceRow(int at, const QString& replacement)
+{
+    QTreeWidgetItem* item = at < 0 ? new QTreeWidgetItem(lvReplace) : lvReplace->topLevelItem(at);
+    const QStringList parts = replacement.split(QLatin1Char(':'));
+    item->setText(0, EexFieldCaption(parts.value(0), fieldList_));
+    item->setText(1, EexReplacementShownFrom(replacement));
+    item->setText(2, parts.value(2));
+    item->setData(0, Qt::UserRole, replacement);
+}
+
+void TdlgEventExportEditor::setForm(const EexLayoutForm& form)
+{
+    settings_ = form.settings;
+    cbApplication->setCurrentIndex(form.application);
+    lvFields->clear();
+    for (const EexFieldRow& row : form.fields)
+        addFieldRow(-1, row);
+    renumberFields();
+    refreshPictureFields(form.photoField, form.signField);
+    edDir->setText(form.fileDir);
+    ckOneFile->setChecked(form.numbered);
+    pcFile->setCurrentIndex(form.numbered ? 0 : 1);
+    edExt->setText(form.fileExt);
+    edPre->setText(form.filePrefix);
+    edSuf->setText(form.fileSuffix);
+    udAnt->setValue(form.fileNumLength);
+    edFile->setText(form.fileName);
+    const int separator = cbSeparator->findText(form.separator);
+    if (separator >= 0)
+        cbSeparator->setCurrentIndex(separator);
+    else
+        cbSeparator->setEditText(form.separator);
+    cbTSep->setCurrentIndex(qMax(0, cbTSep->findText(form.textSeparator)));
+    ckInklFieldNames->setChecked(form.includeNames);
+    edCliNr->setText(form.client);
+    ckActive->setChecked(form.active);
+    ckButton->setChecked(form.exportButton);
+    edPhoto->setPlainText(form.formatPhoto);
+    edSign->setPlainText(form.formatSign);
+    lvRules->clear();
+    for (const EexRuleRow& rule : form.rules)
+        setRuleRow(-1, rule);
+    lvReplace->clear();
+    for (const QString& replacement : form.replacements)
+        setReplaceRow(-1, replacement);
+    for (int i = 0; i < EexLayoutForm::kEvents; ++i) {
+        ckEvent[i]->setChecked(form.eventOn[size_t(i)]);
+        edEvent[i]->setText(form.eventValue[size_t(i)]);
+    }
+    selectRow(lvFields, 0);
+    modified_ = false;
+}
+
+EexLayoutForm TdlgEventExportEditor::form() const
+{
+    EexLayoutForm form;
+    form.settings = settings_;
+    form.application = cbApplication->currentIndex();
+    for (int i = 0; i < lvFields->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lvFields->topLevelItem(i);
+        form.fields.append({ item->data(0, Qt::UserRole).toString(), item->text(1), item->text(2) });
+    }
+    form.fileDir = edDir->text();
+    form.numbered = ckOneFile->isChecked();
+    form.fileExt = edExt->text();
+    form.filePrefix = edPre->text();
+    form.fileSuffix = edSuf->text();
+    form.fileNumLength = udAnt->value();
+    form.fileName = edFile->text();
+    form.separator = cbSeparator->currentText();
+    form.textSeparator = cbTSep->currentText();
+    form.includeNames = ckInklFieldNames->isChecked();
+    form.photoField = chosenField(cbPhoto);
+    form.signField = chosenField(cbSign);
+    form.client = edCliNr->text();
+    form.active = ckActive->isChecked();
+    form.exportButton = ckButton->isChecked();
+    form.formatPhoto = edPhoto->toPlainText();
+    form.formatSign = edSign->toPlainText();
+    for (int i = 0; i < lvRules->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lvRules->topLevelItem(i);
+        form.rules.append({ item->data(0, Qt::UserRole).toString(), item->text(1), item->text(2) });
+    }
+    for (int i = 0; i < lvReplace->topLevelItemCount(); ++i)
+        form.replacements.append(lvReplace->topLevelItem(i)->data(0, Qt::UserRole).toString());
+    for (int i = 0; i < EexLayoutForm::kEvents; ++i) {
+        form.eventOn[size_t(i)] = ckEvent[i]->isChecked();
+        form.eventValue[size_t(i)] = edEvent[i]->text();
+    }
+    return form;
+}
+
+void TdlgEventExportEditor::setFileTitle(const QString& path)
+{
+    setWindowTitle(titlePrefix_ + QStringLiteral(" - ") + FileNameOnly(path, true));
+}
+
+void TdlgEventExportEditor::btNewClick()
+{
+    const QString result = EditExportField(Translate(QStringLiteral("New field"), QStringLiteral("Nytt fält")), QString(),
+        QString(), fieldList_, QString());
+    if (result == QLatin1String("-1"))
+        return;
+    const QString photo = chosenField(cbPhoto);
+    const QString sign = chosenField(cbSign);
+    addFieldRow(-1, { TabField(0, result), TabField(1, result), TabField(2, result) });
+    renumberFields();
+    selectRow(lvFields, lvFields->topLevelItemCount() - 1);
+    refreshPictureFields(photo, sign);
+    markModified();
+}
+
+void TdlgEventExportEditor::btEditClick()
+{
+    const int row = selectedRow(lvFields);
+    if (row < 0)
+        return;
+    QTreeWidgetItem* item = lvFields->topLevelItem(row);
+    const QString result = EditExportField(Translate(QStringLiteral("Edit field"), QStringLiteral("Ändra fält")),
+        item->data(0, Qt::UserRole).toString(), item->text(1), fieldList_, item->text(2));
+    if (result == QLatin1String("-1"))
+        return;
+    const QString photo = chosenField(cbPhoto);
+    const QString sign = chosenField(cbSign);
+    delete lvFields->takeTopLevelItem(row);
+    addFieldRow(row, { TabField(0, result), TabField(1, result), TabField(2, result) });
+    renumberFields();
+    selectRow(lvFields, row);
+    refreshPictureFields(photo, sign);
+    markModified();
+}
+
+void TdlgEventExportEditor::btDeleteClick()
+{
+    const int row = selectedRow(lvFields);
+    if (row < 0)
+        return;
+    const QString photo = chosenField(cbPhoto);
+    const QString sign = chosenField(cbSign);
+    delete lvFields->takeTopLevelItem(row);
+    selectRow(lvFields, qMin(row, lvFields->topLevelItemCount() - 1));
+    refreshPictureFields(photo, sign);
+    markModified();
+}
+
+void TdlgEventExportEditor::btNewRuleClick()
+{
+    EexRuleRow rule;
+    if (!EditSimpleRule(rule.field, rule.op, rule.values, fieldList_))
+        return;
+    setRuleRow(-1, rule);
+    markModified();
+}
+
+void TdlgEventExportEditor::btEditRuleClick()
+{
+    const int row = selectedRow(lvRules);
+    if (row < 0)
+        return;
+    const QTreeWidgetItem* item = lvRules->topLevelItem(row);
+    EexRuleRow rule { item->data(0, Qt::UserRole).toString(), item->text(1), item->text(2) };
+    if (!EditSimpleRule(rule.field, rule.op, rule.values, fieldList_))
+        return;
+    setRuleRow(row, rule);
+    markModified();
+}
+
+void TdlgEventExportEditor::btDeleteRuleClick()
+{
+    const int row = selectedRow(lvRules);
+    if (row < 0)
+        return;
+    delete lvRules->takeTopLevelItem(row);
+    markModified();
+}
+
+bool TdlgEventExportEditor::editReplacement(QString* replacement)
+{
+    const auto& edit = ExportEditorHookRegistry::hooks().editValueReplacement;
+    if (!edit) {
+        InfoBox(QStringLiteral("Ersätt värde ") + kNotInVersion);
+        return false;
+    }
+    const QStringList parts = replacement->split(QLatin1Char(':'));
+    QString field = parts.value(0);
+    QString from = parts.value(1);
+    QString to = parts.value(2);
+    const QStringList options = parts.value(3).split(QLatin1Char(','));
+    bool part = options.contains(QStringLiteral("pv"));
+    bool whole = replacement->isEmpty() || options.contains(QStringLiteral("wv"));
+    bool matchCase = options.contains(QStringLiteral("cs"));
+    if (!edit(field, from, to, true, fieldList_, part, whole, matchCase))
+        return false;
+    *replacement = EexReplacementItem(field, from, to, matchCase, whole, part);
+    return true;
+}
+
+void TdlgEventExportEditor::btNewReplaceClick()
+{
+    QString replacement;
+    if (!editReplacement(&replacement))
+        return;
+    setReplaceRow(-1, replacement);
+    markModified();
+}
+
+void TdlgEventExportEditor::btEditReplaceClick()
+{
+    const int row = selectedRow(lvReplace);
+    if (row < 0)
+        return;
+    QString replacement = lvReplace->topLevelItem(row)->data(0, Qt::UserRole).toString();
+    if (!editReplacement(&replacement))
+        return;
+    setReplaceRow(row, replacement);
+    markModified();
+}
+
+void TdlgEventExportEditor::btDeleteReplaceClick()
+{
+    const int row = selectedRow(lvReplace);
+    if (row < 0)
+        return;
+    if (MsgBoxEx(Translate(QStringLiteral("Delete selected replace?"), QStringLiteral("Ta bort markerad ersätt?")),
+            MB_YESNO | MB_ICONQUESTION, 0)
+        != IDYES)
+        return;
+    delete lvReplace->takeTopLevelItem(row);
+    markModified();
+}
+
+void TdlgEventExportEditor::btDirClick()
+{
+    QString folder = ExpandPath(edDir->text());
+    if (SelectFolder(folder, QString())) {
+        edDir->setText(MakeRelativePath(folder));
+        markModified();
+    }
+}
+
+bool EditEventExportLayout(const QString& path, int applicationIndex, const QString& fieldList)
+{
+    const QString editorFields = EexEditorFieldList(fieldList, applicationIndex);
+    TdlgEventExportEditor dialog(editorFields);
+    EexLayoutForm form;
+    if (QFileInfo::exists(ResolvePath(path))) {
+        QString error;
+        if (!ReadEexLayout(path, editorFields, &form, &error)) {
+            MsgBox(error, MB_ICONERROR);
+            return false;
+        }
+    }
+    if (applicationIndex >= 0)
+        form.application = applicationIndex;
+    dialog.setForm(form);
+    dialog.setFileTitle(path);
+    while (dialog.exec() == QDialog::Accepted) {
+        QString error;
+        if (WriteEexLayout(path, dialog.form(), editorFields, &error))
+            return true;
+        MsgBox(error, MB_ICONERROR); // the editor stays open so nothing typed is lost
+    }
+    return false;
+}
+
+// --- the layout list ------------------------------------------------------------------
+
+TdlgEventExport::TdlgEventExport(int applicationIndex, const QString& fieldList, QWidget* parent)
+    : CentredDialog(parent)
+    , applicationIndex_(applicationIndex)
+    , fieldList_(fieldList)
+{
+    setObjectName(QStringLiteral("dlgEventExport"));
+    setWindowTitle(QStringLiteral("Exportfiler - inställningar"));
+    lvEEx = listView("lvEEx", { QStringLiteral("Namn"), QStringLiteral("Mapp") }, this);
+    lvEEx->setColumnWidth(0, 180);
+    lvEEx->setTextElideMode(Qt::ElideMiddle);
+    btNew = button("btNew", QStringLiteral("Ny..."), this);
+    btEdit = button("btEdit", QStringLiteral("Ändra..."), this);
+    btDelete = button("btDelete", QStringLiteral("Ta bort"), this);
+    btClose = button("btClose", QStringLiteral("Stäng"), this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(lvEEx, 1);
+    row->addLayout(buttonColumn({ btNew, btEdit, btDelete }));
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(btClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row, 1);
+    layout->addLayout(bottom);
+    resize(560, 320);
+    connect(btNew, &QPushButton::clicked, this, &TdlgEventExport::btNewClick);
+    connect(btEdit, &QPushButton::clicked, this, &TdlgEventExport::btEditClick);
+    connect(lvEEx, &QTreeWidget::itemDoubleClicked, this, &TdlgEventExport::btEditClick);
+    connect(btDelete, &QPushButton::clicked, this, &TdlgEventExport::btDeleteClick);
+    connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(lvEEx, &QTreeWidget::itemSelectionChanged, this, &TdlgEventExport::updateButtons);
+    TranslateForm(this);
+    if (!EventExportLayoutsLoaded())
+        LoadEventExportLayouts();
+    fill();
+    selectRow(lvEEx, 0);
+    updateButtons();
+}
+
+void TdlgEventExport::fill()
+{
+    lvEEx->clear();
+    const QIcon on = style()->standardIcon(QStyle::SP_DialogApplyButton);
+    const QIcon off = style()->standardIcon(QStyle::SP_DialogCancelButton);
+    for (const EventExportLayout& layout : EventExportLayouts()) {
+        auto* item = new QTreeWidgetItem(lvEEx);
+        item->setText(0, layout.name());
+        item->setText(1, QDir::toNativeSeparators(ExpandPath(GetRecordValue(QStringLiteral("FileDir"), layout.settings))));
+        item->setIcon(0, GetRecordValue(QStringLiteral("Active"), layout.settings) != QLatin1String("0") ? on : off);
+        item->setData(0, Qt::UserRole, layout.path);
+    }
+}
+
+bool TdlgEventExport::selectName(const QString& name)
+{
+    for (int i = 0; i < lvEEx->topLevelItemCount(); ++i) {
+        if (TextEqualsSwedish(lvEEx->topLevelItem(i)->text(0), name)) {
+            selectRow(lvEEx, i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TdlgEventExport::updateButtons()
+{
+    const bool selected = selectedRow(lvEEx) >= 0;
+    btEdit->setEnabled(selected);
+    btDelete->setEnabled(selected);
+}
+
+void TdlgEventExport::reloadAfterChange(const QString& name)
+{
+    changed_ = true;
+    QApplication::processEvents();
+    LoadEventExportLayouts();
+    fill();
+    QApplication::processEvents();
+    if (!selectName(name)) {
+        // A shared folder may list the new file a moment later.
+        QThread::msleep(300);
+        QApplication::processEvents();
+        LoadEventExportLayouts();
+        fill();
+        selectName(name);
+    }
+    updateButtons();
+}
+
+void TdlgEventExport::btNewClick()
+{
+    const QString name = AskString(Translate(QStringLiteral("New event export layout"), QStringLiteral("Ny eventexport-layout")),
+        Translate(QStringLiteral("Name"), QStringLiteral("Namn")), QString());
+    if (name.isEmpty() || name == kAskStringCancelled)
+        return;
+    const QString safe = SafeFileName(name, false);
+    if (EditEventExportLayout(EventExportLayoutFolder() + safe + QStringLiteral(".eex"), applicationIndex_, fieldList_))
+        reloadAfterChange(safe);
+}
+
+void TdlgEventExport::btEditClick()
+{
+    const int row = selectedRow(lvEEx);
+    if (row < 0)
+        return;
+    const QTreeWidgetItem* item = lvEEx->topLevelItem(row);
+    const QString name = item->text(0);
+    if (EditEventExportLayout(item->data(0, Qt::UserRole).toString(), applicationIndex_, fieldList_))
+        reloadAfterChange(name);
+}
+
+void TdlgEventExport::btDeleteClick()
+{
+    const int row = selectedRow(lvEEx);
+    if (row < 0)
+        return;
+    const QTreeWidgetItem* item = lvEEx->topLevelItem(row);
+    const QString text = TranslateFmt(QStringLiteral("Are you sure that you want to delete the event export layout %s?"),
+        QStringLiteral("Är du säker på att du vill ta bort eventexport-layouten %s?"), { item->text(0) });
+    if (MsgBoxEx(text, MB_YESNO | MB_ICONQUESTION, 0) != IDYES)
+        return;
+    QFile file(ResolvePath(item->data(0, Qt::UserRole).toString()));
+    if (!file.remove()) {
+        MsgBox(QStringLiteral("Kan inte ta bort %1: %2").arg(QDir::toNativeSeparators(file.fileName()), file.errorString()),
+            MB_ICONERROR);
+        return;
+    }
+    changed_ = true;
+    LoadEventExportLayouts();
+    fill();
+    selectRow(lvEEx, 0);
+    updateButtons();
+}
+
+bool EditEventExportLayouts(int applicationIndex, const QString& fieldList)
+{
+    TdlgEventExport dialog(applicationIndex, fieldList);
+    dialog.exec();
+    return dialog.changed();
+}
+
+// --- the manual export -------------------------------------------------------------------
+
+TdlgEventExportData::TdlgEventExportData(QWidget* parent)
+    : CentredDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgEventExportData"));
+    setWindowTitle(QStringLiteral("Skapa exportfiler"));
+    ComboBox1 = named(new QListWidget(this), "ComboBox1");
+    cbEvents = named(new QComboBox(this), "cbEvents");
+    cbEvents->addItems({ QStringLiteral("Ny person"), QStringLiteral("Ny besökare"), QStringLiteral("Ändring"),
+        QStringLiteral("Ta bort besök"), QStringLiteral("Ta bort person") });
+    cbEvents->setCurrentIndex(2);
+    rgExportWhat = named(new RadioGroup(this), "rgExportWhat");
+    rgExportWhat->setTitle(QStringLiteral("Exportera vad"));
+    rgExportWhat->setItems({ QStringLiteral("Markerad post"), QStringLiteral("Alla poster i listan") });
+    rgExportWhat->setItemIndex(0);
+    auto* form = new QFormLayout;
+    form->addRow(named(new QLabel(QStringLiteral("Exportera till"), this), "laExportTo"));
+    form->addRow(ComboBox1);
+    form->addRow(named(new QLabel(QStringLiteral("Händelse"), this), "laEvents"), cbEvents);
+    form->addRow(rgExportWhat);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(okCancelRow(&btOK, &btCancel, this));
+    TranslateForm(this);
+
+    LoadEventExportLayouts(); // the positions must match the files on disk now
+    for (const EventExportLayout& layout : EventExportLayouts()) {
+        auto* item = new QListWidgetItem(layout.name(), ComboBox1);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    resize(360, sizeHint().height());
+}
+
+QString TdlgEventExportData::result() const
+{
+    QStringList ticked;
+    for (int i = 0; i < ComboBox1->count(); ++i) {
+        if (ComboBox1->item(i)->checkState() == Qt::Checked)
+            ticked.append(QString::number(i));
+    }
+    return ticked.join(QLatin1Char(';')) + QLatin1Char('\t') + QString::number(cbEvents->currentIndex() + 1)
+        + QLatin1Char('\t') + QString::number(qMax(0, rgExportWhat->itemIndex()));
+}
+
+QString ShowEventExportData()
+{
+    TdlgEventExportData dialog;
+    return dialog.exec() == QDialog::Accepted ? dialog.result() : QString();
+}
+
+EventExportResult RunEventExportData(const QString& choice, const QString& selectedRecord,
+    const QStringList& listRecords, const QString& userName)
+{
+    EventExportResult result;
+    if (choice.isEmpty())
+        return result;
+    const QStringList positions = TabField(0, choice).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const int kind = TabField(1, choice).toInt();
+    const bool all = TabField(2, choice) == QLatin1String("1");
+    const auto exportRecord = [&](const QString& record) {
+        for (const QString& position : positions) {
+            const EventExportResult one = ExportEventWithLayout(position.toInt(), kind, record, true, nullptr, nullptr, userName);
+            result.written += one.written;
+            result.errors += one.errors;
+        }
+    };
+    if (!all) {
+        exportRecord(selectedRecord);
+        return result;
+    }
+    ProgressStart(QStringLiteral("Skapa exportfiler"), int(listRecords.size()));
+    for (const QString& record : listRecords) {
+        ProgressStepText(QStringList { GetRecordValue(QStringLiteral("fnamn"), record),
+            GetRecordValue(QStringLiteral("enamn"), record), GetRecordValue(QStringLiteral("FORETAG"), record) }
+                .join(QLatin1Char(' ')));
+        exportRecord(record);
+    }
+    ProgressClose();
+    return result;
+}

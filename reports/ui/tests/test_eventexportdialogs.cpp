@@ -1,0 +1,377 @@
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include "foundation/codec.h"
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+#include "foundation/ui/radiogroup.h"
+#include "foundation/ui/tests/modaldriver.h"
+#include "reports/ui/eventexportdialogs.h"
+#include "reports/ui/exporteditorhooks.h"
+
+namespace {
+
+const QString kDeskFields = QStringLiteral("FNAMN=Förnamn\tENAMN=Efternamn\tFORETAG=Företag\tSTATUS=Status\t");
+
+void writeLayout(const QString& name, const QStringList& lines)
+{
+    QDir().mkpath(EventExportLayoutFolder());
+    QFile file(EventExportLayoutFolder() + name + QStringLiteral(".eex"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(Cp1252::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? Cp1252::decode(file.readAll()) : QString();
+}
+
+QString screenshotPath(const QString& name)
+{
+    const QString folder = QStringLiteral(ZZ_BINARY_DIR "/screenshots/");
+    QDir().mkpath(folder);
+    return folder + name + QStringLiteral(".png");
+}
+
+} // namespace
+
+class TestEventExportDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void editorShowsAndReturnsTheLayout();
+    void editorOkWritesCancelDoesNot();
+    void fieldRows();
+    void ruleDialog_data();
+    void ruleDialog();
+    void replacementsWithoutTheRecordsRoom();
+    void layoutListDeleteAsks();
+    void manualExportChoice();
+    void manualExportRun();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    ScriptedPrompter prompter_;
+};
+
+void TestEventExportDialogs::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    SetAppFolder(dir_->path());
+    Prompt::install(&prompter_);
+    LoadEventExportLayouts();
+}
+
+void TestEventExportDialogs::cleanup()
+{
+    Prompt::install(nullptr);
+    prompter_.clear();
+    ExportEditorHookRegistry::hooks() = {};
+}
+
+void TestEventExportDialogs::editorShowsAndReturnsTheLayout()
+{
+    const QString fields = EexEditorFieldList(kDeskFields, 1);
+    const QStringList lines { QStringLiteral("Version=1.0\tApplication=vmvisitor6\tFileDir=\\EventExport\\Pass\\\t"
+                                             "FilePrefix=exp\tFileExt=exp\tFileNumLength=4\tSeparator={Semi}\t"
+                                             "TextSeparator=\"\tFieldNames=1\tActive=1\tExportButton=1\tEgen=x\t"
+                                             "Events=NewP=N;NewC=2;Edit=3;DelC=;DelP=5;Print=3\t"
+                                             "Rules=STATUS:>=:2;Okänd:=:a*\tReplace=FORETAG:AB:Aktiebolag:pv\t"
+                                             "FormatPhoto=\\Foto\\{FNAMN}_{ENAMN}"),
+        QStringLiteral("Händelse={Event}"), QStringLiteral("Namn={FNAMN} {ENAMN} // för passersystemet"),
+        QStringLiteral("Företag={FORETAG}"), QStringLiteral("Tom=") };
+    const EexLayoutForm form = ReadEexLayoutLines(lines, fields);
+    TdlgEventExportEditor dialog(fields);
+    dialog.setForm(form);
+    dialog.setFileTitle(QStringLiteral("/x/sys/Pass.eex"));
+
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Exportera händelse editor - Pass.eex"));
+    QCOMPARE(dialog.lvFields->topLevelItemCount(), 4);
+    QCOMPARE(dialog.lvFields->topLevelItem(1)->text(0), QStringLiteral("02: Namn"));
+    QCOMPARE(dialog.lvFields->topLevelItem(1)->text(1), QStringLiteral("{Förnamn} {Efternamn}"));
+    QCOMPARE(dialog.lvFields->topLevelItem(0)->text(1), QStringLiteral("{Händelse}"));
+    QCOMPARE(dialog.lvRules->topLevelItem(0)->text(0), QStringLiteral("Status"));
+    QCOMPARE(dialog.lvRules->topLevelItem(1)->text(0), QStringLiteral("Okänd"));
+    QCOMPARE(dialog.lvReplace->topLevelItem(0)->text(1), QStringLiteral("AB (pv)"));
+    QVERIFY(!dialog.ckEvent[3]->isChecked());
+    QCOMPARE(dialog.edEvent[0]->text(), QStringLiteral("N"));
+    QCOMPARE(dialog.edEvent[3]->text(), QStringLiteral("4"));
+    QCOMPARE(dialog.cbSeparator->currentText(), QStringLiteral("{Semi}"));
+    QCOMPARE(dialog.pcFile->currentIndex(), 0);
+    QCOMPARE(dialog.udAnt->value(), 4);
+    QCOMPARE(dialog.edPhoto->toPlainText(), QStringLiteral("\\Foto\\{Förnamn}_{Efternamn}"));
+    QCOMPARE(dialog.cbPhoto->itemText(0), QStringLiteral("(Används ej)"));
+    QCOMPARE(dialog.cbPhoto->count(), 5);
+    QVERIFY(!dialog.cbApplication->isVisibleTo(&dialog));
+    QVERIFY(!dialog.modified());
+
+    // The widgets give back what they were given: nothing is lost on OK.
+    QCOMPARE(WriteEexLayoutLines(dialog.form(), fields), WriteEexLayoutLines(form, fields));
+
+    dialog.show();
+    QVERIFY(dialog.grab().save(screenshotPath(QStringLiteral("eventexport-editor-fields"))));
+    for (int page = 1; page < dialog.pcMain->count(); ++page) {
+        dialog.pcMain->setCurrentIndex(page);
+        QVERIFY(dialog.grab().save(screenshotPath(QStringLiteral("eventexport-editor-%1").arg(page))));
+    }
+    dialog.ckOneFile->setChecked(false);
+    QCOMPARE(dialog.pcFile->currentIndex(), 1);
+    QVERIFY(dialog.modified());
+}
+
+void TestEventExportDialogs::editorOkWritesCancelDoesNot()
+{
+    const QString path = EventExportLayoutFolder() + QStringLiteral("Ny.eex");
+    ModalDriver cancel(QStringLiteral("dlgEventExportEditor"), [](QDialog* d) {
+        d->findChild<QCheckBox*>(QStringLiteral("ckButton"))->setChecked(true);
+        d->reject();
+    });
+    QVERIFY(!EditEventExportLayout(path, 1, kDeskFields));
+    QVERIFY(cancel.ran());
+    QVERIFY(!QFile::exists(path));
+
+    ModalDriver ok(QStringLiteral("dlgEventExportEditor"), [](QDialog* d) {
+        auto* editor = qobject_cast<TdlgEventExportEditor*>(d);
+        QVERIFY(editor->ckOneFile->isChecked());
+        QCOMPARE(editor->udAnt->value(), 8);
+        QCOMPARE(editor->cbTSep->currentText(), QStringLiteral("{ingen}"));
+        editor->ckButton->setChecked(true);
+        editor->btOK->click();
+    });
+    QVERIFY(EditEventExportLayout(path, 1, kDeskFields));
+    QVERIFY(ok.ran());
+    QCOMPARE(readText(path),
+        QStringLiteral("Version=1.0\tApplication=vmvisitor6\tFileNumLength=8\tSeparator={Tab}\tFieldNames=0\t"
+                       "Active=1\tExportButton=1\t\r\n"));
+}
+
+void TestEventExportDialogs::fieldRows()
+{
+    TdlgEventExportEditor dialog(EexEditorFieldList(kDeskFields, 1));
+    dialog.setForm(ReadEexLayoutLines({ QStringLiteral("Version=1.0\tImagePhoto=B\t"), QStringLiteral("A={FNAMN}"),
+                                          QStringLiteral("B=\\foto\\{ENAMN}"), QStringLiteral("C=") },
+        EexEditorFieldList(kDeskFields, 1)));
+    QCOMPARE(dialog.cbPhoto->currentText(), QStringLiteral("B"));
+
+    ModalDriver add(QStringLiteral("dlgEditEexField"), [](QDialog* d) {
+        auto* field = qobject_cast<TdlgEditEexField*>(d);
+        QCOMPARE(field->windowTitle(), QStringLiteral("Nytt fält"));
+        QVERIFY(field->edDest->text().isEmpty());
+        field->edDest->setText(QStringLiteral("D"));
+        field->edExp->setPlainText(QStringLiteral("{Företag}"));
+        field->edCom->setText(QStringLiteral("ny"));
+        field->btOK->click();
+    });
+    dialog.btNewClick();
+    QVERIFY(add.ran());
+    QCOMPARE(dialog.lvFields->topLevelItem(3)->text(0), QStringLiteral("04: D"));
+    QCOMPARE(dialog.form().fields.at(3).comment, QStringLiteral("ny"));
+
+    // Deleting a row asks nothing; the photo field stays chosen while it exists.
+    dialog.lvFields->setCurrentItem(dialog.lvFields->topLevelItem(0));
+    dialog.btDeleteClick();
+    QVERIFY(prompter_.asked().isEmpty());
+    QCOMPARE(dialog.lvFields->topLevelItemCount(), 3);
+    QCOMPARE(dialog.cbPhoto->currentText(), QStringLiteral("B"));
+    QCOMPARE(dialog.form().fields.first().name, QStringLiteral("B"));
+    QCOMPARE(dialog.lvFields->currentItem()->text(0), QStringLiteral("02: B")); // the others keep their numbers
+    dialog.btDeleteClick();
+    QCOMPARE(dialog.cbPhoto->currentText(), QStringLiteral("(Används ej)"));
+    QCOMPARE(WriteEexLayoutLines(dialog.form(), QString()).first().contains(QStringLiteral("ImagePhoto")), false);
+
+    ModalDriver edit(QStringLiteral("dlgEditEexField"), [](QDialog* d) {
+        auto* field = qobject_cast<TdlgEditEexField*>(d);
+        QCOMPARE(field->windowTitle(), QStringLiteral("Ändra fält"));
+        QCOMPARE(field->edDest->text(), QStringLiteral("C"));
+        field->edDest->setText(QStringLiteral("C2"));
+        field->btOK->click();
+    });
+    dialog.lvFields->setCurrentItem(dialog.lvFields->topLevelItem(0));
+    dialog.btEditClick();
+    QVERIFY(edit.ran());
+    QCOMPARE(dialog.lvFields->topLevelItem(0)->text(0), QStringLiteral("01: C2"));
+
+    ModalDriver cancel(QStringLiteral("dlgEditEexField"), [](QDialog* d) { d->reject(); });
+    QCOMPARE(EditExportField(QStringLiteral("x"), QStringLiteral("n"), QStringLiteral("f"), kDeskFields, QString()),
+        QStringLiteral("-1"));
+}
+
+void TestEventExportDialogs::ruleDialog_data()
+{
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("two characters before one") << ">=" << ">= (större eller lika med)";
+    QTest::newRow("not equal") << "<>" << "<> (skilt från)";
+    QTest::newRow("less") << "<" << "< (mindre än)";
+    QTest::newRow("unknown: first entry") << "~" << "= (lika med)";
+}
+
+void TestEventExportDialogs::ruleDialog()
+{
+    QFETCH(QString, op);
+    QFETCH(QString, shown);
+    TdlgEditRuleSimple dialog(EexEditorFieldList(kDeskFields, 1));
+    dialog.setRule(QStringLiteral("ENAMN"), op, QStringLiteral("And*,Berg"));
+    QCOMPARE(dialog.cbField->currentText(), QStringLiteral("Efternamn"));
+    QCOMPARE(dialog.cbCondition->currentText(), shown);
+    QString field, resultOp, values;
+    dialog.rule(&field, &resultOp, &values);
+    QCOMPARE(field, QStringLiteral("ENAMN"));
+    QCOMPARE(resultOp, shown.section(QLatin1Char(' '), 0, 0));
+    QCOMPARE(values, QStringLiteral("And*,Berg"));
+
+    dialog.cbField->setCurrentText(QStringLiteral("Händelse"));
+    dialog.rule(&field, &resultOp, &values);
+    QCOMPARE(field, QStringLiteral("Event"));
+}
+
+void TestEventExportDialogs::replacementsWithoutTheRecordsRoom()
+{
+    TdlgEventExportEditor dialog(EexEditorFieldList(kDeskFields, 1));
+    EexLayoutForm form;
+    form.replacements = QStringList { QStringLiteral("FORETAG:AB:Aktiebolag:wv") };
+    dialog.setForm(form);
+    dialog.btNewReplaceClick();
+    QCOMPARE(prompter_.asked().size(), 1);
+    QVERIFY(prompter_.asked().first().text.contains(QStringLiteral("finns inte i denna version")));
+    QCOMPARE(dialog.lvReplace->topLevelItemCount(), 1);
+
+    // With the records room's dialog installed, its answer becomes the item text.
+    ExportEditorHookRegistry::hooks().editValueReplacement = [](QString& field, QString& from, QString& to, bool,
+                                                                 const QString&, bool& part, bool& whole, bool& cs) {
+        if (field != QLatin1String("FORETAG") || !whole || part || cs)
+            return false;
+        from = QStringLiteral("ab");
+        to = QStringLiteral("AB");
+        whole = false;
+        part = true;
+        cs = true;
+        return true;
+    };
+    dialog.lvReplace->setCurrentItem(dialog.lvReplace->topLevelItem(0));
+    dialog.btEditReplaceClick();
+    QCOMPARE(dialog.form().replacements, QStringList { QStringLiteral("FORETAG:ab:AB:cs,pv") });
+    QCOMPARE(dialog.lvReplace->topLevelItem(0)->text(0), QStringLiteral("Företag"));
+
+    prompter_.setNextAnswer(IDNO);
+    dialog.btDeleteReplaceClick();
+    QCOMPARE(dialog.lvReplace->topLevelItemCount(), 1);
+    prompter_.setNextAnswer(IDYES);
+    dialog.btDeleteReplaceClick();
+    QCOMPARE(dialog.lvReplace->topLevelItemCount(), 0);
+    QCOMPARE(prompter_.asked().last().text, QStringLiteral("Ta bort markerad ersätt?"));
+}
+
+void TestEventExportDialogs::layoutListDeleteAsks()
+{
+    {
+        TdlgEventExport empty(1, kDeskFields);
+        QCOMPARE(empty.lvEEx->topLevelItemCount(), 0);
+        QVERIFY(!empty.btEdit->isEnabled());
+        QVERIFY(!empty.btDelete->isEnabled());
+    }
+    writeLayout(QStringLiteral("Pass"), { QStringLiteral("Version=1.0\tFileDir=\\ut\\pass\\\t") });
+    writeLayout(QStringLiteral("Logg"), { QStringLiteral("Version=1.0\tActive=0\t") });
+    LoadEventExportLayouts(); // as the desk does at start; the list itself only loads once
+    TdlgEventExport dialog(1, kDeskFields);
+    QCOMPARE(dialog.lvEEx->topLevelItemCount(), 2);
+    QCOMPARE(dialog.lvEEx->topLevelItem(0)->text(0), QStringLiteral("Logg"));
+    QCOMPARE(dialog.lvEEx->topLevelItem(0)->text(1),
+        QDir::toNativeSeparators(dir_->path() + QStringLiteral("/EventExport/")));
+    QCOMPARE(dialog.lvEEx->topLevelItem(1)->text(1), QDir::toNativeSeparators(dir_->path() + QStringLiteral("/ut/pass/")));
+    QVERIFY(dialog.btDelete->isEnabled());
+    dialog.show();
+    QVERIFY(dialog.grab().save(screenshotPath(QStringLiteral("eventexport-list"))));
+
+    prompter_.setNextAnswer(IDNO);
+    dialog.btDeleteClick();
+    QVERIFY(QFile::exists(EventExportLayoutFolder() + QStringLiteral("Logg.eex")));
+    QVERIFY(!dialog.changed());
+    QCOMPARE(prompter_.asked().last().text,
+        QStringLiteral("Är du säker på att du vill ta bort eventexport-layouten Logg?"));
+    prompter_.setNextAnswer(IDYES);
+    dialog.btDeleteClick();
+    QVERIFY(!QFile::exists(EventExportLayoutFolder() + QStringLiteral("Logg.eex")));
+    QVERIFY(dialog.changed());
+    QCOMPARE(dialog.lvEEx->topLevelItemCount(), 1);
+    QCOMPARE(dialog.lvEEx->currentItem()->text(0), QStringLiteral("Pass"));
+
+    // Editing with OK reloads the list and selects the edited layout.
+    ModalDriver ok(QStringLiteral("dlgEventExportEditor"), [](QDialog* d) {
+        qobject_cast<TdlgEventExportEditor*>(d)->ckActive->setChecked(false);
+        qobject_cast<TdlgEventExportEditor*>(d)->btOK->click();
+    });
+    dialog.btEditClick();
+    QVERIFY(ok.ran());
+    QCOMPARE(GetRecordValue(QStringLiteral("Active"), EventExportLayouts().first().settings), QStringLiteral("0"));
+    QCOMPARE(dialog.lvEEx->currentItem()->text(0), QStringLiteral("Pass"));
+}
+
+void TestEventExportDialogs::manualExportChoice()
+{
+    ModalDriver none(QStringLiteral("dlgEventExportData"), [](QDialog* d) {
+        auto* data = qobject_cast<TdlgEventExportData*>(d);
+        QCOMPARE(data->ComboBox1->count(), 0);
+        QCOMPARE(data->cbEvents->currentText(), QStringLiteral("Ändring"));
+        data->btOK->click();
+    });
+    QCOMPARE(ShowEventExportData(), QStringLiteral("\t3\t0"));
+
+    for (const char* name : { "a", "b", "c" })
+        writeLayout(QString::fromLatin1(name), { QStringLiteral("Version=1.0\t") });
+    ModalDriver three(QStringLiteral("dlgEventExportData"), [](QDialog* d) {
+        auto* data = qobject_cast<TdlgEventExportData*>(d);
+        QCOMPARE(data->ComboBox1->count(), 3);
+        QCOMPARE(data->ComboBox1->item(2)->checkState(), Qt::Checked);
+        data->show();
+        QVERIFY(data->grab().save(screenshotPath(QStringLiteral("eventexport-manual"))));
+        data->ComboBox1->item(1)->setCheckState(Qt::Unchecked);
+        data->cbEvents->setCurrentText(QStringLiteral("Ta bort besök"));
+        data->rgExportWhat->setItemIndex(1);
+        data->btOK->click();
+    });
+    QCOMPARE(ShowEventExportData(), QStringLiteral("0;2\t4\t1"));
+    ModalDriver cancel(QStringLiteral("dlgEventExportData"), [](QDialog* d) { d->reject(); });
+    QCOMPARE(ShowEventExportData(), QString());
+}
+
+void TestEventExportDialogs::manualExportRun()
+{
+    writeLayout(QStringLiteral("a_av"), { QStringLiteral("Version=1.0\tActive=0\tFileDir=\\ut\\\tFileName=av.txt\t"),
+                                            QStringLiteral("N={FNAMN}") });
+    writeLayout(QStringLiteral("b_utan"), { QStringLiteral("Version=1.0\tEvents=DelC=\tFileDir=\\ut\\\tFileName=utan.txt\t"),
+                                              QStringLiteral("N={FNAMN}") });
+    LoadEventExportLayouts();
+    const QStringList list { QStringLiteral("FNAMN=Ann\tENAMN=A\t"), QStringLiteral("FNAMN=Bo\tENAMN=B\t") };
+    EventExportResult result = RunEventExportData(QStringLiteral("0;1\t4\t1"), list.first(), list, QStringLiteral("u"));
+    QVERIFY(result.ok());
+    QCOMPARE(result.written, 2);
+    QCOMPARE(readText(dir_->path() + QStringLiteral("/ut/av.txt")), QStringLiteral("Ann\r\nBo\r\n"));
+    QVERIFY(!QFile::exists(dir_->path() + QStringLiteral("/ut/utan.txt")));
+
+    result = RunEventExportData(QStringLiteral("1\t3\t0"), list.last(), list, QStringLiteral("u"));
+    QCOMPARE(result.written, 1);
+    QCOMPARE(readText(dir_->path() + QStringLiteral("/ut/utan.txt")), QStringLiteral("Bo\r\n"));
+    QCOMPARE(RunEventExportData(QString(), list.last(), list, QStringLiteral("u")).written, 0);
+}
+
+QTEST_MAIN(TestEventExportDialogs)
+#include "test_eventexportdialogs.moc"
