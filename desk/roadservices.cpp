@@ -1,6 +1,7 @@
 #include "roadservices.h"
 
 #include "desk/deskservices.h"
+#include "reports/eventexport.h"
 
 namespace {
 
@@ -58,9 +59,14 @@ bool RoadServices::AccessControlEvent(int, const QString&, QString* error)
     return missing(error, QStringLiteral("Passagesystemet"));
 }
 
-bool RoadServices::ExportVisitEvent(int, const QString&, const QString&, QString* error)
+// The event export has its room: every layout runs for the event; a failing
+// one is reported (and already logged) while the others still write.
+bool RoadServices::ExportVisitEvent(int kind, const QString& visitRecord, const QString& userName, QString* error)
 {
-    return missing(error, QStringLiteral("Händelseexporten"));
+    const EventExportResult result = ::ExportVisitEvent(kind, visitRecord, userName);
+    if (!result.ok() && error)
+        *error = result.errorText();
+    return result.ok();
 }
 
 RoadServices& RoadHooks::services()

@@ -4,8 +4,9 @@
 // visit dialog of the visitor records, the alert engine, the card printing,
 // the I/O modules, the access control and the event export.
 //
-// Each room installs its implementation when it has landed. Until then the
-// neutral default of every call fails with "... finns inte i denna version":
+// Each room installs its implementation when it has landed (the event export
+// has: its default is the real one). Until then the neutral default of every
+// other call fails with "... finns inte i denna version":
 // the road never takes a missing room for work done. The road writes such a
 // failure of a follow-up (alert, badge, I/O, access control, export) to the
 // opt-in log and goes on; a missing visit dialog stops the command.
@@ -67,6 +68,7 @@ public:
 
     // --- event export ------------------------------------------------------------------
     // Kinds: 1 new visitor, 2 return visit, 3 change, check-in or check-out.
+    // The default runs the event export's layouts (reports/eventexport.h).
     virtual bool ExportVisitEvent(int kind, const QString& visitRecord, const QString& userName, QString* error);
 };
 

@@ -9,12 +9,16 @@
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
 
 #include "data/dataset.h"
 #include "data/dbmodule.h"
 #include "data/visitlists.h"
 #include "dataroot.h"
+#include "desk/attachments.h"
 #include "desk/roadservices.h"
+#include "reports/eventexport.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/visitroad.h"
@@ -68,11 +72,12 @@ public:
         calls << QStringLiteral("access %1").arg(event);
         return true;
     }
-    bool ExportVisitEvent(int kind, const QString& record, const QString&, QString*) override
+    bool ExportVisitEvent(int kind, const QString& record, const QString& user, QString* error) override
     {
         calls << QStringLiteral("export %1 %2").arg(kind).arg(GetRecordValue(QStringLiteral("ID_Visit"), record));
-        return true;
+        return realExport ? RoadServices::ExportVisitEvent(kind, record, user, error) : true;
     }
+    bool realExport = false;
     QString lastPrefill;
 };
 
@@ -110,6 +115,7 @@ private slots:
     }
     void cleanup()
     {
+        road_.realExport = false;
         form_->close();
         form_.reset();
         RoadHooks::install(nullptr);
@@ -142,6 +148,65 @@ private slots:
         QCOMPARE(logRows(22, idVisit), 1);
         QCOMPARE(road_.calls,
             QStringList({ "export 3 " + idVisit, "alert 4 Ek", "alert 23 Ek", "io CheckOut", "access 2" }));
+    }
+
+    // The event export is the real one: its layout writes one line per event.
+    void exportFileWritten()
+    {
+        QDir().mkpath(root_->path(QStringLiteral("sys")));
+        QFile layout(root_->path(QStringLiteral("sys/besok.eex")));
+        QVERIFY(layout.open(QIODevice::WriteOnly));
+        layout.write("Version=1.0\tFileDir=\\ut\\\tFileName=besok.txt\t\r\nNamn={ENAMN}\r\n");
+        layout.close();
+        QVERIFY(LoadEventExportLayouts());
+        road_.realExport = true;
+        road_.dialogAnswers = { QStringLiteral("ENAMN=Ek\tFNAMN=Eva\tStatus=1\t") };
+        road_.flags.checkIn = true;
+        form_->command(Command::spNew)->trigger();
+        QFile out(root_->path(QStringLiteral("ut/besok.txt")));
+        QVERIFY2(out.open(QIODevice::ReadOnly), qPrintable(out.fileName()));
+        QCOMPARE(out.readAll(), QByteArray("Ek\r\nEk\r\n")); // new visitor, check-in
+        QVERIFY(form_->road()->takeFollowUps().filter(QStringLiteral("failed")).isEmpty());
+    }
+
+    // Attachments open with the desktop's handler; a program only shows its
+    // folder, and a name or id that would leave the folder opens nothing.
+    void attachmentsOpenSafely()
+    {
+        Dataset* visits = form_->listArea()->visits();
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000001"), *visits));
+        const QString person = visits->text(QStringLiteral("ID_Person"));
+        const QString folder = root_->path(QStringLiteral("Attachments/") + person);
+        QDir().mkpath(folder);
+        for (const char* name : { "avtal.pdf", "setup.exe" }) {
+            QFile file(QDir(folder).filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QList<QUrl> opened;
+        form_->setUrlOpener([&opened](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        form_->ShowAttachments();
+        QCOMPARE(form_->lvAttachment->topLevelItemCount(), 2);
+        QVERIFY(form_->OpenAttachment(QStringLiteral("avtal.pdf")));
+        QVERIFY(form_->OpenAttachment(QStringLiteral("setup.exe")));
+        QCOMPARE(opened.size(), 2);
+        QVERIFY(opened.at(0).toLocalFile().endsWith(QStringLiteral("/avtal.pdf")));
+        QCOMPARE(QFileInfo(opened.at(1).toLocalFile()).absoluteFilePath(), QFileInfo(folder).absoluteFilePath());
+        QVERIFY(!form_->OpenAttachment(QStringLiteral("../../keys.dat")));
+        QVERIFY(!form_->OpenAttachment(QStringLiteral("..")));
+        QCOMPARE(opened.size(), 2);
+        QVERIFY(AttachmentFolder(root_->path(QStringLiteral("Attachments/")), QStringLiteral("../x")).isEmpty());
+    }
+
+    // "Skriv ut &lista..." prints the list (or says it cannot), never opens a dialog.
+    void printListIsNoNewVisitor()
+    {
+        prompter_->setNextAnswer(IDOK);
+        form_->command(Command::Skrivutlista1)->trigger();
+        QVERIFY(!road_.calls.contains(QStringLiteral("dialog 1")));
+        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("Utskrift av listan finns inte i denna version")));
     }
 
     // A check-out that moves the visit to the earlier visits still logs and

@@ -409,6 +409,8 @@ void TForm1::createInfoPanel()
     lvAttachment->setHeaderLabels({ QStringLiteral("Filnamn"), QStringLiteral("Senast ändrad"),
         QStringLiteral("Typ"), QStringLiteral("Storlek") });
     lvAttachment->setRootIsDecorated(false);
+    connect(lvAttachment, &QTreeWidget::itemDoubleClicked, this,
+        [this](QTreeWidgetItem* item) { OpenAttachment(item->data(0, Qt::UserRole).toString()); });
     auto* attachLayout = new QVBoxLayout(tsAttachments);
     attachLayout->setContentsMargins(0, 0, 0, 0);
     attachLayout->addWidget(lvAttachment);

@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "data/datahooks.h"
@@ -36,6 +37,7 @@ class QTimer;
 class QToolBar;
 class QTreeWidget;
 class Dataset;
+class QUrl;
 class VisitListArea;
 class VisitRoad;
 class VisitListModel;
@@ -83,6 +85,14 @@ public:
     // --- settings (form1_settings.cpp) -------------------------------------
     // groups: names separated by ";", empty for every group.
     void SaveSettings(const QString& groups);
+
+    // --- attachments (form1_attachments.cpp) -----------------------------------
+    // The current row's person's files in "Bilagor".
+    void ShowAttachments();
+    // Opens the file with the desktop's handler; an executable one only shows
+    // its folder. False for a name that is no attachment of the person.
+    bool OpenAttachment(const QString& fileName);
+    void setUrlOpener(std::function<bool(const QUrl&)> opener);
 
     // --- person status (form1_personalert.cpp) --------------------------------
     bool ReadPersonAlert(const QString& personId, QString* record);
