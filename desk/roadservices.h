@@ -45,6 +45,14 @@ public:
     // mode 1 new visitor, 2 change, 3 new visit of an earlier visitor. False
     // when cancelled (error empty) or when the dialog is not there (error set).
     virtual bool EditVisit(int mode, const QString& prefill, VisitDialogRun* run, QString* error);
+    // After the road wrote (ok) or failed to write the dialog's visit: the dialog
+    // files its notes, address, photo and attachments under the saved ids, or
+    // drops them. Nothing to do while there is no dialog.
+    virtual void VisitWritten(const QString& savedRecord, bool ok)
+    {
+        Q_UNUSED(savedRecord)
+        Q_UNUSED(ok)
+    }
 
     // --- alerts --------------------------------------------------------------------
     // Alert kinds: 1 recipient checked in, 4 recipient checked out, 21 visitor new

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -18,6 +20,7 @@
 #include "dataroot.h"
 #include "desk/attachments.h"
 #include "desk/roadservices.h"
+#include "fakeroad.h"
 #include "reports/eventexport.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitlistarea.h"
@@ -27,59 +30,6 @@
 using namespace DeskTest;
 
 namespace {
-
-class FakeRoad : public RoadServices {
-public:
-    QStringList dialogAnswers; // one record per dialog run; empty: cancelled
-    VisitDialogRun flags;
-    QStringList calls;
-    QList<CardJob> cards;
-    bool printerThere = true;
-
-    bool EditVisit(int mode, const QString& prefill, VisitDialogRun* run, QString* error) override
-    {
-        Q_UNUSED(error)
-        calls << QStringLiteral("dialog %1").arg(mode);
-        lastPrefill = prefill;
-        *run = flags;
-        run->record = dialogAnswers.isEmpty() ? QString() : dialogAnswers.takeFirst();
-        return !run->record.isEmpty();
-    }
-    bool SendAlert(int kind, const QString& record, QString* result) override
-    {
-        calls << QStringLiteral("alert %1 %2").arg(kind).arg(GetRecordValue(QStringLiteral("ENAMN"), record));
-        *result = QStringLiteral("Skickat");
-        return true;
-    }
-    bool NotifyVisitEvent(int kind, const QString&, QString*) override
-    {
-        calls << QStringLiteral("notify %1").arg(kind);
-        return true;
-    }
-    bool PrinterInstalled(const QString& printer) override { return printerThere && !printer.isEmpty(); }
-    bool PrintCard(const CardJob& job, QString*) override
-    {
-        cards << job;
-        return true;
-    }
-    bool SetIoEvent(const QString& event, QString*) override
-    {
-        calls << QStringLiteral("io ") + event;
-        return true;
-    }
-    bool AccessControlEvent(int event, const QString&, QString*) override
-    {
-        calls << QStringLiteral("access %1").arg(event);
-        return true;
-    }
-    bool ExportVisitEvent(int kind, const QString& record, const QString& user, QString* error) override
-    {
-        calls << QStringLiteral("export %1 %2").arg(kind).arg(GetRecordValue(QStringLiteral("ID_Visit"), record));
-        return realExport ? RoadServices::ExportVisitEvent(kind, record, user, error) : true;
-    }
-    bool realExport = false;
-    QString lastPrefill;
-};
 
 int logRows(int event, const QString& idVisit = QString())
 {

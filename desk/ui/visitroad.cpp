@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -50,23 +51,27 @@ bool awaitsApproval(const QString& record)
     return status == u"6" || status == u"7";
 }
 
-// A one-row dataset holding the visit's ids, so that a log row can name a
-// visit the list no longer shows (a check-out that moved it to the earlier
-// visits). Every value is bound.
+// The log row of a visit the list may no longer show (a check-out that moved
+// it to the earlier visits): the visit is read back by its ID_Visit from the
+// table it is in now, every value bound.
 bool writeLogFor(int event, const QString& record)
 {
     TfrmDbLite* module = frmDbLite();
     if (!module || !module->isConnected())
         return false;
-    Dataset ids;
-    const SqlStatement select(
-        QStringLiteral("select ? as id_visit, ? as id, ? as id_person, ? as id_mottag"),
-        { GetRecordValue(QStringLiteral("ID_Visit"), record), GetRecordValue(QStringLiteral("ID"), record),
-            GetRecordValue(QStringLiteral("ID_Person"), record), GetRecordValue(QStringLiteral("id_Mottag"), record) });
-    if (!ids.open(module->ADOConnection1(), select) || ids.isEmpty())
+    const QString idVisit = GetRecordValue(QStringLiteral("ID_Visit"), record);
+    if (idVisit.isEmpty())
         return false;
-    WriteLog(event, &ids);
-    return true;
+    for (const char* table : { kCurrentVisitTable, kEarlierVisitTable, kArchiveVisitTable }) {
+        Dataset row;
+        const SqlStatement select(QStringLiteral("select * from [%1] where [ID_Visit] = ?").arg(QLatin1String(table)),
+            { idVisit.toLongLong() });
+        if (row.open(module->ADOConnection1(), select) && !row.isEmpty()) {
+            WriteLog(event, &row);
+            return true;
+        }
+    }
+    return false;
 }
 
 QString readerSetting(const QString& key, const QString& settings)
@@ -175,10 +180,12 @@ bool VisitRoad::saveNewVisit(const QString& record, bool askApproval, QString* s
     Dataset* list = visits();
     QString row = record;
     if (!list || !AddVisit(*list, row)) {
+        road().VisitWritten(QString(), false);
         MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
         return false;
     }
     *saved = CurrentRowRecord(list);
+    road().VisitWritten(*saved, true);
     writeLog(kLogNewPerson, *saved);
     writeLog(kLogNewVisit, *saved);
     exportEvent(1, *saved);
@@ -311,10 +318,12 @@ void VisitRoad::EditCurrentVisit()
     const bool updated = UpdateRowFromRecord(*list, run.record);
     QApplication::restoreOverrideCursor();
     if (!updated) {
+        road().VisitWritten(QString(), false);
         MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
         return;
     }
     const QString saved = CurrentRowRecord(list);
+    road().VisitWritten(saved, true);
     writeLog(kLogEditVisit, saved);
     exportEvent(3, saved);
     if (requestDue)
@@ -355,10 +364,12 @@ void VisitRoad::spNewVisitClick()
     }
     QString next = run.record;
     if (!AddVisit(*list, next)) {
+        road().VisitWritten(QString(), false);
         MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
         return;
     }
     const QString saved = CurrentRowRecord(list);
+    road().VisitWritten(saved, true);
     writeLog(kLogNewVisit, saved);
     exportEvent(2, saved);
     if (GetRecordValue(QStringLiteral("Status"), saved) == u"6")
