@@ -159,6 +159,23 @@ private slots:
         QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("Utskrift av listan finns inte i denna version")));
     }
 
+    // The main window after the road (registered, checked in, checked out),
+    // as a picture to look at; ZZ_RENDER_DIR says where.
+    void rendersAfterTheRoad()
+    {
+        road_.dialogAnswers = { QStringLiteral("ENAMN=Ek\tFNAMN=Eva\tFORETAG=Ekbacken AB\tStatus=1\t") };
+        road_.flags.checkIn = true;
+        form_->command(Command::spNew)->trigger();
+        QVERIFY(form_->road()->CheckOutCurrent());
+        form_->resize(1600, 1000);
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        QTest::qWait(200);
+        const QString folder = qEnvironmentVariable("ZZ_RENDER_DIR", QStringLiteral("/tmp/zz-renders"));
+        QDir().mkpath(folder);
+        QVERIFY(form_->grab().toImage().save(QDir(folder).filePath(QStringLiteral("main-after-road.png"))));
+    }
+
     // A check-out that moves the visit to the earlier visits still logs and
     // alerts that visit, not the row the list shows next.
     void checkOutMovedToEarlierNamesThatVisit()
