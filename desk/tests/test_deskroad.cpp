@@ -10,6 +10,8 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -174,6 +176,14 @@ private slots:
         const QString folder = qEnvironmentVariable("ZZ_RENDER_DIR", QStringLiteral("/tmp/zz-renders"));
         QDir().mkpath(folder);
         QVERIFY(form_->grab().toImage().save(QDir(folder).filePath(QStringLiteral("main-after-road.png"))));
+        // The check-out time came after the columns were fitted: it fits too.
+        auto* grid = form_->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        const QFontMetrics metrics(grid->font());
+        const int row = grid->currentIndex().row();
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            const QString text = grid->model()->index(row, c).data().toString();
+            QVERIFY2(grid->horizontalHeader()->sectionSize(c) >= metrics.horizontalAdvance(text), qPrintable(text));
+        }
     }
 
     // A check-out that moves the visit to the earlier visits still logs and
