@@ -10,6 +10,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestPrintGeometry : public QObject {
@@ -28,8 +29,16 @@ private slots:
         QCOMPARE(CurrentPrinterName(), QString());
         QVERIFY(!SelectPrinterByName(QStringLiteral("Kortskrivare")));
         QCOMPARE(SelectedPrinterName(), QStringLiteral("Kortskrivare"));
+        // A layout that exists, so the job gets as far as looking for a printer.
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString layout = folder.filePath(QStringLiteral("kort.vmb"));
+        QFile file(layout);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("nam=Kort\tcwi=856\tche=540\t\r\n");
+        file.close();
         BadgePrintRequest request;
-        request.layout = QStringLiteral(ZZ_TEST_DATA "/../test_cardjob.cpp");
+        request.layout = layout;
         const BadgePrintResult result = PrintBadge(request);
         QVERIFY(!result.ok);
         QCOMPARE(result.error, QStringLiteral("Det finns ingen skrivare att skriva ut på"));
