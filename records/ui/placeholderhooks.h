@@ -15,3 +15,14 @@ void InstallPlaceholderEditors(Hooks& hooks)
     };
     hooks.editFieldAtCursor = [](const QString& fieldList, QTextEdit* edit) { EditFieldAtCursor(fieldList, edit); };
 }
+
+#include "records/ui/valuereplacedialog.h"
+
+// Everything the event-export editor borrows: the placeholder commands and
+// the "Ersätt värde" rule dialog.
+template <class Hooks>
+void InstallExportEditors(Hooks& hooks)
+{
+    InstallPlaceholderEditors(hooks);
+    InstallValueReplacementEditor(hooks);
+}
