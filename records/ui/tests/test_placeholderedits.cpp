@@ -1,0 +1,226 @@
+// Placeholders in templates: finding, colouring, replacing and writing them
+// through the data-field dialog.
+#include <QtTest>
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <functional>
+
+#include "records/placeholders.h"
+#include "records/ui/placeholderhooks.h"
+
+namespace {
+
+void placeCursor(QTextEdit& edit, int position, int anchor = -1)
+{
+    QTextCursor c = edit.textCursor();
+    c.setPosition(anchor < 0 ? position : anchor);
+    if (anchor >= 0)
+        c.setPosition(position, QTextCursor::KeepAnchor);
+    edit.setTextCursor(c);
+}
+
+QString lastCaption, lastName, lastFormat;
+QString scriptedResult;
+QString scriptedDialog(const QString& caption, const QString& name, const QString& format, QString&)
+{
+    lastCaption = caption;
+    lastName = name;
+    lastFormat = format;
+    return scriptedResult;
+}
+
+// Shaped like the hook struct of the export editor.
+struct EditorHooks {
+    std::function<void(const QString&, QTextEdit*)> editFieldAtCursor;
+    std::function<bool(const QString&, QTextEdit*)> replacePlaceholderAtCursor;
+    std::function<void(QTextEdit*)> highlightPlaceholders;
+};
+
+} // namespace
+
+class TestPlaceholderEdits : public QObject {
+    Q_OBJECT
+
+private slots:
+    void atCursor_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("between braces") << "Hej {fnamn}!" << 7 << -1 << "fnamn";
+        QTest::newRow("after close") << "Hej {fnamn}!" << 11 << -1 << "";
+        QTest::newRow("end of text") << "Hej {fnamn}" << 11 << -1 << "";
+        QTest::newRow("before open") << "Hej {fnamn}" << 4 << -1 << "";
+        QTest::newRow("selected placeholder") << "Hej {fnamn}" << 11 << 4 << "fnamn";
+        QTest::newRow("tag and format") << "{Enamn[DB]3,5}" << 3 << -1 << "Enamn[DB]\t3,5";
+        QTest::newRow("colon format") << "{datum:date|long}" << 3 << -1 << "datum\tdate|long";
+        QTest::newRow("nested open") << "{a{b}" << 1 << -1 << "";
+    }
+    void atCursor()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, cursor);
+        QFETCH(int, anchor);
+        QTextEdit edit;
+        edit.setPlainText(text);
+        placeCursor(edit, cursor, anchor);
+        QTEST(PlaceholderAtCursor(&edit), "expected");
+    }
+
+    void highlight()
+    {
+        QTextEdit edit;
+        edit.setPlainText(QStringLiteral("{a{b} x {c}"));
+        placeCursor(edit, 6, 2);
+        HighlightPlaceholders(&edit);
+        QString blue;
+        for (int i = 0; i < edit.toPlainText().size(); ++i) {
+            QTextCursor c(edit.document());
+            c.setPosition(i + 1);
+            blue += c.charFormat().foreground().color() == Qt::blue ? QLatin1Char('b') : QLatin1Char('.');
+        }
+        QCOMPARE(blue, QStringLiteral("..bbb...bbb"));
+        QCOMPARE(edit.textCursor().anchor(), 2);
+        QCOMPARE(edit.textCursor().position(), 6);
+    }
+
+    void replace_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("cursorAfter");
+        QTest::newRow("placeholder") << "Hej {fnamn}!" << 6 << -1 << "enamn" << true << "Hej {enamn}!" << 11;
+        QTest::newRow("delete") << "Hej {fnamn}!" << 6 << -1 << "" << true << "Hej !" << 4;
+        QTest::newRow("selection, empty name") << "Hej du" << 6 << 3 << "" << true << "Hej" << 3;
+        QTest::newRow("nothing") << "Hej du" << 2 << -1 << "x" << false << "Hej du" << 2;
+    }
+    void replace()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, cursor);
+        QFETCH(int, anchor);
+        QFETCH(QString, name);
+        QTextEdit edit;
+        edit.setPlainText(text);
+        placeCursor(edit, cursor, anchor);
+        QTEST(ReplacePlaceholderAtCursor(name, &edit), "ok");
+        QTEST(edit.toPlainText(), "expected");
+        QTEST(edit.textCursor().position(), "cursorAfter");
+        QVERIFY(!edit.textCursor().hasSelection());
+    }
+
+    void formats_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("date");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<bool>("fromEnd");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("end 2,3") << "Enamn" << false << "" << true << 2 << 3 << "Enamn[DB]\t-2,-3";
+        QTest::newRow("first 4") << "Enamn" << false << "" << false << 0 << 4 << "Enamn[DB]\t4";
+        QTest::newRow("last 4") << "Enamn" << false << "" << true << 0 << 4 << "Enamn[DB]\t-4";
+        QTest::newRow("none") << "Enamn" << false << "" << false << 0 << 0 << "Enamn";
+        QTest::newRow("long date") << "Giltigt" << true << "long" << false << 0 << 0 << "Giltigt[DB]\tdate|long";
+        QTest::newRow("standard date") << "Giltigt" << true << "" << false << 0 << 0 << "Giltigt";
+        QTest::newRow("tagged name") << "Datum[DB]" << true << "YYYY-MM-DD" << false << 0 << 0
+                                     << "Datum[DB]\tdate|YYYY-MM-DD";
+    }
+    // Written and read back to the same controls.
+    void formats()
+    {
+        QFETCH(QString, name);
+        FieldFormat f;
+        QFETCH(bool, date);
+        f.date = date;
+        QFETCH(QString, pattern);
+        f.datePattern = pattern;
+        QFETCH(bool, fromEnd);
+        f.fromEnd = fromEnd;
+        QFETCH(int, start);
+        f.start = start;
+        QFETCH(int, count);
+        f.count = count;
+        const QString written = WriteFieldFormat(name, f);
+        QTEST(written, "written");
+        if (!written.contains(QLatin1Char('\t')))
+            return;
+        const FieldFormat back = ReadFieldFormat(written.section(QLatin1Char('\t'), 1));
+        QCOMPARE(back.date, f.date);
+        QCOMPARE(back.datePattern, f.datePattern);
+        QCOMPARE(back.fromEnd, f.fromEnd);
+        QCOMPARE(back.start, f.start);
+        QCOMPARE(back.count, f.count);
+    }
+
+    void oddFormatsRead()
+    {
+        QCOMPARE(ReadFieldFormat(QStringLiteral("0,0")).fromEnd, false);
+        QCOMPARE(ReadFieldFormat(QStringLiteral("*,5")).count, 5);
+        QCOMPARE(ReadFieldFormat(QStringLiteral("2,x")).count, 0);
+        QCOMPARE(ReadFieldFormat(QStringLiteral("3,4&a=b")).count, 4);
+    }
+
+    void captionsAndNames()
+    {
+        const QString list = QStringLiteral("Extra=Extra fält\tExtra2=Extra två\t");
+        const QString shown = FormatNamesToCaptions(QStringLiteral("{Extra} {Extra2} {extra:3}"), list);
+        QCOMPARE(shown, QStringLiteral("{Extra fält} {Extra två} {Extra fält:3}"));
+        QCOMPARE(FormatCaptionsToNames(shown, list), QStringLiteral("{Extra} {Extra2} {Extra:3}"));
+        QCOMPARE(FormatNamesToCaptions(QStringLiteral("{Extra}"), QStringLiteral("Extra\t")), QStringLiteral("{Extra}"));
+    }
+
+    void fieldDialog()
+    {
+        const QString list = QStringLiteral("fnamn=Förnamn\tEnamn[DB]=Efternamn\t");
+        TdlgEditField dialog(QStringLiteral("Ändra datafält"), QStringLiteral("Enamn"), QStringLiteral("-2,-3"), list);
+        QCOMPARE(dialog.cbFields->currentText(), QStringLiteral("Efternamn"));
+        QCOMPARE(dialog.cbDirection->currentText(), QStringLiteral("Slutet"));
+        QCOMPARE(dialog.edStart->value(), 2);
+        QVERIFY(!dialog.cbDateFormat->isEnabled());
+        QCOMPARE(dialog.result(), QStringLiteral("Enamn[DB]\t-2,-3"));
+        dialog.rbDate->setChecked(true);
+        QVERIFY(!dialog.edStart->isEnabled());
+        dialog.cbDateFormat->setCurrentIndex(1);
+        QCOMPARE(dialog.result(), QStringLiteral("Enamn[DB]\tdate|long"));
+    }
+
+    // Installed into an editor's hook struct, the commands work on its edit.
+    void installedHooks()
+    {
+        EditorHooks hooks;
+        InstallPlaceholderEditors(hooks);
+        SetFieldDialogRunner(scriptedDialog);
+        QTextEdit edit;
+        edit.setPlainText(QStringLiteral("Hej {datum:date|long}"));
+        placeCursor(edit, 7);
+        scriptedResult = QStringLiteral("Giltigt[DB]\tdate|long");
+        hooks.editFieldAtCursor(QStringLiteral("Giltigt\t"), &edit);
+        QCOMPARE(lastCaption, QStringLiteral("Ändra datafält"));
+        QCOMPARE(lastName + QLatin1Char('|') + lastFormat, QStringLiteral("datum|date|long"));
+        QCOMPARE(edit.toPlainText(), QStringLiteral("Hej {Giltigt[DB]date|long}"));
+        placeCursor(edit, 0);
+        scriptedResult = QStringLiteral("fnamn");
+        hooks.editFieldAtCursor(QStringLiteral("fnamn\t"), &edit);
+        QCOMPARE(lastCaption, QStringLiteral("Infoga datafält"));
+        QCOMPARE(edit.toPlainText(), QStringLiteral("{fnamn}Hej {Giltigt[DB]date|long}"));
+        scriptedResult.clear();
+        hooks.editFieldAtCursor(QString(), &edit);
+        QCOMPARE(edit.toPlainText(), QStringLiteral("{fnamn}Hej {Giltigt[DB]date|long}"));
+        QVERIFY(!hooks.replacePlaceholderAtCursor(QStringLiteral("x"), &edit) || edit.toPlainText().contains("{x}"));
+        hooks.highlightPlaceholders(&edit);
+        SetFieldDialogRunner(nullptr);
+    }
+};
+
+QTEST_MAIN(TestPlaceholderEdits)
+#include "test_placeholderedits.moc"
