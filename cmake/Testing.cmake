@@ -96,6 +96,22 @@ function(zz_requires_visitorservice name)
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_VISITORSERVICE_CONNECTION=${ZZ_VISITORSERVICE_DIR}/connection")
 endfunction()
 
+# The guest Wi-Fi controllers' stand-in (access/tests/wificontrollers.py)
+# over HTTPS, once per ctest run. Tests that call zz_requires_wificontrollers
+# find "url TAB cafile TAB user TAB password" in its connection file.
+set(ZZ_WIFICONTROLLERS_DIR ${CMAKE_BINARY_DIR}/test-servers/wificontrollers)
+add_test(NAME server_wificontrollers_start
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wificontrollers-test-server start ${ZZ_WIFICONTROLLERS_DIR})
+set_tests_properties(server_wificontrollers_start PROPERTIES FIXTURES_SETUP wificontrollers TIMEOUT 60)
+add_test(NAME server_wificontrollers_stop
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wificontrollers-test-server stop ${ZZ_WIFICONTROLLERS_DIR})
+set_tests_properties(server_wificontrollers_stop PROPERTIES FIXTURES_CLEANUP wificontrollers)
+
+function(zz_requires_wificontrollers name)
+  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED wificontrollers)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_WIFICONTROLLERS_CONNECTION=${ZZ_WIFICONTROLLERS_DIR}/connection")
+endfunction()
+
 # A private SMTP server (python3-aiosmtpd) for the mail tests, started once
 # per ctest run with a test CA made on the spot. Tests that call
 # zz_requires_smtp(<test>) find its ports, login, CA file and mail folder in

@@ -337,6 +337,10 @@ Response Client::perform(const Request& request)
         if (request.verb == Verb::Put)
             curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "PUT");
         break;
+    case Verb::Delete:
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "DELETE");
+        break;
     }
 
     curl_slist* headers = nullptr;

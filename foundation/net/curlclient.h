@@ -31,7 +31,7 @@ UrlTarget ParseUrlTarget(const QByteArray& encodedUrl);
 // Header values lose CR, LF and other controls so they cannot add lines.
 QByteArray HeaderLine(const char* name, const QString& value);
 
-enum class Verb { Get, Head, Post, Put };
+enum class Verb { Get, Head, Post, Put, Delete };
 
 struct Request {
     Verb verb = Verb::Get;

@@ -254,6 +254,9 @@ QString requestBuiltIn(int method, int authorization, const QString& user, const
     } else if (method == 2) {
         request.verb = Verb::Put;
         request.headers << HeaderLine("Content-Type", contentType);
+    } else if (method == 3) {
+        request.verb = Verb::Delete;
+        request.body.clear();
     } else {
         request.verb = Verb::Get;
         request.body.clear();

@@ -33,7 +33,8 @@
 // for HttpGetText, while the reply comes in.
 using HttpProgressCallback = std::function<void(int percent)>;
 
-// Method: 1 POST, 2 PUT, anything else GET (the body is then not sent).
+// Method: 1 POST, 2 PUT, 3 DELETE, anything else GET (no body sent for
+// DELETE and GET).
 // Authorization: 1 none, anything else Basic with user and password.
 QString HttpRequest(int method, int authorization, const QString& user, const QString& password,
     const QString& url, const QString& body, const QString& options,

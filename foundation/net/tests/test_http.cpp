@@ -218,7 +218,7 @@ private slots:
         QTest::newRow("request, 201 is a success") << "request" << 0 << "/status/201"
                                                    << ""
                                                    << "status body 201" << 201;
-        QTest::newRow("request, method 3 is a GET without the body") << "request" << 3 << "/echo"
+        QTest::newRow("request, method 4 is a GET without the body") << "request" << 4 << "/echo"
                                                                      << "not to be sent"
                                                                      << "" << 200;
         // HttpGetText leaves the status values alone.
@@ -250,6 +250,15 @@ private slots:
         const QList<SeenRequest> seen = https_->requests();
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].method, QByteArray("GET"));
+        QCOMPARE(seen[0].body, QByteArray());
+    }
+
+    void deleteSendsNoBody()
+    {
+        HttpRequest(3, 1, QString(), QString(), https_->url("/echo"), QStringLiteral("not to be sent"), QString());
+        const QList<SeenRequest> seen = https_->requests();
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].method, QByteArray("DELETE"));
         QCOMPARE(seen[0].body, QByteArray());
     }
 
