@@ -3,6 +3,7 @@
 #include "engine.h"
 #include "geometry.h"
 #include "layoutreader.h"
+#include "magtracks.h"
 #include "printeraccess.h"
 #include "printout.h"
 #include "printvalues.h"
@@ -78,6 +79,11 @@ void SetCardPreviewShower(CardPreviewShower shower)
     previewShower = shower;
 }
 
+CardPreviewShower PreviewShower()
+{
+    return previewShower;
+}
+
 void PrintCard(const QString& fileName, int output, int orientation, double zoom, double left, double top)
 {
     PrintCardJob(fileName, output, orientation, zoom, left, top, false, nullptr);
@@ -104,6 +110,7 @@ bool PrintCardJob(const QString& fileName, int output, int orientation, double z
     PrintJobState& job = JobState();
     job.outputKind = output;
     PumpMessages();
+    MagEncoder().tracksDrawn = false;
     if (!PathExists(fileName)) {
         const QString text = QStringLiteral("Failed to open ") + fileName;
         ReportPrintProblem(text);

@@ -21,6 +21,7 @@ bool& PreviewPrintChosen();
 // shown and print is not chosen.
 using CardPreviewShower = bool (*)(QImage& front, QImage* back, bool showPrint, bool showNext);
 void SetCardPreviewShower(CardPreviewShower shower);
+CardPreviewShower PreviewShower();
 
 void PrintCard(const QString& fileName, int output, int orientation, double zoom, double left, double top);
 void PrintCardWithOffsets(const QString& fileName, int output, int orientation, double zoom, double left, double top,

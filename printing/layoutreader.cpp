@@ -5,6 +5,7 @@
 #include "printvalues.h"
 
 #include "layout/layoutline.h"
+#include "layout/oldlayout.h"
 #include "layout/layoutunits.h"
 
 #include "imaging/imagefiles.h"
@@ -213,6 +214,18 @@ void LoadLayoutFile(const QString& fileName, QStringList& lines)
         QStringLiteral("vml"), QStringLiteral("vmm") };
     if (packages.contains(ext)) {
         LoadLayoutPackage(fileName, lines);
+        return;
+    }
+    if (ext == QLatin1String("lay")) {
+        // Layouts of the earlier generation go through the layout model's
+        // one converter of the old form stream.
+        QByteArray bytes;
+        if (!readWholeFile(fileName, bytes))
+            return;
+        QStringList converted;
+        QStringList failed;
+        ConvertOldLayout(bytes, OldLayoutPictures::forFile(ResolvePath(fileName)), &converted, &failed);
+        lines = converted;
         return;
     }
     QByteArray bytes;

@@ -1,6 +1,7 @@
 #include "printerbuttons.h"
 
 #include "badgeprint.h"
+#include "magtracks.h"
 #include "printeraccess.h"
 
 #include "foundation/language.h"
@@ -28,6 +29,14 @@ const std::array<ListMember, 12>& lists()
 bool isHttp(const QString& printer)
 {
     return printer.startsWith(QLatin1String("HTTP@"));
+}
+
+// A button's MagEncode entry: TABs as byte FF and ";" as "[semi]".
+QString PrintMagSettings(const QString& entry)
+{
+    QString record = UnpackSubRecord(entry);
+    record.replace(QStringLiteral("[semi]"), QStringLiteral(";"));
+    return record;
 }
 
 double millimetres(const QString& text)
@@ -191,7 +200,7 @@ ButtonPrintResult PrintWithPrinterButton(const PrinterButtonSettings& table, int
         return result;
     }
     const auto printOne = [&](const QString& printer, const QString& fixedLayout, const QString& left, const QString& top,
-                              const QString& orientation) {
+                              const QString& orientation, const QString& magSettings) {
         if (isHttp(printer)) {
             result.error = QStringLiteral("Kortbeställning över HTTP finns inte i denna version");
             return false;
@@ -205,14 +214,18 @@ ButtonPrintResult PrintWithPrinterButton(const PrinterButtonSettings& table, int
         request.orientation = orientation.toInt();
         request.photoFile = photoFile;
         request.signatureFile = signatureFile;
+        // The button's encoder settings give the tracks for this badge only.
+        const MagEncoderInputs saved = MagEncoder();
+        MagEncoder() = MagEncoderInputsOf(PrintMagSettings(magSettings));
         const BadgePrintResult printed = PrintBadge(request);
+        MagEncoder() = saved;
         result.problems << printed.problems;
         if (!printed.ok)
             result.error = printed.error;
         return printed.ok;
     };
     if (!printOne(TabField(index, table.Printer), TabField(index, table.FixedLayout), TabField(index, table.OffsetLeft),
-            TabField(index, table.OffsetTop), TabField(index, table.Orientation)))
+            TabField(index, table.OffsetTop), TabField(index, table.Orientation), TabField(index, table.MagEncode)))
         return result;
     const QString copy = UnpackSubRecord(TabField(index, table.CopyPrinter));
     const QString copyPrinter = GetRecordValue(QStringLiteral("Printer"), copy);
@@ -220,7 +233,8 @@ ButtonPrintResult PrintWithPrinterButton(const PrinterButtonSettings& table, int
         const QString copyLayout = GetRecordValue(QStringLiteral("Layout"), copy);
         if (!printOne(copyPrinter, copyLayout.isEmpty() ? TabField(index, table.FixedLayout) : copyLayout,
                 GetRecordValueDef(QStringLiteral("Left"), copy, QStringLiteral("0")),
-                GetRecordValueDef(QStringLiteral("Top"), copy, QStringLiteral("0")), GetRecordValue(QStringLiteral("Orient"), copy)))
+                GetRecordValueDef(QStringLiteral("Top"), copy, QStringLiteral("0")), GetRecordValue(QStringLiteral("Orient"), copy),
+                PackSubRecord(UnpackSubRecord(GetRecordValue(QStringLiteral("MagEncode"), copy), QChar(0xFE)))))
             return result;
     }
     result.ok = true;

@@ -8,6 +8,7 @@
 
 #include "foundation/datetimevalue.h"
 #include "foundation/datetext.h"
+#include "foundation/localesettings.h"
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
@@ -38,7 +39,9 @@ QString lastPdfFile;
 
 QString mmText(int pixels, int dpi)
 {
-    return QString::number(pixels / (dpi / 25.4), 'f', 2);
+    QString text = QString::number(pixels / (dpi / 25.4), 'f', 2);
+    text.replace(QLatin1Char('.'), LocaleSettings::current().decimalSeparator);
+    return text;
 }
 
 } // namespace
@@ -122,6 +125,20 @@ QString PrinterCapabilitiesText(const QString& printerName)
 void ShowPrinterCapabilities(const QString& printerName)
 {
     InfoBox(PrinterCapabilitiesText(printerName));
+}
+
+QString PrinterInfoText(const QString& printerName)
+{
+    QString text = PrinterCapabilitiesText(printerName);
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    // Raster, curve, polygon and text flags, each on its own line.
+    return text + QStringLiteral("\r\n\r\n") + QStringLiteral("\r\n\r\n\r\n");
+}
+
+bool ShowPrinterInfo(const QString& printerName)
+{
+    InfoBox(PrinterInfoText(printerName));
+    return false;
 }
 
 QString& PdfSettings()

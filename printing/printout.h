@@ -21,6 +21,13 @@ void JobProgressClose();
 // empty keeps the current one) and the box showing it.
 QString PrinterCapabilitiesText(const QString& printerName);
 void ShowPrinterCapabilities(const QString& printerName);
+// What the print engine sees of a printer, for the printer-button editor:
+// the capability text (lines ended by CR LF) followed by the driver's raster,
+// curve, polygon and text capability flags. The print service reports no
+// such flags, so those four lines are empty here.
+QString PrinterInfoText(const QString& printerName);
+// Shows PrinterInfoText in a message box; false, as the editor expects.
+bool ShowPrinterInfo(const QString& printerName);
 
 // Filename, NameFormat, Author, Creator, Title and Resolution as a TAB
 // key=value record.

@@ -4,6 +4,7 @@
 #include "engine.h"
 #include "geometry.h"
 #include "layoutreader.h"
+#include "magtracks.h"
 #include "objectpictures.h"
 #include "printeraccess.h"
 #include "printout.h"
@@ -274,8 +275,12 @@ void RenderLayoutObject(int index, const QStringList& lines, int output, QPainte
         frontPositions = 0;
         backPositions = 0;
     }
-    if (isKind(kind, "csz"))
+    if (isKind(kind, "csz")) {
+        if (&canvas == JobState().outputCanvas && MagTracksPending(false))
+            AddMagData(line, canvas, offsetLeftMm, offsetTopMm);
         return;
+    }
+
     o.y = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("top"), line)) * job.pixelsPerMmY);
     o.x = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("lft"), line)) * job.pixelsPerMmX);
     o.w = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("wid"), line)) * job.pixelsPerMmX);
@@ -367,6 +372,9 @@ void PrintOut(const QStringList& lines, int output, int rotation, double offsetL
         if (shadowPainter)
             RenderLayoutObject(i, lines, output, *shadowPainter, rotation, wid, hei, offsetLeftMm, offsetTopMm);
     }
+    // An encoder that wants the tracks after the card's objects gets them here.
+    if (MagTracksPending(true))
+        AddMagData(header, *job.outputCanvas, offsetLeftMm, offsetTopMm);
 }
 
 void draw(QPainter& painter, const QStringList& layout, const QStringList& values, const DrawOptions& options)

@@ -189,6 +189,18 @@ private slots:
         QCOMPARE(lines, QStringList { QStringLiteral("typcsz\twid20") });
     }
 
+    void oldFormStreamLayouts()
+    {
+        const QString old = path("gammal.lay");
+        QFile::remove(old);
+        QVERIFY(QFile::copy(QStringLiteral(ZZ_SOURCE_DIR "/layout/tests/data/old.lay"), old));
+        QStringList lines;
+        LoadLayoutFile(old, lines);
+        QCOMPARE(lines.size(), 6);
+        QCOMPARE(LayoutValue(QStringLiteral("typ"), lines.first()), QStringLiteral("csz"));
+        QCOMPARE(LayoutValue(QStringLiteral("dat"), lines.at(1)), QStringLiteral("Besökare"));
+    }
+
     void missingFileIsReportedAndKeepsTheLines()
     {
         QStringList lines { QStringLiteral("kept") };

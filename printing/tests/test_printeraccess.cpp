@@ -3,6 +3,8 @@
 #include "printing/printeraccess.h"
 #include "printing/printout.h"
 
+#include "foundation/prompt.h"
+
 #include <QImage>
 
 #include <QPrinter>
@@ -65,6 +67,28 @@ private slots:
         QImage screen(10, 10, QImage::Format_RGB32);
         QVERIFY(!UseDibTransferOn(&screen));
         QVERIFY(!UseDibTransferOn(nullptr));
+    }
+
+    void printerInformation()
+    {
+        ScriptedPrompter prompter;
+        Prompt::Scope scope(&prompter);
+        QVERIFY(!ShowPrinterInfo(QStringLiteral("zztestpdf")));
+        QCOMPARE(prompter.asked().size(), 1);
+        const QStringList lines = prompter.asked().first().text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 20);
+        QCOMPARE(lines.at(0), QStringLiteral("ZZTestPDF"));
+        QCOMPARE(lines.at(2), QStringLiteral("Upplösning X:   \t1200 dpi"));
+        QCOMPARE(lines.at(7), QStringLiteral("Rasterskrivare: \t1"));
+        // The queue's default paper: A4 or Letter.
+        QVERIFY(lines.at(9).startsWith(QStringLiteral("Pappersbredd:  \t")) && lines.at(9).endsWith(QStringLiteral(" mm")));
+        const double width = lines.at(9).section('\t', 1).section(' ', 0, 0).replace(',', '.').toDouble();
+        QVERIFY2(width > 209 && width < 216.5, qPrintable(lines.at(9)));
+        QVERIFY(lines.at(9).contains(QLatin1Char(',')));
+        QVERIFY(lines.at(14).startsWith(QStringLiteral("Skrivbar höjd:  \t")));
+        // An unknown printer describes the current one.
+        QVERIFY(!ShowPrinterInfo(QStringLiteral("Saknas")));
+        QVERIFY(prompter.asked().last().text.startsWith(QStringLiteral("ZZTestPDF\r\n")));
     }
 
     void networkNamesAndManufacturer()

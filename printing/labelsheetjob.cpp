@@ -1,0 +1,196 @@
+#include "labelsheetjob.h"
+
+#include "cardjob.h"
+#include "engine.h"
+#include "geometry.h"
+#include "layoutreader.h"
+#include "printeraccess.h"
+#include "printout.h"
+#include "printvalues.h"
+#include "renderer.h"
+
+#include "foundation/paths.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+#include <cmath>
+#include <memory>
+
+bool LabelSheetCellsOf(const QString& header, LabelSheetCells* cells)
+{
+    bool okAcross = false;
+    bool okDown = false;
+    cells->across = LayoutValueNoCase(QStringLiteral("etk"), header).toInt(&okAcross);
+    cells->down = LayoutValueNoCase(QStringLiteral("etr"), header).toInt(&okDown);
+    if (!okAcross || !okDown || cells->across <= 0 || cells->down <= 0)
+        return false;
+    const auto mm = [&header](const char* key) { return ParseLayoutDecimal(LayoutValueNoCase(QLatin1String(key), header)); };
+    cells->leftMm = mm("eml");
+    cells->topMm = mm("emt");
+    cells->cellWidthMm = (mm("wid") - cells->leftMm - mm("emr")) / cells->across;
+    cells->cellHeightMm = (mm("hei") - cells->topMm - mm("emb")) / cells->down;
+    return true;
+}
+
+void SplitLabelSheet(const QStringList& lines, const LabelSheetCells& cells, QStringList* sheet, QStringList* label)
+{
+    *sheet = lines;
+    label->clear();
+    if (lines.isEmpty())
+        return;
+    label->append(lines.first());
+    for (int i = int(sheet->size()) - 1; i >= 1; --i) {
+        const QString& line = sheet->at(i);
+        const double left = ParseLayoutDecimal(LayoutValueNoCase(QStringLiteral("lft"), line));
+        const double top = ParseLayoutDecimal(LayoutValueNoCase(QStringLiteral("top"), line));
+        // An object at the label's very corner belongs to the label, so it
+        // prints on every label and not once at the sheet's first cell.
+        if (left >= cells.leftMm && left < cells.leftMm + cells.cellWidthMm && top >= cells.topMm
+            && top < cells.topMm + cells.cellHeightMm) {
+            label->insert(1, line);
+            sheet->removeAt(i);
+        }
+    }
+}
+
+bool LayoutHasPhoto(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        if (LayoutValue(QStringLiteral("typ"), line).compare(QLatin1String("pho"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool PrintLabelSheet(const QString& fileName, int output, int orientation, const NextLabelRecord& nextRecord, int recordCount,
+    int firstLabelNumber, QString* error)
+{
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!PathExists(fileName))
+        return fail(QStringLiteral("Etikettlayouten %1 finns inte").arg(fileName));
+    PrintJobState& job = JobState();
+    job.outputKind = output;
+    PrintZoom() = 100;
+    QStringList lines;
+    QStringList sheetLines;
+    QStringList labelLines;
+    LabelSheetCells cells;
+    QImage preview;
+    std::unique_ptr<QPainter> previewPainter;
+    std::unique_ptr<QPainter> printerPainter;
+    QPrinter* printer = nullptr;
+    bool pdfStarted = false;
+    try {
+        ClearPackageImages();
+        LoadLayoutFile(fileName, lines);
+        // The sheet's own read leaves no cached card behind that could pass
+        // for a card layout.
+        LayoutCache().cardKey.clear();
+        if (lines.isEmpty() || !LabelSheetCellsOf(lines.first(), &cells))
+            return fail(QStringLiteral("Etikettlayouten %1 saknar giltigt antal etiketter").arg(fileName));
+        SplitLabelSheet(lines, cells, &sheetLines, &labelLines);
+
+        double left = 0;
+        double top = 0;
+        if (output == OutputPreview) {
+            preview = QImage(1188, 1188, QImage::Format_RGB888);
+            preview.fill(Qt::white);
+            previewPainter = std::make_unique<QPainter>(&preview);
+            job.outputCanvas = previewPainter.get();
+            SetDeviceDensity(preview.logicalDpiX(), preview.logicalDpiY());
+        } else if (output == OutputPrinter) {
+            ResetPrinterDevMode();
+            printer = &EnginePrinter();
+            const QString ori = LayoutValue(QStringLiteral("ori"), lines.first());
+            const QString wanted = ori.isEmpty() ? QString::number(orientation) : ori;
+            if (wanted == QLatin1String("1"))
+                printer->setPageOrientation(QPageLayout::Portrait);
+            else if (wanted == QLatin1String("2"))
+                printer->setPageOrientation(QPageLayout::Landscape);
+            printer->setDocName(QStringLiteral("Vilmaro"));
+            printerPainter = std::make_unique<QPainter>();
+            if (!printerPainter->begin(printer))
+                return fail(QStringLiteral("Utskriften kunde inte startas på skrivaren \"%1\"").arg(printer->printerName()));
+            job.outputCanvas = printerPainter.get();
+            SetDeviceDensity(printer->logicalDpiX(), printer->logicalDpiY());
+            const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
+            const QRectF page = printer->pageRect(QPrinter::DevicePixel);
+            left -= (page.left() - paper.left()) / job.pixelsPerMmX;
+            top -= (page.top() - paper.top()) / job.pixelsPerMmY;
+        } else if (output == OutputPdf) {
+            if (!BeginPdfOutput(fileName))
+                return fail(QStringLiteral("Ingen PDF-fil valdes; utskriften avbröts"));
+            pdfStarted = true;
+            SetDeviceDensity(job.pdfResolution, job.pdfResolution);
+        } else {
+            return fail(QStringLiteral("Okänt utdata %1 för etiketter").arg(output));
+        }
+        job.dibTransfer = UseDibTransfer(*job.outputCanvas);
+        job.drawnExtentX = 0;
+        job.drawnExtentY = 0;
+
+        const int perSheet = cells.across * cells.down;
+        const bool skipPhotos = !LayoutHasPhoto(labelLines);
+        int sheet = firstLabelNumber > 0 ? firstLabelNumber / perSheet : 0;
+        const int totalSheets = recordCount > 0 ? (recordCount + perSheet - 1) / perSheet : 0;
+        int row = 0;
+        int column = 0;
+        int number = firstLabelNumber;
+        bool firstSheet = true;
+        while (nextRecord && nextRecord(skipPhotos)) {
+            if (column == 0 && row == 0) {
+                if (!firstSheet) {
+                    if (output == OutputPrinter)
+                        printer->newPage();
+                    else if (output == OutputPdf)
+                        NewPdfPage();
+                }
+                firstSheet = false;
+                ++sheet;
+                SetPrintValue(QStringLiteral("Sida"), QString::number(sheet));
+                if (recordCount > 0)
+                    SetPrintValue(QStringLiteral("Sidor totalt"), QString::number(totalSheets));
+                PrintOut(sheetLines, output, 0, left, top);
+            }
+            SetPrintValue(QStringLiteral("Rad"), QString::number(row + 1));
+            SetPrintValue(QStringLiteral("EtNr"), QString::number(++number));
+            PrintOut(labelLines, output, 0, left + column * cells.cellWidthMm, top + row * cells.cellHeightMm);
+            if (++column == cells.across) {
+                column = 0;
+                if (++row == cells.down)
+                    row = 0;
+            }
+            if (output == OutputPreview && column == 0 && row == 0)
+                break;
+        }
+    } catch (const LayoutError& e) {
+        if (printerPainter && printerPainter->isActive()) {
+            printer->abort();
+            printerPainter->end();
+        }
+        if (pdfStarted)
+            EndPdfOutput(false);
+        job.outputCanvas = nullptr;
+        const QString text = QStringLiteral("Layouten %1 är felaktig: %2").arg(fileName, e.message());
+        ReportPrintProblem(text);
+        return fail(text);
+    }
+    job.outputCanvas = nullptr;
+    if (printerPainter)
+        printerPainter->end();
+    if (output == OutputPdf && !EndPdfOutput(true))
+        return fail(QStringLiteral("PDF-filen kunde inte sparas"));
+    if (output == OutputPreview) {
+        previewPainter.reset();
+        PreviewPrintChosen() = false;
+        const bool allowed = PreviewPrintAllowed();
+        const bool chosen = PreviewShower() && PreviewShower()(preview, nullptr, allowed, false);
+        PreviewPrintChosen() = allowed && chosen;
+    }
+    return true;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The label-sheet job: a sheet of equal labels filled record by record, row
+// by row, with the sheet's own objects once per sheet and new sheets as
+// needed. The records come one at a time from the caller's callback, which
+// puts each into the print value list (and the photo and signature when the
+// label shows them). The preview shows one sheet.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Returns false when no record is left. skipPhotos: the label shows no photo.
+using NextLabelRecord = std::function<bool(bool skipPhotos)>;
+
+struct LabelSheetCells {
+    int across = 0;
+    int down = 0;
+    double leftMm = 0;
+    double topMm = 0;
+    double cellWidthMm = 0;
+    double cellHeightMm = 0;
+};
+// The cells of a label-sheet header; false when labels across or down are not
+// whole numbers above 0.
+bool LabelSheetCellsOf(const QString& header, LabelSheetCells* cells);
+// Splits a label layout into the sheet's lines and the first label's lines
+// (header first). An object belongs to the label when its corner lies inside
+// the first cell, its left and top edges included.
+void SplitLabelSheet(const QStringList& lines, const LabelSheetCells& cells, QStringList* sheet, QStringList* label);
+bool LayoutHasPhoto(const QStringList& lines);
+
+// output 1 preview, 2 the current printer, 6 PDF (PdfSettings). False with
+// the reason when nothing could be printed.
+bool PrintLabelSheet(const QString& fileName, int output, int orientation, const NextLabelRecord& nextRecord, int recordCount,
+    int firstLabelNumber, QString* error = nullptr);

@@ -1,0 +1,106 @@
+#include "thumbnails.h"
+
+#include "engine.h"
+#include "geometry.h"
+#include "layoutreader.h"
+#include "printvalues.h"
+#include "renderer.h"
+
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+
+#include <QPainter>
+
+ThumbnailFit FitThumbnail(double widthMm, double heightMm, QSize bitmap)
+{
+    ThumbnailFit fit;
+    const double e = RoundPx(widthMm * 4);
+    const double f = RoundPx(heightMm * 4);
+    if (e <= 0 || f <= 0)
+        return fit;
+    const double bw = bitmap.width();
+    const double bh = bitmap.height();
+    if (e / f > 1) {
+        fit.zoom = RoundPx(bw / e * 100);
+        fit.topMm = (bh - f * bw / e) / 2 / 4;
+    } else {
+        fit.zoom = RoundPx(bh / f * 100);
+        fit.leftMm = (bw - e * bh / f) / 2 / 4;
+    }
+    return fit;
+}
+
+void DrawLayoutThumbnail(const QString& fileName, QImage& bitmap)
+{
+    if (!PathExists(fileName)) {
+        ReportPrintProblem(QStringLiteral("Failed to open ") + fileName);
+        return;
+    }
+    PrintJobState& job = JobState();
+    const PrintJobState saved = job;
+    const double savedZoom = PrintZoom();
+    struct Restore {
+        const PrintJobState& job;
+        double zoom;
+        ~Restore()
+        {
+            JobState() = job;
+            PrintZoom() = zoom;
+        }
+    } restore { saved, savedZoom };
+
+    // The thumbnail's pictures are kept apart from those of the cached card.
+    PackageImageScope pictures;
+    QStringList lines;
+    PrintZoom() = 100;
+    try {
+        LoadLayoutFile(fileName, lines);
+        if (lines.isEmpty()) {
+            InfoBox(QStringLiteral("fel på lay"));
+            return;
+        }
+        QString header = lines.first();
+        const qsizetype marker = header.indexOf(QChar(0xFE));
+        if (marker >= 0)
+            header = header.mid(marker + 1);
+        if (LayoutValue(QStringLiteral("typ"), header).compare(QLatin1String("csz"), Qt::CaseInsensitive) != 0) {
+            InfoBox(QStringLiteral("fel på csz ") + lines.first());
+            return;
+        }
+        PrintZoom() = 0;
+        const double wid = ParseLayoutDecimal(LayoutValue(QStringLiteral("wid"), header));
+        const double hei = ParseLayoutDecimal(LayoutValue(QStringLiteral("hei"), header));
+        const ThumbnailFit fit = FitThumbnail(wid, hei, bitmap.size());
+        PrintZoom() = fit.zoom;
+
+        QStringList values;
+        const QString table = LayoutValue(QStringLiteral("tbl"), header);
+        // The data file gives the values that conditions and data pictures read.
+        const QString dataFile = FolderOfFile(fileName) + table + QStringLiteral(".dat");
+        if (!table.isEmpty() && PathExists(dataFile))
+            LoadLayoutText(dataFile, values);
+        QPainter painter(&bitmap);
+        job.outputKind = OutputThumbnail;
+        job.outputCanvas = &painter;
+        // Drawn at the design scale the fit is computed in (4 pixels per
+        // millimetre); at the screen's 3.78 the card would fall short of the
+        // bitmap and sit off centre.
+        SetDeviceDensity(102, 102);
+        job.pixelsPerMmX = 4;
+        job.pixelsPerMmY = 4;
+        job.dibTransfer = false;
+        job.drawnExtentX = 0;
+        job.drawnExtentY = 0;
+        {
+            PrintValueScope scope(values);
+            PrintOut(lines, OutputThumbnail, 0, fit.leftMm, fit.topMm);
+        }
+        painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+        painter.setBrush(Qt::NoBrush);
+        const int left = RoundPx(fit.leftMm * 4);
+        const int top = RoundPx(fit.topMm * 4);
+        painter.drawRect(QRect(left, top, job.drawnExtentX - 1, job.drawnExtentY - 1).adjusted(0, 0, -1, -1));
+    } catch (const LayoutError& e) {
+        ReportPrintProblem(QStringLiteral("Layouten %1 är felaktig: %2").arg(fileName, e.message()));
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The printer-button editor "Ändra Skrivarknapp" and the list of a
+// workstation's buttons "Skrivarknappar". Each entry point shows the parts
+// its callers need; only OK changes the table.
+#include "printing/printerbuttons.h"
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+class QTabWidget;
+class QTreeWidget;
+class QPushButton;
+class QWidget;
+
+// Module state of the editor, set by callers before a call.
+struct PrinterButtonEditorState {
+    QString layoutFolder; // with a trailing separator
+    QString caption;      // empty: the form's own
+    bool showPreviewEntry = false;
+    bool offerNoFixedLayout = true;
+    bool layoutCopyOnly = false;
+    int layType = 0; // 0 card, 1 list, 2 label sheet, 10 list or card, -1 any file
+    QString customerNumber;
+};
+PrinterButtonEditorState& PrinterButtonEditor();
+
+class PrinterButtonDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    PrinterButtonDialog(PrinterButtonSettings& table, int index, const PrinterButtonParts& parts, QWidget* parent = nullptr);
+
+    // Writes the dialog into entry index of the table (what OK does).
+    void store();
+
+private:
+    void fillFromTable();
+    QStringList layoutNames() const;
+    QStringList templateNames() const;
+
+    PrinterButtonSettings& table_;
+    int index_;
+    PrinterButtonParts parts_;
+    QTabWidget* pages_ = nullptr;
+    QLineEdit* edName_ = nullptr;
+    QComboBox* cbSkrivare_ = nullptr;
+    QComboBox* cbFixedLayout_ = nullptr;
+    QLineEdit* eLeft_ = nullptr;
+    QLineEdit* eTop_ = nullptr;
+    QRadioButton* orient_[3] = {};
+    QCheckBox* ckStatus_ = nullptr;
+    QComboBox* cbMould_ = nullptr;
+    QWidget* copyPage_ = nullptr;
+    QComboBox* cbSkrivareC_ = nullptr;
+    QComboBox* cbFixedLayoutC_ = nullptr;
+    QLineEdit* eLeftC_ = nullptr;
+    QLineEdit* eTopC_ = nullptr;
+    QComboBox* cbOrientC_ = nullptr;
+    QComboBox* cbMouldC_ = nullptr;
+    QCheckBox* ckProxy_ = nullptr;
+    QLineEdit* eProxyAddress_ = nullptr;
+    QLineEdit* eProxyPort_ = nullptr;
+    QLineEdit* eMagType_ = nullptr;
+    QString magSettings_;
+};
+
+// Index after OK, -1 after cancel.
+int ShowPrinterButtonDialog(int index, const PrinterButtonParts& parts);
+int NewPrinterButton(const PrinterButtonParts& parts);
+// A single-button record edited on its own; true after OK.
+bool EditPrinterButtonRecord(QString& record, const QString& folder, const QString& caption, const PrinterButtonParts& parts);
+
+class PrinterButtonListDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    PrinterButtonListDialog(const PrinterButtonParts& parts, bool buttonsAsList, QWidget* parent = nullptr);
+    bool changed() const { return changed_; }
+    bool buttonsAsList() const;
+
+    void addButton();
+    void editButton();
+    void deleteButton();
+
+private:
+    void fillRow(int index);
+    void updateButtons();
+
+    PrinterButtonParts parts_;
+    QTreeWidget* list_ = nullptr;
+    QPushButton* btEdit_ = nullptr;
+    QPushButton* btDelete_ = nullptr;
+    QCheckBox* cbList_ = nullptr;
+    bool startedAsList_ = false;
+    bool changed_ = false;
+};
+
+// True when a button was added, changed or deleted or the list setting changed.
+bool ShowPrinterButtonList(const PrinterButtonParts& parts, bool& buttonsAsList);

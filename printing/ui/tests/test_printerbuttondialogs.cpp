@@ -1,0 +1,256 @@
+// The printer-button editor and list against the test fixture's print queue
+// (CUPS_SERVER), so that installed and missing printers are real.
+#include "printing/ui/printerbuttondialogs.h"
+
+#include "printing/printeraccess.h"
+
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+
+// Presses OK on the next modal dialog, after an optional change to it.
+void okNextDialog(std::function<void(QDialog*)> change = {})
+{
+    QTimer::singleShot(0, [change] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        if (change)
+            change(dialog);
+        dialog->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+    });
+}
+
+PrinterButtonParts allParts()
+{
+    PrinterButtonParts parts;
+    parts.status = parts.multi = parts.copy = parts.http = true;
+    return parts;
+}
+
+} // namespace
+
+class TestPrinterButtonDialogs : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    ScriptedPrompter prompter;
+    std::unique_ptr<Prompt::Scope> scope;
+
+private slots:
+    void initTestCase()
+    {
+        scope = std::make_unique<Prompt::Scope>(&prompter);
+        for (const char* name : { "Besök.vmb", "Gäst.vmb", "Lista.vml", "Ark.vmm" }) {
+            QFile file(dir.filePath(QString::fromUtf8(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        PrinterButtonEditor().layoutFolder = dir.path() + QLatin1Char('/');
+    }
+
+    void init()
+    {
+        prompter.clear();
+        PrinterButtons() = PrinterButtonSettings();
+    }
+
+    void emptyNameGetsANumber()
+    {
+        PrinterButtonDialog dialog(PrinterButtons(), 2, PrinterButtonParts());
+        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("edName"))->text(), QStringLiteral("Skrivare 3"));
+    }
+
+    void recordClosedAtOnce()
+    {
+        QString record = QStringLiteral("Name=Kort\tPrinter=zztestpdf\tOkänd=x\t");
+        okNextDialog();
+        QVERIFY(EditPrinterButtonRecord(record, QString(), QString(), PrinterButtonParts()));
+        QCOMPARE(record, QStringLiteral("Name=Kort\tPrinter=ZZTestPDF\tOffsetLeft=0\tOffsetTop=0\tOrientation=0\tStatus=0\t"));
+    }
+
+    void missingPrinterBecomesTheFirstEntry()
+    {
+        QString record = QStringLiteral("Name=Kort\tPrinter=Borttagen\tFixedLayout=Gäst\t");
+        okNextDialog();
+        QVERIFY(EditPrinterButtonRecord(record, QString(), QString(), PrinterButtonParts()));
+        QCOMPARE(GetRecordValue(QStringLiteral("Printer"), record), GetPrinterNames().value(0));
+        QVERIFY(!GetPrinterNames().isEmpty());
+        QCOMPARE(GetRecordValue(QStringLiteral("FixedLayout"), record), QStringLiteral("Gäst"));
+    }
+
+    void cardOrderOverHttp_data()
+    {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<bool>("proxy");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("with proxy") << "HTTP@proxy.local:8080" << true << "proxy.local" << "8080";
+        QTest::newRow("without proxy") << "HTTP@" << false << "" << "";
+    }
+
+    void cardOrderOverHttp()
+    {
+        QFETCH(QString, printer);
+        QString record = QStringLiteral("Name=Beställ\tPrinter=") + printer + QStringLiteral("\t");
+        QFETCH(bool, proxy);
+        QFETCH(QString, address);
+        QFETCH(QString, port);
+        okNextDialog([&](QDialog* dialog) {
+            const auto* box = dialog->findChild<QComboBox*>(QStringLiteral("cbSkrivare"));
+            QCOMPARE(box->currentIndex(), box->count() - 1);
+            QCOMPARE(dialog->findChild<QCheckBox*>(QStringLiteral("cbProxy"))->isChecked(), proxy);
+            QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("eProxyAddress"))->text(), address);
+            QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("eProxyPort"))->text(), port);
+        });
+        PrinterButtonParts parts;
+        parts.http = true;
+        QVERIFY(EditPrinterButtonRecord(record, QString(), QString(), parts));
+        QCOMPARE(GetRecordValue(QStringLiteral("Printer"), record), printer);
+    }
+
+    void copyPrinterKeepsOnlyWhatDiffers()
+    {
+        PrinterButtons().Name = QStringLiteral("Kort\t");
+        PrinterButtons().Printer = QStringLiteral("ZZTestPDF\t");
+        PrinterButtons().MultiPage = QStringLiteral("Ark\t");
+        okNextDialog([](QDialog* dialog) {
+            dialog->findChild<QComboBox*>(QStringLiteral("cbSkrivareC"))->setCurrentText(QStringLiteral("PDFKort"));
+            dialog->findChild<QComboBox*>(QStringLiteral("cbFixedLayoutC"))->setCurrentText(QStringLiteral("Gäst"));
+            dialog->findChild<QComboBox*>(QStringLiteral("cbMouldC"))->setCurrentText(QStringLiteral("Ark"));
+        });
+        QCOMPARE(ShowPrinterButtonDialog(0, allParts()), 0);
+        QCOMPARE(UnpackSubRecord(TabField(0, PrinterButtons().CopyPrinter)), QStringLiteral("Printer=PDFKort\tLayout=Gäst\t"));
+        QCOMPARE(TabField(0, PrinterButtons().MultiPage), QStringLiteral("Ark"));
+    }
+
+    void hiddenPartsEmptyOrKeep()
+    {
+        PrinterButtonSettings& t = PrinterButtons();
+        t.Name = QStringLiteral("Kort\t");
+        t.Printer = QStringLiteral("ZZTestPDF\t");
+        t.MultiPage = QStringLiteral("Ark\t");
+        t.CopyPrinter = QStringLiteral("Printer=PDFKort\u00FF\t");
+        t.Mifare = QStringLiteral("Type=Desfire\u00FF\t");
+        t.MagEncode = QStringLiteral("Start1=[semi]\u00FF\t");
+        t.PrePrintImages = QStringLiteral("1\t");
+        okNextDialog();
+        QCOMPARE(ShowPrinterButtonDialog(0, PrinterButtonParts()), 0);
+        QCOMPARE(t.CopyPrinter, QStringLiteral("\t"));
+        QCOMPARE(t.MultiPage, QStringLiteral("\t"));
+        QCOMPARE(t.Mifare, QStringLiteral("Type=Desfire\u00FF\t"));
+        QCOMPARE(t.MagEncode, QStringLiteral("Start1=[semi]\u00FF\t"));
+        QCOMPARE(t.PrePrintImages, QStringLiteral("1\t"));
+    }
+
+    void magneticSettingsSurviveOpeningAndOk()
+    {
+        PrinterButtons().Name = QStringLiteral("Kort\t");
+        PrinterButtons().Printer = QStringLiteral("ZZTestPDF\t");
+        PrinterButtons().MagEncode = QStringLiteral("Type=Custom\u00FFStart1=[semi]\u00FFActive=1\u00FF\t");
+        PrinterButtonParts parts;
+        parts.magEncode = true;
+        okNextDialog([](QDialog* dialog) {
+            QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("eMagType"))->text(), QStringLiteral("Custom"));
+        });
+        QCOMPARE(ShowPrinterButtonDialog(0, parts), 0);
+        QCOMPARE(PrinterButtons().MagEncode, QStringLiteral("Type=Custom\u00FFStart1=[semi]\u00FFActive=1\u00FF\t"));
+    }
+
+    void layoutKindsOffered_data()
+    {
+        QTest::addColumn<int>("layType");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("cards") << 0 << QStringList { "(Används ej)", "Besök", "Gäst" };
+        QTest::newRow("lists") << 1 << QStringList { "(Används ej)", "Lista" };
+        QTest::newRow("lists or cards") << 10 << QStringList { "(Används ej)", "Besök", "Gäst", "Lista" };
+    }
+
+    void layoutKindsOffered()
+    {
+        QFETCH(int, layType);
+        PrinterButtonEditor().layType = layType;
+        PrinterButtonDialog dialog(PrinterButtons(), 0, PrinterButtonParts());
+        PrinterButtonEditor().layType = 0;
+        const auto* box = dialog.findChild<QComboBox*>(QStringLiteral("cbFixedLayout"));
+        QStringList shown;
+        for (int i = 0; i < box->count(); ++i)
+            shown << box->itemText(i);
+        QFETCH(QStringList, offered);
+        QCOMPARE(shown, offered);
+    }
+
+    void listOfButtons()
+    {
+        PrinterButtonSettings& t = PrinterButtons();
+        t.Name = QStringLiteral("&Ett\tTvå && tre\tFyra\t");
+        t.Printer = QStringLiteral("ZZTestPDF\tBorttagen\tPDFKort\t");
+        t.CopyPrinter = QStringLiteral("\t\tPrinter=ZZTestPDF\u00FF\t");
+        const QString third = PrinterButtonRecord(t, 2);
+        PrinterButtonListDialog dialog(PrinterButtonParts(), false);
+        auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("lvButtons"));
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Ett"));
+        QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("Två & tre"));
+        QCOMPARE(list->topLevelItem(1)->text(1), QStringLiteral("Borttagen (saknas)"));
+        QVERIFY(list->isColumnHidden(7));
+        list->setCurrentItem(list->topLevelItem(1));
+        prompter.setNextAnswer(IDYES);
+        dialog.deleteButton();
+        QCOMPARE(t.count(), 2);
+        QCOMPARE(PrinterButtonRecord(t, 1), third);
+        QVERIFY(dialog.changed());
+        // No: nothing is deleted.
+        dialog.deleteButton();
+        QCOMPARE(t.count(), 2);
+        prompter.setNextAnswer(IDYES);
+        dialog.deleteButton();
+        QCOMPARE(t.count(), 1);
+        prompter.clear();
+        dialog.deleteButton();
+        QCOMPARE(t.count(), 1);
+        QCOMPARE(prompter.asked().size(), 1);
+        QCOMPARE(prompter.asked().first().text, QStringLiteral("Minst en skrivare måste finnas kvar"));
+        dialog.grab().save(QStringLiteral(ZZ_BINARY_DIR "/printer-buttons.png"));
+    }
+
+    void listReportsOnlyChanges()
+    {
+        PrinterButtons().Name = QStringLiteral("Ett\t");
+        bool asList = false;
+        QTimer::singleShot(0, [] { QApplication::activeModalWidget()->findChild<QPushButton*>(QStringLiteral("btClose"))->click(); });
+        QVERIFY(!ShowPrinterButtonList(PrinterButtonParts(), asList));
+        QTimer::singleShot(0, [] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            dialog->findChild<QCheckBox*>(QStringLiteral("cbList"))->setChecked(true);
+            dialog->findChild<QPushButton*>(QStringLiteral("btClose"))->click();
+        });
+        QVERIFY(ShowPrinterButtonList(PrinterButtonParts(), asList));
+        QVERIFY(asList);
+    }
+
+    void editorScreenshot()
+    {
+        PrinterButtons().Name = QStringLiteral("Kort\t");
+        PrinterButtons().Printer = QStringLiteral("ZZTestPDF\t");
+        PrinterButtonDialog dialog(PrinterButtons(), 0, allParts());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.grab().save(QStringLiteral(ZZ_BINARY_DIR "/printer-button-editor.png"));
+    }
+};
+
+QTEST_MAIN(TestPrinterButtonDialogs)
+#include "test_printerbuttondialogs.moc"
