@@ -2,18 +2,19 @@
 // text fields, printed by the card job, beside the floor: the same
 // primitives (the photo, two barcode pictures, ten texts) drawn straight with
 // QPdfWriter and QPainter and written to a file. The last line prints the
-// engine's time per card as a ratio of the floor's. The symbols themselves
-// come from the barcode renderers the layout model installs; here a stand-in
-// draws the same bar pictures as the floor, so the figure is the engine's
-// own work around them.
+// engine's time per card as a ratio of the floor's. Both draw the real
+// symbols (a Code 128 and a QR Code) with the layout model's barcode
+// renderers, so the figure is the engine's own work around them.
 #include <benchmark/benchmark.h>
 
-#include "printing/barcoderenderers.h"
 #include "printing/cardjob.h"
 #include "printing/engine.h"
 #include "printing/layoutreader.h"
 #include "printing/printout.h"
 #include "printing/printvalues.h"
+
+#include "layout/barcodepack.h"
+#include "layout/barcoderenderer.h"
 
 #include "foundation/codec.h"
 #include "foundation/prompt.h"
@@ -76,35 +77,8 @@ QImage photo()
     return image;
 }
 
-// Bar pictures of the sizes the barcodes take, for the floor.
-QImage barPicture(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB888);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    for (int x = 0; x < width; x += 6)
-        p.fillRect(x, 0, (x / 6) % 3 + 1, height, Qt::black);
-    return image;
-}
-
-bool drawBars(const QString&, int, const QRect& rect, int, QPainter& painter)
-{
-    painter.drawImage(rect, barPicture(rect.width(), rect.height()));
-    return true;
-}
-
-bool renderBars(const QString&, const QString&, QImage& image, const QRect& rect)
-{
-    QPainter(&image).drawImage(rect, barPicture(rect.width(), rect.height()));
-    return true;
-}
-
 void BM_CardToPdf_Engine(benchmark::State& state)
 {
-    static BarcodeRenderers bars;
-    bars.drawBarcode = &drawBars;
-    bars.renderBarcodeImage = &renderBars;
-    InstallBarcodeRenderers(&bars);
     const QString layout = folder->filePath(QStringLiteral("badge.vma"));
     QFile file(layout);
     file.open(QIODevice::WriteOnly);
@@ -150,10 +124,16 @@ void BM_CardToPdf_Floor(benchmark::State& state)
             painter.drawText(QPoint(qRound(30 * px), qRound((4 + i * 3.6) * px) + QFontMetrics(font, &writer).ascent()),
                 values.at(i).section('\t', 1));
         }
-        painter.drawImage(QRect(qRound(3 * px), qRound(40 * px), qRound(40 * px), qRound(10 * px)),
-            barPicture(qRound(40 * px), qRound(10 * px)));
-        painter.drawImage(QRect(qRound(70 * px), qRound(38 * px), qRound(12 * px), qRound(12 * px)),
-            barPicture(qRound(12 * px), qRound(12 * px)));
+        DrawBarcode(&painter, QStringLiteral("004711"), BuiltinSymbology::Code128,
+            QRectF(qRound(3 * px), qRound(40 * px), qRound(40 * px), qRound(10 * px)), 0);
+        // The engine lays the QR symbol's picture over a white page, as here.
+        QImage symbol(qRound(12 * px), qRound(12 * px), QImage::Format_RGB888);
+        symbol.fill(Qt::white);
+        {
+            QPainter symbolPainter(&symbol);
+            RenderBarcodeImage(QStringLiteral("Åsa Öberg-Ärlig"), QStringLiteral("QrCode"), &symbolPainter, symbol.rect());
+        }
+        painter.drawImage(QRect(qRound(70 * px), qRound(38 * px), symbol.width(), symbol.height()), symbol);
         painter.end();
         QFile out(pdf);
         out.open(QIODevice::WriteOnly | QIODevice::Truncate);

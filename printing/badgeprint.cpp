@@ -13,9 +13,7 @@
 
 #include <QFileInfo>
 
-namespace {
-
-QString layoutFileOf(const QString& layout)
+QString BadgeLayoutFile(const QString& layout)
 {
     QString file = layout;
     if (!QFileInfo(file).isAbsolute())
@@ -25,6 +23,8 @@ QString layoutFileOf(const QString& layout)
         file += QStringLiteral(".vmb");
     return ResolvePath(file);
 }
+
+namespace {
 
 // Puts the engine's lists and inputs back as the caller had them.
 struct EngineInputs {
@@ -70,7 +70,7 @@ QStringList PrintValuesFromRecord(const QString& record)
 BadgePrintResult PrintBadge(const BadgePrintRequest& request)
 {
     BadgePrintResult result;
-    const QString file = layoutFileOf(request.layout);
+    const QString file = BadgeLayoutFile(request.layout);
     if (request.layout.trimmed().isEmpty()) {
         result.error = QStringLiteral("Ingen kortlayout är vald");
         return result;

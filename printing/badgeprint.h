@@ -42,3 +42,7 @@ BadgePrintResult PrintBadge(const BadgePrintRequest& request);
 
 // The record's entries as print value lines (name TAB value).
 QStringList PrintValuesFromRecord(const QString& record);
+
+// The file of a card layout named as in a request: a path, or a name below
+// the program folder with ".vmb" implied.
+QString BadgeLayoutFile(const QString& layout);

@@ -1,9 +1,9 @@
 #pragma once
-// What the print engine needs of the layout model's barcode renderers: the
-// built-in one-dimensional symbologies drawn straight onto the page, the
-// barcode pack's symbols (QR Code, EAN-13) and the DataMatrix and Plessey
-// plug-ins. The layout model's owner installs them; until then a barcode
-// object is reported as not available in this version and left out.
+// What the print engine needs of barcode renderers: the built-in
+// one-dimensional symbologies drawn straight onto the page, the barcode
+// pack's symbols (QR Code, EAN-13), DataMatrix and the Plessey check
+// characters. The layout model's renderers are in place from the start;
+// tests may put others in for a while.
 #include <QRect>
 #include <QString>
 
@@ -23,6 +23,6 @@ struct BarcodeRenderers {
     QString (*plesseyCheckChars)(const QString& text) = nullptr;
 };
 
-// Not owned; nullptr removes them. Returns the previous ones.
+// Not owned; nullptr puts the layout model's back. Returns the previous ones.
 const BarcodeRenderers* InstallBarcodeRenderers(const BarcodeRenderers* renderers);
 const BarcodeRenderers* InstalledBarcodeRenderers();

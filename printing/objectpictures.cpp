@@ -14,6 +14,9 @@
 #include "imaging/metafile.h"
 #include "imaging/rotation.h"
 
+#include "layout/barcodepack.h"
+#include "layout/barcoderenderer.h"
+
 #include "foundation/paths.h"
 #include "foundation/records.h"
 
@@ -186,7 +189,50 @@ void DrawLayoutImage(ObjectContext& o, Picture picture, const QString& fileName)
 }
 
 namespace {
-const BarcodeRenderers* barcodeRenderers = nullptr;
+// The layout model's renderers draw every symbol, so preview, designer and
+// print share one picture of each barcode.
+bool drawLayoutModelBarcode(const QString& text, int type, const QRect& rect, int angle, QPainter& painter)
+{
+    if (type < 0 || type > 4)
+        return false;
+    QString error;
+    if (!DrawBarcode(&painter, text, static_cast<BuiltinSymbology>(type), QRectF(rect), angle % 360, &error)) {
+        ReportPrintProblem(error);
+        return false;
+    }
+    return true;
+}
+
+bool renderLayoutModelSymbol(const QString& text, const QString& settings, QImage& image, const QRect& rect)
+{
+    if (text.isEmpty())
+        return false;
+    QPainter painter(&image);
+    QString error;
+    if (!RenderBarcodeImage(text, settings, &painter, rect, &error)) {
+        ReportPrintProblem(error);
+        return false;
+    }
+    return true;
+}
+
+bool drawLayoutModelDataMatrix(const QString& text, QImage& image, int size)
+{
+    // A size outside the symbol's sides lets the smallest that fits be chosen.
+    const int side = size >= 10 && size <= 144 ? size : 0;
+    QPainter painter(&image);
+    QString error;
+    if (DrawDataMatrix(text, &painter, image.rect(), side, side, &error) < 0) {
+        ReportPrintProblem(error);
+        return false;
+    }
+    return true;
+}
+
+const BarcodeRenderers layoutModelRenderers { &drawLayoutModelBarcode, &renderLayoutModelSymbol,
+    &drawLayoutModelDataMatrix, &PlesseyCheckChars };
+
+const BarcodeRenderers* barcodeRenderers = &layoutModelRenderers;
 
 void transferSymbol(ObjectContext& o, QImage symbol)
 {
@@ -216,7 +262,7 @@ void transferSymbol(ObjectContext& o, QImage symbol)
 
 const BarcodeRenderers* InstallBarcodeRenderers(const BarcodeRenderers* renderers)
 {
-    return std::exchange(barcodeRenderers, renderers);
+    return std::exchange(barcodeRenderers, renderers ? renderers : &layoutModelRenderers);
 }
 
 const BarcodeRenderers* InstalledBarcodeRenderers()
@@ -233,10 +279,6 @@ QString PlesseyCheckCharacters(const QString& text)
 
 void DrawLayoutBarcode(ObjectContext& o, int type, const QString& barcodeText, int angle)
 {
-    if (!barcodeRenderers) {
-        ReportPrintProblem(QStringLiteral("Streckkoder finns inte i denna version.\r\n") + o.line);
-        return;
-    }
     QString text = barcodeText;
     const QString opacityText = LayoutValue(QStringLiteral("opa"), o.line);
     const int opacity = opacityText.isEmpty() ? 100 : opacityText.toInt();

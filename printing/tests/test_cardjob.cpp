@@ -253,6 +253,29 @@ private slots:
         QCOMPARE(pixels.pixelColor(437, 265).blue() < 60 && pixels.pixelColor(437, 265).red() > 200, true);
     }
 
+    // The symbols on the paper carry the visitor's own values back to a scanner.
+    void barcodesOnTheCardDecode()
+    {
+        QStringList lines = badgeLines().mid(0, 4);
+        lines << QStringLiteral("typbam\tlft3,00\ttop38,00\twid52,00\thei12,00\tbtpCode128\tchk0\tdatKortnr")
+              << QStringLiteral("typbam\tlft60,00\ttop22,00\twid22,00\thei22,00\tbtpQrCode\tdatNamn");
+        const QString layout = path(QStringLiteral("barcodes.vmb"));
+        writeFile(layout, packageOf(lines, {}));
+        PrintValueList() = PrintValuesFromRecord(SetRecordValue(QStringLiteral("Kortnr"), QStringLiteral("VIS-4711"), visitor()));
+        QString error;
+        const QString pdf = printToPdf(layout, QStringLiteral("barcodes.pdf"), &error);
+        QVERIFY2(!pdf.isEmpty(), qPrintable(error));
+        QVERIFY2(PrintProblems().isEmpty(), qPrintable(PrintProblems().join('\n')));
+        const QString png = path(QStringLiteral("barcodes.png"));
+        QVERIFY(PrintTest::rasterize(pdf, 300).save(png));
+        bool ok = false;
+        QStringList symbols = PrintTest::run(QStringLiteral("zbarimg"), { QStringLiteral("-q"), png }, &ok)
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(ok);
+        symbols.sort();
+        QCOMPARE(symbols, QStringList({ QStringLiteral("CODE-128:VIS-4711"), QStringLiteral("QR-Code:Åsa Öberg-Ärlig") }));
+    }
+
     void previewIsTheSameDrawing()
     {
         const QString layout = writeBadge(QStringLiteral("preview.vmb"));

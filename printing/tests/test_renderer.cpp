@@ -379,9 +379,15 @@ private slots:
         QCOMPARE(image.pixelColor(450, 590), QColor(Qt::red));
         QCOMPARE(image.pixelColor(350, 590), QColor(Qt::black));
         QVERIFY(PrintProblems().isEmpty());
-        render({ QStringLiteral("typbam\tlft10\ttop10\twid30\thei10\tbtpCode128\tdatNr") }, values);
+        // Put back, the layout model's renderers draw; a letter Code 128
+        // cannot carry (only the first Å becomes A) is reported, never dropped.
+        const QStringList barcode { QStringLiteral("typbam\tlft10\ttop10\twid30\thei10\tbtpCode128\tdatNr") };
+        const QImage drawn = render(barcode, values);
+        QVERIFY(PrintProblems().isEmpty());
+        QCOMPARE(drawn.pixelColor(250, 150), QColor(Qt::black));
+        render(barcode, { QStringLiteral("Nr\tÅÅ12") });
         QCOMPARE(PrintProblems().size(), 1);
-        QVERIFY(PrintProblems().first().startsWith(QStringLiteral("Streckkoder finns inte i denna version.")));
+        QVERIFY2(PrintProblems().first().contains(QStringLiteral("Å")), qPrintable(PrintProblems().first()));
     }
 
     void faultyKeysThrow_data()

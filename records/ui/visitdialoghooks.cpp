@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QUrl>
 
+#include <utility>
+
 #include "foundation/prompt.h"
 
 bool VisitDialogHooks::captureImage(QWidget* parent, int kind, QImage& image)
@@ -35,6 +37,25 @@ bool VisitDialogHooks::openFile(const QString& path)
 QString VisitDialogHooks::chooseExportFile(QWidget* parent, const QString& proposedName)
 {
     return QFileDialog::getSaveFileName(parent, QString(), proposedName, QStringLiteral("JPEG (*.jpg)"));
+}
+
+CardPreview* VisitDialogHooks::cardPreview()
+{
+    return VisitCardPreviewScope::installed();
+}
+
+namespace {
+CardPreview* installedCardPreview = nullptr;
+} // namespace
+
+CardPreview* VisitCardPreviewScope::installed()
+{
+    return installedCardPreview;
+}
+
+CardPreview* VisitCardPreviewScope::install(CardPreview* preview)
+{
+    return std::exchange(installedCardPreview, preview);
 }
 
 namespace VisitDialogHooksScope {

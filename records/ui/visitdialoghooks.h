@@ -92,9 +92,16 @@ public:
     virtual QString chooseExportFile(QWidget* parent, const QString& proposedName);
 
     // --- the card preview ------------------------------------------------------------
-    // nullptr: the preview panel stays empty.
-    virtual CardPreview* cardPreview() { return nullptr; }
+    // The installed one (VisitCardPreviewScope); nullptr: the panel stays empty.
+    virtual CardPreview* cardPreview();
 };
+
+// The card preview is drawn by a higher room, which installs it at start-up.
+namespace VisitCardPreviewScope {
+CardPreview* installed();
+// Not owned; nullptr removes it. Returns the previous one.
+CardPreview* install(CardPreview* preview);
+} // namespace VisitCardPreviewScope
 
 namespace VisitDialogHooksScope {
 VisitDialogHooks& hooks();

@@ -1,0 +1,163 @@
+// The card preview in the visit dialog's panel: the card the errand names,
+// drawn by the print engine and following what is typed, without the layout
+// file being read again.
+#include "printing/ui/cardpreview.h"
+
+#include "printing/layoutreader.h"
+
+#include "dbharness.h"
+#include "dbmodulefixture.h"
+
+#include "records/ui/visitdialog.h"
+#include "records/ui/visitdialoghooks.h"
+
+#include "data/upkeep.h"
+
+#include "foundation/codec.h"
+#include "foundation/datetimevalue.h"
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+#include "foundation/ui/tests/modaldriver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace DbModuleTest;
+
+namespace {
+
+const QString font = QStringLiteral("fnmDejaVu Sans\t");
+
+QByteArray cardLayout()
+{
+    const QStringList lines {
+        QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00\tori2"),
+        QStringLiteral("typshp\tlft0,00\ttop0,00\twid85,60\thei10,00\tbcl16711680\tpcl-1\tpsz0,00\tknd0"),
+        QStringLiteral("typftx\tlft3,00\ttop1,80\twid60,00\thei7,00\t") + font + QStringLiteral("fsz5,00\tfst1\tcol16777215\tdatBESÖKARE"),
+        QStringLiteral("typdtx\tlft3,00\ttop16,00\twid80,00\thei8,00\t") + font + QStringLiteral("fsp16\tfst1\tcol0\tdatFörnamn[DB]"),
+        QStringLiteral("typdtx\tlft3,00\ttop28,00\twid80,00\thei6,00\t") + font + QStringLiteral("fsp12\tfst0\tcol0\tdatÄrende[DB]"),
+    };
+    return Cp1252::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+// Dark pixels of the panel: the typed name adds its letters.
+int darkPixels(const QImage& image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 100;
+    return dark;
+}
+
+// The preview draws the same on either engine; the dialog's storage is tested elsewhere.
+void sqliteOnly()
+{
+    QTest::addColumn<DbHarness::Engine>("engine");
+    QTest::newRow("sqlite") << DbHarness::Engine::Sqlite;
+}
+
+} // namespace
+
+class TestCardPreview : public QObject {
+    Q_OBJECT
+
+    ScriptedPrompter prompter_;
+    std::unique_ptr<Prompt::Scope> promptScope_;
+    RecordingDesk desk_;
+    std::unique_ptr<DeskScope> deskScope_;
+    VisitDialogHooks rooms_;
+    QTemporaryDir root_;
+
+private slots:
+    void initTestCase()
+    {
+        promptScope_ = std::make_unique<Prompt::Scope>(&prompter_);
+        deskScope_ = std::make_unique<DeskScope>(&desk_);
+        desk_.user = QStringLiteral("reception");
+        VisitDialogHooksScope::install(&rooms_);
+        Clock::setFixed(QDateTime(QDate(2024, 5, 17), QTime(9, 30)));
+        SetAppFolder(root_.path());
+        SetEngineFolder(root_.path() + QLatin1Char('/'));
+        SetVisitImageFolder(root_.filePath(QStringLiteral("Image")) + QLatin1Char('/'));
+        VisitDialogConfig() = VisitDialogSettings();
+    }
+
+    void cleanupTestCase()
+    {
+        VisitCardPreviewScope::install(nullptr);
+        CloseDatabase();
+        Clock::reset();
+    }
+
+    void withoutPreviewThePanelSaysSo_data() { sqliteOnly(); }
+    void withoutPreviewThePanelSaysSo()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(openModuleOn(t));
+        VisitCardPreviewScope::install(nullptr);
+        QString notice;
+        ModalDriver driver(QStringLiteral("dlgEditNew"), [&](QDialog* d) {
+            notice = as<TdlgEditNew>(d)->laPreview->text();
+            d->reject();
+        });
+        EditVisit(NewVisitor, QString());
+        QCOMPARE(notice, QStringLiteral("Kortförhandsvisning finns inte i denna version."));
+    }
+
+    void panelShowsTheCardAndFollowsTyping_data() { sqliteOnly(); }
+    void panelShowsTheCardAndFollowsTyping()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(openModuleOn(t));
+        QFile file(root_.filePath(QStringLiteral("Kort.vma")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(cardLayout());
+        file.close();
+        QSqlQuery q(t.db());
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO Arende (Arende, Layout) VALUES ('Möte', 'Kort.vma')")));
+        InstallVisitCardPreview();
+
+        bool ran = false;
+        ModalDriver driver(QStringLiteral("dlgEditNew"), [&](QDialog* dialog) {
+            auto* d = as<TdlgEditNew>(dialog);
+            d->pcRight->setCurrentIndex(0);
+            d->resize(900, 600);
+            d->show();
+            QApplication::processEvents();
+            QCOMPARE(d->laPreview->text(), QString());
+            const QImage before = d->pFram->grab().toImage();
+            // The blue band of the card is on the panel.
+            int blue = 0;
+            for (int x = 0; x < before.width(); ++x)
+                for (int y = 0; y < before.height() / 2; ++y)
+                    blue += before.pixelColor(x, y) == QColor(0, 0, 255);
+            QVERIFY2(blue > 500, qPrintable(QString::number(blue)));
+
+            // The layout is not read again: a changed file leaves the card as it was.
+            QFile::remove(root_.filePath(QStringLiteral("Kort.vma")));
+            qobject_cast<QLineEdit*>(d->FindFieldEditByName(QStringLiteral("fnamn")))->setText(QStringLiteral("Åsa Ölund"));
+            QApplication::processEvents();
+            const QImage after = d->pFram->grab().toImage();
+            QVERIFY2(darkPixels(after) > darkPixels(before) + 200,
+                qPrintable(QStringLiteral("%1 -> %2").arg(darkPixels(before)).arg(darkPixels(after))));
+            QDir().mkpath(QStringLiteral(ZZ_BINARY_DIR "/screenshots"));
+            d->grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/visitdialog-cardpreview.png"));
+            ran = true;
+            d->reject();
+        });
+        EditVisit(NewVisitor, QString());
+        QVERIFY(ran);
+        QVERIFY(prompter_.asked().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestCardPreview)
+#include "test_cardpreview.moc"
