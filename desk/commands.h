@@ -11,7 +11,7 @@
 
 // clang-format off
 #define ZZ_DESK_COMMANDS(X) \
-    X(Databas1) X(Packa1) X(Anvndare1) X(Behrighet1) X(miChangePassword) \
+    X(Databas1) X(Packa1) X(Skrivutlista1) X(Anvndare1) X(Behrighet1) X(miChangePassword) \
     X(Loggaut1) X(Avsluta1) X(Mottagare1) X(renden1) X(miDataFields) \
     X(miPersonAlertMainSep) X(miPersonAlertMain) X(miPersonStatus) X(miPersonStatusSep) X(Utcheckning1) \
     X(Tabort1) X(Flyttagamlabesktilltidigare1) X(miImportVisits) X(miImportVisitsSettings) X(miUpdateMottag) \

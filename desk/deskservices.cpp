@@ -1,11 +1,23 @@
 #include "deskservices.h"
 
+#include "reports/eventexport.h"
+
 namespace {
 
 DeskServices neutralServices;
 DeskServices* installed = nullptr;
 
 } // namespace
+
+bool DeskServices::LoadEventExportLayouts()
+{
+    return ::LoadEventExportLayouts();
+}
+
+bool DeskServices::EventExportHasButton()
+{
+    return ::EventExportHasButton();
+}
 
 QString NotInThisVersion(const QString& what)
 {

@@ -112,8 +112,9 @@ public:
     virtual QString GetAreaList() { return QString(); }
 
     // --- reports, import, export, maintenance ------------------------------------
-    virtual bool LoadEventExportLayouts() { return false; }
-    virtual bool EventExportHasButton() { return false; }
+    // The event export's layouts (reports/eventexport.h): the real ones by default.
+    virtual bool LoadEventExportLayouts();
+    virtual bool EventExportHasButton();
     // Whether the imports are set up, and running them (unattended: no dialog).
     virtual bool VisitImportReady() { return false; }
     virtual bool RecipientUpdateReady() { return false; }

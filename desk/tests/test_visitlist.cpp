@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTableView>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
@@ -27,6 +29,9 @@
 #include "desk/ui/form1.h"
 #include "desk/ui/visitlistarea.h"
 #include "windowparts.h"
+#include "fakeroad.h"
+#include "desk/ui/visitroad.h"
+#include "data/visitlog.h"
 #include "desk/listservices.h"
 #include "desk/loginstate.h"
 #include "desk/ui/tabdialogs.h"
@@ -797,6 +802,64 @@ private slots:
         form.listArea()->tabActArcResize();
         QVERIFY(part<QWidget>(&form, "Panel3")->geometry().right() <= part<QWidget>(&form, "Panel3")->parentWidget()->width());
         QVERIFY(part<QTabBar>(&form, "tabActArc")->geometry().right() < part<QWidget>(&form, "Panel3")->x());
+    }
+
+    // The road of one visit on both engines: registered through the dialog,
+    // checked in and out with its log rows; a check-out that moves a visit to
+    // the earlier visits logs that visit, which keeps its ID_Visit there.
+    void visitRoad_data()
+    {
+        DbHarness::addEngineRows();
+    }
+    void visitRoad()
+    {
+        OPEN_DESK(desk);
+        FakeRoad road;
+        RoadHooks::install(&road);
+        const auto restore = qScopeGuard([] { RoadHooks::install(nullptr); });
+        Dataset& visits = frmDbLite()->Table1;
+        const auto dumpLog = [&idVisitOf = visits] {
+            QSqlQuery all(frmDbLite()->ADOConnection1());
+            QStringList rows { QStringLiteral("list ID_Visit ") + idVisitOf.text(QStringLiteral("ID_Visit")), QStringLiteral("HasLogTable %1").arg(HasLogTable) };
+            if (all.exec(QStringLiteral("select Event, ID_Visit, ID from Log")))
+                while (all.next())
+                    rows << all.value(0).toString() + u'/' + all.value(1).toString() + u'/' + all.value(2).toString();
+            return rows.join(u' ');
+        };
+        const auto logRows = [](int event, const QString& idVisit) {
+            QSqlQuery query(frmDbLite()->ADOConnection1());
+            query.prepare(QStringLiteral("select count(*) from Log where Event = ? and ID_Visit = ?"));
+            query.addBindValue(event);
+            query.addBindValue(idVisit.toInt());
+            return query.exec() && query.next() ? query.value(0).toInt() : -1;
+        };
+        road.dialogAnswers = { QStringLiteral("ENAMN=Ek\tFNAMN=Eva\tStatus=1\t") };
+        road.flags.checkIn = true;
+        QVERIFY(form.road()->NewVisitor(QString()));
+        const QString idVisit = visits.text(QStringLiteral("ID_Visit"));
+        QVERIFY(!idVisit.isEmpty());
+        QVERIFY2(logRows(12, idVisit) == 1, qPrintable(dumpLog() + form.road()->takeFollowUps().join(u',')));
+        QCOMPARE(logRows(21, idVisit), 1);
+        QVERIFY(form.road()->CheckOutCurrent());
+        QCOMPARE(logRows(22, idVisit), 1);
+
+        // Berg is checked in and has a second visit booked: his check-out
+        // moves the first to the earlier visits.
+        QVERIFY(DbExec(SqlStatement(QStringLiteral("insert into [Besokare] ([ID], [ID_PERSON], [ENAMN], [GILTFROM], "
+                                                   "[STATUS]) values ('000077', '000002', 'Berg', '2099-01-01 09:00', '1')")),
+            frmDbLite()->ADOConnection1()));
+        form.listArea()->btGetClick();
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000002"), visits));
+        const QString bergVisit = visits.text(QStringLiteral("ID_Visit"));
+        road.calls.clear();
+        QVERIFY(form.road()->CheckOutCurrent());
+        QCOMPARE(logRows(22, bergVisit), 1);
+        QSqlQuery old(frmDbLite()->ADOConnection1());
+        old.prepare(QStringLiteral("select count(*) from BesOld where ID_Visit = ? and STATUS = '3'"));
+        old.addBindValue(bergVisit.toInt());
+        QVERIFY(old.exec() && old.next());
+        QCOMPARE(old.value(0).toInt(), 1);
+        QVERIFY2(road.calls.contains(QStringLiteral("export 3 ") + bergVisit), qPrintable(road.calls.join(u',')));
     }
 };
 

@@ -26,6 +26,8 @@
 #include "desk/commandrights.h"
 #include "desk/ui/deskcommands.h"
 #include "desk/ui/visitlistarea.h"
+#include "desk/ui/visitroad.h"
+#include "foundation/records.h"
 #include "desk/commandstates.h"
 #include "desk/desksettings.h"
 #include "desk/listservices.h"
@@ -171,6 +173,8 @@ void TForm1::createComponents()
     splitMain->setObjectName(QStringLiteral("splitMain"));
     splitMain->setChildrenCollapsible(false);
     listArea_ = new VisitListArea(this);
+    road_ = new VisitRoad(this, listArea_);
+    connectRoadCommands();
     // The info panel keeps its stored width; the list gives way (its bars clip).
     listArea_->widget()->setMinimumWidth(320);
     splitMain->addWidget(listArea_->widget());
@@ -191,7 +195,8 @@ void TForm1::createMenus()
     QMenu* file = bar->addMenu(QStringLiteral("&Arkiv"));
     file->setObjectName(QStringLiteral("Arkiv1"));
     addCommands(this, file,
-        { { Command::Databas1, u"&Databas..." }, { Command::Packa1, u"Packa && reparera" }, { std::nullopt, u"-" },
+        { { Command::Databas1, u"&Databas..." }, { Command::Packa1, u"Packa && reparera" },
+            { Command::Skrivutlista1, u"Skriv ut &lista..." }, { std::nullopt, u"-" },
             { Command::Anvndare1, u"Användare..." }, { Command::Behrighet1, u"Behörighet..." },
             { Command::miChangePassword, u"Byt lösenord..." }, { Command::Loggaut1, u"Logga ut" }, { std::nullopt, u"-" },
             { Command::Avsluta1, u"&Avsluta" } });
@@ -300,6 +305,42 @@ void TForm1::createMenus()
     connect(command(Command::Om1), &QAction::triggered, this, &TForm1::Om1Click);
 }
 
+void TForm1::connectRoadCommands()
+{
+    VisitRoad* road = road_;
+    connect(command(Command::spNew), &QAction::triggered, road, [road] { road->NewRegistration(QString()); });
+    connect(command(Command::spEdit), &QAction::triggered, road, [this, road] {
+        if (commandEnabled(Command::spEdit))
+            road->EditCurrentVisit();
+    });
+    connect(command(Command::spNewVisit), &QAction::triggered, road, &VisitRoad::spNewVisitClick);
+    connect(command(Command::spCheckIn), &QAction::triggered, road, &VisitRoad::spCheckInClick);
+    connect(command(Command::spCheckUt), &QAction::triggered, road, &VisitRoad::spCheckUtClick);
+    connect(command(Command::spPrint), &QAction::triggered, road, [road] { road->spPrintClick(0); });
+    connect(command(Command::btPreview), &QAction::triggered, road, [road] { road->btPreviewClick(0); });
+    connect(command(Command::Skrivutlista1), &QAction::triggered, road, &VisitRoad::Skrivutlista1Click);
+    connect(timReaderEventCooldown, &QTimer::timeout, road, &VisitRoad::endReaderCooldown);
+}
+
+void TForm1::HandleReaderRead(const QString& code, int readerIndex)
+{
+    // The reader list: name=settings entries, the settings a ";" key=value list.
+    const QStringList readers = DeskSettings().readers.split(u'\t', Qt::SkipEmptyParts);
+    if (readerIndex < 0 || readerIndex >= readers.size())
+        return;
+    const auto settingsOf = [](const QString& entry) { return entry.mid(entry.indexOf(u'=') + 1); };
+    const QString settings = settingsOf(readers.at(readerIndex));
+    const int port = GetDelimitedValue(QStringLiteral("Comport"), settings, QStringLiteral(";")).toInt();
+    QStringList peers;
+    if (port > 0) {
+        for (const QString& entry : readers) {
+            if (GetDelimitedValue(QStringLiteral("Comport"), settingsOf(entry), QStringLiteral(";")).toInt() == port)
+                peers << settingsOf(entry);
+        }
+    }
+    road_->HandleReaderRead(code, settings, peers.join(u'\t'));
+}
+
 void TForm1::createInfoPanel()
 {
     paRight = new QWidget(this);
@@ -368,6 +409,8 @@ void TForm1::createInfoPanel()
     lvAttachment->setHeaderLabels({ QStringLiteral("Filnamn"), QStringLiteral("Senast ändrad"),
         QStringLiteral("Typ"), QStringLiteral("Storlek") });
     lvAttachment->setRootIsDecorated(false);
+    connect(lvAttachment, &QTreeWidget::itemDoubleClicked, this,
+        [this](QTreeWidgetItem* item) { OpenAttachment(item->data(0, Qt::UserRole).toString()); });
     auto* attachLayout = new QVBoxLayout(tsAttachments);
     attachLayout->setContentsMargins(0, 0, 0, 0);
     attachLayout->addWidget(lvAttachment);

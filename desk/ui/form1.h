@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "data/datahooks.h"
@@ -36,7 +37,9 @@ class QTimer;
 class QToolBar;
 class QTreeWidget;
 class Dataset;
+class QUrl;
 class VisitListArea;
+class VisitRoad;
 class VisitListModel;
 
 class TForm1 : public QMainWindow, public DeskWindow, public DeskHooks {
@@ -82,6 +85,14 @@ public:
     // --- settings (form1_settings.cpp) -------------------------------------
     // groups: names separated by ";", empty for every group.
     void SaveSettings(const QString& groups);
+
+    // --- attachments (form1_attachments.cpp) -----------------------------------
+    // The current row's person's files in "Bilagor".
+    void ShowAttachments();
+    // Opens the file with the desktop's handler; an executable one only shows
+    // its folder. False for a name that is no attachment of the person.
+    bool OpenAttachment(const QString& fileName);
+    void setUrlOpener(std::function<bool(const QUrl&)> opener);
 
     // --- person status (form1_personalert.cpp) --------------------------------
     bool ReadPersonAlert(const QString& personId, QString* record);
@@ -151,6 +162,11 @@ public:
     // The visit list area (tabs, filters, grid); the window's other areas
     // follow as they are built.
     VisitListArea* listArea() const { return listArea_; }
+    // Registration, check-in and check-out, the readers' reads, the badge.
+    VisitRoad* road() const { return road_; }
+    // The readers deliver each code here, with the index of the reader in
+    // the reader list ("ComLäsare").
+    void HandleReaderRead(const QString& code, int readerIndex);
     // The command states of the current row, from the one state function.
     void UpdateCommandStates();
     // "&Om...".
@@ -162,6 +178,8 @@ protected:
 
 private:
     VisitListArea* listArea_ = nullptr;
+    VisitRoad* road_ = nullptr;
+    void connectRoadCommands();
     struct Private;
     std::unique_ptr<Private> d;
 

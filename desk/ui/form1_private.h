@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <QUrl>
 
 #include <memory>
 
@@ -11,8 +13,8 @@
 #include "desk/ui/form1.h"
 #include "desk/listservices.h"
 
-// Until the info panel is built, its refresh is the part that exists: the
-// person status mark and the command states that depend on it.
+// The info panel's refresh as far as it is built: the person status mark,
+// the command states that depend on it, and the person's attachments.
 class InfoPanelRefresh : public ListAreaServices {
 public:
     explicit InfoPanelRefresh(TForm1* form)
@@ -23,6 +25,7 @@ public:
     {
         form_->ShowPersonAlert();
         form_->UpdateCommandStates();
+        form_->ShowAttachments();
     }
 
 private:
@@ -43,6 +46,7 @@ struct TForm1::Private {
     bool halted = false; // the start-up stopped (nothing after it runs)
     bool unattended = false; // a command-line mode: nobody to ask
     QString attachmentRoot; // the program folder + "Attachments/"
+    std::function<bool(const QUrl&)> openUrl; // the desktop's handler unless a test sets one
     QString manualPath; // "Manual(pdf)..." opens it
     QString helpFile; // the local copy of the help file, empty without one
     bool alertSystem = true; // the alert settings replace the older mail settings

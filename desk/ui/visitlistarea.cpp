@@ -476,37 +476,8 @@ QWidget* VisitListArea::build()
     // column the user has not sized (now or in a stored setting) fits its
     // title and the values of the first rows, so a fresh workstation shows
     // whole titles and values; the user's widths stay as they are.
-    auto applyWidths = [this] {
-        QHeaderView* header = DBGrid1->horizontalHeader();
-        const QFontMetrics metrics(header->font());
-        const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
-        Dataset* ds = model_->dataset();
-        syncingRow_ = true;
-        for (int c = 0; c < model_->columnCount(); ++c) {
-            int width = model_->columnWidth(c);
-            const int field = model_->fieldOfColumn(c);
-            if (ds && field >= 0 && !userSized_.contains(ds->field(field).name.toLower())) {
-                const QString title = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-                int fitted = qMax(width, metrics.horizontalAdvance(title) + margin);
-                // The first rows tell how wide the values are; a long list is not read whole for it.
-                QStyleOptionViewItem option;
-                option.initFrom(DBGrid1);
-                option.font = DBGrid1->font();
-                for (int r = 0, rows = qMin(model_->rowCount(), 200); r < rows; ++r)
-                    fitted = qMax(fitted, delegate_->sizeHint(option, model_->index(r, c)).width() + 8);
-                fitted = qMin(fitted, 400);
-                if (fitted != width) {
-                    const QSignalBlocker hold(model_);
-                    model_->setColumnWidth(c, fitted);
-                    width = fitted;
-                }
-            }
-            header->resizeSection(c, width);
-        }
-        syncingRow_ = false;
-    };
-    connect(model_, &VisitListModel::columnWidthsChanged, this, applyWidths);
-    connect(model_, &QAbstractItemModel::modelReset, this, applyWidths);
+    connect(model_, &VisitListModel::columnWidthsChanged, this, &VisitListArea::fitColumns);
+    connect(model_, &QAbstractItemModel::modelReset, this, &VisitListArea::fitColumns);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
         if (QAction* edit = form_->command(Command::spEdit))
             edit->trigger();
@@ -605,6 +576,12 @@ void VisitListArea::BindVisitList(Dataset* visits)
     });
     connect(visits, &Dataset::reset, this, &VisitListArea::DS1DataChange);
     connect(visits, &Dataset::rowChanged, this, &VisitListArea::DS1DataChange);
+    // A changed or added row may hold a longer value (a check-out time).
+    for (auto signal : { &Dataset::rowChanged, &Dataset::rowInserted })
+        connect(visits, signal, this, [this] {
+            if (!syncingRow_)
+                fitColumns();
+        });
     connect(visits, &Dataset::stateChanged, this, &VisitListArea::DS1StateChange);
 }
 
@@ -999,6 +976,37 @@ void VisitListArea::Packa1Click()
     MarkSortColumn();
     if (!packed && error.isEmpty())
         MsgBox(QStringLiteral("Databasen kunde inte packas."), MB_OK | MB_ICONWARNING);
+}
+
+void VisitListArea::fitColumns()
+{
+    QHeaderView* header = DBGrid1->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
+    Dataset* ds = model_->dataset();
+    syncingRow_ = true;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        int width = model_->columnWidth(c);
+        const int field = model_->fieldOfColumn(c);
+        if (ds && field >= 0 && !userSized_.contains(ds->field(field).name.toLower())) {
+            const QString title = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            int fitted = qMax(width, metrics.horizontalAdvance(title) + margin);
+            // The first rows tell how wide the values are; a long list is not read whole for it.
+            QStyleOptionViewItem option;
+            option.initFrom(DBGrid1);
+            option.font = DBGrid1->font();
+            for (int r = 0, rows = qMin(model_->rowCount(), 200); r < rows; ++r)
+                fitted = qMax(fitted, delegate_->sizeHint(option, model_->index(r, c)).width() + 8);
+            fitted = qMin(fitted, 400);
+            if (fitted != width) {
+                const QSignalBlocker hold(model_);
+                model_->setColumnWidth(c, fitted);
+                width = fitted;
+            }
+        }
+        header->resizeSection(c, width);
+    }
+    syncingRow_ = false;
 }
 
 void VisitListArea::setRowsShown(bool shown)

@@ -1,0 +1,82 @@
+#include "roadservices.h"
+
+#include "desk/deskservices.h"
+#include "reports/eventexport.h"
+
+namespace {
+
+RoadServices neutralRoad;
+RoadServices* installedRoad = nullptr;
+
+bool missing(QString* error, const QString& what)
+{
+    if (error)
+        *error = NotInThisVersion(what);
+    return false;
+}
+
+} // namespace
+
+bool RoadServices::EditVisit(int, const QString&, VisitDialogRun* run, QString* error)
+{
+    if (run)
+        *run = VisitDialogRun();
+    return missing(error, QStringLiteral("Besöksdialogen"));
+}
+
+bool RoadServices::SendAlert(int, const QString&, QString* result)
+{
+    return missing(result, QStringLiteral("Avisering"));
+}
+
+bool RoadServices::NotifyVisitEvent(int, const QString&, QString* error)
+{
+    return missing(error, QStringLiteral("Begäran om godkännande"));
+}
+
+bool RoadServices::PrinterInstalled(const QString&)
+{
+    return false;
+}
+
+bool RoadServices::PrintCard(const CardJob&, QString* error)
+{
+    return missing(error, QStringLiteral("Utskrift av besökskort"));
+}
+
+bool RoadServices::PrintVisitList(QString* error)
+{
+    return missing(error, QStringLiteral("Utskrift av listan"));
+}
+
+bool RoadServices::SetIoEvent(const QString&, QString* error)
+{
+    return missing(error, QStringLiteral("Styrning av I/O-enheter"));
+}
+
+bool RoadServices::AccessControlEvent(int, const QString&, QString* error)
+{
+    return missing(error, QStringLiteral("Passagesystemet"));
+}
+
+// The event export has its room: every layout runs for the event; a failing
+// one is reported (and already logged) while the others still write.
+bool RoadServices::ExportVisitEvent(int kind, const QString& visitRecord, const QString& userName, QString* error)
+{
+    const EventExportResult result = ::ExportVisitEvent(kind, visitRecord, userName);
+    if (!result.ok() && error)
+        *error = result.errorText();
+    return result.ok();
+}
+
+RoadServices& RoadHooks::services()
+{
+    return installedRoad ? *installedRoad : neutralRoad;
+}
+
+RoadServices* RoadHooks::install(RoadServices* services)
+{
+    RoadServices* previous = installedRoad;
+    installedRoad = services;
+    return previous;
+}

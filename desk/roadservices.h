@@ -1,0 +1,87 @@
+#pragma once
+// What the road of one visit (register, change, check in, check out, print
+// the badge, the reader's reads) calls of the rooms beside the desk: the
+// visit dialog of the visitor records, the alert engine, the card printing,
+// the I/O modules, the access control and the event export.
+//
+// Each room installs its implementation when it has landed (the event export
+// has: its default is the real one). Until then the neutral default of every
+// other call fails with "... finns inte i denna version":
+// the road never takes a missing room for work done. The road writes such a
+// failure of a follow-up (alert, badge, I/O, access control, export) to the
+// opt-in log and goes on; a missing visit dialog stops the command.
+//
+// User-interface thread only.
+#include <QString>
+
+// What one run of the visit dialog leaves besides the visit record.
+struct VisitDialogRun {
+    QString record; // the visit (key=value over the columns of Besokare); empty when cancelled
+    bool checkIn = false; // "Checka In" was ticked
+    bool alertVisitor = false; // the visitor-alert panel was shown and "Avisera besökare" ticked
+    bool noRecipientAlert = false; // the recipient-alert panel was shown and "Avisera mottagare" cleared
+    bool lastMember = true; // closed with "Klar" or "OK", not "En till"
+};
+
+// One card to print or preview with a printer button's settings.
+struct CardJob {
+    QString printer; // a printer name or a special entry of the button editor
+    QString layoutFile; // full path of the card layout
+    bool preview = false;
+    int orientation = 0; // 0 the printer's own, 1 portrait, 2 landscape
+    double topMm = 0;
+    double leftMm = 0;
+    QString values; // the print value lines (name TAB value, CR LF between)
+    int copies = 1;
+    QString photoFile; // empty when the person has none
+    QString signatureFile;
+};
+
+class RoadServices {
+public:
+    virtual ~RoadServices() = default;
+
+    // --- the visit dialog (visitor records) --------------------------------------
+    // mode 1 new visitor, 2 change, 3 new visit of an earlier visitor. False
+    // when cancelled (error empty) or when the dialog is not there (error set).
+    virtual bool EditVisit(int mode, const QString& prefill, VisitDialogRun* run, QString* error);
+    // After the road wrote (ok) or failed to write the dialog's visit: the dialog
+    // files its notes, address, photo and attachments under the saved ids, or
+    // drops them. Nothing to do while there is no dialog.
+    virtual void VisitWritten(const QString& savedRecord, bool ok)
+    {
+        Q_UNUSED(savedRecord)
+        Q_UNUSED(ok)
+    }
+
+    // --- alerts --------------------------------------------------------------------
+    // Alert kinds: 1 recipient checked in, 4 recipient checked out, 21 visitor new
+    // visit, 22 visitor checked in, 23 visitor checked out. True when sent or
+    // when the settings ask for none; the text says what happened.
+    virtual bool SendAlert(int kind, const QString& visitRecord, QString* result);
+    // Visit events: 2 asks the area's responsible for an approval.
+    virtual bool NotifyVisitEvent(int kind, const QString& visitRecord, QString* error);
+
+    // --- printing ------------------------------------------------------------------
+    virtual bool PrinterInstalled(const QString& printer);
+    virtual bool PrintCard(const CardJob& job, QString* error);
+    // "Skriv ut &lista...": the visit list with the list layout.
+    virtual bool PrintVisitList(QString* error);
+
+    // --- I/O modules and access control ------------------------------------------------
+    // "CheckIn", "CheckOut" or a reader's name.
+    virtual bool SetIoEvent(const QString& event, QString* error);
+    // 1 check-in, 2 check-out.
+    virtual bool AccessControlEvent(int event, const QString& visitRecord, QString* error);
+
+    // --- event export ------------------------------------------------------------------
+    // Kinds: 1 new visitor, 2 return visit, 3 change, check-in or check-out.
+    // The default runs the event export's layouts (reports/eventexport.h).
+    virtual bool ExportVisitEvent(int kind, const QString& visitRecord, const QString& userName, QString* error);
+};
+
+namespace RoadHooks {
+RoadServices& services();
+// Not owned; nullptr restores the neutral default. Returns the previous one.
+RoadServices* install(RoadServices* services);
+} // namespace RoadHooks

@@ -1,0 +1,59 @@
+// The "Bilagor" page of the info panel: the person's attachment files.
+#include "desk/ui/form1.h"
+#include "desk/ui/form1_private.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include "data/dataset.h"
+#include "desk/attachments.h"
+#include "desk/ui/visitlistarea.h"
+#include "foundation/prompt.h"
+
+namespace {
+
+QString currentPerson(const VisitListArea* list)
+{
+    const Dataset* visits = list ? list->visits() : nullptr;
+    if (!visits || !visits->isActive() || visits->isEmpty() || !visits->hasField(QStringLiteral("ID_Person")))
+        return QString();
+    return visits->text(QStringLiteral("ID_Person"));
+}
+
+} // namespace
+
+void TForm1::setUrlOpener(std::function<bool(const QUrl&)> opener)
+{
+    d->openUrl = std::move(opener);
+}
+
+void TForm1::ShowAttachments()
+{
+    lvAttachment->clear();
+    const QString person = currentPerson(listArea_);
+    const QString folder = AttachmentFolder(d->attachmentRoot, person);
+    for (const QString& name : AttachmentFiles(d->attachmentRoot, person)) {
+        const QFileInfo file(folder + name);
+        auto* item = new QTreeWidgetItem(lvAttachment,
+            { name, QLocale().toString(file.lastModified(), QLocale::ShortFormat), file.suffix().toUpper(),
+                QLocale().formattedDataSize(file.size()) });
+        item->setData(0, Qt::UserRole, name);
+    }
+}
+
+bool TForm1::OpenAttachment(const QString& fileName)
+{
+    const QString path = AttachmentPath(d->attachmentRoot, currentPerson(listArea_), fileName);
+    if (path.isEmpty())
+        return false;
+    // A program among the attachments is never started from here: its folder opens instead.
+    const QString target = IsExecutableAttachment(path) ? QFileInfo(path).absolutePath() : path;
+    const QUrl url = QUrl::fromLocalFile(target);
+    const bool opened = d->openUrl ? d->openUrl(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        MsgBox(QStringLiteral("Kunde inte öppna ") + target, MB_OK | MB_ICONWARNING);
+    return opened;
+}

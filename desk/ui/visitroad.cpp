@@ -1,0 +1,765 @@
+#include "desk/ui/visitroad.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QTimer>
+
+#include "data/dataset.h"
+#include "data/dbguards.h"
+#include "data/dbmodule.h"
+#include "data/notes.h"
+#include "data/upkeep.h"
+#include "data/visitlists.h"
+#include "data/visitlog.h"
+#include "data/visitmoves.h"
+#include "data/visitrows.h"
+#include "data/visitstatus.h"
+#include "data/visittabs.h"
+#include "desk/commandstates.h"
+#include "desk/desksettings.h"
+#include "desk/loginstate.h"
+#include "desk/listservices.h"
+#include "desk/roadservices.h"
+#include "desk/ui/form1.h"
+#include "desk/ui/visitlistarea.h"
+#include "foundation/datetimevalue.h"
+#include "foundation/logfile.h"
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+#include "foundation/text.h"
+#include "foundation/ui/statuswindow.h"
+
+namespace {
+
+// More copies than this of one card are asked about first: a stray Antal
+// must not empty the card stock.
+constexpr int kCopiesWithoutAsking = 10;
+
+RoadServices& road()
+{
+    return RoadHooks::services();
+}
+
+bool awaitsApproval(const QString& record)
+{
+    const QString status = GetRecordValue(QStringLiteral("Status"), record);
+    return status == u"6" || status == u"7";
+}
+
+// The log row of a visit the list may no longer show (a check-out that moved
+// it to the earlier visits): the visit is read back by its ID_Visit from the
+// table it is in now, every value bound.
+bool writeLogFor(int event, const QString& record)
+{
+    TfrmDbLite* module = frmDbLite();
+    if (!module || !module->isConnected())
+        return false;
+    const QString idVisit = GetRecordValue(QStringLiteral("ID_Visit"), record);
+    if (idVisit.isEmpty())
+        return false;
+    for (const char* table : { kCurrentVisitTable, kEarlierVisitTable, kArchiveVisitTable }) {
+        Dataset row;
+        const SqlStatement select(QStringLiteral("select * from [%1] where [ID_Visit] = ?").arg(QLatin1String(table)),
+            { idVisit.toLongLong() });
+        if (row.open(module->ADOConnection1(), select) && !row.isEmpty()) {
+            WriteLog(event, &row);
+            return true;
+        }
+    }
+    return false;
+}
+
+QString readerSetting(const QString& key, const QString& settings)
+{
+    return GetDelimitedValue(key, settings, QStringLiteral(";"));
+}
+
+} // namespace
+
+VisitRoad::VisitRoad(TForm1* form, VisitListArea* list)
+    : QObject(form)
+    , form_(form)
+    , list_(list)
+{
+}
+
+Dataset* VisitRoad::visits() const
+{
+    return list_->visits();
+}
+
+void VisitRoad::refresh()
+{
+    ListAreaHooks::services().UpdateInfoPanel();
+    form_->UpdateCommandStates();
+}
+
+QStringList VisitRoad::takeFollowUps()
+{
+    return std::exchange(followUps_, {});
+}
+
+void VisitRoad::followUp(const QString& what, bool ok, const QString& error)
+{
+    if (ok) {
+        followUps_ << what;
+        return;
+    }
+    const QString line = what + QStringLiteral(" failed: ") + error;
+    followUps_ << line;
+    WriteLogLine(line);
+}
+
+void VisitRoad::writeLog(int event, const QString& record)
+{
+    followUp(QStringLiteral("log %1").arg(event), writeLogFor(event, record), QStringLiteral("no database"));
+}
+
+void VisitRoad::exportEvent(int kind, const QString& record)
+{
+    QString error;
+    const bool ok = road().ExportVisitEvent(kind, record, CurrentLogin().userName, &error);
+    followUp(QStringLiteral("export %1").arg(kind), ok, error);
+}
+
+void VisitRoad::alert(int kind, const QString& record)
+{
+    // A check-in whose recipient alert was cleared sends no alert at all.
+    if (suppressRecipientAlert_) {
+        followUps_ << QStringLiteral("alert %1 held back").arg(kind);
+        return;
+    }
+    QString result;
+    const bool ok = road().SendAlert(kind, record, &result);
+    followUp(QStringLiteral("alert %1").arg(kind), ok, result);
+}
+
+void VisitRoad::notify(int kind, const QString& record)
+{
+    QString error;
+    const bool ok = road().NotifyVisitEvent(kind, record, &error);
+    followUp(QStringLiteral("notify %1").arg(kind), ok, error);
+}
+
+void VisitRoad::ioEvent(const QString& event)
+{
+    QString error;
+    const bool ok = road().SetIoEvent(event, &error);
+    followUp(QStringLiteral("io ") + event, ok, error);
+}
+
+void VisitRoad::accessEvent(int event, const QString& record)
+{
+    QString error;
+    const bool ok = road().AccessControlEvent(event, record, &error);
+    followUp(QStringLiteral("access %1").arg(event), ok, error);
+}
+
+// --- registration and editing ----------------------------------------------------------------
+
+bool VisitRoad::runDialog(int mode, const QString& prefill, VisitDialogRun* run)
+{
+    QString error;
+    if (road().EditVisit(mode, prefill, run, &error) && !run->record.isEmpty())
+        return true;
+    if (!error.isEmpty())
+        MsgBox(error, MB_OK | MB_ICONWARNING);
+    return false;
+}
+
+// Adds the visit to the list with its log rows (new person, new visit) and
+// export entry; with askApproval a visit waiting for an area approval asks
+// the area's responsible for it.
+bool VisitRoad::saveNewVisit(const QString& record, bool askApproval, QString* saved)
+{
+    Dataset* list = visits();
+    QString row = record;
+    if (!list || !AddVisit(*list, row)) {
+        road().VisitWritten(QString(), false);
+        MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    *saved = CurrentRowRecord(list);
+    road().VisitWritten(*saved, true);
+    writeLog(kLogNewPerson, *saved);
+    writeLog(kLogNewVisit, *saved);
+    exportEvent(1, *saved);
+    if (askApproval && GetRecordValue(QStringLiteral("Status"), *saved) == u"6")
+        notify(2, *saved);
+    return true;
+}
+
+// What follows a saved new visit: the area request, the check-in the dialog
+// asked for, the visitor alert. With approvalTest a visit awaiting or refused
+// approval is neither checked in nor alerted, whichever road made it.
+void VisitRoad::afterNewVisit(
+    const QString& record, bool checkIn, bool noRecipientAlert, bool alertVisitor, bool approvalTest)
+{
+    const bool pending = approvalTest && awaitsApproval(record);
+    if (checkIn) {
+        if (pending) {
+            InfoBox(QStringLiteral("Besöket är inte godkänt ännu, så det går inte att checka in."));
+        } else {
+            suppressRecipientAlert_ = noRecipientAlert;
+            CheckInCurrent();
+            suppressRecipientAlert_ = false;
+        }
+    }
+    if (alertVisitor) {
+        if (pending)
+            InfoBox(QStringLiteral("Besöket är inte godkänt ännu, så det går inte att avisera besökaren."));
+        else
+            alert(21, CurrentRowRecord(visits()));
+    }
+}
+
+void VisitRoad::NewRegistration(const QString& prefill)
+{
+    const bool first = prefill.isEmpty();
+    groupRegistrationActive_ = false;
+    if (!EnsureNetworkAlive())
+        return;
+    QString start = first ? SetRecordValue(QStringLiteral("ID_Group"), QStringLiteral("NewGroup"), prefill) : prefill;
+    ApplyUserVariables(start);
+    VisitDialogRun run;
+    if (!runDialog(1, start, &run))
+        return;
+    groupRegistrationActive_ = true;
+    QString record = run.record;
+    if (first && run.lastMember)
+        record = SetRecordValue(QStringLiteral("ID_Group"), QString(), record);
+    else if (first)
+        record = SetRecordValue(QStringLiteral("ID_Group"), QString::number(NextGroupId()), record);
+    // A group's approvals are asked for once, when the chain ends (below).
+    QString saved;
+    if (!saveNewVisit(record, first && run.lastMember, &saved)) {
+        groupRegistrationActive_ = false;
+        return;
+    }
+    afterNewVisit(saved, run.checkIn, run.noRecipientAlert, run.alertVisitor, true);
+    refresh();
+    if (run.lastMember) {
+        groupRegistrationActive_ = false;
+        return;
+    }
+    // "En till": the next member starts from what the group shares.
+    QString next;
+    QStringList carried = { QStringLiteral("ID_Group"), QStringLiteral("Arende"), QStringLiteral("id_Mottag"),
+        QStringLiteral("GiltFrom"), QStringLiteral("GiltTom") };
+    if (form_->areasInUse())
+        carried << QStringLiteral("AreaID");
+    carried += DeskSettings().groupFields.split(u'\t', Qt::SkipEmptyParts);
+    for (const QString& field : carried)
+        next = SetRecordValue(field, GetRecordValue(field, saved), next);
+    next = SetRecordValue(QStringLiteral("CheckinChecked"), run.checkIn ? QStringLiteral("1") : QStringLiteral("0"), next);
+    next = SetRecordValue(
+        QStringLiteral("AlertVisitorChecked"), run.alertVisitor ? QStringLiteral("1") : QStringLiteral("0"), next);
+    groupRegistrationActive_ = false;
+    NewRegistration(next);
+}
+
+bool VisitRoad::NewVisitor(const QString& prefill)
+{
+    if (!EnsureNetworkAlive())
+        return false;
+    QString start = prefill;
+    ApplyUserVariables(start);
+    VisitDialogRun run;
+    QString saved;
+    if (!runDialog(1, start, &run) || !saveNewVisit(run.record, true, &saved))
+        return false;
+    afterNewVisit(saved, run.checkIn, run.noRecipientAlert, run.alertVisitor, true);
+    refresh();
+    return true;
+}
+
+bool VisitRoad::NewVisitFromRecord(const QString& numberedRecord, const QString& sourceFile)
+{
+    Q_UNUSED(sourceFile)
+    QTimer* timer = form_->timExternalFiles;
+    const bool wasRunning = timer->isActive();
+    timer->stop();
+    const auto restore = qScopeGuard([timer, wasRunning] {
+        if (wasRunning)
+            timer->start();
+    });
+    VisitDialogRun run;
+    QString saved;
+    if (!runDialog(1, numberedRecord, &run) || !saveNewVisit(run.record, true, &saved))
+        return false;
+    afterNewVisit(saved, run.checkIn, run.noRecipientAlert, false, true);
+    refresh();
+    return true;
+}
+
+void VisitRoad::EditCurrentVisit()
+{
+    if (!form_->imPersonAlert->isHidden()) {
+        InfoBoxCaption(form_->imPersonAlert->toolTip(), QStringLiteral("Personstatus"));
+        return;
+    }
+    Dataset* list = visits();
+    if (!list || !list->isActive() || list->isEmpty())
+        return;
+    const QString before = CurrentRowRecord(list);
+    VisitDialogRun run;
+    if (!runDialog(2, before, &run))
+        return;
+    const QString status = GetRecordValue(QStringLiteral("Status"), run.record);
+    const bool requestDue = status == u"6"
+        && (GetRecordValue(QStringLiteral("Status"), before) != u"6"
+            || GetRecordValue(QStringLiteral("AreaID"), before) != GetRecordValue(QStringLiteral("AreaID"), run.record));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool updated = UpdateRowFromRecord(*list, run.record);
+    QApplication::restoreOverrideCursor();
+    if (!updated) {
+        road().VisitWritten(QString(), false);
+        MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    const QString saved = CurrentRowRecord(list);
+    road().VisitWritten(saved, true);
+    writeLog(kLogEditVisit, saved);
+    exportEvent(3, saved);
+    if (requestDue)
+        notify(2, saved);
+    refresh();
+}
+
+void VisitRoad::spNewVisitClick()
+{
+    Dataset* list = visits();
+    if (!list || !list->isActive() || list->isEmpty())
+        return;
+    if (form_->commandEnabled(Command::spCheckIn)) {
+        const int answer = MsgBoxCaption(
+            QStringLiteral("Denna besökare är inte incheckad. Är du säker på att du vill skapa ett återbesök? "),
+            QStringLiteral("Besökare ej incheckad"), MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL)
+            return;
+        if (answer == IDNO) { // "Checka in"
+            CheckInCurrent();
+            return;
+        }
+    }
+    QString record = CurrentRowRecord(list);
+    if (form_->areasInUse()) {
+        for (const char* key : { "AreaApproveMotID", "AreaApproveDate", "AreaApproveUser" })
+            record = SetRecordValue(QString::fromLatin1(key), QString(), record);
+    }
+    VisitDialogRun run;
+    if (!runDialog(3, record, &run))
+        return;
+    if (IsCurrentTab(QStringLiteral("Arkiv"))) {
+        RememberCurrentVisit(*list);
+        ReactivateCurrentRow();
+        list_->selectTabByKey(QStringLiteral("Aktiva"));
+        list_->tabActArcChange();
+        ReturnToRememberedVisit(*list);
+    }
+    QString next = run.record;
+    if (!AddVisit(*list, next)) {
+        road().VisitWritten(QString(), false);
+        MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    const QString saved = CurrentRowRecord(list);
+    road().VisitWritten(saved, true);
+    writeLog(kLogNewVisit, saved);
+    exportEvent(2, saved);
+    if (GetRecordValue(QStringLiteral("Status"), saved) == u"6")
+        notify(2, saved);
+    if (run.checkIn)
+        CheckInCurrent();
+    if (run.alertVisitor)
+        alert(21, saved);
+    refresh();
+}
+
+// --- check-in and check-out -------------------------------------------------------------------------
+
+bool VisitRoad::isReCheckIn(const Dataset& list) const
+{
+    return list.text(QStringLiteral("Status")) == u"3"
+        && StillValid(list.text(QStringLiteral("GiltTom")), NowText());
+}
+
+void VisitRoad::spCheckInClick()
+{
+    CheckInCurrent();
+}
+
+void VisitRoad::spCheckUtClick()
+{
+    CheckOutCurrent();
+}
+
+bool VisitRoad::CheckInCurrent(bool withVisitorAlert, bool withAccessControl)
+{
+    Dataset* list = visits();
+    if (!list)
+        return false;
+    const bool reCheckIn = list->isActive() && !list->isEmpty() && isReCheckIn(*list);
+    if (!CheckInVisit(*list)) {
+        if (!LastVisitError().isEmpty())
+            MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    const QString record = CurrentRowRecord(list);
+    writeLog(kLogCheckIn, record);
+    exportEvent(3, record);
+    alert(1, record);
+    if (withVisitorAlert)
+        alert(22, record);
+    PrintOnCheckIn(reCheckIn);
+    ioEvent(QStringLiteral("CheckIn"));
+    if (withAccessControl)
+        accessEvent(1, record);
+    refresh();
+    return true;
+}
+
+bool VisitRoad::CheckOutCurrent(bool withAlerts, bool withAccessControl)
+{
+    Dataset* list = visits();
+    if (!list || !list->isActive() || list->isEmpty())
+        return false;
+    // The follow-ups name the visit that was checked out, also when the
+    // check-out moved it out of the list.
+    QString record = CurrentRowRecord(list);
+    const QString idVisit = GetRecordValue(QStringLiteral("ID_Visit"), record);
+    const QString now = NowText();
+    if (!CheckOutVisit(*list, false, now)) {
+        if (!LastVisitError().isEmpty())
+            MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (GetRecordValue(QStringLiteral("ID_Visit"), CurrentRowRecord(list)) == idVisit)
+        record = CurrentRowRecord(list);
+    else
+        record = SetRecordValue(QStringLiteral("Status"), QStringLiteral("3"),
+            SetRecordValue(QStringLiteral("CheckUt"), now, record));
+    writeLog(kLogCheckOut, record);
+    exportEvent(3, record);
+    if (withAlerts) {
+        alert(4, record);
+        alert(23, record);
+    }
+    ioEvent(QStringLiteral("CheckOut"));
+    if (withAccessControl)
+        accessEvent(2, record);
+    refresh();
+    return true;
+}
+
+// --- the card readers ---------------------------------------------------------------------------------
+
+bool VisitRoad::LocateVisitById(const QString& id)
+{
+    Dataset* list = visits();
+    if (list && LocateValue(QStringLiteral("ID"), id, *list))
+        return true;
+    QString error;
+    BuildVisitListQuery(false, id, &error);
+    list = visits();
+    return list && LocateValue(QStringLiteral("ID"), id, *list);
+}
+
+void VisitRoad::endReaderCooldown()
+{
+    form_->timReaderEventCooldown->stop();
+    readerBusy_ = false;
+}
+
+void VisitRoad::HandleReaderRead(const QString& rawCode, const QString& readerSettings, const QString& peers)
+{
+    const QString code = rawCode.trimmed();
+    if (code.isEmpty() || readerBusy_)
+        return;
+    readerBusy_ = true;
+    const auto done = qScopeGuard([this] {
+        if (form_->timReaderEventCooldown->interval() > 0)
+            form_->timReaderEventCooldown->start();
+        else
+            readerBusy_ = false;
+    });
+
+    QStringList candidates = peers.split(u'\t', Qt::SkipEmptyParts);
+    if (candidates.size() < 2)
+        candidates = { readerSettings };
+    Dataset* list = visits();
+    QString settings = readerSettings;
+    bool found = false;
+    QString remembered;
+    if (list && list->isActive() && !list->isEmpty())
+        remembered = list->text(QStringLiteral("ID"));
+    for (const QString& candidate : candidates) {
+        const QString field = readerSetting(QStringLiteral("SearchField"), candidate);
+        if (field.isEmpty() || !list || !list->isActive() || !list->hasField(field))
+            continue;
+        if (LocateValue(field, code, *list)) {
+            settings = candidate;
+            found = true;
+            break;
+        }
+    }
+    if (!found && list && list->isActive()) {
+        // Not in the list: the table knows it, the list is rebuilt to show it.
+        for (const QString& candidate : candidates) {
+            const QString field = readerSetting(QStringLiteral("SearchField"), candidate);
+            if (field.isEmpty() || !list->hasField(field))
+                continue;
+            if (field.compare(QLatin1String("id_visit"), Qt::CaseInsensitive) == 0) {
+                bool whole = false;
+                code.toLongLong(&whole);
+                if (!whole)
+                    continue;
+            }
+            QSqlQuery query(frmDbLite()->ADOConnection1());
+            // The field is one of the list's own columns; the code is bound.
+            query.prepare(QStringLiteral("select id from Besokare where %1 = ?").arg(field));
+            query.addBindValue(code);
+            if (query.exec() && query.next() && LocateVisitById(query.value(0).toString())) {
+                settings = candidate;
+                found = true;
+                list = visits();
+                break;
+            }
+        }
+    }
+    const QString action = readerSetting(QStringLiteral("SearchFound"), settings).toLower();
+    const QString field = readerSetting(QStringLiteral("SearchField"), settings);
+    if (!found) {
+        if (action == u"adam")
+            return;
+        const int answer = MsgBox(QStringLiteral("Kunde inte hitta %1 '%2'.\r\n\r\nVill du skapa ett nytt besök.")
+                                      .arg(VisitFieldCaption(field), code),
+            MB_YESNO | MB_ICONQUESTION);
+        if (answer == IDYES)
+            NewVisitor(SetRecordValue(field, code, QString()));
+        return;
+    }
+    const bool checkedIn = VisitStatusOfRow(*list) == u"2";
+    const bool canCheckIn = list->text(QStringLiteral("CheckIn")).isEmpty()
+        || (!list->text(QStringLiteral("CheckUt")).isEmpty()
+            && StillValid(list->text(QStringLiteral("GiltTom")), NowText()));
+    const QString first = list->text(QStringLiteral("FNamn"));
+    const QString last = list->text(QStringLiteral("ENamn"));
+    const QString name = first + ((!first.isEmpty() && !last.isEmpty()) ? QStringLiteral(" ") : QString()) + last;
+    const QString caption = VisitFieldCaption(field);
+    const auto result = [&](bool in) {
+        ShowStatusTimed(QStringLiteral("%1 med %2 '%3' %4")
+                            .arg(name, field, code, in ? QStringLiteral("incheckat") : QStringLiteral("utcheckat")),
+            DeskSettings().readerResultMs);
+    };
+    bool selected = false;
+    if (action == u"select") {
+        selected = true;
+    } else if (action == u"checkout") {
+        if (checkedIn) {
+            if (CheckOutCurrent())
+                result(false);
+        } else {
+            InfoBox(caption + QStringLiteral(" \"") + code + QStringLiteral("\" är redan utcheckad."));
+        }
+    } else if (action == u"checkoutin") {
+        if (checkedIn) {
+            if (CheckOutCurrent())
+                result(false);
+        } else if (canCheckIn) {
+            if (CheckInCurrent())
+                result(true);
+        } else {
+            InfoBox(caption + QStringLiteral(" \"") + code + QStringLiteral("\" är redan utcheckad och kan inte checkas in."));
+        }
+    } else if (action == u"adam") {
+        if (checkedIn)
+            ioEvent(GetDelimitedValue(QStringLiteral("Name"), settings, QStringLiteral(";")));
+    } else {
+        // Ask: Yes checks in (or out when checked in), No selects the visit.
+        const QString question = checkedIn ? QStringLiteral("%1 är incheckad. Checka ut?").arg(name)
+                                           : QStringLiteral("%1 är inte incheckad. Checka in?").arg(name);
+        const int answer = MsgBoxCaption(question, caption, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDYES && checkedIn) {
+            if (CheckOutCurrent())
+                result(false);
+        } else if (answer == IDYES && canCheckIn) {
+            if (CheckInCurrent())
+                result(true);
+        } else if (answer == IDNO) {
+            selected = true;
+        }
+    }
+    if (!selected && list && !remembered.isEmpty())
+        LocateValue(QStringLiteral("ID"), remembered, *list);
+}
+
+// --- printing ---------------------------------------------------------------------------------------------
+
+bool VisitRoad::PrintOnCheckIn(bool reCheckIn)
+{
+    const DeskSettingsValues& s = DeskSettings();
+    if (s.checkInPrinterButton < 0 || (reCheckIn && !s.printReCheckIns))
+        return false;
+    return PrintWithButton(s.checkInPrinterButton, nullptr);
+}
+
+void VisitRoad::spPrintClick(int tag)
+{
+    PrintWithButton(tag, nullptr);
+}
+
+void VisitRoad::btPreviewClick(int tag)
+{
+    PrintWithButton(tag, nullptr, true);
+}
+
+void VisitRoad::Skrivutlista1Click()
+{
+    QString error;
+    if (!road().PrintVisitList(&error))
+        MsgBox(error, MB_OK | MB_ICONWARNING);
+}
+
+bool VisitRoad::PrintWithButton(int index, Dataset* dataset, bool preview)
+{
+    const DeskSettingsValues& s = DeskSettings();
+    const int buttons = qMax(1, TabFieldCount(s.printerNames));
+    if (index < 0 || index >= buttons)
+        index = 0;
+    Dataset* row = dataset ? dataset : visits();
+    if (!row || !row->isActive() || row->isEmpty())
+        return false;
+    CardJob job;
+    job.printer = TabField(index, s.printerPrinters);
+    job.preview = preview;
+    if (job.printer.isEmpty() && !preview) {
+        // A button without a printer would preview at every check-in: say so once per print instead.
+        followUp(QStringLiteral("print"), false, QStringLiteral("the button has no printer"));
+        MsgBox(QStringLiteral("Skrivarknappen \"%1\" har ingen skrivare vald.").arg(TabField(index, s.printerNames)),
+            MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    if (!preview && !road().PrinterInstalled(job.printer)) {
+        followUp(QStringLiteral("print"), false, QStringLiteral("printer missing: ") + job.printer);
+        MsgBox(QStringLiteral("Skrivaren \"%1\" finns inte.").arg(job.printer), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    QString layout = TabField(index, s.printerLayouts);
+    if (!layout.isEmpty() && QFileInfo(layout).suffix().isEmpty())
+        layout += QStringLiteral(".vmb");
+    const QDir folder(s.layoutFolder);
+    QString file = layout.isEmpty() ? QString() : folder.filePath(layout);
+    if (file.isEmpty() || !QFileInfo::exists(file)) {
+        if (QFileInfo::exists(folder.filePath(QStringLiteral("standard.vmb")))) {
+            file = folder.filePath(QStringLiteral("standard.vmb"));
+        } else {
+            const QStringList cards = folder.entryList({ QStringLiteral("*.vmb") }, QDir::Files);
+            if (cards.size() == 1)
+                file = folder.filePath(cards.first());
+        }
+    }
+    if (file.isEmpty() || !QFileInfo::exists(file)) {
+        followUp(QStringLiteral("print"), false, QStringLiteral("no layout"));
+        InfoBox(QStringLiteral("Layout ") + (layout.isEmpty() ? QStringLiteral("standard.vmb") : layout)
+            + QStringLiteral(" saknas"));
+        return false;
+    }
+    job.layoutFile = file;
+    job.orientation = TabField(index, s.printerOrientations).toInt();
+    job.topMm = TabField(index, s.printerTops).replace(u',', u'.').toDouble();
+    job.leftMm = TabField(index, s.printerLefts).replace(u',', u'.').toDouble();
+    job.values = VisitMergeFields(*row, &job.copies);
+    if (preview)
+        job.copies = 1;
+    if (job.copies > kCopiesWithoutAsking
+        && MsgBox(QStringLiteral("Skriva ut %1 kort?").arg(job.copies), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    const QString person = row->text(QStringLiteral("ID_Person"));
+    const QString photos = s.imageFolder;
+    if (!photos.isEmpty() && !person.isEmpty() && !person.contains(u'/') && !person.contains(u'\\')
+        && !person.contains(QLatin1String(".."))) {
+        const QString photo = QDir(photos).filePath(person + QStringLiteral(".jpg"));
+        const QString signature = QDir(photos).filePath(QStringLiteral("s") + person + QStringLiteral(".jpg"));
+        job.photoFile = QFileInfo::exists(photo) ? photo : QString();
+        job.signatureFile = QFileInfo::exists(signature) ? signature : QString();
+    }
+    QString error;
+    const bool ok = road().PrintCard(job, &error);
+    followUp(preview ? QStringLiteral("preview") : QStringLiteral("print"), ok, error);
+    if (!ok && !error.isEmpty())
+        MsgBox(error, MB_OK | MB_ICONWARNING);
+    return ok;
+}
+
+QString VisitRoad::VisitMergeFields(const Dataset& row, int* copies) const
+{
+    QStringList lines;
+    const auto field = [&row](const char* name) {
+        const QString f = QString::fromLatin1(name);
+        return row.hasField(f) ? row.text(f) : QString();
+    };
+    const auto add = [&lines](const QString& name, const QString& value) { lines << name + u'\t' + value; };
+    add(QStringLiteral("Efternamn"), field("enamn"));
+    add(QStringLiteral("Förnamn"), field("fnamn"));
+    add(QStringLiteral("PersonID"), field("personnr"));
+    add(QStringLiteral("Företag"), field("foretag"));
+    add(QStringLiteral("Ärende"), field("Arende"));
+    add(QStringLiteral("Arende"), field("Arende"));
+    add(QStringLiteral("id_Mottag"), field("id_Mottag"));
+    const QString recipient = ReadRecipientRecord(field("id_Mottag"));
+    const auto rec = [&recipient](const char* key) { return GetRecordValue(QString::fromLatin1(key), recipient); };
+    add(QStringLiteral("Mottagare Efternamn"), rec("enamn"));
+    add(QStringLiteral("Mottagare Enamn"), rec("enamn"));
+    add(QStringLiteral("Mottagare Förnamn"), rec("fnamn"));
+    add(QStringLiteral("Mottagare Fnamn"), rec("fnamn"));
+    add(QStringLiteral("Mottagare Företag"), rec("ComDep"));
+    add(QStringLiteral("Mottagare ComDep"), rec("ComDep"));
+    add(QStringLiteral("Mottagare Telefon"), rec("telefon"));
+    add(QStringLiteral("Mottagare Extra"), rec("extra"));
+    add(QStringLiteral("Mottagare Extra2"), rec("extra2"));
+    for (const char* name : { "Mottagare E-post", "Mottagare Epost", "Mottagare Email", "Mottagare E-mail" })
+        add(QString::fromUtf8(name), rec("Email"));
+    add(QStringLiteral("Grupp Antal"), field("Antal"));
+    add(QStringLiteral("Grupp Nummer"), QStringLiteral("1"));
+    add(QStringLiteral("Mottagare"), field("Mottagare"));
+    add(QStringLiteral("Kontakt"), field("Mottagare"));
+    add(QStringLiteral("ID"), field("ID"));
+    add(QStringLiteral("ID_Visit"), field("ID_Visit"));
+    add(QStringLiteral("Index"), field("ID"));
+    add(QStringLiteral("Nr"), field("nr"));
+    add(QStringLiteral("RegNr"), field("Regnr"));
+    const auto times = [&](const QString& name, const QString& value, const QString& dateName,
+                           const QString& timeName) {
+        add(name, value);
+        add(dateName, value.mid(0, 10));
+        add(timeName, value.mid(11, 5));
+    };
+    add(QStringLiteral("Giltigt from"), field("GiltFrom"));
+    times(QStringLiteral("Bokad"), field("GiltFrom"), QStringLiteral("Bokad Datum"), QStringLiteral("Bokad Klockslag"));
+    times(QStringLiteral("Giltigt tom"), field("GiltTom"), QStringLiteral("Giltigt tom Datum"),
+        QStringLiteral("Giltigt tom Klockslag"));
+    times(QStringLiteral("InCheckad"), field("CheckIn"), QStringLiteral("InCheckad Datum"),
+        QStringLiteral("InCheckad Klockslag"));
+    times(QStringLiteral("UtCheckad"), field("CheckUt"), QStringLiteral("UtCheckad Datum"),
+        QStringLiteral("UtCheckad Klockslag"));
+    const QDateTime now = Clock::currentDateTime();
+    add(QStringLiteral("Dagens datum"), now.toString(QStringLiteral("yyyy-MM-dd")));
+    add(QStringLiteral("Dagens datum och tid"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    add(QStringLiteral("Extra"), field("Extra"));
+    if (row.hasField(QStringLiteral("Extra2")))
+        add(QStringLiteral("Extra2"), field("Extra2"));
+    for (int n = 3; row.hasField(QStringLiteral("Extra%1").arg(n)); ++n)
+        add(QStringLiteral("Extra%1").arg(n), row.text(QStringLiteral("Extra%1").arg(n)));
+    if (copies) {
+        bool whole = false;
+        const int antal = field("Antal").toInt(&whole);
+        *copies = whole && antal > 0 ? antal : 1;
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}

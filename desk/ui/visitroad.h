@@ -1,0 +1,98 @@
+#pragma once
+// The road of one visit in the main window: registering a visitor, changing
+// and repeating a visit, checking in and out, the card readers' reads and
+// the badge printed with a printer button. The commands are plain functions:
+// the buttons, the reader callback and the timers call the same ones, so a
+// check-in made by a reader writes the same log row and sends the same
+// follow-ups as one made with "&In".
+//
+// Every follow-up of a check-in or check-out (log row, export entry, alerts,
+// badge, I/O output, access-control event) runs only after the row really
+// changed, and describes the visit as it was checked in or out, also when
+// the check-out moved it to the earlier visits. A follow-up whose room is
+// missing or fails is written to the opt-in log and the road goes on.
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class Dataset;
+struct VisitDialogRun;
+class TForm1;
+class VisitListArea;
+
+class VisitRoad : public QObject {
+public:
+    VisitRoad(TForm1* form, VisitListArea* list);
+
+    // --- registration and editing --------------------------------------------------
+    // "&Ny": the group-aware new-person flow.
+    void NewRegistration(const QString& prefill);
+    // One new visitor (also the reader's "create a visit" answer); true when saved.
+    bool NewVisitor(const QString& prefill);
+    // A new visitor pre-filled from an external numbered-field record. The
+    // external-file timer stays off while the dialog is open and runs on
+    // afterwards, whether the visit was saved or not.
+    bool NewVisitFromRecord(const QString& numberedRecord, const QString& sourceFile);
+    // "&Ändra".
+    void EditCurrentVisit();
+    // "&Återbesök" for the current row.
+    void spNewVisitClick();
+
+    // --- check-in and check-out ------------------------------------------------------
+    void spCheckInClick();
+    void spCheckUtClick();
+    // The single-row check-in and check-out with every follow-up; false when
+    // the row did not change (nothing followed then).
+    bool CheckInCurrent(bool withVisitorAlert = true, bool withAccessControl = true);
+    bool CheckOutCurrent(bool withAlerts = true, bool withAccessControl = true);
+
+    // --- the card readers ------------------------------------------------------------------
+    // One read code of the reader whose settings (";" key=value list) are given;
+    // peers: the settings of every reader on its port, TAB between them.
+    void HandleReaderRead(const QString& code, const QString& readerSettings, const QString& peers);
+    // Makes the visit current, rebuilding the list to include it when needed.
+    bool LocateVisitById(const QString& id);
+    // Reads are dropped while one is handled and until the cooldown ends.
+    bool readerBusy() const { return readerBusy_; }
+    void endReaderCooldown();
+
+    // --- printing ------------------------------------------------------------------------------
+    // Button tag's print ("Skriv ut") and preview ("Granska") of the current row.
+    void spPrintClick(int tag);
+    void btPreviewClick(int tag);
+    bool PrintWithButton(int index, Dataset* dataset, bool preview = false);
+    // The print value lines of the dataset's current row; copies receives Antal.
+    QString VisitMergeFields(const Dataset& dataset, int* copies) const;
+    // "Skriv ut &lista...".
+    void Skrivutlista1Click();
+
+    // What the road did and what it could not do since the last call, one line
+    // each ("log 21", "export 3", "alert 22", "print", "io CheckIn",
+    // "access 1", or "... failed: reason").
+    QStringList takeFollowUps();
+
+private:
+    struct Snapshot;
+    bool runDialog(int mode, const QString& prefill, VisitDialogRun* run);
+    bool saveNewVisit(const QString& record, bool askApproval, QString* saved);
+    void followUp(const QString& what, bool ok, const QString& error);
+    void writeLog(int event, const QString& record);
+    void exportEvent(int kind, const QString& record);
+    void alert(int kind, const QString& record);
+    void notify(int kind, const QString& record);
+    void ioEvent(const QString& event);
+    void accessEvent(int event, const QString& record);
+    void afterNewVisit(const QString& record, bool checkIn, bool noRecipientAlert, bool alertVisitor,
+        bool approvalTest);
+    bool PrintOnCheckIn(bool reCheckIn);
+    bool isReCheckIn(const Dataset& visits) const;
+    Dataset* visits() const;
+    void refresh();
+
+    TForm1* form_;
+    VisitListArea* list_;
+    QStringList followUps_;
+    bool groupRegistrationActive_ = false;
+    bool suppressRecipientAlert_ = false;
+    bool readerBusy_ = false;
+};
