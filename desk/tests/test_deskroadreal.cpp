@@ -132,6 +132,15 @@ private slots:
         QVERIFY2(out.open(QIODevice::ReadOnly), qPrintable(out.fileName()));
         const QList<QByteArray> lines = out.readAll().split('\n');
         QCOMPARE(lines.size(), 3); // check-in, check-out, the final line end
+
+        // ZZ_SHOTS: a folder for the badge and a picture of the window, to look at.
+        if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty()) {
+            QFile::copy(pdf, QDir(shots).filePath(QStringLiteral("badge.pdf")));
+            form_->resize(1600, 1000);
+            form_->show();
+            QTest::qWait(200);
+            form_->grab().save(QDir(shots).filePath(QStringLiteral("main-after-real-road.png")));
+        }
     }
 
     // A check-out the database refuses (the row was deleted by another
