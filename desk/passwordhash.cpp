@@ -162,7 +162,7 @@ bool PasswordProof::matches(const QString& password) const
     return sameBytes(of(password).digest_, digest_);
 }
 
-QString RandomDigits(int count)
+QString RandomPasswordDigits(int count)
 {
     return RandomText(count, QStringLiteral("Chars=0123456789\t"));
 }

@@ -47,4 +47,4 @@ private:
 
 // Random decimal digits from the system's cryptographic generator
 // (RandomText).
-QString RandomDigits(int count);
+QString RandomPasswordDigits(int count);

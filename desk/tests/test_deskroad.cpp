@@ -20,6 +20,7 @@
 #include "data/dbmodule.h"
 #include "data/visitlists.h"
 #include "dataroot.h"
+#include "roadwindow.h"
 #include "desk/attachments.h"
 #include "desk/roadservices.h"
 #include "fakeroad.h"
@@ -53,17 +54,8 @@ private slots:
         scope_ = std::make_unique<Prompt::Scope>(prompter_.get());
         road_ = FakeRoad();
         RoadHooks::install(&road_);
-        root_->writeUsers({ { "anna", "hemligt", "Anna Andersson", "0" } });
-        QString error;
-        QVERIFY2(root_->createDatabaseWithVisits(&error), qPrintable(error));
-        ScriptedLogin login(QStringLiteral("anna"), QStringLiteral("hemligt"));
-        form_ = std::make_unique<TForm1>();
-        form_->setArgumentText(QString());
-        form_->FormCreate();
-        QVERIFY(form_->startupComplete());
-        form_->listArea()->selectTabByKey(QStringLiteral("Aktiva"));
-        form_->listArea()->tabActArcChange();
-        form_->road()->takeFollowUps();
+        form_ = openRoadWindow(*root_);
+        QVERIFY(form_);
     }
     void cleanup()
     {

@@ -151,7 +151,7 @@ void TestUserList::proofAndRandomDigits()
 
     QSet<QString> seen;
     for (int i = 0; i < 20; ++i) {
-        const QString digits = RandomDigits(8);
+        const QString digits = RandomPasswordDigits(8);
         QCOMPARE(digits.size(), 8);
         for (QChar c : digits)
             QVERIFY2(c.isDigit(), qPrintable(digits));

@@ -1,4 +1,5 @@
 #include "desk/ui/form1.h"
+#include "desk/ui/roadwiring.h"
 #include "desk/ui/form1_private.h"
 
 #include <QAction>
@@ -133,6 +134,7 @@ TForm1::TForm1(QWidget* parent)
 TForm1::~TForm1()
 {
     FormDestroy();
+    RoadWiring::uninstall();
     listArea_->detach();
     if (&DataHooks::desk() == static_cast<DeskHooks*>(this))
         DataHooks::installDesk(nullptr);

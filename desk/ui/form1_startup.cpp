@@ -1,5 +1,6 @@
 // The main window's start-up, shutdown and the unattended mode runner.
 #include "desk/ui/form1.h"
+#include "desk/ui/roadwiring.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/form1_private.h"
 
@@ -61,6 +62,8 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+// How long the close waits for alerts still in the mail queue.
+constexpr int kMailDrainMs = 10000;
 
 // The program's picture: the status window and the login dialog show it.
 QPixmap makeLogo()
@@ -172,6 +175,7 @@ void TForm1::FormCreate()
     readImageLanguageSettings();
     readWifiAndReminderSettings();
     CloseSettings();
+    RoadWiring::install(this);
     readDatabaseFeatures();
     startPluginsAndRights();
     showInfoPagesAndIdleRefresh();
@@ -522,6 +526,7 @@ void TForm1::readDatabaseFeatures()
         ? SemicolonsToTabs(ReadSystemValueDef(QStringLiteral("Area"), QString()).toString())
         : QString();
     d->areasInUse = services.AreaTablesExist();
+    RoadWiring::useAreas(d->areasInUse);
     if (d->areasInUse && !services.GetAreaList().isEmpty()) {
         setCommandVisible(Command::btAreaApprove, true);
         setCommandVisible(Command::sepAreaApprove, true);
@@ -559,6 +564,7 @@ void TForm1::startPluginsAndRights()
     CloseStartStatus();
 
     StartPlugins();
+    RoadWiring::startAccessLink(CurrentLogin().userName);
     if (DeskSettings().externalSeconds > 0) {
         timExternalFiles->setInterval(DeskSettings().externalSeconds * 1000);
         timExternalFiles->start();
@@ -839,6 +845,7 @@ void TForm1::FormClose()
     CloseStartStatus();
     DeskServiceHooks::services().CloseImportPostPlugin();
     StopPlugins();
+    RoadWiring::shutdown(kMailDrainMs);
 }
 
 void TForm1::FormDestroy()

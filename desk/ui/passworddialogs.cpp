@@ -104,7 +104,7 @@ void TdlgChangePassword::btOKClick()
 
 void TdlgChangePassword::btCreateClick()
 {
-    edNewPassword->setText(RandomDigits(8));
+    edNewPassword->setText(RandomPasswordDigits(8));
 }
 
 void TdlgChangePassword::setNewPasswordOnly(bool plain)

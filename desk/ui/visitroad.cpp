@@ -52,26 +52,14 @@ bool awaitsApproval(const QString& record)
 }
 
 // The log row of a visit the list may no longer show (a check-out that moved
-// it to the earlier visits): the visit is read back by its ID_Visit from the
-// table it is in now, every value bound.
+// it to the earlier visits).
 bool writeLogFor(int event, const QString& record)
 {
-    TfrmDbLite* module = frmDbLite();
-    if (!module || !module->isConnected())
+    Dataset row;
+    if (!OpenVisitRowOf(&row, record))
         return false;
-    const QString idVisit = GetRecordValue(QStringLiteral("ID_Visit"), record);
-    if (idVisit.isEmpty())
-        return false;
-    for (const char* table : { kCurrentVisitTable, kEarlierVisitTable, kArchiveVisitTable }) {
-        Dataset row;
-        const SqlStatement select(QStringLiteral("select * from [%1] where [ID_Visit] = ?").arg(QLatin1String(table)),
-            { idVisit.toLongLong() });
-        if (row.open(module->ADOConnection1(), select) && !row.isEmpty()) {
-            WriteLog(event, &row);
-            return true;
-        }
-    }
-    return false;
+    WriteLog(event, &row);
+    return true;
 }
 
 QString readerSetting(const QString& key, const QString& settings)
@@ -80,6 +68,24 @@ QString readerSetting(const QString& key, const QString& settings)
 }
 
 } // namespace
+
+bool OpenVisitRowOf(Dataset* row, const QString& record)
+{
+    TfrmDbLite* module = frmDbLite();
+    if (!module || !module->isConnected())
+        return false;
+    bool numeric = false;
+    const qint64 idVisit = GetRecordValue(QStringLiteral("ID_Visit"), record).toLongLong(&numeric);
+    if (!numeric)
+        return false;
+    for (const char* table : { kCurrentVisitTable, kEarlierVisitTable, kArchiveVisitTable }) {
+        const SqlStatement select(
+            QStringLiteral("select * from [%1] where [ID_Visit] = ?").arg(QLatin1String(table)), { idVisit });
+        if (row->open(module->ADOConnection1(), select) && !row->isEmpty())
+            return true;
+    }
+    return false;
+}
 
 VisitRoad::VisitRoad(TForm1* form, VisitListArea* list)
     : QObject(form)

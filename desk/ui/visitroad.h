@@ -20,6 +20,10 @@ struct VisitDialogRun;
 class TForm1;
 class VisitListArea;
 
+// The visit of a record read back by its ID_Visit from the table it is in
+// now (a check-out may have moved it to the earlier visits), every value bound.
+bool OpenVisitRowOf(Dataset* row, const QString& record);
+
 class VisitRoad : public QObject {
 public:
     VisitRoad(TForm1* form, VisitListArea* list);
