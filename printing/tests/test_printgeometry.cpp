@@ -10,6 +10,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 class TestPrintGeometry : public QObject {
@@ -29,7 +31,10 @@ private slots:
         QVERIFY(!SelectPrinterByName(QStringLiteral("Kortskrivare")));
         QCOMPARE(SelectedPrinterName(), QStringLiteral("Kortskrivare"));
         BadgePrintRequest request;
-        request.layout = QStringLiteral(ZZ_TEST_DATA "/../test_cardjob.cpp");
+        // Any existing file: the missing printer is found before the layout is read.
+        QTemporaryFile layout(QDir::tempPath() + QStringLiteral("/XXXXXX.vmb"));
+        QVERIFY(layout.open());
+        request.layout = layout.fileName();
         const BadgePrintResult result = PrintBadge(request);
         QVERIFY(!result.ok);
         QCOMPARE(result.error, QStringLiteral("Det finns ingen skrivare att skriva ut på"));
