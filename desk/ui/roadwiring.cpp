@@ -17,6 +17,7 @@
 #include "notify/reminders.h"
 #include "printing/badgeprint.h"
 #include "printing/printeraccess.h"
+#include "printing/ui/cardpreview.h"
 #include "printing/ui/previewwindow.h"
 #include "records/ui/visitdialog.h"
 #include "records/visitentry.h"
@@ -152,6 +153,7 @@ void RoadWiring::install(TForm1* form)
     formAlertHooks.form = form;
     previousAlertHooks = InstallAlertHooks(&formAlertHooks);
     InstallPrintPreviewWindow();
+    InstallVisitCardPreview(); // the visit dialog's card panel follows what is typed
 }
 
 void RoadWiring::useAreas(bool inUse)
