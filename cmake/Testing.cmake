@@ -29,103 +29,73 @@ function(zz_add_test name)
   endif()
 endfunction()
 
-# A private MariaDB server for the database tests, started once per ctest run.
-# Tests that call zz_requires_mariadb(<test>) find its connection details in
-# ${CMAKE_BINARY_DIR}/test-servers/mariadb/connection.
-set(ZZ_MARIADB_DIR ${CMAKE_BINARY_DIR}/test-servers/mariadb)
-add_test(NAME server_mariadb_start COMMAND ${CMAKE_SOURCE_DIR}/scripts/mariadb-test-server start ${ZZ_MARIADB_DIR})
-set_tests_properties(server_mariadb_start PROPERTIES FIXTURES_SETUP mariadb TIMEOUT 120)
-add_test(NAME server_mariadb_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/mariadb-test-server stop ${ZZ_MARIADB_DIR})
-set_tests_properties(server_mariadb_stop PROPERTIES FIXTURES_CLEANUP mariadb)
+# zz_test_server(<name> <timeout> [start args...])
+# A private server for the tests, started once per ctest run by
+# scripts/<name>-test-server into ${CMAKE_BINARY_DIR}/test-servers/<name>,
+# where it leaves its connection file.
+function(zz_test_server name timeout)
+  set(script ${CMAKE_SOURCE_DIR}/scripts/${name}-test-server)
+  set(dir ${CMAKE_BINARY_DIR}/test-servers/${name})
+  add_test(NAME server_${name}_start COMMAND ${script} start ${dir} ${ARGN})
+  set_tests_properties(server_${name}_start PROPERTIES FIXTURES_SETUP ${name} TIMEOUT ${timeout})
+  add_test(NAME server_${name}_stop COMMAND ${script} stop ${dir})
+  set_tests_properties(server_${name}_stop PROPERTIES FIXTURES_CLEANUP ${name})
+endfunction()
 
+# zz_uses_server(<test> <name> [TAKE_TURNS] [LABELS <labels...>] [ENVIRONMENT <entries...>])
+# The test gets the server's connection file in ZZ_<NAME>_CONNECTION. Tests of
+# a server whose state a test changes (failure modes, restarts, one mail or
+# PDF folder) take turns.
+function(zz_uses_server test name)
+  cmake_parse_arguments(S "TAKE_TURNS" "" "LABELS;ENVIRONMENT" ${ARGN})
+  string(TOUPPER ${name} upper)
+  set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED ${name})
+  if(S_TAKE_TURNS)
+    set_property(TEST ${test} APPEND PROPERTY RESOURCE_LOCK ${name})
+  endif()
+  if(S_LABELS)
+    set_property(TEST ${test} APPEND PROPERTY LABELS ${S_LABELS})
+  endif()
+  set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+    "ZZ_${upper}_CONNECTION=${CMAKE_BINARY_DIR}/test-servers/${name}/connection" ${S_ENVIRONMENT})
+endfunction()
+
+# MariaDB and OpenLDAP (with the users of data/tests/data/directory.ldif)
+# serve many tests at once.
+zz_test_server(mariadb 120)
 function(zz_requires_mariadb name)
-  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED mariadb)
-  set_property(TEST ${name} APPEND PROPERTY LABELS db mariadb)
-  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_MARIADB_CONNECTION=${ZZ_MARIADB_DIR}/connection")
+  zz_uses_server(${name} mariadb LABELS db mariadb)
 endfunction()
 
-# A private OpenLDAP server for the directory tests, started once per ctest
-# run with the users of data/tests/data/directory.ldif. Tests that call
-# zz_requires_slapd(<test>) find its details in ${ZZ_SLAPD_DIR}/connection.
-set(ZZ_SLAPD_DIR ${CMAKE_BINARY_DIR}/test-servers/slapd)
-add_test(NAME server_slapd_start COMMAND ${CMAKE_SOURCE_DIR}/scripts/slapd-test-server start ${ZZ_SLAPD_DIR}
-  ${CMAKE_SOURCE_DIR}/data/tests/data/directory.ldif)
-set_tests_properties(server_slapd_start PROPERTIES FIXTURES_SETUP slapd TIMEOUT 120)
-add_test(NAME server_slapd_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/slapd-test-server stop ${ZZ_SLAPD_DIR})
-set_tests_properties(server_slapd_stop PROPERTIES FIXTURES_CLEANUP slapd)
-
+zz_test_server(slapd 120 ${CMAKE_SOURCE_DIR}/data/tests/data/directory.ldif)
 function(zz_requires_slapd name)
-  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED slapd)
-  set_property(TEST ${name} APPEND PROPERTY LABELS ldap)
-  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_SLAPD_CONNECTION=${ZZ_SLAPD_DIR}/connection")
+  zz_uses_server(${name} slapd LABELS ldap)
 endfunction()
 
-# A private CUPS scheduler with one cups-pdf queue, started once per ctest
-# run. Tests that call zz_requires_cups(<test>) get CUPS_SERVER pointing at
-# its socket and find the queue and PDF folder in ${ZZ_CUPS_DIR}/connection.
-set(ZZ_CUPS_DIR ${CMAKE_BINARY_DIR}/test-servers/cups)
-add_test(NAME server_cups_start COMMAND ${CMAKE_SOURCE_DIR}/scripts/cups-test-server start ${ZZ_CUPS_DIR})
-set_tests_properties(server_cups_start PROPERTIES FIXTURES_SETUP cups TIMEOUT 120)
-add_test(NAME server_cups_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/cups-test-server stop ${ZZ_CUPS_DIR})
-set_tests_properties(server_cups_stop PROPERTIES FIXTURES_CLEANUP cups)
-
+# A private CUPS scheduler with cups-pdf queues; CUPS_SERVER points at its socket.
+zz_test_server(cups 120)
 function(zz_requires_cups name)
-  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED cups)
-  # One queue and one PDF folder: its tests take turns.
-  set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK cups)
-  set_property(TEST ${name} APPEND PROPERTY LABELS print)
-  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
-    "CUPS_SERVER=${ZZ_CUPS_DIR}/cups.sock" "ZZ_CUPS_CONNECTION=${ZZ_CUPS_DIR}/connection")
+  zz_uses_server(${name} cups TAKE_TURNS LABELS print
+    ENVIRONMENT "CUPS_SERVER=${CMAKE_BINARY_DIR}/test-servers/cups/cups.sock")
 endfunction()
 
-# The test visitor web service (HTTPS with a test CA), started once per ctest
-# run. Tests that call zz_requires_visitorservice(<test>) find "url TAB cafile"
-# in ${ZZ_VISITORSERVICE_DIR}/connection.
-set(ZZ_VISITORSERVICE_DIR ${CMAKE_BINARY_DIR}/test-servers/visitorservice)
-add_test(NAME server_visitorservice_start
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/visitorservice-test-server start ${ZZ_VISITORSERVICE_DIR})
-set_tests_properties(server_visitorservice_start PROPERTIES FIXTURES_SETUP visitorservice TIMEOUT 60)
-add_test(NAME server_visitorservice_stop
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/visitorservice-test-server stop ${ZZ_VISITORSERVICE_DIR})
-set_tests_properties(server_visitorservice_stop PROPERTIES FIXTURES_CLEANUP visitorservice)
-
+# The test visitor web service (HTTPS with a test CA); "url TAB cafile".
+zz_test_server(visitorservice 60)
 function(zz_requires_visitorservice name)
-  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED visitorservice)
-  # One service with one set of users, cards and failure modes: its tests take turns.
-  set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK visitorservice)
-  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_VISITORSERVICE_CONNECTION=${ZZ_VISITORSERVICE_DIR}/connection")
+  zz_uses_server(${name} visitorservice TAKE_TURNS)
 endfunction()
 
-# The guest Wi-Fi controllers' stand-in (access/tests/wificontrollers.py)
-# over HTTPS, once per ctest run. Tests that call zz_requires_wificontrollers
-# find "url TAB cafile TAB user TAB password" in its connection file.
-set(ZZ_WIFICONTROLLERS_DIR ${CMAKE_BINARY_DIR}/test-servers/wificontrollers)
-add_test(NAME server_wificontrollers_start
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wificontrollers-test-server start ${ZZ_WIFICONTROLLERS_DIR})
-set_tests_properties(server_wificontrollers_start PROPERTIES FIXTURES_SETUP wificontrollers TIMEOUT 60)
-add_test(NAME server_wificontrollers_stop
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wificontrollers-test-server stop ${ZZ_WIFICONTROLLERS_DIR})
-set_tests_properties(server_wificontrollers_stop PROPERTIES FIXTURES_CLEANUP wificontrollers)
-
+# The guest Wi-Fi controllers' stand-in (access/tests/wificontrollers.py) over
+# HTTPS; "url TAB cafile TAB user TAB password".
+zz_test_server(wificontrollers 60)
 function(zz_requires_wificontrollers name)
-  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED wificontrollers)
-  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_WIFICONTROLLERS_CONNECTION=${ZZ_WIFICONTROLLERS_DIR}/connection")
+  zz_uses_server(${name} wificontrollers TAKE_TURNS)
 endfunction()
 
-# A private SMTP server (python3-aiosmtpd) for the mail tests, started once
-# per ctest run with a test CA made on the spot. Tests that call
-# zz_requires_smtp(<test>) find its ports, login, CA file and mail folder in
-# ${ZZ_SMTP_DIR}/connection.
-set(ZZ_SMTP_DIR ${CMAKE_BINARY_DIR}/test-servers/smtp)
-add_test(NAME server_smtp_start COMMAND ${CMAKE_SOURCE_DIR}/scripts/smtp-test-server start ${ZZ_SMTP_DIR})
-set_tests_properties(server_smtp_start PROPERTIES FIXTURES_SETUP smtp TIMEOUT 120)
-add_test(NAME server_smtp_stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/smtp-test-server stop ${ZZ_SMTP_DIR})
-set_tests_properties(server_smtp_stop PROPERTIES FIXTURES_CLEANUP smtp)
-
+# A private SMTP server (python3-aiosmtpd) with a test CA made on the spot;
+# its ports, login, CA file and mail folder. Some tests restart it.
+zz_test_server(smtp 120)
 function(zz_requires_smtp name)
-  set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED smtp)
-  # The server is stopped and restarted by some tests and its mail folder is read: its tests take turns.
-  set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK smtp)
-  set_property(TEST ${name} APPEND PROPERTY LABELS smtp)
-  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ZZ_SMTP_CONNECTION=${ZZ_SMTP_DIR}/connection;ZZ_SMTP_SCRIPT=${CMAKE_SOURCE_DIR}/scripts/smtp-test-server")
+  zz_uses_server(${name} smtp TAKE_TURNS LABELS smtp
+    ENVIRONMENT "ZZ_SMTP_SCRIPT=${CMAKE_SOURCE_DIR}/scripts/smtp-test-server")
 endfunction()
