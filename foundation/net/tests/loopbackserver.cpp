@@ -39,7 +39,9 @@ public:
     void shutDown()
     {
         close();
-        const QList<QTcpSocket*> sockets = findChildren<QTcpSocket*>();
+        // Direct children only: a TLS socket owns a plain socket of its own, which
+        // goes with it; reaching that one after its owner was deleted crashed here.
+        const QList<QTcpSocket*> sockets = findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly);
         for (QTcpSocket* socket : sockets) {
             socket->abort();
             delete socket;
