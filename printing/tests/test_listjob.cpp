@@ -289,6 +289,11 @@ private slots:
                 QVERIFY2(text.count(name(i)) == expected, qPrintable(QStringLiteral("%1 on page %2").arg(name(i)).arg(page)));
             }
         }
+        if (pages == 2) {
+            QDir().mkpath(QStringLiteral(ZZ_BINARY_DIR "/screenshots"));
+            for (int page = 1; page <= 2; ++page)
+                PrintTest::rasterize(pdf, 60, page).save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/list-page%1.png").arg(page));
+        }
         // The rows fill the table from its top on every page.
         const QList<PrintTest::PdfWord> words = PrintTest::pdfWords(pdf);
         double firstRowY[2] = { -1, -1 };
