@@ -140,6 +140,7 @@ private slots:
                 return false;
             ++given;
             SetPrintValue(QStringLiteral("Nr"), QStringLiteral("V%1").arg(given, 4, 10, QLatin1Char('0')));
+            SetPrintValue(QStringLiteral("Namn"), QStringLiteral("Gäst %1").arg(given));
             return true;
         };
         QString error;

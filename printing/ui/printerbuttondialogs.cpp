@@ -182,6 +182,7 @@ PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index
     cbMouldC_ = combo(copyPage_, "cbMouldC");
     copyForm->addRow(QStringLiteral("Blankett:"), cbMouldC_);
     cbMouldC_->setVisible(parts.multi);
+    copyForm->labelForField(cbMouldC_)->setVisible(parts.multi);
     addEncodingRow(copyPage_, copyForm, QStringLiteral("Magnetkodning:"), "eMagTypeC", parts.magEncode, magCopy_, false);
     addEncodingRow(copyPage_, copyForm, QStringLiteral("Chipkodning:"), "eMifareTypeC", parts.mifare, mifareCopy_, true);
     if (parts.copy) {

@@ -11,9 +11,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -210,6 +212,13 @@ private slots:
             QCOMPARE(own->text(), hooked ? QStringLiteral("Desfire 1") : QStringLiteral("Classic"));
             QCOMPARE(own->isEnabled(), hooked);
             QCOMPARE(copy->text(), hooked ? QStringLiteral("Desfire 2") : QStringLiteral("Ultralight"));
+            if (hooked) {
+                QDir().mkpath(QStringLiteral(ZZ_BINARY_DIR "/screenshots"));
+                dialog->grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/printer-button-chip.png"));
+                auto* pages = dialog->findChild<QTabWidget*>();
+                pages->setCurrentIndex(1);
+                dialog->grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/printer-button-chip-copy.png"));
+            }
         });
         QCOMPARE(ShowPrinterButtonDialog(0, parts), 0);
         PrinterButtonEditor().mifareSettingsHook = nullptr;
