@@ -171,6 +171,7 @@ public:
     void UpdateCommandStates();
     // "&Om...".
     void Om1Click();
+    void Uppdateraonline1Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,6 +1,7 @@
 #include "curlclient.h"
 
 #include <QFile>
+#include <QUrl>
 
 #include <curl/curl.h>
 
@@ -171,6 +172,13 @@ namespace {
     {
         auto* t = static_cast<Transfer*>(user);
         const size_t bytes = size * count;
+        if (t->request->sink) {
+            if (t->request->sink->write(data, qint64(bytes)) != qint64(bytes)) {
+                t->response->sinkFailed = true;
+                return 0;
+            }
+            return bytes;
+        }
         if (t->response->body.size() + qsizetype(bytes) > kMaxReplyBytes) {
             t->tooLarge = true;
             return 0;
@@ -184,9 +192,14 @@ namespace {
         auto* t = static_cast<Transfer*>(user);
         const size_t bytes = size * count;
         const QByteArray line(data, qsizetype(bytes));
-        // Interim replies (100 Continue) come first; the last status line wins.
-        if (line.startsWith("HTTP/"))
+        // Interim replies (100 Continue) and a proxy's CONNECT answer come
+        // first; the last status line and the headers after it win.
+        if (line.startsWith("HTTP/")) {
             t->response->statusLine = line.trimmed();
+            t->response->headerLines.clear();
+        } else if (!line.trimmed().isEmpty()) {
+            t->response->headerLines.append(line.trimmed());
+        }
         return bytes;
     }
 
@@ -201,7 +214,6 @@ namespace {
 
     int onProgress(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_t upTotal, curl_off_t upNow)
     {
-        (void)downTotal;
         auto* t = static_cast<Transfer*>(user);
         const auto now = SteadyClock::now();
         if (downNow != t->lastDown || upNow != t->lastUp) {
@@ -231,9 +243,12 @@ namespace {
             }
             return 0;
         }
-        if (t->request->downloadTotal > 0 && downNow > t->reportedDown) {
+        const qint64 total = t->request->downloadTotal > 0 ? t->request->downloadTotal
+            : t->request->progressFromReply                 ? qint64(downTotal)
+                                                            : 0;
+        if (total > 0 && downNow > t->reportedDown) {
             t->reportedDown = downNow;
-            report(*t, downNow, t->request->downloadTotal);
+            report(*t, downNow, total);
         }
         return 0;
     }
@@ -303,6 +318,39 @@ void Client::setBasicCredentials(const QString& user, const QString& password)
     curl_easy_setopt(d->curl, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
     curl_easy_setopt(d->curl, CURLOPT_USERNAME, user.toUtf8().constData());
     curl_easy_setopt(d->curl, CURLOPT_PASSWORD, password.toUtf8().constData());
+}
+
+void Client::setProxy(const QString& host, int port, const QString& user, const QString& password)
+{
+    if (!d->curl)
+        return;
+    CURL* c = d->curl;
+    if (host.trimmed().isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
+        curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, static_cast<char*>(nullptr));
+        curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, static_cast<char*>(nullptr));
+        return;
+    }
+    // The host alone: a scheme or path typed into the field cannot pick another protocol.
+    const QByteArray proxy = "http://" + QUrl::toAce(host.trimmed()) + ':' + QByteArray::number(port > 0 ? port : 80);
+    curl_easy_setopt(c, CURLOPT_PROXY, proxy.constData());
+    curl_easy_setopt(c, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
+    curl_easy_setopt(c, CURLOPT_HTTPPROXYTUNNEL, 0L);
+    if (user.isEmpty() && password.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_PROXYAUTH, long(CURLAUTH_NONE));
+        curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, static_cast<char*>(nullptr));
+        curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, static_cast<char*>(nullptr));
+    } else {
+        curl_easy_setopt(c, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+        curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, user.toUtf8().constData());
+        curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, password.toUtf8().constData());
+    }
+}
+
+void Client::allowHttp2(bool allow)
+{
+    if (d->curl)
+        curl_easy_setopt(d->curl, CURLOPT_HTTP_VERSION, long(allow ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1));
 }
 
 Response Client::perform(const Request& request)

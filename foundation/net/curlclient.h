@@ -3,6 +3,7 @@
 // http.h. Every handle is made with the same fixed transport rules (TLS 1.2+,
 // peer and host verification, http/https only, no redirects, HTTP/1.1).
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
@@ -42,6 +43,12 @@ struct Request {
     // downloadTotal (> 0) lets the reply be reported as well.
     std::function<void(int)> progress;
     qint64 downloadTotal = -1;
+    // Report the reply's progress against the length the server announces;
+    // nothing is reported while that length is unknown.
+    bool progressFromReply = false;
+    // When set, the body goes here as it arrives instead of into Response::body
+    // (no size limit then; a failed write ends the transfer).
+    QIODevice* sink = nullptr;
 };
 
 struct Response {
@@ -52,6 +59,10 @@ struct Response {
     QByteArray contentType;
     qint64 contentLength = -1;
     QByteArray body;
+    // The header lines of the final response, line ends removed; names as the
+    // server wrote them (HTTP/2 sends them in lower case).
+    QList<QByteArray> headerLines;
+    bool sinkFailed = false; // the sink refused a write
 };
 
 class Client {
@@ -67,6 +78,11 @@ public:
     // Basic credentials (UTF-8) sent with the first request; empty user and
     // password send none.
     void setBasicCredentials(const QString& user, const QString& password);
+    // An HTTP proxy for the following requests (an https URL goes through it
+    // by CONNECT); an empty host means direct. Credentials go as Basic.
+    void setProxy(const QString& host, int port, const QString& user, const QString& password);
+    // HTTP/2 when the server offers it over TLS; HTTP/1.1 otherwise.
+    void allowHttp2(bool allow);
     Response perform(const Request& request);
 
 private:
