@@ -111,7 +111,7 @@ int MemoryGaugePosition(const MemoryStatus& s)
 
 QString MegabytesText(qint64 bytes)
 {
-    QString digits = QString::number(positive(bytes) / 1048576);
+    QString digits = QString::number(qRound64(double(positive(bytes)) / 1048576.0));
     const QChar separator = LocaleSettings::current().thousandSeparator;
     for (qsizetype at = digits.size() - 3; at > 0 && !separator.isNull(); at -= 3)
         digits.insert(at, separator);

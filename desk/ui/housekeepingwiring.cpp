@@ -120,7 +120,7 @@ void editAlarmSettings()
     if (!EditAlarmSettings(AlarmSettingsFieldList(), DeskSettings().layoutFolder))
         return;
     DeskSettings().alarmListPrint = AlarmOutputsText(AlarmOutputs());
-    WriteKey(AlarmListPrint, DeskSettings().alarmListPrint);
+    WriteKey(DeskKeys::AlarmListPrint, DeskSettings().alarmListPrint);
     SaveAlarmMailSettings();
 }
 

@@ -127,8 +127,12 @@ private slots:
         context.layoutFolder = root_.path();
         context.alert = [&](int kind, const Dataset& row) { alerts << Alerted { kind, row.text(QStringLiteral("ENAMN")) }; };
         context.printCard = [&](const AlarmOutput&, const QString& layout, const QStringList& values, QString*) {
-            cards << QFileInfo(layout).fileName() + QLatin1Char(':') + GetListValueDef(QStringLiteral("Efternamn"), values, {})
-                    + QLatin1Char('/') + GetListValueDef(QStringLiteral("InCheckad Datum"), values, {});
+            auto value = [&values](const QString& name) {
+                const QStringList hit = values.filter(QRegularExpression(QLatin1Char('^') + name + QLatin1Char('\t')));
+                return hit.isEmpty() ? QString() : hit.first().section(QLatin1Char('\t'), 1);
+            };
+            cards << QFileInfo(layout).fileName() + QLatin1Char(':') + value(QStringLiteral("Efternamn")) + QLatin1Char('/')
+                    + value(QStringLiteral("InCheckad Datum"));
             return true;
         };
         const AlarmRunResult result = RunAlarmList(context);

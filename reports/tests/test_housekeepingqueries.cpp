@@ -213,9 +213,9 @@ private slots:
         QCOMPARE(MemoryGaugePosition(s), 31); // 3 GiB of 9.68 GiB
         LocaleSettings::Scope swedish(LocaleSettings::swedish());
         const QString space = QString(LocaleSettings::swedish().thousandSeparator);
-        QCOMPARE(MemoryGaugeHint(s), QStringLiteral("3%1072 MB ledigt (2%1048 + 1%1024)").arg(space));
+        QCOMPARE(MemoryGaugeHint(s), QStringLiteral("3_072 MB ledigt (2_048 + 1_024)").replace(QLatin1Char('_'), space));
         QCOMPARE(MemoryLine(QStringLiteral("Fysiskt minne: "), s.availablePhysical, s.totalPhysical),
-            QStringLiteral("Fysiskt minne: 2%1048 MB / 7%1860 MB (26%) ledigt").arg(space));
+            QStringLiteral("Fysiskt minne: 2_048 MB / 7_860 MB (26%) ledigt").replace(QLatin1Char('_'), space));
         // The running kernel answers every figure; no resource source exists here.
         const MemoryStatus now = ReadMemoryStatus();
         QVERIFY(now.totalPhysical > 0 && now.availablePhysical > 0 && now.availablePhysical <= now.totalPhysical);

@@ -81,7 +81,8 @@ TdlgDbConnectionLost::TdlgDbConnectionLost(std::function<bool()> reconnect, int 
     timStart->setSingleShot(true);
     connect(timStart, &QTimer::timeout, this, [this] {
         repaint();
-        btRetry->click();
+        btRetryClick(); // the button itself is still disabled
+
     });
     connect(btRetry, &QPushButton::clicked, this, &TdlgDbConnectionLost::btRetryClick);
     connect(btExit, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });

@@ -110,7 +110,7 @@ QString visitKeyOf(const Dataset& rows)
 void PeriodOfVisitList(QString* from, QString* to)
 {
     if (periodFrom().isEmpty()) {
-        const int year = Clock::today().year();
+        const int year = Clock::currentDateTime().date().year();
         periodFrom() = QStringLiteral("%1-01-01").arg(year);
         periodTo() = QStringLiteral("%1-12-31").arg(year);
     }

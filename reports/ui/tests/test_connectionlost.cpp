@@ -119,8 +119,10 @@ private slots:
         // The user's side: wait for the failed first attempt, start the server, retry.
         std::function<void()> watch = [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* d = qobject_cast<TdlgDbConnectionLost*>(static_cast<QObject*>(w));
-                if (!d || w->objectName() != u"dlgDbConnectionLost" || !w->isVisible() || !d->btRetry->isEnabled())
+                if (w->objectName() != u"dlgDbConnectionLost" || !w->isVisible())
+                    continue;
+                auto* d = static_cast<TdlgDbConnectionLost*>(w);
+                if (!d->btRetry->isEnabled())
                     continue;
                 pageWhileDown = d->nbState->currentIndex();
                 if (!qEnvironmentVariableIsEmpty("ZZ_SHOT_DIR"))

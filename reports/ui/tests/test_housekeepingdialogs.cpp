@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -320,7 +321,7 @@ private slots:
         QCOMPARE(dialog.laStat->text(), QStringLiteral("100 records"));
         QCOMPARE(dialog.query.text(QStringLiteral("Description")), QStringLiteral("Händelse 149"));
         dialog.cbType->setCurrentIndex(1);
-        QCOMPARE(dialog.laStat->text(), QStringLiteral("50 records"));
+        QCOMPARE(dialog.laStat->text(), QStringLiteral("75 records")); // every check-in: fewer than the maximum
         dialog.query.moveTo(dialog.query.rowCount() - 1);
         QCOMPARE(dialog.tcData->count(), 0);
         QVERIFY(!dialog.vlData->isVisibleTo(&dialog));
