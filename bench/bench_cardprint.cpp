@@ -7,6 +7,8 @@
 // renderers, so the figure is the engine's own work around them.
 #include <benchmark/benchmark.h>
 
+#include "ratioreporter.h"
+
 #include "printing/cardjob.h"
 #include "printing/engine.h"
 #include "printing/layoutreader.h"
@@ -142,21 +144,6 @@ void BM_CardToPdf_Floor(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            const double perCard = run.GetAdjustedRealTime();
-            if (run.benchmark_name().find("Engine") != std::string::npos)
-                engineSeconds = perCard;
-            else if (run.benchmark_name().find("Floor") != std::string::npos)
-                floorSeconds = perCard;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 BENCHMARK(BM_CardToPdf_Engine)->Unit(benchmark::kMillisecond)->MinTime(2);
@@ -171,7 +158,7 @@ int main(int argc, char** argv)
     folder = &dir;
     SetEngineFolder(dir.path() + QLatin1Char('/'));
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("Engine", "Floor", &engineSeconds, &floorSeconds);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (engineSeconds > 0 && floorSeconds > 0)

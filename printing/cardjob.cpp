@@ -32,21 +32,6 @@ struct PreviewPages {
     bool backDrawn = false;
 };
 
-int screenDpi()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? qRound(screen->logicalDotsPerInch()) : 96;
-}
-
-QImage previewBitmap(int dpi)
-{
-    QImage image(1188, 1188, QImage::Format_RGB888);
-    image.fill(Qt::white);
-    image.setDotsPerMeterX(qRound(dpi / 0.0254));
-    image.setDotsPerMeterY(qRound(dpi / 0.0254));
-    return image;
-}
-
 int lineCountOf(const QStringList& lines)
 {
     return int(lines.size());
@@ -61,6 +46,21 @@ void setOrientation(QPrinter& printer, const QString& ori)
 }
 
 } // namespace
+
+int PreviewScreenDpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInch()) : 96;
+}
+
+QImage NewPreviewPage(int dpi)
+{
+    QImage image(1188, 1188, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    return image;
+}
 
 bool& PreviewPrintAllowed()
 {
@@ -143,9 +143,9 @@ bool PrintCardJob(const QString& fileName, int output, int orientation, double z
         const bool backOnNewPage = cache.hasBack && sheetName == QLatin1String("BacksideNewPage");
 
         if (output == OutputPreview) {
-            const int dpi = screenDpi();
-            preview.front = previewBitmap(dpi);
-            preview.back = previewBitmap(dpi);
+            const int dpi = PreviewScreenDpi();
+            preview.front = NewPreviewPage(dpi);
+            preview.back = NewPreviewPage(dpi);
             preview.frontPainter = std::make_unique<QPainter>(&preview.front);
             job.outputCanvas = preview.frontPainter.get();
             left = 0;

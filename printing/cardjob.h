@@ -11,6 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+// The screen's density and a blank 1188 x 1188 preview page at it.
+int PreviewScreenDpi();
+QImage NewPreviewPage(int dpi);
+
 // Set by the caller before a preview: the preview offers its print button.
 bool& PreviewPrintAllowed();
 // Set by the job after a preview: the user chose print (and may).

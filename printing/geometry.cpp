@@ -34,6 +34,20 @@ int RoundPx(double value)
     return int(RoundHalfEven(value));
 }
 
+int LayoutInteger(const QString& text, const char* key)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        throw LayoutError(QStringLiteral("\"%1\" är inget giltigt heltal (%2)").arg(text, QLatin1String(key)));
+    return value;
+}
+
+QColor WindowsColour(int value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
 void ApplyObjectFont(const QString& line, QPainter& painter)
 {
     const PrintJobState& job = JobState();

@@ -3,6 +3,7 @@
 // texts in either separator, fonts from an object's keys, the run of grouped
 // texts, placing preview controls from their line, and a few text helpers.
 // Rounding is to the nearest integer with halves to even everywhere.
+#include <QColor>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -14,6 +15,11 @@ class QPainter;
 // number throws LayoutError.
 double ParseLayoutDecimal(const QString& text);
 int MmToQuarterMm(const QString& text);
+// An integer key of a layout line; anything else throws LayoutError naming
+// the key.
+int LayoutInteger(const QString& text, const char* key);
+// A Windows colour value (red in the low byte).
+QColor WindowsColour(int value);
 // Rounded to the nearest integer, halves to even.
 int RoundPx(double value);
 

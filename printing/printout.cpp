@@ -152,7 +152,7 @@ void SetPdfFileAsker(PdfFileAsker asker)
     pdfAsker = asker;
 }
 
-bool BeginPdfOutput(const QString& layoutFile)
+bool BeginPdfOutput(const QString& layoutFile, const QSizeF& pageMm)
 {
     QString& settings = PdfSettings();
     const QDateTime now = Clock::currentDateTime();
@@ -199,7 +199,10 @@ bool BeginPdfOutput(const QString& layoutFile)
     JobState().pdfResolution = resolution;
     double w = 0;
     double h = 0;
-    if (!LayoutPageSize(layoutFile, w, h)) {
+    if (!pageMm.isEmpty()) {
+        w = pageMm.width();
+        h = pageMm.height();
+    } else if (!LayoutPageSize(layoutFile, w, h)) {
         w = 210;
         h = 297;
     }

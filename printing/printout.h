@@ -3,6 +3,7 @@
 // (written to memory and saved as a whole, so a failed job leaves no half
 // file), the preview and thumbnail bitmaps; the rule that decides how bitmaps
 // reach a device; the printer capability page.
+#include <QSizeF>
 #include <QString>
 
 class QPainter;
@@ -37,7 +38,9 @@ QString& PdfSettings();
 using PdfFileAsker = QString (*)(const QString& folder, const QString& proposedName);
 void SetPdfFileAsker(PdfFileAsker asker);
 
-bool BeginPdfOutput(const QString& layoutFile);
+// The pages take the layout's size (its template sheet's when it has one),
+// or pageMm when given.
+bool BeginPdfOutput(const QString& layoutFile, const QSizeF& pageMm = QSizeF());
 bool NewPdfPage();
 bool EndPdfOutput(bool save);
 // The PDF of the last EndPdfOutput(true), for callers that want the bytes.

@@ -28,25 +28,11 @@ bool isKind(const QString& kind, const char* name)
     return kind.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-int integerOf(const QString& text, const char* key)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok)
-        throw LayoutError(QStringLiteral("\"%1\" är inget giltigt heltal (%2)").arg(text, QLatin1String(key)));
-    return value;
-}
-
 // ang of texts and barcodes: empty is 0, anything else must be an integer.
 int angleOf(const QString& line)
 {
     const QString text = LayoutValue(QStringLiteral("ang"), line);
-    return text.isEmpty() ? 0 : integerOf(text, "ang");
-}
-
-QColor windowsColour(int value)
-{
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+    return text.isEmpty() ? 0 : LayoutInteger(text, "ang");
 }
 
 QString upperAscii(const QString& text)
@@ -63,10 +49,10 @@ void drawShape(ObjectContext& o)
 {
     const QString& line = o.line;
     QPainter& p = o.canvas;
-    const int brush = integerOf(LayoutValue(QStringLiteral("bcl"), line), "bcl");
-    const int pen = integerOf(LayoutValue(QStringLiteral("pcl"), line), "pcl");
+    const int brush = LayoutInteger(LayoutValue(QStringLiteral("bcl"), line), "bcl");
+    const int pen = LayoutInteger(LayoutValue(QStringLiteral("pcl"), line), "pcl");
     const QString kindText = LayoutValue(QStringLiteral("knd"), line);
-    const int kind = kindText.isEmpty() ? 0 : integerOf(kindText, "knd");
+    const int kind = kindText.isEmpty() ? 0 : LayoutInteger(kindText, "knd");
     const QString sizeText = LayoutValue(QStringLiteral("psz"), line);
     // psz is millimetres and not scaled by the zoom (LayoutValue scales only
     // the position, size and font keys).
@@ -82,12 +68,12 @@ void drawShape(ObjectContext& o)
     if (pen == -1) {
         p.setPen(Qt::NoPen);
     } else {
-        QPen qpen(penMm == 0 && brush != -1 ? windowsColour(brush) : windowsColour(pen));
+        QPen qpen(penMm == 0 && brush != -1 ? WindowsColour(brush) : WindowsColour(pen));
         qpen.setWidth(penWidth);
         qpen.setJoinStyle(Qt::MiterJoin);
         p.setPen(qpen);
     }
-    p.setBrush(brush == -1 || kind > 1 ? QBrush(Qt::NoBrush) : QBrush(windowsColour(brush)));
+    p.setBrush(brush == -1 || kind > 1 ? QBrush(Qt::NoBrush) : QBrush(WindowsColour(brush)));
     const int x = o.x;
     const int y = o.y;
     const int w = o.w;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QList>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -23,6 +24,20 @@ inline QString run(const QString& program, const QStringList& arguments, bool* o
     if (ok)
         *ok = done;
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A value of the print queue fixture's connection file ("queue", "pdfdir");
+// empty when the fixture is not running.
+inline QString cupsConnectionValue(const QString& key)
+{
+    QFile file(qEnvironmentVariable("ZZ_CUPS_CONNECTION"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(key.toUtf8() + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1));
+    }
+    return {};
 }
 
 // Page 1 (or the given page) of a PDF at dpi, as pixels.
@@ -59,6 +74,42 @@ inline PdfInfo pdfInfo(const QString& pdf)
 inline QString pdfText(const QString& pdf)
 {
     return run(QStringLiteral("pdftotext"), { QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-") });
+}
+
+// The text of one page.
+inline QString pdfPageText(const QString& pdf, int page)
+{
+    return run(QStringLiteral("pdftotext"),
+        { QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+            QString::number(page), pdf, QStringLiteral("-") });
+}
+
+// Every word of a PDF with its page (from 1) and upper left corner in points.
+struct PdfWord {
+    QString text;
+    int page = 0;
+    double x = 0;
+    double y = 0;
+};
+
+inline QList<PdfWord> pdfWords(const QString& pdf)
+{
+    const QString html = run(QStringLiteral("pdftotext"), { QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-bbox"), pdf, QStringLiteral("-") });
+    QList<PdfWord> words;
+    int page = 0;
+    const QRegularExpression tag(QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        QString text = m.captured(3);
+        text.replace(QLatin1String("&amp;"), QLatin1String("&")).replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&quot;"), QLatin1String("\""));
+        words.append({ text, page, m.captured(1).toDouble(), m.captured(2).toDouble() });
+    }
+    return words;
 }
 
 // The smallest rectangle holding every pixel darker than near-white.

@@ -103,18 +103,6 @@ QString visitor()
     return record;
 }
 
-QString connectionValue(const QString& key)
-{
-    QFile file(qEnvironmentVariable("ZZ_CUPS_CONNECTION"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(key.toUtf8() + '='))
-            return QString::fromUtf8(line.mid(key.size() + 1));
-    }
-    return {};
-}
-
 QImage capturedFront;
 QImage capturedBack;
 bool capturedHasBack = false;
@@ -168,7 +156,7 @@ private:
     // The PDF the queue's backend writes for the next job.
     QString waitForQueuedPdf(const QStringList& before)
     {
-        const QString folder = connectionValue(QStringLiteral("pdfdir"));
+        const QString folder = PrintTest::cupsConnectionValue(QStringLiteral("pdfdir"));
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 60000) {
@@ -310,10 +298,10 @@ private slots:
 
     void throughThePrintQueue()
     {
-        const QString queue = connectionValue(QStringLiteral("queue"));
+        const QString queue = PrintTest::cupsConnectionValue(QStringLiteral("queue"));
         QVERIFY2(!queue.isEmpty(), "the print queue fixture is not running");
         const QString layout = writeBadge(QStringLiteral("queued.vmb"));
-        const QString pdfFolder = connectionValue(QStringLiteral("pdfdir"));
+        const QString pdfFolder = PrintTest::cupsConnectionValue(QStringLiteral("pdfdir"));
         const QStringList before = QDir(pdfFolder).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
         BadgePrintRequest request;
         request.layout = layout;
@@ -414,7 +402,7 @@ private slots:
         const QString layout = writeBadge(QStringLiteral("faulty.vmb"), lines);
         QFile::remove(path(QStringLiteral("faulty.pdf")));
         PdfSettings() = SetRecordValue(QStringLiteral("Filename"), path(QStringLiteral("faulty.pdf")), QString());
-        if (output == OutputPrinter && !SelectPrinterByName(connectionValue(QStringLiteral("queue"))))
+        if (output == OutputPrinter && !SelectPrinterByName(PrintTest::cupsConnectionValue(QStringLiteral("queue"))))
             QSKIP("the print queue fixture is not running");
         QString error;
         QVERIFY(!PrintCardJob(layout, output, 0, 100, 0, 0, false, &error));
@@ -492,7 +480,7 @@ private slots:
 
     void capabilityPageInsteadOfACard()
     {
-        if (!SelectPrinterByName(connectionValue(QStringLiteral("queue"))))
+        if (!SelectPrinterByName(PrintTest::cupsConnectionValue(QStringLiteral("queue"))))
             QSKIP("the print queue fixture is not running");
         const QString layout = writeBadge(QStringLiteral("caps.vmb"));
         PrintCard(layout, OutputPrinter, 1, 100, 0.99, 0);

@@ -121,6 +121,49 @@ private slots:
         QVERIFY(!PrintTest::inkBounds(second.copy(200, 40, 395, 800)).isValid());
     }
 
+    // A Code 128 barcode on every label: each sheet, turned into pixels,
+    // decodes to exactly its own labels' numbers.
+    void barcodesDecodeOnEveryLabel()
+    {
+        QStringList lines = sheetLayout();
+        lines.append(QStringLiteral("typbam\tlft8\ttop26\twid55\thei14\tbtpCode128\tdatNr[DB]"));
+        const QString file = dir.filePath(QStringLiteral("streckkoder.vme"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(Cp1252::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        out.close();
+        const QString pdf = dir.filePath(QStringLiteral("streckkoder.pdf"));
+        PdfSettings() = SetRecordValue(QStringLiteral("Filename"), pdf, QString());
+        int given = 0;
+        const NextLabelRecord next = [&given](bool) {
+            if (given >= 25)
+                return false;
+            ++given;
+            SetPrintValue(QStringLiteral("Nr"), QStringLiteral("V%1").arg(given, 4, 10, QLatin1Char('0')));
+            return true;
+        };
+        QString error;
+        QVERIFY2(PrintLabelSheet(file, OutputPdf, 0, next, 25, 0, &error), qPrintable(error));
+        QCOMPARE(PrintTest::pdfInfo(pdf).pages, 2);
+        QStringList decoded;
+        for (int page = 1; page <= 2; ++page) {
+            QTemporaryDir pages;
+            const QString png = pages.filePath(QStringLiteral("sheet.png"));
+            const QImage sheet = PrintTest::rasterize(pdf, 200, page);
+            QVERIFY(sheet.save(png));
+            QDir().mkpath(QStringLiteral(ZZ_BINARY_DIR "/screenshots"));
+            sheet.scaledToWidth(600, Qt::SmoothTransformation)
+                .save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/label-sheet%1.png").arg(page));
+            QStringList found = PrintTest::run(QStringLiteral("zbarimg"), { QStringLiteral("-q"), QStringLiteral("--raw"), png })
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            found.sort();
+            QStringList expected;
+            for (int i = (page - 1) * 24 + 1; i <= qMin(25, page * 24); ++i)
+                expected.append(QStringLiteral("V%1").arg(i, 4, 10, QLatin1Char('0')));
+            QCOMPARE(found, expected);
+        }
+    }
+
     void previewShowsOneSheet_data()
     {
         QTest::addColumn<int>("records");

@@ -9,31 +9,69 @@
 
 #include "layout/layoutfile.h"
 
+#include "foundation/paths.h"
+
 #include <QPainter>
+#include <QtMath>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 namespace {
 
-struct CardState {
+// Design pixels per millimetre at 100 %.
+constexpr double kDesignPixelsPerMm = 4;
+
+struct CardSide {
     Layout layout;
     QSizeF sizeMm;
+};
+
+struct CardState {
+    CardSide front;
+    CardSide back;
     QStringList values;
     QImage photo;
     QImage signature;
-    int zoom = 0;
+    // Percent; 0 fits the card into its panel.
+    int zoom = 100;
 };
 
-// Paints the card from the shared state; nothing is read from disk here.
+// The zoom that fits a card of sizeMm into a box: the design size scaled
+// into the box less 4 pixels across and 8 down, less 2 percent.
+int FitZoom(const QSize& box, const QSizeF& sizeMm)
+{
+    const int widthPx = RoundPx(sizeMm.width() * kDesignPixelsPerMm);
+    const int heightPx = RoundPx(sizeMm.height() * kDesignPixelsPerMm);
+    if (widthPx <= 0 || heightPx <= 0)
+        return 100;
+    return qMax(1, RoundPx(qMin(double(box.height() - 8) / heightPx, double(box.width() - 4) / widthPx) * 100) - 2);
+}
+
+// Paints one side of the card from the shared state; nothing is read from
+// disk here.
 class CardFace : public QWidget {
 public:
-    CardFace(const CardState& state, QWidget* parent)
+    CardFace(const CardState& state, const CardSide& side, QWidget* parent)
         : QWidget(parent)
         , state_(state)
+        , side_(side)
     {
-        setObjectName(QStringLiteral("CardFace"));
         setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    // The card's size on the panel at the current zoom.
+    QSize cardPixels() const
+    {
+        const int zoom = shownZoom();
+        return QSize(RoundPx(zoom / 100.0 * RoundPx(side_.sizeMm.width() * kDesignPixelsPerMm)),
+            RoundPx(zoom / 100.0 * RoundPx(side_.sizeMm.height() * kDesignPixelsPerMm)));
+    }
+
+    int shownZoom() const
+    {
+        // Both sides take the front's fitted zoom, so they show at one scale.
+        return state_.zoom > 0 ? state_.zoom : FitZoom(size(), state_.front.sizeMm);
     }
 
 protected:
@@ -41,16 +79,17 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), palette().window());
-        if (state_.sizeMm.isEmpty())
+        if (side_.sizeMm.isEmpty())
             return;
-        const double fit = qMin((width() - 8) / state_.sizeMm.width(), (height() - 8) / state_.sizeMm.height());
-        const double pixelsPerMm = state_.zoom > 0 ? logicalDpiX() / 25.4 * state_.zoom / 100 : fit;
-        const int dpi = qMax(10, qRound(pixelsPerMm * 25.4));
-        QImage card(qRound(state_.sizeMm.width() * dpi / 25.4), qRound(state_.sizeMm.height() * dpi / 25.4),
-            QImage::Format_RGB32);
+        const QSize pixels = cardPixels();
+        if (pixels.isEmpty())
+            return;
+        QImage card(pixels, QImage::Format_RGB32);
         card.fill(Qt::white);
-        drawCard(card, dpi);
-        const QPoint origin((width() - card.width()) / 2, (height() - card.height()) / 2);
+        // Whole dots per inch: rounded up, so that full-width objects reach
+        // the card's right edge.
+        drawCard(card, qMax(10, qCeil(pixels.width() / side_.sizeMm.width() * 25.4)));
+        const QPoint origin(qMax(0, (width() - card.width()) / 2), qMax(0, (height() - card.height()) / 2));
         painter.drawImage(origin, card);
         painter.setPen(Qt::darkGray);
         painter.drawRect(QRect(origin, card.size()).adjusted(-1, -1, 0, 0));
@@ -75,7 +114,7 @@ private:
         options.output = OutputPreview;
         options.dpi = dpi;
         try {
-            draw(painter, state_.layout, state_.values, options);
+            draw(painter, side_.layout, state_.values, options);
         } catch (const LayoutError& e) {
             ReportPrintProblem(e.message());
         }
@@ -87,38 +126,69 @@ private:
     }
 
     const CardState& state_;
+    const CardSide& side_;
 };
+
+// Reads one side; false when it cannot be shown.
+bool readSide(const QString& file, CardSide& side)
+{
+    side = CardSide();
+    QList<LayoutIssue> issues;
+    QString error;
+    if (!ReadLayoutFile(file, &side.layout, &issues, &error) || side.layout.lines().isEmpty())
+        return false;
+    const QString header = side.layout.lines().first().line().text();
+    try {
+        side.sizeMm = QSizeF(ParseLayoutDecimal(LayoutValueRaw(QStringLiteral("wid"), header)),
+            ParseLayoutDecimal(LayoutValueRaw(QStringLiteral("hei"), header)));
+    } catch (const LayoutError&) {
+        side = CardSide();
+        return false;
+    }
+    return true;
+}
+
+CardFace* placeFace(const CardState& state, const CardSide& side, QWidget* panel, const char* name)
+{
+    auto* face = new CardFace(state, side, panel);
+    face->setObjectName(QLatin1String(name));
+    if (!panel->layout())
+        new QVBoxLayout(panel);
+    panel->layout()->setContentsMargins(0, 0, 0, 0);
+    panel->layout()->addWidget(face);
+    return face;
+}
 
 class PanelCardPreview : public CardPreview {
 public:
     bool build(const QString& layoutFile, QWidget* front, QWidget* back) override
     {
-        if (face_) {
-            face_->hide();
-            face_->deleteLater();
+        for (QPointer<CardFace>* face : { &front_, &back_ }) {
+            if (*face) {
+                (*face)->hide();
+                (*face)->deleteLater();
+            }
+            *face = nullptr;
         }
-        state_.layout = Layout();
-        state_.sizeMm = QSizeF();
+        state_.front = CardSide();
+        state_.back = CardSide();
         if (back)
             back->hide();
-        QList<LayoutIssue> issues;
-        QString error;
-        if (layoutFile.isEmpty() || !front || !ReadLayoutFile(BadgeLayoutFile(layoutFile), &state_.layout, &issues, &error)
-            || state_.layout.lines().isEmpty())
+        if (layoutFile.isEmpty() || !front)
             return false;
-        const QString header = state_.layout.lines().first().line().text();
-        try {
-            state_.sizeMm = QSizeF(ParseLayoutDecimal(LayoutValueRaw(QStringLiteral("wid"), header)),
-                ParseLayoutDecimal(LayoutValueRaw(QStringLiteral("hei"), header)));
-        } catch (const LayoutError&) {
+        const QString file = BadgeLayoutFile(layoutFile);
+        if (!readSide(file, state_.front))
             return false;
+        front_ = placeFace(state_, state_.front, front, "CardFace");
+        // The back side: the file the header names, beside the front.
+        const QString backName = LayoutValueRaw(QStringLiteral("bak"), state_.front.layout.lines().first().line().text());
+        if (back && !backName.isEmpty()) {
+            const QString backFile = FolderOfFile(file) + backName + QStringLiteral(".vmc");
+            if (PathExists(backFile) && readSide(backFile, state_.back)) {
+                back_ = placeFace(state_, state_.back, back, "CardBack");
+                back->show();
+            }
         }
-        auto* face = new CardFace(state_, front);
-        if (!front->layout())
-            new QVBoxLayout(front);
-        front->layout()->setContentsMargins(0, 0, 0, 0);
-        front->layout()->addWidget(face);
-        face_ = face;
         return true;
     }
 
@@ -140,21 +210,26 @@ public:
         repaint();
     }
 
+    // -1 keeps the last zoom, 0 fits the card into its panel.
     void zoom(int percent) override
     {
-        state_.zoom = qMax(0, percent);
+        if (percent >= 0)
+            state_.zoom = percent;
         repaint();
     }
 
 private:
     void repaint()
     {
-        if (face_)
-            face_->update();
+        for (CardFace* face : { front_.data(), back_.data() }) {
+            if (face)
+                face->update();
+        }
     }
 
     CardState state_;
-    QPointer<CardFace> face_;
+    QPointer<CardFace> front_;
+    QPointer<CardFace> back_;
 };
 
 } // namespace

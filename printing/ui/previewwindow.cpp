@@ -1,6 +1,7 @@
 #include "previewwindow.h"
 
 #include "printing/cardjob.h"
+#include "printing/listjob.h"
 
 #include "imaging/bitmap.h"
 #include "imaging/bitmapprocessing.h"
@@ -343,4 +344,5 @@ bool ShowPrintPreviewPage(QImage& page, bool showPrint, bool showNext)
 void InstallPrintPreviewWindow()
 {
     SetCardPreviewShower(&ShowPrintPreview);
+    SetListPageShower(&ShowPrintPreviewModal);
 }

@@ -160,25 +160,8 @@ PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index
     mouldLabel->setVisible(parts.multi);
     cbMould_->setVisible(parts.multi);
     cbMould_->setEnabled(parts.multi);
-    auto* magRow = new QWidget(main);
-    auto* magLayout = new QHBoxLayout(magRow);
-    magLayout->setContentsMargins(0, 0, 0, 0);
-    eMagType_ = edit(magRow, "eMagType");
-    eMagType_->setReadOnly(true);
-    auto* btMag = new QPushButton(QStringLiteral("Ändra..."), magRow);
-    btMag->setObjectName(QStringLiteral("btMagEncode"));
-    magLayout->addWidget(eMagType_, 1);
-    magLayout->addWidget(btMag);
-    auto* magLabel = new QLabel(QStringLiteral("Magnetkodning:"), main);
-    form->addRow(magLabel, magRow);
-    magLabel->setVisible(parts.magEncode);
-    magRow->setVisible(parts.magEncode);
-    connect(btMag, &QPushButton::clicked, this, [this] {
-        if (EditMagEncoderSettings(magSettings_)) {
-            eMagType_->setText(GetRecordValue(QStringLiteral("Type"), magSettings_));
-            eMagType_->setEnabled(GetRecordValue(QStringLiteral("Active"), magSettings_) == QLatin1String("1"));
-        }
-    });
+    addEncodingRow(main, form, QStringLiteral("Magnetkodning:"), "eMagType", parts.magEncode, mag_, false);
+    addEncodingRow(main, form, QStringLiteral("Chipkodning:"), "eMifareType", parts.mifare, mifare_, true);
     pages_->addTab(main, QStringLiteral("Skrivare"));
 
     copyPage_ = new QWidget;
@@ -199,6 +182,8 @@ PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index
     cbMouldC_ = combo(copyPage_, "cbMouldC");
     copyForm->addRow(QStringLiteral("Blankett:"), cbMouldC_);
     cbMouldC_->setVisible(parts.multi);
+    addEncodingRow(copyPage_, copyForm, QStringLiteral("Magnetkodning:"), "eMagTypeC", parts.magEncode, magCopy_, false);
+    addEncodingRow(copyPage_, copyForm, QStringLiteral("Chipkodning:"), "eMifareTypeC", parts.mifare, mifareCopy_, true);
     if (parts.copy) {
         pages_->addTab(copyPage_, QStringLiteral("Kopia"));
     } else {
@@ -222,7 +207,8 @@ PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index
     connect(ckProxy_, &QCheckBox::toggled, this, proxyEnabled);
     const auto copyEnabled = [this] {
         const bool used = cbSkrivareC_->currentIndex() > 0;
-        for (QWidget* w : std::initializer_list<QWidget*> { cbFixedLayoutC_, eLeftC_, eTopC_, cbOrientC_, cbMouldC_ })
+        for (QWidget* w : std::initializer_list<QWidget*> { cbFixedLayoutC_, eLeftC_, eTopC_, cbOrientC_, cbMouldC_,
+                 magCopy_.type->parentWidget(), mifareCopy_.type->parentWidget() })
             w->setEnabled(used);
     };
     connect(cbSkrivareC_, &QComboBox::currentIndexChanged, this, copyEnabled);
@@ -234,6 +220,39 @@ PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index
     proxyRow->setVisible(parts_.http && cbSkrivare_->currentIndex() == cbSkrivare_->count() - 1);
     proxyEnabled();
     copyEnabled();
+}
+
+void PrinterButtonDialog::EncodingPart::show()
+{
+    type->setText(GetRecordValue(QStringLiteral("Type"), settings));
+    type->setEnabled(GetRecordValue(QStringLiteral("Active"), settings) == QLatin1String("1"));
+}
+
+void PrinterButtonDialog::addEncodingRow(QWidget* page, QFormLayout* form, const QString& caption, const char* name,
+    bool shown, EncodingPart& part, bool chip)
+{
+    auto* row = new QWidget(page);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    part.type = edit(row, name);
+    part.type->setReadOnly(true);
+    auto* change = new QPushButton(QStringLiteral("Ändra..."), row);
+    change->setObjectName(QStringLiteral("bt") + QLatin1String(name).mid(1));
+    layout->addWidget(part.type, 1);
+    layout->addWidget(change);
+    auto* label = new QLabel(caption, page);
+    form->addRow(label, row);
+    label->setVisible(shown);
+    row->setVisible(shown);
+    connect(change, &QPushButton::clicked, this, [&part, chip] {
+        bool changed = false;
+        if (!chip)
+            changed = EditMagEncoderSettings(part.settings);
+        else if (const auto& hook = PrinterButtonEditor().mifareSettingsHook)
+            changed = hook(part.settings);
+        if (changed)
+            part.show();
+    });
 }
 
 QStringList PrinterButtonDialog::layoutNames() const
@@ -337,11 +356,16 @@ void PrinterButtonDialog::fillFromTable()
         cbOrientC_->setCurrentIndex(qBound(0, GetRecordInt(QStringLiteral("Orient"), copy, 0), 2));
         selectText(cbFixedLayoutC_, GetRecordValue(QStringLiteral("Layout"), copy));
         selectText(cbMouldC_, GetRecordValue(QStringLiteral("MultiPage"), copy));
+        magCopy_.settings = UnpackSubRecord(GetRecordValue(QStringLiteral("MagEncode"), copy), QChar(0xFE));
+        mifareCopy_.settings = UnpackSubRecord(GetRecordValue(QStringLiteral("Mifare"), copy), QChar(0xFE));
+        magCopy_.show();
+        mifareCopy_.show();
     }
-    magSettings_ = UnpackSubRecord(TabField(index_, table_.MagEncode));
-    magSettings_.replace(QStringLiteral("[semi]"), QStringLiteral(";"));
-    eMagType_->setText(GetRecordValue(QStringLiteral("Type"), magSettings_));
-    eMagType_->setEnabled(GetRecordValue(QStringLiteral("Active"), magSettings_) == QLatin1String("1"));
+    mag_.settings = UnpackSubRecord(TabField(index_, table_.MagEncode));
+    mag_.settings.replace(QStringLiteral("[semi]"), QStringLiteral(";"));
+    mag_.show();
+    mifare_.settings = UnpackSubRecord(TabField(index_, table_.Mifare));
+    mifare_.show();
     if (state.layoutCopyOnly)
         cbFixedLayout_->setEnabled(false);
 }
@@ -399,14 +423,20 @@ void PrinterButtonDialog::store()
                 copy = SetRecordValue(QStringLiteral("Layout"), cbFixedLayoutC_->currentText(), copy);
             if (parts_.multi && cbMouldC_->currentText() != cbMould_->currentText())
                 copy = SetRecordValue(QStringLiteral("MultiPage"), cbMouldC_->currentText(), copy);
+            if (parts_.magEncode)
+                copy = SetRecordValue(QStringLiteral("MagEncode"), PackSubRecord(magCopy_.settings, QChar(0xFE)), copy);
+            if (parts_.mifare)
+                copy = SetRecordValue(QStringLiteral("Mifare"), PackSubRecord(mifareCopy_.settings, QChar(0xFE)), copy);
         }
     }
     set(&PrinterButtonSettings::CopyPrinter, PackSubRecord(copy));
     if (parts_.magEncode) {
-        QString mag = PackSubRecord(magSettings_);
+        QString mag = PackSubRecord(mag_.settings);
         mag.replace(QStringLiteral(";"), QStringLiteral("[semi]"));
         set(&PrinterButtonSettings::MagEncode, mag);
     }
+    if (parts_.mifare)
+        set(&PrinterButtonSettings::Mifare, PackSubRecord(mifare_.settings));
 }
 
 int ShowPrinterButtonDialog(int index, const PrinterButtonParts& parts)

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -25,6 +27,9 @@ struct PrinterButtonEditorState {
     bool layoutCopyOnly = false;
     int layType = 0; // 0 card, 1 list, 2 label sheet, 10 list or card, -1 any file
     QString customerNumber;
+    // Edits the chip settings (a TAB key=value record) of the chip part's
+    // "Ändra..."; true after OK. None: the button does nothing.
+    std::function<bool(QString& settings)> mifareSettingsHook;
 };
 PrinterButtonEditorState& PrinterButtonEditor();
 
@@ -64,8 +69,19 @@ private:
     QCheckBox* ckProxy_ = nullptr;
     QLineEdit* eProxyAddress_ = nullptr;
     QLineEdit* eProxyPort_ = nullptr;
-    QLineEdit* eMagType_ = nullptr;
-    QString magSettings_;
+    // A magnetic or chip encoding part: the settings it holds and the
+    // read-only field showing their Type (enabled when Active is "1").
+    struct EncodingPart {
+        QString settings;
+        QLineEdit* type = nullptr;
+        void show();
+    };
+    void addEncodingRow(QWidget* page, class QFormLayout* form, const QString& caption, const char* name, bool shown,
+        EncodingPart& part, bool chip);
+    EncodingPart mag_;
+    EncodingPart mifare_;
+    EncodingPart magCopy_;
+    EncodingPart mifareCopy_;
 };
 
 // Index after OK, -1 after cancel.

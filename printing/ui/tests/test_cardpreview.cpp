@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 using namespace DbModuleTest;
 
@@ -156,6 +157,89 @@ private slots:
         EditVisit(NewVisitor, QString());
         QVERIFY(ran);
         QVERIFY(prompter_.asked().isEmpty());
+    }
+
+    // A card with a back side: both panels drawn at 4 pixels per millimetre
+    // times the zoom, the fitted zoom taken from the front's box, and a typed
+    // value reaching the back's composite text without a file being read.
+    void backSideAndZoom()
+    {
+        const auto write = [this](const QString& name, const QStringList& lines) {
+            QFile file(root_.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(Cp1252::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        };
+        write(QStringLiteral("Fram.vma"),
+            { QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00\tbakBaksida"),
+                QStringLiteral("typshp\tlft0\ttop0\twid85,6\thei10\tbcl16711680\tpcl-1\tpsz0\tknd0") });
+        write(QStringLiteral("Baksida.vmc"),
+            { QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00"),
+                QStringLiteral("typshp\tlft0\ttop44\twid85,6\thei10\tbcl255\tpcl-1\tpsz0\tknd0"),
+                QStringLiteral("typftx\tlft3\ttop10\twid80\thei10\t") + font
+                    + QStringLiteral("fsz6\tfst1\tcol0\tdat!!special:ft\"Hej \"!kd\"Namn\"!") });
+        QWidget window;
+        window.resize(1500, 600);
+        auto* front = new QWidget(&window);
+        auto* back = new QWidget(&window);
+        front->setGeometry(0, 0, 700, 500);
+        back->setGeometry(750, 0, 700, 500);
+        back->hide();
+        window.show();
+        const std::unique_ptr<CardPreview> preview = NewPanelCardPreview();
+        QVERIFY(preview->build(QStringLiteral("Fram.vma"), front, back));
+        QVERIFY(back->isVisible());
+        QApplication::processEvents();
+
+        // The card's frame on a panel: the dark grey rectangle around it.
+        const auto cardRect = [](QWidget* panel) {
+            const QImage image = panel->grab().toImage();
+            QRect found;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) == QColor(Qt::darkGray))
+                        found |= QRect(x, y, 1, 1);
+            return found.adjusted(1, 1, -1, -1);
+        };
+        const auto colourShare = [](QWidget* panel, const QColor& colour) {
+            const QImage image = panel->grab().toImage();
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixelColor(x, y) == colour;
+            return count;
+        };
+        QCOMPARE(cardRect(front).size(), QSize(342, 216));
+        QCOMPARE(cardRect(back).size(), QSize(342, 216));
+        // Blue band on the front, red band on the back.
+        QVERIFY(colourShare(front, QColor(0, 0, 255)) > 342 * 35);
+        QCOMPARE(colourShare(front, QColor(255, 0, 0)), 0);
+        QVERIFY(colourShare(back, QColor(255, 0, 0)) > 342 * 35);
+
+        // Fit into 700 x 500: min(492 / 216, 696 / 342) x 100 - 2 = 202 %.
+        preview->zoom(0);
+        QApplication::processEvents();
+        QCOMPARE(cardRect(front).size(), QSize(691, 436));
+        QCOMPARE(cardRect(back).size(), QSize(691, 436));
+        preview->zoom(50);
+        preview->zoom(-1);
+        QApplication::processEvents();
+        QCOMPARE(cardRect(front).size(), QSize(171, 108));
+
+        preview->zoom(100);
+        QApplication::processEvents();
+        const int before = darkPixels(back->grab().toImage());
+        QFile::remove(root_.filePath(QStringLiteral("Baksida.vmc")));
+        preview->setField(QStringLiteral("Namn"), QStringLiteral("Eva Åberg"));
+        QApplication::processEvents();
+        const QImage after = back->grab().toImage();
+        QVERIFY2(darkPixels(after) > before + 100, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(darkPixels(after))));
+        QDir().mkpath(QStringLiteral(ZZ_BINARY_DIR "/screenshots"));
+        window.grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/cardpreview-front-back.png"));
+
+        // A layout without a back side hides the back panel.
+        write(QStringLiteral("Enkel.vma"), { QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00") });
+        QVERIFY(preview->build(QStringLiteral("Enkel.vma"), front, back));
+        QVERIFY(!back->isVisible());
     }
 };
 

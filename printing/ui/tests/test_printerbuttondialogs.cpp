@@ -169,6 +169,58 @@ private slots:
         QCOMPARE(PrinterButtons().MagEncode, QStringLiteral("Type=Custom\u00FFStart1=[semi]\u00FFActive=1\u00FF\t"));
     }
 
+    // The chip part, own and copy: the held settings shown by their Type,
+    // changed through the chip settings hook and written back in their
+    // stored forms; without a hook "Ändra..." changes nothing.
+    void chipSettingsThroughTheHook_data()
+    {
+        QTest::addColumn<bool>("hooked");
+        QTest::newRow("hook") << true;
+        QTest::newRow("no hook") << false;
+    }
+
+    void chipSettingsThroughTheHook()
+    {
+        QFETCH(bool, hooked);
+        PrinterButtonSettings& t = PrinterButtons();
+        t = PrinterButtonSettings();
+        t.Name = QStringLiteral("Kort\t");
+        t.Printer = QStringLiteral("ZZTestPDF\t");
+        t.Mifare = QStringLiteral("Type=Classic\u00FFActive=0\u00FF\t");
+        t.CopyPrinter = QStringLiteral("Printer=PDFKort\u00FFMifare=Type=Ultralight\u00FEActive=1\u00FE\u00FF\t");
+        int asked = 0;
+        if (hooked) {
+            PrinterButtonEditor().mifareSettingsHook = [&asked](QString& settings) {
+                ++asked;
+                settings = SetRecordValue(QStringLiteral("Type"), QStringLiteral("Desfire %1").arg(asked), settings);
+                settings = SetRecordValue(QStringLiteral("Active"), QStringLiteral("1"), settings);
+                return true;
+            };
+        }
+        PrinterButtonParts parts;
+        parts.copy = parts.mifare = true;
+        okNextDialog([hooked](QDialog* dialog) {
+            auto* own = dialog->findChild<QLineEdit*>(QStringLiteral("eMifareType"));
+            auto* copy = dialog->findChild<QLineEdit*>(QStringLiteral("eMifareTypeC"));
+            QCOMPARE(own->text(), QStringLiteral("Classic"));
+            QVERIFY(!own->isEnabled());
+            QCOMPARE(copy->text(), QStringLiteral("Ultralight"));
+            dialog->findChild<QPushButton*>(QStringLiteral("btMifareType"))->click();
+            dialog->findChild<QPushButton*>(QStringLiteral("btMifareTypeC"))->click();
+            QCOMPARE(own->text(), hooked ? QStringLiteral("Desfire 1") : QStringLiteral("Classic"));
+            QCOMPARE(own->isEnabled(), hooked);
+            QCOMPARE(copy->text(), hooked ? QStringLiteral("Desfire 2") : QStringLiteral("Ultralight"));
+        });
+        QCOMPARE(ShowPrinterButtonDialog(0, parts), 0);
+        PrinterButtonEditor().mifareSettingsHook = nullptr;
+        QCOMPARE(asked, hooked ? 2 : 0);
+        QCOMPARE(t.Mifare, hooked ? QStringLiteral("Type=Desfire 1\u00FFActive=1\u00FF\t") : QStringLiteral("Type=Classic\u00FFActive=0\u00FF\t"));
+        const QString copy = UnpackSubRecord(TabField(0, t.CopyPrinter));
+        QCOMPARE(GetRecordValue(QStringLiteral("Printer"), copy), QStringLiteral("PDFKort"));
+        QCOMPARE(UnpackSubRecord(GetRecordValue(QStringLiteral("Mifare"), copy), QChar(0xFE)),
+            hooked ? QStringLiteral("Type=Desfire 2\tActive=1\t") : QStringLiteral("Type=Ultralight\tActive=1\t"));
+    }
+
     void layoutKindsOffered_data()
     {
         QTest::addColumn<int>("layType");

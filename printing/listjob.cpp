@@ -1,0 +1,714 @@
+#include "listjob.h"
+
+#include "cardjob.h"
+#include "engine.h"
+#include "geometry.h"
+#include "layoutreader.h"
+#include "printeraccess.h"
+#include "printout.h"
+#include "printvalues.h"
+#include "renderer.h"
+
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPrinter>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The colour that stands for none.
+constexpr int kNoColour = 0x1FFFFFFF;
+
+ListPageShower pageShower = nullptr;
+
+// An optional colour key: empty (or the no-colour value) gives fallback.
+QColor colourOf(const QString& line, const char* key, const QColor& fallback)
+{
+    const QString text = LayoutValue(QLatin1String(key), line);
+    if (text.isEmpty())
+        return fallback;
+    const int value = LayoutInteger(text, key);
+    return value == kNoColour ? fallback : WindowsColour(value);
+}
+
+int integerItem(const QStringList& items, int index, const char* what, int fallback)
+{
+    const QString text = items.value(index).trimmed();
+    return text.isEmpty() ? fallback : LayoutInteger(text, what);
+}
+
+void applyTableFont(const QString& line, QPainter& painter)
+{
+    const PrintJobState& job = JobState();
+    QFont font(LayoutValue(QStringLiteral("fnm"), line));
+    const QString points = LayoutValue(QStringLiteral("fsp"), line);
+    const int height = points.isEmpty() ? RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("fsz"), line)) * job.pixelsPerMmY)
+                                        : RoundPx(ParseLayoutDecimal(points) * job.deviceDpiY / 72);
+    font.setPixelSize(qMax(1, height));
+    const QString styleText = LayoutValue(QStringLiteral("fst"), line);
+    const int style = styleText.isEmpty() ? 0 : LayoutInteger(styleText, "fst");
+    font.setBold(style == 1 || style == 3);
+    font.setItalic(style == 2 || style == 3);
+    painter.setFont(font);
+    painter.setPen(QPen(colourOf(line, "col", Qt::black), 1));
+}
+
+// A length key in millimetres (zoom-scaled), fallback when absent.
+double mmKey(const QString& line, const char* key, const char* fallback)
+{
+    const QString text = LayoutValue(QLatin1String(key), line);
+    return ParseLayoutDecimal(text.isEmpty() ? QLatin1String(fallback) : text);
+}
+
+struct TableGeometry {
+    int x = 0;
+    int y = 0;
+    int pad = 0;
+    int lineWidth = 0;
+    int columnLine = 0;
+    int rowLine = 0;
+    int rowHeight = 0;
+    int rows = 0;
+    int right = 0;
+    int titleBottom = 0;
+    int textOffset = 0;
+    QList<int> columnWidths; // the columns that fit
+};
+
+int rowsFromBox(const QString& line, int tableHeight, int rowLine, int lineWidth, int* rowHeight)
+{
+    const QString count = LayoutValue(QStringLiteral("rco"), line);
+    if (count.isEmpty())
+        return *rowHeight > 0 ? (tableHeight - rowLine - *rowHeight - lineWidth) / *rowHeight : 0;
+    const int rows = LayoutInteger(count, "rco");
+    if (rows < 1)
+        throw LayoutError(QStringLiteral("En listtabell behöver minst en rad (rco %1)").arg(count));
+    // One row shares the box with the titles.
+    *rowHeight = (tableHeight - rowLine) / qMax(1, rows - 1);
+    if (rows == 1)
+        *rowHeight /= 2;
+    return rows;
+}
+
+TableGeometry tableGeometry(const QString& line, double xOffsetMm, double yOffsetMm, const QPainter& painter)
+{
+    const PrintJobState& job = JobState();
+    const double pxX = job.pixelsPerMmX;
+    const double pxY = job.pixelsPerMmY;
+    const auto mm = [&line](const char* key, const char* fallback) { return mmKey(line, key, fallback); };
+    TableGeometry g;
+    g.x = RoundPx(mm("lft", "0") * pxX) + RoundPx(xOffsetMm * pxX);
+    g.y = RoundPx(mm("top", "0") * pxY) + RoundPx(yOffsetMm * pxY);
+    const int tableWidth = RoundPx(mm("wid", "0") * pxX);
+    const int tableHeight = RoundPx(mm("hei", "0") * pxY);
+    g.pad = RoundPx(0.25 * pxX);
+    g.lineWidth = qMax(2, RoundPx(mm("psz", "0,25") * pxX));
+    g.columnLine = LayoutValue(QStringLiteral("con"), line) == QLatin1String("0") ? 0 : g.lineWidth;
+    g.rowLine = LayoutValue(QStringLiteral("ron"), line) == QLatin1String("1") ? g.lineWidth : 0;
+    g.rowHeight = RoundPx(mm("rhe", "5") * pxY);
+
+    const ListTableColumns& columns = ListTable().columns;
+    int used = g.columnLine;
+    for (int i = 0; i < columns.titles.size(); ++i) {
+        const int width = RoundPx(integerItem(columns.widths, i, "kolumnbredd", 0) / 4.0 * pxX);
+        // The first column that does not fit ends the table.
+        if (used + width + g.columnLine > tableWidth)
+            break;
+        used += width + g.columnLine;
+        g.columnWidths.append(width);
+    }
+    g.right = g.x + used;
+    g.rows = rowsFromBox(line, tableHeight, g.rowLine, g.lineWidth, &g.rowHeight);
+    g.titleBottom = g.y + g.rowHeight;
+    g.textOffset = (g.rowHeight - QFontMetrics(painter.font(), painter.device()).height()) / 2;
+    return g;
+}
+
+int alignedOffset(int align, int cellWidth, int textWidth, int pad)
+{
+    if (align == 1)
+        return cellWidth - textWidth - pad;
+    if (align == 0)
+        return (cellWidth - textWidth) / 2;
+    return pad;
+}
+
+// Cut from its end until it fits inside the padding.
+QString fitted(const QPainter& painter, QString text, int cellWidth, int pad)
+{
+    while (!text.isEmpty() && CanvasTextWidth(painter, text) > cellWidth - 2 * pad)
+        text.chop(1);
+    return text;
+}
+
+void drawTextAt(QPainter& painter, int x, int top, const QString& text)
+{
+    painter.drawText(QPoint(x, top + CanvasAscent(painter)), text);
+}
+
+void fillBox(QPainter& painter, int x1, int y1, int x2, int y2, const QColor& colour)
+{
+    if (x2 > x1 && y2 > y1)
+        painter.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), colour);
+}
+
+void drawFrame(QPainter& painter, const QString& line, const TableGeometry& g)
+{
+    const ListTableColumns& columns = ListTable().columns;
+    const int bottom = g.y + g.lineWidth + g.rowHeight + g.rows * g.rowHeight;
+    if (const QColor back = colourOf(line, "bcl", QColor()); back.isValid())
+        fillBox(painter, g.x, g.y, g.right, bottom, back);
+    const QColor lines = colourOf(line, "pcl", QColor());
+    if (lines.isValid()) {
+        fillBox(painter, g.x, g.titleBottom, g.right, g.titleBottom + g.lineWidth, lines);
+        if (g.rowLine > 0) {
+            fillBox(painter, g.x, g.y, g.right, g.y + g.rowLine, lines);
+            for (int i = 1; i <= g.rows; ++i) {
+                const int y = g.titleBottom + i * g.rowHeight;
+                fillBox(painter, g.x, y, g.right, y + g.rowLine, lines);
+            }
+        }
+        if (g.columnLine > 0) {
+            int x = g.x;
+            fillBox(painter, x, g.y, x + g.columnLine, bottom, lines);
+            x += g.columnLine;
+            for (const int width : g.columnWidths) {
+                x += width;
+                fillBox(painter, x, g.y, x + g.columnLine, bottom, lines);
+                x += g.columnLine;
+            }
+        }
+    }
+    int x = g.columnLine;
+    for (int i = 0; i < g.columnWidths.size(); ++i) {
+        const int width = g.columnWidths.at(i);
+        const QString title = fitted(painter, columns.titles.at(i), width, g.pad);
+        const int offset = alignedOffset(integerItem(columns.aligns, i, "justering", -1), width,
+            CanvasTextWidth(painter, title), g.pad);
+        drawTextAt(painter, g.x + x + offset, g.y + g.rowLine + g.textOffset, title);
+        x += width + g.columnLine;
+    }
+}
+
+void drawRow(QPainter& painter, int row, const TableGeometry& g)
+{
+    const ListTableColumns& columns = ListTable().columns;
+    const int top = g.titleBottom + g.lineWidth + row * g.rowHeight + g.textOffset;
+    const QPen fontPen = painter.pen();
+    const auto colourFor = [&](int column) {
+        const int colour = integerItem(columns.rowColors, column, "radfärg", -1);
+        painter.setPen(colour < 0 ? fontPen : QPen(WindowsColour(colour), 1));
+    };
+    const QString sum = PrintValue(QStringLiteral("SumInfo"));
+    const QString info = PrintValue(QStringLiteral("RowInfo"));
+    if (!sum.isEmpty()) {
+        colourFor(0);
+        drawTextAt(painter, g.right - g.pad - CanvasTextWidth(painter, sum), top, sum);
+    } else if (!info.isEmpty()) {
+        colourFor(0);
+        const int width = g.columnWidths.value(0);
+        const int offset = alignedOffset(integerItem(columns.aligns, 0, "justering", -1), width,
+            CanvasTextWidth(painter, info), g.pad);
+        drawTextAt(painter, g.x + g.columnLine + offset, top, info);
+    } else {
+        int x = g.columnLine;
+        for (int i = 0; i < g.columnWidths.size(); ++i) {
+            const int width = g.columnWidths.at(i);
+            const QString text = fitted(painter, PrintValue(columns.titles.at(i)), width, g.pad);
+            const int offset = alignedOffset(integerItem(columns.aligns, i, "justering", -1), width,
+                CanvasTextWidth(painter, text), g.pad);
+            colourFor(i);
+            drawTextAt(painter, g.x + x + offset, top, text);
+            x += width + g.columnLine;
+        }
+    }
+    painter.setPen(fontPen);
+}
+
+bool sameNumber(const QString& text, double value)
+{
+    try {
+        return !text.isEmpty() && ParseLayoutDecimal(text) == value;
+    } catch (const LayoutError&) {
+        return false;
+    }
+}
+
+bool isLandscapeSheet(const QString& header)
+{
+    return sameNumber(LayoutValueRaw(QStringLiteral("wid"), header), 297)
+        && sameNumber(LayoutValueRaw(QStringLiteral("hei"), header), 210);
+}
+
+// The state of the running list job, kept between its steps.
+struct ListJob {
+    bool running = false;
+    int output = 0;
+    QString file;
+    bool isList = false;
+    double zoom = 100;
+    int rowsPerPage = 50;
+    int rowOnPage = 0;
+    int columnOnPage = 0;
+    int extraColumns = 0;
+    double columnPitch = 0;
+    double cardHeight = 0;
+    double cardWidth = 0;
+    double templateHeight = 0;
+    int currentPage = 1;
+    int givenRowsPerPage = -1;
+    int givenColumns = -1;
+    // The PDF's page when the layout's own size is not the page's.
+    QSizeF pdfPageMm;
+    // The drawing state of the job, put back at every step: anything drawn
+    // between two steps (a thumbnail, the card preview) may have changed it.
+    PrintJobState device;
+    QPrinter* printer = nullptr;
+    std::unique_ptr<QPainter> printerPainter;
+    QPageLayout::Orientation printerOrientation = QPageLayout::Portrait;
+    QImage page;
+    std::unique_ptr<QPainter> pagePainter;
+};
+
+ListJob& listJob()
+{
+    static ListJob job;
+    return job;
+}
+
+// Whatever ends a job: the document is closed (saved or not), the printer's
+// orientation put back, the preview's page dropped.
+void closeJob(bool completed)
+{
+    ListJob& job = listJob();
+    if (job.printerPainter && job.printerPainter->isActive()) {
+        if (!completed)
+            job.printer->abort();
+        job.printerPainter->end();
+    }
+    if (job.printer)
+        job.printer->setPageOrientation(job.printerOrientation);
+    job.printerPainter.reset();
+    job.printer = nullptr;
+    job.pagePainter.reset();
+    job.page = QImage();
+    job.running = false;
+    JobState().outputCanvas = nullptr;
+}
+
+int rowsPerPageOf(const ListJob& job)
+{
+    const PrintJobState& device = JobState();
+    if (job.isList) {
+        if (job.givenRowsPerPage != -1)
+            return qMax(1, job.givenRowsPerPage);
+        const QString& table = ListTable().tableLine;
+        if (table.isEmpty())
+            return 50;
+        const QString count = LayoutValue(QStringLiteral("rco"), table);
+        if (count.isEmpty()) {
+            // As many rows as the table's box holds: rows past its bottom
+            // would be drawn under the table or off the paper.
+            const int rows = ListTableRows(table);
+            return rows >= 1 ? rows : 50;
+        }
+        bool ok = false;
+        const int rows = count.toInt(&ok);
+        return ok && rows >= 1 ? rows : 50;
+    }
+    if (job.givenRowsPerPage != -1)
+        return qMax(1, job.givenRowsPerPage);
+    const int card = RoundPx(job.cardHeight * device.pixelsPerMmY);
+    if (card <= 0)
+        return 1;
+    int pageHeight = 1128;
+    if (job.output == OutputPrinter)
+        pageHeight = RoundPx(job.printer->pageRect(QPrinter::DevicePixel).height());
+    else if (job.output == OutputPdf) {
+        double w = job.pdfPageMm.width();
+        double h = job.pdfPageMm.height();
+        if (h <= 0)
+            LayoutPageSize(job.file, w, h);
+        pageHeight = RoundPx(h * device.pixelsPerMmY);
+    }
+    const int rows = (RoundPx(job.zoom / 100 * pageHeight) - RoundPx(device.pixelsPerMmY * job.templateHeight)) / card;
+    return qMax(1, rows);
+}
+
+// Takes the layout for the job: the card slot (and the template slot) of the
+// cache, the table line, the card size, rows per page and columns.
+void takeLayout(ListJob& job, const QString& fileName)
+{
+    QStringList sampleValues; // a list job shows no sample data
+    PrepareCardLayouts(fileName, sampleValues);
+    const CardLayoutCache& cache = LayoutCache();
+    job.file = fileName;
+    job.isList = QFileInfo(fileName).suffix().toLower() == QLatin1String("vml");
+    ListTable().tableLine = FindListObjectLine(cache.card);
+    job.templateHeight = cache.hasSheet ? CardLayoutHeight(cache.sheet) : 0;
+    job.cardHeight = CardLayoutHeight(cache.card);
+    job.cardWidth = CardLayoutWidth(cache.card);
+    job.rowsPerPage = rowsPerPageOf(job);
+    job.extraColumns = job.givenColumns >= 1 ? job.givenColumns - 1 : 0;
+    job.columnPitch = job.extraColumns > 0 ? 210.0 / job.givenColumns : job.cardWidth;
+}
+
+// The orientation a printer job starts in: automatic by the page size, the
+// template sheet's (or else the layout's) own orientation winning.
+QPageLayout::Orientation printerOrientationFor(const QString& fileName, int orientation)
+{
+    const QString header = ReadLayoutHeader(fileName);
+    bool landscape = orientation == 2 || (orientation == 0 && isLandscapeSheet(header));
+    QString ori = LayoutValue(QStringLiteral("ori"), header);
+    const QString sheet = LayoutValue(QStringLiteral("mal"), header);
+    if (!sheet.isEmpty() && sheet != QLatin1String("BacksideNewPage")) {
+        const QString sheetFile = FolderOfFile(fileName) + sheet + QStringLiteral(".vmm");
+        if (PathExists(sheetFile))
+            ori = LayoutValue(QStringLiteral("ori"), ReadLayoutHeader(sheetFile));
+    }
+    if (ori == QLatin1String("1") && isLandscapeSheet(header))
+        ori = QStringLiteral("2");
+    if (ori == QLatin1String("1"))
+        landscape = false;
+    else if (ori == QLatin1String("2"))
+        landscape = true;
+    return landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+// A card layout repeated without a template sheet is laid out on A4, like
+// the printer's paper; list layouts and sheets are pages themselves.
+QSizeF pdfPageFor(const QString& fileName, int orientation)
+{
+    if (QFileInfo(fileName).suffix().toLower() == QLatin1String("vml"))
+        return {};
+    const QString header = ReadLayoutHeader(fileName);
+    const QString sheet = LayoutValue(QStringLiteral("mal"), header);
+    if (!sheet.isEmpty() && sheet != QLatin1String("BacksideNewPage")
+        && PathExists(FolderOfFile(fileName) + sheet + QStringLiteral(".vmm")))
+        return {};
+    return orientation == 2 ? QSizeF(297, 210) : QSizeF(210, 297);
+}
+
+bool beginJob(ListJob& job, const QString& fileName, int output, int orientation, double zoom, QString* error)
+{
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    job.output = output;
+    job.zoom = zoom;
+    PrintZoom() = zoom;
+    PrintJobState& device = JobState();
+    device.outputKind = output;
+    if (output == OutputPreview) {
+        PreviewDone() = false;
+        const int dpi = PreviewScreenDpi();
+        job.page = NewPreviewPage(dpi);
+        job.pagePainter = std::make_unique<QPainter>(&job.page);
+        device.outputCanvas = job.pagePainter.get();
+        SetDeviceDensity(dpi, dpi);
+    } else if (output == OutputPrinter) {
+        ResetPrinterDevMode();
+        job.printer = &EnginePrinter();
+        job.printerOrientation = job.printer->pageLayout().orientation();
+        // Qt turns a page only before its document starts, so the
+        // orientation is settled first.
+        job.printer->setPageOrientation(printerOrientationFor(fileName, orientation));
+        job.printer->setDocName(QStringLiteral("Vilmaro"));
+        job.printerPainter = std::make_unique<QPainter>();
+        if (!job.printerPainter->begin(job.printer)) {
+            const QString name = job.printer->printerName();
+            closeJob(false);
+            return fail(QStringLiteral("Utskriften kunde inte startas på skrivaren \"%1\"").arg(name));
+        }
+        device.outputCanvas = job.printerPainter.get();
+        SetDeviceDensity(job.printer->logicalDpiX(), job.printer->logicalDpiY());
+    } else if (output == OutputPdf) {
+        job.pdfPageMm = pdfPageFor(fileName, orientation);
+        if (!BeginPdfOutput(fileName, job.pdfPageMm))
+            return fail(QStringLiteral("Ingen PDF-fil valdes; utskriften avbröts"));
+        SetDeviceDensity(device.pdfResolution, device.pdfResolution);
+    } else {
+        return fail(QStringLiteral("Okänt utdata %1 för listutskrift").arg(output));
+    }
+    job.running = true;
+    device.dibTransfer = UseDibTransfer(*device.outputCanvas);
+    device.drawnExtentX = 0;
+    device.drawnExtentY = 0;
+    takeLayout(job, fileName);
+    job.rowOnPage = 0;
+    job.columnOnPage = 0;
+    job.currentPage = 1;
+    job.device = device;
+    return true;
+}
+
+// Shows the preview's page; false when the preview has ended.
+bool showPreviewPage(ListJob& job, bool showNext)
+{
+    const PrintJobState& device = JobState();
+    job.pagePainter.reset();
+    QImage shown = job.page.copy(0, 0, qBound(1, device.drawnExtentX, 1188), qBound(1, device.drawnExtentY, 1188));
+    const bool allowed = PreviewPrintAllowed();
+    const int result = pageShower ? pageShower(shown, allowed, showNext) : 2;
+    PreviewPrintChosen() = allowed && result == 6;
+    return result == 4;
+}
+
+void setPageValues(const ListJob& job, int pageNo, int pageCount, int recordCount)
+{
+    QString count;
+    if (pageCount >= 0)
+        count = QString::number(pageCount);
+    else if (recordCount >= 0)
+        count = QString::number((recordCount + job.rowsPerPage - 1) / job.rowsPerPage);
+    SetPrintValue(QStringLiteral("PageCount"), count);
+    SetPrintValue(QStringLiteral("PageNo"), QString::number(pageNo >= 0 ? pageNo : job.currentPage));
+}
+
+void rowStep(ListJob& job, const QString& fileName, int pageNo, int pageCount, int recordCount, double left,
+    double top)
+{
+    PrintJobState& device = JobState();
+    if (job.output == OutputPrinter) {
+        const QRectF paper = job.printer->paperRect(QPrinter::DevicePixel);
+        const QRectF page = job.printer->pageRect(QPrinter::DevicePixel);
+        left -= (page.left() - paper.left()) / device.pixelsPerMmX;
+        top -= (page.top() - paper.top()) / device.pixelsPerMmY;
+    }
+    setPageValues(job, pageNo, pageCount, recordCount);
+    if (job.output == OutputPreview && PreviewDone())
+        return;
+    if (job.rowOnPage >= job.rowsPerPage) {
+        job.rowOnPage = 0;
+        job.currentPage += 1;
+        if (job.output == OutputPrinter) {
+            job.printer->newPage();
+        } else if (job.output == OutputPdf) {
+            NewPdfPage();
+        } else {
+            const bool next = showPreviewPage(job, recordCount >= 0);
+            job.page = NewPreviewPage(PreviewScreenDpi());
+            job.pagePainter = std::make_unique<QPainter>(&job.page);
+            device.outputCanvas = job.pagePainter.get();
+            device.drawnExtentX = 0;
+            device.drawnExtentY = 0;
+            job.device = device;
+            if (!next) {
+                PreviewDone() = true;
+                return;
+            }
+        }
+        if (!fileName.isEmpty() && fileName != job.file)
+            takeLayout(job, fileName);
+        setPageValues(job, pageNo, pageCount, recordCount);
+    }
+    const CardLayoutCache& cache = LayoutCache();
+    if (job.rowOnPage == 0 && job.columnOnPage == 0) {
+        if (job.isList) {
+            PrintOut(cache.card, job.output, 0, left, top);
+            if (!ListTable().tableLine.isEmpty())
+                DrawListTable(-1, left, top);
+        } else if (cache.hasSheet) {
+            PrintOut(cache.sheet, job.output, 0, left, top);
+        }
+    }
+    if (job.isList) {
+        if (!ListTable().tableLine.isEmpty())
+            DrawListTable(job.rowOnPage, left, top);
+        job.rowOnPage += 1;
+        return;
+    }
+    PrintOut(cache.card, job.output, 0, left + job.columnOnPage * job.columnPitch,
+        top + job.templateHeight + job.rowOnPage * job.cardHeight);
+    if (job.columnOnPage < job.extraColumns) {
+        job.columnOnPage += 1;
+    } else {
+        job.columnOnPage = 0;
+        job.rowOnPage += 1;
+    }
+}
+
+bool endJob(ListJob& job, QString* error)
+{
+    if (job.output == OutputPreview && !PreviewDone()) {
+        showPreviewPage(job, false);
+        PreviewDone() = true;
+    }
+    const int output = job.output;
+    closeJob(true);
+    if (output == OutputPdf && !EndPdfOutput(true)) {
+        if (error)
+            *error = QStringLiteral("PDF-filen kunde inte sparas");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ListTableState& ListTable()
+{
+    static ListTableState state;
+    return state;
+}
+
+void DrawListTable(int row, double xOffsetMm, double yOffsetMm)
+{
+    QPainter* painter = JobState().outputCanvas;
+    const QString& line = ListTable().tableLine;
+    if (!painter || line.isEmpty())
+        return;
+    // The canvas's pen, brush and font come back whatever happens here.
+    struct Restore {
+        QPainter* painter;
+        ~Restore() { painter->restore(); }
+    } restore { painter };
+    painter->save();
+    applyTableFont(line, *painter);
+    painter->setBrush(Qt::NoBrush);
+    const TableGeometry g = tableGeometry(line, xOffsetMm, yOffsetMm, *painter);
+    if (row < 0)
+        drawFrame(*painter, line, g);
+    else
+        drawRow(*painter, row, g);
+}
+
+int ListTableRows(const QString& tableLine)
+{
+    const PrintJobState& job = JobState();
+    const int lineWidth = qMax(2, RoundPx(mmKey(tableLine, "psz", "0,25") * job.pixelsPerMmX));
+    const int rowLine = LayoutValue(QStringLiteral("ron"), tableLine) == QLatin1String("1") ? lineWidth : 0;
+    int rowHeight = RoundPx(mmKey(tableLine, "rhe", "5") * job.pixelsPerMmY);
+    return rowsFromBox(tableLine, RoundPx(mmKey(tableLine, "hei", "0") * job.pixelsPerMmY), rowLine, lineWidth, &rowHeight);
+}
+
+bool& PreviewDone()
+{
+    static bool done = false;
+    return done;
+}
+
+void SetListPageShower(ListPageShower shower)
+{
+    pageShower = shower;
+}
+
+bool PrintListJob(const QString& fileName, int output, int step, int pageNo, int pageCount, int recordCount,
+    int orientation, int rowsPerPage, int columns, double zoom, double left, double top, QString* error)
+{
+    const auto fail = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (output == OutputPrinter && SelectedPrinterName().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+        output = OutputPdf;
+    if (!fileName.isEmpty() && !PathExists(fileName)) {
+        const QString text = QStringLiteral("Layout ") + fileName + QStringLiteral(" missing.");
+        MsgBoxCaption(text, QStringLiteral("Error"), MB_ICONERROR | MB_SYSTEMMODAL);
+        return fail(text);
+    }
+    ListJob& job = listJob();
+    if (step == ListJobBegin) {
+        if (job.running) {
+            // A new begin replaces a job that never ended.
+            if (job.output == OutputPdf)
+                EndPdfOutput(false);
+            closeJob(false);
+        }
+        if (fileName.isEmpty())
+            return fail(QStringLiteral("Ingen layout angavs för listutskriften"));
+        job.givenRowsPerPage = rowsPerPage;
+        job.givenColumns = columns;
+    } else if (!job.running) {
+        return fail(QStringLiteral("Ingen listutskrift pågår"));
+    } else {
+        // The job's own drawing state, whatever ran between the steps.
+        JobState() = job.device;
+        PrintZoom() = job.zoom;
+    }
+    const QString layoutName = fileName.isEmpty() ? job.file : fileName;
+    try {
+        switch (step) {
+        case ListJobBegin:
+            return beginJob(job, fileName, output, orientation, zoom, error);
+        case ListJobRow:
+            rowStep(job, fileName, pageNo, pageCount, recordCount, left, top);
+            job.device = JobState();
+            return true;
+        case ListJobEnd:
+            return endJob(job, error);
+        case ListJobAbort:
+            if (job.output == OutputPdf)
+                EndPdfOutput(false);
+            closeJob(false);
+            return true;
+        default:
+            return fail(QStringLiteral("Okänt steg %1 i listutskriften").arg(step));
+        }
+    } catch (const LayoutError& e) {
+        if (job.output == OutputPdf)
+            EndPdfOutput(false);
+        closeJob(false);
+        const QString text = QStringLiteral("Layouten %1 är felaktig: %2").arg(layoutName, e.message());
+        ReportPrintProblem(text);
+        return fail(text);
+    }
+}
+
+bool RunListJob(const QString& fileName, int output, int recordCount, int orientation,
+    const std::function<bool()>& nextRecord, QString* error)
+{
+    if (!PrintListJob(fileName, output, ListJobBegin, -1, -1, recordCount, orientation, -1, -1, 100, 0, 0, error))
+        return false;
+    while (nextRecord && nextRecord()) {
+        if (!PrintListJob(QString(), output, ListJobRow, -1, -1, recordCount, orientation, -1, -1, 100, 0, 0, error))
+            return false;
+        if (output == OutputPreview && PreviewDone())
+            break;
+    }
+    return PrintListJob(QString(), output, ListJobEnd, -1, -1, recordCount, orientation, -1, -1, 100, 0, 0, error);
+}
+
+QString FindListObjectLine(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        if (LayoutValue(QStringLiteral("typ"), line) == QLatin1String("lob"))
+            return line;
+    }
+    return {};
+}
+
+QString ListObjectWidth(const QString& fileName)
+{
+    QStringList lines;
+    if (!LoadLayoutText(fileName, lines))
+        return {};
+    return LayoutValueRaw(QStringLiteral("wid"), FindListObjectLine(lines));
+}
+
+double CardLayoutHeight(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        if (LayoutValue(QStringLiteral("typ"), line) == QLatin1String("csz"))
+            return ParseLayoutDecimal(LayoutValue(QStringLiteral("hei"), line));
+    }
+    return 0;
+}
+
+double CardLayoutWidth(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        if (LayoutValue(QStringLiteral("typ"), line) == QLatin1String("csz"))
+            return ParseLayoutDecimal(LayoutValue(QStringLiteral("wid"), line));
+    }
+    return 0;
+}
