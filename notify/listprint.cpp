@@ -12,10 +12,7 @@
 #include "printing/printout.h"
 #include "printing/printvalues.h"
 
-#if __has_include("printing/listjob.h")
 #include "printing/listjob.h"
-#define ZZ_HAVE_LIST_JOB 1
-#endif
 
 #include <QFileInfo>
 
@@ -116,8 +113,6 @@ bool hasListColumn(const Dataset& row, const LayoutColumn& column)
 }
 
 } // namespace
-
-#ifdef ZZ_HAVE_LIST_JOB
 
 bool PrintRowsWithLayout(const ListPrintJob& job, Dataset& rows, QString* error)
 {
@@ -230,16 +225,3 @@ bool PrintRowsWithLayout(const ListPrintJob& job, Dataset& rows, QString* error)
     }
     return ended || fail(why);
 }
-
-#else
-
-bool PrintRowsWithLayout(const ListPrintJob& job, Dataset& rows, QString* error)
-{
-    Q_UNUSED(job)
-    Q_UNUSED(rows)
-    if (error)
-        *error = QStringLiteral("Utskrift av listor finns inte i denna version");
-    return false;
-}
-
-#endif
