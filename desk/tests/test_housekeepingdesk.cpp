@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QMenu>
 #include <QTableView>
@@ -21,7 +23,10 @@
 #include "desk/ui/form1.h"
 #include "desk/ui/visitroad.h"
 #include "fakeroad.h"
+#include "desk/desksettings.h"
+#include "foundation/codec.h"
 #include "foundation/records.h"
+#include "printing/printout.h"
 #include "reports/ui/visitlistsform.h"
 #include "roadwindow.h"
 
@@ -134,6 +139,51 @@ private slots:
         QCOMPARE(prompter_->asked().size(), 1);
         QVERIFY(prompter_->asked().first().text.contains(QStringLiteral("finns inte längre")));
         QCOMPARE(DataRoot::count(QStringLiteral("[Besokare]"), QStringLiteral("[STATUS] = '2'")), 1);
+    }
+
+    // The period list on its list layout, written as a PDF: the visits
+    // checked in during the period, current and earlier ones alike.
+    void periodListToPdf()
+    {
+        QVERIFY(DataRoot::insert(QStringLiteral("BesOld"),
+            { { "ID", "000077" }, { "ID_PERSON", "000001" }, { "ENAMN", "Andersson" }, { "FNAMN", "Anna" },
+                { "CHECKIN", QDate::currentDate().addDays(-20).toString(Qt::ISODate) + " 10:00" },
+                { "CHECKUT", QDate::currentDate().addDays(-20).toString(Qt::ISODate) + " 11:00" }, { "STATUS", "3" } }));
+        const QString folder = DeskSettings().layoutFolder;
+        QDir().mkpath(folder);
+        QFile layout(QDir(folder).filePath(QStringLiteral("Lista period.vml")));
+        QVERIFY(layout.open(QIODevice::WriteOnly));
+        layout.write(Cp1252::encode(QStringLiteral(
+            "323\t\xfe" "typcsz\tver4.20\twid210,00\thei297,00\ttblVilmaroN\t\r\n"
+            "typlob\tlft10\ttop20\twid190,00\thei250,00\tbcl16777215\tpcl0\tpsz0,25\tfnmArial\trhe6\tfsz3,67\t"
+            "fsp11\tfst0\tcol0\tron1\tcon1\trco40\tcco0\tcfnArial\tcfp11\tcft1\t"
+            "cnmBesokare.enamn=Efternamn;Besokare.fnamn=Förnamn;checkin=Incheckad;checkut=Utcheckad\tcwd45;40;45;45\t\r\n"
+            "typftx\tlft10,00\ttop8,00\twid150,00\thei8,00\tang0\tfnmArial\tfsz5,33\tfsp16\tfst1\tcol0\tfxs0\t"
+            "datBesökare under perioden\r\n")));
+        layout.close();
+        TdlgEditAktuellaEx list(true);
+        list.cbLayout->addItem(QStringLiteral("Lista period.vml"));
+        list.choosePeriod(QDate::currentDate().addDays(-30).toString(Qt::ISODate), QDate::currentDate().toString(Qt::ISODate));
+        QCOMPARE(list.rows().rowCount(), 2); // Anna today and twenty days ago
+        if (!qEnvironmentVariableIsEmpty("ZZ_SHOT_DIR")) {
+            list.resize(900, 400);
+            list.show();
+            QTest::qWait(50);
+            list.grab().save(QDir(qEnvironmentVariable("ZZ_SHOT_DIR")).filePath("period-visits.png"));
+            list.hide();
+        }
+        const QString pdf = root_->path(QStringLiteral("period.pdf"));
+        PdfSettings() = SetRecordValue(QStringLiteral("Filename"), pdf, QString());
+        QString error;
+        QVERIFY2(list.PrintVisitList(6, &error), qPrintable(error));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), { QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-") });
+        QVERIFY(text.waitForFinished(30000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        QCOMPARE(out.count(QStringLiteral("Andersson")), 2);
+        QVERIFY2(out.contains(QDate::currentDate().addDays(-20).toString(Qt::ISODate) + QStringLiteral(" 11:00")), qPrintable(out));
+        if (!qEnvironmentVariableIsEmpty("ZZ_SHOT_DIR"))
+            QFile::copy(pdf, QDir(qEnvironmentVariable("ZZ_SHOT_DIR")).filePath("period-visits.pdf"));
     }
 
     // The commands the wiring connects are there.

@@ -14,6 +14,8 @@
 #include "printing/printerbuttons.h"
 #include "printing/ui/printerbuttondialogs.h"
 
+#include "notify/ui/dialogparts.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -30,12 +32,7 @@
 
 namespace {
 
-template <typename T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using DialogParts::named;
 
 QString previewCaption()
 {

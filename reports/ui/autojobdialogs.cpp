@@ -4,6 +4,8 @@
 #include "foundation/prompt.h"
 #include "foundation/ui/translateform.h"
 
+#include "notify/ui/dialogparts.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,12 +18,7 @@
 
 namespace {
 
-template <typename T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
+using DialogParts::named;
 
 void addButtons(QDialog* dialog, QVBoxLayout* layout, QPushButton** ok, QPushButton** cancel)
 {

@@ -4,6 +4,8 @@
 #include "data/dbguards.h"
 #include "foundation/ui/translateform.h"
 
+#include "notify/ui/dialogparts.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -17,6 +19,8 @@
 #include <chrono>
 
 namespace {
+
+using DialogParts::named;
 
 QString& programFileOverride()
 {
@@ -33,13 +37,6 @@ public:
     bool showNetworkConnectionLost() override { return ShowNetworkConnectionLost(); }
     bool programFileReachable() override { return ProgramFileReachable(); }
 };
-
-template <typename T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 } // namespace
 

@@ -11,6 +11,8 @@
 #include "foundation/ui/translateform.h"
 #include "reports/ui/gridview.h"
 
+#include "notify/ui/dialogparts.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,12 +27,7 @@
 
 namespace {
 
-template <typename T>
-T* named(T* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
+using DialogParts::named;
 
 // The width list less entries that are no "name=width": a listed column
 // without a number gets 50 pixels.
@@ -59,22 +56,22 @@ TdlgLog::TdlgLog(ViewerKind kind, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("Show events"), this));
-    cbType = named(new QComboBox(this), log ? QStringLiteral("cbEvent") : QStringLiteral("cbType"));
+    cbType = named(new QComboBox(this), log ? "cbEvent" : "cbType");
     cbType->setMinimumWidth(200);
     filters->addWidget(cbType);
     filters->addWidget(new QLabel(QStringLiteral("Period"), this));
-    edDate = named(new QLineEdit(this), QStringLiteral("edDate"));
+    edDate = named(new QLineEdit(this), "edDate");
     edDate->setMinimumWidth(180);
     filters->addWidget(edDate);
-    Button1 = named(new QPushButton(QStringLiteral("..."), this), QStringLiteral("Button1"));
+    Button1 = named(new QPushButton(QStringLiteral("..."), this), "Button1");
     Button1->setFixedWidth(28);
     filters->addWidget(Button1);
     filters->addWidget(new QLabel(QStringLiteral("Max records"), this));
-    cbMaxRecords = named(new QComboBox(this), QStringLiteral("cbMaxRecords"));
+    cbMaxRecords = named(new QComboBox(this), "cbMaxRecords");
     cbMaxRecords->addItems({ QStringLiteral("(All)"), QStringLiteral("10000"), QStringLiteral("1000"), QStringLiteral("100") });
     filters->addWidget(cbMaxRecords);
     if (!log) {
-        btRefresh = named(new QToolButton(this), QStringLiteral("btRefresh"));
+        btRefresh = named(new QToolButton(this), "btRefresh");
         btRefresh->setText(QStringLiteral("↻"));
         filters->addWidget(btRefresh);
     }
@@ -85,11 +82,11 @@ TdlgLog::TdlgLog(ViewerKind kind, QWidget* parent)
     model->setDataset(&query);
     grid = MakeDatasetGrid(this, model, log ? "dgLog" : "dgWork");
     layout->addWidget(grid, 3);
-    laStat = named(new QLabel(this), QStringLiteral("laStat"));
+    laStat = named(new QLabel(this), "laStat");
     layout->addWidget(laStat);
-    tcData = named(new QTabBar(this), QStringLiteral("tcData"));
+    tcData = named(new QTabBar(this), "tcData");
     layout->addWidget(tcData);
-    vlData = named(new QTableWidget(0, 2, this), QStringLiteral("vlData"));
+    vlData = named(new QTableWidget(0, 2, this), "vlData");
     vlData->setHorizontalHeaderLabels({ QStringLiteral("Field"), QStringLiteral("Value") });
     vlData->horizontalHeader()->setStretchLastSection(true);
     vlData->verticalHeader()->setVisible(false);

@@ -7,6 +7,8 @@
 #include "foundation/ui/progresswindow.h"
 #include "foundation/ui/translateform.h"
 
+#include "notify/ui/dialogparts.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -22,6 +24,8 @@
 
 namespace {
 
+using DialogParts::named;
+
 QString& keptFields()
 {
     static QString fields;
@@ -31,13 +35,6 @@ bool& keptSure()
 {
     static bool sure = false;
     return sure;
-}
-
-template <typename T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
 }
 
 // "caption: value" per identity field, one line each.

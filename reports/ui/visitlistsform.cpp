@@ -18,6 +18,8 @@
 #include "reports/housekeepinghooks.h"
 #include "reports/ui/gridview.h"
 
+#include "notify/ui/dialogparts.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
@@ -40,6 +42,8 @@
 
 namespace {
 
+using DialogParts::named;
+
 QString& periodFrom()
 {
     static QString from;
@@ -49,13 +53,6 @@ QString& periodTo()
 {
     static QString to;
     return to;
-}
-
-template <typename T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
 }
 
 // Marked and matching rows on red; the status column as picture and text.

@@ -6,6 +6,7 @@
 #include "reports/ui/connectionlost.h"
 
 #include "dbmodulefixture.h"
+#include "privateserver.h"
 #include "visitfixture.h"
 
 #include "data/dbsettings.h"
@@ -28,27 +29,7 @@ const QString kScript = QStringLiteral(ZZ_SOURCE_DIR "/scripts/mariadb-test-serv
 
 bool serverScript(const QString& verb, const QString& folder, QString* output = nullptr)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(kScript, { verb, folder });
-    const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAll());
-    return ok;
-}
-
-QMap<QString, QString> connectionFile(const QString& path)
-{
-    QMap<QString, QString> out;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const qsizetype eq = line.indexOf('=');
-            if (eq > 0)
-                out.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
-        }
-    }
-    return out;
+    return PrivateServer::script(kScript, verb, folder, output);
 }
 
 int rows(const QString& table)
@@ -78,7 +59,7 @@ private slots:
         QString output;
         QVERIFY2(serverScript(QStringLiteral("start"), serverDir_.path(), &output), qPrintable(output));
         started_ = true;
-        const QMap<QString, QString> c = connectionFile(serverDir_.filePath(QStringLiteral("connection")));
+        const QMap<QString, QString> c = PrivateServer::connection(serverDir_.filePath(QStringLiteral("connection")));
         QFile f(odbcDir_.filePath(QStringLiteral("odbc.ini")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("[zz_lost]\nDriver=MariaDB\nServer=%1\nPort=%2\nDatabase=%3\nUser=%4\nPassword=%5\n")
