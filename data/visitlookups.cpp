@@ -55,7 +55,9 @@ QString withoutLiterals(const QString& text)
 // The person columns both tables of the overviews have, qualified with the
 // visit table, so that the user's rules name the visitor's columns and not
 // the recipient's (unqualified, the engines refuse them as ambiguous).
-SqlStatement qualifiedForJoin(const SqlStatement& rules)
+} // namespace
+
+SqlStatement QualifiedForVisitJoin(const SqlStatement& rules)
 {
     static const QRegularExpression column(
         QStringLiteral("(?<![.\\w\\[`])[\\[`]?(enamn|fnamn|extra|extra2|id_mottag)[\\]`]?(?![\\w.])"),
@@ -72,6 +74,8 @@ SqlStatement qualifiedForJoin(const SqlStatement& rules)
     }
     return out;
 }
+
+namespace {
 
 QString overviewSelect(const QString& visitTable, bool withIdVisit)
 {
@@ -347,7 +351,7 @@ bool ShowCheckedInVisits(DatasetModel* grid, bool todayOnly, QString* error)
     SqlStatement rules;
     AddUserDbRules(rules);
     if (!rules.isEmpty())
-        condition = condition + QStringLiteral(" and ") + qualifiedForJoin(rules);
+        condition = condition + QStringLiteral(" and ") + QualifiedForVisitJoin(rules);
     if (todayOnly)
         condition = condition + QStringLiteral(" and ([checkin] like ")
             + SqlStatement::value(IsoDate(Clock::today()) + QLatin1Char('%')) + QStringLiteral(")");

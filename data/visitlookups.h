@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/sqlstatement.h"
+
 class DatasetModel;
 
 // The layout data-field record: data-field name = caption shown when it is chosen.
@@ -26,6 +28,11 @@ void PreviousVisitSaved();
 // person (the number of its row read last, at the person's first position),
 // as a TAB list.
 QString FindVisitorNumbers(const QString& fieldPatterns);
+
+// The person columns a visit table shares with Mottag (enamn, fnamn, extra,
+// extra2, id_mottag) qualified with [Besokare] in a condition over the visit
+// table, so that it can stand in a join with the recipients.
+SqlStatement QualifiedForVisitJoin(const SqlStatement& rules);
 
 // Opens the data module's ADOQuery1 on the checked-in visits (only today's
 // with todayOnly) and sets up the grid over it. False, with the reason, when

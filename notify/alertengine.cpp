@@ -74,23 +74,32 @@ bool sendEach(const QString& subject, const QString& body, const QString& from, 
     for (const QString& address : to) {
         if (address.trimmed().isEmpty())
             continue;
-        QString params;
-        params = SetRecordValue(QStringLiteral("From"), from, params);
-        params = SetRecordValue(QStringLiteral("To"), address.trimmed(), params);
-        params = SetRecordValue(QStringLiteral("Host"), settingOf(settings, "SmtpServer"), params);
-        params = SetRecordValue(QStringLiteral("Port"), settingOf(settings, "SmtpPort"), params);
-        params = SetRecordValue(QStringLiteral("UserID"), settingOf(settings, "SmtpUserID"), params);
-        params = SetRecordValue(QStringLiteral("Utf8Encode"), QStringLiteral("1"), params);
-        params = SetRecordValue(QStringLiteral("Attachments"), attachments, params);
-        WriteLogLine(QStringLiteral("SendAlert SendThreadMail params: ") + params);
-        // The encrypted form travels; the mail worker decrypts it when it connects.
-        params = SetRecordValue(QStringLiteral("Password"), settingOf(settings, "SmtpPassword"), params);
+        const QString params = AlertMailParams(from, address.trimmed(), settings, attachments);
         const qint64 id = SendThreadMail(subject, body, params);
         WriteLogLineFmt(QStringLiteral("SendAlert SendThreadMail result: %d"), { id });
         started = true;
     }
     return started;
 }
+
+} // namespace
+
+QString AlertMailParams(const QString& from, const QString& to, const QString& settings, const QString& attachments)
+{
+    QString params;
+    params = SetRecordValue(QStringLiteral("From"), from, params);
+    params = SetRecordValue(QStringLiteral("To"), to, params);
+    params = SetRecordValue(QStringLiteral("Host"), settingOf(settings, "SmtpServer"), params);
+    params = SetRecordValue(QStringLiteral("Port"), settingOf(settings, "SmtpPort"), params);
+    params = SetRecordValue(QStringLiteral("UserID"), settingOf(settings, "SmtpUserID"), params);
+    params = SetRecordValue(QStringLiteral("Utf8Encode"), QStringLiteral("1"), params);
+    params = SetRecordValue(QStringLiteral("Attachments"), attachments, params);
+    WriteLogLine(QStringLiteral("SendAlert SendThreadMail params: ") + params);
+    // The encrypted form travels; the mail worker decrypts it when it connects.
+    return SetRecordValue(QStringLiteral("Password"), settingOf(settings, "SmtpPassword"), params);
+}
+
+namespace {
 
 QStringList tabItems(const QString& list) { return list.split(QLatin1Char('\t'), Qt::SkipEmptyParts); }
 

@@ -61,3 +61,7 @@ AlertHooks* InstallAlertHooks(AlertHooks* hooks);
 // of that channel was started; empty when nothing was enabled or sent.
 QString SendAlert(int kind, const Dataset& visit);
 void NotifyVisitEvent(int kind, const Dataset& visit);
+
+// The mail parameters record of one message over the alert settings' server
+// (record "Alert.Settings"); the password stays in its encrypted form.
+QString AlertMailParams(const QString& from, const QString& to, const QString& settings, const QString& attachments);

@@ -5,6 +5,7 @@
 #include "data/dbsettings.h"
 #include "data/visitlog.h"
 #include "dbmodulefixture.h"
+#include "privateserver.h"
 
 #include "foundation/paths.h"
 
@@ -20,28 +21,10 @@ const QString kScript = QStringLiteral(ZZ_TEST_DATA "/../../../scripts/mariadb-t
 
 bool runServerScript(const QString& verb, const QString& folder, QString* output = nullptr)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(kScript, { verb, folder });
-    const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAll());
-    return ok;
+    return PrivateServer::script(kScript, verb, folder, output);
 }
 
-QMap<QString, QString> readConnectionFile(const QString& path)
-{
-    QMap<QString, QString> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const qsizetype eq = line.indexOf('=');
-        if (eq > 0)
-            out.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
-    }
-    return out;
-}
+QMap<QString, QString> readConnectionFile(const QString& path) { return PrivateServer::connection(path); }
 
 // The connection-lost dialog as a user at it would work it: it tries at
 // once (the server is still away), someone starts the server, "Försök igen".

@@ -1,5 +1,6 @@
 // The main window's start-up, shutdown and the unattended mode runner.
 #include "desk/ui/form1.h"
+#include "desk/ui/housekeepingwiring.h"
 #include "desk/ui/roadwiring.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/form1_private.h"
@@ -176,6 +177,7 @@ void TForm1::FormCreate()
     readWifiAndReminderSettings();
     CloseSettings();
     RoadWiring::install(this);
+    HousekeepingWiring::install(this);
     readDatabaseFeatures();
     startPluginsAndRights();
     showInfoPagesAndIdleRefresh();

@@ -430,7 +430,7 @@ bool VisitRoad::CheckInCurrent(bool withVisitorAlert, bool withAccessControl)
     return true;
 }
 
-bool VisitRoad::CheckOutCurrent(bool withAlerts, bool withAccessControl)
+bool VisitRoad::CheckOutCurrent(bool withAlerts, bool withAccessControl, const QString& time)
 {
     Dataset* list = visits();
     if (!list || !list->isActive() || list->isEmpty())
@@ -439,7 +439,7 @@ bool VisitRoad::CheckOutCurrent(bool withAlerts, bool withAccessControl)
     // check-out moved it out of the list.
     QString record = CurrentRowRecord(list);
     const QString idVisit = GetRecordValue(QStringLiteral("ID_Visit"), record);
-    const QString now = NowText();
+    const QString now = time.isEmpty() ? NowText() : time;
     if (!CheckOutVisit(*list, false, now)) {
         if (!LastVisitError().isEmpty())
             MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);

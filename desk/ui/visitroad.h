@@ -48,7 +48,8 @@ public:
     // The single-row check-in and check-out with every follow-up; false when
     // the row did not change (nothing followed then).
     bool CheckInCurrent(bool withVisitorAlert = true, bool withAccessControl = true);
-    bool CheckOutCurrent(bool withAlerts = true, bool withAccessControl = true);
+    // time: the check-out time text; now when empty.
+    bool CheckOutCurrent(bool withAlerts = true, bool withAccessControl = true, const QString& time = QString());
 
     // --- the card readers ------------------------------------------------------------------
     // One read code of the reader whose settings (";" key=value list) are given;

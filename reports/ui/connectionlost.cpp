@@ -1,0 +1,229 @@
+#include "reports/ui/connectionlost.h"
+
+#include "data/datahooks.h"
+#include "data/dbguards.h"
+#include "foundation/ui/translateform.h"
+
+#include "notify/ui/dialogparts.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace {
+
+using DialogParts::named;
+
+QString& programFileOverride()
+{
+    static QString path;
+    return path;
+}
+
+class ConnectionLostDialogs : public MaintenanceServices {
+public:
+    bool showDbConnectionLost(const std::function<bool()>& reconnect, int seconds) override
+    {
+        return ShowDbConnectionLost(reconnect, seconds);
+    }
+    bool showNetworkConnectionLost() override { return ShowNetworkConnectionLost(); }
+    bool programFileReachable() override { return ProgramFileReachable(); }
+};
+
+} // namespace
+
+TdlgDbConnectionLost::TdlgDbConnectionLost(std::function<bool()> reconnect, int seconds, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
+    , reconnect_(std::move(reconnect))
+{
+    setObjectName(QStringLiteral("dlgDbConnectionLost"));
+    setWindowTitle(QStringLiteral("Problem med databasanslutning"));
+    auto* layout = new QVBoxLayout(this);
+    nbState = named(new QStackedWidget(this), "nbState");
+    laTryingToReConnect = named(new QLabel(QStringLiteral("Försöker återansluta till databasen. Vänta..."), this),
+        "laTryingToReConnect");
+    laFailed = named(
+        new QLabel(QStringLiteral("Misslyckades att ansluta till databasen. Vill du försöka igen?"), this), "laFailed");
+    laFailed->setWordWrap(true);
+    nbState->addWidget(laTryingToReConnect);
+    nbState->addWidget(laFailed);
+    layout->addWidget(nbState);
+    pb = named(new QProgressBar(this), "pb");
+    pb->setTextVisible(false);
+    pb->setRange(0, qMax(1, seconds * 4));
+    pb->setValue(0);
+    pb->setVisible(seconds > 0);
+    layout->addWidget(pb);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btRetry = named(new QPushButton(QStringLiteral("Försök igen"), this), "btRetry");
+    btRetry->setDefault(true);
+    btRetry->setEnabled(false);
+    btExit = named(new QPushButton(QStringLiteral("Avsluta"), this), "btExit");
+    btExit->setEnabled(false);
+    buttons->addWidget(btRetry);
+    buttons->addWidget(btExit);
+    layout->addLayout(buttons);
+    timStart = new QTimer(this);
+    timStart->setObjectName(QStringLiteral("timStart"));
+    timStart->setInterval(1000);
+    timStart->setSingleShot(true);
+    connect(timStart, &QTimer::timeout, this, [this] {
+        repaint();
+        btRetryClick(); // the button itself is still disabled
+
+    });
+    connect(btRetry, &QPushButton::clicked, this, &TdlgDbConnectionLost::btRetryClick);
+    connect(btExit, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    nbState->setCurrentIndex(0);
+    setMinimumWidth(420);
+    TranslateForm(this);
+}
+
+TdlgDbConnectionLost::~TdlgDbConnectionLost() { stopStepper(); }
+
+void TdlgDbConnectionLost::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    timStart->start();
+}
+
+void TdlgDbConnectionLost::startStepper()
+{
+    attemptRunning_ = true;
+    QProgressBar* bar = pb;
+    stepper_ = std::thread([this, bar] {
+        while (attemptRunning_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            if (!attemptRunning_)
+                break;
+            // Posted: the bar is touched on its own thread only.
+            QMetaObject::invokeMethod(bar, [bar] {
+                bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + 1);
+                bar->repaint();
+            }, Qt::QueuedConnection);
+        }
+    });
+}
+
+void TdlgDbConnectionLost::stopStepper()
+{
+    attemptRunning_ = false;
+    if (stepper_.joinable())
+        stepper_.join();
+}
+
+void TdlgDbConnectionLost::btRetryClick()
+{
+    nbState->setCurrentIndex(0);
+    btRetry->setEnabled(false);
+    btExit->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (pb->isVisible())
+        startStepper();
+    QApplication::processEvents();
+    const bool ok = reconnect_ && reconnect_();
+    stopStepper();
+    QApplication::restoreOverrideCursor();
+    if (ok) {
+        done(QDialog::Accepted);
+        return;
+    }
+    nbState->setCurrentIndex(1);
+    btRetry->setEnabled(true);
+    btExit->setEnabled(true);
+    pb->setValue(0);
+    QApplication::processEvents();
+}
+
+TdlgNetworkConnectionLost::TdlgNetworkConnectionLost(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("dlgNetworkConnectionLost"));
+    setWindowTitle(QStringLiteral("Problem med anslutningen till nätverket"));
+    auto* layout = new QVBoxLayout(this);
+    laInfo = named(new QLabel(QStringLiteral("Programmet har förlorat anslutningen till nätverket."), this), "laInfo");
+    laWaitText = named(new QLabel(QStringLiteral("Väntar på att anslutningen ska återupprättas 0 sekunder..."), this),
+        "laWaitText");
+    laWaitText->setToolTip(QStringLiteral("Väntar på att anslutningen ska återupprättas %d sekunder..."));
+    layout->addWidget(laInfo);
+    layout->addWidget(laWaitText);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btExit = named(new QPushButton(QStringLiteral("Avsluta"), this), "btExit");
+    buttons->addWidget(btExit);
+    layout->addLayout(buttons);
+    timStart = new QTimer(this);
+    timStart->setObjectName(QStringLiteral("timStart"));
+    timStart->setInterval(1000);
+    connect(timStart, &QTimer::timeout, this, &TdlgNetworkConnectionLost::timStartTimer);
+    connect(btExit, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    setMinimumWidth(420);
+    TranslateForm(this);
+}
+
+void TdlgNetworkConnectionLost::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    timStart->start();
+}
+
+void TdlgNetworkConnectionLost::timStartTimer()
+{
+    ++secondsWaited;
+    laWaitText->setText(QString(laWaitText->toolTip()).replace(QLatin1String("%d"), QString::number(secondsWaited)));
+    QApplication::processEvents();
+    if (ProgramFileReachable()) {
+        timStart->stop();
+        done(QDialog::Accepted);
+    }
+}
+
+bool ShowDbConnectionLost(const std::function<bool()>& reconnect, int seconds)
+{
+    SetDbConnectionLostShown(true);
+    QApplication::processEvents();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool ok = false;
+    {
+        TdlgDbConnectionLost dialog(reconnect, seconds);
+        ok = dialog.exec() == QDialog::Accepted;
+    }
+    QApplication::restoreOverrideCursor();
+    SetDbConnectionLostShown(false);
+    QApplication::processEvents();
+    return ok;
+}
+
+bool ShowNetworkConnectionLost()
+{
+    TdlgNetworkConnectionLost dialog;
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    dialog.timStart->stop();
+    return ok;
+}
+
+bool ProgramFileReachable()
+{
+    const QString path = programFileOverride().isEmpty() ? QCoreApplication::applicationFilePath() : programFileOverride();
+    return QFileInfo::exists(path);
+}
+
+void SetProgramFileForReachability(const QString& path) { programFileOverride() = path; }
+
+void InstallConnectionLostDialogs()
+{
+    // One installed before (a test's own) stays.
+    static ConnectionLostDialogs dialogs;
+    MaintenanceServices* previous = DataHooks::installMaintenance(&dialogs);
+    if (previous && previous != &dialogs)
+        DataHooks::installMaintenance(previous);
+}

@@ -1,0 +1,455 @@
+#include "reports/ui/visitlistsform.h"
+
+#include "data/dataset.h"
+#include "data/dbmodule.h"
+#include "data/gridcolumns.h"
+#include "data/upkeep.h"
+#include "data/visitlists.h"
+#include "data/visitlookups.h"
+#include "data/visitstatus.h"
+#include "foundation/datetext.h"
+#include "foundation/datetimevalue.h"
+#include "foundation/prompt.h"
+#include "foundation/ui/datepickers.h"
+#include "foundation/ui/progresswindow.h"
+#include "foundation/ui/translateform.h"
+#include "notify/listprint.h"
+#include "printing/printeraccess.h"
+#include "reports/housekeepinghooks.h"
+#include "reports/ui/gridview.h"
+
+#include "notify/ui/dialogparts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+using DialogParts::named;
+
+QString& periodFrom()
+{
+    static QString from;
+    return from;
+}
+QString& periodTo()
+{
+    static QString to;
+    return to;
+}
+
+// Marked and matching rows on red; the status column as picture and text.
+class MarkDelegate : public QStyledItemDelegate {
+public:
+    MarkDelegate(TdlgEditAktuellaEx* form) : QStyledItemDelegate(form), form_(form) { }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const Dataset& rows = form_->rows();
+        const int row = index.row();
+        const bool red = form_->marks.isMarked(row + 1) || form_->marks.matchesSameValue(rows, row);
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        painter->save();
+        if (red)
+            painter->fillRect(o.rect, QColor(255, 0, 0));
+        else if (o.state & QStyle::State_Selected)
+            painter->fillRect(o.rect, o.palette.highlight());
+        const int field = form_->model->fieldOfColumn(index.column());
+        const bool status = field >= 0 && rows.field(field).name.compare(QLatin1String("Status"), Qt::CaseInsensitive) == 0;
+        painter->setPen(red || (o.state & QStyle::State_Selected) ? Qt::white : o.palette.text().color());
+        if (status) {
+            const int giltTom = rows.fieldIndex(QStringLiteral("gilttom"));
+            const VisitStatusLook look = VisitStatusLookOf(rows.textAt(row, field),
+                giltTom >= 0 ? rows.textAt(row, giltTom) : QString(), NowText());
+            const QPixmap picture = HousekeepingHooks::desk().statusIcon(look.picture);
+            int x = o.rect.left() + 1;
+            if (!picture.isNull()) {
+                painter->drawPixmap(x, o.rect.top() + (o.rect.height() - picture.height()) / 2, picture);
+                x += picture.width();
+            }
+            painter->drawText(QRect(x + 4, o.rect.top(), o.rect.right() - x - 4, o.rect.height()),
+                Qt::AlignVCenter | Qt::AlignLeft, look.text);
+        } else {
+            painter->drawText(o.rect.adjusted(2, 2, -2, 0), Qt::AlignTop | Qt::AlignLeft, o.text);
+        }
+        painter->restore();
+    }
+
+private:
+    TdlgEditAktuellaEx* form_;
+};
+
+QString visitKeyOf(const Dataset& rows)
+{
+    return HasIdVisit ? rows.text(QStringLiteral("id_visit")) : rows.text(QStringLiteral("id"));
+}
+
+} // namespace
+
+void PeriodOfVisitList(QString* from, QString* to)
+{
+    if (periodFrom().isEmpty()) {
+        const int year = Clock::currentDateTime().date().year();
+        periodFrom() = QStringLiteral("%1-01-01").arg(year);
+        periodTo() = QStringLiteral("%1-12-31").arg(year);
+    }
+    *from = periodFrom();
+    *to = periodTo();
+}
+
+TdlgEditAktuellaEx::TdlgEditAktuellaEx(bool periodList, QWidget* parent)
+    : QDialog(parent)
+    , periodList_(periodList)
+{
+    setObjectName(QStringLiteral("dlgEditAktuellaEx"));
+    setWindowTitle(QStringLiteral("Incheckade besökare"));
+    auto* layout = new QVBoxLayout(this);
+    pages = named(new QStackedWidget(this), "pcPages");
+    auto* checkedIn = named(new QWidget(pages), "CheckedIn");
+    auto* ci = new QHBoxLayout(checkedIn);
+    ci->setContentsMargins(0, 0, 0, 0);
+    ci->addWidget(new QLabel(QStringLiteral("Datum"), checkedIn));
+    edDate = named(new QLineEdit(checkedIn), "edDate");
+    edDate->setFixedWidth(130);
+    ci->addWidget(edDate);
+    btDate = named(new QPushButton(QStringLiteral("..."), checkedIn), "btDate");
+    btDate->setFixedWidth(28);
+    ci->addWidget(btDate);
+    btCheckOut = named(new QPushButton(QStringLiteral("Checka ut"), checkedIn), "btCheckOut");
+    ci->addWidget(btCheckOut);
+    ci->addSpacing(20);
+    ci->addWidget(new QLabel(QStringLiteral("Visa (incheck.)"), checkedIn));
+    cbShow = named(new QComboBox(checkedIn), "cbShow");
+    cbShow->addItems({ QStringLiteral("Alla"), QStringLiteral("Idag") });
+    ci->addWidget(cbShow);
+    ci->addStretch();
+    auto* period = named(new QWidget(pages), "Period");
+    auto* pe = new QHBoxLayout(period);
+    pe->setContentsMargins(0, 0, 0, 0);
+    pe->addWidget(new QLabel(QStringLiteral("Period"), period));
+    edPeriod = named(new QLineEdit(period), "edPeriod");
+    edPeriod->setReadOnly(true);
+    edPeriod->setFixedWidth(200);
+    pe->addWidget(edPeriod);
+    btPeriod = named(new QPushButton(QStringLiteral("Välj"), period), "btPeriod");
+    pe->addWidget(btPeriod);
+    pe->addStretch();
+    pages->addWidget(checkedIn);
+    pages->addWidget(period);
+    pages->setFixedHeight(checkedIn->sizeHint().height());
+    layout->addWidget(pages);
+
+    model = new DatasetModel(this);
+    model->setDataset(&frmDbLite()->ADOQuery1);
+    DBGrid1 = MakeDatasetGrid(this, model, "DBGrid1");
+    DBGrid1->setItemDelegate(new MarkDelegate(this));
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->viewport()->installEventFilter(this);
+    layout->addWidget(DBGrid1, 1);
+
+    paPrint = named(new QWidget(this), "paPrint");
+    auto* pp = new QHBoxLayout(paPrint);
+    pp->setContentsMargins(0, 0, 0, 0);
+    pp->addWidget(new QLabel(QStringLiteral("Layout"), paPrint));
+    cbLayout = named(new QComboBox(paPrint), "cbLayout");
+    cbLayout->setMinimumWidth(180);
+    pp->addWidget(cbLayout);
+    pp->addWidget(new QLabel(QStringLiteral("Skrivare"), paPrint));
+    cbPrinter = named(new QComboBox(paPrint), "cbPrinter");
+    cbPrinter->setMinimumWidth(180);
+    pp->addWidget(cbPrinter);
+    btPrint = named(new QPushButton(QStringLiteral("Skriv ut"), paPrint), "btPrint");
+    btPreview = named(new QPushButton(QStringLiteral("Visa"), paPrint), "btPreview");
+    pp->addWidget(btPrint);
+    pp->addWidget(btPreview);
+    pp->addStretch();
+    layout->addWidget(paPrint);
+    laStat = named(new QLabel(this), "laStat");
+    layout->addWidget(laStat);
+
+    timNoClick = new QTimer(this);
+    timNoClick->setInterval(500);
+    timNoClick->setSingleShot(true);
+    connect(timNoClick, &QTimer::timeout, this, [this] { noClick = false; });
+    timPrint = new QTimer(this);
+    timPrint->setInterval(200);
+    timPrint->setSingleShot(true);
+    connect(timPrint, &QTimer::timeout, this, [this] {
+        QString error;
+        if (!PrintVisitList(2, &error) && !error.isEmpty())
+            InfoBox(error);
+    });
+
+    connect(btCheckOut, &QPushButton::clicked, this, [this] { btCheckOutClick(); });
+    connect(cbShow, &QComboBox::currentIndexChanged, this, [this] {
+        marks.clear();
+        reload();
+    });
+    connect(btDate, &QPushButton::clicked, this, [this] {
+        QString text = edDate->text();
+        text.replace(QLatin1Char('/'), QLatin1Char('-'));
+        const int picked = PickDateTime(text);
+        if (picked == 2)
+            edDate->setText(IsoDateShortTime(PickedDateTime()));
+        else if (picked == 1)
+            edDate->setText(IsoDate(PickedDate()));
+    });
+    connect(btPeriod, &QPushButton::clicked, this, [this] {
+        QString from, to;
+        PeriodOfVisitList(&from, &to);
+        if (PickPeriod(from, to))
+            choosePeriod(from, to);
+    });
+    auto print = [this](int output) {
+        QString error;
+        if (!PrintVisitList(output, &error) && !error.isEmpty())
+            InfoBox(error);
+    };
+    connect(btPrint, &QPushButton::clicked, this, [print] { print(2); });
+    connect(btPreview, &QPushButton::clicked, this, [print] { print(1); });
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        const int f = model->fieldOfColumn(column);
+        if (f >= 0)
+            sortBy(rows().field(f).name);
+    });
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
+        if (i.isValid())
+            rows().moveTo(i.row());
+    });
+
+    pages->setCurrentIndex(periodList ? 1 : 0);
+    paPrint->setVisible(periodList);
+    resize(900, 520);
+    TranslateForm(this);
+}
+
+Dataset& TdlgEditAktuellaEx::rows() const { return frmDbLite()->ADOQuery1; }
+
+void TdlgEditAktuellaEx::reload()
+{
+    QString error;
+    if (periodList_) {
+        QString from, to;
+        PeriodOfVisitList(&from, &to);
+        edPeriod->setText(from + QStringLiteral(" - ") + to);
+        ShowVisitHistory(model, from, to, &error);
+    } else {
+        ShowCheckedInVisits(model, cbShow->currentIndex() == 1, &error);
+    }
+    const QString sort = DBGrid1->toolTip().isEmpty() ? QStringLiteral("checkin") : DBGrid1->toolTip();
+    SetDatasetSort(sort, rows());
+    DBGrid1->setToolTip(GetDatasetSort(&rows()));
+    MarkSortColumn(model);
+    DBGrid1->viewport()->update();
+    showMarkCount();
+}
+
+void TdlgEditAktuellaEx::showMarkCount() { laStat->setText(marks.countText(rows().rowCount())); }
+
+void TdlgEditAktuellaEx::sortBy(const QString& field)
+{
+    RememberCurrentVisit(rows());
+    SetDatasetSort(field, rows());
+    ReturnToRememberedVisit(rows());
+    DBGrid1->setToolTip(GetDatasetSort(&rows()));
+    MarkSortColumn(model);
+}
+
+void TdlgEditAktuellaEx::clickRow(int row, bool shift, bool ctrl)
+{
+    if (noClick)
+        return;
+    if (marks.click(row, shift, ctrl))
+        DBGrid1->viewport()->update();
+    showMarkCount();
+}
+
+void TdlgEditAktuellaEx::doubleClickCell(int row, int column)
+{
+    noClick = true;
+    const int f = model->fieldOfColumn(column);
+    if (f >= 0 && rows().moveTo(row)) {
+        marks.selectSameValue(rows().field(f).name, rows().text(f), rows());
+        showMarkCount();
+        DBGrid1->viewport()->update();
+    }
+    timNoClick->start();
+}
+
+int TdlgEditAktuellaEx::btCheckOutClick()
+{
+    if (periodList_)
+        return 0;
+    Dataset& list = rows();
+    QStringList keys;
+    if (!marks.marks().isEmpty()) {
+        for (int r = list.rowCount(); r >= 1; --r) {
+            if (marks.isMarked(r) && list.moveTo(r - 1))
+                keys << visitKeyOf(list);
+        }
+    } else if (marks.hasSameValue()) {
+        for (int r = 0; r < list.rowCount(); ++r) {
+            if (marks.matchesSameValue(list, r) && list.moveTo(r))
+                keys << visitKeyOf(list);
+        }
+    } else if (!list.isEmpty()) {
+        keys << visitKeyOf(list);
+    }
+    int done = 0;
+    if (!keys.isEmpty()) {
+        ProgressStart(QStringLiteral("Checka ut"), int(keys.size()));
+        QStringList failures;
+        for (const QString& key : std::as_const(keys)) {
+            QString error;
+            if (HousekeepingHooks::desk().checkOutVisit(key, edDate->text().trimmed(), &error))
+                ++done;
+            else if (!error.isEmpty() && !failures.contains(error))
+                failures << error;
+            ProgressStep();
+        }
+        ProgressClose();
+        if (!failures.isEmpty())
+            InfoBox(failures.join(QStringLiteral("\r\n")));
+    }
+    marks.clear();
+    reload();
+    HousekeepingHooks::desk().refreshVisitList();
+    return done;
+}
+
+bool TdlgEditAktuellaEx::PrintVisitList(int output, QString* error)
+{
+    const VisitListChoices choices = HousekeepingHooks::desk().listChoices();
+    ListPrintJob job;
+    job.printer = output == 1 ? QString() : cbPrinter->currentText();
+    job.layoutFile = QDir(choices.layoutFolder).filePath(cbLayout->currentText());
+    job.output = output;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const int f = model->fieldOfColumn(c);
+        if (f < 0)
+            continue;
+        const Qt::Alignment a = rows().field(f).alignment;
+        job.columns << ListGridColumn { rows().field(f).name, rows().field(f).label(),
+            DBGrid1->isColumnHidden(c) ? 0 : DBGrid1->columnWidth(c),
+            a & Qt::AlignHCenter ? 0 : (a & Qt::AlignRight ? 1 : -1) };
+    }
+    job.gridWidth = DBGrid1->viewport()->width();
+    if (periodList_) {
+        QString from, to;
+        PeriodOfVisitList(&from, &to);
+        job.firstRowValues << QStringLiteral("Period from\t") + from << QStringLiteral("Period tom\t") + to;
+    }
+    job.fullRecord = [](const Dataset& row) { return VisitFieldValues(visitKeyOf(row), QStringLiteral("Besokare")); };
+    return PrintRowsWithLayout(job, rows(), error);
+}
+
+void TdlgEditAktuellaEx::choosePeriod(const QString& from, const QString& to)
+{
+    periodFrom() = from;
+    periodTo() = to;
+    reload();
+}
+
+void TdlgEditAktuellaEx::rememberChoices()
+{
+    VisitListChoices choices = HousekeepingHooks::desk().listChoices();
+    choices.printer = cbPrinter->currentText();
+    (periodList_ ? choices.periodLayout : choices.currentLayout) = cbLayout->currentText();
+    HousekeepingHooks::desk().setListChoices(choices);
+}
+
+bool TdlgEditAktuellaEx::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGrid1->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            const QModelIndex i = DBGrid1->indexAt(e->position().toPoint());
+            if (i.isValid()) {
+                rows().moveTo(i.row());
+                clickRow(i.row() + 1, e->modifiers() & Qt::ShiftModifier, e->modifiers() & Qt::ControlModifier);
+            }
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            auto* e = static_cast<QMouseEvent*>(event);
+            const QModelIndex i = DBGrid1->indexAt(e->position().toPoint());
+            if (i.isValid())
+                doubleClickCell(i.row(), i.column());
+            return true;
+        } else if (event->type() == QEvent::Wheel) {
+            auto* e = static_cast<QWheelEvent*>(event);
+            const int step = e->angleDelta().y() < 0 ? 1 : -1;
+            const int row = qBound(0, rows().currentRow() + step, qMax(0, rows().rowCount() - 1));
+            if (rows().moveTo(row))
+                DBGrid1->selectRow(row);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TdlgEditAktuellaEx::keyPressEvent(QKeyEvent* event)
+{
+    shiftDown = event->modifiers() & Qt::ShiftModifier;
+    ctrlDown = event->modifiers() & Qt::ControlModifier;
+    QDialog::keyPressEvent(event);
+}
+
+void TdlgEditAktuellaEx::keyReleaseEvent(QKeyEvent* event)
+{
+    shiftDown = event->modifiers() & Qt::ShiftModifier;
+    ctrlDown = event->modifiers() & Qt::ControlModifier;
+    QDialog::keyReleaseEvent(event);
+}
+
+namespace {
+
+void showList(bool periodList, bool autoPrint, int showFilter)
+{
+    if (!frmDbLite())
+        return;
+    TdlgEditAktuellaEx form(periodList);
+    const VisitListChoices choices = HousekeepingHooks::desk().listChoices();
+    {
+        const QSignalBlocker block(form.cbShow);
+        form.cbShow->setCurrentIndex(showFilter == 1 ? 1 : 0);
+    }
+    form.reload();
+    const QStringList layouts = QDir(choices.layoutFolder).entryList({ QStringLiteral("*.vml") }, QDir::Files, QDir::Name);
+    form.cbLayout->addItems(layouts);
+    const QString remembered = periodList ? choices.periodLayout : choices.currentLayout;
+    const int at = int(layouts.indexOf(QRegularExpression(QRegularExpression::escape(remembered),
+        QRegularExpression::CaseInsensitiveOption)));
+    form.cbLayout->setCurrentIndex(at >= 0 ? at : 0);
+    const QStringList printers = GetPrinterNames();
+    form.cbPrinter->addItems(printers);
+    const int printer = int(printers.indexOf(choices.printer.isEmpty() ? CurrentPrinterName() : choices.printer));
+    form.cbPrinter->setCurrentIndex(qMax(0, printer));
+    form.edDate->setText(TodayText());
+    if (autoPrint && !periodList)
+        form.timPrint->start();
+    form.exec();
+    form.rememberChoices();
+}
+
+} // namespace
+
+void ShowCurrentVisits(bool autoPrint, int showFilter) { showList(false, autoPrint, showFilter); }
+
+void ShowPeriodVisits() { showList(true, false, 0); }
