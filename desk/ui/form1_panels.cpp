@@ -1,0 +1,60 @@
+// The main window's commands around the road: the group button, the printer
+// buttons' state and the reader list command.
+#include "desk/ui/form1.h"
+#include "desk/ui/form1_private.h"
+
+#include <QAction>
+
+#include "data/dataset.h"
+#include "data/fieldlists.h"
+#include "data/visitrows.h"
+#include "desk/desksettings.h"
+#include "desk/roadservices.h"
+#include "desk/ui/printerbuttonbar.h"
+#include "desk/ui/visitlistarea.h"
+#include "desk/ui/visitroad.h"
+#include "foundation/prompt.h"
+#include "foundation/ui/gendialogs.h"
+
+void TForm1::syncPrinterButtons()
+{
+    if (printerBar_)
+        printerBar_->SyncPrinterButtons();
+}
+
+void TForm1::UpdateGroupButton()
+{
+    QAction* group = command(Command::spGroup);
+    if (!group || !road_)
+        return;
+    const int id = road_->currentGroupId();
+    QString caption = group->text();
+    if (const int open = caption.indexOf(QStringLiteral(" (")); open >= 0)
+        caption.truncate(open);
+    if (id > 0)
+        caption += QStringLiteral(" (%1)").arg(CountGroupVisits(id));
+    group->setText(caption);
+}
+
+void TForm1::Lsare1Click(bool simulate)
+{
+    if (simulate) {
+        const QString value = AskString(QStringLiteral("Simulera läsning"), QStringLiteral("Värde"), QString());
+        if (value != kAskStringCancelled)
+            HandleReaderRead(value, 0);
+        return;
+    }
+    // The searchable fields are the list's visible ones, with their captions.
+    const Dataset* visits = listArea_->visits();
+    const QString fields = visits && visits->isActive() ? VisibleFieldList(*visits, true, QString())
+                                                        : TableFieldList(true);
+    QString readers = DeskSettings().readers;
+    QString error;
+    if (!RoadHooks::services().EditReaderSettings(fields, d->adamRunning, &readers, &error)) {
+        if (!error.isEmpty())
+            MsgBox(error, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    DeskSettings().readers = readers;
+    SaveSettings(QStringLiteral("ComLäsare"));
+}
