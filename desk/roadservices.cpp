@@ -70,7 +70,8 @@ bool RoadServices::AccessControlEvent(int, const QString&, QString* error)
     return missing(error, QStringLiteral("Passagesystemet"));
 }
 
-bool RoadServices::SelectGroupVisits(const QString&, const QString&, int, bool, QString* ids, bool*, QString* error)
+bool RoadServices::SelectGroupVisits(
+    const QString&, const QString&, int, const QString&, bool, QString* ids, QString*, QString* error)
 {
     if (ids)
         ids->clear();

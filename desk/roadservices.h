@@ -87,12 +87,15 @@ public:
     virtual bool AccessControlEvent(int event, const QString& visitRecord, QString* error);
 
     // --- the main window's panels --------------------------------------------------------
-    // The group action dialog over the rows of GroupVisitList; ids receives
-    // the ticked visit numbers (TAB list), noPrint whether the dialog's
-    // "Skriv ut" box was shown and cleared. False when cancelled (error empty)
-    // or when the dialog is not there (error set).
+    // The group action dialog over the rows of GroupVisitList (action 0 print,
+    // 1 check-in, 2 check-out, 3 return visit), the current visit's record for
+    // the return visit's defaults; ids receives the ticked visit numbers (TAB
+    // list), choices the dialog's record: "NoPrint" = 1 when its "Skriv ut"
+    // box was shown and cleared, and for a return visit "Id_Mottag",
+    // "Mottagare", "Arende", "AreaID", "GiltFrom", "GiltTom". False when
+    // cancelled (error empty) or when the dialog is not there (error set).
     virtual bool SelectGroupVisits(const QString& caption, const QString& groupRows, int action,
-        bool checkInPrinter, QString* ids, bool* noPrint, QString* error);
+        const QString& currentVisit, bool checkInPrinter, QString* ids, QString* choices, QString* error);
     // The list of printer buttons ("Skrivarknappar"); true when something
     // changed, the lists then hold the new table.
     virtual bool EditPrinterButtons(PrinterButtonLists* lists, const QString& layoutFolder, QString* error);

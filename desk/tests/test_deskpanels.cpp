@@ -47,6 +47,7 @@ class PanelRoad : public FakeRoad {
 public:
     QString ticked; // TAB list answered by the group dialog
     bool tableGoneWhileOpen = false;
+    QString groupChoices; // the dialog's choices record
     int editedButton = -2;
     QString newPrinter; // what the button editor sets; empty: cancelled
     QString editedReaders; // what the reader editor answers; empty: cancelled
@@ -62,8 +63,8 @@ public:
         return ok;
     }
 
-    bool SelectGroupVisits(const QString& caption, const QString&, int action, bool, QString* ids, bool* noPrint,
-        QString*) override
+    bool SelectGroupVisits(const QString& caption, const QString&, int action, const QString&, bool, QString* ids,
+        QString* choices, QString*) override
     {
         calls << QStringLiteral("group %1 %2").arg(action).arg(caption);
         if (tableGoneWhileOpen) {
@@ -71,7 +72,7 @@ public:
             rename.exec(QStringLiteral("alter table Besokare rename to BesokareGone"));
         }
         *ids = ticked;
-        *noPrint = false;
+        *choices = groupChoices;
         return !ticked.isEmpty();
     }
     bool PrinterInstalled(const QString& printer) override { return installed.contains(printer); }
@@ -432,6 +433,29 @@ private slots:
         QCOMPARE(road_.calls.filter(QStringLiteral("export 3")).size(), logRows);
     }
 
+    // A return visit for the group: the ticked members get new visits in one
+    // new group with the dialog's recipient, errand and period, booked and
+    // not checked in; the old visits stay as they are.
+    void groupReturnVisit()
+    {
+        QVERIFY(exec(QStringLiteral("update Besokare set ID_Group = 7")));
+        form_->listArea()->btGetClick();
+        QVERIFY(locate(QStringLiteral("000001")));
+        road_.ticked = QStringLiteral("000001\t000003\t");
+        road_.groupChoices = QStringLiteral("Id_Mottag=M2\tMottagare=Lo Lind\tArende=Möte\tGiltFrom=2030-01-02 08:00\t");
+        prompter_->setNextAnswer(IDYES); // "Grupp"
+        form_->road()->spNewVisitClick();
+        QCOMPARE(road_.calls.first(), QStringLiteral("group 3 Återbesök som grupp"));
+        QCOMPARE(DataRoot::count(QStringLiteral("[Besokare]"), QStringLiteral("[ID_Group] = 7")), 3);
+        const QString made = QStringLiteral("[ID_Group] > 7 and [id_mottag] = 'M2' and [Arende] = 'Möte' and "
+                                            "[GiltFrom] = '2030-01-02 08:00' and [Status] = '1' and "
+                                            "([CheckIn] is null or [CheckIn] = '')");
+        QCOMPARE(DataRoot::count(QStringLiteral("[Besokare]"), made), 2);
+        QCOMPARE(DataRoot::count(QStringLiteral("[Besokare]"), made + QStringLiteral(" and [ENAMN] = 'Andersson'")), 1);
+        QCOMPARE(logRows(12), 2);
+        QCOMPARE(road_.calls.filter(QStringLiteral("export 2")).size(), 2);
+    }
+
     // A member of a group chain being saved is checked in on its own, not
     // through the group dialog.
     void chainMemberCheckedInAlone()
@@ -573,6 +597,9 @@ private slots:
             { { "ID_MOTTAG", "M1" }, { "ENAMN", "Lind" }, { "FNAMN", "Lo" }, { "COMDEP", "Ekonomi" } }));
         QVERIFY(exec(QStringLiteral("update Besokare set id_Mottag = 'M1', Arende = 'Möte' where ID = '000001'")));
         QVERIFY(WritePersonNotes(QStringLiteral("000001"), QStringLiteral("Allergisk mot nötter")));
+        QVERIFY(WriteAddress(QStringLiteral("000001"), QStringLiteral("Inköp"), QStringLiteral("Storgatan 1"),
+            QStringLiteral("111 22 Stockholm"), QStringLiteral("Sverige"), QStringLiteral("08-123 45"), QString(),
+            QStringLiteral("070-123 45 67"), QStringLiteral("anna@ekbacken.se")));
         DeskSettingsValues& s = DeskSettings();
         s.printerNames = QStringLiteral("Skriv ut\tKort\tEtikett");
         s.printerPrinters = QStringLiteral("HP1\tSaknad\tHP1");
@@ -589,6 +616,7 @@ private slots:
         form_->pcInfo->setCurrentWidget(form_->tsNotes);
         QTest::qWait(50);
         QVERIFY(form_->paRight->grab().toImage().save(QDir(folder).filePath(QStringLiteral("info-notes.png"))));
+        form_->pcInfo->setTabVisible(form_->pcInfo->indexOf(form_->tsAdr), true);
         form_->pcInfo->setCurrentWidget(form_->tsAdr);
         QTest::qWait(50);
         QVERIFY(form_->paRight->grab().toImage().save(QDir(folder).filePath(QStringLiteral("info-address.png"))));

@@ -201,6 +201,7 @@ private:
     InfoPanel* infoPanel_ = nullptr;
     PrinterButtonBar* printerBar_ = nullptr;
     void connectRoadCommands();
+    void createCheckMenus();
     struct Private;
     std::unique_ptr<Private> d;
 

@@ -4,6 +4,9 @@
 #include "desk/ui/form1_private.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "data/dataset.h"
 #include "data/fieldlists.h"
@@ -57,4 +60,41 @@ void TForm1::Lsare1Click(bool simulate)
     }
     DeskSettings().readers = readers;
     SaveSettings(QStringLiteral("ComLäsare"));
+}
+
+// The right-click menus of "&In" and "&Ut": the row alone instead of its
+// group, and a check-in that leaves the recipient unalerted.
+void TForm1::createCheckMenus()
+{
+    const auto menuOn = [this](Command command, const std::function<void(QMenu&)>& fill) {
+        QWidget* button = tbMain->widgetForAction(this->command(command));
+        if (!button)
+            return;
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QWidget::customContextMenuRequested, this, [button, fill](const QPoint& at) {
+            QMenu menu(button);
+            fill(menu);
+            menu.exec(button->mapToGlobal(at));
+        });
+    };
+    menuOn(Command::spCheckIn, [this](QMenu& menu) {
+        menu.setObjectName(QStringLiteral("pmCheckInRight"));
+        menu.addAction(QStringLiteral("Checka in"), road_, &VisitRoad::spCheckInClick)
+            ->setObjectName(QStringLiteral("miCheckInRightMain"));
+        QAction* only = menu.addAction(QStringLiteral("Endast markerad"), road_, [this] { road_->CheckInCurrent(false, false); });
+        only->setObjectName(QStringLiteral("miCheckInRightGroup"));
+        only->setVisible(road_->currentGroupId() > 0);
+        QAction* quiet = menu.addAction(QStringLiteral("Checka in utan att avisera mottagare"), road_,
+            &VisitRoad::CheckInWithoutRecipientAlert);
+        quiet->setObjectName(QStringLiteral("Checkainutanattaviseramottagare1"));
+        quiet->setVisible(d->canSkipAlert);
+    });
+    menuOn(Command::spCheckUt, [this](QMenu& menu) {
+        menu.setObjectName(QStringLiteral("pmCheckUtRight"));
+        menu.addAction(QStringLiteral("Checka ut"), road_, &VisitRoad::spCheckUtClick)
+            ->setObjectName(QStringLiteral("miCheckUtRightMain"));
+        QAction* only = menu.addAction(QStringLiteral("Endast markerad"), road_, [this] { road_->CheckOutCurrent(false, false); });
+        only->setObjectName(QStringLiteral("miCheckUtRightGroup"));
+        only->setVisible(road_->currentGroupId() > 0);
+    });
 }

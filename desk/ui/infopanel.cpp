@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -149,6 +150,10 @@ InfoPanel::InfoPanel(TForm1* form, VisitListArea* list)
     , list_(list)
     , noteEditor_([](const QString& text, const QString& caption) { return EditText(text, caption); })
 {
+    // Five pages share the panel's width: narrow tabs keep every caption whole.
+    form_->pcInfo->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; margin-right: 1px; border: 1px solid palette(mid); "
+                       "border-bottom: none; border-top-left-radius: 3px; border-top-right-radius: 3px; "
+                       "background: palette(button); } QTabBar::tab:selected { background: palette(window); }"));
     createInfoPage();
     createNotesPage();
     createImagePage();

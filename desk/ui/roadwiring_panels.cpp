@@ -55,18 +55,21 @@ void prepareEditor(const QString& layoutFolder)
 } // namespace
 
 bool PanelRoadServices::SelectGroupVisits(const QString& caption, const QString& groupRows, int action,
-    bool checkInPrinter, QString* ids, bool* noPrint, QString* error)
+    const QString& currentVisit, bool checkInPrinter, QString* ids, QString* choices, QString* error)
 {
     Q_UNUSED(error)
     GroupActionContext context;
+    context.recipientId = GetRecordValue(QStringLiteral("id_Mottag"), currentVisit);
+    context.errand = GetRecordValue(QStringLiteral("Arende"), currentVisit);
+    context.areaId = GetRecordValue(QStringLiteral("AreaID"), currentVisit);
     context.checkInPrinter = checkInPrinter;
-    QString chosen;
+    QString chosen = GetRecordValue(QStringLiteral("ID"), currentVisit);
     if (!::SelectGroupVisits(caption, groupRows, action, 0, chosen, context))
         return false;
     if (ids)
         *ids = chosen;
-    if (noPrint)
-        *noPrint = GetRecordValue(QStringLiteral("NoPrint"), GroupActionChanges()) == u"1";
+    if (choices)
+        *choices = GroupActionChanges();
     return true;
 }
 

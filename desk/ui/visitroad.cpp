@@ -359,6 +359,17 @@ void VisitRoad::spNewVisitClick()
     Dataset* list = visits();
     if (!list || !list->isActive() || list->isEmpty())
         return;
+    if (currentGroupId() > 0) {
+        const int answer = MsgBoxCaption(QStringLiteral("Denna besökare tillhör en grupp. Vill du skapa återbesök för "
+                                                        "gruppen eller bara markerad besökare? "),
+            QStringLiteral("Återbesök"), MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL)
+            return;
+        if (answer == IDYES) { // "Grupp"
+            NewGroupReturnVisit();
+            return;
+        }
+    }
     if (form_->commandEnabled(Command::spCheckIn)) {
         const int answer = MsgBoxCaption(
             QStringLiteral("Denna besökare är inte incheckad. Är du säker på att du vill skapa ett återbesök? "),
@@ -429,6 +440,13 @@ void VisitRoad::spCheckUtClick()
         CheckOutCurrent();
     else
         GroupCheck(group, false);
+}
+
+void VisitRoad::CheckInWithoutRecipientAlert()
+{
+    suppressRecipientAlert_ = true;
+    const auto restore = qScopeGuard([this] { suppressRecipientAlert_ = false; });
+    spCheckInClick();
 }
 
 int VisitRoad::currentGroupId() const
@@ -529,7 +547,7 @@ bool VisitRoad::CheckOutCurrent(bool withAlerts, bool withAccessControl)
 // when that read fails no member is touched and nothing follows (no log
 // row, alert, badge or output for visits that did not change).
 bool VisitRoad::chooseGroupMembers(
-    int groupId, const QString& caption, int action, QStringList* members, bool* noPrint)
+    int groupId, const QString& caption, int action, QStringList* members, QString* choices)
 {
     TfrmDbLite* module = frmDbLite();
     if (!module || !module->isConnected())
@@ -541,8 +559,10 @@ bool VisitRoad::chooseGroupMembers(
     }
     QString ids;
     QString error;
+    const Dataset* list = visits();
+    const QString current = list && list->isActive() && !list->isEmpty() ? CurrentRowRecord(list) : QString();
     if (!road().SelectGroupVisits(
-            caption, rows, action, DeskSettings().checkInPrinterButton >= 0, &ids, noPrint, &error)) {
+            caption, rows, action, current, DeskSettings().checkInPrinterButton >= 0, &ids, choices, &error)) {
         if (!error.isEmpty())
             MsgBox(error, MB_OK | MB_ICONWARNING);
         return false;
@@ -570,11 +590,12 @@ bool VisitRoad::chooseGroupMembers(
 bool VisitRoad::GroupCheck(int groupId, bool checkIn)
 {
     QStringList members;
-    bool noPrint = false;
+    QString choices;
     const QString caption
         = checkIn ? QStringLiteral("Checka in flera i samma grupp") : QStringLiteral("Checka ut flera i samma grupp");
-    if (!chooseGroupMembers(groupId, caption, checkIn ? 1 : 2, &members, &noPrint))
+    if (!chooseGroupMembers(groupId, caption, checkIn ? 1 : 2, &members, &choices))
         return false;
+    const bool noPrint = GetRecordValue(QStringLiteral("NoPrint"), choices) == u"1";
     QStringList served; // one recipient alert per recipient of the group
     int changed = 0;
     for (const QString& id : members) {
@@ -602,12 +623,63 @@ bool VisitRoad::GroupCheck(int groupId, bool checkIn)
     return changed > 0;
 }
 
+bool VisitRoad::NewGroupReturnVisit()
+{
+    const int groupId = currentGroupId();
+    TfrmDbLite* module = frmDbLite();
+    if (groupId <= 0 || !module || !module->isConnected())
+        return false;
+    QStringList members;
+    QString choices;
+    if (!chooseGroupMembers(groupId, QStringLiteral("Återbesök som grupp"), 3, &members, &choices))
+        return false;
+    Dataset added;
+    if (!added.open(module->ADOConnection1(), SqlStatement(QStringLiteral("select * from [Besokare] where 1 = 2")),
+            QString::fromLatin1(kCurrentVisitTable))) {
+        InfoBox(QStringLiteral("fel"));
+        return false;
+    }
+    const int newGroup = NextGroupId();
+    const int areaId = GetRecordValue(QStringLiteral("AreaID"), choices).toInt();
+    const bool approval = areaId > 0 && ListAreaHooks::services().AreaHasResponsible(areaId);
+    int saved = 0;
+    for (const QString& id : members) {
+        Dataset source;
+        if (!openMember(&source, id))
+            continue;
+        QString record = CurrentRowRecord(&source);
+        for (const char* key : { "id", "ID_Visit", "CheckIn", "CheckUt" })
+            record = SetRecordValue(QString::fromLatin1(key), QString(), record);
+        record = SetRecordValue(QStringLiteral("ID_Group"), QString::number(newGroup), record);
+        record = SetRecordValue(QStringLiteral("Arende"), GetRecordValue(QStringLiteral("Arende"), choices), record);
+        record = SetRecordValue(QStringLiteral("Status"), approval ? QStringLiteral("6") : QStringLiteral("1"), record);
+        if (areaId > 0)
+            record = SetRecordValue(QStringLiteral("AreaID"), QString::number(areaId), record);
+        record = SetRecordValue(QStringLiteral("id_mottag"), GetRecordValue(QStringLiteral("Id_Mottag"), choices), record);
+        for (const char* key : { "Mottagare", "GiltFrom", "GiltTom" })
+            record = SetRecordValue(QString::fromLatin1(key), GetRecordValue(QString::fromLatin1(key), choices), record);
+        if (!AddVisit(added, record, QStringLiteral("NoMoveToOld=1\t"))) {
+            MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
+            continue; // the others go on
+        }
+        ++saved;
+        const QString row = CurrentRowRecord(&added);
+        writeLog(kLogNewVisit, row);
+        exportEvent(2, row);
+        if (approval)
+            notify(2, row);
+    }
+    if (saved > 0)
+        list_->btGetClick();
+    return saved > 0;
+}
+
 void VisitRoad::PrintGroup(int tag, int groupId)
 {
     QStringList members;
-    bool noPrint = false;
+    QString choices;
     if (!chooseGroupMembers(groupId, QStringLiteral("Skriva ut flera i samma grupp (%1)").arg(groupId), 0, &members,
-            &noPrint))
+            &choices))
         return;
     for (const QString& id : members) {
         Dataset row;

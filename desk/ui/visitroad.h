@@ -39,13 +39,20 @@ public:
     bool NewVisitFromRecord(const QString& numberedRecord, const QString& sourceFile);
     // "&Ändra".
     void EditCurrentVisit();
-    // "&Återbesök" for the current row.
+    // "&Återbesök" for the current row, or (asked) for its group.
     void spNewVisitClick();
+    // A return visit for the members of the group that the group dialog
+    // ticks: one new group, the dialog's recipient, errand, area and period
+    // for each; true when one was saved.
+    bool NewGroupReturnVisit();
 
     // --- check-in and check-out ------------------------------------------------------
     // Of the row, or of the members of its group that the group dialog ticks.
     void spCheckInClick();
     void spCheckUtClick();
+    // "Checka in utan att avisera mottagare": the check-in (of the row or of
+    // the group) that sends no alert at all.
+    void CheckInWithoutRecipientAlert();
     // The group of the row under the cursor; 0 for none.
     int currentGroupId() const;
     // Check-in or check-out of the ticked members of a group: each member that
@@ -108,7 +115,7 @@ private:
         bool io = true;
         bool access = true;
     };
-    bool chooseGroupMembers(int groupId, const QString& caption, int action, QStringList* members, bool* noPrint);
+    bool chooseGroupMembers(int groupId, const QString& caption, int action, QStringList* members, QString* choices);
     bool checkInRow(Dataset& rows, const CheckSteps& steps);
     bool checkOutRow(Dataset& rows, const CheckSteps& steps);
     bool PrintOnCheckIn(Dataset* rows, bool reCheckIn);
