@@ -197,8 +197,7 @@ void InfoPanel::createInfoPage()
     connect(btEditBesAntI, &QToolButton::clicked, this, [this] { btEditBesAntClick(); });
     connect(btEditMotAntI, &QToolButton::clicked, this, [this] { btEditMotAntClick(); });
     connect(btEditVisitAntI, &QToolButton::clicked, this, [this] { btEditVisitAntClick(); });
-    BuildVisitorInfoLabels();
-    BuildRecipientInfoLabels();
+    // The field pairs follow once the database is open (UpdateInfoPanel).
 }
 
 void InfoPanel::createNotesPage()
@@ -344,6 +343,10 @@ void InfoPanel::BuildRecipientInfoLabels()
 
 void InfoPanel::UpdateInfoPanel()
 {
+    // Without an open database there is nothing to show, and asking for it
+    // would only run the connection guard.
+    if (!frmDbLite() || !frmDbLite()->isConnected())
+        return;
     const Dataset* visits = list_->visits();
     const bool row = visits && visits->isActive() && !visits->isEmpty();
     recipient_ = row ? ReadRecipientRecord(rowText(QStringLiteral("id_Mottag"))) : QString();
