@@ -522,7 +522,7 @@ private slots:
     {
         DeskSettingsValues& s = DeskSettings();
         s.printerNames = QStringLiteral("Skriv ut\tKort\tEtikett");
-        s.printerPrinters = QStringLiteral("HP1\tHP1\tHP1");
+        s.printerPrinters = QStringLiteral("HP1\tHP1\tPDF"); // the last one the editor's PDF entry
         s.printerButtonList = true;
         s.layoutFolder = root_->path(QStringLiteral("layout"));
         QDir().mkpath(s.layoutFolder);
@@ -539,8 +539,10 @@ private slots:
 
         QVERIFY(locate(QStringLiteral("000001")));
         menu->actions().at(2)->trigger();
+        // A special entry is no printer that must be installed: it goes to the print engine.
         QCOMPARE(road_.cards.size(), 1);
-        QCOMPARE(road_.cards.first().printer, QStringLiteral("HP1"));
+        QCOMPARE(road_.cards.first().printer, QStringLiteral("PDF"));
+        QVERIFY(!form_->printerButtons()->printerMissing(2));
     }
 
     // "&Utskrift..." without the printing's editors says so.
