@@ -54,3 +54,25 @@ QStringList AttachmentFiles(const QString& attachmentRoot, const QString& person
         return {};
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
+
+namespace {
+
+QString personImage(const QString& folder, const QString& prefix, const QString& personId)
+{
+    const QString id = personId.trimmed();
+    if (folder.isEmpty() || !plainName(id))
+        return QString();
+    return QDir(folder).filePath(prefix + id + QStringLiteral(".jpg"));
+}
+
+} // namespace
+
+QString PersonPhotoFile(const QString& photoFolder, const QString& personId)
+{
+    return personImage(photoFolder, QString(), personId);
+}
+
+QString PersonSignatureFile(const QString& photoFolder, const QString& personId)
+{
+    return personImage(photoFolder, QStringLiteral("s"), personId);
+}

@@ -18,3 +18,9 @@ QString AttachmentPath(const QString& attachmentRoot, const QString& personId, c
 bool IsExecutableAttachment(const QString& path);
 // The files of the person's folder, by name.
 QStringList AttachmentFiles(const QString& attachmentRoot, const QString& personId);
+
+// The person's photo (folder + id + ".jpg") and signature (folder + "s" + id
+// + ".jpg") in the photo folder; empty for an id that is not a plain name,
+// so that no id reaches a file outside the folder.
+QString PersonPhotoFile(const QString& photoFolder, const QString& personId);
+QString PersonSignatureFile(const QString& photoFolder, const QString& personId);

@@ -17,6 +17,17 @@ bool missing(QString* error, const QString& what)
 
 } // namespace
 
+bool PrinterEntryIsPrinter(const QString& printer)
+{
+    if (printer.isEmpty() || printer.startsWith(QLatin1String("HTTP@"), Qt::CaseInsensitive))
+        return false;
+    for (const char* special : { "(Granska)", "(Preview)", "PrintFile", "PDF" }) {
+        if (printer.compare(QLatin1String(special), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return true;
+}
+
 bool RoadServices::EditVisit(int, const QString&, VisitDialogRun* run, QString* error)
 {
     if (run)
@@ -57,6 +68,30 @@ bool RoadServices::SetIoEvent(const QString&, QString* error)
 bool RoadServices::AccessControlEvent(int, const QString&, QString* error)
 {
     return missing(error, QStringLiteral("Passagesystemet"));
+}
+
+bool RoadServices::SelectGroupVisits(
+    const QString&, const QString&, int, const QString&, bool, QString* ids, QString*, QString* error)
+{
+    if (ids)
+        ids->clear();
+    return missing(error, QStringLiteral("Gruppdialogen"));
+}
+
+bool RoadServices::EditPrinterButtons(PrinterButtonLists*, const QString&, QString* error)
+{
+    return missing(error, QStringLiteral("Skrivarknappar"));
+}
+
+int RoadServices::EditPrinterButton(int, PrinterButtonLists*, const QString&, QString* error)
+{
+    missing(error, QStringLiteral("Ändra skrivarknapp"));
+    return -1;
+}
+
+bool RoadServices::EditReaderSettings(const QString&, bool, QString*, QString* error)
+{
+    return missing(error, QStringLiteral("Inställningar för läsare"));
 }
 
 // The event export has its room: every layout runs for the event; a failing

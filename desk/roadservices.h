@@ -37,6 +37,18 @@ struct CardJob {
     QString signatureFile;
 };
 
+// A workstation's printer buttons as the desk keeps them: parallel TAB lists,
+// entry i of each belonging to button i.
+struct PrinterButtonLists {
+    QString names, printers, layouts, lefts, tops, orientations, statusChanges;
+    bool asList = false; // one button with a drop-down list instead of a row of buttons
+};
+
+// Whether a printer button's entry names a printer (that must be installed
+// here) rather than one of the editor's special entries: preview, a file,
+// PDF or the card-order web service ("HTTP@...").
+bool PrinterEntryIsPrinter(const QString& printer);
+
 class RoadServices {
 public:
     virtual ~RoadServices() = default;
@@ -73,6 +85,26 @@ public:
     virtual bool SetIoEvent(const QString& event, QString* error);
     // 1 check-in, 2 check-out.
     virtual bool AccessControlEvent(int event, const QString& visitRecord, QString* error);
+
+    // --- the main window's panels --------------------------------------------------------
+    // The group action dialog over the rows of GroupVisitList (action 0 print,
+    // 1 check-in, 2 check-out, 3 return visit), the current visit's record for
+    // the return visit's defaults; ids receives the ticked visit numbers (TAB
+    // list), choices the dialog's record: "NoPrint" = 1 when its "Skriv ut"
+    // box was shown and cleared, and for a return visit "Id_Mottag",
+    // "Mottagare", "Arende", "AreaID", "GiltFrom", "GiltTom". False when
+    // cancelled (error empty) or when the dialog is not there (error set).
+    virtual bool SelectGroupVisits(const QString& caption, const QString& groupRows, int action,
+        const QString& currentVisit, bool checkInPrinter, QString* ids, QString* choices, QString* error);
+    // The list of printer buttons ("Skrivarknappar"); true when something
+    // changed, the lists then hold the new table.
+    virtual bool EditPrinterButtons(PrinterButtonLists* lists, const QString& layoutFolder, QString* error);
+    // The editor of one button ("Ändra Skrivarknapp"); the button's index
+    // after OK, -1 after cancel or when the editor is not there (error set).
+    virtual int EditPrinterButton(int index, PrinterButtonLists* lists, const QString& layoutFolder, QString* error);
+    // The reader list editor over the searchable fields (column = caption,
+    // TAB between); true after OK, readerList then holds the edited list.
+    virtual bool EditReaderSettings(const QString& fields, bool adamOffered, QString* readerList, QString* error);
 
     // --- event export ------------------------------------------------------------------
     // Kinds: 1 new visitor, 2 return visit, 3 change, check-in or check-out.

@@ -27,6 +27,7 @@
 #include "desk/commandrights.h"
 #include "desk/ui/deskcommands.h"
 #include "desk/ui/visitlistarea.h"
+#include "desk/ui/printerbuttonbar.h"
 #include "desk/ui/visitroad.h"
 #include "foundation/records.h"
 #include "desk/commandstates.h"
@@ -176,11 +177,14 @@ void TForm1::createComponents()
     splitMain->setChildrenCollapsible(false);
     listArea_ = new VisitListArea(this);
     road_ = new VisitRoad(this, listArea_);
+    printerBar_ = new PrinterButtonBar(this, tbMain, road_);
     connectRoadCommands();
+    createCheckMenus();
     // The info panel keeps its stored width; the list gives way (its bars clip).
     listArea_->widget()->setMinimumWidth(320);
     splitMain->addWidget(listArea_->widget());
     createInfoPanel();
+    infoPanel_ = new InfoPanel(this, listArea_);
     splitMain->addWidget(paRight);
     splitMain->setStretchFactor(0, 1);
     splitMain->setStretchFactor(1, 0);
@@ -319,7 +323,10 @@ void TForm1::connectRoadCommands()
     connect(command(Command::spNewVisit), &QAction::triggered, road, &VisitRoad::spNewVisitClick);
     connect(command(Command::spCheckIn), &QAction::triggered, road, &VisitRoad::spCheckInClick);
     connect(command(Command::spCheckUt), &QAction::triggered, road, &VisitRoad::spCheckUtClick);
-    connect(command(Command::spPrint), &QAction::triggered, road, [road] { road->spPrintClick(0); });
+    connect(command(Command::spPrint), &QAction::triggered, printerBar_, [this] { printerBar_->spPrintClick(0); });
+    connect(command(Command::Utskrift1), &QAction::triggered, printerBar_, [this] { printerBar_->Utskrift1Click(); });
+    connect(command(Command::Lsare1), &QAction::triggered, this,
+        [this] { Lsare1Click(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier)); });
     connect(command(Command::btPreview), &QAction::triggered, road, [road] { road->btPreviewClick(0); });
     connect(command(Command::Skrivutlista1), &QAction::triggered, road, &VisitRoad::Skrivutlista1Click);
     connect(timReaderEventCooldown, &QTimer::timeout, road, &VisitRoad::endReaderCooldown);

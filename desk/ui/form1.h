@@ -38,6 +38,8 @@ class QToolBar;
 class QTreeWidget;
 class Dataset;
 class QUrl;
+class InfoPanel;
+class PrinterButtonBar;
 class VisitListArea;
 class VisitRoad;
 class VisitListModel;
@@ -93,6 +95,14 @@ public:
     // its folder. False for a name that is no attachment of the person.
     bool OpenAttachment(const QString& fileName);
     void setUrlOpener(std::function<bool(const QUrl&)> opener);
+    // Copies the file into the person's folder (asking before a file of the
+    // same name is replaced) and lists it; false when nothing was copied.
+    bool AddAttachment(const QString& sourceFile);
+    // Deletes the person's file; false (and said) when it could not be.
+    bool DeleteAttachment(const QString& fileName);
+    void btAttachAddClick();
+    void btAttachDeleteClick();
+    void btAttachShowClick();
 
     // --- person status (form1_personalert.cpp) --------------------------------
     bool ReadPersonAlert(const QString& personId, QString* record);
@@ -118,6 +128,7 @@ public:
     void updateCommandStates() override;
     void saveSettingsGroup(const QString& group) override { SaveSettings(group); }
     void closeWindow() override { close(); }
+    void syncPrinterButtons() override;
 
     // --- DeskHooks (the data module's calls) ---------------------------------
     QString currentUserName() override;
@@ -164,6 +175,14 @@ public:
     VisitListArea* listArea() const { return listArea_; }
     // Registration, check-in and check-out, the readers' reads, the badge.
     VisitRoad* road() const { return road_; }
+    // The info panel's pages and the printer buttons of the tool bar.
+    InfoPanel* infoPanel() const { return infoPanel_; }
+    PrinterButtonBar* printerButtons() const { return printerBar_; }
+    // The group button's caption and CurrentGroupId follow the row.
+    void UpdateGroupButton();
+    // "Sök med &läsare...": the reader list editor; with simulate (Shift
+    // held) one typed value is handled as a read of the first reader.
+    void Lsare1Click(bool simulate);
     // The readers deliver each code here, with the index of the reader in
     // the reader list ("ComLäsare").
     void HandleReaderRead(const QString& code, int readerIndex);
@@ -180,7 +199,10 @@ protected:
 private:
     VisitListArea* listArea_ = nullptr;
     VisitRoad* road_ = nullptr;
+    InfoPanel* infoPanel_ = nullptr;
+    PrinterButtonBar* printerBar_ = nullptr;
     void connectRoadCommands();
+    void createCheckMenus();
     struct Private;
     std::unique_ptr<Private> d;
 

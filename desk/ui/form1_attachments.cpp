@@ -3,6 +3,8 @@
 #include "desk/ui/form1_private.h"
 
 #include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTreeWidget>
@@ -11,6 +13,7 @@
 #include "data/dataset.h"
 #include "desk/attachments.h"
 #include "desk/ui/visitlistarea.h"
+#include "foundation/filelists.h"
 #include "foundation/prompt.h"
 
 namespace {
@@ -56,4 +59,54 @@ bool TForm1::OpenAttachment(const QString& fileName)
     if (!opened)
         MsgBox(QStringLiteral("Kunde inte öppna ") + target, MB_OK | MB_ICONWARNING);
     return opened;
+}
+
+bool TForm1::AddAttachment(const QString& sourceFile)
+{
+    const QString person = currentPerson(listArea_);
+    const QString folder = AttachmentFolder(d->attachmentRoot, person);
+    const QFileInfo source(sourceFile);
+    if (folder.isEmpty() || !source.isFile())
+        return false;
+    if (!ForceFolder(folder) || !ShellCopyFiles(source.absoluteFilePath(), folder, true))
+        return false;
+    // A copy the user declined leaves the folder as it was.
+    if (AttachmentPath(d->attachmentRoot, person, source.fileName()).isEmpty())
+        return false;
+    ShowAttachments();
+    return true;
+}
+
+bool TForm1::DeleteAttachment(const QString& fileName)
+{
+    const QString path = AttachmentPath(d->attachmentRoot, currentPerson(listArea_), fileName);
+    if (path.isEmpty())
+        return false;
+    if (!QFile::remove(path)) {
+        MsgBox(QStringLiteral("Misslyckades att ta bort filen \"%1\".").arg(fileName), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    ShowAttachments();
+    return true;
+}
+
+void TForm1::btAttachAddClick()
+{
+    if (currentPerson(listArea_).isEmpty())
+        return;
+    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Alla filer (*.*)"));
+    if (!file.isEmpty())
+        AddAttachment(file);
+}
+
+void TForm1::btAttachDeleteClick()
+{
+    if (QTreeWidgetItem* item = lvAttachment->currentItem())
+        DeleteAttachment(item->data(0, Qt::UserRole).toString());
+}
+
+void TForm1::btAttachShowClick()
+{
+    if (QTreeWidgetItem* item = lvAttachment->currentItem())
+        OpenAttachment(item->data(0, Qt::UserRole).toString());
 }

@@ -12,9 +12,10 @@
 #include "desk/deskwindow.h"
 #include "desk/ui/form1.h"
 #include "desk/listservices.h"
+#include "desk/ui/infopanel.h"
 
-// The info panel's refresh as far as it is built: the person status mark,
-// the command states that depend on it, and the person's attachments.
+// The info panel's refresh: the person status mark, the command states that
+// depend on it, the panel's pages and the person's attachments.
 class InfoPanelRefresh : public ListAreaServices {
 public:
     explicit InfoPanelRefresh(TForm1* form)
@@ -25,7 +26,18 @@ public:
     {
         form_->ShowPersonAlert();
         form_->UpdateCommandStates();
+        if (form_->infoPanel())
+            form_->infoPanel()->UpdateInfoPanel();
         form_->ShowAttachments();
+    }
+    void UpdateGroupButton() override { form_->UpdateGroupButton(); }
+    void ApplyFieldCaptions() override
+    {
+        if (form_->infoPanel()) {
+            form_->infoPanel()->BuildVisitorInfoLabels();
+            form_->infoPanel()->BuildRecipientInfoLabels();
+            form_->infoPanel()->UpdateInfoPanel();
+        }
     }
 
 private:

@@ -1,6 +1,7 @@
 // The main window's start-up, shutdown and the unattended mode runner.
 #include "desk/ui/form1.h"
 #include "desk/ui/housekeepingwiring.h"
+#include "desk/ui/printerbuttonbar.h"
 #include "desk/ui/roadwiring.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/form1_private.h"
@@ -571,7 +572,7 @@ void TForm1::startPluginsAndRights()
         timExternalFiles->setInterval(DeskSettings().externalSeconds * 1000);
         timExternalFiles->start();
     }
-    syncPrinterButtons();
+    printerBar_->BuildPrinterButtons();
     syncReportButtons();
     ApplyRights(*this);
     UpdateCommandStates();

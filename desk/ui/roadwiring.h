@@ -2,11 +2,11 @@
 // The road's services on the rooms that stand beside the desk: the visit
 // dialog, the badge printing, the alert engine and the access-control link.
 // The start-up installs them; a test that installed its own road first keeps it.
-#include "desk/roadservices.h"
+#include "desk/ui/roadwiring_panels.h"
 
 class TForm1;
 
-class RealRoadServices : public RoadServices {
+class RealRoadServices : public PanelRoadServices {
 public:
     bool EditVisit(int mode, const QString& prefill, VisitDialogRun* run, QString* error) override;
     void VisitWritten(const QString& savedRecord, bool ok) override;

@@ -20,6 +20,7 @@
 #include "data/visitrows.h"
 #include "data/visitstatus.h"
 #include "data/visittabs.h"
+#include "desk/attachments.h"
 #include "desk/commandstates.h"
 #include "desk/desksettings.h"
 #include "desk/loginstate.h"
@@ -60,6 +61,16 @@ bool writeLogFor(int event, const QString& record)
         return false;
     WriteLog(event, &row);
     return true;
+}
+
+// One member's own row, for a group command to act on; false when it is gone.
+bool openMember(Dataset* row, const QString& id)
+{
+    TfrmDbLite* module = frmDbLite();
+    return module && module->isConnected()
+        && row->open(module->ADOConnection1(), SqlStatement(QStringLiteral("select * from [Besokare] where [id] = ?"), { id }),
+            QString::fromLatin1(kCurrentVisitTable))
+        && !row->isEmpty();
 }
 
 QString readerSetting(const QString& key, const QString& settings)
@@ -232,9 +243,13 @@ void VisitRoad::NewRegistration(const QString& prefill)
         return;
     QString start = first ? SetRecordValue(QStringLiteral("ID_Group"), QStringLiteral("NewGroup"), prefill) : prefill;
     ApplyUserVariables(start);
+    // A chain's area requests go out once, when it ends (cancel or "Klar").
+    const int chainGroup = first ? -1 : GetRecordValue(QStringLiteral("ID_Group"), prefill).toInt();
     VisitDialogRun run;
-    if (!runDialog(1, start, &run))
+    if (!runDialog(1, start, &run)) {
+        SendGroupAreaRequests(chainGroup);
         return;
+    }
     groupRegistrationActive_ = true;
     QString record = run.record;
     if (first && run.lastMember)
@@ -251,6 +266,7 @@ void VisitRoad::NewRegistration(const QString& prefill)
     refresh();
     if (run.lastMember) {
         groupRegistrationActive_ = false;
+        SendGroupAreaRequests(chainGroup);
         return;
     }
     // "En till": the next member starts from what the group shares.
@@ -263,6 +279,7 @@ void VisitRoad::NewRegistration(const QString& prefill)
     for (const QString& field : carried)
         next = SetRecordValue(field, GetRecordValue(field, saved), next);
     next = SetRecordValue(QStringLiteral("CheckinChecked"), run.checkIn ? QStringLiteral("1") : QStringLiteral("0"), next);
+    next = SetRecordValue(QStringLiteral("AlertChecked"), run.alertVisitor ? QStringLiteral("1") : QStringLiteral("0"), next);
     next = SetRecordValue(
         QStringLiteral("AlertVisitorChecked"), run.alertVisitor ? QStringLiteral("1") : QStringLiteral("0"), next);
     groupRegistrationActive_ = false;
@@ -342,6 +359,17 @@ void VisitRoad::spNewVisitClick()
     Dataset* list = visits();
     if (!list || !list->isActive() || list->isEmpty())
         return;
+    if (currentGroupId() > 0) {
+        const int answer = MsgBoxCaption(QStringLiteral("Denna besökare tillhör en grupp. Vill du skapa återbesök för "
+                                                        "gruppen eller bara markerad besökare? "),
+            QStringLiteral("Återbesök"), MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL)
+            return;
+        if (answer == IDYES) { // "Grupp"
+            NewGroupReturnVisit();
+            return;
+        }
+    }
     if (form_->commandEnabled(Command::spCheckIn)) {
         const int answer = MsgBoxCaption(
             QStringLiteral("Denna besökare är inte incheckad. Är du säker på att du vill skapa ett återbesök? "),
@@ -397,12 +425,94 @@ bool VisitRoad::isReCheckIn(const Dataset& list) const
 
 void VisitRoad::spCheckInClick()
 {
-    CheckInCurrent();
+    const int group = currentGroupId();
+    // A member of a group chain being saved is checked in on its own.
+    if (group <= 0 || groupRegistrationActive_)
+        CheckInCurrent();
+    else
+        GroupCheck(group, true);
 }
 
 void VisitRoad::spCheckUtClick()
 {
-    CheckOutCurrent();
+    const int group = currentGroupId();
+    if (group <= 0)
+        CheckOutCurrent();
+    else
+        GroupCheck(group, false);
+}
+
+void VisitRoad::CheckInWithoutRecipientAlert()
+{
+    suppressRecipientAlert_ = true;
+    const auto restore = qScopeGuard([this] { suppressRecipientAlert_ = false; });
+    spCheckInClick();
+}
+
+int VisitRoad::currentGroupId() const
+{
+    const Dataset* list = visits();
+    if (!HasIdGroup || !list || !list->isActive() || list->isEmpty() || !list->hasField(QStringLiteral("ID_Group")))
+        return 0;
+    bool whole = false;
+    const int id = list->text(QStringLiteral("ID_Group")).toInt(&whole);
+    return whole && id > 0 ? id : 0;
+}
+
+bool VisitRoad::checkInRow(Dataset& rows, const CheckSteps& steps)
+{
+    const bool reCheckIn = rows.isActive() && !rows.isEmpty() && isReCheckIn(rows);
+    if (!CheckInVisit(rows)) {
+        if (!LastVisitError().isEmpty())
+            MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    const QString record = CurrentRowRecord(&rows);
+    writeLog(kLogCheckIn, record);
+    exportEvent(3, record);
+    if (steps.recipientAlert)
+        alert(1, record);
+    if (steps.visitorAlert)
+        alert(22, record);
+    if (steps.print)
+        PrintOnCheckIn(&rows, reCheckIn);
+    if (steps.io)
+        ioEvent(QStringLiteral("CheckIn"));
+    if (steps.access)
+        accessEvent(1, record);
+    return true;
+}
+
+bool VisitRoad::checkOutRow(Dataset& rows, const CheckSteps& steps)
+{
+    if (!rows.isActive() || rows.isEmpty())
+        return false;
+    // The follow-ups name the visit that was checked out, also when the
+    // check-out moved it out of the rows.
+    QString record = CurrentRowRecord(&rows);
+    const QString idVisit = GetRecordValue(QStringLiteral("ID_Visit"), record);
+    const QString now = steps.checkOutTime.isEmpty() ? NowText() : steps.checkOutTime;
+    if (!CheckOutVisit(rows, false, now)) {
+        if (!LastVisitError().isEmpty())
+            MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (!rows.isEmpty() && GetRecordValue(QStringLiteral("ID_Visit"), CurrentRowRecord(&rows)) == idVisit)
+        record = CurrentRowRecord(&rows);
+    else
+        record = SetRecordValue(QStringLiteral("Status"), QStringLiteral("3"),
+            SetRecordValue(QStringLiteral("CheckUt"), now, record));
+    writeLog(kLogCheckOut, record);
+    exportEvent(3, record);
+    if (steps.recipientAlert)
+        alert(4, record);
+    if (steps.visitorAlert)
+        alert(23, record);
+    if (steps.io)
+        ioEvent(QStringLiteral("CheckOut"));
+    if (steps.access)
+        accessEvent(2, record);
+    return true;
 }
 
 bool VisitRoad::CheckInCurrent(bool withVisitorAlert, bool withAccessControl)
@@ -410,22 +520,11 @@ bool VisitRoad::CheckInCurrent(bool withVisitorAlert, bool withAccessControl)
     Dataset* list = visits();
     if (!list)
         return false;
-    const bool reCheckIn = list->isActive() && !list->isEmpty() && isReCheckIn(*list);
-    if (!CheckInVisit(*list)) {
-        if (!LastVisitError().isEmpty())
-            MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
+    CheckSteps steps;
+    steps.visitorAlert = withVisitorAlert;
+    steps.access = withAccessControl;
+    if (!checkInRow(*list, steps))
         return false;
-    }
-    const QString record = CurrentRowRecord(list);
-    writeLog(kLogCheckIn, record);
-    exportEvent(3, record);
-    alert(1, record);
-    if (withVisitorAlert)
-        alert(22, record);
-    PrintOnCheckIn(reCheckIn);
-    ioEvent(QStringLiteral("CheckIn"));
-    if (withAccessControl)
-        accessEvent(1, record);
     refresh();
     return true;
 }
@@ -435,32 +534,179 @@ bool VisitRoad::CheckOutCurrent(bool withAlerts, bool withAccessControl, const Q
     Dataset* list = visits();
     if (!list || !list->isActive() || list->isEmpty())
         return false;
-    // The follow-ups name the visit that was checked out, also when the
-    // check-out moved it out of the list.
-    QString record = CurrentRowRecord(list);
-    const QString idVisit = GetRecordValue(QStringLiteral("ID_Visit"), record);
-    const QString now = time.isEmpty() ? NowText() : time;
-    if (!CheckOutVisit(*list, false, now)) {
-        if (!LastVisitError().isEmpty())
-            MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
+    CheckSteps steps;
+    steps.recipientAlert = steps.visitorAlert = withAlerts;
+    steps.access = withAccessControl;
+    steps.checkOutTime = time;
+    if (!checkOutRow(*list, steps))
         return false;
-    }
-    if (GetRecordValue(QStringLiteral("ID_Visit"), CurrentRowRecord(list)) == idVisit)
-        record = CurrentRowRecord(list);
-    else
-        record = SetRecordValue(QStringLiteral("Status"), QStringLiteral("3"),
-            SetRecordValue(QStringLiteral("CheckUt"), now, record));
-    writeLog(kLogCheckOut, record);
-    exportEvent(3, record);
-    if (withAlerts) {
-        alert(4, record);
-        alert(23, record);
-    }
-    ioEvent(QStringLiteral("CheckOut"));
-    if (withAccessControl)
-        accessEvent(2, record);
     refresh();
     return true;
+}
+
+// The group dialog over the group's rows, then the ticked visits read once:
+// when that read fails no member is touched and nothing follows (no log
+// row, alert, badge or output for visits that did not change).
+bool VisitRoad::chooseGroupMembers(
+    int groupId, const QString& caption, int action, QStringList* members, QString* choices)
+{
+    TfrmDbLite* module = frmDbLite();
+    if (!module || !module->isConnected())
+        return false;
+    QString rows;
+    if (!GroupVisitList(groupId, SqlStatement(), QString(), rows)) {
+        InfoBox(QStringLiteral("Misslyckades"));
+        return false;
+    }
+    QString ids;
+    QString error;
+    const Dataset* list = visits();
+    const QString current = list && list->isActive() && !list->isEmpty() ? CurrentRowRecord(list) : QString();
+    if (!road().SelectGroupVisits(
+            caption, rows, action, current, DeskSettings().checkInPrinterButton >= 0, &ids, choices, &error)) {
+        if (!error.isEmpty())
+            MsgBox(error, MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    const QStringList ticked = ids.split(u'\t', Qt::SkipEmptyParts);
+    if (ticked.isEmpty())
+        return false;
+    QStringList marks;
+    QVariantList binds;
+    for (const QString& id : ticked) {
+        marks << QStringLiteral("?");
+        binds << id;
+    }
+    Dataset chosen;
+    if (!chosen.open(module->ADOConnection1(),
+            SqlStatement(QStringLiteral("select [id] from [Besokare] where [id] in (%1)").arg(marks.join(u',')), binds))) {
+        InfoBox(QStringLiteral("Misslyckades"));
+        return false;
+    }
+    for (bool more = chosen.first(); more; more = chosen.next())
+        *members << chosen.text(0);
+    return !members->isEmpty();
+}
+
+bool VisitRoad::GroupCheck(int groupId, bool checkIn)
+{
+    QStringList members;
+    QString choices;
+    const QString caption
+        = checkIn ? QStringLiteral("Checka in flera i samma grupp") : QStringLiteral("Checka ut flera i samma grupp");
+    if (!chooseGroupMembers(groupId, caption, checkIn ? 1 : 2, &members, &choices))
+        return false;
+    const bool noPrint = GetRecordValue(QStringLiteral("NoPrint"), choices) == u"1";
+    QStringList served; // one recipient alert per recipient of the group
+    int changed = 0;
+    for (const QString& id : members) {
+        Dataset row;
+        if (!openMember(&row, id))
+            continue; // gone meanwhile: the others go on
+        CheckSteps steps;
+        steps.io = false; // once for the group, below
+        if (checkIn) {
+            const QString recipient = row.text(QStringLiteral("id_mottag"));
+            steps.recipientAlert = !served.contains(recipient);
+            steps.print = !noPrint;
+            if (checkInRow(row, steps)) {
+                ++changed;
+                served << recipient;
+            }
+        } else if (checkOutRow(row, steps)) {
+            ++changed;
+        }
+    }
+    list_->btGetClick();
+    if (changed > 0)
+        ioEvent(checkIn ? QStringLiteral("CheckIn") : QStringLiteral("CheckOut"));
+    refresh();
+    return changed > 0;
+}
+
+bool VisitRoad::NewGroupReturnVisit()
+{
+    const int groupId = currentGroupId();
+    TfrmDbLite* module = frmDbLite();
+    if (groupId <= 0 || !module || !module->isConnected())
+        return false;
+    QStringList members;
+    QString choices;
+    if (!chooseGroupMembers(groupId, QStringLiteral("Återbesök som grupp"), 3, &members, &choices))
+        return false;
+    Dataset added;
+    if (!added.open(module->ADOConnection1(), SqlStatement(QStringLiteral("select * from [Besokare] where 1 = 2")),
+            QString::fromLatin1(kCurrentVisitTable))) {
+        InfoBox(QStringLiteral("fel"));
+        return false;
+    }
+    const int newGroup = NextGroupId();
+    const int areaId = GetRecordValue(QStringLiteral("AreaID"), choices).toInt();
+    const bool approval = areaId > 0 && ListAreaHooks::services().AreaHasResponsible(areaId);
+    int saved = 0;
+    for (const QString& id : members) {
+        Dataset source;
+        if (!openMember(&source, id))
+            continue;
+        QString record = CurrentRowRecord(&source);
+        for (const char* key : { "id", "ID_Visit", "CheckIn", "CheckUt" })
+            record = SetRecordValue(QString::fromLatin1(key), QString(), record);
+        record = SetRecordValue(QStringLiteral("ID_Group"), QString::number(newGroup), record);
+        record = SetRecordValue(QStringLiteral("Arende"), GetRecordValue(QStringLiteral("Arende"), choices), record);
+        record = SetRecordValue(QStringLiteral("Status"), approval ? QStringLiteral("6") : QStringLiteral("1"), record);
+        if (areaId > 0)
+            record = SetRecordValue(QStringLiteral("AreaID"), QString::number(areaId), record);
+        record = SetRecordValue(QStringLiteral("id_mottag"), GetRecordValue(QStringLiteral("Id_Mottag"), choices), record);
+        for (const char* key : { "Mottagare", "GiltFrom", "GiltTom" })
+            record = SetRecordValue(QString::fromLatin1(key), GetRecordValue(QString::fromLatin1(key), choices), record);
+        if (!AddVisit(added, record, QStringLiteral("NoMoveToOld=1\t"))) {
+            MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
+            continue; // the others go on
+        }
+        ++saved;
+        const QString row = CurrentRowRecord(&added);
+        writeLog(kLogNewVisit, row);
+        exportEvent(2, row);
+        if (approval)
+            notify(2, row);
+    }
+    if (saved > 0)
+        list_->btGetClick();
+    return saved > 0;
+}
+
+void VisitRoad::PrintGroup(int tag, int groupId)
+{
+    QStringList members;
+    QString choices;
+    if (!chooseGroupMembers(groupId, QStringLiteral("Skriva ut flera i samma grupp (%1)").arg(groupId), 0, &members,
+            &choices))
+        return;
+    for (const QString& id : members) {
+        Dataset row;
+        if (openMember(&row, id))
+            PrintWithButton(tag, &row);
+    }
+}
+
+void VisitRoad::SendGroupAreaRequests(int groupId)
+{
+    TfrmDbLite* module = frmDbLite();
+    if (groupId <= 0 || !form_->areasInUse() || !module || !module->isConnected())
+        return;
+    Dataset rows;
+    if (!rows.open(module->ADOConnection1(),
+            SqlStatement(QStringLiteral("select * from [Besokare] where [id_group] = ? and [Status] = ? order by [AreaID]"),
+                { groupId, QStringLiteral("6") })))
+        return;
+    QStringList areas;
+    for (bool more = rows.first(); more && !rows.eof(); more = rows.next()) {
+        const QString area = rows.text(QStringLiteral("AreaID"));
+        if (areas.contains(area))
+            continue;
+        areas << area;
+        notify(2, CurrentRowRecord(&rows));
+    }
 }
 
 // --- the card readers ---------------------------------------------------------------------------------
@@ -607,12 +853,12 @@ void VisitRoad::HandleReaderRead(const QString& rawCode, const QString& readerSe
 
 // --- printing ---------------------------------------------------------------------------------------------
 
-bool VisitRoad::PrintOnCheckIn(bool reCheckIn)
+bool VisitRoad::PrintOnCheckIn(Dataset* rows, bool reCheckIn)
 {
     const DeskSettingsValues& s = DeskSettings();
     if (s.checkInPrinterButton < 0 || (reCheckIn && !s.printReCheckIns))
         return false;
-    return PrintWithButton(s.checkInPrinterButton, nullptr);
+    return PrintWithButton(s.checkInPrinterButton, rows);
 }
 
 void VisitRoad::spPrintClick(int tag)
@@ -651,7 +897,7 @@ bool VisitRoad::PrintWithButton(int index, Dataset* dataset, bool preview)
             MB_OK | MB_ICONWARNING);
         return false;
     }
-    if (!preview && !road().PrinterInstalled(job.printer)) {
+    if (!preview && PrinterEntryIsPrinter(job.printer) && !road().PrinterInstalled(job.printer)) {
         followUp(QStringLiteral("print"), false, QStringLiteral("printer missing: ") + job.printer);
         MsgBox(QStringLiteral("Skrivaren \"%1\" finns inte.").arg(job.printer), MB_OK | MB_ICONWARNING);
         return false;
@@ -687,14 +933,10 @@ bool VisitRoad::PrintWithButton(int index, Dataset* dataset, bool preview)
         && MsgBox(QStringLiteral("Skriva ut %1 kort?").arg(job.copies), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     const QString person = row->text(QStringLiteral("ID_Person"));
-    const QString photos = s.imageFolder;
-    if (!photos.isEmpty() && !person.isEmpty() && !person.contains(u'/') && !person.contains(u'\\')
-        && !person.contains(QLatin1String(".."))) {
-        const QString photo = QDir(photos).filePath(person + QStringLiteral(".jpg"));
-        const QString signature = QDir(photos).filePath(QStringLiteral("s") + person + QStringLiteral(".jpg"));
-        job.photoFile = QFileInfo::exists(photo) ? photo : QString();
-        job.signatureFile = QFileInfo::exists(signature) ? signature : QString();
-    }
+    const QString photo = PersonPhotoFile(s.imageFolder, person);
+    const QString signature = PersonSignatureFile(s.imageFolder, person);
+    job.photoFile = QFileInfo::exists(photo) ? photo : QString();
+    job.signatureFile = QFileInfo::exists(signature) ? signature : QString();
     QString error;
     const bool ok = road().PrintCard(job, &error);
     followUp(preview ? QStringLiteral("preview") : QStringLiteral("print"), ok, error);

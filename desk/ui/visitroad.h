@@ -39,12 +39,32 @@ public:
     bool NewVisitFromRecord(const QString& numberedRecord, const QString& sourceFile);
     // "&Ändra".
     void EditCurrentVisit();
-    // "&Återbesök" for the current row.
+    // "&Återbesök" for the current row, or (asked) for its group.
     void spNewVisitClick();
+    // A return visit for the members of the group that the group dialog
+    // ticks: one new group, the dialog's recipient, errand, area and period
+    // for each; true when one was saved.
+    bool NewGroupReturnVisit();
 
     // --- check-in and check-out ------------------------------------------------------
+    // Of the row, or of the members of its group that the group dialog ticks.
     void spCheckInClick();
     void spCheckUtClick();
+    // "Checka in utan att avisera mottagare": the check-in (of the row or of
+    // the group) that sends no alert at all.
+    void CheckInWithoutRecipientAlert();
+    // The group of the row under the cursor; 0 for none.
+    int currentGroupId() const;
+    // Check-in or check-out of the ticked members of a group: each member that
+    // changed gets its follow-ups; a failed query of the ticked rows stops
+    // the group with "Misslyckades" and nothing follows. False then or when
+    // cancelled.
+    bool GroupCheck(int groupId, bool checkIn);
+    // One area-approval request per distinct area of the group's visits
+    // waiting for one (at the end of a group chain).
+    void SendGroupAreaRequests(int groupId);
+    // Button tag's print of the members of the group that the group dialog ticks.
+    void PrintGroup(int tag, int groupId);
     // The single-row check-in and check-out with every follow-up; false when
     // the row did not change (nothing followed then).
     bool CheckInCurrent(bool withVisitorAlert = true, bool withAccessControl = true);
@@ -89,7 +109,18 @@ private:
     void accessEvent(int event, const QString& record);
     void afterNewVisit(const QString& record, bool checkIn, bool noRecipientAlert, bool alertVisitor,
         bool approvalTest);
-    bool PrintOnCheckIn(bool reCheckIn);
+    struct CheckSteps {
+        bool recipientAlert = true;
+        bool visitorAlert = true;
+        bool print = true;
+        bool io = true;
+        bool access = true;
+        QString checkOutTime; // empty: now
+    };
+    bool chooseGroupMembers(int groupId, const QString& caption, int action, QStringList* members, QString* choices);
+    bool checkInRow(Dataset& rows, const CheckSteps& steps);
+    bool checkOutRow(Dataset& rows, const CheckSteps& steps);
+    bool PrintOnCheckIn(Dataset* rows, bool reCheckIn);
     bool isReCheckIn(const Dataset& visits) const;
     Dataset* visits() const;
     void refresh();
