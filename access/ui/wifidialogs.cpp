@@ -7,6 +7,9 @@
 #include "access/wifinomadix.h"
 #include "access/wifisms.h"
 #include "access/wifivoucher.h"
+#include "data/dbguards.h"
+#include "data/notes.h"
+#include "data/visitlookups.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "foundation/templates.h"
@@ -710,4 +713,34 @@ void InstallWifiModules(const QString& layoutFolder)
     InstallWifiController(WifiNomadix, std::make_shared<NomadixController>());
     InstallWifiController(WifiNexus, std::make_shared<NexusController>());
     InstallWifiPrintHooks(WifiVoucherPrintHooks(layoutFolder));
+}
+
+QString WifiNumberFields()
+{
+    return PersonFieldsInOrder(true);
+}
+
+QString WifiMergeFields(const QString& layoutDataFields)
+{
+    QString list = layoutDataFields;
+    if (!list.isEmpty() && !list.endsWith(QLatin1Char('\t')))
+        list += QLatin1Char('\t');
+    return list
+        + QStringLiteral("WlanSSID=Wlan SSID\tWlanSSIDPassword=Wlan SSID lösenord\tWlanUser=Wlan Användare\t"
+                         "WlanPassword=Wlan Lösenord\tWlanValid=Wlan Giltighet\t");
+}
+
+bool WifiSettingsCommand(const QString& layoutFolder, QString* error, QWidget* parent)
+{
+    if (!EnsureNetworkAlive())
+        return false;
+    if (!EditWifiSettings(layoutFolder, WifiNumberFields(), WifiMergeFields(LayoutDataFields()), parent))
+        return false;
+    QString why;
+    if (EnsureNetworkAlive() && !SaveWifiSettings(&why)) {
+        MsgBox(QStringLiteral("Wi-Fi-inställningarna kunde inte sparas: ") + why, MB_ICONERROR);
+        if (error)
+            *error = why;
+    }
+    return true;
 }

@@ -149,3 +149,14 @@ void ShowCiscoIseUsers(const QString& settings, const QStringList& records, QWid
 // What the desk installs at start-up: the engine (with its list dialog), the
 // two gateways and the voucher print. The SSH controllers install themselves.
 void InstallWifiModules(const QString& layoutFolder);
+
+// The SMS settings' field lists: the person fields in the workstation's
+// order with captions, and the layout data fields followed by the five Wlan
+// fields (TAB lists of key=caption).
+QString WifiNumberFields();
+QString WifiMergeFields(const QString& layoutDataFields);
+// "Inställningar...": when the network answers, the settings dialog on the
+// in-memory record; when confirmed and the network answers again, the record
+// saved. True when confirmed (the caller then sets its button and menu);
+// *error when the save failed.
+bool WifiSettingsCommand(const QString& layoutFolder, QString* error, QWidget* parent = nullptr);

@@ -343,6 +343,18 @@ private slots:
         QVERIFY(!RecordHasKey(QStringLiteral("FixedLayout"), r) && !RecordHasKey(QStringLiteral("Name"), r));
     }
 
+    void shiftClickShowsThePassword()
+    {
+        TdlgWifi dialog(ciscoRecord(), QString(), kNumberFields, kMergeFields);
+        auto* password = child<QLineEdit>(&dialog, "edPassword");
+        QTest::mouseClick(password, Qt::LeftButton);
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QTest::mouseClick(password, Qt::LeftButton, Qt::ShiftModifier);
+        QCOMPARE(password->echoMode(), QLineEdit::Normal);
+        QTest::mouseClick(password, Qt::LeftButton, Qt::ShiftModifier);
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+    }
+
     void paramsOfferTheEngineKeys()
     {
         TdlgWifi dialog(rec({ { "Protocol", QStringLiteral("https") }, { "Layout", QStringLiteral("g") } }), QString(), kNumberFields,
