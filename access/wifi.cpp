@@ -78,6 +78,14 @@ const QStringList& passwordKeys()
     return keys;
 }
 
+// The values the stored record holds in the encrypted setting form (a plain
+// value written by an older version reads as it stands).
+const QStringList& storedSecretKeys()
+{
+    static const QStringList keys { QStringLiteral("Password"), QStringLiteral("sms.smtp.password"), QStringLiteral("SSIDPassword") };
+    return keys;
+}
+
 template <typename Fn> bool underOperationLock(Fn&& fn)
 {
     int timeout = 0;
@@ -117,18 +125,17 @@ bool printVoucherOnGuiPath(const QString& account, const QString& visitRecord, c
         std::lock_guard g(state().mutex);
         hooks = state().print;
     }
-    if (!hooks.printVisitCard) {
-        SetWifiLastError(QStringLiteral("Utskrift av Wi-Fi-kort ") + kNotInVersion);
-        return false;
-    }
-    QString error;
-    const bool ok = hooks.printVisitCard(wlanOnly(account, settings), visitRecord, settings, &error);
-    if (!ok)
+    QString error = QStringLiteral("Utskrift av Wi-Fi-kort ") + kNotInVersion;
+    const bool ok = hooks.printVisitCard && hooks.printVisitCard(wlanOnly(account, settings), visitRecord, settings, &error);
+    if (!ok) {
+        // The print runs quietly, so a voucher that did not come out is said here.
         SetWifiLastError(error);
+        MsgBox(error, MB_ICONERROR);
+    }
     return ok;
 }
 
-void backgroundPrint(const QString& account, const QString& settings)
+void backgroundPrint(const QString& account, const QString& visitRecord, const QString& settings)
 {
     WifiPrintHooks hooks;
     {
@@ -151,7 +158,8 @@ void backgroundPrint(const QString& account, const QString& settings)
         RunOnGuiThread([text] { InfoBox(text); });
         return;
     }
-    const QString values = wlanOnly(account, settings);
+    // The visit's own values with the Wlan fields, never those a print before left.
+    const QString values = WithWlanFields(visitRecord, account, settings);
     RunOnGuiThread([&] {
         QString error;
         if (!hooks.printCard) {
@@ -178,7 +186,7 @@ void createThreadProc(const QString& account, const QString& visitRecord, bool a
             AddSessionLogLine(QStringLiteral("Internetaccess - Misslyckades att skicka sms. ") + WifiLastError(), true);
         return;
     }
-    backgroundPrint(created, settings);
+    backgroundPrint(created, visitRecord, settings);
 }
 
 void startCreateThread(const QString& account, const QString& visitRecord, bool alertAfter)
@@ -223,7 +231,7 @@ QString LoadWifiSettings()
             record = SetRecordEntryKeepEmpty(
                 KeyOfEntry(entry) + QLatin1Char('='), entry.section(QLatin1Char('='), 1).replace(kEscapedSemicolon, QStringLiteral(";")), record);
     }
-    for (const QString& key : { QStringLiteral("Password"), QStringLiteral("sms.smtp.password") }) {
+    for (const QString& key : storedSecretKeys()) {
         const QString stored = GetRecordValue(key, record);
         if (!stored.isEmpty())
             record = SetRecordValue(key, DecryptSetting(stored), record);
@@ -235,7 +243,7 @@ QString LoadWifiSettings()
 QString StoredWifiSettings(const QString& record)
 {
     QString copy = record;
-    for (const QString& key : { QStringLiteral("Password"), QStringLiteral("sms.smtp.password") }) {
+    for (const QString& key : storedSecretKeys()) {
         const QString plain = GetRecordValue(key, copy);
         if (!plain.isEmpty())
             copy = SetRecordValue(key, EncryptSetting(plain), copy);

@@ -106,13 +106,14 @@ bool GetWifiUser(const QString& userName, QString* record);
 
 // What the desk provides: the voucher print (PrintVisitCard with the Wlan
 // fields as extra print values; mode 2 prints, an empty Printer previews) and
-// the voucher print of the background path (PrintCard on the named printer;
-// false when the printer cannot be chosen). Without hooks printing says
+// the voucher print of the background path (PrintCard on the named printer
+// with the visit's values and the Wlan fields; false when the printer cannot
+// be chosen). Without hooks printing says
 // "finns inte i denna version".
 struct WifiPrintHooks {
     std::function<bool(const QString& wlanValues, const QString& visitRecord, const QString& settings, QString* error)>
         printVisitCard;
-    std::function<bool(const QString& layoutPath, const QString& printer, const QString& wlanValues,
+    std::function<bool(const QString& layoutPath, const QString& printer, const QString& values,
         const QString& settings, QString* error)>
         printCard;
     QString layoutFolder;

@@ -1,5 +1,7 @@
 #include "access/wifiise.h"
 
+#include "access/wifihttp.h"
+
 #include "foundation/datetext.h"
 #include "foundation/logfile.h"
 #include "foundation/net/http.h"
@@ -63,13 +65,7 @@ QString reducedToTitle(const QString& text)
 // One request with the CA of the settings in force for its duration.
 Reply request(int method, const QString& settings, const QString& url, const QString& body, bool keepPlugin)
 {
-    const HttpSettings saved = CurrentHttpSettings();
-    const QString ca = setting("CAFile", settings);
-    if (!ca.isEmpty()) {
-        HttpSettings s = saved;
-        s.caBundlePath = ca;
-        SetHttpSettings(s);
-    }
+    const ControllerCaScope ca(settings);
     Reply r;
     r.text = HttpRequest(method, 2, setting("UserID", settings), setting("Password", settings), url, body,
         IseHttpOptions(settings, keepPlugin));
@@ -77,8 +73,6 @@ Reply request(int method, const QString& settings, const QString& url, const QSt
     r.errorCode = LastHttpErrorCode();
     r.error = LastHttpError();
     r.message = reducedToTitle(LastHttpErrorMessage().isEmpty() ? r.error : LastHttpErrorMessage());
-    if (!ca.isEmpty())
-        SetHttpSettings(saved);
     return r;
 }
 
@@ -185,8 +179,10 @@ QString IseDateToText(const QString& text)
 
 QString IseDateTimeText(const QString& text)
 {
-    TDateTime d = 0;
-    if (!TryTextToDateTime(text, d, true))
+    // The engine's own form first: the general reading of "mm/dd/yyyy" keeps
+    // only the date.
+    TDateTime d = ParseIseDate(text);
+    if (d <= 0 && !TryTextToDateTime(text, d, true))
         return text;
     return FormatDateTimeSafe(QStringLiteral("ddddd t"), d);
 }

@@ -18,3 +18,7 @@
 
 QString ExpandTemplate(const QString& templateText, const QString& record);
 QString FormatFieldValue(const QString& format, const QString& value);
+
+// For every "name=caption" entry of the TAB list, in order, "{name}" and
+// "{name[" become "{caption}" and "{caption[" (ignoring case), or back.
+QString TranslatePlaceholders(const QString& text, const QString& list, bool toCaptions);

@@ -179,20 +179,3 @@ QString ImportLegacyMailSettings()
     return r;
 }
 
-QString TranslatePlaceholders(const QString& text, const QString& list, bool toCaptions)
-{
-    QString out = text;
-    for (const QString& entry : list.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
-        const qsizetype eq = entry.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        const QString name = entry.left(eq), caption = entry.mid(eq + 1);
-        const QString& from = toCaptions ? name : caption;
-        const QString& to = toCaptions ? caption : name;
-        if (from.isEmpty())
-            continue;
-        out.replace(QLatin1Char('{') + from + QLatin1Char('}'), QLatin1Char('{') + to + QLatin1Char('}'), Qt::CaseInsensitive);
-        out.replace(QLatin1Char('{') + from + QLatin1Char('['), QLatin1Char('{') + to + QLatin1Char('['), Qt::CaseInsensitive);
-    }
-    return out;
-}

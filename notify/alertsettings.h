@@ -10,6 +10,8 @@
 // "Alert.<channel>.<event>.Subject" and ".Body", read on every use.
 // The cache is safe on any thread; the database reads belong to the
 // user-interface thread (the data module's connection).
+#include "foundation/templates.h" // TranslatePlaceholders
+
 #include <QString>
 #include <QStringList>
 
@@ -51,6 +53,3 @@ bool AlertMessageEnabled(const QString& event, const QString& channel);
 // message settings on the way); empty without the file.
 QString ImportLegacyMailSettings();
 
-// For every "name=caption" entry of the TAB list, in order, "{name}" and
-// "{name[" become "{caption}" and "{caption[" (ignoring case), or back.
-QString TranslatePlaceholders(const QString& text, const QString& list, bool toCaptions);

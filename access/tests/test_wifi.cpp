@@ -194,7 +194,8 @@ private slots:
     {
         const QString record = rec({ { "System", QStringLiteral("Nomadix") }, { "Password", QStringLiteral("ctrl-Hemligt") },
             { "sms.smtp.password", QStringLiteral("smtp-Hemligt") }, { "Params", QStringLiteral("Location=Hall;B|guestType=Daily") },
-            { "sms.body", QStringLiteral("Hej {FNAMN};\u00FFLösen: {WlanPassword}") } });
+            { "sms.body", QStringLiteral("Hej {FNAMN};\u00FFLösen: {WlanPassword}") },
+            { "SSIDPassword", QStringLiteral("nyckel;Hemlig") } });
         SetWifiSettings(record);
         QString error;
         QVERIFY2(SaveWifiSettings(&error), qPrintable(error));
@@ -203,9 +204,10 @@ private slots:
         const QByteArray stored = ini.readAll();
         QVERIFY(!stored.contains("ctrl-Hemligt"));
         QVERIFY(!stored.contains("smtp-Hemligt"));
+        QVERIFY(!stored.contains("Hemlig"));
         SetWifiSettings(QString());
         const QString loaded = LoadWifiSettings();
-        for (const char* key : { "System", "Password", "sms.smtp.password", "Params", "sms.body" })
+        for (const char* key : { "System", "Password", "sms.smtp.password", "Params", "sms.body", "SSIDPassword" })
             QCOMPARE(GetRecordValue(QString::fromLatin1(key), loaded), GetRecordValue(QString::fromLatin1(key), record));
         QCOMPARE(WifiSettings(), loaded);
     }

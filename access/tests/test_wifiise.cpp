@@ -3,6 +3,7 @@
 // of a name that exists), read back, the paged list, delete, a refusing and
 // a hanging engine, and the trace free of every password.
 #include "access/wifiise.h"
+#include "wificontrollerservice.h"
 
 #include "foundation/datetimevalue.h"
 #include "foundation/net/http.h"
@@ -10,53 +11,19 @@
 #include "foundation/records.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-struct ControllerService {
-    QString url, caFile, user, password;
-    bool open(QString* why)
-    {
-        QFile f(qEnvironmentVariable("ZZ_WIFICONTROLLERS_CONNECTION"));
-        if (!f.open(QIODevice::ReadOnly)) {
-            *why = QStringLiteral("no test controller service (run through ctest)");
-            return false;
-        }
-        const QStringList p = QString::fromUtf8(f.readAll()).trimmed().split(QLatin1Char('\t'));
-        url = p.value(0);
-        caFile = p.value(1);
-        user = p.value(2);
-        password = p.value(3);
-        return true;
-    }
-    QJsonObject control(const QString& what, const QString& body = QStringLiteral("-"))
-    {
-        const HttpSettings saved = CurrentHttpSettings();
-        HttpSettings s = saved;
-        s.caBundlePath = caFile;
-        SetHttpSettings(s);
-        const QString options = SetRecordValue(QStringLiteral("ContentType"), QStringLiteral("text/plain"), QString());
-        const QString reply = HttpRequest(1, 1, QString(), QString(), url + QStringLiteral("/control/") + what, body, options);
-        SetHttpSettings(saved);
-        return QJsonDocument::fromJson(reply.toUtf8()).object();
-    }
-    QString settings(const QString& extra = QString()) const
-    {
-        QString r = extra;
-        r = SetRecordValue(QStringLiteral("Protocol"), QStringLiteral("https"), r);
-        r = SetRecordValue(QStringLiteral("Host"), url.section(QLatin1Char(':'), 0, 1), r);
-        r = SetRecordValue(QStringLiteral("Port"), url.section(QLatin1Char(':'), 2), r);
-        r = SetRecordValue(QStringLiteral("UserID"), user, r);
-        r = SetRecordValue(QStringLiteral("Password"), password, r);
-        r = SetRecordValue(QStringLiteral("CAFile"), caFile, r);
-        return SetRecordValue(QStringLiteral("Params"), QStringLiteral("PortalID=portal-1|Location=Entré"), r);
-    }
-};
+QString iseSettings(const ControllerService& service)
+{
+    QString r = service.login();
+    r = SetRecordValue(QStringLiteral("Protocol"), QStringLiteral("https"), r);
+    r = SetRecordValue(QStringLiteral("Host"), service.url.section(QLatin1Char(':'), 0, 1), r);
+    r = SetRecordValue(QStringLiteral("Port"), service.url.section(QLatin1Char(':'), 2), r);
+    return SetRecordValue(QStringLiteral("Params"), QStringLiteral("PortalID=portal-1|Location=Entré"), r);
+}
 
 QString account(const QString& name, const QString& first, const QString& from = {}, const QString& to = {})
 {
@@ -167,7 +134,7 @@ private slots:
 
     void createListDelete()
     {
-        const QString s = service_.settings();
+        const QString s = iseSettings(service_);
         QString error;
         QStringList created;
         for (int i = 1; i <= 4; ++i) {
@@ -222,7 +189,7 @@ private slots:
         QFETCH(QString, settingsExtra);
         QFETCH(QString, error);
         service_.control(QStringLiteral("mode"), mode);
-        QString s = service_.settings();
+        QString s = iseSettings(service_);
         if (!settingsExtra.isEmpty())
             s = SetRecordValue(settingsExtra.section(QLatin1Char('='), 0, 0), settingsExtra.section(QLatin1Char('='), 1), s);
         QString a = account(QStringLiteral("guest9"), QStringLiteral("A")), why;
@@ -238,7 +205,7 @@ private slots:
 
     void untrustedCertificateRefused()
     {
-        QString s = SetRecordValue(QStringLiteral("CAFile"), QString(), service_.settings());
+        QString s = SetRecordValue(QStringLiteral("CAFile"), QString(), iseSettings(service_));
         QString a = account(QStringLiteral("guest8"), QStringLiteral("A")), why;
         QVERIFY(!CiscoSetUserISE(s, a, true, &why));
         QVERIFY(service_.control(QStringLiteral("state")).value(QStringLiteral("accounts")).toArray().isEmpty());
