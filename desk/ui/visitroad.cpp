@@ -101,6 +101,8 @@ Dataset* VisitRoad::visits() const
 
 void VisitRoad::refresh()
 {
+    // A row added, or moved out by a check-out, changes the counts.
+    ShowVisitListCount();
     ListAreaHooks::services().UpdateInfoPanel();
     form_->UpdateCommandStates();
 }
