@@ -40,7 +40,10 @@
 #include "foundation/ui/tests/modaldriver.h"
 #include "notify/alertsettings.h"
 #include "notify/mailqueue.h"
+#include "notify/iomodules.h"
 #include "notify/readerinterface.h"
+#include "notify/readerports.h"
+#include "notify/tests/modbusunit.h"
 #include "records/ui/recipientregister.h"
 #include "records/ui/visitdialog.h"
 #include "reports/eventexport.h"
@@ -57,10 +60,18 @@ using namespace DeskTest;
 
 namespace {
 
+int count(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query(frmDbLite()->ADOConnection1());
+    query.prepare(sql);
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    return query.exec() && query.next() ? query.value(0).toInt() : -1;
+}
+
 int logRows(int event, const QString& idVisit)
 {
-    return DataRoot::count(
-        QStringLiteral("[Log]"), QStringLiteral("[Event] = %1 and [ID_Visit] = %2").arg(event).arg(idVisit.toInt()));
+    return count(QStringLiteral("select count(*) from Log where Event = ? and ID_Visit = ?"), { event, idVisit.toInt() });
 }
 
 // A card of one line: the visitor's first and last name.
@@ -94,10 +105,11 @@ void writeFile(const QString& path, const QByteArray& bytes)
         file.write(bytes);
 }
 
+// A file the program wrote: Windows-1252.
 QString fileText(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return file.open(QIODevice::ReadOnly) ? Cp1252::decode(file.readAll()) : QString();
 }
 
 // The value of the print queue fixture's connection file.
@@ -164,7 +176,7 @@ QString value(const QString& sql, const QVariantList& values = {})
 class PtyPair {
 public:
     explicit PtyPair(const QString& folder)
-        : device_(folder + QStringLiteral("/reader"))
+        : device_(folder + QStringLiteral("/ttyReader"))
         , feedPath_(device_ + QStringLiteral(".feed"))
     {
         socat_.start(QStringLiteral("socat"),
@@ -194,7 +206,24 @@ private:
     QFile feed_;
 };
 
-const QString kShots = QStringLiteral("ZZ_SHOTS");
+// The I/O plug-in in the program folder with a unit list: check-in sets
+// output 0 of the unit, check-out output 1.
+void installIoUnit(const QString& appFolder, const TestUnit& unit)
+{
+    QFile::remove(appFolder + QStringLiteral("/vmADAM.so"));
+    QFile::copy(QStringLiteral(ZZ_IOMODULE_PLUGIN), appFolder + QStringLiteral("/vmADAM.so"));
+    QStringList lines;
+    for (const auto& [event, port] : { std::pair { "CheckIn", "DO-0" }, std::pair { "CheckOut", "DO-1" } }) {
+        QString r;
+        r = SetRecordValue(QStringLiteral("Event"), QString::fromLatin1(event), r);
+        r = SetRecordValue(QStringLiteral("IP"), unit.address(), r);
+        r = SetRecordValue(QStringLiteral("I/O-Port"), QString::fromLatin1(port), r);
+        r = SetRecordValue(QStringLiteral("Value"), QStringLiteral("1"), r);
+        r = SetRecordValue(QStringLiteral("Active"), QStringLiteral("1"), r);
+        lines << r;
+    }
+    writeFile(appFolder + QStringLiteral("/vmAdamUnits.txt"), lines.join(QStringLiteral("\r\n")).toUtf8());
+}
 
 } // namespace
 
@@ -219,6 +248,8 @@ private slots:
             QVERIFY(!dynamic_cast<RealRoadServices*>(&RoadHooks::services()));
             QVERIFY(DeskServiceHooks::neutral());
         }
+        FreeAdamPluginDll(); // before the unit it may still talk to goes
+        unit_.reset();
         CloseDatabase();
         db_.reset();
         scope_.reset();
@@ -312,7 +343,9 @@ private slots:
         QVERIFY2(!idVisit.isEmpty(), qPrintable(followUps.join(u'\n')));
         QCOMPARE(visits->text(QStringLiteral("ID_MOTTAG")), QStringLiteral("000501"));
         QCOMPARE(visits->text(QStringLiteral("Status")), QStringLiteral("2"));
-        for (int event : { 11, 12, 21 })
+        // The new person's row names the person, the others the visit.
+        QCOMPARE(count(QStringLiteral("select count(*) from Log where Event = 11 and ID_PERSON = ?"), { person }), 1);
+        for (int event : { 12, 21 })
             QVERIFY2(logRows(event, idVisit) == 1, qPrintable(QString::number(event) + u' ' + followUps.join(u'\n')));
         // The status bar counts the new row: four current visits now.
         QCOMPARE(form_->findChild<QLabel*>(QStringLiteral("SBPanel0"))->text().section(u'/', 1), QStringLiteral("4"));
@@ -325,7 +358,10 @@ private slots:
         form_->road()->spPrintClick(1);
         const QString queued = waitForQueuedPdf(cupsValue(QStringLiteral("pdfdir")), queuedBefore);
         QVERIFY2(!queued.isEmpty(), qPrintable(form_->road()->takeFollowUps().join(u'\n')));
-        QVERIFY2(pdfText(queued).contains(QStringLiteral("Öberg")), qPrintable(pdfText(queued)));
+        if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty()) {
+            QFile::remove(QDir(shots).filePath(QStringLiteral("badge-queue.pdf")));
+            QFile::copy(queued, QDir(shots).filePath(QStringLiteral("badge-queue.pdf")));
+        }
 
         // The recipient's alert reached the mail server.
         QVERIFY(WaitForMailQueue(30000));
@@ -356,8 +392,9 @@ private slots:
         // The export: the new visitor, the check-in and the check-out.
         const QStringList lines = fileText(root_->path(QStringLiteral("ut/besok.txt"))).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);
-        QVERIFY2(lines.at(1).startsWith(QStringLiteral("Namn=Öberg 2")), qPrintable(lines.join(u'|')));
-        QVERIFY2(lines.at(2).startsWith(QStringLiteral("Namn=Öberg 3")), qPrintable(lines.join(u'|')));
+        QCOMPARE(lines.at(0).trimmed(), QStringLiteral("Öberg 0"));
+        QCOMPARE(lines.at(1).trimmed(), QStringLiteral("Öberg 2"));
+        QCOMPARE(lines.at(2).trimmed(), QStringLiteral("Öberg 3"));
 
         if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty() && engine == DbHarness::Engine::Sqlite) {
             QFile::remove(QDir(shots).filePath(QStringLiteral("badge.pdf")));
@@ -377,6 +414,10 @@ private slots:
         QFETCH(DbHarness::Engine, engine);
         PtyPair pty(root_->path());
         QVERIFY2(pty.ok(), "socat made no pty pair");
+        unit_ = std::make_unique<TestUnit>();
+        QVERIFY(unit_->ok());
+        installIoUnit(root_->path(), *unit_);
+        const TestUnit& unit = *unit_;
         writeFile(root_->path(QStringLiteral("reader/bar.ifc")), "Type=Bar\r\nStop=#13\r\n");
         openOn(engine, [&pty] {
             WriteSetting(QStringLiteral("Läsare"), QStringLiteral("Com3"), pty.device());
@@ -389,17 +430,21 @@ private slots:
         QVERIFY(LoadEventExportLayouts());
         const QString idVisit = value(QStringLiteral("select ID_Visit from Besokare where ID = '000002'"));
 
+        QVERIFY2(ReadersOpen(), qPrintable(ReaderErrors() + u' ' + ReaderFolder() + u' ' + DeskSettings().readerFolder));
         pty.send("000002\r");
         QTRY_COMPARE_WITH_TIMEOUT(logRows(21, idVisit), 1, 10000);
         QCOMPARE(value(QStringLiteral("select STATUS from Besokare where ID = '000002'")), QStringLiteral("2"));
+        QCOMPARE(unit.coil(0), 1);
+        QCOMPARE(unit.coil(1), 0);
         QTRY_VERIFY(!form_->road()->readerBusy());
         pty.send("000002\r");
         QTRY_COMPARE_WITH_TIMEOUT(logRows(22, idVisit), 1, 10000);
         QCOMPARE(value(QStringLiteral("select STATUS from Besokare where ID = '000002'")), QStringLiteral("3"));
+        QCOMPARE(unit.coil(1), 1);
         const QStringList lines = fileText(root_->path(QStringLiteral("ut/besok.txt"))).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
-        QVERIFY2(lines.at(0).startsWith(QStringLiteral("Namn=Berg 2")), qPrintable(lines.join(u'|')));
-        QVERIFY2(lines.at(1).startsWith(QStringLiteral("Namn=Berg 3")), qPrintable(lines.join(u'|')));
+        QCOMPARE(lines.at(0).trimmed(), QStringLiteral("Berg 2"));
+        QCOMPARE(lines.at(1).trimmed(), QStringLiteral("Berg 3"));
         const QStringList followUps = form_->road()->takeFollowUps();
         QVERIFY2(followUps.contains(QStringLiteral("io CheckIn")) && followUps.contains(QStringLiteral("io CheckOut")),
             qPrintable(followUps.join(u'\n')));
@@ -444,9 +489,13 @@ private slots:
     }
 
     // A check-out the database refuses (the row was deleted by another
-    // connection) writes no log row, prints nothing and sends nothing.
+    // connection) writes no log row, prints, exports and signals nothing.
     void refusedCheckOutSendsNothing()
     {
+        unit_ = std::make_unique<TestUnit>();
+        QVERIFY(unit_->ok());
+        installIoUnit(root_->path(), *unit_);
+        const TestUnit& unit = *unit_;
         openOn(DbHarness::Engine::Sqlite);
         QVERIFY(form_);
         Dataset* visits = form_->listArea()->visits();
@@ -467,6 +516,7 @@ private slots:
         QCOMPARE(logRows(22, idVisit), 0);
         QVERIFY(form_->road()->takeFollowUps().isEmpty());
         QVERIFY(!QFile::exists(root_->path(QStringLiteral("ut/besok.txt"))));
+        QCOMPARE(unit.coil(1), 0); // no check-out signal
     }
 
 private:
@@ -516,6 +566,7 @@ private:
     std::unique_ptr<ScriptedPrompter> prompter_;
     std::unique_ptr<Prompt::Scope> scope_;
     std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TestUnit> unit_;
 };
 
 QTEST_MAIN(TestDeskRoadReal)

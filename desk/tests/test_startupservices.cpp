@@ -23,6 +23,7 @@
 #include "desk/roadservices.h"
 #include "desk/ui/roadwiring.h"
 #include "foundation/datetimevalue.h"
+#include "foundation/ui/tests/modaldriver.h"
 #include "notify/readerports.h"
 #include "notify/smtpclient.h"
 #include "records/ui/recipientregister.h"
@@ -387,11 +388,9 @@ void TestStartupServices::roomsGetTheirHooksAndSettings()
         // The register is asked for, not refused.
         prompter_->clear();
         QString id;
-        QTimer::singleShot(0, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        VisitDialogHooksScope::hooks().selectRecipient(nullptr, id);
+        ModalDriver shown(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) { d->reject(); });
+        QVERIFY(!VisitDialogHooksScope::hooks().selectRecipient(nullptr, id));
+        QVERIFY(shown.ran());
         for (const PromptQuestion& q : prompter_->asked())
             QVERIFY2(!q.text.contains(QStringLiteral("finns inte i denna version")), qPrintable(q.text));
         QVERIFY(RecipientRegister());
