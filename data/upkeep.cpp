@@ -152,7 +152,8 @@ bool PackDatabase(QString* error)
     if (module->TMottag.isActive() && !module->TMottag.refresh())
         InfoBox(QStringLiteral("fel"));
     ProcessMessages();
-    ShowVisitListCount();
+    VisitListHooks::controls().setStatusText(
+        QStringLiteral("%1/%2").arg(module->Table1.rowCount()).arg(CountVisitTableRows()));
     status.closeStatus();
     if (!packed) {
         InfoBox(why);

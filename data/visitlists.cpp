@@ -351,7 +351,7 @@ bool BuildVisitListQuery(bool keepWidths, const QString& extraVisitorNumber, QSt
     ApplyVisitGridSettings();
     if (!sort.isEmpty())
         list.setSort(sort);
-    ShowVisitListCount();
+    c.setStatusText(QString::number(VisitListRowCount()) + QLatin1Char('/') + QString::number(CountVisitTableRows()));
     c.markSortColumn();
     c.setClearEnabled(true);
 
@@ -452,12 +452,6 @@ int VisitListRowCount()
 }
 
 int CountVisitTableRows() { return CountRows(CurrentVisitTableName); }
-
-void ShowVisitListCount()
-{
-    VisitListHooks::controls().setStatusText(
-        QString::number(VisitListRowCount()) + QLatin1Char('/') + QString::number(CountVisitTableRows()));
-}
 
 int CountRows(const QString& table, QString* error)
 {

@@ -154,8 +154,6 @@ QList<TabCountStatement> VisitTabCountStatements();
 QString CountVisitsPerTab();
 int VisitListRowCount();
 int CountVisitTableRows();
-// Panel 0 of the main window's status bar: the list's rows "/" the table's.
-void ShowVisitListCount();
 // Rows of the table; 0 with the reason in error when it cannot be counted.
 int CountRows(const QString& table, QString* error = nullptr);
 // "SELECT Count(*) FROM table where condition" (no where for an empty one).

@@ -43,7 +43,10 @@
 #include "notify/iomodules.h"
 #include "notify/readerinterface.h"
 #include "notify/readerports.h"
+#include "notify/reminders.h"
 #include "notify/tests/modbusunit.h"
+#include "notify/tests/ptypair.h"
+#include "printing/tests/printqueue.h"
 #include "records/ui/recipientregister.h"
 #include "records/ui/visitdialog.h"
 #include "reports/eventexport.h"
@@ -112,43 +115,6 @@ QString fileText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? Cp1252::decode(file.readAll()) : QString();
 }
 
-// The value of the print queue fixture's connection file.
-QString cupsValue(const QString& key)
-{
-    QFile file(qEnvironmentVariable("ZZ_CUPS_CONNECTION"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(key.toUtf8() + '='))
-            return QString::fromUtf8(line.mid(key.size() + 1));
-    }
-    return {};
-}
-
-// The PDF the queue's backend writes for a job sent after "before" was listed.
-QString waitForQueuedPdf(const QString& folder, const QStringList& before)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 60000) {
-        for (const QString& name : QDir(folder).entryList({ QStringLiteral("*.pdf") }, QDir::Files)) {
-            if (before.contains(name))
-                continue;
-            const QString file = folder + QLatin1Char('/') + name;
-            qint64 size = -1;
-            while (timer.elapsed() < 60000) { // cups-pdf writes, then closes: a stable size
-                const qint64 current = QFileInfo(file).size();
-                if (current > 0 && current == size)
-                    return file;
-                size = current;
-                QTest::qWait(300);
-            }
-        }
-        QTest::qWait(200);
-    }
-    return {};
-}
-
 bool exec(const QString& sql, const QVariantList& values = {})
 {
     QSqlQuery query(frmDbLite()->ADOConnection1());
@@ -171,40 +137,6 @@ QString value(const QString& sql, const QVariantList& values = {})
         query.addBindValue(v);
     return query.exec() && query.next() ? query.value(0).toString() : QStringLiteral("<none>");
 }
-
-// One socat pty pair: the reader opens "device", the test writes to the feed.
-class PtyPair {
-public:
-    explicit PtyPair(const QString& folder)
-        : device_(folder + QStringLiteral("/ttyReader"))
-        , feedPath_(device_ + QStringLiteral(".feed"))
-    {
-        socat_.start(QStringLiteral("socat"),
-            { QStringLiteral("pty,raw,echo=0,link=") + device_, QStringLiteral("pty,raw,echo=0,link=") + feedPath_ });
-        for (int i = 0; i < 100 && !(QFile::exists(device_) && QFile::exists(feedPath_)); ++i)
-            QThread::msleep(20);
-        feed_.setFileName(feedPath_);
-        feed_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
-    ~PtyPair()
-    {
-        feed_.close();
-        socat_.terminate();
-        socat_.waitForFinished(3000);
-    }
-    bool ok() const { return feed_.isOpen(); }
-    QString device() const { return device_; }
-    void send(const QByteArray& bytes)
-    {
-        feed_.write(bytes);
-        feed_.flush();
-    }
-
-private:
-    QString device_, feedPath_;
-    QProcess socat_;
-    QFile feed_;
-};
 
 // The I/O plug-in in the program folder with a unit list: check-in sets
 // output 0 of the unit, check-out output 1.
@@ -269,16 +201,14 @@ private slots:
         const SmtpTest::Server smtp = SmtpTest::sharedServer();
         if (!smtp.ok)
             QSKIP(qPrintable(smtp.error));
-        const QString queue = cupsValue(QStringLiteral("queue"));
+        const QString queue = PrintQueue::connectionValue(QStringLiteral("queue"));
         QVERIFY2(!queue.isEmpty(), "the print queue fixture is not running");
         // The mail transport trusts the test CA from the ini file, read at start-up.
         openOn(engine, [&smtp] { WriteSetting(QStringLiteral("E-post"), QStringLiteral("SmtpCaFile"), smtp.ca); });
         if (!form_)
             return;
 
-        writeFile(root_->path(QStringLiteral("sys/besok.eex")),
-            "Version=1.0\tFileDir=\\ut\\\tFileName=besok.txt\t\r\nNamn={ENAMN} {Status}\r\n");
-        QVERIFY(LoadEventExportLayouts());
+        writeExportLayout();
         const QString pdf = root_->path(QStringLiteral("kort.pdf"));
         setUpPrinting(pdf + u'\t' + queue);
 
@@ -330,7 +260,7 @@ private slots:
             }
             e->btKlar->click();
         });
-        const QStringList queuedBefore = QDir(cupsValue(QStringLiteral("pdfdir"))).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
+        const QStringList queuedBefore = PrintQueue::queuedPdfs();
         form_->command(Command::spNew)->trigger();
         QVERIFY(dialog.ran());
         QVERIFY(registerShown);
@@ -356,7 +286,7 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Åsa")) && text.contains(QStringLiteral("Öberg")), qPrintable(text));
         // The second printer button prints it through the print queue.
         form_->road()->spPrintClick(1);
-        const QString queued = waitForQueuedPdf(cupsValue(QStringLiteral("pdfdir")), queuedBefore);
+        const QString queued = PrintQueue::waitForQueuedPdf(queuedBefore);
         QVERIFY2(!queued.isEmpty(), qPrintable(form_->road()->takeFollowUps().join(u'\n')));
         if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty()) {
             QFile::remove(QDir(shots).filePath(QStringLiteral("badge-queue.pdf")));
@@ -406,28 +336,30 @@ private slots:
 
     // A card reader on a serial line (a pty pair) checks a booked visit in
     // and, read again, out: the same log rows and export lines as the
-    // buttons. The reader, its port and its interface come from the
-    // settings the start-up reads.
+    // buttons. The reader, its port, its interface and the reader folder
+    // come from the settings the start-up reads; the I/O unit gets its
+    // check-in and check-out outputs.
     void readerChecksInAndOut_data() { DbHarness::addEngineRows(); }
     void readerChecksInAndOut()
     {
         QFETCH(DbHarness::Engine, engine);
-        PtyPair pty(root_->path());
+        PtyPair pty(root_->path(), QStringLiteral("ttyReader"));
         QVERIFY2(pty.ok(), "socat made no pty pair");
         unit_ = std::make_unique<TestUnit>();
         QVERIFY(unit_->ok());
         installIoUnit(root_->path(), *unit_);
         const TestUnit& unit = *unit_;
-        writeFile(root_->path(QStringLiteral("reader/bar.ifc")), "Type=Bar\r\nStop=#13\r\n");
-        openOn(engine, [&pty] {
+        // The interface file in the workstation's own reader folder.
+        const QString readers = root_->path(QStringLiteral("Läsare"));
+        writeFile(readers + QStringLiteral("/bar.ifc"), "Type=Bar\r\nStop=#13\r\n");
+        openOn(engine, [&pty, &readers] {
+            WriteKey(DeskKeys::ReaderFolder, readers + u'/');
             WriteSetting(QStringLiteral("Läsare"), QStringLiteral("Com3"), pty.device());
             WriteKey(DeskKeys::Readers, QStringLiteral("Läsare 1=Comport=3;Interface=bar;SearchField=ID;SearchFound=CheckOutIn;\t"));
         });
         if (!form_)
             return;
-        writeFile(root_->path(QStringLiteral("sys/besok.eex")),
-            "Version=1.0\tFileDir=\\ut\\\tFileName=besok.txt\t\r\nNamn={ENAMN} {Status}\r\n");
-        QVERIFY(LoadEventExportLayouts());
+        writeExportLayout();
         const QString idVisit = value(QStringLiteral("select ID_Visit from Besokare where ID = '000002'"));
 
         QVERIFY2(ReadersOpen(), qPrintable(ReaderErrors() + u' ' + ReaderFolder() + u' ' + DeskSettings().readerFolder));
@@ -456,9 +388,7 @@ private slots:
     {
         openOn(DbHarness::Engine::Sqlite);
         QVERIFY(form_);
-        writeFile(root_->path(QStringLiteral("sys/besok.eex")),
-            "Version=1.0\tFileDir=\\ut\\\tFileName=besok.txt\t\r\nNamn={ENAMN} {Status}\r\n");
-        QVERIFY(LoadEventExportLayouts());
+        writeExportLayout();
         const QString pdf = root_->path(QStringLiteral("kort.pdf"));
         setUpPrinting(pdf);
 
@@ -481,11 +411,32 @@ private slots:
         const QStringList followUps = form_->road()->takeFollowUps();
         for (const QString& failed : followUps.filter(QStringLiteral("failed")))
             QVERIFY2(!failed.startsWith(QLatin1String("print")) && !failed.startsWith(QLatin1String("export"))
-                    && !failed.startsWith(QLatin1String("io")),
+                    && !failed.startsWith(QLatin1String("io")) && !failed.startsWith(QLatin1String("access")),
                 qPrintable(failed));
 
         const QStringList lines = fileText(root_->path(QStringLiteral("ut/besok.txt"))).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2); // check-in, check-out
+    }
+
+    // A booked visit checked in by the automatic check-in gets the export
+    // entry of a check-in, as one made at the desk does.
+    void automaticCheckInExports()
+    {
+        openOn(DbHarness::Engine::Sqlite);
+        QVERIFY(form_);
+        writeExportLayout();
+        const QString soon = QDateTime::currentDateTime().addSecs(300).toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+        QVERIFY(exec(QStringLiteral("update Besokare set GILTFROM = ? where ID = '000002'"), { soon }));
+        const ReminderWindows before = CurrentReminderWindows();
+        ReminderWindows windows = before;
+        windows.autoCheckinMin = 30;
+        SetReminderWindows(windows);
+        const int done = AutoCheckInBooked(true);
+        SetReminderWindows(before);
+        QCOMPARE(done, 1);
+        const QStringList lines = fileText(root_->path(QStringLiteral("ut/besok.txt"))).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.at(0).trimmed(), QStringLiteral("Berg 2"));
     }
 
     // A check-out the database refuses (the row was deleted by another
@@ -539,6 +490,14 @@ private:
         QVERIFY(form_);
         QVERIFY(dynamic_cast<RealRoadServices*>(&RoadHooks::services()));
         QVERIFY(!DeskServiceHooks::neutral());
+    }
+
+    // An event-export layout: one line per event, the visitor's name and status.
+    void writeExportLayout()
+    {
+        writeFile(root_->path(QStringLiteral("sys/besok.eex")),
+            "Version=1.0\tFileDir=\\ut\\\tFileName=besok.txt\t\r\nNamn={ENAMN} {Status}\r\n");
+        QVERIFY(LoadEventExportLayouts());
     }
 
     // The card layout and the printer buttons; button 0 prints at check-in.

@@ -407,11 +407,14 @@ bool RealRoadServices::SetIoEvent(const QString& event, QString* error)
 
 bool RealRoadServices::AccessControlEvent(int event, const QString& visitRecord, QString* error)
 {
+    // An installation without the access-control system has nothing to tell it.
+    if (!RcoM5Link().active)
+        return true;
     const int kind = event == 2 ? kRcoM5CheckOut : kRcoM5CheckIn;
     if (RcoM5VisitEvent(kind, visitRecord, false))
         return true;
     if (error)
-        *error = RcoM5Link().error;
+        *error = RcoM5Link().error.isEmpty() ? QStringLiteral("Passagesystemet svarade inte") : RcoM5Link().error;
     return false;
 }
 

@@ -1,6 +1,7 @@
 // The card job end to end: to PDF, to the preview bitmap and through the real
 // print queue of the test fixture (CUPS with a cups-pdf queue), each turned
 // back into pixels and text and compared.
+#include "printqueue.h"
 #include "printtesttools.h"
 
 #include "printing/badgeprint.h"
@@ -103,17 +104,8 @@ QString visitor()
     return record;
 }
 
-QString connectionValue(const QString& key)
-{
-    QFile file(qEnvironmentVariable("ZZ_CUPS_CONNECTION"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(key.toUtf8() + '='))
-            return QString::fromUtf8(line.mid(key.size() + 1));
-    }
-    return {};
-}
+using PrintQueue::connectionValue;
+using PrintQueue::waitForQueuedPdf;
 
 QImage capturedFront;
 QImage capturedBack;
@@ -163,33 +155,6 @@ private:
         if (error)
             *error = why;
         return ok ? path(pdfName) : QString();
-    }
-
-    // The PDF the queue's backend writes for the next job.
-    QString waitForQueuedPdf(const QStringList& before)
-    {
-        const QString folder = connectionValue(QStringLiteral("pdfdir"));
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 60000) {
-            const QStringList now = QDir(folder).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
-            for (const QString& name : now) {
-                if (!before.contains(name)) {
-                    const QString file = folder + QLatin1Char('/') + name;
-                    // cups-pdf writes the file and then closes it; wait for a stable size.
-                    qint64 size = -1;
-                    while (timer.elapsed() < 60000) {
-                        const qint64 current = QFileInfo(file).size();
-                        if (current > 0 && current == size)
-                            return file;
-                        size = current;
-                        QThread::msleep(300);
-                    }
-                }
-            }
-            QThread::msleep(200);
-        }
-        return {};
     }
 
 private slots:
