@@ -78,7 +78,7 @@ public:
     {
         const QString& wifi = DeskSettings().wifi;
         QString record;
-        for (const QString key : { QStringLiteral("SSID"), QStringLiteral("SSIDPassword") })
+        for (const QString& key : { QStringLiteral("SSID"), QStringLiteral("SSIDPassword") })
             record = SetRecordValue(key, GetRecordValue(key, wifi), record);
         return record;
     }
