@@ -118,6 +118,9 @@ public:
     // Whether the imports are set up, and running them (unattended: no dialog).
     virtual bool VisitImportReady() { return false; }
     virtual bool RecipientUpdateReady() { return false; }
+    // Whether this version has the recipient update at all (the neutral
+    // services have not); an update that is there but not set up says so.
+    virtual bool RecipientUpdateBuilt() { return true; }
     // True when the import ran; false with the reason.
     virtual bool RunVisitImport(bool unattended, QString* error)
     {

@@ -123,11 +123,11 @@ public:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    // Creates the embedded database with its schema and the visits of each
-    // standard tab, then closes it again.
-    bool createDatabaseWithVisits(QString* error = nullptr)
+    // Creates the database (the embedded one, or the data source given) with
+    // its schema and the visits of each standard tab, then closes it again.
+    bool createDatabaseWithVisits(QString* error = nullptr, const QString& source = QString())
     {
-        DbSource = DefaultEmbeddedDatabase();
+        DbSource = source.isEmpty() ? DefaultEmbeddedDatabase() : source;
         DbUser.clear();
         DbPassword.clear();
         OpenDatabase(error);

@@ -1,25 +1,46 @@
 #pragma once
 // The main window of the road's tests: a data root with three visits, the
 // user anna logged in, the tab "Aktiva" shown and no follow-ups yet.
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
+
+#include <functional>
 
 #include <memory>
 
 #include "dataroot.h"
+#include "desk/desksettings.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/visitroad.h"
 
 namespace DeskTest {
 
-inline std::unique_ptr<TForm1> openRoadWindow(DataRoot& root)
+// Writes settings into the data root's ini file before the window starts.
+inline void writeSettings(const std::function<void()>& write)
+{
+    if (!QFileInfo::exists(SettingsFileName())) {
+        QFile ini(SettingsFileName());
+        ini.open(QIODevice::WriteOnly);
+    }
+    OpenSettings();
+    write();
+    CloseSettings();
+}
+
+// source: the data source of the database (empty: the embedded one); the
+// settings name it, as a workstation's would.
+inline std::unique_ptr<TForm1> openRoadWindow(DataRoot& root, const QString& source = QString())
 {
     root.writeUsers({ { "anna", "hemligt", "Anna Andersson", "0" } });
     QString error;
-    if (!root.createDatabaseWithVisits(&error)) {
+    if (!root.createDatabaseWithVisits(&error, source)) {
         qWarning() << error;
         return nullptr;
     }
+    if (!source.isEmpty())
+        writeSettings([&source] { WriteKey(DeskKeys::DatabaseName, source); });
     ScriptedLogin login(QStringLiteral("anna"), QStringLiteral("hemligt"));
     auto form = std::make_unique<TForm1>();
     form->setArgumentText(QString());

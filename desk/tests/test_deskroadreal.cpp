@@ -1,20 +1,33 @@
-// The road of one visit on the real rooms beside the desk: the window's own
-// start-up installs them (no fake road), the badge of a check-in goes through
-// the card printing to a PDF named by the printer button, and the check-in
-// and check-out write their log rows and event-export lines.
+// The road of one visit on the real rooms beside the desk, on SQLite and on
+// MariaDB: the window's own start-up installs them (no fake road, no fake
+// services). "&Ny" runs the real visit dialog, whose recipient comes from the
+// real recipient register; the check-in prints the badge through the card
+// printing to a PDF and to the test print queue, alerts the recipient through
+// the test SMTP server, and writes its log rows and event-export lines; the
+// check-out moves the visit to the earlier visits. A card reader on a pty
+// pair checks a visit in and out the same way.
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTest>
+#include <QThread>
 
 #include "data/connections.h"
 #include "data/dataset.h"
 #include "data/dbmodule.h"
+#include "data/dbsettings.h"
+#include "data/tests/dbmodulefixture.h"
 #include "data/visitlists.h"
 #include "dataroot.h"
-#include "roadwindow.h"
 #include "desk/desksettings.h"
 #include "desk/roadservices.h"
 #include "desk/ui/form1.h"
@@ -22,16 +35,45 @@
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/visitroad.h"
 #include "foundation/codec.h"
+#include "foundation/records.h"
+#include "foundation/ui/tests/modaldriver.h"
+#include "notify/alertsettings.h"
+#include "notify/mailqueue.h"
+#include "notify/iomodules.h"
+#include "notify/readerinterface.h"
+#include "notify/readerports.h"
+#include "notify/reminders.h"
+#include "notify/tests/modbusunit.h"
+#include "notify/tests/ptypair.h"
+#include "printing/tests/printqueue.h"
+#include "records/ui/recipientregister.h"
+#include "records/ui/visitdialog.h"
 #include "reports/eventexport.h"
+#include "roadwindow.h"
+
+// The mail reader script of the notification tests.
+#pragma push_macro("ZZ_TEST_DATA")
+#undef ZZ_TEST_DATA
+#define ZZ_TEST_DATA ZZ_NOTIFY_TEST_DATA
+#include "notify/tests/smtpfixture.h"
+#pragma pop_macro("ZZ_TEST_DATA")
 
 using namespace DeskTest;
 
 namespace {
 
+int count(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query(frmDbLite()->ADOConnection1());
+    query.prepare(sql);
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    return query.exec() && query.next() ? query.value(0).toInt() : -1;
+}
+
 int logRows(int event, const QString& idVisit)
 {
-    return DataRoot::count(
-        QStringLiteral("[Log]"), QStringLiteral("[Event] = %1 and [ID_Visit] = %2").arg(event).arg(idVisit));
+    return count(QStringLiteral("select count(*) from Log where Event = ? and ID_Visit = ?"), { event, idVisit.toInt() });
 }
 
 // A card of one line: the visitor's first and last name.
@@ -57,6 +99,63 @@ QString pdfText(const QString& pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+// A file the program wrote: Windows-1252.
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? Cp1252::decode(file.readAll()) : QString();
+}
+
+bool exec(const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery query(frmDbLite()->ADOConnection1());
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    if (!query.exec()) {
+        qWarning() << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QString value(const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery query(frmDbLite()->ADOConnection1());
+    query.prepare(sql);
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+    return query.exec() && query.next() ? query.value(0).toString() : QStringLiteral("<none>");
+}
+
+// The I/O plug-in in the program folder with a unit list: check-in sets
+// output 0 of the unit, check-out output 1.
+void installIoUnit(const QString& appFolder, const TestUnit& unit)
+{
+    QFile::remove(appFolder + QStringLiteral("/vmADAM.so"));
+    QFile::copy(QStringLiteral(ZZ_IOMODULE_PLUGIN), appFolder + QStringLiteral("/vmADAM.so"));
+    QStringList lines;
+    for (const auto& [event, port] : { std::pair { "CheckIn", "DO-0" }, std::pair { "CheckOut", "DO-1" } }) {
+        QString r;
+        r = SetRecordValue(QStringLiteral("Event"), QString::fromLatin1(event), r);
+        r = SetRecordValue(QStringLiteral("IP"), unit.address(), r);
+        r = SetRecordValue(QStringLiteral("I/O-Port"), QString::fromLatin1(port), r);
+        r = SetRecordValue(QStringLiteral("Value"), QStringLiteral("1"), r);
+        r = SetRecordValue(QStringLiteral("Active"), QStringLiteral("1"), r);
+        lines << r;
+    }
+    writeFile(appFolder + QStringLiteral("/vmAdamUnits.txt"), lines.join(QStringLiteral("\r\n")).toUtf8());
+}
+
 } // namespace
 
 class TestDeskRoadReal : public QObject {
@@ -69,43 +168,228 @@ private slots:
         prompter_ = std::make_unique<ScriptedPrompter>();
         scope_ = std::make_unique<Prompt::Scope>(prompter_.get());
         RoadHooks::install(nullptr);
-        form_ = openRoadWindow(*root_);
-        QVERIFY(form_);
-        QVERIFY(dynamic_cast<RealRoadServices*>(&RoadHooks::services()));
+        DeskServiceHooks::install(nullptr);
     }
     void cleanup()
     {
-        form_->close();
-        form_.reset();
-        // The window took its road back out.
-        QVERIFY(!dynamic_cast<RealRoadServices*>(&RoadHooks::services()));
+        if (form_) {
+            form_->close();
+            form_.reset();
+            // The window took its road and its services back out.
+            QVERIFY(!dynamic_cast<RealRoadServices*>(&RoadHooks::services()));
+            QVERIFY(DeskServiceHooks::neutral());
+        }
+        FreeAdamPluginDll(); // before the unit it may still talk to goes
+        unit_.reset();
+        CloseDatabase();
+        db_.reset();
         scope_.reset();
         prompter_.reset();
         root_.reset();
+    }
+
+    // "&Ny" through the visit dialog with the recipient chosen in the
+    // register and "Checka In" ticked: the row, log 11 and 12, the check-in
+    // with log 21, the badge as a PDF and through the print queue, the
+    // recipient's mail on the SMTP server, the export lines; then the
+    // check-out (log 22) moves the visit to the earlier visits with its ID_Visit.
+    void registerCheckInAndOutThroughTheDialog_data() { DbHarness::addEngineRows(); }
+    void registerCheckInAndOutThroughTheDialog()
+    {
+        QFETCH(DbHarness::Engine, engine);
+        const SmtpTest::Server smtp = SmtpTest::sharedServer();
+        if (!smtp.ok)
+            QSKIP(qPrintable(smtp.error));
+        const QString queue = PrintQueue::connectionValue(QStringLiteral("queue"));
+        QVERIFY2(!queue.isEmpty(), "the print queue fixture is not running");
+        // The mail transport trusts the test CA from the ini file, read at start-up.
+        openOn(engine, [&smtp] { WriteSetting(QStringLiteral("E-post"), QStringLiteral("SmtpCaFile"), smtp.ca); });
+        if (!form_)
+            return;
+
+        writeExportLayout();
+        const QString pdf = root_->path(QStringLiteral("kort.pdf"));
+        setUpPrinting(pdf + u'\t' + queue);
+
+        // The recipient and the alert settings: the mail server of the test.
+        const QString tag = QStringLiteral("%1.%2").arg(QCoreApplication::applicationPid()).arg(int(engine));
+        const QString address = QStringLiteral("vera.") + tag + QStringLiteral("@example.se");
+        QVERIFY(exec(QStringLiteral("insert into Mottag (ID_MOTTAG, ENAMN, FNAMN, Email, WantsEmail) values (?, ?, ?, ?, ?)"),
+            { QStringLiteral("000501"), QStringLiteral("Vikström"), QStringLiteral("Vera"), address, QStringLiteral("1") }));
+        QString alerts;
+        alerts = SetRecordValue(QStringLiteral("SmtpServer"), smtp.host, alerts);
+        alerts = SetRecordValue(QStringLiteral("SmtpPort"), QString::number(smtp.starttlsPort), alerts);
+        alerts = SetRecordValue(QStringLiteral("SmtpUserID"), smtp.user, alerts);
+        alerts = SetRecordValue(QStringLiteral("SmtpPassword"), smtp.password, alerts);
+        alerts = SetRecordValue(QStringLiteral("Recipient.EmailFrom"), QStringLiteral("reception@example.se"), alerts);
+        alerts = SetRecordValue(QStringLiteral("Recipient.EmailField"), QStringLiteral("Email"), alerts);
+        SetCachedAlertSettings(alerts);
+        QVERIFY(WriteAlertMessageTexts(QStringLiteral("CheckedIn"), QString::fromLatin1(kAlertEmail),
+            QStringLiteral("{fnamn} {enamn} har kommit"), QStringLiteral("Besökare: {fnamn} {enamn}, {foretag}.")));
+        QVERIFY(WriteAlertMessageTexts(QStringLiteral("CheckedOut"), QString::fromLatin1(kAlertEmail),
+            QStringLiteral("{fnamn} {enamn} har gått"), QStringLiteral("Besökaren har checkat ut.")));
+
+        // "&Ny": the dialog as a user fills it.
+        bool registerShown = false;
+        ModalDriver dialog(QStringLiteral("dlgEditNew"), [&](QDialog* d) {
+            auto* e = as<TdlgEditNew>(d);
+            qobject_cast<QLineEdit*>(e->FindFieldEditByName(QStringLiteral("enamn")))->setText(QStringLiteral("Öberg"));
+            qobject_cast<QLineEdit*>(e->FindFieldEditByName(QStringLiteral("fnamn")))->setText(QStringLiteral("Åsa"));
+            qobject_cast<QLineEdit*>(e->FindFieldEditByName(QStringLiteral("foretag")))->setText(QStringLiteral("Ångström AB"));
+            ModalDriver chooser(QStringLiteral("dlgForetagKontakt"), [&](QDialog* r) {
+                auto* reg = as<TdlgForetagKontakt>(r);
+                registerShown = true;
+                for (int row = 0; row < reg->model()->rowCount(); ++row) {
+                    reg->DBGrid1->setCurrentIndex(reg->model()->index(row, 0));
+                    if (reg->currentId() == u"000501")
+                        break;
+                }
+                QApplication::setActiveWindow(reg);
+                reg->DBGrid1->setFocus();
+                QTRY_COMPARE(QApplication::focusWidget(), reg->DBGrid1);
+                reg->btOk->click();
+            });
+            e->laMotNamnSelDblClick();
+            QVERIFY(e->edMotNamnSel->text().contains(QStringLiteral("Vikström")));
+            e->ckInNew->setChecked(true);
+            if (qEnvironmentVariableIsSet("ZZ_SHOTS")) {
+                e->show();
+                QApplication::processEvents();
+                e->grab().save(QDir(qEnvironmentVariable("ZZ_SHOTS")).filePath(QStringLiteral("visit-dialog-road.png")));
+            }
+            e->btKlar->click();
+        });
+        const QStringList queuedBefore = PrintQueue::queuedPdfs();
+        form_->command(Command::spNew)->trigger();
+        QVERIFY(dialog.ran());
+        QVERIFY(registerShown);
+
+        Dataset* visits = form_->listArea()->visits();
+        QCOMPARE(visits->text(QStringLiteral("ENAMN")), QStringLiteral("Öberg"));
+        const QString idVisit = visits->text(QStringLiteral("ID_Visit"));
+        const QString person = visits->text(QStringLiteral("ID_PERSON"));
+        const QStringList followUps = form_->road()->takeFollowUps();
+        QVERIFY2(!idVisit.isEmpty(), qPrintable(followUps.join(u'\n')));
+        QCOMPARE(visits->text(QStringLiteral("ID_MOTTAG")), QStringLiteral("000501"));
+        QCOMPARE(visits->text(QStringLiteral("Status")), QStringLiteral("2"));
+        // The new person's row names the person, the others the visit.
+        QCOMPARE(count(QStringLiteral("select count(*) from Log where Event = 11 and ID_PERSON = ?"), { person }), 1);
+        for (int event : { 12, 21 })
+            QVERIFY2(logRows(event, idVisit) == 1, qPrintable(QString::number(event) + u' ' + followUps.join(u'\n')));
+        // The status bar counts the new row: four current visits now.
+        QCOMPARE(form_->findChild<QLabel*>(QStringLiteral("SBPanel0"))->text().section(u'/', 1), QStringLiteral("4"));
+
+        // The badge of the check-in, as a PDF.
+        QVERIFY2(QFile::exists(pdf), qPrintable(followUps.join(u'\n')));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Åsa")) && text.contains(QStringLiteral("Öberg")), qPrintable(text));
+        // The second printer button prints it through the print queue.
+        form_->road()->spPrintClick(1);
+        const QString queued = PrintQueue::waitForQueuedPdf(queuedBefore);
+        QVERIFY2(!queued.isEmpty(), qPrintable(form_->road()->takeFollowUps().join(u'\n')));
+        if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty()) {
+            QFile::remove(QDir(shots).filePath(QStringLiteral("badge-queue.pdf")));
+            QFile::copy(queued, QDir(shots).filePath(QStringLiteral("badge-queue.pdf")));
+        }
+
+        // The recipient's alert reached the mail server.
+        QVERIFY(WaitForMailQueue(30000));
+        QList<QJsonObject> mails = SmtpTest::messagesTo(smtp.mail, address);
+        QCOMPARE(mails.size(), 1);
+        QCOMPARE(mails.first().value("subject").toString(), QStringLiteral("Åsa Öberg har kommit"));
+        QCOMPARE(mails.first().value("body").toString().trimmed(), QStringLiteral("Besökare: Åsa Öberg, Ångström AB."));
+
+        // The person has another visit booked and this one has no valid-to:
+        // the check-out moves it to the earlier visits.
+        QVERIFY(exec(QStringLiteral("update Besokare set GILTTOM = null where ID_Visit = ?"), { idVisit.toInt() }));
+        QVERIFY(exec(QStringLiteral("insert into Besokare (ID, ID_PERSON, ENAMN, FNAMN, GILTFROM, STATUS) values (?, ?, ?, ?, ?, ?)"),
+            { QStringLiteral("000077"), person, QStringLiteral("Öberg"), QStringLiteral("Åsa"),
+                QStringLiteral("2099-01-01 09:00"), QStringLiteral("1") }));
+        form_->listArea()->btGetClick();
+        QVERIFY(LocateValue(QStringLiteral("ID_Visit"), idVisit, *form_->listArea()->visits()));
+        form_->command(Command::spCheckUt)->trigger();
+        QCOMPARE(logRows(22, idVisit), 1);
+        QCOMPARE(value(QStringLiteral("select count(*) from Besokare where ID_Visit = ?"), { idVisit.toInt() }),
+            QStringLiteral("0"));
+        QCOMPARE(value(QStringLiteral("select STATUS from BesOld where ID_Visit = ?"), { idVisit.toInt() }),
+            QStringLiteral("3"));
+        QVERIFY(WaitForMailQueue(30000));
+        mails = SmtpTest::messagesTo(smtp.mail, address);
+        QCOMPARE(mails.size(), 2);
+        QCOMPARE(mails.last().value("subject").toString(), QStringLiteral("Åsa Öberg har gått"));
+
+        // The export: the new visitor, the check-in and the check-out.
+        const QStringList lines = fileText(root_->path(QStringLiteral("ut/besok.txt"))).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(0).trimmed(), QStringLiteral("Öberg 0"));
+        QCOMPARE(lines.at(1).trimmed(), QStringLiteral("Öberg 2"));
+        QCOMPARE(lines.at(2).trimmed(), QStringLiteral("Öberg 3"));
+
+        if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty() && engine == DbHarness::Engine::Sqlite) {
+            QFile::remove(QDir(shots).filePath(QStringLiteral("badge.pdf")));
+            QFile::copy(pdf, QDir(shots).filePath(QStringLiteral("badge.pdf")));
+            QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000077"), *form_->listArea()->visits()));
+            shoot(QStringLiteral("main-after-real-road.png"));
+        }
+    }
+
+    // A card reader on a serial line (a pty pair) checks a booked visit in
+    // and, read again, out: the same log rows and export lines as the
+    // buttons. The reader, its port, its interface and the reader folder
+    // come from the settings the start-up reads; the I/O unit gets its
+    // check-in and check-out outputs.
+    void readerChecksInAndOut_data() { DbHarness::addEngineRows(); }
+    void readerChecksInAndOut()
+    {
+        QFETCH(DbHarness::Engine, engine);
+        PtyPair pty(root_->path(), QStringLiteral("ttyReader"));
+        QVERIFY2(pty.ok(), "socat made no pty pair");
+        unit_ = std::make_unique<TestUnit>();
+        QVERIFY(unit_->ok());
+        installIoUnit(root_->path(), *unit_);
+        const TestUnit& unit = *unit_;
+        // The interface file in the workstation's own reader folder.
+        const QString readers = root_->path(QStringLiteral("Läsare"));
+        writeFile(readers + QStringLiteral("/bar.ifc"), "Type=Bar\r\nStop=#13\r\n");
+        openOn(engine, [&pty, &readers] {
+            WriteKey(DeskKeys::ReaderFolder, readers + u'/');
+            WriteSetting(QStringLiteral("Läsare"), QStringLiteral("Com3"), pty.device());
+            WriteKey(DeskKeys::Readers, QStringLiteral("Läsare 1=Comport=3;Interface=bar;SearchField=ID;SearchFound=CheckOutIn;\t"));
+        });
+        if (!form_)
+            return;
+        writeExportLayout();
+        const QString idVisit = value(QStringLiteral("select ID_Visit from Besokare where ID = '000002'"));
+
+        QVERIFY2(ReadersOpen(), qPrintable(ReaderErrors() + u' ' + ReaderFolder() + u' ' + DeskSettings().readerFolder));
+        pty.send("000002\r");
+        QTRY_COMPARE_WITH_TIMEOUT(logRows(21, idVisit), 1, 10000);
+        QCOMPARE(value(QStringLiteral("select STATUS from Besokare where ID = '000002'")), QStringLiteral("2"));
+        QCOMPARE(unit.coil(0), 1);
+        QCOMPARE(unit.coil(1), 0);
+        QTRY_VERIFY(!form_->road()->readerBusy());
+        pty.send("000002\r");
+        QTRY_COMPARE_WITH_TIMEOUT(logRows(22, idVisit), 1, 10000);
+        QCOMPARE(value(QStringLiteral("select STATUS from Besokare where ID = '000002'")), QStringLiteral("3"));
+        QCOMPARE(unit.coil(1), 1);
+        const QStringList lines = fileText(root_->path(QStringLiteral("ut/besok.txt"))).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0).trimmed(), QStringLiteral("Berg 2"));
+        QCOMPARE(lines.at(1).trimmed(), QStringLiteral("Berg 3"));
+        const QStringList followUps = form_->road()->takeFollowUps();
+        QVERIFY2(followUps.contains(QStringLiteral("io CheckIn")) && followUps.contains(QStringLiteral("io CheckOut")),
+            qPrintable(followUps.join(u'\n')));
     }
 
     // Check-in with the badge printed to a PDF and the export line, then
     // check-out: the log rows of that visit and no failed printing or export.
     void checkInPrintsTheBadgeAndCheckOut()
     {
-        QDir().mkpath(root_->path(QStringLiteral("sys")));
-        QFile layout(root_->path(QStringLiteral("sys/besok.eex")));
-        QVERIFY(layout.open(QIODevice::WriteOnly));
-        layout.write("Version=1.0\tFileDir=\\ut\\\tFileName=besok.txt\t\r\nNamn={ENAMN} {Status}\r\n");
-        layout.close();
-        QVERIFY(LoadEventExportLayouts());
-
-        DeskSettingsValues& s = DeskSettings();
-        s.layoutFolder = root_->path(QStringLiteral("layout"));
-        QDir().mkpath(s.layoutFolder);
-        QFile card(QDir(s.layoutFolder).filePath(QStringLiteral("standard.vmb")));
-        QVERIFY(card.open(QIODevice::WriteOnly));
-        card.write(nameCard());
-        card.close();
+        openOn(DbHarness::Engine::Sqlite);
+        QVERIFY(form_);
+        writeExportLayout();
         const QString pdf = root_->path(QStringLiteral("kort.pdf"));
-        s.printerNames = QStringLiteral("Kort");
-        s.printerPrinters = pdf;
-        s.checkInPrinterButton = 0;
+        setUpPrinting(pdf);
 
         Dataset* visits = form_->listArea()->visits();
         QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000003"), *visits));
@@ -125,28 +409,45 @@ private slots:
         QCOMPARE(logRows(22, idVisit), 1);
         const QStringList followUps = form_->road()->takeFollowUps();
         for (const QString& failed : followUps.filter(QStringLiteral("failed")))
-            QVERIFY2(!failed.startsWith(QLatin1String("print")) && !failed.startsWith(QLatin1String("export")),
+            QVERIFY2(!failed.startsWith(QLatin1String("print")) && !failed.startsWith(QLatin1String("export"))
+                    && !failed.startsWith(QLatin1String("io")) && !failed.startsWith(QLatin1String("access")),
                 qPrintable(failed));
 
-        QFile out(root_->path(QStringLiteral("ut/besok.txt")));
-        QVERIFY2(out.open(QIODevice::ReadOnly), qPrintable(out.fileName()));
-        const QList<QByteArray> lines = out.readAll().split('\n');
-        QCOMPARE(lines.size(), 3); // check-in, check-out, the final line end
+        const QStringList lines = fileText(root_->path(QStringLiteral("ut/besok.txt"))).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2); // check-in, check-out
+    }
 
-        // ZZ_SHOTS: a folder for the badge and a picture of the window, to look at.
-        if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty()) {
-            QFile::copy(pdf, QDir(shots).filePath(QStringLiteral("badge.pdf")));
-            form_->resize(1600, 1000);
-            form_->show();
-            QTest::qWait(200);
-            form_->grab().save(QDir(shots).filePath(QStringLiteral("main-after-real-road.png")));
-        }
+    // A booked visit checked in by the automatic check-in gets the export
+    // entry of a check-in, as one made at the desk does.
+    void automaticCheckInExports()
+    {
+        openOn(DbHarness::Engine::Sqlite);
+        QVERIFY(form_);
+        writeExportLayout();
+        const QString soon = QDateTime::currentDateTime().addSecs(300).toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+        QVERIFY(exec(QStringLiteral("update Besokare set GILTFROM = ? where ID = '000002'"), { soon }));
+        const ReminderWindows before = CurrentReminderWindows();
+        ReminderWindows windows = before;
+        windows.autoCheckinMin = 30;
+        SetReminderWindows(windows);
+        const int done = AutoCheckInBooked(true);
+        SetReminderWindows(before);
+        QCOMPARE(done, 1);
+        const QStringList lines = fileText(root_->path(QStringLiteral("ut/besok.txt"))).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.at(0).trimmed(), QStringLiteral("Berg 2"));
     }
 
     // A check-out the database refuses (the row was deleted by another
-    // connection) writes no log row, prints nothing and sends nothing.
+    // connection) writes no log row, prints, exports and signals nothing.
     void refusedCheckOutSendsNothing()
     {
+        unit_ = std::make_unique<TestUnit>();
+        QVERIFY(unit_->ok());
+        installIoUnit(root_->path(), *unit_);
+        const TestUnit& unit = *unit_;
+        openOn(DbHarness::Engine::Sqlite);
+        QVERIFY(form_);
         Dataset* visits = form_->listArea()->visits();
         QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000001"), *visits));
         const QString idVisit = visits->text(QStringLiteral("ID_Visit"));
@@ -165,13 +466,65 @@ private slots:
         QCOMPARE(logRows(22, idVisit), 0);
         QVERIFY(form_->road()->takeFollowUps().isEmpty());
         QVERIFY(!QFile::exists(root_->path(QStringLiteral("ut/besok.txt"))));
+        QCOMPARE(unit.coil(1), 0); // no check-out signal
     }
 
 private:
+    // The window on a fresh database of the engine; before: settings written
+    // into the ini file first. Leaves form_ empty (and the test skipped or
+    // failed) when it cannot start.
+    void openOn(DbHarness::Engine engine, const std::function<void()>& before = {})
+    {
+        QString source;
+        if (engine == DbHarness::Engine::MariaDb) {
+            db_ = std::make_unique<DbHarness::TestDatabase>(engine);
+            if (db_->skipped())
+                QSKIP(qPrintable(db_->error()));
+            QVERIFY2(db_->isOpen(), qPrintable(db_->error()));
+            source = DbModuleTest::dataSourceOf(*db_);
+        }
+        if (before)
+            writeSettings(before);
+        form_ = openRoadWindow(*root_, source);
+        QVERIFY(form_);
+        QVERIFY(dynamic_cast<RealRoadServices*>(&RoadHooks::services()));
+        QVERIFY(!DeskServiceHooks::neutral());
+    }
+
+    // An event-export layout: one line per event, the visitor's name and status.
+    void writeExportLayout()
+    {
+        writeFile(root_->path(QStringLiteral("sys/besok.eex")),
+            "Version=1.0\tFileDir=\\ut\\\tFileName=besok.txt\t\r\nNamn={ENAMN} {Status}\r\n");
+        QVERIFY(LoadEventExportLayouts());
+    }
+
+    // The card layout and the printer buttons; button 0 prints at check-in.
+    void setUpPrinting(const QString& printers)
+    {
+        DeskSettingsValues& s = DeskSettings();
+        s.layoutFolder = root_->path(QStringLiteral("layout"));
+        writeFile(QDir(s.layoutFolder).filePath(QStringLiteral("standard.vmb")), nameCard());
+        s.printerNames = QStringLiteral("Kort\tKö");
+        s.printerPrinters = printers;
+        s.checkInPrinterButton = 0;
+    }
+
+    void shoot(const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("ZZ_SHOTS");
+        form_->resize(1600, 1000);
+        form_->show();
+        QTest::qWait(200);
+        form_->grab().save(QDir(shots).filePath(name));
+    }
+
     std::unique_ptr<DataRoot> root_;
+    std::unique_ptr<DbHarness::TestDatabase> db_;
     std::unique_ptr<ScriptedPrompter> prompter_;
     std::unique_ptr<Prompt::Scope> scope_;
     std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TestUnit> unit_;
 };
 
 QTEST_MAIN(TestDeskRoadReal)

@@ -561,8 +561,9 @@ void TestForm1::modeRunner()
     QTEST(modeLog(root_->path(logFile)), "log");
 }
 
-// Until the imports and the access-control link are built, their modes fail
-// and say why: the neutral hooks never report work they did not do.
+// Until the imports are built, their modes fail and say why, and so does
+// the access-control sync without its settings: no mode reports work it did
+// not do.
 void TestForm1::jobsNotBuiltFail_data()
 {
     QTest::addColumn<QString>("arguments");
@@ -576,11 +577,11 @@ void TestForm1::jobsNotBuiltFail_data()
                                       << "ImportRecipients.txt"
                                       << "ImportRecipients|ImportRecipients misslyckades: Uppdateringen av "
                                          "mottagare finns inte i denna version";
-    QTest::newRow("access-control sync")
+    // The access-control link is there; without its settings the sync says so.
+    QTest::newRow("access-control sync without settings")
         << "RcoM5Sync"
         << "RcoM5Sync.txt"
-        << "RcoM5Sync|RcoM5Sync misslyckades: Synkroniseringen av mottagare med passagesystemet finns inte i "
-           "denna version";
+        << "RcoM5Sync|RcoM5Sync misslyckades: Passagesystemet är inte inställt";
 }
 
 void TestForm1::jobsNotBuiltFail()

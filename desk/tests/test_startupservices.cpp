@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 
 #include "data/autojobs.h"
 #include "data/datahooks.h"
@@ -18,7 +20,16 @@
 #include "dataroot.h"
 #include "desk/entry.h"
 #include "desk/ui/form1.h"
+#include "desk/roadservices.h"
+#include "desk/ui/roadwiring.h"
 #include "foundation/datetimevalue.h"
+#include "foundation/ui/tests/modaldriver.h"
+#include "notify/readerports.h"
+#include "notify/smtpclient.h"
+#include "records/ui/recipientregister.h"
+#include "records/ui/visitdialoghooks.h"
+#include "records/visitentry.h"
+#include "reports/ui/exporteditorhooks.h"
 #include "foundation/net/http.h"
 #include "foundation/ui/progresswindow.h"
 #include "foundation/ui/statuswindow.h"
@@ -51,6 +62,7 @@ private slots:
     void hourlyRunChecksOutInTheBackground();
     void modeArmsNoHourlyTimer();
     void dataLayerMessagesReachTheWindows();
+    void roomsGetTheirHooksAndSettings();
 
 private:
     std::unique_ptr<DataRoot> root_;
@@ -342,6 +354,59 @@ void TestStartupServices::dataLayerMessagesReachTheWindows()
     // Without the window the data layer shows nothing again.
     DataHooks::progress().showStatus(QStringLiteral("Skapar datafält EXTRA4."));
     QVERIFY(!StatusWindow());
+}
+
+
+// The rooms beside the desk get, at start-up, what they ask of it: the visit
+// dialog the desk's settings and its hooks (the recipient register instead of
+// "finns inte i denna version"), the data module the register, the export
+// editors their placeholder commands, the mail transport and the readers'
+// port table their ini keys; the window's close takes the hooks back.
+void TestStartupServices::roomsGetTheirHooksAndSettings()
+{
+    QString error;
+    QVERIFY2(root_->createDatabaseWithVisits(&error), qPrintable(error));
+    root_->writeIni(QByteArray("[Inst\xe4llningar]\r\nMottagare m\xe5ste anges vid nyregistrering=1\r\n"
+                               "Nyregistrering Checka in=1\r\n"
+                               "[Utseende]\r\nDESK-04 Standard\xc4rende=M\xf6te\r\n"
+                               "[E-post]\r\nSmtpCaFile=/etc/zz/ca.pem\r\n"
+                               "[L\xe4sare]\r\nCom3=/dev/ttyUSB7\r\n"));
+    ExportEditorHookRegistry::hooks() = ExportEditorHooks();
+    VisitDialogConfig() = VisitDialogSettings();
+    {
+        auto form = start();
+        QVERIFY(form->startupComplete());
+        QVERIFY(dynamic_cast<RealRoadServices*>(&RoadHooks::services()));
+        QVERIFY(!DeskServiceHooks::neutral());
+
+        const VisitDialogSettings& dialog = VisitDialogConfig();
+        QVERIFY(dialog.recipientRequired);
+        QVERIFY(dialog.newCheckIn);
+        QCOMPARE(dialog.standardErrand, QStringLiteral("Möte"));
+        QCOMPARE(dialog.photoMethod, DeskSettings().photoMethod);
+
+        // The register is asked for, not refused.
+        prompter_->clear();
+        QString id;
+        ModalDriver shown(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) { d->reject(); });
+        QVERIFY(!VisitDialogHooksScope::hooks().selectRecipient(nullptr, id));
+        QVERIFY(shown.ran());
+        for (const PromptQuestion& q : prompter_->asked())
+            QVERIFY2(!q.text.contains(QStringLiteral("finns inte i denna version")), qPrintable(q.text));
+        QVERIFY(RecipientRegister());
+        QCOMPARE(&DataHooks::records(), &RecipientRegisterServices());
+
+        QVERIFY(ExportEditorHookRegistry::hooks().highlightPlaceholders);
+        QVERIFY(ExportEditorHookRegistry::hooks().editValueReplacement);
+        QCOMPARE(CurrentSmtpTransportSettings().caFile, QStringLiteral("/etc/zz/ca.pem"));
+        QCOMPARE(ComPortDevice(3), QStringLiteral("/dev/ttyUSB7"));
+        form->close();
+    }
+    QVERIFY(DeskServiceHooks::neutral());
+    QVERIFY(!dynamic_cast<RealRoadServices*>(&RoadHooks::services()));
+    QVERIFY(&DataHooks::records() != &RecipientRegisterServices());
+    SetSmtpTransportSettings(SmtpTransportSettings());
+    SetComPortDevices({});
 }
 
 QTEST_MAIN(TestStartupServices)

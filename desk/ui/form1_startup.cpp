@@ -163,6 +163,7 @@ void TForm1::FormCreate()
     showDataPage();
     if (!programFolderReachable() || !openKeyAndSettingsFiles())
         return;
+    RoadWiring::installRooms(this);
     // A failed login has asked the program to end; the start-up still runs on
     // to its end, so the window closes cleanly (logout event, settings) like
     // any other, and an unattended mode logs why it did nothing.
@@ -567,7 +568,6 @@ void TForm1::startPluginsAndRights()
     CloseStartStatus();
 
     StartPlugins();
-    RoadWiring::startAccessLink(CurrentLogin().userName);
     if (DeskSettings().externalSeconds > 0) {
         timExternalFiles->setInterval(DeskSettings().externalSeconds * 1000);
         timExternalFiles->start();
@@ -678,7 +678,7 @@ void TForm1::timExecuteParamTimer()
             ok = services.RunRecipientUpdate(true, &error);
         } else {
             ok = false;
-            error = DeskServiceHooks::neutral()
+            error = DeskServiceHooks::neutral() || !services.RecipientUpdateBuilt()
                 ? NotInThisVersion(QStringLiteral("Uppdateringen av mottagare"))
                 : QStringLiteral("Uppdateringen av mottagare är inte inställd eller behörighet saknas");
         }
@@ -740,7 +740,8 @@ void TForm1::StartPlugins()
     if (present("vmPlugin_ePad.dll"))
         d->ePadPlugin = services.InitEPadPluginDll(pluginFolder);
 
-    // 2. Access control.
+    // 2. Access control: the link and its queued work, then the menu entry.
+    RoadWiring::startAccessLink(CurrentLogin().userName);
     const bool dbOpen = frmDbLite() && frmDbLite()->isConnected();
     const QString rcoSettings = dbOpen
         ? SemicolonsToTabs(ReadSystemValueDef(QStringLiteral("RcoM5.Settings"), QString()).toString())

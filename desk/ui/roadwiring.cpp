@@ -1,26 +1,54 @@
 #include "desk/ui/roadwiring.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 
 #include "access/areas.h"
 #include "access/rcom5link.h"
+#include "access/recipientsync.h"
+#include "access/wifi.h"
+#include "access/wifiise.h"
+#include "access/wifisms.h"
+#include "access/workqueue.h"
+#include "data/datahooks.h"
 #include "data/dataset.h"
 #include "data/dbmodule.h"
+#include "data/visitrows.h"
 #include "desk/deskservices.h"
+#include "desk/desksettings.h"
+#include "desk/loginstate.h"
+#include "desk/rights.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitroad.h"
 #include "foundation/logfile.h"
 #include "foundation/records.h"
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
 #include "notify/alertengine.h"
+#include "notify/alertsettings.h"
+#include "notify/iomodules.h"
 #include "notify/mailqueue.h"
+#include "notify/readerinterface.h"
+#include "notify/readerports.h"
 #include "notify/reminders.h"
+#include "notify/sendmail.h"
+#include "notify/smtpclient.h"
+#include "notify/ui/sendmaildialog.h"
 #include "printing/badgeprint.h"
 #include "printing/printeraccess.h"
 #include "printing/ui/cardpreview.h"
 #include "printing/ui/previewwindow.h"
+#include "records/ui/personstatusdialog.h"
+#include "records/ui/placeholderhooks.h"
+#include "records/ui/recipientpicker.h"
+#include "records/ui/recipientregister.h"
 #include "records/ui/visitdialog.h"
+#include "records/ui/visitdialoghooks.h"
 #include "records/visitentry.h"
+#include "reports/ui/exporteditorhooks.h"
 
 namespace {
 
@@ -33,10 +61,236 @@ public:
     }
 };
 
+// What the visit dialog asks of the rooms beside it: the areas, the
+// access-control card, the visitor alert fields, the recipient register and
+// type-ahead picker. Capture is not in this version: the dialog's own answer
+// says so.
+class DeskVisitDialogHooks : public VisitDialogHooks {
+public:
+    bool areasInUse() override { return AreasInUse(); }
+    QString areaList() override { return AreasInUse() ? GetAreaList() : QString(); }
+    bool areaHasResponsible(int areaId) override { return AreaHasResponsible(areaId); }
+    QString areaName(int areaId) override { return GetAreaName(areaId); }
+    bool accessControlActive() override { return RcoM5Link().active; }
+    QString readCardRecord(int visitId) override { return ReadRcoM5Record(visitId); }
+    // Only what a card shows: the network's name and its password.
+    QString guestWifiRecord() override
+    {
+        const QString& wifi = DeskSettings().wifi;
+        QString record;
+        for (const QString& key : { QStringLiteral("SSID"), QStringLiteral("SSIDPassword") })
+            record = SetRecordValue(key, GetRecordValue(key, wifi), record);
+        return record;
+    }
+    QString alertVisitorEmailField() override { return ::AlertVisitorEmailField(); }
+    QString alertVisitorSmsNumberField() override { return ::AlertVisitorSmsNumberField(); }
+
+    bool selectRecipient(QWidget* parent, QString& recipientId) override
+    {
+        Q_UNUSED(parent)
+        const QString chosen = SelectRecipient(recipientId);
+        if (chosen.isEmpty())
+            return false;
+        recipientId = chosen;
+        return true;
+    }
+    void searchRecipients(QLineEdit* edit, const QString& text, std::function<void(const QString&)> picked) override
+    {
+        Q_UNUSED(text) // the picker reads the edit itself
+        SearchRecipients(edit, std::move(picked));
+    }
+    bool recipientPickerShown() override { return PickerOpen(); }
+    bool recipientPickerHasFocus() override
+    {
+        const TfrmMotSelect* picker = RecipientPicker();
+        const QWidget* focus = QApplication::focusWidget();
+        return picker && focus && (focus == picker || picker->isAncestorOf(focus));
+    }
+    void confirmRecipientPick() override { ConfirmRecipientPick(); }
+    void closeRecipientPicker() override { CloseRecipientPicker(); }
+    void moveRecipientPick(int delta) override { MoveRecipientPicker(delta); }
+};
+
+// The start-up's services of the rooms beside the desk. What is not here
+// keeps its neutral answer (the imports, the capture and signature-pad
+// plug-ins, the reader plug-in).
+class RoomDeskServices : public DeskServices {
+public:
+    QPointer<TForm1> form;
+
+    bool OpenReaders(const QString& readerList, QString* errors) override
+    {
+        SetReaderList(readerList);
+        // The interface files are in the workstation's reader folder.
+        if (!DeskSettings().readerFolder.isEmpty())
+            SetReaderFolder(ResolvePath(DeskSettings().readerFolder));
+        if (ReaderCount() == 0) {
+            CloseReaders();
+            return true;
+        }
+        QPointer<TForm1> window = form;
+        const bool ok = ::OpenReaders([window](int readerIndex, const QString& value) {
+            if (window)
+                window->HandleReaderRead(value, readerIndex);
+        });
+        if (!ok && errors)
+            *errors = ReaderErrors();
+        return ok;
+    }
+
+    bool InitAdamPluginDll() override { return InitAdamPlugin() && LoadAdamPluginDll(); }
+    bool AdamEventExists(const QString& eventName, bool anyUnit) override
+    {
+        return ::AdamEventExists(eventName, anyUnit);
+    }
+    void Dll_AdamGetDiEvent(const QString& eventName) override
+    {
+        if (!::AdamEventExists(eventName, false))
+            return;
+        ::Dll_AdamGetDiEvent(eventName, [eventName](const QString& reply) {
+            if (reply == u"Error") {
+                WriteAdamLog(eventName + QStringLiteral(": ") + AdamLastError());
+                return;
+            }
+            WriteAdamLog(eventName + QStringLiteral(": ") + reply);
+            InfoBox(QStringLiteral("Larm från I/O-enhet (") + AdamEventCaption(eventName)
+                + QStringLiteral("). Larmlistan ") + kNotInThisVersion + u'.');
+        });
+    }
+    void FreeAdamPluginDll() override
+    {
+        DeleteRunningDiTimers();
+        ::FreeAdamPluginDll();
+    }
+    void FreeSmtpPlugin() override { ::FreeSmtpPlugin(); }
+
+    QString AlertVisitorEmailField() override { return ::AlertVisitorEmailField(); }
+    QString AlertVisitorSmsNumberField() override { return ::AlertVisitorSmsNumberField(); }
+    QString AlertRecipientEmailField() override { return ::AlertRecipientEmailField(); }
+    QString AlertRecipientSmsNumberField() override { return ::AlertRecipientSmsNumberField(); }
+
+    // The link itself is started (its settings read, its table checked) by
+    // RoadWiring::startAccessLink just before; the menu entry shows when it runs.
+    bool InitVisitorRcoM5(const QString& settingsRecord) override
+    {
+        Q_UNUSED(settingsRecord)
+        return RcoM5Link().active;
+    }
+    bool CheckRcoM5Tables() override { return RcoM5Link().active; }
+    void VisitorRcoM5Logout() override { ::VisitorRcoM5Logout(); }
+    bool RunRcoM5RecipientSync(QString* result) override
+    {
+        const auto failed = [result](const QString& why) {
+            if (result)
+                *result = why;
+            return false;
+        };
+        // The link starts only with its settings and its table.
+        if (!RcoM5Link().active)
+            return failed(QStringLiteral("Passagesystemet är inte inställt"));
+        if (!RcoM5Link().loggedIn)
+            VisitorRcoM5Login();
+        if (RunRcoM5SyncCommandLine() == 0)
+            return true;
+        return failed(RcoM5Link().error.isEmpty() ? QStringLiteral("Synkroniseringen misslyckades") : RcoM5Link().error);
+    }
+
+    // The imports are not wired to this desk yet.
+    bool RecipientUpdateBuilt() override { return false; }
+
+    bool AreaTablesExist() override { return ::AreaTablesExist(); }
+    QString GetAreaList() override { return ::GetAreaList(); }
+
+    bool EditPersonStatus(QString& record) override
+    {
+        const QString user = CurrentLogin().userName;
+        return ::EditPersonStatus(record, user, CurrentLogin().displayName.isEmpty() ? user : CurrentLogin().displayName);
+    }
+};
+
+// An automatic check-in of a booked visit: its export entry and its
+// access-control check-in, as a check-in at the desk has.
+class DeskAutoCheckIn : public AutoCheckInHooks {
+public:
+    void visitCheckedIn(const Dataset& visit) override
+    {
+        const QString record = CurrentRowRecord(&visit);
+        QString error;
+        if (!RoadHooks::services().ExportVisitEvent(3, record, CurrentLogin().userName, &error))
+            WriteLogLine(QStringLiteral("automatic check-in export failed: ") + error);
+        if (!RoadHooks::services().AccessControlEvent(1, record, &error))
+            WriteLogLine(QStringLiteral("automatic check-in access control failed: ") + error);
+    }
+};
+
+// name TAB value lines of a key=value record.
+QStringList valueLines(const QString& record)
+{
+    QStringList lines;
+    const QStringList keys = RecordKeys(record).split(u'\t', Qt::SkipEmptyParts);
+    for (const QString& key : keys)
+        lines << key + u'\t' + GetRecordValue(key, record);
+    return lines;
+}
+
+// The guest Wi-Fi voucher: the visit's card with the account's values, or
+// (from the background path) the voucher layout with those values alone.
+WifiPrintHooks wifiPrintHooks(TForm1* form)
+{
+    WifiPrintHooks hooks;
+    hooks.layoutFolder = DeskSettings().layoutFolder;
+    QPointer<TForm1> window = form;
+    hooks.printVisitCard = [window](const QString& wlanValues, const QString& visitRecord, const QString& settings,
+                               QString* error) {
+        Dataset row;
+        if (!window || !window->road() || !OpenVisitRowOf(&row, visitRecord)) {
+            if (error)
+                *error = QStringLiteral("Besöket finns inte");
+            return false;
+        }
+        const QString printer = GetRecordValue(QStringLiteral("Printer"), settings);
+        if (printer.isEmpty() || printer == u"-1") {
+            if (error)
+                *error = NotInThisVersion(QStringLiteral("Förhandsgranskning av Wi-Fi-kort"));
+            return false;
+        }
+        BadgePrintRequest request;
+        request.layout = WifiVoucherLayoutPath(settings, DeskSettings().layoutFolder);
+        request.values = window->road()->VisitMergeFields(row, nullptr).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+            + valueLines(wlanValues);
+        request.printerName = printer;
+        const BadgePrintResult result = PrintBadge(request);
+        if (!result.ok && error)
+            *error = result.error;
+        return result.ok;
+    };
+    hooks.printCard = [](const QString& layoutPath, const QString& printer, const QString& wlanValues,
+                          const QString& settings, QString* error) {
+        Q_UNUSED(settings)
+        BadgePrintRequest request;
+        request.layout = layoutPath;
+        request.values = valueLines(wlanValues);
+        request.printerName = printer;
+        const BadgePrintResult result = PrintBadge(request);
+        if (!result.ok && error)
+            *error = result.error;
+        return result.ok;
+    };
+    return hooks;
+}
+
 RealRoadServices realRoad;
 FormAlertHooks formAlertHooks;
+DeskVisitDialogHooks visitDialogHooks;
+RoomDeskServices roomServices;
+DeskAutoCheckIn autoCheckIn;
 bool installed = false;
+bool roomsInstalled = false;
 AlertHooks* previousAlertHooks = nullptr;
+VisitDialogHooks* previousDialogHooks = nullptr;
+AutoCheckInHooks* previousAutoCheckIn = nullptr;
+RecordsServices* previousRecords = nullptr;
+QPointer<QTimer> workTimer;
 
 } // namespace
 
@@ -44,9 +298,16 @@ bool RealRoadServices::EditVisit(int mode, const QString& prefill, VisitDialogRu
 {
     Q_UNUSED(error)
     *run = VisitDialogRun();
+    // The dialog runs by the desk's settings as they are now (the settings
+    // command may have changed them) and hands back what it remembers.
+    RoadWiring::fillVisitDialogConfig();
     // A new visitor's prefill is a numbered-field record; a change or a return
     // visit starts from the visit's own record.
     const QString record = mode == 1 ? ::EditVisit(1, QString(), prefill) : ::EditVisit(mode, prefill);
+    DeskSettingsValues& s = DeskSettings();
+    s.newDateLatest = VisitDialogConfig().lastValidTo;
+    s.editWidth = VisitDialogConfig().lastWidth;
+    s.editHeight = VisitDialogConfig().lastHeight;
     if (record.isEmpty())
         return false;
     const VisitDialogOutcome& outcome = LastVisitDialogOutcome();
@@ -130,20 +391,142 @@ bool RealRoadServices::PrintCard(const CardJob& job, QString* error)
     return result.ok;
 }
 
+bool RealRoadServices::SetIoEvent(const QString& event, QString* error)
+{
+    // A workstation without the I/O plug-in, or without a unit for the
+    // event, has nothing to signal.
+    if (!AdamPluginPresent() || !::AdamEventExists(event, false))
+        return true;
+    QString results;
+    if (::Dll_AdamSetDOEvent(event, &results))
+        return true;
+    if (error)
+        *error = results.isEmpty() ? AdamLastError() : QString(results).replace(u'\t', QStringLiteral("; "));
+    return false;
+}
+
 bool RealRoadServices::AccessControlEvent(int event, const QString& visitRecord, QString* error)
 {
+    // An installation without the access-control system has nothing to tell it.
+    if (!RcoM5Link().active)
+        return true;
     const int kind = event == 2 ? kRcoM5CheckOut : kRcoM5CheckIn;
     if (RcoM5VisitEvent(kind, visitRecord, false))
         return true;
     if (error)
-        *error = RcoM5Link().error;
+        *error = RcoM5Link().error.isEmpty() ? QStringLiteral("Passagesystemet svarade inte") : RcoM5Link().error;
     return false;
+}
+
+// --- the start-up's install steps --------------------------------------------------------
+
+namespace {
+
+// The desk's services of the rooms, unless a test installed its own.
+void installDeskServices(TForm1* form)
+{
+    if (!DeskServiceHooks::neutral())
+        return;
+    roomServices.form = form;
+    DeskServiceHooks::install(&roomServices);
+}
+
+// The serial ports of the readers and the mail transport (TLS, CA file).
+void loadDeviceAndMailSettings()
+{
+    LoadComPortDevices();
+    LoadSmtpTransportSettings();
+}
+
+// The visit dialog's rooms, and the recipient register the data module
+// creates while it opens the database.
+void installVisitDialogHooks()
+{
+    previousDialogHooks = VisitDialogHooksScope::install(&visitDialogHooks);
+    previousRecords = DataHooks::installRecords(&RecipientRegisterServices());
+    RoadWiring::installAreaRecipientPicker();
+}
+
+// The mail dialog and the editors that the event-export layouts borrow.
+void installDialogs()
+{
+    InstallSendMailDialogUi();
+    InstallExportEditors(ExportEditorHookRegistry::hooks());
+}
+
+// Guest Wi-Fi: its SMS mail, its voucher print and the Cisco controller
+// (ISE over REST).
+void installGuestWifi(TForm1* form)
+{
+    WifiMailHooks mail;
+    mail.smtpParams = [] { return MailSmtpParams(); };
+    mail.setSmtpParams = [](const QString& record) { SetMailSmtpParams(record); };
+    mail.send = [](const QString& from, const QString& to, const QString& body, const QString& subject) {
+        return SendMailMessage(from, to, QString(), 0, body, subject, QString());
+    };
+    InstallWifiMailHooks(mail);
+    InstallWifiPrintHooks(wifiPrintHooks(form));
+    InstallWifiController(WifiCisco, std::make_shared<CiscoIseController>([](const QString&, const QStringList& records) {
+        InfoBoxCaption(records.isEmpty() ? QStringLiteral("Inga användare") : records.join(QStringLiteral("\r\n")),
+            QStringLiteral("Wi-Fi-användare"));
+    }));
+}
+
+// An automatic check-in writes its export entry and access-control event.
+void installAutoCheckIn()
+{
+    previousAutoCheckIn = InstallAutoCheckInHooks(&autoCheckIn);
+}
+
+} // namespace
+
+void RoadWiring::installRooms(TForm1* form)
+{
+    if (roomsInstalled)
+        return;
+    roomsInstalled = true;
+    installDeskServices(form);
+    loadDeviceAndMailSettings();
+    installVisitDialogHooks();
+    installDialogs();
+    installGuestWifi(form);
+    installAutoCheckIn();
+}
+
+void RoadWiring::fillVisitDialogConfig()
+{
+    const DeskSettingsValues& s = DeskSettings();
+    VisitDialogSettings& c = VisitDialogConfig();
+    c.recipientRequired = s.recipientRequired;
+    c.newDateKind = s.newDateKind;
+    c.lastValidTo = s.newDateLatest;
+    c.newCheckIn = s.newCheckIn;
+    c.newAlertVisitor = s.newAlertVisitor;
+    c.noEscorts = s.noEscorts;
+    c.noNotes = s.noNotes;
+    c.noAddresses = s.noAddresses;
+    c.useFieldLayout = s.useFieldLayout;
+    c.canSkipAlert = s.canSkipAlert;
+    c.autoComplete = s.dialogAutoSearch;
+    c.personCheckFields = s.uniquePersonFields;
+    c.personCheckMode = s.uniquePersonHits;
+    c.fieldColumns = s.fieldLayout;
+    c.minFieldWidth = s.minFieldWidth;
+    c.recipientSearchWhileTyping = s.autoSearch;
+    c.standardErrand = s.standardErrand;
+    c.photoMethod = s.photoMethod;
+    c.signatureMethod = s.signatureMethod;
+    c.userVariables = QString(Rights().userVariables).replace(u'\t', u';');
+    c.fieldVisibility = VisibleFieldFlags;
+    c.lastWidth = s.editWidth;
+    c.lastHeight = s.editHeight;
 }
 
 void RoadWiring::install(TForm1* form)
 {
     if (installed)
         return;
+    fillVisitDialogConfig();
     RoadServices* previous = RoadHooks::install(&realRoad);
     if (previous) { // a road installed before the start-up (a test's) stays
         RoadHooks::install(previous);
@@ -164,16 +547,34 @@ void RoadWiring::useAreas(bool inUse)
     LoadReminderWindows();
 }
 
-void RoadWiring::startAccessLink(const QString& userName)
+bool RoadWiring::startAccessLink(const QString& userName)
 {
     if (!installed)
-        return;
-    if (TfrmDbLite* module = frmDbLite(); module && module->isConnected())
-        StartRcoM5Link(module->ADOConnection1(), userName);
+        return false;
+    TfrmDbLite* module = frmDbLite();
+    if (!module || !module->isConnected() || !StartRcoM5Link(module->ADOConnection1(), userName))
+        return false;
+    // Work the service could not take at once (it was down, or another
+    // desk stopped) is carried out later; each item is claimed in the
+    // database first, so two desks never do the same item.
+    if (!RcoM5Link().queueAsWork || workTimer)
+        return true;
+    workTimer = new QTimer(QCoreApplication::instance());
+    workTimer->setObjectName(QStringLiteral("timRcoM5Work"));
+    workTimer->setInterval(kWorkIntervalMs);
+    QObject::connect(workTimer, &QTimer::timeout, [] {
+        const WorkRun run = PerformDueWork();
+        if (!run.error.isEmpty())
+            WriteLogLine(QStringLiteral("access-control work: ") + run.error);
+    });
+    workTimer->start();
+    return true;
 }
 
 void RoadWiring::shutdown(int timeoutMs)
 {
+    if (workTimer)
+        delete workTimer;
     if (!installed)
         return;
     StopRcoM5Link();
@@ -182,6 +583,20 @@ void RoadWiring::shutdown(int timeoutMs)
 
 void RoadWiring::uninstall()
 {
+    if (workTimer)
+        delete workTimer;
+    if (roomsInstalled) {
+        roomsInstalled = false;
+        if (&DeskServiceHooks::services() == &roomServices)
+            DeskServiceHooks::install(nullptr);
+        roomServices.form = nullptr;
+        VisitDialogHooksScope::install(previousDialogHooks);
+        DataHooks::installRecords(previousRecords);
+        InstallAutoCheckInHooks(previousAutoCheckIn);
+        previousDialogHooks = nullptr;
+        previousRecords = nullptr;
+        previousAutoCheckIn = nullptr;
+    }
     if (!installed)
         return;
     installed = false;

@@ -1,7 +1,9 @@
 #pragma once
 // The road's services on the rooms that stand beside the desk: the visit
-// dialog, the badge printing, the alert engine and the access-control link.
-// The start-up installs them; a test that installed its own road first keeps it.
+// dialog, the badge printing, the alert engine, the I/O units and the
+// access-control link; and the start-up's services of those rooms (readers,
+// I/O units, areas, alert fields, the access-control sync, guest Wi-Fi).
+// The start-up installs them; a test that installed its own first keeps it.
 #include "desk/ui/roadwiring_panels.h"
 
 class TForm1;
@@ -14,19 +16,37 @@ public:
     bool NotifyVisitEvent(int kind, const QString& visitRecord, QString* error) override;
     bool PrinterInstalled(const QString& printer) override;
     bool PrintCard(const CardJob& job, QString* error) override;
+    bool SetIoEvent(const QString& event, QString* error) override;
     bool AccessControlEvent(int event, const QString& visitRecord, QString* error) override;
 };
 
 namespace RoadWiring {
+// The start-up's services of the rooms beside the desk and the hooks those
+// rooms ask of the desk (the visit dialog's, the data module's recipient
+// register, the mail dialog, the editors the event export borrows, the
+// guest Wi-Fi's mail, print and controllers, the automatic check-in's),
+// the mail transport and the serial port table. Runs once the ini file is
+// open, before the workstation's settings are read.
+void installRooms(TForm1* form);
 // Installs the real road and the alert hooks of the main window, unless a road
-// is installed already. The print preview window serves the card jobs.
+// is installed already, and hands the visit dialog the desk's settings. The
+// print preview window serves the card jobs.
 void install(TForm1* form);
+// The visit dialog's settings from the desk's (after the settings are read
+// and after the settings dialog changed them).
+void fillVisitDialogConfig();
 // The alert engine's area requests and the reminder windows of the ini file.
 void useAreas(bool inUse);
-// The access-control link, once the database is open.
-void startAccessLink(const QString& userName);
+// The access-control link, once the database is open, and the timer that
+// carries out its queued work. True when the link runs.
+bool startAccessLink(const QString& userName);
+// How often the queued work of the access-control link is carried out.
+inline constexpr int kWorkIntervalMs = 60000;
 // At close: the link stops and the mail queue drains (at most timeoutMs).
 void shutdown(int timeoutMs);
 // Takes the installed pieces back out (the window is going).
 void uninstall();
+// The area dialog picks a responsible in the recipient register (a part of
+// installRooms).
+void installAreaRecipientPicker();
 } // namespace RoadWiring

@@ -9,6 +9,7 @@
 #include "data/visitlog.h"
 #include "data/visitstatus.h"
 #include "dbmodulefixture.h"
+#include "ptypair.h"
 #include "visitfixture.h"
 
 #include "foundation/prompt.h"
@@ -21,39 +22,6 @@ using namespace DbModuleTest;
 using namespace VisitTest;
 
 namespace {
-
-// One socat pty pair: the reader opens "device", the test writes to "feed".
-class PtyPair {
-public:
-    explicit PtyPair(const QString& folder, const QString& name)
-        : device_(folder + QStringLiteral("/") + name), feedPath_(device_ + QStringLiteral(".feed"))
-    {
-        socat_.start(QStringLiteral("socat"), { QStringLiteral("pty,raw,echo=0,link=") + device_,
-                                                 QStringLiteral("pty,raw,echo=0,link=") + feedPath_ });
-        for (int i = 0; i < 100 && !(QFile::exists(device_) && QFile::exists(feedPath_)); ++i)
-            QThread::msleep(20);
-        feed_.setFileName(feedPath_);
-        feed_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    }
-    ~PtyPair()
-    {
-        feed_.close();
-        socat_.terminate();
-        socat_.waitForFinished(3000);
-    }
-    bool ok() const { return feed_.isOpen(); }
-    QString device() const { return device_; }
-    void send(const QByteArray& bytes)
-    {
-        feed_.write(bytes);
-        feed_.flush();
-    }
-
-private:
-    QString device_, feedPath_;
-    QProcess socat_;
-    QFile feed_;
-};
 
 struct Read {
     int index;

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "printqueue.h"
+
 namespace PrintTest {
 
 inline QString run(const QString& program, const QStringList& arguments, bool* ok = nullptr)
@@ -24,20 +26,6 @@ inline QString run(const QString& program, const QStringList& arguments, bool* o
     if (ok)
         *ok = done;
     return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// A value of the print queue fixture's connection file ("queue", "pdfdir");
-// empty when the fixture is not running.
-inline QString cupsConnectionValue(const QString& key)
-{
-    QFile file(qEnvironmentVariable("ZZ_CUPS_CONNECTION"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(key.toUtf8() + '='))
-            return QString::fromUtf8(line.mid(key.size() + 1));
-    }
-    return {};
 }
 
 // Page 1 (or the given page) of a PDF at dpi, as pixels.

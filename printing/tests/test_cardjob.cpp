@@ -1,6 +1,7 @@
 // The card job end to end: to PDF, to the preview bitmap and through the real
 // print queue of the test fixture (CUPS with a cups-pdf queue), each turned
 // back into pixels and text and compared.
+#include "printqueue.h"
 #include "printtesttools.h"
 
 #include "printing/badgeprint.h"
@@ -103,6 +104,9 @@ QString visitor()
     return record;
 }
 
+using PrintQueue::connectionValue;
+using PrintQueue::waitForQueuedPdf;
+
 QImage capturedFront;
 QImage capturedBack;
 bool capturedHasBack = false;
@@ -151,33 +155,6 @@ private:
         if (error)
             *error = why;
         return ok ? path(pdfName) : QString();
-    }
-
-    // The PDF the queue's backend writes for the next job.
-    QString waitForQueuedPdf(const QStringList& before)
-    {
-        const QString folder = PrintTest::cupsConnectionValue(QStringLiteral("pdfdir"));
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 60000) {
-            const QStringList now = QDir(folder).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
-            for (const QString& name : now) {
-                if (!before.contains(name)) {
-                    const QString file = folder + QLatin1Char('/') + name;
-                    // cups-pdf writes the file and then closes it; wait for a stable size.
-                    qint64 size = -1;
-                    while (timer.elapsed() < 60000) {
-                        const qint64 current = QFileInfo(file).size();
-                        if (current > 0 && current == size)
-                            return file;
-                        size = current;
-                        QThread::msleep(300);
-                    }
-                }
-            }
-            QThread::msleep(200);
-        }
-        return {};
     }
 
 private slots:
@@ -298,10 +275,10 @@ private slots:
 
     void throughThePrintQueue()
     {
-        const QString queue = PrintTest::cupsConnectionValue(QStringLiteral("queue"));
+        const QString queue = PrintQueue::connectionValue(QStringLiteral("queue"));
         QVERIFY2(!queue.isEmpty(), "the print queue fixture is not running");
         const QString layout = writeBadge(QStringLiteral("queued.vmb"));
-        const QString pdfFolder = PrintTest::cupsConnectionValue(QStringLiteral("pdfdir"));
+        const QString pdfFolder = PrintQueue::connectionValue(QStringLiteral("pdfdir"));
         const QStringList before = QDir(pdfFolder).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
         BadgePrintRequest request;
         request.layout = layout;
@@ -402,7 +379,7 @@ private slots:
         const QString layout = writeBadge(QStringLiteral("faulty.vmb"), lines);
         QFile::remove(path(QStringLiteral("faulty.pdf")));
         PdfSettings() = SetRecordValue(QStringLiteral("Filename"), path(QStringLiteral("faulty.pdf")), QString());
-        if (output == OutputPrinter && !SelectPrinterByName(PrintTest::cupsConnectionValue(QStringLiteral("queue"))))
+        if (output == OutputPrinter && !SelectPrinterByName(PrintQueue::connectionValue(QStringLiteral("queue"))))
             QSKIP("the print queue fixture is not running");
         QString error;
         QVERIFY(!PrintCardJob(layout, output, 0, 100, 0, 0, false, &error));
@@ -480,7 +457,7 @@ private slots:
 
     void capabilityPageInsteadOfACard()
     {
-        if (!SelectPrinterByName(PrintTest::cupsConnectionValue(QStringLiteral("queue"))))
+        if (!SelectPrinterByName(PrintQueue::connectionValue(QStringLiteral("queue"))))
             QSKIP("the print queue fixture is not running");
         const QString layout = writeBadge(QStringLiteral("caps.vmb"));
         PrintCard(layout, OutputPrinter, 1, 100, 0.99, 0);

@@ -470,11 +470,11 @@ private slots:
 
     void landscapeListThroughThePrintQueue()
     {
-        const QString queue = PrintTest::cupsConnectionValue(QStringLiteral("queue"));
+        const QString queue = PrintQueue::connectionValue(QStringLiteral("queue"));
         if (queue.isEmpty())
             QSKIP("the print queue fixture is not running");
         QVERIFY(SelectPrinterByName(queue));
-        const QString folder = PrintTest::cupsConnectionValue(QStringLiteral("pdfdir"));
+        const QString folder = PrintQueue::connectionValue(QStringLiteral("pdfdir"));
         const QStringList before = QDir(folder).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
         QStringList lines = listLayout(QStringLiteral("typlob\tlft10\ttop30\twid250\thei60\trhe8\trco5\tpcl0\t") + kFont,
             QStringLiteral("wid297\thei210"));
