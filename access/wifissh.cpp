@@ -138,6 +138,14 @@ bool IsSafeCliToken(const QString& token)
     return true;
 }
 
+bool IsSafeCliLine(const QString& line)
+{
+    for (const QChar c : line)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    return true;
+}
+
 qint64 GuestLifetimeSeconds(const QString& giltTom, const QString& lifetime, const QDateTime& now)
 {
     const TDateTime until = giltTom.trimmed().isEmpty() ? kNoDate : ParseIsoDateTime(giltTom);
@@ -294,7 +302,7 @@ bool SshShell::open(const SshTarget& target, QString* error)
         return d->fail(error, QStringLiteral("SSH kunde inte startas."));
     const WifiSshLimits l = CurrentWifiSshLimits();
     const QByteArray host = target.host.toUtf8();
-    const QByteArray user = (target.user.isEmpty() ? QStringLiteral("guest") : target.user).toUtf8();
+    const QByteArray user = target.user.toUtf8();
     const QByteArray knownHosts = QFile::encodeName(WifiKnownHostsFile());
     const unsigned int port = unsigned(target.port);
     const long seconds = l.connectMs / 1000;
@@ -303,7 +311,8 @@ bool SshShell::open(const SshTarget& target, QString* error)
     ssh_options_set(d->session, SSH_OPTIONS_PROCESS_CONFIG, &no);
     ssh_options_set(d->session, SSH_OPTIONS_HOST, host.constData());
     ssh_options_set(d->session, SSH_OPTIONS_PORT, &port);
-    ssh_options_set(d->session, SSH_OPTIONS_USER, user.constData());
+    if (!user.isEmpty())
+        ssh_options_set(d->session, SSH_OPTIONS_USER, user.constData());
     ssh_options_set(d->session, SSH_OPTIONS_TIMEOUT, &seconds);
     ssh_options_set(d->session, SSH_OPTIONS_TIMEOUT_USEC, &micros);
     // Only this workstation's pins count, never the system's or the account's.
@@ -497,6 +506,12 @@ void WifiSshSlot::release(Lease& lease)
 
 void WifiSshSlot::closeIdle()
 {
+    {
+        // An operation of this thread is running (the timer fired inside its dialog).
+        std::lock_guard g(state_);
+        if (holder_)
+            return;
+    }
     std::unique_lock busy(busy_, std::try_to_lock);
     if (!busy.owns_lock())
         return;
@@ -510,6 +525,11 @@ void WifiSshSlot::closeIdle()
 
 void WifiSshSlot::free()
 {
+    {
+        std::lock_guard g(state_);
+        if (holder_ == QThread::currentThread())
+            return;
+    }
     std::unique_lock busy(busy_, std::defer_lock);
     if (!busy.try_lock_for(std::chrono::milliseconds(CurrentWifiSshLimits().busyMs)))
         return;

@@ -40,6 +40,9 @@ QString WifiKnownHostsFile();
 // one word: 1 to 64 characters, each a letter A-Z or a-z, a digit, or one of
 // "-", "_", ".", "@". No blank, CR or LF can then start another command.
 bool IsSafeCliToken(const QString& token);
+// Whether a text may be typed as one whole line at a prompt (a login name or
+// password): no CR, LF or other control character.
+bool IsSafeCliLine(const QString& line);
 
 // The seconds a guest account lives from now: to GiltTom (23:59:59 of its
 // day when it has no time) when that is not before now, else 24 hours for

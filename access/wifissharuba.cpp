@@ -56,6 +56,9 @@ private:
 
 bool ArubaExchange::openShell()
 {
+    if (!IsSafeCliLine(setting("Password")))
+        return fail(QStringLiteral("Lösenordet för Wi-Fi-kontrollern har tecken som inte kan skrivas på dess kommandorad "
+                                   "(radbrytning eller annat styrtecken)."));
     trace(QStringLiteral("SShOpen - Try to open"));
     QString why;
     if (!s_.shell.open(target(false), &why)) {

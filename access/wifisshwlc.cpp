@@ -93,8 +93,9 @@ bool WlcExchange::open()
         return true;
     const SshTarget t = target(true);
     trace(QStringLiteral("SShConOpen - Host: %1, Port: %2, UserID: %3, Password: ********").arg(t.host).arg(t.port).arg(t.user));
-    if (!IsSafeCliToken(t.user))
-        return fail(QStringLiteral("Användarnamnet för Wi-Fi-kontrollern kan inte skickas som ett ord på kommandoraden."));
+    if (!IsSafeCliLine(t.user) || !IsSafeCliLine(t.password))
+        return fail(QStringLiteral("Användarnamnet eller lösenordet för Wi-Fi-kontrollern har tecken som inte kan skrivas på "
+                                   "dess kommandorad (radbrytning eller annat styrtecken)."));
     QString why;
     if (!s_.shell.open(t, &why)) {
         trace(QStringLiteral("SShConOpen - exception: %1").arg(why));

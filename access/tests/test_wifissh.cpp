@@ -331,9 +331,17 @@ private slots:
         QFETCH(QString, sent);
         QCOMPARE(WlcDescription(description), sent);
         QVERIFY(IsSafeCliToken(WlcDescription(description)));
+    }
+
+    void safeWords()
+    {
         QVERIFY(IsSafeCliToken(QStringLiteral("guest57")));
         for (const char* bad : { "", "Ab cd", "pw\r", "a\nb", "x;y", "Ab12#" })
             QVERIFY2(!IsSafeCliToken(QString::fromLatin1(bad)), bad);
+        // A login answer is a whole line: anything but a line break or another control character.
+        QVERIFY(IsSafeCliLine(QStringLiteral("Pa$$ w0rd!#")));
+        QVERIFY(!IsSafeCliLine(QStringLiteral("pw\renable")));
+        QVERIFY(!IsSafeCliLine(QStringLiteral("pw\tx")));
         QCOMPARE(MaskCliText(QStringLiteral("local-userdb add username g1 password Xy12 role guest; echo Q9w"), { QStringLiteral("Q9w") }),
             QStringLiteral("local-userdb add username g1 password ******** role guest; echo ********"));
     }
@@ -523,6 +531,28 @@ private slots:
         // Nothing of the hung session is kept: the next create succeeds.
         server_.control(QStringLiteral("set %1 mode ok").arg(kindName(kind)));
         QVERIFY2(CreateWifiUser(account, true), qPrintable(WifiLastError()));
+    }
+
+    void slowReply_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("wlc") << int(WifiCisco);
+        QTest::newRow("aruba") << int(WifiAruba);
+    }
+    void slowReply()
+    {
+        if (!haveServer_)
+            QSKIP("no test SSH controllers (run through ctest)");
+        QFETCH(int, kind);
+        // Each answer comes a pause after the echo of its command: still one reply.
+        use(kind);
+        server_.control(QStringLiteral("seed %1 2").arg(kindName(kind)));
+        server_.control(QStringLiteral("set %1 mode slow").arg(kindName(kind)));
+        QString account = guest(QStringLiteral("8"), QStringLiteral("Pw12ab34"));
+        QVERIFY2(CreateWifiUser(account, true), qPrintable(WifiLastError()));
+        QString accounts, error;
+        QVERIFY2(SshGetUsersFor(kind, &accounts, &error), qPrintable(error));
+        QCOMPARE(TabFieldCount(accounts), 3);
     }
 
     void enablePassword_data()

@@ -12,7 +12,7 @@ aruba  SSH password login, "enable" with the same password, then
 
 The control port takes one command a line and answers one JSON line:
   reset                      forget accounts, settings and what was received
-  set KIND NAME VALUE        mode (ok, hang, silent, askpassword),
+  set KIND NAME VALUE        mode (ok, hang, silent, askpassword, slow),
                              pagesize, newsyntax (wlc), privileged (aruba)
   seed KIND COUNT            COUNT accounts seed01.. (aruba: every third
                              without an expiry)
@@ -113,6 +113,8 @@ class Cli:
         received(self.kind, text)
         if echo:
             self.write(text + "\r\n")
+            if setting(self.kind, "mode") == "slow":
+                time.sleep(0.6)  # the answer comes well after the echo
         return text
 
     def hang_if_asked(self):
