@@ -86,6 +86,13 @@ struct SshControllers {
     }
 };
 
+void addKindRows()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("wlc") << int(WifiCisco);
+    QTest::newRow("aruba") << int(WifiAruba);
+}
+
 QString kindName(int kind)
 {
     return kind == WifiAruba ? QStringLiteral("aruba") : QStringLiteral("wlc");
@@ -452,12 +459,7 @@ private slots:
         }
     }
 
-    void hostKeys_data()
-    {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("wlc") << int(WifiCisco);
-        QTest::newRow("aruba") << int(WifiAruba);
-    }
+    void hostKeys_data() { addKindRows(); }
     void hostKeys()
     {
         if (!haveServer_)
@@ -533,12 +535,7 @@ private slots:
         QVERIFY2(CreateWifiUser(account, true), qPrintable(WifiLastError()));
     }
 
-    void slowReply_data()
-    {
-        QTest::addColumn<int>("kind");
-        QTest::newRow("wlc") << int(WifiCisco);
-        QTest::newRow("aruba") << int(WifiAruba);
-    }
+    void slowReply_data() { addKindRows(); }
     void slowReply()
     {
         if (!haveServer_)
