@@ -1,6 +1,7 @@
 #include "access/wifiise.h"
 
 #include "access/wifihttp.h"
+#include "access/wifisshwlc.h"
 
 #include "foundation/datetext.h"
 #include "foundation/logfile.h"
@@ -411,19 +412,15 @@ bool ListCiscoUsersISE(const QString& settings, QStringList* records, QString* e
 
 bool CiscoIseController::createUser(const QString& settings, QString& account, bool quiet, QString* error)
 {
-    if (setting("Protocol", settings) != QLatin1String("https")) {
-        *error = QStringLiteral("Cisco WLC över SSH finns inte i denna version");
-        return false;
-    }
+    if (setting("Protocol", settings) != QLatin1String("https"))
+        return CiscoWlcSetUser(settings, account, quiet, error);
     return CiscoSetUserISE(settings, account, quiet, error);
 }
 
 bool CiscoIseController::showUsers(const QString& settings, QString* error)
 {
-    if (setting("Protocol", settings) != QLatin1String("https")) {
-        *error = QStringLiteral("Cisco WLC över SSH finns inte i denna version");
-        return false;
-    }
+    if (setting("Protocol", settings) != QLatin1String("https"))
+        return ShowCiscoWlcUsers(settings, error);
     QStringList records;
     if (!ListCiscoUsersISE(settings, &records, error))
         return false;

@@ -39,9 +39,9 @@ bool CiscoDeleteUserISE(const QString& settings, const QString& name, const QStr
 // Every user of every page, each read in full: records joined by CR LF.
 bool ListCiscoUsersISE(const QString& settings, QStringList* records, QString* error);
 
-// The Cisco controller: ISE when Protocol is "https". The command-line
-// variant over SSH is not in this version. showUsers opens the list dialog
-// the desk installs.
+// The Cisco controller: ISE when Protocol is "https", otherwise the
+// wireless LAN controller's command line over SSH (access/wifisshwlc.h).
+// showUsers opens the list dialog the desk installs.
 using IseUserListDialogFn = std::function<void(const QString& settings, const QStringList& records)>;
 class CiscoIseController : public WifiController {
 public:

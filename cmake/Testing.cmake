@@ -92,6 +92,13 @@ function(zz_requires_wificontrollers name)
   zz_uses_server(${name} wificontrollers TAKE_TURNS)
 endfunction()
 
+# The Wi-Fi controllers reached over SSH (access/tests/wifisshcontrollers.py,
+# python3-paramiko); "wlcport TAB arubaport TAB controlport TAB user TAB password".
+zz_test_server(wifissh 60)
+function(zz_requires_wifissh name)
+  zz_uses_server(${name} wifissh TAKE_TURNS)
+endfunction()
+
 # A private SMTP server (python3-aiosmtpd) with a test CA made on the spot;
 # its ports, login, CA file and mail folder. Some tests restart it.
 zz_test_server(smtp 120)
