@@ -310,6 +310,7 @@ void TForm1::createMenus()
         command(Command::Behrighet1), &QAction::triggered, this, [this] { Behrighet1Click(*this); });
     connect(command(Command::Om1), &QAction::triggered, this, &TForm1::Om1Click);
     connect(command(Command::Uppdateraonline1), &QAction::triggered, this, &TForm1::Uppdateraonline1Click);
+    connect(command(Command::miWiFi), &QAction::triggered, this, &TForm1::Wifi1Click);
 }
 
 void TForm1::connectRoadCommands()

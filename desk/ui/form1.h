@@ -191,6 +191,7 @@ public:
     // "&Om...".
     void Om1Click();
     void Uppdateraonline1Click();
+    void Wifi1Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,5 +1,6 @@
 // The main window's start-up, shutdown and the unattended mode runner.
 #include "desk/ui/form1.h"
+#include "access/wifi.h"
 #include "desk/ui/housekeepingwiring.h"
 #include "desk/ui/printerbuttonbar.h"
 #include "desk/ui/roadwiring.h"
@@ -471,11 +472,8 @@ void TForm1::readWifiAndReminderSettings()
         // Before the first of the request layer's users: the Wi-Fi controllers
         // and, with the plug-ins, the access-control service.
         SetHttpSettings(ReadHttpSettings());
-        QString wifi = ReadKeyList(WiFi);
-        for (const QString& secret : { QStringLiteral("Password"), QStringLiteral("sms.smtp.password") }) {
-            if (RecordHasKey(secret, wifi))
-                wifi = SetRecordValue(secret, DecryptSetting(GetRecordValue(secret, wifi)), wifi);
-        }
+        // The record with every password it keeps decrypted (SSIDPassword too).
+        const QString wifi = LoadWifiSettings();
         s.wifi = wifi;
         s.wifiUseThread = ReadKeyBool(WiFiUseThread);
         s.wifiAlertFirst = ReadKeyBool(WiFiAlertFirst);

@@ -205,4 +205,9 @@ void install(TForm1* form)
     }
 }
 
+void runAlarmList()
+{
+    runAlarm();
+}
+
 } // namespace HousekeepingWiring

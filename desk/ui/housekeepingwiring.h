@@ -8,4 +8,6 @@ class TForm1;
 
 namespace HousekeepingWiring {
 void install(TForm1* form);
+// The alarm list, as its command runs it (also for an I/O unit's alarm input).
+void runAlarmList();
 } // namespace HousekeepingWiring

@@ -11,6 +11,12 @@
 #include "access/recipientsync.h"
 #include "access/wifi.h"
 #include "access/wifiise.h"
+#include "access/wifinexus.h"
+#include "access/wifinomadix.h"
+#include "access/wifissh.h"
+#include "access/wifissharuba.h"
+#include "access/ui/wifidialogs.h"
+#include "access/ui/wifisshusersdialog.h"
 #include "access/wifisms.h"
 #include "access/workqueue.h"
 #include "data/datahooks.h"
@@ -22,6 +28,7 @@
 #include "desk/loginstate.h"
 #include "desk/rights.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/housekeepingwiring.h"
 #include "desk/ui/visitroad.h"
 #include "foundation/logfile.h"
 #include "foundation/records.h"
@@ -139,6 +146,7 @@ public:
     }
 
     bool InitAdamPluginDll() override { return InitAdamPlugin() && LoadAdamPluginDll(); }
+    void FreeCiscoSession() override { FreeWifiSshSessions(); }
     bool AdamEventExists(const QString& eventName, bool anyUnit) override
     {
         return ::AdamEventExists(eventName, anyUnit);
@@ -153,8 +161,8 @@ public:
                 return;
             }
             WriteAdamLog(eventName + QStringLiteral(": ") + reply);
-            InfoBox(QStringLiteral("Larm från I/O-enhet (") + AdamEventCaption(eventName)
-                + QStringLiteral("). Larmlistan ") + kNotInThisVersion + u'.');
+            // An alarm input presses the alarm-list command; the list never waits on a question.
+            HousekeepingWiring::runAlarmList();
         });
     }
     void FreeAdamPluginDll() override
@@ -466,10 +474,16 @@ void installGuestWifi(TForm1* form)
     };
     InstallWifiMailHooks(mail);
     InstallWifiPrintHooks(wifiPrintHooks(form));
-    InstallWifiController(WifiCisco, std::make_shared<CiscoIseController>([](const QString&, const QStringList& records) {
-        InfoBoxCaption(records.isEmpty() ? QStringLiteral("Inga användare") : records.join(QStringLiteral("\r\n")),
-            QStringLiteral("Wi-Fi-användare"));
+    // The controllers: ISE with its account list, the two gateways, Aruba
+    // over SSH (the WLC over SSH goes through the ISE entry's protocol), and
+    // the SSH account list and status window.
+    InstallWifiController(WifiCisco, std::make_shared<CiscoIseController>([](const QString& settings, const QStringList& records) {
+        ShowCiscoIseUsers(settings, records);
     }));
+    InstallWifiController(WifiNomadix, std::make_shared<NomadixController>());
+    InstallWifiController(WifiNexus, std::make_shared<NexusController>());
+    InstallWifiController(WifiAruba, std::make_shared<ArubaController>());
+    InstallWifiSshUi();
 }
 
 // An automatic check-in writes its export entry and access-control event.
