@@ -181,6 +181,7 @@ TdlgEditFormat::TdlgEditFormat(const QString& format, const QString& fieldList, 
     bar->addWidget(tbField);
     pmExp = PlaceholderEditMenu(edExp, &fieldList_, this);
     connect(tbField, &QToolButton::clicked, this, [this] { EditFieldAtCursor(fieldList_, edExp, &fieldList_); });
+    TranslateForm(this);
     QPushButton* ok = nullptr;
     QPushButton* cancel = nullptr;
     auto* layout = new QVBoxLayout(this);

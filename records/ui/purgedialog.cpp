@@ -5,6 +5,7 @@
 #include "foundation/delphiformat.h"
 #include "foundation/prompt.h"
 #include "foundation/ui/datepickers.h"
+#include "foundation/ui/translateform.h"
 #include "records/purgevisits.h"
 #include "records/ui/dialogbuttons.h"
 
@@ -61,6 +62,7 @@ TdlgDelDate::TdlgDelDate(QWidget* parent)
     layout->addWidget(group);
     layout->addLayout(OkCancelRow(this, ok, cancel));
     connect(btDate, &QPushButton::clicked, this, &TdlgDelDate::pickDate);
+    TranslateForm(this);
 }
 
 void TdlgDelDate::pickDate()

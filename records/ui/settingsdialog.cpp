@@ -7,6 +7,7 @@
 #include "foundation/text.h"
 #include "foundation/ui/folderpicker.h"
 #include "foundation/ui/radiogroup.h"
+#include "foundation/ui/translateform.h"
 #include "records/placeholders.h"
 #include "records/ui/dialogbuttons.h"
 #include "records/ui/formuladialogs.h"
@@ -250,6 +251,7 @@ TdlgSettings::TdlgSettings(const GeneralSettingsContext& context, QWidget* paren
     layout->addWidget(pcSettings);
     layout->addLayout(OkCancelRow(this, ok, cancel));
 
+    TranslateForm(this, QStringLiteral("cklCopyFields;cklGroupFields;cbArende;cbCheckInPrintButton"));
     fillFieldList(cklCopyFields);
     fillFieldList(cklGroupFields);
     connect(btNewPers, &QPushButton::clicked, this, &TdlgSettings::chooseIdentity);

@@ -4,6 +4,7 @@
 #include "data/visitsql.h"
 #include "foundation/language.h"
 #include "foundation/records.h"
+#include "foundation/ui/translateform.h"
 #include "records/placeholders.h"
 #include "records/ui/dialogbuttons.h"
 #include "records/ui/placeholderedits.h"
@@ -135,6 +136,7 @@ TdlgChangeValWhat::TdlgChangeValWhat(QWidget* parent)
     connect(rbVisitors, &QRadioButton::toggled, this, &TdlgChangeValWhat::updateEnabled);
     rbVisitors->setChecked(true);
     updateEnabled();
+    TranslateForm(this);
 }
 
 void TdlgChangeValWhat::showChoice(const QString& choice, bool onlyShown)
@@ -265,6 +267,7 @@ TdlgChangeValue::TdlgChangeValue(const QString& fieldList, bool showPartial, QWi
     });
     connect(ComboBox2, &QComboBox::editTextChanged, this, &TdlgChangeValue::updateState);
     connect(ComboBox2, &QComboBox::activated, this, &TdlgChangeValue::toEntryChosen);
+    TranslateForm(this, QStringLiteral("cbFields;ComboBox1;ComboBox2"));
     connect(cbWhole, &QCheckBox::toggled, this, &TdlgChangeValue::updateState);
     updateState();
 }

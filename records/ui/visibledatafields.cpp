@@ -6,6 +6,7 @@
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
+#include "foundation/ui/translateform.h"
 #include "records/datafieldcolumns.h"
 #include "records/interfacelayout.h"
 #include "records/ui/dialogbuttons.h"
@@ -91,6 +92,9 @@ TdlgEditCaption::TdlgEditCaption(const QString& title, const QString& caption, b
     layout->addWidget(paSize);
     layout->addLayout(OkCancelRow(this, btnOk, cancel, false));
     connect(btnOk, &QPushButton::clicked, this, &TdlgEditCaption::confirm);
+    TranslateForm(this);
+    if (!title.isEmpty())
+        setWindowTitle(title); // the caller's title wins over the form's own
     if (!withSize)
         setFixedHeight(qMax(137, sizeHint().height()));
 }
@@ -217,6 +221,7 @@ TdlgShowDataFieldsEx::TdlgShowDataFieldsEx(Dataset& visitTable, const QString& t
     layout->addWidget(pcFields);
     layout->addLayout(OkCancelRow(this, ok, cancel));
 
+    TranslateForm(this);
     // Visa i lista: every column but the technical ones.
     for (int i = 0; i < table_.fieldCount(); ++i) {
         const DatasetField& field = table_.field(i);

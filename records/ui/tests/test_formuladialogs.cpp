@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QDir>
 #include <functional>
 
 #include "records/ui/formuladialogs.h"
@@ -169,6 +170,27 @@ private slots:
         action(dialog.pmExp, QStringLiteral("&Ångra"))->trigger();
         QCOMPARE(dialog.formula(), QStringLiteral("Hej {Extra2}!"));
         QCOMPARE(dialog.pmExp->actions().size(), 10); // nine items and a separator
+    }
+
+    void screenshots()
+    {
+        const QString folder = QStringLiteral("/work/notes/shots-23/");
+        QDir().mkpath(folder);
+        TdlgFormel formula(QString(), extraFields);
+        formula.edDest->setText(QStringLiteral("Efternamn"));
+        formula.setFormula(QStringLiteral("{fnamn} {Extra2:3}"));
+        TdlgEditFormat format(QStringLiteral("{fnamn} {Extra}"), extraFields);
+        TdlgEditField field(QStringLiteral("Ändra datafält"), QStringLiteral("fnamn"), QStringLiteral("-2,-3"), extraFields);
+        const QList<QPair<QDialog*, const char*>> dialogs { { &formula, "formula.png" }, { &format, "format.png" },
+                                                            { &field, "edit-field.png" } };
+        for (const auto& [dialog, name] : dialogs) {
+            dialog->show();
+            QApplication::processEvents();
+            QVERIFY(dialog->grab().save(folder + QLatin1String(name)));
+        }
+        field.refreshDateExamples();
+        field.pmDateFormat->adjustSize();
+        QVERIFY(field.pmDateFormat->grab().save(folder + QStringLiteral("date-popup.png")));
     }
 
     void formatDialog()

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QDir>
 #include <functional>
 
 #include <QLineEdit>
@@ -352,6 +353,22 @@ private slots:
         QTest::mouseDClick(line, Qt::LeftButton, {}, QPoint(line->fontMetrics().horizontalAdvance(QStringLiteral("{Fö")) + 4, line->height() / 2));
         QTRY_VERIFY(dialogRan);
         QCOMPARE(dialog.ComboBox2->currentText(), QStringLiteral("{enamn}"));
+    }
+
+    void screenshots()
+    {
+        const QString folder = QStringLiteral("/work/notes/shots-23/");
+        QDir().mkpath(folder);
+        TdlgChangeValWhat what;
+        what.showChoice(QStringLiteral("besokare\tbesold\t"), true);
+        TdlgChangeValue value(fields, true);
+        value.setState(QStringLiteral("enamn"), QStringLiteral("Berg"), QStringLiteral("{Förnamn} Berg"), false, false, true);
+        for (const auto& [dialog, name] : { qMakePair(static_cast<QDialog*>(&what), "replace-tables.png"),
+                                            qMakePair(static_cast<QDialog*>(&value), "replace-value.png") }) {
+            dialog->show();
+            QApplication::processEvents();
+            QVERIFY(dialog->grab().save(folder + QLatin1String(name)));
+        }
     }
 
     void installs()
