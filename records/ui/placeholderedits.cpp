@@ -2,6 +2,7 @@
 
 #include "foundation/datetimevalue.h"
 #include "foundation/delphiformat.h"
+#include "foundation/language.h"
 #include "foundation/records.h"
 #include "records/placeholders.h"
 #include "records/ui/dialogbuttons.h"
@@ -99,8 +100,10 @@ void EditFieldAtCursor(const QString& fieldList, QTextEdit* edit, QString* keptL
     const QString current = PlaceholderAtCursor(edit);
     QString list = fieldList;
     const QString result = current.isEmpty()
-        ? fieldDialogRunner(QStringLiteral("Infoga datafält"), QString(), QString(), list)
-        : fieldDialogRunner(QStringLiteral("Ändra datafält"), current.section(QLatin1Char('\t'), 0, 0),
+        ? fieldDialogRunner(Translate(QStringLiteral("Insert field"), QStringLiteral("Infoga datafält")), QString(),
+                            QString(), list)
+        : fieldDialogRunner(Translate(QStringLiteral("Edit field"), QStringLiteral("Ändra datafält")),
+                            current.section(QLatin1Char('\t'), 0, 0),
                             current.section(QLatin1Char('\t'), 1), list);
     if (keptList)
         *keptList = list;
