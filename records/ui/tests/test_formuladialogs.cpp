@@ -12,6 +12,7 @@
 #include <QDir>
 #include <functional>
 
+#include "shotfolder.h"
 #include "records/ui/formuladialogs.h"
 #include "records/ui/dialogbuttons.h"
 #include "records/ui/placeholderedits.h"
@@ -174,8 +175,7 @@ private slots:
 
     void screenshots()
     {
-        const QString folder = QStringLiteral("/work/notes/shots-23/");
-        QDir().mkpath(folder);
+        const QString folder = ShotFolder();
         TdlgFormel formula(QString(), extraFields);
         formula.edDest->setText(QStringLiteral("Efternamn"));
         formula.setFormula(QStringLiteral("{fnamn} {Extra2:3}"));

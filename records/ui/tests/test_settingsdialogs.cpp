@@ -18,6 +18,7 @@
 #include "foundation/system.h"
 #include "foundation/ui/radiogroup.h"
 #include "foundation/ui/tests/modaldriver.h"
+#include "shotfolder.h"
 #include "records/generalsettings.h"
 #include "records/purgevisits.h"
 #include "records/ui/purgedialog.h"
@@ -334,18 +335,17 @@ private slots:
         TdlgSettings dialog(context());
         dialog.showValues(ReadGeneralSettings());
         dialog.show();
-        const QString folder = QStringLiteral("/work/notes/shots-23");
-        QDir().mkpath(folder);
+        const QString folder = ShotFolder();
         for (int i = 0; i < dialog.pcSettings->count(); ++i) {
             dialog.pcSettings->setCurrentIndex(i);
             QApplication::processEvents();
-            const QString name = QStringLiteral("%1/settings-%2.png").arg(folder).arg(i + 1);
+            const QString name = QStringLiteral("%1settings-%2.png").arg(folder).arg(i + 1);
             QVERIFY(dialog.grab().save(name));
         }
         TdlgDelDate purge;
         purge.show();
         QApplication::processEvents();
-        QVERIFY(purge.grab().save(folder + QStringLiteral("/purge-date.png")));
+        QVERIFY(purge.grab().save(folder + QStringLiteral("purge-date.png")));
     }
 
     // --- the purge -------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 
 #include "listtexts.h"
+#include "shotfolder.h"
 #include "records/ui/dialogbuttons.h"
 #include "records/ui/placeholderedits.h"
 #include "records/ui/valuereplacedialog.h"
@@ -357,8 +358,7 @@ private slots:
 
     void screenshots()
     {
-        const QString folder = QStringLiteral("/work/notes/shots-23/");
-        QDir().mkpath(folder);
+        const QString folder = ShotFolder();
         TdlgChangeValWhat what;
         what.showChoice(QStringLiteral("besokare\tbesold\t"), true);
         TdlgChangeValue value(fields, true);
