@@ -20,3 +20,13 @@ QHBoxLayout* OkCancelRow(QDialog* dialog, QPushButton*& ok, QPushButton*& cancel
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return row;
 }
+
+namespace {
+
+int execDialog(QDialog* dialog) { return dialog->exec(); }
+int (*dialogRunner)(QDialog*) = execDialog;
+
+} // namespace
+
+int RunRecordsDialog(QDialog* dialog) { return dialogRunner(dialog); }
+void SetRecordsDialogRunner(int (*runner)(QDialog*)) { dialogRunner = runner ? runner : execDialog; }

@@ -1,11 +1,17 @@
 #include "records/ui/placeholderedits.h"
 
+#include "foundation/datetimevalue.h"
+#include "foundation/delphiformat.h"
+#include "foundation/language.h"
 #include "foundation/records.h"
 #include "records/placeholders.h"
 #include "records/ui/dialogbuttons.h"
 
 #include <QComboBox>
+#include <QAction>
 #include <QFormLayout>
+#include <QLineEdit>
+#include <QMenu>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -36,6 +42,11 @@ int cursorFor(QTextEdit* edit)
 } // namespace
 
 void SetFieldDialogRunner(FieldDialogRunner runner) { fieldDialogRunner = runner ? runner : EditFieldDialog; }
+
+QString RunFieldDialog(const QString& caption, const QString& fieldName, const QString& format, QString& fieldList)
+{
+    return fieldDialogRunner(caption, fieldName, format, fieldList);
+}
 
 void HighlightPlaceholders(QTextEdit* edit)
 {
@@ -84,20 +95,78 @@ bool ReplacePlaceholderAtCursor(const QString& name, QTextEdit* edit)
     return true;
 }
 
-void EditFieldAtCursor(const QString& fieldList, QTextEdit* edit)
+void EditFieldAtCursor(const QString& fieldList, QTextEdit* edit, QString* keptList)
 {
     const QString current = PlaceholderAtCursor(edit);
     QString list = fieldList;
     const QString result = current.isEmpty()
-        ? fieldDialogRunner(QStringLiteral("Infoga datafält"), QString(), QString(), list)
-        : fieldDialogRunner(QStringLiteral("Ändra datafält"), current.section(QLatin1Char('\t'), 0, 0),
+        ? fieldDialogRunner(Translate(QStringLiteral("Insert field"), QStringLiteral("Infoga datafält")), QString(),
+                            QString(), list)
+        : fieldDialogRunner(Translate(QStringLiteral("Edit field"), QStringLiteral("Ändra datafält")),
+                            current.section(QLatin1Char('\t'), 0, 0),
                             current.section(QLatin1Char('\t'), 1), list);
+    if (keptList)
+        *keptList = list;
     if (result.isEmpty())
         return;
     edit->setFocus();
     const QString written = QString(result).remove(QLatin1Char('\t'));
     if (!ReplacePlaceholderAtCursor(written, edit))
         edit->textCursor().insertText(QLatin1Char('{') + written + QLatin1Char('}'));
+}
+
+bool ComboPlaceholderBounds(int& start, int& length, QComboBox* comboBox)
+{
+    const QLineEdit* line = comboBox->lineEdit();
+    if (!line)
+        return false;
+    int p = line->cursorPosition();
+    // A selected placeholder counts as the one at the cursor.
+    if (line->hasSelectedText()) {
+        const QString selected = line->selectedText();
+        if (selected.startsWith(QLatin1Char('{')) && selected.count(QLatin1Char('{')) == 1)
+            p = line->selectionStart() + 1;
+    }
+    int open = 0, close = 0;
+    if (!PlaceholderBounds(line->text(), p, &open, &close))
+        return false;
+    start = open + 2;
+    length = close - open - 1;
+    return true;
+}
+
+namespace {
+
+// The date-format box's popup: a caption and the pattern letters it inserts.
+struct DatePatternItem {
+    const char* caption;
+    const char* letters;
+};
+constexpr DatePatternItem kDatePatternItems[] = {
+    { "yy - År som 2 siffror", "yy" }, { "yyyy - År som 4 siffror", "yyyy" }, { "m - Månad som siffra", "m" },
+    { "mm - Månad som 2 siffror", "mm" }, { "mmm - Månad som kort text", "mmm" }, { "mmmm - Månad som text", "mmmm" },
+    { "d - Dag som siffra", "d" }, { "dd - Dag som 2 siffror", "dd" }, { "ddd - Dag som kort text", "ddd" },
+    { "dddd - Dag som text", "dddd" }, { "ddddd - Standarddatum", "ddddd" }, { "dddddd - Långt datum", "dddddd" },
+    { nullptr, nullptr }, { "h - Timme", "h" }, { "hh - Timme som 2 siffror", "hh" }, { "n - Minut", "n" },
+    { "nn - Minut som 2 siffror", "nn" }, { "s - Sekund", "s" }, { "ss - Sekund som 2 siffror", "ss" },
+    { "t - Standardtid", "t" }, { "tt - Lång tid", "tt" },
+};
+
+} // namespace
+
+void TdlgEditField::refreshDateExamples()
+{
+    const TDateTime now = Clock::now();
+    for (QAction* action : pmDateFormat->actions()) {
+        if (action->isSeparator())
+            continue;
+        QString caption = action->text();
+        const qsizetype cut = caption.indexOf(QStringLiteral(" ("));
+        if (cut >= 0)
+            caption.truncate(cut);
+        action->setText(caption + QStringLiteral(" ( ") + FormatDelphiDateTime(action->data().toString(), now)
+                        + QStringLiteral(" )"));
+    }
 }
 
 TdlgEditField::TdlgEditField(const QString& caption, const QString& fieldName, const QString& format,
@@ -150,6 +219,27 @@ TdlgEditField::TdlgEditField(const QString& caption, const QString& fieldName, c
                              QStringLiteral("YY-MM-DD"), QStringLiteral("D MMM YYYY"), QStringLiteral("D Mmmm YYYY"),
                              QStringLiteral("MMM-YY"), QStringLiteral("MMMM-YYYY"),
                              QStringLiteral("Dddd'en den' d mmmm YYYY") });
+
+    // The pattern letters, with today's example, inserted at the box's cursor.
+    pmDateFormat = new QMenu(this);
+    pmDateFormat->setObjectName(QStringLiteral("pmDateFormat"));
+    for (const DatePatternItem& item : kDatePatternItems) {
+        if (!item.caption) {
+            pmDateFormat->addSeparator();
+            continue;
+        }
+        QAction* action = pmDateFormat->addAction(QString::fromUtf8(item.caption));
+        action->setData(QLatin1String(item.letters));
+        connect(action, &QAction::triggered, this, [this, action] {
+            if (QLineEdit* line = cbDateFormat->lineEdit())
+                line->insert(action->data().toString());
+        });
+    }
+    cbDateFormat->lineEdit()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(cbDateFormat->lineEdit(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        refreshDateExamples();
+        pmDateFormat->popup(cbDateFormat->lineEdit()->mapToGlobal(at));
+    });
 
     const FieldFormat f = ReadFieldFormat(format);
     rbText->setChecked(!f.date);

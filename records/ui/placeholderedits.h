@@ -4,6 +4,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QMenu;
 class QRadioButton;
 class QSpinBox;
 class QTextEdit;
@@ -14,7 +15,11 @@ QString PlaceholderAtCursor(QTextEdit* edit);
 // The placeholder around the cursor (else the selection) becomes "{name}",
 // or goes for an empty name; false when there was neither.
 bool ReplacePlaceholderAtCursor(const QString& name, QTextEdit* edit);
-void EditFieldAtCursor(const QString& fieldList, QTextEdit* edit);
+// keptList (when given) takes a name typed into the dialog's plain box.
+void EditFieldAtCursor(const QString& fieldList, QTextEdit* edit, QString* keptList = nullptr);
+// The placeholder around a combo box's cursor: start is the first character
+// inside the braces (counted from 1), length the text between them.
+bool ComboPlaceholderBounds(int& start, int& length, QComboBox* comboBox);
 
 class TdlgEditField : public QDialog {
     Q_OBJECT
@@ -32,6 +37,10 @@ public:
     QComboBox* cbDirection = nullptr;
     QRadioButton* rbDate = nullptr;
     QComboBox* cbDateFormat = nullptr;
+    QMenu* pmDateFormat = nullptr;
+
+    // The pattern items' captions with today's example, as the popup shows them.
+    void refreshDateExamples();
 
 private:
     void updateEnabled();
@@ -45,3 +54,5 @@ QString EditFieldDialog(const QString& caption, const QString& fieldName, const 
 using FieldDialogRunner = QString (*)(const QString& caption, const QString& fieldName, const QString& format,
                                       QString& fieldList);
 void SetFieldDialogRunner(FieldDialogRunner runner);
+// The data-field dialog through that seam.
+QString RunFieldDialog(const QString& caption, const QString& fieldName, const QString& format, QString& fieldList);

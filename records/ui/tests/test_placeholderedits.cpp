@@ -2,12 +2,17 @@
 // through the data-field dialog.
 #include <QtTest>
 
+#include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTextEdit>
 #include <functional>
 
+#include "foundation/datetimevalue.h"
+#include "foundation/localesettings.h"
 #include "records/placeholders.h"
 #include "records/ui/placeholderhooks.h"
 
@@ -219,6 +224,67 @@ private slots:
         QVERIFY(!hooks.replacePlaceholderAtCursor(QStringLiteral("x"), &edit) || edit.toPlainText().contains("{x}"));
         hooks.highlightPlaceholders(&edit);
         SetFieldDialogRunner(nullptr);
+    }
+
+    // The same search on a combo box's text: the first character inside the
+    // braces counted from 1, and the length between them.
+    void comboBounds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("length");
+        QTest::newRow("between braces") << "Hej {fnamn}!" << 7 << -1 << true << 6 << 5;
+        QTest::newRow("after close") << "Hej {fnamn}!" << 11 << -1 << false << 0 << 0;
+        QTest::newRow("empty braces") << "a{}" << 2 << -1 << true << 3 << 0;
+        QTest::newRow("selected placeholder") << "{enamn:3} x" << 9 << 0 << true << 2 << 7;
+        QTest::newRow("a brace after the cursor opens another") << "{a {b}" << 2 << -1 << false << 0 << 0;
+    }
+    void comboBounds()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, cursor);
+        QFETCH(int, anchor);
+        QComboBox box;
+        box.setEditable(true);
+        box.setEditText(text);
+        if (anchor >= 0)
+            box.lineEdit()->setSelection(anchor, cursor - anchor);
+        else
+            box.lineEdit()->setCursorPosition(cursor);
+        int start = 0, length = 0;
+        QTEST(ComboPlaceholderBounds(start, length, &box), "found");
+        QTEST(start, "start");
+        QTEST(length, "length");
+    }
+
+    // The date-format popup shows today's example beside each pattern, once,
+    // and puts the pattern's letters in at the cursor.
+    void dateFormatPopup()
+    {
+        const LocaleSettings::Scope locale(LocaleSettings::swedish());
+        Clock::setFixed(QDateTime(QDate(2026, 12, 7), QTime(9, 5, 3)));
+        TdlgEditField dialog(QString(), QStringLiteral("Giltigt"), QStringLiteral("date|yyyy"), QStringLiteral("Giltigt\t"));
+        dialog.refreshDateExamples();
+        dialog.refreshDateExamples();
+        QStringList texts;
+        for (QAction* a : dialog.pmDateFormat->actions())
+            texts << a->text();
+        QCOMPARE(texts.size(), 21);
+        QCOMPARE(texts.at(1), QStringLiteral("yyyy - År som 4 siffror ( 2026 )"));
+        QCOMPARE(texts.at(5), QStringLiteral("mmmm - Månad som text ( december )"));
+        QCOMPARE(texts.at(7), QStringLiteral("dd - Dag som 2 siffror ( 07 )"));
+        QCOMPARE(texts.at(16), QStringLiteral("nn - Minut som 2 siffror ( 05 )"));
+        QVERIFY(dialog.pmDateFormat->actions().at(12)->isSeparator());
+        QCOMPARE(dialog.cbDateFormat->currentText(), QStringLiteral("yyyy"));
+        dialog.cbDateFormat->lineEdit()->setCursorPosition(4);
+        dialog.cbDateFormat->lineEdit()->insert(QStringLiteral("-"));
+        dialog.pmDateFormat->actions().at(3)->trigger();
+        QCOMPARE(dialog.cbDateFormat->currentText(), QStringLiteral("yyyy-mm"));
+        QCOMPARE(dialog.result(), QStringLiteral("Giltigt[DB]\tdate|yyyy-mm"));
+        Clock::reset();
     }
 };
 

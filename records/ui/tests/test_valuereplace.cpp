@@ -1,11 +1,21 @@
-// The "Ersätt värde" dialog as the event-export rule editor uses it.
+// The global replace's table chooser and "Ersätt värde" dialog, and the
+// value dialog as the event-export rule editor uses it.
 #include <QtTest>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QDir>
 #include <functional>
 
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include "listtexts.h"
+#include "shotfolder.h"
+#include "records/ui/dialogbuttons.h"
+#include "records/ui/placeholderedits.h"
 #include "records/ui/valuereplacedialog.h"
 
 namespace {
@@ -15,6 +25,22 @@ struct RuleHooks {
 };
 
 const QString fields = QStringLiteral("fnamn=Förnamn\tenamn=Efternamn\t");
+
+std::function<int(QDialog*)> onExec;
+int scriptedExec(QDialog* dialog) { return onExec(dialog); }
+bool shift = false;
+bool scriptedShift() { return shift; }
+
+QString dialogCaption, dialogName, dialogFormat, dialogResult;
+bool dialogRan = false;
+QString scriptedFieldDialog(const QString& caption, const QString& name, const QString& format, QString&)
+{
+    dialogRan = true;
+    dialogCaption = caption;
+    dialogName = name;
+    dialogFormat = format;
+    return dialogResult;
+}
 
 } // namespace
 
@@ -62,6 +88,287 @@ private slots:
         TdlgChangeValue plain(QStringLiteral("fnamn\tenamn\t"), true);
         plain.setState(QString(), "%", QStringLiteral("{Förnamn}"), false, true, false);
         QCOMPARE(plain.toText(), QStringLiteral("{Förnamn}"));
+    }
+
+    void init()
+    {
+        ValueReplaceMemory::reset();
+        SetRecordsDialogRunner(scriptedExec);
+        SetShiftHeldQuery(scriptedShift);
+        SetFieldDialogRunner(scriptedFieldDialog);
+        shift = false;
+        dialogRan = false;
+    }
+    void cleanup()
+    {
+        SetRecordsDialogRunner(nullptr);
+        SetShiftHeldQuery(nullptr);
+        SetFieldDialogRunner(nullptr);
+    }
+
+    void tableChooser_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<bool>("recipients");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<bool>("onlyShown");
+        // shown: the table checks as they open; checked: what the user leaves.
+        QTest::newRow("empty is the current visits") << "" << "100" << "100" << false << "" << true;
+        QTest::newRow("archive and earlier") << "besarc\tbesold\t" << "011" << "011" << false << "besarc\tbesold\t" << true;
+        QTest::newRow("current and archive") << "besokare\tbesarc\t" << "110" << "110" << false
+                                             << "besokare\tbesarc\t" << true;
+        QTest::newRow("recipients clear only-shown") << "" << "100" << "100" << true << "mottag" << false;
+        // After "Mottagare" a later run shows "Aktiva" again.
+        QTest::newRow("from recipients back to visits") << "mottag" << "000" << "100" << false << "" << true;
+    }
+    void tableChooser()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, checked);
+        QFETCH(bool, recipients);
+        ValueReplaceMemory::setTableChoice(stored);
+        onExec = [&](QDialog* d) {
+            auto* w = static_cast<TdlgChangeValWhat*>(d);
+            [&] {
+                QCOMPARE(ListChecks(w->clbTables), shown);
+                QCOMPARE(w->rbRecipients->isChecked(), stored == QLatin1String("mottag"));
+                QCOMPARE(w->clbTables->isEnabled(), !w->rbRecipients->isChecked());
+                QCOMPARE(w->btnNext->text(), QStringLiteral("Nästa"));
+            }();
+            (recipients ? w->rbRecipients : w->rbVisitors)->setChecked(true);
+            for (int i = 0; i < 3; ++i)
+                w->clbTables->item(i)->setCheckState(checked[i] == QLatin1Char('1') ? Qt::Checked : Qt::Unchecked);
+            w->cbOnlyShown->setChecked(true);
+            return int(QDialog::Accepted);
+        };
+        bool onlyShown = false;
+        QVERIFY(SelectReplaceTables(onlyShown));
+        QTEST(ValueReplaceMemory::tableChoice(), "choice");
+        QTEST(onlyShown, "onlyShown");
+        QTEST(ValueReplaceMemory::onlyShown(), "onlyShown");
+        // Cancelled: nothing changes.
+        onExec = [](QDialog*) { return int(QDialog::Rejected); };
+        const QString before = ValueReplaceMemory::tableChoice();
+        QVERIFY(!SelectReplaceTables(onlyShown));
+        QCOMPARE(ValueReplaceMemory::tableChoice(), before);
+    }
+
+    void globalReplaceResult()
+    {
+        ValueReplaceMemory::setColumn(QStringLiteral("ENAMN"));
+        onExec = [](QDialog* d) {
+            auto* v = static_cast<TdlgChangeValue*>(d);
+            [&] {
+                QCOMPARE(v->cbFields->currentText(), QStringLiteral("Efternamn"));
+                QCOMPARE(v->fromText(), QStringLiteral("Berg"));
+                QVERIFY(v->cbWhole->isChecked());
+                QVERIFY(!v->cbCase->isChecked());
+                QVERIFY(v->cbPartial->isChecked());
+                QVERIFY(!v->cbPartial->isEnabled());
+            }();
+            v->cbFields->setCurrentIndex(0);
+            v->ComboBox2->setEditText(QStringLiteral("{Förnamn} {Efternamn}"));
+            return int(QDialog::Accepted);
+        };
+        // The partial flag is 0 while the whole value must match, checked or not.
+        const QString result = AskValueReplacement(fields, true, QStringLiteral("FromVal=Berg\t"));
+        QCOMPARE(result, QStringLiteral("fnamn\tBerg\t{fnamn} {enamn}\t0\t1\t0\t"));
+        QCOMPARE(ValueReplaceMemory::column(), QStringLiteral("fnamn"));
+        QCOMPARE(ValueReplaceMemory::lastFrom(), QStringLiteral("Berg"));
+        QCOMPARE(ValueReplaceMemory::lastTo(), QStringLiteral("{fnamn} {enamn}"));
+
+        onExec = [](QDialog* d) {
+            auto* v = static_cast<TdlgChangeValue*>(d);
+            [&] { QCOMPARE(v->cbFields->currentText(), QStringLiteral("Förnamn")); }();
+            v->cbWhole->setChecked(false);
+            v->cbPartial->setChecked(true);
+            v->ComboBox1->setEditText(QStringLiteral("a"));
+            v->ComboBox2->setEditText(QStringLiteral("b"));
+            return int(QDialog::Accepted);
+        };
+        QCOMPARE(AskValueReplacement(fields, true, QString()), QStringLiteral("fnamn\ta\tb\t0\t0\t1\t"));
+        onExec = [](QDialog*) { return int(QDialog::Rejected); };
+        QCOMPARE(AskValueReplacement(fields, false, QString()), QString());
+    }
+
+    // What was confirmed last comes back with Shift held, TAB and all.
+    void lastUsedRecord()
+    {
+        // Shift with no earlier OK: the dialog opens as it would.
+        shift = true;
+        onExec = [](QDialog* d) {
+            auto* v = static_cast<TdlgChangeValue*>(d);
+            [&] {
+                QCOMPARE(v->fromText(), QStringLiteral("x"));
+                QCOMPARE(v->cbFields->currentIndex(), 0);
+            }();
+            v->cbFields->setCurrentIndex(1);
+            v->ComboBox1->setEditText(QStringLiteral("Anna\tMaria"));
+            v->ComboBox2->setEditText(QStringLiteral("Anna"));
+            v->cbCase->setChecked(true);
+            return int(QDialog::Accepted);
+        };
+        QString column, from = QStringLiteral("x"), to;
+        bool partial = false, whole = true, matchCase = false;
+        QVERIFY(EditValueReplacement(column, from, to, true, fields, partial, whole, matchCase));
+        QVERIFY(ValueReplaceMemory::lastUsed().contains(QStringLiteral("From=Anna[tab]Maria")));
+        QVERIFY(!ValueReplaceMemory::lastUsed().contains(QLatin1Char('\t') + QStringLiteral("Maria")));
+
+        onExec = [](QDialog* d) {
+            auto* v = static_cast<TdlgChangeValue*>(d);
+            [&] {
+                QCOMPARE(v->column(), QStringLiteral("enamn"));
+                QCOMPARE(v->fromText(), QStringLiteral("Anna\tMaria"));
+                QCOMPARE(v->ComboBox2->currentText(), QStringLiteral("Anna"));
+                QVERIFY(v->cbCase->isChecked());
+                QVERIFY(v->cbWhole->isChecked());
+            }();
+            return int(QDialog::Rejected);
+        };
+        QCOMPARE(AskValueReplacement(fields, true, QStringLiteral("FromVal=annat\t")), QString());
+        shift = false;
+        onExec = [](QDialog* d) {
+            [&] { QCOMPARE(static_cast<TdlgChangeValue*>(d)->fromText(), QStringLiteral("annat")); }();
+            return int(QDialog::Rejected);
+        };
+        QCOMPARE(AskValueReplacement(fields, true, QStringLiteral("FromVal=annat\t")), QString());
+    }
+
+    void valueLists()
+    {
+        {
+            // Without a lookup the boxes are plain edits.
+            TdlgChangeValue dialog(fields, true);
+            dialog.ComboBox1->showPopup();
+            dialog.ComboBox2->showPopup();
+            QCOMPARE(dialog.ComboBox1->count(), 0);
+            QCOMPARE(dialog.ComboBox2->count(), 0);
+        }
+        QStringList asked;
+        InstallFieldValueLookup([&asked](const QString& column) {
+            asked << column;
+            return column == QLatin1String("fnamn") ? QStringLiteral("Anna\nBo") : QStringLiteral("Berg");
+        });
+        TdlgChangeValue dialog(fields, true);
+        dialog.setState(QStringLiteral("fnamn"), QStringLiteral("An"), QString(), false, true, false);
+        dialog.ComboBox2->showPopup();
+        dialog.ComboBox2->hidePopup();
+        QCOMPARE(ComboTexts(dialog.ComboBox1), (QStringList { "%", "", "Anna", "Bo" }));
+        QCOMPARE(ComboTexts(dialog.ComboBox2), (QStringList { "", "Anna", "Bo", "{Förnamn}", "{Efternamn}" }));
+        QCOMPARE(dialog.fromText(), QStringLiteral("An")); // the typed text stays
+        dialog.ComboBox1->showPopup();
+        dialog.ComboBox1->hidePopup();
+        QCOMPARE(asked, QStringList { "fnamn" }); // filled once
+        dialog.cbFields->setCurrentIndex(1);
+        QCOMPARE(dialog.ComboBox1->count(), 0);
+        QCOMPARE(dialog.ComboBox2->count(), 0);
+        dialog.ComboBox1->showPopup();
+        dialog.ComboBox1->hidePopup();
+        QCOMPARE(ComboTexts(dialog.ComboBox1), (QStringList { "%", "", "Berg" }));
+        QVERIFY(FieldValueLookupInstalled());
+    }
+
+    void specialFunctions()
+    {
+        {
+            TdlgChangeValue dialog(fields, true);
+            dialog.ComboBox1->setEditText(QStringLiteral("!!special"));
+            QCOMPARE(dialog.ComboBox1->count(), 0); // no list set
+        }
+        SetSpecialFunctionList(QStringLiteral("Antal\tNumrera\tÖka\tMinska\tFormatDate\t"));
+        TdlgChangeValue dialog(fields, true);
+        dialog.ComboBox1->setEditText(QStringLiteral("!!SPECIAL"));
+        QCOMPARE(ComboTexts(dialog.ComboBox1),
+                 (QStringList { "!!Antal", "!!Numrera", "!!Öka", "!!Minska", "!!FormatDate" }));
+        QCOMPARE(dialog.fromText(), QStringLiteral("!!SPECIAL"));
+    }
+
+    // With Shift held a chosen entry is appended to what the box held.
+    void shiftAppendsTheChosenEntry()
+    {
+        InstallFieldValueLookup([](const QString&) { return QStringLiteral("Anna"); });
+        TdlgChangeValue dialog(fields, true);
+        dialog.ComboBox2->setEditText(QStringLiteral("Hej "));
+        dialog.ComboBox2->showPopup();
+        dialog.ComboBox2->hidePopup();
+        const int entry = dialog.ComboBox2->findText(QStringLiteral("{Förnamn}"));
+        QVERIFY(entry > 0);
+        shift = true;
+        dialog.ComboBox2->setCurrentIndex(entry);
+        emit dialog.ComboBox2->activated(entry);
+        QTRY_COMPARE(dialog.ComboBox2->currentText(), QStringLiteral("Hej {Förnamn}"));
+        QCOMPARE(dialog.ComboBox2->lineEdit()->cursorPosition(), 13);
+        shift = false;
+        dialog.ComboBox2->setCurrentIndex(1);
+        emit dialog.ComboBox2->activated(1);
+        QTest::qWait(80);
+        QCOMPARE(dialog.ComboBox2->currentText(), QStringLiteral("Anna"));
+    }
+
+    void doubleClickOnTheToBox_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("change with a format") << "Till {Förnamn:3} x" << 8 << "enamn[DB]\t5" << "Ändra datafält"
+                                              << "Förnamn" << "3" << "Till {enamn:5} x";
+        QTest::newRow("empty braces insert") << "a{}b" << 2 << "fnamn" << "Infoga datafält" << "" << ""
+                                             << "a{fnamn}b";
+        QTest::newRow("cancelled") << "{enamn}" << 3 << "" << "Ändra datafält" << "enamn" << "" << "{enamn}";
+        QTest::newRow("outside a placeholder") << "Hej {enamn}" << 2 << "x" << "" << "" << "" << "Hej {enamn}";
+    }
+    void doubleClickOnTheToBox()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, cursor);
+        QFETCH(QString, caption);
+        QFETCH(QString, answer);
+        dialogResult = answer;
+        TdlgChangeValue dialog(fields, true);
+        dialog.ComboBox2->setEditText(text);
+        dialog.ComboBox2->lineEdit()->setCursorPosition(cursor);
+        dialog.editToPlaceholder();
+        QCOMPARE(dialogRan, !caption.isEmpty());
+        if (dialogRan) {
+            QCOMPARE(dialogCaption, caption);
+            QTEST(dialogName, "name");
+            QTEST(dialogFormat, "format");
+        }
+        QTEST(dialog.ComboBox2->currentText(), "after");
+    }
+
+    void doubleClickReachesTheDialog()
+    {
+        dialogResult = QStringLiteral("enamn");
+        TdlgChangeValue dialog(fields, true);
+        dialog.show();
+        dialog.ComboBox2->setEditText(QStringLiteral("{Förnamn}"));
+        QLineEdit* line = dialog.ComboBox2->lineEdit();
+        QTest::mouseDClick(line, Qt::LeftButton, {}, QPoint(line->fontMetrics().horizontalAdvance(QStringLiteral("{Fö")) + 4, line->height() / 2));
+        QTRY_VERIFY(dialogRan);
+        QCOMPARE(dialog.ComboBox2->currentText(), QStringLiteral("{enamn}"));
+    }
+
+    void screenshots()
+    {
+        const QString folder = ShotFolder();
+        TdlgChangeValWhat what;
+        what.showChoice(QStringLiteral("besokare\tbesold\t"), true);
+        TdlgChangeValue value(fields, true);
+        value.setState(QStringLiteral("enamn"), QStringLiteral("Berg"), QStringLiteral("{Förnamn} Berg"), false, false, true);
+        for (const auto& [dialog, name] : { qMakePair(static_cast<QDialog*>(&what), "replace-tables.png"),
+                                            qMakePair(static_cast<QDialog*>(&value), "replace-value.png") }) {
+            dialog->show();
+            QApplication::processEvents();
+            QVERIFY(dialog->grab().save(folder + QLatin1String(name)));
+        }
     }
 
     void installs()

@@ -1,0 +1,458 @@
+#include "records/ui/settingsdialog.h"
+
+#include "data/dbschema.h"
+#include "data/notes.h"
+#include "data/upkeep.h"
+#include "foundation/records.h"
+#include "foundation/text.h"
+#include "foundation/ui/folderpicker.h"
+#include "foundation/ui/radiogroup.h"
+#include "foundation/ui/translateform.h"
+#include "records/placeholders.h"
+#include "records/ui/dialogbuttons.h"
+#include "records/ui/formuladialogs.h"
+#include "records/ui/personmatch.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using K = GeneralSettingKind;
+
+namespace {
+
+const QString kNoPrinterButton = QStringLiteral("(Används ej)");
+
+QCheckBox* check(QWidget* parent, const char* name, const QString& text)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+QPushButton* ellipsis(QWidget* parent, const QString& name)
+{
+    auto* button = new QPushButton(QStringLiteral("..."), parent);
+    button->setObjectName(name);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 20);
+    return button;
+}
+
+QListWidget* checkList(QWidget* parent, const char* name)
+{
+    auto* list = new QListWidget(parent);
+    list->setObjectName(QLatin1String(name));
+    list->setMinimumHeight(120);
+    return list;
+}
+
+} // namespace
+
+GeneralSettingsContext GeneralSettingsContextFromData()
+{
+    GeneralSettingsContext context;
+    context.personFields = PersonFieldsInOrder(true);
+    context.identityCandidates = PersonIdentityFields(true);
+    context.recipientFields = RecipientFieldList(true);
+    const QStringList lines = ErrandList().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    for (const QString& line : lines)
+        context.errands += line.section(QLatin1Char('\t'), 0, 0) + QLatin1Char('\t');
+    context.groupPage = TableHasColumn(QStringLiteral("id_group"), QStringLiteral("Besokare"), false);
+    return context;
+}
+
+TdlgSettings::TdlgSettings(const GeneralSettingsContext& context, QWidget* parent)
+    : QDialog(parent), context_(context)
+{
+    setObjectName(QStringLiteral("dlgSettings"));
+    setWindowTitle(QStringLiteral("Inställningar"));
+    chooseIdentityFields = [this](QString& fields, int& mode, const QString& candidates) {
+        return EditPersonIdentityFields(fields, mode, candidates, QString());
+    };
+    editFormat = [](QString& format, const QString& fieldList) { return EditFormat(format, fieldList, QString()); };
+    browseFolder = [](const QString& start) { return BrowseForFolder(start, true); };
+
+    pcSettings = new QTabWidget(this);
+    pcSettings->setObjectName(QStringLiteral("pcSettings"));
+
+    // --- Allmänt ---
+    auto* general = new QWidget;
+    general->setObjectName(QStringLiteral("tsGeneral"));
+    auto* newVisitor = new QGroupBox(QStringLiteral("Vid ny besökare"), general);
+    edNewPers = new QLineEdit(newVisitor);
+    edNewPers->setObjectName(QStringLiteral("edNewPers"));
+    edNewPers->setReadOnly(true);
+    btNewPers = ellipsis(newVisitor, QStringLiteral("btNewPers"));
+    cbUniquePerson = check(newVisitor, "cbUniquePerson", QStringLiteral("Sök efter dubletter"));
+    {
+        auto* grid = new QGridLayout(newVisitor);
+        grid->addWidget(new QLabel(QStringLiteral("Kontrollfält för nya personer"), newVisitor), 0, 0, 1, 2);
+        grid->addWidget(edNewPers, 1, 0);
+        grid->addWidget(btNewPers, 1, 1);
+        grid->addWidget(cbUniquePerson, 2, 0, 1, 2);
+        grid->addWidget(check(newVisitor, "cbRecipientRequired", QStringLiteral("Mottagare måste fyllas i")), 3, 0, 1, 2);
+        grid->addWidget(check(newVisitor, "cbAutoFill", QStringLiteral("Autofyll")), 4, 0, 1, 2);
+    }
+    auto* recipients = new QGroupBox(QStringLiteral("Mottagare"), general);
+    edMotField = new QLineEdit(recipients);
+    edMotField->setObjectName(QStringLiteral("edMotField"));
+    edMotField->setEnabled(false);
+    edMotField->setMinimumWidth(edMotField->fontMetrics().horizontalAdvance(QStringLiteral("{Förnamn} {Efternamn} {Avdelning}")) + 16);
+    btMotField = ellipsis(recipients, QStringLiteral("btMotField"));
+    {
+        auto* grid = new QGridLayout(recipients);
+        grid->addWidget(new QLabel(QStringLiteral("Formatera mottagarfält"), recipients), 0, 0, 1, 2);
+        grid->addWidget(edMotField, 1, 0);
+        grid->addWidget(btMotField, 1, 1);
+        grid->addWidget(check(recipients, "cbRecipientIdEditable", QStringLiteral("MottagarID kan redigeras")), 2, 0, 1, 2);
+        grid->addWidget(check(recipients, "cbFetchAllRecipients", QStringLiteral("Hämta alla poster")), 3, 0, 1, 2);
+    }
+    auto* database = new QGroupBox(QStringLiteral("Databas"), general);
+    cbAutoUpdate = check(database, "cbAutoUpdate", QStringLiteral("Uppdatera automatiskt"));
+    edAutoUpdate = new QSpinBox(database);
+    edAutoUpdate->setObjectName(QStringLiteral("edAutoUpdate"));
+    edAutoUpdate->setRange(1, 86400);
+    edAutoUpdate->setValue(60);
+    laAutoUpdate = new QLabel(QStringLiteral("Intervall (s)"), database);
+    laAutoUpdate->setBuddy(edAutoUpdate);
+    {
+        auto* grid = new QGridLayout(database);
+        grid->addWidget(check(database, "cbFetchAllActive", QStringLiteral("Hämta alla poster i aktiva")), 0, 0, 1, 2);
+        grid->addWidget(check(database, "cbTabCounts", QStringLiteral("Visa antal träffar i flikar")), 1, 0, 1, 2);
+        grid->addWidget(cbAutoUpdate, 2, 0, 1, 2);
+        grid->addWidget(laAutoUpdate, 3, 0);
+        grid->addWidget(edAutoUpdate, 3, 1);
+    }
+    auto* printing = new QGroupBox(QStringLiteral("Skriv ut vid incheckning"), general);
+    cbCheckInPrintButton = new QComboBox(printing);
+    cbCheckInPrintButton->setObjectName(QStringLiteral("cbCheckInPrintButton"));
+    cbCheckInPrintButton->addItem(kNoPrinterButton);
+    for (int i = 0; i < TabFieldCount(context_.printerButtons); ++i)
+        cbCheckInPrintButton->addItem(TabField(i, context_.printerButtons));
+    cbPrintReCheckIns = check(printing, "cbPrintReCheckIns", QStringLiteral("Även återincheckade"));
+    {
+        auto* form = new QFormLayout(printing);
+        form->addRow(QStringLiteral("Skrivarknapp"), cbCheckInPrintButton);
+        form->addRow(cbPrintReCheckIns);
+    }
+    {
+        auto* grid = new QGridLayout(general);
+        grid->addWidget(newVisitor, 0, 0);
+        grid->addWidget(recipients, 0, 1);
+        grid->addWidget(database, 1, 0);
+        grid->addWidget(printing, 1, 1);
+        grid->setRowStretch(2, 1);
+    }
+    pcSettings->addTab(general, QStringLiteral("Allmänt"));
+
+    // --- Förval ---
+    auto* defaults = new QWidget;
+    defaults->setObjectName(QStringLiteral("tsDefaults"));
+    auto* newAndReturn = new QGroupBox(QStringLiteral("Nyregistrering && återbesök"), defaults);
+    cbArende = new QComboBox(newAndReturn);
+    cbArende->setObjectName(QStringLiteral("cbArende"));
+    cbArende->setEditable(true);
+    cbArende->addItems(context_.errands.split(QLatin1Char('\t'), Qt::SkipEmptyParts));
+    rgDateType = new RadioGroup(newAndReturn);
+    rgDateType->setObjectName(QStringLiteral("rgDateType"));
+    rgDateType->setTitle(QStringLiteral("Giltigt tom, föreslå:"));
+    rgDateType->setItems({ QStringLiteral("Ingenting"), QStringLiteral("Dagens"), QStringLiteral("Senast inslagna"),
+                           QStringLiteral("Bokningdatum") });
+    {
+        auto* layout = new QVBoxLayout(newAndReturn);
+        layout->addWidget(new QLabel(QStringLiteral("Ärende, föreslå:"), newAndReturn));
+        layout->addWidget(cbArende);
+        layout->addWidget(rgDateType);
+        layout->addWidget(check(newAndReturn, "cbNewCheckIn", QStringLiteral("Checka in")));
+        layout->addWidget(check(newAndReturn, "cbNewAlert", QStringLiteral("Avisera")));
+        layout->addStretch(1);
+    }
+    auto* returnFields = new QGroupBox(QStringLiteral("Återbesöksfält"), defaults);
+    cklCopyFields = checkList(returnFields, "cklCopyFields");
+    (new QVBoxLayout(returnFields))->addWidget(cklCopyFields);
+    {
+        auto* row = new QHBoxLayout(defaults);
+        row->addWidget(newAndReturn, 1);
+        row->addWidget(returnFields, 1);
+    }
+    pcSettings->addTab(defaults, QStringLiteral("Förval"));
+
+    // --- Grupp ---
+    auto* group = new QWidget;
+    group->setObjectName(QStringLiteral("tsGroup"));
+    cklGroupFields = checkList(group, "cklGroupFields");
+    {
+        auto* layout = new QVBoxLayout(group);
+        layout->addWidget(new QLabel(QStringLiteral("Gruppfält"), group));
+        auto* text = new QLabel(QStringLiteral("Ange de fält som kan tänkas ha gemensamt innehåll i en grupp, dvs de fält "
+                                               "som skall kopieras vidare till nästa medlem i gruppen när ny grupp skapas."),
+                                group);
+        text->setWordWrap(true);
+        layout->addWidget(text);
+        layout->addWidget(cklGroupFields, 1);
+    }
+    const int groupTab = pcSettings->addTab(group, QStringLiteral("Grupp"));
+    pcSettings->setTabVisible(groupTab, context_.groupPage);
+
+    // --- Sökvägar ---
+    auto* paths = new QWidget;
+    paths->setObjectName(QStringLiteral("tsPaths"));
+    {
+        auto* grid = new QGridLayout(paths);
+        const QList<QPair<const char*, QString>> folders = { { "edLayoutFolder", QStringLiteral("Layouter") },
+                                                             { "edImageFolder", QStringLiteral("Bilder") },
+                                                             { "edStatisticsFolder", QStringLiteral("Statistik") },
+                                                             { "edReportFolder", QStringLiteral("Rapporter") } };
+        int row = 0;
+        for (const auto& [name, caption] : folders) {
+            auto* edit = new QLineEdit(paths);
+            edit->setObjectName(QLatin1String(name));
+            edit->setMinimumWidth(320);
+            QPushButton* browse = ellipsis(paths, QStringLiteral("bt") + QLatin1String(name).mid(2));
+            grid->addWidget(new QLabel(caption, paths), row, 0);
+            grid->addWidget(edit, row, 1);
+            grid->addWidget(browse, row, 2);
+            connect(browse, &QPushButton::clicked, this, [this, edit] {
+                // A cancelled browse gives back the start folder.
+                edit->setText(browseFolder(edit->text()));
+            });
+            ++row;
+        }
+        grid->setRowStretch(row, 1);
+    }
+    pcSettings->addTab(paths, QStringLiteral("Sökvägar"));
+
+    // --- Övrigt ---
+    auto* other = new QWidget;
+    other->setObjectName(QStringLiteral("tsOther"));
+    {
+        auto* layout = new QVBoxLayout(other);
+        layout->addWidget(check(other, "cbNoEscorts", QStringLiteral("Ledsagare används ej")));
+        layout->addWidget(check(other, "cbNoAddresses", QStringLiteral("Adresser används ej")));
+        layout->addWidget(check(other, "cbNoNotes", QStringLiteral("Anteckningar används ej")));
+        layout->addStretch(1);
+    }
+    pcSettings->addTab(other, QStringLiteral("Övrigt"));
+    pcSettings->setCurrentIndex(0);
+
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pcSettings);
+    layout->addLayout(OkCancelRow(this, ok, cancel));
+
+    TranslateForm(this, QStringLiteral("cklCopyFields;cklGroupFields;cbArende;cbCheckInPrintButton"));
+    fillFieldList(cklCopyFields);
+    fillFieldList(cklGroupFields);
+    connect(btNewPers, &QPushButton::clicked, this, &TdlgSettings::chooseIdentity);
+    connect(btMotField, &QPushButton::clicked, this, &TdlgSettings::chooseFormat);
+    connect(cbUniquePerson, &QCheckBox::toggled, this, &TdlgSettings::updateEnabled);
+    connect(cbAutoUpdate, &QCheckBox::toggled, this, &TdlgSettings::updateEnabled);
+    connect(cbCheckInPrintButton, &QComboBox::currentIndexChanged, this, &TdlgSettings::updateEnabled);
+    updateEnabled();
+}
+
+QWidget* TdlgSettings::control(const GeneralSetting& setting) const
+{
+    return findChild<QWidget*>(setting.controlName());
+}
+
+void TdlgSettings::fillFieldList(QListWidget* list)
+{
+    for (int i = 0; i < TabFieldCount(context_.personFields); ++i) {
+        const QString entry = TabField(i, context_.personFields);
+        const QString name = KeyOfEntry(entry);
+        const QString caption = entry.contains(QLatin1Char('=')) ? entry.section(QLatin1Char('='), 1) : name;
+        auto* item = new QListWidgetItem(caption, list);
+        Qt::ItemFlags flags = item->flags() | Qt::ItemIsUserCheckable;
+        const bool hidden = context_.personFlags.mid(i, 1) == QLatin1String("0");
+        if (hidden || IsFixedIdentityField(name))
+            flags &= ~Qt::ItemIsEnabled;
+        item->setFlags(flags);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+QString TdlgSettings::fieldNames() const
+{
+    QString names;
+    for (int i = 0; i < TabFieldCount(context_.personFields); ++i)
+        names += KeyOfEntry(TabField(i, context_.personFields)) + QLatin1Char('\t');
+    return names;
+}
+
+QList<bool> TdlgSettings::checks(const QListWidget* list, bool enabledOnly) const
+{
+    QList<bool> out;
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem* item = list->item(i);
+        out << (enabledOnly ? bool(item->flags() & Qt::ItemIsEnabled) : item->checkState() == Qt::Checked);
+    }
+    return out;
+}
+
+void TdlgSettings::setChecks(QListWidget* list, const QList<bool>& checks)
+{
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(checks.value(i) ? Qt::Checked : Qt::Unchecked);
+}
+
+void TdlgSettings::showIdentityFields()
+{
+    const QString fields = TabFieldCount(identityFields_) == 0 ? QStringLiteral("Enamn\tFnamn\t") : identityFields_;
+    QStringList captions;
+    for (int i = 0; i < TabFieldCount(fields); ++i)
+    {
+        const QString caption = GetRecordValue(TabField(i, fields), context_.identityCandidates);
+        captions << (caption.isEmpty() ? TabField(i, fields) : caption);
+    }
+    edNewPers->setText(captions.join(QLatin1Char(',')));
+}
+
+void TdlgSettings::showValues(const GeneralSettingValues& values)
+{
+    for (const GeneralSetting& s : GeneralSettingsTable()) {
+        QWidget* w = control(s);
+        const QString v = values.value(s.controlName(), s.defaultText());
+        switch (s.kind) {
+        case K::Check:
+            qobject_cast<QCheckBox*>(w)->setChecked(v == QLatin1String("1"));
+            break;
+        case K::Index:
+            qobject_cast<RadioGroup*>(w)->setItemIndex(v.toInt());
+            break;
+        case K::Folder:
+            qobject_cast<QLineEdit*>(w)->setText(v);
+            break;
+        case K::Interval: {
+            bool checked = false;
+            int seconds = 60;
+            ShowRefreshInterval(v.toInt(), &checked, &seconds);
+            cbAutoUpdate->setChecked(checked);
+            edAutoUpdate->setValue(seconds);
+            break;
+        }
+        case K::PrinterButton: {
+            const int index = v.toInt();
+            cbCheckInPrintButton->setCurrentIndex(index >= 0 && index + 1 < cbCheckInPrintButton->count() ? index + 1 : 0);
+            break;
+        }
+        case K::Errand:
+            cbArende->setCurrentText(v);
+            break;
+        case K::CopyFields:
+            setChecks(cklCopyFields, CopyFieldChecks(fieldNames(), v));
+            break;
+        case K::GroupFields:
+            setChecks(cklGroupFields, GroupFieldChecks(fieldNames(), v));
+            break;
+        case K::IdentityFields:
+            identityFields_ = v;
+            showIdentityFields();
+            break;
+        case K::RecipientFormat:
+            format_ = v;
+            edMotField->setText(FormatNamesToCaptions(format_, context_.recipientFields));
+            edMotField->setCursorPosition(0);
+            break;
+        }
+    }
+    updateEnabled();
+}
+
+GeneralSettingValues TdlgSettings::values() const
+{
+    GeneralSettingValues values;
+    for (const GeneralSetting& s : GeneralSettingsTable()) {
+        QWidget* w = control(s);
+        QString v;
+        switch (s.kind) {
+        case K::Check:
+            v = qobject_cast<QCheckBox*>(w)->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+            break;
+        case K::Index:
+            v = QString::number(qobject_cast<RadioGroup*>(w)->itemIndex());
+            break;
+        case K::Folder:
+            v = qobject_cast<QLineEdit*>(w)->text();
+            break;
+        case K::Interval:
+            v = QString::number(TakeRefreshInterval(cbAutoUpdate->isChecked(), edAutoUpdate->value()));
+            break;
+        case K::PrinterButton:
+            v = QString::number(cbCheckInPrintButton->currentIndex() - 1);
+            break;
+        case K::Errand:
+            v = cbArende->currentText();
+            break;
+        case K::CopyFields:
+            v = TakeCopyFields(fieldNames(), checks(cklCopyFields, true), checks(cklCopyFields, false));
+            break;
+        case K::GroupFields:
+            v = TakeGroupFields(fieldNames(), checks(cklGroupFields, true), checks(cklGroupFields, false));
+            break;
+        case K::IdentityFields:
+            v = identityFields_;
+            break;
+        case K::RecipientFormat:
+            v = format_;
+            break;
+        }
+        values.insert(s.controlName(), v);
+    }
+    return values;
+}
+
+void TdlgSettings::chooseIdentity()
+{
+    QString fields = TabFieldCount(identityFields_) == 0 ? QStringLiteral("Enamn\tFnamn\t") : identityFields_;
+    int mode = context_.identityMode;
+    if (!chooseIdentityFields(fields, mode, context_.identityCandidates))
+        return;
+    // Enamn and Fnamn alone are the default: stored empty.
+    const bool standard = TabFieldCount(fields) == 2 && IndexOfTabItem(QStringLiteral("enamn"), fields) >= 0
+        && IndexOfTabItem(QStringLiteral("fnamn"), fields) >= 0;
+    identityFields_ = standard ? QString() : fields;
+    context_.identityMode = mode;
+    showIdentityFields();
+    if (identityFieldsChosen)
+        identityFieldsChosen(identityFields_, mode);
+}
+
+void TdlgSettings::chooseFormat()
+{
+    QString format = format_;
+    if (!editFormat(format, context_.recipientFields))
+        return;
+    format_ = format.trimmed().isEmpty() ? kDefaultRecipientFormat : format;
+    edMotField->setText(FormatNamesToCaptions(format_, context_.recipientFields));
+    edMotField->setCursorPosition(0);
+}
+
+void TdlgSettings::updateEnabled()
+{
+    btNewPers->setEnabled(cbUniquePerson->isChecked());
+    edAutoUpdate->setEnabled(cbAutoUpdate->isChecked());
+    laAutoUpdate->setEnabled(cbAutoUpdate->isChecked());
+    cbPrintReCheckIns->setEnabled(cbCheckInPrintButton->currentIndex() > 0);
+}
+
+bool EditGeneralSettings(GeneralSettingValues& values, const GeneralSettingsContext& context, QWidget* parent)
+{
+    TdlgSettings dialog(context, parent);
+    dialog.showValues(values);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    values = dialog.values();
+    return true;
+}
