@@ -3,17 +3,31 @@
 // hint) holds its field, labelled by a caption control that is either a tool
 // button named with a two-letter prefix and the box's base name ("plFilter1"
 // for "cbFilter1") or a hover label whose buddy is the box.
+#include <QComboBox>
 #include <QString>
 
 #include <functional>
 
 #include "data/sqlstatement.h"
 
-class QComboBox;
 class QObject;
 class QWidget;
 class SqlScope;
 class VryLabel;
+
+// A filter box that asks before it opens its list: a period box picks a
+// period instead, the others fill their values first.
+class FilterComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<bool()> beforePopup; // false: no list
+    void showPopup() override
+    {
+        if (beforePopup && !beforePopup())
+            return;
+        QComboBox::showPopup();
+    }
+};
 
 // The form (top-level widget) the control sits on: its parents upwards,
 // nullptr when one of them is not a widget or there is none.

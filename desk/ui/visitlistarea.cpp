@@ -212,7 +212,7 @@ bool VisitListArea::eventFilter(QObject* watched, QEvent* event)
 {
     if (detached_)
         return QObject::eventFilter(watched, event);
-        const QEvent::Type type = event->type();
+    const QEvent::Type type = event->type();
     if (watched == paFilter && type == QEvent::Resize) {
         paFilterResize();
     } else if (tabActArc && watched == tabActArc->parentWidget() && type == QEvent::Resize) {

@@ -16,6 +16,7 @@
 
 #include <functional>
 
+#include "data/ui/filterbar.h"
 #include "data/visitlists.h"
 
 class Dataset;
@@ -31,20 +32,6 @@ class QTimer;
 class TForm1;
 class VisitListDelegate;
 class VisitListModel;
-
-// A filter box that asks before it opens its list: a period box picks a
-// period instead, the others fill their values first.
-class FilterComboBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<bool()> beforePopup; // false: no list
-    void showPopup() override
-    {
-        if (beforePopup && !beforePopup())
-            return;
-        QComboBox::showPopup();
-    }
-};
 
 class VisitListArea : public QObject, public VisitListControls {
 public:

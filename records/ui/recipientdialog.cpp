@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,6 +25,7 @@
 #include "foundation/records.h"
 #include "foundation/ui/controlhelpers.h"
 #include "foundation/ui/translateform.h"
+#include "imaging/ui/adjustdialog.h"
 #include "records/ui/fieldproperties.h"
 
 bool RecipientIdEditable = true;
@@ -59,7 +63,51 @@ QString saveNewPhoto(const QImage& picture)
     return file.fileName();
 }
 
+// A sheet of paper, written on or blank, and a small framed landscape.
+QIcon drawPageIcon(RecipientPageIcon which)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (which == RecipientPageIcon::PhotoPresent) {
+        p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1));
+        p.setBrush(QColor(0xB8, 0xD8, 0xF0));
+        p.drawRect(QRectF(1.5, 2.5, 13, 11));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xF0, 0xC0, 0x20));
+        p.drawEllipse(QPointF(11, 6), 1.6, 1.6);
+        QPainterPath hill;
+        hill.moveTo(2, 13);
+        hill.lineTo(6, 7);
+        hill.lineTo(9, 11);
+        hill.lineTo(11, 9);
+        hill.lineTo(14, 13);
+        hill.closeSubpath();
+        p.setBrush(QColor(0x40, 0x90, 0x40));
+        p.drawPath(hill);
+    } else {
+        p.setPen(QPen(QColor(0x50, 0x50, 0x50), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3.5, 1.5, 9, 13));
+        if (which == RecipientPageIcon::NotePresent) {
+            p.setPen(QPen(QColor(0x20, 0x40, 0xC0), 1));
+            for (int y = 4; y <= 12; y += 2)
+                p.drawLine(QPointF(5, y + 0.5), QPointF(y == 12 ? 8 : 11, y + 0.5));
+        }
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
 } // namespace
+
+QIcon RecipientPageIconOf(RecipientPageIcon which)
+{
+    static const QIcon icons[] = { drawPageIcon(RecipientPageIcon::EmptyNote),
+        drawPageIcon(RecipientPageIcon::NotePresent), drawPageIcon(RecipientPageIcon::PhotoPresent) };
+    return icons[int(which)];
+}
 
 TdlgEditMottagare::TdlgEditMottagare(QWidget* parent)
     : CentredDialog(parent)
@@ -136,6 +184,15 @@ TdlgEditMottagare::TdlgEditMottagare(QWidget* parent)
     btImport = new QPushButton(QStringLiteral("Importera"), photoPage);
     btImport->setObjectName(QStringLiteral("btImport"));
     btImport->setToolTip(QStringLiteral("Importera bild"));
+    pmImage = new QMenu(ImFoto);
+    pmImage->setObjectName(QStringLiteral("pmImage"));
+    Justerabild1 = pmImage->addAction(QStringLiteral("Justera bild..."));
+    Justerabild1->setObjectName(QStringLiteral("Justerabild1"));
+    ImFoto->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ImFoto, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { pmImage->exec(ImFoto->mapToGlobal(at)); });
+    connect(Justerabild1, &QAction::triggered, this, &TdlgEditMottagare::Justerabild1Click);
+    ImFoto->installEventFilter(this);
     auto* photoLayout = new QHBoxLayout(photoPage);
     photoLayout->addWidget(ImFoto, 1);
     photoLayout->addWidget(btImport, 0, Qt::AlignTop);
@@ -174,6 +231,8 @@ TdlgEditMottagare::TdlgEditMottagare(QWidget* parent)
         { edExtra, 5 }, { edExtra2, 6 }, { edMottagarID, 1 } };
     for (const auto& [control, tag] : tags)
         SetControlTag(control, tag);
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &TdlgEditMottagare::updateNotesIcon);
+    updateNotesIcon();
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btMottagarID, &QPushButton::clicked, this, [this] {
@@ -243,6 +302,23 @@ void TdlgEditMottagare::showEditMenu(QWidget* control, const QPoint& at)
     pmEdits->exec(line->mapToGlobal(at));
 }
 
+bool TdlgEditMottagare::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ImFoto && event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        Justerabild1Click();
+        return true;
+    }
+    return CentredDialog::eventFilter(watched, event);
+}
+
+void TdlgEditMottagare::updateNotesIcon()
+{
+    PageControl1->setTabIcon(PageControl1->indexOf(Memo1->parentWidget()),
+        RecipientPageIconOf(
+            Memo1->toPlainText().isEmpty() ? RecipientPageIcon::EmptyNote : RecipientPageIcon::NotePresent));
+}
+
 void TdlgEditMottagare::setCaptions(const QString& captions)
 {
     QLabel* labels[] = { Label1, Label2, Label3, Label4, Label5, Label6 };
@@ -290,6 +366,8 @@ QString TdlgEditMottagare::tickedAreas() const
 void TdlgEditMottagare::setPhoto(const QImage& picture)
 {
     photo_ = picture;
+    PageControl1->setTabIcon(PageControl1->indexOf(ImFoto->parentWidget()),
+        picture.isNull() ? QIcon() : RecipientPageIconOf(RecipientPageIcon::PhotoPresent));
     ImFoto->setPixmap(QPixmap::fromImage(picture.scaled(ImFoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
@@ -304,6 +382,17 @@ void TdlgEditMottagare::btImportClick()
         setPhoto(picture);
         photoChanged_ = true;
     }
+}
+
+void TdlgEditMottagare::Justerabild1Click()
+{
+    if (photo_.isNull())
+        return; // nothing to adjust
+    const std::optional<AdjustResult> adjusted
+        = RunAdjustDialog(this, AdjustDialog::Kind::Full, photo_, photo_.rect());
+    if (adjusted)
+        setPhoto(ApplyAdjustResult(*adjusted, photo_));
+    photoChanged_ = true;
 }
 
 namespace {

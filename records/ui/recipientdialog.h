@@ -3,6 +3,7 @@
 // recipient result text (ten fields, FF, the note). The dialog writes no
 // row: the caller does, and only then links the chosen areas and moves the
 // captured photo, so nothing belongs to a recipient that was never saved.
+#include <QIcon>
 #include <QImage>
 #include <QString>
 
@@ -13,6 +14,7 @@
 #include "records/recipientdata.h"
 
 class FieldPropertyContext;
+class QAction;
 class QCheckBox;
 class QMenu;
 class QComboBox;
@@ -32,6 +34,10 @@ extern std::function<bool()> RecipientMailSettingsAllowed;
 // The capture step of the photo tab (imaging installs it): true when a
 // picture was put into the image.
 extern std::function<bool(QImage& picture)> RecipientPhotoCapture;
+
+// The pictures of the dialog's page tabs (drawn once, so one look is one icon).
+enum class RecipientPageIcon { EmptyNote, NotePresent, PhotoPresent };
+QIcon RecipientPageIconOf(RecipientPageIcon which);
 
 class TdlgEditMottagare : public CentredDialog {
     Q_OBJECT
@@ -64,6 +70,8 @@ public:
     QPlainTextEdit* Memo1;
     QLabel* ImFoto;
     QPushButton* btImport;
+    QMenu* pmImage;
+    QAction* Justerabild1;
     QListWidget* clbArea;
     QPushButton* btOK;
     QPushButton* btCancel;
@@ -74,6 +82,9 @@ public:
     void fillAreas(const QString& areaList, const QString& tickedIds);
     QString tickedAreas() const;
     void btImportClick();
+    // "Justera bild...": the photo through the adjust dialog; the photo
+    // counts as changed whatever the dialog returned.
+    void Justerabild1Click();
     bool photoChanged() const { return photoChanged_; }
     QImage photo() const { return photo_; }
     void setPhoto(const QImage& picture);
@@ -83,7 +94,11 @@ public:
     void closeProperties();
     FieldPropertyContext* properties() { return properties_.get(); }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void updateNotesIcon();
     void showEditMenu(QWidget* control, const QPoint& at);
     std::unique_ptr<FieldPropertyContext> properties_;
     bool photoChanged_ = false;

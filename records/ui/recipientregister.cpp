@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -19,6 +20,8 @@
 #include "data/dbmodule.h"
 #include "data/datahooks.h"
 #include "data/notes.h"
+#include "data/sqlconditions.h"
+#include "data/ui/filterbar.h"
 #include "data/visitrows.h"
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
@@ -130,7 +133,9 @@ TdlgForetagKontakt::TdlgForetagKontakt(QWidget* parent)
     for (int i = 0; i < 3; ++i) {
         plFilter[i] = new VryLabel(this);
         plFilter[i]->setObjectName(QStringLiteral("plFilter%1").arg(i + 1));
-        cbFilter[i] = new QComboBox(this);
+        auto* box = new FilterComboBox(this);
+        box->beforePopup = [this, i] { return cbFilterDropDown(i); };
+        cbFilter[i] = box;
         cbFilter[i]->setObjectName(QStringLiteral("cbFilter%1").arg(i + 1));
         cbFilter[i]->setEditable(true);
         cbFilter[i]->setMaxVisibleItems(32);
@@ -353,10 +358,6 @@ bool TdlgForetagKontakt::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    for (int i = 0; i < 3; ++i) {
-        if (watched == cbFilter[i] && event->type() == QEvent::MouseButtonPress)
-            fillFilterList(i);
-    }
     return CentredDialog::eventFilter(watched, event);
 }
 
@@ -414,22 +415,50 @@ void TdlgForetagKontakt::popFieldMenu(int index)
     RecipientFilterFields = fields.join(QLatin1Char('\t')) + QLatin1Char('\t');
 }
 
+bool TdlgForetagKontakt::cbFilterDropDown(int index)
+{
+    if (filterField(index).left(7).compare(QStringLiteral("Period:"), Qt::CaseInsensitive) == 0) {
+        // A period box picks its period instead of listing values.
+        bool picked;
+        {
+            const QScopedValueRollback<bool> mute(changingFilters_, true);
+            picked = PickFilterPeriod(cbFilter[index]);
+        }
+        if (picked)
+            btGetClick();
+        return false;
+    }
+    fillFilterList(index);
+    return true;
+}
+
 void TdlgForetagKontakt::fillFilterList(int index)
 {
     const QString field = filterField(index);
-    if (field.left(7).compare(QStringLiteral("Period:"), Qt::CaseInsensitive) == 0)
-        return; // periods are picked in the visit filters, not in this list
-    const QString text = cbFilter[index]->currentText();
-    changingFilters_ = true;
-    cbFilter[index]->clear();
+    QStringList items;
     if (!field.isEmpty()) {
-        QStringList items { QString() };
-        items += DistinctFieldValues(QStringLiteral("Mottag.") + field, QStringLiteral("Mottag"))
-                     .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        cbFilter[index]->addItems(items);
+        // The values among the recipients the other two boxes select; on
+        // any failure the list keeps what it had.
+        TfrmDbLite* module = frmDbLite();
+        if (!module || !module->isConnected())
+            return;
+        const Dataset* rows = registerRows();
+        const QString allFields
+            = rows && rows->isActive() ? VisibleFieldList(*rows, false, QStringLiteral("Mottag")) : QString();
+        const SqlStatement condition = FilterCombosToSql(cbFilter[0], cbFilter[1], cbFilter[2],
+            SqlScope(module->ADOConnection1(), QStringLiteral("Mottag")), cbFilter[index], allFields);
+        if (condition.isRefused())
+            return;
+        const QString values = SelectDistinctFieldValues(field, condition, QStringLiteral("Mottag"), true);
+        if (values.isEmpty())
+            return;
+        items = QStringList { QString() } + values.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
+    const QString text = cbFilter[index]->currentText();
+    const QScopedValueRollback<bool> mute(changingFilters_, true);
+    cbFilter[index]->clear();
+    cbFilter[index]->addItems(items);
     cbFilter[index]->setEditText(text);
-    changingFilters_ = false;
 }
 
 void TdlgForetagKontakt::currentRowChanged()

@@ -84,6 +84,8 @@ protected:
 private:
     void currentRowChanged();
     void popFieldMenu(int index);
+    // Before a filter box opens its list: false when no list is to open.
+    bool cbFilterDropDown(int index);
     void fillFilterList(int index);
     void updateCommands();
 

@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -18,7 +20,9 @@
 #include "data/fieldlists.h"
 #include "foundation/paths.h"
 #include "foundation/ui/hoverwidgets.h"
+#include "data/ui/filterbar.h"
 #include "foundation/ui/tests/modaldriver.h"
+#include "imaging/ui/adjustdialog.h"
 #include "records/ui/recipientdialog.h"
 #include "records/ui/recipientpicker.h"
 #include "records/ui/recipientregister.h"
@@ -36,6 +40,36 @@ QString screenshotPath(const QString& name)
     const QString folder = QStringLiteral(ZZ_BINARY_DIR "/screenshots/");
     QDir().mkpath(folder);
     return folder + name + QStringLiteral(".png");
+}
+
+qint64 iconKey(const QTabWidget* tabs, int index)
+{
+    return tabs->tabIcon(index).isNull() ? 0 : tabs->tabIcon(index).cacheKey();
+}
+
+qint64 iconKey(RecipientPageIcon which)
+{
+    return RecipientPageIconOf(which).cacheKey();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Mean grey level of a picture file (0 when it cannot be read).
+int meanLevel(const QString& path)
+{
+    const QImage picture(path);
+    if (picture.isNull())
+        return 0;
+    qint64 sum = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            sum += qGray(picture.pixel(x, y));
+    }
+    return int(sum / (qint64(picture.width()) * picture.height()));
 }
 
 // A dialog with a recipient field, as the owners of the picker have one.
@@ -90,7 +124,10 @@ private slots:
     void pickerForgetsAClosedOwner();
     void registerFiltersAndPicks_data() { DbHarness::addEngineRows(); }
     void registerFiltersAndPicks();
+    void registerPeriodFilter_data() { DbHarness::addEngineRows(); }
+    void registerPeriodFilter();
     void recipientDialog();
+    void recipientDialogPhoto();
     void registerAddsAndPickerOpensIt_data() { DbHarness::addEngineRows(); }
     void registerAddsAndPickerOpensIt();
 };
@@ -304,6 +341,175 @@ void TestRecipientWidgets::registerFiltersAndPicks()
     });
     ShowRecipientRegister(QStringLiteral("000001"), true);
     QVERIFY(noRight.ran());
+}
+
+void TestRecipientWidgets::registerPeriodFilter()
+{
+    ZZ_OPEN_TEST_DB(t);
+    QString why;
+    QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+    QVERIFY(GeneratedRecipients::fill(t.db(), 30));
+    // A site's own date column on the recipients.
+    QSqlQuery q(t.db());
+    QVERIFY2(q.exec(QStringLiteral("ALTER TABLE Mottag ADD Startdatum DATE")),
+        qPrintable(q.lastError().text()));
+    QVERIFY(q.exec(
+        QStringLiteral("UPDATE Mottag SET Startdatum = '2026-01-10' WHERE ID_MOTTAG IN ('000001', '000002')")));
+    QVERIFY(q.exec(QStringLiteral("UPDATE Mottag SET Startdatum = '2026-03-05' WHERE ID_MOTTAG = '000003'")));
+    CreateRecipientRegister();
+    for (QComboBox* box : RecipientRegister()->cbFilter)
+        box->setEditText(QString());
+
+    QStringList seeds;
+    QList<std::pair<QString, QString>> answers;
+    const FilterPeriodPicker previous = SetFilterPeriodPicker([&](QString& from, QString& to) {
+        seeds << from + QLatin1Char('|') + to;
+        if (answers.isEmpty())
+            return false;
+        std::tie(from, to) = answers.takeFirst();
+        return true;
+    });
+    ModalDriver reg(QStringLiteral("dlgForetagKontakt"), [&](QDialog* d) {
+        auto* r = qobject_cast<TdlgForetagKontakt*>(d);
+        r->setFilterField(0, QStringLiteral("Period:Startdatum"));
+        QComboBox* box = r->cbFilter[0];
+
+        // Cancelled: no list opens, nothing is fetched.
+        box->showPopup();
+        QCOMPARE(seeds, QStringList { QStringLiteral("|") });
+        QVERIFY(!box->view()->isVisible());
+        QCOMPARE(box->currentText(), QString());
+        QCOMPARE(r->model()->rowCount(), 0);
+
+        // Chosen: the box holds the period and the list is fetched at once.
+        answers = { { QStringLiteral("2026-01-01"), QStringLiteral("2026-01-31") },
+            { QStringLiteral("2026-01-01"), QStringLiteral("2026-03-31") } };
+        box->showPopup();
+        QVERIFY(!box->view()->isVisible());
+        QCOMPARE(box->count(), 1);
+        QCOMPARE(box->currentText(), QStringLiteral("2026-01-01 - 2026-01-31"));
+        QCOMPARE(r->model()->rowCount(), 2);
+        QVERIFY(r->btClear->isEnabled());
+
+        // The next pick starts from the box's period.
+        box->showPopup();
+        QCOMPARE(seeds.last(), QStringLiteral("2026-01-01|2026-01-31"));
+        QCOMPARE(r->model()->rowCount(), 3);
+
+        // Any other box lists the values among the rows the period selects;
+        // the period picker stays out.
+        r->setFilterField(1, QStringLiteral("enamn"));
+        r->cbFilter[1]->showPopup();
+        QCOMPARE(seeds.size(), 3);
+        const int names = count(t.db(),
+            QStringLiteral("SELECT COUNT(DISTINCT ENAMN) FROM Mottag "
+                           "WHERE ID_MOTTAG IN ('000001', '000002', '000003')"));
+        QCOMPARE(r->cbFilter[1]->count(), 1 + names);
+        QCOMPARE(r->cbFilter[1]->itemText(0), QString());
+        r->cbFilter[1]->hidePopup();
+        r->btClearClick();
+        r->setFilterField(0, QStringLiteral("enamn"));
+        r->setFilterField(1, QStringLiteral("fnamn"));
+        d->reject();
+    });
+    ShowRecipientRegister(QString(), false);
+    SetFilterPeriodPicker(previous);
+    QVERIFY(reg.ran());
+}
+
+void TestRecipientWidgets::recipientDialogPhoto()
+{
+    QTemporaryDir dir;
+    SetAppFolder(dir.path());
+    RecipientIdEditable = true;
+    const QString photoFile = ResolvePath(RecipientPhotoFile(QStringLiteral("000042")));
+    QVERIFY(QDir().mkpath(QFileInfo(photoFile).path()));
+    QImage grey(60, 40, QImage::Format_RGB32);
+    grey.fill(QColor(100, 100, 100));
+    QVERIFY(grey.save(photoFile, "JPG", 95));
+    const QByteArray before = fileBytes(photoFile);
+    const int level = meanLevel(photoFile);
+    RecipientFields stored;
+    stored.id = QStringLiteral("000042");
+    stored.enamn = QStringLiteral("Holm");
+
+    // Adjusted and then cancelled: the file stays as it was.
+    ModalDriver cancelled(QStringLiteral("dlgEditMottagare"), [](QDialog* d) {
+        auto* m = qobject_cast<TdlgEditMottagare*>(d);
+        ModalDriver adjust(QStringLiteral("dlgAdjust"), [](QDialog* a) {
+            auto* dialog = qobject_cast<AdjustDialog*>(a);
+            dialog->valueBox(AdjustDialog::Brightness)->setText(QStringLiteral("50"));
+            dialog->okButton()->click();
+        });
+        m->Justerabild1->trigger();
+        QVERIFY(adjust.ran());
+        QVERIFY(m->photoChanged());
+        d->reject();
+    });
+    QCOMPARE(EditRecipient(stored, QString(), QString()), QString());
+    QVERIFY(cancelled.ran());
+    QCOMPARE(fileBytes(photoFile), before);
+
+    // The page icons follow the note and the photo; a double-click on the
+    // picture adjusts it and OK saves the brighter photo.
+    ModalDriver brighter(QStringLiteral("dlgEditMottagare"), [](QDialog* d) {
+        auto* m = qobject_cast<TdlgEditMottagare*>(d);
+        QTabWidget* tabs = m->PageControl1;
+        QCOMPARE(iconKey(tabs, 1), iconKey(RecipientPageIcon::PhotoPresent));
+        QCOMPARE(iconKey(tabs, 0), iconKey(RecipientPageIcon::NotePresent));
+        m->Memo1->clear();
+        QCOMPARE(iconKey(tabs, 0), iconKey(RecipientPageIcon::EmptyNote));
+        QTest::keyClicks(m->Memo1, QStringLiteral("Ny"));
+        QCOMPARE(iconKey(tabs, 0), iconKey(RecipientPageIcon::NotePresent));
+        tabs->setCurrentIndex(1);
+        m->show();
+        QVERIFY(m->grab().save(screenshotPath(QStringLiteral("recipient-dialog-photo"))));
+        ModalDriver adjust(QStringLiteral("dlgAdjust"), [](QDialog* a) {
+            auto* dialog = qobject_cast<AdjustDialog*>(a);
+            dialog->valueBox(AdjustDialog::Brightness)->setText(QStringLiteral("50"));
+            QVERIFY(dialog->grab().save(screenshotPath(QStringLiteral("recipient-adjust"))));
+            dialog->okButton()->click();
+        });
+        QTest::mouseDClick(m->ImFoto, Qt::LeftButton);
+        QVERIFY(adjust.ran());
+        m->btOK->click();
+    });
+    QVERIFY(!EditRecipient(stored, QStringLiteral("anteckning"), QString()).isEmpty());
+    QVERIFY(brighter.ran());
+    const int adjusted = meanLevel(photoFile);
+    QVERIFY2(adjusted > level + 30, qPrintable(QStringLiteral("%1 -> %2").arg(level).arg(adjusted)));
+
+    // The adjust dialog cancelled still counts as a change: the photo is saved again.
+    QVERIFY(QFile::remove(photoFile));
+    QVERIFY(grey.save(photoFile, "JPG", 95));
+    ModalDriver adjustCancelled(QStringLiteral("dlgEditMottagare"), [](QDialog* d) {
+        auto* m = qobject_cast<TdlgEditMottagare*>(d);
+        ModalDriver adjust(QStringLiteral("dlgAdjust"), [](QDialog* a) { a->reject(); });
+        m->Justerabild1->trigger();
+        QVERIFY(adjust.ran());
+        m->btOK->click();
+    });
+    QVERIFY(!EditRecipient(stored, QString(), QString()).isEmpty());
+    QVERIFY(adjustCancelled.ran());
+    QVERIFY(fileBytes(photoFile) != before); // written anew at quality 70
+    QVERIFY(qAbs(meanLevel(photoFile) - level) < 6);
+
+    // No photo: no photo icon, nothing to adjust, no file written.
+    stored.id = QStringLiteral("000043");
+    ModalDriver none(QStringLiteral("dlgEditMottagare"), [](QDialog* d) {
+        auto* m = qobject_cast<TdlgEditMottagare*>(d);
+        QCOMPARE(iconKey(m->PageControl1, 1), 0);
+        QCOMPARE(iconKey(m->PageControl1, 0), iconKey(RecipientPageIcon::EmptyNote));
+        ModalDriver adjust(QStringLiteral("dlgAdjust"), [](QDialog* a) { a->reject(); });
+        m->Justerabild1->trigger();
+        QTest::qWait(50);
+        QVERIFY(!adjust.ran());
+        QVERIFY(!m->photoChanged());
+        m->btOK->click();
+    });
+    QVERIFY(!EditRecipient(stored, QString(), QString()).isEmpty());
+    QVERIFY(none.ran());
+    QVERIFY(!QFileInfo::exists(ResolvePath(RecipientPhotoFile(QStringLiteral("000043")))));
 }
 
 void TestRecipientWidgets::recipientDialog()
