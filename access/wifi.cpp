@@ -171,15 +171,19 @@ void backgroundPrint(const QString& account, const QString& visitRecord, const Q
     });
 }
 
-void createThreadProc(const QString& account, const QString& visitRecord, bool alertAfter)
+// alertFirst: the credentials go out on the user-interface path (with its
+// boxes) as soon as the account exists, never before it was created.
+void createThreadProc(const QString& account, const QString& visitRecord, bool alertFirst)
 {
     QString created = account;
     if (!created.isEmpty() && !CreateWifiUser(created, true)) {
         AddSessionLogLine(QStringLiteral("Internetaccess - Misslyckades att skapa konto."), true);
         return;
     }
-    if (!alertAfter)
+    if (alertFirst) {
+        RunOnGuiThread([created, visitRecord] { DoWifiAlert(created, visitRecord); }, 120000);
         return;
+    }
     const QString settings = WifiSettings();
     if (TextEquals(GetRecordValue(QStringLiteral("AlertMethod"), settings), QStringLiteral("SMS"))) {
         if (!WifiSendSMS(WithWlanFields(visitRecord, created, settings)))
@@ -189,15 +193,15 @@ void createThreadProc(const QString& account, const QString& visitRecord, bool a
     backgroundPrint(created, visitRecord, settings);
 }
 
-void startCreateThread(const QString& account, const QString& visitRecord, bool alertAfter)
+void startCreateThread(const QString& account, const QString& visitRecord, bool alertFirst)
 {
     {
         std::lock_guard g(state().mutex);
         ++state().workers;
     }
     RunInThread(
-        [account, visitRecord, alertAfter] {
-            createThreadProc(account, visitRecord, alertAfter);
+        [account, visitRecord, alertFirst] {
+            createThreadProc(account, visitRecord, alertFirst);
             std::lock_guard g(state().mutex);
             --state().workers;
             state().workersDone.notify_all();
@@ -624,18 +628,18 @@ bool WifiCreateForVisit(const QString& visitRecord)
     const QString settings = WifiSettings();
     const WifiSwitches switches = CurrentWifiSwitches();
     QString account = GuestAccountRecord(visitRecord, NewWifiPassword(WifiSystem(settings)));
-    if (switches.alertFirst)
-        DoWifiAlert(account, visitRecord);
+    // Credentials never go out for an account that was not created: "WiFi
+    // Alert First" only moves the alert of the background path to the
+    // user-interface path, right after the creation.
     if (switches.useThread) {
-        startCreateThread(account, visitRecord, !switches.alertFirst);
+        startCreateThread(account, visitRecord, switches.alertFirst);
         return true;
     }
     if (!CreateWifiUser(account, false)) {
         MsgBox(QStringLiteral("Misslyckades att skapa konto.\r\n\r\n") + WifiLastError(), MB_ICONERROR);
         return false;
     }
-    if (!switches.alertFirst)
-        DoWifiAlert(account, visitRecord);
+    DoWifiAlert(account, visitRecord);
     return true;
 }
 

@@ -269,8 +269,8 @@ private slots:
         QCOMPARE(prompter_.texts[0], QStringLiteral("Misslyckades att skapa konto.\r\n\r\nAruba finns inte i denna version"));
     }
 
-    // A failed create is shown, and no credentials go out unless they went
-    // out first; then they carry no validity.
+    // A failed create is shown, and no credentials go out for it, whether
+    // the alert comes first or after.
     void failedCreate_data()
     {
         QTest::addColumn<bool>("alertFirst");
@@ -289,14 +289,7 @@ private slots:
         controller_->ok = false;
         QVERIFY(!WifiCreateForVisit(visit57()));
         const QString failure = QStringLiteral("Misslyckades att skapa konto.\r\n\r\nController said no (500)");
-        if (alertFirst) {
-            QCOMPARE(prompter_.texts.size(), 2);
-            QVERIFY(prompter_.texts[0].contains(QStringLiteral("To: 0701234567@sms.example.se")));
-            QVERIFY(prompter_.texts[0].endsWith(QStringLiteral("Body: guest57/.")));
-            QCOMPARE(prompter_.texts[1], failure);
-        } else {
-            QCOMPARE(prompter_.texts, QStringList { failure });
-        }
+        QCOMPARE(prompter_.texts, QStringList { failure });
     }
 
     // The background path calls the controller off the user-interface thread
@@ -324,6 +317,29 @@ private slots:
         QVERIFY(prompter_.texts[0].contains(QStringLiteral("Valid to: 2026-12-18 23:59")));
         QCOMPARE(prompter_.threads[0], QThread::currentThread());
         InstallWifiPrintHooks({});
+    }
+
+    // "WiFi Alert First" on the background path: nothing goes out while the
+    // controller has not answered; then the SMS, on the user-interface thread.
+    void alertFirstWaitsForTheAccount()
+    {
+        WifiSwitches sw;
+        sw.useThread = true;
+        sw.alertFirst = true;
+        useSettings(rec({ { "System", QStringLiteral("Nomadix") }, { "AlertMethod", QStringLiteral("SMS") },
+                        { "sms.smtp.server", QStringLiteral("DEMO") }, { "sms.numberfield", QStringLiteral("MOBIL") },
+                        { "sms.smtp.provider", QStringLiteral("sms.example.se") }, { "sms.body", QStringLiteral("{WlanUser}.") } }),
+            sw);
+        QSemaphore hold;
+        controller_->hold = &hold;
+        QVERIFY(WifiCreateForVisit(visit57()));
+        QTest::qWait(100);
+        QCOMPARE(prompter_.texts.size(), 0);
+        hold.release();
+        QVERIFY(WaitForWifiWorkers(10000));
+        QCOMPARE(prompter_.texts.size(), 1);
+        QVERIFY(prompter_.texts[0].endsWith(QStringLiteral("Body: guest57.")));
+        QCOMPARE(prompter_.threads[0], QThread::currentThread());
     }
 
     // A controller that hangs holds the one session; the next call gives up
