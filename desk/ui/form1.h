@@ -88,6 +88,9 @@ public:
     void MarkExternalFileDone(const QString& fileName);
     void SpeedButton1Click();
     void SpeedButton2Click();
+    // "Anonymisera arkivet", after the click toggled its check mark: asks
+    // before switching on, stores the switch, anonymises what is due.
+    void miAnonymizeArchiveClick();
 
     // The start-up asked the program to end (failed login, unreachable
     // program folder, database that could not be opened).

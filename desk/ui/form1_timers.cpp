@@ -4,6 +4,7 @@
 #include "access/workqueue.h"
 #include "data/autojobs.h"
 #include "data/dbguards.h"
+#include "data/dbsettings.h"
 #include "data/visitlists.h"
 #include "desk/desksettings.h"
 #include "desk/desktimers.h"
@@ -12,6 +13,7 @@
 #include "desk/ui/form1_private.h"
 #include "foundation/datetimevalue.h"
 #include "foundation/logfile.h"
+#include "foundation/prompt.h"
 #include "foundation/system.h"
 #include "notify/reminders.h"
 
@@ -79,7 +81,36 @@ void TForm1::createTimerControls()
     registerCommand(Command::SpeedButton1, button("SpeedButton1", QStringLiteral("/"), 2, &TForm1::SpeedButton1Click));
     registerCommand(Command::SpeedButton2, button("SpeedButton2", QString(), 3, &TForm1::SpeedButton2Click));
 
+    if (QAction* anonymize = command(Command::miAnonymizeArchive))
+        connect(anonymize, &QAction::triggered, this, &TForm1::miAnonymizeArchiveClick);
+
     qApp->installEventFilter(new IdleInputWatch(this));
+}
+
+void TForm1::miAnonymizeArchiveClick()
+{
+    QAction* item = command(Command::miAnonymizeArchive);
+    if (!item)
+        return;
+    int count = 0;
+    if (item->isChecked()) {
+        count = AutoAnonymize(true, false);
+        const QString question = QStringLiteral(
+            "Anonymisera arkiv.\r\n\r\nPersonuppgifter kommer att tas bort på besökare i arkivet.\r\n\r\n"
+            "%1 poster kommer att anonymiseras.\r\n\r\nVill du fortsätta?").arg(count);
+        if (MsgBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            item->setChecked(false);
+            return;
+        }
+    }
+    AutoJobSettings jobs = AutoJobs();
+    jobs.anonymizeArchive = item->isChecked();
+    SetAutoJobs(jobs);
+    WriteSystemValue(QStringLiteral("AnonymizeArchive"), jobs.anonymizeArchive);
+    if (jobs.anonymizeArchive && count > 0) {
+        AutoAnonymize(false, true);
+        fetchVisitList();
+    }
 }
 
 void TForm1::timIdleTimer()

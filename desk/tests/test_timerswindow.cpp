@@ -1,14 +1,17 @@
-// The main window's idle countdown on a started desk: it counts while the
-// window is active, stands still behind a dialog, restarts on input, fetches
-// only when another workstation changed a visit, and outlives a lost database.
+// The main window's timers on a started desk: the idle countdown counts while
+// the window is active, stands still behind a dialog, restarts on input,
+// fetches only when another workstation changed a visit, and outlives a lost
+// database; and the anonymisation switch of the automatic jobs.
 #include <QDialog>
 #include <QLabel>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 
+#include "data/autojobs.h"
 #include "data/datahooks.h"
 #include "data/dbguards.h"
+#include "data/dbsettings.h"
 #include "data/dataset.h"
 #include "data/dbmodule.h"
 #include "dataroot.h"
@@ -37,7 +40,7 @@ public:
 
 } // namespace
 
-class TestIdleTimer : public QObject {
+class TestTimersWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -47,6 +50,8 @@ private slots:
     void standsStillBehindADialogAndRestartsOnInput();
     void offLeavesInputAndTimerAlone();
     void lostDatabaseReportedOnceAndCountdownGoesOn();
+    void anonymizeSwitch_data();
+    void anonymizeSwitch();
 
 private:
     std::unique_ptr<DataRoot> root_;
@@ -57,14 +62,14 @@ private:
     void tick(TForm1* form, int times);
 };
 
-void TestIdleTimer::init()
+void TestTimersWindow::init()
 {
     root_ = std::make_unique<DataRoot>();
     prompter_ = std::make_unique<ScriptedPrompter>();
     prompterScope_ = std::make_unique<Prompt::Scope>(prompter_.get());
 }
 
-void TestIdleTimer::cleanup()
+void TestTimersWindow::cleanup()
 {
     DeskServiceHooks::install(nullptr);
     prompterScope_.reset();
@@ -72,7 +77,7 @@ void TestIdleTimer::cleanup()
     root_.reset();
 }
 
-std::unique_ptr<TForm1> TestIdleTimer::start(int idleSeconds)
+std::unique_ptr<TForm1> TestTimersWindow::start(int idleSeconds)
 {
     root_->writeUsers({ { "anna", "hemligt", "Anna", "0" } });
     QString error;
@@ -95,7 +100,7 @@ std::unique_ptr<TForm1> TestIdleTimer::start(int idleSeconds)
     return form;
 }
 
-QStringList TestIdleTimer::idleLog() const
+QStringList TestTimersWindow::idleLog() const
 {
     QFile f(root_->path(QStringLiteral("log.txt")));
     QStringList lines;
@@ -106,13 +111,13 @@ QStringList TestIdleTimer::idleLog() const
     return lines;
 }
 
-void TestIdleTimer::tick(TForm1* form, int times)
+void TestTimersWindow::tick(TForm1* form, int times)
 {
     for (int i = 0; i < times; ++i)
         form->timIdleTimer();
 }
 
-void TestIdleTimer::countsDownAndFetchesOnlyAfterOthersChange()
+void TestTimersWindow::countsDownAndFetchesOnlyAfterOthersChange()
 {
     auto form = start(3);
     QVERIFY(form->startupComplete());
@@ -153,7 +158,7 @@ void TestIdleTimer::countsDownAndFetchesOnlyAfterOthersChange()
     form->close();
 }
 
-void TestIdleTimer::standsStillBehindADialogAndRestartsOnInput()
+void TestTimersWindow::standsStillBehindADialogAndRestartsOnInput()
 {
     auto form = start(30);
     tick(form.get(), 2);
@@ -180,7 +185,7 @@ void TestIdleTimer::standsStillBehindADialogAndRestartsOnInput()
     form->close();
 }
 
-void TestIdleTimer::offLeavesInputAndTimerAlone()
+void TestTimersWindow::offLeavesInputAndTimerAlone()
 {
     auto form = start(0);
     QVERIFY(form->startupComplete());
@@ -193,7 +198,7 @@ void TestIdleTimer::offLeavesInputAndTimerAlone()
     form->close();
 }
 
-void TestIdleTimer::lostDatabaseReportedOnceAndCountdownGoesOn()
+void TestTimersWindow::lostDatabaseReportedOnceAndCountdownGoesOn()
 {
     auto form = start(2);
     CountingReconnect reconnect;
@@ -225,5 +230,48 @@ void TestIdleTimer::lostDatabaseReportedOnceAndCountdownGoesOn()
     form->close();
 }
 
-QTEST_MAIN(TestIdleTimer)
-#include "test_idletimer.moc"
+void TestTimersWindow::anonymizeSwitch_data()
+{
+    QTest::addColumn<bool>("wasOn");
+    QTest::addColumn<int>("answer"); // 0: no question expected
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("archivedName");
+
+    QTest::newRow("switched on, Yes: stored and the archive anonymised") << false << int(IDYES) << true << "True" << "Anonymiserad";
+    QTest::newRow("switched on, No: unchecked, nothing stored") << false << int(IDNO) << false << "" << "Dahl";
+    QTest::newRow("switched off: no question, false stored") << true << 0 << false << "False" << "Dahl";
+}
+
+void TestTimersWindow::anonymizeSwitch()
+{
+    QFETCH(bool, wasOn);
+    QFETCH(int, answer);
+    auto form = start(0);
+    QAction* item = form->command(Command::miAnonymizeArchive);
+    QVERIFY(item && item->isCheckable());
+    if (wasOn) {
+        item->setChecked(true);
+        AutoJobSettings jobs = AutoJobs();
+        jobs.anonymizeArchive = true;
+        SetAutoJobs(jobs);
+    }
+    prompter_->clear();
+    if (answer)
+        prompter_->setNextAnswer(answer);
+    item->trigger();
+    QCOMPARE(prompter_->asked().size(), answer ? 1 : 0);
+    if (answer)
+        QVERIFY2(prompter_->asked().first().text.contains(QLatin1String("1 poster kommer att anonymiseras.")),
+                 qPrintable(prompter_->asked().first().text));
+    QTEST(item->isChecked(), "checked");
+    QTEST(AutoJobs().anonymizeArchive, "checked");
+    QTEST(ReadSystemValue(QStringLiteral("AnonymizeArchive")).toString(), "stored");
+    QSqlQuery q(frmDbLite()->ADOConnection1());
+    QVERIFY(q.exec(QStringLiteral("SELECT ENAMN FROM BesArc WHERE ID = '000004'")) && q.next());
+    QTEST(q.value(0).toString(), "archivedName");
+    form->close();
+}
+
+QTEST_MAIN(TestTimersWindow)
+#include "test_timerswindow.moc"
