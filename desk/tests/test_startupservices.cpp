@@ -19,6 +19,7 @@
 #include "data/visitstatus.h"
 #include "dataroot.h"
 #include "desk/entry.h"
+#include "desk/desktimers.h"
 #include "desk/ui/form1.h"
 #include "desk/roadservices.h"
 #include "desk/ui/roadwiring.h"
@@ -278,14 +279,17 @@ void TestStartupServices::hourTimerAimsAtTheNextFullHour()
     auto form = start();
     QVERIFY(form->startupComplete());
     QVERIFY(form->timHour->isActive());
-    QTEST(form->timHour->interval(), "interval");
+    // Past the full hour by this computer's own spread.
+    QFETCH(int, interval);
+    const int spread = int(HourTimerSpread(ComputerName()));
+    QCOMPARE(form->timHour->interval(), interval + spread);
 
     // Each run aims the timer again from the time it fires at.
     Clock::setFixed(QDateTime(QDate::currentDate(), QTime(10, 15)));
     form->timHourTimer();
     QVERIFY(WaitForAutomaticChanges(60000));
     QVERIFY(form->timHour->isActive());
-    QCOMPARE(form->timHour->interval(), 45 * 60 * 1000 + 10);
+    QCOMPARE(form->timHour->interval(), 45 * 60 * 1000 + 10 + spread);
 
     form->close();
     QVERIFY(!form->timHour->isActive());

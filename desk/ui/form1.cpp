@@ -130,10 +130,13 @@ TForm1::TForm1(QWidget* parent)
     d->infoPanel = std::make_unique<InfoPanelRefresh>(this);
     d->previousListServices = ListAreaHooks::install(d->infoPanel.get());
     createComponents();
+    createTimerControls();
 }
 
 TForm1::~TForm1()
 {
+    // The input hook goes first: the teardown below sends events of its own.
+    delete findChild<QObject*>(QStringLiteral("IdleInputWatch"), Qt::FindDirectChildrenOnly);
     FormDestroy();
     RoadWiring::uninstall();
     listArea_->detach();

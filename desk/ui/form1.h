@@ -30,6 +30,7 @@
 #include <array>
 
 class QAction;
+class QEvent;
 class QLabel;
 class QSplitter;
 class QTabWidget;
@@ -68,10 +69,28 @@ public:
     void StopPlugins();
     void TranslateCaptions();
     void timExecuteParamTimer();
+    // --- timers (form1_timers.cpp) ---------------------------------------------
     // The hourly jobs: started in the background, then the timer re-aimed.
     void timHourTimer();
-    // Aims timHour at the next full hour (from 23:00 on, the next midnight).
+    // Aims timHour at the next full hour (from 23:00 on, the next midnight)
+    // plus this workstation's spread.
     void ArmHourTimer();
+    // One second of the idle countdown; at its end the idle jobs and, when
+    // they or another workstation changed visits, the fetch.
+    void timIdleTimer();
+    // Reminders and automatic check-in; true when either did something.
+    bool RunTimedJobs();
+    // Every event of the application: input restarts the countdown; an idle
+    // user is logged out.
+    void ApplicationEvents1Message(const QEvent* event);
+    void timExternalFilesTimer();
+    // Moves the import file to the external folder's "done" and drops its item.
+    void MarkExternalFileDone(const QString& fileName);
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    // "Anonymisera arkivet", after the click toggled its check mark: asks
+    // before switching on, stores the switch, anonymises what is due.
+    void miAnonymizeArchiveClick();
 
     // The start-up asked the program to end (failed login, unreachable
     // program folder, database that could not be opened).
@@ -169,6 +188,7 @@ public:
     QTimer* timIdle = nullptr;
     QTimer* timExternalFiles = nullptr;
     QTimer* timReaderEventCooldown = nullptr;
+    QLabel* laAutoUpdate = nullptr;       // the idle countdown's seconds left
 
     // The visit list area (tabs, filters, grid); the window's other areas
     // follow as they are built.
@@ -208,6 +228,7 @@ private:
     std::unique_ptr<Private> d;
 
     void createComponents();
+    void createTimerControls();
     void createMenus();
     void createInfoPanel();
     void stage(const QString& text);

@@ -635,25 +635,6 @@ void TForm1::endInteractively()
     ArmHourTimer();
 }
 
-void TForm1::timHourTimer()
-{
-    timHour->stop();
-    StartAutomaticChangesThread();
-    ArmHourTimer();
-}
-
-void TForm1::ArmHourTimer()
-{
-    constexpr int kHourMs = 60 * 60 * 1000;
-    // A few milliseconds past the full hour, so the jobs see the new hour.
-    constexpr int kPastTheHourMs = 10;
-    const QTime now = Clock::currentDateTime().time();
-    // Without a time of day the previous aim stands; the timer runs all the same.
-    if (now.isValid())
-        timHour->setInterval(kHourMs - now.msecsSinceStartOfDay() % kHourMs + kPastTheHourMs);
-    timHour->start();
-}
-
 void TForm1::timExecuteParamTimer()
 {
     timExecuteParam->stop();

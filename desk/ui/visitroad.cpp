@@ -306,7 +306,6 @@ bool VisitRoad::NewVisitor(const QString& prefill)
 
 bool VisitRoad::NewVisitFromRecord(const QString& numberedRecord, const QString& sourceFile)
 {
-    Q_UNUSED(sourceFile)
     QTimer* timer = form_->timExternalFiles;
     const bool wasRunning = timer->isActive();
     timer->stop();
@@ -319,6 +318,7 @@ bool VisitRoad::NewVisitFromRecord(const QString& numberedRecord, const QString&
     if (!runDialog(1, numberedRecord, &run) || !saveNewVisit(run.record, true, &saved))
         return false;
     afterNewVisit(saved, run.checkIn, run.noRecipientAlert, false, true);
+    form_->MarkExternalFileDone(sourceFile);
     refresh();
     return true;
 }
