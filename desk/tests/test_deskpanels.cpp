@@ -699,6 +699,61 @@ private slots:
         QCOMPARE(form_->lvNote->topLevelItem(1)->text(0), QStringLiteral("Från kassan"));
     }
 
+    // A double click on the recipient section opens the row's recipient;
+    // what the dialog gives back is stored on that recipient, its notes
+    // with CR LF line breaks; a cancelled dialog stores nothing and a
+    // recipient without a row opens nothing.
+    void recipientEditedByDoubleClick_data()
+    {
+        QTest::addColumn<bool>("hasRow");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("changed") << true << false;
+        QTest::newRow("cancelled") << true << true;
+        QTest::newRow("no row") << false << false;
+    }
+    void recipientEditedByDoubleClick()
+    {
+        QFETCH(bool, hasRow);
+        QFETCH(bool, cancel);
+        if (hasRow) {
+            QVERIFY(DataRoot::insert(QStringLiteral("Mottag"),
+                { { "ID_MOTTAG", "M1" }, { "ENAMN", "Lind" }, { "FNAMN", "Lo" }, { "COMDEP", "Ekonomi" } }));
+            QVERIFY(WriteRecipientNotes(QStringLiteral("M1"), QStringLiteral("Rad ett\r\nrad två")));
+        }
+        QVERIFY(exec(QStringLiteral("update Besokare set id_Mottag = 'M1' where ID = '000001'")));
+        form_->listArea()->btGetClick();
+        QVERIFY(locate(QStringLiteral("000001")));
+        InfoPanel* panel = form_->infoPanel();
+        panel->UpdateInfoPanel();
+        QStringList seen;
+        panel->setRecipientEditor([&](const RecipientFields& fields, const QString& note, const QString& captions) {
+            seen << fields.id << fields.enamn << note << captions.section(u'\t', 0, 0);
+            if (cancel)
+                return QString();
+            RecipientFields changed = fields;
+            changed.enamn = QStringLiteral("Lindqvist");
+            changed.comdep = QStringLiteral("Inköp");
+            changed.note = QStringLiteral("Ny rad\nandra");
+            return RecipientDialogResultText(changed);
+        });
+        QTest::mouseDClick(form_->paMottagare, Qt::LeftButton, {}, QPoint(5, 5));
+        const QString record = ReadRecipientRecord(QStringLiteral("M1"));
+        if (!hasRow) {
+            QVERIFY(seen.isEmpty());
+            return;
+        }
+        QCOMPARE(seen.mid(0, 3), (QStringList { "M1", "Lind", "Rad ett\r\nrad två" }));
+        QVERIFY(!seen.value(3).isEmpty());
+        QCOMPARE(RecipientValue(QStringLiteral("Enamn"), record), cancel ? "Lind" : "Lindqvist");
+        QCOMPARE(RecipientValue(QStringLiteral("Fnamn"), record), QStringLiteral("Lo"));
+        QCOMPARE(ReadRecipientNotes(QStringLiteral("M1")), cancel ? "Rad ett\r\nrad två" : "Ny rad\r\nandra");
+        if (!cancel) {
+            QVERIFY(CompanyList().contains(QStringLiteral("Inköp")));
+            QCOMPARE(labelText(*form_, QStringLiteral("laMotEnamn")), QStringLiteral("Lindqvist"));
+            QCOMPARE(panel->meMotAnt->toPlainText(), QStringLiteral("Ny rad\nandra"));
+        }
+    }
+
     // The main window with the info panel and the printer buttons, as
     // pictures to look at; ZZ_RENDER_DIR says where.
     void renders()
