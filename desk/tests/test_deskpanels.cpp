@@ -27,6 +27,7 @@
 #include "desk/desksettings.h"
 #include "desk/roadservices.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/generalnotes.h"
 #include "desk/ui/infopanel.h"
 #include "desk/ui/printerbuttonbar.h"
 #include "desk/ui/visitlistarea.h"
@@ -591,6 +592,168 @@ private slots:
         QVERIFY(root_->iniBytes().contains("SearchFound=CheckOutIn"));
     }
 
+    // The general notes list: the first line adds a note, a note's two
+    // buttons edit and delete it, each stored at once; a cancelled editor
+    // stores nothing, and deleting the only note leaves just the new-note
+    // line.
+    void generalNotesAddedEditedDeleted()
+    {
+        GeneralNotesList* notes = form_->generalNotes();
+        QTreeWidget* list = form_->lvNote;
+        list->resize(260, 300);
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QStringList answers = { QStringLiteral("Ring städ\r\nkl 10"), QString() };
+        QStringList seen;
+        bool cancel = false;
+        notes->setNoteEditor([&](const QString& caption, QString& text) {
+            seen << caption + u':' + text;
+            if (cancel)
+                return false;
+            text = answers.takeFirst();
+            return true;
+        });
+        const auto pressAt = [&](int row, int x, int y) {
+            const QRect r = list->visualItemRect(list->topLevelItem(row));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(r.left() + x, r.top() + y));
+        };
+        const auto stored = [] {
+            QSqlQuery q(frmDbLite()->ADOConnection1());
+            q.exec(QStringLiteral("select ID_Ant, Ant from Ant where ID_PERSON is null or ID_PERSON = ''"));
+            QStringList rows;
+            while (q.next())
+                rows << q.value(0).toString() + u'=' + q.value(1).toString();
+            return rows;
+        };
+
+        cancel = true;
+        pressAt(0, 30, 12);
+        QCOMPARE(seen, QStringList { QStringLiteral("Anteckning:") });
+        QVERIFY(stored().isEmpty());
+        QCOMPARE(list->topLevelItemCount(), 1);
+
+        cancel = false;
+        pressAt(0, 30, 12);
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QVERIFY(list->topLevelItem(0)->text(0).isEmpty()); // a fresh "Ny notering" on top
+        QTreeWidgetItem* note = list->topLevelItem(1);
+        const int id = note->data(0, GeneralNotesList::kIdRole).toInt();
+        QVERIFY(id > 0);
+        QCOMPARE(stored(), QStringList { QStringLiteral("%1=Ring städ\r\nkl 10").arg(id) });
+        QVERIFY(!note->text(1).isEmpty()); // its time
+        QCOMPARE(GeneralNotesList::lineText(note->text(0)), QStringLiteral("Ring städ | kl 10"));
+
+        const int w = list->columnWidth(0);
+        answers = { QStringLiteral("Ring städ kl 11") };
+        pressAt(1, w - 30, 4); // above the buttons: nothing
+        pressAt(1, w - 60, 12); // left of them: nothing
+        QCOMPARE(seen.size(), 2);
+        pressAt(1, w - 36, 12); // edit
+        QCOMPARE(seen.last(), QStringLiteral("Anteckning:Ring städ\r\nkl 10"));
+        QCOMPARE(stored(), QStringList { QStringLiteral("%1=Ring städ kl 11").arg(id) });
+        QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("Ring städ kl 11"));
+
+        pressAt(1, w - 16, 12); // delete
+        QVERIFY(stored().isEmpty());
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QVERIFY(prompter_->asked().isEmpty());
+    }
+
+    // A write that fails says so and leaves the list as it was.
+    void generalNoteWriteFails_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("add") << false << "Misslyckades att spara anteckning";
+        QTest::newRow("delete") << true << "Misslyckades att ta bort anteckning";
+    }
+    void generalNoteWriteFails()
+    {
+        QFETCH(bool, deleting);
+        QFETCH(QString, message);
+        GeneralNotesList* notes = form_->generalNotes();
+        notes->setNoteEditor([](const QString&, QString& text) {
+            text = QStringLiteral("Paket i receptionen");
+            return true;
+        });
+        if (deleting)
+            QVERIFY(notes->AddNote());
+        const int lines = form_->lvNote->topLevelItemCount();
+        QVERIFY(exec(QStringLiteral("alter table Ant rename to AntGone")));
+        QVERIFY(deleting ? !notes->DeleteNote(form_->lvNote->topLevelItem(1)) : !notes->AddNote());
+        QVERIFY(exec(QStringLiteral("alter table AntGone rename to Ant")));
+        QCOMPARE(prompter_->asked().size(), 1);
+        QCOMPARE(prompter_->asked().first().text, message);
+        QCOMPARE(form_->lvNote->topLevelItemCount(), lines);
+    }
+
+    // A note written at another desk shows at the next poll; a person's
+    // note never does.
+    void generalNotesFollowThePoll()
+    {
+        QVERIFY(exec(QStringLiteral("insert into Ant (ID_PERSON, ID_Visit, Ant, LastChange) "
+                                    "values ('000001', 0, 'Personens', '2030-01-01 10:00:00')")));
+        QVERIFY(exec(QStringLiteral("insert into Ant (ID_PERSON, ID_Visit, Ant, LastChange) "
+                                    "values (NULL, 0, 'Från kassan', '2030-01-01 10:00:00')")));
+        frmDbLite()->timUpdateNotesTimer();
+        QCOMPARE(form_->lvNote->topLevelItemCount(), 2);
+        QCOMPARE(form_->lvNote->topLevelItem(1)->text(0), QStringLiteral("Från kassan"));
+    }
+
+    // A double click on the recipient section opens the row's recipient;
+    // what the dialog gives back is stored on that recipient, its notes
+    // with CR LF line breaks; a cancelled dialog stores nothing and a
+    // recipient without a row opens nothing.
+    void recipientEditedByDoubleClick_data()
+    {
+        QTest::addColumn<bool>("hasRow");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("changed") << true << false;
+        QTest::newRow("cancelled") << true << true;
+        QTest::newRow("no row") << false << false;
+    }
+    void recipientEditedByDoubleClick()
+    {
+        QFETCH(bool, hasRow);
+        QFETCH(bool, cancel);
+        if (hasRow) {
+            QVERIFY(DataRoot::insert(QStringLiteral("Mottag"),
+                { { "ID_MOTTAG", "M1" }, { "ENAMN", "Lind" }, { "FNAMN", "Lo" }, { "COMDEP", "Ekonomi" } }));
+            QVERIFY(WriteRecipientNotes(QStringLiteral("M1"), QStringLiteral("Rad ett\r\nrad två")));
+        }
+        QVERIFY(exec(QStringLiteral("update Besokare set id_Mottag = 'M1' where ID = '000001'")));
+        form_->listArea()->btGetClick();
+        QVERIFY(locate(QStringLiteral("000001")));
+        InfoPanel* panel = form_->infoPanel();
+        panel->UpdateInfoPanel();
+        QStringList seen;
+        panel->setRecipientEditor([&](const RecipientFields& fields, const QString& note, const QString& captions) {
+            seen << fields.id << fields.enamn << note << captions.section(u'\t', 0, 0);
+            if (cancel)
+                return QString();
+            RecipientFields changed = fields;
+            changed.enamn = QStringLiteral("Lindqvist");
+            changed.comdep = QStringLiteral("Inköp");
+            changed.note = QStringLiteral("Ny rad\nandra");
+            return RecipientDialogResultText(changed);
+        });
+        QTest::mouseDClick(form_->paMottagare, Qt::LeftButton, {}, QPoint(5, 5));
+        const QString record = ReadRecipientRecord(QStringLiteral("M1"));
+        if (!hasRow) {
+            QVERIFY(seen.isEmpty());
+            return;
+        }
+        QCOMPARE(seen.mid(0, 3), (QStringList { "M1", "Lind", "Rad ett\r\nrad två" }));
+        QVERIFY(!seen.value(3).isEmpty());
+        QCOMPARE(RecipientValue(QStringLiteral("Enamn"), record), cancel ? "Lind" : "Lindqvist");
+        QCOMPARE(RecipientValue(QStringLiteral("Fnamn"), record), QStringLiteral("Lo"));
+        QCOMPARE(ReadRecipientNotes(QStringLiteral("M1")), cancel ? "Rad ett\r\nrad två" : "Ny rad\r\nandra");
+        if (!cancel) {
+            QVERIFY(CompanyList().contains(QStringLiteral("Inköp")));
+            QCOMPARE(labelText(*form_, QStringLiteral("laMotEnamn")), QStringLiteral("Lindqvist"));
+            QCOMPARE(panel->meMotAnt->toPlainText(), QStringLiteral("Ny rad\nandra"));
+        }
+    }
+
     // The main window with the info panel and the printer buttons, as
     // pictures to look at; ZZ_RENDER_DIR says where.
     void renders()
@@ -615,6 +778,10 @@ private slots:
         const QString folder = qEnvironmentVariable("ZZ_RENDER_DIR", QStringLiteral("/tmp/zz-renders"));
         QDir().mkpath(folder);
         QVERIFY(form_->grab().toImage().save(QDir(folder).filePath(QStringLiteral("main-info-panel.png"))));
+        form_->generalNotes()->showGeneralNotes({ GeneralNoteItem(),
+            { QStringLiteral("Paket till Lind ligger i receptionen"), QStringLiteral("2026-12-17 08:10"), 2 },
+            { QStringLiteral("Nyckelkort 12 saknas\r\nfråga vaktbolaget"), QStringLiteral("2026-12-16 15:42"), 1 } });
+        form_->lvNote->setCurrentItem(form_->lvNote->topLevelItem(2));
         form_->pcInfo->setCurrentWidget(form_->tsNotes);
         QTest::qWait(50);
         QVERIFY(form_->paRight->grab().toImage().save(QDir(folder).filePath(QStringLiteral("info-notes.png"))));

@@ -1,4 +1,5 @@
 #include "desk/ui/form1.h"
+#include "desk/ui/generalnotes.h"
 #include "desk/ui/roadwiring.h"
 #include "desk/ui/form1_private.h"
 
@@ -435,10 +436,7 @@ void TForm1::createInfoPanel()
     notesLayout->setContentsMargins(0, 0, 0, 0);
     lvNote = new QTreeWidget(paNotesOuter);
     lvNote->setObjectName(QStringLiteral("lvNote"));
-    lvNote->setHeaderHidden(true);
-    lvNote->setRootIsDecorated(false);
-    lvNote->setColumnCount(2);
-    lvNote->addTopLevelItem(new QTreeWidgetItem(QStringList { QStringLiteral("Ny notering") }));
+    generalNotes_ = new GeneralNotesList(lvNote);
     notesLayout->addWidget(lvNote);
     splitNotes->addWidget(pcInfo);
     splitNotes->addWidget(paNotesOuter);
@@ -606,6 +604,11 @@ void TForm1::bindVisitDataSource(Dataset* visits)
 void TForm1::showAddressTab()
 {
     pcInfo->setTabVisible(pcInfo->indexOf(tsAdr), true);
+}
+
+void TForm1::showGeneralNotes(const QList<GeneralNoteItem>& items)
+{
+    generalNotes_->showGeneralNotes(items);
 }
 
 void TForm1::hideNotesPanel()

@@ -39,6 +39,7 @@ class QToolBar;
 class QTreeWidget;
 class Dataset;
 class QUrl;
+class GeneralNotesList;
 class InfoPanel;
 class PrinterButtonBar;
 class VisitListArea;
@@ -153,6 +154,7 @@ public:
     QString currentUserName() override;
     void bindVisitDataSource(Dataset* visits) override;
     void showAddressTab() override;
+    void showGeneralNotes(const QList<GeneralNoteItem>& items) override;
     void hideNotesPanel() override;
     void closeMainWindow() override { close(); }
     void postQuit() override;
@@ -198,6 +200,7 @@ public:
     // The info panel's pages and the printer buttons of the tool bar.
     InfoPanel* infoPanel() const { return infoPanel_; }
     PrinterButtonBar* printerButtons() const { return printerBar_; }
+    GeneralNotesList* generalNotes() const { return generalNotes_; }
     // The group button's caption and CurrentGroupId follow the row.
     void UpdateGroupButton();
     // "Sök med &läsare...": the reader list editor; with simulate (Shift
@@ -221,6 +224,7 @@ private:
     VisitListArea* listArea_ = nullptr;
     VisitRoad* road_ = nullptr;
     InfoPanel* infoPanel_ = nullptr;
+    GeneralNotesList* generalNotes_ = nullptr;
     PrinterButtonBar* printerBar_ = nullptr;
     void connectRoadCommands();
     void createCheckMenus();

@@ -180,6 +180,7 @@ void InfoPanel::createInfoPage()
     btEditMotAntI = infoButton("btEditMotAntI", QStringLiteral("Mottagarens anteckningar"), form_->paMottagare);
     addToHeader(form_->paMottagare, { laAlertRecipient, btEditMotAntI });
     recipientFields_ = fieldGrid(form_->paMottagare, QStringLiteral("paMottagareFields"));
+    form_->paMottagare->installEventFilter(this);
 
     btEditVisitAntI = infoButton("btEditVisitAntI", QStringLiteral("Besökets anteckningar"), form_->paStatusInfo);
     addToHeader(form_->paStatusInfo, { btEditVisitAntI });

@@ -16,6 +16,8 @@
 
 #include <functional>
 
+#include "records/recipientdata.h"
+
 class QLabel;
 class QPlainTextEdit;
 class QToolButton;
@@ -52,11 +54,26 @@ public:
     using NoteEditor = std::function<QString(const QString& text, const QString& caption)>;
     void setNoteEditor(NoteEditor editor) { noteEditor_ = std::move(editor); }
 
+    // The recipient editor (a double click on the recipient section): the
+    // row's recipient in the recipient dialog, with the user right
+    // "Mottagare"; the changed recipient and its notes stored. False when
+    // nothing was stored (no right, no recipient row, cancelled, or the
+    // write failed, which is said).
+    bool laMottagareEnamnDblClick();
+    // The recipient dialog: the recipient, its notes and the captions in,
+    // the dialog's result text out (empty when cancelled). Tests script it.
+    using RecipientEditor = std::function<QString(const RecipientFields& fields, const QString& note,
+        const QString& captions)>;
+    void setRecipientEditor(RecipientEditor editor) { recipientEditor_ = std::move(editor); }
+
     QPlainTextEdit* meVisitAnt = nullptr;
     QPlainTextEdit* meBesAnt = nullptr;
     QPlainTextEdit* meMotAnt = nullptr;
     QLabel* laAlertVisitor = nullptr;
     QLabel* laAlertRecipient = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createInfoPage();
@@ -77,6 +94,7 @@ private:
     TForm1* form_;
     VisitListArea* list_;
     NoteEditor noteEditor_;
+    RecipientEditor recipientEditor_;
     QString recipient_; // the recipient record of the current row
     QStringList visitorFieldsShown_;
     QString recipientFieldsShown_;
