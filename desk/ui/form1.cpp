@@ -179,6 +179,7 @@ void TForm1::createComponents()
     road_ = new VisitRoad(this, listArea_);
     printerBar_ = new PrinterButtonBar(this, tbMain, road_);
     connectRoadCommands();
+    connectRecordCommands();
     createCheckMenus();
     // The info panel keeps its stored width; the list gives way (its bars clip).
     listArea_->widget()->setMinimumWidth(320);

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QMap>
 
 #include <functional>
 #include <memory>
@@ -193,6 +194,22 @@ public:
     void Uppdateraonline1Click();
     void Wifi1Click();
 
+    // --- records commands (form1_records.cpp) ---------------------------------
+    // "Ta bort tom datum...": the purge of checked-out visits up to a date.
+    void Tabort1Click();
+    // "Ta bort markerad besökare": every row of the current row's person.
+    void Tabortpost1Click();
+    // "&Inställningar...": the general settings, applied at once on OK.
+    void Instllningar1Click();
+    // "Ersätt...": one field's values over many rows, or a special function.
+    void ndradataflt1Click();
+    // "&Datafält...": the visible data fields dialog on the visit list.
+    QString EditVisibleDataFieldsCommand(const QString& technicalFields, const QString& personCaptions,
+        const QString& recipientCaptions, const QString& flags);
+    // The event export of one visit record, when the export is available.
+    bool ExportAvailable() const;
+    void ExportVisitEvent(int kind, const QString& record);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -203,6 +220,8 @@ private:
     InfoPanel* infoPanel_ = nullptr;
     PrinterButtonBar* printerBar_ = nullptr;
     void connectRoadCommands();
+    void connectRecordCommands();
+    void takeGeneralSettings(const QMap<QString, QString>& values);
     void createCheckMenus();
     struct Private;
     std::unique_ptr<Private> d;
