@@ -10,6 +10,7 @@
 #include "data/visitlog.h"
 #include "data/visitmoves.h"
 #include "data/visitrows.h"
+#include "data/visitstatus.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "foundation/text.h"
@@ -199,6 +200,83 @@ QString ChangedRowsText(int count)
         + QStringLiteral("har ändrats.");
 }
 
+namespace {
+
+// The current row kept in memory, for the log row of a row that is gone.
+void keepRow(const Dataset& visits, Dataset& copy)
+{
+    copy.openInMemory(visits.fields());
+    if (copy.append()) {
+        for (int i = 0; i < visits.fieldCount(); ++i)
+            copy.setValue(i, visits.value(i));
+        copy.post();
+    }
+}
+
+int moveAfterQuestion(int count, const QString& question, const QString& none, const std::function<int()>& move)
+{
+    if (count <= 0) {
+        MsgBox(none, MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    if (MsgBox(question.arg(count), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return 0;
+    return move();
+}
+
+} // namespace
+
+bool CancelCurrentBooking(Dataset& visits, const std::function<void(const QString& record)>& exportEvent)
+{
+    if (!visits.isActive() || visits.isEmpty())
+        return false;
+    const QString record = RowToRecord(&visits, true);
+    Dataset cancelled;
+    keepRow(visits, cancelled);
+    if (!CancelVisit(&visits)) {
+        MsgBox(QStringLiteral("Denna post kan inte tas bort"), MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
+    WriteLog(kLogEditVisit, &cancelled);
+    if (exportEvent)
+        exportEvent(record);
+    return true;
+}
+
+QString ProposedArchiveDate(const QDate& today)
+{
+    return today.addYears(-5).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+int ArchiveCheckedOutUpTo(const QString& date)
+{
+    const int count = CountRowsWhere(QStringLiteral("Besokare"),
+        SqlStatement(QStringLiteral("[CheckUt] is not null and [CheckUt] <> '' and [CheckUt] <= ?"), { date }));
+    return moveAfterQuestion(count, QStringLiteral("Arkivera %1 besök?"), QStringLiteral("Inga besök att arkivera"),
+        [&date] { return ArchiveVisitsBefore(date); });
+}
+
+int ReactivateArchivedFrom(const QString& date)
+{
+    const int count = CountRowsWhere(QStringLiteral("BesArc"), SqlStatement(QStringLiteral("[CheckUt] >= ?"), { date }));
+    return moveAfterQuestion(count, QStringLiteral("Aktivera %1 besök?"), QStringLiteral("Inga besök att aktivera"),
+        [&date] { return ReactivateArchived(date); });
+}
+
+int ArchiveWholeList(int rows)
+{
+    if (MsgBox(QStringLiteral("Arkivera alla %1 poster i listan?").arg(rows), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return 0;
+    return ArchiveVisitsBefore(QString());
+}
+
+int ReactivateWholeList(int rows)
+{
+    if (MsgBox(QStringLiteral("Aktivera alla %1 poster i listan?").arg(rows), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return 0;
+    return ReactivateArchived(QString());
+}
+
 bool DeleteCurrentPerson(Dataset& visits, const std::function<void(const QString& record)>& exportEvent)
 {
     if (!visits.isActive() || visits.isEmpty())
@@ -211,13 +289,7 @@ bool DeleteCurrentPerson(Dataset& visits, const std::function<void(const QString
     // The row as it was: the log row and the export name a person that is gone.
     const QString record = RowToRecord(&visits, true);
     Dataset deleted;
-    QList<DatasetField> fields = visits.fields();
-    deleted.openInMemory(fields);
-    if (deleted.append()) {
-        for (int i = 0; i < visits.fieldCount(); ++i)
-            deleted.setValue(i, visits.value(i));
-        deleted.post();
-    }
+    keepRow(visits, deleted);
     if (!DeletePerson(visits)) {
         MsgBox(QStringLiteral("Besökaren kunde inte tas bort: ") + LastVisitError(), MB_OK | MB_ICONERROR);
         return false;

@@ -4,6 +4,7 @@
 // run over the chosen tables as one change), the texts the replace confirms
 // and reports with, and the deletion of a person with its log row and event
 // export.
+#include <QDate>
 #include <QString>
 
 #include <functional>
@@ -40,3 +41,22 @@ QString ChangedRowsText(int count);
 // those when the delete failed (the reason in a box). exportEvent: the
 // desk's export of one visit record (kind 5); may be empty.
 bool DeleteCurrentPerson(Dataset& visits, const std::function<void(const QString& record)>& exportEvent);
+
+// Cancels the booking of the current row; on success the log row 13 and the
+// export of kind 3 name that visit, also when the cancel deleted its row.
+// Refused: "Denna post kan inte tas bort".
+bool CancelCurrentBooking(Dataset& visits, const std::function<void(const QString& record)>& exportEvent);
+
+// The date the archive and reactivation commands propose: five years back
+// ("yyyy-mm-dd"; 29 February gives 28 February).
+QString ProposedArchiveDate(const QDate& today);
+// Counts the visits checked out up to the date (archive) or from it
+// (reactivate), asks "Arkivera %d besök?" / "Aktivera %d besök?" and moves
+// them; "Inga besök att arkivera" / "... aktivera" when there are none.
+// The rows moved.
+int ArchiveCheckedOutUpTo(const QString& date);
+int ReactivateArchivedFrom(const QString& date);
+// Asks "Arkivera alla %d poster i listan?" / "Aktivera alla ..." and moves
+// every row of the visit list. The rows moved.
+int ArchiveWholeList(int rows);
+int ReactivateWholeList(int rows);

@@ -128,6 +128,118 @@ private slots:
             QVERIFY(prompter_->asked().last().text.startsWith(QStringLiteral("Besökaren kunde inte tas bort")));
     }
 
+    // Cancelling a booking: the person's only row keeps its row without the
+    // booked time, one of several rows is deleted; the log row 13 and the
+    // export of kind 3 name the visit either way. A row that is no booking
+    // is refused and leaves no log row.
+    void cancelBooking_data()
+    {
+        QTest::addColumn<DbHarness::Engine>("engine");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("secondRow");
+        QTest::addColumn<int>("rowsAfter");
+        QTest::addColumn<bool>("cancelled");
+        for (DbHarness::Engine engine : DbHarness::engines()) {
+            const QString e = DbHarness::engineName(engine) + u'/';
+            QTest::newRow(qPrintable(e + "only row")) << engine << "000002" << false << 1 << true;
+            QTest::newRow(qPrintable(e + "one of two")) << engine << "000007" << true << 0 << true;
+            QTest::newRow(qPrintable(e + "checked in")) << engine << "000001" << false << 1 << false;
+        }
+    }
+    void cancelBooking()
+    {
+        QFETCH(DbHarness::Engine, engine);
+        QFETCH(QString, id);
+        QFETCH(bool, secondRow);
+        QFETCH(int, rowsAfter);
+        QFETCH(bool, cancelled);
+        openOn(engine);
+        if (!form_)
+            return;
+        QString error;
+        if (secondRow) {
+            const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+            QVERIFY2(DataRoot::insert(QStringLiteral("Besokare"),
+                         { { "ID", "000007" }, { "ID_PERSON", "000002" }, { "ENAMN", "Berg" },
+                             { "GILTFROM", tomorrow + " 09:00" }, { "STATUS", "1" } },
+                         &error),
+                qPrintable(error));
+        }
+        form_->listArea()->btGetClick();
+        QVERIFY(LocateValue(QStringLiteral("ID"), id, *form_->listArea()->visits()));
+        road_.calls.clear();
+        prompter_->clear();
+        form_->Tabortmarkerad1Click();
+
+        QCOMPARE(DataRoot::count(QStringLiteral("Besokare"), QStringLiteral("ID = '%1'").arg(id)), rowsAfter);
+        if (rowsAfter == 1 && cancelled)
+            QCOMPARE(DataRoot::count(QStringLiteral("Besokare"),
+                         QStringLiteral("ID = '%1' and (GILTFROM is null or GILTFROM = '')").arg(id)),
+                1);
+        QCOMPARE(DataRoot::count(QStringLiteral("Log"), QStringLiteral("Event = 13 and ID = '%1'").arg(id)),
+            cancelled ? 1 : 0);
+        QCOMPARE(road_.calls.filter(QStringLiteral("export 3")).size(), cancelled ? 1 : 0);
+        if (!cancelled)
+            QCOMPARE(prompter_->asked().value(0).text, QStringLiteral("Denna post kan inte tas bort"));
+    }
+
+    // Archiving up to a date and reactivating from one: a count, a question
+    // and the move; none to move says so and moves nothing.
+    void archiveAndReactivateByDate_data()
+    {
+        QTest::addColumn<DbHarness::Engine>("engine");
+        QTest::addColumn<bool>("archive");
+        QTest::addColumn<int>("daysFromToday");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<int>("moved");
+        for (DbHarness::Engine engine : DbHarness::engines()) {
+            const QString e = DbHarness::engineName(engine) + u'/';
+            QTest::newRow(qPrintable(e + "archive up to today")) << engine << true << 0 << "Arkivera 1 besök?" << 1;
+            QTest::newRow(qPrintable(e + "archive, none that old"))
+                << engine << true << -30 << "Inga besök att arkivera" << 0;
+            QTest::newRow(qPrintable(e + "reactivate from last week"))
+                << engine << false << -7 << "Aktivera 1 besök?" << 1;
+            QTest::newRow(qPrintable(e + "reactivate, none that new"))
+                << engine << false << 1 << "Inga besök att aktivera" << 0;
+        }
+    }
+    void archiveAndReactivateByDate()
+    {
+        QFETCH(DbHarness::Engine, engine);
+        QFETCH(bool, archive);
+        QFETCH(int, daysFromToday);
+        QFETCH(QString, asked);
+        QFETCH(int, moved);
+        openOn(engine);
+        if (!form_)
+            return;
+        // Anna checked out yesterday; Dan's archived visit is from yesterday too.
+        const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        QVERIFY(exec(QStringLiteral("update Besokare set CHECKUT = '%1 10:00', STATUS = '3' where ID = '000001'")
+                         .arg(yesterday)));
+        const int current = DataRoot::count(QStringLiteral("Besokare"));
+        prompter_->clear();
+        prompter_->setNextAnswer(IDYES);
+        const QString date = QDate::currentDate().addDays(daysFromToday).toString(QStringLiteral("yyyy-MM-dd"));
+        QCOMPARE(archive ? ArchiveCheckedOutUpTo(date) : ReactivateArchivedFrom(date), moved);
+        QCOMPARE(prompter_->asked().value(0).text, asked);
+        QCOMPARE(DataRoot::count(QStringLiteral("Besokare")), current + (archive ? -moved : moved));
+    }
+
+    void proposedArchiveDate_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("leap day") << QDate(2028, 2, 29) << "2023-02-28";
+        QTest::newRow("ordinary day") << QDate(2026, 12, 17) << "2021-12-17";
+    }
+    void proposedArchiveDate()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QString, proposed);
+        QCOMPARE(ProposedArchiveDate(today), proposed);
+    }
+
     // A special function over the current visits and the archive: with
     // "Endast de poster som visas" only the listed rows of each table, without
     // it every row (each table numbered from the start); a table that fails

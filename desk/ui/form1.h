@@ -197,6 +197,8 @@ public:
     // --- records commands (form1_records.cpp) ---------------------------------
     // "Ta bort tom datum...": the purge of checked-out visits up to a date.
     void Tabort1Click();
+    // "Ta bort bokning": the booking of the current row.
+    void Tabortmarkerad1Click();
     // "Ta bort markerad besökare": every row of the current row's person.
     void Tabortpost1Click();
     // "&Inställningar...": the general settings, applied at once on OK.
@@ -221,6 +223,8 @@ private:
     PrinterButtonBar* printerBar_ = nullptr;
     void connectRoadCommands();
     void connectRecordCommands();
+    // Archive (or reactivate) checked-out visits up to (from) a picked date, or the whole list.
+    void archiveCommand(bool archive, bool wholeList);
     void takeGeneralSettings(const QMap<QString, QString>& values);
     void createCheckMenus();
     struct Private;

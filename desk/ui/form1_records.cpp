@@ -15,6 +15,8 @@
 #include "data/notes.h"
 #include "data/tableimport.h"
 #include "data/visitlists.h"
+#include "data/visitstatus.h"
+#include "foundation/ui/datepickers.h"
 #include "desk/desksettings.h"
 #include "desk/loginstate.h"
 #include "desk/recordcommands.h"
@@ -123,6 +125,37 @@ void TForm1::Tabortpost1Click()
     if (!visits)
         return;
     if (DeleteCurrentPerson(*visits, [this](const QString& record) { ExportVisitEvent(5, record); }))
+        fetchVisitList();
+}
+
+void TForm1::Tabortmarkerad1Click()
+{
+    Dataset* visits = listArea_->visits();
+    if (visits && CancelCurrentBooking(*visits, [this](const QString& record) { ExportVisitEvent(3, record); }))
+        fetchVisitList();
+}
+
+void TForm1::archiveCommand(bool archive, bool wholeList)
+{
+    int moved = 0;
+    if (wholeList) {
+        const Dataset* visits = listArea_->visits();
+        const int rows = visits && visits->isActive() ? visits->rowCount() : 0;
+        moved = archive ? ArchiveWholeList(rows) : ReactivateWholeList(rows);
+    } else {
+        QString date = ProposedArchiveDate(QDate::currentDate());
+        QString error;
+        if (!PickDateTimeText(date,
+                archive ? QStringLiteral("Arkivera utcheckade besök äldre än")
+                        : QStringLiteral("Aktivera utcheckade besök nyare än"),
+                QStringLiteral("yyyy-mm-dd"), &error)) {
+            if (!error.isEmpty())
+                MsgBox(error, MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+        moved = archive ? ArchiveCheckedOutUpTo(date) : ReactivateArchivedFrom(date);
+    }
+    if (moved > 0)
         fetchVisitList();
 }
 
@@ -309,4 +342,17 @@ void TForm1::connectRecordCommands()
     connect(command(Command::Tabortpost1), &QAction::triggered, this, &TForm1::Tabortpost1Click);
     connect(command(Command::Instllningar1), &QAction::triggered, this, &TForm1::Instllningar1Click);
     connect(command(Command::ndradataflt1), &QAction::triggered, this, &TForm1::ndradataflt1Click);
+    connect(command(Command::Tabortmarkerad1), &QAction::triggered, this, &TForm1::Tabortmarkerad1Click);
+    connect(command(Command::Arkiverapost1), &QAction::triggered, this, [this] {
+        if (ArchiveRow(listArea_->visits()))
+            fetchVisitList();
+    });
+    connect(command(Command::Aktiverapost1), &QAction::triggered, this, [this] {
+        if (ReactivateCurrentRow())
+            fetchVisitList();
+    });
+    connect(command(Command::Arkivera1), &QAction::triggered, this, [this] { archiveCommand(true, false); });
+    connect(command(Command::Aktiveratomdatum1), &QAction::triggered, this, [this] { archiveCommand(false, false); });
+    connect(command(Command::Arkiveraallailistan1), &QAction::triggered, this, [this] { archiveCommand(true, true); });
+    connect(command(Command::Aktiveraallailistan1), &QAction::triggered, this, [this] { archiveCommand(false, true); });
 }
