@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -32,6 +33,7 @@
 #include "foundation/records.h"
 #include "foundation/system.h"
 #include "foundation/ui/tests/modaldriver.h"
+#include "reports/eventexport.h"
 #include "records/ui/settingsdialog.h"
 #include "records/visitentry.h"
 #include "roadwindow.h"
@@ -404,6 +406,38 @@ private slots:
         QCOMPARE(ReadSettingBool(QStringLiteral("Inställning"), ComputerName() + QStringLiteral(" Kontrollera unik person"), true),
             !accept);
         CloseSettings();
+    }
+
+    // The drop-down's kind becomes the button's: it exports at once and again
+    // on the next plain click; without the export available the button
+    // writes nothing.
+    void exportButtonKeepsItsKind()
+    {
+        openOn(DbHarness::Engine::Sqlite);
+        if (!form_)
+            return;
+        QDir().mkpath(root_->path(QStringLiteral("sys")));
+        QFile layout(root_->path(QStringLiteral("sys/knapp.eex")));
+        QVERIFY(layout.open(QIODevice::WriteOnly));
+        layout.write("Version=1.0\tFileDir=\\ut\\\tFileName=knapp.txt\tExportButton=1\t\r\nNamn={ENAMN}\r\n");
+        layout.close();
+        QVERIFY(LoadEventExportLayouts());
+        form_->listArea()->btGetClick();
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000001"), *form_->listArea()->visits()));
+        const auto lines = [this] {
+            QFile file(root_->path(QStringLiteral("ut/knapp.txt")));
+            return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).count(QStringLiteral("Andersson")) : 0;
+        };
+        form_->findChild<QAction*>(QStringLiteral("miExEdit4"))->trigger();
+        QCOMPARE(form_->command(Command::btEx)->toolTip(), QStringLiteral("Ta bort kort"));
+        QCOMPARE(DeskSettings().exportButtonEvent, 4);
+        QCOMPARE(lines(), 1);
+        form_->command(Command::btEx)->trigger();
+        QCOMPARE(lines(), 2);
+        QCOMPARE(DeskSettings().exportButtonEvent, 4);
+        form_->setCommandVisible(Command::miExportEventDataSettings, false);
+        form_->command(Command::btEx)->trigger();
+        QCOMPARE(lines(), 2);
     }
 
     // Each command opens its own dialog from the main window's menus (and

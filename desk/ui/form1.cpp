@@ -180,6 +180,7 @@ void TForm1::createComponents()
     printerBar_ = new PrinterButtonBar(this, tbMain, road_);
     connectRoadCommands();
     connectRecordCommands();
+    connectExportCommands();
     createCheckMenus();
     // The info panel keeps its stored width; the list gives way (its bars clip).
     listArea_->widget()->setMinimumWidth(320);

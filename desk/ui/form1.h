@@ -212,6 +212,18 @@ public:
     bool ExportAvailable() const;
     void ExportVisitEvent(int kind, const QString& record);
 
+    // --- event export (form1_export.cpp) -----------------------------------------
+    // Every field of the current row, empty values kept.
+    QString RowExportRecord() const;
+    // "Exportera": the current row as the button's kind.
+    void btExClick();
+    // The drop-down's kind becomes the button's, which then exports.
+    void miExEditClick(int kind);
+    // "Skapa exportfiler...": the chosen layouts for the row or the whole list.
+    void Exporteradata1Click();
+    // "Exportfiler...": the export layouts.
+    void miExportEventDataSettingsClick();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -223,6 +235,7 @@ private:
     PrinterButtonBar* printerBar_ = nullptr;
     void connectRoadCommands();
     void connectRecordCommands();
+    void connectExportCommands();
     // Archive (or reactivate) checked-out visits up to (from) a picked date, or the whole list.
     void archiveCommand(bool archive, bool wholeList);
     void takeGeneralSettings(const QMap<QString, QString>& values);
