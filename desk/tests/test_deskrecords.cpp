@@ -450,6 +450,8 @@ private slots:
         QTest::newRow("replace tables") << "dlgChangeValWhat";
         QTest::newRow("replace value") << "dlgChangeValue";
         QTest::newRow("visible data fields") << "dlgShowDataFieldsEx";
+        QTest::newRow("data fields, visits") << "dlgEditDataFields";
+        QTest::newRow("data fields, recipients") << "dlgEditDataFields-mottag";
     }
     void commandsOpenTheirDialogs()
     {
@@ -466,7 +468,7 @@ private slots:
                 shown->grab().save(QDir(shots).filePath(QStringLiteral("records-%1.png").arg(dialog)));
             }
         };
-        ModalDriver target(dialog, shoot);
+        ModalDriver target(dialog.section(u'-', 0, 0), shoot);
         // The value dialog comes after the table choice.
         std::unique_ptr<ModalDriver> first;
         if (dialog == u"dlgChangeValue")
@@ -475,6 +477,10 @@ private slots:
             form_->command(Command::Tabort1)->trigger();
         else if (dialog == u"dlgSettings")
             form_->command(Command::Instllningar1)->trigger();
+        else if (dialog == u"dlgEditDataFields")
+            form_->findChild<QAction*>(QStringLiteral("miDataFieldsBesokare"))->trigger();
+        else if (dialog == u"dlgEditDataFields-mottag")
+            form_->findChild<QAction*>(QStringLiteral("miDataFieldsMottag"))->trigger();
         else if (dialog == u"dlgShowDataFieldsEx")
             form_->findChild<QAction*>(QStringLiteral("Visadataflt1"))->trigger();
         else

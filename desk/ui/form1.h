@@ -223,6 +223,10 @@ public:
     void Exporteradata1Click();
     // "Exportfiler...": the export layouts.
     void miExportEventDataSettingsClick();
+    // Datafält "Besökare..." and "Mottagare...": the tables' own columns,
+    // their captions and visibility.
+    void miDataFieldsBesokareClick();
+    void miDataFieldsMottagClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

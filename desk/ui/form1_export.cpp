@@ -1,6 +1,7 @@
 // The main window's event export: the "Exportera" button with its event
 // drop-down, the export files for the current row or the whole list, and
-// the export layout settings.
+// the export layout settings; the data fields of the visit and recipient
+// tables.
 #include "desk/ui/form1.h"
 #include "desk/ui/form1_private.h"
 
@@ -9,7 +10,15 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "data/dataset.h"
+#include "data/dbguards.h"
+#include "data/dbmodule.h"
+#include "data/fieldlists.h"
+#include "data/notes.h"
+#include "records/datafieldrows.h"
+#include "records/ui/datafielddialogs.h"
 #include "data/rowrecords.h"
 #include "desk/desksettings.h"
 #include "desk/loginstate.h"
@@ -114,4 +123,101 @@ void TForm1::connectExportCommands()
     connect(command(Command::Exporteradata1), &QAction::triggered, this, &TForm1::Exporteradata1Click);
     connect(command(Command::miExportEventDataSettings), &QAction::triggered, this,
         &TForm1::miExportEventDataSettingsClick);
+    auto* fields = new QMenu(this);
+    fields->setObjectName(QStringLiteral("pmDataFields"));
+    fields->addAction(QStringLiteral("Besökare..."), this, &TForm1::miDataFieldsBesokareClick)
+        ->setObjectName(QStringLiteral("miDataFieldsBesokare"));
+    fields->addAction(QStringLiteral("Mottagare..."), this, &TForm1::miDataFieldsMottagClick)
+        ->setObjectName(QStringLiteral("miDataFieldsMottag"));
+    command(Command::miDataFields)->setMenu(fields);
+}
+
+// --- data fields -----------------------------------------------------------------------------------
+
+namespace {
+
+// A TAB list with the field added ("0") or removed ("1") by each visibility change.
+QString applyVisibility(const QString& hidden, const QString& changes, const QString& keep = QString())
+{
+    QStringList list = hidden.split(u'\t', Qt::SkipEmptyParts);
+    for (const QString& entry : changes.split(u'\t', Qt::SkipEmptyParts)) {
+        const QString field = entry.section(u'=', 0, 0);
+        if (field.isEmpty() || field.compare(keep, Qt::CaseInsensitive) == 0)
+            continue;
+        const auto same = [&field](const QString& f) { return f.compare(field, Qt::CaseInsensitive) == 0; };
+        list.erase(std::remove_if(list.begin(), list.end(), same), list.end());
+        if (entry.section(u'=', 1) == u"0")
+            list << field;
+    }
+    return list.join(u'\t');
+}
+
+QString applyCaptions(QString record, const QString& changes)
+{
+    for (const QString& entry : changes.split(u'\t', Qt::SkipEmptyParts))
+        record = SetRecordValue(entry.section(u'=', 0, 0), entry.section(u'=', 1), record);
+    return record;
+}
+
+} // namespace
+
+void TForm1::miDataFieldsBesokareClick()
+{
+    if (!EnsureNetworkAlive())
+        return;
+    TfrmDbLite* module = frmDbLite();
+    if (!module || !module->Table1.isActive())
+        return;
+    DeskSettingsValues& s = DeskSettings();
+    DataFieldEditorOptions options;
+    options.builtInFields = QStringLiteral(
+        "pFilter\tid_person\tid_mottag\tCheckin\tStatus\tID\tid_group\tid_Visit\tcheckut\tgiltfrom\tgilttom\tcreated\t"
+        "createdUser\tchanged\tchangedUser\tARENDE\tareaname\tareaid\tareaapprovemotid\tareaapprovedate\t"
+        "areaapproveuser\tAntal\tMottagare");
+    options.systemFields = QStringLiteral("id_person;pfilter;id_group;AreaID");
+    if (!areasInUse())
+        options.systemFields += QStringLiteral(";AreaName;AreaApproveMotID;AreaApproveDate;AreaApproveUser");
+    options.defaultTable = QStringLiteral("besokare");
+    options.showArrangement = true;
+    options.fieldOrder = s.fieldOrder;
+    DataFieldOutputs out;
+    if (!EditDataFields(module->Table1, options, DatabaseDataFieldAlterer(module->ADOConnection1()), &out))
+        return;
+    if (!out.fieldOrder.isEmpty())
+        s.fieldOrder = out.fieldOrder;
+    ::ColumnCaptions = s.columnCaptions = applyCaptions(::ColumnCaptions, out.captions);
+    ::HiddenColumns = s.columnsHidden = applyVisibility(::HiddenColumns, out.visibility);
+    fetchVisitList();
+    d->infoPanel->ApplyFieldCaptions();
+    SaveSettings(QStringLiteral("Kolumner"));
+}
+
+void TForm1::miDataFieldsMottagClick()
+{
+    TfrmDbLite* module = frmDbLite();
+    if (!module || !module->isConnected())
+        return;
+    Dataset recipients;
+    recipients.setReadOnly(true);
+    if (!recipients.open(module->ADOConnection1(), SqlStatement(QStringLiteral("select * from [Mottag] where 1 = 2"))))
+        return;
+    const QStringList hidden = ::HiddenRecipientFields.split(u'\t', Qt::SkipEmptyParts);
+    for (int i = 0; i < recipients.fieldCount(); ++i) {
+        const QString name = recipients.field(i).name;
+        recipients.setDisplayLabel(i, FieldCaption(name, QStringLiteral("mottag")));
+        if (hidden.contains(name, Qt::CaseInsensitive))
+            recipients.setFieldVisible(i, false);
+    }
+    DataFieldEditorOptions options;
+    options.systemFields = QStringLiteral("id_mottag;ant;passver;wantsemail");
+    options.defaultTable = QStringLiteral("mottag");
+    DataFieldOutputs out;
+    if (!EditDataFields(recipients, options, DatabaseDataFieldAlterer(module->ADOConnection1()), &out))
+        return;
+    DeskSettingsValues& s = DeskSettings();
+    ::RecipientCaptions = s.recipientCaptions = applyCaptions(::RecipientCaptions, out.captions);
+    ::HiddenRecipientFields = s.recipientHidden
+        = applyVisibility(::HiddenRecipientFields, out.visibility, QStringLiteral("id_mottag"));
+    d->infoPanel->ApplyFieldCaptions();
+    SaveSettings(QStringLiteral("Mottagare fältnamn"));
 }

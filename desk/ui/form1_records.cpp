@@ -31,6 +31,9 @@
 #include "records/generalsettings.h"
 #include "records/purgevisits.h"
 #include "records/ui/purgedialog.h"
+#include "records/ui/errandsdialog.h"
+#include "records/ui/recipientregister.h"
+#include "reports/ui/visitlistsform.h"
 #include "records/ui/settingsdialog.h"
 #include "records/ui/valuereplacedialog.h"
 #include "records/ui/visibledatafields.h"
@@ -343,6 +346,13 @@ void TForm1::connectRecordCommands()
     connect(command(Command::Instllningar1), &QAction::triggered, this, &TForm1::Instllningar1Click);
     connect(command(Command::ndradataflt1), &QAction::triggered, this, &TForm1::ndradataflt1Click);
     connect(command(Command::Tabortmarkerad1), &QAction::triggered, this, &TForm1::Tabortmarkerad1Click);
+    connect(command(Command::Mottagare1), &QAction::triggered, this, [] { ShowRecipientRegister(QString(), true); });
+    connect(command(Command::renden1), &QAction::triggered, this, [] {
+        // The list may change the workstation's default errand.
+        EditErrands(VisitFieldCaption(QStringLiteral("Arende")), DeskSettings().standardErrand);
+        RoadWiring::fillVisitDialogConfig();
+    });
+    connect(command(Command::btAktuellt), &QAction::triggered, this, [] { ShowCurrentVisits(false, 0); });
     connect(command(Command::Arkiverapost1), &QAction::triggered, this, [this] {
         if (ArchiveRow(listArea_->visits()))
             fetchVisitList();
