@@ -178,6 +178,8 @@ void TForm1::miDataFieldsBesokareClick()
     if (!areasInUse())
         options.systemFields += QStringLiteral(";AreaName;AreaApproveMotID;AreaApproveDate;AreaApproveUser");
     options.defaultTable = QStringLiteral("besokare");
+    // The right tool bar: new fields and the input-field arrangement.
+    options.showNew = true;
     options.showArrangement = true;
     options.fieldOrder = s.fieldOrder;
     DataFieldOutputs out;
