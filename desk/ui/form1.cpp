@@ -183,6 +183,8 @@ void TForm1::createComponents()
     road_ = new VisitRoad(this, listArea_);
     printerBar_ = new PrinterButtonBar(this, tbMain, road_);
     connectRoadCommands();
+    connectRecordCommands();
+    connectExportCommands();
     createCheckMenus();
     // The info panel keeps its stored width; the list gives way (its bars clip).
     listArea_->widget()->setMinimumWidth(320);

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QMap>
 
 #include <functional>
 #include <memory>
@@ -216,6 +217,40 @@ public:
     void Uppdateraonline1Click();
     void Wifi1Click();
 
+    // --- records commands (form1_records.cpp) ---------------------------------
+    // "Ta bort tom datum...": the purge of checked-out visits up to a date.
+    void Tabort1Click();
+    // "Ta bort bokning": the booking of the current row.
+    void Tabortmarkerad1Click();
+    // "Ta bort markerad besökare": every row of the current row's person.
+    void Tabortpost1Click();
+    // "&Inställningar...": the general settings, applied at once on OK.
+    void Instllningar1Click();
+    // "Ersätt...": one field's values over many rows, or a special function.
+    void ndradataflt1Click();
+    // "&Datafält...": the visible data fields dialog on the visit list.
+    QString EditVisibleDataFieldsCommand(const QString& technicalFields, const QString& personCaptions,
+        const QString& recipientCaptions, const QString& flags);
+    // The event export of one visit record, when the export is available.
+    bool ExportAvailable() const;
+    void ExportVisitEvent(int kind, const QString& record);
+
+    // --- event export (form1_export.cpp) -----------------------------------------
+    // Every field of the current row, empty values kept.
+    QString RowExportRecord() const;
+    // "Exportera": the current row as the button's kind.
+    void btExClick();
+    // The drop-down's kind becomes the button's, which then exports.
+    void miExEditClick(int kind);
+    // "Skapa exportfiler...": the chosen layouts for the row or the whole list.
+    void Exporteradata1Click();
+    // "Exportfiler...": the export layouts.
+    void miExportEventDataSettingsClick();
+    // Datafält "Besökare..." and "Mottagare...": the tables' own columns,
+    // their captions and visibility.
+    void miDataFieldsBesokareClick();
+    void miDataFieldsMottagClick();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -227,6 +262,11 @@ private:
     GeneralNotesList* generalNotes_ = nullptr;
     PrinterButtonBar* printerBar_ = nullptr;
     void connectRoadCommands();
+    void connectRecordCommands();
+    void connectExportCommands();
+    // Archive (or reactivate) checked-out visits up to (from) a picked date, or the whole list.
+    void archiveCommand(bool archive, bool wholeList);
+    void takeGeneralSettings(const QMap<QString, QString>& values);
     void createCheckMenus();
     struct Private;
     std::unique_ptr<Private> d;

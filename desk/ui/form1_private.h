@@ -31,6 +31,11 @@ public:
         form_->ShowAttachments();
     }
     void UpdateGroupButton() override { form_->UpdateGroupButton(); }
+    QString EditVisibleDataFields(const QString& technicalFields, const QString& personCaptions,
+        const QString& recipientCaptions, const QString& flags) override
+    {
+        return form_->EditVisibleDataFieldsCommand(technicalFields, personCaptions, recipientCaptions, flags);
+    }
     void ApplyFieldCaptions() override
     {
         if (form_->infoPanel()) {
