@@ -13,7 +13,9 @@
 #include "desk/desksettings.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitlistarea.h"
+#include "desk/roadservices.h"
 #include "desk/ui/visitroad.h"
+#include "foundation/prompt.h"
 
 namespace DeskTest {
 
@@ -51,6 +53,29 @@ inline std::unique_ptr<TForm1> openRoadWindow(DataRoot& root, const QString& sou
     form->listArea()->tabActArcChange();
     form->road()->takeFollowUps();
     return form;
+}
+
+// A road test's data root, scripted prompter and road, set up in that order...
+inline void beginRoadTest(std::unique_ptr<DataRoot>& root, std::unique_ptr<ScriptedPrompter>& prompter,
+    std::unique_ptr<Prompt::Scope>& scope, RoadServices* road)
+{
+    root = std::make_unique<DataRoot>();
+    prompter = std::make_unique<ScriptedPrompter>();
+    scope = std::make_unique<Prompt::Scope>(prompter.get());
+    RoadHooks::install(road);
+}
+
+// ...and taken down in the reverse order, the window first.
+inline void endRoadTest(std::unique_ptr<TForm1>& form, std::unique_ptr<DataRoot>& root,
+    std::unique_ptr<ScriptedPrompter>& prompter, std::unique_ptr<Prompt::Scope>& scope)
+{
+    if (form)
+        form->close();
+    form.reset();
+    RoadHooks::install(nullptr);
+    scope.reset();
+    prompter.reset();
+    root.reset();
 }
 
 } // namespace DeskTest

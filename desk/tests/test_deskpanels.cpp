@@ -134,22 +134,14 @@ class TestDeskPanels : public QObject {
 private slots:
     void init()
     {
-        root_ = std::make_unique<DataRoot>();
-        prompter_ = std::make_unique<ScriptedPrompter>();
-        scope_ = std::make_unique<Prompt::Scope>(prompter_.get());
         road_ = PanelRoad();
-        RoadHooks::install(&road_);
+        beginRoadTest(root_, prompter_, scope_, &road_);
         form_ = openRoadWindow(*root_);
         QVERIFY(form_);
     }
     void cleanup()
     {
-        form_->close();
-        form_.reset();
-        RoadHooks::install(nullptr);
-        scope_.reset();
-        prompter_.reset();
-        root_.reset();
+        endRoadTest(form_, root_, prompter_, scope_);
     }
 
     // The visitor, recipient, notes, photo and address of the row under the

@@ -68,12 +68,7 @@ private slots:
     void cleanup()
     {
         if (form_)
-            form_->close();
-        form_.reset();
-        RoadHooks::install(nullptr);
-        scope_.reset();
-        prompter_.reset();
-        root_.reset();
+            endRoadTest(form_, root_, prompter_, scope_);
         db_.reset();
     }
 
@@ -492,11 +487,8 @@ private slots:
 private:
     void openOn(DbHarness::Engine engine, const std::function<void()>& before = {})
     {
-        root_ = std::make_unique<DataRoot>();
-        prompter_ = std::make_unique<ScriptedPrompter>();
-        scope_ = std::make_unique<Prompt::Scope>(prompter_.get());
         road_ = FakeRoad();
-        RoadHooks::install(&road_);
+        beginRoadTest(root_, prompter_, scope_, &road_);
         QString source;
         if (engine == DbHarness::Engine::MariaDb) {
             db_ = std::make_unique<DbHarness::TestDatabase>(engine);

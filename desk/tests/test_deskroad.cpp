@@ -49,23 +49,15 @@ class TestDeskRoad : public QObject {
 private slots:
     void init()
     {
-        root_ = std::make_unique<DataRoot>();
-        prompter_ = std::make_unique<ScriptedPrompter>();
-        scope_ = std::make_unique<Prompt::Scope>(prompter_.get());
         road_ = FakeRoad();
-        RoadHooks::install(&road_);
+        beginRoadTest(root_, prompter_, scope_, &road_);
         form_ = openRoadWindow(*root_);
         QVERIFY(form_);
     }
     void cleanup()
     {
         road_.realExport = false;
-        form_->close();
-        form_.reset();
-        RoadHooks::install(nullptr);
-        scope_.reset();
-        prompter_.reset();
-        root_.reset();
+        endRoadTest(form_, root_, prompter_, scope_);
     }
 
     // "&Ny" through the dialog, checked in there, then "&Ut": the log rows
