@@ -15,6 +15,7 @@
 #include "access/wifinomadix.h"
 #include "access/wifissh.h"
 #include "access/wifissharuba.h"
+#include "access/wifivoucher.h"
 #include "access/ui/wifidialogs.h"
 #include "access/ui/wifisshusersdialog.h"
 #include "access/wifisms.h"
@@ -231,58 +232,28 @@ public:
     }
 };
 
-// name TAB value lines of a key=value record.
-QStringList valueLines(const QString& record)
-{
-    QStringList lines;
-    const QStringList keys = RecordKeys(record).split(u'\t', Qt::SkipEmptyParts);
-    for (const QString& key : keys)
-        lines << key + u'\t' + GetRecordValue(key, record);
-    return lines;
-}
-
-// The guest Wi-Fi voucher: the visit's card with the account's values, or
-// (from the background path) the voucher layout with those values alone.
+// The guest Wi-Fi voucher through the access room's print path, filled with
+// the visit's merge fields as the desk computes them for its own cards.
 WifiPrintHooks wifiPrintHooks(TForm1* form)
 {
-    WifiPrintHooks hooks;
-    hooks.layoutFolder = DeskSettings().layoutFolder;
+    WifiPrintHooks hooks = WifiVoucherPrintHooks(DeskSettings().layoutFolder);
     QPointer<TForm1> window = form;
-    hooks.printVisitCard = [window](const QString& wlanValues, const QString& visitRecord, const QString& settings,
-                               QString* error) {
+    const auto printWithValues = hooks.printVisitCard;
+    hooks.printVisitCard = [window, printWithValues](const QString& wlanValues, const QString& visitRecord,
+                               const QString& settings, QString* error) {
         Dataset row;
         if (!window || !window->road() || !OpenVisitRowOf(&row, visitRecord)) {
             if (error)
                 *error = QStringLiteral("Besöket finns inte");
             return false;
         }
-        const QString printer = GetRecordValue(QStringLiteral("Printer"), settings);
-        if (printer.isEmpty() || printer == u"-1") {
-            if (error)
-                *error = NotInThisVersion(QStringLiteral("Förhandsgranskning av Wi-Fi-kort"));
-            return false;
+        QString values;
+        for (const QString& line :
+            window->road()->VisitMergeFields(row, nullptr).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            const qsizetype tab = line.indexOf(u'\t');
+            values = SetRecordValueKeepEmpty(line.left(tab), tab < 0 ? QString() : line.mid(tab + 1), values);
         }
-        BadgePrintRequest request;
-        request.layout = WifiVoucherLayoutPath(settings, DeskSettings().layoutFolder);
-        request.values = window->road()->VisitMergeFields(row, nullptr).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
-            + valueLines(wlanValues);
-        request.printerName = printer;
-        const BadgePrintResult result = PrintBadge(request);
-        if (!result.ok && error)
-            *error = result.error;
-        return result.ok;
-    };
-    hooks.printCard = [](const QString& layoutPath, const QString& printer, const QString& wlanValues,
-                          const QString& settings, QString* error) {
-        Q_UNUSED(settings)
-        BadgePrintRequest request;
-        request.layout = layoutPath;
-        request.values = valueLines(wlanValues);
-        request.printerName = printer;
-        const BadgePrintResult result = PrintBadge(request);
-        if (!result.ok && error)
-            *error = result.error;
-        return result.ok;
+        return printWithValues(wlanValues, values, settings, error);
     };
     return hooks;
 }
