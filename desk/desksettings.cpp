@@ -111,10 +111,14 @@ bool ReadKeyBool(const DeskKey& key)
 
 QString ReadKeyPath(const DeskKey& key, const QString& defaultPath)
 {
-    const QString stored = ReadKey(key, defaultPath);
-    if (stored.isEmpty())
+    return FolderInMemory(ReadKey(key, defaultPath));
+}
+
+QString FolderInMemory(const QString& typed)
+{
+    if (typed.isEmpty())
         return QString();
-    return ResolvePath(AddTrailingBackslash(ExpandPath(stored)));
+    return ResolvePath(AddTrailingBackslash(ExpandPath(typed)));
 }
 
 int DecimalSecondsToMs(const QString& text)

@@ -257,6 +257,9 @@ int ReadKeyInt(const DeskKey& key, int defaultValue);
 bool ReadKeyBool(const DeskKey& key);
 // A path key: stored program-relative, returned absolute with a trailing separator.
 QString ReadKeyPath(const DeskKey& key, const QString& defaultPath);
+// A folder as typed or stored, as ReadKeyPath holds it: environment names
+// expanded, a trailing separator, relative to the program folder resolved.
+QString FolderInMemory(const QString& typed);
 // Decimal seconds ("0,5" or "0.5") as milliseconds; text that is no number gives 0.
 int ReadKeyMilliseconds(const DeskKey& key);
 

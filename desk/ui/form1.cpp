@@ -191,6 +191,7 @@ void TForm1::createComponents()
     splitMain->addWidget(listArea_->widget());
     createInfoPanel();
     infoPanel_ = new InfoPanel(this, listArea_);
+    connectMiscCommands();
     splitMain->addWidget(paRight);
     splitMain->setStretchFactor(0, 1);
     splitMain->setStretchFactor(1, 0);
@@ -247,8 +248,7 @@ void TForm1::createMenus()
             { Command::miRcoM5, u"RCO M5..." }, { Command::miWiFi, u"WiFi" }, { Command::miAlarmSettings, u"Larmlista..." },
             { Command::miAutoSepJobs, u"-" }, { Command::miAutoCheckoutSettings, u"Checka ut automatiskt..." },
             { Command::miAutoArchiveSettings, u"Arkivera automatiskt..." },
-            { Command::miAnonymizeArchive, u"Anonymisera arkivet" }, { std::nullopt, u"-" }, { Command::miOptionals, u"Tillval..." },
-            { Command::miSystemMantinance, u"Systemunderhåll..." } });
+            { Command::miAnonymizeArchive, u"Anonymisera arkivet" }, { std::nullopt, u"-" }, { Command::miOptionals, u"Tillval..." } });
     command(Command::miAnonymizeArchive)->setCheckable(true);
     command(Command::miWiFi)->setCheckable(true);
 
@@ -257,7 +257,8 @@ void TForm1::createMenus()
     addCommands(this, tools,
         { { Command::LayoutEditor1, u"LayoutEditor..." }, { Command::Rapporter2, u"Rapporter..." },
             { Command::Statistik1, u"Statistik..." }, { Command::Dagensbeskare1, u"Besökare incheckade viss period..." },
-            { Command::ndradataflt1, u"Ersätt datafältvärde globalt..." } });
+            { Command::ndradataflt1, u"Ersätt datafältvärde globalt..." }, { std::nullopt, u"-" },
+            { Command::miSystemMantinance, u"&Systemunderhåll" } });
 
     QMenu* help = bar->addMenu(QStringLiteral("&Hjälp"));
     help->setObjectName(QStringLiteral("Hjlp1"));
@@ -304,7 +305,7 @@ void TForm1::createMenus()
              Command::miManual, Command::sepHelp, Command::miPersonAlertMain, Command::miPersonAlertMainSep })
         setCommandVisible(hidden, false);
 
-    connect(command(Command::Avsluta1), &QAction::triggered, this, &QWidget::close);
+    connect(command(Command::Avsluta1), &QAction::triggered, this, &TForm1::Avsluta1Click);
     connect(command(Command::miPersonAlertMain), &QAction::triggered, this,
         &TForm1::miPersonStatusClick);
     connect(command(Command::Loggaut1), &QAction::triggered, this, [this] { Loggaut1Click(*this); });
@@ -540,6 +541,7 @@ void TForm1::UpdateCommandStates()
     const QAction* wifi = command(Command::btWiFi);
     in.wifiVisible = wifi && wifi->isVisible();
     ApplyCommandStates(in, *this, [](DeskWindow& window) { ApplyRightsToCommands(window); });
+    syncReportButtons();
 }
 
 void TForm1::Om1Click()

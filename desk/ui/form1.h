@@ -42,7 +42,9 @@ class Dataset;
 class QUrl;
 class GeneralNotesList;
 class InfoPanel;
+class PhotoCommands;
 class PrinterButtonBar;
+class ReportCommands;
 class VisitListArea;
 class VisitRoad;
 class VisitListModel;
@@ -217,6 +219,30 @@ public:
     void Uppdateraonline1Click();
     void Wifi1Click();
 
+    // --- small menu commands (form1_misc.cpp) -----------------------------------
+    void Avsluta1Click();
+    // "Innehåll...": the help file; "Manual(pdf)...": the file of the item's hint.
+    void miHelpClick();
+    void miManualClick();
+    // Looks for the manual again (after an online update) and shows the item when found.
+    void FindManual();
+    // "Indexerade fält...": the grid's widths applied again, the sort column marked.
+    void DbSettings1Click();
+    void miRCOM5Click();
+    // Opening "&Verktyg": the maintenance items for the tables this database has.
+    void Verktyg1Click();
+    // Shift, Ctrl and the right button on "&Hämta": the list's query text.
+    // True when the press was that one.
+    bool btGetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    // The global replace's pick list: the field's distinct values, sorted, as lines.
+    QString ReplaceValueList(const QString& field) const;
+    // "Tidigare besök": the earlier visits of the current row's person.
+    void btOldClick();
+    // The report buttons and their commands; the "Foto" page's commands.
+    ReportCommands* reportCommands() const { return reports_; }
+    PhotoCommands* photoCommands() const { return photos_; }
+    void syncReportButtons() override;
+
     // --- records commands (form1_records.cpp) ---------------------------------
     // "Ta bort tom datum...": the purge of checked-out visits up to a date.
     void Tabort1Click();
@@ -261,6 +287,9 @@ private:
     InfoPanel* infoPanel_ = nullptr;
     GeneralNotesList* generalNotes_ = nullptr;
     PrinterButtonBar* printerBar_ = nullptr;
+    ReportCommands* reports_ = nullptr;
+    PhotoCommands* photos_ = nullptr;
+    void connectMiscCommands();
     void connectRoadCommands();
     void connectRecordCommands();
     void connectExportCommands();

@@ -13,6 +13,7 @@
 #include "desk/ui/form1.h"
 #include "desk/listservices.h"
 #include "desk/ui/infopanel.h"
+#include "desk/ui/photocommands.h"
 
 // The info panel's refresh: the person status mark, the command states that
 // depend on it, the panel's pages and the person's attachments.
@@ -28,6 +29,8 @@ public:
         form_->UpdateCommandStates();
         if (form_->infoPanel())
             form_->infoPanel()->UpdateInfoPanel();
+        if (form_->photoCommands())
+            form_->photoCommands()->refresh();
         form_->ShowAttachments();
     }
     void UpdateGroupButton() override { form_->UpdateGroupButton(); }

@@ -45,6 +45,7 @@
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "desk/ui/infopanel.h"
+#include "desk/ui/reportcommands.h"
 
 namespace {
 
@@ -196,10 +197,13 @@ void TForm1::takeGeneralSettings(const QMap<QString, QString>& values)
     DeskSettingsValues& s = DeskSettings();
     const auto on = [&values](const char* control) { return values.value(QString::fromLatin1(control)) == u"1"; };
     const auto text = [&values](const char* control) { return values.value(QString::fromLatin1(control)); };
-    s.layoutFolder = text("edLayoutFolder");
+    // The folders as the next start will read them back.
+    s.layoutFolder = FolderInMemory(text("edLayoutFolder"));
     s.imageFolder = text("edImageFolder");
-    s.statisticsFolder = text("edStatisticsFolder");
-    s.reportFolder = text("edReportFolder");
+    s.statisticsFolder = FolderInMemory(text("edStatisticsFolder"));
+    const QString reportFolder = FolderInMemory(text("edReportFolder"));
+    const bool reportFolderChanged = reportFolder != s.reportFolder;
+    s.reportFolder = reportFolder;
     s.newDateKind = text("rgDateType").toInt();
     s.newCheckIn = on("cbNewCheckIn");
     s.newAlertVisitor = on("cbNewAlert");
@@ -230,6 +234,8 @@ void TForm1::takeGeneralSettings(const QMap<QString, QString>& values)
     if (infoPanel_)
         infoPanel_->UpdateInfoPanel();
     printerBar_->SyncPrinterButtons();
+    if (reportFolderChanged)
+        reports_->BuildReportButtons();
 
     SaveSettings(QStringLiteral("Inställning;Utskrift"));
     {

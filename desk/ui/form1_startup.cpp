@@ -1,5 +1,6 @@
 // The main window's start-up, shutdown and the unattended mode runner.
 #include "desk/ui/form1.h"
+#include "desk/ui/reportcommands.h"
 #include "access/wifi.h"
 #include "desk/ui/housekeepingwiring.h"
 #include "desk/ui/printerbuttonbar.h"
@@ -303,12 +304,7 @@ void TForm1::showStartStatusWindow()
 void TForm1::findManualAndHelp()
 {
     const QString baseName = AppFolder() + ExeBaseName();
-    const QString manual = ResolvePath(baseName + QStringLiteral(".pdf"));
-    const bool hasManual = QFileInfo(manual).isFile();
-    d->manualPath = hasManual ? manual : QString();
-    if (QAction* item = command(Command::miManual))
-        item->setStatusTip(d->manualPath);
-    setCommandVisible(Command::miManual, hasManual);
+    FindManual();
     stage(QStringLiteral("FormCreate 5"));
 
     // The help file, kept as a local copy.
@@ -328,7 +324,7 @@ void TForm1::findManualAndHelp()
             d->helpFile = QFileInfo::exists(local) ? local : QString();
         }
     }
-    setCommandVisible(Command::sepHelp, hasHelp || hasManual);
+    setCommandVisible(Command::sepHelp, hasHelp || !d->manualPath.isEmpty());
 }
 
 // The settings of the window, readers, printing, filters, columns and the database login.
@@ -571,7 +567,7 @@ void TForm1::startPluginsAndRights()
         timExternalFiles->start();
     }
     printerBar_->BuildPrinterButtons();
-    syncReportButtons();
+    reports_->BuildReportButtons();
     ApplyRights(*this);
     UpdateCommandStates();
 

@@ -116,7 +116,9 @@ void TForm1::miAnonymizeArchiveClick()
 void TForm1::timIdleTimer()
 {
     const int seconds = DeskSettings().idleRefreshSeconds;
-    const bool mainActive = !QApplication::activeWindow() || QApplication::activeWindow() == this;
+    // A modal dialog stops the count, whichever window the system calls active.
+    const bool mainActive = (!QApplication::activeWindow() || QApplication::activeWindow() == this)
+        && !QApplication::activeModalWidget();
     const IdleStep step = IdleCountdownStep(timIdle->property("Tag").toInt(), seconds, mainActive);
     timIdle->setProperty("Tag", step.tag);
     laAutoUpdate->setText(QString::number(step.remaining));
@@ -162,9 +164,13 @@ void TForm1::ApplicationEvents1Message(const QEvent* event)
             laAutoUpdate->hide();
         timIdle->start();
     }
+    // While a modal dialog is open the main window does not count as active,
+    // even where the window system leaves it so: logging out under an open
+    // dialog would close it without its work being saved.
+    const bool mainActive
+        = isVisible() && QApplication::activeWindow() == this && !QApplication::activeModalWidget();
     QAction* logout = command(Command::Loggaut1);
-    if (logout && logout->isVisible() && logout->isEnabled()
-        && IdleTimeoutReached(input, isVisible() && QApplication::activeWindow() == this))
+    if (logout && logout->isVisible() && logout->isEnabled() && IdleTimeoutReached(input, mainActive))
         logout->trigger();
 }
 

@@ -57,5 +57,10 @@ void TForm1::Uppdateraonline1Click()
                     MB_OK | MB_ICONINFORMATION, 0);
         return;
     }
-    ShowUpdateWizard(context, Prompt::applicationTitle(), AppFolder() + QStringLiteral("UpdateOnline.cfg"), this);
+    if (ShowUpdateWizard(context, Prompt::applicationTitle(), AppFolder() + QStringLiteral("UpdateOnline.cfg"), this)) {
+        close();
+        return;
+    }
+    // The update may have brought the manual.
+    FindManual();
 }

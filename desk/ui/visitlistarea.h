@@ -73,6 +73,19 @@ public:
     void DBGrid1ColumnMoved(int logical, int oldVisual, int newVisual);
     void StoreGridColumnWidths();
     bool RestoreGridColumnWidths();
+    // One entry per grid column, its width or "0" for a hidden column (TAB
+    // list); applying it sets each width that differs and shows a column
+    // exactly when its entry is not 0. A missing entry, or one that is no
+    // whole number, leaves its column alone (visitlistextras.cpp).
+    QString GridWidthsText() const;
+    void ApplyGridWidths(const QString& text);
+    // The wheel on the grid and the filter boxes' edit menu (pmFilterEdit).
+    void installGridWheelAndFilterMenus();
+    // The menu's items by Tag: undo, cut, copy, paste, delete, select all.
+    void MenuItem1Click(int tag);
+    // "&Infoga data...": the chosen stored values of the box's field, joined
+    // by ";", become its text and the list is fetched; false when none was chosen.
+    bool miInfogaClick(QComboBox* box);
     // The grid's column settings ("Kolumner"): applied at start-up, collected for the save.
     void applyColumnSettings(const QString& order, const QString& captions, const QString& hidden, const QString& widths);
     void collectColumnSettings(QString* order, QString* captions, QString* hidden, QString* widths);
@@ -181,6 +194,8 @@ private:
     QTimer* tiWaitFilter = nullptr; // interval from "Direktsök paus"
     QTimer* timWaitMotFilter = nullptr;
     QMenu* pmDs1 = nullptr; // the grid's pop-up menu
+    QMenu* pmFilterEdit = nullptr; // a filter box's edit menu
+    QPointer<QComboBox> menuBox_;  // the box it was opened on
     QLabel* laAdvMot = nullptr;
     QWidget* Panel3 = nullptr; // the link "Flikar" after the last tab
     QWidget* ppFlikar = nullptr;

@@ -1,0 +1,736 @@
+// The main window's smaller commands on a started desk with three visits:
+// the report buttons over the report folder (rebuilt without doubling,
+// clicked and edited through the report module, or told it is missing), the
+// template fields, the photo page (capture requests, adjusting, exporting,
+// the page shown by the capture methods), the grid's widths and wheel, the
+// filter box's "Infoga data", the maintenance items of "Verktyg", the query
+// behind "&Hämta", the general settings applied as a restart would read them
+// and the automatic logout held off by an open dialog.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include "data/dataset.h"
+#include "data/dbmodule.h"
+#include "data/dbschema.h"
+#include "data/visitlists.h"
+#include "dataroot.h"
+#include "desk/desksettings.h"
+#include "desk/templatefields.h"
+#include "desk/toolservices.h"
+#include "desk/userlist.h"
+#include "desk/loginstate.h"
+#include "desk/ui/form1.h"
+#include "desk/ui/photocommands.h"
+#include "desk/ui/reportcommands.h"
+#include "desk/ui/visitlistarea.h"
+#include "fakeroad.h"
+#include "foundation/inifile.h"
+#include "foundation/records.h"
+#include "foundation/ui/gendialogs.h"
+#include "foundation/ui/tests/modaldriver.h"
+#include "imaging/imagefiles.h"
+#include "records/ui/settingsdialog.h"
+#include "roadwindow.h"
+
+using namespace DeskTest;
+
+namespace {
+
+bool exec(const QString& sql)
+{
+    QSqlQuery query(frmDbLite()->ADOConnection1());
+    return query.exec(sql);
+}
+
+// The rooms of reports, layouts and capture, recording what they were asked.
+class FakeTools : public ToolServices {
+public:
+    QStringList calls;
+    QList<CaptureRequest> captures;
+    ReportSetup lastSetup;
+    int editResult = -1;
+    bool settingsAccepted = true;
+    int newPhotoMethod = 4, newSignatureMethod = 4;
+
+    void InitReports(const ReportSetup& setup) override
+    {
+        lastSetup = setup;
+        calls << QStringLiteral("init");
+    }
+    bool RunReport(const QString& name, int mode, QString*) override
+    {
+        calls << QStringLiteral("run %1 %2").arg(name).arg(mode);
+        return true;
+    }
+    int EditReport(const QString& name, QString*) override
+    {
+        calls << QStringLiteral("edit ") + name;
+        return editResult;
+    }
+    int ReportOutputIcon(const QString& name) override { return name.startsWith(u"Fil") ? 1 : 0; }
+    bool CaptureImage(const CaptureRequest& request, QImage* target, QString*) override
+    {
+        captures << request;
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(request.kind == 1 ? Qt::red : Qt::blue);
+        *target = picture;
+        return true;
+    }
+    bool EditImageSettings(DeskSettingsValues& settings, QString*) override
+    {
+        if (!settingsAccepted)
+            return false;
+        settings.photoMethod = newPhotoMethod;
+        settings.signatureMethod = newSignatureMethod;
+        return true;
+    }
+};
+
+QImage picture(QColor colour)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestDeskMenus : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        ToolHooks::install(nullptr);
+        SetIdleTickSource(nullptr);
+        SetAutoLogoutMinutes(0);
+        if (form_)
+            endRoadTest(form_, root_, prompter_, scope_);
+    }
+
+    // A missing report gets no button and the next one takes "Rapport";
+    // building twice leaves one button per report and the bar's separators.
+    void reportButtonsFollowTheFolder()
+    {
+        open([] {
+            WriteKeyList(DeskKeys::ReportButtons,
+                QStringLiteral("Saknas\tBesök per dag\tFil med ett mycket långt rapportnamn\tVeckolista"));
+        });
+        if (!form_)
+            return;
+        for (const char* name : { "Besök per dag", "Fil med ett mycket långt rapportnamn", "Veckolista" }) {
+            QDir().mkpath(root_->path(QStringLiteral("Rapporter")));
+            QFile file(root_->path(QStringLiteral("Rapporter/%1.rep").arg(QString::fromUtf8(name))));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        form_->resize(1100, 700);
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        ReportCommands* reports = form_->reportCommands();
+        const auto separators = [this] {
+            int n = 0;
+            for (QAction* a : form_->tbMain->actions())
+                n += a->isSeparator() ? 1 : 0;
+            return n;
+        };
+        const int separatorsBefore = separators();
+        reports->BuildReportButtons();
+        const int barSize = int(form_->tbMain->actions().size());
+        reports->BuildReportButtons();
+        QCOMPARE(int(form_->tbMain->actions().size()), barSize);
+        QCOMPARE(separators(), separatorsBefore);
+
+        const QList<QAction*> buttons = reports->reportButtons();
+        QCOMPARE(buttons.size(), 3);
+        QCOMPARE(buttons.at(0), form_->command(Command::btReport));
+        QVERIFY(buttons.at(0)->isVisible());
+        QStringList hints, tags;
+        for (QAction* b : buttons) {
+            hints << b->toolTip();
+            tags << b->property("Tag").toString();
+            // Without the report module the picture is the default kind's.
+            QCOMPARE(b->property("imageIndex").toInt(), 11);
+        }
+        QCOMPARE(hints, QStringList({ "Besök per dag", "Fil med ett mycket långt rapportnamn", "Veckolista" }));
+        QCOMPARE(tags, QStringList({ "1", "2", "3" }));
+        // The long name shows as its longest fitting beginning and a dot.
+        const QString shortened = buttons.at(1)->text();
+        QVERIFY2(shortened.endsWith(u'.') && QStringLiteral("Fil med ett mycket långt rapportnamn").startsWith(shortened.chopped(1)),
+            qPrintable(shortened));
+        const QFontMetrics metrics(form_->font());
+        int widest = 0;
+        for (QAction* a : form_->tbMain->actions()) {
+            if (!a->isSeparator() && a->isVisible() && !buttons.contains(a))
+                widest = qMax(widest, form_->tbMain->widgetForAction(a)->sizeHint().width());
+        }
+        const int limit = widest - 8;
+        QVERIFY(metrics.horizontalAdvance(shortened) <= limit);
+        const QString longName = QStringLiteral("Fil med ett mycket långt rapportnamn");
+        int next = int(shortened.size());
+        while (longName.at(next - 1).isSpace())
+            ++next;
+        QVERIFY(metrics.horizontalAdvance(longName.left(next) + u'.') > limit);
+
+        // The further buttons follow "Rapport"'s enabled state.
+        form_->setCommandEnabled(Command::btReport, false);
+        form_->syncReportButtons();
+        QVERIFY(!buttons.at(2)->isEnabled());
+        form_->setCommandEnabled(Command::btReport, true);
+        form_->syncReportButtons();
+        QVERIFY(buttons.at(2)->isEnabled());
+
+        // Without the report module a click says so.
+        prompter_->clear();
+        buttons.at(2)->trigger();
+        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("finns inte i denna version")));
+
+        if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty()) {
+            QTest::qWait(100);
+            form_->tbMain->grab().save(QDir(shots).filePath(QStringLiteral("desk-report-buttons.png")));
+            form_->pcInfo->setCurrentWidget(form_->tsImage);
+            QTest::qWait(100);
+            form_->paRight->grab().save(QDir(shots).filePath(QStringLiteral("desk-photo-page.png")));
+        }
+    }
+
+    // With the report module: a click runs the button's report after the
+    // set-up; the right button edits it, and a change rebuilds the buttons
+    // with the pictures of their output.
+    void reportButtonsRunAndEdit()
+    {
+        FakeTools tools;
+        ToolHooks::install(&tools);
+        open([] { WriteKeyList(DeskKeys::ReportButtons, QStringLiteral("Dagens\tFil ut")); });
+        if (!form_)
+            return;
+        QDir().mkpath(root_->path(QStringLiteral("Rapporter")));
+        for (const char* name : { "Dagens", "Fil ut" }) {
+            QFile file(root_->path(QStringLiteral("Rapporter/%1.rep").arg(QString::fromLatin1(name))));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        form_->show();
+        ReportCommands* reports = form_->reportCommands();
+        reports->BuildReportButtons();
+        QList<QAction*> buttons = reports->reportButtons();
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(buttons.at(0)->property("imageIndex").toInt(), 9);
+        QCOMPARE(buttons.at(1)->property("imageIndex").toInt(), 10);
+
+        form_->listArea()->selectTabByKey(QStringLiteral("Arkiv"));
+        form_->listArea()->tabActArcChange();
+        buttons.at(1)->trigger();
+        QCOMPARE(tools.calls, QStringList({ "init", "run Fil ut 1" }));
+        QCOMPARE(tools.lastSetup.table, QStringLiteral("BesArc"));
+        QCOMPARE(tools.lastSetup.defaultFields, QStringLiteral("Enamn\tFnamn\tForetag"));
+        QCOMPARE(tools.lastSetup.visits, form_->listArea()->visits());
+        QVERIFY(tools.lastSetup.visibleFields.contains(QStringLiteral("ENAMN=")));
+
+        QWidget* second = form_->tbMain->widgetForAction(buttons.at(1));
+        QVERIFY(second);
+        tools.calls.clear();
+        tools.editResult = -1;
+        QTest::mouseClick(second, Qt::RightButton);
+        QCOMPARE(tools.calls, QStringList({ "init", "edit Fil ut" }));
+        QCOMPARE(reports->reportButtons().at(1), buttons.at(1)); // nothing changed, nothing rebuilt
+        tools.editResult = 0;
+        QTest::mouseClick(second, Qt::RightButton);
+        QCOMPARE(reports->reportButtons().size(), 2);
+        QVERIFY(reports->reportButtons().at(1) != buttons.at(1));
+        // No right to the reports: the right button does nothing.
+        tools.calls.clear();
+        form_->setCommandEnabled(Command::Rapporter2, false);
+        form_->syncReportButtons();
+        QTest::mouseClick(form_->tbMain->widgetForAction(form_->command(Command::btReport)), Qt::RightButton);
+        QVERIFY(tools.calls.isEmpty());
+    }
+
+    void templateFields_data()
+    {
+        QTest::addColumn<bool>("addresses");
+        QTest::addColumn<bool>("areas");
+        QTest::newRow("plain") << true << false;
+        QTest::newRow("no addresses, areas") << false << true;
+    }
+    void templateFields()
+    {
+        QFETCH(bool, addresses);
+        QFETCH(bool, areas);
+        open([addresses] { WriteKeyBool(DeskKeys::NoAddresses, !addresses); });
+        if (!form_)
+            return;
+        QVERIFY(exec(QStringLiteral("alter table Besokare add column Extra4 varchar(20)")));
+        RefreshVisitColumnCache();
+        const QString record = GetTemplateFields(areas);
+        const auto has = [&record](const QString& key) { return RecordHasKey(key, record); };
+        QCOMPARE(GetRecordValue(QStringLiteral("Giltfrom Datum"), record),
+            GetRecordValue(QStringLiteral("Giltfrom"), record) + QStringLiteral(" Datum"));
+        QVERIFY(has(QStringLiteral("CheckUt Klockslag")));
+        QVERIFY(has(QStringLiteral("Extra4")));
+        QVERIFY(!has(QStringLiteral("Extra5")));
+        QVERIFY(GetRecordValue(QStringLiteral("Mottagare Enamn"), record).startsWith(QStringLiteral("Mottagare ")));
+        QCOMPARE(GetRecordValue(QStringLiteral("Mottagare Bild"), record), QStringLiteral("Mottagare Bild"));
+        QCOMPARE(has(QStringLiteral("Postnr & Ort")), addresses);
+        QCOMPARE(has(QStringLiteral("AreaName")), areas);
+        QCOMPARE(record.count(QStringLiteral("RegNr=")), 1);
+    }
+
+    // One capture gives both pictures when both methods are the same and
+    // "Split" is on; a method of 4 captures nothing. Each picture is stored
+    // as the person's JPEG of quality 70.
+    void captureRequests_data()
+    {
+        QTest::addColumn<int>("photoMethod");
+        QTest::addColumn<int>("signatureMethod");
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("requests"); // kind:method:split position:both
+        QTest::newRow("one scan, both pictures") << 2 << 2 << true << 1 << QStringList { "1:2:75:1", "2:2:100:0" };
+        QTest::newRow("split off") << 2 << 2 << false << 1 << QStringList { "1:2:0:1", "2:2:0:0" };
+        QTest::newRow("different methods") << 3 << 2 << true << 1 << QStringList { "1:3:0:1", "2:2:0:0" };
+        QTest::newRow("no signatures, both asked") << 3 << 4 << true << 1 << QStringList { "1:3:0:1" };
+        QTest::newRow("no signatures, signature asked") << 3 << 4 << true << 3 << QStringList();
+        QTest::newRow("photo only") << 2 << 2 << true << 2 << QStringList { "1:2:0:0" };
+    }
+    void captureRequests()
+    {
+        QFETCH(int, photoMethod);
+        QFETCH(int, signatureMethod);
+        QFETCH(bool, split);
+        QFETCH(int, kind);
+        QFETCH(QStringList, requests);
+        FakeTools tools;
+        ToolHooks::install(&tools);
+        openOnAnna();
+        if (!form_)
+            return;
+        DeskSettingsValues& s = DeskSettings();
+        s.photoMethod = photoMethod;
+        s.signatureMethod = signatureMethod;
+        s.split = split;
+        s.photoTwainDriver = QStringLiteral("Skanner");
+        form_->photoCommands()->ImportPhotoSignature(kind);
+        QStringList asked;
+        for (const CaptureRequest& r : tools.captures)
+            asked << QStringLiteral("%1:%2:%3:%4").arg(r.kind).arg(r.method).arg(r.splitPosition).arg(int(r.both));
+        QCOMPARE(asked, requests);
+        if (!tools.captures.isEmpty() && tools.captures.first().kind == 1 && photoMethod == 2)
+            QCOMPARE(tools.captures.first().source, QStringLiteral("Skanner"));
+        const QString photo = photos_ + QStringLiteral("000001.jpg");
+        const QString signature = photos_ + QStringLiteral("s000001.jpg");
+        const auto asksFor = [&requests](const char* kindPrefix) {
+            return std::any_of(requests.cbegin(), requests.cend(),
+                [kindPrefix](const QString& r) { return r.startsWith(QLatin1String(kindPrefix)); });
+        };
+        QCOMPARE(QFileInfo::exists(photo), asksFor("1:"));
+        QCOMPARE(QFileInfo::exists(signature), asksFor("2:"));
+        if (QFileInfo::exists(photo)) {
+            const QString reference = root_->path(QStringLiteral("reference.jpg"));
+            QVERIFY(SaveGraphicToFile(picture(Qt::red), reference, 70, nullptr));
+            QCOMPARE(bytesOf(photo), bytesOf(reference));
+            QVERIFY(form_->findChild<QToolButton*>(QStringLiteral("btSaveImage"))->isEnabled());
+        }
+    }
+
+    // Without the capture room the commands say so and store nothing.
+    void captureNotInThisVersion()
+    {
+        openOnAnna();
+        if (!form_)
+            return;
+        DeskSettings().photoMethod = 2;
+        prompter_->clear();
+        form_->findChild<QAction*>(QStringLiteral("Foto1"))->trigger();
+        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("finns inte i denna version")));
+        QVERIFY(!QFileInfo::exists(photos_ + QStringLiteral("000001.jpg")));
+        form_->findChild<QAction*>(QStringLiteral("Instllningar4"))->trigger();
+        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("finns inte i denna version")));
+    }
+
+    // The adjusted photo replaces the stored one; a cancelled adjustment and
+    // a person without a photo leave everything as it was.
+    void adjustPhoto()
+    {
+        openOnAnna();
+        if (!form_)
+            return;
+        PhotoCommands* photos = form_->photoCommands();
+        int dialogs = 0;
+        std::optional<AdjustResult> answer;
+        photos->setAdjuster([&](int kind, const QImage& image) {
+            ++dialogs;
+            [&] { QCOMPARE(kind, 1); QCOMPARE(image.size(), QSize(40, 30)); }();
+            return answer;
+        });
+        QVERIFY(!photos->AdjustPersonImage(1)); // no photo yet: no dialog
+        QCOMPARE(dialogs, 0);
+        const QString photo = photos_ + QStringLiteral("000001.jpg");
+        QVERIFY(SaveGraphicToFile(picture(QColor(100, 100, 100)), photo, 70, nullptr));
+        const QByteArray before = bytesOf(photo);
+        QVERIFY(!photos->AdjustPersonImage(1)); // cancelled
+        QCOMPARE(bytesOf(photo), before);
+        AdjustResult brighter;
+        brighter.values.brightness = 40;
+        answer = brighter;
+        auto* label = form_->tsImage->findChild<QLabel*>(QStringLiteral("ImFoto"));
+        QTest::mouseDClick(label, Qt::LeftButton);
+        QCOMPARE(dialogs, 2);
+        QImage stored;
+        QVERIFY(stored.load(photo));
+        QVERIFY2(qGray(stored.pixel(20, 15)) > 130, qPrintable(QString::number(qGray(stored.pixel(20, 15)))));
+    }
+
+    void exportNames_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("photo") << 1 << "Anna Berg - Alfa AB.jpg";
+        QTest::newRow("signature") << 2 << "Anna Berg - Alfa AB signatur.jpg";
+    }
+    // The proposal names the person and company; the copy replaces a file of
+    // the chosen name; a cancelled dialog writes nothing.
+    void exportNames()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, proposed);
+        openOnAnna();
+        if (!form_)
+            return;
+        QVERIFY(exec(QStringLiteral("update Besokare set ENAMN = 'Berg', FORETAG = 'Alfa AB' where ID = '000001'")));
+        form_->listArea()->btGetClick();
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000001"), *form_->listArea()->visits()));
+        const QString stored = photos_ + (kind == 2 ? QStringLiteral("s000001.jpg") : QStringLiteral("000001.jpg"));
+        QVERIFY(SaveGraphicToFile(picture(Qt::green), stored, 70, nullptr));
+        const QString target = root_->path(QStringLiteral("ut.jpg"));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("gammal");
+        old.close();
+        QString asked;
+        QString answer;
+        form_->photoCommands()->setSaveChooser([&](const QString& name) {
+            asked = name;
+            return answer;
+        });
+        QVERIFY(!form_->photoCommands()->ExportPersonImage(kind));
+        QCOMPARE(asked, proposed);
+        QCOMPARE(bytesOf(target), QByteArray("gammal"));
+        answer = target;
+        QVERIFY(form_->photoCommands()->ExportPersonImage(kind));
+        QCOMPARE(bytesOf(target), bytesOf(stored));
+    }
+
+    // The capture settings decide whether the "Foto" page is shown and are
+    // stored on OK.
+    void captureSettingsShowThePage_data()
+    {
+        QTest::addColumn<int>("photoMethod");
+        QTest::addColumn<int>("signatureMethod");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("both none") << 4 << 4 << false;
+        QTest::newRow("photo only") << 2 << 4 << true;
+        QTest::newRow("signature only") << 4 << 1 << true;
+    }
+    void captureSettingsShowThePage()
+    {
+        QFETCH(int, photoMethod);
+        QFETCH(int, signatureMethod);
+        QFETCH(bool, shown);
+        FakeTools tools;
+        tools.newPhotoMethod = photoMethod;
+        tools.newSignatureMethod = signatureMethod;
+        ToolHooks::install(&tools);
+        openOnAnna();
+        if (!form_)
+            return;
+        form_->command(Command::Fotosignatur2)->trigger();
+        QCOMPARE(form_->pcInfo->isTabVisible(form_->pcInfo->indexOf(form_->tsImage)), shown);
+        OpenSettings();
+        QCOMPARE(ReadKeyInt(DeskKeys::PhotoMethod), photoMethod);
+        QCOMPARE(ReadKeyInt(DeskKeys::SignatureMethod), signatureMethod);
+        CloseSettings();
+    }
+
+    void gridWidths_data()
+    {
+        QTest::addColumn<QString>("widths");
+        QTest::addColumn<QString>("after"); // the first three entries read back
+        QTest::newRow("120 0 80") << "120\t0\t80\t" << "120\t0\t80\t";
+        QTest::newRow("not a number leaves the column") << "120\tx\t80\t" << "120\t55\t80\t";
+        QTest::newRow("missing entries leave theirs") << "120\t" << "120\t55\t66\t";
+    }
+    void gridWidths()
+    {
+        QFETCH(QString, widths);
+        QFETCH(QString, after);
+        openOnAnna();
+        if (!form_)
+            return;
+        VisitListArea* list = form_->listArea();
+        list->ApplyGridWidths(QStringLiteral("70\t55\t66\t"));
+        list->ApplyGridWidths(widths);
+        const QStringList read = list->GridWidthsText().split(u'\t');
+        QCOMPARE(read.mid(0, 3).join(u'\t') + u'\t', after);
+        auto* grid = form_->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        QCOMPARE(grid->isColumnHidden(1), after.section(u'\t', 1, 1) == u"0");
+        // Applied again ("Indexerade fält...") nothing changes.
+        form_->DbSettings1Click();
+        QCOMPARE(list->GridWidthsText().split(u'\t').mid(0, 3).join(u'\t') + u'\t', after);
+    }
+
+    void gridWheel_data()
+    {
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<int>("rowsDown");
+        QTest::newRow("one step towards the user") << -120 << 1;
+        QTest::newRow("two steps") << -240 << 2;
+        QTest::newRow("one step away") << 120 << -1;
+    }
+    void gridWheel()
+    {
+        QFETCH(int, delta);
+        QFETCH(int, rowsDown);
+        openOnAnna();
+        if (!form_)
+            return;
+        form_->show();
+        auto* grid = form_->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        grid->setFocus();
+        const int start = rowsDown > 0 ? 0 : 2;
+        grid->setCurrentIndex(grid->model()->index(start, 1));
+        QWheelEvent wheel(QPointF(10, 10), grid->viewport()->mapToGlobal(QPointF(10, 10)), QPoint(),
+            QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &wheel);
+        QCOMPARE(grid->currentIndex().row(), start + rowsDown);
+        QVERIFY(wheel.isAccepted());
+    }
+
+    // "Infoga data" on a filter box for Foretag: the chosen values joined by ";".
+    void insertStoredValues()
+    {
+        openOnAnna();
+        if (!form_)
+            return;
+        QVERIFY(exec(QStringLiteral("update Besokare set FORETAG = 'Gamma' where ID = '000001'")));
+        QVERIFY(exec(QStringLiteral("update Besokare set FORETAG = 'Alfa' where ID = '000002'")));
+        QVERIFY(exec(QStringLiteral("update Besokare set FORETAG = 'Beta' where ID = '000003'")));
+        VisitListArea* list = form_->listArea();
+        list->setFilterField(0, QStringLiteral("Foretag"), QString());
+        auto* box = form_->findChild<QComboBox*>(QStringLiteral("cbFilter1"));
+        box->setEditText(QStringLiteral("g"));
+        QStringList offered;
+        int current = -1;
+        ModalDriver pick(QStringLiteral("dlgInfogaData"), [&](QDialog* dialog) {
+            auto* items = static_cast<TdlgInfogaData*>(dialog)->ListBox1;
+            for (int i = 0; i < items->count(); ++i)
+                offered << items->item(i)->text();
+            current = items->currentRow();
+            items->item(0)->setSelected(true);
+            items->item(2)->setSelected(true);
+            dialog->accept();
+        });
+        QVERIFY(list->miInfogaClick(box));
+        QVERIFY(pick.ran());
+        QCOMPARE(offered, QStringList({ "Alfa", "Beta", "Gamma" }));
+        QCOMPARE(current, 2); // the first value that starts with the box's text
+        QCOMPARE(box->currentText(), QStringLiteral("Alfa;Gamma"));
+        ModalDriver cancel(QStringLiteral("dlgInfogaData"), [](QDialog* dialog) { dialog->reject(); });
+        QVERIFY(!list->miInfogaClick(box));
+        QCOMPARE(box->currentText(), QStringLiteral("Alfa;Gamma"));
+    }
+
+    void maintenanceItems_data()
+    {
+        QTest::addColumn<bool>("log");
+        QTest::addColumn<bool>("work");
+        QTest::newRow("neither") << false << false;
+        QTest::newRow("log only") << true << false;
+        QTest::newRow("both") << true << true;
+    }
+    void maintenanceItems()
+    {
+        QFETCH(bool, log);
+        QFETCH(bool, work);
+        openOnAnna();
+        if (!form_)
+            return;
+        HasLogTable = log;
+        HasWorkTable = work;
+        QMenu* tools = form_->findChild<QMenu*>(QStringLiteral("Verktyg1"));
+        QVERIFY(tools);
+        Q_EMIT tools->aboutToShow();
+        QAction* maintenance = form_->command(Command::miSystemMantinance);
+        QCOMPARE(maintenance->isVisible(), log || work);
+        QCOMPARE(form_->findChild<QAction*>(QStringLiteral("sepSystemMaintenance"))->isVisible(), log || work);
+        QCOMPARE(tools->actions().contains(maintenance), true);
+        QAction* logItem = nullptr;
+        QAction* workItem = nullptr;
+        for (QAction* item : maintenance->menu()->actions()) {
+            if (item->objectName() == u"miLog")
+                logItem = item;
+            if (item->objectName() == u"miWorkLog")
+                workItem = item;
+        }
+        QCOMPARE(logItem->isVisible(), log);
+        QCOMPARE(workItem->isVisible(), work);
+    }
+
+    void fetchButtonShowsTheQuery_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("right, Shift and Ctrl") << int(Qt::RightButton) << int(Qt::ShiftModifier | Qt::ControlModifier) << true;
+        QTest::newRow("left, Shift and Ctrl") << int(Qt::LeftButton) << int(Qt::ShiftModifier | Qt::ControlModifier) << false;
+        QTest::newRow("right, Shift only") << int(Qt::RightButton) << int(Qt::ShiftModifier) << false;
+    }
+    void fetchButtonShowsTheQuery()
+    {
+        QFETCH(int, button);
+        QFETCH(int, modifiers);
+        QFETCH(bool, shown);
+        openOnAnna();
+        if (!form_)
+            return;
+        form_->show();
+        prompter_->clear();
+        QTest::mouseClick(form_->findChild<QPushButton*>(QStringLiteral("btGet")), Qt::MouseButton(button),
+            Qt::KeyboardModifiers(modifiers));
+        const auto boxes = prompter_->asked();
+        QCOMPARE(!boxes.isEmpty() && boxes.last().text == form_->listArea()->visits()->statementText(), shown);
+        if (shown)
+            QVERIFY(boxes.last().style() & MB_SYSTEMMODAL);
+    }
+
+    // What the settings dialog changed holds in memory as the next start
+    // reads it back: a folder typed relative and without its separator, a
+    // report folder whose buttons then follow.
+    void generalSettingsAsARestartReadsThem()
+    {
+        open([] { WriteKeyList(DeskKeys::ReportButtons, QStringLiteral("Dagens")); });
+        if (!form_)
+            return;
+        QDir().mkpath(root_->path(QStringLiteral("Nya rapporter")));
+        QFile report(root_->path(QStringLiteral("Nya rapporter/Dagens.rep")));
+        QVERIFY(report.open(QIODevice::WriteOnly));
+        report.close();
+        QVERIFY(!form_->command(Command::btReport)->isVisible());
+        ModalDriver driver(QStringLiteral("dlgSettings"), [](QDialog* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("edLayoutFolder"))->setText(QStringLiteral("\\Egna layouter"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("edReportFolder"))->setText(QStringLiteral("\\Nya rapporter"));
+            if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty())
+                dialog->grab().save(QDir(shots).filePath(QStringLiteral("desk-settings.png")));
+            dialog->accept();
+        });
+        form_->command(Command::Instllningar1)->trigger();
+        QVERIFY(driver.ran());
+        const DeskSettingsValues& s = DeskSettings();
+        OpenSettings();
+        const QString layoutsRead = ReadKeyPath(DeskKeys::LayoutFolder, DeskKeys::LayoutFolder.defaultText());
+        const QString reportsRead = ReadKeyPath(DeskKeys::ReportFolder, DeskKeys::ReportFolder.defaultText());
+        CloseSettings();
+        QCOMPARE(s.layoutFolder, layoutsRead);
+        QCOMPARE(s.reportFolder, reportsRead);
+        QCOMPARE(QDir(s.reportFolder).canonicalPath(), QDir(root_->path(QStringLiteral("Nya rapporter"))).canonicalPath());
+        QVERIFY(form_->command(Command::btReport)->isVisible());
+        QCOMPARE(form_->command(Command::btReport)->toolTip(), QStringLiteral("Dagens"));
+    }
+
+    // The automatic logout waits while a dialog is open, even where the
+    // window system still calls the main window active.
+    void autoLogoutWaitsForAnOpenDialog_data()
+    {
+        QTest::addColumn<bool>("dialogOpen");
+        QTest::newRow("dialog open") << true;
+        QTest::newRow("no dialog") << false;
+    }
+    void autoLogoutWaitsForAnOpenDialog()
+    {
+        QFETCH(bool, dialogOpen);
+        openOnAnna();
+        if (!form_)
+            return;
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        qint64 now = 1000000;
+        SetIdleTickSource([&now] { return now; });
+        SetAutoLogoutMinutes(1);
+        ResetIdleClock();
+        ScriptedLogin relogin(QStringLiteral("anna"), QStringLiteral("hemligt"));
+        const auto idleTooLong = [&] {
+            QApplication::setActiveWindow(form_.get());
+            now += 2 * 60000;
+            QEvent tick(QEvent::UpdateRequest);
+            form_->ApplicationEvents1Message(&tick);
+        };
+        bool stillOpen = false;
+        if (dialogOpen) {
+            ModalDriver driver(QStringLiteral("dlgSettings"), [&](QDialog* dialog) {
+                idleTooLong();
+                stillOpen = dialog->isVisible();
+                dialog->reject();
+            });
+            form_->command(Command::Instllningar1)->trigger();
+            QVERIFY(driver.ran());
+            QVERIFY(stillOpen);
+        } else {
+            idleTooLong();
+        }
+        QTest::qWait(50);
+        QCOMPARE(relogin.shown(), dialogOpen ? 0 : 1);
+        QCOMPARE(CurrentLogin().userName, QStringLiteral("anna"));
+    }
+
+private:
+    void open(const std::function<void()>& before = {})
+    {
+        road_ = FakeRoad();
+        beginRoadTest(root_, prompter_, scope_, &road_);
+        if (before)
+            writeSettings(before);
+        form_ = openRoadWindow(*root_);
+        QVERIFY(form_);
+        photos_ = root_->path(QStringLiteral("Foton/"));
+        QDir().mkpath(photos_);
+        DeskSettings().imageFolder = photos_;
+    }
+    // The window on the first visit (Anna Andersson, person 000001).
+    void openOnAnna()
+    {
+        open();
+        if (!form_)
+            return;
+        form_->listArea()->btGetClick();
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000001"), *form_->listArea()->visits()));
+    }
+
+    std::unique_ptr<DataRoot> root_;
+    std::unique_ptr<ScriptedPrompter> prompter_;
+    std::unique_ptr<Prompt::Scope> scope_;
+    FakeRoad road_;
+    std::unique_ptr<TForm1> form_;
+    QString photos_;
+};
+
+QTEST_MAIN(TestDeskMenus)
+#include "test_deskmenus.moc"

@@ -1,0 +1,74 @@
+#include "desk/toolservices.h"
+
+#include "desk/deskservices.h"
+
+namespace {
+
+ToolServices neutralTools;
+ToolServices* installedTools = nullptr;
+
+bool notBuilt(const char16_t* what, QString* error)
+{
+    if (error)
+        *error = NotInThisVersion(QString::fromUtf16(what));
+    return false;
+}
+
+} // namespace
+
+bool ToolServices::ShowReports(QString* error)
+{
+    return notBuilt(u"Rapportlistan", error);
+}
+
+bool ToolServices::RunReport(const QString& name, int mode, QString* error)
+{
+    Q_UNUSED(name)
+    Q_UNUSED(mode)
+    return notBuilt(u"Rapporter", error);
+}
+
+int ToolServices::EditReport(const QString& name, QString* error)
+{
+    Q_UNUSED(name)
+    notBuilt(u"Rapportredigering", error);
+    return -1;
+}
+
+bool ToolServices::ShowManageLayouts(
+    const QString& layoutFile, const QString& dataFields, const QString& layoutFolder, QString* error)
+{
+    Q_UNUSED(layoutFile)
+    Q_UNUSED(dataFields)
+    Q_UNUSED(layoutFolder)
+    return notBuilt(u"Layoutbiblioteket", error);
+}
+
+bool ToolServices::CaptureImage(const CaptureRequest& request, QImage* target, QString* error)
+{
+    Q_UNUSED(request)
+    Q_UNUSED(target)
+    return notBuilt(u"Bildinhämtning", error);
+}
+
+bool ToolServices::EditImageSettings(DeskSettingsValues& settings, QString* error)
+{
+    Q_UNUSED(settings)
+    return notBuilt(u"Inställningar för bildimport", error);
+}
+
+namespace ToolHooks {
+
+ToolServices& services()
+{
+    return installedTools ? *installedTools : neutralTools;
+}
+
+ToolServices* install(ToolServices* services)
+{
+    ToolServices* previous = installedTools;
+    installedTools = services;
+    return previous;
+}
+
+} // namespace ToolHooks

@@ -1,0 +1,225 @@
+// The small commands of the main window's menus: closing, help and manual,
+// the grid's widths applied again, the access-control settings, the
+// maintenance items of "Verktyg", the query text behind "&Hämta", the value
+// list of the global replace and the earlier visits of the current person.
+// The report buttons and the photo page have their own controllers.
+#include "desk/ui/form1.h"
+#include "desk/ui/form1_private.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+
+#include "access/ui/rcom5settingsdialogs.h"
+#include "data/dataset.h"
+#include "data/dbmodule.h"
+#include "data/fieldlists.h"
+#include "data/upkeep.h"
+#include "data/visitlists.h"
+#include "desk/desksettings.h"
+#include "desk/ui/photocommands.h"
+#include "desk/ui/reportcommands.h"
+#include "desk/ui/visitlistarea.h"
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+#include "foundation/text.h"
+#include "records/ui/earliervisitsdialog.h"
+#include "records/ui/valuereplacedialog.h"
+
+namespace {
+
+// The right button with Shift and Ctrl held on "&Hämta".
+class FetchButtonWatch : public QObject {
+public:
+    explicit FetchButtonWatch(TForm1* form)
+        : QObject(form)
+        , form_(form)
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* press = static_cast<QMouseEvent*>(event);
+            if (form_->btGetMouseDown(press->button(), press->modifiers()))
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TForm1* form_;
+};
+
+QAction* menuOf(QMenuBar* bar, const char* name)
+{
+    for (QAction* top : bar->actions()) {
+        if (top->menu() && top->menu()->objectName() == QLatin1String(name))
+            return top;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TForm1::connectMiscCommands()
+{
+    reports_ = new ReportCommands(this, tbMain);
+    photos_ = new PhotoCommands(this);
+    listArea_->installGridWheelAndFilterMenus();
+
+    if (QAction* tools = menuOf(menuBar(), "Verktyg1")) {
+        connect(tools->menu(), &QMenu::aboutToShow, this, &TForm1::Verktyg1Click);
+        // The separator before "Systemunderhåll..." goes with it.
+        const QList<QAction*> items = tools->menu()->actions();
+        const int at = int(items.indexOf(command(Command::miSystemMantinance)));
+        if (at > 0 && items.at(at - 1)->isSeparator())
+            items.at(at - 1)->setObjectName(QStringLiteral("sepSystemMaintenance"));
+    }
+    if (QAction* data = menuOf(menuBar(), "Data1")) {
+        auto* indexed = new QAction(QStringLiteral("Indexerade fält..."), this);
+        indexed->setObjectName(QStringLiteral("DbSettings1"));
+        const QList<QAction*> items = data->menu()->actions();
+        const int at = int(items.indexOf(command(Command::miDataFields)));
+        data->menu()->insertAction(at >= 0 && at + 1 < items.size() ? items.at(at + 1) : nullptr, indexed);
+        connect(indexed, &QAction::triggered, this, &TForm1::DbSettings1Click);
+    }
+    connect(command(Command::Innehll1), &QAction::triggered, this, &TForm1::miHelpClick);
+    connect(command(Command::miManual), &QAction::triggered, this, &TForm1::miManualClick);
+    connect(command(Command::miRcoM5), &QAction::triggered, this, &TForm1::miRCOM5Click);
+    if (auto* fetch = findChild<QPushButton*>(QStringLiteral("btGet")))
+        fetch->installEventFilter(new FetchButtonWatch(this));
+
+    // "Tidigare besök" in the visitor section of the info page.
+    auto* earlier = new QToolButton(paBesokare);
+    earlier->setObjectName(QStringLiteral("btOld"));
+    earlier->setText(QStringLiteral("Tidigare besök"));
+    earlier->setAutoRaise(true);
+    paBesokare->layout()->addWidget(earlier);
+    connect(earlier, &QToolButton::clicked, this, &TForm1::btOldClick);
+
+    // The global replace offers the values of the table it replaces in.
+    InstallFieldValueLookup([](const QString& field) {
+        return Form1() ? Form1()->ReplaceValueList(field) : FieldValueLookup(field);
+    });
+}
+
+void TForm1::syncReportButtons()
+{
+    if (reports_)
+        reports_->SyncReportButtons();
+}
+
+void TForm1::Avsluta1Click()
+{
+    close();
+}
+
+void TForm1::miHelpClick()
+{
+    // The local copy of the help file, opened with the desktop's viewer.
+    const QString help = d->helpFile;
+    if (help.isEmpty() || !QFileInfo(help).isFile()) {
+        Prompt::ask(QStringLiteral("Hjälpfilen finns inte."), QString(), MB_OK | MB_ICONINFORMATION, 0);
+        return;
+    }
+    const auto open = d->openUrl ? d->openUrl : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    open(QUrl::fromLocalFile(help));
+}
+
+void TForm1::miManualClick()
+{
+    const QAction* item = command(Command::miManual);
+    const QString manual = item ? item->statusTip() : QString();
+    if (manual.isEmpty())
+        return;
+    const auto open = d->openUrl ? d->openUrl : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    if (!QFileInfo(manual).isFile() || !open(QUrl::fromLocalFile(manual)))
+        Prompt::ask(QStringLiteral("Kan inte öppna ") + manual, QString(), MB_OK | MB_ICONINFORMATION, 0);
+}
+
+void TForm1::FindManual()
+{
+    // The program's name with ".pdf", beside the program, as the start-up looks for it.
+    const QString manual = ResolvePath(AppFolder() + ExeBaseName() + QStringLiteral(".pdf"));
+    const bool found = QFileInfo(manual).isFile();
+    d->manualPath = found ? manual : QString();
+    if (QAction* item = command(Command::miManual))
+        item->setStatusTip(d->manualPath);
+    setCommandVisible(Command::miManual, found);
+}
+
+void TForm1::DbSettings1Click()
+{
+    listArea_->ApplyGridWidths(listArea_->GridWidthsText());
+    listArea_->MarkSortColumn();
+}
+
+void TForm1::miRCOM5Click()
+{
+    QStringList errands;
+    for (const QString& line : ErrandList().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        errands << TabField(0, line);
+    EditRcoM5Settings(errands, this);
+}
+
+void TForm1::Verktyg1Click()
+{
+    QMenu* menu = nullptr;
+    if (QAction* maintenance = command(Command::miSystemMantinance))
+        menu = maintenance->menu();
+    QAction* log = menu ? menu->findChild<QAction*>(QStringLiteral("miLog")) : nullptr;
+    QAction* work = menu ? menu->findChild<QAction*>(QStringLiteral("miWorkLog")) : nullptr;
+    if (!log && menu) {
+        for (QAction* item : menu->actions()) {
+            if (item->objectName() == u"miLog")
+                log = item;
+            else if (item->objectName() == u"miWorkLog")
+                work = item;
+        }
+    }
+    if (log)
+        log->setVisible(HasLogTable);
+    if (work)
+        work->setVisible(HasWorkTable);
+    const bool either = HasLogTable || HasWorkTable;
+    setCommandVisible(Command::miSystemMantinance, either);
+    if (auto* separator = findChild<QAction*>(QStringLiteral("sepSystemMaintenance")))
+        separator->setVisible(either);
+}
+
+bool TForm1::btGetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    if (button != Qt::RightButton || !modifiers.testFlag(Qt::ShiftModifier)
+        || !modifiers.testFlag(Qt::ControlModifier))
+        return false;
+    const Dataset* visits = listArea_->visits();
+    Prompt::ask(visits ? visits->statementText() : QString(), QString(),
+        MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL, 0);
+    return true;
+}
+
+QString TForm1::ReplaceValueList(const QString& field) const
+{
+    const bool recipients = TextEquals(DeskSettings().replaceTables.trimmed(), QStringLiteral("mottag"));
+    return SelectDistinctFieldValues(
+        field, SqlStatement(), recipients ? QStringLiteral("Mottag") : CurrentVisitTable(), true);
+}
+
+void TForm1::btOldClick()
+{
+    const Dataset* visits = listArea_->visits();
+    if (!visits || !visits->isActive() || visits->isEmpty())
+        return;
+    const auto text = [visits](const char* field) { return visits->text(QString::fromLatin1(field)); };
+    ShowEarlierVisits(
+        text("Id_Person"), text("Fnamn") + u' ' + text("Enamn") + u' ' + text("Foretag"));
+}
