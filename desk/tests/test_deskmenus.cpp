@@ -35,15 +35,18 @@
 #include "desk/userlist.h"
 #include "desk/loginstate.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/infopanel.h"
 #include "desk/ui/photocommands.h"
 #include "desk/ui/reportcommands.h"
 #include "desk/ui/visitlistarea.h"
 #include "fakeroad.h"
 #include "foundation/inifile.h"
+#include "foundation/paths.h"
 #include "foundation/records.h"
 #include "foundation/ui/gendialogs.h"
 #include "foundation/ui/tests/modaldriver.h"
 #include "imaging/imagefiles.h"
+#include "records/errandlist.h"
 #include "records/ui/settingsdialog.h"
 #include "roadwindow.h"
 
@@ -83,6 +86,21 @@ public:
         return editResult;
     }
     int ReportOutputIcon(const QString& name) override { return name.startsWith(u"Fil") ? 1 : 0; }
+    bool listChanged = false;
+    bool ShowReports(QString*) override
+    {
+        calls << QStringLiteral("list");
+        return listChanged;
+    }
+    QString layoutFile, layoutFields, layoutFolder;
+    bool ShowManageLayouts(const QString& file, const QString& fields, const QString& folder, QString*) override
+    {
+        calls << QStringLiteral("layouts");
+        layoutFile = file;
+        layoutFields = fields;
+        layoutFolder = folder;
+        return true;
+    }
     bool CaptureImage(const CaptureRequest& request, QImage* target, QString*) override
     {
         captures << request;
@@ -208,9 +226,6 @@ private slots:
         if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty()) {
             QTest::qWait(100);
             form_->tbMain->grab().save(QDir(shots).filePath(QStringLiteral("desk-report-buttons.png")));
-            form_->pcInfo->setCurrentWidget(form_->tsImage);
-            QTest::qWait(100);
-            form_->paRight->grab().save(QDir(shots).filePath(QStringLiteral("desk-photo-page.png")));
         }
     }
 
@@ -263,6 +278,147 @@ private slots:
         form_->syncReportButtons();
         QTest::mouseClick(form_->tbMain->widgetForAction(form_->command(Command::btReport)), Qt::RightButton);
         QVERIFY(tools.calls.isEmpty());
+    }
+
+    // "Rapporter..." of "Verktyg": a changed list rebuilds the buttons and
+    // stores them; an unchanged one leaves both.
+    void reportListRebuildsOnChange_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("changed") << true;
+        QTest::newRow("unchanged") << false;
+    }
+    void reportListRebuildsOnChange()
+    {
+        QFETCH(bool, changed);
+        FakeTools tools;
+        tools.listChanged = changed;
+        ToolHooks::install(&tools);
+        open();
+        if (!form_)
+            return;
+        QDir().mkpath(root_->path(QStringLiteral("Rapporter")));
+        QFile file(root_->path(QStringLiteral("Rapporter/Ny.rep")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        // The list's own choice of buttons, as the report module leaves it.
+        DeskSettings().reportButtons = QStringLiteral("Ny");
+        form_->command(Command::Rapporter2)->trigger();
+        QCOMPARE(tools.calls, QStringList({ "init", "list" }));
+        QCOMPARE(form_->command(Command::btReport)->isVisible(), changed);
+        OpenSettings();
+        QCOMPARE(ReadKeyList(DeskKeys::ReportButtons), changed ? QStringLiteral("Ny") : QString());
+        CloseSettings();
+        // "Rapporter..." of "Arkiv" only shows the list.
+        tools.calls.clear();
+        form_->findChild<QAction*>(QStringLiteral("Rapporter1"))->trigger();
+        QCOMPARE(tools.calls, QStringList({ "init", "list" }));
+    }
+
+    // The layout library opens on the current errand's layout file, with the
+    // Wi-Fi fields only while the Wi-Fi features are on; without the library
+    // the command says so.
+    void layoutEditorOnTheErrand_data()
+    {
+        QTest::addColumn<bool>("library");
+        QTest::addColumn<bool>("wifi");
+        QTest::newRow("plain") << true << false;
+        QTest::newRow("Wi-Fi on") << true << true;
+        QTest::newRow("no library") << false << false;
+    }
+    void layoutEditorOnTheErrand()
+    {
+        QFETCH(bool, library);
+        QFETCH(bool, wifi);
+        FakeTools tools;
+        if (library)
+            ToolHooks::install(&tools);
+        openOnAnna();
+        if (!form_)
+            return;
+        const QString layouts = DeskSettings().layoutFolder;
+        QDir().mkpath(layouts);
+        QFile layout(QDir(layouts).filePath(QStringLiteral("Konsult.vmb")));
+        QVERIFY(layout.open(QIODevice::WriteOnly));
+        layout.close();
+        QVERIFY(exec(QStringLiteral("insert into Arende (Arende, Layout) values ('Konsult', 'Konsult.vmb')")));
+        QVERIFY(exec(QStringLiteral("update Besokare set ARENDE = 'Konsult' where ID = '000001'")));
+        ForgetErrandCache();
+        form_->listArea()->btGetClick();
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000001"), *form_->listArea()->visits()));
+        form_->setCommandVisible(Command::btWiFi, wifi);
+        prompter_->clear();
+        form_->command(Command::LayoutEditor1)->trigger();
+        if (!library) {
+            QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("finns inte i denna version")));
+            return;
+        }
+        QCOMPARE(tools.calls, QStringList({ "layouts" }));
+        QCOMPARE(tools.layoutFile, QStringLiteral("Konsult.vmb"));
+        QCOMPARE(tools.layoutFolder, layouts);
+        QCOMPARE(GetRecordValue(QStringLiteral("WlanSSIDPassword"), tools.layoutFields),
+            wifi ? QStringLiteral("Wlan SSID lösenord") : QString());
+        QVERIFY(!tools.layoutFields.isEmpty());
+    }
+
+    // The menu commands that open another room's dialog.
+    void commandsOpenTheirDialogs_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("SMS template") << "miSMS" << "dlgSms";
+        QTest::newRow("earlier visits") << "btOld" << "dlgOld";
+        QTest::newRow("access control") << "miRcoM5" << "dlgRCOM5Settings";
+        QTest::newRow("about") << "Om1" << "dlgImAbout";
+    }
+    void commandsOpenTheirDialogs()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, dialog);
+        openOnAnna();
+        if (!form_)
+            return;
+        form_->resize(1100, 700);
+        form_->show();
+        QString title;
+        ModalDriver driver(dialog, [&](QDialog* shown) {
+            title = shown->windowTitle();
+            if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty()) {
+                QTest::qWait(100);
+                shown->grab().save(QDir(shots).filePath(QStringLiteral("desk-%1.png").arg(dialog)));
+            }
+        });
+        if (command == u"btOld")
+            form_->findChild<QToolButton*>(command)->click();
+        else
+            form_->findChild<QAction*>(command)->trigger();
+        QVERIFY2(driver.ran(), qPrintable(command));
+        if (command == u"btOld")
+            QCOMPARE(title, QStringLiteral("Tidigare besök (Anna Andersson Ekbacken AB)"));
+    }
+
+    // "Manual(pdf)...": shown once the manual is there (as after an online
+    // update) and opened by the desktop's handler.
+    void manualFoundAndOpened()
+    {
+        openOnAnna();
+        if (!form_)
+            return;
+        QUrl opened;
+        form_->setUrlOpener([&opened](const QUrl& url) {
+            opened = url;
+            return true;
+        });
+        form_->FindManual();
+        QVERIFY(!form_->command(Command::miManual)->isVisible());
+        const QString manual = root_->path(ExeBaseName() + QStringLiteral(".pdf"));
+        QFile file(manual);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        form_->FindManual();
+        QVERIFY(form_->command(Command::miManual)->isVisible());
+        form_->command(Command::miManual)->trigger();
+        QCOMPARE(QFileInfo(opened.toLocalFile()).canonicalFilePath(), QFileInfo(manual).canonicalFilePath());
     }
 
     void templateFields_data()
@@ -349,6 +505,16 @@ private slots:
             QVERIFY(SaveGraphicToFile(picture(Qt::red), reference, 70, nullptr));
             QCOMPARE(bytesOf(photo), bytesOf(reference));
             QVERIFY(form_->findChild<QToolButton*>(QStringLiteral("btSaveImage"))->isEnabled());
+            const QString shots = qEnvironmentVariable("ZZ_SHOTS");
+            if (!shots.isEmpty() && QFileInfo::exists(signature)) {
+                form_->resize(1100, 700);
+                form_->show();
+                form_->pcInfo->setCurrentWidget(form_->tsImage);
+                QTest::qWait(100);
+                form_->infoPanel()->UpdateInfoPanel();
+                QTest::qWait(100);
+                form_->paRight->grab().save(QDir(shots).filePath(QStringLiteral("desk-photo-page.png")));
+            }
         }
     }
 
@@ -650,6 +816,7 @@ private slots:
         const QString reportsRead = ReadKeyPath(DeskKeys::ReportFolder, DeskKeys::ReportFolder.defaultText());
         CloseSettings();
         QCOMPARE(s.layoutFolder, layoutsRead);
+        QCOMPARE(ResolvePath(ErrandLayoutFolder()), layoutsRead);
         QCOMPARE(s.reportFolder, reportsRead);
         QCOMPARE(QDir(s.reportFolder).canonicalPath(), QDir(root_->path(QStringLiteral("Nya rapporter"))).canonicalPath());
         QVERIFY(form_->command(Command::btReport)->isVisible());

@@ -236,6 +236,9 @@ public:
     bool btGetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     // The global replace's pick list: the field's distinct values, sorted, as lines.
     QString ReplaceValueList(const QString& field) const;
+    // The folders the other rooms were handed (photos, errand layouts), again
+    // after a settings dialog changed them.
+    void HandFoldersToRooms();
     // "Tidigare besök": the earlier visits of the current row's person.
     void btOldClick();
     // The report buttons and their commands; the "Foto" page's commands.

@@ -32,6 +32,7 @@
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "foundation/text.h"
+#include "records/errandlist.h"
 #include "records/ui/earliervisitsdialog.h"
 #include "records/ui/valuereplacedialog.h"
 
@@ -110,6 +111,17 @@ void TForm1::connectMiscCommands()
     InstallFieldValueLookup([](const QString& field) {
         return Form1() ? Form1()->ReplaceValueList(field) : FieldValueLookup(field);
     });
+}
+
+void TForm1::HandFoldersToRooms()
+{
+    const DeskSettingsValues& s = DeskSettings();
+    // Imports and the visit field values find the photos there.
+    SetVisitImageFolder(s.imageFolder.isEmpty() ? QString() : ResolvePath(s.imageFolder));
+    // The errands' card layouts lie in the layout folder.
+    ErrandLayoutFolderSetting = s.layoutFolder;
+    DefaultRegistrationLayout = s.standardLayout;
+    ForgetErrandCache();
 }
 
 void TForm1::syncReportButtons()

@@ -434,11 +434,7 @@ void TForm1::readListSettings()
 void TForm1::readImageLanguageSettings()
 {
     readImageSettings();
-    // Imports and the visit field values find the photos there.
-    if (const QString photos = DeskSettings().imageFolder; !photos.isEmpty())
-        SetVisitImageFolder(ResolvePath(photos));
-    else
-        SetVisitImageFolder(QString());
+    HandFoldersToRooms();
     readGeneralSettings();
 
     // The language.

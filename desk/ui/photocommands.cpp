@@ -256,7 +256,7 @@ void PhotoCommands::EditCaptureSettings()
         return;
     }
     ShowPhotoPage();
-    SetVisitImageFolder(s.imageFolder.isEmpty() ? QString() : ResolvePath(s.imageFolder));
+    form_->HandFoldersToRooms();
     form_->SaveSettings(QStringLiteral("Bildimport"));
     if (form_->infoPanel())
         form_->infoPanel()->UpdateInfoPanel();
