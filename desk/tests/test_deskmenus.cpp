@@ -723,6 +723,16 @@ private slots:
         ModalDriver cancel(QStringLiteral("dlgInfogaData"), [](QDialog* dialog) { dialog->reject(); });
         QVERIFY(!list->miInfogaClick(box));
         QCOMPARE(box->currentText(), QStringLiteral("Alfa;Gamma"));
+        // The menu's edit items by Tag on the box it was opened on.
+        Q_EMIT box->lineEdit()->customContextMenuRequested(QPoint(2, 2));
+        auto* menu = form_->findChild<QMenu*>(QStringLiteral("pmFilterEdit"));
+        QVERIFY(menu && menu->isVisible());
+        menu->hide();
+        list->MenuItem1Click(5); // select all
+        list->MenuItem1Click(1); // cut
+        QCOMPARE(box->currentText(), QString());
+        list->MenuItem1Click(3); // paste
+        QCOMPARE(box->currentText(), QStringLiteral("Alfa;Gamma"));
     }
 
     void maintenanceItems_data()
@@ -866,6 +876,61 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(relogin.shown(), dialogOpen ? 0 : 1);
         QCOMPARE(CurrentLogin().userName, QStringLiteral("anna"));
+    }
+
+    // The idle countdown stands still under a dialog as well.
+    void idleCountdownWaitsForAnOpenDialog()
+    {
+        openOnAnna();
+        if (!form_)
+            return;
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        DeskSettings().idleRefreshSeconds = 5;
+        form_->timIdle->setProperty("Tag", 0);
+        int tag = -1;
+        bool labelShown = true;
+        ModalDriver driver(QStringLiteral("dlgSettings"), [&](QDialog* dialog) {
+            QApplication::setActiveWindow(form_.get());
+            form_->timIdleTimer();
+            tag = form_->timIdle->property("Tag").toInt();
+            labelShown = form_->laAutoUpdate->isVisibleTo(form_.get());
+            dialog->reject();
+        });
+        form_->command(Command::Instllningar1)->trigger();
+        QVERIFY(driver.ran());
+        QCOMPARE(tag, 0);
+        QVERIFY(!labelShown);
+        QApplication::setActiveWindow(form_.get());
+        form_->timIdleTimer();
+        QCOMPARE(form_->timIdle->property("Tag").toInt(), 1);
+    }
+
+    // The global replace's pick list comes from the table it replaces in:
+    // the recipients, else the visit table of the tab on screen.
+    void replaceValueList_data()
+    {
+        QTest::addColumn<QString>("tables");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("current visits") << "besokare" << "Aktiva" << QStringList { "Andersson", "Berg", "Ceder" };
+        QTest::newRow("archive tab") << "besokare" << "Arkiv" << QStringList { "Dahl" };
+        QTest::newRow("recipients") << "Mottag" << "Aktiva" << QStringList { "Ek", "Holm" };
+    }
+    void replaceValueList()
+    {
+        QFETCH(QString, tables);
+        QFETCH(QString, tab);
+        QFETCH(QStringList, values);
+        openOnAnna();
+        if (!form_)
+            return;
+        QVERIFY(exec(QStringLiteral("insert into Mottag (id_mottag, Enamn) values ('M2', 'Holm')")));
+        QVERIFY(exec(QStringLiteral("insert into Mottag (id_mottag, Enamn) values ('M1', 'Ek')")));
+        DeskSettings().replaceTables = tables;
+        form_->listArea()->selectTabByKey(tab);
+        form_->listArea()->tabActArcChange();
+        QCOMPARE(form_->ReplaceValueList(QStringLiteral("Enamn")).trimmed().split(QStringLiteral("\r\n")), values);
     }
 
 private:

@@ -123,9 +123,8 @@ void VisitListArea::installGridWheelAndFilterMenus()
 
 void VisitListArea::MenuItem1Click(int tag)
 {
-    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    if (!edit && menuBox_)
-        edit = menuBox_->lineEdit();
+    // The box the menu was opened on, else the edit that has the focus.
+    QLineEdit* edit = menuBox_ ? menuBox_->lineEdit() : qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (!edit)
         return;
     switch (tag) {
