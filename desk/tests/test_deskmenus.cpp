@@ -8,6 +8,7 @@
 // and the automatic logout held off by an open dialog.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,7 @@
 #include "foundation/ui/tests/modaldriver.h"
 #include "imaging/imagefiles.h"
 #include "records/errandlist.h"
+#include "records/ui/recipientdialog.h"
 #include "records/ui/settingsdialog.h"
 #include "roadwindow.h"
 
@@ -800,7 +802,8 @@ private slots:
 
     // What the settings dialog changed holds in memory as the next start
     // reads it back: a folder typed relative and without its separator, a
-    // report folder whose buttons then follow.
+    // report folder whose buttons then follow, the errand layouts' folder and
+    // the recipient dialog's editable id.
     void generalSettingsAsARestartReadsThem()
     {
         open([] { WriteKeyList(DeskKeys::ReportButtons, QStringLiteral("Dagens")); });
@@ -811,7 +814,9 @@ private slots:
         QVERIFY(report.open(QIODevice::WriteOnly));
         report.close();
         QVERIFY(!form_->command(Command::btReport)->isVisible());
+        QVERIFY(!RecipientIdEditable); // as the setting says at start
         ModalDriver driver(QStringLiteral("dlgSettings"), [](QDialog* dialog) {
+            dialog->findChild<QCheckBox*>(QStringLiteral("cbRecipientIdEditable"))->setChecked(true);
             dialog->findChild<QLineEdit*>(QStringLiteral("edLayoutFolder"))->setText(QStringLiteral("\\Egna layouter"));
             dialog->findChild<QLineEdit*>(QStringLiteral("edReportFolder"))->setText(QStringLiteral("\\Nya rapporter"));
             if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty())
@@ -831,6 +836,7 @@ private slots:
         QCOMPARE(QDir(s.reportFolder).canonicalPath(), QDir(root_->path(QStringLiteral("Nya rapporter"))).canonicalPath());
         QVERIFY(form_->command(Command::btReport)->isVisible());
         QCOMPARE(form_->command(Command::btReport)->toolTip(), QStringLiteral("Dagens"));
+        QVERIFY(RecipientIdEditable);
     }
 
     // The automatic logout waits while a dialog is open, even where the

@@ -236,9 +236,10 @@ public:
     bool btGetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     // The global replace's pick list: the field's distinct values, sorted, as lines.
     QString ReplaceValueList(const QString& field) const;
-    // The folders the other rooms were handed (photos, errand layouts), again
-    // after a settings dialog changed them.
-    void HandFoldersToRooms();
+    // What the other rooms were handed of the settings (the photo folder, the
+    // errand layouts' folder, whether a recipient id may be edited), at start
+    // and again after a settings dialog changed them.
+    void HandSettingsToRooms();
     // "Tidigare besök": the earlier visits of the current row's person.
     void btOldClick();
     // The report buttons and their commands; the "Foto" page's commands.

@@ -34,6 +34,7 @@
 #include "foundation/text.h"
 #include "records/errandlist.h"
 #include "records/ui/earliervisitsdialog.h"
+#include "records/ui/recipientdialog.h"
 #include "records/ui/valuereplacedialog.h"
 
 namespace {
@@ -113,7 +114,7 @@ void TForm1::connectMiscCommands()
     });
 }
 
-void TForm1::HandFoldersToRooms()
+void TForm1::HandSettingsToRooms()
 {
     const DeskSettingsValues& s = DeskSettings();
     // Imports and the visit field values find the photos there.
@@ -122,6 +123,8 @@ void TForm1::HandFoldersToRooms()
     ErrandLayoutFolderSetting = s.layoutFolder;
     DefaultRegistrationLayout = s.standardLayout;
     ForgetErrandCache();
+    // "MottagarID kan redigeras" of the recipient dialog.
+    ::RecipientIdEditable = s.recipientIdEditable;
 }
 
 void TForm1::syncReportButtons()

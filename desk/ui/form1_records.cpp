@@ -227,7 +227,7 @@ void TForm1::takeGeneralSettings(const QMap<QString, QString>& values)
     s.dialogAutoSearch = on("cbAutoFill");
 
     // What the other rooms were handed at start follows at once.
-    HandFoldersToRooms();
+    HandSettingsToRooms();
     applyPersonMatchFields();
     RoadWiring::fillVisitDialogConfig();
     VisitDialogConfig().personCheck = on("cbUniquePerson");

@@ -434,8 +434,8 @@ void TForm1::readListSettings()
 void TForm1::readImageLanguageSettings()
 {
     readImageSettings();
-    HandFoldersToRooms();
     readGeneralSettings();
+    HandSettingsToRooms();
 
     // The language.
     {

@@ -256,7 +256,7 @@ void PhotoCommands::EditCaptureSettings()
         return;
     }
     ShowPhotoPage();
-    form_->HandFoldersToRooms();
+    form_->HandSettingsToRooms();
     form_->SaveSettings(QStringLiteral("Bildimport"));
     if (form_->infoPanel())
         form_->infoPanel()->UpdateInfoPanel();
