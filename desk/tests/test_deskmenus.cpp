@@ -771,6 +771,18 @@ private slots:
         }
         QCOMPARE(logItem->isVisible(), log);
         QCOMPARE(workItem->isVisible(), work);
+        if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty() && log && work) {
+            form_->show();
+            tools->popup(form_->mapToGlobal(QPoint(100, 30)));
+            QTest::qWait(100);
+            tools->grab().save(QDir(shots).filePath(QStringLiteral("desk-menu-verktyg.png")));
+            tools->hide();
+            QMenu* options = form_->findChild<QMenu*>(QStringLiteral("Alternativ1"));
+            options->popup(form_->mapToGlobal(QPoint(60, 30)));
+            QTest::qWait(100);
+            options->grab().save(QDir(shots).filePath(QStringLiteral("desk-menu-alternativ.png")));
+            options->hide();
+        }
     }
 
     void fetchButtonShowsTheQuery_data()
