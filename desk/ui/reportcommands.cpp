@@ -95,6 +95,9 @@ void ReportCommands::watchButton(QAction* button)
 
 bool ReportCommands::eventFilter(QObject* watched, QEvent* event)
 {
+    // The right button edits the report; the bar's own menu stays away.
+    if (event->type() == QEvent::ContextMenu && watched->property("reportAction").isValid())
+        return true;
     if (event->type() == QEvent::MouseButtonPress
         && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
         if (auto* button = qobject_cast<QAction*>(watched->property("reportAction").value<QObject*>())) {
