@@ -41,6 +41,7 @@ class QTreeWidget;
 class Dataset;
 class QUrl;
 class GeneralNotesList;
+class GroupCommands;
 class InfoPanel;
 class PrinterButtonBar;
 class VisitListArea;
@@ -202,6 +203,8 @@ public:
     InfoPanel* infoPanel() const { return infoPanel_; }
     PrinterButtonBar* printerButtons() const { return printerBar_; }
     GeneralNotesList* generalNotes() const { return generalNotes_; }
+    // "&Grupp", "Redigera grupp", "Gruppera", the group count button, "Flytta till tidigare".
+    GroupCommands* groups() const { return groups_; }
     // The group button's caption and CurrentGroupId follow the row.
     void UpdateGroupButton();
     // "Sök med &läsare...": the reader list editor; with simulate (Shift
@@ -261,6 +264,7 @@ private:
     InfoPanel* infoPanel_ = nullptr;
     GeneralNotesList* generalNotes_ = nullptr;
     PrinterButtonBar* printerBar_ = nullptr;
+    GroupCommands* groups_ = nullptr;
     void connectRoadCommands();
     void connectRecordCommands();
     void connectExportCommands();
