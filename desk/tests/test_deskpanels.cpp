@@ -101,16 +101,6 @@ bool exec(const QString& sql)
     return query.exec(sql);
 }
 
-// Labels are named by their field, whose letter case is the database's.
-QString labelText(const TForm1& form, const QString& name)
-{
-    for (const QLabel* label : form.findChildren<QLabel*>()) {
-        if (label->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return label->text();
-    }
-    return QStringLiteral("<no %1>").arg(name);
-}
-
 } // namespace
 
 class TestDeskPanels : public QObject {

@@ -113,6 +113,9 @@ public:
     // --- attachments (form1_attachments.cpp) -----------------------------------
     // The current row's person's files in "Bilagor".
     void ShowAttachments();
+    // The folder of the current row's person's files; empty without a row
+    // or for an id that is no plain name.
+    QString CurrentAttachmentFolder() const;
     // Opens the file with the desktop's handler; an executable one only shows
     // its folder. False for a name that is no attachment of the person.
     bool OpenAttachment(const QString& fileName);

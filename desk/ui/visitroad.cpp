@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "data/dataset.h"
 #include "data/dbguards.h"
@@ -304,6 +305,13 @@ bool VisitRoad::NewVisitor(const QString& prefill)
 {
     if (!EnsureNetworkAlive())
         return false;
+    // On the import page the chosen import file is the visit to register.
+    if (list_->importPageShown()) {
+        const QTreeWidgetItem* file = list_->importList()->currentItem();
+        if (file && file->isSelected())
+            NewVisitFromRecord(file->text(file->columnCount() - 1), file->text(0));
+        return false;
+    }
     QString start = prefill;
     ApplyUserVariables(start);
     VisitDialogRun run;
@@ -330,6 +338,14 @@ bool VisitRoad::NewVisitFromRecord(const QString& numberedRecord, const QString&
         return false;
     afterNewVisit(saved, run.checkIn, run.noRecipientAlert, false, true);
     form_->MarkExternalFileDone(sourceFile);
+    // The new visit shows among the active ones, the list rebuilt when it showed another tab.
+    if (!IsCurrentTab(QStringLiteral("Aktiva"))) {
+        list_->selectTabByKey(QStringLiteral("Aktiva"));
+        list_->tabActArcChange();
+        if (Dataset* list = visits())
+            LocateValue(QStringLiteral("ID"), GetRecordValue(QStringLiteral("ID"), saved), *list);
+    }
+    list_->showDataPage();
     refresh();
     return true;
 }
