@@ -133,6 +133,32 @@ private slots:
         QCOMPARE(button->arrowType(), Qt::UpArrow);
     }
 
+    // The stored section states and attachment view style are the start's,
+    // and what the user changed is what the close writes back.
+    void sectionsAndViewStyleKept()
+    {
+        form_->close();
+        form_.reset();
+        writeSettings([] {
+            WriteKeyBool(DeskKeys::InfoRecipient, false);
+            WriteKeyInt(DeskKeys::AttachView, 2);
+        });
+        form_ = openRoadWindow(*root_);
+        QVERIFY(form_);
+        QVERIFY(panel()->sectionCollapsed(form_->paMottagare));
+        QVERIFY(!panel()->sectionCollapsed(form_->paBesokare));
+        QVERIFY(form_->findChild<QWidget*>(QStringLiteral("paMottagareFields"))->isHidden());
+        QCOMPARE(panel()->attachmentView()->viewStyle(), 2);
+        panel()->btMotMainMinClick(form_->paMottagare);
+        panel()->btMotMainMinClick(form_->paStatusInfo);
+        panel()->attachmentView()->setViewStyle(1);
+        form_->SaveSettings(QString());
+        const QByteArray ini = root_->iniBytes();
+        QVERIFY2(ini.contains(" Info status=0") || ini.contains(" Info status=False"), ini.constData());
+        QVERIFY2(!ini.contains(" Info mottagare=0") && !ini.contains(" Info mottagare=False"), ini.constData());
+        QVERIFY2(ini.contains(" Bifoga visa=1"), ini.constData());
+    }
+
     // The page icons say whether the row has notes, an address, a photo
     // and attachments.
     void tabIcons_data()
@@ -175,7 +201,9 @@ private slots:
         QVERIFY(locate(QStringLiteral("000001")));
         AttachmentView* view = panel()->attachmentView();
         auto* views = form_->findChild<QStackedWidget*>(QStringLiteral("paAttachmentViews"));
-        QCOMPARE(view->viewStyle(), 3);
+        // "Bifoga visa" is 0 when nothing is stored: large icons.
+        QCOMPARE(view->viewStyle(), 0);
+        view->pmAttachVisa->actions().at(3)->trigger(); // "Detaljerad lista"
         QCOMPARE(views->currentWidget(), form_->lvAttachment);
         view->pmAttachVisa->actions().at(0)->trigger(); // "Ikoner"
         QCOMPARE(views->currentWidget(), view->lvAttachmentIcons);

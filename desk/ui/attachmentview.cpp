@@ -64,6 +64,7 @@ AttachmentView::AttachmentView(TForm1* form, QHBoxLayout* bar, QPushButton* add)
     btAttachVisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     btAttachVisa->setMenu(pmAttachVisa);
     btAttachVisa->setPopupMode(QToolButton::MenuButtonPopup);
+    btAttachVisa->setMinimumWidth(24);
     connect(btAttachVisa, &QToolButton::clicked, this, &AttachmentView::btAttachVisaClick);
     bar->addWidget(btAttachVisa);
 

@@ -290,6 +290,8 @@ void InfoPanel::createAttachmentButtons()
     const auto button = [&](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, form_->tsAttachments);
         b->setObjectName(QString::fromLatin1(name));
+        // A narrow panel cuts the captions rather than growing past its stored width.
+        b->setMinimumWidth(24);
         bar->addWidget(b);
         return b;
     };
