@@ -390,6 +390,7 @@ private slots:
         form_->groups()->miGroupClick();
         QVERIFY(locate(QStringLiteral("000002")));
         QCOMPARE(form_->groups()->btGroupCount->text(), QStringLiteral("Grupp (2)"));
+        form_->pcInfo->setTabVisible(form_->pcInfo->indexOf(form_->tsAdr), true);
         QTest::qWait(100);
         QVERIFY(form_->grab().save(QDir(shots).filePath(QStringLiteral("main-group.png"))));
         panel()->btMotMainMinClick(form_->paMottagare);

@@ -153,8 +153,15 @@ InfoPanel::InfoPanel(TForm1* form, VisitListArea* list)
     , list_(list)
     , noteEditor_([](const QString& text, const QString& caption) { return EditText(text, caption); })
 {
-    // Five pages share the panel's width: narrow tabs keep every caption whole.
-    form_->pcInfo->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; margin-right: 1px; border: 1px solid palette(mid); "
+    // Five pages share the panel's width: narrow tabs and small icons keep
+    // every caption whole.
+    form_->pcInfo->setIconSize(QSize(12, 12));
+    // Where they still do not fit, the longer captions are cut, never a page out of sight.
+    form_->pcInfo->setUsesScrollButtons(false);
+    form_->pcInfo->setElideMode(Qt::ElideRight);
+    for (int i = 0; i < form_->pcInfo->count(); ++i)
+        form_->pcInfo->setTabToolTip(i, form_->pcInfo->tabText(i));
+    form_->pcInfo->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 3px; margin-right: 1px; border: 1px solid palette(mid); "
                        "border-bottom: none; border-top-left-radius: 3px; border-top-right-radius: 3px; "
                        "background: palette(button); } QTabBar::tab:selected { background: palette(window); }"));
     createInfoPage();
