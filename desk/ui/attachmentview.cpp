@@ -61,7 +61,9 @@ AttachmentView::AttachmentView(TForm1* form, QHBoxLayout* bar, QPushButton* add)
     btAttachVisa = new QToolButton(form_->tsAttachments);
     btAttachVisa->setObjectName(QStringLiteral("btAttachVisa"));
     btAttachVisa->setText(QStringLiteral("Visa"));
-    btAttachVisa->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The style's picture says it; the caption would crowd the page's buttons.
+    btAttachVisa->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    btAttachVisa->setToolTip(QStringLiteral("Visa"));
     btAttachVisa->setMenu(pmAttachVisa);
     btAttachVisa->setPopupMode(QToolButton::MenuButtonPopup);
     btAttachVisa->setMinimumWidth(24);
