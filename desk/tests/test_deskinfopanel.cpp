@@ -31,6 +31,7 @@
 #include "desk/ui/visitroad.h"
 #include "fakeroad.h"
 #include "foundation/records.h"
+#include "platform/scanner.h"
 #include "roadwindow.h"
 
 using namespace DeskTest;
@@ -61,13 +62,15 @@ QTemporaryDir& saneFolder()
     return folder;
 }
 
-void pointSaneAt(const QByteArray& backends)
+// extra: further test.conf lines ("three-pass true", "depth 16").
+void pointSaneAt(const QByteArray& backends, const QByteArray& extra = QByteArray())
 {
     writeFile(saneFolder().filePath(QStringLiteral("dll.conf")), backends);
     // The test scanner: two devices, 80 x 100 mm at 50 dpi, a colour pattern.
     writeFile(saneFolder().filePath(QStringLiteral("test.conf")),
         "number_of_devices 2\nmode Gray\ndepth 8\nresolution 50.0\ntest-picture \"Color pattern\"\n"
-        "geometry_min 0.0\ngeometry_max 200.0\ntl_x 0.0\ntl_y 0.0\nbr_x 80.0\nbr_y 100.0\n");
+        "geometry_min 0.0\ngeometry_max 200.0\ntl_x 0.0\ntl_y 0.0\nbr_x 80.0\nbr_y 100.0\n"
+            + extra);
     qputenv("SANE_CONFIG_DIR", saneFolder().path().toLocal8Bit());
 }
 
@@ -285,6 +288,35 @@ private slots:
         QVERIFY2(scanned.width() > 10 && scanned.height() > 10,
             qPrintable(QStringLiteral("%1 x %2").arg(scanned.width()).arg(scanned.height())));
         QVERIFY(!scanned.allGray()); // scanned in colour
+    }
+
+    // A scanner that sends red, green and blue one after the other gives
+    // the same picture as one that sends them together.
+    void scannerFormats_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::newRow("three passes") << QByteArray("three-pass true\nthree-pass-order RGB\n");
+        QTest::newRow("three passes, blue first") << QByteArray("three-pass true\nthree-pass-order BGR\n");
+    }
+    void scannerFormats()
+    {
+        QFETCH(QByteArray, settings);
+        pointSaneAt("test\n");
+        ScannedImage plain;
+        QString error;
+        QVERIFY2(ScanImage(QStringLiteral("test:0"), &plain, &error), qPrintable(error));
+        QVERIFY(plain.color);
+        pointSaneAt("test\n", settings);
+        ScannedImage other;
+        QVERIFY2(ScanImage(QStringLiteral("test:0"), &other, &error), qPrintable(error));
+        QCOMPARE(other.color, true);
+        QCOMPARE(QSize(other.width, other.height), QSize(plain.width, plain.height));
+        int differ = -1;
+        for (int i = 0; i < plain.pixels.size() && differ < 0; ++i)
+            if (plain.pixels.at(i) != other.pixels.at(i))
+                differ = i;
+        QVERIFY2(differ < 0, qPrintable(QStringLiteral("byte %1: %2 against %3, line %4").arg(differ)
+            .arg(uchar(other.pixels.at(qMax(0, differ)))).arg(uchar(plain.pixels.at(qMax(0, differ)))).arg(plain.bytesPerLine)));
     }
 
     // Without a scanner the scan menu says so instead of being empty.
