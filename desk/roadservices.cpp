@@ -70,6 +70,18 @@ bool RoadServices::AccessControlEvent(int, const QString&, QString* error)
     return missing(error, QStringLiteral("Passagesystemet"));
 }
 
+bool RoadServices::EditGroup(int, qint64, bool* newGroup, QString* error)
+{
+    if (newGroup)
+        *newGroup = false;
+    return missing(error, QStringLiteral("Gruppredigeringen"));
+}
+
+bool RoadServices::ShowGroupVisits(const QString&, const QString&, QString* error)
+{
+    return missing(error, QStringLiteral("Gruppvisningen"));
+}
+
 bool RoadServices::SelectGroupVisits(
     const QString&, const QString&, int, const QString&, bool, QString* ids, QString*, QString* error)
 {

@@ -96,6 +96,12 @@ public:
     // cancelled (error empty) or when the dialog is not there (error set).
     virtual bool SelectGroupVisits(const QString& caption, const QString& groupRows, int action,
         const QString& currentVisit, bool checkInPrinter, QString* ids, QString* choices, QString* error);
+    // The group editor ("Redigera grupp") on the group, the current visit
+    // marked; newGroup is set when it was closed with "Ny grupp". False when
+    // the editor is not there (error set).
+    virtual bool EditGroup(int groupId, qint64 currentVisitId, bool* newGroup, QString* error);
+    // The group's rows (as for SelectGroupVisits) shown, the current visit marked.
+    virtual bool ShowGroupVisits(const QString& groupRows, const QString& currentId, QString* error);
     // The list of printer buttons ("Skrivarknappar"); true when something
     // changed, the lists then hold the new table.
     virtual bool EditPrinterButtons(PrinterButtonLists* lists, const QString& layoutFolder, QString* error);

@@ -23,8 +23,13 @@ public:
         lastPrefill = prefill;
         *run = flags;
         run->record = dialogAnswers.isEmpty() ? QString() : dialogAnswers.takeFirst();
+        // The real dialog keeps the group of its prefill.
+        const QString group = GetRecordValue(QStringLiteral("ID_Group"), prefill);
+        if (keepsGroup && !run->record.isEmpty() && group.toInt() > 0)
+            run->record = SetRecordValue(QStringLiteral("ID_Group"), group, run->record);
         return !run->record.isEmpty();
     }
+    bool keepsGroup = false;
     bool SendAlert(int kind, const QString& record, QString* result) override
     {
         calls << QStringLiteral("alert %1 %2").arg(kind).arg(GetRecordValue(QStringLiteral("ENAMN"), record));

@@ -3,6 +3,7 @@
 // user anna logged in, the tab "Aktiva" shown and no follow-ups yet.
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTest>
 
 #include <functional>
@@ -18,6 +19,17 @@
 #include "foundation/prompt.h"
 
 namespace DeskTest {
+
+// The text of the window's label of that name (letter case ignored: labels
+// named by a field take the database's letter case).
+inline QString labelText(const QWidget& form, const QString& name)
+{
+    for (const QLabel* label : form.findChildren<QLabel*>()) {
+        if (label->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return label->text();
+    }
+    return QStringLiteral("<no %1>").arg(name);
+}
 
 // Writes settings into the data root's ini file before the window starts.
 inline void writeSettings(const std::function<void()>& write)

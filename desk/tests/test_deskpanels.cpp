@@ -54,15 +54,6 @@ public:
     QString editedReaders; // what the reader editor answers; empty: cancelled
     QStringList installed = { QStringLiteral("HP1") };
 
-    // The visit dialog keeps the group of its prefill, as the real one does.
-    bool EditVisit(int mode, const QString& prefill, VisitDialogRun* run, QString* error) override
-    {
-        const bool ok = FakeRoad::EditVisit(mode, prefill, run, error);
-        const QString group = GetRecordValue(QStringLiteral("ID_Group"), prefill);
-        if (ok && group.toInt() > 0)
-            run->record = SetRecordValue(QStringLiteral("ID_Group"), group, run->record);
-        return ok;
-    }
 
     bool SelectGroupVisits(const QString& caption, const QString&, int action, const QString&, bool, QString* ids,
         QString* choices, QString*) override
@@ -110,16 +101,6 @@ bool exec(const QString& sql)
     return query.exec(sql);
 }
 
-// Labels are named by their field, whose letter case is the database's.
-QString labelText(const TForm1& form, const QString& name)
-{
-    for (const QLabel* label : form.findChildren<QLabel*>()) {
-        if (label->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return label->text();
-    }
-    return QStringLiteral("<no %1>").arg(name);
-}
-
 } // namespace
 
 class TestDeskPanels : public QObject {
@@ -135,6 +116,7 @@ private slots:
     void init()
     {
         road_ = PanelRoad();
+        road_.keepsGroup = true;
         beginRoadTest(root_, prompter_, scope_, &road_);
         form_ = openRoadWindow(*root_);
         QVERIFY(form_);

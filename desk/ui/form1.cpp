@@ -1,5 +1,6 @@
 #include "desk/ui/form1.h"
 #include "desk/ui/generalnotes.h"
+#include "desk/ui/groupcommands.h"
 #include "desk/ui/roadwiring.h"
 #include "desk/ui/form1_private.h"
 
@@ -191,6 +192,8 @@ void TForm1::createComponents()
     splitMain->addWidget(listArea_->widget());
     createInfoPanel();
     infoPanel_ = new InfoPanel(this, listArea_);
+    groups_ = new GroupCommands(this, listArea_, road_);
+    groups_->createControls();
     connectMiscCommands();
     splitMain->addWidget(paRight);
     splitMain->setStretchFactor(0, 1);

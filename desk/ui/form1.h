@@ -41,6 +41,7 @@ class QTreeWidget;
 class Dataset;
 class QUrl;
 class GeneralNotesList;
+class GroupCommands;
 class InfoPanel;
 class PhotoCommands;
 class PrinterButtonBar;
@@ -114,6 +115,9 @@ public:
     // --- attachments (form1_attachments.cpp) -----------------------------------
     // The current row's person's files in "Bilagor".
     void ShowAttachments();
+    // The folder of the current row's person's files; empty without a row
+    // or for an id that is no plain name.
+    QString CurrentAttachmentFolder() const;
     // Opens the file with the desktop's handler; an executable one only shows
     // its folder. False for a name that is no attachment of the person.
     bool OpenAttachment(const QString& fileName);
@@ -204,6 +208,8 @@ public:
     InfoPanel* infoPanel() const { return infoPanel_; }
     PrinterButtonBar* printerButtons() const { return printerBar_; }
     GeneralNotesList* generalNotes() const { return generalNotes_; }
+    // "&Grupp", "Redigera grupp", "Gruppera", the group count button, "Flytta till tidigare".
+    GroupCommands* groups() const { return groups_; }
     // The group button's caption and CurrentGroupId follow the row.
     void UpdateGroupButton();
     // "Sök med &läsare...": the reader list editor; with simulate (Shift
@@ -294,6 +300,7 @@ private:
     ReportCommands* reports_ = nullptr;
     PhotoCommands* photos_ = nullptr;
     void connectMiscCommands();
+    GroupCommands* groups_ = nullptr;
     void connectRoadCommands();
     void connectRecordCommands();
     void connectExportCommands();

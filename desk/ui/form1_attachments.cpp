@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTreeWidget>
@@ -12,6 +13,7 @@
 
 #include "data/dataset.h"
 #include "desk/attachments.h"
+#include "desk/ui/infopanel.h"
 #include "desk/ui/visitlistarea.h"
 #include "foundation/filelists.h"
 #include "foundation/prompt.h"
@@ -33,18 +35,27 @@ void TForm1::setUrlOpener(std::function<bool(const QUrl&)> opener)
     d->openUrl = std::move(opener);
 }
 
+QString TForm1::CurrentAttachmentFolder() const
+{
+    return AttachmentFolder(d->attachmentRoot, currentPerson(listArea_));
+}
+
 void TForm1::ShowAttachments()
 {
     lvAttachment->clear();
     const QString person = currentPerson(listArea_);
     const QString folder = AttachmentFolder(d->attachmentRoot, person);
+    const QFileIconProvider icons;
     for (const QString& name : AttachmentFiles(d->attachmentRoot, person)) {
         const QFileInfo file(folder + name);
         auto* item = new QTreeWidgetItem(lvAttachment,
             { name, QLocale().toString(file.lastModified(), QLocale::ShortFormat), file.suffix().toUpper(),
                 QLocale().formattedDataSize(file.size()) });
         item->setData(0, Qt::UserRole, name);
+        item->setIcon(0, icons.icon(file));
     }
+    if (infoPanel_)
+        infoPanel_->attachmentsListed();
 }
 
 bool TForm1::OpenAttachment(const QString& fileName)

@@ -13,6 +13,7 @@
 #include "data/visitrows.h"
 #include "desk/desksettings.h"
 #include "desk/roadservices.h"
+#include "desk/ui/groupcommands.h"
 #include "desk/ui/printerbuttonbar.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/visitroad.h"
@@ -27,16 +28,8 @@ void TForm1::syncPrinterButtons()
 
 void TForm1::UpdateGroupButton()
 {
-    QAction* group = command(Command::spGroup);
-    if (!group || !road_)
-        return;
-    const int id = road_->currentGroupId();
-    QString caption = group->text();
-    if (const int open = caption.indexOf(QStringLiteral(" (")); open >= 0)
-        caption.truncate(open);
-    if (id > 0)
-        caption += QStringLiteral(" (%1)").arg(CountGroupVisits(id));
-    group->setText(caption);
+    if (groups_)
+        groups_->UpdateGroupButton();
 }
 
 void TForm1::Lsare1Click(bool simulate)

@@ -1,5 +1,7 @@
 // The main window's settings: the reads of the start-up and TForm1::SaveSettings.
 #include "desk/ui/form1.h"
+#include "desk/ui/attachmentview.h"
+#include "desk/ui/infopanel.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/form1_private.h"
 
@@ -109,14 +111,15 @@ void TForm1::readStartupSettings()
     QWidget* sections[4] = { paBesokare, paMottagare, paStatusInfo, paAreaInfo };
     for (int i = 0; i < 4; ++i) {
         // A collapsed section keeps its height in its Tag and shows only its caption row.
-        d->sectionTag[i] = expanded[i] ? 0 : qMax(1, sections[i]->sizeHint().height());
-        if (!expanded[i])
-            sections[i]->setMaximumHeight(26);
+        if (infoPanel_->sectionCollapsed(sections[i]) == expanded[i])
+            infoPanel_->btMotMainMinClick(sections[i]);
+        d->sectionTag[i] = expanded[i] ? 0 : qMax(1, sections[i]->property("Tag").toInt());
     }
 
     // The attachment list.
     s.attachView = ReadKeyInt(AttachView);
     d->attachView = s.attachView;
+    infoPanel_->attachmentView()->setViewStyle(s.attachView);
     s.attachFileName = ReadKeyInt(AttachFileName);
     s.attachDate = ReadKeyInt(AttachDate);
     s.attachType = ReadKeyInt(AttachType);
@@ -387,11 +390,15 @@ void TForm1::writeCloseGroup()
         s.notePanelHeight = splitterSize(splitNotes, 1, s.notePanelHeight);
     WriteKeyInt(RightPanelWidth, s.rightPanelWidth);
     WriteKeyInt(NotePanelHeight, s.notePanelHeight);
+    const QWidget* sections[4] = { paBesokare, paMottagare, paStatusInfo, paAreaInfo };
+    for (int i = 0; i < 4; ++i)
+        d->sectionTag[i] = infoPanel_->sectionCollapsed(sections[i]) ? qMax(1, sections[i]->property("Tag").toInt()) : 0;
     WriteKeyBool(InfoVisitor, d->sectionTag[0] == 0);
     WriteKeyBool(InfoRecipient, d->sectionTag[1] == 0);
     WriteKeyBool(InfoStatus, d->sectionTag[2] == 0);
     WriteKeyBool(InfoArea, d->sectionTag[3] == 0);
 
+    d->attachView = infoPanel_->attachmentView()->viewStyle();
     WriteKeyInt(AttachView, d->attachView);
     s.attachFileName = lvAttachment->columnWidth(0);
     s.attachDate = lvAttachment->columnWidth(1);

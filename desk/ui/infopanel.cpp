@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -22,11 +23,13 @@
 #include "desk/deskservices.h"
 #include "desk/desksettings.h"
 #include "desk/roadservices.h"
+#include "desk/ui/attachmentview.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitlistarea.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "foundation/ui/gendialogs.h"
+#include "printing/layoutreader.h"
 
 namespace {
 
@@ -150,8 +153,15 @@ InfoPanel::InfoPanel(TForm1* form, VisitListArea* list)
     , list_(list)
     , noteEditor_([](const QString& text, const QString& caption) { return EditText(text, caption); })
 {
-    // Five pages share the panel's width: narrow tabs keep every caption whole.
-    form_->pcInfo->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 5px; margin-right: 1px; border: 1px solid palette(mid); "
+    // Five pages share the panel's width: narrow tabs and small icons keep
+    // every caption whole.
+    form_->pcInfo->setIconSize(QSize(12, 12));
+    // Where they still do not fit, the longer captions are cut, never a page out of sight.
+    form_->pcInfo->setUsesScrollButtons(false);
+    form_->pcInfo->setElideMode(Qt::ElideRight);
+    for (int i = 0; i < form_->pcInfo->count(); ++i)
+        form_->pcInfo->setTabToolTip(i, form_->pcInfo->tabText(i));
+    form_->pcInfo->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 3px; margin-right: 1px; border: 1px solid palette(mid); "
                        "border-bottom: none; border-top-left-radius: 3px; border-top-right-radius: 3px; "
                        "background: palette(button); } QTabBar::tab:selected { background: palette(window); }"));
     createInfoPage();
@@ -159,6 +169,8 @@ InfoPanel::InfoPanel(TForm1* form, VisitListArea* list)
     createImagePage();
     createAddressPage();
     createAttachmentButtons();
+    createSectionButtons();
+    createImportLists();
 }
 
 QString InfoPanel::rowText(const QString& field) const
@@ -285,6 +297,8 @@ void InfoPanel::createAttachmentButtons()
     const auto button = [&](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, form_->tsAttachments);
         b->setObjectName(QString::fromLatin1(name));
+        // A narrow panel cuts the captions rather than growing past its stored width.
+        b->setMinimumWidth(24);
         bar->addWidget(b);
         return b;
     };
@@ -293,6 +307,7 @@ void InfoPanel::createAttachmentButtons()
     QPushButton* show = button("btAttachShow", QStringLiteral("Granska"));
     bar->addStretch(1);
     page->insertLayout(0, bar);
+    attachments_ = new AttachmentView(form_, bar, add);
     const auto selectionChanged = [this, remove, show] {
         const bool selected = form_->lvAttachment->currentItem() && form_->lvAttachment->currentItem()->isSelected();
         remove->setEnabled(selected);
@@ -348,6 +363,11 @@ void InfoPanel::UpdateInfoPanel()
     // would only run the connection guard.
     if (!frmDbLite() || !frmDbLite()->isConnected())
         return;
+    if (list_->importPageShown()) {
+        ShowImportFileInfo();
+        return;
+    }
+    hideImportInfo();
     const Dataset* visits = list_->visits();
     const bool row = visits && visits->isActive() && !visits->isEmpty();
     recipient_ = row ? ReadRecipientRecord(rowText(QStringLiteral("id_Mottag"))) : QString();
@@ -363,6 +383,7 @@ void InfoPanel::UpdateInfoPanel()
     showNotes();
     showImages();
     showAddress();
+    updateTabIcons();
 }
 
 void InfoPanel::showVisitor()
@@ -538,4 +559,210 @@ void InfoPanel::laAlertRecipientClick()
     QString result;
     RoadHooks::services().SendAlert(1, CurrentRowRecord(visits), &result);
     InfoBox(result);
+}
+
+// --- section collapse ----------------------------------------------------------------------
+
+namespace {
+
+// The sections of the info page, each with its field grid and its button's name.
+struct SectionParts {
+    QWidget* section;
+    QWidget* fields;
+    const char* button;
+};
+
+} // namespace
+
+void InfoPanel::createSectionButtons()
+{
+    const SectionParts sections[] = { { form_->paBesokare, visitorFields_, "btBesMainMin" },
+        { form_->paMottagare, recipientFields_, "btMotMainMin" },
+        { form_->paStatusInfo, statusFields_, "btStaMainMin" }, { form_->paAreaInfo, areaFields_, "btAreaMainMin" } };
+    for (const SectionParts& parts : sections) {
+        auto* button = new QToolButton(parts.section);
+        button->setObjectName(QString::fromLatin1(parts.button));
+        button->setArrowType(Qt::UpArrow);
+        button->setAutoRaise(true);
+        button->setToolTip(QStringLiteral("Minimera"));
+        button->setProperty("fields", QVariant::fromValue(static_cast<QObject*>(parts.fields)));
+        QWidget* section = parts.section;
+        connect(button, &QToolButton::clicked, this, [this, section] { btMotMainMinClick(section); });
+        // The area section's caption has no row of controls yet.
+        if (auto* row = section->findChild<QLabel*>(section->objectName() + QStringLiteral("Caption"));
+            row && qobject_cast<QHBoxLayout*>(row->parentWidget()->layout()))
+            static_cast<QHBoxLayout*>(row->parentWidget()->layout())->addWidget(button);
+        else
+            addToHeader(section, { button });
+    }
+}
+
+QToolButton* InfoPanel::collapseButton(const QWidget* section) const
+{
+    for (const char* name : { "btBesMainMin", "btMotMainMin", "btStaMainMin", "btAreaMainMin" }) {
+        if (auto* button = section->findChild<QToolButton*>(QString::fromLatin1(name)))
+            return button;
+    }
+    return nullptr;
+}
+
+bool InfoPanel::sectionCollapsed(const QWidget* section) const
+{
+    return section->property("Tag").toInt() > 0;
+}
+
+void InfoPanel::btMotMainMinClick(QWidget* section)
+{
+    QToolButton* button = collapseButton(section);
+    if (!button)
+        return;
+    auto* fields = qobject_cast<QWidget*>(button->property("fields").value<QObject*>());
+    // The Tag keeps the height the section had, as long as it is collapsed.
+    const bool collapse = !sectionCollapsed(section);
+    section->setProperty("Tag", collapse ? section->height() : 0);
+    if (fields)
+        fields->setVisible(!collapse);
+    if (section == form_->paBesokare && lbExBes)
+        lbExBes->setVisible(!collapse && list_->importPageShown());
+    if (section == form_->paStatusInfo && lbExSta)
+        lbExSta->setVisible(!collapse && list_->importPageShown());
+    button->setArrowType(collapse ? Qt::DownArrow : Qt::UpArrow);
+    button->setToolTip(collapse ? QStringLiteral("Visa") : QStringLiteral("Minimera"));
+}
+
+// --- tab icons -----------------------------------------------------------------------------
+
+void InfoPanel::setTabIcon(QWidget* page, int index)
+{
+    if (ILInfo.isEmpty()) {
+        // 0..2 something to see, 3..5 the same greyed, 6 and 7 the attachments.
+        const QStyle* style = form_->style();
+        const QIcon notes = style->standardIcon(QStyle::SP_FileDialogContentsView);
+        const QIcon address = style->standardIcon(QStyle::SP_DirHomeIcon);
+        const QIcon photo = style->standardIcon(QStyle::SP_DesktopIcon);
+        const QIcon files = style->standardIcon(QStyle::SP_FileIcon);
+        const auto grey = [](const QIcon& icon) { return QIcon(icon.pixmap(16, QIcon::Disabled)); };
+        ILInfo = { notes, address, photo, grey(notes), grey(address), grey(photo), files, grey(files) };
+    }
+    const int tab = form_->pcInfo->indexOf(page);
+    if (tab < 0)
+        return;
+    form_->pcInfo->setTabIcon(tab, index >= 0 && index < ILInfo.size() ? ILInfo.at(index) : QIcon());
+    form_->pcInfo->tabBar()->setTabData(tab, index);
+}
+
+int InfoPanel::tabIconIndex(const QWidget* page) const
+{
+    const int tab = form_->pcInfo->indexOf(const_cast<QWidget*>(page));
+    const QVariant data = tab < 0 ? QVariant() : form_->pcInfo->tabBar()->tabData(tab);
+    return data.isValid() ? data.toInt() : -1;
+}
+
+void InfoPanel::updateTabIcons()
+{
+    const bool notes = !meVisitAnt->toPlainText().isEmpty() || !meBesAnt->toPlainText().isEmpty()
+        || !meMotAnt->toPlainText().isEmpty();
+    setTabIcon(form_->tsNotes, notes ? 0 : 3);
+    const QString person = rowText(QStringLiteral("ID_Person"));
+    setTabIcon(form_->tsAdr, !person.isEmpty() && !ReadAddress(person).isEmpty() ? 1 : 4);
+    if (form_->pcInfo->isTabVisible(form_->pcInfo->indexOf(form_->tsImage))) {
+        const bool picture = !ImFoto->property("file").toString().isEmpty() || !ImSign->property("file").toString().isEmpty();
+        setTabIcon(form_->tsImage, picture ? 2 : 5);
+    }
+    attachmentsListed();
+}
+
+void InfoPanel::attachmentsListed()
+{
+    if (attachments_)
+        attachments_->attachmentsListed();
+    if (!list_->importPageShown())
+        setTabIcon(form_->tsAttachments, form_->lvAttachment->topLevelItemCount() > 0 ? 6 : 7);
+}
+
+// --- an import file instead of a visit ------------------------------------------------------
+
+void InfoPanel::createImportLists()
+{
+    const auto list = [this](const char* name, QWidget* section) {
+        auto* box = new QListWidget(section);
+        box->setObjectName(QString::fromLatin1(name));
+        box->hide();
+        section->layout()->addWidget(box);
+        return box;
+    };
+    lbExBes = list("lbExBes", form_->paBesokare);
+    lbExSta = list("lbExSta", form_->paStatusInfo);
+}
+
+void InfoPanel::hideImportInfo()
+{
+    lbExBes->hide();
+    lbExSta->hide();
+    visitorFields_->setVisible(!sectionCollapsed(form_->paBesokare));
+    statusFields_->setVisible(!sectionCollapsed(form_->paStatusInfo));
+}
+
+void InfoPanel::ShowImportFileInfo()
+{
+    const QTreeWidget* files = list_->importList();
+    const QTreeWidgetItem* item = files ? files->currentItem() : nullptr;
+    const QString line = item && item->isSelected() ? item->text(item->columnCount() - 1) : QString();
+    const auto field = [&line](int number) { return LayoutValueNoCase(QString::number(number) + u':', line); };
+
+    // The file's visitor and status fields in the lists over their sections.
+    lbExBes->clear();
+    for (int number : { 11, 4, 5, 7, 6, 8, 9, 10, 18, 1 })
+        lbExBes->addItem(line.isEmpty() ? QString() : field(number));
+    lbExSta->clear();
+    for (int number : { 16, 17, 14, 15 })
+        lbExSta->addItem(line.isEmpty() ? QString() : field(number));
+    if (line.isEmpty()) {
+        lbExBes->clear();
+        lbExSta->clear();
+    }
+    visitorFields_->hide();
+    statusFields_->hide();
+    lbExBes->setVisible(!sectionCollapsed(form_->paBesokare));
+    lbExSta->setVisible(!sectionCollapsed(form_->paStatusInfo));
+
+    // The recipient: a known one by its id (field 42), else the file's names.
+    const QString recipientId = field(42);
+    QString notes;
+    if (!recipientId.isEmpty()) {
+        recipient_ = ReadRecipientRecord(recipientId);
+        notes = ReadRecipientNotes(recipientId);
+    } else {
+        recipient_ = SetRecordValue(QStringLiteral("enamn"), field(43), QString());
+        recipient_ = SetRecordValue(QStringLiteral("fnamn"), field(44), recipient_);
+        recipient_ = SetRecordValue(QStringLiteral("comdep"), field(45), recipient_);
+    }
+    if (laMottagareID)
+        laMottagareID->setText(recipientId);
+    for (QLabel* label : recipientFields_->findChildren<QLabel*>()) {
+        const QString name = label->objectName();
+        if (name.startsWith(QLatin1String("laMot")) && name != u"laMottagareID")
+            setValue(recipientFields_, name, RecipientValue(name.mid(5), recipient_));
+    }
+    form_->pcInfo->setTabIcon(form_->pcInfo->indexOf(form_->tsInfo), QIcon());
+
+    // Notes: only the recipient's; the file has no visit or person notes.
+    for (QPlainTextEdit* memo : { meVisitAnt, meBesAnt, meMotAnt }) {
+        const QString text = memo == meMotAnt ? notes : QString();
+        memo->setPlainText(text);
+        memo->setProperty(kStoredNotes, text);
+    }
+    btEditVisitAntI->setEnabled(false);
+    btEditBesAntI->setEnabled(false);
+    btEditMotAntI->setEnabled(!notes.isEmpty());
+
+    auto* address = form_->tsAdr->findChild<QWidget*>(QStringLiteral("paAdress"));
+    const char* names[] = { "laAdrCo", "laAdrUt", "laAdrPo", "laAdrLa", "laAdrTe", "laAdrFa", "laAdrMo", "laAdrEp" };
+    for (int i = 0; i < 8; ++i)
+        setValue(address, QString::fromLatin1(names[i]), field(51 + i));
+
+    ImFoto->setPixmap(QPixmap());
+    ImFoto->setProperty("file", QString());
+    ImSign->setPixmap(QPixmap());
+    ImSign->setProperty("file", QString());
 }

@@ -10,6 +10,8 @@
 // folders.
 //
 // User-interface thread only.
+#include <QIcon>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -18,7 +20,9 @@
 
 #include "records/recipientdata.h"
 
+class AttachmentView;
 class QLabel;
+class QListWidget;
 class QPlainTextEdit;
 class QToolButton;
 class QWidget;
@@ -66,6 +70,26 @@ public:
         const QString& captions)>;
     void setRecipientEditor(RecipientEditor editor) { recipientEditor_ = std::move(editor); }
 
+    // "Bilagor": the view styles and the scan; the window lists the files.
+    AttachmentView* attachmentView() const { return attachments_; }
+    void attachmentsListed();
+
+    // The small button of a section's caption (visitor, recipient, status,
+    // area): the section shrinks to its caption, or shows its fields again.
+    void btMotMainMinClick(QWidget* section);
+    bool sectionCollapsed(const QWidget* section) const;
+    QToolButton* collapseButton(const QWidget* section) const;
+
+    // The pages' icons tell whether there is something to see: notes 0 or
+    // 3, address 1 or 4, photo 2 or 5, attachments 6 or 7; -1 for none.
+    int tabIconIndex(const QWidget* page) const;
+
+    // While the list shows its import page: the selected import file's
+    // fields instead of a visit (nothing selected: no fields).
+    void ShowImportFileInfo();
+    QListWidget* lbExBes = nullptr;
+    QListWidget* lbExSta = nullptr;
+
     QPlainTextEdit* meVisitAnt = nullptr;
     QPlainTextEdit* meBesAnt = nullptr;
     QPlainTextEdit* meMotAnt = nullptr;
@@ -81,6 +105,11 @@ private:
     void createImagePage();
     void createAddressPage();
     void createAttachmentButtons();
+    void createSectionButtons();
+    void createImportLists();
+    void hideImportInfo();
+    void setTabIcon(QWidget* page, int index);
+    void updateTabIcons();
     void showVisitor();
     void showRecipient();
     void showStatusAndArea();
@@ -109,4 +138,6 @@ private:
     QToolButton* btEditBesAntI = nullptr;
     QToolButton* btEditMotAntI = nullptr;
     QWidget* paVisitAnt = nullptr;
+    AttachmentView* attachments_ = nullptr;
+    QList<QIcon> ILInfo;
 };

@@ -10,6 +10,7 @@
 #include "desk/desksettings.h"
 #include "desk/roadservices.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/visitlistarea.h"
 #include "desk/ui/visitroad.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
@@ -181,7 +182,7 @@ void PrinterButtonBar::spPrintClick(int tag)
         return;
     }
     const int group = road_->currentGroupId();
-    if (group > 0)
+    if (group > 0 || form_->listArea()->selectedRowCount() > 1)
         road_->PrintGroup(tag, group);
     else
         road_->spPrintClick(tag);

@@ -73,6 +73,23 @@ bool PanelRoadServices::SelectGroupVisits(const QString& caption, const QString&
     return true;
 }
 
+bool PanelRoadServices::EditGroup(int groupId, qint64 currentVisitId, bool* newGroup, QString* error)
+{
+    Q_UNUSED(error)
+    const bool chosen = ::EditGroup(groupId, currentVisitId);
+    if (newGroup)
+        *newGroup = chosen;
+    return true;
+}
+
+bool PanelRoadServices::ShowGroupVisits(const QString& groupRows, const QString& currentId, QString* error)
+{
+    Q_UNUSED(error)
+    QString id = currentId;
+    ::ShowGroupVisits(groupRows, id);
+    return true;
+}
+
 bool PanelRoadServices::EditPrinterButtons(PrinterButtonLists* lists, const QString& layoutFolder, QString* error)
 {
     Q_UNUSED(error)

@@ -27,6 +27,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "data/dataset.h"
@@ -456,6 +457,13 @@ QWidget* VisitListArea::build()
     nbDataImport->addWidget(dataPage);
     auto* importPage = new QWidget(nbDataImport);
     importPage->setObjectName(QStringLiteral("Import"));
+    auto* importLayout = new QVBoxLayout(importPage);
+    importLayout->setContentsMargins(0, 0, 0, 0);
+    lvImport = new QTreeWidget(importPage);
+    lvImport->setObjectName(QStringLiteral("lvImport"));
+    lvImport->setHeaderLabels({ QStringLiteral("Fil"), QStringLiteral("Innehåll") });
+    lvImport->setRootIsDecorated(false);
+    importLayout->addWidget(lvImport);
     nbDataImport->addWidget(importPage);
     nbDataImport->setCurrentWidget(dataPage);
     layout->addWidget(nbDataImport, 1);
@@ -1017,6 +1025,53 @@ void VisitListArea::setRowsShown(bool shown)
 void VisitListArea::showDataPage()
 {
     nbDataImport->setCurrentIndex(0);
+}
+
+bool VisitListArea::importPageShown() const
+{
+    return nbDataImport->currentIndex() == 1;
+}
+
+void VisitListArea::showImportPage()
+{
+    nbDataImport->setCurrentIndex(1);
+}
+
+// --- the grid's selection ------------------------------------------------------------------
+
+QStringList VisitListArea::selectedVisitNumbers() const
+{
+    const Dataset* visits = boundDataset_.data();
+    if (!visits || !visits->isActive() || !DBGrid1->selectionModel())
+        return {};
+    const int field = visits->fieldIndex(QStringLiteral("ID"));
+    QModelIndexList rows = DBGrid1->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList numbers;
+    for (const QModelIndex& row : rows) {
+        if (field >= 0 && row.row() < visits->rowCount())
+            numbers << visits->textAt(row.row(), field);
+    }
+    return numbers;
+}
+
+int VisitListArea::selectedRowCount() const
+{
+    return DBGrid1->selectionModel() ? int(DBGrid1->selectionModel()->selectedRows().size()) : 0;
+}
+
+void VisitListArea::selectVisitNumbers(const QStringList& numbers)
+{
+    const Dataset* visits = boundDataset_.data();
+    if (!visits || !visits->isActive())
+        return;
+    const int field = visits->fieldIndex(QStringLiteral("ID"));
+    QItemSelection selection;
+    for (int row = 0; field >= 0 && row < visits->rowCount(); ++row) {
+        if (numbers.contains(visits->textAt(row, field)))
+            selection.select(model_->index(row, 0), model_->index(row, qMax(0, model_->columnCount() - 1)));
+    }
+    DBGrid1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool VisitListArea::rowsShown() const

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -29,6 +30,7 @@ class QStackedWidget;
 class QTabBar;
 class QTableView;
 class QTimer;
+class QTreeWidget;
 class TForm1;
 class VisitListDelegate;
 class VisitListModel;
@@ -64,6 +66,21 @@ public:
     bool rowsShown() const;
     // Whether a filter box, the visitor number or the recipient holds text.
     bool filterHasText() const;
+    // The grid's selected rows (several with Shift and Ctrl), in list order,
+    // as their visitor numbers ("ID"); the current row alone is not a
+    // selection of several.
+    QStringList selectedVisitNumbers() const;
+    int selectedRowCount() const;
+    // Selects the rows of the visitor numbers (a test's or a command's
+    // Shift-click); the current row stays.
+    void selectVisitNumbers(const QStringList& numbers);
+    // The grid's pop-up menu, for the commands that add their items to it.
+    QMenu* gridMenu() const { return pmDs1; }
+    // The notebook's page "Import" with the external import files (lvImport:
+    // caption the file name, last column the numbered-field line).
+    bool importPageShown() const;
+    void showImportPage();
+    QTreeWidget* importList() const { return lvImport; }
 
     // --- sorting and columns -------------------------------------------------------
     QString sortField() const;
@@ -172,6 +189,7 @@ private:
     QWidget* area_ = nullptr;
     QTabBar* tabActArc = nullptr;
     QStackedWidget* nbDataImport = nullptr; // page "Data" (the grid), page "Import"
+    QTreeWidget* lvImport = nullptr;
     QTableView* DBGrid1 = nullptr; // its toolTip is the sort field ("ID" setting)
     QWidget* paFilter = nullptr;
     QComboBox* cbFilter1 = nullptr; // toolTip: the box's field ("Filter1".. settings)

@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "data/dataset.h"
 #include "data/dbguards.h"
@@ -79,6 +80,17 @@ QString readerSetting(const QString& key, const QString& settings)
 }
 
 } // namespace
+
+SqlStatement InCondition(const QString& column, const QStringList& values)
+{
+    QStringList marks;
+    QVariantList binds;
+    for (const QString& value : values) {
+        marks << QStringLiteral("?");
+        binds << value;
+    }
+    return SqlStatement(QStringLiteral("(%1 in (%2))").arg(column, marks.join(u',')), binds);
+}
 
 bool OpenVisitRowOf(Dataset* row, const QString& record)
 {
@@ -293,6 +305,13 @@ bool VisitRoad::NewVisitor(const QString& prefill)
 {
     if (!EnsureNetworkAlive())
         return false;
+    // On the import page the chosen import file is the visit to register.
+    if (list_->importPageShown()) {
+        const QTreeWidgetItem* file = list_->importList()->currentItem();
+        if (file && file->isSelected())
+            NewVisitFromRecord(file->text(file->columnCount() - 1), file->text(0));
+        return false;
+    }
     QString start = prefill;
     ApplyUserVariables(start);
     VisitDialogRun run;
@@ -319,6 +338,14 @@ bool VisitRoad::NewVisitFromRecord(const QString& numberedRecord, const QString&
         return false;
     afterNewVisit(saved, run.checkIn, run.noRecipientAlert, false, true);
     form_->MarkExternalFileDone(sourceFile);
+    // The new visit shows among the active ones, the list rebuilt when it showed another tab.
+    if (!IsCurrentTab(QStringLiteral("Aktiva"))) {
+        list_->selectTabByKey(QStringLiteral("Aktiva"));
+        list_->tabActArcChange();
+        if (Dataset* list = visits())
+            LocateValue(QStringLiteral("ID"), GetRecordValue(QStringLiteral("ID"), saved), *list);
+    }
+    list_->showDataPage();
     refresh();
     return true;
 }
@@ -362,6 +389,10 @@ void VisitRoad::spNewVisitClick()
     Dataset* list = visits();
     if (!list || !list->isActive() || list->isEmpty())
         return;
+    if (list_->selectedRowCount() > 1) {
+        NewGroupReturnVisit();
+        return;
+    }
     if (currentGroupId() > 0) {
         const int answer = MsgBoxCaption(QStringLiteral("Denna besökare tillhör en grupp. Vill du skapa återbesök för "
                                                         "gruppen eller bara markerad besökare? "),
@@ -556,8 +587,15 @@ bool VisitRoad::chooseGroupMembers(
     TfrmDbLite* module = frmDbLite();
     if (!module || !module->isConnected())
         return false;
+    // Several rows selected in the grid are the candidates instead of the group.
+    const QStringList selected = list_->selectedVisitNumbers();
     QString rows;
-    if (!GroupVisitList(groupId, SqlStatement(), QString(), rows)) {
+    bool listed = false;
+    if (selected.size() >= 2)
+        listed = GroupVisitList(-1, InCondition(QStringLiteral("[id]"), selected), QString(), rows);
+    else
+        listed = GroupVisitList(groupId, SqlStatement(), QString(), rows);
+    if (!listed) {
         InfoBox(QStringLiteral("Misslyckades"));
         return false;
     }
@@ -574,15 +612,9 @@ bool VisitRoad::chooseGroupMembers(
     const QStringList ticked = ids.split(u'\t', Qt::SkipEmptyParts);
     if (ticked.isEmpty())
         return false;
-    QStringList marks;
-    QVariantList binds;
-    for (const QString& id : ticked) {
-        marks << QStringLiteral("?");
-        binds << id;
-    }
     Dataset chosen;
     if (!chosen.open(module->ADOConnection1(),
-            SqlStatement(QStringLiteral("select [id] from [Besokare] where [id] in (%1)").arg(marks.join(u',')), binds))) {
+            SqlStatement(QStringLiteral("select [id] from [Besokare] where ")) + InCondition(QStringLiteral("[id]"), ticked))) {
         InfoBox(QStringLiteral("Misslyckades"));
         return false;
     }
@@ -631,7 +663,7 @@ bool VisitRoad::NewGroupReturnVisit()
 {
     const int groupId = currentGroupId();
     TfrmDbLite* module = frmDbLite();
-    if (groupId <= 0 || !module || !module->isConnected())
+    if ((groupId <= 0 && list_->selectedRowCount() < 2) || !module || !module->isConnected())
         return false;
     QStringList members;
     QString choices;
@@ -682,8 +714,11 @@ void VisitRoad::PrintGroup(int tag, int groupId)
 {
     QStringList members;
     QString choices;
-    if (!chooseGroupMembers(groupId, QStringLiteral("Skriva ut flera i samma grupp (%1)").arg(groupId), 0, &members,
-            &choices))
+    QString caption = list_->selectedRowCount() > 1 ? QStringLiteral("Skriv ut markerade")
+                                                    : QStringLiteral("Skriva ut flera i samma grupp");
+    if (groupId > 0)
+        caption += QStringLiteral(" (%1)").arg(groupId);
+    if (!chooseGroupMembers(groupId, caption, 0, &members, &choices))
         return;
     for (const QString& id : members) {
         Dataset row;

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/sqlstatement.h"
+
 class Dataset;
 struct VisitDialogRun;
 class TForm1;
@@ -23,6 +25,8 @@ class VisitListArea;
 // The visit of a record read back by its ID_Visit from the table it is in
 // now (a check-out may have moved it to the earlier visits), every value bound.
 bool OpenVisitRowOf(Dataset* row, const QString& record);
+// "(column in (?, ?, ...))" with the values bound.
+SqlStatement InCondition(const QString& column, const QStringList& values);
 
 class VisitRoad : public QObject {
 public:
@@ -41,8 +45,8 @@ public:
     void EditCurrentVisit();
     // "&Återbesök" for the current row, or (asked) for its group.
     void spNewVisitClick();
-    // A return visit for the members of the group that the group dialog
-    // ticks: one new group, the dialog's recipient, errand, area and period
+    // A return visit for the members of the group (or of the grid's
+    // selected rows) that the group dialog ticks: one new group, the dialog's recipient, errand, area and period
     // for each; true when one was saved.
     bool NewGroupReturnVisit();
 
@@ -63,7 +67,8 @@ public:
     // One area-approval request per distinct area of the group's visits
     // waiting for one (at the end of a group chain).
     void SendGroupAreaRequests(int groupId);
-    // Button tag's print of the members of the group that the group dialog ticks.
+    // Button tag's print of the members of the group (or of the grid's
+    // selected rows) that the group dialog ticks.
     void PrintGroup(int tag, int groupId);
     // The single-row check-in and check-out with every follow-up; false when
     // the row did not change (nothing followed then).

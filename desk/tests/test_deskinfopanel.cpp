@@ -1,0 +1,456 @@
+// The info panel's sections, page icons and attachment views, the scan of
+// an attachment through SANE's "test" scanner, and an import file shown in
+// the panel instead of a visit, on a data root with three visits.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "data/dataset.h"
+#include "data/notes.h"
+#include "data/visitlists.h"
+#include "desk/attachments.h"
+#include "desk/desksettings.h"
+#include "desk/ui/attachmentview.h"
+#include "desk/ui/form1.h"
+#include "desk/ui/groupcommands.h"
+#include "desk/ui/infopanel.h"
+#include "desk/ui/visitlistarea.h"
+#include "desk/ui/visitroad.h"
+#include "fakeroad.h"
+#include "foundation/records.h"
+#include "platform/scanner.h"
+#include "roadwindow.h"
+
+using namespace DeskTest;
+
+namespace {
+
+QStringList itemsOf(const QListWidget* list)
+{
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    return items;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes = QByteArray("x"))
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// SANE reads its configuration from one folder a process (it keeps the
+// folder once read): dll.conf there names the backends, read at each start.
+QTemporaryDir& saneFolder()
+{
+    static QTemporaryDir folder;
+    return folder;
+}
+
+// extra: further test.conf lines ("three-pass true", "depth 16").
+void pointSaneAt(const QByteArray& backends, const QByteArray& extra = QByteArray())
+{
+    writeFile(saneFolder().filePath(QStringLiteral("dll.conf")), backends);
+    // The test scanner: two devices, 80 x 100 mm at 50 dpi, a colour pattern.
+    writeFile(saneFolder().filePath(QStringLiteral("test.conf")),
+        "number_of_devices 2\nmode Gray\ndepth 8\nresolution 50.0\ntest-picture \"Color pattern\"\n"
+        "geometry_min 0.0\ngeometry_max 200.0\ntl_x 0.0\ntl_y 0.0\nbr_x 80.0\nbr_y 100.0\n"
+            + extra);
+    qputenv("SANE_CONFIG_DIR", saneFolder().path().toLocal8Bit());
+}
+
+} // namespace
+
+class TestDeskInfoPanel : public QObject {
+    Q_OBJECT
+
+    bool locate(const QString& id)
+    {
+        Dataset* visits = form_->listArea()->visits();
+        return visits && LocateValue(QStringLiteral("ID"), id, *visits);
+    }
+    InfoPanel* panel() const { return form_->infoPanel(); }
+
+private slots:
+    void init()
+    {
+        road_ = FakeRoad();
+        beginRoadTest(root_, prompter_, scope_, &road_);
+        form_ = openRoadWindow(*root_);
+        QVERIFY(form_);
+        form_->resize(1300, 800);
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    }
+    void cleanup()
+    {
+        endRoadTest(form_, root_, prompter_, scope_);
+    }
+
+    // Each section's small button shrinks it to its caption and brings its
+    // fields back; a collapsed section stays collapsed when the row changes.
+    void sectionsCollapse_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("fields");
+        QTest::newRow("visitor") << "paBesokare" << "paBesokareFields";
+        QTest::newRow("recipient") << "paMottagare" << "paMottagareFields";
+        QTest::newRow("status") << "paStatusInfo" << "paStatusFields";
+    }
+    void sectionsCollapse()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, fields);
+        auto* box = form_->findChild<QWidget*>(section);
+        auto* grid = form_->findChild<QWidget*>(fields);
+        QVERIFY(box && grid);
+        QToolButton* button = panel()->collapseButton(box);
+        QVERIFY(button);
+        const int height = box->height();
+        button->click();
+        QVERIFY(panel()->sectionCollapsed(box));
+        QCOMPARE(box->property("Tag").toInt(), height);
+        QVERIFY(!grid->isVisible());
+        QCOMPARE(button->arrowType(), Qt::DownArrow);
+        QVERIFY(locate(QStringLiteral("000002")));
+        QVERIFY(locate(QStringLiteral("000001")));
+        QVERIFY(!grid->isVisible());
+        button->click();
+        QVERIFY(!panel()->sectionCollapsed(box));
+        QVERIFY(grid->isVisible());
+        QCOMPARE(button->arrowType(), Qt::UpArrow);
+    }
+
+    // The stored section states and attachment view style are the start's,
+    // and what the user changed is what the close writes back.
+    void sectionsAndViewStyleKept()
+    {
+        form_->close();
+        form_.reset();
+        writeSettings([] {
+            WriteKeyBool(DeskKeys::InfoRecipient, false);
+            WriteKeyInt(DeskKeys::AttachView, 2);
+        });
+        form_ = openRoadWindow(*root_);
+        QVERIFY(form_);
+        QVERIFY(panel()->sectionCollapsed(form_->paMottagare));
+        QVERIFY(!panel()->sectionCollapsed(form_->paBesokare));
+        QVERIFY(form_->findChild<QWidget*>(QStringLiteral("paMottagareFields"))->isHidden());
+        QCOMPARE(panel()->attachmentView()->viewStyle(), 2);
+        panel()->btMotMainMinClick(form_->paMottagare);
+        panel()->btMotMainMinClick(form_->paStatusInfo);
+        panel()->attachmentView()->setViewStyle(1);
+        form_->SaveSettings(QString());
+        const QByteArray ini = root_->iniBytes();
+        QVERIFY2(ini.contains(" Info status=0") || ini.contains(" Info status=False"), ini.constData());
+        QVERIFY2(!ini.contains(" Info mottagare=0") && !ini.contains(" Info mottagare=False"), ini.constData());
+        QVERIFY2(ini.contains(" Bifoga visa=1"), ini.constData());
+    }
+
+    // The page icons say whether the row has notes, an address, a photo
+    // and attachments.
+    void tabIcons_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QList<int>>("icons"); // notes, address, photo, attachments
+        QTest::newRow("all of them") << "000001" << QList<int> { 0, 1, 2, 6 };
+        QTest::newRow("none") << "000002" << QList<int> { 3, 4, 5, 7 };
+    }
+    void tabIcons()
+    {
+        QFETCH(QString, id);
+        QFETCH(QList<int>, icons);
+        QVERIFY(WritePersonNotes(QStringLiteral("000001"), QStringLiteral("Allergisk")));
+        QVERIFY(WriteAddress(QStringLiteral("000001"), QStringLiteral("Inköp"), QString(), QString(), QString(),
+            QString(), QString(), QString(), QString()));
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QDir().mkpath(DeskSettings().imageFolder);
+        QVERIFY(picture.save(PersonSignatureFile(DeskSettings().imageFolder, QStringLiteral("000001")), "JPG"));
+        writeFile(root_->path(QStringLiteral("Attachments/000001/avtal.pdf")));
+        form_->pcInfo->setTabVisible(form_->pcInfo->indexOf(form_->tsImage), true);
+        const QString other = id == u"000001" ? QStringLiteral("000002") : QStringLiteral("000001");
+        QVERIFY(locate(other));
+        QVERIFY(locate(id));
+        const QList<int> shown = { panel()->tabIconIndex(form_->tsNotes), panel()->tabIconIndex(form_->tsAdr),
+            panel()->tabIconIndex(form_->tsImage), panel()->tabIconIndex(form_->tsAttachments) };
+        QCOMPARE(shown, icons);
+        QVERIFY(!form_->pcInfo->tabIcon(form_->pcInfo->indexOf(form_->tsNotes)).isNull());
+    }
+
+    // "Visa" shows the files as large or small icons, a list or the detailed
+    // list; its button steps through the styles; a file chosen among the
+    // icons is the one "Ta bort" deletes.
+    void attachmentViewStyles()
+    {
+        writeFile(root_->path(QStringLiteral("Attachments/000001/avtal.pdf")));
+        writeFile(root_->path(QStringLiteral("Attachments/000001/karta.png")));
+        QVERIFY(locate(QStringLiteral("000002")));
+        QVERIFY(locate(QStringLiteral("000001")));
+        AttachmentView* view = panel()->attachmentView();
+        auto* views = form_->findChild<QStackedWidget*>(QStringLiteral("paAttachmentViews"));
+        // "Bifoga visa" is 0 when nothing is stored: large icons.
+        QCOMPARE(view->viewStyle(), 0);
+        view->pmAttachVisa->actions().at(3)->trigger(); // "Detaljerad lista"
+        QCOMPARE(views->currentWidget(), form_->lvAttachment);
+        view->pmAttachVisa->actions().at(0)->trigger(); // "Ikoner"
+        QCOMPARE(views->currentWidget(), view->lvAttachmentIcons);
+        QCOMPARE(view->lvAttachmentIcons->viewMode(), QListView::IconMode);
+        QCOMPARE(view->lvAttachmentIcons->iconSize(), QSize(32, 32));
+        QCOMPARE(itemsOf(view->lvAttachmentIcons), QStringList({ "avtal.pdf", "karta.png" }));
+        QCOMPARE(view->btAttachVisa->property("Tag").toInt(), 0);
+        QList<int> steps;
+        for (int i = 0; i < 4; ++i) {
+            view->btAttachVisa->click();
+            steps << view->viewStyle();
+        }
+        QCOMPARE(steps, QList<int>({ 1, 2, 3, 0 }));
+        emit view->pmAttachVisa->aboutToShow();
+        QCOMPARE(view->pmAttachVisa->defaultAction(), view->pmAttachVisa->actions().at(0));
+
+        view->lvAttachmentIcons->setCurrentRow(1);
+        auto* remove = form_->findChild<QPushButton*>(QStringLiteral("btAttachDelete"));
+        QVERIFY(remove->isEnabled());
+        remove->click();
+        QVERIFY(!QFile::exists(root_->path(QStringLiteral("Attachments/000001/karta.png"))));
+        QVERIFY(QFile::exists(root_->path(QStringLiteral("Attachments/000001/avtal.pdf"))));
+        QCOMPARE(itemsOf(view->lvAttachmentIcons), QStringList({ "avtal.pdf" }));
+    }
+
+    // A page from SANE's test scanner becomes an attachment under the name
+    // of the date and time, where the save dialog says; saved outside the
+    // person's folder it is copied there. Cancelled, nothing is saved; a
+    // scanner that cannot be opened says so.
+    void scanAttachment_data()
+    {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QString>("saveAs"); // "" proposed, "-" cancelled, else a path below the root
+        QTest::addColumn<QString>("listed"); // suffix of the one file listed; "" none
+        QTest::newRow("proposed name") << "test:0" << "" << "jpg";
+        QTest::newRow("PNG elsewhere") << "test:1" << "ut/skannad.png" << "png";
+        QTest::newRow("cancelled") << "test:0" << "-" << "";
+        QTest::newRow("no such scanner") << "test:9" << "" << "";
+    }
+    void scanAttachment()
+    {
+        QFETCH(QString, device);
+        QFETCH(QString, saveAs);
+        QFETCH(QString, listed);
+        pointSaneAt("test\n");
+        QVERIFY(locate(QStringLiteral("000002")));
+        AttachmentView* view = panel()->attachmentView();
+        emit view->miAttachTwain->aboutToShow();
+        QStringList sources;
+        for (QAction* item : view->miAttachTwain->actions())
+            sources << item->text();
+        QVERIFY2(sources.contains(QStringLiteral("test:0")), qPrintable(sources.join(u',')));
+        QDir().mkpath(root_->path(QStringLiteral("ut")));
+        QString proposed;
+        view->setSaveChooser([&](const QString& name) {
+            proposed = name;
+            return saveAs.isEmpty() ? name : saveAs == u"-" ? QString() : root_->path(saveAs);
+        });
+        if (device == u"test:9")
+            prompter_->setNextAnswer(IDOK);
+        QCOMPARE(view->scanFrom(device), !listed.isEmpty());
+        const QString folder = root_->path(QStringLiteral("Attachments/000002"));
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        if (listed.isEmpty()) {
+            QVERIFY(files.isEmpty());
+            QCOMPARE(form_->lvAttachment->topLevelItemCount(), 0);
+            if (device == u"test:9")
+                QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("test:9")));
+            return;
+        }
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(QFileInfo(files.first()).suffix(), listed);
+        QCOMPARE(form_->lvAttachment->topLevelItemCount(), 1);
+        // The proposed name is the date and time, with nothing a file name cannot hold.
+        QVERIFY2(QFileInfo(proposed).fileName().contains(QRegularExpression(QStringLiteral(
+                     "^\\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d\\.\\d\\d\\.jpg$"))),
+            qPrintable(proposed));
+        const QImage scanned(QDir(folder).filePath(files.first()));
+        QVERIFY2(scanned.width() > 10 && scanned.height() > 10,
+            qPrintable(QStringLiteral("%1 x %2").arg(scanned.width()).arg(scanned.height())));
+        QVERIFY(!scanned.allGray()); // scanned in colour
+    }
+
+    // A scanner that sends red, green and blue one after the other gives
+    // the same picture as one that sends them together.
+    void scannerFormats_data()
+    {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::newRow("three passes") << QByteArray("three-pass true\nthree-pass-order RGB\n");
+        QTest::newRow("three passes, blue first") << QByteArray("three-pass true\nthree-pass-order BGR\n");
+    }
+    void scannerFormats()
+    {
+        QFETCH(QByteArray, settings);
+        pointSaneAt("test\n");
+        ScannedImage plain;
+        QString error;
+        QVERIFY2(ScanImage(QStringLiteral("test:0"), &plain, &error), qPrintable(error));
+        QVERIFY(plain.color);
+        pointSaneAt("test\n", settings);
+        ScannedImage other;
+        QVERIFY2(ScanImage(QStringLiteral("test:0"), &other, &error), qPrintable(error));
+        QCOMPARE(other.color, true);
+        QCOMPARE(QSize(other.width, other.height), QSize(plain.width, plain.height));
+        int differ = -1;
+        for (int i = 0; i < plain.pixels.size() && differ < 0; ++i)
+            if (plain.pixels.at(i) != other.pixels.at(i))
+                differ = i;
+        QVERIFY2(differ < 0, qPrintable(QStringLiteral("byte %1: %2 against %3, line %4").arg(differ)
+            .arg(uchar(other.pixels.at(qMax(0, differ)))).arg(uchar(plain.pixels.at(qMax(0, differ)))).arg(plain.bytesPerLine)));
+    }
+
+    // Without a scanner the scan menu says so instead of being empty.
+    void noScanner()
+    {
+        pointSaneAt("");
+        AttachmentView* view = panel()->attachmentView();
+        emit view->miAttachTwain->aboutToShow();
+        QCOMPARE(view->miAttachTwain->actions().size(), 1);
+        QCOMPARE(view->miAttachTwain->actions().first()->text(), QStringLiteral("Ingen skanner hittades"));
+        QVERIFY(!view->miAttachTwain->actions().first()->isEnabled());
+    }
+
+    // On the import page the panel shows the chosen file's fields: the
+    // visitor and status fields in their lists, the recipient by its id or
+    // by the file's names, the address; nothing of the visit under it.
+    void importFileInfo_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("visitor");
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<QString>("recipientNotes");
+        QTest::newRow("recipient by id")
+            << "4:Ek\t5:Eva\t11:Möte\t16:2026-12-17\t42:M1\t51:Inköp\t58:eva@ek.se\t"
+            << QStringList { "Möte", "Ek", "Eva", "", "", "", "", "", "", "" } << "Lind" << "Ring först";
+        QTest::newRow("names in the file") << "4:Ek\t43:Holm\t44:Per\t45:Ekonomi\t"
+                                           << QStringList { "", "Ek", "", "", "", "", "", "", "", "" } << "Holm"
+                                           << "";
+        QTest::newRow("nothing chosen") << "" << QStringList() << "" << "";
+    }
+    void importFileInfo()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, visitor);
+        QFETCH(QString, recipient);
+        QFETCH(QString, recipientNotes);
+        QVERIFY(DataRoot::insert(QStringLiteral("Mottag"), { { "ID_MOTTAG", "M1" }, { "ENAMN", "Lind" }, { "FNAMN", "Lo" } }));
+        QVERIFY(WriteRecipientNotes(QStringLiteral("M1"), QStringLiteral("Ring först")));
+        QVERIFY(WritePersonNotes(QStringLiteral("000001"), QStringLiteral("Allergisk")));
+        QVERIFY(locate(QStringLiteral("000001")));
+        QTreeWidget* files = form_->listArea()->importList();
+        auto* item = new QTreeWidgetItem(files, { QStringLiteral("besok1.txt"), line });
+        if (!line.isEmpty())
+            files->setCurrentItem(item);
+        form_->listArea()->showImportPage();
+        panel()->UpdateInfoPanel();
+        QCOMPARE(itemsOf(panel()->lbExBes), visitor);
+        QVERIFY(panel()->lbExBes->isVisible());
+        QVERIFY(!form_->findChild<QWidget*>(QStringLiteral("paBesokareFields"))->isVisible());
+        QCOMPARE(labelText(*form_, QStringLiteral("laMotenamn")), recipient);
+        QCOMPARE(panel()->meMotAnt->toPlainText(), recipientNotes);
+        QCOMPARE(panel()->meBesAnt->toPlainText(), QString());
+        QCOMPARE(labelText(*form_, QStringLiteral("laAdrCo")), LayoutFieldOf(line, 51));
+        QCOMPARE(labelText(*form_, QStringLiteral("laAdrEp")), LayoutFieldOf(line, 58));
+        if (!line.isEmpty())
+            QCOMPARE(itemsOf(panel()->lbExSta).first(), LayoutFieldOf(line, 16));
+
+        // Back on the data page the visit shows again.
+        form_->listArea()->showDataPage();
+        panel()->UpdateInfoPanel();
+        QVERIFY(!panel()->lbExBes->isVisible());
+        QVERIFY(form_->findChild<QWidget*>(QStringLiteral("paBesokareFields"))->isVisible());
+        QCOMPARE(labelText(*form_, QStringLiteral("laBesenamn")), QStringLiteral("Andersson"));
+        QCOMPARE(panel()->meBesAnt->toPlainText(), QStringLiteral("Allergisk"));
+    }
+
+    // "Ny besökare" on the import page registers the chosen file: the dialog
+    // gets its fields, the file goes to "done" and the list shows its data
+    // page again.
+    void newVisitorFromImportFile()
+    {
+        const QString external = root_->path(QStringLiteral("extern"));
+        DeskSettings().externalFolder = external;
+        writeFile(QDir(external).filePath(QStringLiteral("besok1.txt")), "4:Ek\t5:Eva\t");
+        QTreeWidget* files = form_->listArea()->importList();
+        files->setCurrentItem(new QTreeWidgetItem(files, { QStringLiteral("besok1.txt"), QStringLiteral("4:Ek\t5:Eva\t") }));
+        form_->listArea()->showImportPage();
+        road_.dialogAnswers = { QStringLiteral("ENAMN=Ek\tFNAMN=Eva\t") };
+        QVERIFY(!form_->road()->NewVisitor(QString()));
+        QCOMPARE(road_.lastPrefill, QStringLiteral("4:Ek\t5:Eva\t"));
+        QCOMPARE(DataRoot::count(QStringLiteral("Besokare"), QStringLiteral("ENAMN = 'Ek'")), 1);
+        QVERIFY(QFile::exists(QDir(external).filePath(QStringLiteral("done/besok1.txt"))));
+        QCOMPARE(files->topLevelItemCount(), 0);
+        QVERIFY(!form_->listArea()->importPageShown());
+    }
+
+    // The pictures to look at: the main window with a group chosen, and the
+    // info panel with two sections collapsed. ZZ_SHOTS says where.
+    void renders()
+    {
+        const QString shots = qEnvironmentVariable("ZZ_SHOTS", QStringLiteral("/tmp/zz-shots"));
+        QDir().mkpath(shots);
+        QVERIFY(DataRoot::insert(QStringLiteral("Mottag"),
+            { { "ID_MOTTAG", "M1" }, { "ENAMN", "Lind" }, { "FNAMN", "Lo" }, { "COMDEP", "Ekonomi" } }));
+        QVERIFY(WritePersonNotes(QStringLiteral("000002"), QStringLiteral("Har med sig två kollegor")));
+        QVERIFY(DataRoot::insert(QStringLiteral("Besokare"),
+            { { "ID", "000005" }, { "ID_PERSON", "000005" }, { "ENAMN", "Falk" }, { "FNAMN", "Frida" },
+                { "FORETAG", "Ekbacken AB" }, { "STATUS", "1" },
+                { "GILTFROM", QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + " 15:00" } }));
+        writeFile(root_->path(QStringLiteral("Attachments/000002/avtal.pdf")));
+        form_->listArea()->btGetClick();
+        form_->listArea()->selectVisitNumbers({ QStringLiteral("000002"), QStringLiteral("000005") });
+        form_->groups()->miGroupClick();
+        QVERIFY(locate(QStringLiteral("000002")));
+        QCOMPARE(form_->groups()->btGroupCount->text(), QStringLiteral("Grupp (2)"));
+        form_->pcInfo->setTabVisible(form_->pcInfo->indexOf(form_->tsAdr), true);
+        QTest::qWait(100);
+        QVERIFY(form_->grab().save(QDir(shots).filePath(QStringLiteral("main-group.png"))));
+        panel()->btMotMainMinClick(form_->paMottagare);
+        panel()->btMotMainMinClick(form_->paStatusInfo);
+        QTest::qWait(50);
+        QVERIFY(form_->paRight->grab().save(QDir(shots).filePath(QStringLiteral("info-collapsed.png"))));
+        form_->pcInfo->setCurrentWidget(form_->tsAttachments);
+        panel()->attachmentView()->setViewStyle(0);
+        QTest::qWait(50);
+        QVERIFY(form_->paRight->grab().save(QDir(shots).filePath(QStringLiteral("info-attachments-icons.png"))));
+    }
+
+private:
+    static QString LayoutFieldOf(const QString& line, int number)
+    {
+        for (const QString& field : line.split(u'\t', Qt::SkipEmptyParts)) {
+            if (field.startsWith(QString::number(number) + u':'))
+                return field.mid(field.indexOf(u':') + 1);
+        }
+        return QString();
+    }
+
+    std::unique_ptr<DataRoot> root_;
+    std::unique_ptr<ScriptedPrompter> prompter_;
+    std::unique_ptr<Prompt::Scope> scope_;
+    std::unique_ptr<TForm1> form_;
+    FakeRoad road_;
+};
+
+QTEST_MAIN(TestDeskInfoPanel)
+#include "test_deskinfopanel.moc"
