@@ -16,6 +16,7 @@
 #include "foundation/datetext.h"
 #include "foundation/delayedrunner.h"
 #include "foundation/logfile.h"
+#include "foundation/swedishcollation.h"
 #include "foundation/prompt.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,8 @@
 #include <atomic>
 #include <cerrno>
 #include <functional>
+#include <map>
+#include <set>
 
 #include <signal.h>
 
@@ -430,6 +433,11 @@ QStringList personFieldsOf(const QStringList& columns)
     return out;
 }
 
+// Person ids compared as the visit tables' collation compares them.
+struct SwedishLess {
+    bool operator()(const QString& a, const QString& b) const { return SwedishText::compare(a, b) < 0; }
+};
+
 // "ENAMN = ?, FNAMN = ?, ..." over the person fields the table has: the
 // anonymised name and, not NULL, the empty text (an emptied field is still a
 // text). Empty when the table has none.
@@ -518,33 +526,56 @@ int anonymiseJob(Context& c, Pass pass)
     const SqlStatement earlierSets = anonymisedFields(c, earlier);
     if (archiveSets.isEmpty())
         return 0;
-    progressStartFor(c, QStringLiteral("Anonymiserar..."), QStringLiteral("BesArc"), condition);
-    // A batch's persons: those of its archived rows. Their earlier visits
-    // only of a person who is not visiting now.
+    // A person's archived rows that the condition does not take (no name,
+    // or outside the user's rule) go with the person's other rows. They are
+    // few, read once: the batches then change their own rows by their range
+    // instead of looking every person up.
+    SqlStatement outside(QStringLiteral("([ENAMN] IS NULL"));
+    if (!c.userRules.isEmpty())
+        outside += QStringLiteral(" OR CASE WHEN (") + c.userRules + QStringLiteral(") THEN 0 ELSE 1 END = 1");
+    outside += QStringLiteral(")") + notAnonymisedYet();
+    std::multimap<QString, qint64, SwedishLess> outsideRows; // person -> ID_Visit
+    {
+        QSqlQuery q;
+        if (!run(c, SqlStatement(QStringLiteral("SELECT [ID_Visit], [ID_PERSON] FROM [%1] WHERE ").arg(archive)) + outside, &q,
+                 &c.error))
+            return 0;
+        while (q.next())
+            outsideRows.emplace(q.value(1).toString(), q.value(0).toLongLong());
+    }
+    progressStartFor(c, QStringLiteral("Anonymiserar..."), archive, condition);
+    // Earlier visits only of a person who is not visiting now.
     const SqlStatement notVisiting(
         QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM [Besokare] p WHERE p.[ID_PERSON] = [%1].[ID_PERSON])").arg(earlier));
     runBatches(c, lease, archive, condition, { QStringLiteral("[ID_PERSON]") },
                [&](const VisitBatch& batch, int* rowsDone, QString* e) {
+        std::set<QString, SwedishLess> seen;
         QVariantList persons;
-        QSet<QString> seen;
+        QVariantList more;
         for (const QVariantList& values : batch.values) {
             const QString person = values[0].toString();
-            if (!seen.contains(person)) {
-                seen.insert(person);
-                persons << person;
-            }
+            if (!seen.insert(person).second)
+                continue;
+            persons << person;
+            const auto [from, to] = outsideRows.equal_range(person);
+            for (auto it = from; it != to; ++it)
+                more << it->second;
         }
-        for (const SqlStatement& among : InListsOf(QStringLiteral("[ID_PERSON]"), persons)) {
-            const SqlStatement where = QStringLiteral(" WHERE ") + among;
-            if (!VisitExec(c.db, SqlStatement(QStringLiteral("UPDATE [%1] SET ").arg(archive)) + archiveSets + where + notAnonymisedYet(),
-                           nullptr, e))
+        const SqlStatement updateArchive = SqlStatement(QStringLiteral("UPDATE [%1] SET ").arg(archive)) + archiveSets;
+        if (!VisitExec(c.db, updateArchive + QStringLiteral(" WHERE ") + batch.where, nullptr, e))
+            return false;
+        for (const SqlStatement& among : InListsOf(QStringLiteral("[ID_Visit]"), more)) {
+            if (!VisitExec(c.db, updateArchive + QStringLiteral(" WHERE ") + among + notAnonymisedYet(), nullptr, e))
                 return false;
-            if (!earlierSets.isEmpty()
-                && !VisitExec(c.db,
-                              SqlStatement(QStringLiteral("UPDATE [%1] SET ").arg(earlier)) + earlierSets + where + notVisiting
-                                  + notAnonymisedYet(),
-                              nullptr, e))
-                return false;
+        }
+        if (!earlierSets.isEmpty()) {
+            for (const SqlStatement& among : InListsOf(QStringLiteral("[ID_PERSON]"), persons)) {
+                if (!VisitExec(c.db,
+                               SqlStatement(QStringLiteral("UPDATE [%1] SET ").arg(earlier)) + earlierSets
+                                   + QStringLiteral(" WHERE ") + among + notVisiting + notAnonymisedYet(),
+                               nullptr, e))
+                    return false;
+            }
         }
         *rowsDone = int(batch.ids.size());
         return true;

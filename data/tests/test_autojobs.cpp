@@ -274,17 +274,21 @@ private slots:
         QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000006", "P2", "1", "", "", "", "Lund")));
         QVERIFY(t.insert(QStringLiteral("BesArc"), visit("000007", "P3", "3", "2020-01-01 08:00", "2020-01-01 09:00", "", "Anonymiserad")));
         QVERIFY(t.exec(QStringLiteral("UPDATE BesArc SET ENAMN = NULL WHERE ID = '000007'")));
+        // A row without a name is not counted, but goes with its person's other rows.
+        QVERIFY(t.insert(QStringLiteral("BesArc"), visit("000009", "P1", "3", "2020-03-01 08:00", "2020-03-01 09:00")));
+        QVERIFY(t.exec(QStringLiteral("UPDATE BesArc SET ENAMN = NULL WHERE ID = '000009'")));
         AutoJobSettings s;
         s.anonymizeArchive = true;
         SetAutoJobs(s);
-        QCOMPARE(AutoAnonymize(true, false), 3); // a NULL name is not counted
+        QCOMPARE(AutoAnonymize(true, false), 3);
         // Only the anonymisation is on: the start-up run asks nothing.
         QVERIFY(ConfirmAutomaticChanges());
         QVERIFY(prompter_.asked().isEmpty());
         const QString anonymised = QStringLiteral("Anonymiserad|||||||3");
         QCOMPARE(t.rows(QStringLiteral("SELECT ENAMN, FNAMN, FORETAG, PERSONNR, NR, REGNR, EXTRA, STATUS FROM BesArc "
                                        "WHERE ID_PERSON IN ('P1','P2') ORDER BY ID")),
-                 (QStringList { anonymised, anonymised, anonymised }));
+                 (QStringList { anonymised, anonymised, anonymised, anonymised }));
+        QCOMPARE(t.rows(QStringLiteral("SELECT ENAMN FROM BesArc WHERE ID = '000007'")), QStringList { "<null>" });
         QCOMPARE(t.rows(QStringLiteral("SELECT ID, ENAMN FROM BesOld ORDER BY ID")),
                  (QStringList { "000003|Anonymiserad", "000005|Lund" }));
         QCOMPARE(t.rows(QStringLiteral("SELECT ENAMN, EXTRA FROM Besokare")), QStringList { "Lund|x" });
@@ -298,6 +302,26 @@ private slots:
         QVERIFY(AnonymizeRow(rows));
         QVERIFY(!AnonymizeRow(rows));
         QCOMPARE(t.rows(QStringLiteral("SELECT ENAMN, FNAMN FROM BesArc WHERE ID = '000008'")), QStringList { "Anonymiserad|" });
+    }
+
+    // The user's rule picks the persons; each of them loses every archived
+    // row, also those outside the rule.
+    void anonymiseFollowsTheUsersRule_data() { DbHarness::addEngineRows(); }
+    void anonymiseFollowsTheUsersRule()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        QVERIFY(t.insert(QStringLiteral("BesArc"), visit("000001", "P5", "3", "2020-01-01 08:00", "2020-01-01 09:00")));
+        QVERIFY(t.insert(QStringLiteral("BesArc"), visit("000002", "P5", "3", "2020-02-01 08:00", "2020-02-01 09:00")));
+        QVERIFY(t.insert(QStringLiteral("BesArc"), visit("000003", "P6", "3", "2020-01-01 08:00", "2020-01-01 09:00")));
+        QVERIFY(t.exec(QStringLiteral("UPDATE BesArc SET FORETAG = 'Annan' WHERE ID IN ('000002', '000003')")));
+        UserDbRulesSql = SqlStatement(QStringLiteral("foretag = ?"), { QStringLiteral("Firma") });
+        AutoJobSettings s;
+        s.anonymizeArchive = true;
+        SetAutoJobs(s);
+        QCOMPARE(AutoAnonymize(true, false), 1);
+        QCOMPARE(AutoAnonymize(false, false), 0);
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID, ENAMN, FORETAG FROM BesArc ORDER BY ID")),
+                 (QStringList { "000001|Anonymiserad|", "000002|Anonymiserad|", "000003|Berg|Annan" }));
     }
 
     // The start-up question: its text, and nothing runs without a Yes.
