@@ -232,15 +232,18 @@ private:
 };
 
 // One batch's work inside its transaction: false with the reason undoes
-// the batch. rowsDone gets the rows the job counts as done.
+// the batch. rowsDone gets the rows the job counts as done. The work may be
+// run again when the engine undid the batch for a conflict; what it keeps
+// beyond the transaction it hands over once the batch is committed.
 using BatchWork = std::function<bool(const VisitBatch& batch, int* rowsDone, QString* error)>;
+using BatchCommitted = std::function<void()>;
 
 // Goes through the rows of the table that meet the condition a batch per
 // transaction, the lease renewed between batches, until none is left, the
 // lease is lost or a batch fails (its reason in the run's error; the
 // batches before it stay done). The rows done.
 int runBatches(Context& c, Lease& lease, const QString& table, const SqlStatement& condition,
-               const QStringList& columns, const BatchWork& work)
+               const QStringList& columns, const BatchWork& work, const BatchCommitted& committed = {})
 {
     qint64 after = 0;
     int done = 0;
@@ -269,6 +272,8 @@ int runBatches(Context& c, Lease& lease, const QString& table, const SqlStatemen
         }
         if (lost || batch.isEmpty())
             break;
+        if (committed)
+            committed();
         after = batch.last();
         done += rows;
         for (qsizetype i = 0; i < batch.ids.size(); ++i)
@@ -276,6 +281,11 @@ int runBatches(Context& c, Lease& lease, const QString& table, const SqlStatemen
     }
     return done;
 }
+
+// Person ids compared as the visit tables' collation compares them.
+struct SwedishLess {
+    bool operator()(const QString& a, const QString& b) const { return SwedishText::compare(a, b) < 0; }
+};
 
 // --- check-out ---------------------------------------------------------------------
 
@@ -326,18 +336,26 @@ int checkOutJob(Context& c, Pass pass)
     // meanwhile keeps that check-out.
     const SqlStatement stillCheckedIn(QStringLiteral(" AND [STATUS] = ? AND ([CHECKUT] IS NULL OR [CHECKUT] = '')"),
                                       { QStringLiteral("2") });
-    // Per row: its check-out, its valid-to, and the person's current visits
-    // (as many, and the first of them, which tells the rows of one person apart).
-    const QString samePerson = QStringLiteral("FROM [Besokare] p WHERE p.[ID_PERSON] = COALESCE([Besokare].[ID_PERSON], '')");
-    const QStringList read = { QStringLiteral("[CHECKUT]"), QStringLiteral("[GILTTOM]"),
-                               QStringLiteral("(SELECT COUNT(*) %1)").arg(samePerson),
-                               QStringLiteral("(SELECT MIN(p.[ID_Visit]) %1)").arg(samePerson) };
+    // The persons with more than one current visit, and how many; read once
+    // (one pass over the person index), and kept as the job moves visits.
+    std::map<QString, qint64, SwedishLess> visitsOfPerson;
+    {
+        QSqlQuery q;
+        if (!run(c,
+                 SqlStatement(QStringLiteral("SELECT [ID_PERSON], COUNT(*) FROM [Besokare] WHERE [ID_PERSON] IS NOT NULL "
+                                             "GROUP BY [ID_PERSON] HAVING COUNT(*) >= 2")),
+                 &q, &c.error))
+            return 0;
+        while (q.next())
+            visitsOfPerson.emplace(q.value(0).toString(), q.value(1).toLongLong());
+    }
+    std::map<QString, qint64, SwedishLess> batchVisits; // the batch's changes to them
     const QString now = NowText();
     progressStartFor(c, QStringLiteral("Automatisk utcheckning..."), QStringLiteral("Besokare"), condition);
-    const int done = runBatches(c, lease, QStringLiteral("Besokare"), condition, read,
-                                [&](const VisitBatch& batch, int* rowsDone, QString* e) {
+    const QStringList read = { QStringLiteral("[CHECKUT]"), QStringLiteral("[GILTTOM]"), QStringLiteral("[ID_PERSON]") };
+    const BatchWork work = [&](const VisitBatch& batch, int* rowsDone, QString* e) {
         QList<qint64> toEarlier;
-        QHash<qint64, qint64> visitsOfPerson;
+        batchVisits.clear();
         int checkedIn = 0;
         for (qsizetype i = 0; i < batch.ids.size(); ++i) {
             const QVariantList& v = batch.values[i];
@@ -347,10 +365,10 @@ int checkOutJob(Context& c, Pass pass)
             // The usual move of a finished visit, in the order the visits
             // are checked out: to the earlier visits when the person has
             // other current visits and the booking has ended.
-            const qint64 person = v[3].toLongLong();
-            if (!visitsOfPerson.contains(person))
-                visitsOfPerson.insert(person, v[2].toLongLong());
-            qint64& visits = visitsOfPerson[person];
+            const auto many = visitsOfPerson.find(v[2].toString());
+            if (many == visitsOfPerson.end())
+                continue;
+            qint64& visits = batchVisits.try_emplace(many->first, many->second).first->second;
             if (visits >= 2 && !stillValid(v[1].toString(), now)) {
                 toEarlier << batch.ids[i];
                 --visits;
@@ -368,6 +386,10 @@ int checkOutJob(Context& c, Pass pass)
             return false;
         *rowsDone = checkedIn;
         return true;
+    };
+    const int done = runBatches(c, lease, QStringLiteral("Besokare"), condition, read, work, [&] {
+        for (const auto& [person, visits] : batchVisits)
+            visitsOfPerson[person] = visits;
     });
     progressClose(c);
     return done;
@@ -432,11 +454,6 @@ QStringList personFieldsOf(const QStringList& columns)
     }
     return out;
 }
-
-// Person ids compared as the visit tables' collation compares them.
-struct SwedishLess {
-    bool operator()(const QString& a, const QString& b) const { return SwedishText::compare(a, b) < 0; }
-};
 
 // "ENAMN = ?, FNAMN = ?, ..." over the person fields the table has: the
 // anonymised name and, not NULL, the empty text (an emptied field is still a

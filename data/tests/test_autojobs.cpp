@@ -400,13 +400,13 @@ private slots:
         ZZ_OPEN_MODULE_DB(t);
         qint64 pid = QCoreApplication::applicationPid() == 1 ? 2 : 1; // running as long as the machine
         if (processGone) {
+            // Its id taken while it runs: Qt forgets it once the process has ended.
             QProcess ended;
             ended.start(QStringLiteral("true"), QStringList());
-            QVERIFY(ended.waitForFinished());
+            QVERIFY(ended.waitForStarted());
             pid = ended.processId();
-            QVERIFY(pid == 0 || ::kill(pid_t(pid), 0) != 0);
-            if (pid == 0)
-                QSKIP("the finished process's id was not kept");
+            QVERIFY(ended.waitForFinished());
+            QVERIFY(pid > 0 && ::kill(pid_t(pid), 0) != 0);
         }
         const QString host = computer == u"this" ? QSysInfo::machineHostName().left(40) : computer;
         const QString left = QStringLiteral("%1:%2:00ff").arg(host).arg(pid);
