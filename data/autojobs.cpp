@@ -36,7 +36,6 @@
 #include <cerrno>
 #include <functional>
 #include <map>
-#include <set>
 
 #include <signal.h>
 
@@ -48,8 +47,8 @@ const QString kCheckoutJob = QStringLiteral("AutoCheckout");
 const QString kArchiveJob = QStringLiteral("AutoArchive");
 const QString kAnonymiseJob = QStringLiteral("AnonymizeArchive");
 // Rows a job does in one transaction: a lock of well under a second on
-// every engine, and a few statements for the lot.
-constexpr int kBatchRows = 2000;
+// every engine, and a few statements and one commit for the lot.
+constexpr int kBatchRows = 5000;
 
 std::atomic<bool> busy { false };
 
@@ -566,14 +565,19 @@ int anonymiseJob(Context& c, Pass pass)
         QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM [Besokare] p WHERE p.[ID_PERSON] = [%1].[ID_PERSON])").arg(earlier));
     runBatches(c, lease, archive, condition, { QStringLiteral("[ID_PERSON]") },
                [&](const VisitBatch& batch, int* rowsDone, QString* e) {
-        std::set<QString, SwedishLess> seen;
+        // Ids that differ only as the collation ignores stand for the same
+        // person; each finds the same rows.
+        QSet<QString> seen;
         QVariantList persons;
         QVariantList more;
         for (const QVariantList& values : batch.values) {
             const QString person = values[0].toString();
-            if (!seen.insert(person).second)
+            if (seen.contains(person))
                 continue;
+            seen.insert(person);
             persons << person;
+            if (outsideRows.empty())
+                continue;
             const auto [from, to] = outsideRows.equal_range(person);
             for (auto it = from; it != to; ++it)
                 more << it->second;

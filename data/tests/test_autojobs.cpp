@@ -461,8 +461,8 @@ private slots:
     void killedArchiveLosesNothing()
     {
         ZZ_OPEN_MODULE_DB(t);
-        constexpr int rows = 10000;
-        constexpr int batch = 2000;
+        constexpr int batch = 5000; // the job's
+        constexpr int rows = 4 * batch;
         for (int first = 1; first <= rows; first += 500) {
             QStringList values;
             for (int i = first; i < first + 500; ++i)
@@ -585,14 +585,14 @@ private slots:
 namespace {
 
 // The archive run the kill test kills: one dot per row moved, and a pause
-// after each batch of 2000 in which the test can take its lock.
+// after each batch of 5000 in which the test can take its lock.
 class DottedProgress : public ProgressHooks {
 public:
     void progressStep() override
     {
         std::fputc('.', stdout);
         std::fflush(stdout);
-        if (++steps_ % 2000 == 0)
+        if (++steps_ % 5000 == 0)
             QThread::msleep(500);
     }
 
