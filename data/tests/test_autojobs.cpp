@@ -246,6 +246,35 @@ private slots:
         QVERIFY(!RunAutomaticChanges(false));
     }
 
+    // An archive from before ids were kept over moves holds the ID_Visit of
+    // one visit of the batch: that visit is archived under a fresh key with
+    // its log rows, the others keep theirs, and the old archived row stays.
+    void archiveMeetsAnArchivedKey_data() { DbHarness::addEngineRows(); }
+    void archiveMeetsAnArchivedKey()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        for (int id : { 11, 12, 13 }) {
+            QVariantMap v = visit(QStringLiteral("0000%1").arg(id), QStringLiteral("0000%1").arg(id), "3", "2024-01-02 08:00",
+                                  "2024-01-02 09:00");
+            v.insert(QStringLiteral("ID_Visit"), id);
+            QVERIFY(t.insert(QStringLiteral("Besokare"), v));
+        }
+        QVariantMap old = visit("000099", "000099", "3", "2019-01-02 08:00", "2019-01-02 09:00");
+        old.insert(QStringLiteral("ID_Visit"), 12);
+        QVERIFY(t.insert(QStringLiteral("BesArc"), old));
+        QVERIFY(t.exec(QStringLiteral("INSERT INTO Log (Event, id_visit) VALUES (21, 12)")));
+        SetAutoJobs(onlyArchive(60));
+        QCOMPARE(AutoArchive(false, false), 3);
+        QCOMPARE(t.count(QStringLiteral("Besokare")), 0);
+        const QStringList archived = t.rows(QStringLiteral("SELECT ID, ID_Visit FROM BesArc ORDER BY ID"));
+        QCOMPARE(archived.size(), 4);
+        QCOMPARE(archived.mid(0, 1), QStringList { "000011|11" });
+        QCOMPARE(archived.mid(2), (QStringList { "000013|13", "000099|12" }));
+        const QString fresh = archived[1].section(u'|', 1);
+        QVERIFY2(archived[1].startsWith(QLatin1String("000012|")) && fresh.toLongLong() > 13, qPrintable(archived[1]));
+        QCOMPARE(t.rows(QStringLiteral("SELECT id_visit FROM Log")), QStringList { fresh });
+    }
+
     // A check-out by the desk runs the jobs afterwards.
     void checkOutRunsTheJobs_data() { DbHarness::addEngineRows(); }
     void checkOutRunsTheJobs()
