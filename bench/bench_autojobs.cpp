@@ -7,7 +7,8 @@
 // the mariadb client), the client's start-up subtracted.
 //
 // Each figure and its floor run on databases of their own, filled alike;
-// afterwards the two must hold the same rows, or the benchmark fails.
+// afterwards the two must hold the same rows, or the benchmark fails. Each
+// is run twice, taking turns, and the better run of each is printed.
 // ZZ_BENCH_AUTOJOB_ROWS sets the rows each job does (100,000). MariaDB needs a
 // server: ZZ_MARIADB_CONNECTION names its connection file (scripts/
 // mariadb-test-server start DIR writes DIR/connection); without it those
@@ -312,10 +313,13 @@ void measure(benchmark::State& state, Job job, Engine engine)
             return;
         }
         f.project = n / seconds;
-        results.insert(jobName(job) + QLatin1Char('/') + DbHarness::engineName(engine), f);
-        state.counters["rows_per_second"] = f.project;
-        state.counters["floor_rows_per_second"] = f.floor;
-        state.counters["ratio"] = f.project / f.floor;
+        // The best of the runs of each, figure and floor taking turns.
+        Figures& best = results[jobName(job) + QLatin1Char('/') + DbHarness::engineName(engine)];
+        best.project = qMax(best.project, f.project);
+        best.floor = qMax(best.floor, f.floor);
+        state.counters["rows_per_second"] = best.project;
+        state.counters["floor_rows_per_second"] = best.floor;
+        state.counters["ratio"] = best.project / best.floor;
     }
 }
 
@@ -334,7 +338,7 @@ int main(int argc, char** argv)
         for (Engine engine : { Engine::Sqlite, Engine::MariaDb }) {
             const QString name = jobName(job) + QLatin1Char('/') + DbHarness::engineName(engine);
             benchmark::RegisterBenchmark(qPrintable(name), [job, engine](benchmark::State& s) { measure(s, job, engine); })
-                ->Iterations(1)
+                ->Iterations(2)
                 ->Unit(benchmark::kSecond)
                 ->UseRealTime();
         }
@@ -342,7 +346,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%d rows per job; rows/s of the job (project) and of the bare statements in the engine's client (floor)\n",
+    std::printf("\n%d rows per job; rows/s of the job (project) and of the bare statements in the engine's client (floor), "
+                "the better of two runs each\n",
                 rowsPerJob());
     std::printf("%-20s %12s %12s %7s\n", "job/engine", "project", "floor", "ratio");
     for (auto it = results.cbegin(); it != results.cend(); ++it)
