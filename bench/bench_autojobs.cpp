@@ -1,193 +1,356 @@
-// The automatic archive of 100,000 checked-out visits, on SQLite and on
-// MariaDB: the rows moved per second by one run of the jobs on its own
-// connection, as the hourly run does it. MariaDB needs the test server
-// (scripts/mariadb-test-server start DIR; ZZ_MARIADB_CONNECTION=DIR/connection).
-#include "data/autojobs.h"
-#include "data/connections.h"
-#include "data/dbschema.h"
-#include "foundation/paths.h"
-
+// The housekeeping jobs at a large site, on SQLite and on MariaDB: the rows
+// per second of the automatic archive, the automatic check-out and the
+// anonymisation, each run as the hourly run does it (RunAutomaticChangesOn on
+// the data module's connection, only that job on), beside the rows per second
+// of the bare statements that make the same changes in one transaction in the
+// engine's own client (the sqlite3 shell with the layer's Swedish collation,
+// the mariadb client), the client's start-up subtracted.
+//
+// Each figure and its floor run on databases of their own, filled alike;
+// afterwards the two must hold the same rows, or the benchmark fails. Each
+// is run twice, taking turns, and the better run of each is printed.
+// ZZ_BENCH_AUTOJOB_ROWS sets the rows each job does (100,000). MariaDB needs a
+// server: ZZ_MARIADB_CONNECTION names its connection file (scripts/
+// mariadb-test-server start DIR writes DIR/connection); without it those
+// benchmarks are skipped, saying so.
 #include <benchmark/benchmark.h>
+
+#include "data/autojobs.h"
+#include "data/dialect.h"
+#include "dbmodulefixture.h"
+#include "engineclient.h"
+
+#include "foundation/datetext.h"
+#include "foundation/paths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QMap>
-#include <QRandomGenerator>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
-constexpr int kVisits = 100000;
-constexpr int kRowsPerInsert = 500;
+using DbHarness::Engine;
 
-struct BenchDatabase {
-    QSqlDatabase db;
-    QString name;
-    QString dropName; // the MariaDB database made for the run
-    std::unique_ptr<QTemporaryDir> dir;
-    QString error;
+enum class Job { Archive, CheckOut, Anonymise };
 
-    ~BenchDatabase()
-    {
-        if (!dropName.isEmpty()) {
-            QSqlQuery(db).exec(QStringLiteral("DROP DATABASE %1").arg(dropName));
-        }
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name);
+const QDateTime kNow(QDate(2024, 5, 11), QTime(10, 0));
+
+int rowsPerJob()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("ZZ_BENCH_AUTOJOB_ROWS", &ok);
+    return ok && n >= 100 ? n : 100000;
+}
+
+QString jobName(Job job)
+{
+    switch (job) {
+    case Job::Archive:
+        return QStringLiteral("archive");
+    case Job::CheckOut:
+        return QStringLiteral("check-out");
+    case Job::Anonymise:
+        return QStringLiteral("anonymise");
     }
+    return QString();
+}
+
+QString key(int n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); }
+
+// Rows of a visit table written 500 to a statement, in one transaction.
+class Filler {
+public:
+    Filler(QSqlDatabase db, const QString& table) : db_(db), table_(table) { }
+    // person, status, check-in, check-out (empty: NULL)
+    void add(int visitor, int person, const char* status, const QString& checkIn, const QString& checkUt)
+    {
+        auto text = [](const QString& v) { return v.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + v + QLatin1Char('\''); };
+        rows_ << QStringLiteral("('%1', '%2', 'M%3', 'Berg', 'Anna', 'Firma %3', '19700101-%2', 'Mottagare %3', '%4', %5, %6)")
+                     .arg(key(visitor), key(person))
+                     .arg(visitor % 500)
+                     .arg(QLatin1String(status), text(checkIn), text(checkUt));
+        if (rows_.size() == 500)
+            flush();
+    }
+    bool finish()
+    {
+        flush();
+        return ok_;
+    }
+
+private:
+    void flush()
+    {
+        if (rows_.isEmpty() || !ok_)
+            return;
+        QSqlQuery q(db_);
+        ok_ = q.exec(QStringLiteral("INSERT INTO %1 (ID, ID_PERSON, ID_MOTTAG, ENAMN, FNAMN, FORETAG, PERSONNR, MOTTAGARE, "
+                                    "STATUS, CHECKIN, CHECKUT) VALUES ")
+                         .arg(table_)
+                     + rows_.join(QLatin1Char(',')));
+        if (!ok_)
+            std::fprintf(stderr, "fill: %s\n", qPrintable(q.lastError().text()));
+        rows_.clear();
+    }
+
+    QSqlDatabase db_;
+    QString table_;
+    QStringList rows_;
+    bool ok_ = true;
 };
 
-bool openSqlite(BenchDatabase& b)
+// About n rows of the job and, between them, rows it leaves alone; the
+// rows the job does, -1 when they could not be written.
+int fill(QSqlDatabase db, Job job, int n)
 {
-    b.dir = std::make_unique<QTemporaryDir>();
-    b.name = QStringLiteral("bench-sqlite");
-    b.db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), b.name);
-    b.db.setDatabaseName(b.dir->filePath(QStringLiteral("bench.sqlite")));
-    return OpenDatabase(b.db, &b.error);
-}
-
-bool openMariaDb(BenchDatabase& b)
-{
-    QFile f(qEnvironmentVariable("ZZ_MARIADB_CONNECTION"));
-    if (!f.open(QIODevice::ReadOnly)) {
-        b.error = QStringLiteral("set ZZ_MARIADB_CONNECTION to a test server's connection file");
-        return false;
-    }
-    QMap<QString, QString> server;
-    for (const QByteArray& raw : f.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (const qsizetype eq = line.indexOf(QLatin1Char('=')); eq > 0)
-            server.insert(line.left(eq), line.mid(eq + 1));
-    }
-    b.name = QStringLiteral("bench-mariadb");
-    b.db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), b.name);
-    b.db.setHostName(server.value(QStringLiteral("host")));
-    b.db.setPort(server.value(QStringLiteral("port")).toInt());
-    b.db.setUserName(server.value(QStringLiteral("user")));
-    b.db.setPassword(server.value(QStringLiteral("password")));
-    b.db.setDatabaseName(server.value(QStringLiteral("database")));
-    if (!OpenDatabase(b.db, &b.error))
-        return false;
-    const QString database = QStringLiteral("zz_bench_%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    QSqlQuery q(b.db);
-    if (!q.exec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_swedish_ci").arg(database))) {
-        b.error = q.lastError().text();
-        return false;
-    }
-    b.dropName = database;
-    q = QSqlQuery();
-    b.db.close();
-    b.db.setDatabaseName(database);
-    return OpenDatabase(b.db, &b.error);
-}
-
-// The visit tables with kVisits current visits checked out long ago.
-bool fill(BenchDatabase& b)
-{
-    const QString created = CreateTables(QStringLiteral("Besokare\tBesArc\tBesOld\tAnt\tLog\tWork"), b.db);
-    if (!created.isEmpty() && created != QLatin1String("-1")) {
-        b.error = created;
-        return false;
-    }
-    QSqlQuery q(b.db);
-    if (!b.db.transaction())
-        return false;
-    for (int first = 0; first < kVisits; first += kRowsPerInsert) {
-        QStringList rows;
-        for (int i = first; i < qMin(first + kRowsPerInsert, kVisits); ++i)
-            rows << QStringLiteral("('%1', '%1', 'Berg', 'Anna', '3', '2020-01-02 08:00', '2020-01-02 09:00')")
-                        .arg(i + 1, 6, 10, QLatin1Char('0'));
-        if (!q.exec(QStringLiteral("INSERT INTO Besokare (ID, ID_PERSON, ENAMN, FNAMN, STATUS, CHECKIN, CHECKUT) VALUES ")
-                    + rows.join(QLatin1Char(',')))) {
-            b.error = q.lastError().text();
-            b.db.rollback();
-            return false;
+    if (!db.transaction())
+        return -1;
+    bool ok = true;
+    int due = 0;
+    if (job == Job::Archive) {
+        Filler current(db, QStringLiteral("Besokare"));
+        for (int i = 0; i < n + n / 5; ++i) {
+            if (i % 6 == 5) {
+                current.add(i, i, "2", QStringLiteral("2024-05-11 08:00"), QString()); // today's visit
+            } else {
+                current.add(i, i, "3", QStringLiteral("2024-01-02 08:00"), QStringLiteral("2024-01-02 09:00"));
+                ++due;
+            }
         }
+        ok = current.finish();
+    } else if (job == Job::CheckOut) {
+        // Every tenth checked-in person also has a booked visit, so that the
+        // check-out moves the finished visit to the earlier visits.
+        Filler current(db, QStringLiteral("Besokare"));
+        for (int i = 0; i < n + n / 5; ++i) {
+            if (i % 6 == 5) {
+                current.add(i, i, "2", QStringLiteral("2024-05-11 08:00"), QString());
+            } else {
+                current.add(i, i, "2", QStringLiteral("2024-05-0%1 08:00").arg(1 + i % 9), QString());
+                ++due;
+            }
+            if (i % 10 == 0)
+                current.add(n * 2 + i, i, "1", QString(), QString());
+        }
+        ok = current.finish();
+    } else {
+        // Two archived visits per person; earlier visits of the first fifth,
+        // of whom the first half is visiting now.
+        Filler archive(db, QStringLiteral("BesArc"));
+        Filler earlier(db, QStringLiteral("BesOld"));
+        Filler current(db, QStringLiteral("Besokare"));
+        for (int i = 0; i < n; ++i)
+            archive.add(i, i / 2, "3", QStringLiteral("2020-01-02 08:00"), QStringLiteral("2020-01-02 09:00"));
+        for (int i = 0; i < n / 5; ++i)
+            earlier.add(n + i, i, "3", QStringLiteral("2019-01-02 08:00"), QStringLiteral("2019-01-02 09:00"));
+        for (int i = 0; i < n / 10; ++i)
+            current.add(2 * n + i, i, "1", QString(), QString());
+        ok = archive.finish() && earlier.finish() && current.finish();
+        due = n;
     }
-    return b.db.commit();
+    return ok && db.commit() ? due : -1;
 }
 
-// The floor: the same rows moved by the toolkit's bare statements, one
-// INSERT ... SELECT and one DELETE in one transaction; rows per second.
-double bareMoveRowsPerSecond(bool (*open)(BenchDatabase&))
+// The columns the visit tables share, in the destination's order.
+QString commonColumns(const QSqlDatabase& db, const QString& from, const QString& to)
 {
-    BenchDatabase b;
-    if (!open(b) || !fill(b))
-        return -1;
-    const QString condition = QStringLiteral("CHECKUT IS NOT NULL AND CHECKUT <> '' AND CHECKUT <= '2020-03-01 23:59'");
-    QStringList columns;
-    const QSqlRecord record = b.db.record(QStringLiteral("BesArc"));
-    const QSqlRecord source = b.db.record(QStringLiteral("Besokare"));
-    for (int i = 0; i < record.count(); ++i) {
-        if (source.indexOf(record.fieldName(i)) >= 0)
-            columns << record.fieldName(i);
+    const QSqlRecord source = db.record(from);
+    const QSqlRecord destination = db.record(to);
+    QStringList out;
+    for (int i = 0; i < destination.count(); ++i) {
+        if (source.indexOf(destination.fieldName(i)) >= 0)
+            out << destination.fieldName(i);
     }
-    QElapsedTimer timer;
-    timer.start();
-    QSqlQuery q(b.db);
-    if (!b.db.transaction()
-        || !q.exec(QStringLiteral("INSERT INTO BesArc (%1) SELECT %1 FROM Besokare WHERE %2").arg(columns.join(u','), condition))
-        || q.numRowsAffected() != kVisits || !q.exec(QStringLiteral("DELETE FROM Besokare WHERE %1").arg(condition))
-        || !b.db.commit())
-        return -1;
-    return kVisits / (timer.nsecsElapsed() / 1e9);
+    return out.join(QStringLiteral(", "));
 }
 
-void archive(benchmark::State& state, bool (*open)(BenchDatabase&))
+QString anonymisedFields(const QSqlDatabase& db, const QString& table)
 {
-    // Measured first, on a database of its own that is gone before the run's.
-    const double floor = bareMoveRowsPerSecond(open);
+    const QSqlRecord r = db.record(table);
+    QStringList sets;
+    for (const char* name : { "ENAMN", "FNAMN", "FORETAG", "PERSONNR", "NR", "REGNR", "EXTRA", "EXTRA2" }) {
+        if (r.indexOf(QLatin1String(name)) >= 0)
+            sets << QStringLiteral("%1 = '%2'").arg(QLatin1String(name), qstrcmp(name, "ENAMN") == 0 ? "Anonymiserad" : "");
+    }
+    return sets.join(QStringLiteral(", "));
+}
+
+// The bare statements that make the job's changes on its filled database.
+QString floorScript(const QSqlDatabase& db, Job job)
+{
+    const Dialect& d = Dialect::of(db);
+    QStringList s;
+    switch (job) {
+    case Job::Archive: {
+        const QString due = QStringLiteral("CHECKUT IS NOT NULL AND CHECKUT <> '' AND CHECKUT <= '2024-03-12 23:59'");
+        const QString columns = commonColumns(db, QStringLiteral("Besokare"), QStringLiteral("BesArc"));
+        s << QStringLiteral("INSERT INTO BesArc (%1) SELECT %1 FROM Besokare WHERE %2").arg(columns, due)
+          << QStringLiteral("DELETE FROM Besokare WHERE %1").arg(due);
+        break;
+    }
+    case Job::CheckOut: {
+        const QString columns = commonColumns(db, QStringLiteral("Besokare"), QStringLiteral("BesOld"));
+        const QString moved = QStringLiteral("ChangedUser = 'bench' AND ID_PERSON IN (SELECT ID_PERSON FROM Besokare WHERE STATUS = '1')");
+        s << QStringLiteral("UPDATE Besokare SET CHECKUT = %1, STATUS = '3', Changed = '2024-05-11 10:00:00', "
+                            "ChangedUser = 'bench' WHERE STATUS = '2' AND CHECKIN <= '2024-05-10 23:59' AND "
+                            "(CHECKUT IS NULL OR CHECKUT = '')")
+                 .arg(d.concat({ d.textBeforeBlank(QStringLiteral("CHECKIN")), QStringLiteral("' 23:59'") }))
+          << QStringLiteral("INSERT INTO BesOld (%1) SELECT %1 FROM Besokare WHERE %2").arg(columns, moved)
+          << QStringLiteral("DELETE FROM Besokare WHERE %1").arg(moved);
+        break;
+    }
+    case Job::Anonymise:
+        s << QStringLiteral("UPDATE BesOld SET %1 WHERE ID_PERSON IN (SELECT ID_PERSON FROM BesArc WHERE NOT ENAMN LIKE "
+                            "'Anonymiserad') AND NOT EXISTS (SELECT 1 FROM Besokare p WHERE p.ID_PERSON = "
+                            "BesOld.ID_PERSON) AND (ENAMN IS NULL OR UPPER(ENAMN) <> 'ANONYMISERAD')")
+                 .arg(anonymisedFields(db, QStringLiteral("BesOld")))
+          << QStringLiteral("UPDATE BesArc SET %1 WHERE NOT ENAMN LIKE 'Anonymiserad'")
+                 .arg(anonymisedFields(db, QStringLiteral("BesArc")));
+        break;
+    }
+    return (d.engine() == SqlEngine::Sqlite ? QStringLiteral("BEGIN;\n") : QStringLiteral("START TRANSACTION;\n"))
+        + s.join(QStringLiteral(";\n")) + QStringLiteral(";\nCOMMIT;\n");
+}
+
+// What the three visit tables hold, to tell that the job and its floor did the same.
+QString contents(const QSqlDatabase& db)
+{
+    QStringList out;
+    for (const char* table : { "Besokare", "BesArc", "BesOld" }) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(ID_Visit), 0), COUNT(CHECKUT), MIN(CHECKUT), MAX(CHECKUT), "
+                              "SUM(CASE WHEN ENAMN = 'Anonymiserad' AND FNAMN = '' THEN 1 ELSE 0 END), "
+                              "SUM(CASE WHEN STATUS = '3' THEN 1 ELSE 0 END) FROM %1")
+                   .arg(QLatin1String(table)));
+        QStringList values;
+        if (q.next()) {
+            for (int i = 0; i < 7; ++i)
+                values << q.value(i).toString();
+        }
+        out << QLatin1String(table) + QLatin1Char('=') + values.join(u'|');
+    }
+    return out.join(QStringLiteral(" "));
+}
+
+// A fresh database of the engine with the job's rows, the data module open on it.
+std::unique_ptr<DbHarness::TestDatabase> filledDatabase(Engine engine, Job job, int* due, QString* why)
+{
+    auto t = std::make_unique<DbHarness::TestDatabase>(engine);
+    if (t->skipped() || !t->isOpen()) {
+        *why = t->error().isEmpty() ? QStringLiteral("no database") : t->error();
+        return nullptr;
+    }
+    if (!DbModuleTest::openModuleOn(*t, why))
+        return nullptr;
+    *due = fill(t->db(), job, rowsPerJob());
+    if (*due < 0) {
+        *why = QStringLiteral("the rows could not be written");
+        return nullptr;
+    }
+    QSqlQuery(t->db()).exec(engine == Engine::Sqlite ? QStringLiteral("ANALYZE")
+                                                     : QStringLiteral("ANALYZE TABLE Besokare, BesArc, BesOld"));
+    return t;
+}
+
+struct Figures {
+    double project = 0; // rows per second
+    double floor = 0;
+};
+QMap<QString, Figures> results; // "job/engine"
+
+void measure(benchmark::State& state, Job job, Engine engine)
+{
     for (auto _ : state) {
-        state.PauseTiming();
-        BenchDatabase b;
-        if (!open(b) || !fill(b)) {
-            state.SkipWithError(qPrintable(b.error));
+        QString why;
+        int n = 0;
+        Figures f;
+        QString floorContents;
+        {
+            const auto t = filledDatabase(engine, job, &n, &why);
+            if (!t) {
+                state.SkipWithError(qPrintable(why));
+                return;
+            }
+            CloseDatabase(); // the client alone on the database
+            const EngineClient client(*t);
+            const double startup = client.startup();
+            const double seconds = client.run(floorScript(t->db(), job));
+            if (seconds < 0) {
+                state.SkipWithError("the client failed");
+                return;
+            }
+            f.floor = n / qMax(seconds - startup, 1e-6);
+            floorContents = contents(t->db());
+        }
+        int due = 0;
+        const auto t = filledDatabase(engine, job, &due, &why);
+        if (!t) {
+            state.SkipWithError(qPrintable(why));
             return;
         }
         AutoJobSettings settings;
-        settings.autoArchive = true;
+        settings.autoArchive = job == Job::Archive;
         settings.autoArchiveDays = 60;
-        state.ResumeTiming();
+        settings.autoCheckout = job == Job::CheckOut;
+        settings.anonymizeArchive = job == Job::Anonymise;
         QElapsedTimer timer;
         timer.start();
-        const AutoJobRun run = RunAutomaticChangesOn(b.db, settings, SqlStatement(), QStringLiteral("bench"));
-        const double seconds = timer.elapsed() / 1000.0;
-        state.PauseTiming();
-        if (run.archived != kVisits) {
-            state.SkipWithError(qPrintable(QStringLiteral("archived %1 of %2: %3").arg(run.archived).arg(kVisits).arg(run.error)));
+        const AutoJobRun run = RunAutomaticChangesOn(frmDbLite()->ADOConnection1(), settings, SqlStatement(),
+                                                     QStringLiteral("bench"));
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        CloseDatabase();
+        const int done = job == Job::Archive ? run.archived : job == Job::CheckOut ? run.checkedOut : n;
+        const QString projectContents = contents(t->db());
+        if (!run.error.isEmpty() || done != n || due != n || projectContents != floorContents) {
+            state.SkipWithError(qPrintable(QStringLiteral("%1 of %2 rows done (%3)\n  job:   %4\n  floor: %5")
+                                               .arg(done)
+                                               .arg(n)
+                                               .arg(run.error, projectContents, floorContents)));
             return;
         }
-        state.counters["rows_per_second"] = benchmark::Counter(run.archived / seconds);
-        state.counters["rows"] = run.archived;
-        state.counters["floor_rows_per_second"] = benchmark::Counter(floor);
-        state.counters["ratio"] = benchmark::Counter(floor > 0 ? (run.archived / seconds) / floor : 0);
-        std::printf("archive: project %.0f rows/s, floor %.0f rows/s (bare INSERT ... SELECT + DELETE), ratio %.2f\n",
-                    run.archived / seconds, floor, floor > 0 ? (run.archived / seconds) / floor : 0.0);
-        state.ResumeTiming();
+        f.project = n / seconds;
+        // The best of the runs of each, figure and floor taking turns.
+        Figures& best = results[jobName(job) + QLatin1Char('/') + DbHarness::engineName(engine)];
+        best.project = qMax(best.project, f.project);
+        best.floor = qMax(best.floor, f.floor);
+        state.counters["rows_per_second"] = best.project;
+        state.counters["floor_rows_per_second"] = best.floor;
+        state.counters["ratio"] = best.project / best.floor;
     }
 }
 
-void BM_AutoArchiveSqlite(benchmark::State& state) { archive(state, &openSqlite); }
-void BM_AutoArchiveMariaDb(benchmark::State& state) { archive(state, &openMariaDb); }
-
 } // namespace
-
-BENCHMARK(BM_AutoArchiveSqlite)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_AutoArchiveMariaDb)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
     PinLocalTimeZone(); // as the program does at start
     QCoreApplication app(argc, argv);
+    Clock::setFixed(kNow);
+    static ScriptedPrompter prompter;
+    Prompt::install(&prompter);
+    static DbModuleTest::RecordingDesk desk;
+    DataHooks::installDesk(&desk);
+    for (Job job : { Job::Archive, Job::CheckOut, Job::Anonymise }) {
+        for (Engine engine : { Engine::Sqlite, Engine::MariaDb }) {
+            const QString name = jobName(job) + QLatin1Char('/') + DbHarness::engineName(engine);
+            benchmark::RegisterBenchmark(qPrintable(name), [job, engine](benchmark::State& s) { measure(s, job, engine); })
+                ->Iterations(2)
+                ->Unit(benchmark::kSecond)
+                ->UseRealTime();
+        }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("\n%d rows per job; rows/s of the job (project) and of the bare statements in the engine's client (floor), "
+                "the better of two runs each\n",
+                rowsPerJob());
+    std::printf("%-20s %12s %12s %7s\n", "job/engine", "project", "floor", "ratio");
+    for (auto it = results.cbegin(); it != results.cend(); ++it)
+        std::printf("%-20s %12.0f %12.0f %7.2f\n", qPrintable(it.key()), it->project, it->floor, it->project / it->floor);
     return 0;
 }

@@ -33,6 +33,7 @@
 #include "data/gridcolumns.h"
 #include "data/notes.h"
 #include "dbmodulefixture.h"
+#include "engineclient.h"
 #include "generatedrecipients.h"
 
 namespace {
@@ -71,8 +72,7 @@ double percentile(QList<double> values, double p)
 
 struct Open {
     std::unique_ptr<DbHarness::TestDatabase> database;
-    QString clientFile; // sqlite: the file; mariadb: the option file
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<EngineClient> client;
     QString why;
 };
 
@@ -98,59 +98,21 @@ Open& opened(Engine engine)
         return o;
     }
     QSqlQuery(o.database->db()).exec(engine == Engine::Sqlite ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE TABLE Mottag"));
-    const QSqlDatabase db = o.database->db();
-    if (engine == Engine::Sqlite) {
-        o.clientFile = db.databaseName();
-    } else {
-        o.dir = std::make_unique<QTemporaryDir>();
-        o.clientFile = o.dir->filePath(QStringLiteral("client.cnf"));
-        QFile f(o.clientFile);
-        if (f.open(QIODevice::WriteOnly)) {
-            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            f.write(QStringLiteral("[client]\nhost=%1\nport=%2\nuser=%3\npassword=%4\ndatabase=%5\n")
-                        .arg(db.hostName())
-                        .arg(db.port())
-                        .arg(db.userName(), db.password(), db.databaseName())
-                        .toUtf8());
-        }
-    }
+    o.client = std::make_unique<EngineClient>(*o.database);
     return o;
-}
-
-// Wall seconds of one client run of the script; -1 when it failed.
-double runClient(Engine engine, const Open& o, const QString& script)
-{
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    if (engine == Engine::Sqlite)
-        p.start(QStringLiteral("sqlite3"), { QStringLiteral("-bail"), QStringLiteral("-cmd"),
-                                               QStringLiteral(".load " ZZ_SQLITE_SWEDISH " sqlite3_extension_init"), o.clientFile });
-    else
-        p.start(QStringLiteral("mariadb"), { QStringLiteral("--defaults-file=") + o.clientFile });
-    QElapsedTimer timer;
-    timer.start();
-    if (!p.waitForStarted(10000))
-        return -1;
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-        std::fprintf(stderr, "client: %s\n", p.readAllStandardError().constData());
-        return -1;
-    }
-    return timer.nsecsElapsed() / 1e9;
 }
 
 // Milliseconds of one run of the statements in the client, repeated to stand
 // out from the client's start-up, which is measured alone and subtracted.
-double clientMs(Engine engine, const Open& o, const QString& statements, double baseline)
+double clientMs(const Open& o, const QString& statements, double baseline)
 {
-    double t = runClient(engine, o, statements);
+    double t = o.client->run(statements);
     if (t < 0)
         return -1;
     int repeats = 1;
     if (t - baseline < 0.2) {
         repeats = qBound(2, int(std::ceil(0.3 / qMax(t - baseline, 0.002))), 40);
-        t = runClient(engine, o, statements.repeated(repeats));
+        t = o.client->run(statements.repeated(repeats));
         if (t < 0)
             return -1;
     }
@@ -183,16 +145,14 @@ void typeAhead(benchmark::State& state, Engine engine)
     }
     const QSqlDatabase db = o.database->db();
     const Dialect& dialect = Dialect::of(db);
-    double baseline = 1e9;
-    for (int i = 0; i < 3; ++i)
-        baseline = qMin(baseline, runClient(engine, o, QStringLiteral("SELECT 1;\n")));
+    const double baseline = o.client->startup();
     QList<double> client;
     for (const QString& key : keys) {
         SqlStatement count;
         const SqlStatement list = RecipientPickerStatement(key, 10, dialect, &count);
         const QString once = dialect.adaptIdentifierQuotes(AdaptSqlDialect(list).displayText(dialect)) + QStringLiteral(";\n")
             + dialect.adaptIdentifierQuotes(AdaptSqlDialect(count).displayText(dialect)) + QStringLiteral(";\n");
-        const double ms = clientMs(engine, o, once, baseline);
+        const double ms = clientMs(o, once, baseline);
         if (ms < 0) {
             state.SkipWithError("the engine's client failed");
             return;

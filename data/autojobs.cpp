@@ -10,10 +10,13 @@
 #include "sqltoolbox.h"
 #include "visitlists.h"
 #include "visitmoves.h"
+#include "visitsql.h"
 #include "visitstatus.h"
 
 #include "foundation/datetext.h"
 #include "foundation/delayedrunner.h"
+#include "foundation/logfile.h"
+#include "foundation/swedishcollation.h"
 #include "foundation/prompt.h"
 
 #include <QCoreApplication>
@@ -30,6 +33,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
+#include <map>
 
 #include <signal.h>
 
@@ -40,12 +45,9 @@ const QString kAnonymised = QStringLiteral("Anonymiserad");
 const QString kCheckoutJob = QStringLiteral("AutoCheckout");
 const QString kArchiveJob = QStringLiteral("AutoArchive");
 const QString kAnonymiseJob = QStringLiteral("AnonymizeArchive");
-// The lease is renewed after this many rows, long before it could expire.
-constexpr int kRenewEveryRows = 200;
-// Rows the archive job moves in one transaction: well inside every engine's
-// limit of bound values (SQLite 32766, MariaDB 65535), and a lock of well
-// under a second.
-constexpr int kArchiveBatchRows = 2000;
+// Rows a job does in one transaction: a lock of well under a second on
+// every engine, and a few statements and one commit for the lot.
+constexpr int kBatchRows = 5000;
 
 std::atomic<bool> busy { false };
 
@@ -120,6 +122,21 @@ qint64 scalarCount(const Context& c, const SqlStatement& statement)
     return q.value(0).toLongLong();
 }
 
+// What a job is asked to do: count its rows, tell whether it has any (1 or
+// 0; -1 when that cannot be read), or do them.
+enum class Pass { Count, Probe, Run };
+
+int countRows(const Context& c, const QString& table, const SqlStatement& condition, Pass pass)
+{
+    const Dialect& d = c.dialect();
+    if (pass == Pass::Count)
+        return int(scalarCount(c, QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE ").arg(table) + condition));
+    QSqlQuery q;
+    if (!run(c, QStringLiteral("SELECT %1 1 FROM [%2] WHERE (").arg(d.topClause(1), table) + condition + QStringLiteral(")") + d.limitClause(1), &q))
+        return -1;
+    return q.next() ? 1 : 0;
+}
+
 QStringList columnsOf(const QSqlDatabase& db, const QString& table)
 {
     QStringList out;
@@ -165,6 +182,12 @@ void progressStart(const Context& c, const QString& title, int maximum)
     if (c.progress)
         DataHooks::progress().progressStart(title, maximum);
 }
+// The progress window with the rows to do, counted only when it is shown.
+void progressStartFor(const Context& c, const QString& title, const QString& table, const SqlStatement& condition)
+{
+    if (c.progress)
+        progressStart(c, title, countRows(c, table, condition, Pass::Count));
+}
 void progressStep(const Context& c)
 {
     if (c.progress)
@@ -193,13 +216,7 @@ public:
             ReleaseJobLease(c_.db, job_, c_.holder);
     }
     bool held() const { return held_; }
-    // Renewed every so many rows; false when another holder took it over.
-    bool keep(int rowsDone)
-    {
-        if (rowsDone > 0 && rowsDone % kRenewEveryRows == 0)
-            return renew();
-        return held_;
-    }
+    // Renewed between batches; false when another holder took it over.
     bool renew()
     {
         held_ = TakeJobLease(c_.db, job_, c_.holder, &c_.error);
@@ -210,6 +227,62 @@ private:
     Context& c_;
     QString job_;
     bool held_ = false;
+};
+
+// One batch's work inside its transaction: false with the reason undoes
+// the batch. rowsDone gets the rows the job counts as done. The work may be
+// run again when the engine undid the batch for a conflict; what it keeps
+// beyond the transaction it hands over once the batch is committed.
+using BatchWork = std::function<bool(const VisitBatch& batch, int* rowsDone, QString* error)>;
+using BatchCommitted = std::function<void()>;
+
+// Goes through the rows of the table that meet the condition a batch per
+// transaction, the lease renewed between batches, until none is left, the
+// lease is lost or a batch fails (its reason in the run's error; the
+// batches before it stay done). The rows done.
+int runBatches(Context& c, Lease& lease, const QString& table, const SqlStatement& condition,
+               const QStringList& columns, const BatchWork& work, const BatchCommitted& committed = {})
+{
+    qint64 after = 0;
+    int done = 0;
+    for (int n = 0;; ++n) {
+        VisitBatch batch;
+        int rows = 0;
+        bool lost = false;
+        QString why;
+        const bool ok = RunInTransaction(
+            c.db,
+            [&](QString* e) {
+                rows = 0;
+                batch = VisitBatch();
+                // Renewed as the batch begins, in its transaction: no commit
+                // of its own, and the lease is the batch's first lock.
+                lost = n > 0 && !lease.renew();
+                if (lost)
+                    return true;
+                return ReadVisitBatch(c.db, table, condition, after, kBatchRows, columns, batch, e)
+                    && (batch.isEmpty() || work(batch, &rows, e));
+            },
+            &why);
+        if (!ok) {
+            c.error = why;
+            break;
+        }
+        if (lost || batch.isEmpty())
+            break;
+        if (committed)
+            committed();
+        after = batch.last();
+        done += rows;
+        for (qsizetype i = 0; i < batch.ids.size(); ++i)
+            progressStep(c);
+    }
+    return done;
+}
+
+// Person ids compared as the visit tables' collation compares them.
+struct SwedishLess {
+    bool operator()(const QString& a, const QString& b) const { return SwedishText::compare(a, b) < 0; }
 };
 
 // --- check-out ---------------------------------------------------------------------
@@ -231,11 +304,11 @@ bool stillValid(const QString& giltTom, const QString& now)
     return !giltTom.isEmpty() && giltTom >= now.left(giltTom.size());
 }
 
-int checkOutJob(Context& c, bool countOnly)
+int checkOutJob(Context& c, Pass pass)
 {
     const SqlStatement condition = checkOutCondition(c);
-    if (countOnly)
-        return int(scalarCount(c, QStringLiteral("SELECT COUNT(*) FROM [Besokare] WHERE ") + condition));
+    if (pass != Pass::Run)
+        return countRows(c, QStringLiteral("Besokare"), condition, pass);
 
     const QStringList columns = columnsOf(c.db, QStringLiteral("Besokare"));
     if (!hasColumn(columns, QStringLiteral("ID_Visit")))
@@ -243,57 +316,79 @@ int checkOutJob(Context& c, bool countOnly)
     Lease lease(c, kCheckoutJob);
     if (!lease.held())
         return 0;
-    struct Visit {
-        qint64 idVisit;
-        QString personId;
-        QString checkIn;
-        QString giltTom;
-    };
-    QList<Visit> visits;
+    const Dialect& d = c.dialect();
+    // The check-out time is the check-in day at the job's time; the status
+    // that of a visit with a check-out.
+    SqlStatement update(QStringLiteral("UPDATE [Besokare] SET [CHECKUT] = %1, [STATUS] = ?")
+                            .arg(d.concat({ d.textBeforeBlank(QStringLiteral("[CHECKIN]")), QStringLiteral("?") })),
+                        { QLatin1Char(' ') + c.settings.autoCheckoutTime, VisitStatusOf(QString(), QString(), c.settings.autoCheckoutTime) });
+    if (hasColumn(columns, QStringLiteral("Changed"))) {
+        QDateTime now = Clock::currentDateTime();
+        now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        update += SqlStatement(QStringLiteral(", [Changed] = ?"), { now });
+    }
+    if (hasColumn(columns, QStringLiteral("ChangedUser")))
+        update += SqlStatement(QStringLiteral(", [ChangedUser] = ?"), { c.userName });
+    update += QStringLiteral(" WHERE ");
+    // Only while it is still checked in: a visit someone checked out
+    // meanwhile keeps that check-out.
+    const SqlStatement stillCheckedIn(QStringLiteral(" AND [STATUS] = ? AND ([CHECKUT] IS NULL OR [CHECKUT] = '')"),
+                                      { QStringLiteral("2") });
+    // The persons with more than one current visit, and how many; read once
+    // (one pass over the person index), and kept as the job moves visits.
+    std::map<QString, qint64, SwedishLess> visitsOfPerson;
     {
         QSqlQuery q;
         if (!run(c,
-                 QStringLiteral("Select [id], [checkin], [checkut], [giltfrom], [gilttom], [id_visit], [id_person] "
-                                "From [Besokare] WHERE ")
-                     + condition,
+                 SqlStatement(QStringLiteral("SELECT [ID_PERSON], COUNT(*) FROM [Besokare] WHERE [ID_PERSON] IS NOT NULL "
+                                             "GROUP BY [ID_PERSON] HAVING COUNT(*) >= 2")),
                  &q, &c.error))
             return 0;
         while (q.next())
-            visits.append({ q.value(5).toLongLong(), q.value(6).toString(), q.value(1).toString(), q.value(4).toString() });
+            visitsOfPerson.emplace(q.value(0).toString(), q.value(1).toLongLong());
     }
-    const bool stamps = hasColumn(columns, QStringLiteral("Changed"));
-    const bool stampUser = hasColumn(columns, QStringLiteral("ChangedUser"));
-    progressStart(c, QStringLiteral("Automatisk utcheckning..."), int(visits.size()));
-    int done = 0;
-    for (const Visit& v : visits) {
-        progressStep(c);
-        if (!lease.keep(done))
-            break;
-        const QString at = DatePartOf(v.checkIn) + QLatin1Char(' ') + c.settings.autoCheckoutTime;
-        SqlStatement update(QStringLiteral("UPDATE [Besokare] SET [CHECKUT] = ?, [STATUS] = ?"),
-                            { at, VisitStatusOf(QString(), v.checkIn, at) });
-        if (stamps) {
-            QDateTime now = Clock::currentDateTime();
-            now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-            update += SqlStatement(QStringLiteral(", [Changed] = ?"), { now });
+    std::map<QString, qint64, SwedishLess> batchVisits; // the batch's changes to them
+    const QString now = NowText();
+    progressStartFor(c, QStringLiteral("Automatisk utcheckning..."), QStringLiteral("Besokare"), condition);
+    const QStringList read = { QStringLiteral("[CHECKUT]"), QStringLiteral("[GILTTOM]"), QStringLiteral("[ID_PERSON]") };
+    const BatchWork work = [&](const VisitBatch& batch, int* rowsDone, QString* e) {
+        QList<qint64> toEarlier;
+        batchVisits.clear();
+        int checkedIn = 0;
+        for (qsizetype i = 0; i < batch.ids.size(); ++i) {
+            const QVariantList& v = batch.values[i];
+            if (!v[0].toString().isEmpty())
+                continue;
+            ++checkedIn;
+            // The usual move of a finished visit, in the order the visits
+            // are checked out: to the earlier visits when the person has
+            // other current visits and the booking has ended.
+            const auto many = visitsOfPerson.find(v[2].toString());
+            if (many == visitsOfPerson.end())
+                continue;
+            qint64& visits = batchVisits.try_emplace(many->first, many->second).first->second;
+            if (visits >= 2 && !stillValid(v[1].toString(), now)) {
+                toEarlier << batch.ids[i];
+                --visits;
+            }
         }
-        if (stampUser)
-            update += SqlStatement(QStringLiteral(", [ChangedUser] = ?"), { c.userName });
-        // Only while it is still checked in: a visit someone checked out
-        // meanwhile keeps that check-out.
-        update += SqlStatement(QStringLiteral(" WHERE [ID_Visit] = ? AND [STATUS] = ? AND ([CHECKUT] IS NULL OR [CHECKUT] = '')"),
-                               { v.idVisit, QStringLiteral("2") });
-        QSqlQuery q;
-        if (!run(c, update, &q) || q.numRowsAffected() != 1)
-            continue;
-        ++done;
-        // The usual move of a finished visit: to the earlier visits when the
-        // person has other current visits and the booking has ended.
-        const qint64 rows = scalarCount(
-            c, SqlStatement(QStringLiteral("SELECT COUNT(*) FROM [Besokare] WHERE [ID_PERSON] = ?"), { v.personId }));
-        if (rows >= 2 && !stillValid(v.giltTom, NowText()))
-            MoveVisitRow(c.db, QLatin1String(kCurrentVisitTable), QLatin1String(kEarlierVisitTable), v.idVisit);
-    }
+        int changed = 0;
+        if (!VisitExec(c.db, update + batch.where + stillCheckedIn, &changed, e))
+            return false;
+        if (changed != checkedIn) {
+            *e = QStringLiteral("The visits changed while they were checked out");
+            return false;
+        }
+        if (MoveVisitRows(c.db, QLatin1String(kCurrentVisitTable), QLatin1String(kEarlierVisitTable), toEarlier, e)
+            != toEarlier.size())
+            return false;
+        *rowsDone = checkedIn;
+        return true;
+    };
+    const int done = runBatches(c, lease, QStringLiteral("Besokare"), condition, read, work, [&] {
+        for (const auto& [person, visits] : batchVisits)
+            visitsOfPerson[person] = visits;
+    });
     progressClose(c);
     return done;
 }
@@ -309,43 +404,24 @@ SqlStatement archiveCondition(const Context& c)
     return condition;
 }
 
-int archiveJob(Context& c, bool countOnly)
+int archiveJob(Context& c, Pass pass)
 {
     const SqlStatement condition = archiveCondition(c);
-    if (countOnly)
-        return int(scalarCount(c, QStringLiteral("SELECT COUNT(*) FROM [Besokare] WHERE ") + condition));
+    if (pass != Pass::Run)
+        return countRows(c, QStringLiteral("Besokare"), condition, pass);
     if (!hasColumn(columnsOf(c.db, QStringLiteral("Besokare")), QStringLiteral("ID_Visit")))
         return 0;
     Lease lease(c, kArchiveJob);
     if (!lease.held())
         return 0;
-    QList<qint64> ids;
-    {
-        QSqlQuery q;
-        if (!run(c, QStringLiteral("Select [ID_Visit] From [Besokare] WHERE ") + condition, &q, &c.error))
-            return 0;
-        while (q.next())
-            ids << q.value(0).toLongLong();
-    }
-    progressStart(c, QStringLiteral("Automatisk arkivering..."), int(ids.size()));
-    int done = 0;
-    // A batch per transaction: a row that went elsewhere meanwhile is simply
-    // not moved; any failure ends the job with the batches done kept.
-    for (qsizetype at = 0; at < ids.size(); at += kArchiveBatchRows) {
-        if (at > 0 && !lease.renew())
-            break;
-        const QList<qint64> batch = ids.mid(at, kArchiveBatchRows);
-        QString why;
-        const int moved
-            = MoveVisitRows(c.db, QLatin1String(kCurrentVisitTable), QLatin1String(kArchiveVisitTable), batch, &why);
-        if (moved < 0) {
-            c.error = why;
-            break;
-        }
-        done += moved;
-        for (qsizetype i = 0; i < batch.size(); ++i)
-            progressStep(c);
-    }
+    progressStartFor(c, QStringLiteral("Automatisk arkivering..."), QStringLiteral("Besokare"), condition);
+    // A row that went elsewhere meanwhile is simply not in a batch; any
+    // failure ends the job with the batches done kept.
+    const int done = runBatches(c, lease, QStringLiteral("Besokare"), condition, {},
+                                [&](const VisitBatch& batch, int* rowsDone, QString* e) {
+        *rowsDone = MoveVisitBatch(c.db, QLatin1String(kCurrentVisitTable), QLatin1String(kArchiveVisitTable), batch, e);
+        return *rowsDone >= 0;
+    });
     progressClose(c);
     return done;
 }
@@ -377,29 +453,38 @@ QStringList personFieldsOf(const QStringList& columns)
     return out;
 }
 
-// Every row of the person in the table that is not anonymised yet.
-bool anonymiseRows(const Context& c, const QString& table, const QString& personId)
+// "ENAMN = ?, FNAMN = ?, ..." over the person fields the table has: the
+// anonymised name and, not NULL, the empty text (an emptied field is still a
+// text). Empty when the table has none.
+SqlStatement anonymisedFields(const Context& c, const QString& table)
 {
     const Dialect& d = c.dialect();
-    QString sets;
-    QVariantList binds;
+    SqlStatement sets;
     for (const QString& field : personFieldsOf(columnsOf(c.db, table))) {
         const QString quoted = d.quoteIdentifier(field);
         if (quoted.isEmpty())
             continue;
         if (!sets.isEmpty())
             sets += QStringLiteral(", ");
-        sets += quoted + QStringLiteral(" = ?");
-        // The empty text, not NULL: an emptied field is still a text.
-        binds << (field.compare(QLatin1String("ENAMN"), Qt::CaseInsensitive) == 0 ? kAnonymised : QStringLiteral(""));
+        sets += SqlStatement(quoted + QStringLiteral(" = ?"),
+                             { field.compare(QLatin1String("ENAMN"), Qt::CaseInsensitive) == 0 ? kAnonymised : QStringLiteral("") });
     }
+    return sets;
+}
+
+SqlStatement notAnonymisedYet()
+{
+    return SqlStatement(QStringLiteral(" AND ([ENAMN] IS NULL OR UPPER([ENAMN]) <> ?)"), { kAnonymised.toUpper() });
+}
+
+// Every row of the person in the table that is not anonymised yet.
+bool anonymiseRows(const Context& c, const QString& table, const QString& personId)
+{
+    const SqlStatement sets = anonymisedFields(c, table);
     if (sets.isEmpty())
         return false;
-    binds << personId << kAnonymised.toUpper();
-    return run(c, SqlStatement(QStringLiteral("UPDATE [%1] SET %2 WHERE [ID_PERSON] = ? AND ([ENAMN] IS NULL OR "
-                                              "UPPER([ENAMN]) <> ?)")
-                                   .arg(table, sets),
-                               binds));
+    return run(c, SqlStatement(QStringLiteral("UPDATE [%1] SET ").arg(table)) + sets
+                   + SqlStatement(QStringLiteral(" WHERE [ID_PERSON] = ?"), { personId }) + notAnonymisedYet());
 }
 
 void anonymisePerson(const Context& c, const QString& personId)
@@ -413,19 +498,14 @@ void anonymisePerson(const Context& c, const QString& personId)
         anonymiseRows(c, QLatin1String(kEarlierVisitTable), personId);
 }
 
-int anonymiseJob(Context& c, bool countOnly)
+// An archive from before ID_Visit: person by person.
+void anonymiseEachPerson(Context& c, Lease& lease, const SqlStatement& condition)
 {
-    const SqlStatement condition = anonymiseCondition(c);
-    if (countOnly)
-        return int(scalarCount(c, QStringLiteral("SELECT COUNT(*) FROM [BesArc] WHERE ") + condition));
-    Lease lease(c, kAnonymiseJob);
-    if (!lease.held())
-        return 0;
     QStringList persons;
     {
         QSqlQuery q;
         if (!run(c, QStringLiteral("select [id_person] from [BesArc] where ") + condition, &q, &c.error))
-            return 0;
+            return;
         while (q.next())
             persons << q.value(0).toString();
     }
@@ -435,11 +515,91 @@ int anonymiseJob(Context& c, bool countOnly)
         progressStep(c);
         if (done.contains(person))
             continue;
-        if (!lease.keep(int(done.size())))
+        if (!done.isEmpty() && done.size() % kBatchRows == 0 && !lease.renew())
             break;
         done.insert(person);
         anonymisePerson(c, person);
     }
+    progressClose(c);
+}
+
+int anonymiseJob(Context& c, Pass pass)
+{
+    const SqlStatement condition = anonymiseCondition(c);
+    if (pass != Pass::Run)
+        return countRows(c, QStringLiteral("BesArc"), condition, pass);
+    Lease lease(c, kAnonymiseJob);
+    if (!lease.held())
+        return 0;
+    const QString archive = QLatin1String(kArchiveVisitTable);
+    const QString earlier = QLatin1String(kEarlierVisitTable);
+    if (!hasColumn(columnsOf(c.db, archive), QStringLiteral("ID_Visit"))) {
+        anonymiseEachPerson(c, lease, condition);
+        return 0;
+    }
+    const SqlStatement archiveSets = anonymisedFields(c, archive);
+    const SqlStatement earlierSets = anonymisedFields(c, earlier);
+    if (archiveSets.isEmpty())
+        return 0;
+    // A person's archived rows that the condition does not take (no name,
+    // or outside the user's rule) go with the person's other rows. They are
+    // few, read once: the batches then change their own rows by their range
+    // instead of looking every person up.
+    SqlStatement outside(QStringLiteral("([ENAMN] IS NULL"));
+    if (!c.userRules.isEmpty())
+        outside += QStringLiteral(" OR CASE WHEN (") + c.userRules + QStringLiteral(") THEN 0 ELSE 1 END = 1");
+    outside += QStringLiteral(")") + notAnonymisedYet();
+    std::multimap<QString, qint64, SwedishLess> outsideRows; // person -> ID_Visit
+    {
+        QSqlQuery q;
+        if (!run(c, SqlStatement(QStringLiteral("SELECT [ID_Visit], [ID_PERSON] FROM [%1] WHERE ").arg(archive)) + outside, &q,
+                 &c.error))
+            return 0;
+        while (q.next())
+            outsideRows.emplace(q.value(1).toString(), q.value(0).toLongLong());
+    }
+    progressStartFor(c, QStringLiteral("Anonymiserar..."), archive, condition);
+    // Earlier visits only of a person who is not visiting now.
+    const SqlStatement notVisiting(
+        QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM [Besokare] p WHERE p.[ID_PERSON] = [%1].[ID_PERSON])").arg(earlier));
+    runBatches(c, lease, archive, condition, { QStringLiteral("[ID_PERSON]") },
+               [&](const VisitBatch& batch, int* rowsDone, QString* e) {
+        // Ids that differ only as the collation ignores stand for the same
+        // person; each finds the same rows.
+        QSet<QString> seen;
+        QVariantList persons;
+        QVariantList more;
+        for (const QVariantList& values : batch.values) {
+            const QString person = values[0].toString();
+            if (seen.contains(person))
+                continue;
+            seen.insert(person);
+            persons << person;
+            if (outsideRows.empty())
+                continue;
+            const auto [from, to] = outsideRows.equal_range(person);
+            for (auto it = from; it != to; ++it)
+                more << it->second;
+        }
+        const SqlStatement updateArchive = SqlStatement(QStringLiteral("UPDATE [%1] SET ").arg(archive)) + archiveSets;
+        if (!VisitExec(c.db, updateArchive + QStringLiteral(" WHERE ") + batch.where, nullptr, e))
+            return false;
+        for (const SqlStatement& among : InListsOf(QStringLiteral("[ID_Visit]"), more)) {
+            if (!VisitExec(c.db, updateArchive + QStringLiteral(" WHERE ") + among + notAnonymisedYet(), nullptr, e))
+                return false;
+        }
+        if (!earlierSets.isEmpty()) {
+            for (const SqlStatement& among : InListsOf(QStringLiteral("[ID_PERSON]"), persons)) {
+                if (!VisitExec(c.db,
+                               SqlStatement(QStringLiteral("UPDATE [%1] SET ").arg(earlier)) + earlierSets
+                                   + QStringLiteral(" WHERE ") + among + notVisiting + notAnonymisedYet(),
+                               nullptr, e))
+                    return false;
+            }
+        }
+        *rowsDone = int(batch.ids.size());
+        return true;
+    });
     progressClose(c);
     return 0;
 }
@@ -447,16 +607,16 @@ int anonymiseJob(Context& c, bool countOnly)
 AutoJobRun runJobs(Context& c)
 {
     AutoJobRun result;
-    if (c.settings.autoCheckout && checkOutJob(c, true) > 0) {
-        result.checkedOut = checkOutJob(c, false);
+    if (c.settings.autoCheckout && checkOutJob(c, Pass::Probe) > 0) {
+        result.checkedOut = checkOutJob(c, Pass::Run);
         result.ran = true;
     }
-    if (c.settings.autoArchive && archiveJob(c, true) > 0) {
-        result.archived = archiveJob(c, false);
+    if (c.settings.autoArchive && archiveJob(c, Pass::Probe) > 0) {
+        result.archived = archiveJob(c, Pass::Run);
         result.ran = true;
     }
-    if (c.settings.anonymizeArchive && anonymiseJob(c, true) > 0) {
-        anonymiseJob(c, false);
+    if (c.settings.anonymizeArchive && anonymiseJob(c, Pass::Probe) > 0) {
+        anonymiseJob(c, Pass::Run);
         result.anonymised = true;
         result.ran = true;
     }
@@ -535,14 +695,14 @@ int AutoCheckOut(bool countOnly, bool progress)
         return 0;
     Context c = uiContext(progress);
     if (countOnly)
-        return checkOutJob(c, true);
+        return checkOutJob(c, Pass::Count);
     if (!c.settings.autoCheckout)
         return 0;
     BusyScope scope;
     if (!scope.held())
         return 0;
     letMessagesRun(c);
-    const int n = checkOutJob(c, false);
+    const int n = checkOutJob(c, Pass::Run);
     letMessagesRun(c);
     return n;
 }
@@ -553,13 +713,13 @@ int AutoArchive(bool countOnly, bool progress)
         return 0;
     Context c = uiContext(progress);
     if (countOnly)
-        return archiveJob(c, true);
+        return archiveJob(c, Pass::Count);
     if (!c.settings.autoArchive)
         return 0;
     BusyScope scope;
     if (!scope.held())
         return 0;
-    return archiveJob(c, false);
+    return archiveJob(c, Pass::Run);
 }
 
 int AutoAnonymize(bool countOnly, bool progress)
@@ -568,10 +728,10 @@ int AutoAnonymize(bool countOnly, bool progress)
         return 0;
     Context c = uiContext(progress);
     if (countOnly)
-        return anonymiseJob(c, true);
+        return anonymiseJob(c, Pass::Count);
     if (!c.settings.anonymizeArchive)
         return 0;
-    return anonymiseJob(c, false);
+    return anonymiseJob(c, Pass::Run);
 }
 
 void AnonymizePerson(const QString& personId)
@@ -661,8 +821,12 @@ void StartAutomaticChangesThread()
                 ~Release() { busy = false; }
             } release;
             ThreadConnection connection(TfrmDbLite::kConnectionName);
-            if (connection.isOpen())
-                RunAutomaticChangesOn(connection.database(), settings, rules, user);
+            if (!connection.isOpen())
+                return;
+            // Nobody watches this run: what kept it from its work goes to the log.
+            const QString problem = AutoJobRunProblem(RunAutomaticChangesOn(connection.database(), settings, rules, user));
+            if (!problem.isEmpty())
+                WriteLogLine(QStringLiteral("Automatiska jobb: ") + problem);
         },
         false, 0);
 }
@@ -695,6 +859,16 @@ AutoJobRun RunAutomaticChangesOn(const QSqlDatabase& db, const AutoJobSettings& 
     c.userName = userName;
     c.holder = JobLeaseHolder();
     return runJobs(c);
+}
+
+QString AutoJobRunProblem(const AutoJobRun& run)
+{
+    QStringList parts;
+    if (!run.error.isEmpty())
+        parts << QString(run.error).replace(kCrLf, QStringLiteral(" "));
+    if (!run.heldElsewhere.isEmpty())
+        parts << QStringLiteral("jobbet körs av en annan dator: ") + run.heldElsewhere.join(QStringLiteral(", "));
+    return parts.join(QStringLiteral("; "));
 }
 
 // --- the lease ---------------------------------------------------------------------

@@ -13,7 +13,15 @@
 // one that has it. Each row change is itself conditional as well (a visit is
 // checked out only while it is still checked in, moved only while it is
 // still in its table), so even a run that lost its lease cannot do a row
-// twice.
+// twice. A holder is named by computer and process, so that the lease of a
+// process of this computer that is gone (killed, crashed) is taken over at
+// once instead of when it expires.
+//
+// Batches: each job goes through its rows a couple of thousand at a time,
+// one transaction per batch (VisitBatch): a few statements over the batch's
+// rows do what the job does to each row, and the lease is renewed between
+// batches. A run that ends half-way (a crash, a kill) leaves whole batches
+// done and the rest untouched; the next run goes on from there.
 //
 // Threads: the hourly run works on a connection of its own thread (the data
 // module's connection belongs to the user-interface thread) and shows
@@ -83,7 +91,8 @@ bool ConfirmAutomaticChanges();
 // The text of the start-up question for the counts (-1: the job not shown).
 QString AutomaticChangesQuestion(int checkOuts, int archivings, int anonymisations);
 // Starts the run on a background thread with its own connection and
-// returns at once; nothing happens while a run is going on.
+// returns at once; nothing happens while a run is going on. What kept the
+// run from its work (AutoJobRunProblem) is written to the program's log.
 void StartAutomaticChangesThread();
 // Waits (letting window messages run) until no run is going on; false when
 // the time ran out.
@@ -107,6 +116,10 @@ struct AutoJobRun {
 // check-outs are stamped with.
 AutoJobRun RunAutomaticChangesOn(const QSqlDatabase& db, const AutoJobSettings& settings, const SqlStatement& userRules,
                                  const QString& userName);
+// What kept the run from its work, for a log line: the error, and the jobs
+// another holder's lease kept ("jobbet körs av en annan dator: ..."); empty
+// when nothing did.
+QString AutoJobRunProblem(const AutoJobRun& run);
 
 // --- the lease ---------------------------------------------------------------------
 

@@ -588,6 +588,31 @@ QString Dialect::concat(const QStringList& expressions) const
     return QLatin1Char('(') + expressions.join(QStringLiteral(" & ")) + QLatin1Char(')');
 }
 
+QString Dialect::textBeforeBlank(const QString& expression) const
+{
+    switch (engine_) {
+    case SqlEngine::Sqlite:
+        return QStringLiteral("substr(%1, 1, instr(%1 || ' ', ' ') - 1)").arg(expression);
+    case SqlEngine::MySql:
+        return QStringLiteral("SUBSTRING_INDEX(%1, ' ', 1)").arg(expression);
+    case SqlEngine::SqlServer:
+        return QStringLiteral("LEFT(%1, CHARINDEX(' ', %1 + ' ') - 1)").arg(expression);
+    case SqlEngine::Access:
+        break;
+    }
+    return QStringLiteral("Left(%1, InStr(%1 & ' ', ' ') - 1)").arg(expression);
+}
+
+QString Dialect::lockRowsClause() const
+{
+    return engine_ == SqlEngine::MySql ? QStringLiteral(" FOR UPDATE") : QString();
+}
+
+QString Dialect::takeWriteLock(const QString& quotedTable, const QString& quotedColumn) const
+{
+    return QStringLiteral("UPDATE %1 SET %2 = %2 WHERE 0 = 1").arg(quotedTable, quotedColumn);
+}
+
 QString Dialect::insertDefaultValues(const QString& quotedTable) const
 {
     if (engine_ == SqlEngine::MySql)

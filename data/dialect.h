@@ -109,6 +109,22 @@ public:
     QString castToText(const QString& expression) const;
     QString castToInteger(const QString& expression) const;
     QString concat(const QStringList& expressions) const;
+    // The text of the expression up to its first blank (all of it without one).
+    QString textBeforeBlank(const QString& expression) const;
+
+    // --- locks ---------------------------------------------------------
+    // Added at the end of a SELECT inside a transaction, it locks the rows
+    // read against other writers until the end of the transaction (MySQL's
+    // FOR UPDATE); empty on engines whose writer locks more than rows.
+    QString lockRowsClause() const;
+    // SQLite: one writer holds the whole database, and a transaction that
+    // reads before it writes may find the lock taken meanwhile; a
+    // transaction that will write takes the lock first (takeWriteLock).
+    bool writerLocksDatabase() const { return engine_ == SqlEngine::Sqlite; }
+    // A statement that changes no row but takes the write lock of the
+    // database for the transaction (writerLocksDatabase); any table and
+    // column will do.
+    QString takeWriteLock(const QString& quotedTable, const QString& quotedColumn) const;
     QString insertDefaultValues(const QString& quotedTable) const;
 
     // --- scripts -------------------------------------------------------

@@ -10,9 +10,12 @@
 
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -420,96 +423,192 @@ bool MoveVisitRow(const QSqlDatabase& db, const QString& fromTable, const QStrin
     return true;
 }
 
-int MoveVisitRows(const QSqlDatabase& db, const QString& fromTable, const QString& toTable, const QList<qint64>& ids,
-                  QString* error)
+namespace {
+
+bool checkedTables(const QString& fromTable, const QString& toTable, QString& from, QString& to, QString* error)
 {
-    const QString from = VisitTableName(fromTable);
-    const QString to = VisitTableName(toTable);
-    if (from.isEmpty() || to.isEmpty() || from == to) {
-        if (error)
-            *error = QStringLiteral("Visits cannot be moved from \"%1\" to \"%2\"").arg(fromTable, toTable);
-        return -1;
-    }
+    from = VisitTableName(fromTable);
+    to = VisitTableName(toTable);
+    if (!from.isEmpty() && !to.isEmpty() && from != to)
+        return true;
+    if (error)
+        *error = QStringLiteral("Visits cannot be moved from \"%1\" to \"%2\"").arg(fromTable, toTable);
+    return false;
+}
+
+// The lock a transaction that writes takes before it reads, where the
+// engine's writer locks the whole database.
+bool takeWriteLock(const QSqlDatabase& db, const QString& table, QString* error)
+{
+    const Dialect& dialect = Dialect::of(db);
+    if (!dialect.writerLocksDatabase())
+        return true;
+    return VisitExec(db, SqlStatement(dialect.takeWriteLock(QStringLiteral("[%1]").arg(table), QStringLiteral("[ID_Visit]"))),
+                     nullptr, error);
+}
+
+// Moves the rows of from that meet where, which the caller holds and knows
+// to be the rows of the ids, in one transaction (a part of the caller's).
+int moveRowsWhere(const QSqlDatabase& db, const QString& from, const QString& to, const SqlStatement& where,
+                  const QList<qint64>& ids, QString* error)
+{
     if (ids.isEmpty())
         return 0;
-    QStringList marks;
-    QVariantList binds;
-    for (qint64 id : ids) {
-        marks << QStringLiteral("?");
-        binds << id;
-    }
-    const QString among = QStringLiteral("[ID_Visit] IN (%1)").arg(marks.join(u','));
+    const auto [lowest, highest] = std::minmax_element(ids.begin(), ids.end());
+    const QVariantList range = { *lowest, *highest };
     int moved = 0;
-    QList<qint64> taken;
-    QString why;
     const bool ok = RunInTransaction(
         db,
         [&](QString* e) {
             moved = 0;
-            taken.clear();
-            // The rows are locked (on SQLite the write lock taken) before they are read.
-            int present = 0;
-            if (!VisitExec(db, SqlStatement(QStringLiteral("UPDATE [%1] SET [STATUS] = [STATUS] WHERE %2").arg(from, among), binds),
-                           &present, e))
-                return false;
-            QSqlQuery q;
-            if (!VisitOpen(db, SqlStatement(QStringLiteral("SELECT [ID_Visit] FROM [%1] WHERE %2").arg(to, among), binds), q, e))
-                return false;
-            while (q.next())
-                taken << q.value(0).toLongLong();
-            q = QSqlQuery();
-            if (!taken.isEmpty())
-                return true; // moved one by one below, each with a fresh key
+            // Keys written before ids were kept over moves: the rare row that
+            // meets one is moved alone, with a fresh key.
+            QList<qint64> taken;
+            {
+                QSqlQuery q;
+                if (!VisitOpen(db,
+                               SqlStatement(QStringLiteral("SELECT [ID_Visit] FROM [%1] WHERE [ID_Visit] >= ? AND [ID_Visit] <= ?").arg(to),
+                                            range),
+                               q, e))
+                    return false;
+                const QSet<qint64> moving(ids.begin(), ids.end());
+                while (q.next()) {
+                    if (const qint64 id = q.value(0).toLongLong(); moving.contains(id))
+                        taken << id;
+                }
+            }
+            for (qint64 id : taken) {
+                if (!MoveVisitRow(db, from, to, id, nullptr, e))
+                    return false;
+            }
             CommonColumns columns;
-            if (!commonColumns(db, from, to, columns, e))
+            if (!commonColumns(db, from, to, columns, e) || !setExplicitKeys(db, to, true, e))
                 return false;
             int copied = 0;
-            if (!setExplicitKeys(db, to, true, e))
-                return false;
             const bool inserted = VisitExec(db,
-                                            SqlStatement(QStringLiteral("INSERT INTO [%1] (%2) SELECT %3 FROM [%4] WHERE %5")
+                                            SqlStatement(QStringLiteral("INSERT INTO [%1] (%2) SELECT %3 FROM [%4] WHERE ")
                                                              .arg(to, columns.destination.join(QStringLiteral(", ")),
-                                                                  columns.source.join(QStringLiteral(", ")), from, among),
-                                                         binds),
+                                                                  columns.source.join(QStringLiteral(", ")), from))
+                                                + where,
                                             &copied, e);
             QString ignored;
             setExplicitKeys(db, to, false, &ignored);
             if (!inserted)
                 return false;
             int deleted = 0;
-            if (!VisitExec(db, SqlStatement(QStringLiteral("DELETE FROM [%1] WHERE %2").arg(from, among), binds), &deleted, e))
+            if (!VisitExec(db, SqlStatement(QStringLiteral("DELETE FROM [%1] WHERE ").arg(from)) + where, &deleted, e))
                 return false;
             // Each row once in one of the two tables, never in both or none.
-            if (copied != present || deleted != present) {
+            const int expected = int(ids.size() - taken.size());
+            if (copied != expected || deleted != expected) {
                 *e = QStringLiteral("The visits changed while they were moved from %1 to %2").arg(from, to);
                 return false;
             }
-            moved = present;
+            moved = int(ids.size());
             return true;
         },
-        &why);
-    if (!ok) {
-        if (error)
-            *error = why;
+        error);
+    return ok ? moved : -1;
+}
+
+} // namespace
+
+int MoveVisitRows(const QSqlDatabase& db, const QString& fromTable, const QString& toTable, const QList<qint64>& ids,
+                  QString* error)
+{
+    QString from, to;
+    if (!checkedTables(fromTable, toTable, from, to, error))
         return -1;
-    }
-    if (!taken.isEmpty()) {
-        // Keys written before ids were kept over moves: the rare batch that
-        // meets one goes row by row, the colliding rows getting fresh keys.
-        for (qint64 id : ids) {
-            if (!MoveVisitRow(db, from, to, id, nullptr, &why)) {
-                const bool gone = why.startsWith(QStringLiteral("The visit %1 is not in").arg(id));
-                if (!gone) {
-                    if (error)
-                        *error = why;
-                    return -1;
-                }
-                continue;
+    if (ids.isEmpty())
+        return 0;
+    const QString lock = Dialect::of(db).lockRowsClause();
+    int moved = 0;
+    const bool ok = RunInTransaction(
+        db,
+        [&](QString* e) {
+            moved = 0;
+            if (!takeWriteLock(db, from, e))
+                return false;
+            QVariantList values;
+            for (qint64 id : ids)
+                values << id;
+            for (const SqlStatement& among : InListsOf(QStringLiteral("[ID_Visit]"), values)) {
+                // The rows still there, locked before they are moved.
+                QList<qint64> present;
+                QSqlQuery q;
+                if (!VisitOpen(db, SqlStatement(QStringLiteral("SELECT [ID_Visit] FROM [%1] WHERE ").arg(from)) + among + lock, q, e))
+                    return false;
+                while (q.next())
+                    present << q.value(0).toLongLong();
+                q = QSqlQuery();
+                const int n = moveRowsWhere(db, from, to, among, present, e);
+                if (n < 0)
+                    return false;
+                moved += n;
             }
-            ++moved;
-        }
+            return true;
+        },
+        error);
+    return ok ? moved : -1;
+}
+
+QList<SqlStatement> InListsOf(const QString& quotedColumn, const QVariantList& values)
+{
+    constexpr qsizetype kValuesPerList = 200;
+    QList<SqlStatement> out;
+    for (qsizetype at = 0; at < values.size(); at += kValuesPerList) {
+        const QVariantList part = values.mid(at, kValuesPerList);
+        QStringList marks(part.size(), QStringLiteral("?"));
+        out << SqlStatement(QStringLiteral("%1 IN (%2)").arg(quotedColumn, marks.join(u',')), part);
     }
-    return moved;
+    return out;
+}
+
+bool ReadVisitBatch(const QSqlDatabase& db, const QString& table, const SqlStatement& condition, qint64 after,
+                    int limit, const QStringList& columns, VisitBatch& batch, QString* error)
+{
+    batch = VisitBatch();
+    const QString name = VisitTableName(table);
+    if (name.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("\"%1\" is no visit table").arg(table);
+        return false;
+    }
+    const Dialect& dialect = Dialect::of(db);
+    if (!takeWriteLock(db, name, error))
+        return false;
+    QString selected = QStringLiteral("[ID_Visit]");
+    for (const QString& column : columns)
+        selected += QStringLiteral(", ") + column;
+    const SqlStatement statement
+        = SqlStatement(QStringLiteral("SELECT %1%2 FROM [%3] WHERE [ID_Visit] > ? AND (")
+                           .arg(dialect.topClause(limit), selected, name),
+                       { after })
+        + condition
+        + QStringLiteral(") ORDER BY [ID_Visit]") + dialect.limitClause(limit) + dialect.lockRowsClause();
+    QSqlQuery q;
+    if (!VisitOpen(db, statement, q, error))
+        return false;
+    while (q.next()) {
+        batch.ids << q.value(0).toLongLong();
+        QVariantList values;
+        for (int i = 1; i <= columns.size(); ++i)
+            values << q.value(i);
+        batch.values << values;
+    }
+    if (!batch.ids.isEmpty())
+        batch.where = QStringLiteral("(") + condition
+            + SqlStatement(QStringLiteral(") AND [ID_Visit] >= ? AND [ID_Visit] <= ?"), { batch.ids.first(), batch.ids.last() });
+    return true;
+}
+
+int MoveVisitBatch(const QSqlDatabase& db, const QString& fromTable, const QString& toTable, const VisitBatch& batch,
+                   QString* error)
+{
+    QString from, to;
+    if (!checkedTables(fromTable, toTable, from, to, error))
+        return -1;
+    return moveRowsWhere(db, from, to, batch.where, batch.ids, error);
 }
 
 bool CopyVisitRow(const QSqlDatabase& db, const QString& fromTable, const QString& toTable, qint64 idVisit,

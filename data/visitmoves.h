@@ -27,6 +27,8 @@
 
 #include <functional>
 
+#include "data/sqlstatement.h"
+
 inline constexpr const char* kCurrentVisitTable = "Besokare";
 inline constexpr const char* kEarlierVisitTable = "BesOld";
 inline constexpr const char* kArchiveVisitTable = "BesArc";
@@ -43,12 +45,55 @@ QString VisitTableName(const QString& table);
 bool MoveVisitRow(const QSqlDatabase& db, const QString& fromTable, const QString& toTable, qint64 idVisit,
                   qint64* newIdVisit = nullptr, QString* error = nullptr);
 // Moves the rows of the ids (those still in the source table) in one
-// transaction: one INSERT ... SELECT and one DELETE, ID_Visit kept. A crash
-// leaves every row in exactly one of the two tables. When the destination
-// holds one of the keys already the rows are moved one by one instead
-// (MoveVisitRow). The number moved; -1 with the reason when nothing was.
+// transaction: an INSERT ... SELECT and a DELETE per few hundred ids,
+// ID_Visit kept. A crash leaves every row in exactly one of the two tables.
+// A row whose key the destination holds already is moved alone, with a
+// fresh key (MoveVisitRow). The number moved; -1 with the reason when
+// nothing was.
 int MoveVisitRows(const QSqlDatabase& db, const QString& fromTable, const QString& toTable, const QList<qint64>& ids,
                   QString* error = nullptr);
+
+// --- batches ---------------------------------------------------------------------
+//
+// The housekeeping jobs go through a table a batch of rows at a time, each
+// batch in a transaction of its own: the rows meeting the job's condition
+// are read in ID_Visit order after the previous batch's last row, locked for
+// the transaction, and then changed by statements over the batch's range
+// and condition, so that a batch costs a handful of statements however many
+// rows it has, and a crash loses or repeats no part of one.
+
+struct VisitBatch {
+    QList<qint64> ids;          // ascending
+    QList<QVariantList> values; // per row, the further columns asked for
+    // The job's condition and the batch's range: exactly the batch's rows
+    // while its transaction holds them.
+    SqlStatement where;
+
+    bool isEmpty() const { return ids.isEmpty(); }
+    qint64 last() const { return ids.isEmpty() ? 0 : ids.last(); }
+};
+
+// Inside the caller's transaction: up to limit rows of the table that meet
+// the condition (over the table's own columns) and whose ID_Visit is above
+// after, locked against other writers until the transaction ends. columns
+// are further expressions over the row to read with it. An empty batch when
+// none is left; false with the reason when the statement fails.
+bool ReadVisitBatch(const QSqlDatabase& db, const QString& table, const SqlStatement& condition, qint64 after,
+                    int limit, const QStringList& columns, VisitBatch& batch, QString* error = nullptr);
+// Moves the batch's rows to another visit table: one INSERT ... SELECT and
+// one DELETE over the batch's condition, ID_Visit kept (a row whose key the
+// destination holds already is moved alone, with a fresh key). Inside the
+// caller's transaction a part of it. The number moved; -1 with the reason,
+// and nothing moved, when a statement fails or the rows are no longer the
+// batch's.
+int MoveVisitBatch(const QSqlDatabase& db, const QString& fromTable, const QString& toTable, const VisitBatch& batch,
+                   QString* error = nullptr);
+
+// "column IN (?, ...)" over the values, a few hundred to a statement: the
+// engines take far more, but QSQLITE looks each bound value's name up among
+// all of the statement's, so that a long list costs the square of its length.
+QList<SqlStatement> InListsOf(const QString& quotedColumn, const QVariantList& values);
+
 // Copies the row into another visit table under a fresh ID_Visit; the row
 // itself stays. copyIdVisit receives the copy's ID_Visit.
 bool CopyVisitRow(const QSqlDatabase& db, const QString& fromTable, const QString& toTable, qint64 idVisit,

@@ -5,11 +5,15 @@
 #include "data/dbsettings.h"
 #include "data/visitmoves.h"
 #include "data/visitstatus.h"
+#include "foundation/codec.h"
 #include "foundation/datetext.h"
+#include "foundation/paths.h"
 #include "upkeepfixture.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QSysInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -180,13 +184,20 @@ private slots:
         QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000003", "000003", "2", "2024-05-09 09:00"), &why));
         QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000004", "000004", "2", "2024-05-09 09:00", "", "2024-05-20"), &why));
         QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000005", "000004", "1", ""), &why));
+        // Two overdue visits of one person: the first checked out has the
+        // other beside it and moves; then the other is the person's only one.
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000006", "000006", "2", "2024-05-08 08:00"), &why));
+        QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000007", "000006", "2", "2024-05-09 10:00"), &why));
         const QString idVisit = t.rows(QStringLiteral("SELECT ID_Visit FROM Besokare WHERE ID = '000001'")).value(0);
+        const QString first = t.rows(QStringLiteral("SELECT ID_Visit FROM Besokare WHERE ID = '000006'")).value(0);
         SetAutoJobs(onlyCheckout(QStringLiteral("23:59")));
-        QCOMPARE(AutoCheckOut(false, false), 3);
+        QCOMPARE(AutoCheckOut(false, false), 5);
         QCOMPARE(t.rows(QStringLiteral("SELECT ID, STATUS, CHECKUT FROM Besokare ORDER BY ID")),
-                 (QStringList { "000002|1|<null>", "000003|3|2024-05-09 23:59", "000004|3|2024-05-09 23:59", "000005|1|<null>" }));
-        QCOMPARE(t.rows(QStringLiteral("SELECT ID, ID_Visit, CHECKUT FROM BesOld")),
-                 QStringList { QStringLiteral("000001|%1|2024-05-09 23:59").arg(idVisit) });
+                 (QStringList { "000002|1|<null>", "000003|3|2024-05-09 23:59", "000004|3|2024-05-09 23:59", "000005|1|<null>",
+                                "000007|3|2024-05-09 23:59" }));
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID, ID_Visit, CHECKUT FROM BesOld ORDER BY ID")),
+                 (QStringList { QStringLiteral("000001|%1|2024-05-09 23:59").arg(idVisit),
+                                QStringLiteral("000006|%1|2024-05-08 23:59").arg(first) }));
     }
 
     // The user's rule narrows the job, and bare visit names in it are tied to Besokare.
@@ -235,6 +246,35 @@ private slots:
         QVERIFY(!RunAutomaticChanges(false));
     }
 
+    // An archive from before ids were kept over moves holds the ID_Visit of
+    // one visit of the batch: that visit is archived under a fresh key with
+    // its log rows, the others keep theirs, and the old archived row stays.
+    void archiveMeetsAnArchivedKey_data() { DbHarness::addEngineRows(); }
+    void archiveMeetsAnArchivedKey()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        for (int id : { 11, 12, 13 }) {
+            QVariantMap v = visit(QStringLiteral("0000%1").arg(id), QStringLiteral("0000%1").arg(id), "3", "2024-01-02 08:00",
+                                  "2024-01-02 09:00");
+            v.insert(QStringLiteral("ID_Visit"), id);
+            QVERIFY(t.insert(QStringLiteral("Besokare"), v));
+        }
+        QVariantMap old = visit("000099", "000099", "3", "2019-01-02 08:00", "2019-01-02 09:00");
+        old.insert(QStringLiteral("ID_Visit"), 12);
+        QVERIFY(t.insert(QStringLiteral("BesArc"), old));
+        QVERIFY(t.exec(QStringLiteral("INSERT INTO Log (Event, id_visit) VALUES (21, 12)")));
+        SetAutoJobs(onlyArchive(60));
+        QCOMPARE(AutoArchive(false, false), 3);
+        QCOMPARE(t.count(QStringLiteral("Besokare")), 0);
+        const QStringList archived = t.rows(QStringLiteral("SELECT ID, ID_Visit FROM BesArc ORDER BY ID"));
+        QCOMPARE(archived.size(), 4);
+        QCOMPARE(archived.mid(0, 1), QStringList { "000011|11" });
+        QCOMPARE(archived.mid(2), (QStringList { "000013|13", "000099|12" }));
+        const QString fresh = archived[1].section(u'|', 1);
+        QVERIFY2(archived[1].startsWith(QLatin1String("000012|")) && fresh.toLongLong() > 13, qPrintable(archived[1]));
+        QCOMPARE(t.rows(QStringLiteral("SELECT id_visit FROM Log")), QStringList { fresh });
+    }
+
     // A check-out by the desk runs the jobs afterwards.
     void checkOutRunsTheJobs_data() { DbHarness::addEngineRows(); }
     void checkOutRunsTheJobs()
@@ -263,17 +303,21 @@ private slots:
         QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000006", "P2", "1", "", "", "", "Lund")));
         QVERIFY(t.insert(QStringLiteral("BesArc"), visit("000007", "P3", "3", "2020-01-01 08:00", "2020-01-01 09:00", "", "Anonymiserad")));
         QVERIFY(t.exec(QStringLiteral("UPDATE BesArc SET ENAMN = NULL WHERE ID = '000007'")));
+        // A row without a name is not counted, but goes with its person's other rows.
+        QVERIFY(t.insert(QStringLiteral("BesArc"), visit("000009", "P1", "3", "2020-03-01 08:00", "2020-03-01 09:00")));
+        QVERIFY(t.exec(QStringLiteral("UPDATE BesArc SET ENAMN = NULL WHERE ID = '000009'")));
         AutoJobSettings s;
         s.anonymizeArchive = true;
         SetAutoJobs(s);
-        QCOMPARE(AutoAnonymize(true, false), 3); // a NULL name is not counted
+        QCOMPARE(AutoAnonymize(true, false), 3);
         // Only the anonymisation is on: the start-up run asks nothing.
         QVERIFY(ConfirmAutomaticChanges());
         QVERIFY(prompter_.asked().isEmpty());
         const QString anonymised = QStringLiteral("Anonymiserad|||||||3");
         QCOMPARE(t.rows(QStringLiteral("SELECT ENAMN, FNAMN, FORETAG, PERSONNR, NR, REGNR, EXTRA, STATUS FROM BesArc "
                                        "WHERE ID_PERSON IN ('P1','P2') ORDER BY ID")),
-                 (QStringList { anonymised, anonymised, anonymised }));
+                 (QStringList { anonymised, anonymised, anonymised, anonymised }));
+        QCOMPARE(t.rows(QStringLiteral("SELECT ENAMN FROM BesArc WHERE ID = '000007'")), QStringList { "<null>" });
         QCOMPARE(t.rows(QStringLiteral("SELECT ID, ENAMN FROM BesOld ORDER BY ID")),
                  (QStringList { "000003|Anonymiserad", "000005|Lund" }));
         QCOMPARE(t.rows(QStringLiteral("SELECT ENAMN, EXTRA FROM Besokare")), QStringList { "Lund|x" });
@@ -287,6 +331,26 @@ private slots:
         QVERIFY(AnonymizeRow(rows));
         QVERIFY(!AnonymizeRow(rows));
         QCOMPARE(t.rows(QStringLiteral("SELECT ENAMN, FNAMN FROM BesArc WHERE ID = '000008'")), QStringList { "Anonymiserad|" });
+    }
+
+    // The user's rule picks the persons; each of them loses every archived
+    // row, also those outside the rule.
+    void anonymiseFollowsTheUsersRule_data() { DbHarness::addEngineRows(); }
+    void anonymiseFollowsTheUsersRule()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        QVERIFY(t.insert(QStringLiteral("BesArc"), visit("000001", "P5", "3", "2020-01-01 08:00", "2020-01-01 09:00")));
+        QVERIFY(t.insert(QStringLiteral("BesArc"), visit("000002", "P5", "3", "2020-02-01 08:00", "2020-02-01 09:00")));
+        QVERIFY(t.insert(QStringLiteral("BesArc"), visit("000003", "P6", "3", "2020-01-01 08:00", "2020-01-01 09:00")));
+        QVERIFY(t.exec(QStringLiteral("UPDATE BesArc SET FORETAG = 'Annan' WHERE ID IN ('000002', '000003')")));
+        UserDbRulesSql = SqlStatement(QStringLiteral("foretag = ?"), { QStringLiteral("Firma") });
+        AutoJobSettings s;
+        s.anonymizeArchive = true;
+        SetAutoJobs(s);
+        QCOMPARE(AutoAnonymize(true, false), 1);
+        QCOMPARE(AutoAnonymize(false, false), 0);
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID, ENAMN, FORETAG FROM BesArc ORDER BY ID")),
+                 (QStringList { "000001|Anonymiserad|", "000002|Anonymiserad|", "000003|Berg|Annan" }));
     }
 
     // The start-up question: its text, and nothing runs without a Yes.
@@ -365,13 +429,13 @@ private slots:
         ZZ_OPEN_MODULE_DB(t);
         qint64 pid = QCoreApplication::applicationPid() == 1 ? 2 : 1; // running as long as the machine
         if (processGone) {
+            // Its id taken while it runs: Qt forgets it once the process has ended.
             QProcess ended;
             ended.start(QStringLiteral("true"), QStringList());
-            QVERIFY(ended.waitForFinished());
+            QVERIFY(ended.waitForStarted());
             pid = ended.processId();
-            QVERIFY(pid == 0 || ::kill(pid_t(pid), 0) != 0);
-            if (pid == 0)
-                QSKIP("the finished process's id was not kept");
+            QVERIFY(ended.waitForFinished());
+            QVERIFY(pid > 0 && ::kill(pid_t(pid), 0) != 0);
         }
         const QString host = computer == u"this" ? QSysInfo::machineHostName().left(40) : computer;
         const QString left = QStringLiteral("%1:%2:00ff").arg(host).arg(pid);
@@ -395,17 +459,39 @@ private slots:
         QCOMPARE(run.archived, 0);
         QCOMPARE(run.heldElsewhere, QStringList { QStringLiteral("AutoArchive (desk-9:1:00ff)") });
         QCOMPARE(t.count(QStringLiteral("Besokare")), 1);
+
+        // The hourly run, which nobody watches, says it in the log.
+        QTemporaryDir folder;
+        const QString before = AppFolder();
+        SetAppFolder(folder.path());
+        QFile log(folder.filePath(QStringLiteral("log.txt")));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.close();
+        SetAutoJobs(onlyArchive(60));
+        StartAutomaticChangesThread();
+        QVERIFY(WaitForAutomaticChanges(60000));
+        SetAppFolder(before);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString written = Cp1252::decode(log.readAll());
+        QVERIFY2(written.contains(QStringLiteral("Automatiska jobb: jobbet körs av en annan dator: AutoArchive (desk-9:1:00ff)")),
+                 qPrintable(written));
+        QCOMPARE(t.count(QStringLiteral("Besokare")), 1);
     }
 
-    // The archive moves its rows a batch per transaction: a run killed in
-    // the middle has moved whole batches, each row is in exactly one of the
-    // tables, and the next run takes the dead run's lease at once and
-    // finishes the work.
+    // The archive moves its rows a batch per transaction. A second process
+    // runs it and is killed (SIGKILL: no rollback, no lease given back) in
+    // the middle of its third batch, held there by a lock of the test's: on
+    // SQLite a reader, so that the batch cannot commit; on MariaDB a row of
+    // the archive that the batch's copy has to wait for. Afterwards every
+    // row is in exactly one of the tables, once, the two batches done are
+    // whole and the third is undone; the next run takes the dead run's
+    // lease at once and finishes the work.
     void killedArchiveLosesNothing_data() { DbHarness::addEngineRows(); }
     void killedArchiveLosesNothing()
     {
         ZZ_OPEN_MODULE_DB(t);
-        constexpr int rows = 10000;
+        constexpr int batch = 5000; // the job's
+        constexpr int rows = 4 * batch;
         for (int first = 1; first <= rows; first += 500) {
             QStringList values;
             for (int i = first; i < first + 500; ++i)
@@ -415,29 +501,77 @@ private slots:
                             + values.join(u',')),
                      qPrintable(q.lastError().text()));
         }
+        const bool sqlite = t.harness().engine() == Engine::Sqlite;
+        const QString journal = t.db().databaseName() + QStringLiteral("-journal");
+        const qint64 inThirdBatch
+            = t.rows(QStringLiteral("SELECT ID_Visit FROM Besokare ORDER BY ID_Visit")).value(2 * batch + batch / 2).toLongLong();
+        QSqlQuery hold(t.db());
+        if (!sqlite) {
+            QVERIFY(t.db().transaction());
+            QVERIFY2(hold.exec(QStringLiteral("INSERT INTO BesArc (ID, ID_Visit) VALUES ('lock', %1)").arg(inThirdBatch)),
+                     qPrintable(hold.lastError().text()));
+        }
         QProcess child;
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--archive"), DbSource });
         QVERIFY(child.waitForStarted());
         int steps = 0;
-        while (steps < 2500 && child.state() == QProcess::Running) {
-            child.waitForReadyRead(100);
+        auto readSteps = [&] {
+            child.waitForReadyRead(50);
             steps += int(child.readAllStandardOutput().count('.'));
+        };
+        while (steps < 2 * batch && child.state() == QProcess::Running)
+            readSteps();
+        if (sqlite) {
+            QVERIFY(t.db().transaction());
+            QVERIFY(hold.exec(QStringLiteral("SELECT COUNT(*) FROM Besokare")) && hold.next());
         }
+        // The child is inside its third batch and cannot get past the lock.
+        auto stuck = [&] {
+            if (sqlite)
+                return QFile::exists(journal);
+            return t.count(QStringLiteral("information_schema.PROCESSLIST"),
+                           QStringLiteral("INFO LIKE 'INSERT INTO `BesArc`%' AND ID <> CONNECTION_ID()"))
+                == 1;
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (!stuck() && child.state() == QProcess::Running && waited.elapsed() < 60000)
+            readSteps();
+        QTest::qWait(300);
+        readSteps();
         QVERIFY2(child.state() == QProcess::Running, qPrintable(QString::fromLocal8Bit(child.readAllStandardError())));
-        child.kill(); // SIGKILL: no rollback, no lease given back
+        QVERIFY(stuck());
+        QCOMPARE(steps, 2 * batch);
+        child.kill();
         QVERIFY(child.waitForFinished());
+        if (sqlite)
+            QVERIFY(QFile::exists(journal)); // the batch was left half done
+        hold = QSqlQuery(t.db());
+        if (sqlite) {
+            QVERIFY(t.db().commit());
+        } else {
+            QVERIFY(t.db().rollback());
+            // The server undoes the dead client's batch once it finds the client gone.
+            waited.restart();
+            while (t.count(QStringLiteral("information_schema.PROCESSLIST"), QStringLiteral("INFO LIKE 'INSERT INTO `BesArc`%'")) > 0
+                   && waited.elapsed() < 60000)
+                QTest::qWait(50);
+        }
 
-        const int left = t.count(QStringLiteral("Besokare"));
-        const int archived = t.count(QStringLiteral("BesArc"));
-        QCOMPARE(left + archived, rows);
-        QVERIFY2(archived >= 2000 && archived < rows && archived % 2000 == 0, qPrintable(QString::number(archived)));
-        QCOMPARE(t.count(QStringLiteral("Besokare"), QStringLiteral("ID_Visit IN (SELECT ID_Visit FROM BesArc)")), 0);
+        QCOMPARE(t.count(QStringLiteral("Besokare")), rows - 2 * batch);
+        QCOMPARE(t.count(QStringLiteral("BesArc")), 2 * batch);
+        QCOMPARE(t.rows(QStringLiteral("SELECT COUNT(DISTINCT ID_Visit) FROM (SELECT ID_Visit FROM Besokare UNION ALL "
+                                       "SELECT ID_Visit FROM BesArc) v"))
+                     .value(0)
+                     .toInt(),
+                 rows);
 
         SetAutoJobs(onlyArchive(60));
-        QCOMPARE(AutoArchive(false, false), left);
+        QCOMPARE(AutoArchive(false, false), rows - 2 * batch);
         QCOMPARE(t.count(QStringLiteral("Besokare")), 0);
         QCOMPARE(t.count(QStringLiteral("BesArc")), rows);
+        QCOMPARE(t.rows(QStringLiteral("SELECT COUNT(DISTINCT ID_Visit) FROM BesArc")).value(0).toInt(), rows);
     }
 
     // A job whose lease another workstation holds leaves its rows alone.
@@ -479,16 +613,20 @@ private slots:
 
 namespace {
 
-// The archive run the kill test kills: one dot per row moved, slowly enough
-// to be killed between two batches or inside one.
+// The archive run the kill test kills: one dot per row moved, and a pause
+// after each batch of 5000 in which the test can take its lock.
 class DottedProgress : public ProgressHooks {
 public:
     void progressStep() override
     {
         std::fputc('.', stdout);
         std::fflush(stdout);
-        QThread::usleep(100);
+        if (++steps_ % 5000 == 0)
+            QThread::msleep(500);
     }
+
+private:
+    int steps_ = 0;
 };
 
 int archiveRun(const QString& dataSource)
