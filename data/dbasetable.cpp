@@ -183,8 +183,9 @@ QVariant valueOf(const Column& c, const QByteArray& raw, MemoFile& memos, bool b
 
 } // namespace
 
-bool ReadDbaseTable(const QString& fileName, Dataset& table, QString* error)
+bool ReadDbaseImportTable(const QString& fileName, const QString& options, DelimitedTable& table, QString* error)
 {
+    Q_UNUSED(options)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("Kan inte läsa %1: %2").arg(fileName, file.errorString()));
@@ -222,7 +223,9 @@ bool ReadDbaseTable(const QString& fileName, Dataset& table, QString* error)
     if (columns.isEmpty() || offset + 1 > recordLength)
         return fail(error, notDbase);
 
-    QList<DatasetField> fields;
+    QList<DatasetField>& fields = table.fields;
+    fields.clear();
+    table.rows.clear();
     for (const Column& c : columns) {
         DatasetField f;
         f.name = c.name;
@@ -230,7 +233,6 @@ bool ReadDbaseTable(const QString& fileName, Dataset& table, QString* error)
         f.size = f.type == FieldType::WideString ? c.length : 0;
         fields.append(f);
     }
-    table.openInMemory(fields);
     // Visual FoxPro keeps memo pointers as 4-byte numbers.
     const bool binaryMemoPointer = version == 0x30 || version == 0x31;
     MemoFile memos(fileName);
@@ -240,17 +242,22 @@ bool ReadDbaseTable(const QString& fileName, Dataset& table, QString* error)
         const qint64 at = headerLength + r * recordLength;
         if (bytes[at] == '*')
             continue;
-        if (!table.append())
-            return fail(error, table.lastError());
+        QVector<QVariant> values(columns.size());
         for (int i = 0; i < columns.size(); ++i) {
             const Column& c = columns[i];
-            const QVariant v = valueOf(c, bytes.mid(at + 1 + c.offset, c.length), memos, binaryMemoPointer);
-            if (!v.isNull())
-                table.setValue(i, v);
+            values[i] = valueOf(c, bytes.mid(at + 1 + c.offset, c.length), memos, binaryMemoPointer);
         }
-        if (!table.post())
-            return fail(error, table.lastError());
+        table.rows.append(std::move(values));
     }
+    return true;
+}
+
+bool ReadDbaseTable(const QString& fileName, Dataset& table, QString* error)
+{
+    DelimitedTable rows;
+    if (!ReadDbaseImportTable(fileName, QString(), rows, error))
+        return false;
+    table.openInMemory(rows.fields, std::move(rows.rows));
     table.first();
     return true;
 }

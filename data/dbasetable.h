@@ -18,10 +18,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/delimitedtext.h"
+
 class Dataset;
 
 // Reads the table into the dataset (opened in memory, first row current).
 bool ReadDbaseTable(const QString& fileName, Dataset& table, QString* error = nullptr);
+// The same as the import sources' reader of ".dbf" files (importsource.h):
+// the table's fields and rows; the options are not used.
+bool ReadDbaseImportTable(const QString& fileName, const QString& options, DelimitedTable& table,
+                          QString* error = nullptr);
 
 // The table file of a name in a folder, the name compared ignoring case and
 // ".dbf" added when it has no extension; empty when there is none.

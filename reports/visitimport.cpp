@@ -1,7 +1,7 @@
 #include "visitimport.h"
 
 #include "data/dataset.h"
-#include "data/dbasetable.h"
+#include "data/importsource.h"
 #include "data/notes.h"
 #include "data/visitrows.h"
 
@@ -107,8 +107,6 @@ bool IsExcelFile(const QString& file)
 
 namespace {
 
-bool isDbase(const QString& file) { return QFileInfo(file).suffix().compare(QLatin1String("dbf"), Qt::CaseInsensitive) == 0; }
-
 bool failed(QString* error, const QString& why)
 {
     if (error)
@@ -116,42 +114,25 @@ bool failed(QString* error, const QString& why)
     return false;
 }
 
-QString cannotRead(const QString& file)
-{
-    return QStringLiteral("Filtypen \"%1\" kan inte läsas i denna version").arg(QFileInfo(file).suffix());
-}
-
 } // namespace
 
 QStringList ImportFileTableNames(const QString& file, const QString& parameters, QString* error)
 {
-    Q_UNUSED(parameters)
-    if (!QFileInfo(file).isFile()) {
-        failed(error, QStringLiteral("Importfilen saknas."));
+    ImportSource source;
+    if (!source.open(file, parameters, error))
         return {};
-    }
-    if (IsVisitImportTextFile(file))
-        return { QFileInfo(file).fileName() };
-    if (isDbase(file))
-        return DbaseTableNames(QFileInfo(file).absolutePath());
-    failed(error, cannotRead(file));
-    return {};
+    return source.tableNames();
 }
 
-bool OpenImportFileTable(const QString& file, const QString& parameters, const QString& table, Dataset& source,
+bool OpenImportFileTable(const QString& file, const QString& parameters, const QString& table, Dataset& rows,
                          QString* error)
 {
-    source.close();
+    rows.close();
     if (!QFileInfo(file).isFile())
         return failed(error, QStringLiteral("Importfilen saknas."));
-    if (isDbase(file)) {
-        const QString path = FindDbaseTable(QFileInfo(file).absolutePath(), table);
-        if (path.isEmpty())
-            return failed(error, QStringLiteral("Tabellen \"%1\" finns inte").arg(table));
-        return ReadDbaseTable(path, source, error);
-    }
-    Q_UNUSED(parameters)
-    return failed(error, cannotRead(file));
+    ImportSource source;
+    return source.open(file, parameters, error)
+        && source.load(QStringLiteral("select * from [%1]").arg(table), rows, error, table);
 }
 
 QString ImportTableNameOf(const QString& file, const QString& parameters)

@@ -1,6 +1,6 @@
 #pragma once
-// The visit import: booked visits read from a file (a dBase table or a
-// delimited text file) into the current visits, by one template per visit
+// The visit import: booked visits read from a file (a dBase table, a
+// delimited text file or a SQLite database, data/importsource.h) into the current visits, by one template per visit
 // column. This is the part without widgets: the saved settings, opening the
 // source file, checking the templates against it, and the import itself.
 //
@@ -43,8 +43,8 @@ QString RecordFromSettingList(const QString& list);
 bool IsVisitImportTextFile(const QString& file);
 bool IsExcelFile(const QString& file);
 
-// The table names a file offers: the dBase tables of its folder; the file
-// itself for a text file. Empty with the reason when none can be read.
+// The table names a file offers (a text or dBase file is its own one table,
+// named by its file name). Empty with the reason when none can be read.
 QStringList ImportFileTableNames(const QString& file, const QString& parameters, QString* error = nullptr);
 // The table of the file opened into the dataset (in memory, first row
 // current): for a text file the file itself, read by the options of the

@@ -8,6 +8,7 @@
 #include "upkeepfixture.h"
 
 #include "data/dataset.h"
+#include "foundation/codec.h"
 #include "foundation/inifile.h"
 #include "foundation/paths.h"
 
@@ -18,6 +19,12 @@ using namespace DbModuleTest;
 using namespace UpkeepTest;
 
 namespace {
+
+bool put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
 
 QByteArray fileBytes(const QString& path)
 {
@@ -153,7 +160,7 @@ private slots:
     {
         const QString file = root_->filePath(QStringLiteral("besok.dbf"));
         VisitImportValues& s = VisitImportSettings();
-        s.parameters = QStringLiteral("Table=besok\t");
+        s.parameters = QStringLiteral("Table=besok.dbf\t");
         s.definitions = QStringLiteral("ENAMN={EFTERNAMN}\tFNAMN={Fornamn}\tTELEFON={Tel}\tEXTRA={Fax:x}\t");
         Dataset source;
         QVERIFY(!OpenVisitImportSource(file, source));
@@ -166,7 +173,7 @@ private slots:
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write("Efternamn;Förnamn\r\n");
         junk.close();
-        s.parameters = QStringLiteral("Table=junk\t");
+        s.parameters = QStringLiteral("Table=junk.dbf\t");
         QVERIFY(!OpenVisitImportSource(junk.fileName(), source));
         QStringList texts;
         for (const PromptQuestion& q : prompter_.asked()) {
@@ -178,12 +185,12 @@ private slots:
         QCOMPARE(texts.size(), 5);
         QVERIFY(texts.last().contains(QLatin1String("ingen dBase-tabell")));
         s.definitions = QStringLiteral("ENAMN={EFTERNAMN}\tFNAMN={Fornamn}\t");
-        s.parameters = QStringLiteral("Table=BESOK\t");
+        s.parameters = QStringLiteral("Table=besok.dbf\t");
         QVERIFY(OpenVisitImportSource(file, source));
         QCOMPARE(source.rowCount(), 3);
     }
 
-    // An import on each engine: the configured recipient goes to the visits
+    // An import from a delimited file on each engine: the configured recipient goes to the visits
     // whose templates name none, and with grouping every visit of the import
     // gets the same group id, one above the highest before it. A template
     // record with its own "id_mottag" keeps the file's recipient.
@@ -195,10 +202,16 @@ private slots:
         QVERIFY(t.insert(QStringLiteral("Mottag"), row({ { "ID_MOTTAG", "M2" }, { "ENAMN", "Sten" }, { "FNAMN", "Per" } })));
         QVERIFY(t.insert(QStringLiteral("Besokare"), row({ { "ID", "000001" }, { "ID_PERSON", "000001" }, { "ENAMN", "Gammal" },
                                                            { "ID_GROUP", 7 }, { "GILTFROM", "2024-04-01" } })));
-        const QString file = root_->filePath(QStringLiteral("besok.dbf"));
-        QVERIFY(writeBookings(file));
+        // A booking file of the kind a booking system exports: ";" between
+        // fields, names in quotes (one holding a ";"), CR LF lines.
+        const QString file = root_->filePath(QStringLiteral("besok.csv"));
+        QVERIFY(put(file, Cp1252::encode(QStringLiteral("EFTERNAMN;FORNAMN;DATUM;MOTT\r\n"
+                                                         "\"Berg\";\"Anna\";2024-05-10 09:00;\r\n"
+                                                         "\"Lund; Norr\";\"Bo\";2024-05-10 10:00;\r\n"
+                                                         "\"Ek\";\"Cia\";2024-05-11 08:00;M2\r\n"))));
         VisitImportValues& s = VisitImportSettings();
-        s.parameters = QStringLiteral("Table=besok\t");
+        s.file = file;
+        s.parameters = QStringLiteral("FieldNamesIncluded=1\tDelimiter=(;)\t");
         s.recipientId = QStringLiteral("M1");
         s.grouped = true;
         s.definitions = QStringLiteral("ENAMN={EFTERNAMN}\tFNAMN={FORNAMN}\tGILTFROM={DATUM}\t");
@@ -209,7 +222,7 @@ private slots:
         QVERIFY2(ImportVisitRows(source, &report, &error), qPrintable(error));
         QCOMPARE(report.added, 3);
         QCOMPARE(t.rows(QStringLiteral("SELECT ENAMN, ID_MOTTAG, MOTTAGARE, ID_GROUP, STATUS FROM Besokare ORDER BY ID")),
-                 (QStringList { "Gammal|<null>|<null>|7|<null>", "Berg|M1|Eva Holm|8|1", "Lund|M1|Eva Holm|8|1",
+                 (QStringList { "Gammal|<null>|<null>|7|<null>", "Berg|M1|Eva Holm|8|1", "Lund; Norr|M1|Eva Holm|8|1",
                                 "Ek|M1|Eva Holm|8|1" }));
 
         // The second import: its own recipient column, no grouping.
@@ -219,7 +232,7 @@ private slots:
         QVERIFY(OpenVisitImportSource(file, source));
         QVERIFY(ImportVisitRows(source, &report, &error));
         QCOMPARE(t.rows(QStringLiteral("SELECT ENAMN, ID_MOTTAG, MOTTAGARE, ID_GROUP FROM Besokare ORDER BY ID")),
-                 (QStringList { "Gammal|<null>|<null>|7", "Berg|<null>|<null>|<null>", "Lund|<null>|<null>|<null>",
+                 (QStringList { "Gammal|<null>|<null>|7", "Berg|<null>|<null>|<null>", "Lund; Norr|<null>|<null>|<null>",
                                 "Ek|M2|Per Sten|<null>" }));
         QVERIFY(ImportReportText(report).startsWith(QStringLiteral("3 besök importerades.")));
     }
