@@ -1,6 +1,8 @@
 // The main window's start-up, shutdown and the unattended mode runner.
 #include "desk/ui/form1.h"
 #include "access/wifi.h"
+#include "desk/ui/form1_visitimport.h"
+#include "reports/visitimport.h"
 #include "desk/ui/housekeepingwiring.h"
 #include "desk/ui/printerbuttonbar.h"
 #include "desk/ui/roadwiring.h"
@@ -181,6 +183,7 @@ void TForm1::FormCreate()
     CloseSettings();
     RoadWiring::install(this);
     HousekeepingWiring::install(this);
+    VisitImportWiring::install(this);
     readDatabaseFeatures();
     startPluginsAndRights();
     showInfoPagesAndIdleRefresh();
@@ -359,6 +362,7 @@ void TForm1::readWorkstationSettings()
         s.databasePassword = DecryptSetting(ReadKey(DatabasePassword));
     }
     stage(QStringLiteral("FormCreate 12"));
+    LoadVisitImportSettings();
     setCommandEnabled(Command::miUpdateMottag, services.RecipientUpdateReady());
     setCommandEnabled(Command::miImportVisits, services.VisitImportReady());
     stage(QStringLiteral("FormCreate 13"));
