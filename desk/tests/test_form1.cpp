@@ -561,18 +561,19 @@ void TestForm1::modeRunner()
     QTEST(modeLog(root_->path(logFile)), "log");
 }
 
-// Until the imports are built, their modes fail and say why, and so does
-// the access-control sync without its settings: no mode reports work it did
+// A mode without its work set up fails and says why (the visit import
+// without templates, the recipient update until it is built, the
+// access-control sync without its settings): no mode reports work it did
 // not do.
 void TestForm1::jobsNotBuiltFail_data()
 {
     QTest::addColumn<QString>("arguments");
     QTest::addColumn<QString>("logFile");
     QTest::addColumn<QString>("log");
-    QTest::newRow("visit import") << "ImportVisits"
-                                  << "ImportVisits.txt"
-                                  << "ImportVisits|ImportVisits misslyckades: Importen av besök finns inte i denna "
-                                     "version";
+    QTest::newRow("visit import not set up") << "ImportVisits"
+                                             << "ImportVisits.txt"
+                                             << "ImportVisits|ImportVisits misslyckades: Inga fältdefinitioner är "
+                                                "angivna";
     QTest::newRow("recipient update") << "ImportRecipients"
                                       << "ImportRecipients.txt"
                                       << "ImportRecipients|ImportRecipients misslyckades: Uppdateringen av "
