@@ -75,18 +75,6 @@ public:
 };
 
 // A mode log's lines without their time stamps, joined by "|".
-QString modeLog(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("(no log)");
-    QStringList lines;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.trimmed().isEmpty())
-            lines << QString::fromLatin1(line.trimmed()).section(u' ', 2);
-    }
-    return lines.join(u'|');
-}
 
 const QByteArray kGoldenIni
     = QByteArrayLiteral("; A workstation's own settings\r\n"

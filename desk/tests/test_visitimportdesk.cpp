@@ -13,18 +13,6 @@ using namespace DeskTest;
 
 namespace {
 
-QString modeLog(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("(no log)");
-    QStringList lines;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.trimmed().isEmpty())
-            lines << Cp1252::decode(line.trimmed()).section(u' ', 2);
-    }
-    return lines.join(u'|');
-}
 
 QStringList visitNames()
 {

@@ -5,6 +5,7 @@
 #include "reports/tervalonimport.h"
 
 #include "dbasewriter.h"
+#include "testfiles.h"
 #include "upkeepfixture.h"
 
 #include "data/dbmodule.h"
@@ -18,20 +19,11 @@
 using namespace DbModuleTest;
 using namespace UpkeepTest;
 
+using namespace TestFiles;
+
 namespace {
 
-bool put(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // An installation with its settings file naming the folders.
 struct Installation {

@@ -5,6 +5,7 @@
 #include "reports/visitimport.h"
 
 #include "dbasewriter.h"
+#include "testfiles.h"
 #include "upkeepfixture.h"
 
 #include "data/dataset.h"
@@ -18,19 +19,11 @@
 using namespace DbModuleTest;
 using namespace UpkeepTest;
 
+using namespace TestFiles;
+
 namespace {
 
-bool put(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Three visitors of a booking file; the last names its own recipient.
 bool writeBookings(const QString& path)
@@ -110,7 +103,7 @@ private slots:
         QCOMPARE(s.definitions, saved.definitions);
         QCOMPARE(s.recipientId, saved.recipientId);
         QCOMPARE(s.grouped, true);
-        const QByteArray ini = fileBytes(root_->filePath(QStringLiteral("zozuror.ini")));
+        const QByteArray ini = bytesOf(root_->filePath(QStringLiteral("zozuror.ini")));
         QVERIFY(!ini.contains("hemligt"));
         if (parameters.contains(QLatin1String("Password")))
             QVERIFY(ini.contains("Password=Encrypted.Hex:"));

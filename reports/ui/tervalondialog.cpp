@@ -6,6 +6,7 @@
 #include "foundation/ui/folderpicker.h"
 #include "foundation/ui/translateform.h"
 #include "notify/ui/dialogparts.h"
+#include "reports/ui/okcancelrow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,16 +79,7 @@ TdlgImportTervalon::TdlgImportTervalon(QWidget* parent) : QDialog(parent)
     group("Övrigt", "Label11", kOther);
     layout->addLayout(groups);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btOK = named(new QPushButton(QStringLiteral("OK"), this), "btOK");
-    btOK->setDefault(true);
-    auto* cancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
-    buttons->addWidget(btOK);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    btOK = AddOkCancelRow(this, layout, "btCancel");
     connect(Edit1, &QLineEdit::textChanged, this, &TdlgImportTervalon::folderChanged);
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {
         Edit1->setText(BrowseForFolder(Edit1->text(), true));

@@ -1,6 +1,7 @@
 #include "reports/ui/visitimportdialogs.h"
 
 #include "reports/ui/gridview.h"
+#include "reports/ui/okcancelrow.h"
 #include "reports/visitimport.h"
 
 #include "data/dbmodule.h"
@@ -219,20 +220,10 @@ void TdlgImportVisitsSettings::build()
     QAction* change = pmFieldDefinition->addAction(QStringLiteral("Lägg till/ändra"));
     miDataFields = pmFieldDefinition->addMenu(QStringLiteral("Datafält"));
 
-    auto* buttons = new QHBoxLayout;
     auto* deleteVisits = named(new QPushButton(QStringLiteral("Ta bort befintliga besök"), this), "Button1");
-    buttons->addWidget(deleteVisits);
-    buttons->addStretch();
-    btOK = named(new QPushButton(QStringLiteral("OK"), this), "btOK");
-    btOK->setDefault(true);
-    auto* cancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "Button2");
-    buttons->addWidget(btOK);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    btOK = AddOkCancelRow(this, layout, "Button2", deleteVisits);
 
     connect(btFil, &QPushButton::clicked, this, &TdlgImportVisitsSettings::chooseFile);
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btEdit, &QPushButton::clicked, this, &TdlgImportVisitsSettings::editSelectedRow);
     connect(change, &QAction::triggered, this, &TdlgImportVisitsSettings::editSelectedRow);
     connect(lvDataField, &QTreeWidget::itemDoubleClicked, this, [this] { editSelectedRow(); });
@@ -619,21 +610,12 @@ void TdlgImportVisitsSimple::build()
 
     ckGrouped = named(new QCheckBox(QStringLiteral("Gruppera besök"), this), "ckGrouped");
     layout->addWidget(ckGrouped);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btOK = named(new QPushButton(QStringLiteral("OK"), this), "btOK");
-    btOK->setDefault(true);
-    auto* cancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
-    buttons->addWidget(btOK);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    btOK = AddOkCancelRow(this, layout, "btCancel");
 
     tiWaitFilter = named(new QTimer(this), "tiWaitFilter");
     tiWaitFilter->setInterval(300);
     tiWaitFilter->setSingleShot(false);
 
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btFil, &QPushButton::clicked, this, [this] {
         const QString chosen = chooseImportFile(this, file_, kRunFilter);
         if (!chosen.isEmpty()) {

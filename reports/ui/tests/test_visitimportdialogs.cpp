@@ -8,6 +8,7 @@
 #include "reports/visitimport.h"
 
 #include "dbasewriter.h"
+#include "testfiles.h"
 #include "upkeepfixture.h"
 
 #include "data/dbmodule.h"
@@ -28,14 +29,10 @@
 using namespace DbModuleTest;
 using namespace UpkeepTest;
 
+using namespace TestFiles;
+
 namespace {
 
-bool put(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // Pictures of the dialogs for looking at.
 void shoot(QWidget* w, const char* name)
