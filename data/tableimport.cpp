@@ -9,6 +9,7 @@
 #include "notes.h"
 #include "rowrecords.h"
 #include "sqlconditions.h"
+#include "sqltoolbox.h"
 #include "upkeep.h"
 #include "visitrows.h"
 #include "visitstatus.h"
@@ -25,10 +26,20 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include <optional>
+
 namespace {
 
 QMutex matchFieldsMutex;
 QString matchFields;
+ImportReport lastReport;
+
+// A source row that could not be written, counted and kept with its reason.
+void rowFailed(int sourceRow, const QString& why)
+{
+    ++lastReport.failed;
+    lastReport.failures << QStringLiteral("Rad %1: %2").arg(sourceRow).arg(why.isEmpty() ? QStringLiteral("okänt fel") : why);
+}
 
 QSqlDatabase mainDb()
 {
@@ -315,7 +326,17 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
         return read;
     }
 
-    // Insert mode.
+    // Insert mode. Visits are written in one transaction: the person
+    // matching retires earlier visits as it goes, and an import that cannot
+    // be committed leaves the table as it was.
+    std::optional<SqlTransaction> transaction;
+    if (visits) {
+        transaction.emplace(db);
+        if (!transaction->isActive()) {
+            lastReport.error = transaction->error().text();
+            return 0;
+        }
+    }
     progress.progressStart(QStringLiteral("Importera data"), source.rowCount());
     source.first();
     QString currentId = ExpandDatasetTemplate(templateOf(templates, idKey), &source);
@@ -324,6 +345,7 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
     Dataset row;
     if (!row.open(db, SqlStatement(QStringLiteral("select * from [%1] where 1 = 2").arg(tableName)), tableName)) {
         progress.progressClose();
+        lastReport.error = row.lastError();
         return 0;
     }
     for (bool more = source.first(); more && !source.isEmpty(); more = source.next()) {
@@ -333,10 +355,13 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
             continue;
         // Visits take their numbers from the id counter, so that a number a
         // workstation registers meanwhile is never handed out twice.
-        if (visits && currentId.isEmpty() && !nextId(currentId))
+        if (visits && currentId.isEmpty() && !nextId(currentId)) {
+            rowFailed(read, QStringLiteral("inget besöksnummer kunde tas"));
             continue;
+        }
         Picture picture;
         if (!row.append() || !row.setText(idColumn, currentId)) {
+            rowFailed(read, row.lastError());
             row.cancel();
             continue;
         }
@@ -345,18 +370,21 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
         const QString id = row.text(idColumn);
         const bool idFromTemplate = id != currentId;
         if (!IsSafeFileId(id)) {
+            rowFailed(read, QStringLiteral("ogiltigt id \"%1\"").arg(id));
             row.cancel();
             continue;
         }
         if (visits) {
             const Match match = matchPerson(row, templates);
             if (match == Match::Duplicate) {
+                ++lastReport.duplicates;
                 row.cancel();
                 continue;
             }
             if (match == Match::NewPerson) {
                 QString personId;
                 if (!NextPersonId(personId)) {
+                    rowFailed(read, QStringLiteral("inget person-id kunde tas"));
                     row.cancel();
                     continue;
                 }
@@ -369,9 +397,11 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
             StampCreatedChanged(row);
         }
         if (!row.post()) {
+            rowFailed(read, row.lastError());
             row.cancel();
             continue;
         }
+        ++lastReport.added;
         storePicture(picture, source, id);
         if (!idFromTemplate) {
             if (visits)
@@ -381,6 +411,11 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
         }
     }
     progress.progressClose();
+    if (transaction && !transaction->commit()) {
+        lastReport.error = transaction->error().text();
+        lastReport.failed += lastReport.added;
+        lastReport.added = 0;
+    }
     return read;
 }
 
@@ -389,13 +424,20 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
 int ImportTableData(const QString& table, const QString& fieldTemplates, Dataset& source, const QString& keyField,
                     const QString& updateFields)
 {
-    return importRows(table, fieldTemplates, source, keyField, updateFields);
+    lastReport = ImportReport();
+    lastReport.read = importRows(table, fieldTemplates, source, keyField, updateFields);
+    return lastReport.read;
 }
 
 int ImportRecipientRows(const QString& fieldTemplates, Dataset& source, const QString& keyField,
                         const QString& updateFields)
 {
     return importRows(QStringLiteral("Mottag"), fieldTemplates, source, keyField, updateFields);
+}
+
+const ImportReport& LastImportReport()
+{
+    return lastReport;
 }
 
 QString ImportPersonMatchFields()
@@ -438,8 +480,9 @@ SqlStatement BuildPersonMatchCondition(const QString& identityFields, const Data
             return SqlStatement::refused(why);
         if (!out.isEmpty())
             out += QStringLiteral(" and ");
-        // "like" without wildcards: the value as it stands, ignoring case.
-        out += scope.dialect().likeCondition(column, QString(), value, QString());
+        // Equality, bound: the columns' collation ignores case on every
+        // engine, and a "%" or "_" in a name stands for itself.
+        out += SqlStatement(column + QStringLiteral(" = ?"), { value });
     }
     return out;
 }
@@ -451,6 +494,9 @@ int RetireActiveVisit(Dataset& row)
     const QString status = VisitStatusOfRow(row);
     const QString giltFrom = row.text(QStringLiteral("GILTFROM"));
     const QString giltTom = row.text(QStringLiteral("GILTTOM"));
+    // A booking still to come is the person's next visit, not a stale one.
+    if (status == QLatin1String("1") && giltFrom > NowText().left(giltFrom.size()))
+        return 0;
     const QString now = NowText().left(giltTom.size());
     if (status.isEmpty() || status == QLatin1String("0") || (status == QLatin1String("1") && giltFrom < now)) {
         row.deleteRow();

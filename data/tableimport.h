@@ -19,9 +19,11 @@
 // An id that would reach outside the image folder as a file name (".." or a
 // path separator, a drive colon, a control character) is refused: the row is
 // not imported. Template keys that are no column of the destination are
-// skipped; values are bound. A row that fails is skipped; the result is the
-// number of source rows read. User-interface thread only.
+// skipped; values are bound. A row that fails is skipped and counted
+// (LastImportReport); the result is the number of source rows read. New
+// visits are written in one transaction. User-interface thread only.
 #include <QString>
+#include <QStringList>
 
 #include "data/sqlstatement.h"
 
@@ -43,10 +45,26 @@ bool IsSafeFileId(const QString& id);
 
 // The person matching of the import (subsystem 11's services): the
 // condition over Besokare that finds the person of the row (every listed
-// field like the row's value, bound; refused for a field that is no column),
+// field equal to the row's value, bound, ignoring case as the columns'
+// collation does; refused for a field that is no column),
 // empty when every value is empty.
 SqlStatement BuildPersonMatchCondition(const QString& identityFields, const Dataset& row);
 // Retires the person's current visit the row stands on: deletes a registered
 // visit or a booking that has begun (2), moves a visit whose valid-to has
-// passed or is empty to BesOld (1), else leaves it (0).
+// passed or is empty to BesOld (1), else leaves it (0); a booking whose
+// valid-from is still to come is left.
 int RetireActiveVisit(Dataset& row);
+
+// What the last ImportTableData/ImportRecipientRows did: rows read, rows
+// added, duplicates dropped, and the rows that could not be written, each
+// with its reason ("Rad 3: ..."); error when the import could not start or
+// its transaction not be committed (nothing was then added).
+struct ImportReport {
+    int read = 0;
+    int added = 0;
+    int duplicates = 0;
+    int failed = 0;
+    QStringList failures;
+    QString error;
+};
+const ImportReport& LastImportReport();

@@ -112,14 +112,74 @@ private slots:
             = QStringLiteral("ENAMN={Efternamn}\tFNAMN={Fornamn}\tGILTFROM={Datum}\tPhoto={Bild}\tNotesCard={Fornamn}\t");
         QCOMPARE(ImportTableData(QStringLiteral("Besokare"), templates, source, QString(), QString()), 5);
         QCOMPARE(progress_.titles, QStringList { "Importera data" });
+        // The first visit of the person is booked for later: it stays beside
+        // the new one (it used to be moved to the earlier visits).
         QCOMPARE(t.rows(QStringLiteral("SELECT ID, ID_PERSON, ENAMN, STATUS, GILTFROM FROM Besokare ORDER BY ID")),
-                 (QStringList { "000002|000002|Lund|0|<null>", "000003|000001|berg|1|2024-06-01 09:00" }));
-        // The first visit of the person was booked for later with no end: it
-        // became an earlier visit.
-        QCOMPARE(t.rows(QStringLiteral("SELECT ID, ID_PERSON, ENAMN, STATUS, GILTFROM FROM BesOld")),
-                 QStringList { "000001|000001|Berg|1|2024-05-10 14:30" });
+                 (QStringList { "000001|000001|Berg|1|2024-05-10 14:30", "000002|000002|Lund|0|<null>",
+                                "000003|000001|berg|1|2024-06-01 09:00" }));
+        QCOMPARE(t.count(QStringLiteral("BesOld")), 0);
+        QCOMPARE(LastImportReport().added, 3);
+        QCOMPARE(LastImportReport().duplicates, 1);
+        QCOMPARE(LastImportReport().failed, 0);
         QCOMPARE(readFile(images() + QStringLiteral("000001.jpg")), QByteArray("photo-7"));
         QVERIFY(!QFile::exists(images() + QStringLiteral("000002.jpg")));
+    }
+
+    // A returning person is found by equal names (case aside; "%" and "_"
+    // are letters, not wildcards) and their current visit retired by its
+    // state: a registered visit and a booking that has begun are deleted, a
+    // finished visit moves to the earlier visits, a booking still to come
+    // and a visit of another person stay. A row that cannot be written is
+    // counted with its reason.
+    void returningPersons_data() { DbHarness::addEngineRows(); }
+    void returningPersons()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        struct Existing {
+            const char *id, *person, *enamn, *fnamn, *from, *to, *in, *out;
+        };
+        const QList<Existing> existing = {
+            { "000001", "000001", "Borg", "Anna", "", "", "", "" },                   // registered
+            { "000002", "000002", "50 procent", "Bo", "2024-04-01", "2024-04-02", "", "" }, // other person
+            { "000003", "000003", "Holm", "Cia", "2024-04-20", "2024-05-20", "", "" },      // booking begun
+            { "000004", "000004", "Lind", "Dan", "2024-06-01", "", "", "" },               // booking to come
+            { "000005", "000005", "Ek", "Eva", "2024-04-01", "2024-04-02", "2024-04-01 08:00", "2024-04-01 09:00" },
+        };
+        for (const Existing& e : existing) {
+            QVariantMap values = row({ { "ID", e.id }, { "ID_PERSON", e.person }, { "ENAMN", e.enamn }, { "FNAMN", e.fnamn } });
+            const auto put = [&values](const char* key, const char* v) {
+                if (*v)
+                    values.insert(QString::fromLatin1(key), QString::fromUtf8(v));
+            };
+            put("GILTFROM", e.from), put("GILTTOM", e.to), put("CHECKIN", e.in), put("CHECKUT", e.out);
+            QString why;
+            QVERIFY2(t.insert(QStringLiteral("Besokare"), values, &why), qPrintable(why));
+        }
+        Dataset source;
+        QVERIFY(fillSource(source, { textField("Nr"), textField("E"), textField("F"), textField("D") },
+                           {
+                               { "", "B_rg", "Anna", "2024-05-02" },
+                               { "", "50%", "Bo", "2024-05-02" },
+                               { "", "BORG", "anna", "2024-05-03" },
+                               { "", "holm", "Cia", "2024-05-03" },
+                               { "", "Lind", "Dan", "2024-07-01" },
+                               { "", "Ek", "Eva", "2024-05-04" },
+                               { "../x", "Fel", "Id", "2024-05-04" },
+                           }));
+        QCOMPARE(ImportTableData(QStringLiteral("Besokare"),
+                                 QStringLiteral("ID={Nr}\tENAMN={E}\tFNAMN={F}\tGILTFROM={D}\t"), source, QString(), QString()),
+                 7);
+        QCOMPARE(t.rows(QStringLiteral("SELECT ENAMN, FNAMN, ID_PERSON, GILTFROM FROM Besokare ORDER BY ID")),
+                 (QStringList { "50 procent|Bo|000002|2024-04-01", "Lind|Dan|000004|2024-06-01",
+                                "B_rg|Anna|000006|2024-05-02", "50%|Bo|000007|2024-05-02", "BORG|anna|000001|2024-05-03",
+                                "holm|Cia|000003|2024-05-03", "Lind|Dan|000004|2024-07-01", "Ek|Eva|000005|2024-05-04" }));
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID, ENAMN FROM BesOld")), QStringList { "000005|Ek" });
+        const ImportReport& report = LastImportReport();
+        QCOMPARE(report.read, 7);
+        QCOMPARE(report.added, 6);
+        QCOMPARE(report.failed, 1);
+        QCOMPARE(report.failures.size(), 1);
+        QVERIFY2(report.failures.first().startsWith(QStringLiteral("Rad 7: ")), qPrintable(report.failures.first()));
     }
 
     // Ids that would name a file outside the image folder are refused; the

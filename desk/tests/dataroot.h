@@ -192,4 +192,18 @@ private:
     QString userIv_;
 };
 
+// The lines of a mode's log, each without its date and time, joined by "|".
+inline QString modeLog(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("(no log)");
+    QStringList lines;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            lines << QString::fromLatin1(line.trimmed()).section(u' ', 2);
+    }
+    return lines.join(u'|');
+}
+
 } // namespace DeskTest

@@ -75,18 +75,6 @@ public:
 };
 
 // A mode log's lines without their time stamps, joined by "|".
-QString modeLog(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("(no log)");
-    QStringList lines;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.trimmed().isEmpty())
-            lines << QString::fromLatin1(line.trimmed()).section(u' ', 2);
-    }
-    return lines.join(u'|');
-}
 
 const QByteArray kGoldenIni
     = QByteArrayLiteral("; A workstation's own settings\r\n"
@@ -561,18 +549,19 @@ void TestForm1::modeRunner()
     QTEST(modeLog(root_->path(logFile)), "log");
 }
 
-// Until the imports are built, their modes fail and say why, and so does
-// the access-control sync without its settings: no mode reports work it did
+// A mode without its work set up fails and says why (the visit import
+// without templates, the recipient update until it is built, the
+// access-control sync without its settings): no mode reports work it did
 // not do.
 void TestForm1::jobsNotBuiltFail_data()
 {
     QTest::addColumn<QString>("arguments");
     QTest::addColumn<QString>("logFile");
     QTest::addColumn<QString>("log");
-    QTest::newRow("visit import") << "ImportVisits"
-                                  << "ImportVisits.txt"
-                                  << "ImportVisits|ImportVisits misslyckades: Importen av besök finns inte i denna "
-                                     "version";
+    QTest::newRow("visit import not set up") << "ImportVisits"
+                                             << "ImportVisits.txt"
+                                             << "ImportVisits|ImportVisits misslyckades: Inga fältdefinitioner är "
+                                                "angivna";
     QTest::newRow("recipient update") << "ImportRecipients"
                                       << "ImportRecipients.txt"
                                       << "ImportRecipients|ImportRecipients misslyckades: Uppdateringen av "

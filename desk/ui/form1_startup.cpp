@@ -2,6 +2,8 @@
 #include "desk/ui/form1.h"
 #include "desk/ui/reportcommands.h"
 #include "access/wifi.h"
+#include "desk/ui/form1_visitimport.h"
+#include "reports/visitimport.h"
 #include "desk/ui/housekeepingwiring.h"
 #include "desk/ui/printerbuttonbar.h"
 #include "desk/ui/roadwiring.h"
@@ -182,6 +184,7 @@ void TForm1::FormCreate()
     CloseSettings();
     RoadWiring::install(this);
     HousekeepingWiring::install(this);
+    VisitImportWiring::install(this);
     readDatabaseFeatures();
     startPluginsAndRights();
     showInfoPagesAndIdleRefresh();
@@ -355,6 +358,7 @@ void TForm1::readWorkstationSettings()
         s.databasePassword = DecryptSetting(ReadKey(DatabasePassword));
     }
     stage(QStringLiteral("FormCreate 12"));
+    LoadVisitImportSettings();
     setCommandEnabled(Command::miUpdateMottag, services.RecipientUpdateReady());
     setCommandEnabled(Command::miImportVisits, services.VisitImportReady());
     stage(QStringLiteral("FormCreate 13"));

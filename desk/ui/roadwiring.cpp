@@ -29,6 +29,7 @@
 #include "desk/loginstate.h"
 #include "desk/rights.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/form1_visitimport.h"
 #include "desk/ui/housekeepingwiring.h"
 #include "desk/ui/visitroad.h"
 #include "foundation/logfile.h"
@@ -120,7 +121,7 @@ public:
 };
 
 // The start-up's services of the rooms beside the desk. What is not here
-// keeps its neutral answer (the imports, the capture and signature-pad
+// keeps its neutral answer (the recipient import, the capture and signature-pad
 // plug-ins, the reader plug-in).
 class RoomDeskServices : public DeskServices {
 public:
@@ -172,6 +173,12 @@ public:
         ::FreeAdamPluginDll();
     }
     void FreeSmtpPlugin() override { ::FreeSmtpPlugin(); }
+
+    bool VisitImportReady() override { return VisitImportWiring::ready(); }
+    bool RunVisitImport(bool unattended, QString* error) override
+    {
+        return VisitImportWiring::run(form, unattended, error);
+    }
 
     QString AlertVisitorEmailField() override { return ::AlertVisitorEmailField(); }
     QString AlertVisitorSmsNumberField() override { return ::AlertVisitorSmsNumberField(); }
