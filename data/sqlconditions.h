@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/searchindexes.h"
 #include "data/sqlstatement.h"
 
 class Dialect;
@@ -34,11 +35,14 @@ public:
     bool checksColumns() const { return check_; }
     // The quoted column, or empty with the reason in error.
     QString column(const QString& name, QString* error) const;
+    // The search indexes of the table a one-table scope was made for.
+    const TableSearchIndexes& searchIndexes() const { return search_; }
 
 private:
     const Dialect* dialect_;
     bool check_ = false;
     QStringList columns_;
+    TableSearchIndexes search_;
 };
 
 // Every word of the text (split at blanks) must begin one of the fields (a

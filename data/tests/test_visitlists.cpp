@@ -307,8 +307,15 @@ private slots:
         QCOMPARE(QString(halves[1]), first.replace(QStringLiteral("Besokare"), QStringLiteral("BesOld")));
         QCOMPARE(s.binds.size() % 2, 0);
         QCOMPARE(s.binds.mid(0, s.binds.size() / 2), s.binds.mid(s.binds.size() / 2));
-        // The typed value that names a table is left as typed.
-        QVERIFY(s.binds.contains(QVariant(QStringLiteral("Besokare%"))));
+        // The typed value that names a table is left as typed (or as its
+        // search key, where a key index serves the search).
+        const auto named = [&](const QString& text) {
+            return std::any_of(s.binds.begin(), s.binds.end(), [&](const QVariant& v) {
+                return v.toString().startsWith(text, Qt::CaseInsensitive);
+            });
+        };
+        QVERIFY(named(QStringLiteral("Besokare")));
+        QVERIFY(!named(QStringLiteral("BesOld")));
     }
 
     // The counts per tab under the list's filters: they include the
