@@ -78,6 +78,13 @@ SqlScope::SqlScope(const QSqlDatabase& db, const QStringList& tables) : dialect_
     }
 }
 
+SqlScope SqlScope::withoutSearchIndexes() const
+{
+    SqlScope plain = *this;
+    plain.search_ = TableSearchIndexes();
+    return plain;
+}
+
 QString SqlScope::column(const QString& name, QString* error) const
 {
     const QString trimmed = name.trimmed();

@@ -9,6 +9,7 @@
 #include "data/sqlconditions.h"
 #include "visitlistfixture.h"
 
+#include "foundation/records.h"
 #include "foundation/swedishcollation.h"
 
 #include <QtTest>
@@ -282,6 +283,48 @@ private slots:
         QCOMPARE(listed, scannedIds(tab, field, value));
         if (ids != QLatin1String("*"))
             QCOMPARE(listed, split(ids));
+    }
+
+    // What the list remembers of a search and the counts beside the tabs
+    // hold on each visit table, not only on the one the list shows: the
+    // global replace of listed rows applies the remembered condition to
+    // every visit table, and "Arkiv" counts the archive.
+    void conditionsForOtherTables_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        for (Engine e : DbHarness::engines()) {
+            QTest::newRow(qPrintable(DbHarness::engineName(e) + QStringLiteral("/all fields"))) << e << QString()
+                                                                                               << QStringLiteral("anna");
+            QTest::newRow(qPrintable(DbHarness::engineName(e) + QStringLiteral("/field"))) << e << QStringLiteral("ENAMN")
+                                                                                          << QStringLiteral("åb");
+        }
+    }
+    void conditionsForOtherTables()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        ZZ_OPEN_WITH_ROWS();
+        search(QStringLiteral("Aktiva"), field, value, &why);
+        const QSqlDatabase db = frmDbLite()->ADOConnection1();
+        for (const char* table : { "BesOld", "BesArc" }) {
+            const QString t = QString::fromLatin1(table);
+            const QStringList viaList = idsOf(QStringLiteral("Select [ID] From [%1] Where ").arg(t) + LastListWhere, db);
+            const QStringList scanned = idsOf(QStringLiteral("Select [ID] From [%1] Where ([id_person] <> 'nopers') AND (").arg(t)
+                                                  + FilterCondition({ field }, { value },
+                                                                    VisibleFieldList(frmDbLite()->Table1, false, t),
+                                                                    VisitTextFieldNames(), SqlScope(Dialect::of(db)), true)
+                                                  + QStringLiteral(")"),
+                                              db);
+            QCOMPARE(viaList, scanned);
+        }
+        tabs_.keys = { QStringLiteral("Aktiva"), QStringLiteral("Arkiv") };
+        const QString counts = CountVisitsPerTabFiltered();
+        QCOMPARE(GetRecordValue(QStringLiteral("Aktiva"), counts).toInt(), int(listedIds().size()));
+        controls_.tab = QStringLiteral("Arkiv");
+        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QCOMPARE(GetRecordValue(QStringLiteral("Arkiv"), counts).toInt(), int(listedIds().size()));
     }
 
     // Rows written in every way a visit table is written (insert, a change
