@@ -180,8 +180,19 @@ bool ensureSqlite(const QSqlDatabase& db, const QString& table, QString* error)
 bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)
 {
     const QStringList columns = columnsOf(db, table);
+    // Looked up first: an opening that finds them sends no statement that
+    // changes the schema.
+    QStringList existing;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                             "AND TABLE_NAME = ?"));
+    q.addBindValue(table);
+    if (q.exec()) {
+        while (q.next())
+            existing << q.value(0).toString();
+    }
     for (const QString& column : SearchKeyColumns()) {
-        if (!containsName(columns, column))
+        if (!containsName(columns, column) || containsName(existing, QStringLiteral("IDX_KEY_") + column.toUpper()))
             continue;
         const Dialect& d = Dialect::mysql();
         if (!run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
@@ -214,6 +225,17 @@ bool EnsureSearchIndexes(const QSqlDatabase& db, QString* error)
             return false;
     }
     return true;
+}
+
+bool IsSearchIndexTable(const QString& name)
+{
+    for (const QString& table : kVisitTables) {
+        const QString words = wordsTableName(table);
+        if (name.startsWith(words, Qt::CaseInsensitive)
+            && (name.size() == words.size() || name.at(words.size()) == u'_'))
+            return true;
+    }
+    return false;
 }
 
 bool TableSearchIndexes::hasKey(const QString& column) const { return containsName(keyedColumns, column); }

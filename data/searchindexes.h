@@ -32,6 +32,10 @@ const QStringList& SearchKeyColumns();
 // with the reason when one could not be made; searches then scan as before.
 bool EnsureSearchIndexes(const QSqlDatabase& db, QString* error = nullptr);
 
+// The words tables and the engine's own tables behind them: not tables of
+// the visitor database that lists of tables show.
+bool IsSearchIndexTable(const QString& name);
+
 // What a table offers the condition builders.
 struct TableSearchIndexes {
     QStringList keyedColumns; // columns with a folded key index (SQLite)

@@ -313,9 +313,13 @@ SqlStatement VisitListStatement(const QString& extraVisitorNumber, SqlStatement*
     if (sameKey(tabKey, QStringLiteral("Alla"))) {
         // The same statement over the earlier visits; the values stay bound,
         // so only the names of the statement are renamed, never a typed value.
+        // "union all": a row is either current or earlier (a move takes it
+        // out of Besokare in the same transaction), so there is nothing to
+        // merge, and the rows stream: the first screenful comes as soon as
+        // the engine finds it instead of after every row of both tables.
         SqlStatement earlier = statement;
         earlier.text.replace(table, kBesOld, Qt::CaseSensitive);
-        statement = statement + QStringLiteral(" union ") + earlier;
+        statement = statement + QStringLiteral(" union all ") + earlier;
     }
     return AdaptSqlDialect(statement);
 }

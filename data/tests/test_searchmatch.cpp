@@ -111,7 +111,7 @@ QStringList scannedIds(const QString& tab, const QString& field, const QString& 
         where = where + QStringLiteral(" AND (") + tabCondition + QStringLiteral(")");
     SqlStatement statement = QStringLiteral("Select [ID] From [%1] Where ").arg(table) + where;
     if (tab == QLatin1String("Alla"))
-        statement = statement + QStringLiteral(" union Select [ID] From [BesOld] Where ") + where;
+        statement = statement + QStringLiteral(" union all Select [ID] From [BesOld] Where ") + where;
     return idsOf(statement, db);
 }
 

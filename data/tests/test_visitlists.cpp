@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(listedIds(), split(ids));
     }
 
-    // "Alla" is the list statement, " union ", and the same over BesOld,
+    // "Alla" is the list statement, " union all ", and the same over BesOld,
     // with the values bound once for each half.
     void allTabStatement_data() { DbHarness::addEngineRows(); }
     void allTabStatement()
@@ -301,7 +301,7 @@ private slots:
         controls_.tab = QStringLiteral("Alla");
         controls_.setFilter(0, QStringLiteral("ENAMN"), QStringLiteral("Besokare"));
         const SqlStatement s = VisitListStatement(QString());
-        const QStringList halves = s.text.split(QStringLiteral(" union "));
+        const QStringList halves = s.text.split(QStringLiteral(" union all "));
         QCOMPARE(halves.size(), 2);
         QString first = halves[0];
         QCOMPARE(QString(halves[1]), first.replace(QStringLiteral("Besokare"), QStringLiteral("BesOld")));
