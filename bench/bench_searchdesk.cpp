@@ -48,7 +48,11 @@ DeskWindow& deskWindow()
     if (d.ready || !d.error.isEmpty())
         return d;
     QString why;
-    if (!openEngine(Engine::Sqlite, earlierVisits(), &why)) {
+    const bool copied = [&] {
+        const BenchControlsScope scope;
+        return openEngine(Engine::Sqlite, earlierVisits(), &why);
+    }();
+    if (!copied) {
         d.error = why;
         return d;
     }

@@ -71,13 +71,14 @@ struct Server {
     QString startedIn;
 };
 
+bool serverTried = false;
+
 Server& mariaServer()
 {
     static Server server;
-    static bool tried = false;
-    if (tried)
+    if (serverTried)
         return server;
-    tried = true;
+    serverTried = true;
     server.connectionFile = qEnvironmentVariable("ZZ_MARIADB_CONNECTION");
     if (server.connectionFile.isEmpty()) {
         // Restarted on its data when it has some: the generated database stays.
@@ -119,6 +120,8 @@ Server& mariaServer()
 
 void stopStartedServer()
 {
+    if (!serverTried)
+        return; // none was asked for, so none was started
     const Server& server = mariaServer();
     if (!server.startedIn.isEmpty())
         QProcess::execute(QStringLiteral(ZZ_SOURCE_DIR "/scripts/mariadb-test-server"), { QStringLiteral("stop"), server.startedIn });
@@ -149,24 +152,36 @@ QString mariaOptionFile(int earlier)
     return file;
 }
 
-// The data source by which the data module opens the MariaDB database.
+// The data source by which the data module opens the MariaDB database of
+// the scale. The ODBC layer reads its ini file once, so the file names every
+// scale's source from the start.
 QString mariaDataSource(int earlier)
 {
     const Server& server = mariaServer();
-    const QString dsn = QStringLiteral("zzsearch");
-    QFile f(privateFolder().filePath(QStringLiteral("odbc.ini")));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QString();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(QStringLiteral("[ODBC Data Sources]\n%1=MariaDB\n\n[%1]\nDriver=MariaDB\nServer=%2\nPort=%3\nDatabase=%4\n"
-                           "User=%5\nPassword=%6\n")
-                .arg(dsn, server.host)
-                .arg(server.port)
-                .arg(mariaDatabase(earlier), server.user, server.password)
-                .toUtf8());
-    f.close();
-    qputenv("ODBCINI", QFile::encodeName(f.fileName()));
-    return dsn;
+    const QString file = privateFolder().filePath(QStringLiteral("odbc.ini"));
+    if (!QFileInfo::exists(file)) {
+        QList<int> scales = { earlierVisits() };
+        for (const QString& n : qEnvironmentVariable("ZZ_BENCH_SEARCH_GROWTH", "20000,200000,2000000").split(u','))
+            scales << n.toInt();
+        QString ini = QStringLiteral("[ODBC Data Sources]\n");
+        for (const int scale : scales)
+            ini += QStringLiteral("zzsearch%1=MariaDB\n").arg(scale);
+        for (const int scale : scales) {
+            ini += QStringLiteral("\n[zzsearch%1]\nDriver=MariaDB\nServer=%2\nPort=%3\nDatabase=%4\nUser=%5\nPassword=%6\n")
+                       .arg(scale)
+                       .arg(server.host)
+                       .arg(server.port)
+                       .arg(mariaDatabase(scale), server.user, server.password);
+        }
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        f.write(ini.toUtf8());
+        f.close();
+        qputenv("ODBCINI", QFile::encodeName(file));
+    }
+    return QStringLiteral("zzsearch%1").arg(earlier);
 }
 
 // --- the generated databases -----------------------------------------------------------
@@ -221,6 +236,16 @@ bool isComplete(const QSqlDatabase& db)
     return q.exec(QStringLiteral("SELECT Value FROM BenchInfo WHERE Name = 'complete'")) && q.next();
 }
 
+class BenchControls : public VisitListControls {
+public:
+    QString tab = QStringLiteral("Aktiva");
+    QString field, value;
+    QString activeTabKey() override { return tab; }
+    QString filterField(int index) override { return index == 0 ? field : QString(); }
+    QString filterValue(int index) override { return index == 0 ? value : QString(); }
+};
+BenchControls controls;
+
 struct Opened {
     Engine engine = Engine::Sqlite;
     int earlier = -1;
@@ -256,6 +281,10 @@ bool openEngine(Engine engine, int earlier, QString* why)
         }
         DbSource = mariaDataSource(earlier);
     }
+    // The opening lists no rows; the searches open their lists themselves.
+    controls.tab = QStringLiteral("Aktiva");
+    controls.field = QStringLiteral("ID");
+    controls.value = QStringLiteral("=none");
     QElapsedTimer timer;
     timer.start();
     if (!OpenDatabase(why) || !isComplete(frmDbLite()->ADOConnection1())) {
@@ -352,15 +381,6 @@ QString clientText(const SqlStatement& statement)
 
 // --- the layer's figures ---------------------------------------------------------------
 
-class BenchControls : public VisitListControls {
-public:
-    QString tab = QStringLiteral("Aktiva");
-    QString field, value;
-    QString activeTabKey() override { return tab; }
-    QString filterField(int index) override { return index == 0 ? field : QString(); }
-    QString filterValue(int index) override { return index == 0 ? value : QString(); }
-};
-BenchControls controls;
 
 class BenchDesk : public DeskHooks {
 public:
