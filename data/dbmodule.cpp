@@ -4,6 +4,7 @@
 #include "datahooks.h"
 #include "dbguards.h"
 #include "dbschema.h"
+#include "searchindexes.h"
 #include "dialect.h"
 #include "sqltoolbox.h"
 #include "visitids.h"
@@ -604,6 +605,10 @@ bool OpenDatabase(QString* connectionError)
     AddColumnIfMissing(QStringLiteral("ID_Visit"), QStringLiteral("int"), QStringLiteral("Ant"), false);
     AddColumnIfMissing(QStringLiteral("LastChange"), QStringLiteral("datetime"), QStringLiteral("Ant"), false);
     HasAntIdVisit = HasIdVisit && TableHasColumn(QStringLiteral("ID_Visit"), QStringLiteral("Ant"), false);
+    // Without them searches scan, as they did: worth a line, not a stop.
+    QString searchIndexError;
+    if (!EnsureSearchIndexes(db, &searchIndexError))
+        setErrorText(TfrmDbLite::kConnectionName, searchIndexError);
 
     // 10., 11. The settings table; Log and Work only as they are.
     const bool hasSettings = TableExists(QStringLiteral("Settings"), db, &listError);

@@ -3,6 +3,7 @@
 #include "dialect.h"
 
 #include "foundation/datetext.h"
+#include "foundation/swedishcollation.h"
 #include "foundation/text.h"
 
 #include <QRegularExpression>
@@ -34,13 +35,37 @@ bool isConjunction(const QString& conjunction)
 
 QString lowerBare(const SqlStatement& statement) { return SqlText::masked(statement.text).toLower(); }
 
+// column LIKE 'prefix%' as a range over the column's folded key, which its
+// key index serves; the same rows, since the key folds exactly as the
+// collation compares. Empty when the prefix gives no range.
+SqlStatement keyPrefixRange(const QString& quotedColumn, const QString& prefix)
+{
+    const QString key = SwedishText::searchKey(prefix);
+    const QString above = KeyPrefixUpperBound(key);
+    if (key.isEmpty() || above.isEmpty())
+        return SqlStatement();
+    return SqlStatement(QStringLiteral("swedish_key(%1) >= ? AND swedish_key(%1) < ?").arg(quotedColumn), { key, above });
+}
+
+// An FTS5 query: some word of one of the columns begins with the word.
+QString wordStartQuery(const QStringList& columns, const QString& word)
+{
+    QStringList names;
+    for (const QString& c : columns)
+        names << u'"' + QString(c).replace(u'"', QLatin1String("\"\"")) + u'"';
+    return QStringLiteral("{%1} : \"%2\" *").arg(names.join(u' '), QString(word).replace(u'"', QLatin1String("\"\"")));
+}
+
 } // namespace
 
 // --- scope ---------------------------------------------------------------
 
 SqlScope::SqlScope(const Dialect& dialect) : dialect_(&dialect) { }
 
-SqlScope::SqlScope(const QSqlDatabase& db, const QString& table) : SqlScope(db, QStringList { table }) { }
+SqlScope::SqlScope(const QSqlDatabase& db, const QString& table) : SqlScope(db, QStringList { table })
+{
+    search_ = SearchIndexesOf(db, table);
+}
 
 SqlScope::SqlScope(const QSqlDatabase& db, const QStringList& tables) : dialect_(&Dialect::of(db)), check_(true)
 {
@@ -51,6 +76,13 @@ SqlScope::SqlScope(const QSqlDatabase& db, const QStringList& tables) : dialect_
         for (int i = 0; i < record.count(); ++i)
             columns_ << record.fieldName(i);
     }
+}
+
+SqlScope SqlScope::withoutSearchIndexes() const
+{
+    SqlScope plain = *this;
+    plain.search_ = TableSearchIndexes();
+    return plain;
 }
 
 QString SqlScope::column(const QString& name, QString* error) const
@@ -83,7 +115,10 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
                                       const SqlScope& scope)
 {
     const QStringList wordList = words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QStringList columns;
+    // The word-start search of the columns the words table holds is one
+    // lookup there; the other columns keep their LIKE terms.
+    const TableSearchIndexes& indexes = scope.searchIndexes();
+    QStringList columns, wordColumns;
     for (const QString& entry : listItems(fieldList)) {
         const QString name = entry.section(QLatin1Char('='), 0, 0).trimmed();
         if (name.isEmpty())
@@ -92,15 +127,25 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
         const QString column = scope.column(name, &error);
         if (column.isEmpty())
             return SqlStatement::refused(error);
-        columns << column;
+        if (wordStart && indexes.hasWords(name))
+            wordColumns << indexes.wordColumn(name);
+        else
+            columns << column;
     }
-    if (wordList.isEmpty() || columns.isEmpty())
+    if (wordList.isEmpty() || (columns.isEmpty() && wordColumns.isEmpty()))
         return SqlStatement();
     const Dialect& dialect = scope.dialect();
     SqlStatement out;
     for (const QString& word : wordList) {
         SqlStatement group(QStringLiteral("("));
         bool firstTerm = true;
+        if (!wordColumns.isEmpty()) {
+            const QString words = dialect.quoteIdentifier(indexes.wordsTable);
+            group += SqlStatement(QStringLiteral("%1 in (select rowid from %2 where %2 match ?)")
+                                      .arg(dialect.quoteIdentifier(QStringLiteral("ID_Visit")), words),
+                                  { wordStartQuery(wordColumns, word) });
+            firstTerm = false;
+        }
         for (const QString& column : columns) {
             if (!firstTerm)
                 group += QStringLiteral(" or ");
@@ -188,9 +233,15 @@ SqlStatement FieldCondition(const QString& field, const QString& typedValue, boo
     }
 
     const Dialect& dialect = scope.dialect();
-    if (op.isEmpty())
+    if (op.isEmpty()) {
+        if (scope.searchIndexes().hasKey(field.trimmed())) {
+            const SqlStatement range = keyPrefixRange(column, value);
+            if (!range.isEmpty())
+                return QStringLiteral("(") + range + QStringLiteral(")");
+        }
         return QStringLiteral("(") + dialect.likeCondition(column, QString(), value, QStringLiteral("%"))
             + QStringLiteral(")");
+    }
     if (!value.isEmpty()) {
         const QVariant bound = textField ? QVariant(value) : Dialect::textOrInteger(value);
         return QStringLiteral("%1 %2 ").arg(column, op) + SqlStatement::value(bound);

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/searchindexes.h"
 #include "data/sqlstatement.h"
 
 class Dialect;
@@ -34,11 +35,18 @@ public:
     bool checksColumns() const { return check_; }
     // The quoted column, or empty with the reason in error.
     QString column(const QString& name, QString* error) const;
+    // The search indexes of the table a one-table scope was made for. A
+    // condition built with them is for that table only (the word search
+    // names its words table); withoutSearchIndexes() builds conditions that
+    // hold on any of the visit tables.
+    const TableSearchIndexes& searchIndexes() const { return search_; }
+    SqlScope withoutSearchIndexes() const;
 
 private:
     const Dialect* dialect_;
     bool check_ = false;
     QStringList columns_;
+    TableSearchIndexes search_;
 };
 
 // Every word of the text (split at blanks) must begin one of the fields (a

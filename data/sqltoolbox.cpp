@@ -3,6 +3,7 @@
 #include "dataset.h"
 #include "dbmodule.h"
 #include "dialect.h"
+#include "searchindexes.h"
 #include "swedishtext.h"
 
 #include "foundation/prompt.h"
@@ -333,7 +334,7 @@ QString TableNameList(const QSqlDatabase& db, const QString& separator, QString*
     }
     QStringList names;
     for (const QString& name : db.tables(QSql::Tables)) {
-        if (!name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
+        if (!name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive) && !IsSearchIndexTable(name))
             names << name;
     }
     if (names.isEmpty() && !ProbeConnection(db, QString())) {

@@ -116,12 +116,14 @@ QString visitSearchFields(const QString& table)
     return VisibleFieldList(module->Table1, false, table);
 }
 
-SqlStatement visitFilter(const FilterPairs& pairs, const QString& table)
+// With indexed, the condition may read the table's search indexes and then
+// holds for that table only; without, it holds on every visit table.
+SqlStatement visitFilter(const FilterPairs& pairs, const QString& table, bool indexed = true)
 {
     const QSqlDatabase db = connection();
     const SqlScope scope(db, table);
     return FilterCondition(pairs.visitFields, pairs.visitValues, visitSearchFields(table), VisitTextFieldNames(),
-                           scope, true);
+                           indexed ? scope : scope.withoutSearchIndexes(), true);
 }
 
 SqlStatement recipientFilter(const FilterPairs& pairs)
@@ -283,33 +285,41 @@ SqlStatement VisitListStatement(const QString& extraVisitorNumber, SqlStatement*
 {
     const QString table = CurrentVisitTable();
     const QString tabKey = VisitListHooks::controls().activeTabKey();
-
-    SqlStatement w = quickFilterBase();
     const FilterPairs pairs = readFilterPairs(true);
-    const SqlStatement f = visitFilter(pairs, table);
     const SqlStatement r = recipientFilter(pairs);
-    w = joinAnd(w, SqlStatement(QStringLiteral("([id_person] <> 'nopers')")), QStringLiteral(" AND "));
-    if (!f.isEmpty())
-        w = w + QStringLiteral(" AND ") + parenthesised(f);
-    if (!r.isEmpty())
-        w = w + QStringLiteral(" AND ") + parenthesised(recipientSubselect(r));
-    w = withUserRules(w);
     const SqlStatement c = activeTabCondition(tabKey);
-    if (!c.isEmpty())
-        w = w + QStringLiteral(" AND ") + parenthesised(c);
-    if (!extraVisitorNumber.isEmpty())
-        w = parenthesised(w) + QStringLiteral(" or ([id] = ") + SqlStatement::value(extraVisitorNumber)
-            + QStringLiteral(")");
+    auto whereWith = [&](const SqlStatement& f) {
+        SqlStatement w = quickFilterBase();
+        w = joinAnd(w, SqlStatement(QStringLiteral("([id_person] <> 'nopers')")), QStringLiteral(" AND "));
+        if (!f.isEmpty())
+            w = w + QStringLiteral(" AND ") + parenthesised(f);
+        if (!r.isEmpty())
+            w = w + QStringLiteral(" AND ") + parenthesised(recipientSubselect(r));
+        w = withUserRules(w);
+        if (!c.isEmpty())
+            w = w + QStringLiteral(" AND ") + parenthesised(c);
+        if (!extraVisitorNumber.isEmpty())
+            w = parenthesised(w) + QStringLiteral(" or ([id] = ") + SqlStatement::value(extraVisitorNumber)
+                + QStringLiteral(")");
+        return w;
+    };
+    const SqlStatement w = whereWith(visitFilter(pairs, table));
+    // The remembered condition is reused on the other visit tables (the
+    // global replace of listed rows), so it names no table's own index.
     if (whereOut)
-        *whereOut = w;
+        *whereOut = whereWith(visitFilter(pairs, table, false));
 
     SqlStatement statement = QStringLiteral("Select * From [%1] Where ").arg(table) + w;
     if (sameKey(tabKey, QStringLiteral("Alla"))) {
         // The same statement over the earlier visits; the values stay bound,
         // so only the names of the statement are renamed, never a typed value.
+        // "union all": a row is either current or earlier (a move takes it
+        // out of Besokare in the same transaction), so there is nothing to
+        // merge, and the rows stream: the first screenful comes as soon as
+        // the engine finds it instead of after every row of both tables.
         SqlStatement earlier = statement;
         earlier.text.replace(table, kBesOld, Qt::CaseSensitive);
-        statement = statement + QStringLiteral(" union ") + earlier;
+        statement = statement + QStringLiteral(" union all ") + earlier;
     }
     return AdaptSqlDialect(statement);
 }
@@ -377,15 +387,19 @@ QList<TabCountStatement> VisitTabCountStatements()
     // The same quick filters as the list. A "mottag." filter counts through
     // the recipient sub-select as the list shows it, so that a tab's count
     // is the number of rows the tab lists.
-    SqlStatement b = quickFilterBase();
+    // The filters of each table read that table's own search indexes.
     const FilterPairs pairs = readFilterPairs(true);
-    const SqlStatement f = visitFilter(pairs, kBesokare);
     const SqlStatement r = recipientFilter(pairs);
-    if (!f.isEmpty())
-        b = joinAnd(b, parenthesised(f), QStringLiteral(" AND "));
-    if (!r.isEmpty())
-        b = joinAnd(b, parenthesised(recipientSubselect(r)), QStringLiteral(" AND "));
-    b = withUserRules(b);
+    auto baseOf = [&](const QString& table) {
+        SqlStatement base = quickFilterBase();
+        const SqlStatement f = visitFilter(pairs, table);
+        if (!f.isEmpty())
+            base = joinAnd(base, parenthesised(f), QStringLiteral(" AND "));
+        if (!r.isEmpty())
+            base = joinAnd(base, parenthesised(recipientSubselect(r)), QStringLiteral(" AND "));
+        return withUserRules(base);
+    };
+    const SqlStatement b = baseOf(kBesokare);
 
     const QString today = todayText();
     const bool areas = areasInUse();
@@ -398,7 +412,7 @@ QList<TabCountStatement> VisitTabCountStatements()
         if (sameKey(key, QStringLiteral("Aktiva"))) {
             add(key, kBesokare, b);
         } else if (sameKey(key, QStringLiteral("Arkiv"))) {
-            add(key, kBesArc, b);
+            add(key, kBesArc, baseOf(kBesArc));
         } else if (sameKey(key, QStringLiteral("DagensIncheckade"))) {
             // Today's check-ins, also those already checked out again.
             add(key, kBesokare, withTab(QStringLiteral("[CheckIn] LIKE ") + SqlStatement::value(today + QLatin1Char('%'))));

@@ -53,6 +53,34 @@ int weight(QChar ch)
     return kOther + c;
 }
 
+QString searchKey(QStringView text)
+{
+    // One character per weight: an ASCII sign stands for itself, a letter of
+    // the alphabet for its capital, anything else for the character its
+    // weight is made from, when that character has this weight itself. The
+    // rest (a letter whose capital weighs otherwise, as dotless i, and
+    // U+FFFF) take U+FFFF before that character: still one code per weight,
+    // and none a prefix of another, so prefixes of keys are keys of prefixes.
+    static const char16_t alphabet[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ\u00C5\u00C4\u00D6";
+    constexpr char16_t kEscape = 0xFFFF;
+    QString key;
+    key.reserve(text.size());
+    for (const QChar c : text) {
+        const int w = weight(c);
+        if (w < kLetters) {
+            key += QChar(char16_t(w));
+        } else if (w < kOther) {
+            key += QChar(alphabet[w - kLetters]);
+        } else {
+            const QChar made(char16_t(w - kOther));
+            if (made.unicode() == kEscape || weight(made) != w)
+                key += QChar(kEscape);
+            key += made;
+        }
+    }
+    return key;
+}
+
 int compare(QStringView a, QStringView b)
 {
     const qsizetype n = qMin(a.size(), b.size());

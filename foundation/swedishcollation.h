@@ -16,5 +16,11 @@ int compare(QStringView a, QStringView b);
 // SQL LIKE: "%" any run, "_" one character, escape (when not null) makes the
 // next character literal; characters match when their weights are equal.
 bool like(QStringView pattern, QStringView text, QChar escape = QChar());
+// The text with every character replaced by a code that stands for its
+// weight: two texts compare equal exactly when their keys are the same,
+// and a text begins with a prefix under the collation exactly when its key
+// begins with the prefix's key. Keys compare by code, so a plain index on
+// them serves prefix searches.
+QString searchKey(QStringView text);
 
 } // namespace SwedishText

@@ -6,6 +6,7 @@
 #include "data/dbguards.h"
 #include "data/dbmodule.h"
 #include "data/dialect.h"
+#include "data/searchindexes.h"
 #include "dbharness.h"
 
 #include "foundation/datetimevalue.h"
@@ -150,7 +151,7 @@ inline QStringList tableNames(const QSqlDatabase& db)
 {
     QStringList out;
     for (const QString& name : db.tables(QSql::Tables)) {
-        if (!name.startsWith(QLatin1String("sqlite_")))
+        if (!name.startsWith(QLatin1String("sqlite_")) && !IsSearchIndexTable(name))
             out << name.toLower();
     }
     out.sort();

@@ -287,7 +287,7 @@ private slots:
         QCOMPARE(listedIds(), split(ids));
     }
 
-    // "Alla" is the list statement, " union ", and the same over BesOld,
+    // "Alla" is the list statement, " union all ", and the same over BesOld,
     // with the values bound once for each half.
     void allTabStatement_data() { DbHarness::addEngineRows(); }
     void allTabStatement()
@@ -301,14 +301,21 @@ private slots:
         controls_.tab = QStringLiteral("Alla");
         controls_.setFilter(0, QStringLiteral("ENAMN"), QStringLiteral("Besokare"));
         const SqlStatement s = VisitListStatement(QString());
-        const QStringList halves = s.text.split(QStringLiteral(" union "));
+        const QStringList halves = s.text.split(QStringLiteral(" union all "));
         QCOMPARE(halves.size(), 2);
         QString first = halves[0];
         QCOMPARE(QString(halves[1]), first.replace(QStringLiteral("Besokare"), QStringLiteral("BesOld")));
         QCOMPARE(s.binds.size() % 2, 0);
         QCOMPARE(s.binds.mid(0, s.binds.size() / 2), s.binds.mid(s.binds.size() / 2));
-        // The typed value that names a table is left as typed.
-        QVERIFY(s.binds.contains(QVariant(QStringLiteral("Besokare%"))));
+        // The typed value that names a table is left as typed (or as its
+        // search key, where a key index serves the search).
+        const auto named = [&](const QString& text) {
+            return std::any_of(s.binds.begin(), s.binds.end(), [&](const QVariant& v) {
+                return v.toString().startsWith(text, Qt::CaseInsensitive);
+            });
+        };
+        QVERIFY(named(QStringLiteral("Besokare")));
+        QVERIFY(!named(QStringLiteral("BesOld")));
     }
 
     // The counts per tab under the list's filters: they include the

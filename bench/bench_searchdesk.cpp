@@ -1,0 +1,258 @@
+// Searches typed into the main window on the database of a large site
+// (200,000 current and 2,000,000 earlier visits, SQLite; the scale as for
+// bench_search): a burst of keys typed into the first filter box with "Sök
+// direkt" on, as a user does. Reported per search:
+//   work_ms     the end of the search pause ("Direktsök paus") to the list
+//               shown: the list query, reading its rows, the grid settings,
+//               the status bar count and the command states
+//   total_ms    the last key to the list shown (the pause included)
+//   client_all_ms, ratio_all   the statement the window ran, in the sqlite3
+//               shell, and work_ms over it
+//   queries     list queries per burst (must be 1)
+#include "searchbench.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "data/visittabs.h"
+#include "desk/desksettings.h"
+#include "data/ui/filterbar.h"
+#include "desk/ui/form1.h"
+#include "desk/ui/visitlistarea.h"
+#include "../desk/tests/windowparts.h"
+#include "desk/loginstate.h"
+#include "foundation/datetimevalue.h"
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+
+namespace {
+
+// --- the main window -------------------------------------------------------------------
+
+struct DeskWindow {
+    std::unique_ptr<TForm1> form;
+    QString error;
+    bool ready = false;
+};
+
+DeskWindow& deskWindow()
+{
+    static DeskWindow d;
+    if (d.ready || !d.error.isEmpty())
+        return d;
+    QString why;
+    const bool copied = [&] {
+        const BenchControlsScope scope;
+        return openEngine(Engine::Sqlite, earlierVisits(), &why);
+    }();
+    if (!copied) {
+        d.error = why;
+        return d;
+    }
+    const QString source = DbSource;
+    CloseDatabase();
+    SetAppFolder(privateFolder().path());
+    CurrentLogin().userName = QStringLiteral("bench");
+    CurrentLogin().typeIndex = 0;
+    DeskSettingsValues& s = DeskSettings();
+    s.tabKeys = QStringLiteral("Dagens\tBokade\tAktiva\tArkiv\tAlla");
+    s.tabCaptions = DefaultVisitTabCaptions() + QStringLiteral("\tAlla=Alla");
+    d.form = std::make_unique<TForm1>();
+    TForm1& form = *d.form;
+    form.listArea()->selectTabByKey(QStringLiteral("Aktiva"));
+    form.resize(1280, 800);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        d.error = QStringLiteral("the main window was not shown");
+        return d;
+    }
+    // The list opens empty, as a search starts from a list already shown.
+    form.listArea()->setFilterField(0, QStringLiteral("ID"), QString());
+    part<QComboBox>(&form, "cbFilter1")->setEditText(QStringLiteral("=none"));
+    InstallVisitListOpeners();
+    DbSource = source;
+    if (!OpenDatabase(&why)) {
+        d.error = why.isEmpty() ? ReportMainDbErrors() : why;
+        return d;
+    }
+    form.listArea()->setFilterField(0, QStringLiteral("enamn"), QString());
+    ListRefreshSuspended = true;
+    part<QComboBox>(&form, "cbFilter1")->setEditText(QString());
+    ListRefreshSuspended = false;
+    part<QAction>(&form, "miAutoSearch")->setChecked(true);
+    d.ready = true;
+    return d;
+}
+
+class TimerWatch : public QObject {
+public:
+    explicit TimerWatch(std::function<void()> seen)
+        : seen_(std::move(seen))
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer)
+            seen_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> seen_;
+};
+
+// One search: the burst typed, then the event loop until the list is shown.
+struct DeskResult {
+    double totalMs = 0;
+    double workMs = 0;
+    int queries = 0;
+    int rows = 0;
+    bool ok = false;
+};
+
+DeskResult typeAndWait(TForm1& form, const QString& burst)
+{
+    DeskResult r;
+    Dataset& list = frmDbLite()->Table1;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 fired = -1;
+    qint64 shown = -1;
+    bool wasOpen = list.isActive();
+    QObject context;
+    // The pause ends when the timer's event arrives, before its handler fetches.
+    TimerWatch watch([&] { fired = clock.nsecsElapsed(); });
+    part<QTimer>(&form, "tiWaitFilter")->installEventFilter(&watch);
+    QObject::connect(&list, &Dataset::reset, &context, [&] {
+        if (list.isActive() && !wasOpen) {
+            ++r.queries;
+            // The rest of the fetch (row, command states) runs before the loop sees this.
+            QTimer::singleShot(0, &loop, [&] {
+                shown = clock.nsecsElapsed();
+                loop.quit();
+            });
+        }
+        wasOpen = list.isActive();
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+
+    auto* box = part<QComboBox>(&form, "cbFilter1");
+    box->setFocus();
+    ListRefreshSuspended = true; // the previous search's text goes without a search
+    box->setEditText(QString());
+    ListRefreshSuspended = false;
+    for (const QChar c : burst) {
+        if (c.unicode() < 128)
+            QTest::keyClick(box, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    clock.start(); // the last key is in
+    guard.start(120000);
+    loop.exec();
+    // A second query would come within the pause: give it the chance.
+    QTest::qWait(part<QTimer>(&form, "tiWaitFilter")->interval() + 100);
+    if (shown < 0 || fired < 0)
+        return r;
+    r.totalMs = shown / 1e6;
+    r.workMs = (shown - fired) / 1e6;
+    r.rows = list.rowCount();
+    r.ok = true;
+    return r;
+}
+
+void deskSearch(benchmark::State& state, const QString& tab, const QString& field, const QStringList& bursts)
+{
+    DeskWindow& d = deskWindow();
+    if (!d.ready) {
+        state.SkipWithError(qPrintable(d.error));
+        return;
+    }
+    TForm1& form = *d.form;
+    if (form.listArea()->activeTabKey() != tab)
+        part<QTabBar>(&form, "tabActArc")->setCurrentIndex(TabIndexOf(tab));
+    form.listArea()->setFilterField(0, field, QString());
+    QList<double> work;
+    double total = 0;
+    int queries = 0, rows = 0, n = 0;
+    for (auto _ : state) {
+        const DeskResult r = typeAndWait(form, bursts.at(n % bursts.size()));
+        if (!r.ok) {
+            state.SkipWithError("the list was not updated");
+            return;
+        }
+        state.SetIterationTime(r.totalMs / 1000.0);
+        total += r.totalMs;
+        work << r.workMs;
+        queries = qMax(queries, r.queries);
+        rows += r.rows;
+        ++n;
+    }
+    // The floor: the statement of the last search in the client.
+    const double client = clientMs(LastSqlText);
+    const QString row = QStringLiteral("desk sqlite %1/%2").arg(tab, field.isEmpty() ? QStringLiteral("all fields") : field);
+    state.counters["total_ms"] = total / qMax(1, n);
+    state.counters["work_ms"] = median(work);
+    state.counters["client_all_ms"] = client;
+    state.counters["ratio_all"] = client > 0 ? median(work) / client : 0;
+    state.counters["pause_ms"] = part<QTimer>(&form, "tiWaitFilter")->interval();
+    state.counters["queries"] = queries;
+    state.counters["rows"] = rows / qMax(1, n);
+    record(row, QStringLiteral("rows"), rows / qMax(1, n));
+    record(row, QStringLiteral("list_ms"), median(work));
+    record(row, QStringLiteral("client_all_ms"), client);
+    record(row, QStringLiteral("ratio_all"), client > 0 ? median(work) / client : 0);
+}
+
+void registerAll()
+{
+    const bool sqlite = qEnvironmentVariable("ZZ_BENCH_ENGINES", "sqlite") != QLatin1String("mariadb");
+    if (sqlite) {
+        const QList<std::tuple<const char*, const char*, QStringList, int>> desk = {
+            { "Aktiva", "enamn", { "and", "joh", "kar", "nil", "eri", "lar" }, 6 },
+            { "Dagens", "enamn", { "and", "joh", "kar" }, 3 },
+            { "Aktiva", "", { "anna lind", "per berg", "sven sjö" }, 3 },
+            { "Alla", "enamn", { "åbe", "wal" }, 2 },
+            { "Alla", "", { "sven sjö", "eva lund" }, 2 },
+        };
+        for (const auto& [tab, field, bursts, iterations] : desk) {
+            const QString t = QString::fromLatin1(tab), f = QString::fromLatin1(field);
+            benchmark::RegisterBenchmark(("Desk/sqlite/" + t + u'/' + (f.isEmpty() ? QStringLiteral("all fields") : f)).toStdString().c_str(),
+                                         [t, f, bursts](benchmark::State& st) { deskSearch(st, t, f, bursts); })
+                ->Iterations(iterations)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    PinLocalTimeZone(); // as the program does at start
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const BenchVisits::CacheLock cacheLock;
+    QApplication::setApplicationName(QStringLiteral("Zozuror"));
+    Prompt::setUnattended(true);
+    Clock::setFixed(QDateTime(kToday, kNow));
+    benchmark::Initialize(&argc, argv);
+    registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printTable();
+    deskWindow().form.reset();
+    CloseDatabase();
+    return 0;
+}

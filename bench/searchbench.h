@@ -1,0 +1,563 @@
+#pragma once
+// What the search benchmarks share (bench_search through the data layer,
+// bench_searchdesk through the main window): the generated databases on
+// SQLite and MariaDB, the data module opened on them, the engine's own
+// client as the floor, the layer's search figures and the table printed at
+// the end. One benchmark program includes it.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "data/datahooks.h"
+#include "data/dataset.h"
+#include "data/dbmodule.h"
+#include "data/dialect.h"
+#include "data/visitlists.h"
+#include "foundation/datetimevalue.h"
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+#include "visitcache.h"
+
+namespace {
+using namespace BenchVisits;
+
+enum class Engine { Sqlite, MariaDb };
+QString engineName(Engine e) { return e == Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("mariadb"); }
+
+constexpr int kScreenful = 40;
+
+int currentVisits() { return envInt("ZZ_BENCH_VISITS_CURRENT", 200000); }
+int earlierVisits() { return envInt("ZZ_BENCH_VISITS_EARLIER", 2000000); }
+
+// --- what is printed at the end -------------------------------------------------------
+
+struct Figures {
+    std::map<QString, double> values; // column -> value
+};
+std::map<QString, Figures> table; // row name -> figures, in name order
+QStringList rowOrder;
+
+void record(const QString& row, const QString& column, double value)
+{
+    if (!table.count(row))
+        rowOrder << row;
+    table[row].values[column] = value;
+}
+
+// --- MariaDB ------------------------------------------------------------------------------
+
+struct Server {
+    QString connectionFile;
+    QString host, user, password;
+    int port = 0;
+    QString startedIn;
+};
+
+bool serverTried = false;
+
+Server& mariaServer()
+{
+    static Server server;
+    if (serverTried)
+        return server;
+    serverTried = true;
+    server.connectionFile = qEnvironmentVariable("ZZ_MARIADB_CONNECTION");
+    if (server.connectionFile.isEmpty()) {
+        // Restarted on its data when it has some: the generated database stays.
+        const QString folder = cacheFolder() + QStringLiteral("/search-mariadb");
+        const bool kept = QFileInfo::exists(folder + QStringLiteral("/connection"));
+        QProcess start;
+        start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        start.start(QStringLiteral(ZZ_SOURCE_DIR "/scripts/mariadb-test-server"),
+                    { kept ? QStringLiteral("restart") : QStringLiteral("start"), folder });
+        if (!start.waitForFinished(180000) || start.exitCode() != 0)
+            return server;
+        server.startedIn = folder;
+        server.connectionFile = folder + QStringLiteral("/connection");
+        // A site of this size gives its server more than the test server's
+        // 64 MB of buffer pool; with that, each search reads from the disk.
+        QProcess::execute(QStringLiteral("mariadb"), { QStringLiteral("--no-defaults"),
+                                                       QStringLiteral("--socket=") + folder + QStringLiteral("/mysqld.sock"),
+                                                       QStringLiteral("-uroot"), QStringLiteral("-e"),
+                                                       QStringLiteral("SET GLOBAL innodb_buffer_pool_size = 1073741824") });
+    }
+    QFile f(server.connectionFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return server;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        const QString key = line.section(u'=', 0, 0);
+        const QString value = line.section(u'=', 1);
+        if (key == QLatin1String("host"))
+            server.host = value;
+        else if (key == QLatin1String("port"))
+            server.port = value.toInt();
+        else if (key == QLatin1String("user"))
+            server.user = value;
+        else if (key == QLatin1String("password"))
+            server.password = value;
+    }
+    return server;
+}
+
+void stopStartedServer()
+{
+    if (!serverTried)
+        return; // none was asked for, so none was started
+    const Server& server = mariaServer();
+    if (!server.startedIn.isEmpty())
+        QProcess::execute(QStringLiteral(ZZ_SOURCE_DIR "/scripts/mariadb-test-server"), { QStringLiteral("stop"), server.startedIn });
+}
+
+// The database bench_visits generates for the scale.
+QString mariaDatabase(int earlier) { return QStringLiteral("zzbench_%1_%2").arg(currentVisits()).arg(earlier); }
+
+QTemporaryDir& privateFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString mariaOptionFile(int earlier)
+{
+    const Server& server = mariaServer();
+    const QString file = privateFolder().filePath(QStringLiteral("client-%1.cnf").arg(earlier));
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        f.write(QStringLiteral("[client]\nhost=%1\nport=%2\nuser=%3\npassword=%4\ndatabase=%5\n")
+                    .arg(server.host)
+                    .arg(server.port)
+                    .arg(server.user, server.password, mariaDatabase(earlier))
+                    .toUtf8());
+    }
+    return file;
+}
+
+// The data source by which the data module opens the MariaDB database of
+// the scale. The ODBC layer reads its ini file once, so the file names every
+// scale's source from the start.
+QString mariaDataSource(int earlier)
+{
+    const Server& server = mariaServer();
+    const QString file = privateFolder().filePath(QStringLiteral("odbc.ini"));
+    if (!QFileInfo::exists(file)) {
+        QList<int> scales = { earlierVisits() };
+        for (const QString& n : qEnvironmentVariable("ZZ_BENCH_SEARCH_GROWTH", "20000,200000,2000000").split(u','))
+            scales << n.toInt();
+        QString ini = QStringLiteral("[ODBC Data Sources]\n");
+        for (const int scale : scales)
+            ini += QStringLiteral("zzsearch%1=MariaDB\n").arg(scale);
+        for (const int scale : scales) {
+            ini += QStringLiteral("\n[zzsearch%1]\nDriver=MariaDB\nServer=%2\nPort=%3\nDatabase=%4\nUser=%5\nPassword=%6\n")
+                       .arg(scale)
+                       .arg(server.host)
+                       .arg(server.port)
+                       .arg(mariaDatabase(scale), server.user, server.password);
+        }
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        f.write(ini.toUtf8());
+        f.close();
+        qputenv("ODBCINI", QFile::encodeName(file));
+    }
+    return QStringLiteral("zzsearch%1").arg(earlier);
+}
+
+// --- the generated databases -----------------------------------------------------------
+
+QString sqliteCache(int earlier)
+{
+    return cacheFolder() + QStringLiteral("/visits_%1_%2.sqlite").arg(currentVisits()).arg(earlier);
+}
+
+// Runs bench_visits far enough for it to generate the engine's database at the scale.
+bool runGenerator(Engine engine, int earlier, QString* why)
+{
+    const QString program = QStringLiteral(ZZ_BINARY_DIR "/bench/bench_visits");
+    if (!QFileInfo(program).isExecutable()) {
+        *why = QStringLiteral("%1 is not built; it generates the database").arg(program);
+        return false;
+    }
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZZ_BENCH_ENGINES"), engineName(engine));
+    env.insert(QStringLiteral("ZZ_BENCH_VISITS_EARLIER"), QString::number(earlier));
+    env.insert(QStringLiteral("ZZ_BENCH_VISITS_CURRENT"), QString::number(currentVisits()));
+    // The generator's SQLite file must be a database already (the data
+    // module refuses an empty file); for SQLite it needs no MariaDB server.
+    if (engine == Engine::Sqlite) {
+        QSqlDatabase create = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("search-create"));
+        create.setDatabaseName(sqliteCache(earlier));
+        if (create.open()) {
+            QSqlQuery q(create);
+            q.exec(QStringLiteral("CREATE TABLE zz_new (x INTEGER)"));
+            q.exec(QStringLiteral("DROP TABLE zz_new"));
+        }
+        create.close();
+        create = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("search-create"));
+    }
+    env.insert(QStringLiteral("ZZ_MARIADB_CONNECTION"),
+               engine == Engine::MariaDb ? mariaServer().connectionFile : QStringLiteral("/nonexistent"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, { QStringLiteral("--benchmark_filter=TabCounts/") + engineName(engine) });
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+        *why = QStringLiteral("bench_visits did not generate the %1 database").arg(engineName(engine));
+        return false;
+    }
+    return true;
+}
+
+bool isComplete(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT Value FROM BenchInfo WHERE Name = 'complete'")) && q.next();
+}
+
+class BenchControls : public VisitListControls {
+public:
+    QString tab = QStringLiteral("Aktiva");
+    QString field, value;
+    QString activeTabKey() override { return tab; }
+    QString filterField(int index) override { return index == 0 ? field : QString(); }
+    QString filterValue(int index) override { return index == 0 ? value : QString(); }
+};
+BenchControls controls;
+
+struct Opened {
+    Engine engine = Engine::Sqlite;
+    int earlier = -1;
+    std::unique_ptr<QTemporaryDir> copyDir;
+};
+Opened opened;
+
+// The data module on the engine's database at the scale (generated first
+// when needed); a SQLite database is a private copy of the cached file.
+bool openEngine(Engine engine, int earlier, QString* why)
+{
+    if (opened.earlier == earlier && opened.engine == engine && frmDbLite())
+        return true;
+    CloseDatabase();
+    opened = Opened();
+    if (engine == Engine::Sqlite) {
+        const QString cached = sqliteCache(earlier);
+        qputenv("ZZ_BENCH_VISITS_EARLIER", QByteArray::number(earlier));
+        if (!isGenerated(cached) && !runGenerator(engine, earlier, why))
+            return false;
+        opened.copyDir = std::make_unique<QTemporaryDir>(cacheFolder() + QStringLiteral("/search-copy-XXXXXX"));
+        const QString copy = opened.copyDir->filePath(QStringLiteral("visits.sqlite"));
+        std::fprintf(stderr, "bench_search: copying %s ...\n", qPrintable(cached));
+        if (!QFile::copy(cached, copy)) {
+            *why = QStringLiteral("cannot copy %1").arg(cached);
+            return false;
+        }
+        DbSource = copy;
+    } else {
+        if (mariaServer().port == 0) {
+            *why = QStringLiteral("No MariaDB server: set ZZ_MARIADB_CONNECTION or make scripts/mariadb-test-server work");
+            return false;
+        }
+        DbSource = mariaDataSource(earlier);
+    }
+    // The opening lists no rows; the searches open their lists themselves.
+    controls.tab = QStringLiteral("Aktiva");
+    controls.field = QStringLiteral("ID");
+    controls.value = QStringLiteral("=none");
+    QElapsedTimer timer;
+    timer.start();
+    if (!OpenDatabase(why) || !isComplete(frmDbLite()->ADOConnection1())) {
+        CloseDatabase();
+        if (engine == Engine::Sqlite || !runGenerator(engine, earlier, why) || !OpenDatabase(why)) {
+            if (why->isEmpty())
+                *why = ReportMainDbErrors();
+            return false;
+        }
+    }
+    std::fprintf(stderr, "bench_search: %s at %d earlier visits opened in %.1f s\n", qPrintable(engineName(engine)),
+                 earlier, timer.elapsed() / 1000.0);
+    opened.engine = engine;
+    opened.earlier = earlier;
+    return true;
+}
+
+// --- the engine's own client -------------------------------------------------------------
+
+// The client's own timings of the statements of the script (its
+// ".timer", or the "(n sec)" of the mariadb client's verbose output), in
+// milliseconds, the rows thrown away; empty when the client failed.
+QList<double> runClient(const QString& statements)
+{
+    QProcess p;
+    QString script = statements;
+    if (opened.engine == Engine::Sqlite) {
+        script = QStringLiteral(".output /dev/null\n.timer on\n") + statements;
+        p.start(QStringLiteral("sqlite3"), { QStringLiteral("-bail"), QStringLiteral("-cmd"),
+                                             QStringLiteral(".load " ZZ_SQLITE_SWEDISH " sqlite3_extension_init"),
+                                             DbSource });
+    } else {
+        p.start(QStringLiteral("mariadb"), { QStringLiteral("--defaults-file=") + mariaOptionFile(opened.earlier),
+                                             QStringLiteral("-vvv") });
+    }
+    if (!p.waitForStarted(10000))
+        return {};
+    p.write(script.toUtf8());
+    p.closeWriteChannel();
+    QByteArray out;
+    while (p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(1000);
+        // Only the timing lines are kept: a statement's rows can be many.
+        out += p.readAllStandardOutput();
+        const qsizetype cut = out.lastIndexOf('\n');
+        if (cut > 0) {
+            QByteArray kept;
+            for (const QByteArray& line : out.left(cut).split('\n')) {
+                if (line.startsWith("Run Time: real") || line.endsWith(" sec)"))
+                    kept += line + '\n';
+            }
+            out = kept + out.mid(cut + 1);
+        }
+    }
+    out += p.readAllStandardOutput();
+    const QByteArray errors = p.readAllStandardError();
+    if (p.exitCode() != 0 || !errors.trimmed().isEmpty()) {
+        std::fprintf(stderr, "bench_search: %s client: %s\n", qPrintable(engineName(opened.engine)), errors.constData());
+        return {};
+    }
+    QList<double> times;
+    static const QRegularExpression sqliteTime(QStringLiteral("Run Time: real ([0-9.]+)"));
+    static const QRegularExpression mariaTime(QStringLiteral("\\(([0-9.]+) sec\\)$"));
+    for (const QByteArray& line : out.split('\n')) {
+        const QRegularExpressionMatch m = (opened.engine == Engine::Sqlite ? sqliteTime : mariaTime).match(QString::fromLatin1(line));
+        if (m.hasMatch())
+            times << m.captured(1).toDouble() * 1000.0;
+    }
+    return times;
+}
+
+// Milliseconds of the statement in the client, as the client times it: the
+// mean of the runs after the first.
+double clientMs(const QString& statement)
+{
+    const QList<double> first = runClient(statement + QStringLiteral(";\n"));
+    if (first.isEmpty())
+        return -1;
+    const int repeats = first.first() > 1000 ? 2 : 10;
+    const QList<double> times = runClient((statement + QStringLiteral(";\n")).repeated(repeats + 1));
+    if (times.size() < 2)
+        return -1;
+    double sum = 0;
+    for (qsizetype i = 1; i < times.size(); ++i)
+        sum += times[i];
+    return sum / (times.size() - 1);
+}
+
+QString clientText(const SqlStatement& statement)
+{
+    const Dialect& dialect = Dialect::of(frmDbLite()->ADOConnection1());
+    return dialect.adaptIdentifierQuotes(statement.displayText(dialect));
+}
+
+// --- the layer's figures ---------------------------------------------------------------
+
+
+class BenchDesk : public DeskHooks {
+public:
+    QString currentUserName() override { return QStringLiteral("bench"); }
+};
+BenchDesk benchDesk;
+
+struct Search {
+    QString tab, field, text;
+    QString name() const
+    {
+        return tab + u'/' + (field.isEmpty() ? QStringLiteral("all fields") : field) + QStringLiteral(" \"") + text
+            + u'"';
+    }
+};
+
+// The statement of the search, with the list open as it is when the user
+// types (a free search looks in the list's visible fields).
+SqlStatement prepareSearch(const Search& s)
+{
+    controls.tab = s.tab;
+    controls.field = QStringLiteral("ID");
+    controls.value = QStringLiteral("=none");
+    QString why;
+    BuildVisitListQuery(false, QString(), &why);
+    controls.field = s.field;
+    controls.value = s.text;
+    return VisitListStatement(QString());
+}
+
+// Milliseconds to the first screenful of the statement, forward only.
+double firstScreenfulMs(const SqlStatement& statement, int* rows)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QSqlQuery q(frmDbLite()->ADOConnection1());
+    q.setForwardOnly(true);
+    q.prepare(statement.text);
+    for (const QVariant& v : statement.binds)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        std::fprintf(stderr, "bench_search: %s\n", qPrintable(q.lastError().text()));
+        return -1;
+    }
+    int n = 0;
+    const int columns = q.record().count();
+    while (n < kScreenful && q.next()) {
+        for (int c = 0; c < columns; ++c)
+            q.value(c);
+        ++n;
+    }
+    *rows = n;
+    return timer.nsecsElapsed() / 1e6;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+}
+
+// Puts the bench's own controls in place of the main window's for a while.
+struct BenchControlsScope {
+    VisitListControls* previous = VisitListHooks::installControls(&controls);
+    ~BenchControlsScope() { VisitListHooks::installControls(previous); }
+};
+
+void layerSearch(benchmark::State& state, Engine engine, int earlier, const Search& s, bool growthOnly)
+{
+    const BenchControlsScope scope;
+    QString why;
+    if (!openEngine(engine, earlier, &why)) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    const SqlStatement statement = prepareSearch(s);
+    if (statement.isRefused()) {
+        state.SkipWithError(qPrintable(statement.error));
+        return;
+    }
+    QList<double> first, list;
+    int shown = 0;
+    for (auto _ : state) {
+        first << firstScreenfulMs(statement, &shown);
+        if (!growthOnly) {
+            QElapsedTimer timer;
+            timer.start();
+            if (!BuildVisitListQuery(false, QString(), &why)) {
+                state.SkipWithError(qPrintable(why));
+                return;
+            }
+            list << timer.nsecsElapsed() / 1e6;
+        }
+    }
+    const QString row = growthOnly ? QStringLiteral("growth %1 %2").arg(engineName(engine), s.name())
+                                   : QStringLiteral("%1 %2").arg(engineName(engine), s.name());
+    const double firstMs = median(first);
+    state.counters["first_ms"] = firstMs;
+    if (growthOnly) {
+        record(row, QString::number(earlier), firstMs);
+        return;
+    }
+    const QString text = clientText(statement);
+    const double clientFirst = clientMs(text + QStringLiteral(" LIMIT %1").arg(kScreenful));
+    const double listMs = median(list);
+    const double clientAll = clientMs(text);
+    const int rows = frmDbLite()->Table1.rowCount();
+    frmDbLite()->Table1.close();
+    state.counters["client_first_ms"] = clientFirst;
+    state.counters["ratio_first"] = clientFirst > 0 ? firstMs / clientFirst : 0;
+    state.counters["list_ms"] = listMs;
+    state.counters["client_all_ms"] = clientAll;
+    state.counters["ratio_all"] = clientAll > 0 ? listMs / clientAll : 0;
+    state.counters["rows"] = rows;
+    record(row, QStringLiteral("rows"), rows);
+    record(row, QStringLiteral("first_ms"), firstMs);
+    record(row, QStringLiteral("client_first_ms"), clientFirst);
+    record(row, QStringLiteral("ratio_first"), clientFirst > 0 ? firstMs / clientFirst : 0);
+    record(row, QStringLiteral("list_ms"), listMs);
+    record(row, QStringLiteral("client_all_ms"), clientAll);
+    record(row, QStringLiteral("ratio_all"), clientAll > 0 ? listMs / clientAll : 0);
+}
+
+void printTable()
+{
+    QStringList columns;
+    for (const QString& row : rowOrder) {
+        for (const auto& [column, value] : table[row].values) {
+            if (!columns.contains(column))
+                columns << column;
+        }
+    }
+    const QStringList main = { "rows", "first_ms", "client_first_ms", "ratio_first", "list_ms", "client_all_ms", "ratio_all" };
+    QStringList scales;
+    for (const QString& c : columns) {
+        if (!main.contains(c))
+            scales << c;
+    }
+    std::sort(scales.begin(), scales.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    std::printf("\nSearch figures at %d current and %d earlier visits (ms; ratio = project / floor)\n", currentVisits(),
+                earlierVisits());
+    std::printf("%-46s", "search");
+    for (const QString& c : main)
+        std::printf(" %15s", qPrintable(c));
+    std::printf("\n");
+    for (const QString& row : rowOrder) {
+        if (row.startsWith(QLatin1String("growth")))
+            continue;
+        std::printf("%-46s", qPrintable(row));
+        for (const QString& c : main) {
+            const auto& v = table[row].values;
+            if (v.count(c))
+                std::printf(" %15.*f", c == QLatin1String("rows") ? 0 : 2, v.at(c));
+            else
+                std::printf(" %15s", "-");
+        }
+        std::printf("\n");
+    }
+    if (scales.isEmpty())
+        return;
+    std::printf("\nFirst screenful (ms) by earlier visits, %d current\n%-53s", currentVisits(), "search");
+    for (const QString& s : scales)
+        std::printf(" %10s", qPrintable(s));
+    std::printf("\n");
+    for (const QString& row : rowOrder) {
+        if (!row.startsWith(QLatin1String("growth")))
+            continue;
+        std::printf("%-53s", qPrintable(row.mid(7)));
+        for (const QString& s : scales) {
+            const auto& v = table[row].values;
+            if (v.count(s))
+                std::printf(" %10.2f", v.at(s));
+            else
+                std::printf(" %10s", "-");
+        }
+        std::printf("\n");
+    }
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+#pragma once
+// The indexes that serve the visit list's searches, so that a search reads
+// the rows it finds instead of every row of the table.
+//
+// - A prefix search on one field (ENAMN, FNAMN, FORETAG: the filter boxes'
+//   usual fields) is a range over the field's folded search key
+//   (SwedishText::searchKey). SQLite keeps the key as an index on the
+//   expression swedish_key(column); MariaDB compares under its Swedish
+//   collation already, so a plain index on the column serves LIKE 'x%' there.
+// - The all-fields search (every word begins some field or some word of it)
+//   is served on SQLite by an FTS5 table per visit table, "<table>_words",
+//   over every column, tokenized by "swedish_words" (the
+//   runs between blanks, folded). It holds no copy of the values (the visit
+//   table is its content) and is kept by triggers on insert, update and
+//   delete, so every write path keeps it, INSERT ... SELECT moves between the
+//   visit tables included; a column added to a visit table rebuilds it at the
+//   next opening.
+// The matching itself does not change: the rows a search finds are the rows
+// the LIKE conditions find; the indexes only spare the scan.
+//
+// EnsureSearchIndexes runs at every opening of the visitor database; it
+// creates what is missing (back-filling existing rows) and leaves alone what
+// is there.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The columns that get a folded key index.
+const QStringList& SearchKeyColumns();
+
+// Creates the missing search indexes of Besokare, BesOld and BesArc. False
+// with the reason when one could not be made; searches then scan as before.
+bool EnsureSearchIndexes(const QSqlDatabase& db, QString* error = nullptr);
+
+// The words tables and the engine's own tables behind them: not tables of
+// the visitor database that lists of tables show.
+bool IsSearchIndexTable(const QString& name);
+
+// What a table offers the condition builders.
+struct TableSearchIndexes {
+    QStringList keyedColumns; // columns with a folded key index (SQLite)
+    QString wordsTable;       // the FTS5 table, empty without one
+    QStringList wordColumns;  // its columns
+    bool hasKey(const QString& column) const;
+    bool hasWords(const QString& column) const;
+    // The words table's own spelling of a column it has.
+    QString wordColumn(const QString& column) const;
+};
+// Empty for every engine but SQLite, and for a table without any.
+TableSearchIndexes SearchIndexesOf(const QSqlDatabase& db, const QString& table);
+
+// The smallest text above every text that begins with the key (the key's
+// last character raised by one, carried past the last code point); empty
+// when there is none.
+QString KeyPrefixUpperBound(const QString& key);

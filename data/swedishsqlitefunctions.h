@@ -1,0 +1,155 @@
+#pragma once
+// The Swedish functions, collation and word tokenizer of an SQLite
+// connection, written once for the two places that install them: the data
+// layer's own connections (data/swedishtext.cpp, against sqlite3.h) and the
+// loadable extension of the sqlite3 shell (bench/sqliteswedish.cpp, against
+// sqlite3ext.h, whose macros route the same calls through the extension's
+// routine table). Include it after the SQLite header of the place.
+//
+// - upper(), lower(): Qt's case mapping, which knows Å, Ä and Ö.
+// - like(pattern, text [, escape]): LIKE under the Swedish collation.
+// - swedish_key(text): SwedishText::searchKey, the folded key that the
+//   search indexes are built on; NULL stays NULL.
+// - collation SWEDISH.
+// - FTS5 tokenizer "swedish_words": the words of a value are its runs
+//   between blanks (" ", the separator of LIKE '% word%'), each folded to
+//   its search key; so a prefix query for a folded word finds exactly the
+//   values in which some word begins with it.
+#include "foundation/swedishcollation.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QSysInfo>
+
+namespace {
+
+const int kSwedishUtf16 = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? SQLITE_UTF16LE : SQLITE_UTF16BE;
+
+QStringView swedishArgText(sqlite3_value* value)
+{
+    const void* data = sqlite3_value_text16(value);
+    const int bytes = sqlite3_value_bytes16(value);
+    return data ? QStringView(static_cast<const QChar*>(data), bytes / 2) : QStringView();
+}
+
+void swedishResultText(sqlite3_context* context, const QString& text)
+{
+    sqlite3_result_text16(context, text.constData(), int(text.size() * 2), SQLITE_TRANSIENT);
+}
+
+void swedishUpper(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    swedishResultText(context, swedishArgText(argv[0]).toString().toUpper());
+}
+
+void swedishLower(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    swedishResultText(context, swedishArgText(argv[0]).toString().toLower());
+}
+
+void swedishKey(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    swedishResultText(context, SwedishText::searchKey(swedishArgText(argv[0])));
+}
+
+// like(pattern, text [, escape]): the argument order SQLite uses for X LIKE Y.
+void swedishLike(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+    }
+    QChar escape;
+    if (argc == 3) {
+        const QStringView e = swedishArgText(argv[2]);
+        if (e.size() != 1)
+            return sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+        escape = e[0];
+    }
+    sqlite3_result_int(context,
+                       SwedishText::like(swedishArgText(argv[0]), swedishArgText(argv[1]), escape) ? 1 : 0);
+}
+
+int swedishCollation(void*, int bytesA, const void* a, int bytesB, const void* b)
+{
+    return SwedishText::compare(QStringView(static_cast<const QChar*>(a), bytesA / 2),
+                                QStringView(static_cast<const QChar*>(b), bytesB / 2));
+}
+
+// --- the word tokenizer ----------------------------------------------------
+
+int swedishWordsCreate(void*, const char**, int, Fts5Tokenizer** out)
+{
+    static char instance; // stateless: any non-null handle
+    *out = reinterpret_cast<Fts5Tokenizer*>(&instance);
+    return SQLITE_OK;
+}
+
+void swedishWordsDelete(Fts5Tokenizer*) { }
+
+int swedishWordsTokenize(Fts5Tokenizer*, void* context, int, const char* text, int bytes,
+                         int (*token)(void*, int, const char*, int, int, int))
+{
+    int start = 0;
+    while (start < bytes) {
+        if (text[start] == ' ') {
+            ++start;
+            continue;
+        }
+        int end = start;
+        while (end < bytes && text[end] != ' ')
+            ++end;
+        const QByteArray key = SwedishText::searchKey(QString::fromUtf8(text + start, end - start)).toUtf8();
+        const int rc = token(context, 0, key.constData(), int(key.size()), start, end);
+        if (rc != SQLITE_OK)
+            return rc;
+        start = end;
+    }
+    return SQLITE_OK;
+}
+
+fts5_api* swedishFts5Api(sqlite3* db)
+{
+    fts5_api* api = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &statement, nullptr) == SQLITE_OK) {
+        sqlite3_bind_pointer(statement, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
+        sqlite3_step(statement);
+    }
+    sqlite3_finalize(statement);
+    return api;
+}
+
+// SQLITE_OK, or the code of the first registration that failed. An SQLite
+// without FTS5 gets everything but the tokenizer (searches then scan).
+int registerSwedishSqlite(sqlite3* db)
+{
+    const int flags = kSwedishUtf16 | SQLITE_DETERMINISTIC;
+    int rc = sqlite3_create_function_v2(db, "upper", 1, flags, nullptr, swedishUpper, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, swedishLower, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "like", 2, flags, nullptr, swedishLike, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "like", 3, flags, nullptr, swedishLike, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "swedish_key", 1, flags | SQLITE_INNOCUOUS, nullptr, swedishKey, nullptr,
+                                        nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation_v2(db, "SWEDISH", kSwedishUtf16, nullptr, swedishCollation, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    if (fts5_api* fts5 = swedishFts5Api(db)) {
+        static fts5_tokenizer words = { swedishWordsCreate, swedishWordsDelete, swedishWordsTokenize };
+        rc = fts5->xCreateTokenizer(fts5, "swedish_words", nullptr, &words, nullptr);
+    }
+    return rc;
+}
+
+} // namespace

@@ -1,0 +1,456 @@
+// The visit list's searches served by the search indexes find exactly the
+// rows the plain LIKE conditions find on a full scan: Swedish folding, word
+// starts inside a field, typed wildcards, short and empty searches, on every
+// tab; the indexes stay right through every kind of write; and the engine
+// does use them.
+#include "data/dbmodule.h"
+#include "data/fieldlists.h"
+#include "data/searchindexes.h"
+#include "data/sqlconditions.h"
+#include "visitlistfixture.h"
+
+#include "foundation/records.h"
+#include "foundation/swedishcollation.h"
+
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace DbModuleTest;
+using namespace VisitListTest;
+using DbHarness::Engine;
+
+namespace {
+
+struct Row {
+    const char* id;
+    const char* enamn;
+    const char* fnamn;
+    const char* foretag;
+    const char* status;
+    const char* checkIn;
+};
+
+// Names that fold, words inside fields, wildcard and quote characters,
+// leading blanks and an empty company.
+const QList<Row> kCurrent = {
+    { "000001", "Åberg", "Anna", "Sjöfart AB", "2", "2024-05-03 09:00" },
+    { "000002", "Aberg", "Per", "Berg & Lind", "3", "2024-05-02 10:00" },
+    { "000003", "Ängström", "Éva", "Öresund Kraft", "2", "2024-05-03 08:00" },
+    { "000004", "Engström", "Eva", "Åre Turism", "1", "" },
+    { "000005", "Özil", "Ulla", "ÄRLIGA BYGG", "3", "2024-04-30 12:00" },
+    { "000006", "Müller", "Yngve", "Mykonos", "2", "2024-05-03 07:30" },
+    { "000007", "O'Brien", "Karl-Erik", "100% Kvalitet", "3", "2024-04-01 10:00" },
+    { "000008", "af Klint", "Anna Lena", "Under_Score Ltd", "1", "" },
+    { "000009", "  Lind", "Bo", nullptr, "3", "2024-03-01 10:00" },
+    { "000010", "Lindqvist", "", "Per Lind Konsult", "2", "2024-05-03 11:00" },
+    { "000011", "Øberg", "Æsa", "Ö", "3", "2024-02-01 10:00" },
+    { "000012", "lind", "bo", "lind", "3", "2024-01-05 10:00" },
+    { "000013", "Ekberg", "Åsa", "UnderXScore", "3", "2024-01-06 10:00" },
+};
+const QList<Row> kEarlier = {
+    { "000101", "Åström", "Lisa", "Lind Bygg", "3", "2023-05-03 09:00" },
+    { "000102", "Abrahamsson", "Öjvind", "Sjö & Land", "3", "2023-06-01 10:00" },
+};
+const QList<Row> kArchive = {
+    { "000201", "Åberg", "Nils", "Arkivet", "3", "2022-01-01 10:00" },
+};
+
+QVariantMap rowValues(const Row& r)
+{
+    QVariantMap m = visit(QString::fromUtf8(r.id), QString::fromUtf8(r.id), QString::fromUtf8(r.enamn),
+                          QString::fromUtf8(r.status), QString::fromUtf8(r.checkIn));
+    m.insert(QStringLiteral("FNAMN"), QString::fromUtf8(r.fnamn));
+    m.insert(QStringLiteral("FORETAG"), r.foretag ? QVariant(QString::fromUtf8(r.foretag)) : QVariant());
+    return m;
+}
+
+bool writeRows(const QSqlDatabase& db, QString* why)
+{
+    const QList<QPair<QString, const QList<Row>*>> tables = {
+        { QStringLiteral("Besokare"), &kCurrent }, { QStringLiteral("BesOld"), &kEarlier },
+        { QStringLiteral("BesArc"), &kArchive } };
+    for (const auto& [table, rows] : tables) {
+        for (const Row& r : *rows) {
+            if (!insertRow(db, table, rowValues(r), why))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The visitor numbers of the rows of a statement, sorted.
+QStringList idsOf(const SqlStatement& statement, const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    QStringList ids;
+    if (!DbExec(AdaptSqlDialect(statement), db, &q))
+        return { QStringLiteral("error: ") + ReportMainDbErrors() };
+    while (q.next())
+        ids << q.value(0).toString();
+    ids.sort();
+    return ids;
+}
+
+QStringList listedIds() { return columnValues(frmDbLite()->Table1, QStringLiteral("ID")); }
+
+// The rows the LIKE conditions find by themselves: the filter built without
+// a table's search indexes, over the same fields, on a full scan.
+QStringList scannedIds(const QString& tab, const QString& field, const QString& value)
+{
+    const QSqlDatabase db = frmDbLite()->ADOConnection1();
+    const QString table = tab == QLatin1String("Arkiv") ? QStringLiteral("BesArc") : QStringLiteral("Besokare");
+    const SqlScope plain(Dialect::of(db));
+    const SqlStatement filter = FilterCondition({ field }, { value }, VisibleFieldList(frmDbLite()->Table1, false, table),
+                                                VisitTextFieldNames(), plain, true);
+    SqlStatement where(QStringLiteral("([id_person] <> 'nopers')"));
+    if (!filter.isEmpty())
+        where = where + QStringLiteral(" AND (") + filter + QStringLiteral(")");
+    const SqlStatement tabCondition = VisitTabCondition(tab, QStringLiteral("2024-05-03"), false);
+    if (!tabCondition.isEmpty())
+        where = where + QStringLiteral(" AND (") + tabCondition + QStringLiteral(")");
+    SqlStatement statement = QStringLiteral("Select [ID] From [%1] Where ").arg(table) + where;
+    if (tab == QLatin1String("Alla"))
+        statement = statement + QStringLiteral(" union all Select [ID] From [BesOld] Where ") + where;
+    return idsOf(statement, db);
+}
+
+QString scalarText(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        return QStringLiteral("error: ") + q.lastError().text();
+    QStringList rows;
+    while (q.next())
+        rows << q.value(q.record().count() - 1).toString();
+    return rows.join(u'\n');
+}
+
+} // namespace
+
+class TestSearchMatch : public QObject {
+    Q_OBJECT
+
+    ScriptedPrompter prompter_;
+    std::unique_ptr<Prompt::Scope> prompt_;
+    RecordingDesk desk_;
+    std::unique_ptr<DeskScope> deskScope_;
+    FakeControls controls_;
+    std::unique_ptr<ControlsScope> controlsScope_;
+    FakeTabs tabs_;
+    std::unique_ptr<TabsScope> tabsScope_;
+    std::unique_ptr<DbHarness::TestDatabase> db_;
+
+    bool openWithRows(Engine engine, QString* why)
+    {
+        db_ = std::make_unique<DbHarness::TestDatabase>(engine);
+        if (db_->skipped() || !db_->isOpen()) {
+            *why = db_->error();
+            return false;
+        }
+        return openModuleOn(*db_, why) && writeRows(db_->db(), why) && BuildVisitListQuery(false, QString(), why);
+    }
+
+    // The list for the tab and one filter box.
+    QStringList search(const QString& tab, const QString& field, const QString& value, QString* why)
+    {
+        controls_.tab = tab;
+        controls_.setFilter(0, field, value);
+        if (!BuildVisitListQuery(false, QString(), why))
+            return { QStringLiteral("error: ") + *why };
+        return listedIds();
+    }
+
+#define ZZ_OPEN_WITH_ROWS()                                                                                           \
+    QFETCH(Engine, engine);                                                                                           \
+    QString why;                                                                                                      \
+    const bool opened = openWithRows(engine, &why);                                                                   \
+    if (!opened && db_->skipped())                                                                                    \
+        QSKIP(qPrintable(why));                                                                                       \
+    QVERIFY2(opened, qPrintable(why))
+
+private slots:
+    void initTestCase()
+    {
+        prompt_ = std::make_unique<Prompt::Scope>(&prompter_);
+        deskScope_ = std::make_unique<DeskScope>(&desk_);
+        controlsScope_ = std::make_unique<ControlsScope>(&controls_);
+        tabsScope_ = std::make_unique<TabsScope>(&tabs_);
+        InstallVisitListOpeners();
+    }
+    void init()
+    {
+        resetListState();
+        controls_ = FakeControls();
+        tabs_ = FakeTabs();
+        tabs_.keys << QStringLiteral("Alla");
+        prompter_.clear();
+        Clock::setFixed(QDateTime(QDate(2024, 5, 3), QTime(9, 30)));
+    }
+    void cleanup()
+    {
+        CloseDatabase();
+        DbSource.clear();
+        db_.reset();
+    }
+
+    // Two characters have the same key exactly when the collation finds
+    // them equal, so a range over keys is a prefix match under it.
+    void keysFoldAsTheCollationCompares()
+    {
+        QString sample = QStringLiteral("aAzZåÅäÄöÖæÆøØüÜyYéÉèeEçcCßñÑ0 _%!'\"-.,\\[]*?");
+        for (char16_t c = 0x80; c < 0x250; ++c)
+            sample += QChar(c);
+        sample += QStringLiteral("ЖжΩω中");
+        for (const QChar a : sample) {
+            for (const QChar b : sample) {
+                const bool equal = SwedishText::compare(QStringView(&a, 1), QStringView(&b, 1)) == 0;
+                const bool sameKey = SwedishText::searchKey(QStringView(&a, 1)) == SwedishText::searchKey(QStringView(&b, 1));
+                if (equal != sameKey)
+                    QFAIL(qPrintable(QStringLiteral("%1 and %2: collation %3, key %4").arg(a, b).arg(equal).arg(sameKey)));
+            }
+        }
+        QCOMPARE(SwedishText::searchKey(u"Åberg Éva"), QStringLiteral("ÅBERG EVA"));
+        QCOMPARE(KeyPrefixUpperBound(QStringLiteral("ÅB")), QStringLiteral("ÅC"));
+        QCOMPARE(KeyPrefixUpperBound(QString(QChar(0xD7FF))), QString(QChar(0xE000)));
+        QCOMPARE(KeyPrefixUpperBound(QStringLiteral("A") + QString::fromUcs4(U"\U0010FFFF")), QStringLiteral("B"));
+        QCOMPARE(KeyPrefixUpperBound(QString()), QString());
+    }
+
+    // Search text, field, tab: the rows listed are the rows the LIKE
+    // conditions find on a full scan, and the rows named.
+    void sameRowsAsTheScan_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("ids"); // "*": not named, the scan decides
+        const QList<std::tuple<const char*, const char*, const char*, const char*, const char*>> cases = {
+            { "Å is not A", "Aktiva", "ENAMN", "åb", "000001" },
+            { "A is not Å", "Aktiva", "ENAMN", "ab", "000002" },
+            { "upper case typed", "Aktiva", "ENAMN", "ÅB", "000001" },
+            { "Ä and Ö", "Aktiva", "ENAMN", "äng", "000003" },
+            { "Ø is Ö", "Aktiva", "ENAMN", "ö", "000005,000011" },
+            { "É is E", "Aktiva", "FNAMN", "eva", "000003,000004" },
+            { "Æ is Ä", "Aktiva", "FNAMN", "äs", "000011" },
+            { "Ü", "Aktiva", "ENAMN", "my", "*" },
+            { "quote typed", "Aktiva", "ENAMN", "o'b", "000007" },
+            { "percent typed", "Aktiva", "FORETAG", "100%", "000007" },
+            { "underscore typed", "Aktiva", "FORETAG", "under_", "000008" },
+            { "one letter", "Aktiva", "ENAMN", "l", "000010,000012" },
+            { "leading blanks", "Aktiva", "ENAMN", "  li", "000009" },
+            { "whole value prefix only", "Aktiva", "FORETAG", "lind", "000012" },
+            { "empty search", "Aktiva", "ENAMN", "", "000001,000002,000003,000004,000005,000006,000007,000008,"
+                                                     "000009,000010,000011,000012,000013" },
+            { "exact stays exact", "Aktiva", "ENAMN", "=Åberg", "000001" },
+            { "unkeyed field", "Aktiva", "STATUS", "1", "000004,000008" },
+            { "today's tab", "Dagens", "ENAMN", "å", "000001" },
+            { "archive", "Arkiv", "ENAMN", "åb", "000201" },
+            { "earlier visits too", "Alla", "ENAMN", "åb", "000001" },
+            { "earlier visits, Å", "Alla", "ENAMN", "å", "000001,000101" },
+            { "all fields: word starts", "Aktiva", "", "lind", "000002,000009,000010,000012" },
+            { "all fields: two words", "Aktiva", "", "anna lena", "000008" },
+            { "all fields: one word of two", "Aktiva", "", "anna", "000001,000008" },
+            { "all fields: not after a hyphen", "Aktiva", "", "erik", "" },
+            { "all fields: Ö and Ø", "Aktiva", "", "ö", "000003,000005,000011" },
+            { "all fields: Å", "Aktiva", "", "å", "000001,000004,000013" },
+            { "all fields: percent typed", "Aktiva", "", "100%", "000007" },
+            { "all fields: underscore typed", "Aktiva", "", "under_s", "000008" },
+            { "all fields: after a percent", "Aktiva", "", "kv", "000007" },
+            { "all fields: quote and one letter", "Aktiva", "", "o' k", "000007" },
+            { "all fields: double quote typed", "Aktiva", "", "\"x", "" },
+            { "all fields: dates are fields", "Aktiva", "", "09:00", "000001" },
+            { "all fields: today's tab", "Dagens", "", "anna", "000001" },
+            { "all fields: earlier visits", "Alla", "", "lind", "000002,000009,000010,000012,000101" },
+            { "all fields: archive", "Arkiv", "", "ark", "000201" },
+        };
+        for (Engine e : DbHarness::engines()) {
+            for (const auto& [name, tab, field, value, ids] : cases)
+                QTest::newRow(qPrintable(DbHarness::engineName(e) + u'/' + QString::fromUtf8(name)))
+                    << e << QString::fromUtf8(tab) << QString::fromUtf8(field) << QString::fromUtf8(value)
+                    << QString::fromUtf8(ids);
+        }
+    }
+    void sameRowsAsTheScan()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, ids);
+        ZZ_OPEN_WITH_ROWS();
+        const QStringList listed = search(tab, field, value, &why);
+        QCOMPARE(listed, scannedIds(tab, field, value));
+        if (ids != QLatin1String("*"))
+            QCOMPARE(listed, split(ids));
+    }
+
+    // What the list remembers of a search and the counts beside the tabs
+    // hold on each visit table, not only on the one the list shows: the
+    // global replace of listed rows applies the remembered condition to
+    // every visit table, and "Arkiv" counts the archive.
+    void conditionsForOtherTables_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        for (Engine e : DbHarness::engines()) {
+            QTest::newRow(qPrintable(DbHarness::engineName(e) + QStringLiteral("/all fields"))) << e << QString()
+                                                                                               << QStringLiteral("anna");
+            QTest::newRow(qPrintable(DbHarness::engineName(e) + QStringLiteral("/field"))) << e << QStringLiteral("ENAMN")
+                                                                                          << QStringLiteral("åb");
+        }
+    }
+    void conditionsForOtherTables()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        ZZ_OPEN_WITH_ROWS();
+        search(QStringLiteral("Aktiva"), field, value, &why);
+        const QSqlDatabase db = frmDbLite()->ADOConnection1();
+        for (const char* table : { "BesOld", "BesArc" }) {
+            const QString t = QString::fromLatin1(table);
+            const QStringList viaList = idsOf(QStringLiteral("Select [ID] From [%1] Where ").arg(t) + LastListWhere, db);
+            const QStringList scanned = idsOf(QStringLiteral("Select [ID] From [%1] Where ([id_person] <> 'nopers') AND (").arg(t)
+                                                  + FilterCondition({ field }, { value },
+                                                                    VisibleFieldList(frmDbLite()->Table1, false, t),
+                                                                    VisitTextFieldNames(), SqlScope(Dialect::of(db)), true)
+                                                  + QStringLiteral(")"),
+                                              db);
+            QCOMPARE(viaList, scanned);
+        }
+        tabs_.keys = { QStringLiteral("Aktiva"), QStringLiteral("Arkiv") };
+        const QString counts = CountVisitsPerTabFiltered();
+        QCOMPARE(GetRecordValue(QStringLiteral("Aktiva"), counts).toInt(), int(listedIds().size()));
+        controls_.tab = QStringLiteral("Arkiv");
+        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QCOMPARE(GetRecordValue(QStringLiteral("Arkiv"), counts).toInt(), int(listedIds().size()));
+    }
+
+    // Rows written in every way a visit table is written (insert, a change
+    // of a searched field and of an unsearched one, delete, the move to the
+    // earlier visits by INSERT ... SELECT) are found as they are now; the
+    // word index agrees with its table afterwards.
+    void writesKeepTheIndexes_data() { DbHarness::addEngineRows(); }
+    void writesKeepTheIndexes()
+    {
+        ZZ_OPEN_WITH_ROWS();
+        const QSqlDatabase db = db_->db();
+        QVERIFY2(db_->exec({ QStringLiteral("UPDATE Besokare SET ENAMN = 'Örn', FORETAG = 'Nya Lind AB' "
+                                            "WHERE ID = '000002'"),
+                             QStringLiteral("UPDATE Besokare SET STATUS = '3' WHERE ID = '000001'"),
+                             QStringLiteral("DELETE FROM Besokare WHERE ID = '000012'"),
+                             QStringLiteral("INSERT INTO BesOld (ID, ID_PERSON, ENAMN, FNAMN, FORETAG, STATUS) "
+                                            "SELECT ID, ID_PERSON, ENAMN, FNAMN, FORETAG, STATUS FROM Besokare "
+                                            "WHERE ID = '000010'"),
+                             QStringLiteral("DELETE FROM Besokare WHERE ID = '000010'") },
+                           &why),
+                 qPrintable(why));
+        QVERIFY2(insertRow(db, QStringLiteral("Besokare"),
+                           rowValues({ "000020", "Lindström", "Åke", "Ödeshög", "2", "2024-05-03 09:10" }), &why),
+                 qPrintable(why));
+
+        QCOMPARE(search(QStringLiteral("Aktiva"), QStringLiteral("ENAMN"), QStringLiteral("ö"), &why),
+                 split(QStringLiteral("000002,000005,000011")));
+        QCOMPARE(search(QStringLiteral("Aktiva"), QStringLiteral("ENAMN"), QStringLiteral("ab"), &why), QStringList());
+        QCOMPARE(search(QStringLiteral("Aktiva"), QStringLiteral("ENAMN"), QStringLiteral("åb"), &why),
+                 split(QStringLiteral("000001")));
+        QCOMPARE(search(QStringLiteral("Aktiva"), QString(), QStringLiteral("lind"), &why),
+                 split(QStringLiteral("000002,000009,000020")));
+        QCOMPARE(search(QStringLiteral("Aktiva"), QString(), QStringLiteral("åk öd"), &why),
+                 split(QStringLiteral("000020")));
+        QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("per"), &why),
+                 split(QStringLiteral("000002,000010")));
+        if (engine == Engine::Sqlite) {
+            for (const char* table : { "Besokare", "BesOld", "BesArc" })
+                QCOMPARE(scalarText(db, QStringLiteral("INSERT INTO %1_words (%1_words, rank) VALUES ('integrity-check', 1)")
+                                            .arg(QLatin1String(table))),
+                         QString());
+        }
+    }
+
+    // A database made before the indexes gets them at its next opening,
+    // its rows included; so does a visit table that has gained a column.
+    void olderDatabasesGetTheIndexes_data() { DbHarness::addEngineRows(); }
+    void olderDatabasesGetTheIndexes()
+    {
+        ZZ_OPEN_WITH_ROWS();
+        const QSqlDatabase db = db_->db();
+        if (engine == Engine::Sqlite) {
+            QVERIFY2(db_->exec({ QStringLiteral("DROP TABLE Besokare_words"), QStringLiteral("DROP TRIGGER Besokare_words_ai"),
+                                 QStringLiteral("DROP TRIGGER Besokare_words_ad"), QStringLiteral("DROP TRIGGER Besokare_words_au"),
+                                 QStringLiteral("DROP INDEX Besokare_KEY_ENAMN") },
+                               &why),
+                     qPrintable(why));
+        } else {
+            QVERIFY2(db_->exec({ QStringLiteral("DROP INDEX IDX_KEY_ENAMN ON Besokare") }, &why), qPrintable(why));
+        }
+        QVERIFY2(db_->exec({ QStringLiteral("ALTER TABLE Besokare ADD COLUMN EXTRA9 VARCHAR(20)"),
+                             QStringLiteral("UPDATE Besokare SET EXTRA9 = 'Gästkort 7' WHERE ID = '000004'") },
+                           &why),
+                 qPrintable(why));
+        CloseDatabase();
+        QVERIFY2(openModuleOn(*db_, &why), qPrintable(why));
+        if (engine == Engine::Sqlite) {
+            QVERIFY(SearchIndexesOf(db, QStringLiteral("Besokare")).hasKey(QStringLiteral("ENAMN")));
+            QVERIFY(SearchIndexesOf(db, QStringLiteral("Besokare")).hasWords(QStringLiteral("EXTRA9")));
+        } else {
+            QVERIFY(!scalarText(db, QStringLiteral("SHOW INDEX FROM Besokare WHERE Key_name = 'IDX_KEY_ENAMN'")).isEmpty());
+        }
+        QCOMPARE(search(QStringLiteral("Aktiva"), QString(), QStringLiteral("gästk"), &why),
+                 split(QStringLiteral("000004")));
+        QCOMPARE(search(QStringLiteral("Aktiva"), QStringLiteral("ENAMN"), QStringLiteral("äng"), &why),
+                 split(QStringLiteral("000003")));
+    }
+
+    // The engine can read the searches through the indexes, not the table.
+    void searchesUseTheIndexes_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("uses");
+        QTest::newRow("sqlite/field") << Engine::Sqlite << "Aktiva" << "ENAMN" << "åb" << "Besokare_KEY_ENAMN";
+        QTest::newRow("sqlite/company") << Engine::Sqlite << "Dagens" << "FORETAG" << "sj" << "Besokare_KEY_FORETAG";
+        QTest::newRow("sqlite/earlier") << Engine::Sqlite << "Alla" << "FNAMN" << "a" << "BesOld_KEY_FNAMN";
+        QTest::newRow("sqlite/all fields") << Engine::Sqlite << "Aktiva" << "" << "lind" << "Besokare_words VIRTUAL TABLE";
+        QTest::newRow("sqlite/all fields earlier") << Engine::Sqlite << "Alla" << "" << "an" << "BesOld_words VIRTUAL TABLE";
+        QTest::newRow("mariadb/field") << Engine::MariaDb << "Aktiva" << "ENAMN" << "åb" << "IDX_KEY_ENAMN";
+    }
+    void searchesUseTheIndexes()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, uses);
+        ZZ_OPEN_WITH_ROWS();
+        const QSqlDatabase db = frmDbLite()->ADOConnection1();
+        // No statistics: the engine plans as for a table of many rows (on
+        // MariaDB the index shows among the usable keys).
+        controls_.tab = tab;
+        controls_.setFilter(0, field, value);
+        const SqlStatement statement = VisitListStatement(QString());
+        QSqlQuery q(db);
+        QVERIFY(q.prepare(QStringLiteral("EXPLAIN ") + (engine == Engine::Sqlite ? QStringLiteral("QUERY PLAN ") : QString())
+                          + statement.text));
+        for (const QVariant& v : statement.binds)
+            q.addBindValue(v);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList plan;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells << q.value(i).toString();
+            plan << cells.join(u' ');
+        }
+        const QStringList words = uses.split(u' ');
+        const bool used = std::any_of(plan.begin(), plan.end(), [&](const QString& line) {
+            return std::all_of(words.begin(), words.end(), [&](const QString& w) { return line.contains(w); });
+        });
+        QVERIFY2(used, qPrintable(plan.join(u'\n')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSearchMatch)
+#include "test_searchmatch.moc"
