@@ -426,7 +426,9 @@ bool ensureEngine(Engine engine, QString* why)
         if (!QFileInfo::exists(file)) {
             QSqlDatabase create = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-create"));
             create.setDatabaseName(file);
-            create.open();
+            // A file of the engine's own: the data module takes an empty one for a lost database.
+            if (create.open())
+                QSqlQuery(create).exec(QStringLiteral("PRAGMA user_version = 1"));
             create.close();
             create = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("bench-create"));

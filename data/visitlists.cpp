@@ -32,6 +32,7 @@ namespace {
 const QString kBesokare = QStringLiteral("Besokare");
 const QString kBesArc = QStringLiteral("BesArc");
 const QString kBesOld = QStringLiteral("BesOld");
+constexpr int kVisitListChunk = 200;
 
 VisitListControls defaultControls;
 VisitTabModel defaultTabs;
@@ -338,6 +339,8 @@ bool BuildVisitListQuery(bool keepWidths, const QString& extraVisitorNumber, QSt
         c.storeGridColumnWidths();
     const QString sort = list.sort();
     list.close();
+    // The first screenful is read at once, the rest as the grid scrolls to it.
+    list.setFetchChunk(kVisitListChunk);
     LastSqlText = statement.isRefused() ? statement.error : statement.displayText(Dialect::of(connection()));
     const bool alla = sameKey(c.activeTabKey(), QStringLiteral("Alla"));
     const bool opened = !statement.isRefused()
@@ -448,7 +451,7 @@ QString CountVisitsPerTab()
 int VisitListRowCount()
 {
     TfrmDbLite* module = frmDbLite();
-    return module ? module->Table1.rowCount() : 0;
+    return module ? qMax(0, module->Table1.totalRowCount()) : 0;
 }
 
 int CountVisitTableRows() { return CountRows(CurrentVisitTableName); }
