@@ -2,9 +2,12 @@
 // 2,000,000 earlier visits (ZZ_BENCH_VISITS_CURRENT and
 // ZZ_BENCH_VISITS_EARLIER scale it), on SQLite and on MariaDB.
 //
-// Measured through the data layer: each tab's list query (BuildVisitListQuery:
-// the statement, reading every row into Table1, the grid settings and the
-// count of the status bar), a search typed into a filter box, the counts of
+// Measured through the data layer: each tab's list query up to its first
+// screenful (BuildVisitListQuery: the statement, the first chunk of rows read
+// into Table1, the grid settings and the count of the status bar; the client
+// runs the statement limited to as many rows), the memory of "Alla" opened and
+// scrolled twenty chunks, "Aktiva" scrolled to its end (every chunk; the
+// client runs the whole statement), a search typed into a filter box, the counts of
 // all tabs, and one check-in and one check-out (with the move of the row to
 // the earlier visits). Beside each the same statements run straight in the
 // engine's own client (the sqlite3 shell, the mariadb client), the client's
@@ -46,6 +49,9 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -528,15 +534,54 @@ QString clientText(const SqlStatement& statement)
     return dialect.adaptIdentifierQuotes(statement.displayText(dialect));
 }
 
+// Every figure beside its floor, for the table printed at the end.
+struct Figure {
+    std::string name;
+    double layerMs = 0, clientMs = 0;
+};
+std::vector<Figure>& figures()
+{
+    static std::vector<Figure> all;
+    return all;
+}
+
 void report(benchmark::State& state, double layerMs, double client)
 {
     state.counters["layer_ms"] = layerMs;
     state.counters["client_ms"] = client;
     state.counters["ratio"] = client > 0 ? layerMs / client : 0.0;
+    figures().push_back({ state.name(), layerMs, client });
+}
+
+void printFigures()
+{
+    std::printf("\n%-52s %12s %12s %8s\n", "figure", "project ms", "floor ms", "ratio");
+    for (const Figure& f : figures())
+        std::printf("%-52s %12.2f %12.2f %8.2f\n", f.name.c_str(), f.layerMs, f.clientMs,
+                    f.clientMs > 0 ? f.layerMs / f.clientMs : 0.0);
+}
+
+// Resident and peak resident memory of this process, in MB.
+std::pair<double, double> residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    double rss = 0, peak = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                rss = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+            else if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    return { rss, peak };
 }
 
 // --- the benchmarks ----------------------------------------------------------------------------
 
+// The list of a tab up to its first screenful in Table1 (the rows the grid
+// shows at once; the rest are read as it scrolls), against the same statement
+// limited to as many rows in the client.
 void listQuery(benchmark::State& state, Engine engine, const QString& tab, const QString& search)
 {
     QString why;
@@ -555,7 +600,12 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
         controls.fields[0].clear();
         controls.values[0] = search;
     }
-    const double client = clientMs(engine, { clientText(VisitListStatement(QString())) });
+    Dataset& list = frmDbLite()->Table1;
+    // The chunk the list reads at once: what a first opening reads.
+    BuildVisitListQuery(false, QString(), &why);
+    const int screenful = list.fetchChunk();
+    const QString limit = QStringLiteral(" LIMIT %1").arg(screenful);
+    const double client = clientMs(engine, { clientText(VisitListStatement(QString())) + limit });
     QElapsedTimer timer;
     qint64 ns = 0;
     for (auto _ : state) {
@@ -566,9 +616,73 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
         }
         ns += timer.nsecsElapsed();
     }
-    state.counters["rows"] = frmDbLite()->Table1.rowCount();
+    state.counters["rows"] = list.rowCount();
     report(state, ns / 1e6 / qMax<qint64>(1, state.iterations()), client);
-    frmDbLite()->Table1.close(); // the next benchmark starts without this list's memory
+    list.close(); // the next benchmark starts without this list's memory
+}
+
+// Scrolling a list to its end: every chunk read into Table1 after the first
+// screenful, against the whole statement in the client. With the resident
+// memory before and after (the rows are held once).
+void scrollList(benchmark::State& state, Engine engine, const QString& tab)
+{
+    QString why;
+    if (!ensureEngine(engine, &why)) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    controls.clearFilters();
+    controls.tab = tab;
+    const double client = clientMs(engine, { clientText(VisitListStatement(QString())) });
+    Dataset& list = frmDbLite()->Table1;
+    QElapsedTimer timer;
+    qint64 ns = 0;
+    const double before = residentMb().first;
+    double after = before;
+    for (auto _ : state) {
+        timer.start();
+        if (!BuildVisitListQuery(false, QString(), &why)) {
+            state.SkipWithError(qPrintable(why));
+            return;
+        }
+        while (list.canFetchMore() && list.fetchMore() > 0) { }
+        ns += timer.nsecsElapsed();
+        after = residentMb().first;
+        state.counters["rows"] = list.rowCount();
+        list.close();
+    }
+    state.counters["rows_mb"] = after - before;
+    report(state, ns / 1e6 / qMax<qint64>(1, state.iterations()), client);
+}
+
+// Opening "Alla" and scrolling twenty screens: the memory it takes.
+void allaMemory(benchmark::State& state, Engine engine)
+{
+    QString why;
+    if (!ensureEngine(engine, &why)) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    controls.clearFilters();
+    controls.tab = QStringLiteral("Alla");
+    Dataset& list = frmDbLite()->Table1;
+    const double before = residentMb().first;
+    double after = before;
+    for (auto _ : state) {
+        if (!BuildVisitListQuery(false, QString(), &why)) {
+            state.SkipWithError(qPrintable(why));
+            return;
+        }
+        for (int i = 0; i < 20 && list.canFetchMore(); ++i)
+            list.fetchMore();
+        after = residentMb().first;
+        state.counters["rows"] = list.rowCount();
+        state.counters["total"] = list.totalRowCount();
+    }
+    state.counters["resident_mb"] = after;
+    state.counters["list_mb"] = after - before;
+    state.counters["peak_mb"] = residentMb().second;
+    list.close();
 }
 
 void tabCounts(benchmark::State& state, Engine engine)
@@ -758,6 +872,13 @@ void registerAll()
                 ->Iterations(iterations)
                 ->Unit(benchmark::kMillisecond);
         }
+        benchmark::RegisterBenchmark(("Memory/" + n + "/Alla").c_str(), [e](benchmark::State& s) { allaMemory(s, e); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Scroll/" + n + "/Aktiva").c_str(),
+                                     [e](benchmark::State& s) { scrollList(s, e, QStringLiteral("Aktiva")); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Search/" + n + "/Aktiva \"anders\"").c_str(),
                                      [e](benchmark::State& s) { listQuery(s, e, QStringLiteral("Aktiva"), QStringLiteral("anders")); })
             ->Iterations(3)
@@ -790,6 +911,7 @@ int main(int argc, char** argv)
     registerAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printFigures();
     CloseDatabase();
     stopStartedServer();
     return 0;
