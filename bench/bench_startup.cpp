@@ -347,7 +347,7 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(
                 (std::string("StartToShownWindow/") + tab + "/earlier:" + std::to_string(earlier)).c_str(),
                 [key, earlier](benchmark::State& state) { startToShownWindow(state, key, earlier); })
-                ->Iterations(3)
+                ->Iterations(key == QLatin1String("Alla") ? 1 : 3) // the engine builds the union whole first
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
         }

@@ -48,6 +48,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -518,14 +519,21 @@ double clientMs(Engine engine, const QStringList& statements, bool repeatable = 
     double t = runClient(engine, once);
     if (t < 0)
         return -1;
-    int repeats = 1;
     if (repeatable && t - base < 0.3) {
-        repeats = qBound(3, int(std::ceil(0.6 / qMax(t - base, 0.002))), 200);
-        t = runClient(engine, once.repeated(repeats));
-        if (t < 0)
-            return -1;
+        // A short statement: many runs against one in the same client, the
+        // client's start-up cancelled out; the best of three, as the machine is shared.
+        const int repeats = qBound(10, int(std::ceil(0.6 / qMax(t - base, 0.002))), 400);
+        double best = 1e9;
+        for (int k = 0; k < 3; ++k) {
+            const double one = runClient(engine, once);
+            const double many = runClient(engine, once.repeated(repeats));
+            if (one < 0 || many < 0)
+                return -1;
+            best = qMin(best, (many - one) / (repeats - 1));
+        }
+        return qMax(0.0, best) * 1000.0;
     }
-    return qMax(0.0, t - base) * 1000.0 / repeats;
+    return qMax(0.0, t - base) * 1000.0;
 }
 
 QString clientText(const SqlStatement& statement)
@@ -539,6 +547,13 @@ struct Figure {
     std::string name;
     double layerMs = 0, clientMs = 0;
 };
+// The name of the benchmark running (this library's State does not tell it).
+std::string& runningName()
+{
+    static std::string name;
+    return name;
+}
+
 std::vector<Figure>& figures()
 {
     static std::vector<Figure> all;
@@ -550,7 +565,7 @@ void report(benchmark::State& state, double layerMs, double client)
     state.counters["layer_ms"] = layerMs;
     state.counters["client_ms"] = client;
     state.counters["ratio"] = client > 0 ? layerMs / client : 0.0;
-    figures().push_back({ state.name(), layerMs, client });
+    figures().push_back({ runningName(), layerMs, client });
 }
 
 void printFigures()
@@ -607,17 +622,17 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
     const QString limit = QStringLiteral(" LIMIT %1").arg(screenful);
     const double client = clientMs(engine, { clientText(VisitListStatement(QString())) + limit });
     QElapsedTimer timer;
-    qint64 ns = 0;
+    qint64 best = std::numeric_limits<qint64>::max(); // the best run, as for the client
     for (auto _ : state) {
         timer.start();
         if (!BuildVisitListQuery(false, QString(), &why)) {
             state.SkipWithError(qPrintable(why));
             return;
         }
-        ns += timer.nsecsElapsed();
+        best = qMin(best, timer.nsecsElapsed());
     }
     state.counters["rows"] = list.rowCount();
-    report(state, ns / 1e6 / qMax<qint64>(1, state.iterations()), client);
+    report(state, best / 1e6, client);
     list.close(); // the next benchmark starts without this list's memory
 }
 
@@ -851,6 +866,15 @@ void checkOut(benchmark::State& state, Engine engine)
     removeRoadRows();
 }
 
+// Registers a benchmark that knows its name while it runs.
+benchmark::internal::Benchmark* named(const std::string& name, std::function<void(benchmark::State&)> run)
+{
+    return benchmark::RegisterBenchmark(name.c_str(), [name, run](benchmark::State& state) {
+        runningName() = name;
+        run(state);
+    });
+}
+
 void registerAll()
 {
     QList<Engine> engines = { Engine::Sqlite, Engine::MariaDb };
@@ -859,37 +883,37 @@ void registerAll()
         engines = { Engine::Sqlite };
     else if (only == QLatin1String("mariadb"))
         engines = { Engine::MariaDb };
-    // Rows listed: the large lists run once or twice, the small ones more often.
+    // Runs of each list: its first screenful is quick but for "Alla", whose union the engine builds whole first.
     const QList<std::pair<QString, int>> tabs = {
-        { "Aktiva", 2 },           { "Dagens", 5 },      { "Bokade", 5 }, { "EjKlara", 5 }, { "DagensBokade", 5 },
-        { "DagensIncheckade", 5 }, { "Incheckade", 5 }, { "Arkiv", 5 },  { "Alla", 1 },
+        { "Aktiva", 10 },           { "Dagens", 10 },      { "Bokade", 10 }, { "EjKlara", 10 }, { "DagensBokade", 10 },
+        { "DagensIncheckade", 10 }, { "Incheckade", 10 }, { "Arkiv", 10 },  { "Alla", 1 },
     };
     for (Engine e : engines) {
         const std::string n = engineName(e).toStdString();
         for (const auto& [tab, iterations] : tabs) {
-            benchmark::RegisterBenchmark(("List/" + n + "/" + tab.toStdString()).c_str(),
+            named(("List/" + n + "/" + tab.toStdString()),
                                          [e, tab](benchmark::State& s) { listQuery(s, e, tab, QString()); })
                 ->Iterations(iterations)
                 ->Unit(benchmark::kMillisecond);
         }
-        benchmark::RegisterBenchmark(("Memory/" + n + "/Alla").c_str(), [e](benchmark::State& s) { allaMemory(s, e); })
+        named(("Memory/" + n + "/Alla"), [e](benchmark::State& s) { allaMemory(s, e); })
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Scroll/" + n + "/Aktiva").c_str(),
+        named(("Scroll/" + n + "/Aktiva"),
                                      [e](benchmark::State& s) { scrollList(s, e, QStringLiteral("Aktiva")); })
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Search/" + n + "/Aktiva \"anders\"").c_str(),
+        named(("Search/" + n + "/Aktiva \"anders\""),
                                      [e](benchmark::State& s) { listQuery(s, e, QStringLiteral("Aktiva"), QStringLiteral("anders")); })
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("TabCounts/" + n).c_str(), [e](benchmark::State& s) { tabCounts(s, e); })
+        named(("TabCounts/" + n), [e](benchmark::State& s) { tabCounts(s, e); })
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("CheckIn/" + n).c_str(), [e](benchmark::State& s) { checkIn(s, e); })
+        named(("CheckIn/" + n), [e](benchmark::State& s) { checkIn(s, e); })
             ->Iterations(kRoadRows)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("CheckOut/" + n).c_str(), [e](benchmark::State& s) { checkOut(s, e); })
+        named(("CheckOut/" + n), [e](benchmark::State& s) { checkOut(s, e); })
             ->Iterations(kRoadRows)
             ->Unit(benchmark::kMillisecond);
     }

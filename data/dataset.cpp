@@ -27,6 +27,14 @@ namespace {
 
 // An SQLite cursor left this long without a read is closed until more rows are wanted.
 constexpr int kIdleCursorMs = 1500;
+// The largest page of rows asked for at once where rows come in pages.
+constexpr int kLargestPage = 20000;
+
+bool hasLimit(const SqlStatement& statement)
+{
+    const QString bare = SqlText::masked(statement.text).toLower().simplified();
+    return bare.contains(QLatin1String(" limit ")) || bare.contains(QLatin1String(" top "));
+}
 
 QMutex cursorsMutex; // the datasets with open cursors: connections of other threads release theirs
 
@@ -231,8 +239,13 @@ int Dataset::readingChunk() const
 
 bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool readFields)
 {
+    // MariaDB's driver takes in a whole result before the first row: the
+    // rows come in pages there, the first the size of a chunk.
+    pageLimit_ = fetchChunk_ > 0 && Dialect::of(db).engine() == SqlEngine::MySql && !hasLimit(select) ? fetchChunk_ : 0;
+    readInPage_ = 0;
     auto q = std::make_unique<QSqlQuery>();
-    if (!OpenSql(select, db, true, *q))
+    const SqlStatement first = pageLimit_ > 0 ? select + QStringLiteral(" LIMIT %1").arg(pageLimit_) : select;
+    if (!OpenSql(first, db, true, *q))
         return false;
     connectionName_ = db.connectionName();
     if (readFields) {
@@ -275,12 +288,18 @@ bool Dataset::resumeReading()
     suspended_ = false;
     const Dialect& dialect = Dialect::of(database());
     const int skip = qMax(0, readFromEngine_ - goneFromEngine_);
-    const bool limited = SqlText::masked(reading_.text).toLower().simplified().contains(QLatin1String(" limit "));
-    const SqlStatement rest = (limited ? QStringLiteral("SELECT * FROM (") + reading_ + QStringLiteral(") zz_rows")
-                                       : reading_)
-        + QStringLiteral(" LIMIT -1 OFFSET ") + SqlStatement::value(skip);
+    const bool limited = hasLimit(reading_);
+    SqlStatement rest = limited ? QStringLiteral("SELECT * FROM (") + reading_ + QStringLiteral(") zz_rows") : reading_;
+    if (pageLimit_ > 0) {
+        // The next page, larger as more are read, so that a long scroll asks few times.
+        pageLimit_ = qBound(fetchChunk_, readFromEngine_, kLargestPage);
+        rest += QStringLiteral(" LIMIT %1 OFFSET %2").arg(pageLimit_).arg(skip);
+    } else {
+        rest += QStringLiteral(" LIMIT -1 OFFSET %1").arg(skip);
+    }
+    readInPage_ = 0;
     auto q = std::make_unique<QSqlQuery>();
-    if (dialect.engine() != SqlEngine::Sqlite || !OpenSql(rest, database(), true, *q)) {
+    if (dialect.engine() == SqlEngine::SqlServer || !OpenSql(rest, database(), true, *q)) {
         lastError_ = LastSqlError();
         finishReading();
         return false;
@@ -306,11 +325,21 @@ int Dataset::readRows(int count)
     int read = 0;
     while (count < 0 || read < count) {
         if (!cursor_->next()) {
-            if (cursor_->lastError().type() != QSqlError::NoError)
+            const bool failed = cursor_->lastError().type() != QSqlError::NoError;
+            if (failed)
                 lastError_ = cursor_->lastError().text();
+            // A full page: the next one may hold more rows.
+            if (!failed && pageLimit_ > 0 && readInPage_ >= pageLimit_) {
+                suspendReading();
+                if (resumeReading())
+                    continue;
+                break;
+            }
             finishReading();
             break;
         }
+        ++readInPage_;
+        ++readFromEngine_;
         Row row;
         row.values.resize(fieldCount);
         for (int i = 0; i < fieldCount; ++i)
@@ -320,8 +349,7 @@ int Dataset::readRows(int count)
         rows_.append(std::move(row));
         ++read;
     }
-    readFromEngine_ += read;
-    if (cursor_ && Dialect::of(database()).engine() == SqlEngine::Sqlite) {
+    if (cursor_ && pageLimit_ == 0 && Dialect::of(database()).engine() == SqlEngine::Sqlite) {
         if (!idleTimer_) {
             idleTimer_ = new QTimer(this);
             idleTimer_->setSingleShot(true);

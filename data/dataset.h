@@ -9,7 +9,9 @@
 // left in the cursor, a sort is the engine's ORDER BY over the statement
 // (the columns' own collations, Swedish on every engine) and the count is a
 // COUNT over it (totalRowCount), so neither reads the rows. Each row is held
-// once: the cursor keeps no copy.
+// once: the cursor keeps no copy. On MariaDB, whose driver takes a whole
+// result in before its first row, the rows come in pages (LIMIT/OFFSET), the
+// first the size of a chunk.
 //
 // It behaves as the desk's code expects of a client-side recordset: one row is
 // current; edit() or append() starts a change of that row, setValue()/setText()
@@ -239,6 +241,8 @@ private:
     bool suspended_ = false;
     int readFromEngine_ = 0; // rows of reading_ read
     int goneFromEngine_ = 0; // of those, rows deleted or dropped here
+    int pageLimit_ = 0; // rows asked for by the page read now; 0: one cursor over every row
+    int readInPage_ = 0;
     QTimer* idleTimer_ = nullptr;
     int fetchChunk_ = 0;
     bool announceRows_ = true;

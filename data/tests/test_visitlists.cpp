@@ -512,7 +512,8 @@ private slots:
         QVERIFY(list.rowCount() < expected);
         QVERIFY(list.canFetchMore());
         QCOMPARE(VisitListRowCount(), expected);
-        QCOMPARE(controls_.status, QStringLiteral("%1/%2").arg(expected).arg(CountRows(QStringLiteral("Besokare"))));
+        // The counts come after the first screenful, from the engine.
+        QTRY_COMPARE(controls_.status, QStringLiteral("%1/%2").arg(expected).arg(CountRows(QStringLiteral("Besokare"))));
         // The tab's count holds the placeholder person's row, which the list leaves out.
         QCOMPARE(controls_.captions.at(2), QStringLiteral("Aktiva (360)"));
         QCOMPARE(list.rowCount(), list.fetchChunk()); // the counts read no row
