@@ -172,8 +172,7 @@ double bareWindowMs(const QString& database, const QString& statement, int scree
         window.setCentralWidget(view);
         window.resize(1280, 800);
         window.show();
-        QTest::qWaitForWindowExposed(&window);
-        ms = timer.nsecsElapsed() / 1e6;
+        ms = QTest::qWaitForWindowExposed(&window) ? timer.nsecsElapsed() / 1e6 : -1;
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-floor"));
