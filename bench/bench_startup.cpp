@@ -115,21 +115,6 @@ void writeActiveTab(const QString& tab)
                   .toLatin1());
 }
 
-// Resident and peak resident memory of this process, in MB.
-std::pair<double, double> residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    double rss = 0, peak = 0;
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                rss = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-            else if (line.startsWith("VmHWM:"))
-                peak = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        }
-    }
-    return { rss, peak };
-}
 
 // Each figure beside its floor, for the tables printed at the end.
 struct Figure {
