@@ -2,9 +2,12 @@
 // 2,000,000 earlier visits (ZZ_BENCH_VISITS_CURRENT and
 // ZZ_BENCH_VISITS_EARLIER scale it), on SQLite and on MariaDB.
 //
-// Measured through the data layer: each tab's list query (BuildVisitListQuery:
-// the statement, reading every row into Table1, the grid settings and the
-// count of the status bar), a search typed into a filter box, the counts of
+// Measured through the data layer: each tab's list query up to its first
+// screenful (BuildVisitListQuery: the statement, the first chunk of rows read
+// into Table1, the grid settings and the count of the status bar; the client
+// runs the statement limited to as many rows), the memory of "Alla" opened and
+// scrolled twenty chunks, "Aktiva" scrolled to its end (every chunk; the
+// client runs the whole statement), a search typed into a filter box, the counts of
 // all tabs, and one check-in and one check-out (with the move of the row to
 // the earlier visits). Beside each the same statements run straight in the
 // engine's own client (the sqlite3 shell, the mariadb client), the client's
@@ -45,7 +48,11 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -74,6 +81,7 @@ struct Scale {
 };
 
 using BenchVisits::cacheFolder;
+using BenchVisits::residentMb;
 
 // --- the engines ------------------------------------------------------------------
 
@@ -426,7 +434,9 @@ bool ensureEngine(Engine engine, QString* why)
         if (!QFileInfo::exists(file)) {
             QSqlDatabase create = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-create"));
             create.setDatabaseName(file);
-            create.open();
+            // A file of the engine's own: the data module takes an empty one for a lost database.
+            if (create.open())
+                QSqlQuery(create).exec(QStringLiteral("PRAGMA user_version = 1"));
             create.close();
             create = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("bench-create"));
@@ -510,14 +520,21 @@ double clientMs(Engine engine, const QStringList& statements, bool repeatable = 
     double t = runClient(engine, once);
     if (t < 0)
         return -1;
-    int repeats = 1;
     if (repeatable && t - base < 0.3) {
-        repeats = qBound(3, int(std::ceil(0.6 / qMax(t - base, 0.002))), 200);
-        t = runClient(engine, once.repeated(repeats));
-        if (t < 0)
-            return -1;
+        // A short statement: many runs against one in the same client, the
+        // client's start-up cancelled out; the best of three, as the machine is shared.
+        const int repeats = qBound(10, int(std::ceil(0.6 / qMax(t - base, 0.002))), 400);
+        double best = 1e9;
+        for (int k = 0; k < 3; ++k) {
+            const double one = runClient(engine, once);
+            const double many = runClient(engine, once.repeated(repeats));
+            if (one < 0 || many < 0)
+                return -1;
+            best = qMin(best, (many - one) / (repeats - 1));
+        }
+        return qMax(0.0, best) * 1000.0;
     }
-    return qMax(0.0, t - base) * 1000.0 / repeats;
+    return qMax(0.0, t - base) * 1000.0;
 }
 
 QString clientText(const SqlStatement& statement)
@@ -526,15 +543,46 @@ QString clientText(const SqlStatement& statement)
     return dialect.adaptIdentifierQuotes(statement.displayText(dialect));
 }
 
+// Every figure beside its floor, for the table printed at the end.
+struct Figure {
+    std::string name;
+    double layerMs = 0, clientMs = 0;
+};
+// The name of the benchmark running (this library's State does not tell it).
+std::string& runningName()
+{
+    static std::string name;
+    return name;
+}
+
+std::vector<Figure>& figures()
+{
+    static std::vector<Figure> all;
+    return all;
+}
+
 void report(benchmark::State& state, double layerMs, double client)
 {
     state.counters["layer_ms"] = layerMs;
     state.counters["client_ms"] = client;
     state.counters["ratio"] = client > 0 ? layerMs / client : 0.0;
+    figures().push_back({ runningName(), layerMs, client });
 }
+
+void printFigures()
+{
+    std::printf("\n%-52s %12s %12s %8s\n", "figure", "project ms", "floor ms", "ratio");
+    for (const Figure& f : figures())
+        std::printf("%-52s %12.2f %12.2f %8.2f\n", f.name.c_str(), f.layerMs, f.clientMs,
+                    f.clientMs > 0 ? f.layerMs / f.clientMs : 0.0);
+}
+
 
 // --- the benchmarks ----------------------------------------------------------------------------
 
+// The list of a tab up to its first screenful in Table1 (the rows the grid
+// shows at once; the rest are read as it scrolls), against the same statement
+// limited to as many rows in the client.
 void listQuery(benchmark::State& state, Engine engine, const QString& tab, const QString& search)
 {
     QString why;
@@ -553,20 +601,89 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
         controls.fields[0].clear();
         controls.values[0] = search;
     }
-    const double client = clientMs(engine, { clientText(VisitListStatement(QString())) });
+    Dataset& list = frmDbLite()->Table1;
+    // The chunk the list reads at once: what a first opening reads.
+    BuildVisitListQuery(false, QString(), &why);
+    const int screenful = list.fetchChunk();
+    const QString limit = QStringLiteral(" LIMIT %1").arg(screenful);
+    const double client = clientMs(engine, { clientText(VisitListStatement(QString())) + limit });
     QElapsedTimer timer;
-    qint64 ns = 0;
+    qint64 best = std::numeric_limits<qint64>::max(); // the best run, as for the client
     for (auto _ : state) {
         timer.start();
         if (!BuildVisitListQuery(false, QString(), &why)) {
             state.SkipWithError(qPrintable(why));
             return;
         }
-        ns += timer.nsecsElapsed();
+        best = qMin(best, timer.nsecsElapsed());
     }
-    state.counters["rows"] = frmDbLite()->Table1.rowCount();
+    state.counters["rows"] = list.rowCount();
+    report(state, best / 1e6, client);
+    list.close(); // the next benchmark starts without this list's memory
+}
+
+// Scrolling a list to its end: every chunk read into Table1 after the first
+// screenful, against the whole statement in the client. With the resident
+// memory before and after (the rows are held once).
+void scrollList(benchmark::State& state, Engine engine, const QString& tab)
+{
+    QString why;
+    if (!ensureEngine(engine, &why)) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    controls.clearFilters();
+    controls.tab = tab;
+    const double client = clientMs(engine, { clientText(VisitListStatement(QString())) });
+    Dataset& list = frmDbLite()->Table1;
+    QElapsedTimer timer;
+    qint64 ns = 0;
+    const double before = residentMb().first;
+    double after = before;
+    for (auto _ : state) {
+        timer.start();
+        if (!BuildVisitListQuery(false, QString(), &why)) {
+            state.SkipWithError(qPrintable(why));
+            return;
+        }
+        while (list.canFetchMore() && list.fetchMore() > 0) { }
+        ns += timer.nsecsElapsed();
+        after = residentMb().first;
+        state.counters["rows"] = list.rowCount();
+        list.close();
+    }
+    state.counters["rows_mb"] = after - before;
     report(state, ns / 1e6 / qMax<qint64>(1, state.iterations()), client);
-    frmDbLite()->Table1.close(); // the next benchmark starts without this list's memory
+}
+
+// Opening "Alla" and scrolling twenty screens: the memory it takes.
+void allaMemory(benchmark::State& state, Engine engine)
+{
+    QString why;
+    if (!ensureEngine(engine, &why)) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    controls.clearFilters();
+    controls.tab = QStringLiteral("Alla");
+    Dataset& list = frmDbLite()->Table1;
+    const double before = residentMb().first;
+    double after = before;
+    for (auto _ : state) {
+        if (!BuildVisitListQuery(false, QString(), &why)) {
+            state.SkipWithError(qPrintable(why));
+            return;
+        }
+        for (int i = 0; i < 20 && list.canFetchMore(); ++i)
+            list.fetchMore();
+        after = residentMb().first;
+        state.counters["rows"] = list.rowCount();
+        state.counters["total"] = list.totalRowCount();
+    }
+    state.counters["resident_mb"] = after;
+    state.counters["list_mb"] = after - before;
+    state.counters["peak_mb"] = residentMb().second;
+    list.close();
 }
 
 void tabCounts(benchmark::State& state, Engine engine)
@@ -735,6 +852,15 @@ void checkOut(benchmark::State& state, Engine engine)
     removeRoadRows();
 }
 
+// Registers a benchmark that knows its name while it runs.
+benchmark::internal::Benchmark* named(const std::string& name, std::function<void(benchmark::State&)> run)
+{
+    return benchmark::RegisterBenchmark(name.c_str(), [name, run](benchmark::State& state) {
+        runningName() = name;
+        run(state);
+    });
+}
+
 void registerAll()
 {
     QList<Engine> engines = { Engine::Sqlite, Engine::MariaDb };
@@ -743,30 +869,37 @@ void registerAll()
         engines = { Engine::Sqlite };
     else if (only == QLatin1String("mariadb"))
         engines = { Engine::MariaDb };
-    // Rows listed: the large lists run once or twice, the small ones more often.
+    // Runs of each list: its first screenful is quick but for "Alla", whose union the engine builds whole first.
     const QList<std::pair<QString, int>> tabs = {
-        { "Aktiva", 2 },           { "Dagens", 5 },      { "Bokade", 5 }, { "EjKlara", 5 }, { "DagensBokade", 5 },
-        { "DagensIncheckade", 5 }, { "Incheckade", 5 }, { "Arkiv", 5 },  { "Alla", 1 },
+        { "Aktiva", 10 },           { "Dagens", 10 },      { "Bokade", 10 }, { "EjKlara", 10 }, { "DagensBokade", 10 },
+        { "DagensIncheckade", 10 }, { "Incheckade", 10 }, { "Arkiv", 10 },  { "Alla", 1 },
     };
     for (Engine e : engines) {
         const std::string n = engineName(e).toStdString();
         for (const auto& [tab, iterations] : tabs) {
-            benchmark::RegisterBenchmark(("List/" + n + "/" + tab.toStdString()).c_str(),
+            named(("List/" + n + "/" + tab.toStdString()),
                                          [e, tab](benchmark::State& s) { listQuery(s, e, tab, QString()); })
                 ->Iterations(iterations)
                 ->Unit(benchmark::kMillisecond);
         }
-        benchmark::RegisterBenchmark(("Search/" + n + "/Aktiva \"anders\"").c_str(),
+        named(("Memory/" + n + "/Alla"), [e](benchmark::State& s) { allaMemory(s, e); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        named(("Scroll/" + n + "/Aktiva"),
+                                     [e](benchmark::State& s) { scrollList(s, e, QStringLiteral("Aktiva")); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        named(("Search/" + n + "/Aktiva \"anders\""),
                                      [e](benchmark::State& s) { listQuery(s, e, QStringLiteral("Aktiva"), QStringLiteral("anders")); })
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("TabCounts/" + n).c_str(), [e](benchmark::State& s) { tabCounts(s, e); })
+        named(("TabCounts/" + n), [e](benchmark::State& s) { tabCounts(s, e); })
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("CheckIn/" + n).c_str(), [e](benchmark::State& s) { checkIn(s, e); })
+        named(("CheckIn/" + n), [e](benchmark::State& s) { checkIn(s, e); })
             ->Iterations(kRoadRows)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("CheckOut/" + n).c_str(), [e](benchmark::State& s) { checkOut(s, e); })
+        named(("CheckOut/" + n), [e](benchmark::State& s) { checkOut(s, e); })
             ->Iterations(kRoadRows)
             ->Unit(benchmark::kMillisecond);
     }
@@ -788,6 +921,7 @@ int main(int argc, char** argv)
     registerAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printFigures();
     CloseDatabase();
     stopStartedServer();
     return 0;

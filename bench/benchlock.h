@@ -1,11 +1,12 @@
 #pragma once
-// The benchmarks' shared cache folder, and the lock that gives it to one run at a time.
+// The benchmarks' shared cache folder, the lock that gives it to one run at a time, and the memory a run holds.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QString>
 
 #include <cstdio>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -57,5 +58,21 @@ private:
     static constexpr const char* kHeldVariable = "ZZ_BENCH_CACHE_LOCKED";
     int fd_ = -1;
 };
+
+// Resident and peak resident memory of this process, in MB.
+inline std::pair<double, double> residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    double rss = 0, peak = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                rss = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+            else if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+    return { rss, peak };
+}
 
 } // namespace BenchVisits

@@ -29,13 +29,16 @@ inline int envInt(const char* name, int fallback)
     return ok && v > 0 ? v : fallback;
 }
 
-inline QString cacheFile()
+// The scale the benchmarks run at: ZZ_BENCH_VISITS_CURRENT and ZZ_BENCH_VISITS_EARLIER.
+inline int currentVisits() { return envInt("ZZ_BENCH_VISITS_CURRENT", 200000); }
+inline int earlierVisits() { return envInt("ZZ_BENCH_VISITS_EARLIER", 2000000); }
+
+inline QString cacheFile(int current, int earlier)
 {
-    const QString folder = cacheFolder();
-    const int current = envInt("ZZ_BENCH_VISITS_CURRENT", 200000);
-    const int earlier = envInt("ZZ_BENCH_VISITS_EARLIER", 2000000);
-    return folder + QStringLiteral("/visits_%1_%2.sqlite").arg(current).arg(earlier);
+    return cacheFolder() + QStringLiteral("/visits_%1_%2.sqlite").arg(current).arg(earlier);
 }
+
+inline QString cacheFile() { return cacheFile(currentVisits(), earlierVisits()); }
 
 inline bool isGenerated(const QString& file)
 {
@@ -57,8 +60,9 @@ inline bool isGenerated(const QString& file)
     return complete;
 }
 
-// Runs bench_visits just far enough for it to generate the SQLite database.
-inline bool generate(const QString& file, QString* why)
+// Runs bench_visits just far enough for it to generate the SQLite database
+// of the scale (the benchmark's own by default).
+inline bool generate(const QString& file, QString* why, int current = currentVisits(), int earlier = earlierVisits())
 {
     const QString program = QStringLiteral(ZZ_BINARY_DIR "/bench/bench_visits");
     if (!QFileInfo(program).isExecutable()) {
@@ -69,6 +73,8 @@ inline bool generate(const QString& file, QString* why)
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ZZ_BENCH_ENGINES"), QStringLiteral("sqlite"));
+    env.insert(QStringLiteral("ZZ_BENCH_VISITS_CURRENT"), QString::number(current));
+    env.insert(QStringLiteral("ZZ_BENCH_VISITS_EARLIER"), QString::number(earlier));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(program, { QStringLiteral("--benchmark_filter=TabCounts/sqlite") });

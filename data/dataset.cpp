@@ -13,6 +13,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QMutex>
+#include <QSqlError>
+#include <QTimer>
 #include <QSqlField>
 #include <QSqlIndex>
 #include <QSqlQuery>
@@ -21,6 +24,19 @@
 #include <algorithm>
 
 namespace {
+
+// An SQLite cursor left this long without a read is closed until more rows are wanted.
+constexpr int kIdleCursorMs = 1500;
+// The largest page of rows asked for at once where rows come in pages.
+constexpr int kLargestPage = 20000;
+
+bool hasLimit(const SqlStatement& statement)
+{
+    const QString bare = SqlText::masked(statement.text).toLower().simplified();
+    return bare.contains(QLatin1String(" limit ")) || bare.contains(QLatin1String(" top "));
+}
+
+QMutex cursorsMutex; // the datasets with open cursors: connections of other threads release theirs
 
 bool isTextType(FieldType type) { return IsTextFieldType(int(type)); }
 
@@ -91,6 +107,23 @@ QString singleTableOf(const QString& statement)
     return name;
 }
 
+// The field of one entry of a sort text ("NAMN", "[NAMN] DESC", "NAMN ASC").
+QString sortFieldName(const QString& part, bool* descending)
+{
+    QString name = part.trimmed();
+    *descending = false;
+    if (name.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) {
+        *descending = true;
+        name.chop(5);
+    } else if (name.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive)) {
+        name.chop(4);
+    }
+    name = name.trimmed();
+    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        name = name.mid(1, name.size() - 2);
+    return name;
+}
+
 QString numberText(double value)
 {
     QString text = QString::number(value, 'g', 15);
@@ -136,7 +169,7 @@ int DatasetField::dataSize() const
 
 Dataset::Dataset(QObject* parent) : QObject(parent) { }
 
-Dataset::~Dataset() = default;
+Dataset::~Dataset() { finishReading(); }
 
 QSqlDatabase Dataset::database() const
 {
@@ -156,6 +189,8 @@ void Dataset::clearAll()
     updateTable_.clear();
     keyFields_.clear();
     columnOf_.clear();
+    resultColumn_.clear();
+    finishReading();
     fields_.clear();
     rows_.clear();
     buffer_.clear();
@@ -176,33 +211,13 @@ bool Dataset::open(const QSqlDatabase& db, const SqlStatement& select, const QSt
     const bool keepReadOnly = readOnly_;
     clearAll();
     readOnly_ = keepReadOnly;
-    QSqlQuery q;
-    if (!OpenSql(select, db, true, q)) {
+    if (!runSelect(db, select, true)) {
         lastError_ = LastSqlError();
         emit reset();
         return false;
     }
-    connectionName_ = db.connectionName();
     statement_ = select;
-    const QSqlRecord record = q.record();
-    for (int i = 0; i < record.count(); ++i) {
-        const QSqlField f = record.field(i);
-        DatasetField df;
-        df.name = f.name();
-        df.type = FieldTypeOfMetaType(f.metaType());
-        df.origin = f.tableName();
-        if (df.type == FieldType::WideString && f.length() > 0 && f.length() < 65535)
-            df.size = f.length();
-        fields_ << df;
-    }
-    while (q.next()) {
-        Row row;
-        row.values.resize(fields_.size());
-        for (int i = 0; i < fields_.size(); ++i)
-            row.values[i] = q.value(i);
-        row.readOrder = nextReadOrder_++;
-        rows_ << row;
-    }
+    readRows(readingChunk());
     findUpdateTable(updateTable);
     state_ = State::Browse;
     current_ = rows_.isEmpty() ? -1 : 0;
@@ -211,6 +226,298 @@ bool Dataset::open(const QSqlDatabase& db, const SqlStatement& select, const QSt
     emit reset();
     emit currentRowChanged(current_);
     return true;
+}
+
+int Dataset::readingChunk() const
+{
+    // SQL Server serves one pending result per connection: every other
+    // statement of the connection would fail while rows wait in the cursor.
+    if (fetchChunk_ <= 0 || Dialect::of(database()).isSqlServer())
+        return -1;
+    return fetchChunk_;
+}
+
+bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool readFields)
+{
+    // MariaDB's driver takes in a whole result before the first row: the
+    // rows come in pages there, the first the size of a chunk.
+    pageLimit_ = fetchChunk_ > 0 && Dialect::of(db).engine() == SqlEngine::MySql && !hasLimit(select) ? fetchChunk_ : 0;
+    readInPage_ = 0;
+    auto q = std::make_unique<QSqlQuery>();
+    const SqlStatement first = pageLimit_ > 0 ? select + QStringLiteral(" LIMIT %1").arg(pageLimit_) : select;
+    if (!OpenSql(first, db, true, *q))
+        return false;
+    connectionName_ = db.connectionName();
+    if (readFields) {
+        const QSqlRecord record = q->record();
+        fields_.clear();
+        resultColumn_.clear();
+        for (int i = 0; i < record.count(); ++i) {
+            const QSqlField f = record.field(i);
+            DatasetField df;
+            df.name = f.name();
+            df.type = FieldTypeOfMetaType(f.metaType());
+            df.origin = f.tableName();
+            if (df.type == FieldType::WideString && f.length() > 0 && f.length() < 65535)
+                df.size = f.length();
+            fields_ << df;
+            resultColumn_ << i;
+        }
+    }
+    cursor_ = std::move(q);
+    reading_ = select;
+    suspended_ = false;
+    readFromEngine_ = 0;
+    goneFromEngine_ = 0;
+    QMutexLocker lock(&cursorsMutex);
+    openCursors().insert(this);
+    return true;
+}
+
+void Dataset::suspendReading()
+{
+    if (!cursor_)
+        return;
+    cursor_.reset();
+    suspended_ = true;
+}
+
+// The statement again, past the rows read (less those gone from the table since).
+bool Dataset::resumeReading()
+{
+    suspended_ = false;
+    const Dialect& dialect = Dialect::of(database());
+    const int skip = qMax(0, readFromEngine_ - goneFromEngine_);
+    const bool limited = hasLimit(reading_);
+    SqlStatement rest = limited ? QStringLiteral("SELECT * FROM (") + reading_ + QStringLiteral(") zz_rows") : reading_;
+    if (pageLimit_ > 0) {
+        // The next page, larger as more are read, so that a long scroll asks few times.
+        pageLimit_ = qBound(fetchChunk_, readFromEngine_, kLargestPage);
+        rest += QStringLiteral(" LIMIT %1 OFFSET %2").arg(pageLimit_).arg(skip);
+    } else {
+        rest += QStringLiteral(" LIMIT -1 OFFSET %1").arg(skip);
+    }
+    readInPage_ = 0;
+    auto q = std::make_unique<QSqlQuery>();
+    if (dialect.engine() == SqlEngine::SqlServer || !OpenSql(rest, database(), true, *q)) {
+        lastError_ = LastSqlError();
+        finishReading();
+        return false;
+    }
+    cursor_ = std::move(q);
+    readFromEngine_ = skip;
+    goneFromEngine_ = 0;
+    return true;
+}
+
+void Dataset::rowLeaves(int row)
+{
+    if (row >= 0 && row < rows_.size() && rows_[row].fromCursor && canFetchMore())
+        ++goneFromEngine_;
+}
+
+int Dataset::readRows(int count)
+{
+    if (!cursor_ && (!suspended_ || !resumeReading()))
+        return 0;
+    const int first = int(rows_.size());
+    const int fieldCount = int(fields_.size());
+    int read = 0;
+    while (count < 0 || read < count) {
+        if (!cursor_->next()) {
+            const bool failed = cursor_->lastError().type() != QSqlError::NoError;
+            if (failed)
+                lastError_ = cursor_->lastError().text();
+            // A full page: the next one may hold more rows.
+            if (!failed && pageLimit_ > 0 && readInPage_ >= pageLimit_) {
+                suspendReading();
+                if (resumeReading())
+                    continue;
+                break;
+            }
+            finishReading();
+            break;
+        }
+        ++readInPage_;
+        ++readFromEngine_;
+        Row row;
+        row.values.resize(fieldCount);
+        for (int i = 0; i < fieldCount; ++i)
+            row.values[i] = cursor_->value(resultColumn_[i]);
+        row.readOrder = nextReadOrder_++;
+        row.fromCursor = true;
+        rows_.append(std::move(row));
+        ++read;
+    }
+    if (cursor_ && pageLimit_ == 0 && Dialect::of(database()).engine() == SqlEngine::Sqlite) {
+        if (!idleTimer_) {
+            idleTimer_ = new QTimer(this);
+            idleTimer_->setSingleShot(true);
+            idleTimer_->setInterval(kIdleCursorMs);
+            connect(idleTimer_, &QTimer::timeout, this, &Dataset::suspendReading);
+        }
+        idleTimer_->start();
+    }
+    // Rows read while opening or sorting come with the reset that follows.
+    if (read > 0 && announceRows_ && state_ != State::Inactive)
+        emit rowsAppended(first, first + read - 1);
+    return read;
+}
+
+void Dataset::finishReading()
+{
+    cursor_.reset();
+    suspended_ = false;
+    if (idleTimer_)
+        idleTimer_->stop();
+    QMutexLocker lock(&cursorsMutex);
+    openCursors().remove(this);
+}
+
+QSet<Dataset*>& Dataset::openCursors()
+{
+    static QSet<Dataset*> datasets;
+    return datasets;
+}
+
+void Dataset::releaseCursors(const QSqlDatabase& db)
+{
+    const QString name = db.connectionName();
+    QMutexLocker lock(&cursorsMutex);
+    for (Dataset* dataset : std::as_const(openCursors())) {
+        if (dataset->connectionName_ == name)
+            dataset->suspendReading();
+    }
+}
+
+bool Dataset::canFetchMore() const { return cursor_ != nullptr || suspended_; }
+
+int Dataset::fetchMore(int rows)
+{
+    if (!canFetchMore() || state_ == State::Inactive)
+        return 0;
+    return readRows(rows > 0 ? rows : qMax(1, fetchChunk_));
+}
+
+bool Dataset::fetchAll()
+{
+    if (!canFetchMore() || state_ == State::Inactive)
+        return true;
+    lastError_.clear();
+    readRows(-1);
+    return lastError_.isEmpty();
+}
+
+int Dataset::totalRowCount() const
+{
+    if (!canFetchMore())
+        return int(rows_.size());
+    const SqlStatement count = QStringLiteral("SELECT COUNT(*) FROM (") + statement_ + QStringLiteral(") zz_rows");
+    QSqlQuery q;
+    if (!OpenSql(count, database(), true, q) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+// The statement can take an ORDER BY at its end: it has none, no LIMIT and no TOP.
+SqlStatement Dataset::orderedStatement(const QString& orderBy) const
+{
+    const QString bare = SqlText::masked(statement_.text).toLower().simplified();
+    if (orderBy.isEmpty() || bare.contains(QLatin1String(" order by ")) || bare.contains(QLatin1String(" limit "))
+        || bare.contains(QLatin1String(" top ")))
+        return SqlStatement::refused(QStringLiteral("The statement cannot be sorted by the engine"));
+    return statement_ + QStringLiteral(" ORDER BY ") + orderBy;
+}
+
+// The ORDER BY list of a sort text (checked by setSort), the key fields last
+// so that equal values keep one order; empty when a name cannot be quoted.
+QString Dataset::engineOrderBy(const QString& sortText) const
+{
+    const Dialect& dialect = Dialect::of(database());
+    QStringList parts;
+    QStringList named;
+    for (const QString& part : sortText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool descending = false;
+        const QString name = sortFieldName(part, &descending);
+        const QString quoted = dialect.quoteIdentifier(fields_.value(fieldIndex(name)).name);
+        if (quoted.isEmpty())
+            return QString();
+        parts << quoted + (descending ? QStringLiteral(" DESC") : QString());
+        named << name.toLower();
+    }
+    for (const QString& key : keyFields_) {
+        if (!named.contains(key.toLower()))
+            parts << dialect.quoteIdentifier(key);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+// Sorting rows that are not all read: the statement runs again with the
+// sort as its ORDER BY (none for the read order) and its first chunk is read.
+// False, the rows left as they were, when the statement cannot take it.
+bool Dataset::sortInEngine(const QString& sortText)
+{
+    SqlStatement select = statement_;
+    if (!sortText.trimmed().isEmpty()) {
+        select = orderedStatement(engineOrderBy(sortText));
+        if (select.isRefused())
+            return false;
+    }
+    QVariantList keyValues;
+    for (const QString& key : keyFields_)
+        keyValues << value(key);
+    const int wasCurrent = current_;
+    finishReading();
+    rows_.clear();
+    nextReadOrder_ = 0;
+    current_ = -1;
+    if (!runSelect(database(), select, false)) {
+        lastError_ = LastSqlError();
+        bof_ = eof_ = true;
+        emit reset();
+        emit currentRowChanged(current_);
+        return true; // sorted, and empty: the reason is in lastError()
+    }
+    announceRows_ = false;
+    readRows(readingChunk());
+    announceRows_ = true;
+    sort_ = sortText.trimmed();
+    emit reset();
+    int found = -1;
+    if (!keyFields_.isEmpty() && wasCurrent >= 0) {
+        QList<int> indexes;
+        for (const QString& key : keyFields_)
+            indexes << fieldIndex(key);
+        found = findRow(indexes, keyValues, {});
+    }
+    current_ = found >= 0 ? found : (rows_.isEmpty() ? -1 : 0);
+    bof_ = current_ <= 0;
+    eof_ = rows_.isEmpty();
+    emit currentRowChanged(current_);
+    return true;
+}
+
+// Whether a row of the statement holds the values (exact, as locate compares
+// without options): the engine tells, so no row is read to find none.
+bool Dataset::rowInStatement(const QList<int>& indexes, const QVariantList& values) const
+{
+    const Dialect& dialect = Dialect::of(database());
+    SqlStatement where;
+    for (int k = 0; k < indexes.size(); ++k) {
+        const QString column = dialect.quoteIdentifier(fields_[indexes[k]].name);
+        if (column.isEmpty())
+            return true; // cannot ask: read on
+        if (k > 0)
+            where += QStringLiteral(" AND ");
+        where += values[k].isNull() ? SqlStatement(QStringLiteral("zz_rows.") + column + QStringLiteral(" IS NULL"))
+                                    : QStringLiteral("zz_rows.") + column + QStringLiteral(" = ") + SqlStatement::value(values[k]);
+    }
+    const SqlStatement count
+        = QStringLiteral("SELECT COUNT(*) FROM (") + statement_ + QStringLiteral(") zz_rows WHERE ") + where;
+    QSqlQuery q;
+    if (!OpenSql(count, database(), true, q) || !q.next())
+        return true;
+    return q.value(0).toInt() > 0;
 }
 
 bool Dataset::findUpdateTable(const QString& requested)
@@ -296,6 +603,8 @@ void Dataset::openInMemory(const QList<DatasetField>& fields)
     for (DatasetField& f : fields_)
         f.readOnly = f.readOnly || f.autoValue;
     columnOf_ = QVector<int>(fields_.size(), -1);
+    for (int i = 0; i < fields_.size(); ++i)
+        resultColumn_ << i;
     inMemory_ = true;
     state_ = State::Browse;
     emit reset();
@@ -398,6 +707,7 @@ void Dataset::moveField(int from, int to)
         return;
     fields_.move(from, to);
     columnOf_.move(from, to);
+    resultColumn_.move(from, to);
     for (Row& row : rows_)
         row.values.move(from, to);
     if (!buffer_.isEmpty())
@@ -473,6 +783,7 @@ bool Dataset::last()
 {
     if (!isActive() || !checkBrowseMode())
         return false;
+    fetchAll();
     eof_ = true;
     bof_ = rows_.isEmpty();
     return setCurrent(int(rows_.size()) - 1);
@@ -482,6 +793,8 @@ bool Dataset::next()
 {
     if (!isActive() || !checkBrowseMode())
         return false;
+    if (current_ + 1 >= rows_.size())
+        fetchMore();
     if (current_ + 1 >= rows_.size()) {
         eof_ = true;
         return false;
@@ -506,6 +819,8 @@ bool Dataset::prior()
 
 bool Dataset::moveTo(int row)
 {
+    if (isActive() && row >= rows_.size() && canFetchMore())
+        readRows(row + 1 - int(rows_.size()));
     if (!isActive() || row < 0 || row >= rows_.size() || !checkBrowseMode())
         return false;
     bof_ = eof_ = false;
@@ -523,32 +838,58 @@ bool Dataset::locate(const QString& fieldNames, const QVariantList& values, Loca
     }
     if (indexes.isEmpty() || indexes.size() != values.size())
         return false;
-    for (int r = 0; r < rows_.size(); ++r) {
-        bool match = true;
-        for (int k = 0; k < indexes.size() && match; ++k) {
-            const QVariant& have = rows_[r].values[indexes[k]];
-            const QVariant& want = values[k];
-            const FieldType type = fields_[indexes[k]].type;
-            if (have.isNull() || want.isNull()) {
-                match = have.isNull() == want.isNull();
-            } else if (isTextType(type) || options.toInt() != 0) {
-                QString a = valueText(have, type);
-                QString b = want.toString();
-                if (options.testFlag(PartialKey))
-                    a = a.left(b.size());
-                match = options.testFlag(CaseInsensitive) ? SwedishText::compare(a, b) == 0 : a == b;
-            } else {
-                match = compareValues(have, want, type) == 0;
-            }
+    const int r = findRow(indexes, values, options);
+    if (r < 0)
+        return false;
+    if (!checkBrowseMode())
+        return false;
+    bof_ = eof_ = false;
+    return setCurrent(r);
+}
+
+bool Dataset::rowMatches(int r, const QList<int>& indexes, const QVariantList& values, LocateOptions options) const
+{
+    for (int k = 0; k < indexes.size(); ++k) {
+        const QVariant& have = rows_[r].values[indexes[k]];
+        const QVariant& want = values[k];
+        const FieldType type = fields_[indexes[k]].type;
+        bool match = false;
+        if (have.isNull() || want.isNull()) {
+            match = have.isNull() == want.isNull();
+        } else if (isTextType(type) || options.toInt() != 0) {
+            QString a = valueText(have, type);
+            const QString b = want.toString();
+            if (options.testFlag(PartialKey))
+                a = a.left(b.size());
+            match = options.testFlag(CaseInsensitive) ? SwedishText::compare(a, b) == 0 : a == b;
+        } else {
+            match = compareValues(have, want, type) == 0;
         }
-        if (match) {
-            if (!checkBrowseMode())
-                return false;
-            bof_ = eof_ = false;
-            return setCurrent(r);
+        if (!match)
+            return false;
+    }
+    return true;
+}
+
+// The first row holding the values, reading on while rows wait in the cursor.
+int Dataset::findRow(const QList<int>& indexes, const QVariantList& values, LocateOptions options)
+{
+    for (int r = 0; r < rows_.size(); ++r) {
+        if (rowMatches(r, indexes, values, options))
+            return r;
+    }
+    if (!canFetchMore() || (options.toInt() == 0 && !rowInStatement(indexes, values)))
+        return -1;
+    while (canFetchMore()) {
+        const int from = int(rows_.size());
+        if (readRows(qMax(1000, fetchChunk_)) == 0)
+            break;
+        for (int r = from; r < rows_.size(); ++r) {
+            if (rowMatches(r, indexes, values, options))
+                return r;
         }
     }
-    return false;
+    return -1;
 }
 
 // --- values --------------------------------------------------------------
@@ -955,6 +1296,7 @@ bool Dataset::deleteRow()
     if (!inMemory_ && !deleteFromDatabase(rows_[current_]))
         return false;
     const int at = current_;
+    rowLeaves(at);
     rows_.removeAt(at);
     emit rowRemoved(at);
     current_ = -1;
@@ -976,6 +1318,7 @@ bool Dataset::forgetCurrentRow()
     if (!isActive() || current_ < 0)
         return fail(QStringLiteral("The dataset has no row to drop"));
     const int at = current_;
+    rowLeaves(at);
     rows_.removeAt(at);
     emit rowRemoved(at);
     current_ = -1;
@@ -998,17 +1341,8 @@ bool Dataset::setSort(const QString& sortText)
     };
     QList<Key> keys;
     for (const QString& part : sortText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        QString name = part.trimmed();
         bool descending = false;
-        if (name.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) {
-            descending = true;
-            name.chop(5);
-        } else if (name.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive)) {
-            name.chop(4);
-        }
-        name = name.trimmed();
-        if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
-            name = name.mid(1, name.size() - 2);
+        const QString name = sortFieldName(part, &descending);
         const int field = fieldIndex(name);
         if (field < 0)
             return fail(QStringLiteral("Unknown sort field %1").arg(name));
@@ -1016,6 +1350,12 @@ bool Dataset::setSort(const QString& sortText)
     }
     if (!checkBrowseMode())
         return false;
+    // Rows still in the cursor: the engine sorts them all, none is read for it.
+    // The read order of rows the engine sorted is the statement's again.
+    const bool engineSorted = reading_.text != statement_.text;
+    if ((canFetchMore() || (engineSorted && keys.isEmpty())) && sortInEngine(sortText))
+        return true;
+    fetchAll();
     const int currentOrder = current_ >= 0 ? rows_[current_].readOrder : -1;
     std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
         for (const Key& k : keys) {

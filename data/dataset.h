@@ -1,6 +1,18 @@
 #pragma once
 // A dataset: the rows of one query, held on the client, with a current row.
 //
+// By default open() reads every row. With a fetch chunk (setFetchChunk) it
+// reads that many and keeps the rest in the engine's forward-only cursor:
+// views ask for more as they scroll (fetchMore), and whatever needs a row not
+// read yet reads on as far as it needs (moving past the last row read,
+// last(), a locate that finds nothing among the rows read). While rows are
+// left in the cursor, a sort is the engine's ORDER BY over the statement
+// (the columns' own collations, Swedish on every engine) and the count is a
+// COUNT over it (totalRowCount), so neither reads the rows. Each row is held
+// once: the cursor keeps no copy. On MariaDB, whose driver takes a whole
+// result in before its first row, the rows come in pages (LIMIT/OFFSET), the
+// first the size of a chunk.
+//
 // It behaves as the desk's code expects of a client-side recordset: one row is
 // current; edit() or append() starts a change of that row, setValue()/setText()
 // change the edit buffer, post() writes the row to the database and cancel()
@@ -22,11 +34,17 @@
 #include <QFlags>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+
+#include <memory>
+
+class QTimer;
 
 #include "data/fieldtype.h"
 #include "data/sqlstatement.h"
@@ -73,6 +91,24 @@ public:
     bool refresh();
     void close();
 
+    // --- reading in chunks ---------------------------------------------------
+    // 0 (the default) reads every row at open; else the rows read at open and by fetchMore().
+    void setFetchChunk(int rows) { fetchChunk_ = qMax(0, rows); }
+    int fetchChunk() const { return fetchChunk_; }
+    // Whether rows of the statement are left to read.
+    bool canFetchMore() const;
+    // Reads up to rows more (the fetch chunk for 0); the rows read.
+    int fetchMore(int rows = 0);
+    // Reads the rest; false when the cursor failed (the rows read stay).
+    bool fetchAll();
+    // The rows of the statement: rowCount() once every row is read, else a
+    // COUNT over the statement; -1 when it cannot be counted.
+    int totalRowCount() const;
+    // Stops reading in every dataset on the connection, keeping the rows read:
+    // SQLite refuses to rebuild or drop a table, or to pack the file, while a
+    // cursor of the connection is open. The callers refresh their lists afterwards.
+    static void releaseCursors(const QSqlDatabase& db);
+
     bool isActive() const { return state_ != State::Inactive; }
     bool isInMemory() const { return inMemory_; }
     bool isReadOnly() const;
@@ -99,7 +135,7 @@ public:
     void setAlignment(int index, Qt::Alignment alignment);
 
     // --- rows and the current row --------------------------------------
-    int rowCount() const { return int(rows_.size()); }
+    int rowCount() const { return int(rows_.size()); } // the rows read
     bool isEmpty() const { return rows_.isEmpty(); }
     int currentRow() const { return current_; } // -1 when empty
     // Bof: the cursor stands on the first row after first() or a prior() that
@@ -159,6 +195,7 @@ signals:
     void fieldsChanged();          // order, labels, visibility, widths
     void rowChanged(int row);
     void rowInserted(int row);
+    void rowsAppended(int first, int last); // read from the cursor
     void rowRemoved(int row);
     void currentRowChanged(int row);
     void stateChanged(Dataset::State state);
@@ -167,6 +204,7 @@ private:
     struct Row {
         QVector<QVariant> values;
         int readOrder = 0;
+        bool fromCursor = false; // read from the engine (not appended here)
     };
 
     bool checkBrowseMode();
@@ -178,12 +216,39 @@ private:
     SqlStatement rowCondition(const QVector<QVariant>& values, bool* usable) const;
     bool runSingleRow(const SqlStatement& statement, const SqlStatement& countCheck);
     void clearAll();
+    bool runSelect(const QSqlDatabase& db, const SqlStatement& select, bool readFields);
+    int readRows(int count);
+    void finishReading();
+    SqlStatement orderedStatement(const QString& orderBy) const;
+    QString engineOrderBy(const QString& sortText) const;
+    bool sortInEngine(const QString& sortText);
+    int readingChunk() const;
+    bool rowInStatement(const QList<int>& indexes, const QVariantList& values) const;
+    bool rowMatches(int row, const QList<int>& indexes, const QVariantList& values, LocateOptions options) const;
+    int findRow(const QList<int>& indexes, const QVariantList& values, LocateOptions options);
+    static QSet<Dataset*>& openCursors();
+    void suspendReading();
+    bool resumeReading();
+    void rowLeaves(int row);
 
     QString connectionName_;
     SqlStatement statement_;
     QString updateTable_;
     QStringList keyFields_;
     QVector<int> columnOf_; // field index -> column of the update table (-1: none)
+    QVector<int> resultColumn_; // field index -> column of the cursor's rows
+    std::unique_ptr<QSqlQuery> cursor_; // the rows not read yet; null once all are
+    // An idle SQLite cursor is closed (its read lock would keep every other
+    // connection from writing) and opened again past the rows read when more are wanted.
+    SqlStatement reading_; // the statement the rows come from (with its ORDER BY)
+    bool suspended_ = false;
+    int readFromEngine_ = 0; // rows of reading_ read
+    int goneFromEngine_ = 0; // of those, rows deleted or dropped here
+    int pageLimit_ = 0; // rows asked for by the page read now; 0: one cursor over every row
+    int readInPage_ = 0;
+    QTimer* idleTimer_ = nullptr;
+    int fetchChunk_ = 0;
+    bool announceRows_ = true;
     QList<DatasetField> fields_;
     QList<Row> rows_;
     QVector<QVariant> buffer_;

@@ -125,6 +125,14 @@ bool isReadingStatement(const QString& text)
     return readers.contains(start);
 }
 
+// SQLite refuses these while a cursor of the connection is open.
+bool rebuildsTables(const QString& text)
+{
+    static const QStringList words = { QStringLiteral("vacuum"), QStringLiteral("drop"), QStringLiteral("alter") };
+    const QString start = text.trimmed().section(QRegularExpression(QStringLiteral("\\s")), 0, 0).toLower();
+    return words.contains(start);
+}
+
 // The box waits for the event loop: the statement that found the damage may
 // run inside a transaction, on a worker thread, or under another box.
 void announceDamage(const QString& text)
@@ -363,6 +371,8 @@ bool RunStatement(const SqlStatement& statement, const QSqlDatabase& connection,
     if (refusal)
         refusal->clear();
     notifyObserver(connection.connectionName(), text);
+    if (dialect.engine() == SqlEngine::Sqlite && rebuildsTables(text))
+        Dataset::releaseCursors(connection);
     q = QSqlQuery(connection);
     q.setForwardOnly(forwardOnly);
     bool ok = false;

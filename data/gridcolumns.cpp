@@ -71,6 +71,7 @@ void DatasetModel::setDataset(Dataset* dataset)
         connect(dataset_, &Dataset::fieldsChanged, this, &DatasetModel::rebuild);
         connect(dataset_, &Dataset::rowChanged, this, &DatasetModel::onRowChanged);
         connect(dataset_, &Dataset::rowInserted, this, &DatasetModel::onRowInserted);
+        connect(dataset_, &Dataset::rowsAppended, this, &DatasetModel::onRowsAppended);
         connect(dataset_, &Dataset::rowRemoved, this, &DatasetModel::onRowRemoved);
         connect(dataset_, &QObject::destroyed, this, [this] { setDataset(nullptr); });
     }
@@ -113,6 +114,31 @@ void DatasetModel::onRowInserted(int row)
     beginInsertRows(QModelIndex(), row, row);
     ++rows_;
     endInsertRows();
+}
+
+void DatasetModel::onRowsAppended(int first, int last)
+{
+    // Rows read in the middle of a reset come with the reset's count.
+    if (last < first)
+        return;
+    if (first != rows_) {
+        rebuild();
+        return;
+    }
+    beginInsertRows(QModelIndex(), first, last);
+    rows_ = last + 1;
+    endInsertRows();
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && dataset_ && dataset_->canFetchMore();
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid() && dataset_)
+        dataset_->fetchMore();
 }
 
 void DatasetModel::onRowRemoved(int row)

@@ -26,6 +26,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Rows the dataset has not read yet come as the view scrolls to them.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     // Edits the row and posts it at once; false (the row unchanged) when the
     // dataset refuses, with the reason in the dataset's lastError().
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -48,6 +51,7 @@ private:
     void rebuild();
     void onRowChanged(int row);
     void onRowInserted(int row);
+    void onRowsAppended(int first, int last);
     void onRowRemoved(int row);
 
     QPointer<Dataset> dataset_;

@@ -153,7 +153,7 @@ bool PackDatabase(QString* error)
         InfoBox(QStringLiteral("fel"));
     ProcessMessages();
     VisitListHooks::controls().setStatusText(
-        QStringLiteral("%1/%2").arg(module->Table1.rowCount()).arg(CountVisitTableRows()));
+        QStringLiteral("%1/%2").arg(VisitListRowCount()).arg(CountVisitTableRows()));
     status.closeStatus();
     if (!packed) {
         InfoBox(why);

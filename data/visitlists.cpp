@@ -15,7 +15,10 @@
 #include "foundation/records.h"
 #include "foundation/text.h"
 
+#include <QCoreApplication>
 #include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
 
 #include <cmath>
 
@@ -32,6 +35,8 @@ namespace {
 const QString kBesokare = QStringLiteral("Besokare");
 const QString kBesArc = QStringLiteral("BesArc");
 const QString kBesOld = QStringLiteral("BesOld");
+constexpr int kVisitListChunk = 200;
+constexpr int kCountDelayMs = 50;
 
 VisitListControls defaultControls;
 VisitTabModel defaultTabs;
@@ -324,6 +329,31 @@ SqlStatement VisitListStatement(const QString& extraVisitorNumber, SqlStatement*
     return AdaptSqlDialect(statement);
 }
 
+namespace {
+
+int listGeneration = 0; // moves with every list built: a count of an older list is dropped
+
+// The status bar's "rows/table rows" and the tab captions' counts of the list built as generation.
+void showListCounts(int generation)
+{
+    if (generation != listGeneration || !frmDbLite())
+        return;
+    VisitListControls& c = VisitListHooks::controls();
+    c.setStatusText(QString::number(VisitListRowCount()) + QLatin1Char('/') + QString::number(CountVisitTableRows()));
+    const QString counts = ShowTabCounts ? CountVisitsPerTabFiltered() : QString();
+    const QStringList keys = VisitListHooks::tabs().tabKeys();
+    for (int i = 0; i < c.tabCount(); ++i) {
+        QString caption = c.tabCaption(i);
+        if (const qsizetype cut = caption.indexOf(QLatin1String(" (")); cut >= 0)
+            caption.truncate(cut);
+        if (ShowTabCounts)
+            caption += QStringLiteral(" (") + GetRecordValue(keys.value(i), counts) + QStringLiteral(")");
+        c.setTabCaption(i, caption);
+    }
+}
+
+} // namespace
+
 bool BuildVisitListQuery(bool keepWidths, const QString& extraVisitorNumber, QString* error)
 {
     if (ListRefreshSuspended)
@@ -348,6 +378,8 @@ bool BuildVisitListQuery(bool keepWidths, const QString& extraVisitorNumber, QSt
         c.storeGridColumnWidths();
     const QString sort = list.sort();
     list.close();
+    // The first screenful is read at once, the rest as the grid scrolls to it.
+    list.setFetchChunk(kVisitListChunk);
     LastSqlText = statement.isRefused() ? statement.error : statement.displayText(Dialect::of(connection()));
     const bool alla = sameKey(c.activeTabKey(), QStringLiteral("Alla"));
     const bool opened = !statement.isRefused()
@@ -361,20 +393,16 @@ bool BuildVisitListQuery(bool keepWidths, const QString& extraVisitorNumber, QSt
     ApplyVisitGridSettings();
     if (!sort.isEmpty())
         list.setSort(sort);
-    c.setStatusText(QString::number(VisitListRowCount()) + QLatin1Char('/') + QString::number(CountVisitTableRows()));
     c.markSortColumn();
     c.setClearEnabled(true);
-
-    const QString counts = ShowTabCounts ? CountVisitsPerTabFiltered() : QString();
-    const QStringList keys = VisitListHooks::tabs().tabKeys();
-    for (int i = 0; i < c.tabCount(); ++i) {
-        QString caption = c.tabCaption(i);
-        if (const qsizetype cut = caption.indexOf(QLatin1String(" (")); cut >= 0)
-            caption.truncate(cut);
-        if (ShowTabCounts)
-            caption += QStringLiteral(" (") + GetRecordValue(keys.value(i), counts) + QStringLiteral(")");
-        c.setTabCaption(i, caption);
-    }
+    // A list that waits for rows in the engine is counted by the engine, a
+    // moment after its first screenful is painted, so that counting never holds it up.
+    const int generation = ++listGeneration;
+    if (list.canFetchMore() && QCoreApplication::instance()
+        && QThread::currentThread() == QCoreApplication::instance()->thread())
+        QTimer::singleShot(kCountDelayMs, QCoreApplication::instance(), [generation] { showListCounts(generation); });
+    else
+        showListCounts(generation);
     c.setBusy(false);
     return true;
 }
@@ -462,7 +490,7 @@ QString CountVisitsPerTab()
 int VisitListRowCount()
 {
     TfrmDbLite* module = frmDbLite();
-    return module ? module->Table1.rowCount() : 0;
+    return module ? qMax(0, module->Table1.totalRowCount()) : 0;
 }
 
 int CountVisitTableRows() { return CountRows(CurrentVisitTableName); }

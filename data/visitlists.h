@@ -152,6 +152,7 @@ QList<TabCountStatement> VisitTabCountStatements();
 // Aktiva, Dagens, Bokade and Arkiv without filters; a count that cannot be
 // read is left out.
 QString CountVisitsPerTab();
+// The rows of the list's statement, counted by the engine (the list reads its rows as they are shown).
 int VisitListRowCount();
 int CountVisitTableRows();
 // Rows of the table; 0 with the reason in error when it cannot be counted.

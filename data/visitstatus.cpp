@@ -63,6 +63,7 @@ QList<qint64> listIds(Dataset& list)
     const int field = list.fieldIndex(QStringLiteral("ID_Visit"));
     if (field < 0)
         return ids;
+    list.fetchAll(); // the list's rows, also those it has not read yet
     for (int row = 0; row < list.rowCount(); ++row)
         ids << list.valueAt(row, field).toLongLong();
     return ids;

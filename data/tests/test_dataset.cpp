@@ -6,6 +6,7 @@
 #include "dbharness.h"
 
 #include "data/dataset.h"
+#include "data/gridcolumns.h"
 #include "data/rowrecords.h"
 #include "data/sqltoolbox.h"
 
@@ -59,6 +60,22 @@ QStringList rowsOf(const QSqlDatabase& db, const QString& sql)
         out << row.join(QLatin1Char('|'));
     }
     return out;
+}
+
+// Persons 1..count, their names in an order of their own (Swedish letters
+// among them) so that sorting by name moves every row.
+bool makeManyPersons(const QSqlDatabase& db, int count)
+{
+    static const QStringList names = { "Örjan", "Anna", "Åsa", "bo", "Ärla", "Cecilia", "Östen", "Adam", "Åke" };
+    if (!CreateTableFromFields(QStringLiteral("Person"), QStringLiteral("ID=auto\tNAMN=40\tANTAL=int\t"), db))
+        return false;
+    SqlTransaction transaction(db);
+    for (int i = 0; i < count; ++i) {
+        const QString name = names.at(i % names.size()) + QStringLiteral(" %1").arg(i, 3, 10, QLatin1Char('0'));
+        if (ExecSql({ QStringLiteral("insert into [Person] ([NAMN], [ANTAL]) values (?, ?)"), { name, i % 7 } }, db, true) != 1)
+            return false;
+    }
+    return transaction.commit();
 }
 
 QStringList column(const Dataset& ds, const QString& field)
@@ -488,6 +505,205 @@ private slots:
 
     // The in-memory recordset: fields copied by their simple type, chosen
     // and added by the options; it edits without a database.
+    // A dataset with a fetch chunk reads its rows as they are wanted and
+    // ends with the same rows, in the same order, as one that reads them all.
+    void chunkedReading_data() { DbHarness::addEngineRows(); }
+    void chunkedReading()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makeManyPersons(t.db(), 40));
+        const SqlStatement select(QStringLiteral("select * from [Person] where [ID] > ?"), { 0 });
+        Dataset whole;
+        QVERIFY(whole.open(t.db(), select));
+        QCOMPARE(whole.rowCount(), 40);
+
+        Dataset ds;
+        ds.setFetchChunk(6);
+        QSignalSpy appended(&ds, &Dataset::rowsAppended);
+        QVERIFY(ds.open(t.db(), select));
+        QCOMPARE(ds.rowCount(), 6);
+        QVERIFY(ds.canFetchMore());
+        QCOMPARE(ds.updateTable(), QStringLiteral("Person"));
+        QCOMPARE(ds.totalRowCount(), 40); // counted, not read
+        QCOMPARE(ds.rowCount(), 6);
+        QCOMPARE(appended.count(), 0); // the first chunk comes with the reset
+
+        QCOMPARE(ds.fetchMore(), 6);
+        QCOMPARE(appended.count(), 1);
+        QCOMPARE(appended.at(0).at(0).toInt(), 6);
+        QCOMPARE(appended.at(0).at(1).toInt(), 11);
+        QVERIFY(ds.moveTo(11));
+        QVERIFY(ds.next()); // past the last row read
+        QCOMPARE(ds.currentRow(), 12);
+        QVERIFY(ds.moveTo(20));
+        QVERIFY(ds.rowCount() >= 21);
+        QVERIFY(ds.last());
+        QCOMPARE(ds.rowCount(), 40);
+        QVERIFY(!ds.canFetchMore());
+        QCOMPARE(ds.totalRowCount(), 40);
+        QCOMPARE(column(ds, QStringLiteral("NAMN")), column(whole, QStringLiteral("NAMN")));
+        QVERIFY(!ds.next());
+        QVERIFY(ds.eof());
+
+        // Fewer rows than a chunk: all read at open.
+        Dataset few;
+        few.setFetchChunk(100);
+        QVERIFY(few.open(t.db(), select));
+        QCOMPARE(few.rowCount(), 40);
+        QVERIFY(!few.canFetchMore());
+    }
+
+    // Sorting rows not all read is the engine's sort: the same order as the
+    // client sort of all rows, the current row kept even when it was not
+    // among the first rows of the new order, and the read order back for none.
+    void sortWhileReading_data()
+    {
+        QTest::addColumn<DbHarness::Engine>("engine");
+        QTest::addColumn<QString>("sort");
+        for (DbHarness::Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e);
+            QTest::newRow(qPrintable(n + "/name")) << e << QStringLiteral("NAMN");
+            QTest::newRow(qPrintable(n + "/name desc")) << e << QStringLiteral("NAMN DESC");
+            QTest::newRow(qPrintable(n + "/count, name desc")) << e << QStringLiteral("ANTAL, NAMN DESC");
+        }
+    }
+    void sortWhileReading()
+    {
+        QFETCH(QString, sort);
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makeManyPersons(t.db(), 40));
+        const SqlStatement select(QStringLiteral("select * from [Person]"));
+        Dataset whole;
+        QVERIFY(whole.open(t.db(), select));
+        QVERIFY(whole.setSort(sort));
+
+        Dataset ds;
+        ds.setFetchChunk(5);
+        QVERIFY(ds.open(t.db(), select));
+        QVERIFY(ds.moveTo(3));
+        const int id = ds.value(QStringLiteral("ID")).toInt();
+        QSignalSpy resets(&ds, &Dataset::reset);
+        QVERIFY2(ds.setSort(sort), qPrintable(ds.lastError()));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(ds.sort(), sort);
+        QCOMPARE(ds.value(QStringLiteral("ID")).toInt(), id);
+        QVERIFY(ds.fetchAll());
+        QCOMPARE(column(ds, QStringLiteral("ID")), column(whole, QStringLiteral("ID")));
+        QCOMPARE(ds.value(QStringLiteral("ID")).toInt(), id);
+
+        Dataset back;
+        back.setFetchChunk(5);
+        QVERIFY(back.open(t.db(), select));
+        QVERIFY(back.setSort(sort));
+        QVERIFY(back.setSort(QString()));
+        QVERIFY(back.fetchAll());
+        QCOMPARE(column(back, QStringLiteral("ID")).first(), QStringLiteral("1"));
+        QCOMPARE(column(back, QStringLiteral("ID")).last(), QStringLiteral("40"));
+    }
+
+    // A locate reads on to a row not read yet, but reads nothing for a value
+    // no row of the statement holds; a refresh keeps the current row past the first chunk.
+    void locateAndRefreshWhileReading_data() { DbHarness::addEngineRows(); }
+    void locateAndRefreshWhileReading()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makeManyPersons(t.db(), 40));
+        Dataset ds;
+        ds.setFetchChunk(5);
+        QVERIFY(ds.open(t.db(), SqlStatement(QStringLiteral("select * from [Person]"))));
+        QVERIFY(!ds.locate(QStringLiteral("ID"), { 99 }));
+        QCOMPARE(ds.rowCount(), 5);
+        QVERIFY(ds.locate(QStringLiteral("ID"), { 33 }));
+        QCOMPARE(ds.value(QStringLiteral("ID")).toInt(), 33);
+        QVERIFY(ds.locate(QStringLiteral("NAMN"), { "åke 008" }, Dataset::CaseInsensitive));
+        QCOMPARE(ds.value(QStringLiteral("ID")).toInt(), 9);
+
+        QVERIFY(ds.locate(QStringLiteral("ID"), { 33 }));
+        QCOMPARE(ExecSql({ QStringLiteral("delete from [Person] where [ID] < ?"), { 3 } }, t.db(), true), 2);
+        QVERIFY(ds.refresh());
+        QCOMPARE(ds.value(QStringLiteral("ID")).toInt(), 33);
+        QVERIFY(ds.fetchAll());
+        QCOMPARE(ds.rowCount(), 38);
+    }
+
+    // An idle SQLite cursor lets go of its read lock, so another connection
+    // can write; reading on afterwards skips no row and repeats none, also
+    // when rows read before were dropped from the list and the table.
+    void idleCursorLetsOthersWrite()
+    {
+        DbHarness::TestDatabase t(DbHarness::Engine::Sqlite);
+        QVERIFY2(t.isOpen(), qPrintable(t.error()));
+        QVERIFY(makeManyPersons(t.db(), 40));
+        Dataset ds;
+        ds.setFetchChunk(5);
+        QVERIFY(ds.open(t.db(), SqlStatement(QStringLiteral("select * from [Person]"))));
+        QVERIFY(ds.moveTo(2));
+        // Taken out of the table by a statement of the desk, and out of the list.
+        QCOMPARE(ExecSql({ QStringLiteral("delete from [Person] where [ID] = ?"), { 3 } }, t.db(), true), 1);
+        QVERIFY(ds.forgetCurrentRow());
+
+        const QString other = QStringLiteral("other-writer");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+            db.setDatabaseName(t.db().databaseName());
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QVERIFY(db.open());
+            QSqlQuery write(db);
+            const QString insert = QStringLiteral("insert into Person (NAMN, ANTAL) values ('Ny', 1)");
+            const QString exclusive = QStringLiteral("BEGIN EXCLUSIVE");
+            QVERIFY(!write.exec(exclusive)); // the cursor's read lock
+            bool locked = true;
+            for (int i = 0; i < 50 && locked; ++i) {
+                QTest::qWait(100);
+                locked = !write.exec(exclusive);
+            }
+            QVERIFY(!locked);
+            QVERIFY(write.exec(insert));
+            QVERIFY(write.exec(QStringLiteral("COMMIT")));
+        }
+        QSqlDatabase::removeDatabase(other);
+        QVERIFY(ds.canFetchMore());
+        QVERIFY(ds.fetchAll());
+        QStringList ids = column(ds, QStringLiteral("ID"));
+        QCOMPARE(ids.size(), 40); // 39 left of the 40, and the new one
+        QCOMPARE(ids.removeDuplicates(), 0);
+        QVERIFY(!ids.contains(QStringLiteral("3")));
+        QCOMPARE(ids.last(), QStringLiteral("41"));
+    }
+
+    // The grid over a dataset read in chunks asks for more as it scrolls;
+    // the rows come as inserted rows, the current row and the earlier rows unchanged.
+    void modelFetchesMore_data() { DbHarness::addEngineRows(); }
+    void modelFetchesMore()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makeManyPersons(t.db(), 40));
+        Dataset ds;
+        ds.setFetchChunk(8);
+        QVERIFY(ds.open(t.db(), SqlStatement(QStringLiteral("select * from [Person]"))));
+        DatasetModel model;
+        model.setDataset(&ds);
+        QVERIFY(ds.moveTo(4));
+        const QString fifth = model.data(model.index(4, 1)).toString();
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QCOMPARE(model.rowCount(), 8);
+        QVERIFY(model.canFetchMore(QModelIndex()));
+        model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), 16);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 8);
+        QCOMPARE(inserted.at(0).at(2).toInt(), 15);
+        QVERIFY(ds.locate(QStringLiteral("ID"), { 30 })); // reads on by itself
+        QCOMPARE(model.rowCount(), ds.rowCount());
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(model.data(model.index(4, 1)).toString(), fifth);
+        while (model.canFetchMore(QModelIndex()))
+            model.fetchMore(QModelIndex());
+        QCOMPARE(model.rowCount(), 40);
+        QCOMPARE(ds.value(QStringLiteral("ID")).toInt(), 30);
+    }
+
     void memoryRecordset_data() { DbHarness::addEngineRows(); }
     void memoryRecordset()
     {

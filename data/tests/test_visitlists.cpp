@@ -4,6 +4,8 @@
 #include "data/visitlists.h"
 #include "data/visitrows.h"
 #include "data/visitmoves.h"
+#include "data/sqltoolbox.h"
+#include "data/swedishtext.h"
 #include "data/visitstatus.h"
 #include "visitlistfixture.h"
 
@@ -473,6 +475,77 @@ private slots:
         RememberCurrentVisit(list);
         QVERIFY(RememberedVisitId.isEmpty());
     }
+    // A list longer than the chunk the grid reads at once: its count and the
+    // tab's count are the statement's rows (not the rows read), a sort and a
+    // rebuild while rows wait keep the current visit, and reading to the end
+    // gives every row once, in the sorted order.
+    void longListInChunks_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("tab");
+        for (Engine e : DbHarness::engines()) {
+            for (const char* tab : { "Aktiva", "Alla" })
+                QTest::newRow(qPrintable(DbHarness::engineName(e) + QLatin1Char('/') + QLatin1String(tab)))
+                    << e << QString::fromLatin1(tab);
+        }
+    }
+    void longListInChunks()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, tab);
+        QString why;
+        const bool opened = openWithVisits(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        static const QStringList names = { "Öberg", "Ahl", "Åkesson", "berg", "Ärlig", "Ceder" };
+        {
+            SqlTransaction transaction(db_->db());
+            for (int i = 0; i < 700; ++i) {
+                const QString id = QStringLiteral("5%1").arg(i, 5, 10, QLatin1Char('0'));
+                QVERIFY2(insertRow(db_->db(), i % 2 ? QStringLiteral("Besokare") : QStringLiteral("BesOld"),
+                                   visit(id, id, names.at(i % names.size()) + QString::number(i % 13), "3"), &why),
+                         qPrintable(why));
+            }
+            QVERIFY(transaction.commit());
+        }
+        const bool alla = tab == QLatin1String("Alla");
+        const int expected = 9 + 350 + (alla ? 351 : 0); // the fixture's listed rows and the new ones
+        ShowTabCounts = true;
+        controls_.captions = QStringList { "Dagens", "Bokade", "Aktiva" };
+        controls_.tab = tab;
+        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        Dataset& list = frmDbLite()->Table1;
+        QVERIFY(list.rowCount() < expected);
+        QVERIFY(list.canFetchMore());
+        QCOMPARE(VisitListRowCount(), expected);
+        // The counts come after the first screenful, from the engine.
+        QTRY_COMPARE(controls_.status, QStringLiteral("%1/%2").arg(expected).arg(CountRows(QStringLiteral("Besokare"))));
+        // The tab's count holds the placeholder person's row, which the list leaves out.
+        QCOMPARE(controls_.captions.at(2), QStringLiteral("Aktiva (360)"));
+        QCOMPARE(list.rowCount(), list.fetchChunk()); // the counts read no row
+
+        // The current visit, far down the list, through a sort and a rebuild.
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("500601"), list));
+        QVERIFY(SetVisitListSort(QStringLiteral("ENAMN DESC")));
+        QCOMPARE(list.text(QStringLiteral("ID")), QStringLiteral("500601"));
+        RememberCurrentVisit(list);
+        QVERIFY2(BuildVisitListQuery(true, QString(), &why), qPrintable(why));
+        QCOMPARE(GetDatasetSort(), QStringLiteral("ENAMN DESC"));
+        QVERIFY(ReturnToRememberedVisit(list));
+        QCOMPARE(list.text(QStringLiteral("ID")), QStringLiteral("500601"));
+
+        QVERIFY(list.fetchAll());
+        QCOMPARE(list.rowCount(), expected);
+        QStringList ids = columnValues(list, QStringLiteral("ID"));
+        QCOMPARE(ids.removeDuplicates(), 0);
+        const int f = list.fieldIndex(QStringLiteral("ENAMN"));
+        for (int r = 1; r < list.rowCount(); ++r)
+            QVERIFY2(SwedishText::compare(list.textAt(r - 1, f), list.textAt(r, f)) >= 0,
+                     qPrintable(list.textAt(r - 1, f) + QStringLiteral(" before ") + list.textAt(r, f)));
+        QCOMPARE(list.text(QStringLiteral("ID")), QStringLiteral("500601"));
+    }
+
     // One visit's road as the list shows it: registered, checked in, checked
     // out and moved to the earlier visits (the person has another row), the
     // other row archived and reactivated; each step seen on its tab and in

@@ -81,6 +81,7 @@ void TForm1::Exporteradata1Click()
     QStringList rows;
     if (TabField(2, choice) == u"1" && visits && visits->isActive()) {
         const int current = visits->currentRow();
+        visits->fetchAll(); // every row of the list, also those not read yet
         for (int i = 0; i < visits->rowCount(); ++i) {
             if (visits->moveTo(i))
                 rows << RowToRecord(visits, true);

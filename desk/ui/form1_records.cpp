@@ -144,7 +144,7 @@ void TForm1::archiveCommand(bool archive, bool wholeList)
     int moved = 0;
     if (wholeList) {
         const Dataset* visits = listArea_->visits();
-        const int rows = visits && visits->isActive() ? visits->rowCount() : 0;
+        const int rows = visits && visits->isActive() ? qMax(0, visits->totalRowCount()) : 0;
         moved = archive ? ArchiveWholeList(rows) : ReactivateWholeList(rows);
     } else {
         QString date = ProposedArchiveDate(QDate::currentDate());
