@@ -9,6 +9,7 @@
 #include "notes.h"
 #include "rowrecords.h"
 #include "sqlconditions.h"
+#include "sqltoolbox.h"
 #include "upkeep.h"
 #include "visitrows.h"
 #include "visitstatus.h"
@@ -20,10 +21,13 @@
 #include "foundation/text.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+
+#include <memory>
 
 namespace {
 
@@ -46,16 +50,18 @@ bool isPseudoField(const QString& key)
 struct Template {
     QString key;
     QString text;
+    DatasetTemplate compiled; // over the source's fields
 };
 
-QList<Template> templatesOf(const QString& record)
+QList<Template> templatesOf(const QString& record, const Dataset& source)
 {
     QList<Template> out;
     for (const QString& entry : record.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
         if (eq <= 0)
             continue;
-        out.append({ entry.left(eq).trimmed(), entry.mid(eq + 1) });
+        const QString text = entry.mid(eq + 1);
+        out.append({ entry.left(eq).trimmed(), text, DatasetTemplate(text, source) });
     }
     return out;
 }
@@ -69,19 +75,75 @@ QString templateOf(const QList<Template>& templates, const char* key)
     return QString();
 }
 
-// At least one field that a template names exists in the source and has a
-// value in this row.
-bool rowHasData(const QList<Template>& templates, const Dataset& source)
+// The source fields the templates name.
+QList<int> templateSourceFields(const QList<Template>& templates, const Dataset& source)
 {
+    QList<int> fields;
     for (const Template& t : templates) {
         for (const QString& name : TemplateFieldNames(t.text).split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
             const int f = source.fieldIndex(name);
-            if (f >= 0 && !source.text(f).isEmpty())
-                return true;
+            if (f >= 0 && !fields.contains(f))
+                fields << f;
         }
+    }
+    return fields;
+}
+
+// At least one field that a template names exists in the source and has a
+// value in this row.
+bool rowHasData(const QList<int>& namedFields, const Dataset& source)
+{
+    for (const int f : namedFields) {
+        if (!source.text(f).isEmpty())
+            return true;
     }
     return false;
 }
+
+// The rows of an import are written in transactions of at most this many
+// rows or this long: one per row would wait for the disk at every row, one
+// for the whole import would hold other workstations' writes (and the visit
+// number counter) for all of its length.
+constexpr int kRowsPerTransaction = 500;
+
+constexpr int kMsPerTransaction = 250;
+
+class BatchedTransaction {
+public:
+    explicit BatchedTransaction(const QSqlDatabase& db) : db_(db) { }
+    ~BatchedTransaction() { finish(); }
+    void rowWritten()
+    {
+        if (!transaction_)
+            return;
+        if (++rows_ >= kRowsPerTransaction || timer_.hasExpired(kMsPerTransaction))
+            finish();
+    }
+    void beforeRow()
+    {
+        if (!transaction_) {
+            transaction_ = std::make_unique<SqlTransaction>(db_);
+            rows_ = 0;
+            timer_.start();
+            if (!transaction_->isActive())
+                transaction_.reset(); // rows go on one by one
+        }
+    }
+    void finish()
+    {
+        if (transaction_) {
+            if (!transaction_->commit())
+                transaction_->rollback();
+            transaction_.reset();
+        }
+    }
+
+private:
+    QSqlDatabase db_;
+    std::unique_ptr<SqlTransaction> transaction_;
+    QElapsedTimer timer_;
+    int rows_ = 0;
+};
 
 // The picture a "Photo" template gives for the current source row.
 struct Picture {
@@ -154,10 +216,11 @@ bool isDateColumn(const QString& key)
 
 // Writes one templated field into the destination row; false when the
 // field cannot be set (the caller skips it).
-bool writeField(Dataset& row, const QString& key, const QString& templateText, const Dataset& source, Picture* picture)
+bool writeField(Dataset& row, const Template& t, const Dataset& source, Picture* picture)
 {
+    const QString& key = t.key;
     if (is(key, "Photo")) {
-        *picture = pictureOf(templateText, source);
+        *picture = pictureOf(t.text, source);
         return true;
     }
     if (isPseudoField(key) || is(key, "id_visit"))
@@ -165,7 +228,7 @@ bool writeField(Dataset& row, const QString& key, const QString& templateText, c
     const int f = row.fieldIndex(key);
     if (f < 0 || row.isFieldReadOnly(f))
         return false;
-    const QString text = ExpandDatasetTemplate(templateText, &source);
+    const QString text = t.compiled.expand(source);
     if ((is(key, "ID") || is(key, "ID_MOTTAG")) && text.isEmpty())
         return true; // the id handed out stays
     if (isDateColumn(key)) {
@@ -259,8 +322,10 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
     const QString tableName = visits ? QStringLiteral("Besokare") : QStringLiteral("Mottag");
     const QString idColumn = visits ? QStringLiteral("ID") : QStringLiteral("ID_MOTTAG");
     const char* idKey = visits ? "id" : "id_mottag";
-    const QList<Template> templates = templatesOf(fieldTemplates);
+    const QList<Template> templates = templatesOf(fieldTemplates, source);
+    const QList<int> namedFields = templateSourceFields(templates, source);
     const QSqlDatabase db = mainDb();
+    BatchedTransaction batch(db);
     auto nextId = [&](QString& id) { return visits ? NextVisitNumber(id) : NextRecipientId(id); };
 
     ProgressHooks& progress = DataHooks::progress();
@@ -276,6 +341,7 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
         for (bool more = source.first(); more && !source.isEmpty(); more = source.next()) {
             ++read;
             progress.progressStep();
+            batch.beforeRow();
             const QString key = ExpandDatasetTemplate(keyTemplate, &source);
             Dataset row;
             if (!row.open(db,
@@ -295,13 +361,13 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
                 ok = row.append() && row.setText(idColumn, id);
                 for (const Template& t : templates) {
                     if (ok && !is(t.key, idKey))
-                        writeField(row, t.key, t.text, source, &picture);
+                        writeField(row, t, source, &picture);
                 }
             } else {
                 ok = row.edit();
                 for (const Template& t : templates) {
                     if (ok && inList(t.key, updateFields))
-                        writeField(row, t.key, t.text, source, &picture);
+                        writeField(row, t, source, &picture);
                 }
             }
             const QString id = row.text(idColumn);
@@ -309,6 +375,7 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
                 row.cancel();
                 continue;
             }
+            batch.rowWritten();
             storePicture(picture, source, id);
         }
         progress.progressClose();
@@ -329,8 +396,9 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
     for (bool more = source.first(); more && !source.isEmpty(); more = source.next()) {
         ++read;
         progress.progressStep();
-        if (!rowHasData(templates, source))
+        if (!rowHasData(namedFields, source))
             continue;
+        batch.beforeRow();
         // Visits take their numbers from the id counter, so that a number a
         // workstation registers meanwhile is never handed out twice.
         if (visits && currentId.isEmpty() && !nextId(currentId))
@@ -341,7 +409,7 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
             continue;
         }
         for (const Template& t : templates)
-            writeField(row, t.key, t.text, source, &picture);
+            writeField(row, t, source, &picture);
         const QString id = row.text(idColumn);
         const bool idFromTemplate = id != currentId;
         if (!IsSafeFileId(id)) {
@@ -372,6 +440,9 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
             row.cancel();
             continue;
         }
+        // Written: the row need not stay in memory as well.
+        row.forgetCurrentRow();
+        batch.rowWritten();
         storePicture(picture, source, id);
         if (!idFromTemplate) {
             if (visits)
