@@ -47,10 +47,14 @@ bool isPseudoField(const QString& key)
     return is(key, "Photo") || is(key, "Signature") || is(key, "NotesPerson") || is(key, "NotesCard");
 }
 
+enum class KeyKind;
+
 struct Template {
     QString key;
     QString text;
     DatasetTemplate compiled; // over the source's fields
+    KeyKind kind{};           // found at the first write
+    int destination = -1;     // the field of the destination row
 };
 
 QList<Template> templatesOf(const QString& record, const Dataset& source)
@@ -61,7 +65,7 @@ QList<Template> templatesOf(const QString& record, const Dataset& source)
         if (eq <= 0)
             continue;
         const QString text = entry.mid(eq + 1);
-        out.append({ entry.left(eq).trimmed(), text, DatasetTemplate(text, source) });
+        out.append({ entry.left(eq).trimmed(), text, DatasetTemplate(text, source), {}, -1 });
     }
     return out;
 }
@@ -214,36 +218,63 @@ bool isDateColumn(const QString& key)
     return is(key, "CHECKIN") || is(key, "CHECKUT") || is(key, "GILTFROM") || is(key, "GILTTOM");
 }
 
+// What a template's key is in the destination, found once per import.
+enum class KeyKind { Unknown, Photo, Skipped, Id, Date, Stamp, Plain };
+
+KeyKind keyKindOf(const QString& key)
+{
+    if (is(key, "Photo"))
+        return KeyKind::Photo;
+    if (isPseudoField(key) || is(key, "id_visit"))
+        return KeyKind::Skipped; // signatures and notes are not imported
+    if (is(key, "ID") || is(key, "ID_MOTTAG"))
+        return KeyKind::Id;
+    if (isDateColumn(key))
+        return KeyKind::Date;
+    if (is(key, "Created") || is(key, "Changed"))
+        return KeyKind::Stamp;
+    return KeyKind::Plain;
+}
+
 // Writes one templated field into the destination row; false when the
 // field cannot be set (the caller skips it).
-bool writeField(Dataset& row, const Template& t, const Dataset& source, Picture* picture)
+bool writeField(Dataset& row, Template& t, const Dataset& source, Picture* picture)
 {
-    const QString& key = t.key;
-    if (is(key, "Photo")) {
+    if (t.kind == KeyKind::Unknown) {
+        t.kind = keyKindOf(t.key);
+        t.destination = row.fieldIndex(t.key);
+    }
+    if (t.kind == KeyKind::Photo) {
         *picture = pictureOf(t.text, source);
         return true;
     }
-    if (isPseudoField(key) || is(key, "id_visit"))
-        return true; // signatures and notes are not imported
-    const int f = row.fieldIndex(key);
+    if (t.kind == KeyKind::Skipped)
+        return true;
+    const int f = t.destination;
     if (f < 0 || row.isFieldReadOnly(f))
         return false;
     const QString text = t.compiled.expand(source);
-    if ((is(key, "ID") || is(key, "ID_MOTTAG")) && text.isEmpty())
-        return true; // the id handed out stays
-    if (isDateColumn(key)) {
+    switch (t.kind) {
+    case KeyKind::Id:
+        if (text.isEmpty())
+            return true; // the id handed out stays
+        break;
+    case KeyKind::Date: {
         if (text.isEmpty())
             return true;
         TDateTime value = 0;
         return row.setText(f, TryTextToDateTime(text, value, false) ? IsoDateTimeCompact(value) : text);
     }
-    if (is(key, "Created") || is(key, "Changed")) {
+    case KeyKind::Stamp: {
         TDateTime value = 0;
         if (!TryTextToDateTime(text, value, false))
             value = ParseDateText(text, QString());
         if (value <= 0)
             return true;
         return row.setValue(f, FromDateTimeValue(value));
+    }
+    default:
+        break;
     }
     return row.setText(f, text);
 }
@@ -322,7 +353,7 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
     const QString tableName = visits ? QStringLiteral("Besokare") : QStringLiteral("Mottag");
     const QString idColumn = visits ? QStringLiteral("ID") : QStringLiteral("ID_MOTTAG");
     const char* idKey = visits ? "id" : "id_mottag";
-    const QList<Template> templates = templatesOf(fieldTemplates, source);
+    QList<Template> templates = templatesOf(fieldTemplates, source);
     const QList<int> namedFields = templateSourceFields(templates, source);
     const QSqlDatabase db = mainDb();
     BatchedTransaction batch(db);
@@ -359,13 +390,13 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
                 else if (!nextId(id))
                     continue;
                 ok = row.append() && row.setText(idColumn, id);
-                for (const Template& t : templates) {
+                for (Template& t : templates) {
                     if (ok && !is(t.key, idKey))
                         writeField(row, t, source, &picture);
                 }
             } else {
                 ok = row.edit();
-                for (const Template& t : templates) {
+                for (Template& t : templates) {
                     if (ok && inList(t.key, updateFields))
                         writeField(row, t, source, &picture);
                 }
@@ -408,7 +439,7 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
             row.cancel();
             continue;
         }
-        for (const Template& t : templates)
+        for (Template& t : templates)
             writeField(row, t, source, &picture);
         const QString id = row.text(idColumn);
         const bool idFromTemplate = id != currentId;

@@ -215,6 +215,8 @@ public:
     // "&Om...".
     void Om1Click();
     void Uppdateraonline1Click();
+    // "Databasanslutning...": another database for the desk (form1_database.cpp).
+    void Databas1Click();
     void Wifi1Click();
 
     // --- records commands (form1_records.cpp) ---------------------------------
@@ -290,6 +292,9 @@ private:
     void findManualAndHelp();
     void readWorkstationSettings();
     bool openDatabase();
+    // What the desk takes from an open database: the settings connection,
+    // the rule columns and the rule editor's fields.
+    void connectDatabaseServices();
     void readListSettings();
     void readImageLanguageSettings();
     void readWifiAndReminderSettings();
