@@ -108,9 +108,9 @@ bool rowHasData(const QList<int>& namedFields, const Dataset& source)
 // rows or this long: one per row would wait for the disk at every row, one
 // for the whole import would hold other workstations' writes (and the visit
 // number counter) for all of its length.
-constexpr int kRowsPerTransaction = 500;
+constexpr int kRowsPerTransaction = 10000;
 
-constexpr int kMsPerTransaction = 250;
+constexpr int kMsPerTransaction = 1000;
 
 class BatchedTransaction {
 public:
