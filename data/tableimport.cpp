@@ -21,11 +21,13 @@
 #include "foundation/text.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -54,19 +56,25 @@ bool isPseudoField(const QString& key)
     return is(key, "Photo") || is(key, "Signature") || is(key, "NotesPerson") || is(key, "NotesCard");
 }
 
+enum class KeyKind;
+
 struct Template {
     QString key;
     QString text;
+    DatasetTemplate compiled; // over the source's fields
+    KeyKind kind{};           // found at the first write
+    int destination = -1;     // the field of the destination row
 };
 
-QList<Template> templatesOf(const QString& record)
+QList<Template> templatesOf(const QString& record, const Dataset& source)
 {
     QList<Template> out;
     for (const QString& entry : record.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
         if (eq <= 0)
             continue;
-        out.append({ entry.left(eq).trimmed(), entry.mid(eq + 1) });
+        const QString text = entry.mid(eq + 1);
+        out.append({ entry.left(eq).trimmed(), text, DatasetTemplate(text, source), {}, -1 });
     }
     return out;
 }
@@ -80,19 +88,75 @@ QString templateOf(const QList<Template>& templates, const char* key)
     return QString();
 }
 
-// At least one field that a template names exists in the source and has a
-// value in this row.
-bool rowHasData(const QList<Template>& templates, const Dataset& source)
+// The source fields the templates name.
+QList<int> templateSourceFields(const QList<Template>& templates, const Dataset& source)
 {
+    QList<int> fields;
     for (const Template& t : templates) {
         for (const QString& name : TemplateFieldNames(t.text).split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
             const int f = source.fieldIndex(name);
-            if (f >= 0 && !source.text(f).isEmpty())
-                return true;
+            if (f >= 0 && !fields.contains(f))
+                fields << f;
         }
+    }
+    return fields;
+}
+
+// At least one field that a template names exists in the source and has a
+// value in this row.
+bool rowHasData(const QList<int>& namedFields, const Dataset& source)
+{
+    for (const int f : namedFields) {
+        if (!source.text(f).isEmpty())
+            return true;
     }
     return false;
 }
+
+// The rows of an import are written in transactions of at most this many
+// rows or this long: one per row would wait for the disk at every row, one
+// for the whole import would hold other workstations' writes (and the visit
+// number counter) for all of its length.
+constexpr int kRowsPerTransaction = 10000;
+
+constexpr int kMsPerTransaction = 1000;
+
+class BatchedTransaction {
+public:
+    explicit BatchedTransaction(const QSqlDatabase& db) : db_(db) { }
+    ~BatchedTransaction() { finish(); }
+    void rowWritten()
+    {
+        if (!transaction_)
+            return;
+        if (++rows_ >= kRowsPerTransaction || timer_.hasExpired(kMsPerTransaction))
+            finish();
+    }
+    void beforeRow()
+    {
+        if (!transaction_) {
+            transaction_ = std::make_unique<SqlTransaction>(db_);
+            rows_ = 0;
+            timer_.start();
+            if (!transaction_->isActive())
+                transaction_.reset(); // rows go on one by one
+        }
+    }
+    void finish()
+    {
+        if (transaction_) {
+            if (!transaction_->commit())
+                transaction_->rollback();
+            transaction_.reset();
+        }
+    }
+
+private:
+    QSqlDatabase db_;
+    std::unique_ptr<SqlTransaction> transaction_;
+    QElapsedTimer timer_;
+    int rows_ = 0;
+};
 
 // The picture a "Photo" template gives for the current source row.
 struct Picture {
@@ -163,35 +227,63 @@ bool isDateColumn(const QString& key)
     return is(key, "CHECKIN") || is(key, "CHECKUT") || is(key, "GILTFROM") || is(key, "GILTTOM");
 }
 
+// What a template's key is in the destination, found once per import.
+enum class KeyKind { Unknown, Photo, Skipped, Id, Date, Stamp, Plain };
+
+KeyKind keyKindOf(const QString& key)
+{
+    if (is(key, "Photo"))
+        return KeyKind::Photo;
+    if (isPseudoField(key) || is(key, "id_visit"))
+        return KeyKind::Skipped; // signatures and notes are not imported
+    if (is(key, "ID") || is(key, "ID_MOTTAG"))
+        return KeyKind::Id;
+    if (isDateColumn(key))
+        return KeyKind::Date;
+    if (is(key, "Created") || is(key, "Changed"))
+        return KeyKind::Stamp;
+    return KeyKind::Plain;
+}
+
 // Writes one templated field into the destination row; false when the
 // field cannot be set (the caller skips it).
-bool writeField(Dataset& row, const QString& key, const QString& templateText, const Dataset& source, Picture* picture)
+bool writeField(Dataset& row, Template& t, const Dataset& source, Picture* picture)
 {
-    if (is(key, "Photo")) {
-        *picture = pictureOf(templateText, source);
+    if (t.kind == KeyKind::Unknown) {
+        t.kind = keyKindOf(t.key);
+        t.destination = row.fieldIndex(t.key);
+    }
+    if (t.kind == KeyKind::Photo) {
+        *picture = pictureOf(t.text, source);
         return true;
     }
-    if (isPseudoField(key) || is(key, "id_visit"))
-        return true; // signatures and notes are not imported
-    const int f = row.fieldIndex(key);
+    if (t.kind == KeyKind::Skipped)
+        return true;
+    const int f = t.destination;
     if (f < 0 || row.isFieldReadOnly(f))
         return false;
-    const QString text = ExpandDatasetTemplate(templateText, &source);
-    if ((is(key, "ID") || is(key, "ID_MOTTAG")) && text.isEmpty())
-        return true; // the id handed out stays
-    if (isDateColumn(key)) {
+    const QString text = t.compiled.expand(source);
+    switch (t.kind) {
+    case KeyKind::Id:
+        if (text.isEmpty())
+            return true; // the id handed out stays
+        break;
+    case KeyKind::Date: {
         if (text.isEmpty())
             return true;
         TDateTime value = 0;
         return row.setText(f, TryTextToDateTime(text, value, false) ? IsoDateTimeCompact(value) : text);
     }
-    if (is(key, "Created") || is(key, "Changed")) {
+    case KeyKind::Stamp: {
         TDateTime value = 0;
         if (!TryTextToDateTime(text, value, false))
             value = ParseDateText(text, QString());
         if (value <= 0)
             return true;
         return row.setValue(f, FromDateTimeValue(value));
+    }
+    default:
+        break;
     }
     return row.setText(f, text);
 }
@@ -270,8 +362,10 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
     const QString tableName = visits ? QStringLiteral("Besokare") : QStringLiteral("Mottag");
     const QString idColumn = visits ? QStringLiteral("ID") : QStringLiteral("ID_MOTTAG");
     const char* idKey = visits ? "id" : "id_mottag";
-    const QList<Template> templates = templatesOf(fieldTemplates);
+    QList<Template> templates = templatesOf(fieldTemplates, source);
+    const QList<int> namedFields = templateSourceFields(templates, source);
     const QSqlDatabase db = mainDb();
+    BatchedTransaction batch(db);
     auto nextId = [&](QString& id) { return visits ? NextVisitNumber(id) : NextRecipientId(id); };
 
     ProgressHooks& progress = DataHooks::progress();
@@ -287,6 +381,7 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
         for (bool more = source.first(); more && !source.isEmpty(); more = source.next()) {
             ++read;
             progress.progressStep();
+            batch.beforeRow();
             const QString key = ExpandDatasetTemplate(keyTemplate, &source);
             Dataset row;
             if (!row.open(db,
@@ -304,15 +399,15 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
                 else if (!nextId(id))
                     continue;
                 ok = row.append() && row.setText(idColumn, id);
-                for (const Template& t : templates) {
+                for (Template& t : templates) {
                     if (ok && !is(t.key, idKey))
-                        writeField(row, t.key, t.text, source, &picture);
+                        writeField(row, t, source, &picture);
                 }
             } else {
                 ok = row.edit();
-                for (const Template& t : templates) {
+                for (Template& t : templates) {
                     if (ok && inList(t.key, updateFields))
-                        writeField(row, t.key, t.text, source, &picture);
+                        writeField(row, t, source, &picture);
                 }
             }
             const QString id = row.text(idColumn);
@@ -320,6 +415,7 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
                 row.cancel();
                 continue;
             }
+            batch.rowWritten();
             storePicture(picture, source, id);
         }
         progress.progressClose();
@@ -351,8 +447,10 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
     for (bool more = source.first(); more && !source.isEmpty(); more = source.next()) {
         ++read;
         progress.progressStep();
-        if (!rowHasData(templates, source))
+        if (!rowHasData(namedFields, source))
             continue;
+        if (!transaction) // visits are one transaction of their own
+            batch.beforeRow();
         // Visits take their numbers from the id counter, so that a number a
         // workstation registers meanwhile is never handed out twice.
         if (visits && currentId.isEmpty() && !nextId(currentId)) {
@@ -365,8 +463,8 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
             row.cancel();
             continue;
         }
-        for (const Template& t : templates)
-            writeField(row, t.key, t.text, source, &picture);
+        for (Template& t : templates)
+            writeField(row, t, source, &picture);
         const QString id = row.text(idColumn);
         const bool idFromTemplate = id != currentId;
         if (!IsSafeFileId(id)) {
@@ -402,6 +500,10 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
             continue;
         }
         ++lastReport.added;
+        // Written: the row need not stay in memory as well.
+        row.forgetCurrentRow();
+        if (!transaction)
+            batch.rowWritten();
         storePicture(picture, source, id);
         if (!idFromTemplate) {
             if (visits)

@@ -211,7 +211,7 @@ void TForm1::createMenus()
     QMenu* file = bar->addMenu(QStringLiteral("&Arkiv"));
     file->setObjectName(QStringLiteral("Arkiv1"));
     addCommands(this, file,
-        { { Command::Databas1, u"&Databas..." }, { Command::Packa1, u"Packa && reparera" },
+        { { Command::Databas1, u"Databasanslutning..." }, { Command::Packa1, u"Packa && reparera" },
             { Command::Skrivutlista1, u"Skriv ut &lista..." }, { std::nullopt, u"-" },
             { Command::Anvndare1, u"Användare..." }, { Command::Behrighet1, u"Behörighet..." },
             { Command::miChangePassword, u"Byt lösenord..." }, { Command::Loggaut1, u"Logga ut" }, { std::nullopt, u"-" },
@@ -320,6 +320,7 @@ void TForm1::createMenus()
         command(Command::Behrighet1), &QAction::triggered, this, [this] { Behrighet1Click(*this); });
     connect(command(Command::Om1), &QAction::triggered, this, &TForm1::Om1Click);
     connect(command(Command::Uppdateraonline1), &QAction::triggered, this, &TForm1::Uppdateraonline1Click);
+    connect(command(Command::Databas1), &QAction::triggered, this, &TForm1::Databas1Click);
     connect(command(Command::miWiFi), &QAction::triggered, this, &TForm1::Wifi1Click);
 }
 

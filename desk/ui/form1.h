@@ -223,6 +223,8 @@ public:
     // "&Om...".
     void Om1Click();
     void Uppdateraonline1Click();
+    // "Databasanslutning...": another database for the desk (form1_database.cpp).
+    void Databas1Click();
     void Wifi1Click();
 
     // --- small menu commands (form1_misc.cpp) -----------------------------------
@@ -330,6 +332,9 @@ private:
     void findManualAndHelp();
     void readWorkstationSettings();
     bool openDatabase();
+    // What the desk takes from an open database: the settings connection,
+    // the rule columns and the rule editor's fields.
+    void connectDatabaseServices();
     void readListSettings();
     void readImageLanguageSettings();
     void readWifiAndReminderSettings();

@@ -389,21 +389,26 @@ bool TForm1::openDatabase()
             return false;
         }
         SetStartStatusText(QStringLiteral("Öppnar databaser"));
-        if (frmDbLite() && frmDbLite()->isConnected()) {
-            SetSettingsConnection(frmDbLite()->ADOConnection1());
-            SetDbRuleColumnSource([] {
-                if (!frmDbLite() || !frmDbLite()->isConnected())
-                    return QStringList();
-                return TableFieldNames(QStringLiteral("Besokare"), frmDbLite()->ADOConnection1())
-                    .split(u'\t', Qt::SkipEmptyParts);
-            });
-            // The rules named columns the database did not tell before it was open.
-            ApplyUserDbRules(*this, false);
-            d->visitFieldCaptions = VisitFieldCaptions();
-        }
-        FillRuleFieldDefinitions(d->visitFieldCaptions);
+        connectDatabaseServices();
     }
     return true;
+}
+
+void TForm1::connectDatabaseServices()
+{
+    if (frmDbLite() && frmDbLite()->isConnected()) {
+        SetSettingsConnection(frmDbLite()->ADOConnection1());
+        SetDbRuleColumnSource([] {
+            if (!frmDbLite() || !frmDbLite()->isConnected())
+                return QStringList();
+            return TableFieldNames(QStringLiteral("Besokare"), frmDbLite()->ADOConnection1())
+                .split(u'\t', Qt::SkipEmptyParts);
+        });
+        // The rules named columns the database did not tell before it was open.
+        ApplyUserDbRules(*this, false);
+        d->visitFieldCaptions = VisitFieldCaptions();
+    }
+    FillRuleFieldDefinitions(d->visitFieldCaptions);
 }
 
 // The login event, the filter menu, the sort column and the recipient captions.
