@@ -8,6 +8,7 @@
 #include "dialect.h"
 #include "notes.h"
 #include "rowrecords.h"
+#include "sqltoolbox.h"
 #include "sqlconditions.h"
 #include "upkeep.h"
 #include "visitrows.h"
@@ -248,14 +249,27 @@ Match matchPerson(Dataset& row, const QList<Template>& templates)
     return Match::SamePerson;
 }
 
-int importRows(const QString& table, const QString& fieldTemplates, Dataset& source, const QString& keyField,
-               const QString& updateFields)
+// Counts a row that could not be written, keeping the first reason.
+void rowFailed(ImportCounts& counts, const QString& why)
 {
-    if (!EnsureDbAlive())
-        return 0;
+    ++counts.failed;
+    if (counts.firstFailure.isEmpty())
+        counts.firstFailure = QStringLiteral("rad %1: %2").arg(counts.read).arg(why);
+}
+
+ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dataset& source, const QString& keyField,
+                        const QString& updateFields)
+{
+    ImportCounts counts;
+    if (!EnsureDbAlive()) {
+        counts.error = QStringLiteral("Databasen kan inte nås");
+        return counts;
+    }
     const bool visits = is(table, "Besokare");
-    if (!visits && !is(table, "Mottag"))
-        return 0;
+    if (!visits && !is(table, "Mottag")) {
+        counts.error = QStringLiteral("Tabellen %1 kan inte importeras").arg(table);
+        return counts;
+    }
     const QString tableName = visits ? QStringLiteral("Besokare") : QStringLiteral("Mottag");
     const QString idColumn = visits ? QStringLiteral("ID") : QStringLiteral("ID_MOTTAG");
     const char* idKey = visits ? "id" : "id_mottag";
@@ -264,13 +278,15 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
     auto nextId = [&](QString& id) { return visits ? NextVisitNumber(id) : NextRecipientId(id); };
 
     ProgressHooks& progress = DataHooks::progress();
-    int read = 0;
+    int& read = counts.read;
     if (!keyField.trimmed().isEmpty()) {
         // Update mode: the key must be a column of the destination.
         QString why;
         const QString keyColumn = SqlScope(db, tableName).column(keyField, &why);
-        if (keyColumn.isEmpty())
-            return 0;
+        if (keyColumn.isEmpty()) {
+            counts.error = why;
+            return counts;
+        }
         const QString keyTemplate = GetRecordValue(keyField.trimmed(), fieldTemplates);
         progress.progressStart(QStringLiteral("Uppdatera data"), source.rowCount());
         for (bool more = source.first(); more && !source.isEmpty(); more = source.next()) {
@@ -280,18 +296,23 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
             Dataset row;
             if (!row.open(db,
                           SqlStatement(QStringLiteral("select * from [%1] where %2 = ?").arg(tableName, keyColumn), { key }),
-                          tableName))
+                          tableName)) {
+                rowFailed(counts, row.lastError());
                 continue;
+            }
             Picture picture;
             bool ok = true;
-            if (row.isEmpty()) {
+            const bool adding = row.isEmpty();
+            if (adding) {
                 QString id;
                 if (is(keyField.trimmed(), idKey) && !key.isEmpty())
                     id = key;
                 else if (const QString t = ExpandDatasetTemplate(templateOf(templates, idKey), &source); !t.isEmpty())
                     id = t;
-                else if (!nextId(id))
+                else if (!nextId(id)) {
+                    rowFailed(counts, QStringLiteral("inget nytt id"));
                     continue;
+                }
                 ok = row.append() && row.setText(idColumn, id);
                 for (const Template& t : templates) {
                     if (ok && !is(t.key, idKey))
@@ -306,13 +327,15 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
             }
             const QString id = row.text(idColumn);
             if (!ok || !IsSafeFileId(id) || !row.post()) {
+                rowFailed(counts, !IsSafeFileId(id) ? QStringLiteral("ogiltigt id \"%1\"").arg(id) : row.lastError());
                 row.cancel();
                 continue;
             }
+            ++(adding ? counts.inserted : counts.updated);
             storePicture(picture, source, id);
         }
         progress.progressClose();
-        return read;
+        return counts;
     }
 
     // Insert mode.
@@ -324,19 +347,25 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
     Dataset row;
     if (!row.open(db, SqlStatement(QStringLiteral("select * from [%1] where 1 = 2").arg(tableName)), tableName)) {
         progress.progressClose();
-        return 0;
+        counts.error = row.lastError();
+        return counts;
     }
     for (bool more = source.first(); more && !source.isEmpty(); more = source.next()) {
         ++read;
         progress.progressStep();
-        if (!rowHasData(templates, source))
+        if (!rowHasData(templates, source)) {
+            ++counts.skipped;
             continue;
+        }
         // Visits take their numbers from the id counter, so that a number a
         // workstation registers meanwhile is never handed out twice.
-        if (visits && currentId.isEmpty() && !nextId(currentId))
+        if (visits && currentId.isEmpty() && !nextId(currentId)) {
+            rowFailed(counts, QStringLiteral("inget nytt id"));
             continue;
+        }
         Picture picture;
         if (!row.append() || !row.setText(idColumn, currentId)) {
+            rowFailed(counts, currentId.isEmpty() ? QStringLiteral("inget nytt id") : row.lastError());
             row.cancel();
             continue;
         }
@@ -345,18 +374,21 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
         const QString id = row.text(idColumn);
         const bool idFromTemplate = id != currentId;
         if (!IsSafeFileId(id)) {
+            rowFailed(counts, QStringLiteral("ogiltigt id \"%1\"").arg(id));
             row.cancel();
             continue;
         }
         if (visits) {
             const Match match = matchPerson(row, templates);
             if (match == Match::Duplicate) {
+                ++counts.skipped;
                 row.cancel();
                 continue;
             }
             if (match == Match::NewPerson) {
                 QString personId;
                 if (!NextPersonId(personId)) {
+                    rowFailed(counts, QStringLiteral("inget nytt person-id"));
                     row.cancel();
                     continue;
                 }
@@ -369,9 +401,11 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
             StampCreatedChanged(row);
         }
         if (!row.post()) {
+            rowFailed(counts, row.lastError());
             row.cancel();
             continue;
         }
+        ++counts.inserted;
         storePicture(picture, source, id);
         if (!idFromTemplate) {
             if (visits)
@@ -381,21 +415,62 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
         }
     }
     progress.progressClose();
-    return read;
+    return counts;
 }
 
 } // namespace
 
+QString ImportCounts::summary() const
+{
+    QString text = QStringLiteral("%1 nya, %2 uppdaterade, %3 misslyckade").arg(inserted).arg(updated).arg(failed);
+    if (!firstFailure.isEmpty())
+        text += QStringLiteral(" (första fel: %1)").arg(firstFailure);
+    return text;
+}
+
 int ImportTableData(const QString& table, const QString& fieldTemplates, Dataset& source, const QString& keyField,
                     const QString& updateFields)
 {
-    return importRows(table, fieldTemplates, source, keyField, updateFields);
+    return importRows(table, fieldTemplates, source, keyField, updateFields).read;
 }
 
-int ImportRecipientRows(const QString& fieldTemplates, Dataset& source, const QString& keyField,
-                        const QString& updateFields)
+ImportCounts ImportRecipientRows(const QString& fieldTemplates, Dataset& source, const QString& keyField,
+                                 const QString& updateFields, bool emptyFirst)
 {
-    return importRows(QStringLiteral("Mottag"), fieldTemplates, source, keyField, updateFields);
+    if (!EnsureDbAlive()) {
+        ImportCounts counts;
+        counts.error = QStringLiteral("Databasen kan inte nås");
+        return counts;
+    }
+    // One transaction: the emptying and the rows that refill the table stand
+    // or fall together.
+    SqlTransaction transaction(mainDb());
+    if (!transaction.isActive()) {
+        ImportCounts counts;
+        counts.error = transaction.error().text();
+        return counts;
+    }
+    if (emptyFirst) {
+        if (ExecSql(SqlStatement(QStringLiteral("delete from [Mottag]")), mainDb(), true) < 0) {
+            ImportCounts counts;
+            counts.error = LastSqlError();
+            return counts;
+        }
+    }
+    ImportCounts counts = importRows(QStringLiteral("Mottag"), fieldTemplates, source, keyField, updateFields);
+    if (counts.error.isEmpty() && emptyFirst && counts.inserted == 0)
+        counts.error = QStringLiteral("Inga mottagare kunde importeras");
+    if (!counts.error.isEmpty()) {
+        transaction.rollback();
+        counts.inserted = counts.updated = 0;
+        return counts;
+    }
+    if (!transaction.commit()) {
+        counts.error = transaction.error().text();
+        transaction.rollback();
+        counts.inserted = counts.updated = 0;
+    }
+    return counts;
 }
 
 QString ImportPersonMatchFields()
