@@ -61,7 +61,7 @@ QString SetImportSetting(const QString& settings, const QString& name, const QSt
         if (i >= 0)
             lines.removeAt(i);
     } else if (i >= 0) {
-        lines[i] = name + QLatin1Char('=') + flat;
+        lines[i] = lines[i].left(lines[i].indexOf(QLatin1Char('=')) + 1) + flat;
     } else {
         lines.append(name + QLatin1Char('=') + flat);
     }
