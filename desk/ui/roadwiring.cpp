@@ -148,6 +148,15 @@ public:
 
     bool InitAdamPluginDll() override { return InitAdamPlugin() && LoadAdamPluginDll(); }
     void FreeCiscoSession() override { FreeWifiSshSessions(); }
+    bool RecipientUpdateReady() override { return form && form->RecipientUpdateReady(); }
+    bool RunRecipientUpdate(bool unattended, QString* error) override
+    {
+        QString why;
+        const bool ok = form && form->miUpdateMottagClick(unattended, &why);
+        if (error)
+            *error = why;
+        return ok;
+    }
     bool AdamEventExists(const QString& eventName, bool anyUnit) override
     {
         return ::AdamEventExists(eventName, anyUnit);
