@@ -275,6 +275,13 @@ bool IsTextDataFile(const QString& fileName)
         || ext == QLatin1String("dat");
 }
 
+bool IsSqliteFileName(const QString& fileName)
+{
+    const QString ext = fileExtension(fileName).toLower();
+    return ext == QLatin1String("sqlite") || ext == QLatin1String("sqlite3") || ext == QLatin1String("db3")
+        || ext == QLatin1String("s3db");
+}
+
 QString BuildConnectionString(const QString& description, const QString& userName, const QString& password,
                               const QString& options, QString* error)
 {
@@ -438,8 +445,7 @@ bool OpenConnectionString(const QString& connectionString, const QString& connec
 
     if (provider.startsWith(QLatin1String("microsoft.jet.oledb")) || provider.startsWith(QLatin1String("microsoft.ace.oledb"))) {
         const QString props = ConnectionStringValue(connectionString, QStringLiteral("Extended Properties"));
-        const QString ext = fileExtension(source).toLower();
-        const bool sqlite = ext == QLatin1String("sqlite") || ext == QLatin1String("sqlite3") || ext == QLatin1String("db3");
+        const bool sqlite = IsSqliteFileName(source);
         if (!props.isEmpty() || !sqlite)
             return refuse(error, unsupportedFileText(source, props));
         const QString path = ResolvePath(ExpandPath(source));
@@ -465,8 +471,14 @@ bool OpenConnectionString(const QString& connectionString, const QString& connec
                 password = dsnSetting(source, { QStringLiteral("Password"), QStringLiteral("PWD") });
             db.setPassword(password);
         } else {
+            // Qt's ODBC driver puts "DSN=" in front of a plain name itself; a
+            // name with the characters ODBC forbids in data source names
+            // would be read as further connection entries.
+            static const QRegularExpression forbidden(QStringLiteral("[\\[\\]{}(),;?*=!@]"));
+            if (source.contains(forbidden))
+                return refuse(error, QStringLiteral("\"%1\" is not a valid ODBC data source name").arg(source));
             db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
-            db.setDatabaseName(QStringLiteral("DSN=%1;").arg(odbcBraced(source)));
+            db.setDatabaseName(source);
             db.setUserName(user);
             db.setPassword(password);
         }

@@ -6,7 +6,7 @@
 // into the connection string the settings and import definitions store
 // ("Provider=...;Data Source=...;"). OpenConnectionString opens such a string
 // with the engines of this platform:
-// - a database file *.sqlite, *.sqlite3 or *.db3: SQLite (the embedded engine,
+// - a database file *.sqlite, *.sqlite3, *.db3 or *.s3db: SQLite (the embedded engine,
 //   where the Jet providers name a file);
 // - an ODBC data source whose driver is MySQL's or MariaDB's: the MariaDB client,
 //   with the server, port and database the data source names;
@@ -30,6 +30,8 @@ QString MaskConnectionPasswords(const QString& text);
 // 4 complete connection string, 5 directory, 9 web page.
 int DataSourceKind(const QString& description);
 bool IsTextDataFile(const QString& fileName);
+// A database file the embedded engine opens: *.sqlite, *.sqlite3, *.db3, *.s3db.
+bool IsSqliteFileName(const QString& fileName);
 // Empty for kinds 0 and 9. Writes "Schema.ini" beside a text file; a failure to
 // write it (a folder that does not exist here) leaves the string built and
 // says why in error.

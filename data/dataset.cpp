@@ -302,6 +302,24 @@ void Dataset::openInMemory(const QList<DatasetField>& fields)
     emit currentRowChanged(current_);
 }
 
+void Dataset::openInMemory(const QList<DatasetField>& fields, QList<QVector<QVariant>> rows)
+{
+    openInMemory(fields);
+    rows_.reserve(rows.size());
+    for (QVector<QVariant>& values : rows) {
+        Row row;
+        values.resize(fields_.size());
+        row.values = std::move(values);
+        row.readOrder = nextReadOrder_++;
+        rows_.append(std::move(row));
+    }
+    current_ = rows_.isEmpty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.isEmpty();
+    emit reset();
+    emit currentRowChanged(current_);
+}
+
 bool Dataset::refresh()
 {
     if (!isActive() || inMemory_)

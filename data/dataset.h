@@ -65,6 +65,9 @@ public:
     bool open(const QSqlDatabase& db, const SqlStatement& select, const QString& updateTable = QString());
     // An empty dataset with these fields that lives only in memory.
     void openInMemory(const QList<DatasetField>& fields);
+    // The same, holding these rows (each with one value per field) in the
+    // order given, the first current.
+    void openInMemory(const QList<DatasetField>& fields, QList<QVector<QVariant>> rows);
     // Reads the rows again with the same statement; the current row is kept
     // when a row with the same key (or, without a key, the same position) is there.
     bool refresh();

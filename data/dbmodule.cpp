@@ -160,8 +160,7 @@ void scheduleQuickCheck(const QSqlDatabase& db)
 
 bool isEmbeddedFileName(const QString& path)
 {
-    const QString ext = FileExtNoDot(path).toLower();
-    return ext == QLatin1String("sqlite") || ext == QLatin1String("sqlite3") || ext == QLatin1String("db3");
+    return IsSqliteFileName(path);
 }
 
 bool inEmbeddedFolder(const QString& path)

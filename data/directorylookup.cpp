@@ -583,3 +583,134 @@ QString DirectoryAttributeNames(bool asSqlFields)
 {
     return DirectoryAttributeList(asSqlFields ? QStringLiteral("asSqlFields=1\t") : QString());
 }
+
+// --- searches of the recipient import --------------------------------------------------
+
+bool DirectoryAddressParts(const QString& address, QString& uri, QString& baseDn, QString* error)
+{
+    const Failure fail(error);
+    QString rest = address.trimmed();
+    if (rest.size() >= 2 && rest.startsWith(u'\'') && rest.endsWith(u'\''))
+        rest = rest.mid(1, rest.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+    QString scheme = QStringLiteral("ldap");
+    if (rest.startsWith(QLatin1String("LDAPS://"), Qt::CaseInsensitive)) {
+        scheme = QStringLiteral("ldaps");
+        rest = rest.mid(8);
+    } else if (rest.startsWith(QLatin1String("LDAP://"), Qt::CaseInsensitive)) {
+        rest = rest.mid(7);
+    }
+    QString host;
+    const qsizetype slash = rest.indexOf(u'/');
+    if (slash >= 0) {
+        host = rest.left(slash).trimmed();
+        baseDn = rest.mid(slash + 1).trimmed();
+    } else if (rest.contains(u'=')) {
+        baseDn = rest.trimmed();
+    } else {
+        host = rest.trimmed();
+        baseDn.clear();
+    }
+    if (host.isEmpty()) {
+        // A serverless address: the configured server, else the domain.
+        const QString configured = CurrentDirectorySettings().server.trimmed();
+        if (!configured.isEmpty()) {
+            uri = configured;
+            return true;
+        }
+        const QString domain = WorkstationDomain();
+        if (domain.isEmpty())
+            return fail(QStringLiteral("Adressen %1 anger ingen server och datorn hör inte till någon domän").arg(address));
+        host = domain;
+    }
+    if (host.endsWith(QLatin1String(":636")))
+        scheme = QStringLiteral("ldaps");
+    uri = scheme + QStringLiteral("://") + host;
+    QString bad;
+    if (!validServerList(uri, &bad) || uri.contains(QRegularExpression(QStringLiteral("\\s"))))
+        return fail(QStringLiteral("Ogiltig katalogadress: %1").arg(address));
+    return true;
+}
+
+bool SearchDirectoryEntries(const DirectorySearch& request, QList<QStringList>& rows, QString* error)
+{
+    rows.clear();
+    const Failure fail(error);
+    DirectorySettings settings = CurrentDirectorySettings();
+    QString baseDn;
+    if (!DirectoryAddressParts(request.address, settings.server, baseDn, error))
+        return false;
+    settings.baseDn = baseDn;
+    if (!request.userName.isEmpty()) {
+        settings.bindDn = request.userName;
+        settings.bindPassword = request.password;
+    }
+    std::vector<QByteArray> requested;
+    for (const QString& name : request.attributes)
+        requested.push_back(isAttributeDescription(name.trimmed()) ? name.trimmed().toUtf8() : QByteArray("1.1"));
+    if (requested.empty())
+        requested.push_back("1.1");
+
+    const SigPipeGuard noSigPipe;
+    LdapPtr ld = connectDirectory(settings, error);
+    if (!ld)
+        return false;
+    QByteArray base;
+    if (!searchBase(ld.get(), settings, base, error))
+        return false;
+
+    std::vector<char*> names;
+    for (QByteArray& name : requested)
+        names.push_back(name.data());
+    names.push_back(nullptr);
+    const QByteArray filter = request.filter.toUtf8();
+    timeval timeout {};
+    timeout.tv_sec = std::clamp(settings.timeoutSeconds, 1, 300);
+
+    berval* cookie = nullptr;
+    do {
+        LDAPControl* page = nullptr;
+        if (ldap_create_page_control(ld.get(), 100, cookie, 0, &page) != LDAP_SUCCESS) {
+            ber_bvfree(cookie);
+            return fail(QStringLiteral("Katalogen: sökningen kan inte ställas in"));
+        }
+        LDAPControl* controls[] = { page, nullptr };
+        LDAPMessage* raw = nullptr;
+        const int rc = ldap_search_ext_s(ld.get(), base.constData(), LDAP_SCOPE_SUBTREE, filter.constData(),
+            names.data(), 0, controls, nullptr, &timeout, 0, &raw);
+        ldap_control_free(page);
+        MessagePtr result(raw);
+        ber_bvfree(cookie);
+        cookie = nullptr;
+        if (rc != LDAP_SUCCESS && !(rc == LDAP_SIZELIMIT_EXCEEDED && result))
+            return fail(QStringLiteral("Katalogen: sökningen misslyckades: %1").arg(ldapError(ld.get(), rc)));
+        for (LDAPMessage* entry = ldap_first_entry(ld.get(), result.get()); entry;
+             entry = ldap_next_entry(ld.get(), entry)) {
+            QStringList row;
+            for (size_t i = 0; i < requested.size() && i < size_t(request.attributes.size()); ++i) {
+                QStringList values
+                    = requested[i] == "1.1" ? QStringList() : entryValues(ld.get(), entry, requested[i]);
+                if (isTimeAttribute(request.attributes[qsizetype(i)].trimmed())) {
+                    for (QString& text : values)
+                        text = timeText(text);
+                }
+                row << values.join(u';');
+            }
+            rows << row;
+        }
+        LDAPControl** returned = nullptr;
+        int code = LDAP_SUCCESS;
+        if (ldap_parse_result(ld.get(), result.get(), &code, nullptr, nullptr, nullptr, &returned, 0) == LDAP_SUCCESS
+            && returned) {
+            if (LDAPControl* response = ldap_control_find(LDAP_CONTROL_PAGEDRESULTS, returned, nullptr)) {
+                ber_int_t estimate = 0;
+                berval next {};
+                if (ldap_parse_pageresponse_control(ld.get(), response, &estimate, &next) == LDAP_SUCCESS
+                    && next.bv_len > 0)
+                    cookie = ber_bvdup(&next);
+                ber_memfree(next.bv_val);
+            }
+            ldap_controls_free(returned);
+        }
+    } while (cookie);
+    return true;
+}

@@ -15,7 +15,9 @@
 // text. Each call opens its own connection; with the settings installed by
 // SetDirectorySettings it may run on any thread, while reading them from the
 // ini file belongs to the user-interface thread.
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 struct DirectorySettings {
     enum class Tls {
@@ -65,6 +67,29 @@ QString EscapeLdapFilterValue(const QString& value);
 // when nothing is found or anything fails; error (when given) then tells why.
 void LookupDirectoryUser(const QString& account, const QString& attributeList, const QString& separator,
     QString& record, QString* error = nullptr);
+
+// A directory search of the recipient import: every entry under one
+// address that matches an LDAP filter, one row of texts per entry in the
+// order of the attributes (several values joined by ";", time stamps as local
+// "yyyy-mm-dd hh:nn:ss"). The address is the import's form:
+// "LDAP://server[:port]/base DN", "LDAP://base DN" (the server of the
+// settings, else the workstation's domain) or "LDAP://server"; port 636 or
+// "LDAPS://" is LDAP over TLS. The entries are fetched in pages of 100 where
+// the server pages. TLS, CA file and time-out come from the settings in use;
+// the bind account is userName and password when a user is given, else the
+// settings' account. Attribute names that are no valid attribute
+// descriptions are asked for as nothing (their column stays empty).
+struct DirectorySearch {
+    QString address;
+    QString filter = QStringLiteral("(objectClass=*)");
+    QStringList attributes;
+    QString userName;
+    QString password;
+};
+bool SearchDirectoryEntries(const DirectorySearch& search, QList<QStringList>& rows, QString* error = nullptr);
+// The LDAP URI and the base DN of an import address; false for an address
+// that names no server and none can be found.
+bool DirectoryAddressParts(const QString& address, QString& uri, QString& baseDn, QString* error = nullptr);
 
 // The DNS domain of this workstation (the host's canonical name after its
 // first dot); empty when it has none or it cannot be read.
