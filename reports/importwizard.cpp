@@ -2,6 +2,7 @@
 
 #include "data/connections.h"
 #include "data/directorylookup.h"
+#include "data/importsource.h"
 
 #include "foundation/language.h"
 #include "foundation/records.h"
@@ -105,18 +106,12 @@ QString DefaultTableSelection()
 
 QString DefaultDirectorySelection()
 {
-    return QStringLiteral(
-        "select {AD-Fields} from {AD-Address} WHERE objectClass='user' and userPrincipalName > '_' ");
+    return ImportSource::defaultDirectorySelection();
 }
 
 QString DefaultSelectionOfKind(int sourceKind)
 {
     return sourceKind == 5 ? DefaultDirectorySelection() : DefaultTableSelection();
-}
-
-bool IsSingleTableTextFile(const QString& path)
-{
-    return IsTextDataFile(path);
 }
 
 QStringList PlaceholderNames(const QString& templateText)

@@ -36,8 +36,6 @@ QString DefaultTableSelection();     // "select * from [{Table}]"
 QString DefaultDirectorySelection(); // over "{AD-Fields}" and "{AD-Address}"
 // The default selection of a source of this kind (DataSourceKind).
 QString DefaultSelectionOfKind(int sourceKind);
-// A text file the wizard offers as its single table ("txt", "csv", "prn", "dat").
-bool IsSingleTableTextFile(const QString& path);
 
 // --- templates ------------------------------------------------------------------
 

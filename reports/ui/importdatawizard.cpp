@@ -4,6 +4,7 @@
 #include "reports/ui/gridview.h"
 
 #include "data/connections.h"
+#include "data/importsource.h"
 #include "data/dataset.h"
 #include "data/gridcolumns.h"
 
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,7 +38,6 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTreeWidget>
-#include <QUuid>
 #include <QVBoxLayout>
 
 namespace {
@@ -101,7 +102,7 @@ TdlgImportDataWizard::TdlgImportDataWizard(QWidget* parent)
 {
     setObjectName(QStringLiteral("dlgImportDataWizard"));
     setWindowTitle(QStringLiteral("Importera data"));
-    connectionName_ = QStringLiteral("ImportDataWizard-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    source_ = std::make_unique<ImportSource>();
     TImport = new Dataset(this);
     TImport->setObjectName(QStringLiteral("TImport"));
     DataSource1 = new DatasetModel(this);
@@ -190,7 +191,7 @@ TdlgImportDataWizard::TdlgImportDataWizard(QWidget* parent)
         miFieldDefinitionDatafield = named(pmFieldDefinition->addMenu(QStringLiteral("Datafält")),
                                            "miFieldDefinitionDatafield");
         connect(clear, &QAction::triggered, this, [this] {
-            if (QTreeWidgetItem* item = lvDataField->currentItem())
+            if (QTreeWidgetItem* item = selectedRow())
                 setDefinition(item, QString());
         });
         connect(edit, &QAction::triggered, this, &TdlgImportDataWizard::btEditFieldClick);
@@ -198,8 +199,9 @@ TdlgImportDataWizard::TdlgImportDataWizard(QWidget* parent)
             if (lvDataField->itemAt(at))
                 pmFieldDefinition->popup(lvDataField->viewport()->mapToGlobal(at));
         });
-        connect(lvDataField, &QTreeWidget::currentItemChanged, this,
-                [this](QTreeWidgetItem* item) { btEditField->setEnabled(item != nullptr); });
+        lvDataField->setSelectionMode(QAbstractItemView::SingleSelection);
+        connect(lvDataField, &QTreeWidget::itemSelectionChanged, this,
+                [this] { btEditField->setEnabled(selectedRow() != nullptr); });
         connect(lvDataField, &QTreeWidget::itemDoubleClicked, this, &TdlgImportDataWizard::btEditFieldClick);
         connect(btEditField, &QPushButton::clicked, this, &TdlgImportDataWizard::btEditFieldClick);
     }
@@ -274,12 +276,7 @@ TdlgImportDataWizard::~TdlgImportDataWizard()
 void TdlgImportDataWizard::closeSource()
 {
     TImport->close();
-    if (connection_.isValid()) {
-        connection_.close();
-        connection_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName_);
-    }
-    connectedToDirectory_ = false;
+    source_->close();
 }
 
 void TdlgImportDataWizard::say(const QString& text, int icon)
@@ -433,15 +430,18 @@ bool TdlgImportDataWizard::connectImportSource()
         return false;
     QString options = settings_;
     options.replace(kCrLf, QStringLiteral("\t"));
+    options = SetRecordValue(QStringLiteral("UserID"), userId_, options);
+    options = SetRecordValue(QStringLiteral("Password"), password_, options);
     QString error;
-    const QString cs = BuildConnectionString(database, userId_, password_, options, &error);
-    QSqlDatabase db;
-    if (!OpenConnectionString(cs, connectionName_, db, &error)) {
+    if (!source_->open(database, options, &error)) {
         say(error, MB_ICONERROR);
         return false;
     }
-    connection_ = db;
-    connectedToDirectory_ = kind == 5;
+    // Addresses of the directory that did not answer, while another did.
+    if (!unattended_) {
+        for (const QString& warning : source_->warnings())
+            say(warning, MB_ICONERROR);
+    }
     return true;
 }
 
@@ -449,13 +449,7 @@ void TdlgImportDataWizard::fillTables()
 {
     const QString database = ImportSetting(settings_, QStringLiteral("Database"));
     const QString remembered = cbTable->currentText();
-    QStringList tables;
-    if (connectedToDirectory_)
-        tables << QStringLiteral("(Active Directory)");
-    else if (IsSingleTableTextFile(database))
-        tables << QFileInfo(database).fileName();
-    else
-        tables = connection_.tables(QSql::Tables);
+    const QStringList tables = source_->tableNames();
     filling_ = true;
     cbTable->clear();
     cbTable->addItems(tables);
@@ -481,43 +475,51 @@ bool TdlgImportDataWizard::loadImportData()
     if (meSQL->toPlainText().isEmpty())
         meSQL->setPlainText(selectionOfSource());
     TImport->close();
-    if (!connection_.isValid() || !connection_.isOpen()) {
+    if (!source_->isOpen()) {
         updateWizardButtons();
         return false;
     }
     if (!unattended_)
         ShowStatus(Translate(QStringLiteral("Collecting data..."), QStringLiteral("Hämtar data...")));
     QString sql = meSQL->toPlainText();
-    const auto open = [this](const QString& text) {
-        return TImport->open(connection_, SqlStatement(QString(text).replace(QStringLiteral("{Table}"), cbTable->currentText())));
-    };
-    bool opened = open(sql);
+    QString error;
+    bool opened = source_->load(sql, *TImport, &error, cbTable->currentText());
     if (!opened && sql.contains(QLatin1Char('[')) && sql.contains(QLatin1Char(']'))) {
         sql.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-        opened = open(sql);
+        opened = source_->load(sql, *TImport, nullptr, cbTable->currentText());
         if (opened)
             meSQL->setPlainText(sql);
     }
     if (!opened) {
-        const QSqlError e = connection_.lastError();
-        const QString text = TImport->lastError().isEmpty() ? e.text() : TImport->lastError();
-        say(QStringLiteral("%1 (%2)").arg(text, e.nativeErrorCode().isEmpty() ? QStringLiteral("0") : e.nativeErrorCode()),
+        const QSqlError e = source_->database().lastError();
+        say(QStringLiteral("%1 (%2)").arg(error, e.nativeErrorCode().isEmpty() ? QStringLiteral("0") : e.nativeErrorCode()),
             MB_ICONINFORMATION);
     } else {
         StatusBar1->showMessage(
             QStringLiteral("%1 %2").arg(TImport->rowCount()).arg(Translate(QStringLiteral("Records"), QStringLiteral("Poster"))));
         sourceFields_.clear();
+        const QFontMetrics metrics(DBGrid1->font());
         for (int i = 0; i < TImport->fieldCount(); ++i) {
             sourceFields_ += TImport->field(i).name + QLatin1Char('\t');
-            if (TImport->field(i).size > 20)
-                TImport->setDisplayWidth(i, 20);
+            // As wide as the title and the first values, at most 20 characters.
+            int width = metrics.horizontalAdvance(TImport->field(i).label());
+            for (int row = 0; row < qMin(TImport->rowCount(), 50); ++row)
+                width = qMax(width, metrics.horizontalAdvance(TImport->textAt(row, i)));
+            const int column = DataSource1->columnOfField(TImport->field(i).name);
+            if (column >= 0)
+                DataSource1->setColumnWidth(column, qMin(width, 20 * metrics.averageCharWidth()) + 12);
         }
-        TImport->setReadOnly(true);
     }
     if (!unattended_)
         CloseStatus();
     updateWizardButtons();
     return opened;
+}
+
+QTreeWidgetItem* TdlgImportDataWizard::selectedRow() const
+{
+    const QList<QTreeWidgetItem*> selected = lvDataField->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
 }
 
 void TdlgImportDataWizard::setDefinition(QTreeWidgetItem* item, const QString& definition)
@@ -534,7 +536,7 @@ void TdlgImportDataWizard::rebuildDatafieldMenu()
         action->setToolTip(name);
         action->setData(name);
         connect(action, &QAction::triggered, this, [this, name] {
-            if (QTreeWidgetItem* item = lvDataField->currentItem())
+            if (QTreeWidgetItem* item = selectedRow())
                 setDefinition(item, QLatin1Char('{') + name + QLatin1Char('}'));
         });
     }
@@ -542,7 +544,7 @@ void TdlgImportDataWizard::rebuildDatafieldMenu()
 
 bool TdlgImportDataWizard::toFieldMatching()
 {
-    const bool dir = connectedToDirectory_;
+    const bool dir = source_->isDirectory();
     for (int i = 0; i < lvDataField->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = lvDataField->topLevelItem(i);
         const QString definition = item->text(ColDefinition);
@@ -571,7 +573,7 @@ bool TdlgImportDataWizard::toImportUpdate()
     QStringList definitions;
     for (int i = 0; i < lvDataField->topLevelItemCount(); ++i)
         definitions << lvDataField->topLevelItem(i)->text(ColDefinition);
-    const QString missing = FindMissingSourceField(definitions, sourceFields_, connectedToDirectory_);
+    const QString missing = FindMissingSourceField(definitions, sourceFields_, source_->isDirectory());
     if (missing == QLatin1String("-1")) {
         say(QStringLiteral("Importdata måste anges i minst ett fält."), MB_ICONINFORMATION);
         return false;
@@ -691,7 +693,7 @@ void TdlgImportDataWizard::btDefaultSQLClick()
 
 void TdlgImportDataWizard::btEditFieldClick()
 {
-    QTreeWidgetItem* item = lvDataField->currentItem();
+    QTreeWidgetItem* item = selectedRow();
     if (!item)
         return;
     const QString result = EditFormula(QStringLiteral("Importdata"), item->text(ColCaption), item->text(ColDefinition),

@@ -11,11 +11,11 @@
 // stepped through with their Next button, and what would have been a
 // message is kept for errors().
 #include <QDialog>
-#include <QSqlDatabase>
-
 #include <functional>
+#include <memory>
 
 class Dataset;
+class ImportSource;
 class DatasetModel;
 class QCheckBox;
 class QComboBox;
@@ -104,6 +104,7 @@ private:
     void buildImportSettings();
     void showSourceSummary();
     void setDefinition(QTreeWidgetItem* item, const QString& definition);
+    QTreeWidgetItem* selectedRow() const;
     void rebuildDatafieldMenu();
     void readLogin();
     QString selectionOfSource() const;
@@ -122,9 +123,7 @@ private:
     QString userId_;
     QString password_;
     QStringList errors_;
-    QString connectionName_;
-    QSqlDatabase connection_;
-    bool connectedToDirectory_ = false;
+    std::unique_ptr<ImportSource> source_;
     Dataset* TImport;
     DatasetModel* DataSource1;
 };
