@@ -21,6 +21,7 @@
 
 #include "foundation/logfile.h"
 #include "foundation/prompt.h"
+#include "foundation/records.h"
 #include "foundation/ui/statuswindow.h"
 
 #include <QAction>
@@ -135,9 +136,12 @@ bool TForm1::runRecipientImport(bool update, bool emptyFirst, bool unattended, Q
     const ImportWizardResults& state = ImportWizardState();
     if (emptyFirst && !unattended)
         ShowStatus(QStringLiteral("Tömmer tabell %1...").arg(QStringLiteral("Mottag")));
+    // The wizard leaves the update fields empty when every field is ticked;
+    // the data layer updates exactly the fields it is given.
+    const QString updateFields = state.updateFields.isEmpty() ? RecordKeys(state.fieldDefinitions) : state.updateFields;
     const ImportCounts counts = ImportRecipientRows(state.fieldDefinitions, *wizard->query(),
                                                     update ? state.updateId : QString(),
-                                                    update ? state.updateFields : QString(), emptyFirst);
+                                                    update ? updateFields : QString(), emptyFirst);
     if (emptyFirst && !unattended)
         CloseStatus();
     QString text = QStringLiteral("Mottagare: %1 lästa, %2").arg(counts.read).arg(counts.summary());

@@ -213,9 +213,6 @@ public:
         return failed(RcoM5Link().error.isEmpty() ? QStringLiteral("Synkroniseringen misslyckades") : RcoM5Link().error);
     }
 
-    // The imports are not wired to this desk yet.
-    bool RecipientUpdateBuilt() override { return false; }
-
     bool AreaTablesExist() override { return ::AreaTablesExist(); }
     QString GetAreaList() override { return ::GetAreaList(); }
 
