@@ -561,9 +561,9 @@ void TestForm1::modeRunner()
     QTEST(modeLog(root_->path(logFile)), "log");
 }
 
-// Until the imports are built, their modes fail and say why, and so does
-// the access-control sync without its settings: no mode reports work it did
-// not do.
+// A mode whose work is not built, or not set up, fails and says why, and so
+// does the access-control sync without its settings: no mode reports work
+// it did not do.
 void TestForm1::jobsNotBuiltFail_data()
 {
     QTest::addColumn<QString>("arguments");
@@ -573,10 +573,11 @@ void TestForm1::jobsNotBuiltFail_data()
                                   << "ImportVisits.txt"
                                   << "ImportVisits|ImportVisits misslyckades: Importen av besök finns inte i denna "
                                      "version";
-    QTest::newRow("recipient update") << "ImportRecipients"
-                                      << "ImportRecipients.txt"
-                                      << "ImportRecipients|ImportRecipients misslyckades: Uppdateringen av "
-                                         "mottagare finns inte i denna version";
+    // The recipient update is there; not set up, it says so.
+    QTest::newRow("recipient update not set up") << "ImportRecipients"
+                                                 << "ImportRecipients.txt"
+                                                 << "ImportRecipients|ImportRecipients misslyckades: Uppdateringen av "
+                                                    "mottagare är inte inställd eller behörighet saknas";
     // The access-control link is there; without its settings the sync says so.
     QTest::newRow("access-control sync without settings")
         << "RcoM5Sync"
