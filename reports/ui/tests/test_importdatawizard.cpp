@@ -280,6 +280,31 @@ private slots:
         QCOMPARE(ImportDataWizard()->query()->currentRow(), 0);
     }
 
+    // "Testa anslutning": the answer of a source that opens, the reason of one that does not.
+    void testConnection_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("opens") << sqliteFile() << "Anslutningen fungerar." << MB_ICONINFORMATION;
+        QTest::newRow("missing text file") << dir_.filePath(QStringLiteral("saknas.txt")) << "saknas.txt" << MB_ICONERROR;
+    }
+    void testConnection()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, said);
+        QFETCH(int, icon);
+        ImportWizardState().settings = record({ { "Database", database } });
+        ModalDriver driver(QStringLiteral("dlgImportDataWizard"), [](QDialog* dialog) {
+            static_cast<TdlgImportDataWizard*>(dialog)->btTestConnection->click();
+        });
+        QVERIFY(!RunImportDataWizard(kDestinations, QString(), false, QString(), false));
+        QVERIFY(driver.ran());
+        QCOMPARE(prompter_.asked().size(), 1);
+        QVERIFY2(prompter_.asked().first().text.contains(said), qPrintable(prompter_.asked().first().text));
+        QCOMPARE(prompter_.asked().first().type & MB_ICONMASK, icon);
+    }
+
     // Cancelled after the source was changed: nothing of it stays.
     void cancelKeepsTheSettings()
     {
