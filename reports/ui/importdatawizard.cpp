@@ -9,6 +9,7 @@
 #include "data/gridcolumns.h"
 
 #include "foundation/language.h"
+#include "foundation/logfile.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "foundation/ui/controlhelpers.h"
@@ -432,8 +433,15 @@ bool TdlgImportDataWizard::connectImportSource()
     options.replace(kCrLf, QStringLiteral("\t"));
     options = SetRecordValue(QStringLiteral("UserID"), userId_, options);
     options = SetRecordValue(QStringLiteral("Password"), password_, options);
+    // The directory's steps go to the opt-in "log.txt", the password masked.
+    const bool directorySource = kind == 5;
+    if (directorySource)
+        WriteLogLine(QStringLiteral("Import from AD con: %1 UserID=%2 Password=%3")
+                         .arg(database, userId_, password_.isEmpty() ? QString() : QStringLiteral("*****")));
     QString error;
     if (!source_->open(database, options, &error)) {
+        if (directorySource)
+            WriteLogLine(QStringLiteral("Import from AD Error: ") + error);
         say(error, MB_ICONERROR);
         return false;
     }
@@ -482,6 +490,8 @@ bool TdlgImportDataWizard::loadImportData()
     if (!unattended_)
         ShowStatus(Translate(QStringLiteral("Collecting data..."), QStringLiteral("Hämtar data...")));
     QString sql = meSQL->toPlainText();
+    if (source_->isDirectory())
+        WriteLogLine(QStringLiteral("Import from AD 1, sql: ") + sql);
     QString error;
     bool opened = source_->load(sql, *TImport, &error, cbTable->currentText());
     if (!opened && sql.contains(QLatin1Char('[')) && sql.contains(QLatin1Char(']'))) {

@@ -9,6 +9,7 @@
 
 #include "data/dataset.h"
 
+#include "foundation/paths.h"
 #include "foundation/prompt.h"
 #include "foundation/ui/tests/modaldriver.h"
 
@@ -25,6 +26,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -303,6 +305,34 @@ private slots:
         QCOMPARE(prompter_.asked().size(), 1);
         QVERIFY2(prompter_.asked().first().text.contains(said), qPrintable(prompter_.asked().first().text));
         QCOMPARE(prompter_.asked().first().type & MB_ICONMASK, icon);
+    }
+
+    // A directory that does not answer: the opt-in "log.txt" has the steps
+    // and the reason, never the password.
+    void directoryTraceMasksPassword()
+    {
+        QTemporaryDir app;
+        SetAppFolder(app.path());
+        QFile(app.filePath(QStringLiteral("log.txt"))).open(QIODevice::WriteOnly);
+        quint16 deadPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            deadPort = probe.serverPort();
+        }
+        ImportWizardState().settings
+            = record({ { "Database", QStringLiteral("AD=LDAP://127.0.0.1:%1/dc=zz;").arg(deadPort) }, { "UserID", "imp" },
+                       { "Password", "Hemligt-42" }, { "FieldDefinitions", "enamn={sn}\t" } });
+        QVERIFY(!RunImportDataWizard(kDestinations, QString(), false, QString(), true));
+        QFile log(app.filePath(QStringLiteral("log.txt")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(log.readAll());
+        QVERIFY2(text.contains(QStringLiteral("Import from AD con: AD=LDAP://127.0.0.1:")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("UserID=imp Password=*****")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Import from AD Error: ")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("Hemligt-42")));
+        QVERIFY(ImportDataWizard()->errors().join(u' ').contains(QStringLiteral("Could not connect to")));
+        SetAppFolder(QString());
     }
 
     // Cancelled after the source was changed: nothing of it stays.
