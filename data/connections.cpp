@@ -370,6 +370,17 @@ QString SetConnectionStringValue(const QString& connectionString, const QString&
     return out + entry + QLatin1Char(';');
 }
 
+QString RemoveConnectionStringValue(const QString& connectionString, const QString& key)
+{
+    for (const Entry& e : parseEntries(connectionString)) {
+        if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
+            const qsizetype end = e.end < connectionString.size() ? e.end + 1 : e.end;
+            return connectionString.left(e.start) + connectionString.mid(end);
+        }
+    }
+    return connectionString;
+}
+
 bool IsJetConnectionString(const QString& text)
 {
     const QString lower = text.toLower();

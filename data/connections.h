@@ -44,6 +44,9 @@ QString ConnectionStringValue(const QString& connectionString, const QString& ke
 // so that it cannot end its entry and start another.
 QString SetConnectionStringValue(const QString& connectionString, const QString& key, const QString& value);
 
+// The text without the entry of that key (ignoring case), when it has one.
+QString RemoveConnectionStringValue(const QString& connectionString, const QString& key);
+
 bool IsJetConnectionString(const QString& text);
 bool IsOdbcConnectionString(const QString& text);
 bool IsDirectoryConnectionString(const QString& text);

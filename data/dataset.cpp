@@ -1,6 +1,7 @@
 #include "dataset.h"
 #include "rowrecords.h"
 
+#include "dbmodule.h"
 #include "dialect.h"
 #include "sqltoolbox.h"
 #include "swedishtext.h"
@@ -136,6 +137,12 @@ int DatasetField::dataSize() const
 
 Dataset::Dataset(QObject* parent) : QObject(parent) { }
 
+struct Dataset::InsertCache {
+    ReusedStatement statement;
+    QVector<int> columns;
+    QString text;
+};
+
 Dataset::~Dataset() = default;
 
 QSqlDatabase Dataset::database() const
@@ -166,6 +173,7 @@ void Dataset::clearAll()
     inMemory_ = false;
     sort_.clear();
     lastError_.clear();
+    insert_.reset();
     state_ = State::Inactive;
 }
 
@@ -855,26 +863,34 @@ bool Dataset::writeRow(const Row* original, const QVector<QVariant>& values, QVe
         return runSingleRow(update, count);
     }
 
-    QStringList columns;
-    SqlStatement marks;
+    // The text is built again only when another set of columns has values.
+    if (!insert_)
+        insert_ = std::make_unique<InsertCache>();
+    QVector<int> included;
+    QVariantList binds;
     for (int i = 0; i < fields_.size(); ++i) {
         if (columnOf_[i] < 0 || fields_[i].readOnly || values[i].isNull())
             continue;
-        columns << dialect.quoteIdentifier(fields_[i].name);
-        if (!marks.text.isEmpty())
-            marks += QStringLiteral(", ");
-        marks += SqlStatement::value(values[i]);
+        included << i;
+        binds << values[i];
     }
-    const SqlStatement insert = columns.isEmpty()
-        ? SqlStatement(dialect.insertDefaultValues(table))
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (").arg(table, columns.join(QStringLiteral(", "))) + marks
-            + QStringLiteral(")");
-    QSqlQuery q;
-    ClearLastSqlError();
-    // ExecSql frees its query; the new key is read from this one.
-    if (!OpenSql(insert, db, true, q))
+    if (insert_->text.isEmpty() || included != insert_->columns) {
+        QStringList columns;
+        QStringList marks;
+        for (const int i : included) {
+            columns << dialect.quoteIdentifier(fields_[i].name);
+            marks << QStringLiteral("?");
+        }
+        insert_->columns = included;
+        insert_->text = columns.isEmpty() ? dialect.insertDefaultValues(table)
+                                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+    const SqlStatement insert(insert_->text, binds);
+    // The new key is read from the statement's query.
+    if (!OpenSqlReused(insert_->statement, insert, db, true))
         return fail(LastSqlError());
-    const QVariant newId = q.lastInsertId();
+    const QVariant newId = insert_->statement.query().lastInsertId();
     for (int i = 0; i < fields_.size(); ++i) {
         if (fields_[i].autoValue && newId.isValid())
             (*written)[i] = newId;

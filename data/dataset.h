@@ -28,6 +28,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+
 #include "data/fieldtype.h"
 #include "data/sqlstatement.h"
 
@@ -197,6 +199,9 @@ private:
     State state_ = State::Inactive;
     QString sort_;
     QString lastError_;
+    // Appends of many rows run one prepared INSERT again.
+    struct InsertCache;
+    std::unique_ptr<InsertCache> insert_;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)

@@ -145,18 +145,22 @@ QString rightTrimmed(const QString& text)
     return text.left(end);
 }
 
+QString fieldValue(const Dataset& dataset, int field)
+{
+    const FieldType type = dataset.field(field).type;
+    if (IsBinaryFieldType(type))
+        return QString();
+    if (type == FieldType::Boolean)
+        return dataset.isNull(field) ? QString() : (dataset.value(field).toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+    return rightTrimmed(dataset.text(field));
+}
+
 QString datasetValue(const Dataset& dataset, const QString& name)
 {
     const int field = dataset.fieldIndex(name);
     QString value;
-    if (field >= 0) {
-        const FieldType type = dataset.field(field).type;
-        if (IsBinaryFieldType(type))
-            return QString();
-        if (type == FieldType::Boolean)
-            return dataset.isNull(field) ? QString() : (dataset.value(field).toBool() ? QStringLiteral("1") : QStringLiteral("0"));
-        return rightTrimmed(dataset.text(field));
-    }
+    if (field >= 0)
+        return fieldValue(dataset, field);
     if (name.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0
         || name.compare(QLatin1String("Dagens datum"), Qt::CaseInsensitive) == 0)
         value = FormatDelphiDateTime(QStringLiteral("ddddd"), Clock::today());
@@ -236,6 +240,25 @@ QString ExpandDatasetTemplate(const QString& templateText, const Dataset* datase
         text = text.left(p.open) + neutralised(value, open, close) + text.mid(p.close + 1);
     }
     return restoreDoubled(text);
+}
+
+DatasetTemplate::DatasetTemplate(const QString& templateText, const Dataset& dataset) : text_(templateText)
+{
+    const QString t = protectDoubled(templateText);
+    Placeholder p;
+    if (!nextPlaceholder(t, QStringLiteral("{"), QStringLiteral("}"), p) || p.open != 0 || p.close != t.size() - 1
+        || !p.format.isEmpty())
+        return;
+    if (p.name.compare(QLatin1String("crlf"), Qt::CaseInsensitive) == 0)
+        return;
+    field_ = dataset.fieldIndex(p.name);
+}
+
+QString DatasetTemplate::expand(const Dataset& dataset) const
+{
+    if (field_ < 0 || field_ >= dataset.fieldCount())
+        return ExpandDatasetTemplate(text_, &dataset);
+    return restoreDoubled(neutralised(fieldValue(dataset, field_), QStringLiteral("{"), QStringLiteral("}")));
 }
 
 QString ExpandRecordTemplate(const QString& openBrace, const QString& record, const QString& templateText,

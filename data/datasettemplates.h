@@ -32,6 +32,20 @@ bool TemplateHasFormat(const QString& templateText);
 // fields the dataset lacks; extended directory attributes are looked up for
 // the row's sAMAccountName (see SetDirectoryAttributeLookup).
 QString ExpandDatasetTemplate(const QString& templateText, const Dataset* dataset);
+// A template prepared for many rows of one dataset: "{name}" alone, a field
+// of the dataset without format, is read by the field's index; any other
+// template expands as ExpandDatasetTemplate does. Same results either way.
+class DatasetTemplate {
+public:
+    DatasetTemplate() = default;
+    DatasetTemplate(const QString& templateText, const Dataset& dataset);
+    QString expand(const Dataset& dataset) const;
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+    int field_ = -1;
+};
 QString ExpandRecordTemplate(const QString& openBrace, const QString& record, const QString& templateText,
                              const QString& closeBrace);
 

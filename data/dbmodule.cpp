@@ -337,22 +337,54 @@ SqlStatement AdaptSqlDialect(const SqlStatement& statement)
     return out;
 }
 
+namespace {
+
+// Why a statement is not sent (empty: it may be); text gets the statement in
+// the connection's identifier quotes unless it is already known (known).
+QString refusalOf(const SqlStatement& statement, const QSqlDatabase& connection, const Dialect& dialect, QString& text,
+                  bool known)
+{
+    if (!known)
+        text = dialect.adaptIdentifierQuotes(statement.text);
+    if (statement.isRefused())
+        return statement.error;
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("Empty statement");
+    if (!known) {
+        if (const int marks = SqlText::placeholderCount(text); marks != statement.binds.size())
+            return QStringLiteral("The statement has %1 placeholders for %2 values").arg(marks).arg(statement.binds.size());
+    }
+    if (!connection.isValid() || !connection.isOpen())
+        return QStringLiteral("The database is not connected");
+    if (const QString damage = DatabaseDamage(connection); !damage.isEmpty() && !isReadingStatement(text))
+        return damage;
+    return QString();
+}
+
+bool executePrepared(const SqlStatement& statement, const QSqlDatabase& connection, const Dialect& dialect, QSqlQuery& q)
+{
+    for (int i = 0; i < statement.binds.size(); ++i)
+        q.bindValue(i, dialect.bindValue(statement.binds[i]));
+    return q.exec();
+}
+
+void noteFailure(const QSqlDatabase& connection, const Dialect& dialect, const QSqlQuery& q)
+{
+    const QSqlError e = q.lastError();
+    if (dialect.engine() == SqlEngine::Sqlite && isDamageError(e))
+        noteDamage(connection, e);
+    if (connection.connectionName() == TfrmDbLite::kConnectionName && IsConnectionLostError(e))
+        ExpireDbProbe();
+}
+
+} // namespace
+
 bool RunStatement(const SqlStatement& statement, const QSqlDatabase& connection, QSqlQuery& q, QString* refusal,
     bool forwardOnly)
 {
     const Dialect& dialect = Dialect::of(connection);
-    const QString text = dialect.adaptIdentifierQuotes(statement.text);
-    QString why;
-    if (statement.isRefused())
-        why = statement.error;
-    else if (text.trimmed().isEmpty())
-        why = QStringLiteral("Empty statement");
-    else if (const int marks = SqlText::placeholderCount(text); marks != statement.binds.size())
-        why = QStringLiteral("The statement has %1 placeholders for %2 values").arg(marks).arg(statement.binds.size());
-    else if (!connection.isValid() || !connection.isOpen())
-        why = QStringLiteral("The database is not connected");
-    else if (const QString damage = DatabaseDamage(connection); !damage.isEmpty() && !isReadingStatement(text))
-        why = damage;
+    QString text;
+    const QString why = refusalOf(statement, connection, dialect, text, false);
     if (!why.isEmpty()) {
         q = QSqlQuery();
         if (refusal)
@@ -365,21 +397,58 @@ bool RunStatement(const SqlStatement& statement, const QSqlDatabase& connection,
     q = QSqlQuery(connection);
     q.setForwardOnly(forwardOnly);
     bool ok = false;
-    if (statement.binds.isEmpty()) {
+    if (statement.binds.isEmpty())
         ok = q.exec(text);
-    } else if (q.prepare(text)) {
-        for (const QVariant& v : statement.binds)
-            q.addBindValue(dialect.bindValue(v));
-        ok = q.exec();
+    else
+        ok = q.prepare(text) && executePrepared(statement, connection, dialect, q);
+    if (!ok)
+        noteFailure(connection, dialect, q);
+    return ok;
+}
+
+bool ReusedStatement::run(const SqlStatement& statement, const QSqlDatabase& connection, QString* refusal)
+{
+    const Dialect& dialect = Dialect::of(connection);
+    const bool known = prepared_ && statement.text == text_ && connection.connectionName() == connectionName_
+        && statement.binds.size() == binds_;
+    const QString why = refusalOf(statement, connection, dialect, adapted_, known);
+    if (!why.isEmpty()) {
+        reset();
+        if (refusal)
+            *refusal = why;
+        return false;
     }
+    if (refusal)
+        refusal->clear();
+    notifyObserver(connection.connectionName(), adapted_);
+    bool ok = true;
+    if (!known) {
+        reset();
+        q_ = QSqlQuery(connection);
+        q_.setForwardOnly(true);
+        ok = q_.prepare(adapted_);
+        if (ok) {
+            prepared_ = true;
+            text_ = statement.text;
+            connectionName_ = connection.connectionName();
+            binds_ = int(statement.binds.size());
+        }
+    }
+    ok = ok && executePrepared(statement, connection, dialect, q_);
     if (!ok) {
-        const QSqlError e = q.lastError();
-        if (dialect.engine() == SqlEngine::Sqlite && isDamageError(e))
-            noteDamage(connection, e);
-        if (connection.connectionName() == TfrmDbLite::kConnectionName && IsConnectionLostError(e))
-            ExpireDbProbe();
+        noteFailure(connection, dialect, q_);
+        prepared_ = false; // prepared anew next time
     }
     return ok;
+}
+
+void ReusedStatement::reset()
+{
+    q_ = QSqlQuery();
+    prepared_ = false;
+    text_.clear();
+    connectionName_.clear();
+    binds_ = 0;
 }
 
 bool DbExec(const SqlStatement& statement, const QSqlDatabase& connection, QSqlQuery* query)
@@ -401,6 +470,13 @@ bool DbExec(const SqlStatement& statement, const QSqlDatabase& connection, QSqlQ
 
 QString DatabaseDamage(const QSqlDatabase& connection)
 {
+    {
+        // Asked before every statement: the file's canonical name is only
+        // worth finding while some file is marked.
+        QMutexLocker lock(&damageMutex);
+        if (damagedFiles.isEmpty())
+            return QString();
+    }
     const QString key = fileKey(connection);
     QMutexLocker lock(&damageMutex);
     return key.isEmpty() ? QString() : damagedFiles.value(key);

@@ -147,6 +147,24 @@ inline QString NonNullText(const QString& text) { return text.isNull() ? QString
 bool RunStatement(const SqlStatement& statement, const QSqlDatabase& connection, QSqlQuery& q, QString* refusal,
     bool forwardOnly = true);
 
+// A statement run many times with other values (the inserts of an import),
+// checked and observed as RunStatement does every time but prepared only
+// when its text (or connection) changes. query() holds the last run's result.
+class ReusedStatement {
+public:
+    bool run(const SqlStatement& statement, const QSqlDatabase& connection, QString* refusal);
+    QSqlQuery& query() { return q_; }
+    void reset();
+
+private:
+    QSqlQuery q_;
+    QString text_;
+    QString adapted_;
+    QString connectionName_;
+    int binds_ = 0;
+    bool prepared_ = false;
+};
+
 // Runs one statement of the data layer on a connection (RunStatement). On
 // failure the error becomes the connection's error collection and false is
 // returned; nothing is shown.

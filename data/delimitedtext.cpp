@@ -18,99 +18,104 @@ bool failWith(QString* error, const QString& text)
 }
 
 // Splits the text into rows of fields. Returns false at a text delimiter
-// that is never closed, with the line it was opened on.
+// that is never closed, with the line it was opened on. An unquoted field is
+// one slice of the text; a quoted one is put together from the runs between
+// doubled delimiters.
 class Splitter {
 public:
     Splitter(const QString& text, const DelimitedFormat& format)
-        : p_(text.constData()), end_(text.constData() + text.size()), sep_(format.separator),
-          quote_(format.quote)
+        : text_(text), begin_(text.constData()), end_(text.constData() + text.size()), sep_(format.separator),
+          sep0_(format.separator.isEmpty() ? QChar() : format.separator[0]), quote_(format.quote)
     {
     }
 
     bool run(QList<QVector<QVariant>>& rows, int* badLine)
     {
+        const QChar* p = begin_;
         QVector<QVariant> row;
-        QString field;
-        bool rowHasContent = false;
-        while (p_ < end_) {
-            const QChar c = *p_;
-            if (!quote_.isNull() && c == quote_ && field.isEmpty() && !inField_) {
-                // A quoted field: to the closing delimiter, doubled ones kept once.
+        while (p < end_) {
+            // One field, starting at p.
+            QString value;
+            if (!quote_.isNull() && *p == quote_) {
                 const int openedOn = line_;
-                ++p_;
+                const QChar* run = ++p;
                 bool closed = false;
-                while (p_ < end_) {
-                    if (*p_ == quote_) {
-                        if (p_ + 1 < end_ && p_[1] == quote_) {
-                            field += quote_;
-                            p_ += 2;
+                while (p < end_) {
+                    if (*p == quote_) {
+                        value += QStringView(run, p - run);
+                        if (p + 1 < end_ && p[1] == quote_) {
+                            value += quote_;
+                            p += 2;
+                            run = p;
                             continue;
                         }
-                        ++p_;
+                        ++p;
                         closed = true;
                         break;
                     }
-                    if (*p_ == QLatin1Char('\n') || (*p_ == QLatin1Char('\r') && !(p_ + 1 < end_ && p_[1] == QLatin1Char('\n'))))
+                    if (*p == u'\n' || (*p == u'\r' && !(p + 1 < end_ && p[1] == u'\n')))
                         ++line_;
-                    field += *p_++;
+                    ++p;
                 }
                 if (!closed) {
                     *badLine = openedOn;
                     return false;
                 }
-                inField_ = true;
-                rowHasContent = true;
+                // Text after the closing delimiter belongs to the field.
+                const QChar* rest = p;
+                while (p < end_ && *p != u'\r' && *p != u'\n' && !atSeparator(p))
+                    ++p;
+                if (p > rest)
+                    value += QStringView(rest, p - rest);
+            } else {
+                const QChar* start = p;
+                while (p < end_ && *p != u'\r' && *p != u'\n' && !atSeparator(p))
+                    ++p;
+                value = text_.mid(start - begin_, p - start);
+                if (value.isNull())
+                    value = QString(QLatin1String(""));
+            }
+            row << QVariant(std::move(value));
+            if (p < end_ && atSeparator(p)) {
+                p += sep_.size();
+                if (p == end_)
+                    row << QVariant(QString(QLatin1String("")));
                 continue;
             }
-            if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-                ++p_;
-                if (c == QLatin1Char('\r') && p_ < end_ && *p_ == QLatin1Char('\n'))
-                    ++p_;
+            // End of the line (or of the text): the row is done. A line
+            // that held nothing is no row.
+            if (!(row.size() == 1 && row[0].toString().isEmpty()))
+                rows << row;
+            row = QVector<QVariant>();
+            row.reserve(width_);
+            if (p < end_) {
+                if (*p == u'\r' && p + 1 < end_ && p[1] == u'\n')
+                    ++p;
+                ++p;
                 ++line_;
-                if (rowHasContent || !field.isEmpty() || !row.isEmpty()) {
-                    row << QVariant(field);
-                    rows << row;
-                }
-                row = QVector<QVariant>();
-                row.reserve(width_);
-                field.clear();
-                inField_ = false;
-                rowHasContent = false;
-                continue;
             }
-            if (atSeparator()) {
-                p_ += sep_.size();
-                row << QVariant(field);
-                field.clear();
-                inField_ = false;
-                rowHasContent = true;
-                continue;
-            }
-            field += c;
-            inField_ = true;
-            rowHasContent = true;
-            ++p_;
+            if (!rows.isEmpty())
+                width_ = int(rows.last().size());
         }
-        if (rowHasContent || !field.isEmpty() || !row.isEmpty()) {
-            row << QVariant(field);
+        if (!row.isEmpty())
             rows << row;
-        }
         return true;
     }
 
 private:
-    bool atSeparator() const
+    bool atSeparator(const QChar* p) const
     {
-        if (sep_.size() == 1)
-            return *p_ == sep_[0];
-        return end_ - p_ >= sep_.size() && QStringView(p_, sep_.size()) == sep_;
+        if (*p != sep0_)
+            return false;
+        return sep_.size() == 1 || (end_ - p >= sep_.size() && QStringView(p, sep_.size()) == sep_);
     }
 
-    const QChar* p_;
+    const QString& text_;
+    const QChar* begin_;
     const QChar* end_;
     QString sep_;
+    QChar sep0_;
     QChar quote_;
-    bool inField_ = false;
     int line_ = 1;
     int width_ = 8;
 };

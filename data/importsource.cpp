@@ -183,6 +183,7 @@ void ImportSource::close()
     filePath_.clear();
     tableName_.clear();
     reader_ = nullptr;
+    read_.reset();
     addresses_.clear();
 }
 
@@ -264,10 +265,12 @@ bool ImportSource::openFile(const QString& path, QString* error)
     const QString resolved = ResolvePath(ExpandPath(path));
     if (!QFileInfo(resolved).isFile())
         return failWith(error, QStringLiteral("Filen %1 finns inte").arg(path));
-    // One read proves the file and its format can be read.
-    DelimitedTable table;
-    if (!found->reader(resolved, options_, table, error))
+    // One read proves the file and its format can be read; the first load
+    // takes what it read.
+    auto table = std::make_unique<DelimitedTable>();
+    if (!found->reader(resolved, options_, *table, error))
         return false;
+    read_ = std::move(table);
     reader_ = found->reader;
     filePath_ = resolved;
     tableName_ = fileNameOf(path);
@@ -366,8 +369,12 @@ bool ImportSource::load(const QString& selection, Dataset& rows, QString* error,
 bool ImportSource::loadFile(const QString& selection, Dataset& rows, QString* error)
 {
     DelimitedTable table;
-    if (!reader_(filePath_, options_, table, error))
+    if (read_) {
+        table = std::move(*read_);
+        read_.reset();
+    } else if (!reader_(filePath_, options_, table, error)) {
         return false;
+    }
     if (isWholeTableSelection(selection, tableName_)) {
         rows.openInMemory(table.fields, std::move(table.rows));
         rows.setReadOnly(true);

@@ -35,6 +35,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include "data/delimitedtext.h"
 
 class Dataset;
@@ -103,6 +105,7 @@ private:
     QString filePath_;
     QString tableName_;
     ImportFileReader reader_ = nullptr;
+    std::unique_ptr<DelimitedTable> read_; // what open() read, for the first load
     QStringList addresses_;
     QStringList warnings_;
 };

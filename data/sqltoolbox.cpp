@@ -150,6 +150,19 @@ bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, bool quiet, 
     return false;
 }
 
+bool OpenSqlReused(ReusedStatement& reused, const SqlStatement& statement, const QSqlDatabase& db, bool quiet)
+{
+    ClearLastSqlError();
+    QString why;
+    if (reused.run(statement, db, &why))
+        return true;
+    const QString error = why.isEmpty() ? failureText(reused.query(), statement, db) : refusedText(statement, why);
+    setLastError(error);
+    if (!quiet)
+        MsgBoxCaptionEx(error, QStringLiteral("String"), MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL, 0);
+    return false;
+}
+
 bool OpenSqlFmt(const QString& format, const QVariantList& arguments, bool quiet, const QSqlDatabase& db,
                 QSqlQuery& query)
 {

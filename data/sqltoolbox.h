@@ -24,6 +24,7 @@
 #include "data/sqlstatement.h"
 
 class Dataset;
+class ReusedStatement;
 
 // --- statements and errors ---------------------------------------------
 
@@ -33,6 +34,9 @@ void ClearLastSqlError();
 // True with the query positioned before its first row (forward only); false with query left
 // inactive. Unless quiet, a failure is shown system-modal, captioned "String".
 bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, bool quiet, QSqlQuery& query);
+// OpenSql through a statement kept for reuse (dbmodule.h ReusedStatement):
+// the same text runs again without being prepared again.
+bool OpenSqlReused(ReusedStatement& reused, const SqlStatement& statement, const QSqlDatabase& db, bool quiet);
 bool OpenSqlFmt(const QString& format, const QVariantList& arguments, bool quiet, const QSqlDatabase& db,
                 QSqlQuery& query);
 // Rows affected, or -1 on failure (shown in an information box unless quiet).

@@ -10,6 +10,7 @@
 #include "rowrecords.h"
 #include "sqltoolbox.h"
 #include "sqlconditions.h"
+#include "sqltoolbox.h"
 #include "upkeep.h"
 #include "visitrows.h"
 #include "visitstatus.h"
@@ -21,10 +22,13 @@
 #include "foundation/text.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+
+#include <memory>
 
 namespace {
 
@@ -47,16 +51,18 @@ bool isPseudoField(const QString& key)
 struct Template {
     QString key;
     QString text;
+    DatasetTemplate compiled; // over the source's fields
 };
 
-QList<Template> templatesOf(const QString& record)
+QList<Template> templatesOf(const QString& record, const Dataset& source)
 {
     QList<Template> out;
     for (const QString& entry : record.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
         if (eq <= 0)
             continue;
-        out.append({ entry.left(eq).trimmed(), entry.mid(eq + 1) });
+        const QString text = entry.mid(eq + 1);
+        out.append({ entry.left(eq).trimmed(), text, DatasetTemplate(text, source) });
     }
     return out;
 }
@@ -70,19 +76,99 @@ QString templateOf(const QList<Template>& templates, const char* key)
     return QString();
 }
 
-// At least one field that a template names exists in the source and has a
-// value in this row.
-bool rowHasData(const QList<Template>& templates, const Dataset& source)
+// The source fields the templates name.
+QList<int> templateSourceFields(const QList<Template>& templates, const Dataset& source)
 {
+    QList<int> fields;
     for (const Template& t : templates) {
         for (const QString& name : TemplateFieldNames(t.text).split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
             const int f = source.fieldIndex(name);
-            if (f >= 0 && !source.text(f).isEmpty())
-                return true;
+            if (f >= 0 && !fields.contains(f))
+                fields << f;
         }
+    }
+    return fields;
+}
+
+// At least one field that a template names exists in the source and has a
+// value in this row.
+bool rowHasData(const QList<int>& namedFields, const Dataset& source)
+{
+    for (const int f : namedFields) {
+        if (!source.text(f).isEmpty())
+            return true;
     }
     return false;
 }
+
+// The rows of an import are written in transactions of at most this many
+// rows or this long: one per row would wait for the disk at every row, one
+// for the whole import would hold other workstations' writes (and the visit
+// number counter) for all of its length.
+constexpr int kRowsPerTransaction = 500;
+
+constexpr int kMsPerTransaction = 250;
+
+// Rows are counted as written once their transaction is committed; the rows
+// of a transaction that cannot be committed count as failed.
+class BatchedTransaction {
+public:
+    BatchedTransaction(const QSqlDatabase& db, ImportCounts& counts) : db_(db), counts_(counts) { }
+    ~BatchedTransaction() { finish(); }
+    void rowWritten(bool inserted)
+    {
+        ++(inserted ? pendingInserted_ : pendingUpdated_);
+        if (!transaction_) {
+            settle(true, QString());
+            return;
+        }
+        if (++rows_ >= kRowsPerTransaction || timer_.hasExpired(kMsPerTransaction))
+            finish();
+    }
+    void beforeRow()
+    {
+        if (!transaction_) {
+            transaction_ = std::make_unique<SqlTransaction>(db_);
+            rows_ = 0;
+            timer_.start();
+            if (!transaction_->isActive())
+                transaction_.reset(); // rows go on one by one
+        }
+    }
+    void finish()
+    {
+        if (transaction_) {
+            const bool committed = transaction_->commit();
+            const QString why = transaction_->error().text();
+            if (!committed)
+                transaction_->rollback();
+            transaction_.reset();
+            settle(committed, why);
+        }
+    }
+
+private:
+    void settle(bool committed, const QString& why)
+    {
+        if (committed) {
+            counts_.inserted += pendingInserted_;
+            counts_.updated += pendingUpdated_;
+        } else {
+            counts_.failed += pendingInserted_ + pendingUpdated_;
+            if (counts_.firstFailure.isEmpty())
+                counts_.firstFailure = QStringLiteral("rad %1: transaktionen kunde inte sparas: %2").arg(counts_.read).arg(why);
+        }
+        pendingInserted_ = pendingUpdated_ = 0;
+    }
+
+    QSqlDatabase db_;
+    ImportCounts& counts_;
+    std::unique_ptr<SqlTransaction> transaction_;
+    QElapsedTimer timer_;
+    int rows_ = 0;
+    int pendingInserted_ = 0;
+    int pendingUpdated_ = 0;
+};
 
 // The picture a "Photo" template gives for the current source row.
 struct Picture {
@@ -155,10 +241,11 @@ bool isDateColumn(const QString& key)
 
 // Writes one templated field into the destination row; false when the
 // field cannot be set (the caller skips it).
-bool writeField(Dataset& row, const QString& key, const QString& templateText, const Dataset& source, Picture* picture)
+bool writeField(Dataset& row, const Template& t, const Dataset& source, Picture* picture)
 {
+    const QString& key = t.key;
     if (is(key, "Photo")) {
-        *picture = pictureOf(templateText, source);
+        *picture = pictureOf(t.text, source);
         return true;
     }
     if (isPseudoField(key) || is(key, "id_visit"))
@@ -166,7 +253,7 @@ bool writeField(Dataset& row, const QString& key, const QString& templateText, c
     const int f = row.fieldIndex(key);
     if (f < 0 || row.isFieldReadOnly(f))
         return false;
-    const QString text = ExpandDatasetTemplate(templateText, &source);
+    const QString text = t.compiled.expand(source);
     if ((is(key, "ID") || is(key, "ID_MOTTAG")) && text.isEmpty())
         return true; // the id handed out stays
     if (isDateColumn(key)) {
@@ -273,8 +360,10 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
     const QString tableName = visits ? QStringLiteral("Besokare") : QStringLiteral("Mottag");
     const QString idColumn = visits ? QStringLiteral("ID") : QStringLiteral("ID_MOTTAG");
     const char* idKey = visits ? "id" : "id_mottag";
-    const QList<Template> templates = templatesOf(fieldTemplates);
+    const QList<Template> templates = templatesOf(fieldTemplates, source);
+    const QList<int> namedFields = templateSourceFields(templates, source);
     const QSqlDatabase db = mainDb();
+    BatchedTransaction batch(db, counts);
     auto nextId = [&](QString& id) { return visits ? NextVisitNumber(id) : NextRecipientId(id); };
 
     ProgressHooks& progress = DataHooks::progress();
@@ -292,6 +381,7 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
         for (bool more = source.first(); more && !source.isEmpty(); more = source.next()) {
             ++read;
             progress.progressStep();
+            batch.beforeRow();
             const QString key = ExpandDatasetTemplate(keyTemplate, &source);
             Dataset row;
             if (!row.open(db,
@@ -316,13 +406,13 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
                 ok = row.append() && row.setText(idColumn, id);
                 for (const Template& t : templates) {
                     if (ok && !is(t.key, idKey))
-                        writeField(row, t.key, t.text, source, &picture);
+                        writeField(row, t, source, &picture);
                 }
             } else {
                 ok = row.edit();
                 for (const Template& t : templates) {
                     if (ok && inList(t.key, updateFields))
-                        writeField(row, t.key, t.text, source, &picture);
+                        writeField(row, t, source, &picture);
                 }
             }
             const QString id = row.text(idColumn);
@@ -331,9 +421,10 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
                 row.cancel();
                 continue;
             }
-            ++(adding ? counts.inserted : counts.updated);
+            batch.rowWritten(adding);
             storePicture(picture, source, id);
         }
+        batch.finish();
         progress.progressClose();
         return counts;
     }
@@ -353,10 +444,11 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
     for (bool more = source.first(); more && !source.isEmpty(); more = source.next()) {
         ++read;
         progress.progressStep();
-        if (!rowHasData(templates, source)) {
+        if (!rowHasData(namedFields, source)) {
             ++counts.skipped;
             continue;
         }
+        batch.beforeRow();
         // Visits take their numbers from the id counter, so that a number a
         // workstation registers meanwhile is never handed out twice.
         if (visits && currentId.isEmpty() && !nextId(currentId)) {
@@ -370,7 +462,7 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
             continue;
         }
         for (const Template& t : templates)
-            writeField(row, t.key, t.text, source, &picture);
+            writeField(row, t, source, &picture);
         const QString id = row.text(idColumn);
         const bool idFromTemplate = id != currentId;
         if (!IsSafeFileId(id)) {
@@ -405,7 +497,9 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
             row.cancel();
             continue;
         }
-        ++counts.inserted;
+        // Written: the row need not stay in memory as well.
+        row.forgetCurrentRow();
+        batch.rowWritten(true);
         storePicture(picture, source, id);
         if (!idFromTemplate) {
             if (visits)
@@ -414,6 +508,7 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
                 currentId = ZeroPad(6, id.toInt() + 1, false);
         }
     }
+    batch.finish();
     progress.progressClose();
     return counts;
 }
@@ -442,34 +537,28 @@ ImportCounts ImportRecipientRows(const QString& fieldTemplates, Dataset& source,
         counts.error = QStringLiteral("Databasen kan inte nås");
         return counts;
     }
-    // One transaction: the emptying and the rows that refill the table stand
-    // or fall together.
+    if (!emptyFirst)
+        return importRows(QStringLiteral("Mottag"), fieldTemplates, source, keyField, updateFields);
+    // Emptied and refilled in one transaction (the batches within it are
+    // savepoints): the table is never left empty by an import that fails.
     SqlTransaction transaction(mainDb());
-    if (!transaction.isActive()) {
-        ImportCounts counts;
-        counts.error = transaction.error().text();
+    const auto failed = [&transaction](ImportCounts counts, const QString& why) {
+        transaction.rollback();
+        counts.error = why;
+        counts.inserted = counts.updated = 0;
         return counts;
-    }
-    if (emptyFirst) {
-        if (ExecSql(SqlStatement(QStringLiteral("delete from [Mottag]")), mainDb(), true) < 0) {
-            ImportCounts counts;
-            counts.error = LastSqlError();
-            return counts;
-        }
-    }
+    };
+    if (!transaction.isActive())
+        return failed(ImportCounts(), transaction.error().text());
+    if (ExecSql(SqlStatement(QStringLiteral("delete from [Mottag]")), mainDb(), true) < 0)
+        return failed(ImportCounts(), LastSqlError());
     ImportCounts counts = importRows(QStringLiteral("Mottag"), fieldTemplates, source, keyField, updateFields);
-    if (counts.error.isEmpty() && emptyFirst && counts.inserted == 0)
-        counts.error = QStringLiteral("Inga mottagare kunde importeras");
-    if (!counts.error.isEmpty()) {
-        transaction.rollback();
-        counts.inserted = counts.updated = 0;
-        return counts;
-    }
-    if (!transaction.commit()) {
-        counts.error = transaction.error().text();
-        transaction.rollback();
-        counts.inserted = counts.updated = 0;
-    }
+    if (!counts.error.isEmpty())
+        return failed(counts, counts.error);
+    if (counts.inserted == 0)
+        return failed(counts, QStringLiteral("Inga mottagare kunde importeras"));
+    if (!transaction.commit())
+        return failed(counts, transaction.error().text());
     return counts;
 }
 

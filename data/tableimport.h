@@ -44,10 +44,12 @@ struct ImportCounts {
 // The number of source rows read.
 int ImportTableData(const QString& table, const QString& fieldTemplates, Dataset& source, const QString& keyField,
                     const QString& updateFields);
-// The recipients in one transaction; with emptyFirst every row of Mottag is
-// deleted in it first. When the import cannot run, cannot commit, or has
-// emptied the table and brought no row, everything is rolled back (Mottag as
-// it was; error says why, inserted and updated are 0).
+// The recipients. Rows are written in short transactions (rows of one that
+// cannot be committed count as failed). With emptyFirst every row of Mottag
+// is deleted first, and the emptying and the whole refill are one
+// transaction: when the import cannot run, cannot commit, or brings no row,
+// everything is rolled back (Mottag as it was; error says why, inserted and
+// updated are 0).
 ImportCounts ImportRecipientRows(const QString& fieldTemplates, Dataset& source, const QString& keyField,
                                  const QString& updateFields, bool emptyFirst = false);
 
