@@ -2,6 +2,7 @@
 
 #include "reports/importwizard.h"
 #include "reports/ui/gridview.h"
+#include "reports/ui/selectdatabase.h"
 
 #include "data/connections.h"
 #include "data/importsource.h"
@@ -312,6 +313,7 @@ bool TdlgImportDataWizard::run(const QString& destinationFields, const QString& 
         setWindowTitle(caption);
     continue_ = continueFlag;
     unattended_ = unattended;
+    SetAllowDirectorySource(ImportWizardState().allowDirectory);
     finished_ = false;
     errors_.clear();
     setResult(QDialog::Rejected);
@@ -358,6 +360,7 @@ bool TdlgImportDataWizard::run(const QString& destinationFields, const QString& 
     } else {
         exec();
     }
+    SetAllowDirectorySource(false);
     if (!finished_)
         return false;
     buildImportSettings();
@@ -667,11 +670,8 @@ void TdlgImportDataWizard::btSelectConnectionClick()
 {
     QString database = ImportSetting(settings_, QStringLiteral("Database"));
     QString options = ImportSourceOptions(settings_);
-    if (!sourceChooser) {
-        say(QStringLiteral("Val av datakälla finns inte i denna version"), MB_ICONINFORMATION);
-        return;
-    }
-    if (!sourceChooser(database, options))
+    const bool chosen = sourceChooser ? sourceChooser(database, options) : SelectDataSource(database, options);
+    if (!chosen)
         return;
     settings_ = SetImportSource(settings_, database, options);
     readLogin();

@@ -138,7 +138,8 @@ void FreeImportDataWizard();
 TdlgImportDataWizard* ImportDataWizard();
 
 // The source dialog the "Ändra" button opens: edits the data-source text and
-// its options (TAB record), true on OK. Tests set their own; nullptr restores
-// the default.
+// its options (TAB record), true on OK. By default the data-source dialog
+// (reports/ui/selectdatabase.h), which offers the directory while a run's
+// caller allows it; tests set their own, nullptr restores the default.
 using ImportSourceChooser = std::function<bool(QString& database, QString& options)>;
 void SetImportSourceChooser(ImportSourceChooser chooser);

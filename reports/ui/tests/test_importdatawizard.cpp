@@ -6,6 +6,7 @@
 // four pages stepped through by hand and photographed.
 #include "reports/importwizard.h"
 #include "reports/ui/importdatawizard.h"
+#include "reports/ui/selectdatabase.h"
 
 #include "data/dataset.h"
 
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -333,6 +335,47 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("Hemligt-42")));
         QVERIFY(ImportDataWizard()->errors().join(u' ').contains(QStringLiteral("Could not connect to")));
         SetAppFolder(QString());
+    }
+
+    // "Ändra" opens the data-source dialog on the saved source; it offers
+    // the directory only while the caller allows it, and on OK the source
+    // and its options replace the old ones ("TextDelimiter" not kept).
+    void sourceDialog_data()
+    {
+        QTest::addColumn<bool>("allowDirectory");
+        QTest::newRow("directory allowed") << true;
+        QTest::newRow("directory not allowed") << false;
+    }
+    void sourceDialog()
+    {
+        QFETCH(bool, allowDirectory);
+        ImportWizardState().settings = record({ { "Database", sqliteFile() }, { "UserID", "imp" } });
+        ImportWizardState().allowDirectory = allowDirectory;
+        QStringList entries;
+        QString login;
+        SetSelectDatabaseRunner([&](TdlgSelectDatabase& dialog) {
+            const auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lbConnection"));
+            for (int i = 0; list && i < list->count(); ++i)
+                entries << list->item(i)->text();
+            if (const auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("edLogin")))
+                login = edit->text();
+            if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("edFil")))
+                file->setText(textFile());
+            return int(QDialog::Accepted);
+        });
+        ModalDriver driver(QStringLiteral("dlgImportDataWizard"), [](QDialog* dialog) {
+            static_cast<TdlgImportDataWizard*>(dialog)->btSelectConnection->click();
+        });
+        RunImportDataWizard(kDestinations, QString(), false, QString(), false);
+        SetSelectDatabaseRunner(nullptr);
+        ImportWizardState().allowDirectory = false;
+        QVERIFY(driver.ran());
+        QCOMPARE(entries.contains(QStringLiteral("Active Directory")), allowDirectory);
+        QCOMPARE(entries.first(), QStringLiteral("Fil"));
+        QCOMPARE(login, QStringLiteral("imp"));
+        QVERIFY(!AllowDirectorySource());
+        QVERIFY2(ImportDataWizard()->meConnection->toPlainText().contains(QStringLiteral("Filtyp: Textfil")),
+                 qPrintable(ImportDataWizard()->meConnection->toPlainText()));
     }
 
     // Cancelled after the source was changed: nothing of it stays.
