@@ -154,7 +154,7 @@ void BM_ImportRecipientsCsv(benchmark::State& state)
             return;
         }
         const double readSeconds = timer.nsecsElapsed() / 1e9;
-        const int read = ImportRecipientRows(templates(), rows, QString(), QString());
+        const int read = ImportRecipientRows(templates(), rows, QString(), QString()).inserted;
         const double seconds = timer.nsecsElapsed() / 1e9;
         state.PauseTiming();
         const qint64 stored = count(t.database->db());

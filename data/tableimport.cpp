@@ -8,6 +8,7 @@
 #include "dialect.h"
 #include "notes.h"
 #include "rowrecords.h"
+#include "sqltoolbox.h"
 #include "sqlconditions.h"
 #include "sqltoolbox.h"
 #include "upkeep.h"
@@ -35,13 +36,6 @@ namespace {
 QMutex matchFieldsMutex;
 QString matchFields;
 ImportReport lastReport;
-
-// A source row that could not be written, counted and kept with its reason.
-void rowFailed(int sourceRow, const QString& why)
-{
-    ++lastReport.failed;
-    lastReport.failures << QStringLiteral("Rad %1: %2").arg(sourceRow).arg(why.isEmpty() ? QStringLiteral("okänt fel") : why);
-}
 
 QSqlDatabase mainDb()
 {
@@ -121,14 +115,19 @@ constexpr int kRowsPerTransaction = 10000;
 
 constexpr int kMsPerTransaction = 1000;
 
+// Rows are counted as written once their transaction is committed; the rows
+// of a transaction that cannot be committed count as failed.
 class BatchedTransaction {
 public:
-    explicit BatchedTransaction(const QSqlDatabase& db) : db_(db) { }
+    BatchedTransaction(const QSqlDatabase& db, ImportCounts& counts) : db_(db), counts_(counts) { }
     ~BatchedTransaction() { finish(); }
-    void rowWritten()
+    void rowWritten(bool inserted)
     {
-        if (!transaction_)
+        ++(inserted ? pendingInserted_ : pendingUpdated_);
+        if (!transaction_) {
+            settle(true, QString());
             return;
+        }
         if (++rows_ >= kRowsPerTransaction || timer_.hasExpired(kMsPerTransaction))
             finish();
     }
@@ -145,17 +144,36 @@ public:
     void finish()
     {
         if (transaction_) {
-            if (!transaction_->commit())
+            const bool committed = transaction_->commit();
+            const QString why = transaction_->error().text();
+            if (!committed)
                 transaction_->rollback();
             transaction_.reset();
+            settle(committed, why);
         }
     }
 
 private:
+    void settle(bool committed, const QString& why)
+    {
+        if (committed) {
+            counts_.inserted += pendingInserted_;
+            counts_.updated += pendingUpdated_;
+        } else {
+            counts_.failed += pendingInserted_ + pendingUpdated_;
+            if (counts_.firstFailure.isEmpty())
+                counts_.firstFailure = QStringLiteral("rad %1: transaktionen kunde inte sparas: %2").arg(counts_.read).arg(why);
+        }
+        pendingInserted_ = pendingUpdated_ = 0;
+    }
+
     QSqlDatabase db_;
+    ImportCounts& counts_;
     std::unique_ptr<SqlTransaction> transaction_;
     QElapsedTimer timer_;
     int rows_ = 0;
+    int pendingInserted_ = 0;
+    int pendingUpdated_ = 0;
 };
 
 // The picture a "Photo" template gives for the current source row.
@@ -351,31 +369,48 @@ Match matchPerson(Dataset& row, const QList<Template>& templates)
     return Match::SamePerson;
 }
 
-int importRows(const QString& table, const QString& fieldTemplates, Dataset& source, const QString& keyField,
-               const QString& updateFields)
+// Counts a row that could not be written, keeping the first reason.
+void rowFailed(ImportCounts& counts, const QString& why)
 {
-    if (!EnsureDbAlive())
-        return 0;
+    ++counts.failed;
+    if (counts.firstFailure.isEmpty())
+        counts.firstFailure = QStringLiteral("rad %1: %2").arg(counts.read).arg(why);
+    lastReport.failures
+        << QStringLiteral("Rad %1: %2").arg(counts.read).arg(why.isEmpty() ? QStringLiteral("okänt fel") : why);
+}
+
+ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dataset& source, const QString& keyField,
+                        const QString& updateFields)
+{
+    ImportCounts counts;
+    if (!EnsureDbAlive()) {
+        counts.error = QStringLiteral("Databasen kan inte nås");
+        return counts;
+    }
     const bool visits = is(table, "Besokare");
-    if (!visits && !is(table, "Mottag"))
-        return 0;
+    if (!visits && !is(table, "Mottag")) {
+        counts.error = QStringLiteral("Tabellen %1 kan inte importeras").arg(table);
+        return counts;
+    }
     const QString tableName = visits ? QStringLiteral("Besokare") : QStringLiteral("Mottag");
     const QString idColumn = visits ? QStringLiteral("ID") : QStringLiteral("ID_MOTTAG");
     const char* idKey = visits ? "id" : "id_mottag";
     QList<Template> templates = templatesOf(fieldTemplates, source);
     const QList<int> namedFields = templateSourceFields(templates, source);
     const QSqlDatabase db = mainDb();
-    BatchedTransaction batch(db);
+    BatchedTransaction batch(db, counts);
     auto nextId = [&](QString& id) { return visits ? NextVisitNumber(id) : NextRecipientId(id); };
 
     ProgressHooks& progress = DataHooks::progress();
-    int read = 0;
+    int& read = counts.read;
     if (!keyField.trimmed().isEmpty()) {
         // Update mode: the key must be a column of the destination.
         QString why;
         const QString keyColumn = SqlScope(db, tableName).column(keyField, &why);
-        if (keyColumn.isEmpty())
-            return 0;
+        if (keyColumn.isEmpty()) {
+            counts.error = why;
+            return counts;
+        }
         const QString keyTemplate = GetRecordValue(keyField.trimmed(), fieldTemplates);
         progress.progressStart(QStringLiteral("Uppdatera data"), source.rowCount());
         for (bool more = source.first(); more && !source.isEmpty(); more = source.next()) {
@@ -386,18 +421,23 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
             Dataset row;
             if (!row.open(db,
                           SqlStatement(QStringLiteral("select * from [%1] where %2 = ?").arg(tableName, keyColumn), { key }),
-                          tableName))
+                          tableName)) {
+                rowFailed(counts, row.lastError());
                 continue;
+            }
             Picture picture;
             bool ok = true;
-            if (row.isEmpty()) {
+            const bool adding = row.isEmpty();
+            if (adding) {
                 QString id;
                 if (is(keyField.trimmed(), idKey) && !key.isEmpty())
                     id = key;
                 else if (const QString t = ExpandDatasetTemplate(templateOf(templates, idKey), &source); !t.isEmpty())
                     id = t;
-                else if (!nextId(id))
+                else if (!nextId(id)) {
+                    rowFailed(counts, QStringLiteral("inget nytt id"));
                     continue;
+                }
                 ok = row.append() && row.setText(idColumn, id);
                 for (Template& t : templates) {
                     if (ok && !is(t.key, idKey))
@@ -412,14 +452,16 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
             }
             const QString id = row.text(idColumn);
             if (!ok || !IsSafeFileId(id) || !row.post()) {
+                rowFailed(counts, !IsSafeFileId(id) ? QStringLiteral("ogiltigt id \"%1\"").arg(id) : row.lastError());
                 row.cancel();
                 continue;
             }
-            batch.rowWritten();
+            batch.rowWritten(adding);
             storePicture(picture, source, id);
         }
+        batch.finish();
         progress.progressClose();
-        return read;
+        return counts;
     }
 
     // Insert mode. Visits are written in one transaction: the person
@@ -429,8 +471,8 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
     if (visits) {
         transaction.emplace(db);
         if (!transaction->isActive()) {
-            lastReport.error = transaction->error().text();
-            return 0;
+            counts.error = transaction->error().text();
+            return counts;
         }
     }
     progress.progressStart(QStringLiteral("Importera data"), source.rowCount());
@@ -441,25 +483,27 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
     Dataset row;
     if (!row.open(db, SqlStatement(QStringLiteral("select * from [%1] where 1 = 2").arg(tableName)), tableName)) {
         progress.progressClose();
-        lastReport.error = row.lastError();
-        return 0;
+        counts.error = row.lastError();
+        return counts;
     }
     for (bool more = source.first(); more && !source.isEmpty(); more = source.next()) {
         ++read;
         progress.progressStep();
-        if (!rowHasData(namedFields, source))
+        if (!rowHasData(namedFields, source)) {
+            ++counts.skipped;
             continue;
+        }
         if (!transaction) // visits are one transaction of their own
             batch.beforeRow();
         // Visits take their numbers from the id counter, so that a number a
         // workstation registers meanwhile is never handed out twice.
         if (visits && currentId.isEmpty() && !nextId(currentId)) {
-            rowFailed(read, QStringLiteral("inget besöksnummer kunde tas"));
+            rowFailed(counts, QStringLiteral("inget besöksnummer kunde tas"));
             continue;
         }
         Picture picture;
         if (!row.append() || !row.setText(idColumn, currentId)) {
-            rowFailed(read, row.lastError());
+            rowFailed(counts, currentId.isEmpty() ? QStringLiteral("inget nytt id") : row.lastError());
             row.cancel();
             continue;
         }
@@ -468,13 +512,14 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
         const QString id = row.text(idColumn);
         const bool idFromTemplate = id != currentId;
         if (!IsSafeFileId(id)) {
-            rowFailed(read, QStringLiteral("ogiltigt id \"%1\"").arg(id));
+            rowFailed(counts, QStringLiteral("ogiltigt id \"%1\"").arg(id));
             row.cancel();
             continue;
         }
         if (visits) {
             const Match match = matchPerson(row, templates);
             if (match == Match::Duplicate) {
+                ++counts.skipped;
                 ++lastReport.duplicates;
                 row.cancel();
                 continue;
@@ -482,7 +527,7 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
             if (match == Match::NewPerson) {
                 QString personId;
                 if (!NextPersonId(personId)) {
-                    rowFailed(read, QStringLiteral("inget person-id kunde tas"));
+                    rowFailed(counts, QStringLiteral("inget person-id kunde tas"));
                     row.cancel();
                     continue;
                 }
@@ -495,15 +540,13 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
             StampCreatedChanged(row);
         }
         if (!row.post()) {
-            rowFailed(read, row.lastError());
+            rowFailed(counts, row.lastError());
             row.cancel();
             continue;
         }
-        ++lastReport.added;
         // Written: the row need not stay in memory as well.
         row.forgetCurrentRow();
-        if (!transaction)
-            batch.rowWritten();
+        batch.rowWritten(true);
         storePicture(picture, source, id);
         if (!idFromTemplate) {
             if (visits)
@@ -512,29 +555,70 @@ int importRows(const QString& table, const QString& fieldTemplates, Dataset& sou
                 currentId = ZeroPad(6, id.toInt() + 1, false);
         }
     }
+    batch.finish();
     progress.progressClose();
     if (transaction && !transaction->commit()) {
-        lastReport.error = transaction->error().text();
-        lastReport.failed += lastReport.added;
-        lastReport.added = 0;
+        counts.error = transaction->error().text();
+        counts.failed += counts.inserted;
+        counts.inserted = 0;
     }
-    return read;
+    return counts;
 }
 
 } // namespace
+
+QString ImportCounts::summary() const
+{
+    QString text = QStringLiteral("%1 nya, %2 uppdaterade, %3 misslyckade").arg(inserted).arg(updated).arg(failed);
+    if (!firstFailure.isEmpty())
+        text += QStringLiteral(" (första fel: %1)").arg(firstFailure);
+    return text;
+}
 
 int ImportTableData(const QString& table, const QString& fieldTemplates, Dataset& source, const QString& keyField,
                     const QString& updateFields)
 {
     lastReport = ImportReport();
-    lastReport.read = importRows(table, fieldTemplates, source, keyField, updateFields);
-    return lastReport.read;
+    const ImportCounts counts = importRows(table, fieldTemplates, source, keyField, updateFields);
+    lastReport.read = counts.read;
+    lastReport.added = counts.inserted;
+    lastReport.failed = counts.failed;
+    lastReport.error = counts.error;
+    return counts.read;
 }
 
-int ImportRecipientRows(const QString& fieldTemplates, Dataset& source, const QString& keyField,
-                        const QString& updateFields)
+ImportCounts ImportRecipientRows(const QString& fieldTemplates, Dataset& source, const QString& keyField,
+                                 const QString& updateFields, bool emptyFirst)
 {
-    return importRows(QStringLiteral("Mottag"), fieldTemplates, source, keyField, updateFields);
+    lastReport = ImportReport();
+    if (!EnsureDbAlive()) {
+        ImportCounts counts;
+        counts.error = QStringLiteral("Databasen kan inte nås");
+        return counts;
+    }
+    if (!emptyFirst)
+        return importRows(QStringLiteral("Mottag"), fieldTemplates, source, keyField, updateFields);
+    // Emptied and refilled in one transaction (the batches within it are
+    // savepoints): the table is never left empty by an import that fails.
+    SqlTransaction transaction(mainDb());
+    const auto failed = [&transaction](ImportCounts counts, const QString& why) {
+        transaction.rollback();
+        counts.error = why;
+        counts.inserted = counts.updated = 0;
+        return counts;
+    };
+    if (!transaction.isActive())
+        return failed(ImportCounts(), transaction.error().text());
+    if (ExecSql(SqlStatement(QStringLiteral("delete from [Mottag]")), mainDb(), true) < 0)
+        return failed(ImportCounts(), LastSqlError());
+    ImportCounts counts = importRows(QStringLiteral("Mottag"), fieldTemplates, source, keyField, updateFields);
+    if (!counts.error.isEmpty())
+        return failed(counts, counts.error);
+    if (counts.inserted == 0)
+        return failed(counts, QStringLiteral("Inga mottagare kunde importeras"));
+    if (!transaction.commit())
+        return failed(counts, transaction.error().text());
+    return counts;
 }
 
 const ImportReport& LastImportReport()

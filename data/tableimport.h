@@ -20,7 +20,7 @@
 // path separator, a drive colon, a control character) is refused: the row is
 // not imported. Template keys that are no column of the destination are
 // skipped; values are bound. A row that fails is skipped and counted
-// (LastImportReport); the result is the number of source rows read. New
+// (ImportCounts, and for the visits LastImportReport). New
 // visits are written in one transaction. User-interface thread only.
 #include <QString>
 #include <QStringList>
@@ -29,10 +29,31 @@
 
 class Dataset;
 
+// What an import did with the source rows.
+struct ImportCounts {
+    int read = 0;     // source rows read
+    int inserted = 0; // new rows written
+    int updated = 0;  // existing rows changed
+    int skipped = 0;  // rows without data, duplicates of a visit
+    int failed = 0;   // rows that could not be written
+    QString firstFailure; // "rad n: why" of the first failed row
+    QString error;        // the import did not run, or was rolled back
+    bool ok() const { return error.isEmpty(); }
+    // "n nya, n uppdaterade, n misslyckade" and the first failure.
+    QString summary() const;
+};
+
+// The number of source rows read.
 int ImportTableData(const QString& table, const QString& fieldTemplates, Dataset& source, const QString& keyField,
                     const QString& updateFields);
-int ImportRecipientRows(const QString& fieldTemplates, Dataset& source, const QString& keyField,
-                        const QString& updateFields);
+// The recipients. Rows are written in short transactions (rows of one that
+// cannot be committed count as failed). With emptyFirst every row of Mottag
+// is deleted first, and the emptying and the whole refill are one
+// transaction: when the import cannot run, cannot commit, or brings no row,
+// everything is rolled back (Mottag as it was; error says why, inserted and
+// updated are 0).
+ImportCounts ImportRecipientRows(const QString& fieldTemplates, Dataset& source, const QString& keyField,
+                                 const QString& updateFields, bool emptyFirst = false);
 
 // The visit columns that tell a person during an import ("Kontrollera unik
 // person fält", TAB list); "Enamn", "Fnamn" when empty. Set by the desk.

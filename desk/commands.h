@@ -16,6 +16,7 @@
     X(miPersonAlertMainSep) X(miPersonAlertMain) X(miPersonStatus) X(miPersonStatusSep) X(Utcheckning1) \
     X(Tabort1) X(Flyttagamlabesktilltidigare1) X(miImportVisits) X(miImportVisitsSettings) X(miUpdateMottag) \
     X(miImportMottag) X(miImportTervalon) X(Importeraavancerat1) X(Exporteradata1) X(miArchive) \
+    X(Importeramottagare1) X(miImportMottagAlternative) X(miImportMottagNoSave) X(miImportMottagSep) \
     X(Arkivera1) X(Arkiveraallailistan1) X(miActivate) X(Aktiveratomdatum1) X(Aktiveraallailistan1) \
     X(Instllningar1) X(Utskrift1) X(Fotosignatur2) X(Epostinstllningar1) X(miAlertSettings) \
     X(miExportEventDataSettings) X(Lsare1) X(Lsareplugininstllningar1) X(miIOUnits) X(miRcoM5) \

@@ -560,6 +560,41 @@ bool WriteSettingList(const QString& section, const QString& ident, const QStrin
     return WriteSetting(section, ident, list, QString(), QStringLiteral("\t"), QStringLiteral(";"));
 }
 
+namespace {
+// The stored form of a list whose items hold ";": this mark, then the items
+// with "\\" for a backslash and "\\;" for a ";" of their own, ";" between them.
+const QLatin1String kEscapedListMark("\\;");
+} // namespace
+
+bool WriteSettingListExact(const QString& section, const QString& ident, const QString& list)
+{
+    if (!list.contains(QLatin1Char(';')))
+        return WriteSettingList(section, ident, list);
+    QString stored = kEscapedListMark;
+    for (const QChar c : list) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char(';'))
+            stored += QLatin1Char('\\');
+        stored += c == QLatin1Char('\t') ? QLatin1Char(';') : c;
+    }
+    return WriteSetting(section, ident, stored);
+}
+
+QString ReadSettingListExact(const QString& section, const QString& ident, const QString& defaultValue)
+{
+    const QString stored = ReadSetting(section, ident, defaultValue);
+    if (!stored.startsWith(kEscapedListMark))
+        return QString(stored).replace(QLatin1Char(';'), QLatin1Char('\t'));
+    QString list;
+    for (qsizetype i = kEscapedListMark.size(); i < stored.size(); ++i) {
+        const QChar c = stored.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < stored.size())
+            list += stored.at(++i);
+        else
+            list += c == QLatin1Char(';') ? QLatin1Char('\t') : c;
+    }
+    return list;
+}
+
 bool WriteSettingEncrypted(const QString& section, const QString& ident, const QString& value)
 {
     if (value.isEmpty())

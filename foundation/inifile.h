@@ -114,6 +114,13 @@ bool WriteSetting(const QString& section, const QString& ident, const QString& v
 bool WriteSettingInt(const QString& section, const QString& ident, int value, int currentDefault = 0);
 bool WriteSettingBool(const QString& section, const QString& ident, bool value, bool currentDefault = false);
 bool WriteSettingList(const QString& section, const QString& ident, const QString& list);
+// A TAB list whose items may hold ";" themselves (templates, separators).
+// A list without ";" in its items is stored exactly as WriteSettingList
+// stores it; one with them in a marked form ("\;" first, "\;" and "\\" for
+// the items' own ";" and backslash) that ReadSettingListExact gives back as
+// it was. ReadSettingListExact reads an unmarked value as ReadSettingList does.
+bool WriteSettingListExact(const QString& section, const QString& ident, const QString& list);
+QString ReadSettingListExact(const QString& section, const QString& ident, const QString& defaultValue);
 // A value that cannot be encrypted (no key pair, or bytes the cipher text
 // cannot carry) is not written at all, never in the clear.
 bool WriteSettingEncrypted(const QString& section, const QString& ident, const QString& value);

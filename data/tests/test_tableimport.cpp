@@ -200,9 +200,12 @@ private slots:
                                { "C:x", "Ond", QByteArray("bad-4") },
                                { "M7", "God", QByteArray("good") },
                            }));
-        QCOMPARE(ImportRecipientRows(QStringLiteral("ID_MOTTAG={Nr}\tENAMN={Namn}\tPhoto={Bild[DB]}\t"), source, QString(),
-                                     QString()),
-                 5);
+        const ImportCounts counts = ImportRecipientRows(
+            QStringLiteral("ID_MOTTAG={Nr}\tENAMN={Namn}\tPhoto={Bild[DB]}\t"), source, QString(), QString());
+        QCOMPARE(counts.read, 5);
+        QCOMPARE(counts.inserted, 1);
+        QCOMPARE(counts.failed, 4);
+        QVERIFY2(counts.firstFailure.startsWith(QStringLiteral("rad 1: ")), qPrintable(counts.firstFailure));
         QCOMPARE(t.rows(QStringLiteral("SELECT ID_MOTTAG, ENAMN FROM Mottag")), QStringList { "M7|God" });
         QCOMPARE(readFile(images() + QStringLiteral("M7.jpg")), QByteArray("good"));
         QCOMPARE(QDir(images()).entryList(QDir::Files), QStringList { "M7.jpg" });
@@ -222,12 +225,68 @@ private slots:
         QVERIFY(fillSource(source, { textField("Id"), textField("E"), textField("T"), textField("X") },
                            { { "M1", "Lund", "222", "new" }, { "M9", "Nyman", "333", "x9" } }));
         const QString templates = QStringLiteral("ID_MOTTAG={Id}\tENAMN={E}\tTELEFON={T}\tEXTRA={X}\t");
-        QCOMPARE(ImportRecipientRows(templates, source, QStringLiteral("ID_MOTTAG"), QStringLiteral("TELEFON\t")), 2);
+        const ImportCounts counts
+            = ImportRecipientRows(templates, source, QStringLiteral("ID_MOTTAG"), QStringLiteral("TELEFON\t"));
+        QCOMPARE(counts.read, 2);
+        QCOMPARE(counts.updated, 1);
+        QCOMPARE(counts.inserted, 1);
+        QCOMPARE(counts.failed, 0);
         QCOMPARE(progress_.titles, QStringList { "Uppdatera data" });
         QCOMPARE(t.rows(QStringLiteral("SELECT ID_MOTTAG, ENAMN, TELEFON, EXTRA FROM Mottag ORDER BY ID_MOTTAG")),
                  (QStringList { "M1|Lund|222|keep", "M9|Nyman|333|x9" }));
-        QCOMPARE(ImportRecipientRows(templates, source, QStringLiteral("ID_MOTTAG = ID_MOTTAG or 1"), QStringLiteral("TELEFON")),
-                 0);
+        const ImportCounts refused
+            = ImportRecipientRows(templates, source, QStringLiteral("ID_MOTTAG = ID_MOTTAG or 1"), QStringLiteral("TELEFON"));
+        QCOMPARE(refused.read, 0);
+        QVERIFY(!refused.ok());
+    }
+
+    // Emptying and refilling the recipients is one transaction: a refill
+    // that brings no row, or that cannot run, leaves Mottag as it was; rows
+    // that fail beside good ones are counted and the good ones kept.
+    void recipientsRefilledInOneTransaction_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("keyField");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("counts");
+        const QStringList before { "M1|Gammal", "M2|Gammal" };
+        for (Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e) + QLatin1Char('/');
+            QTest::newRow(qPrintable(n + "refilled")) << e << QStringList { "N1", "N2" } << QString() << true
+                                                      << QStringList { "N1|Ny", "N2|Ny" } << "2 nya, 0 uppdaterade, 0 misslyckade";
+            QTest::newRow(qPrintable(n + "one row fails")) << e << QStringList { "N1", "../x" } << QString() << true
+                                                           << QStringList { "N1|Ny" }
+                                                           << "1 nya, 0 uppdaterade, 1 misslyckade (första fel: rad 2: ogiltigt id \"../x\")";
+            QTest::newRow(qPrintable(n + "every row fails")) << e << QStringList { "../x", "a/b" } << QString() << false
+                                                             << before << "0 nya, 0 uppdaterade, 2 misslyckade (första fel: rad 1: ogiltigt id \"../x\")";
+            QTest::newRow(qPrintable(n + "empty source")) << e << QStringList {} << QString() << false << before
+                                                          << "0 nya, 0 uppdaterade, 0 misslyckade";
+            QTest::newRow(qPrintable(n + "key is no column")) << e << QStringList { "N1" } << "NOSUCH" << false << before
+                                                              << "0 nya, 0 uppdaterade, 0 misslyckade";
+        }
+    }
+    void recipientsRefilledInOneTransaction()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(QString, keyField);
+        QFETCH(bool, ok);
+        QFETCH(QStringList, after);
+        QFETCH(QString, counts);
+        ZZ_OPEN_MODULE_DB(t);
+        QVERIFY(t.insert(QStringLiteral("Mottag"), row({ { "ID_MOTTAG", "M1" }, { "ENAMN", "Gammal" } })));
+        QVERIFY(t.insert(QStringLiteral("Mottag"), row({ { "ID_MOTTAG", "M2" }, { "ENAMN", "Gammal" } })));
+        QList<QVariantList> rows;
+        for (const QString& id : ids)
+            rows.append({ id, QStringLiteral("Ny") });
+        Dataset source;
+        QVERIFY(fillSource(source, { textField("Nr"), textField("Namn") }, rows));
+        const ImportCounts result = ImportRecipientRows(QStringLiteral("ID_MOTTAG={Nr}\tENAMN={Namn}\t"), source, keyField,
+                                                        QStringLiteral("ENAMN"), true);
+        QCOMPARE(result.ok(), ok);
+        QCOMPARE(result.summary(), counts);
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID_MOTTAG, ENAMN FROM Mottag ORDER BY ID_MOTTAG")), after);
     }
 
     void safeIds_data()

@@ -550,7 +550,7 @@ void TestForm1::modeRunner()
 }
 
 // A mode without its work set up fails and says why (the visit import
-// without templates, the recipient update until it is built, the
+// without templates, the recipient update without its settings, the
 // access-control sync without its settings): no mode reports work it did
 // not do.
 void TestForm1::jobsNotBuiltFail_data()
@@ -562,10 +562,11 @@ void TestForm1::jobsNotBuiltFail_data()
                                              << "ImportVisits.txt"
                                              << "ImportVisits|ImportVisits misslyckades: Inga fältdefinitioner är "
                                                 "angivna";
-    QTest::newRow("recipient update") << "ImportRecipients"
-                                      << "ImportRecipients.txt"
-                                      << "ImportRecipients|ImportRecipients misslyckades: Uppdateringen av "
-                                         "mottagare finns inte i denna version";
+    // The recipient update is there; not set up, it says so.
+    QTest::newRow("recipient update not set up") << "ImportRecipients"
+                                                 << "ImportRecipients.txt"
+                                                 << "ImportRecipients|ImportRecipients misslyckades: Uppdateringen av "
+                                                    "mottagare är inte inställd eller behörighet saknas";
     // The access-control link is there; without its settings the sync says so.
     QTest::newRow("access-control sync without settings")
         << "RcoM5Sync"

@@ -227,9 +227,9 @@ void TForm1::createMenus()
             { Command::Flyttagamlabesktilltidigare1, u"Registerstädning..." }, { std::nullopt, u"-" },
             { Command::miImportVisits, u"Importera..." },
             { Command::miImportVisitsSettings, u"Importera besök inställningar..." },
-            { Command::miUpdateMottag, u"Uppdatera" }, { Command::miImportMottag, u"Inställningar..." },
             { Command::miImportTervalon, u"Importera data från Tervalon..." }, { std::nullopt, u"-" },
             { Command::Exporteradata1, u"Skapa exportfiler..." } });
+    createRecipientImportMenu(data);
     QMenu* archive = data->addMenu(QStringLiteral("Arkivera"));
     registerCommand(Command::miArchive, archive->menuAction());
     addCommands(this, archive,

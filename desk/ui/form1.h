@@ -33,6 +33,7 @@
 class QAction;
 class QEvent;
 class QLabel;
+class QMenu;
 class QSplitter;
 class QTabWidget;
 class QTimer;
@@ -289,6 +290,22 @@ public:
     void miDataFieldsBesokareClick();
     void miDataFieldsMottagClick();
 
+    // --- recipient import (form1_recipientimport.cpp) ------------------------------
+    // The saved settings record and the alternative one, from the ini file.
+    void loadRecipientImportSettings();
+    // Opening "Importera mottagare": the two variants show while Shift is held.
+    void Importeramottagare1Click();
+    // "Uppdatera", also the unattended modes' work: the saved update without
+    // the wizard's window. False, with the reason, when it did not run or
+    // rows failed.
+    bool miUpdateMottagClick(bool unattended, QString* error);
+    // "Inställningar...": the wizard, the settings saved, the import run.
+    void miImportMottagClick();
+    void miImportMottagAlternativeClick();
+    void miImportMottagNoSaveClick();
+    // The right and a saved record set up for the update.
+    bool RecipientUpdateReady() const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -316,6 +333,9 @@ private:
     void createComponents();
     void createTimerControls();
     void createMenus();
+    void createRecipientImportMenu(QMenu* data);
+    bool runRecipientImport(bool update, bool emptyFirst, bool unattended, QString* error);
+    void recipientSettingsCommand(int variant);
     void createInfoPanel();
     void stage(const QString& text);
     void requestTerminate(int code);

@@ -359,6 +359,7 @@ void TForm1::readWorkstationSettings()
     }
     stage(QStringLiteral("FormCreate 12"));
     LoadVisitImportSettings();
+    loadRecipientImportSettings();
     setCommandEnabled(Command::miUpdateMottag, services.RecipientUpdateReady());
     setCommandEnabled(Command::miImportVisits, services.VisitImportReady());
     stage(QStringLiteral("FormCreate 13"));

@@ -149,6 +149,15 @@ public:
 
     bool InitAdamPluginDll() override { return InitAdamPlugin() && LoadAdamPluginDll(); }
     void FreeCiscoSession() override { FreeWifiSshSessions(); }
+    bool RecipientUpdateReady() override { return form && form->RecipientUpdateReady(); }
+    bool RunRecipientUpdate(bool unattended, QString* error) override
+    {
+        QString why;
+        const bool ok = form && form->miUpdateMottagClick(unattended, &why);
+        if (error)
+            *error = why;
+        return ok;
+    }
     bool AdamEventExists(const QString& eventName, bool anyUnit) override
     {
         return ::AdamEventExists(eventName, anyUnit);
@@ -210,9 +219,6 @@ public:
             return true;
         return failed(RcoM5Link().error.isEmpty() ? QStringLiteral("Synkroniseringen misslyckades") : RcoM5Link().error);
     }
-
-    // The imports are not wired to this desk yet.
-    bool RecipientUpdateBuilt() override { return false; }
 
     bool AreaTablesExist() override { return ::AreaTablesExist(); }
     QString GetAreaList() override { return ::GetAreaList(); }

@@ -255,6 +255,30 @@ private slots:
             QStringLiteral("std"));
     }
 
+    // Items that hold ";" come back as they were, across a fresh read of the
+    // file; a list without them is stored as the plain list form.
+    void exactLists_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("plain") << QStringLiteral("A={x}\tB=C:\\b\\{y}\t") << QByteArray("A={x};B=C:\\b\\{y};");
+        QTest::newRow("inside an item") << QStringLiteral("A={x};{y}\tB=C:\\z\t") << QByteArray("\\;A={x}\\;{y};B=C:\\\\z;");
+        QTest::newRow("items of only semicolons") << QStringLiteral(";;\t;\t") << QByteArray("\\;\\;\\;;\\;;");
+        QTest::newRow("separator choice") << QStringLiteral("Delimiter=(;)") << QByteArray("\\;Delimiter=(\\;)");
+        QTest::newRow("backslash before semicolon") << QStringLiteral("a\\;b") << QByteArray("\\;a\\\\\\;b");
+    }
+    void exactLists()
+    {
+        QFETCH(QString, list);
+        QFETCH(QByteArray, stored);
+        QVERIFY(WriteSettingListExact(QStringLiteral("L"), QStringLiteral("v"), list));
+        QVERIFY2(readBytes(iniPath()).contains("v=" + stored + "\r\n"), readBytes(iniPath()).constData());
+        CloseSettings();
+        QCOMPARE(ReadSettingListExact(QStringLiteral("L"), QStringLiteral("v"), QString()), list);
+        QCOMPARE(ReadSettingListExact(QStringLiteral("L"), QStringLiteral("none"), QStringLiteral("d;e")),
+            QStringLiteral("d\te"));
+    }
+
     void encryptedValues()
     {
         QVERIFY(WriteSettingEncrypted(
