@@ -64,19 +64,6 @@ QString readConnectionFile(const char* variable)
     return details;
 }
 
-QString modeLog(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("(no log)");
-    QStringList lines;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.trimmed().isEmpty())
-            lines << QString::fromLatin1(line.trimmed()).section(u' ', 2);
-    }
-    return lines.join(u'|');
-}
-
 QString record(const QList<QPair<QString, QString>>& values)
 {
     QString out;
