@@ -1,6 +1,7 @@
 #include "importwizard.h"
 
 #include "data/connections.h"
+#include "data/datasettemplates.h"
 #include "data/directorylookup.h"
 #include "data/importsource.h"
 
@@ -116,22 +117,7 @@ QString DefaultSelectionOfKind(int sourceKind)
 
 QStringList PlaceholderNames(const QString& templateText)
 {
-    QStringList names;
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype open = templateText.indexOf(QLatin1Char('{'), from);
-        if (open < 0)
-            break;
-        const qsizetype close = templateText.indexOf(QLatin1Char('}'), open + 1);
-        if (close < 0)
-            break;
-        QString name = templateText.mid(open + 1, close - open - 1);
-        if (const qsizetype tag = name.indexOf(QLatin1Char('[')); tag >= 0)
-            name.truncate(tag);
-        names.append(name);
-        from = close + 1;
-    }
-    return names;
+    return TemplateFieldNames(templateText).split(QLatin1Char('\t'), Qt::SkipEmptyParts);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "visitimport.h"
 
 #include "data/dataset.h"
+#include "data/datasettemplates.h"
 #include "data/importsource.h"
 #include "data/notes.h"
 #include "data/visitrows.h"
@@ -168,24 +169,8 @@ bool OpenVisitImportSource(const QString& file, Dataset& source, QString* error)
 QStringList TemplatePlaceholderNames(const QString& templateText)
 {
     QStringList names;
-    qsizetype from = 0;
-    while (true) {
-        const qsizetype open = templateText.indexOf(QLatin1Char('{'), from);
-        if (open < 0)
-            break;
-        const qsizetype close = templateText.indexOf(QLatin1Char('}'), open + 1);
-        if (close < 0)
-            break;
-        QString name = templateText.mid(open + 1, close - open - 1);
-        const qsizetype colon = name.indexOf(QLatin1Char(':'));
-        if (colon >= 0)
-            name.truncate(colon);
-        const qsizetype tag = name.indexOf(QLatin1String("[DB]"), 0, Qt::CaseInsensitive);
-        if (tag >= 0)
-            name.truncate(tag);
+    for (const QString& name : TemplateFieldNames(templateText).split(QLatin1Char('\t'), Qt::SkipEmptyParts))
         names << name.trimmed();
-        from = close + 1;
-    }
     return names;
 }
 

@@ -3,6 +3,7 @@
 #include "data/directorylookup.h"
 #include "foundation/inifile.h"
 #include "foundation/records.h"
+#include "slapdconnection.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -42,18 +43,10 @@ private:
 private slots:
     void initTestCase()
     {
-        const QString path = qEnvironmentVariable("ZZ_SLAPD_CONNECTION");
-        if (path.isEmpty())
+        if (qEnvironmentVariable("ZZ_SLAPD_CONNECTION").isEmpty())
             QSKIP("needs the test directory server (run through ctest)");
-        QFile file(path);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-        QString details;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            const qsizetype eq = line.indexOf('=');
-            if (eq > 0)
-                details = SetRecordValue(
-                    QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)), details);
-        }
+        const QString details = SlapdConnectionDetails();
+        QVERIFY2(!details.isEmpty(), "the directory server's connection file cannot be read");
         server_.server = GetRecordValue(QStringLiteral("uri"), details);
         server_.bindDn = GetRecordValue(QStringLiteral("binddn"), details);
         server_.bindPassword = GetRecordValue(QStringLiteral("password"), details);

@@ -10,6 +10,7 @@
 #include "dbharness.h"
 
 #include "foundation/records.h"
+#include "slapdconnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,20 +67,6 @@ QString options(std::initializer_list<std::pair<const char*, QString>> entries)
     for (const auto& [key, value] : entries)
         record = SetRecordValue(QString::fromLatin1(key), value, record);
     return record;
-}
-
-QString readConnectionFile(const char* variable)
-{
-    QFile file(qEnvironmentVariable(variable));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QString details;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const qsizetype eq = line.indexOf('=');
-        if (eq > 0)
-            details = SetRecordValue(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)), details);
-    }
-    return details;
 }
 
 } // namespace
@@ -424,7 +411,7 @@ private slots:
     // their address, sorted by account name.
     void directoryWithDeadFirstAddress()
     {
-        const QString details = readConnectionFile("ZZ_SLAPD_CONNECTION");
+        const QString details = SlapdConnectionDetails();
         if (details.isEmpty())
             QSKIP("needs the test directory server (run through ctest)");
         DirectorySettings settings;

@@ -33,6 +33,7 @@
 #include "foundation/ui/tests/modaldriver.h"
 #include "reports/importwizard.h"
 #include "reports/ui/importdatawizard.h"
+#include "data/tests/slapdconnection.h"
 
 using namespace DeskTest;
 
@@ -48,20 +49,6 @@ QStringList recipients()
                                                       query.value(2).toString(), query.value(3).toString());
     }
     return rows;
-}
-
-QString readConnectionFile(const char* variable)
-{
-    QFile file(qEnvironmentVariable(variable));
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QString details;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const qsizetype eq = line.indexOf('=');
-        if (eq > 0)
-            details = SetRecordValue(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)), details);
-    }
-    return details;
 }
 
 QString record(const QList<QPair<QString, QString>>& values)
@@ -232,7 +219,7 @@ private slots:
                                   "berg;\xc5sa;200\r\n000009;Lind;Per;300\r\n");
             options = QStringLiteral("DataType=Text\tDelimiter=(;)\tFieldNamesIncluded=1");
         } else {
-            const QString details = readConnectionFile("ZZ_SLAPD_CONNECTION");
+            const QString details = SlapdConnectionDetails();
             if (details.isEmpty())
                 QSKIP("needs the test directory server (run through ctest)");
             DirectorySettings settings;
