@@ -7,6 +7,7 @@
 #include "data/importsource.h"
 #include "data/tableimport.h"
 #include "benchlock.h"
+#include "benchmain.h"
 #include "dbmodulefixture.h"
 
 #include <benchmark/benchmark.h>
@@ -25,12 +26,7 @@ namespace {
 
 using DbHarness::Engine;
 
-int rowCount()
-{
-    bool ok = false;
-    const int n = qEnvironmentVariableIntValue("ZZ_BENCH_IMPORT_ROWS", &ok);
-    return ok && n > 0 ? n : 100000;
-}
+int rowCount() { return BenchVisits::envInt("ZZ_BENCH_IMPORT_ROWS", 100000); }
 
 const char* const kColumns[] = { "ID_MOTTAG", "ENAMN", "FNAMN", "COMDEP", "TELEFON", "EXTRA",
                                  "EXTRA2",    "ANT",   "PassVer", "Email", "WantsEmail" };
@@ -177,11 +173,4 @@ void BM_ImportRecipientsCsv(benchmark::State& state)
 
 BENCHMARK(BM_ImportRecipientsCsv)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runBenchmarksInQt(argc, argv); }

@@ -32,6 +32,7 @@
 #include "data/fieldlists.h"
 #include "data/gridcolumns.h"
 #include "data/notes.h"
+#include "benchlock.h"
 #include "dbmodulefixture.h"
 #include "engineclient.h"
 #include "generatedrecipients.h"
@@ -40,12 +41,7 @@ namespace {
 
 using DbHarness::Engine;
 
-int recipientCount()
-{
-    bool ok = false;
-    const int n = qEnvironmentVariableIntValue("ZZ_BENCH_RECIPIENTS", &ok);
-    return ok && n > 0 ? n : 100000;
-}
+int recipientCount() { return BenchVisits::envInt("ZZ_BENCH_RECIPIENTS", 100000); }
 
 // What users type, key by key.
 QStringList typedKeys()

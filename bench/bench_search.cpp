@@ -40,12 +40,7 @@ const QList<Search> kSearches = {
 
 void registerAll()
 {
-    QList<Engine> engines = { Engine::Sqlite, Engine::MariaDb };
-    const QString only = qEnvironmentVariable("ZZ_BENCH_ENGINES");
-    if (only == QLatin1String("sqlite"))
-        engines = { Engine::Sqlite };
-    else if (only == QLatin1String("mariadb"))
-        engines = { Engine::MariaDb };
+    const QList<Engine> engines = enginesToRun();
     const int earlier = earlierVisits();
     for (Engine e : engines) {
         for (const Search& s : kSearches) {

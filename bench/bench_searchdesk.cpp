@@ -9,6 +9,7 @@
 //   client_all_ms, ratio_all   the statement the window ran, in the sqlite3
 //               shell, and work_ms over it
 //   queries     list queries per burst (must be 1)
+#include "deskbenchapp.h"
 #include "searchbench.h"
 
 #include <QApplication>
@@ -239,12 +240,7 @@ void registerAll()
 
 int main(int argc, char** argv)
 {
-    PinLocalTimeZone(); // as the program does at start
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const BenchVisits::CacheLock cacheLock;
-    QApplication::setApplicationName(QStringLiteral("Zozuror"));
+    const DeskBenchApplication app(argc, argv);
     Prompt::setUnattended(true);
     Clock::setFixed(QDateTime(kToday, kNow));
     benchmark::Initialize(&argc, argv);

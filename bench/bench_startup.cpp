@@ -48,6 +48,7 @@
 #include "data/dbmodule.h"
 #include "data/connections.h"
 #include "desk/desksettings.h"
+#include "deskbenchapp.h"
 #include "visitcache.h"
 #include "desk/ui/form1.h"
 #include "desk/loginstate.h"
@@ -164,6 +165,26 @@ double bareWindowMs(const QString& database, const QString& statement, int scree
     return ms;
 }
 
+// The state a previous start left cleared, as at a fresh start of the
+// program whose last shown tab was the given one.
+void resetProgramState(const QString& tab)
+{
+    ResetSettingsState();
+    ResetDeskSettings();
+    ResetRightsState();
+    CurrentLogin() = LoginState();
+    writeActiveTab(tab);
+}
+
+// The main window of the user "bench", created and shown.
+std::unique_ptr<TForm1> showMainWindow()
+{
+    auto form = std::make_unique<TForm1>();
+    form->setArgumentText(QStringLiteral("User=bench"));
+    form->FormCreate();
+    form->show();
+    return form;
+}
 // From the creation of the main window to its first showing with the stored tab's first screenful.
 void startToShownWindow(benchmark::State& state, const QString& tab, int earlier)
 {
@@ -179,18 +200,11 @@ void startToShownWindow(benchmark::State& state, const QString& tab, int earlier
     int total = 0;
     qint64 ns = 0;
     for (auto _ : state) {
-        ResetSettingsState();
-        ResetDeskSettings();
-        ResetRightsState();
-        CurrentLogin() = LoginState();
-        writeActiveTab(tab);
+        resetProgramState(tab);
 
         QElapsedTimer timer;
         timer.start();
-        auto form = std::make_unique<TForm1>();
-        form->setArgumentText(QStringLiteral("User=bench"));
-        form->FormCreate();
-        form->show();
+        auto form = showMainWindow();
         const bool exposed = QTest::qWaitForWindowExposed(form.get());
         const qint64 elapsed = timer.nsecsElapsed();
         state.SetIterationTime(elapsed / 1e9);
@@ -235,17 +249,10 @@ void allaScrolled(benchmark::State& state)
     ScriptedPrompter prompter;
     Prompt::Scope scope(&prompter);
     for (auto _ : state) {
-        ResetSettingsState();
-        ResetDeskSettings();
-        ResetRightsState();
-        CurrentLogin() = LoginState();
-        writeActiveTab(QStringLiteral("Alla"));
+        resetProgramState(QStringLiteral("Alla"));
         QElapsedTimer timer;
         timer.start();
-        auto form = std::make_unique<TForm1>();
-        form->setArgumentText(QStringLiteral("User=bench"));
-        form->FormCreate();
-        form->show();
+        auto form = showMainWindow();
         if (!QTest::qWaitForWindowExposed(form.get()) || !form->startupComplete()) {
             state.SkipWithError("the main window did not start");
             break;
@@ -307,12 +314,7 @@ void printTables()
 
 int main(int argc, char** argv)
 {
-    PinLocalTimeZone(); // as the program does at start
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const BenchVisits::CacheLock cacheLock;
-    QApplication::setApplicationName(QStringLiteral("Zozuror"));
+    const DeskBenchApplication app(argc, argv);
     Prompt::setApplicationTitle(QStringLiteral("Zozuror"));
     Clock::setFixed(QDateTime(kToday, kNow));
     SetComputerNameOverride(QStringLiteral("DESK-BENCH"));

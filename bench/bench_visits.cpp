@@ -32,6 +32,7 @@
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
 #include "benchlock.h"
+#include "mariaserver.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -56,21 +57,16 @@
 
 namespace {
 
-enum class Engine { Sqlite, MariaDb };
+using BenchEngines::Engine;
+using BenchEngines::engineName;
+using BenchEngines::Server;
 
 const QDate kToday(2024, 5, 3);
 const QTime kNow(9, 30);
 constexpr int kRoadRows = 100; // check-ins and check-outs measured (and as many run in the client)
 constexpr const char* kBenchPersonFrom = "900000"; // persons of the check-in rows; removed afterwards
 
-QString engineName(Engine e) { return e == Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("mariadb"); }
-
-int envInt(const char* name, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
+using BenchVisits::envInt;
 
 struct Scale {
     int current = envInt("ZZ_BENCH_VISITS_CURRENT", 200000);
@@ -85,33 +81,6 @@ using BenchVisits::residentMb;
 
 // --- the engines ------------------------------------------------------------------
 
-struct Server {
-    QString host, user, password;
-    int port = 0;
-    QString startedIn; // the folder of a server this bench started
-};
-
-bool readServer(const QString& file, Server& server)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& raw : f.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        const QString key = line.section(QLatin1Char('='), 0, 0);
-        const QString value = line.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("host"))
-            server.host = value;
-        else if (key == QLatin1String("port"))
-            server.port = value.toInt();
-        else if (key == QLatin1String("user"))
-            server.user = value;
-        else if (key == QLatin1String("password"))
-            server.password = value;
-    }
-    return !server.host.isEmpty() && server.port > 0;
-}
-
 Server& mariaServer()
 {
     static Server server;
@@ -121,25 +90,17 @@ Server& mariaServer()
     tried = true;
     const QString named = qEnvironmentVariable("ZZ_MARIADB_CONNECTION");
     if (!named.isEmpty()) {
-        readServer(named, server);
+        BenchEngines::readConnection(named, server);
         return server;
     }
     const QString folder = cacheFolder() + QStringLiteral("/mariadb-server");
-    QProcess start;
-    start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    start.start(QStringLiteral(ZZ_SOURCE_DIR "/scripts/mariadb-test-server"), { QStringLiteral("start"), folder });
-    if (start.waitForFinished(180000) && start.exitCode() == 0 && readServer(folder + QStringLiteral("/connection"), server))
+    if (BenchEngines::startTestServer(QStringLiteral("start"), folder)
+        && BenchEngines::readConnection(folder + QStringLiteral("/connection"), server))
         server.startedIn = folder;
     return server;
 }
 
-void stopStartedServer()
-{
-    Server& server = mariaServer();
-    if (server.startedIn.isEmpty())
-        return;
-    QProcess::execute(QStringLiteral(ZZ_SOURCE_DIR "/scripts/mariadb-test-server"), { QStringLiteral("stop"), server.startedIn });
-}
+void stopStartedServer() { BenchEngines::stopTestServer(mariaServer()); }
 
 QString sqliteFile(const Scale& s) { return cacheFolder() + QStringLiteral("/visits_%1.sqlite").arg(s.tag()); }
 QString mariaDatabase(const Scale& s) { return QStringLiteral("zzbench_%1").arg(s.tag()); }
@@ -150,15 +111,7 @@ QString mariaOptionFile(const Scale& s)
     static QTemporaryDir dir;
     const Server& server = mariaServer();
     const QString file = dir.filePath(QStringLiteral("client.cnf"));
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        f.write(QStringLiteral("[client]\nhost=%1\nport=%2\nuser=%3\npassword=%4\ndatabase=%5\n")
-                    .arg(server.host)
-                    .arg(server.port)
-                    .arg(server.user, server.password, mariaDatabase(s))
-                    .toUtf8());
-    }
+    BenchEngines::writeClientOptions(file, server.host, server.port, server.user, server.password, mariaDatabase(s));
     return file;
 }
 
@@ -464,36 +417,27 @@ bool ensureEngine(Engine engine, QString* why)
     return true;
 }
 
+// The engine's database opened for a benchmark, the filters cleared; false,
+// the benchmark skipped, when it cannot be.
+bool openForBenchmark(benchmark::State& state, Engine engine)
+{
+    QString why;
+    if (!ensureEngine(engine, &why)) {
+        state.SkipWithError(qPrintable(why));
+        return false;
+    }
+    controls.clearFilters();
+    return true;
+}
+
 // --- the engine's own client --------------------------------------------------------------
 
 // Wall seconds of one client run of the script, its output thrown away; -1 when it failed.
 double runClient(Engine engine, const QString& script)
 {
     const Scale s;
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setProcessChannelMode(QProcess::SeparateChannels);
-    if (engine == Engine::Sqlite)
-        p.start(QStringLiteral("sqlite3"), { QStringLiteral("-bail"), QStringLiteral("-cmd"),
-                                             QStringLiteral(".load " ZZ_SQLITE_SWEDISH " sqlite3_extension_init"),
-                                             sqliteFile(s) });
-    else
-        p.start(QStringLiteral("mariadb"), { QStringLiteral("--defaults-file=") + mariaOptionFile(s) });
-    QElapsedTimer timer;
-    timer.start();
-    if (!p.waitForStarted(10000))
-        return -1;
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(-1))
-        return -1;
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    const QByteArray errors = p.readAllStandardError();
-    if (p.exitCode() != 0 || !errors.trimmed().isEmpty()) {
-        std::fprintf(stderr, "bench_visits: %s client: %s\n", qPrintable(engineName(engine)), errors.constData());
-        return -1;
-    }
-    return seconds;
+    return BenchEngines::timeClientRun(engine, engine == Engine::Sqlite ? sqliteFile(s) : mariaOptionFile(s), script,
+                                       "bench_visits: ");
 }
 
 // The client's start-up and connection alone.
@@ -585,12 +529,9 @@ void printFigures()
 // limited to as many rows in the client.
 void listQuery(benchmark::State& state, Engine engine, const QString& tab, const QString& search)
 {
-    QString why;
-    if (!ensureEngine(engine, &why)) {
-        state.SkipWithError(qPrintable(why));
+    if (!openForBenchmark(state, engine))
         return;
-    }
-    controls.clearFilters();
+    QString why;
     controls.tab = tab;
     if (!search.isEmpty()) {
         // A free search looks in the list's visible fields: the list is
@@ -627,12 +568,9 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
 // memory before and after (the rows are held once).
 void scrollList(benchmark::State& state, Engine engine, const QString& tab)
 {
-    QString why;
-    if (!ensureEngine(engine, &why)) {
-        state.SkipWithError(qPrintable(why));
+    if (!openForBenchmark(state, engine))
         return;
-    }
-    controls.clearFilters();
+    QString why;
     controls.tab = tab;
     const double client = clientMs(engine, { clientText(VisitListStatement(QString())) });
     Dataset& list = frmDbLite()->Table1;
@@ -659,12 +597,9 @@ void scrollList(benchmark::State& state, Engine engine, const QString& tab)
 // Opening "Alla" and scrolling twenty screens: the memory it takes.
 void allaMemory(benchmark::State& state, Engine engine)
 {
-    QString why;
-    if (!ensureEngine(engine, &why)) {
-        state.SkipWithError(qPrintable(why));
+    if (!openForBenchmark(state, engine))
         return;
-    }
-    controls.clearFilters();
+    QString why;
     controls.tab = QStringLiteral("Alla");
     Dataset& list = frmDbLite()->Table1;
     const double before = residentMb().first;
@@ -688,12 +623,8 @@ void allaMemory(benchmark::State& state, Engine engine)
 
 void tabCounts(benchmark::State& state, Engine engine)
 {
-    QString why;
-    if (!ensureEngine(engine, &why)) {
-        state.SkipWithError(qPrintable(why));
+    if (!openForBenchmark(state, engine))
         return;
-    }
-    controls.clearFilters();
     QStringList statements;
     for (const TabCountStatement& c : VisitTabCountStatements())
         statements << clientText(c.statement);
@@ -863,12 +794,7 @@ benchmark::internal::Benchmark* named(const std::string& name, std::function<voi
 
 void registerAll()
 {
-    QList<Engine> engines = { Engine::Sqlite, Engine::MariaDb };
-    const QString only = qEnvironmentVariable("ZZ_BENCH_ENGINES");
-    if (only == QLatin1String("sqlite"))
-        engines = { Engine::Sqlite };
-    else if (only == QLatin1String("mariadb"))
-        engines = { Engine::MariaDb };
+    const QList<Engine> engines = BenchEngines::enginesToRun();
     // Runs of each list: its first screenful is quick but for "Alla", whose union the engine builds whole first.
     const QList<std::pair<QString, int>> tabs = {
         { "Aktiva", 10 },           { "Dagens", 10 },      { "Bokade", 10 }, { "EjKlara", 10 }, { "DagensBokade", 10 },

@@ -1,5 +1,6 @@
 #pragma once
-// The benchmarks' shared cache folder, the lock that gives it to one run at a time, and the memory a run holds.
+// The benchmarks' shared cache folder, the lock that gives it to one run at a time, the memory a run holds,
+// and the sizes read from the environment.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,14 @@
 #include <unistd.h>
 
 namespace BenchVisits {
+
+// A positive whole number from the environment variable; the fallback when it is unset or not one.
+inline int envInt(const char* name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
 
 inline QString cacheFolder()
 {

@@ -34,13 +34,12 @@
 #include "foundation/datetimevalue.h"
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
+#include "mariaserver.h"
 #include "visitcache.h"
 
 namespace {
 using namespace BenchVisits;
-
-enum class Engine { Sqlite, MariaDb };
-QString engineName(Engine e) { return e == Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("mariadb"); }
+using namespace BenchEngines;
 
 constexpr int kScreenful = 40;
 
@@ -64,13 +63,6 @@ void record(const QString& row, const QString& column, double value)
 
 // --- MariaDB ------------------------------------------------------------------------------
 
-struct Server {
-    QString connectionFile;
-    QString host, user, password;
-    int port = 0;
-    QString startedIn;
-};
-
 bool serverTried = false;
 
 Server& mariaServer()
@@ -84,11 +76,7 @@ Server& mariaServer()
         // Restarted on its data when it has some: the generated database stays.
         const QString folder = cacheFolder() + QStringLiteral("/search-mariadb");
         const bool kept = QFileInfo::exists(folder + QStringLiteral("/connection"));
-        QProcess start;
-        start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        start.start(QStringLiteral(ZZ_SOURCE_DIR "/scripts/mariadb-test-server"),
-                    { kept ? QStringLiteral("restart") : QStringLiteral("start"), folder });
-        if (!start.waitForFinished(180000) || start.exitCode() != 0)
+        if (!startTestServer(kept ? QStringLiteral("restart") : QStringLiteral("start"), folder))
             return server;
         server.startedIn = folder;
         server.connectionFile = folder + QStringLiteral("/connection");
@@ -99,22 +87,7 @@ Server& mariaServer()
                                                        QStringLiteral("-uroot"), QStringLiteral("-e"),
                                                        QStringLiteral("SET GLOBAL innodb_buffer_pool_size = 1073741824") });
     }
-    QFile f(server.connectionFile);
-    if (!f.open(QIODevice::ReadOnly))
-        return server;
-    for (const QByteArray& raw : f.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        const QString key = line.section(u'=', 0, 0);
-        const QString value = line.section(u'=', 1);
-        if (key == QLatin1String("host"))
-            server.host = value;
-        else if (key == QLatin1String("port"))
-            server.port = value.toInt();
-        else if (key == QLatin1String("user"))
-            server.user = value;
-        else if (key == QLatin1String("password"))
-            server.password = value;
-    }
+    readConnection(server.connectionFile, server);
     return server;
 }
 
@@ -122,9 +95,7 @@ void stopStartedServer()
 {
     if (!serverTried)
         return; // none was asked for, so none was started
-    const Server& server = mariaServer();
-    if (!server.startedIn.isEmpty())
-        QProcess::execute(QStringLiteral(ZZ_SOURCE_DIR "/scripts/mariadb-test-server"), { QStringLiteral("stop"), server.startedIn });
+    stopTestServer(mariaServer());
 }
 
 // The database bench_visits generates for the scale.
@@ -140,15 +111,7 @@ QString mariaOptionFile(int earlier)
 {
     const Server& server = mariaServer();
     const QString file = privateFolder().filePath(QStringLiteral("client-%1.cnf").arg(earlier));
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        f.write(QStringLiteral("[client]\nhost=%1\nport=%2\nuser=%3\npassword=%4\ndatabase=%5\n")
-                    .arg(server.host)
-                    .arg(server.port)
-                    .arg(server.user, server.password, mariaDatabase(earlier))
-                    .toUtf8());
-    }
+    writeClientOptions(file, server.host, server.port, server.user, server.password, mariaDatabase(earlier));
     return file;
 }
 

@@ -22,13 +22,6 @@ namespace BenchVisits {
 inline const QDate kToday(2024, 5, 3);
 inline const QTime kNow(9, 30);
 
-inline int envInt(const char* name, int fallback)
-{
-    bool ok = false;
-    const int v = qEnvironmentVariableIntValue(name, &ok);
-    return ok && v > 0 ? v : fallback;
-}
-
 // The scale the benchmarks run at: ZZ_BENCH_VISITS_CURRENT and ZZ_BENCH_VISITS_EARLIER.
 inline int currentVisits() { return envInt("ZZ_BENCH_VISITS_CURRENT", 200000); }
 inline int earlierVisits() { return envInt("ZZ_BENCH_VISITS_EARLIER", 2000000); }

@@ -1,0 +1,71 @@
+#pragma once
+// The engines the visit benchmarks run on and the MariaDB server they use:
+// the one ZZ_MARIADB_CONNECTION names, or one of their own started with
+// scripts/mariadb-test-server.
+#include <QFile>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include "clientrun.h"
+
+namespace BenchEngines {
+
+// Both engines, or the one ZZ_BENCH_ENGINES names (sqlite or mariadb).
+inline QList<Engine> enginesToRun()
+{
+    const QString only = qEnvironmentVariable("ZZ_BENCH_ENGINES");
+    if (only == QLatin1String("sqlite"))
+        return { Engine::Sqlite };
+    if (only == QLatin1String("mariadb"))
+        return { Engine::MariaDb };
+    return { Engine::Sqlite, Engine::MariaDb };
+}
+
+struct Server {
+    QString connectionFile;
+    QString host, user, password;
+    int port = 0;
+    QString startedIn; // the folder of a server the bench started
+};
+
+// Host, port, user and password from a server's connection file; true when it names a server.
+inline bool readConnection(const QString& file, Server& server)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        const QString key = line.section(u'=', 0, 0);
+        const QString value = line.section(u'=', 1);
+        if (key == QLatin1String("host"))
+            server.host = value;
+        else if (key == QLatin1String("port"))
+            server.port = value.toInt();
+        else if (key == QLatin1String("user"))
+            server.user = value;
+        else if (key == QLatin1String("password"))
+            server.password = value;
+    }
+    return !server.host.isEmpty() && server.port > 0;
+}
+
+// scripts/mariadb-test-server with the command ("start", "restart") on the folder; true when it succeeded.
+inline bool startTestServer(const QString& command, const QString& folder)
+{
+    QProcess start;
+    start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    start.start(QStringLiteral(ZZ_SOURCE_DIR "/scripts/mariadb-test-server"), { command, folder });
+    return start.waitForFinished(180000) && start.exitCode() == 0;
+}
+
+// Stops the server when the bench started it.
+inline void stopTestServer(const Server& server)
+{
+    if (!server.startedIn.isEmpty())
+        QProcess::execute(QStringLiteral(ZZ_SOURCE_DIR "/scripts/mariadb-test-server"), { QStringLiteral("stop"), server.startedIn });
+}
+
+} // namespace BenchEngines
