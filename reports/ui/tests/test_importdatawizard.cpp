@@ -213,8 +213,12 @@ private slots:
             options = QStringLiteral("DataType=DB\tUserID=imp\tPassword=hemligt\t");
             return true;
         });
-        const QString shots = QStringLiteral("/work/notes/shots-31/");
-        QDir().mkpath(shots);
+        // Pictures of the pages for looking at, into the folder ZZ_SHOTS names.
+        const QString shots = qEnvironmentVariable("ZZ_SHOTS");
+        const auto shoot = [&shots](QWidget* w, const QString& name) {
+            if (!shots.isEmpty() && QDir().mkpath(shots))
+                w->grab().save(shots + QLatin1Char('/') + name);
+        };
         bool stepped = false;
         ModalDriver driver(QStringLiteral("dlgImportDataWizard"), [&](QDialog* dialog) {
             auto* w = static_cast<TdlgImportDataWizard*>(dialog);
@@ -224,7 +228,7 @@ private slots:
             const QString summary = w->meConnection->toPlainText();
             QVERIFY2(summary.contains(QStringLiteral("Lösenord: *******")), qPrintable(summary));
             QVERIFY(!summary.contains(QStringLiteral("hemligt")));
-            w->grab().save(shots + QStringLiteral("wizard-1-source.png"));
+            shoot(w, QStringLiteral("wizard-1-source.png"));
 
             w->btNext->click();
             QCOMPARE(w->nbMain->currentWidget(), w->tsSelect);
@@ -232,7 +236,7 @@ private slots:
             w->cbTable->setCurrentText(QStringLiteral("Personal"));
             QCOMPARE(w->query()->rowCount(), 3);
             QVERIFY(w->btNext->isEnabled());
-            w->grab().save(shots + QStringLiteral("wizard-2-selection.png"));
+            shoot(w, QStringLiteral("wizard-2-selection.png"));
 
             w->btNext->click();
             QCOMPARE(w->nbMain->currentWidget(), w->tsFieldMatching);
@@ -248,7 +252,7 @@ private slots:
             QCOMPARE(fields.first()->text(), QStringLiteral("{Nr}"));
             fields.first()->trigger();
             QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("{Nr}"));
-            w->grab().save(shots + QStringLiteral("wizard-3-fields.png"));
+            shoot(w, QStringLiteral("wizard-3-fields.png"));
 
             w->btNext->click();
             QCOMPARE(w->nbMain->currentWidget(), w->tsImportUpdate);
@@ -260,7 +264,7 @@ private slots:
             QCOMPARE(w->cbIDField->count(), 3);
             w->cbIDField->setCurrentIndex(0);
             w->cklbUpdateFields->item(1)->setCheckState(Qt::Unchecked);
-            w->grab().save(shots + QStringLiteral("wizard-4-method.png"));
+            shoot(w, QStringLiteral("wizard-4-method.png"));
             w->btPrior->click();
             QCOMPARE(w->btNext->text(), QStringLiteral("Nästa >"));
             w->btNext->click();

@@ -33,12 +33,11 @@ using namespace TestFiles;
 
 namespace {
 
-
-// Pictures of the dialogs for looking at.
+// Pictures of the dialogs for looking at, into the folder ZZ_SHOTS names.
 void shoot(QWidget* w, const char* name)
 {
-    const QString folder = QStringLiteral("/work/notes/shots-31");
-    if (!QDir().mkpath(folder))
+    const QString folder = qEnvironmentVariable("ZZ_SHOTS");
+    if (folder.isEmpty() || !QDir().mkpath(folder))
         return;
     w->show();
     QApplication::processEvents();
