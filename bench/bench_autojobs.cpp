@@ -1,16 +1,21 @@
 // The housekeeping jobs at a large site, on SQLite and on MariaDB: the rows
 // per second of the automatic archive, the automatic check-out and the
 // anonymisation, each run as the hourly run does it (RunAutomaticChangesOn on
-// the data module's connection, only that job on), beside the rows per second
-// of the bare statements that make the same changes in one transaction in the
+// the data module's connection, only that job on: batches of rows, one
+// transaction each, the lease renewed in each), beside the rows per second
+// of the bare statements that make the same changes to the same rows in the
 // engine's own client (the sqlite3 shell with the layer's Swedish collation,
-// the mariadb client), the client's start-up subtracted.
+// the mariadb client), the client's start-up subtracted. The floor is the
+// strictest one: the whole job as two or three statements over the whole
+// table in one transaction, no batches, no lease, no reads.
 //
-// Each figure and its floor run on databases of their own, filled alike;
-// afterwards the two must hold the same rows, or the benchmark fails. Each
-// is run twice, taking turns, and the better run of each is printed.
-// ZZ_BENCH_AUTOJOB_ROWS sets the rows each job does (100,000). MariaDB needs a
-// server: ZZ_MARIADB_CONNECTION names its connection file (scripts/
+// Each figure and its floor run on fresh databases of their own, filled
+// alike by the same statements; afterwards the two must hold the same rows,
+// or the benchmark fails. The runs take turns (floor first, then the job
+// first), ZZ_BENCH_AUTOJOB_RUNS times (5); the table gives the medians and
+// ranges, and the load average before and after. ZZ_BENCH_AUTOJOB_ROWS sets
+// the rows each job does (100,000). MariaDB needs a server:
+// ZZ_MARIADB_CONNECTION names its connection file (scripts/
 // mariadb-test-server start DIR writes DIR/connection); without it those
 // benchmarks are skipped, saying so.
 #include <benchmark/benchmark.h>
@@ -25,9 +30,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -38,6 +45,13 @@ using DbHarness::Engine;
 enum class Job { Archive, CheckOut, Anonymise };
 
 const QDateTime kNow(QDate(2024, 5, 11), QTime(10, 0));
+
+int runsPerJob()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("ZZ_BENCH_AUTOJOB_RUNS", &ok);
+    return ok && n >= 1 ? n : 5;
+}
 
 int rowsPerJob()
 {
@@ -257,69 +271,104 @@ std::unique_ptr<DbHarness::TestDatabase> filledDatabase(Engine engine, Job job, 
 }
 
 struct Figures {
-    double project = 0; // rows per second
-    double floor = 0;
+    QList<double> project; // rows per second, one per run
+    QList<double> floor;
+    QList<double> ratio; // of each run's pair
 };
 QMap<QString, Figures> results; // "job/engine"
 
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}
+
+// The rows per second of the bare statements in the client on a fresh
+// database; 0 with the reason in why when they could not be measured.
+double floorRun(Engine engine, Job job, QString* contentsAfter, QString* why)
+{
+    int n = 0;
+    const auto t = filledDatabase(engine, job, &n, why);
+    if (!t)
+        return 0;
+    const QString script = floorScript(t->db(), job);
+    CloseDatabase(); // the client alone on the database
+    const EngineClient client(*t);
+    const double startup = client.startup();
+    const double seconds = client.run(script);
+    if (seconds < 0) {
+        *why = QStringLiteral("the client failed");
+        return 0;
+    }
+    *contentsAfter = contents(t->db());
+    return n / qMax(seconds - startup, 1e-6);
+}
+
+// The rows per second of the job as the hourly run does it on a fresh database.
+double projectRun(Engine engine, Job job, QString* contentsAfter, QString* why)
+{
+    int n = 0;
+    const auto t = filledDatabase(engine, job, &n, why);
+    if (!t)
+        return 0;
+    AutoJobSettings settings;
+    settings.autoArchive = job == Job::Archive;
+    settings.autoArchiveDays = 60;
+    settings.autoCheckout = job == Job::CheckOut;
+    settings.anonymizeArchive = job == Job::Anonymise;
+    QElapsedTimer timer;
+    timer.start();
+    const AutoJobRun run = RunAutomaticChangesOn(frmDbLite()->ADOConnection1(), settings, SqlStatement(),
+                                                 QStringLiteral("bench"));
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    CloseDatabase();
+    const int done = job == Job::Archive ? run.archived : job == Job::CheckOut ? run.checkedOut : n;
+    *contentsAfter = contents(t->db());
+    if (!run.error.isEmpty() || done != n) {
+        *why = QStringLiteral("%1 of %2 rows done (%3)").arg(done).arg(n).arg(run.error);
+        return 0;
+    }
+    return n / seconds;
+}
+
 void measure(benchmark::State& state, Job job, Engine engine)
 {
+    Figures& figures = results[jobName(job) + QLatin1Char('/') + DbHarness::engineName(engine)];
     for (auto _ : state) {
+        // Taking turns: the floor first in even runs, the job first in odd ones.
+        const bool floorFirst = figures.ratio.size() % 2 == 0;
         QString why;
-        int n = 0;
-        Figures f;
         QString floorContents;
-        {
-            const auto t = filledDatabase(engine, job, &n, &why);
-            if (!t) {
-                state.SkipWithError(qPrintable(why));
-                return;
-            }
-            CloseDatabase(); // the client alone on the database
-            const EngineClient client(*t);
-            const double startup = client.startup();
-            const double seconds = client.run(floorScript(t->db(), job));
-            if (seconds < 0) {
-                state.SkipWithError("the client failed");
-                return;
-            }
-            f.floor = n / qMax(seconds - startup, 1e-6);
-            floorContents = contents(t->db());
-        }
-        int due = 0;
-        const auto t = filledDatabase(engine, job, &due, &why);
-        if (!t) {
+        QString projectContents;
+        double floor = 0;
+        double project = 0;
+        if (floorFirst)
+            floor = floorRun(engine, job, &floorContents, &why);
+        if (why.isEmpty())
+            project = projectRun(engine, job, &projectContents, &why);
+        if (why.isEmpty() && !floorFirst)
+            floor = floorRun(engine, job, &floorContents, &why);
+        if (why.isEmpty() && projectContents != floorContents)
+            why = QStringLiteral("not the same rows\n  job:   %1\n  floor: %2").arg(projectContents, floorContents);
+        if (!why.isEmpty()) {
             state.SkipWithError(qPrintable(why));
             return;
         }
-        AutoJobSettings settings;
-        settings.autoArchive = job == Job::Archive;
-        settings.autoArchiveDays = 60;
-        settings.autoCheckout = job == Job::CheckOut;
-        settings.anonymizeArchive = job == Job::Anonymise;
-        QElapsedTimer timer;
-        timer.start();
-        const AutoJobRun run = RunAutomaticChangesOn(frmDbLite()->ADOConnection1(), settings, SqlStatement(),
-                                                     QStringLiteral("bench"));
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        CloseDatabase();
-        const int done = job == Job::Archive ? run.archived : job == Job::CheckOut ? run.checkedOut : n;
-        const QString projectContents = contents(t->db());
-        if (!run.error.isEmpty() || done != n || due != n || projectContents != floorContents) {
-            state.SkipWithError(qPrintable(QStringLiteral("%1 of %2 rows done (%3)\n  job:   %4\n  floor: %5")
-                                               .arg(done)
-                                               .arg(n)
-                                               .arg(run.error, projectContents, floorContents)));
-            return;
-        }
-        f.project = n / seconds;
-        // The best of the runs of each, figure and floor taking turns.
-        Figures& best = results[jobName(job) + QLatin1Char('/') + DbHarness::engineName(engine)];
-        best.project = qMax(best.project, f.project);
-        best.floor = qMax(best.floor, f.floor);
-        state.counters["rows_per_second"] = best.project;
-        state.counters["floor_rows_per_second"] = best.floor;
-        state.counters["ratio"] = best.project / best.floor;
+        figures.project << project;
+        figures.floor << floor;
+        figures.ratio << project / floor;
+        state.counters["rows_per_second"] = project;
+        state.counters["floor_rows_per_second"] = floor;
+        state.counters["ratio"] = project / floor;
     }
 }
 
@@ -338,19 +387,28 @@ int main(int argc, char** argv)
         for (Engine engine : { Engine::Sqlite, Engine::MariaDb }) {
             const QString name = jobName(job) + QLatin1Char('/') + DbHarness::engineName(engine);
             benchmark::RegisterBenchmark(qPrintable(name), [job, engine](benchmark::State& s) { measure(s, job, engine); })
-                ->Iterations(2)
+                ->Iterations(runsPerJob())
                 ->Unit(benchmark::kSecond)
                 ->UseRealTime();
         }
     }
+    const QString loadBefore = loadAverage();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n%d rows per job; rows/s of the job (project) and of the bare statements in the engine's client (floor), "
-                "the better of two runs each\n",
-                rowsPerJob());
-    std::printf("%-20s %12s %12s %7s\n", "job/engine", "project", "floor", "ratio");
-    for (auto it = results.cbegin(); it != results.cend(); ++it)
-        std::printf("%-20s %12.0f %12.0f %7.2f\n", qPrintable(it.key()), it->project, it->floor, it->project / it->floor);
+    std::printf("\n%d rows per job, %d runs each, load average %s before, %s after; rows/s of the job (project) and "
+                "of the bare statements in the engine's client (floor): median (lowest-highest)\n",
+                rowsPerJob(), runsPerJob(), qPrintable(loadBefore), qPrintable(loadAverage()));
+    std::printf("%-20s %24s %24s %18s\n", "job/engine", "project", "floor", "ratio");
+    auto cell = [](const QList<double>& v, const char* format) {
+        const auto [low, high] = std::minmax_element(v.begin(), v.end());
+        return QString::asprintf(format, median(v), *low, *high);
+    };
+    for (auto it = results.cbegin(); it != results.cend(); ++it) {
+        if (it->ratio.isEmpty())
+            continue;
+        std::printf("%-20s %24s %24s %18s\n", qPrintable(it.key()), qPrintable(cell(it->project, "%.0f (%.0f-%.0f)")),
+                    qPrintable(cell(it->floor, "%.0f (%.0f-%.0f)")), qPrintable(cell(it->ratio, "%.2f (%.2f-%.2f)")));
+    }
     return 0;
 }

@@ -182,12 +182,6 @@ void progressStart(const Context& c, const QString& title, int maximum)
     if (c.progress)
         DataHooks::progress().progressStart(title, maximum);
 }
-// The progress window with the rows to do, counted only when it is shown.
-void progressStartFor(const Context& c, const QString& title, const QString& table, const SqlStatement& condition)
-{
-    if (c.progress)
-        progressStart(c, title, countRows(c, table, condition, Pass::Count));
-}
 void progressStep(const Context& c)
 {
     if (c.progress)
@@ -198,6 +192,58 @@ void progressClose(const Context& c)
     if (c.progress)
         DataHooks::progress().progressClose();
 }
+
+// A job's progress, a batch at a time. On the user-interface thread the
+// progress window, a step per batch (a step repaints the window, too dear
+// for every row); a run nobody watches (the hourly run, the unattended mode)
+// writes a line to the program's log now and then while a long job goes on,
+// and one when it ends, so that the log shows the job was at work.
+class JobProgress {
+public:
+    JobProgress(const Context& c, const QString& title, const QString& table, const SqlStatement& condition)
+        : c_(c)
+        , title_(title)
+    {
+        if (c.progress) {
+            const int rows = countRows(c, table, condition, Pass::Count);
+            progressStart(c, title, qMax(1, (rows + kBatchRows - 1) / kBatchRows));
+        }
+        sinceLine_.start();
+    }
+    ~JobProgress()
+    {
+        progressClose(c_);
+        if (!c_.progress && batches_ > 1)
+            WriteLogLine(QStringLiteral("Automatiska jobb: %1 %2 rader klara").arg(name(), QString::number(rows_)));
+    }
+    void batchDone(int rows)
+    {
+        rows_ += rows;
+        ++batches_;
+        progressStep(c_);
+        if (!c_.progress && sinceLine_.elapsed() >= kLogEveryMs) {
+            WriteLogLine(QStringLiteral("Automatiska jobb: %1 %2 rader hittills").arg(name(), QString::number(rows_)));
+            sinceLine_.restart();
+        }
+    }
+
+private:
+    static constexpr qint64 kLogEveryMs = 30000;
+    QString name() const
+    {
+        QString n = title_;
+        while (n.endsWith(u'.'))
+            n.chop(1);
+        return n + u':';
+    }
+
+    const Context& c_;
+    QString title_;
+    qint64 rows_ = 0;
+    int batches_ = 0;
+    QElapsedTimer sinceLine_;
+};
+
 // Only the user-interface thread has window messages to let run.
 void letMessagesRun(const Context&) { ProcessMessages(); }
 
@@ -240,7 +286,7 @@ using BatchCommitted = std::function<void()>;
 // transaction, the lease renewed between batches, until none is left, the
 // lease is lost or a batch fails (its reason in the run's error; the
 // batches before it stay done). The rows done.
-int runBatches(Context& c, Lease& lease, const QString& table, const SqlStatement& condition,
+int runBatches(Context& c, Lease& lease, JobProgress& progress, const QString& table, const SqlStatement& condition,
                const QStringList& columns, const BatchWork& work, const BatchCommitted& committed = {})
 {
     qint64 after = 0;
@@ -274,8 +320,7 @@ int runBatches(Context& c, Lease& lease, const QString& table, const SqlStatemen
             committed();
         after = batch.last();
         done += rows;
-        for (qsizetype i = 0; i < batch.ids.size(); ++i)
-            progressStep(c);
+        progress.batchDone(rows);
     }
     return done;
 }
@@ -349,7 +394,7 @@ int checkOutJob(Context& c, Pass pass)
     }
     std::map<QString, qint64, SwedishLess> batchVisits; // the batch's changes to them
     const QString now = NowText();
-    progressStartFor(c, QStringLiteral("Automatisk utcheckning..."), QStringLiteral("Besokare"), condition);
+    JobProgress progress(c, QStringLiteral("Automatisk utcheckning..."), QStringLiteral("Besokare"), condition);
     const QStringList read = { QStringLiteral("[CHECKUT]"), QStringLiteral("[GILTTOM]"), QStringLiteral("[ID_PERSON]") };
     const BatchWork work = [&](const VisitBatch& batch, int* rowsDone, QString* e) {
         QList<qint64> toEarlier;
@@ -385,12 +430,10 @@ int checkOutJob(Context& c, Pass pass)
         *rowsDone = checkedIn;
         return true;
     };
-    const int done = runBatches(c, lease, QStringLiteral("Besokare"), condition, read, work, [&] {
+    return runBatches(c, lease, progress, QStringLiteral("Besokare"), condition, read, work, [&] {
         for (const auto& [person, visits] : batchVisits)
             visitsOfPerson[person] = visits;
     });
-    progressClose(c);
-    return done;
 }
 
 // --- archive ------------------------------------------------------------------------
@@ -414,16 +457,14 @@ int archiveJob(Context& c, Pass pass)
     Lease lease(c, kArchiveJob);
     if (!lease.held())
         return 0;
-    progressStartFor(c, QStringLiteral("Automatisk arkivering..."), QStringLiteral("Besokare"), condition);
+    JobProgress progress(c, QStringLiteral("Automatisk arkivering..."), QStringLiteral("Besokare"), condition);
     // A row that went elsewhere meanwhile is simply not in a batch; any
     // failure ends the job with the batches done kept.
-    const int done = runBatches(c, lease, QStringLiteral("Besokare"), condition, {},
-                                [&](const VisitBatch& batch, int* rowsDone, QString* e) {
+    return runBatches(c, lease, progress, QStringLiteral("Besokare"), condition, {},
+                      [&](const VisitBatch& batch, int* rowsDone, QString* e) {
         *rowsDone = MoveVisitBatch(c.db, QLatin1String(kCurrentVisitTable), QLatin1String(kArchiveVisitTable), batch, e);
         return *rowsDone >= 0;
     });
-    progressClose(c);
-    return done;
 }
 
 // --- anonymisation ------------------------------------------------------------------
@@ -558,11 +599,11 @@ int anonymiseJob(Context& c, Pass pass)
         while (q.next())
             outsideRows.emplace(q.value(1).toString(), q.value(0).toLongLong());
     }
-    progressStartFor(c, QStringLiteral("Anonymiserar..."), archive, condition);
+    JobProgress progress(c, QStringLiteral("Anonymiserar..."), archive, condition);
     // Earlier visits only of a person who is not visiting now.
     const SqlStatement notVisiting(
         QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM [Besokare] p WHERE p.[ID_PERSON] = [%1].[ID_PERSON])").arg(earlier));
-    runBatches(c, lease, archive, condition, { QStringLiteral("[ID_PERSON]") },
+    runBatches(c, lease, progress, archive, condition, { QStringLiteral("[ID_PERSON]") },
                [&](const VisitBatch& batch, int* rowsDone, QString* e) {
         // Ids that differ only as the collation ignores stand for the same
         // person; each finds the same rows.
@@ -600,7 +641,6 @@ int anonymiseJob(Context& c, Pass pass)
         *rowsDone = int(batch.ids.size());
         return true;
     });
-    progressClose(c);
     return 0;
 }
 

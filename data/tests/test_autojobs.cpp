@@ -61,6 +61,25 @@ AutoJobSettings onlyArchive(int days)
 
 void setToday(const QDate& day) { Clock::setFixed(QDateTime(day, QTime(10, 0))); }
 
+// The hourly run in a program folder of its own with the log switched on:
+// what the run wrote to log.txt; empty when the run did not end in time.
+QString hourlyRunLog()
+{
+    QTemporaryDir folder;
+    const QString before = AppFolder();
+    SetAppFolder(folder.path());
+    QFile log(folder.filePath(QStringLiteral("log.txt")));
+    if (!log.open(QIODevice::WriteOnly))
+        return QString();
+    log.close();
+    StartAutomaticChangesThread();
+    const bool ended = WaitForAutomaticChanges(60000);
+    SetAppFolder(before);
+    if (!ended || !log.open(QIODevice::ReadOnly))
+        return QString();
+    return Cp1252::decode(log.readAll());
+}
+
 } // namespace
 
 class TestAutoJobs : public QObject {
@@ -461,18 +480,8 @@ private slots:
         QCOMPARE(t.count(QStringLiteral("Besokare")), 1);
 
         // The hourly run, which nobody watches, says it in the log.
-        QTemporaryDir folder;
-        const QString before = AppFolder();
-        SetAppFolder(folder.path());
-        QFile log(folder.filePath(QStringLiteral("log.txt")));
-        QVERIFY(log.open(QIODevice::WriteOnly));
-        log.close();
         SetAutoJobs(onlyArchive(60));
-        StartAutomaticChangesThread();
-        QVERIFY(WaitForAutomaticChanges(60000));
-        SetAppFolder(before);
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString written = Cp1252::decode(log.readAll());
+        const QString written = hourlyRunLog();
         QVERIFY2(written.contains(QStringLiteral("Automatiska jobb: jobbet körs av en annan dator: AutoArchive (desk-9:1:00ff)")),
                  qPrintable(written));
         QCOMPARE(t.count(QStringLiteral("Besokare")), 1);
@@ -515,12 +524,12 @@ private slots:
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--archive"), DbSource });
         QVERIFY(child.waitForStarted());
-        int steps = 0;
+        int steps = 0; // batches done
         auto readSteps = [&] {
             child.waitForReadyRead(50);
             steps += int(child.readAllStandardOutput().count('.'));
         };
-        while (steps < 2 * batch && child.state() == QProcess::Running)
+        while (steps < 2 && child.state() == QProcess::Running)
             readSteps();
         if (sqlite) {
             QVERIFY(t.db().transaction());
@@ -542,7 +551,7 @@ private slots:
         readSteps();
         QVERIFY2(child.state() == QProcess::Running, qPrintable(QString::fromLocal8Bit(child.readAllStandardError())));
         QVERIFY(stuck());
-        QCOMPARE(steps, 2 * batch);
+        QCOMPARE(steps, 2);
         child.kill();
         QVERIFY(child.waitForFinished());
         if (sqlite)
@@ -609,24 +618,63 @@ private slots:
         QVERIFY(progress_.titles.isEmpty());
         QVERIFY(frmDbLite()->isConnected());
     }
+
+    // A job of several batches shows its progress: the window a step per
+    // batch, and a run nobody watches (the hourly run) a line in the log
+    // with the rows done; a job of one batch leaves the log alone.
+    void progressOfALongJob_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<int>("rows");
+        for (const Engine engine : DbHarness::engines()) {
+            const QString name = DbHarness::engineName(engine);
+            QTest::newRow(qPrintable(name + " three batches")) << engine << 12000;
+            QTest::newRow(qPrintable(name + " one batch")) << engine << 40;
+        }
+    }
+    void progressOfALongJob()
+    {
+        QFETCH(int, rows);
+        ZZ_OPEN_MODULE_DB(t);
+        auto fill = [&] {
+            for (int first = 1; first <= rows; first += 500) {
+                QStringList values;
+                for (int i = first; i < qMin(first + 500, rows + 1); ++i)
+                    values << QStringLiteral("('%1','%1','3','2024-01-02 08:00','2024-01-02 09:00')").arg(i, 6, 10, QLatin1Char('0'));
+                QVERIFY(t.exec(QStringLiteral("INSERT INTO Besokare (ID, ID_PERSON, STATUS, CHECKIN, CHECKUT) VALUES ")
+                               + values.join(u',')));
+            }
+        };
+        const int batches = (rows + 4999) / 5000;
+        fill();
+        SetAutoJobs(onlyArchive(60));
+        QCOMPARE(AutoArchive(false, true), rows);
+        QCOMPARE(progress_.titles, QStringList { "Automatisk arkivering..." });
+        QCOMPARE(progress_.maximums, QList<int> { batches });
+        QCOMPARE(progress_.steps, batches);
+        QCOMPARE(progress_.closes, 1);
+
+        fill();
+        const QString written = hourlyRunLog();
+        QCOMPARE(t.count(QStringLiteral("Besokare")), 0);
+        const QString line = QStringLiteral("Automatiska jobb: Automatisk arkivering: %1 rader klara").arg(rows);
+        QVERIFY2(written.contains(line) == (batches > 1), qPrintable(written));
+        QCOMPARE(progress_.steps, batches); // no window for the hourly run
+    }
 };
 
 namespace {
 
-// The archive run the kill test kills: one dot per row moved, and a pause
-// after each batch of 5000 in which the test can take its lock.
+// The archive run the kill test kills: one dot per batch moved, and a pause
+// after each in which the test can take its lock.
 class DottedProgress : public ProgressHooks {
 public:
     void progressStep() override
     {
         std::fputc('.', stdout);
         std::fflush(stdout);
-        if (++steps_ % 5000 == 0)
-            QThread::msleep(500);
+        QThread::msleep(500);
     }
-
-private:
-    int steps_ = 0;
 };
 
 int archiveRun(const QString& dataSource)
