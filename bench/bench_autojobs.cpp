@@ -372,6 +372,108 @@ void measure(benchmark::State& state, Job job, Engine engine)
     }
 }
 
+// --- the words tables' triggers (SQLite) -------------------------------------------
+//
+// What the triggers that keep the words tables cost the writes of visits: a
+// desk's single writes, each its own transaction as the desk commits them
+// (a new visit; a check-out: status, check-out time, changed, changed by),
+// and an import (rows in one transaction, 500 to a statement), on a database
+// with the triggers and on one filled alike whose triggers are dropped.
+
+constexpr int kSingleWrites = 200;
+constexpr int kImportRows = 20000;
+
+struct WriteFigures {
+    QList<double> insertMs; // per single insert
+    QList<double> updateMs; // per single check-out
+    QList<double> importRowsPerSecond;
+};
+QMap<QString, WriteFigures> writeResults; // "with triggers" / "without"
+
+bool dropWordTriggers(QSqlDatabase db)
+{
+    for (const char* table : { "Besokare", "BesOld", "BesArc" }) {
+        for (const char* suffix : { "_words_ai", "_words_ad", "_words_au" }) {
+            if (!QSqlQuery(db).exec(QStringLiteral("DROP TRIGGER %1%2").arg(QLatin1String(table), QLatin1String(suffix))))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool timeWrites(bool triggers, WriteFigures& figures, QString* why)
+{
+    DbHarness::TestDatabase t(Engine::Sqlite);
+    if (!t.isOpen() || !DbModuleTest::openModuleOn(t, why))
+        return false;
+    CloseDatabase();
+    QSqlDatabase db = t.db();
+    Filler base(db, QStringLiteral("Besokare"));
+    db.transaction();
+    for (int i = 0; i < 20000; ++i)
+        base.add(i, i, "3", QStringLiteral("2024-01-02 08:00"), QStringLiteral("2024-01-02 09:00"));
+    if (!base.finish() || !db.commit() || (!triggers && !dropWordTriggers(db))) {
+        *why = QStringLiteral("the rows could not be written");
+        return false;
+    }
+    QElapsedTimer timer;
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO Besokare (ID, ID_PERSON, ENAMN, FNAMN, FORETAG, PERSONNR, MOTTAGARE, STATUS, "
+                                  "CHECKIN) VALUES (?, ?, 'Lind', 'Sven', 'Firma Lind', '19800101-1234', 'Mottagare', '2', ?)"));
+    timer.start();
+    for (int i = 0; i < kSingleWrites; ++i) {
+        insert.addBindValue(key(100000 + i));
+        insert.addBindValue(key(100000 + i));
+        insert.addBindValue(QStringLiteral("2024-05-11 08:00"));
+        if (!insert.exec()) {
+            *why = insert.lastError().text();
+            return false;
+        }
+    }
+    figures.insertMs << timer.nsecsElapsed() / 1e6 / kSingleWrites;
+    QSqlQuery update(db);
+    update.prepare(QStringLiteral("UPDATE Besokare SET STATUS = '3', CHECKUT = ?, Changed = ?, ChangedUser = ? WHERE ID_Visit = ?"));
+    timer.restart();
+    for (int i = 0; i < kSingleWrites; ++i) {
+        update.addBindValue(QStringLiteral("2024-05-11 17:00"));
+        update.addBindValue(QStringLiteral("2024-05-11 17:00:00"));
+        update.addBindValue(QStringLiteral("anna"));
+        update.addBindValue(1 + i * 50);
+        if (!update.exec() || update.numRowsAffected() != 1) {
+            *why = QStringLiteral("check-out: ") + update.lastError().text();
+            return false;
+        }
+    }
+    figures.updateMs << timer.nsecsElapsed() / 1e6 / kSingleWrites;
+    timer.restart();
+    Filler import(db, QStringLiteral("Besokare"));
+    db.transaction();
+    for (int i = 0; i < kImportRows; ++i)
+        import.add(200000 + i, 200000 + i, "1", QString(), QString());
+    if (!import.finish() || !db.commit()) {
+        *why = QStringLiteral("the import failed");
+        return false;
+    }
+    figures.importRowsPerSecond << kImportRows / (timer.nsecsElapsed() / 1e9);
+    return true;
+}
+
+void measureWrites(benchmark::State& state)
+{
+    for (auto _ : state) {
+        // Taking turns: with the triggers first in even runs.
+        const bool withFirst = writeResults.value(QStringLiteral("with triggers")).insertMs.size() % 2 == 0;
+        for (const bool triggers : { withFirst, !withFirst }) {
+            QString why;
+            if (!timeWrites(triggers, writeResults[triggers ? QStringLiteral("with triggers") : QStringLiteral("without")],
+                            &why)) {
+                state.SkipWithError(qPrintable(why));
+                return;
+            }
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -392,6 +494,10 @@ int main(int argc, char** argv)
                 ->UseRealTime();
         }
     }
+    benchmark::RegisterBenchmark("visit-writes/sqlite", measureWrites)
+        ->Iterations(runsPerJob())
+        ->Unit(benchmark::kSecond)
+        ->UseRealTime();
     const QString loadBefore = loadAverage();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -409,6 +515,16 @@ int main(int argc, char** argv)
             continue;
         std::printf("%-20s %24s %24s %18s\n", qPrintable(it.key()), qPrintable(cell(it->project, "%.0f (%.0f-%.0f)")),
                     qPrintable(cell(it->floor, "%.0f (%.0f-%.0f)")), qPrintable(cell(it->ratio, "%.2f (%.2f-%.2f)")));
+    }
+    if (!writeResults.isEmpty()) {
+        std::printf("\nSQLite visit writes with and without the words tables' triggers (%d single writes, %d rows "
+                    "imported): median (lowest-highest)\n",
+                    kSingleWrites, kImportRows);
+        std::printf("%-16s %24s %24s %28s\n", "", "insert (ms)", "check-out (ms)", "import (rows/s)");
+        for (auto it = writeResults.cbegin(); it != writeResults.cend(); ++it)
+            std::printf("%-16s %24s %24s %28s\n", qPrintable(it.key()), qPrintable(cell(it->insertMs, "%.3f (%.3f-%.3f)")),
+                        qPrintable(cell(it->updateMs, "%.3f (%.3f-%.3f)")),
+                        qPrintable(cell(it->importRowsPerSecond, "%.0f (%.0f-%.0f)")));
     }
     return 0;
 }

@@ -625,12 +625,12 @@ int anonymiseJob(Context& c, Pass pass)
         const SqlStatement updateArchive = SqlStatement(QStringLiteral("UPDATE [%1] SET ").arg(archive)) + archiveSets;
         if (!VisitExec(c.db, updateArchive + QStringLiteral(" WHERE ") + batch.where, nullptr, e))
             return false;
-        for (const SqlStatement& among : InListsOf(QStringLiteral("[ID_Visit]"), more)) {
+        for (const SqlStatement& among : InListsOf(c.db, QStringLiteral("[ID_Visit]"), more)) {
             if (!VisitExec(c.db, updateArchive + QStringLiteral(" WHERE ") + among + notAnonymisedYet(), nullptr, e))
                 return false;
         }
         if (!earlierSets.isEmpty()) {
-            for (const SqlStatement& among : InListsOf(QStringLiteral("[ID_PERSON]"), persons)) {
+            for (const SqlStatement& among : InListsOf(c.db, QStringLiteral("[ID_PERSON]"), persons)) {
                 if (!VisitExec(c.db,
                                SqlStatement(QStringLiteral("UPDATE [%1] SET ").arg(earlier)) + earlierSets
                                    + QStringLiteral(" WHERE ") + among + notVisiting + notAnonymisedYet(),

@@ -532,7 +532,7 @@ int MoveVisitRows(const QSqlDatabase& db, const QString& fromTable, const QStrin
             QVariantList values;
             for (qint64 id : ids)
                 values << id;
-            for (const SqlStatement& among : InListsOf(QStringLiteral("[ID_Visit]"), values)) {
+            for (const SqlStatement& among : InListsOf(db, QStringLiteral("[ID_Visit]"), values)) {
                 // The rows still there, locked before they are moved.
                 QList<qint64> present;
                 QSqlQuery q;
@@ -552,12 +552,13 @@ int MoveVisitRows(const QSqlDatabase& db, const QString& fromTable, const QStrin
     return ok ? moved : -1;
 }
 
-QList<SqlStatement> InListsOf(const QString& quotedColumn, const QVariantList& values)
+QList<SqlStatement> InListsOf(const QSqlDatabase& db, const QString& quotedColumn, const QVariantList& values)
 {
-    constexpr qsizetype kValuesPerList = 200;
+    const Dialect& dialect = Dialect::of(db);
+    const qsizetype perList = dialect.isMySql() ? 5000 : dialect.isSqlServer() ? 2000 : 200;
     QList<SqlStatement> out;
-    for (qsizetype at = 0; at < values.size(); at += kValuesPerList) {
-        const QVariantList part = values.mid(at, kValuesPerList);
+    for (qsizetype at = 0; at < values.size(); at += perList) {
+        const QVariantList part = values.mid(at, perList);
         QStringList marks(part.size(), QStringLiteral("?"));
         out << SqlStatement(QStringLiteral("%1 IN (%2)").arg(quotedColumn, marks.join(u',')), part);
     }

@@ -89,10 +89,13 @@ bool ReadVisitBatch(const QSqlDatabase& db, const QString& table, const SqlState
 int MoveVisitBatch(const QSqlDatabase& db, const QString& fromTable, const QString& toTable, const VisitBatch& batch,
                    QString* error = nullptr);
 
-// "column IN (?, ...)" over the values, a few hundred to a statement: the
-// engines take far more, but QSQLITE looks each bound value's name up among
-// all of the statement's, so that a long list costs the square of its length.
-QList<SqlStatement> InListsOf(const QString& quotedColumn, const QVariantList& values);
+// "column IN (?, ...)" over the values, as many to a statement as suits the
+// connection's engine: a batch's worth (5,000) on MariaDB and MySQL, where
+// every statement is a round trip and a long list costs no more per value;
+// 2,000 on SQL Server (its limit is 2,100 values a statement); a few hundred
+// elsewhere: QSQLITE looks each bound value's name up among all of the
+// statement's, so that a long list costs the square of its length.
+QList<SqlStatement> InListsOf(const QSqlDatabase& db, const QString& quotedColumn, const QVariantList& values);
 
 // Copies the row into another visit table under a fresh ID_Visit; the row
 // itself stays. copyIdVisit receives the copy's ID_Visit.
