@@ -11,13 +11,15 @@
 //
 // Each figure and its floor run on fresh databases of their own, filled
 // alike by the same statements; afterwards the two must hold the same rows,
-// or the benchmark fails. The runs take turns (floor first, then the job
-// first), ZZ_BENCH_AUTOJOB_RUNS times (5); the table gives the medians and
-// ranges, and the load average before and after. ZZ_BENCH_AUTOJOB_ROWS sets
-// the rows each job does (100,000). MariaDB needs a server:
-// ZZ_MARIADB_CONNECTION names its connection file (scripts/
-// mariadb-test-server start DIR writes DIR/connection); without it those
-// benchmarks are skipped, saying so.
+// or the benchmark fails. A second floor runs the same statements narrowed
+// to the job's batches (the ranges of 5,000 of its rows in ID_Visit order),
+// a transaction each, to tell what batching itself costs from what the job
+// adds. The three take turns in going first, ZZ_BENCH_AUTOJOB_RUNS times
+// (6); the table gives the medians and ranges, and the load average before
+// and after. ZZ_BENCH_AUTOJOB_ROWS sets the rows each job does (100,000).
+// MariaDB needs a server: ZZ_MARIADB_CONNECTION names its connection file
+// (scripts/mariadb-test-server start DIR writes DIR/connection); without it
+// those benchmarks are skipped, saying so.
 #include <benchmark/benchmark.h>
 
 #include "data/autojobs.h"
@@ -50,7 +52,7 @@ int runsPerJob()
 {
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("ZZ_BENCH_AUTOJOB_RUNS", &ok);
-    return ok && n >= 1 ? n : 5;
+    return ok && n >= 1 ? n : 6;
 }
 
 int rowsPerJob()
@@ -193,41 +195,80 @@ QString anonymisedFields(const QSqlDatabase& db, const QString& table)
     return sets.join(QStringLiteral(", "));
 }
 
-// The bare statements that make the job's changes on its filled database.
-QString floorScript(const QSqlDatabase& db, Job job)
+// The job's rows: the table and condition the job goes through.
+QString jobTable(Job job) { return job == Job::Anonymise ? QStringLiteral("BesArc") : QStringLiteral("Besokare"); }
+QString jobRows(Job job)
+{
+    switch (job) {
+    case Job::Archive:
+        return QStringLiteral("CHECKUT IS NOT NULL AND CHECKUT <> '' AND CHECKUT <= '2024-03-12 23:59'");
+    case Job::CheckOut:
+        return QStringLiteral("STATUS = '2' AND CHECKIN <= '2024-05-10 23:59' AND (CHECKUT IS NULL OR CHECKUT = '')");
+    case Job::Anonymise:
+        break;
+    }
+    return QStringLiteral("NOT ENAMN LIKE 'Anonymiserad'");
+}
+
+// The ID_Visit ranges of the job's rows, 5,000 to a range in ID_Visit
+// order, as the job's batches take them.
+QList<QPair<qint64, qint64>> batchRanges(const QSqlDatabase& db, Job job)
+{
+    QList<QPair<qint64, qint64>> out;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT ID_Visit FROM %1 WHERE %2 ORDER BY ID_Visit").arg(jobTable(job), jobRows(job)));
+    for (int i = 0; q.next(); ++i) {
+        const qint64 id = q.value(0).toLongLong();
+        if (i % 5000 == 0)
+            out.append({ id, id });
+        out.last().second = id;
+    }
+    return out;
+}
+
+// The bare statements that make the job's changes on its filled database:
+// over the whole table in one transaction, or, with the batches' ranges,
+// the same statements narrowed to each range, a transaction per range.
+QString floorScript(const QSqlDatabase& db, Job job, const QList<QPair<qint64, qint64>>& ranges = {})
 {
     const Dialect& d = Dialect::of(db);
+    const QString rows = jobRows(job);
+    // %R: the range of the job's table, where the statement picks its rows.
     QStringList s;
     switch (job) {
     case Job::Archive: {
-        const QString due = QStringLiteral("CHECKUT IS NOT NULL AND CHECKUT <> '' AND CHECKUT <= '2024-03-12 23:59'");
         const QString columns = commonColumns(db, QStringLiteral("Besokare"), QStringLiteral("BesArc"));
-        s << QStringLiteral("INSERT INTO BesArc (%1) SELECT %1 FROM Besokare WHERE %2").arg(columns, due)
-          << QStringLiteral("DELETE FROM Besokare WHERE %1").arg(due);
+        s << QStringLiteral("INSERT INTO BesArc (%1) SELECT %1 FROM Besokare WHERE %2%R").arg(columns, rows)
+          << QStringLiteral("DELETE FROM Besokare WHERE %1%R").arg(rows);
         break;
     }
     case Job::CheckOut: {
         const QString columns = commonColumns(db, QStringLiteral("Besokare"), QStringLiteral("BesOld"));
         const QString moved = QStringLiteral("ChangedUser = 'bench' AND ID_PERSON IN (SELECT ID_PERSON FROM Besokare WHERE STATUS = '1')");
         s << QStringLiteral("UPDATE Besokare SET CHECKUT = %1, STATUS = '3', Changed = '2024-05-11 10:00:00', "
-                            "ChangedUser = 'bench' WHERE STATUS = '2' AND CHECKIN <= '2024-05-10 23:59' AND "
-                            "(CHECKUT IS NULL OR CHECKUT = '')")
-                 .arg(d.concat({ d.textBeforeBlank(QStringLiteral("CHECKIN")), QStringLiteral("' 23:59'") }))
-          << QStringLiteral("INSERT INTO BesOld (%1) SELECT %1 FROM Besokare WHERE %2").arg(columns, moved)
-          << QStringLiteral("DELETE FROM Besokare WHERE %1").arg(moved);
+                            "ChangedUser = 'bench' WHERE %2%R")
+                 .arg(d.concat({ d.textBeforeBlank(QStringLiteral("CHECKIN")), QStringLiteral("' 23:59'") }), rows)
+          << QStringLiteral("INSERT INTO BesOld (%1) SELECT %1 FROM Besokare WHERE %2%R").arg(columns, moved)
+          << QStringLiteral("DELETE FROM Besokare WHERE %1%R").arg(moved);
         break;
     }
     case Job::Anonymise:
-        s << QStringLiteral("UPDATE BesOld SET %1 WHERE ID_PERSON IN (SELECT ID_PERSON FROM BesArc WHERE NOT ENAMN LIKE "
-                            "'Anonymiserad') AND NOT EXISTS (SELECT 1 FROM Besokare p WHERE p.ID_PERSON = "
-                            "BesOld.ID_PERSON) AND (ENAMN IS NULL OR UPPER(ENAMN) <> 'ANONYMISERAD')")
-                 .arg(anonymisedFields(db, QStringLiteral("BesOld")))
-          << QStringLiteral("UPDATE BesArc SET %1 WHERE NOT ENAMN LIKE 'Anonymiserad'")
-                 .arg(anonymisedFields(db, QStringLiteral("BesArc")));
+        s << QStringLiteral("UPDATE BesOld SET %1 WHERE ID_PERSON IN (SELECT ID_PERSON FROM BesArc WHERE %2%R) AND NOT "
+                            "EXISTS (SELECT 1 FROM Besokare p WHERE p.ID_PERSON = BesOld.ID_PERSON) AND (ENAMN IS NULL OR "
+                            "UPPER(ENAMN) <> 'ANONYMISERAD')")
+                 .arg(anonymisedFields(db, QStringLiteral("BesOld")), rows)
+          << QStringLiteral("UPDATE BesArc SET %1 WHERE %2%R").arg(anonymisedFields(db, QStringLiteral("BesArc")), rows);
         break;
     }
-    return (d.engine() == SqlEngine::Sqlite ? QStringLiteral("BEGIN;\n") : QStringLiteral("START TRANSACTION;\n"))
-        + s.join(QStringLiteral(";\n")) + QStringLiteral(";\nCOMMIT;\n");
+    const QString begin = d.engine() == SqlEngine::Sqlite ? QStringLiteral("BEGIN;\n") : QStringLiteral("START TRANSACTION;\n");
+    const QString range = QStringLiteral(" AND %1.ID_Visit >= %2 AND %1.ID_Visit <= %3").arg(jobTable(job));
+    if (ranges.isEmpty())
+        return begin + s.join(QStringLiteral(";\n")).replace(QStringLiteral("%R"), QString()) + QStringLiteral(";\nCOMMIT;\n");
+    QString out;
+    for (const auto& [first, last] : ranges)
+        out += begin + s.join(QStringLiteral(";\n")).replace(QStringLiteral("%R"), range.arg(first).arg(last))
+            + QStringLiteral(";\nCOMMIT;\n");
+    return out;
 }
 
 // What the three visit tables hold, to tell that the job and its floor did the same.
@@ -272,8 +313,10 @@ std::unique_ptr<DbHarness::TestDatabase> filledDatabase(Engine engine, Job job, 
 
 struct Figures {
     QList<double> project; // rows per second, one per run
-    QList<double> floor;
-    QList<double> ratio; // of each run's pair
+    QList<double> floor;   // the whole job in one transaction
+    QList<double> ratio;   // of each run's pair
+    QList<double> batchFloor; // the same statements a range of 5,000 rows per transaction
+    QList<double> batchRatio;
 };
 QMap<QString, Figures> results; // "job/engine"
 
@@ -294,13 +337,13 @@ QString loadAverage()
 
 // The rows per second of the bare statements in the client on a fresh
 // database; 0 with the reason in why when they could not be measured.
-double floorRun(Engine engine, Job job, QString* contentsAfter, QString* why)
+double floorRun(Engine engine, Job job, bool batches, QString* contentsAfter, QString* why)
 {
     int n = 0;
     const auto t = filledDatabase(engine, job, &n, why);
     if (!t)
         return 0;
-    const QString script = floorScript(t->db(), job);
+    const QString script = floorScript(t->db(), job, batches ? batchRanges(t->db(), job) : QList<QPair<qint64, qint64>>());
     CloseDatabase(); // the client alone on the database
     const EngineClient client(*t);
     const double startup = client.startup();
@@ -344,31 +387,32 @@ void measure(benchmark::State& state, Job job, Engine engine)
 {
     Figures& figures = results[jobName(job) + QLatin1Char('/') + DbHarness::engineName(engine)];
     for (auto _ : state) {
-        // Taking turns: the floor first in even runs, the job first in odd ones.
-        const bool floorFirst = figures.ratio.size() % 2 == 0;
+        // Taking turns: each of the three goes first, second and third in turn.
+        const qsizetype turn = figures.ratio.size() % 3;
         QString why;
-        QString floorContents;
-        QString projectContents;
-        double floor = 0;
-        double project = 0;
-        if (floorFirst)
-            floor = floorRun(engine, job, &floorContents, &why);
-        if (why.isEmpty())
-            project = projectRun(engine, job, &projectContents, &why);
-        if (why.isEmpty() && !floorFirst)
-            floor = floorRun(engine, job, &floorContents, &why);
-        if (why.isEmpty() && projectContents != floorContents)
-            why = QStringLiteral("not the same rows\n  job:   %1\n  floor: %2").arg(projectContents, floorContents);
+        QString contents[3];
+        double rowsPerSecond[3] = { 0, 0, 0 }; // the job, the floor, the floor in batches
+        for (qsizetype i = 0; i < 3 && why.isEmpty(); ++i) {
+            const qsizetype which = (turn + i) % 3;
+            rowsPerSecond[which] = which == 0 ? projectRun(engine, job, &contents[0], &why)
+                                              : floorRun(engine, job, which == 2, &contents[which], &why);
+        }
+        if (why.isEmpty() && (contents[0] != contents[1] || contents[0] != contents[2]))
+            why = QStringLiteral("not the same rows\n  job:   %1\n  floor: %2\n  floor in batches: %3")
+                      .arg(contents[0], contents[1], contents[2]);
         if (!why.isEmpty()) {
             state.SkipWithError(qPrintable(why));
             return;
         }
-        figures.project << project;
-        figures.floor << floor;
-        figures.ratio << project / floor;
-        state.counters["rows_per_second"] = project;
-        state.counters["floor_rows_per_second"] = floor;
-        state.counters["ratio"] = project / floor;
+        figures.project << rowsPerSecond[0];
+        figures.floor << rowsPerSecond[1];
+        figures.ratio << rowsPerSecond[0] / rowsPerSecond[1];
+        figures.batchFloor << rowsPerSecond[2];
+        figures.batchRatio << rowsPerSecond[0] / rowsPerSecond[2];
+        state.counters["rows_per_second"] = rowsPerSecond[0];
+        state.counters["floor_rows_per_second"] = rowsPerSecond[1];
+        state.counters["ratio"] = figures.ratio.last();
+        state.counters["batch_ratio"] = figures.batchRatio.last();
     }
 }
 
@@ -503,9 +547,11 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("\n%d rows per job, %d runs each, load average %s before, %s after; rows/s of the job (project) and "
-                "of the bare statements in the engine's client (floor): median (lowest-highest)\n",
+                "of the bare statements in the engine's client (floor): the whole job in one transaction, and the same "
+                "statements a range of 5,000 rows per transaction; median (lowest-highest)\n",
                 rowsPerJob(), runsPerJob(), qPrintable(loadBefore), qPrintable(loadAverage()));
-    std::printf("%-20s %24s %24s %18s\n", "job/engine", "project", "floor", "ratio");
+    std::printf("%-18s %22s %22s %17s %22s %17s\n", "job/engine", "project", "floor", "ratio", "floor, batches",
+                "ratio");
     auto cell = [](const QList<double>& v, const char* format) {
         const auto [low, high] = std::minmax_element(v.begin(), v.end());
         return QString::asprintf(format, median(v), *low, *high);
@@ -513,8 +559,10 @@ int main(int argc, char** argv)
     for (auto it = results.cbegin(); it != results.cend(); ++it) {
         if (it->ratio.isEmpty())
             continue;
-        std::printf("%-20s %24s %24s %18s\n", qPrintable(it.key()), qPrintable(cell(it->project, "%.0f (%.0f-%.0f)")),
-                    qPrintable(cell(it->floor, "%.0f (%.0f-%.0f)")), qPrintable(cell(it->ratio, "%.2f (%.2f-%.2f)")));
+        std::printf("%-18s %22s %22s %17s %22s %17s\n", qPrintable(it.key()),
+                    qPrintable(cell(it->project, "%.0f (%.0f-%.0f)")), qPrintable(cell(it->floor, "%.0f (%.0f-%.0f)")),
+                    qPrintable(cell(it->ratio, "%.2f (%.2f-%.2f)")), qPrintable(cell(it->batchFloor, "%.0f (%.0f-%.0f)")),
+                    qPrintable(cell(it->batchRatio, "%.2f (%.2f-%.2f)")));
     }
     if (!writeResults.isEmpty()) {
         std::printf("\nSQLite visit writes with and without the words tables' triggers (%d single writes, %d rows "
