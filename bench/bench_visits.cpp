@@ -81,24 +81,7 @@ using BenchVisits::residentMb;
 
 // --- the engines ------------------------------------------------------------------
 
-Server& mariaServer()
-{
-    static Server server;
-    static bool tried = false;
-    if (tried)
-        return server;
-    tried = true;
-    const QString named = qEnvironmentVariable("ZZ_MARIADB_CONNECTION");
-    if (!named.isEmpty()) {
-        BenchEngines::readConnection(named, server);
-        return server;
-    }
-    const QString folder = cacheFolder() + QStringLiteral("/mariadb-server");
-    if (BenchEngines::startTestServer(QStringLiteral("start"), folder)
-        && BenchEngines::readConnection(folder + QStringLiteral("/connection"), server))
-        server.startedIn = folder;
-    return server;
-}
+Server& mariaServer() { return BenchEngines::cacheServer(); }
 
 void stopStartedServer() { BenchEngines::stopTestServer(mariaServer()); }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "benchlock.h"
 #include "clientrun.h"
 
 namespace BenchEngines {
@@ -66,6 +67,29 @@ inline void stopTestServer(const Server& server)
 {
     if (!server.startedIn.isEmpty())
         QProcess::execute(QStringLiteral(ZZ_SOURCE_DIR "/scripts/mariadb-test-server"), { QStringLiteral("stop"), server.startedIn });
+}
+
+// The server of the benchmarks' cache: the one ZZ_MARIADB_CONNECTION names,
+// else one started on the cache's own data (its databases stay between runs).
+// Asked once per run; no port when there is none.
+inline Server& cacheServer(bool* asked = nullptr)
+{
+    static Server server;
+    static bool tried = false;
+    if (asked)
+        *asked = tried;
+    if (tried)
+        return server;
+    tried = true;
+    const QString named = qEnvironmentVariable("ZZ_MARIADB_CONNECTION");
+    if (!named.isEmpty()) {
+        readConnection(named, server);
+        return server;
+    }
+    const QString folder = BenchVisits::cacheFolder() + QStringLiteral("/mariadb-server");
+    if (startTestServer(QStringLiteral("start"), folder) && readConnection(folder + QStringLiteral("/connection"), server))
+        server.startedIn = folder;
+    return server;
 }
 
 } // namespace BenchEngines
