@@ -221,12 +221,13 @@ void enterSite(const Site& s)
         QStringLiteral("bench\t\tReception\t0\r\n"));
 }
 
-// The ini file of the site: its database, and the tab shown last.
+// The ini file of the site: its database, its tabs ("Alla" among them) and the tab shown last.
 void writeSettings(const Site& s, const QString& tab)
 {
     QFile ini(DefaultIniFileName());
     ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    QString text = QStringLiteral("[Utseende]\r\n%1 Aktiv flik=%2\r\n%1 Width=1280\r\n%1 Height=800\r\n")
+    QString text = QStringLiteral("[Utseende]\r\nFlikar=Dagens;Bokade;Aktiva;Arkiv;Alla\r\n"
+                                  "%1 Aktiv flik=%2\r\n%1 Width=1280\r\n%1 Height=800\r\n")
                        .arg(ComputerName(), tab);
     if (!s.source.isEmpty())
         text += QStringLiteral("[Databas]\r\nNamn=%1\r\n").arg(s.source);
@@ -254,7 +255,9 @@ double median(std::vector<double> values)
 
 // The floor: the toolkit's bare primitives doing what the user waits for: the
 // list statement run on a fresh connection, its first screenful read into a
-// standard model, and a main window with a table over it shown.
+// standard model, and a main window with a table over it shown. On MariaDB
+// the statement asks for the screenful only, as the desk's first page does:
+// the driver stores a whole result before its first row.
 double bareWindowMs(const Site& s, const QString& statement, int screenful)
 {
     QElapsedTimer timer;
@@ -275,7 +278,7 @@ double bareWindowMs(const Site& s, const QString& statement, int screenful)
         {
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            q.exec(statement);
+            q.exec(s.engine == Engine::MariaDb ? statement + QStringLiteral(" LIMIT %1").arg(screenful) : statement);
             for (int r = 0; r < screenful && q.next(); ++r) {
                 QList<QStandardItem*> items;
                 for (int c = 0; c < q.record().count(); ++c)

@@ -70,8 +70,9 @@ inline void stopTestServer(const Server& server)
 }
 
 // The server of the benchmarks' cache: the one ZZ_MARIADB_CONNECTION names,
-// else one started on the cache's own data (its databases stay between runs).
-// Asked once per run; no port when there is none.
+// else the cache's own, started again on its data when it has some (the
+// generated databases stay between runs), else started afresh. Asked once
+// per run; no port when there is none.
 inline Server& cacheServer(bool* asked = nullptr)
 {
     static Server server;
@@ -87,7 +88,9 @@ inline Server& cacheServer(bool* asked = nullptr)
         return server;
     }
     const QString folder = BenchVisits::cacheFolder() + QStringLiteral("/mariadb-server");
-    if (startTestServer(QStringLiteral("start"), folder) && readConnection(folder + QStringLiteral("/connection"), server))
+    const QString connection = folder + QStringLiteral("/connection");
+    const bool kept = QFile::exists(connection) && startTestServer(QStringLiteral("restart"), folder);
+    if ((kept || startTestServer(QStringLiteral("start"), folder)) && readConnection(connection, server))
         server.startedIn = folder;
     return server;
 }
