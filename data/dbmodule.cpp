@@ -229,21 +229,26 @@ void stopWhenAsked(const QSqlDatabase& db, const std::atomic_bool* stop)
             const_cast<std::atomic_bool*>(stop));
 }
 
-// Whether EnsureSearchIndexes has indexes to build (told on SQLite, whose
-// folded keys and words tables it builds row by row).
-bool searchIndexesMissing(const QSqlDatabase& db)
+// Whether EnsureSearchIndexes has indexes to build over many rows (told on
+// SQLite, whose folded keys and words tables it builds row by row); a small
+// table gets them in a moment, unannounced.
+bool searchIndexesTakeLong(const QSqlDatabase& db)
 {
     if (Dialect::of(db).engine() != SqlEngine::Sqlite)
         return false;
+    const auto many = [&db](const QString& table) {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1 OFFSET 20000").arg(Dialect::sqlite().quoteIdentifier(table)))
+            && q.next();
+    };
     for (const QString& table : { QStringLiteral("Besokare"), QStringLiteral("BesOld"), QStringLiteral("BesArc") }) {
         const TableSearchIndexes indexes = SearchIndexesOf(db, table);
         // A words table needs the row key.
-        if (indexes.wordsTable.isEmpty() && TableHasColumn(QStringLiteral("ID_Visit"), table, false))
+        bool missing = indexes.wordsTable.isEmpty() && TableHasColumn(QStringLiteral("ID_Visit"), table, false);
+        for (const QString& column : SearchKeyColumns())
+            missing = missing || (!indexes.hasKey(column) && TableHasColumn(column, table, false));
+        if (missing && many(table))
             return true;
-        for (const QString& column : SearchKeyColumns()) {
-            if (!indexes.hasKey(column) && TableHasColumn(column, table, false))
-                return true;
-        }
     }
     return false;
 }
@@ -800,7 +805,7 @@ bool OpenDatabase(QString* connectionError)
     // large database builds them for minutes at its first opening after the
     // upgrade: the reception is told what it waits for.
     QString searchIndexError;
-    const bool building = searchIndexesMissing(db);
+    const bool building = searchIndexesTakeLong(db);
     if (building)
         DataHooks::progress().showStatus(QStringLiteral("Bygger sökindex i databasen. Första gången kan det ta flera minuter..."));
     if (!EnsureSearchIndexes(db, &searchIndexError))
