@@ -491,9 +491,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printTables();
-    bool serverAsked = false;
-    BenchEngines::cacheServer(&serverAsked);
-    if (serverAsked)
+    if (BenchEngines::cacheServerAsked()) // none is started only to be stopped
         BenchEngines::stopTestServer(mariaServer());
     return 0;
 }

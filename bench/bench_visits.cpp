@@ -83,7 +83,11 @@ using BenchVisits::residentMb;
 
 Server& mariaServer() { return BenchEngines::cacheServer(); }
 
-void stopStartedServer() { BenchEngines::stopTestServer(mariaServer()); }
+void stopStartedServer()
+{
+    if (BenchEngines::cacheServerAsked()) // none is started only to be stopped
+        BenchEngines::stopTestServer(mariaServer());
+}
 
 QString sqliteFile(const Scale& s) { return cacheFolder() + QStringLiteral("/visits_%1.sqlite").arg(s.tag()); }
 QString mariaDatabase(const Scale& s) { return QStringLiteral("zzbench_%1").arg(s.tag()); }

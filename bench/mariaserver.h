@@ -73,15 +73,18 @@ inline void stopTestServer(const Server& server)
 // else the cache's own, started again on its data when it has some (the
 // generated databases stay between runs), else started afresh. Asked once
 // per run; no port when there is none.
-inline Server& cacheServer(bool* asked = nullptr)
+inline bool& cacheServerAsked()
+{
+    static bool asked = false;
+    return asked;
+}
+
+inline Server& cacheServer()
 {
     static Server server;
-    static bool tried = false;
-    if (asked)
-        *asked = tried;
-    if (tried)
+    if (cacheServerAsked())
         return server;
-    tried = true;
+    cacheServerAsked() = true;
     const QString named = qEnvironmentVariable("ZZ_MARIADB_CONNECTION");
     if (!named.isEmpty()) {
         readConnection(named, server);
