@@ -81,26 +81,13 @@ using BenchVisits::residentMb;
 
 // --- the engines ------------------------------------------------------------------
 
-Server& mariaServer()
-{
-    static Server server;
-    static bool tried = false;
-    if (tried)
-        return server;
-    tried = true;
-    const QString named = qEnvironmentVariable("ZZ_MARIADB_CONNECTION");
-    if (!named.isEmpty()) {
-        BenchEngines::readConnection(named, server);
-        return server;
-    }
-    const QString folder = cacheFolder() + QStringLiteral("/mariadb-server");
-    if (BenchEngines::startTestServer(QStringLiteral("start"), folder)
-        && BenchEngines::readConnection(folder + QStringLiteral("/connection"), server))
-        server.startedIn = folder;
-    return server;
-}
+Server& mariaServer() { return BenchEngines::cacheServer(); }
 
-void stopStartedServer() { BenchEngines::stopTestServer(mariaServer()); }
+void stopStartedServer()
+{
+    if (BenchEngines::cacheServerAsked()) // none is started only to be stopped
+        BenchEngines::stopTestServer(mariaServer());
+}
 
 QString sqliteFile(const Scale& s) { return cacheFolder() + QStringLiteral("/visits_%1.sqlite").arg(s.tag()); }
 QString mariaDatabase(const Scale& s) { return QStringLiteral("zzbench_%1").arg(s.tag()); }

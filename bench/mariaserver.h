@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "benchlock.h"
 #include "clientrun.h"
 
 namespace BenchEngines {
@@ -66,6 +67,35 @@ inline void stopTestServer(const Server& server)
 {
     if (!server.startedIn.isEmpty())
         QProcess::execute(QStringLiteral(ZZ_SOURCE_DIR "/scripts/mariadb-test-server"), { QStringLiteral("stop"), server.startedIn });
+}
+
+// The server of the benchmarks' cache: the one ZZ_MARIADB_CONNECTION names,
+// else the cache's own, started again on its data when it has some (the
+// generated databases stay between runs), else started afresh. Asked once
+// per run; no port when there is none.
+inline bool& cacheServerAsked()
+{
+    static bool asked = false;
+    return asked;
+}
+
+inline Server& cacheServer()
+{
+    static Server server;
+    if (cacheServerAsked())
+        return server;
+    cacheServerAsked() = true;
+    const QString named = qEnvironmentVariable("ZZ_MARIADB_CONNECTION");
+    if (!named.isEmpty()) {
+        readConnection(named, server);
+        return server;
+    }
+    const QString folder = BenchVisits::cacheFolder() + QStringLiteral("/mariadb-server");
+    const QString connection = folder + QStringLiteral("/connection");
+    const bool kept = QFile::exists(connection) && startTestServer(QStringLiteral("restart"), folder);
+    if ((kept || startTestServer(QStringLiteral("start"), folder)) && readConnection(connection, server))
+        server.startedIn = folder;
+    return server;
 }
 
 } // namespace BenchEngines

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QTime>
@@ -15,6 +16,8 @@
 #include <cstdio>
 
 #include "benchlock.h"
+#include "data/connections.h"
+#include "data/searchindexes.h"
 
 namespace BenchVisits {
 
@@ -53,29 +56,75 @@ inline bool isGenerated(const QString& file)
     return complete;
 }
 
-// Runs bench_visits just far enough for it to generate the SQLite database
-// of the scale (the benchmark's own by default).
-inline bool generate(const QString& file, QString* why, int current = currentVisits(), int earlier = earlierVisits())
+// Runs bench_visits just far enough for it to generate the database of the
+// scale on the engine ("sqlite", or "mariadb" on the server the connection
+// file names).
+inline bool runGenerator(const QString& engine, int current, int earlier, const QString& mariaConnection, QString* why)
 {
     const QString program = QStringLiteral(ZZ_BINARY_DIR "/bench/bench_visits");
     if (!QFileInfo(program).isExecutable()) {
         *why = QStringLiteral("%1 is not built; it generates the database").arg(program);
         return false;
     }
-    std::fprintf(stderr, "generating %s with bench_visits ...\n", qPrintable(file));
+    std::fprintf(stderr, "generating %d current and %d earlier visits on %s with bench_visits ...\n", current, earlier,
+                 qPrintable(engine));
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZZ_BENCH_ENGINES"), QStringLiteral("sqlite"));
+    env.insert(QStringLiteral("ZZ_BENCH_ENGINES"), engine);
     env.insert(QStringLiteral("ZZ_BENCH_VISITS_CURRENT"), QString::number(current));
     env.insert(QStringLiteral("ZZ_BENCH_VISITS_EARLIER"), QString::number(earlier));
+    if (!mariaConnection.isEmpty())
+        env.insert(QStringLiteral("ZZ_MARIADB_CONNECTION"), mariaConnection);
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, { QStringLiteral("--benchmark_filter=TabCounts/sqlite") });
-    if (!process.waitForFinished(-1) || !isGenerated(file)) {
+    process.start(program, { QStringLiteral("--benchmark_filter=TabCounts/") + engine });
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+        *why = QStringLiteral("bench_visits did not generate the %1 database").arg(engine);
+        return false;
+    }
+    return true;
+}
+
+// The SQLite database of the scale (the benchmark's own by default).
+inline bool generate(const QString& file, QString* why, int current = currentVisits(), int earlier = earlierVisits())
+{
+    if (!runGenerator(QStringLiteral("sqlite"), current, earlier, QString(), why))
+        return false;
+    if (!isGenerated(file)) {
         *why = QStringLiteral("bench_visits did not generate %1").arg(file);
         return false;
     }
     return true;
+}
+
+// The search indexes that the desk builds at its first opening of a database
+// (minutes at this size), built once into the cached file, so that every copy
+// of it opens as a desk's database does from its second start on.
+inline bool carriesSearchIndexes(const QString& file, QString* why)
+{
+    const QString name = QStringLiteral("bench-index");
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        QString error;
+        if (!db.open() || !PrepareConnection(db, &error)) {
+            *why = QStringLiteral("cannot open %1: %2").arg(file, error.isEmpty() ? db.lastError().text() : error);
+        } else {
+            QSqlQuery q(db);
+            done = q.exec(QStringLiteral("SELECT Value FROM BenchInfo WHERE Name = 'indexed'")) && q.next();
+            if (!done) {
+                std::fprintf(stderr, "building the search indexes of %s once ...\n", qPrintable(file));
+                done = EnsureSearchIndexes(db, &error)
+                    && q.exec(QStringLiteral("INSERT INTO BenchInfo VALUES ('indexed', '1')"));
+                if (!done)
+                    *why = QStringLiteral("cannot index %1: %2").arg(file, error.isEmpty() ? q.lastError().text() : error);
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return done;
 }
 
 } // namespace BenchVisits

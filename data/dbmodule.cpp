@@ -26,6 +26,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -146,25 +149,108 @@ void noteDamage(const QSqlDatabase& connection, const QSqlError& e)
     MarkDatabaseDamaged(connection, e.databaseText().isEmpty() ? e.text() : e.databaseText());
 }
 
-// The file is checked on a connection of its own once the event loop runs,
-// i.e. after the window shows, and only while it is still the one open.
+// The check of the open SQLite file: one at a time, on a thread of its own
+// with its own read-only connection. Everything but the check itself is
+// done on the user-interface thread.
+struct FileCheck {
+    int serial = 0;
+    QString path;
+    std::atomic_bool stop { false };
+    std::unique_ptr<QThread> thread;
+    bool sound = true; // written by the thread before it finishes
+    QString problems;
+
+    ~FileCheck()
+    {
+        stop = true;
+        if (thread)
+            thread->wait();
+    }
+};
+std::unique_ptr<FileCheck> pendingCheck;
+int checkSerial = 0;
+bool checksHeld = false;
+
+void dropFileCheck() { pendingCheck.reset(); }
+
+// What the check found, marked while its database is still the open one.
+void deliverFileCheck(int serial)
+{
+    if (!pendingCheck || pendingCheck->serial != serial)
+        return; // another database was opened, or this one closed, meanwhile
+    const std::unique_ptr<FileCheck> done = std::move(pendingCheck);
+    if (done->thread)
+        done->thread->wait();
+    if (done->sound || !QSqlDatabase::contains(TfrmDbLite::kConnectionName))
+        return;
+    const QSqlDatabase open = QSqlDatabase::database(TfrmDbLite::kConnectionName, false);
+    if (open.isOpen() && open.databaseName() == done->path)
+        MarkDatabaseDamaged(open, done->problems);
+}
+
+void startFileCheck()
+{
+    FileCheck* check = pendingCheck.get();
+    if (!check || check->thread)
+        return;
+    check->thread.reset(QThread::create(
+        [check] { check->sound = QuickCheckDatabaseFile(check->path, &check->problems, &check->stop); }));
+    check->thread->setObjectName(QStringLiteral("database file check"));
+    QObject::connect(check->thread.get(), &QThread::finished, QCoreApplication::instance(),
+        [serial = check->serial] { deliverFileCheck(serial); }, Qt::QueuedConnection);
+    check->thread->start(QThread::LowPriority);
+}
+
 void scheduleQuickCheck(const QSqlDatabase& db)
 {
+    dropFileCheck();
     if (Dialect::of(db).engine() != SqlEngine::Sqlite || !QCoreApplication::instance())
         return;
     const QString path = db.databaseName();
-    if (path.isEmpty() || path == QLatin1String(":memory:"))
+    if (path.isEmpty() || path == QLatin1String(":memory:") || !QFileInfo(path).isFile())
         return;
-    QTimer::singleShot(0, QCoreApplication::instance(), [path] {
-        if (!QSqlDatabase::contains(TfrmDbLite::kConnectionName))
-            return;
-        const QSqlDatabase open = QSqlDatabase::database(TfrmDbLite::kConnectionName, false);
-        if (!open.isOpen() || open.databaseName() != path || !QFileInfo(path).isFile())
-            return;
-        QString problems;
-        if (!QuickCheckDatabaseFile(path, &problems))
-            MarkDatabaseDamaged(open, problems);
-    });
+    pendingCheck = std::make_unique<FileCheck>();
+    pendingCheck->serial = ++checkSerial;
+    pendingCheck->path = path;
+    if (!checksHeld)
+        startFileCheck();
+}
+
+// The engine asks now and then while a statement of the connection runs;
+// the statement ends as interrupted once *stop is set.
+void stopWhenAsked(const QSqlDatabase& db, const std::atomic_bool* stop)
+{
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    if (sqlite3* engine = *static_cast<sqlite3* const*>(handle.constData()))
+        sqlite3_progress_handler(
+            engine, 1000, [](void* flag) { return static_cast<const std::atomic_bool*>(flag)->load() ? 1 : 0; },
+            const_cast<std::atomic_bool*>(stop));
+}
+
+// Whether EnsureSearchIndexes has indexes to build over many rows (told on
+// SQLite, whose folded keys and words tables it builds row by row); a small
+// table gets them in a moment, unannounced.
+bool searchIndexesTakeLong(const QSqlDatabase& db)
+{
+    if (Dialect::of(db).engine() != SqlEngine::Sqlite)
+        return false;
+    const auto many = [&db](const QString& table) {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1 OFFSET 20000").arg(Dialect::sqlite().quoteIdentifier(table)))
+            && q.next();
+    };
+    for (const QString& table : { QStringLiteral("Besokare"), QStringLiteral("BesOld"), QStringLiteral("BesArc") }) {
+        const TableSearchIndexes indexes = SearchIndexesOf(db, table);
+        // A words table needs the row key.
+        bool missing = indexes.wordsTable.isEmpty() && TableHasColumn(QStringLiteral("ID_Visit"), table, false);
+        for (const QString& column : SearchKeyColumns())
+            missing = missing || (!indexes.hasKey(column) && TableHasColumn(column, table, false));
+        if (missing && many(table))
+            return true;
+    }
+    return false;
 }
 
 bool isEmbeddedFileName(const QString& path)
@@ -238,6 +324,7 @@ TfrmDbLite::TfrmDbLite()
 
 TfrmDbLite::~TfrmDbLite()
 {
+    dropFileCheck();
     timUpdateNotes.stop();
     Table1.close();
     TMottag.close();
@@ -510,13 +597,34 @@ void MarkDatabaseDamaged(const QSqlDatabase& connection, const QString& problems
     announceDamage(text);
 }
 
+void HoldDatabaseCheck(bool hold)
+{
+    checksHeld = hold;
+    if (!hold)
+        startFileCheck();
+}
+
+bool FinishDatabaseCheck()
+{
+    FileCheck* check = pendingCheck.get();
+    if (!check)
+        return true;
+    if (check->thread)
+        check->thread->wait();
+    else
+        check->sound = QuickCheckDatabaseFile(check->path, &check->problems, &check->stop);
+    const bool sound = check->sound;
+    deliverFileCheck(check->serial);
+    return sound;
+}
+
 void ForgetDatabaseDamage()
 {
     QMutexLocker lock(&damageMutex);
     damagedFiles.clear();
 }
 
-bool QuickCheckDatabaseFile(const QString& path, QString* problems)
+bool QuickCheckDatabaseFile(const QString& path, QString* problems, const std::atomic_bool* stop)
 {
     static QAtomicInt serial;
     const QString name = QStringLiteral("quick_check_%1").arg(serial.fetchAndAddRelaxed(1));
@@ -534,6 +642,8 @@ bool QuickCheckDatabaseFile(const QString& path, QString* problems)
         } else if (!PrepareConnection(db, &why)) {
             found << why;
         } else {
+            if (stop)
+                stopWhenAsked(db, stop);
             QSqlQuery q(db);
             q.setForwardOnly(true);
             if (q.exec(QStringLiteral("PRAGMA quick_check"))) {
@@ -691,10 +801,17 @@ bool OpenDatabase(QString* connectionError)
     AddColumnIfMissing(QStringLiteral("ID_Visit"), QStringLiteral("int"), QStringLiteral("Ant"), false);
     AddColumnIfMissing(QStringLiteral("LastChange"), QStringLiteral("datetime"), QStringLiteral("Ant"), false);
     HasAntIdVisit = HasIdVisit && TableHasColumn(QStringLiteral("ID_Visit"), QStringLiteral("Ant"), false);
-    // Without them searches scan, as they did: worth a line, not a stop.
+    // Without them searches scan, as they did: worth a line, not a stop. A
+    // large database builds them for minutes at its first opening after the
+    // upgrade: the reception is told what it waits for.
     QString searchIndexError;
+    const bool building = searchIndexesTakeLong(db);
+    if (building)
+        DataHooks::progress().showStatus(QStringLiteral("Bygger sökindex i databasen. Första gången kan det ta flera minuter..."));
     if (!EnsureSearchIndexes(db, &searchIndexError))
         setErrorText(TfrmDbLite::kConnectionName, searchIndexError);
+    if (building)
+        DataHooks::progress().closeStatus();
 
     // 10., 11. The settings table; Log and Work only as they are.
     const bool hasSettings = TableExists(QStringLiteral("Settings"), db, &listError);
@@ -764,6 +881,7 @@ void CloseDatabase()
     module->Table1.close();
     module->TMottag.close();
     module->timUpdateNotes.stop();
+    dropFileCheck();
     QSqlDatabase db = module->ADOConnection1();
     if (db.isValid())
         db.close();

@@ -26,6 +26,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 
 #include "data/dataset.h"
@@ -176,15 +177,28 @@ bool DbExec(const SqlStatement& statement, const QSqlDatabase& connection, QSqlQ
 // empty while it is sound. Reading goes on.
 QString DatabaseDamage(const QSqlDatabase& connection);
 // Marks the connection's file damaged with the problems a check found and
-// shows why once per file (a box when the event loop runs). Opening an
-// SQLite database schedules PRAGMA quick_check for the same.
+// shows why once per file (a box when the event loop runs).
 void MarkDatabaseDamaged(const QSqlDatabase& connection, const QString& problems);
+// Opening an SQLite database checks its file (QuickCheckDatabaseFile) on a
+// thread of its own, so that nobody waits for it; what it finds is marked on
+// the user-interface thread, and only while that database is still the open
+// one (another opened or the database closed meanwhile drops the check).
+// While held, the check waits: the desk holds it through its start-up, so
+// that it does not compete with the window being built, and lets it go
+// once the window shows.
+void HoldDatabaseCheck(bool hold);
+// Waits for the open database's check, running it here when it has not
+// started, and marks what it found at once: work that writes with nobody
+// looking (the unattended modes) asks this first. False when the file was
+// found damaged.
+bool FinishDatabaseCheck();
 // For tests and after a repaired file was opened again.
 void ForgetDatabaseDamage();
 // PRAGMA quick_check on a connection of its own, read-only: false with the
 // problems when the file is damaged. A check that could not run (the file
 // busy, say) is no verdict: true, with the reason in *problems.
-bool QuickCheckDatabaseFile(const QString& path, QString* problems);
+// A check stopped by *stop (read while it runs) is no verdict either.
+bool QuickCheckDatabaseFile(const QString& path, QString* problems, const std::atomic_bool* stop = nullptr);
 
 // Sees every statement the data layer sends, as sent (after the dialect
 // step), with the name of its connection. Returns the previous observer.

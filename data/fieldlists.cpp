@@ -15,7 +15,10 @@
 
 #include "foundation/records.h"
 
+#include <QSignalBlocker>
 #include <QSqlQuery>
+
+#include <functional>
 
 QString ColumnCaptions;
 QString HiddenColumns;
@@ -56,6 +59,31 @@ QStringList userInvisibleFields()
 }
 
 // Places the fields named by GridColumnOrder that are Besokare columns, in that order.
+// Changes made one after the other reach the grids as one: each alone
+// rebuilds a grid's columns and fits their widths anew. The object's signals
+// wait, and at the end one tells of them all.
+class Together {
+public:
+    Together(QObject* object, std::function<void()> tell) : blocker_(object), tell_(std::move(tell)) { }
+    ~Together()
+    {
+        blocker_.unblock();
+        tell_();
+    }
+    Together(const Together&) = delete;
+    Together& operator=(const Together&) = delete;
+
+private:
+    QSignalBlocker blocker_;
+    std::function<void()> tell_;
+};
+
+// The field properties of a dataset (order, captions, visibility).
+Together fieldChanges(Dataset& dataset)
+{
+    return Together(&dataset, [&dataset] { emit dataset.fieldsChanged(); });
+}
+
 void applyColumnOrder(Dataset& dataset)
 {
     if (GridColumnOrder.trimmed().isEmpty())
@@ -171,19 +199,27 @@ bool ApplyVisitGridSettings(DatasetModel* grid, Dataset* query, QString* error)
     const QStringList areaColumns = tabItems(AreaVisitColumns());
     const bool areas = DataHooks::accessControl().areasInUse();
 
-    applyColumnOrder(*query);
-    applyCaptions(*query);
-    for (int i = 0; i < query->fieldCount(); ++i) {
-        const QString name = query->field(i).name;
-        const bool hide = isTechnical(name) || listHas(hidden, name) || listHas(invisible, name)
-            || (!areas && listHas(areaColumns, name));
-        query->setFieldVisible(i, !hide);
+    {
+        const Together fields = fieldChanges(*query);
+        applyColumnOrder(*query);
+        applyCaptions(*query);
+        for (int i = 0; i < query->fieldCount(); ++i) {
+            const QString name = query->field(i).name;
+            const bool hide = isTechnical(name) || listHas(hidden, name) || listHas(invisible, name)
+                || (!areas && listHas(areaColumns, name));
+            query->setFieldVisible(i, !hide);
+        }
     }
 
     if (!grid)
         return true;
     if (grid->dataset() != query)
         grid->setDataset(query);
+    const Together widths(grid, [grid] {
+        if (grid->columnCount() > 0)
+            emit grid->headerDataChanged(Qt::Horizontal, 0, grid->columnCount() - 1);
+        emit grid->columnWidthsChanged();
+    });
     grid->setDefaultWidth(50);
     bool allWhole = true;
     QString bad;
@@ -210,6 +246,7 @@ void SetGridCaptions(Dataset& dataset)
     if (!dataset.isActive())
         return;
     const QStringList hidden = tabItems(HiddenColumns);
+    const Together fields = fieldChanges(dataset);
     applyColumnOrder(dataset);
     applyCaptions(dataset);
     for (int i = 0; i < dataset.fieldCount(); ++i) {
@@ -436,6 +473,7 @@ int BuildRecipientQuery(const QString& chosenRecipientId, QString* error)
 
 void SetRecipientListCaptions(Dataset& query)
 {
+    const Together fields = fieldChanges(query);
     const bool idHidden = listHas(tabItems(HiddenColumns), QStringLiteral("Id_Mottag"));
     for (int i = 0; i < query.fieldCount(); ++i) {
         const QString name = query.field(i).name;

@@ -2,6 +2,8 @@
 // the upgrade of an older schema, files this platform cannot open, and the
 // check and copy of another database.
 #include "data/dbschema.h"
+#include "data/datahooks.h"
+#include "data/searchindexes.h"
 #include "data/sqltoolbox.h"
 #include "data/visitlog.h"
 #include "dbmodulefixture.h"
@@ -239,6 +241,55 @@ private slots:
         QVERIFY(counter.matching(QStringLiteral("insert")).isEmpty());
 
         verifyQuietReopen(t.db(), t.engine());
+    }
+
+    // An older database gets its search indexes at its first opening; with
+    // many visits that takes minutes, and the status says what the
+    // reception waits for, once, and goes. A small one, or the next
+    // opening, says nothing.
+    void searchIndexBuildIsTold_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<int>("earlier");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("sqlite/few earlier visits") << Engine::Sqlite << 100 << false;
+        QTest::newRow("sqlite/many earlier visits") << Engine::Sqlite << 30000 << true;
+    }
+    void searchIndexBuildIsTold()
+    {
+        QFETCH(int, earlier);
+        QFETCH(bool, told);
+        ZZ_OPEN_TEST_DB(t);
+        QString why;
+        QVERIFY2(t.exec(fixtureStatements(QStringLiteral("oldschema.sql")), &why), qPrintable(why));
+        QVERIFY2(t.exec({ QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                         "INSERT INTO BesOld (ID, ID_PERSON, ENAMN) SELECT printf('%06d', i), '000001', "
+                                         "'Öberg' FROM n")
+                                .arg(earlier) },
+                     &why),
+                 qPrintable(why));
+        struct Statuses : ProgressHooks {
+            QStringList shown;
+            int closed = 0;
+            void showStatus(const QString& text) override { shown << text; }
+            void closeStatus() override { ++closed; }
+        } statuses;
+        ProgressHooks* previous = DataHooks::installProgress(&statuses);
+        const bool opened = openModuleOn(t, &why);
+        DataHooks::installProgress(previous);
+        QVERIFY2(opened, qPrintable(why));
+        QVERIFY(!SearchIndexesOf(t.db(), QStringLiteral("BesOld")).wordsTable.isEmpty());
+        QCOMPARE(statuses.shown.size(), told ? 1 : 0);
+        QCOMPARE(statuses.closed, statuses.shown.size());
+        if (told)
+            QVERIFY(statuses.shown.first().startsWith(QStringLiteral("Bygger sökindex")));
+
+        CloseDatabase();
+        DataHooks::installProgress(&statuses);
+        const bool reopened = openModuleOn(t, &why);
+        DataHooks::installProgress(previous);
+        QVERIFY2(reopened, qPrintable(why));
+        QCOMPARE(statuses.shown.size(), told ? 1 : 0);
     }
 
     // Files this platform cannot open, and database files that are missing.

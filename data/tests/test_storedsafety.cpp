@@ -7,12 +7,15 @@
 #include "data/visitmoves.h"
 #include "data/visitrows.h"
 #include "data/visitsql.h"
+#include "pagedtable.h"
 #include "visitfixture.h"
 
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -25,44 +28,59 @@ namespace {
 
 const QDateTime kMorning(QDate(2026, 12, 17), QTime(8, 30));
 
-// An SQLite file of a few hundred pages, written straight by the engine.
-bool writeSqliteFile(const QString& path, QString* error)
-{
-    const QString name = QStringLiteral("fixture_writer");
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        QSqlQuery q(db);
-        ok = db.open() && q.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"))
-            && q.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
-                                     "INSERT INTO t (v) SELECT printf('%0200d', i) FROM n"))
-            && q.exec(QStringLiteral("CREATE INDEX t_v ON t (v)"));
-        if (!ok)
-            *error = q.lastError().text() + db.lastError().text();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
-}
-
 QByteArray readBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Pages overwritten behind an intact header page.
-void overwritePages(const QString& path)
+// Pages overwritten behind an intact header page (from the given offset on).
+void overwritePages(const QString& path, qint64 from = 4096 * 2)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadWrite));
     const qint64 size = f.size();
-    QVERIFY(size > 64 * 4096);
-    for (qint64 at = 4096 * 2; at < size; at += 4096 * 7) {
+    QVERIFY(size > from + 64 * 4096);
+    for (qint64 at = from; at < size; at += 4096 * 7) {
         f.seek(at);
         f.write(QByteArray(4096, char(0xA5)));
     }
+}
+
+// A database of the program's own, with a table that no opening reads whose
+// pages are overwritten: only the check of the file finds the damage.
+void writeDamagedDatabase(const QString& path)
+{
+    DbSource = path;
+    QString error;
+    QVERIFY2(OpenDatabase(&error), qPrintable(error + ReportMainDbErrors()));
+    CloseDatabase();
+    const qint64 sound = QFileInfo(path).size();
+    QVERIFY2(writePagedTable(path, &error), qPrintable(error));
+    overwritePages(path, sound + 4096);
+}
+
+// The folder as a data root whose database is damaged where only the check
+// of the file looks; its file.
+QString damagedDataRoot(const QTemporaryDir& dir)
+{
+    SetAppFolder(dir.path());
+    const QString path = dir.filePath(QStringLiteral("db/Zozuror.sqlite"));
+    writeDamagedDatabase(path);
+    return path;
+}
+
+// Whether the file is marked damaged, asked without opening it.
+QString damageOf(const QString& path)
+{
+    QString damage;
+    {
+        QSqlDatabase probe = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage_probe"));
+        probe.setDatabaseName(path);
+        damage = DatabaseDamage(probe);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("damage_probe"));
+    return damage;
 }
 
 } // namespace
@@ -84,6 +102,7 @@ private slots:
     void init() { prompter_.clear(); }
     void cleanup()
     {
+        HoldDatabaseCheck(false);
         CloseDatabase();
         DbSource.clear();
         ForgetDatabaseDamage();
@@ -168,7 +187,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("damaged.sqlite"));
         QString error;
-        QVERIFY2(writeSqliteFile(path, &error), qPrintable(error));
+        QVERIFY2(writePagedTable(path, &error), qPrintable(error));
         if (header) {
             overwritePages(path);
         } else {
@@ -212,10 +231,90 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sound.sqlite"));
         QString error;
-        QVERIFY2(writeSqliteFile(path, &error), qPrintable(error));
+        QVERIFY2(writePagedTable(path, &error), qPrintable(error));
         QString problems = QStringLiteral("x");
         QVERIFY(QuickCheckDatabaseFile(path, &problems));
         QVERIFY(problems.isEmpty());
+    }
+
+    // Opening checks the file aside (its own thread; held until let go; or
+    // finished at once for a job nobody watches): the damage only the check
+    // can find is marked, writes stop, and the desk is told once.
+    void fileCheckFindsTheDamage_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("on its own thread") << "thread";
+        QTest::newRow("held, then let go") << "held";
+        QTest::newRow("finished before a job") << "finished";
+    }
+    void fileCheckFindsTheDamage()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        damagedDataRoot(dir);
+        if (QTest::currentTestFailed())
+            return;
+        prompter_.clear();
+        HoldDatabaseCheck(how != u"thread");
+        QString error;
+        QVERIFY2(OpenDatabase(&error), qPrintable(error + ReportMainDbErrors()));
+        const QSqlDatabase db = mainDb();
+        if (how == u"held") {
+            QTest::qWait(300);
+            QCOMPARE(DatabaseDamage(db), QString());
+            HoldDatabaseCheck(false);
+        } else if (how == u"finished") {
+            QVERIFY(!FinishDatabaseCheck());
+            QVERIFY(DatabaseDamage(db).startsWith(QStringLiteral("Databasen är skadad: ")));
+            HoldDatabaseCheck(false);
+        }
+        QTRY_VERIFY(!DatabaseDamage(db).isEmpty());
+        QVERIFY(!DbExec(SqlStatement(QStringLiteral("INSERT INTO [Mottag] ([ID_MOTTAG]) VALUES (?)"), { QStringLiteral("M1") }), db));
+        QTRY_COMPARE(prompter_.asked().size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(prompter_.asked().size(), 1);
+        QVERIFY(prompter_.asked().first().text.contains(QStringLiteral("Databasen är skadad")));
+    }
+
+    // What the check of a database finds is dropped once another database is
+    // open, or none: it was checked before that, or its finding waited for the
+    // event loop. Opened again, the file is found damaged as before.
+    void fileCheckOfAnEarlierDatabaseIsDropped_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("another opened while held") << "held";
+        QTest::newRow("another opened before it reported") << "waiting";
+        QTest::newRow("closed before it reported") << "closed";
+    }
+    void fileCheckOfAnEarlierDatabaseIsDropped()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        const QString damaged = damagedDataRoot(dir);
+        if (QTest::currentTestFailed())
+            return;
+        prompter_.clear();
+        HoldDatabaseCheck(true);
+        QString error;
+        QVERIFY2(OpenDatabase(&error), qPrintable(error + ReportMainDbErrors()));
+        if (how != u"held") {
+            HoldDatabaseCheck(false); // the check runs, and its finding waits for the event loop
+            QThread::msleep(500);
+        }
+        if (how == u"closed") {
+            CloseDatabase();
+        } else {
+            DbSource = dir.filePath(QStringLiteral("db/Andra.sqlite"));
+            QVERIFY2(OpenDatabase(&error), qPrintable(error + ReportMainDbErrors()));
+        }
+        HoldDatabaseCheck(false);
+        QTest::qWait(500);
+        QCOMPARE(damageOf(damaged), QString());
+        QCOMPARE(prompter_.asked().size(), 0);
+
+        DbSource = damaged;
+        QVERIFY2(OpenDatabase(&error), qPrintable(error + ReportMainDbErrors()));
+        QTRY_VERIFY(!damageOf(damaged).isEmpty());
     }
 
     // An emptied database file is not taken for a new database.

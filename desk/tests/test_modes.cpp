@@ -3,6 +3,7 @@
 // when that is switched on, and say by its exit code whether it worked.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,6 +12,7 @@
 
 #include "data/dbsettings.h"
 #include "dataroot.h"
+#include "pagedtable.h"
 #include "desk/entry.h"
 
 using namespace DeskTest;
@@ -221,6 +223,9 @@ void TestModes::damagedFileStopsTheMode_data()
         << users << "zero" << DeskExit::LoginFailed << "Användarlistan kan inte läsas";
     QTest::newRow("database, zero bytes")
         << database << "zero" << DeskExit::DatabaseFailed << "Databasfilen är tom";
+    // Found by the check of the file alone: the start-up reads none of these pages.
+    QTest::newRow("database, pages nobody reads overwritten")
+        << database << "unread" << DeskExit::ModeFailed << "Databasen är skadad";
 }
 
 // The job says what is damaged, fails, and leaves the file as it found it:
@@ -235,13 +240,21 @@ void TestModes::damagedFileStopsTheMode()
     QVERIFY(root_->createDatabaseWithVisits());
     optIn(QStringLiteral("AutoCheck.txt"));
     const QString path = root_->path(file);
+    qint64 sound = 0;
+    if (damage == u"unread") {
+        sound = QFileInfo(path).size();
+        QVERIFY(writePagedTable(path, nullptr)); // behind the start-up's own tables: nothing reads it
+    }
     QByteArray bytes;
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         bytes = f.readAll();
     }
-    if (damage == u"random") {
+    if (damage == u"unread") {
+        for (qint64 at = sound + 4096; at < bytes.size(); at += 4096 * 7)
+            bytes.replace(at, qMin<qint64>(4096, bytes.size() - at), QByteArray(4096, char(0xA5)));
+    } else if (damage == u"random") {
         for (qsizetype i = 0; i < bytes.size(); ++i)
             bytes[i] = char((i * 131 + 71) % 256);
     } else if (damage == u"cut") {

@@ -178,6 +178,10 @@ void TForm1::FormCreate()
     readWorkstationSettings();
     if (!openDatabase())
         return;
+    // A mode works with nobody looking: its database file is checked before
+    // the start-up writes to it. An interactive desk checks it once shown.
+    if (d->unattended || FindModeWord(argumentText_))
+        FinishDatabaseCheck();
     readListSettings();
     readImageLanguageSettings();
     readWifiAndReminderSettings();
@@ -209,6 +213,8 @@ void TForm1::beginStartup()
     d->canSkipAlert = false;
     d->attachmentRoot = AppFolder() + QStringLiteral("Attachments/");
     SetLogMilliseconds(true);
+    // The database file's check waits for the window to show (showEvent).
+    HoldDatabaseCheck(true);
 }
 
 // The picture the status window and the login dialog show.
@@ -647,7 +653,15 @@ void TForm1::timExecuteParamTimer()
     const ModeWord* word = FindModeWord(argumentText_);
     bool ok = true;
     QString error;
-    switch (mode) {
+    // Nobody watches a mode: a damaged database file stops it before it works on it.
+    FinishDatabaseCheck();
+    const QString damage
+        = frmDbLite() && frmDbLite()->isConnected() ? DatabaseDamage(frmDbLite()->ADOConnection1()) : QString();
+    switch (word && !damage.isEmpty() ? -1 : mode) {
+    case -1:
+        ok = false;
+        error = damage;
+        break;
     case 1:
         ok = services.RunVisitImport(true, &error);
         break;
@@ -848,6 +862,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    HoldDatabaseCheck(false);
     if (!shownOnce_ && startupComplete_) {
         shownOnce_ = true;
         // The panels get their stored sizes once the window has its own.
