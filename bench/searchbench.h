@@ -374,26 +374,35 @@ SqlStatement prepareSearch(const Search& s)
     return VisitListStatement(QString());
 }
 
-// Milliseconds to the first screenful of the statement, forward only.
-double firstScreenfulMs(const SqlStatement& statement, int* rows)
+// The rows the list reads at once: its first chunk (a page on MariaDB).
+constexpr int kFirstChunk = 200;
+
+// The statement the engine is sent for the list's first chunk: on MariaDB
+// the list's first page, elsewhere the statement read for kFirstChunk rows.
+SqlStatement firstChunkStatement(const SqlStatement& statement)
+{
+    if (opened.engine == Engine::MariaDb)
+        return PagedStatement(statement, kFirstChunk, 0);
+    return statement + QStringLiteral(" LIMIT %1").arg(kFirstChunk);
+}
+
+// Milliseconds to the first screenful of the statement read as the list
+// reads it: a Dataset reading its first chunk, the values of the screenful
+// taken.
+double firstScreenfulMs(const SqlStatement& statement, const QString& table, int* rows)
 {
     QElapsedTimer timer;
     timer.start();
-    QSqlQuery q(frmDbLite()->ADOConnection1());
-    q.setForwardOnly(true);
-    q.prepare(statement.text);
-    for (const QVariant& v : statement.binds)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        std::fprintf(stderr, "bench_search: %s\n", qPrintable(q.lastError().text()));
+    Dataset list;
+    list.setFetchChunk(kFirstChunk);
+    if (!list.open(frmDbLite()->ADOConnection1(), statement, table)) {
+        std::fprintf(stderr, "bench_search: %s\n", qPrintable(list.lastError()));
         return -1;
     }
-    int n = 0;
-    const int columns = q.record().count();
-    while (n < kScreenful && q.next()) {
-        for (int c = 0; c < columns; ++c)
-            q.value(c);
-        ++n;
+    const int n = qMin(kScreenful, list.rowCount());
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < list.fieldCount(); ++c)
+            list.valueAt(r, c);
     }
     *rows = n;
     return timer.nsecsElapsed() / 1e6;
@@ -427,7 +436,7 @@ void layerSearch(benchmark::State& state, Engine engine, int earlier, const Sear
     QList<double> first, list;
     int shown = 0;
     for (auto _ : state) {
-        first << firstScreenfulMs(statement, &shown);
+        first << firstScreenfulMs(statement, s.tab == QLatin1String("Alla") ? QString() : CurrentVisitTable(), &shown);
         if (!growthOnly) {
             QElapsedTimer timer;
             timer.start();
@@ -447,7 +456,7 @@ void layerSearch(benchmark::State& state, Engine engine, int earlier, const Sear
         return;
     }
     const QString text = clientText(statement);
-    const double clientFirst = clientMs(text + QStringLiteral(" LIMIT %1").arg(kScreenful));
+    const double clientFirst = clientMs(clientText(firstChunkStatement(statement)));
     const double listMs = median(list);
     const double clientAll = clientMs(text);
     const int rows = frmDbLite()->Table1.rowCount();

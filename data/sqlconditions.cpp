@@ -56,6 +56,49 @@ QString wordStartQuery(const QStringList& columns, const QString& word)
     return QStringLiteral("{%1} : \"%2\" *").arg(names.join(u' '), QString(word).replace(u'"', QLatin1String("\"\"")));
 }
 
+// The word-start condition over the columns as LIKE terms: the word begins
+// the value or follows a blank in it.
+SqlStatement wordStartTerms(const Dialect& dialect, const QStringList& quotedColumns, const QString& word)
+{
+    SqlStatement out;
+    for (const QString& column : quotedColumns) {
+        if (!out.text.isEmpty())
+            out += QStringLiteral(" or ");
+        out += dialect.likeCondition(column, QString(), word, QStringLiteral("%")) + QStringLiteral(" or ")
+            + dialect.likeCondition(column, QStringLiteral("% "), word, QStringLiteral("%"));
+    }
+    return out;
+}
+
+// MariaDB: some word of one of the columns begins with the word, by the
+// table of word starts; a word longer than the text kept per start finds
+// its rows by its start there and is checked on the row itself.
+SqlStatement mySqlWordStarts(const Dialect& dialect, const QString& wordsTable, const QStringList& columns,
+                             const QString& word)
+{
+    SqlStatement names;
+    QStringList quoted;
+    for (const QString& c : columns) {
+        if (!names.text.isEmpty())
+            names += QStringLiteral(", ");
+        names += SqlStatement::value(c);
+        quoted << dialect.quoteIdentifier(c);
+    }
+    const QList<uint> points = word.toUcs4();
+    const bool longer = points.size() > kMySqlWordLength;
+    const QString start = longer ? QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), kMySqlWordLength)
+                                 : word;
+    SqlStatement out = QStringLiteral("(%1 in (select %1 from %2 where %3 in (")
+                           .arg(dialect.quoteIdentifier(QStringLiteral("ID_Visit")), dialect.quoteIdentifier(wordsTable),
+                                dialect.quoteIdentifier(QStringLiteral("COL")))
+        + names + QStringLiteral(") and ")
+        + dialect.likeCondition(dialect.quoteIdentifier(QStringLiteral("WORD")), QString(), start, QStringLiteral("%"))
+        + QStringLiteral(")");
+    if (longer)
+        out = out + QStringLiteral(" and (") + wordStartTerms(dialect, quoted, word) + QStringLiteral(")");
+    return out + QStringLiteral(")");
+}
+
 } // namespace
 
 // --- scope ---------------------------------------------------------------
@@ -139,7 +182,10 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
     for (const QString& word : wordList) {
         SqlStatement group(QStringLiteral("("));
         bool firstTerm = true;
-        if (!wordColumns.isEmpty()) {
+        if (!wordColumns.isEmpty() && indexes.wordStarts) {
+            group += mySqlWordStarts(dialect, indexes.wordsTable, wordColumns, word);
+            firstTerm = false;
+        } else if (!wordColumns.isEmpty()) {
             const QString words = dialect.quoteIdentifier(indexes.wordsTable);
             group += SqlStatement(QStringLiteral("%1 in (select rowid from %2 where %2 match ?)")
                                       .arg(dialect.quoteIdentifier(QStringLiteral("ID_Visit")), words),
