@@ -1,13 +1,16 @@
 // Searches typed into the main window on the database of a large site
-// (200,000 current and 2,000,000 earlier visits, SQLite; the scale as for
-// bench_search): a burst of keys typed into the first filter box with "Sök
-// direkt" on, as a user does. Reported per search:
+// (200,000 current and 2,000,000 earlier visits; the scale as for
+// bench_search; SQLite, or MariaDB with ZZ_BENCH_ENGINES=mariadb): a burst
+// of keys typed into the first filter box with "Sök direkt" on, as a user
+// does. Reported per search:
 //   work_ms     the end of the search pause ("Direktsök paus") to the list
 //               shown: the list query, reading its rows, the grid settings,
 //               the status bar count and the command states
 //   total_ms    the last key to the list shown (the pause included)
-//   client_all_ms, ratio_all   the statement the window ran, in the sqlite3
-//               shell, and work_ms over it
+//   client_all_ms, ratio_all   the statement the window ran, for the rows
+//               the list reads first (its first chunk: " LIMIT 200", on
+//               MariaDB the list's page statement), in the engine's client
+//               (the sqlite3 shell, the mariadb client), and work_ms over it
 //   queries     list queries per burst (must be 1)
 #include "deskbenchapp.h"
 #include "searchbench.h"
@@ -43,6 +46,12 @@ struct DeskWindow {
     bool ready = false;
 };
 
+// The engine of this run: ZZ_BENCH_ENGINES=mariadb, else SQLite.
+Engine deskEngine()
+{
+    return qEnvironmentVariable("ZZ_BENCH_ENGINES", "sqlite") == QLatin1String("mariadb") ? Engine::MariaDb : Engine::Sqlite;
+}
+
 DeskWindow& deskWindow()
 {
     static DeskWindow d;
@@ -51,7 +60,7 @@ DeskWindow& deskWindow()
     QString why;
     const bool copied = [&] {
         const BenchControlsScope scope;
-        return openEngine(Engine::Sqlite, earlierVisits(), &why);
+        return openEngine(deskEngine(), earlierVisits(), &why);
     }();
     if (!copied) {
         d.error = why;
@@ -198,9 +207,11 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
         rows += r.rows;
         ++n;
     }
-    // The floor: the statement of the last search in the client.
-    const double client = clientMs(LastSqlText);
-    const QString row = QStringLiteral("desk sqlite %1/%2").arg(tab, field.isEmpty() ? QStringLiteral("all fields") : field);
+    // The floor: the statement of the last search in the client, for the
+    // rows the list reads before it shows them (its first chunk).
+    const double client = clientMs(firstChunkStatement(SqlStatement(LastSqlText)).text);
+    const QString row = QStringLiteral("desk %1 %2/%3")
+                            .arg(engineName(deskEngine()), tab, field.isEmpty() ? QStringLiteral("all fields") : field);
     state.counters["total_ms"] = total / qMax(1, n);
     state.counters["work_ms"] = median(work);
     state.counters["client_all_ms"] = client;
@@ -216,8 +227,7 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
 
 void registerAll()
 {
-    const bool sqlite = qEnvironmentVariable("ZZ_BENCH_ENGINES", "sqlite") != QLatin1String("mariadb");
-    if (sqlite) {
+    {
         const QList<std::tuple<const char*, const char*, QStringList, int>> desk = {
             { "Aktiva", "enamn", { "and", "joh", "kar", "nil", "eri", "lar" }, 6 },
             { "Dagens", "enamn", { "and", "joh", "kar" }, 3 },
@@ -227,7 +237,7 @@ void registerAll()
         };
         for (const auto& [tab, field, bursts, iterations] : desk) {
             const QString t = QString::fromLatin1(tab), f = QString::fromLatin1(field);
-            benchmark::RegisterBenchmark(("Desk/sqlite/" + t + u'/' + (f.isEmpty() ? QStringLiteral("all fields") : f)).toStdString().c_str(),
+            benchmark::RegisterBenchmark(("Desk/" + engineName(deskEngine()) + u'/' + t + u'/' + (f.isEmpty() ? QStringLiteral("all fields") : f)).toStdString().c_str(),
                                          [t, f, bursts](benchmark::State& st) { deskSearch(st, t, f, bursts); })
                 ->Iterations(iterations)
                 ->UseManualTime()
@@ -250,5 +260,6 @@ int main(int argc, char** argv)
     printTable();
     deskWindow().form.reset();
     CloseDatabase();
+    stopStartedServer();
     return 0;
 }

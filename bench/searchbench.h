@@ -216,6 +216,44 @@ struct Opened {
 };
 Opened opened;
 
+// The cached file has the search indexes the data module builds at its
+// first opening (minutes at this size).
+bool hasSearchIndexes(const QString& file)
+{
+    bool has = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("search-probe"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            has = q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'BesOld_words'")) && q.next();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("search-probe"));
+    return has;
+}
+
+// The opened copy, its search indexes built, becomes the cached file, so
+// that later runs copy a database that has them (the bench holds the cache
+// lock; the copy is closed meanwhile).
+void keepIndexedCopy(int earlier)
+{
+    const QString copy = DbSource;
+    CloseDatabase();
+    const QString cached = sqliteCache(earlier);
+    const QString next = cached + QStringLiteral(".indexed");
+    QFile::remove(next);
+    if (QFile::copy(copy, next)) {
+        QFile::remove(cached);
+        QFile::rename(next, cached);
+        std::fprintf(stderr, "bench_search: %s now has the search indexes\n", qPrintable(cached));
+    }
+    QString why;
+    if (!OpenDatabase(&why))
+        std::fprintf(stderr, "bench_search: reopening: %s\n", qPrintable(why));
+}
+
 // The data module on the engine's database at the scale (generated first
 // when needed); a SQLite database is a private copy of the cached file.
 bool openEngine(Engine engine, int earlier, QString* why)
@@ -260,6 +298,8 @@ bool openEngine(Engine engine, int earlier, QString* why)
     }
     std::fprintf(stderr, "bench_search: %s at %d earlier visits opened in %.1f s\n", qPrintable(engineName(engine)),
                  earlier, timer.elapsed() / 1000.0);
+    if (engine == Engine::Sqlite && !hasSearchIndexes(sqliteCache(earlier)))
+        keepIndexedCopy(earlier);
     opened.engine = engine;
     opened.earlier = earlier;
     return true;

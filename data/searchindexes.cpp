@@ -222,14 +222,17 @@ QString mySqlInsertWords(const QString& words, const QStringList& columns, const
         .arg(kMySqlWordLength);
 }
 
-// The same for every row of the table at once.
+// The visits of a fill statement, so that each holds few words at once.
+constexpr int kMySqlFillVisits = 20000;
+
+// The same for the rows of the table with ID_Visit in [?, ?).
 QString mySqlFillWords(const QString& table, const QString& words, const QStringList& columns, const QString& charset,
                        const QString& collation)
 {
     const Dialect& d = Dialect::mysql();
     QStringList seeds;
     for (const QString& c : columns) {
-        seeds << QStringLiteral("SELECT ID_Visit, %1, %2, 1 FROM %3")
+        seeds << QStringLiteral("SELECT ID_Visit, %1, %2, 1 FROM %3 WHERE ID_Visit >= :from AND ID_Visit < :to")
                      .arg(d.literal(c), mySqlWordText(d.quoteIdentifier(c), charset, collation), d.quoteIdentifier(table));
     }
     return QStringLiteral("INSERT IGNORE INTO %1 (ID_Visit, COL, POS, WORD) WITH RECURSIVE zz_v (ID, COL, VAL, POS) AS (%2 "
@@ -314,25 +317,43 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
                                     mySqlInsertWords(w, wordColumns, charset, collation, changed));
     const QString trigger = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW %4");
     const QStringList statements = dropWords(d, table) + QStringList {
+        // No comment yet: searches leave it alone until it is filled.
         QStringLiteral("CREATE TABLE %1 (ID_Visit INT NOT NULL, COL VARCHAR(64) NOT NULL, POS INT NOT NULL, "
-                       "WORD VARCHAR(%2) NOT NULL, PRIMARY KEY (ID_Visit, COL, POS), KEY %3 (WORD, COL)) "
-                       "ENGINE=InnoDB DEFAULT CHARSET=%4 COLLATE=%5 COMMENT=%6")
+                       "WORD VARCHAR(%2) NOT NULL, PRIMARY KEY (ID_Visit, COL, POS)) "
+                       "ENGINE=InnoDB DEFAULT CHARSET=%3 COLLATE=%4")
             .arg(w)
             .arg(kMySqlWordLength)
-            .arg(d.quoteIdentifier(QStringLiteral("IDX_WORD")), charset, collation, d.literal(comment)),
+            .arg(charset, collation),
         // The triggers first: a row written while the table fills is in
         // it once (the fill ignores the words there are).
         trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_ai"), QStringLiteral("INSERT"), t,
                     QStringLiteral("BEGIN %1 END").arg(insertAll)),
         trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_ad"), QStringLiteral("DELETE"), t, deleteAll.chopped(1)),
         trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_au"), QStringLiteral("UPDATE"), t, update),
-        mySqlFillWords(table, w, wordColumns, charset, collation),
     };
     for (const QString& sql : statements) {
         if (!run(db, sql, error))
             return false;
     }
-    return true;
+    // Filled a range of visits at a time, in its own transaction each.
+    QSqlQuery range(db);
+    if (!range.exec(QStringLiteral("SELECT MIN(ID_Visit), MAX(ID_Visit) FROM %1").arg(t)) || !range.next())
+        return fail(error, table, range);
+    const qint64 last = range.value(1).toLongLong();
+    QSqlQuery fill(db);
+    if (!fill.prepare(mySqlFillWords(table, w, wordColumns, charset, collation)))
+        return fail(error, table, fill);
+    for (qint64 from = range.value(0).toLongLong(); !range.value(0).isNull() && from <= last; from += kMySqlFillVisits) {
+        fill.bindValue(QStringLiteral(":from"), from);
+        fill.bindValue(QStringLiteral(":to"), from + kMySqlFillVisits);
+        if (!fill.exec())
+            return fail(error, table, fill);
+    }
+    // The index of the words is built once they are all there (sorted, not
+    // row by row); the comment makes the table one that searches read.
+    return run(db, QStringLiteral("ALTER TABLE %1 ADD KEY %2 (WORD, COL), COMMENT = %3")
+                       .arg(w, d.quoteIdentifier(QStringLiteral("IDX_WORD")), d.literal(comment)),
+               error);
 }
 
 bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)
