@@ -6,6 +6,8 @@
 //   work_ms     the end of the search pause ("Direktsök paus") to the list
 //               shown: the list query, reading its rows, the grid settings,
 //               the status bar count and the command states
+//   open_ms     the end of the search pause to the list's first chunk read
+//               (the list query and its first 200 rows), printed as first_ms
 //   total_ms    the last key to the list shown (the pause included)
 //   client_all_ms, ratio_all   the statement the window ran, for the rows
 //               the list reads first (its first chunk: " LIMIT 200", on
@@ -122,6 +124,7 @@ private:
 struct DeskResult {
     double totalMs = 0;
     double workMs = 0;
+    double openMs = 0; // the end of the pause to the list's first chunk read
     int queries = 0;
     int rows = 0;
     bool ok = false;
@@ -135,6 +138,7 @@ DeskResult typeAndWait(TForm1& form, const QString& burst)
     QElapsedTimer clock;
     qint64 fired = -1;
     qint64 shown = -1;
+    qint64 opened = -1;
     bool wasOpen = list.isActive();
     QObject context;
     // The pause ends when the timer's event arrives, before its handler fetches.
@@ -143,6 +147,7 @@ DeskResult typeAndWait(TForm1& form, const QString& burst)
     QObject::connect(&list, &Dataset::reset, &context, [&] {
         if (list.isActive() && !wasOpen) {
             ++r.queries;
+            opened = clock.nsecsElapsed();
             // The rest of the fetch (row, command states) runs before the loop sees this.
             QTimer::singleShot(0, &loop, [&] {
                 shown = clock.nsecsElapsed();
@@ -175,6 +180,7 @@ DeskResult typeAndWait(TForm1& form, const QString& burst)
         return r;
     r.totalMs = shown / 1e6;
     r.workMs = (shown - fired) / 1e6;
+    r.openMs = (opened - fired) / 1e6;
     r.rows = list.rowCount();
     r.ok = true;
     return r;
@@ -191,7 +197,7 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
     if (form.listArea()->activeTabKey() != tab)
         part<QTabBar>(&form, "tabActArc")->setCurrentIndex(TabIndexOf(tab));
     form.listArea()->setFilterField(0, field, QString());
-    QList<double> work;
+    QList<double> work, open;
     double total = 0;
     int queries = 0, rows = 0, n = 0;
     for (auto _ : state) {
@@ -203,6 +209,7 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
         state.SetIterationTime(r.totalMs / 1000.0);
         total += r.totalMs;
         work << r.workMs;
+        open << r.openMs;
         queries = qMax(queries, r.queries);
         rows += r.rows;
         ++n;
@@ -214,12 +221,16 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
                             .arg(engineName(deskEngine()), tab, field.isEmpty() ? QStringLiteral("all fields") : field);
     state.counters["total_ms"] = total / qMax(1, n);
     state.counters["work_ms"] = median(work);
+    state.counters["open_ms"] = median(open);
     state.counters["client_all_ms"] = client;
     state.counters["ratio_all"] = client > 0 ? median(work) / client : 0;
     state.counters["pause_ms"] = part<QTimer>(&form, "tiWaitFilter")->interval();
     state.counters["queries"] = queries;
     state.counters["rows"] = rows / qMax(1, n);
     record(row, QStringLiteral("rows"), rows / qMax(1, n));
+    record(row, QStringLiteral("first_ms"), median(open));
+    record(row, QStringLiteral("client_first_ms"), client);
+    record(row, QStringLiteral("ratio_first"), client > 0 ? median(open) / client : 0);
     record(row, QStringLiteral("list_ms"), median(work));
     record(row, QStringLiteral("client_all_ms"), client);
     record(row, QStringLiteral("ratio_all"), client > 0 ? median(work) / client : 0);
