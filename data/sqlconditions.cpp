@@ -178,6 +178,18 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
     if (wordList.isEmpty() || (columns.isEmpty() && wordColumns.isEmpty()))
         return SqlStatement();
     const Dialect& dialect = scope.dialect();
+    if (columns.isEmpty() && !indexes.wordStarts) {
+        // Every field in the FTS5 table: all the words are one query there,
+        // whose rows FTS5 intersects itself instead of the engine joining a
+        // list of rows per word.
+        QStringList queries;
+        for (const QString& word : wordList)
+            queries << u'(' + wordStartQuery(wordColumns, word) + u')';
+        const QString words = dialect.quoteIdentifier(indexes.wordsTable);
+        return SqlStatement(QStringLiteral("(%1 in (select rowid from %2 where %2 match ?))")
+                                .arg(dialect.quoteIdentifier(QStringLiteral("ID_Visit")), words),
+                            { queries.join(QStringLiteral(" AND ")) });
+    }
     SqlStatement out;
     for (const QString& word : wordList) {
         SqlStatement group(QStringLiteral("("));
