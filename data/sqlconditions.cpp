@@ -88,12 +88,24 @@ SqlStatement mySqlWordStarts(const Dialect& dialect, const QString& wordsTable, 
     const bool longer = points.size() > kMySqlWordLength;
     const QString start = longer ? QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), kMySqlWordLength)
                                  : word;
-    SqlStatement out = QStringLiteral("(%1 in (select %1 from %2 where %3 in (")
-                           .arg(dialect.quoteIdentifier(QStringLiteral("ID_Visit")), dialect.quoteIdentifier(wordsTable),
-                                dialect.quoteIdentifier(QStringLiteral("COL")))
-        + names + QStringLiteral(") and ")
-        + dialect.likeCondition(dialect.quoteIdentifier(QStringLiteral("WORD")), QString(), start, QStringLiteral("%"))
-        + QStringLiteral(")");
+    const QString key = dialect.quoteIdentifier(QStringLiteral("ID_Visit"));
+    const QString words = dialect.quoteIdentifier(wordsTable);
+    const SqlStatement match = QStringLiteral("%1 in (").arg(dialect.quoteIdentifier(QStringLiteral("COL"))) + names
+        + QStringLiteral(") and ")
+        + dialect.likeCondition(dialect.quoteIdentifier(QStringLiteral("WORD")), QString(), start, QStringLiteral("%"));
+    SqlStatement out;
+    if (points.size() == 1) {
+        // One letter begins a word of most rows: each row is looked up in
+        // the words by its key, so that the first rows come at once instead
+        // of after a list of most rows' keys. The visit table is the words
+        // table's.
+        const QString table = dialect.quoteIdentifier(wordsTable.chopped(QStringLiteral("_words").size()));
+        out = QStringLiteral("(exists (select 1 from %1 force index (PRIMARY) where %1.%2 = %3.%2 and ")
+                  .arg(words, key, table)
+            + match + QStringLiteral(")");
+    } else {
+        out = QStringLiteral("(%1 in (select %1 from %2 where ").arg(key, words) + match + QStringLiteral(")");
+    }
     if (longer)
         out = out + QStringLiteral(" and (") + wordStartTerms(dialect, quoted, word) + QStringLiteral(")");
     return out + QStringLiteral(")");
