@@ -4,13 +4,16 @@
 // and on MariaDB.
 //
 // Per search (a tab, a filter field or all fields, a text):
-//   first_ms    the list statement run by the data layer, forward only, to
-//               its first screenful (40 rows): what the list can show first
+//   first_ms    the list statement opened as the list opens it (a Dataset
+//               reading its first chunk of 200 rows, a page on MariaDB) and
+//               the values of its first screenful (40 rows): what the list
+//               can show first
 //   list_ms     BuildVisitListQuery: the statement, every row read into the
 //               list, the grid settings and the status bar counts
 //   client_*    the same statement in the engine's own client (the sqlite3
 //               shell with the Swedish extension, the mariadb client), with
-//               " LIMIT 40" for the first screenful, as the client times it
+//               the first chunk's LIMIT (on MariaDB the page statement the
+//               list sends) for the first screenful, as the client times it
 //               (sqlite3's .timer, the mariadb client's "(n sec)")
 //   ratio_*     the layer's figure over the client's
 // Growth/...: first_ms of some searches at 20,000, 200,000 and 2,000,000

@@ -1,13 +1,18 @@
 // Searches typed into the main window on the database of a large site
-// (200,000 current and 2,000,000 earlier visits, SQLite; the scale as for
-// bench_search): a burst of keys typed into the first filter box with "Sök
-// direkt" on, as a user does. Reported per search:
+// (200,000 current and 2,000,000 earlier visits; the scale as for
+// bench_search; SQLite, or MariaDB with ZZ_BENCH_ENGINES=mariadb): a burst
+// of keys typed into the first filter box with "Sök direkt" on, as a user
+// does. Reported per search:
 //   work_ms     the end of the search pause ("Direktsök paus") to the list
 //               shown: the list query, reading its rows, the grid settings,
 //               the status bar count and the command states
+//   open_ms     the end of the search pause to the list's first chunk read
+//               (the list query and its first 200 rows), printed as first_ms
 //   total_ms    the last key to the list shown (the pause included)
-//   client_all_ms, ratio_all   the statement the window ran, in the sqlite3
-//               shell, and work_ms over it
+//   client_all_ms, ratio_all   the statement the window ran, for the rows
+//               the list reads first (its first chunk: " LIMIT 200", on
+//               MariaDB the list's page statement), in the engine's client
+//               (the sqlite3 shell, the mariadb client), and work_ms over it
 //   queries     list queries per burst (must be 1)
 #include "deskbenchapp.h"
 #include "searchbench.h"
@@ -43,6 +48,12 @@ struct DeskWindow {
     bool ready = false;
 };
 
+// The engine of this run: ZZ_BENCH_ENGINES=mariadb, else SQLite.
+Engine deskEngine()
+{
+    return qEnvironmentVariable("ZZ_BENCH_ENGINES", "sqlite") == QLatin1String("mariadb") ? Engine::MariaDb : Engine::Sqlite;
+}
+
 DeskWindow& deskWindow()
 {
     static DeskWindow d;
@@ -51,7 +62,7 @@ DeskWindow& deskWindow()
     QString why;
     const bool copied = [&] {
         const BenchControlsScope scope;
-        return openEngine(Engine::Sqlite, earlierVisits(), &why);
+        return openEngine(deskEngine(), earlierVisits(), &why);
     }();
     if (!copied) {
         d.error = why;
@@ -113,6 +124,7 @@ private:
 struct DeskResult {
     double totalMs = 0;
     double workMs = 0;
+    double openMs = 0; // the end of the pause to the list's first chunk read
     int queries = 0;
     int rows = 0;
     bool ok = false;
@@ -126,6 +138,7 @@ DeskResult typeAndWait(TForm1& form, const QString& burst)
     QElapsedTimer clock;
     qint64 fired = -1;
     qint64 shown = -1;
+    qint64 opened = -1;
     bool wasOpen = list.isActive();
     QObject context;
     // The pause ends when the timer's event arrives, before its handler fetches.
@@ -134,6 +147,7 @@ DeskResult typeAndWait(TForm1& form, const QString& burst)
     QObject::connect(&list, &Dataset::reset, &context, [&] {
         if (list.isActive() && !wasOpen) {
             ++r.queries;
+            opened = clock.nsecsElapsed();
             // The rest of the fetch (row, command states) runs before the loop sees this.
             QTimer::singleShot(0, &loop, [&] {
                 shown = clock.nsecsElapsed();
@@ -166,6 +180,7 @@ DeskResult typeAndWait(TForm1& form, const QString& burst)
         return r;
     r.totalMs = shown / 1e6;
     r.workMs = (shown - fired) / 1e6;
+    r.openMs = (opened - fired) / 1e6;
     r.rows = list.rowCount();
     r.ok = true;
     return r;
@@ -182,7 +197,7 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
     if (form.listArea()->activeTabKey() != tab)
         part<QTabBar>(&form, "tabActArc")->setCurrentIndex(TabIndexOf(tab));
     form.listArea()->setFilterField(0, field, QString());
-    QList<double> work;
+    QList<double> work, open;
     double total = 0;
     int queries = 0, rows = 0, n = 0;
     for (auto _ : state) {
@@ -194,21 +209,28 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
         state.SetIterationTime(r.totalMs / 1000.0);
         total += r.totalMs;
         work << r.workMs;
+        open << r.openMs;
         queries = qMax(queries, r.queries);
         rows += r.rows;
         ++n;
     }
-    // The floor: the statement of the last search in the client.
-    const double client = clientMs(LastSqlText);
-    const QString row = QStringLiteral("desk sqlite %1/%2").arg(tab, field.isEmpty() ? QStringLiteral("all fields") : field);
+    // The floor: the statement of the last search in the client, for the
+    // rows the list reads before it shows them (its first chunk).
+    const double client = clientMs(firstChunkStatement(SqlStatement(LastSqlText)).text);
+    const QString row = QStringLiteral("desk %1 %2/%3")
+                            .arg(engineName(deskEngine()), tab, field.isEmpty() ? QStringLiteral("all fields") : field);
     state.counters["total_ms"] = total / qMax(1, n);
     state.counters["work_ms"] = median(work);
+    state.counters["open_ms"] = median(open);
     state.counters["client_all_ms"] = client;
     state.counters["ratio_all"] = client > 0 ? median(work) / client : 0;
     state.counters["pause_ms"] = part<QTimer>(&form, "tiWaitFilter")->interval();
     state.counters["queries"] = queries;
     state.counters["rows"] = rows / qMax(1, n);
     record(row, QStringLiteral("rows"), rows / qMax(1, n));
+    record(row, QStringLiteral("first_ms"), median(open));
+    record(row, QStringLiteral("client_first_ms"), client);
+    record(row, QStringLiteral("ratio_first"), client > 0 ? median(open) / client : 0);
     record(row, QStringLiteral("list_ms"), median(work));
     record(row, QStringLiteral("client_all_ms"), client);
     record(row, QStringLiteral("ratio_all"), client > 0 ? median(work) / client : 0);
@@ -216,8 +238,7 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
 
 void registerAll()
 {
-    const bool sqlite = qEnvironmentVariable("ZZ_BENCH_ENGINES", "sqlite") != QLatin1String("mariadb");
-    if (sqlite) {
+    {
         const QList<std::tuple<const char*, const char*, QStringList, int>> desk = {
             { "Aktiva", "enamn", { "and", "joh", "kar", "nil", "eri", "lar" }, 6 },
             { "Dagens", "enamn", { "and", "joh", "kar" }, 3 },
@@ -227,7 +248,7 @@ void registerAll()
         };
         for (const auto& [tab, field, bursts, iterations] : desk) {
             const QString t = QString::fromLatin1(tab), f = QString::fromLatin1(field);
-            benchmark::RegisterBenchmark(("Desk/sqlite/" + t + u'/' + (f.isEmpty() ? QStringLiteral("all fields") : f)).toStdString().c_str(),
+            benchmark::RegisterBenchmark(("Desk/" + engineName(deskEngine()) + u'/' + t + u'/' + (f.isEmpty() ? QStringLiteral("all fields") : f)).toStdString().c_str(),
                                          [t, f, bursts](benchmark::State& st) { deskSearch(st, t, f, bursts); })
                 ->Iterations(iterations)
                 ->UseManualTime()
@@ -250,5 +271,6 @@ int main(int argc, char** argv)
     printTable();
     deskWindow().form.reset();
     CloseDatabase();
+    stopStartedServer();
     return 0;
 }

@@ -216,6 +216,44 @@ struct Opened {
 };
 Opened opened;
 
+// The cached file has the search indexes the data module builds at its
+// first opening (minutes at this size).
+bool hasSearchIndexes(const QString& file)
+{
+    bool has = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("search-probe"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            has = q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'BesOld_words'")) && q.next();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("search-probe"));
+    return has;
+}
+
+// The opened copy, its search indexes built, becomes the cached file, so
+// that later runs copy a database that has them (the bench holds the cache
+// lock; the copy is closed meanwhile).
+void keepIndexedCopy(int earlier)
+{
+    const QString copy = DbSource;
+    CloseDatabase();
+    const QString cached = sqliteCache(earlier);
+    const QString next = cached + QStringLiteral(".indexed");
+    QFile::remove(next);
+    if (QFile::copy(copy, next)) {
+        QFile::remove(cached);
+        QFile::rename(next, cached);
+        std::fprintf(stderr, "bench_search: %s now has the search indexes\n", qPrintable(cached));
+    }
+    QString why;
+    if (!OpenDatabase(&why))
+        std::fprintf(stderr, "bench_search: reopening: %s\n", qPrintable(why));
+}
+
 // The data module on the engine's database at the scale (generated first
 // when needed); a SQLite database is a private copy of the cached file.
 bool openEngine(Engine engine, int earlier, QString* why)
@@ -260,6 +298,8 @@ bool openEngine(Engine engine, int earlier, QString* why)
     }
     std::fprintf(stderr, "bench_search: %s at %d earlier visits opened in %.1f s\n", qPrintable(engineName(engine)),
                  earlier, timer.elapsed() / 1000.0);
+    if (engine == Engine::Sqlite && !hasSearchIndexes(sqliteCache(earlier)))
+        keepIndexedCopy(earlier);
     opened.engine = engine;
     opened.earlier = earlier;
     return true;
@@ -374,26 +414,35 @@ SqlStatement prepareSearch(const Search& s)
     return VisitListStatement(QString());
 }
 
-// Milliseconds to the first screenful of the statement, forward only.
-double firstScreenfulMs(const SqlStatement& statement, int* rows)
+// The rows the list reads at once: its first chunk (a page on MariaDB).
+constexpr int kFirstChunk = 200;
+
+// The statement the engine is sent for the list's first chunk: on MariaDB
+// the list's first page, elsewhere the statement read for kFirstChunk rows.
+SqlStatement firstChunkStatement(const SqlStatement& statement)
+{
+    if (opened.engine == Engine::MariaDb)
+        return PagedStatement(statement, kFirstChunk, 0);
+    return statement + QStringLiteral(" LIMIT %1").arg(kFirstChunk);
+}
+
+// Milliseconds to the first screenful of the statement read as the list
+// reads it: a Dataset reading its first chunk, the values of the screenful
+// taken.
+double firstScreenfulMs(const SqlStatement& statement, const QString& table, int* rows)
 {
     QElapsedTimer timer;
     timer.start();
-    QSqlQuery q(frmDbLite()->ADOConnection1());
-    q.setForwardOnly(true);
-    q.prepare(statement.text);
-    for (const QVariant& v : statement.binds)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        std::fprintf(stderr, "bench_search: %s\n", qPrintable(q.lastError().text()));
+    Dataset list;
+    list.setFetchChunk(kFirstChunk);
+    if (!list.open(frmDbLite()->ADOConnection1(), statement, table)) {
+        std::fprintf(stderr, "bench_search: %s\n", qPrintable(list.lastError()));
         return -1;
     }
-    int n = 0;
-    const int columns = q.record().count();
-    while (n < kScreenful && q.next()) {
-        for (int c = 0; c < columns; ++c)
-            q.value(c);
-        ++n;
+    const int n = qMin(kScreenful, list.rowCount());
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < list.fieldCount(); ++c)
+            list.valueAt(r, c);
     }
     *rows = n;
     return timer.nsecsElapsed() / 1e6;
@@ -427,7 +476,7 @@ void layerSearch(benchmark::State& state, Engine engine, int earlier, const Sear
     QList<double> first, list;
     int shown = 0;
     for (auto _ : state) {
-        first << firstScreenfulMs(statement, &shown);
+        first << firstScreenfulMs(statement, s.tab == QLatin1String("Alla") ? QString() : CurrentVisitTable(), &shown);
         if (!growthOnly) {
             QElapsedTimer timer;
             timer.start();
@@ -447,7 +496,7 @@ void layerSearch(benchmark::State& state, Engine engine, int earlier, const Sear
         return;
     }
     const QString text = clientText(statement);
-    const double clientFirst = clientMs(text + QStringLiteral(" LIMIT %1").arg(kScreenful));
+    const double clientFirst = clientMs(clientText(firstChunkStatement(statement)));
     const double listMs = median(list);
     const double clientAll = clientMs(text);
     const int rows = frmDbLite()->Table1.rowCount();

@@ -37,6 +37,24 @@ bool hasLimit(const SqlStatement& statement)
     return bare.contains(QLatin1String(" limit ")) || bare.contains(QLatin1String(" top "));
 }
 
+// Positions of the top-level occurrences of the keyword (" union all ",
+// lower case) in the masked, lower-cased text.
+QList<qsizetype> topLevel(const QString& bare, const QString& keyword)
+{
+    QList<qsizetype> at;
+    int depth = 0;
+    for (qsizetype i = 0; i < bare.size(); ++i) {
+        const QChar c = bare.at(i);
+        if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            --depth;
+        else if (depth == 0 && c == u' ' && QStringView(bare).mid(i).startsWith(keyword))
+            at << i;
+    }
+    return at;
+}
+
 QMutex cursorsMutex; // the datasets with open cursors: connections of other threads release theirs
 
 bool isTextType(FieldType type) { return IsTextFieldType(int(type)); }
@@ -245,6 +263,30 @@ int Dataset::readingChunk() const
     return fetchChunk_;
 }
 
+SqlStatement PagedStatement(const SqlStatement& statement, int count, int offset)
+{
+    const QString page = offset > 0 ? QStringLiteral(" LIMIT %1 OFFSET %2").arg(count).arg(offset)
+                                    : QStringLiteral(" LIMIT %1").arg(count);
+    const QString bare = SqlText::masked(statement.text).toLower();
+    const QList<qsizetype> unions = topLevel(bare, QStringLiteral(" union all "));
+    if (unions.isEmpty())
+        return statement + page;
+    const QList<qsizetype> orders = topLevel(bare, QStringLiteral(" order by "));
+    const qsizetype end = !orders.isEmpty() && orders.last() > unions.last() ? orders.last() : statement.text.size();
+    const QString order = statement.text.mid(end);
+    const QString branchEnd = order + QStringLiteral(" LIMIT %1) ").arg(qint64(count) + offset);
+    // Back to front, so that the positions before stay where they are.
+    SqlStatement out = statement;
+    out.text.truncate(end);
+    out = out + branchEnd + order + page;
+    for (qsizetype i = unions.size() - 1; i >= 0; --i) {
+        const qsizetype next = unions[i] + QStringLiteral(" union all ").size();
+        out = out.inserted(next, SqlStatement(QStringLiteral("(")));
+        out = out.inserted(unions[i], SqlStatement(branchEnd.chopped(1)));
+    }
+    return SqlStatement(QStringLiteral("(")) + out;
+}
+
 bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool readFields)
 {
     // MariaDB's driver takes in a whole result before the first row: the
@@ -252,7 +294,7 @@ bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool
     pageLimit_ = fetchChunk_ > 0 && Dialect::of(db).engine() == SqlEngine::MySql && !hasLimit(select) ? fetchChunk_ : 0;
     readInPage_ = 0;
     auto q = std::make_unique<QSqlQuery>();
-    const SqlStatement first = pageLimit_ > 0 ? select + QStringLiteral(" LIMIT %1").arg(pageLimit_) : select;
+    const SqlStatement first = pageLimit_ > 0 ? PagedStatement(select, pageLimit_, 0) : select;
     if (!OpenSql(first, db, true, *q))
         return false;
     connectionName_ = db.connectionName();
@@ -301,7 +343,7 @@ bool Dataset::resumeReading()
     if (pageLimit_ > 0) {
         // The next page, larger as more are read, so that a long scroll asks few times.
         pageLimit_ = qBound(fetchChunk_, readFromEngine_, kLargestPage);
-        rest += QStringLiteral(" LIMIT %1 OFFSET %2").arg(pageLimit_).arg(skip);
+        rest = PagedStatement(rest, pageLimit_, skip);
     } else {
         rest += QStringLiteral(" LIMIT -1 OFFSET %1").arg(skip);
     }

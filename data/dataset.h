@@ -275,3 +275,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)
 // entries "name" or "name=Type=Integer|Size=40" with Type Integer, Float,
 // DateTime or Text, else a text of Size characters, default 100).
 bool CreateMemoryRecordset(const Dataset* source, Dataset& query, const QString& options);
+
+// One page of the rows of a statement (offset 0: the first count rows) for
+// an engine that takes LIMIT. A UNION ALL gets the limit in each of its
+// selects as well (each its ORDER BY), since MariaDB builds the whole union
+// before the first row otherwise; the rows are the same.
+SqlStatement PagedStatement(const SqlStatement& statement, int count, int offset);

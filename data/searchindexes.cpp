@@ -1,6 +1,7 @@
 #include "searchindexes.h"
 
 #include "dialect.h"
+#include "fieldlists.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -43,6 +44,15 @@ QString sqliteIndexName(const QString& table, const QString& column)
 }
 
 QString wordsTableName(const QString& table) { return table + QStringLiteral("_words"); }
+
+// The statements that drop a words table and the triggers that keep it.
+QStringList dropWords(const Dialect& d, const QString& table)
+{
+    QStringList out;
+    for (const char* suffix : { "_ai", "_ad", "_au" })
+        out << QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(d.quoteIdentifier(wordsTableName(table) + QLatin1String(suffix)));
+    return out << QStringLiteral("DROP TABLE IF EXISTS %1").arg(d.quoteIdentifier(wordsTableName(table)));
+}
 
 // FTS5 refuses these as column names.
 bool isFtsReserved(const QString& column)
@@ -113,11 +123,7 @@ bool createWords(const QSqlDatabase& db, const QString& table, const QStringList
     const QString deleteOld = QStringLiteral("INSERT INTO %1 (%1, rowid, %2) VALUES ('delete', old.%3, %4);")
                                   .arg(w, joined(columns, QString()), key, joined(columns, QStringLiteral("old.")));
     const QString trigger = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 BEGIN %4 END");
-    const QStringList statements = {
-        QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(d.quoteIdentifier(wordsTableName(table) + "_ai")),
-        QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(d.quoteIdentifier(wordsTableName(table) + "_ad")),
-        QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(d.quoteIdentifier(wordsTableName(table) + "_au")),
-        QStringLiteral("DROP TABLE IF EXISTS %1").arg(w),
+    const QStringList statements = dropWords(d, table) + QStringList {
         QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content=%3, content_rowid=%4, "
                        "tokenize='swedish_words', detail=column, prefix='1 2 3')")
             .arg(w, ftsColumnList.join(QStringLiteral(", ")), d.literal(table), d.literal(kRowKey)),
@@ -177,6 +183,179 @@ bool ensureSqlite(const QSqlDatabase& db, const QString& table, QString* error)
     return complete || createWords(db, table, wordColumns, error);
 }
 
+// --- MariaDB's words tables ----------------------------------------------------
+
+// The characters MariaDB's LIKE takes as the blank of '% word%' under the
+// Swedish collation (U+0020, the no-break and the other fixed-width spaces).
+const char* const kMySqlBlanks[] = { "C2A0", "E28080", "E28081", "E28082", "E28083", "E28084", "E28085", "E28086",
+                                     "E28087", "E28088", "E28089", "E2808A", "E280AF", "E2819F", "E38080" };
+
+// The value as text of the table's collation, every blank a plain " ".
+QString mySqlWordText(const QString& value, const QString& charset, const QString& collation)
+{
+    QString text = QStringLiteral("CONVERT(CAST(%1 AS CHAR) USING %2) COLLATE %3").arg(value, charset, collation);
+    for (const char* blank : kMySqlBlanks)
+        text = QStringLiteral("REPLACE(%1, _utf8mb4 X'%2', ' ')").arg(text, QLatin1String(blank));
+    return text;
+}
+
+// INSERT of the word starts of the values of NEW into the words table:
+// position 1 and every position after a blank, each with the value's text
+// from there (its first kMySqlWordLength characters). A column whose
+// seedCondition (an SQL condition over OLD and NEW, %1 the column) fails is
+// left out.
+QString mySqlInsertWords(const QString& words, const QStringList& columns, const QString& charset,
+                         const QString& collation, const QString& seedCondition)
+{
+    const Dialect& d = Dialect::mysql();
+    QStringList seeds;
+    for (const QString& c : columns) {
+        QString seed = QStringLiteral("SELECT %1, %2, 1").arg(d.literal(c), mySqlWordText(QStringLiteral("NEW.") + d.quoteIdentifier(c), charset, collation));
+        if (!seedCondition.isEmpty())
+            seed += QStringLiteral(" FROM DUAL WHERE ") + seedCondition.arg(d.quoteIdentifier(c));
+        seeds << seed;
+    }
+    return QStringLiteral("INSERT INTO %1 (ID_Visit, COL, POS, WORD) WITH RECURSIVE zz_v (COL, VAL, POS) AS (%2 "
+                          "UNION ALL SELECT COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
+                          "SELECT NEW.ID_Visit, COL, POS, SUBSTRING(VAL, POS, %3) FROM zz_v WHERE POS <= CHAR_LENGTH(VAL);")
+        .arg(words, seeds.join(QStringLiteral(" UNION ALL ")))
+        .arg(kMySqlWordLength);
+}
+
+// The visits of a fill statement, so that each holds few words at once.
+constexpr int kMySqlFillVisits = 20000;
+
+// The same for the rows of the table with ID_Visit in [?, ?).
+QString mySqlFillWords(const QString& table, const QString& words, const QStringList& columns, const QString& charset,
+                       const QString& collation)
+{
+    const Dialect& d = Dialect::mysql();
+    QStringList seeds;
+    for (const QString& c : columns) {
+        seeds << QStringLiteral("SELECT ID_Visit, %1, %2, 1 FROM %3 WHERE ID_Visit >= :from AND ID_Visit < :to")
+                     .arg(d.literal(c), mySqlWordText(d.quoteIdentifier(c), charset, collation), d.quoteIdentifier(table));
+    }
+    return QStringLiteral("INSERT IGNORE INTO %1 (ID_Visit, COL, POS, WORD) WITH RECURSIVE zz_v (ID, COL, VAL, POS) AS (%2 "
+                          "UNION ALL SELECT ID, COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
+                          "SELECT ID, COL, POS, SUBSTRING(VAL, POS, %3) FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
+        .arg(words, seeds.join(QStringLiteral(" UNION ALL ")))
+        .arg(kMySqlWordLength);
+}
+
+QString mySqlTableCollation(const QSqlDatabase& db, const QString& table, QString* charset)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT t.TABLE_COLLATION, c.CHARACTER_SET_NAME FROM information_schema.TABLES t "
+                             "JOIN information_schema.COLLATIONS c ON c.COLLATION_NAME = t.TABLE_COLLATION "
+                             "WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = ?"));
+    q.addBindValue(table);
+    if (!q.exec() || !q.next())
+        return QString();
+    *charset = q.value(1).toString();
+    return q.value(0).toString();
+}
+
+// The words table's comment: the columns its triggers read, or empty
+// without a words table.
+QString mySqlWordsComment(const QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                             "AND TABLE_NAME = ?"));
+    q.addBindValue(wordsTableName(table));
+    if (!q.exec() || !q.next())
+        return QString();
+    return q.value(0).toString();
+}
+
+QString mySqlWordsCommentOf(const QStringList& columns) { return QStringLiteral("words of ") + columns.join(u','); }
+
+int mySqlTriggerCount(const QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
+                             "AND TRIGGER_NAME IN (?, ?, ?)"));
+    for (const char* suffix : { "_ai", "_ad", "_au" })
+        q.addBindValue(wordsTableName(table) + QLatin1String(suffix));
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+// The words table of a MariaDB visit table: a row per word start of every
+// column (ID_Visit, column, position, the text from there), under the
+// table's collation, so that "text from a word start LIKE 'word%'" is the
+// column's own "LIKE 'word%' OR LIKE '% word%'"; kept by triggers.
+bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStringList& columns, QString* error)
+{
+    QStringList wordColumns;
+    const QStringList technical = TechnicalVisitColumns().split(u'\t', Qt::SkipEmptyParts);
+    for (const QString& c : columns) {
+        if (!containsName(technical, c))
+            wordColumns << c;
+    }
+    const QString comment = mySqlWordsCommentOf(wordColumns);
+    if (mySqlWordsComment(db, table) == comment && mySqlTriggerCount(db, table) == 3)
+        return true;
+    QString charset;
+    const QString collation = mySqlTableCollation(db, table, &charset);
+    if (collation.isEmpty() || !Dialect::isQuotableName(collation) || !Dialect::isQuotableName(charset)) {
+        if (error)
+            *error = QStringLiteral("%1: no collation").arg(table);
+        return false;
+    }
+    const Dialect& d = Dialect::mysql();
+    const QString t = d.quoteIdentifier(table);
+    const QString w = d.quoteIdentifier(wordsTableName(table));
+    const QString changed = QStringLiteral("NOT (BINARY OLD.%1 <=> BINARY NEW.%1)");
+    QStringList changedWords;
+    for (const QString& c : wordColumns)
+        changedWords << QStringLiteral("(COL = %1 AND ").arg(d.literal(c)) + changed.arg(d.quoteIdentifier(c)) + u')';
+    const QString insertAll = mySqlInsertWords(w, wordColumns, charset, collation, QString());
+    const QString deleteAll = QStringLiteral("DELETE FROM %1 WHERE ID_Visit = OLD.ID_Visit;").arg(w);
+    const QString update = QStringLiteral("BEGIN IF NOT (OLD.ID_Visit <=> NEW.ID_Visit) THEN %1 %2 ELSE "
+                                          "DELETE FROM %3 WHERE ID_Visit = OLD.ID_Visit AND (%4); %5 END IF; END")
+                               .arg(deleteAll, insertAll, w, changedWords.join(QStringLiteral(" OR ")),
+                                    mySqlInsertWords(w, wordColumns, charset, collation, changed));
+    const QString trigger = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW %4");
+    const QStringList statements = dropWords(d, table) + QStringList {
+        // No comment yet: searches leave it alone until it is filled.
+        QStringLiteral("CREATE TABLE %1 (ID_Visit INT NOT NULL, COL VARCHAR(64) NOT NULL, POS INT NOT NULL, "
+                       "WORD VARCHAR(%2) NOT NULL, PRIMARY KEY (ID_Visit, COL, POS)) "
+                       "ENGINE=InnoDB DEFAULT CHARSET=%3 COLLATE=%4")
+            .arg(w)
+            .arg(kMySqlWordLength)
+            .arg(charset, collation),
+        // The triggers first: a row written while the table fills is in
+        // it once (the fill ignores the words there are).
+        trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_ai"), QStringLiteral("INSERT"), t,
+                    QStringLiteral("BEGIN %1 END").arg(insertAll)),
+        trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_ad"), QStringLiteral("DELETE"), t, deleteAll.chopped(1)),
+        trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_au"), QStringLiteral("UPDATE"), t, update),
+    };
+    for (const QString& sql : statements) {
+        if (!run(db, sql, error))
+            return false;
+    }
+    // Filled a range of visits at a time, in its own transaction each.
+    QSqlQuery range(db);
+    if (!range.exec(QStringLiteral("SELECT MIN(ID_Visit), MAX(ID_Visit) FROM %1").arg(t)) || !range.next())
+        return fail(error, table, range);
+    const qint64 last = range.value(1).toLongLong();
+    QSqlQuery fill(db);
+    if (!fill.prepare(mySqlFillWords(table, w, wordColumns, charset, collation)))
+        return fail(error, table, fill);
+    for (qint64 from = range.value(0).toLongLong(); !range.value(0).isNull() && from <= last; from += kMySqlFillVisits) {
+        fill.bindValue(QStringLiteral(":from"), from);
+        fill.bindValue(QStringLiteral(":to"), from + kMySqlFillVisits);
+        if (!fill.exec())
+            return fail(error, table, fill);
+    }
+    // The index of the words is built once they are all there (sorted, not
+    // row by row); the comment makes the table one that searches read.
+    return run(db, QStringLiteral("ALTER TABLE %1 ADD KEY %2 (WORD, COL), COMMENT = %3")
+                       .arg(w, d.quoteIdentifier(QStringLiteral("IDX_WORD")), d.literal(comment)),
+               error);
+}
+
 bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)
 {
     const QStringList columns = columnsOf(db, table);
@@ -201,7 +380,9 @@ bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)
                  error))
             return false;
     }
-    return true;
+    if (columns.isEmpty() || !containsName(columns, kRowKey))
+        return true;
+    return ensureMySqlWords(db, table, columns, error);
 }
 
 } // namespace
@@ -257,7 +438,19 @@ QString TableSearchIndexes::wordColumn(const QString& column) const
 TableSearchIndexes SearchIndexesOf(const QSqlDatabase& db, const QString& table)
 {
     TableSearchIndexes out;
-    if (!db.isOpen() || Dialect::of(db).engine() != SqlEngine::Sqlite || !Dialect::isQuotableName(table))
+    if (!db.isOpen() || !Dialect::isQuotableName(table))
+        return out;
+    if (Dialect::of(db).isMySql()) {
+        const QString comment = mySqlWordsComment(db, table);
+        const QString lead = mySqlWordsCommentOf({});
+        if (comment.startsWith(lead)) {
+            out.wordsTable = wordsTableName(table);
+            out.wordColumns = comment.mid(lead.size()).split(u',', Qt::SkipEmptyParts);
+            out.wordStarts = true;
+        }
+        return out;
+    }
+    if (Dialect::of(db).engine() != SqlEngine::Sqlite)
         return out;
     const QStringList existing = schemaNames(db, table);
     for (const QString& column : SearchKeyColumns()) {

@@ -15,6 +15,16 @@
 //   delete, so every write path keeps it, INSERT ... SELECT moves between the
 //   visit tables included; a column added to a visit table rebuilds it at the
 //   next opening.
+// - On MariaDB the all-fields search reads "<table>_words", a plain table
+//   of the word starts of every column but the technical ones: per visit,
+//   column and position (the first character, and each after a blank, as
+//   MariaDB's LIKE takes blanks) the value's text from there, its first
+//   kMySqlWordLength characters, under the table's collation. "text LIKE
+//   'word%'" there is the column's "LIKE 'word%' OR LIKE '% word%'" for a
+//   word of up to that length; a longer word reads the index for its start
+//   and checks the row's LIKE conditions. Triggers keep it on every write;
+//   its comment names the columns they read, and a table whose columns
+//   changed gets it afresh at the next opening.
 // The matching itself does not change: the rows a search finds are the rows
 // the LIKE conditions find; the indexes only spare the scan.
 //
@@ -36,17 +46,21 @@ bool EnsureSearchIndexes(const QSqlDatabase& db, QString* error = nullptr);
 // the visitor database that lists of tables show.
 bool IsSearchIndexTable(const QString& name);
 
+// The characters of a value's text kept per word start on MariaDB.
+constexpr int kMySqlWordLength = 12;
+
 // What a table offers the condition builders.
 struct TableSearchIndexes {
     QStringList keyedColumns; // columns with a folded key index (SQLite)
-    QString wordsTable;       // the FTS5 table, empty without one
+    QString wordsTable;       // the FTS5 table (SQLite) or the word-start table (MariaDB), empty without one
     QStringList wordColumns;  // its columns
+    bool wordStarts = false;  // wordsTable is MariaDB's table of word starts
     bool hasKey(const QString& column) const;
     bool hasWords(const QString& column) const;
     // The words table's own spelling of a column it has.
     QString wordColumn(const QString& column) const;
 };
-// Empty for every engine but SQLite, and for a table without any.
+// Empty for engines but SQLite and MariaDB, and for a table without any.
 TableSearchIndexes SearchIndexesOf(const QSqlDatabase& db, const QString& table);
 
 // The smallest text above every text that begins with the key (the key's

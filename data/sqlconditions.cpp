@@ -56,6 +56,61 @@ QString wordStartQuery(const QStringList& columns, const QString& word)
     return QStringLiteral("{%1} : \"%2\" *").arg(names.join(u' '), QString(word).replace(u'"', QLatin1String("\"\"")));
 }
 
+// The word-start condition over the columns as LIKE terms: the word begins
+// the value or follows a blank in it.
+SqlStatement wordStartTerms(const Dialect& dialect, const QStringList& quotedColumns, const QString& word)
+{
+    SqlStatement out;
+    for (const QString& column : quotedColumns) {
+        if (!out.text.isEmpty())
+            out += QStringLiteral(" or ");
+        out += dialect.likeCondition(column, QString(), word, QStringLiteral("%")) + QStringLiteral(" or ")
+            + dialect.likeCondition(column, QStringLiteral("% "), word, QStringLiteral("%"));
+    }
+    return out;
+}
+
+// MariaDB: some word of one of the columns begins with the word, by the
+// table of word starts; a word longer than the text kept per start finds
+// its rows by its start there and is checked on the row itself.
+SqlStatement mySqlWordStarts(const Dialect& dialect, const QString& wordsTable, const QStringList& columns,
+                             const QString& word)
+{
+    SqlStatement names;
+    QStringList quoted;
+    for (const QString& c : columns) {
+        if (!names.text.isEmpty())
+            names += QStringLiteral(", ");
+        names += SqlStatement::value(c);
+        quoted << dialect.quoteIdentifier(c);
+    }
+    const QList<uint> points = word.toUcs4();
+    const bool longer = points.size() > kMySqlWordLength;
+    const QString start = longer ? QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), kMySqlWordLength)
+                                 : word;
+    const QString key = dialect.quoteIdentifier(QStringLiteral("ID_Visit"));
+    const QString words = dialect.quoteIdentifier(wordsTable);
+    const SqlStatement match = QStringLiteral("%1 in (").arg(dialect.quoteIdentifier(QStringLiteral("COL"))) + names
+        + QStringLiteral(") and ")
+        + dialect.likeCondition(dialect.quoteIdentifier(QStringLiteral("WORD")), QString(), start, QStringLiteral("%"));
+    SqlStatement out;
+    if (points.size() == 1) {
+        // One letter begins a word of most rows: each row is looked up in
+        // the words by its key, so that the first rows come at once instead
+        // of after a list of most rows' keys. The visit table is the words
+        // table's.
+        const QString table = dialect.quoteIdentifier(wordsTable.chopped(QStringLiteral("_words").size()));
+        out = QStringLiteral("(exists (select 1 from %1 force index (PRIMARY) where %1.%2 = %3.%2 and ")
+                  .arg(words, key, table)
+            + match + QStringLiteral(")");
+    } else {
+        out = QStringLiteral("(%1 in (select %1 from %2 where ").arg(key, words) + match + QStringLiteral(")");
+    }
+    if (longer)
+        out = out + QStringLiteral(" and (") + wordStartTerms(dialect, quoted, word) + QStringLiteral(")");
+    return out + QStringLiteral(")");
+}
+
 } // namespace
 
 // --- scope ---------------------------------------------------------------
@@ -135,11 +190,26 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
     if (wordList.isEmpty() || (columns.isEmpty() && wordColumns.isEmpty()))
         return SqlStatement();
     const Dialect& dialect = scope.dialect();
+    if (columns.isEmpty() && !indexes.wordStarts) {
+        // Every field in the FTS5 table: all the words are one query there,
+        // whose rows FTS5 intersects itself instead of the engine joining a
+        // list of rows per word.
+        QStringList queries;
+        for (const QString& word : wordList)
+            queries << u'(' + wordStartQuery(wordColumns, word) + u')';
+        const QString words = dialect.quoteIdentifier(indexes.wordsTable);
+        return SqlStatement(QStringLiteral("(%1 in (select rowid from %2 where %2 match ?))")
+                                .arg(dialect.quoteIdentifier(QStringLiteral("ID_Visit")), words),
+                            { queries.join(QStringLiteral(" AND ")) });
+    }
     SqlStatement out;
     for (const QString& word : wordList) {
         SqlStatement group(QStringLiteral("("));
         bool firstTerm = true;
-        if (!wordColumns.isEmpty()) {
+        if (!wordColumns.isEmpty() && indexes.wordStarts) {
+            group += mySqlWordStarts(dialect, indexes.wordsTable, wordColumns, word);
+            firstTerm = false;
+        } else if (!wordColumns.isEmpty()) {
             const QString words = dialect.quoteIdentifier(indexes.wordsTable);
             group += SqlStatement(QStringLiteral("%1 in (select rowid from %2 where %2 match ?)")
                                       .arg(dialect.quoteIdentifier(QStringLiteral("ID_Visit")), words),

@@ -51,6 +51,9 @@ const QList<Row> kCurrent = {
 const QList<Row> kEarlier = {
     { "000101", "Åström", "Lisa", "Lind Bygg", "3", "2023-05-03 09:00" },
     { "000102", "Abrahamsson", "Öjvind", "Sjö & Land", "3", "2023-06-01 10:00" },
+    // A word longer than the text MariaDB's word index keeps per word start,
+    // and a word after a no-break space.
+    { "000103", "Gyllenhammar-Lindeberg", "Maximiliana", "Nord Konstruktionsbyrån\u00A0Syd", "3", "2023-07-01 10:00" },
 };
 const QList<Row> kArchive = {
     { "000201", "Åberg", "Nils", "Arkivet", "3", "2022-01-01 10:00" },
@@ -264,6 +267,11 @@ private slots:
             { "all fields: today's tab", "Dagens", "", "anna", "000001" },
             { "all fields: earlier visits", "Alla", "", "lind", "000002,000009,000010,000012,000101" },
             { "all fields: archive", "Arkiv", "", "ark", "000201" },
+            { "all fields: a long word", "Alla", "", "GYLLENHAMMAR-LINDEBERG", "000103" },
+            { "all fields: a long word past a blank", "Alla", "", "konstruktionsbyrån", "000103" },
+            { "all fields: a long word, other end", "Alla", "", "konstruktionsbyrax", "" },
+            { "all fields: after a no-break space", "Alla", "", "syd", "*" },
+            { "all fields: not after a hyphen, earlier", "Alla", "", "lindeb", "" },
         };
         for (Engine e : DbHarness::engines()) {
             for (const auto& [name, tab, field, value, ids] : cases)
@@ -339,6 +347,7 @@ private slots:
         QVERIFY2(db_->exec({ QStringLiteral("UPDATE Besokare SET ENAMN = 'Örn', FORETAG = 'Nya Lind AB' "
                                             "WHERE ID = '000002'"),
                              QStringLiteral("UPDATE Besokare SET STATUS = '3' WHERE ID = '000001'"),
+                             QStringLiteral("UPDATE Besokare SET FNAMN = 'ULLA' WHERE ID = '000005'"),
                              QStringLiteral("DELETE FROM Besokare WHERE ID = '000012'"),
                              QStringLiteral("INSERT INTO BesOld (ID, ID_PERSON, ENAMN, FNAMN, FORETAG, STATUS) "
                                             "SELECT ID, ID_PERSON, ENAMN, FNAMN, FORETAG, STATUS FROM Besokare "
@@ -366,7 +375,24 @@ private slots:
                 QCOMPARE(scalarText(db, QStringLiteral("INSERT INTO %1_words (%1_words, rank) VALUES ('integrity-check', 1)")
                                             .arg(QLatin1String(table))),
                          QString());
+            return;
         }
+        // The word starts the triggers left are the ones a fresh fill finds.
+        const QStringList tables = { QStringLiteral("Besokare"), QStringLiteral("BesOld"), QStringLiteral("BesArc") };
+        auto words = [&] {
+            QStringList all;
+            for (const QString& t : tables)
+                all << scalarText(db, QStringLiteral("SELECT CONCAT_WS('|', ID_Visit, COL, POS, WORD) FROM %1_words "
+                                                     "ORDER BY ID_Visit, COL, POS").arg(t));
+            return all;
+        };
+        const QStringList kept = words();
+        QVERIFY(kept.join(u'\n').contains(QStringLiteral("|FNAMN|1|ULLA")));
+        for (const QString& t : tables)
+            QVERIFY2(db_->exec({ QStringLiteral("DROP TABLE %1_words").arg(t) }, &why), qPrintable(why));
+        CloseDatabase();
+        QVERIFY2(openModuleOn(*db_, &why), qPrintable(why));
+        QCOMPARE(kept, words());
     }
 
     // A database made before the indexes gets them at its next opening,
@@ -403,6 +429,46 @@ private slots:
                  split(QStringLiteral("000003")));
     }
 
+    // The union of "Alla" read a few rows at a time (on MariaDB a page each
+    // time, each select of the union limited as well) holds every row of
+    // the union once, in the engine's sort too.
+    void unionReadInPages_data() { DbHarness::addEngineRows(); }
+    void unionReadInPages()
+    {
+        ZZ_OPEN_WITH_ROWS();
+        const QSqlDatabase db = db_->db();
+        const SqlStatement select = AdaptSqlDialect(
+            SqlStatement(QStringLiteral("Select [ID], [ENAMN] From [Besokare] Where [ID] <> ? union all "
+                                        "Select [ID], [ENAMN] From [BesOld] Where [ID] <> ?"),
+                         { QStringLiteral("000003"), QStringLiteral("000101") }));
+        const QStringList all = idsOf(select, db);
+        QCOMPARE(all.size(), kCurrent.size() - 1 + kEarlier.size() - 1);
+        auto column = [](Dataset& ds, const QString& name) {
+            QStringList values;
+            for (int r = 0; r < ds.rowCount(); ++r)
+                values << ds.valueAt(r, ds.fieldIndex(name)).toString();
+            return values;
+        };
+        for (const QString& sort : { QString(), QStringLiteral("ENAMN DESC") }) {
+            Dataset ds;
+            ds.setFetchChunk(3);
+            QVERIFY2(ds.open(db, select), qPrintable(ds.lastError()));
+            QVERIFY(ds.canFetchMore());
+            if (!sort.isEmpty())
+                QVERIFY2(ds.setSort(sort), qPrintable(ds.lastError()));
+            QVERIFY2(ds.fetchAll(), qPrintable(ds.lastError()));
+            QStringList ids = column(ds, QStringLiteral("ID"));
+            ids.sort();
+            QCOMPARE(ids, all);
+            if (sort.isEmpty())
+                continue;
+            Dataset whole;
+            QVERIFY(whole.open(db, select));
+            QVERIFY(whole.setSort(sort));
+            QCOMPARE(column(ds, QStringLiteral("ENAMN")), column(whole, QStringLiteral("ENAMN")));
+        }
+    }
+
     // The engine can read the searches through the indexes, not the table.
     void searchesUseTheIndexes_data()
     {
@@ -417,6 +483,8 @@ private slots:
         QTest::newRow("sqlite/all fields") << Engine::Sqlite << "Aktiva" << "" << "lind" << "Besokare_words VIRTUAL TABLE";
         QTest::newRow("sqlite/all fields earlier") << Engine::Sqlite << "Alla" << "" << "an" << "BesOld_words VIRTUAL TABLE";
         QTest::newRow("mariadb/field") << Engine::MariaDb << "Aktiva" << "ENAMN" << "åb" << "IDX_KEY_ENAMN";
+        QTest::newRow("mariadb/all fields") << Engine::MariaDb << "Aktiva" << "" << "lind" << "Besokare_words IDX_WORD";
+        QTest::newRow("mariadb/all fields earlier") << Engine::MariaDb << "Alla" << "" << "an" << "BesOld_words IDX_WORD";
     }
     void searchesUseTheIndexes()
     {
