@@ -420,11 +420,15 @@ int Dataset::totalRowCount() const
 {
     if (!canFetchMore())
         return int(rows_.size());
-    const SqlStatement count = QStringLiteral("SELECT COUNT(*) FROM (") + statement_ + QStringLiteral(") zz_rows");
     QSqlQuery q;
-    if (!OpenSql(count, database(), true, q) || !q.next())
+    if (!OpenSql(rowCountStatement(), database(), true, q) || !q.next())
         return -1;
     return q.value(0).toInt();
+}
+
+SqlStatement Dataset::rowCountStatement() const
+{
+    return QStringLiteral("SELECT COUNT(*) FROM (") + statement_ + QStringLiteral(") zz_rows");
 }
 
 // The statement can take an ORDER BY at its end: it has none, no LIMIT and no TOP.

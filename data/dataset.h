@@ -104,6 +104,9 @@ public:
     // The rows of the statement: rowCount() once every row is read, else a
     // COUNT over the statement; -1 when it cannot be counted.
     int totalRowCount() const;
+    // The COUNT over the statement that totalRowCount runs while rows are
+    // unread, for a caller that counts elsewhere (on a connection of its own).
+    SqlStatement rowCountStatement() const;
     // Stops reading in every dataset on the connection, keeping the rows read:
     // SQLite refuses to rebuild or drop a table, or to pack the file, while a
     // cursor of the connection is open. The callers refresh their lists afterwards.

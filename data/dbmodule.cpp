@@ -6,6 +6,7 @@
 #include "dbschema.h"
 #include "searchindexes.h"
 #include "dialect.h"
+#include "listcounts.h"
 #include "sqltoolbox.h"
 #include "visitids.h"
 #include "visitmoves.h"
@@ -764,6 +765,7 @@ void CloseDatabase()
     module->Table1.close();
     module->TMottag.close();
     module->timUpdateNotes.stop();
+    ListCounts::cancel(); // no count of this database arrives after it closed
     QSqlDatabase db = module->ADOConnection1();
     if (db.isValid())
         db.close();

@@ -152,7 +152,12 @@ QList<TabCountStatement> VisitTabCountStatements();
 // Aktiva, Dagens, Bokade and Arkiv without filters; a count that cannot be
 // read is left out.
 QString CountVisitsPerTab();
-// The rows of the list's statement, counted by the engine (the list reads its rows as they are shown).
+// The status bar's "rows/table rows" of the list as it stands, counted
+// beside the desk and shown when the engine has counted (a list built again
+// meanwhile drops them). BuildVisitListQuery does the same, with the tab counts.
+void ShowVisitListCounts();
+// The rows of the list's statement, counted by the engine now, on this
+// thread (the list reads its rows as they are shown).
 int VisitListRowCount();
 int CountVisitTableRows();
 // Rows of the table; 0 with the reason in error when it cannot be counted.

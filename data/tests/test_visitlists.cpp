@@ -175,7 +175,7 @@ private slots:
         QVERIFY(LastListWhere.text.contains(QLatin1String("nopers")));
         QVERIFY(controls_.clearEnabled);
         QCOMPARE(controls_.busyDepth, 0);
-        QCOMPARE(controls_.status, QStringLiteral("%1/%2").arg(VisitListRowCount()).arg(CountRows(table)));
+        QTRY_COMPARE(controls_.status, QStringLiteral("%1/%2").arg(VisitListRowCount()).arg(CountRows(table)));
         // Rows of a single-table tab can be edited; the union of "Alla" cannot.
         QCOMPARE(frmDbLite()->Table1.isReadOnly(), tab == QLatin1String("Alla"));
     }
@@ -360,7 +360,7 @@ private slots:
         controls_.captions = { "Dagens (12)", "Bokade", "Aktiva", "Arkiv", "Ej klara", "Dagens bokade",
                                "Dagens incheckade", "Incheckade", "Min flik (3)", "Alla" };
         QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
-        QCOMPARE(controls_.captions.value(0), QStringLiteral("Dagens (%1)").arg(GetRecordValue("Dagens", counts)));
+        QTRY_COMPARE(controls_.captions.value(0), QStringLiteral("Dagens (%1)").arg(GetRecordValue("Dagens", counts)));
         QCOMPARE(controls_.captions.value(2), QStringLiteral("Aktiva (%1)").arg(GetRecordValue("Aktiva", counts)));
         QCOMPARE(controls_.captions.value(8), QStringLiteral("Min flik (%1)").arg(GetRecordValue("Egen1", counts)));
         QCOMPARE(controls_.captions.value(9), QStringLiteral("Alla ()"));

@@ -1,0 +1,274 @@
+#include "listcounts.h"
+
+#include "connections.h"
+#include "dbmodule.h"
+
+#include <QCoreApplication>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace ListCounts {
+
+namespace {
+
+// The counting connection is closed after this long without a request.
+constexpr auto kIdleClose = std::chrono::seconds(3);
+
+// What a second connection to the same database is opened with.
+struct Target {
+    QString driver, database, user, password, host, options;
+    int port = -1;
+
+    static Target of(const QSqlDatabase& db)
+    {
+        return { db.driverName(), db.databaseName(), db.userName(), db.password(), db.hostName(), db.connectOptions(),
+                 db.port() };
+    }
+    bool operator==(const Target&) const = default;
+};
+
+struct Job {
+    quint64 id = 0;
+    Target target;
+    QList<Count> counts;
+    Delivery delivery;
+};
+
+int countOf(const QSqlDatabase& db, const SqlStatement& statement)
+{
+    QSqlQuery q;
+    if (!RunStatement(statement, db, q, nullptr) || !q.next())
+        return -1;
+    bool ok = false;
+    const int n = q.value(0).toInt(&ok);
+    // Done with the statement at once: an SQLite reader's lock lasts as long as it.
+    q.finish();
+    return ok ? n : -1;
+}
+
+class Counter {
+public:
+    ~Counter() { stop(); }
+
+    quint64 submit(Job job)
+    {
+        std::lock_guard lock(mutex_);
+        startLocked();
+        job.id = ++latest_;
+        pending_ = std::move(job);
+        interruptLocked();
+        wake_.notify_one();
+        return latest_;
+    }
+
+    void cancel()
+    {
+        std::lock_guard lock(mutex_);
+        ++latest_;
+        pending_.reset();
+        interruptLocked();
+        closeSoon_ = true;
+        wake_.notify_one();
+    }
+
+    bool isLatest(quint64 id) const { return id == latest_.load(); }
+
+    bool isBusy()
+    {
+        std::lock_guard lock(mutex_);
+        return pending_.has_value() || running_ != 0 || queued_ > 0;
+    }
+
+    void delivered()
+    {
+        std::lock_guard lock(mutex_);
+        --queued_;
+    }
+
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (!thread_.joinable())
+                return;
+            stopping_ = true;
+            pending_.reset();
+            interruptLocked();
+            wake_.notify_one();
+        }
+        thread_.join();
+    }
+
+private:
+    void startLocked()
+    {
+        if (thread_.joinable())
+            return;
+        stopping_ = false;
+        thread_ = std::thread([this] { run(); });
+        // The connection must be gone before the application's database registry.
+        qAddPostRoutine([] { instance().stop(); });
+    }
+
+    // A newer request stops the SQLite statement running for an older one.
+    void interruptLocked()
+    {
+        if (running_ != 0 && running_ != latest_ && sqlite_)
+            sqlite3_interrupt(sqlite_);
+    }
+
+    void run()
+    {
+        const QString name = QStringLiteral("zz-list-counts");
+        std::optional<Target> openFor;
+        QSqlDatabase db;
+        auto closeConnection = [&] {
+            {
+                std::lock_guard lock(mutex_);
+                sqlite_ = nullptr;
+            }
+            if (db.isValid())
+                db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            openFor.reset();
+        };
+        auto openConnection = [&](const Target& t) {
+            closeConnection();
+            db = QSqlDatabase::addDatabase(t.driver, name);
+            db.setDatabaseName(t.database);
+            db.setUserName(t.user);
+            db.setPassword(t.password);
+            db.setHostName(t.host);
+            db.setPort(t.port);
+            db.setConnectOptions(t.options);
+            if (!OpenDatabase(db, nullptr)) {
+                closeConnection();
+                return false;
+            }
+            openFor = t;
+            const QVariant handle = db.driver()->handle();
+            if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+                std::lock_guard lock(mutex_);
+                sqlite_ = *static_cast<sqlite3* const*>(handle.constData());
+            }
+            return true;
+        };
+
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex_);
+                const bool woken = wake_.wait_for(lock, kIdleClose,
+                                                  [this] { return stopping_ || pending_.has_value() || closeSoon_; });
+                if (stopping_)
+                    break;
+                if (!pending_) {
+                    const bool idle = !woken || closeSoon_;
+                    closeSoon_ = false;
+                    lock.unlock();
+                    if (idle && openFor)
+                        closeConnection();
+                    continue;
+                }
+                job = std::move(*pending_);
+                pending_.reset();
+                closeSoon_ = false;
+                running_ = job.id;
+            }
+            Results results;
+            bool superseded = false;
+            if (openFor != job.target)
+                openConnection(job.target);
+            for (const Count& count : std::as_const(job.counts)) {
+                if (!isLatest(job.id)) {
+                    superseded = true;
+                    break;
+                }
+                results.insert(count.key, openFor ? countOf(db, count.statement) : -1);
+            }
+            std::lock_guard lock(mutex_);
+            running_ = 0;
+            if (superseded || !isLatest(job.id))
+                continue;
+            ++queued_;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [id = job.id, results = std::move(results), delivery = std::move(job.delivery)] {
+                    instance().delivered();
+                    if (instance().isLatest(id) && delivery)
+                        delivery(results);
+                },
+                Qt::QueuedConnection);
+        }
+        closeConnection();
+    }
+
+public:
+    static Counter& instance()
+    {
+        static Counter counter;
+        return counter;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread thread_;
+    std::atomic<quint64> latest_ = 0;
+    std::optional<Job> pending_;
+    quint64 running_ = 0;
+    int queued_ = 0;
+    bool stopping_ = false;
+    bool closeSoon_ = false;
+    sqlite3* sqlite_ = nullptr; // of the counting connection while it is open
+};
+
+bool inMemory(const QSqlDatabase& db)
+{
+    if (!db.driverName().startsWith(QLatin1String("QSQLITE"), Qt::CaseInsensitive))
+        return false;
+    const QString name = db.databaseName().trimmed();
+    return name.isEmpty() || name == QLatin1String(":memory:") || name.contains(QLatin1String("mode=memory"))
+        || name.startsWith(QLatin1String("file::memory:"));
+}
+
+} // namespace
+
+bool canCountAside(const QSqlDatabase& db)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread() && db.isValid() && db.isOpen() && !inMemory(db);
+}
+
+bool request(const QSqlDatabase& db, const QList<Count>& counts, Delivery delivery)
+{
+    if (!canCountAside(db))
+        return false;
+    Counter::instance().submit({ 0, Target::of(db), counts, std::move(delivery) });
+    return true;
+}
+
+Results countNow(const QSqlDatabase& db, const QList<Count>& counts)
+{
+    Results results;
+    for (const Count& count : counts)
+        results.insert(count.key, countOf(db, count.statement));
+    return results;
+}
+
+void cancel() { Counter::instance().cancel(); }
+
+bool isBusy() { return Counter::instance().isBusy(); }
+
+} // namespace ListCounts
