@@ -43,6 +43,7 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 class QTimer;
 
@@ -233,6 +234,8 @@ private:
     void suspendReading();
     bool resumeReading();
     void rowLeaves(int row);
+    void rowWritten(int row, bool edited);
+    QString heldKey(const QVector<QVariant>& values) const;
 
     QString connectionName_;
     SqlStatement statement_;
@@ -248,6 +251,12 @@ private:
     int readFromEngine_ = 0; // rows of reading_ read
     int goneFromEngine_ = 0; // of those, rows deleted or dropped here
     int pageLimit_ = 0; // rows asked for by the page read now; 0: one cursor over every row
+    // Once this dataset wrote a row while others wait: the keys of the rows
+    // held, which reading on passes over, and the edits since the last read
+    // that may have moved a row across the place reading stands at.
+    std::optional<QSet<QString>> held_;
+    QVector<int> heldKeyFields_;
+    int shiftedByEdits_ = 0;
     int readInPage_ = 0;
     QTimer* idleTimer_ = nullptr;
     int fetchChunk_ = 0;
