@@ -406,6 +406,8 @@ bool RunStatement(const SqlStatement& statement, const QSqlDatabase& connection,
     notifyObserver(connection.connectionName(), text);
     if (dialect.engine() == SqlEngine::Sqlite && rebuildsTables(text))
         Dataset::releaseCursors(connection);
+    if (ListCounts::readingSqlite() && !isReadingStatement(text))
+        ListCounts::yieldToWriter(connection);
     q = QSqlQuery(connection);
     q.setForwardOnly(forwardOnly);
     bool ok = false;
@@ -433,6 +435,8 @@ bool ReusedStatement::run(const SqlStatement& statement, const QSqlDatabase& con
     if (refusal)
         refusal->clear();
     notifyObserver(connection.connectionName(), adapted_);
+    if (ListCounts::readingSqlite() && !isReadingStatement(adapted_))
+        ListCounts::yieldToWriter(connection);
     bool ok = true;
     if (!known) {
         reset();

@@ -23,6 +23,8 @@ namespace {
 
 // The counting connection is closed after this long without a request.
 constexpr auto kIdleClose = std::chrono::seconds(3);
+// A count that gave way to a write reads again this long after the write asked.
+constexpr auto kYieldPause = std::chrono::milliseconds(200);
 
 // What a second connection to the same database is opened with.
 struct Target {
@@ -36,6 +38,8 @@ struct Target {
     }
     bool operator==(const Target&) const = default;
 };
+
+const char* const kConnectionName = "zz-list-counts";
 
 struct Job {
     quint64 id = 0;
@@ -83,6 +87,21 @@ public:
 
     bool isLatest(quint64 id) const { return id == latest_.load(); }
 
+    bool readingSqlite() const { return readingSqlite_.load(); }
+
+    void yieldTo(const QString& file)
+    {
+        std::unique_lock lock(mutex_);
+        if (!sqlite_ || running_ == 0 || runningFile_ != file)
+            return;
+        resumeAfter_ = std::chrono::steady_clock::now() + kYieldPause;
+        if (!inStatement_)
+            return;
+        yielded_ = true;
+        sqlite3_interrupt(sqlite_);
+        statementDone_.wait_for(lock, std::chrono::seconds(1), [this] { return !inStatement_; });
+    }
+
     bool isBusy()
     {
         std::lock_guard lock(mutex_);
@@ -129,7 +148,7 @@ private:
 
     void run()
     {
-        const QString name = QStringLiteral("zz-list-counts");
+        const QString name = QLatin1String(kConnectionName);
         std::optional<Target> openFor;
         QSqlDatabase db;
         auto closeConnection = [&] {
@@ -190,15 +209,42 @@ private:
             bool superseded = false;
             if (openFor != job.target)
                 openConnection(job.target);
+            {
+                std::lock_guard lock(mutex_);
+                runningFile_ = sqlite_ ? job.target.database : QString();
+                readingSqlite_ = sqlite_ != nullptr;
+            }
             for (const Count& count : std::as_const(job.counts)) {
-                if (!isLatest(job.id)) {
+                int n = -1;
+                while (openFor && !superseded) {
+                    {
+                        std::unique_lock lock(mutex_);
+                        // After a write asked for the file: give it a moment to commit.
+                        while (!stopping_ && isLatest(job.id) && std::chrono::steady_clock::now() < resumeAfter_)
+                            wake_.wait_until(lock, resumeAfter_);
+                        superseded = !isLatest(job.id) || stopping_;
+                        if (superseded)
+                            break;
+                        inStatement_ = true;
+                        yielded_ = false;
+                    }
+                    n = countOf(db, count.statement);
+                    std::lock_guard lock(mutex_);
+                    inStatement_ = false;
+                    statementDone_.notify_all();
+                    if (!yielded_ || n >= 0)
+                        break;
+                }
+                if (superseded || !isLatest(job.id)) {
                     superseded = true;
                     break;
                 }
-                results.insert(count.key, openFor ? countOf(db, count.statement) : -1);
+                results.insert(count.key, n);
             }
             std::lock_guard lock(mutex_);
             running_ = 0;
+            runningFile_.clear();
+            readingSqlite_ = false;
             if (superseded || !isLatest(job.id))
                 continue;
             ++queued_;
@@ -232,6 +278,13 @@ private:
     bool stopping_ = false;
     bool closeSoon_ = false;
     sqlite3* sqlite_ = nullptr; // of the counting connection while it is open
+    // A count's give-way to a write of this process on the SQLite file it reads.
+    QString runningFile_;
+    std::atomic<bool> readingSqlite_ = false;
+    bool inStatement_ = false;
+    bool yielded_ = false;
+    std::chrono::steady_clock::time_point resumeAfter_;
+    std::condition_variable statementDone_;
 };
 
 bool inMemory(const QSqlDatabase& db)
@@ -270,5 +323,13 @@ Results countNow(const QSqlDatabase& db, const QList<Count>& counts)
 void cancel() { Counter::instance().cancel(); }
 
 bool isBusy() { return Counter::instance().isBusy(); }
+
+bool readingSqlite() { return Counter::instance().readingSqlite(); }
+
+void yieldToWriter(const QSqlDatabase& db)
+{
+    if (db.connectionName() != QLatin1String(kConnectionName) && readingSqlite())
+        Counter::instance().yieldTo(db.databaseName());
+}
 
 } // namespace ListCounts

@@ -15,7 +15,8 @@
 // statement), and a result reaches the caller only while no newer request has
 // been made. The result runs on the thread that asked, through its event
 // loop. Each statement is finished as soon as its number is read, so the
-// counting connection holds no read lock past its statement. The connection
+// counting connection holds no read lock past its statement, and on SQLite a
+// write of this process gets the file at once (yieldToWriter). The connection
 // is closed when the desk's connection is closed (cancel) and after a few
 // idle seconds.
 #include <QHash>
@@ -56,5 +57,13 @@ void cancel();
 
 // True while a request is waiting, running or its result is on its way.
 bool isBusy();
+
+// True while a count reads an SQLite file (cheap: asked before statements).
+bool readingSqlite();
+// A write on db is about to run: a count reading the same SQLite file lets
+// go of its read lock (its statement is interrupted and runs again a moment
+// later), so that the write's commit need not wait for the count. Returns
+// once the counting connection holds no lock, or after a second.
+void yieldToWriter(const QSqlDatabase& db);
 
 } // namespace ListCounts

@@ -181,6 +181,36 @@ private slots:
         QTRY_COMPARE(delivered, QStringList { QStringLiteral("5") });
     }
 
+    // A write of this process on the file a count reads does not wait for
+    // the count (the writer here waits for no lock at all): the count lets
+    // go, reads again afterwards and still delivers its number.
+    void aWriteGetsTheFileAtOnce()
+    {
+        DbHarness::TestDatabase t(Engine::Sqlite);
+        QVERIFY2(t.isOpen(), qPrintable(t.error()));
+        QVERIFY(makeNames(t.db()));
+        QVERIFY(CreateTableFromFields(QStringLiteral("Annan"), QStringLiteral("ID=auto\tNAMN=40\t"), t.db()));
+        // 5^11 rows of a join of the table with itself: a count that reads the file for a while.
+        QString cross = QStringLiteral("SELECT Count(*) FROM [Namn] n0");
+        for (int i = 1; i < 11; ++i)
+            cross += QStringLiteral(", [Namn] n%1").arg(i);
+        int delivered = -2;
+        QVERIFY(ListCounts::request(t.db(), { count("n", SqlStatement(cross)) },
+                                    [&](const ListCounts::Results& r) { delivered = r.value(QStringLiteral("n")); }));
+        QTest::qWait(100);
+        QVERIFY(ListCounts::readingSqlite());
+        QVERIFY(DbExec(SqlStatement(QStringLiteral("PRAGMA busy_timeout = 0")), t.db()));
+        QCOMPARE(ExecSql({ QStringLiteral("insert into [Annan] ([NAMN]) values (?)"), { QStringLiteral("ny") } }, t.db(), true), 1);
+        {
+            SqlTransaction transaction(t.db());
+            QCOMPARE(ExecSql({ QStringLiteral("insert into [Annan] ([NAMN]) values (?)"), { QStringLiteral("två") } }, t.db(), true), 1);
+            QTest::qWait(400); // the count reads again meanwhile
+            QVERIFY(transaction.commit());
+        }
+        QVERIFY(DbExec(SqlStatement(QStringLiteral("PRAGMA busy_timeout = 10000")), t.db()));
+        QTRY_COMPARE_WITH_TIMEOUT(delivered, 48828125, 120000);
+    }
+
     // A database a second connection cannot reach is counted by the caller.
     void inMemoryDatabaseIsCountedHere()
     {
