@@ -536,7 +536,7 @@ void report(benchmark::State& state, double layerMs, double client)
 // that they do not run beside the next measurement.
 void settleCounts()
 {
-    ListCounts::cancel();
+    ListCounts::cancel(frmDbLite() ? frmDbLite()->ADOConnection1() : QSqlDatabase());
     while (ListCounts::isBusy()) {
         QCoreApplication::processEvents();
         QThread::msleep(1);

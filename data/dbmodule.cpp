@@ -769,8 +769,8 @@ void CloseDatabase()
     module->Table1.close();
     module->TMottag.close();
     module->timUpdateNotes.stop();
-    ListCounts::cancel(); // no count of this database arrives after it closed
     QSqlDatabase db = module->ADOConnection1();
+    ListCounts::cancel(db); // no count of this database arrives, or runs on, after it closed
     if (db.isValid())
         db.close();
 }

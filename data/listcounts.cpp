@@ -2,9 +2,11 @@
 
 #include "connections.h"
 #include "dbmodule.h"
+#include "dialect.h"
 
 #include <QCoreApplication>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -48,10 +50,20 @@ struct Job {
     Delivery delivery;
 };
 
-int countOf(const QSqlDatabase& db, const SqlStatement& statement)
+// A count's statement stopped on purpose (SQLite's interrupt, MariaDB's KILL QUERY).
+bool wasStopped(const QSqlQuery& q)
+{
+    const QString code = q.lastError().nativeErrorCode();
+    return code == QLatin1String("9") || code == QLatin1String("1317");
+}
+
+int countOf(const QSqlDatabase& db, const SqlStatement& statement, bool* stopped = nullptr)
 {
     QSqlQuery q;
-    if (!RunStatement(statement, db, q, nullptr) || !q.next())
+    const bool ran = RunStatement(statement, db, q, nullptr) && q.next();
+    if (stopped)
+        *stopped = !ran && wasStopped(q);
+    if (!ran)
         return -1;
     bool ok = false;
     const int n = q.value(0).toInt(&ok);
@@ -64,23 +76,23 @@ class Counter {
 public:
     ~Counter() { stop(); }
 
-    quint64 submit(Job job)
+    quint64 submit(Job job, const QSqlDatabase& asking)
     {
         std::lock_guard lock(mutex_);
         startLocked();
         job.id = ++latest_;
         pending_ = std::move(job);
-        interruptLocked();
+        stopRunningLocked(asking);
         wake_.notify_one();
         return latest_;
     }
 
-    void cancel()
+    void cancel(const QSqlDatabase& asking)
     {
         std::lock_guard lock(mutex_);
         ++latest_;
         pending_.reset();
-        interruptLocked();
+        stopRunningLocked(asking);
         closeSoon_ = true;
         wake_.notify_one();
     }
@@ -97,7 +109,7 @@ public:
         resumeAfter_ = std::chrono::steady_clock::now() + kYieldPause;
         if (!inStatement_)
             return;
-        yielded_ = true;
+        stopped_ = true;
         sqlite3_interrupt(sqlite_);
         statementDone_.wait_for(lock, std::chrono::seconds(1), [this] { return !inStatement_; });
     }
@@ -121,6 +133,7 @@ public:
             if (!thread_.joinable())
                 return;
             stopping_ = true;
+            ++latest_;
             pending_.reset();
             interruptLocked();
             wake_.notify_one();
@@ -146,6 +159,21 @@ private:
             sqlite3_interrupt(sqlite_);
     }
 
+    // The statement running for an older request ends: SQLite's is
+    // interrupted; MariaDB has no interrupt of a client's own, so the asking
+    // connection ends it (KILL QUERY), under the lock, so that the kill
+    // cannot reach the next statement of the counting connection instead.
+    void stopRunningLocked(const QSqlDatabase& asking)
+    {
+        interruptLocked();
+        if (running_ == 0 || running_ == latest_ || !inStatement_ || serverThread_ <= 0 || !asking.isOpen()
+            || Dialect::of(asking).engine() != SqlEngine::MySql)
+            return;
+        stopped_ = true;
+        QSqlQuery kill;
+        RunStatement(SqlStatement(QStringLiteral("KILL QUERY %1").arg(serverThread_)), asking, kill, nullptr);
+    }
+
     void run()
     {
         const QString name = QLatin1String(kConnectionName);
@@ -155,6 +183,7 @@ private:
             {
                 std::lock_guard lock(mutex_);
                 sqlite_ = nullptr;
+                serverThread_ = 0;
             }
             if (db.isValid())
                 db.close();
@@ -180,6 +209,13 @@ private:
             if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
                 std::lock_guard lock(mutex_);
                 sqlite_ = *static_cast<sqlite3* const*>(handle.constData());
+            }
+            if (Dialect::of(db).engine() == SqlEngine::MySql) {
+                QSqlQuery q;
+                if (RunStatement(SqlStatement(QStringLiteral("SELECT CONNECTION_ID()")), db, q, nullptr) && q.next()) {
+                    std::lock_guard lock(mutex_);
+                    serverThread_ = q.value(0).toLongLong();
+                }
             }
             return true;
         };
@@ -226,13 +262,16 @@ private:
                         if (superseded)
                             break;
                         inStatement_ = true;
-                        yielded_ = false;
+                        stopped_ = false;
                     }
-                    n = countOf(db, count.statement);
+                    bool stopped = false;
+                    n = countOf(db, count.statement, &stopped);
                     std::lock_guard lock(mutex_);
                     inStatement_ = false;
                     statementDone_.notify_all();
-                    if (!yielded_ || n >= 0)
+                    // Stopped for a write or a newer request: the loop's
+                    // head tells which; a stop that came too late is retried too.
+                    if (n >= 0 || !(stopped_ || stopped))
                         break;
                 }
                 if (superseded || !isLatest(job.id)) {
@@ -282,7 +321,8 @@ private:
     QString runningFile_;
     std::atomic<bool> readingSqlite_ = false;
     bool inStatement_ = false;
-    bool yielded_ = false;
+    bool stopped_ = false; // the running statement was stopped on purpose
+    qint64 serverThread_ = 0; // MariaDB's id of the counting connection
     std::chrono::steady_clock::time_point resumeAfter_;
     std::condition_variable statementDone_;
 };
@@ -308,7 +348,7 @@ bool request(const QSqlDatabase& db, const QList<Count>& counts, Delivery delive
 {
     if (!canCountAside(db))
         return false;
-    Counter::instance().submit({ 0, Target::of(db), counts, std::move(delivery) });
+    Counter::instance().submit({ 0, Target::of(db), counts, std::move(delivery) }, db);
     return true;
 }
 
@@ -320,7 +360,7 @@ Results countNow(const QSqlDatabase& db, const QList<Count>& counts)
     return results;
 }
 
-void cancel() { Counter::instance().cancel(); }
+void cancel(const QSqlDatabase& asking) { Counter::instance().cancel(asking); }
 
 bool isBusy() { return Counter::instance().isBusy(); }
 

@@ -11,7 +11,8 @@
 //
 // Only the newest request counts: a request sent while an older one waits
 // replaces it, one sent while an older one runs stops it (an SQLite
-// statement is interrupted, otherwise the older one ends at its next
+// statement is interrupted, a MariaDB one ended by KILL QUERY from the
+// asking connection, on other engines the older one ends at its next
 // statement), and a result reaches the caller only while no newer request has
 // been made. The result runs on the thread that asked, through its event
 // loop. Each statement is finished as soon as its number is read, so the
@@ -53,7 +54,8 @@ Results countNow(const QSqlDatabase& db, const QList<Count>& counts);
 
 // Drops the request waiting or running and any result on its way, and
 // closes the counting connection (the desk's connection closes or changes).
-void cancel();
+// A running MariaDB count is ended through asking, when it is given.
+void cancel(const QSqlDatabase& asking = QSqlDatabase());
 
 // True while a request is waiting, running or its result is on its way.
 bool isBusy();

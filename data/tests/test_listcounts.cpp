@@ -162,14 +162,17 @@ private slots:
     }
 
     // A count that would run for minutes gives way to the request after it.
+    void newerRequestStopsALongCount_data() { DbHarness::addEngineRows(); }
     void newerRequestStopsALongCount()
     {
-        DbHarness::TestDatabase t(Engine::Sqlite);
-        QVERIFY2(t.isOpen(), qPrintable(t.error()));
+        ZZ_OPEN_TEST_DB(t);
         QVERIFY(makeNames(t.db()));
         QStringList delivered;
-        const SqlStatement endless(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
-                                                  "WHERE x < 4000000000) SELECT Count(*) FROM c"));
+        // 5^14 rows of a join of the table with itself.
+        QString cross = QStringLiteral("SELECT Count(*) FROM [Namn] n0");
+        for (int i = 1; i < 14; ++i)
+            cross += QStringLiteral(", [Namn] n%1").arg(i);
+        const SqlStatement endless(cross);
         QVERIFY(ListCounts::request(t.db(), { count("n", endless) },
                                     [&](const ListCounts::Results&) { delivered << QStringLiteral("endless"); }));
         QTest::qWait(100); // under way
