@@ -243,8 +243,15 @@ private:
             }
             Results results;
             bool superseded = false;
-            if (openFor != job.target)
-                openConnection(job.target);
+            if (openFor != job.target && !openConnection(job.target)) {
+                // No second connection (the server refuses one, say): the
+                // asker gets no numbers and counts itself.
+                std::lock_guard lock(mutex_);
+                running_ = 0;
+                if (isLatest(job.id))
+                    deliverLocked(job.id, Results(), std::move(job.delivery));
+                continue;
+            }
             {
                 std::lock_guard lock(mutex_);
                 runningFile_ = sqlite_ ? job.target.database : QString();
@@ -252,7 +259,7 @@ private:
             }
             for (const Count& count : std::as_const(job.counts)) {
                 int n = -1;
-                while (openFor && !superseded) {
+                while (!superseded) {
                     {
                         std::unique_lock lock(mutex_);
                         // After a write asked for the file: give it a moment to commit.
@@ -286,17 +293,22 @@ private:
             readingSqlite_ = false;
             if (superseded || !isLatest(job.id))
                 continue;
-            ++queued_;
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [id = job.id, results = std::move(results), delivery = std::move(job.delivery)] {
-                    instance().delivered();
-                    if (instance().isLatest(id) && delivery)
-                        delivery(results);
-                },
-                Qt::QueuedConnection);
+            deliverLocked(job.id, std::move(results), std::move(job.delivery));
         }
         closeConnection();
+    }
+
+    void deliverLocked(quint64 id, Results results, Delivery delivery)
+    {
+        ++queued_;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [id, results = std::move(results), delivery = std::move(delivery)] {
+                instance().delivered();
+                if (instance().isLatest(id) && delivery)
+                    delivery(results);
+            },
+            Qt::QueuedConnection);
     }
 
 public:

@@ -45,7 +45,8 @@ using Delivery = std::function<void(const Results& results)>;
 bool canCountAside(const QSqlDatabase& db);
 
 // Counts on the counting thread and calls delivery on this thread's event
-// loop with every count, unless a newer request or cancel() came first.
+// loop with every count, unless a newer request or cancel() came first;
+// with no count at all when no second connection could be opened.
 // False, nothing sent, when !canCountAside(db): the caller counts itself.
 bool request(const QSqlDatabase& db, const QList<Count>& counts, Delivery delivery);
 

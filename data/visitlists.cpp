@@ -374,9 +374,11 @@ void showListCounts(bool withTabs)
         for (const TabCountStatement& count : VisitTabCountStatements())
             counts.append({ count.tabKey, count.statement });
     }
-    auto show = [generation = listGeneration, listRows, tabCounts](const ListCounts::Results& results) {
+    auto show = [generation = listGeneration, listRows, tabCounts, counts](const ListCounts::Results& counted) {
         if (generation != listGeneration || !frmDbLite())
             return;
+        // No second connection: counted on the desk's own.
+        const ListCounts::Results results = counted.isEmpty() ? ListCounts::countNow(connection(), counts) : counted;
         const int rows = listRows >= 0 ? listRows : results.value(kListRowsKey);
         VisitListHooks::controls().setStatusText(QString::number(qMax(0, rows)) + QLatin1Char('/')
                                                  + QString::number(qMax(0, results.value(kTableRowsKey))));

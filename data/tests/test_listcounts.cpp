@@ -6,13 +6,17 @@
 
 #include "dbharness.h"
 
+#include "data/connections.h"
 #include "data/dbmodule.h"
 #include "data/listcounts.h"
 #include "data/sqltoolbox.h"
 
 #include <QMutex>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
+
+#include <memory>
 
 using DbHarness::Engine;
 
@@ -212,6 +216,36 @@ private slots:
         }
         QVERIFY(DbExec(SqlStatement(QStringLiteral("PRAGMA busy_timeout = 10000")), t.db()));
         QTRY_COMPARE_WITH_TIMEOUT(delivered, 48828125, 120000);
+    }
+
+    // No second connection to be had (the file's folder is gone, the desk's
+    // connection still reads the open file): the delivery holds no number,
+    // and the caller counts on its own connection.
+    void noSecondConnectionDeliversNothing()
+    {
+        auto dir = std::make_unique<QTemporaryDir>();
+        const QString name = QStringLiteral("vanishing");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(dir->filePath(QStringLiteral("besok.sqlite")));
+            QString why;
+            QVERIFY2(OpenDatabase(db, &why), qPrintable(why));
+            QVERIFY(makeNames(db));
+            dir.reset();
+            int calls = 0;
+            ListCounts::Results got { { QStringLiteral("n"), 99 } };
+            const QList<ListCounts::Count> counts = { count("n", SqlStatement(QStringLiteral("SELECT Count(*) FROM [Namn]"))) };
+            QVERIFY(ListCounts::request(db, counts, [&](const ListCounts::Results& r) {
+                got = r;
+                ++calls;
+            }));
+            QTRY_VERIFY(!ListCounts::isBusy());
+            QCOMPARE(calls, 1);
+            QVERIFY(got.isEmpty());
+            QCOMPARE(ListCounts::countNow(db, counts).value(QStringLiteral("n")), 5);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
     }
 
     // A database a second connection cannot reach is counted by the caller.
