@@ -597,18 +597,21 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
 
 // The longest time the event loop did not turn while it ran until done()
 // (a precise 1 ms timer's largest gap between two ticks); its whole time in *ms.
-double longestStallMs(const std::function<bool()>& done, double* ms)
+double longestStallMs(const std::function<bool()>& done, double* ms, double* atMs = nullptr)
 {
     QElapsedTimer clock;
     clock.start();
-    qint64 last = 0, longest = 0;
+    qint64 last = 0, longest = 0, at = 0;
     QEventLoop loop;
     QTimer tick;
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        longest = qMax(longest, now - last);
+        if (now - last > longest) {
+            longest = now - last;
+            at = now;
+        }
         last = now;
         if (done())
             loop.quit();
@@ -616,6 +619,8 @@ double longestStallMs(const std::function<bool()>& done, double* ms)
     tick.start();
     loop.exec();
     *ms = clock.nsecsElapsed() / 1e6;
+    if (atMs)
+        *atMs = at / 1e6;
     return longest / 1e6;
 }
 
@@ -661,15 +666,19 @@ void countsAside(benchmark::State& state, Engine engine, const QString& tab)
     QString clientScript;
     for (const QString& text : std::as_const(statements))
         clientScript += text + QStringLiteral(";\n");
-    double stall = 0, floor = 0, idleFloor = 0, shownMs = 0;
+    double stall = 0, stallAt = 0, floor = 0, idleFloor = 0, shownMs = 0;
     for (auto _ : state) {
         controls.statusShown = false;
         if (!BuildVisitListQuery(false, QString(), &why)) {
             state.SkipWithError(qPrintable(why));
             return;
         }
-        double ms = 0;
-        stall = qMax(stall, longestStallMs([] { return controls.statusShown; }, &ms));
+        double ms = 0, at = 0;
+        const double one = longestStallMs([] { return controls.statusShown; }, &ms, &at);
+        if (one > stall) {
+            stall = one;
+            stallAt = at;
+        }
         shownMs = qMax(shownMs, ms);
         QElapsedTimer idle;
         idle.start();
@@ -687,6 +696,7 @@ void countsAside(benchmark::State& state, Engine engine, const QString& tab)
     ShowTabCounts = false;
     controls.captions.clear();
     state.counters["stall_ms"] = stall;
+    state.counters["stall_at_ms"] = stallAt; // after the first screenful
     state.counters["tick_floor_ms"] = floor; // while the client counts
     state.counters["idle_tick_ms"] = idleFloor;
     state.counters["stall_ratio"] = floor > 0 ? stall / floor : 0.0;
