@@ -649,8 +649,10 @@ void countsAside(benchmark::State& state, Engine engine, const QString& tab)
     settleCounts();
     const Dataset& list = frmDbLite()->Table1;
     QList<ListCounts::Count> counts;
-    if (list.canFetchMore())
-        counts.append({ QStringLiteral("rows"), list.rowCountStatement() });
+    if (list.canFetchMore()) {
+        for (const SqlStatement& part : VisitListRowCountStatements(list.statement()))
+            counts.append({ QStringLiteral("rows%1").arg(counts.size()), part });
+    }
     counts.append({ QStringLiteral("table"), CountRowsStatement(CurrentVisitTableName, SqlStatement()) });
     for (const TabCountStatement& c : VisitTabCountStatements())
         counts.append({ c.tabKey, c.statement });

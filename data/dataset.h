@@ -118,6 +118,7 @@ public:
     bool isReadOnly() const;
     void setReadOnly(bool readOnly);
     QString statementText() const { return statement_.text; }
+    SqlStatement statement() const { return statement_; }
     QString updateTable() const { return updateTable_; }
     QStringList keyFields() const { return keyFields_; }
     QSqlDatabase database() const;

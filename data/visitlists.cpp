@@ -367,19 +367,29 @@ void showListCounts(bool withTabs)
         setTabCaptions(nullptr);
     QList<ListCounts::Count> counts;
     const int listRows = list.canFetchMore() ? -1 : list.rowCount();
-    if (listRows < 0)
-        counts.append({ kListRowsKey, list.rowCountStatement() });
+    QStringList listRowKeys;
+    if (listRows < 0) {
+        for (const SqlStatement& part : VisitListRowCountStatements(list.statement())) {
+            listRowKeys << kListRowsKey + QString::number(listRowKeys.size());
+            counts.append({ listRowKeys.last(), part });
+        }
+    }
     counts.append({ kTableRowsKey, CountRowsStatement(CurrentVisitTableName, SqlStatement()) });
     if (tabCounts) {
         for (const TabCountStatement& count : VisitTabCountStatements())
             counts.append({ count.tabKey, count.statement });
     }
-    auto show = [generation = listGeneration, listRows, tabCounts, counts](const ListCounts::Results& counted) {
+    auto show = [generation = listGeneration, listRows, listRowKeys, tabCounts, counts](const ListCounts::Results& counted) {
         if (generation != listGeneration || !frmDbLite())
             return;
         // No second connection: counted on the desk's own.
         const ListCounts::Results results = counted.isEmpty() ? ListCounts::countNow(connection(), counts) : counted;
-        const int rows = listRows >= 0 ? listRows : results.value(kListRowsKey);
+        int rows = listRows;
+        if (rows < 0) {
+            rows = 0;
+            for (const QString& key : listRowKeys)
+                rows = rows < 0 || results.value(key, -1) < 0 ? -1 : rows + results.value(key);
+        }
         VisitListHooks::controls().setStatusText(QString::number(qMax(0, rows)) + QLatin1Char('/')
                                                  + QString::number(qMax(0, results.value(kTableRowsKey))));
         if (tabCounts)
@@ -521,6 +531,24 @@ QString CountVisitsPerTab()
         all + QStringLiteral("\r\nwhere [Status] = ") + SqlStatement::value(QStringLiteral("1")) + QStringLiteral(" "));
     put(QStringLiteral("Arkiv"), SqlStatement(QStringLiteral("SELECT Count(*) FROM [BesArc]")));
     return record;
+}
+
+// MariaDB builds a whole union before it counts it; a part of its own it
+// counts over its table.
+QList<SqlStatement> VisitListRowCountStatements(const SqlStatement& select)
+{
+    auto countOf = [](const SqlStatement& part) {
+        return QStringLiteral("SELECT COUNT(*) FROM (") + part + QStringLiteral(") zz_rows");
+    };
+    const QString masked = SqlText::masked(select.text).toLower();
+    const QLatin1String unionAll(" union all ");
+    const qsizetype at = masked.indexOf(unionAll);
+    if (at < 0 || masked.indexOf(QLatin1String(" union "), at + unionAll.size()) >= 0)
+        return { countOf(select) };
+    const int firstBinds = SqlText::placeholderCount(select.text, at);
+    const SqlStatement current(select.text.left(at), select.binds.mid(0, firstBinds));
+    const SqlStatement earlier(select.text.mid(at + unionAll.size()), select.binds.mid(firstBinds));
+    return { countOf(current), countOf(earlier) };
 }
 
 int VisitListRowCount()

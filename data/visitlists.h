@@ -159,6 +159,9 @@ void ShowVisitListCounts();
 // The rows of the list's statement, counted by the engine now, on this
 // thread (the list reads its rows as they are shown).
 int VisitListRowCount();
+// The COUNT statements whose sum is the rows of a list statement: one per
+// part of "Alla"'s union (each counted over its own table), else one.
+QList<SqlStatement> VisitListRowCountStatements(const SqlStatement& select);
 int CountVisitTableRows();
 // Rows of the table; 0 with the reason in error when it cannot be counted.
 int CountRows(const QString& table, QString* error = nullptr);
