@@ -4,11 +4,15 @@
 //
 // Measured through the data layer: each tab's list query up to its first
 // screenful (BuildVisitListQuery: the statement, the first chunk of rows read
-// into Table1, the grid settings and the count of the status bar; the client
-// runs the statement limited to as many rows), the memory of "Alla" opened and
-// scrolled twenty chunks, "Aktiva" scrolled to its end (every chunk; the
-// client runs the whole statement), a search typed into a filter box, the counts of
-// all tabs, and one check-in and one check-out (with the move of the row to
+// into Table1 and the grid settings; the counts it asks for run beside it and
+// are let finish untimed; the client runs the statement limited to as many
+// rows), the memory of "Alla" opened and scrolled twenty chunks, "Aktiva"
+// scrolled to its end (every chunk; the client runs the whole statement), a
+// search typed into a filter box, the counts of all tabs (on the desk's
+// connection, as a caller that needs them at once counts), the same counts
+// beside the desk after the first screenful of "Aktiva" and "Alla" (the event
+// loop's longest stall meanwhile beside a bare timer's, and the time to the
+// counts shown beside the client), and one check-in and one check-out (with the move of the row to
 // the earlier visits). Beside each the same statements run straight in the
 // engine's own client (the sqlite3 shell, the mariadb client), the client's
 // start-up subtracted: "client_ms" is that time, "ratio" the layer's time over it.
@@ -24,6 +28,7 @@
 #include "data/dataset.h"
 #include "data/dbmodule.h"
 #include "data/dialect.h"
+#include "data/listcounts.h"
 #include "data/visitlists.h"
 #include "data/visitmoves.h"
 #include "data/visitstatus.h"
@@ -38,6 +43,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -45,6 +51,8 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <cmath>
 #include <cstdio>
@@ -330,9 +338,15 @@ public:
     QString tab = QStringLiteral("Aktiva");
     QStringList fields { QString(), QString(), QString() };
     QStringList values { QString(), QString(), QString() };
+    QStringList captions; // of the tabs, while a benchmark shows tab counts
+    bool statusShown = false;
     QString activeTabKey() override { return tab; }
     QString filterField(int index) override { return fields.value(index); }
     QString filterValue(int index) override { return values.value(index); }
+    int tabCount() override { return int(captions.size()); }
+    QString tabCaption(int index) override { return captions.value(index); }
+    void setTabCaption(int index, const QString& caption) override { captions[index] = caption; }
+    void setStatusText(const QString&) override { statusShown = true; }
     void clearFilters()
     {
         fields = { QString(), QString(), QString() };
@@ -419,12 +433,17 @@ bool openForBenchmark(benchmark::State& state, Engine engine)
 
 // --- the engine's own client --------------------------------------------------------------
 
+// What the client opens: the SQLite file, or the option file of the MariaDB database.
+QString clientTarget(Engine engine)
+{
+    const Scale s;
+    return engine == Engine::Sqlite ? sqliteFile(s) : mariaOptionFile(s);
+}
+
 // Wall seconds of one client run of the script, its output thrown away; -1 when it failed.
 double runClient(Engine engine, const QString& script)
 {
-    const Scale s;
-    return BenchEngines::timeClientRun(engine, engine == Engine::Sqlite ? sqliteFile(s) : mariaOptionFile(s), script,
-                                       "bench_visits: ");
+    return BenchEngines::timeClientRun(engine, clientTarget(engine), script, "bench_visits: ");
 }
 
 // The client's start-up and connection alone.
@@ -500,6 +519,18 @@ void report(benchmark::State& state, double layerMs, double client)
     figures().push_back({ runningName(), layerMs, client });
 }
 
+// Lets the counts a list build asked for finish outside the timed part, so
+// that they do not run beside the next measurement.
+void settleCounts()
+{
+    ListCounts::cancel(frmDbLite() ? frmDbLite()->ADOConnection1() : QSqlDatabase());
+    while (ListCounts::isBusy()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    QCoreApplication::processEvents();
+}
+
 void printFigures()
 {
     std::printf("\n%-52s %12s %12s %8s\n", "figure", "project ms", "floor ms", "ratio");
@@ -544,10 +575,125 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
             return;
         }
         best = qMin(best, timer.nsecsElapsed());
+        settleCounts();
     }
     state.counters["rows"] = list.rowCount();
     report(state, best / 1e6, client);
     list.close(); // the next benchmark starts without this list's memory
+}
+
+// The longest time the event loop did not turn while it ran until done()
+// (a precise 1 ms timer's largest gap between two ticks); its whole time in *ms.
+double longestStallMs(const std::function<bool()>& done, double* ms, double* atMs = nullptr)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0, at = 0;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (now - last > longest) {
+            longest = now - last;
+            at = now;
+        }
+        last = now;
+        if (done())
+            loop.quit();
+    });
+    tick.start();
+    loop.exec();
+    *ms = clock.nsecsElapsed() / 1e6;
+    if (atMs)
+        *atMs = at / 1e6;
+    return longest / 1e6;
+}
+
+// The status bar's and the tab captions' counts of a tab, counted beside
+// the desk: from the first screenful in Table1 to the counts shown, the
+// longest stall of the event loop, beside the same loop's longest stall
+// while nothing runs for as long (the floor of a bare timer tick); and the
+// time to the counts shown beside the same COUNT statements in the client.
+// The floor's loop runs while the client counts the same, so the engine is
+// as busy and the loop bare; "idle_tick_ms" is its longest stall with nothing running.
+// "ui_before_ms" is what the desk stood still for when it counted itself.
+void countsAside(benchmark::State& state, Engine engine, const QString& tab)
+{
+    if (!openForBenchmark(state, engine))
+        return;
+    QString why;
+    controls.tab = tab;
+    ShowTabCounts = true;
+    const QStringList captions = { "Dagens", "Bokade", "Aktiva", "Ej klara", "Dagens bokade", "Dagens incheckade",
+                                   "Incheckade", "Arkiv", "Alla" };
+    controls.captions = captions;
+    if (!BuildVisitListQuery(false, QString(), &why)) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    settleCounts();
+    const Dataset& list = frmDbLite()->Table1;
+    QList<ListCounts::Count> counts;
+    if (list.canFetchMore()) {
+        for (const SqlStatement& part : VisitListRowCountStatements(list.statement()))
+            counts.append({ QStringLiteral("rows%1").arg(counts.size()), part });
+    }
+    counts.append({ QStringLiteral("table"), CountRowsStatement(CurrentVisitTableName, SqlStatement()) });
+    for (const TabCountStatement& c : VisitTabCountStatements())
+        counts.append({ c.tabKey, c.statement });
+    QStringList statements;
+    for (const ListCounts::Count& c : counts)
+        statements << clientText(c.statement);
+    const double client = clientMs(engine, statements);
+    QElapsedTimer before;
+    before.start();
+    ListCounts::countNow(frmDbLite()->ADOConnection1(), counts);
+    const double uiBeforeMs = before.nsecsElapsed() / 1e6;
+
+    QString clientScript;
+    for (const QString& text : std::as_const(statements))
+        clientScript += text + QStringLiteral(";\n");
+    double stall = 0, stallAt = 0, floor = 0, idleFloor = 0, shownMs = 0;
+    for (auto _ : state) {
+        controls.statusShown = false;
+        if (!BuildVisitListQuery(false, QString(), &why)) {
+            state.SkipWithError(qPrintable(why));
+            return;
+        }
+        double ms = 0, at = 0;
+        const double one = longestStallMs([] { return controls.statusShown; }, &ms, &at);
+        if (one > stall) {
+            stall = one;
+            stallAt = at;
+        }
+        shownMs = qMax(shownMs, ms);
+        QElapsedTimer idle;
+        idle.start();
+        double idleMs = 0;
+        idleFloor = qMax(idleFloor, longestStallMs([&] { return idle.nsecsElapsed() / 1e6 >= ms; }, &idleMs));
+        // The same counts in the engine's own client meanwhile: the engine as busy, the loop bare.
+        QProcess beside;
+        if (!BenchEngines::startClientRun(beside, engine, clientTarget(engine), clientScript)) {
+            state.SkipWithError("the client did not start");
+            return;
+        }
+        floor = qMax(floor, longestStallMs([&] { return beside.state() == QProcess::NotRunning; }, &idleMs));
+        beside.waitForFinished(-1);
+    }
+    ShowTabCounts = false;
+    controls.captions.clear();
+    state.counters["stall_ms"] = stall;
+    state.counters["stall_at_ms"] = stallAt; // after the first screenful
+    state.counters["tick_floor_ms"] = floor; // while the client counts
+    state.counters["idle_tick_ms"] = idleFloor;
+    state.counters["stall_ratio"] = floor > 0 ? stall / floor : 0.0;
+    state.counters["ui_before_ms"] = uiBeforeMs;
+    state.counters["counts"] = counts.size();
+    figures().push_back({ runningName() + " UI stall", stall, floor });
+    report(state, shownMs, client);
+    frmDbLite()->Table1.close();
 }
 
 // Scrolling a list to its end: every chunk read into Table1 after the first
@@ -596,6 +742,7 @@ void allaMemory(benchmark::State& state, Engine engine)
             state.SkipWithError(qPrintable(why));
             return;
         }
+        settleCounts();
         for (int i = 0; i < 20 && list.canFetchMore(); ++i)
             list.fetchMore();
         after = residentMb().first;
@@ -806,6 +953,12 @@ void registerAll()
                                      [e](benchmark::State& s) { listQuery(s, e, QStringLiteral("Aktiva"), QStringLiteral("anders")); })
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
+        for (const char* tab : { "Aktiva", "Alla" }) {
+            named(("CountsAside/" + n + "/" + tab),
+                  [e, tab](benchmark::State& s) { countsAside(s, e, QString::fromLatin1(tab)); })
+                ->Iterations(3)
+                ->Unit(benchmark::kMillisecond);
+        }
         named(("TabCounts/" + n), [e](benchmark::State& s) { tabCounts(s, e); })
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);

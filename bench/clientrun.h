@@ -31,12 +31,11 @@ inline void writeClientOptions(const QString& file, const QString& host, int por
     }
 }
 
-// Wall seconds of one client run of the script on the target (sqlite: the
-// database file; mariadb: the option file), its output thrown away; -1 when
-// it failed, the client's errors on stderr after the prefix.
-inline double timeClientRun(Engine engine, const QString& target, const QString& script, const char* prefix = "")
+// Starts the client on the target (sqlite: the database file; mariadb: the
+// option file) with the script as its input, its output thrown away; false
+// when it did not start. The caller waits for it or lets it run beside.
+inline bool startClientRun(QProcess& p, Engine engine, const QString& target, const QString& script)
 {
-    QProcess p;
     p.setStandardOutputFile(QProcess::nullDevice());
     p.setProcessChannelMode(QProcess::SeparateChannels);
     if (engine == Engine::Sqlite)
@@ -45,12 +44,22 @@ inline double timeClientRun(Engine engine, const QString& target, const QString&
                                              target });
     else
         p.start(QStringLiteral("mariadb"), { QStringLiteral("--defaults-file=") + target });
-    QElapsedTimer timer;
-    timer.start();
     if (!p.waitForStarted(10000))
-        return -1;
+        return false;
     p.write(script.toUtf8());
     p.closeWriteChannel();
+    return true;
+}
+
+// Wall seconds of one client run of the script on the target, its output
+// thrown away; -1 when it failed, the client's errors on stderr after the prefix.
+inline double timeClientRun(Engine engine, const QString& target, const QString& script, const char* prefix = "")
+{
+    QProcess p;
+    QElapsedTimer timer;
+    timer.start();
+    if (!startClientRun(p, engine, target, script))
+        return -1;
     if (!p.waitForFinished(-1))
         return -1;
     const double seconds = timer.nsecsElapsed() / 1e9;

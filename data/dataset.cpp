@@ -319,6 +319,8 @@ bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool
     suspended_ = false;
     readFromEngine_ = 0;
     goneFromEngine_ = 0;
+    held_.reset();
+    shiftedByEdits_ = 0;
     QMutexLocker lock(&cursorsMutex);
     openCursors().insert(this);
     return true;
@@ -337,7 +339,7 @@ bool Dataset::resumeReading()
 {
     suspended_ = false;
     const Dialect& dialect = Dialect::of(database());
-    const int skip = qMax(0, readFromEngine_ - goneFromEngine_);
+    const int skip = qMax(0, readFromEngine_ - goneFromEngine_ - shiftedByEdits_);
     const bool limited = hasLimit(reading_);
     SqlStatement rest = limited ? QStringLiteral("SELECT * FROM (") + reading_ + QStringLiteral(") zz_rows") : reading_;
     if (pageLimit_ > 0) {
@@ -357,6 +359,7 @@ bool Dataset::resumeReading()
     cursor_ = std::move(q);
     readFromEngine_ = skip;
     goneFromEngine_ = 0;
+    shiftedByEdits_ = 0;
     return true;
 }
 
@@ -364,6 +367,46 @@ void Dataset::rowLeaves(int row)
 {
     if (row >= 0 && row < rows_.size() && rows_[row].fromCursor && canFetchMore())
         ++goneFromEngine_;
+}
+
+// A row written while others wait in the engine can come from it again (an
+// appended row, one whose edit moved it past the place reading stands at),
+// and an edit that moves a row back before that place would make reading on
+// skip one. So the rest is read by a statement of its own, started one row
+// earlier per edit, and every row already held is passed over; an open
+// cursor might or might not see its own connection's write.
+void Dataset::rowWritten(int row, bool edited)
+{
+    if (!canFetchMore())
+        return;
+    if (!held_) {
+        heldKeyFields_.clear();
+        for (const QString& key : std::as_const(keyFields_))
+            heldKeyFields_ << fieldIndex(key);
+        held_.emplace();
+        held_->reserve(int(rows_.size()) + fetchChunk_);
+        for (const Row& r : std::as_const(rows_))
+            held_->insert(heldKey(r.values));
+    } else {
+        held_->insert(heldKey(rows_[row].values));
+    }
+    if (edited && rows_[row].fromCursor)
+        ++shiftedByEdits_;
+    suspendReading();
+}
+
+// The row's key values (every value for a table without a key) as one text.
+QString Dataset::heldKey(const QVector<QVariant>& values) const
+{
+    QString key;
+    if (heldKeyFields_.isEmpty() || heldKeyFields_.contains(-1)) {
+        for (const QVariant& v : values)
+            key += v.toString() + QChar(0x1f);
+    } else {
+        for (int field : heldKeyFields_)
+            key += values.value(field).toString() + QChar(0x1f);
+    }
+    return key;
 }
 
 int Dataset::readRows(int count)
@@ -394,6 +437,12 @@ int Dataset::readRows(int count)
         row.values.resize(fieldCount);
         for (int i = 0; i < fieldCount; ++i)
             row.values[i] = cursor_->value(resultColumn_[i]);
+        if (held_) {
+            QString key = heldKey(row.values);
+            if (held_->contains(key))
+                continue;
+            held_->insert(std::move(key));
+        }
         row.readOrder = nextReadOrder_++;
         row.fromCursor = true;
         rows_.append(std::move(row));
@@ -418,6 +467,8 @@ void Dataset::finishReading()
 {
     cursor_.reset();
     suspended_ = false;
+    held_.reset();
+    shiftedByEdits_ = 0;
     if (idleTimer_)
         idleTimer_->stop();
     QMutexLocker lock(&cursorsMutex);
@@ -462,11 +513,15 @@ int Dataset::totalRowCount() const
 {
     if (!canFetchMore())
         return int(rows_.size());
-    const SqlStatement count = QStringLiteral("SELECT COUNT(*) FROM (") + statement_ + QStringLiteral(") zz_rows");
     QSqlQuery q;
-    if (!OpenSql(count, database(), true, q) || !q.next())
+    if (!OpenSql(rowCountStatement(), database(), true, q) || !q.next())
         return -1;
     return q.value(0).toInt();
+}
+
+SqlStatement Dataset::rowCountStatement() const
+{
+    return QStringLiteral("SELECT COUNT(*) FROM (") + statement_ + QStringLiteral(") zz_rows");
 }
 
 // The statement can take an ORDER BY at its end: it has none, no LIMIT and no TOP.
@@ -1318,6 +1373,8 @@ bool Dataset::post()
             return false;
     }
     rows_[current_].values = written;
+    if (!inMemory_)
+        rowWritten(current_, state_ == State::Edit);
     buffer_.clear();
     modified_ = false;
     state_ = State::Browse;

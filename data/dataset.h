@@ -43,6 +43,7 @@
 #include <QVector>
 
 #include <memory>
+#include <optional>
 
 class QTimer;
 
@@ -104,6 +105,9 @@ public:
     // The rows of the statement: rowCount() once every row is read, else a
     // COUNT over the statement; -1 when it cannot be counted.
     int totalRowCount() const;
+    // The COUNT over the statement that totalRowCount runs while rows are
+    // unread, for a caller that counts elsewhere (on a connection of its own).
+    SqlStatement rowCountStatement() const;
     // Stops reading in every dataset on the connection, keeping the rows read:
     // SQLite refuses to rebuild or drop a table, or to pack the file, while a
     // cursor of the connection is open. The callers refresh their lists afterwards.
@@ -114,6 +118,7 @@ public:
     bool isReadOnly() const;
     void setReadOnly(bool readOnly);
     QString statementText() const { return statement_.text; }
+    SqlStatement statement() const { return statement_; }
     QString updateTable() const { return updateTable_; }
     QStringList keyFields() const { return keyFields_; }
     QSqlDatabase database() const;
@@ -230,6 +235,8 @@ private:
     void suspendReading();
     bool resumeReading();
     void rowLeaves(int row);
+    void rowWritten(int row, bool edited);
+    QString heldKey(const QVector<QVariant>& values) const;
 
     QString connectionName_;
     SqlStatement statement_;
@@ -245,6 +252,12 @@ private:
     int readFromEngine_ = 0; // rows of reading_ read
     int goneFromEngine_ = 0; // of those, rows deleted or dropped here
     int pageLimit_ = 0; // rows asked for by the page read now; 0: one cursor over every row
+    // Once this dataset wrote a row while others wait: the keys of the rows
+    // held, which reading on passes over, and the edits since the last read
+    // that may have moved a row across the place reading stands at.
+    std::optional<QSet<QString>> held_;
+    QVector<int> heldKeyFields_;
+    int shiftedByEdits_ = 0;
     int readInPage_ = 0;
     QTimer* idleTimer_ = nullptr;
     int fetchChunk_ = 0;

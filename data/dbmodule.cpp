@@ -6,6 +6,7 @@
 #include "dbschema.h"
 #include "searchindexes.h"
 #include "dialect.h"
+#include "listcounts.h"
 #include "sqltoolbox.h"
 #include "visitids.h"
 #include "visitmoves.h"
@@ -492,6 +493,8 @@ bool RunStatement(const SqlStatement& statement, const QSqlDatabase& connection,
     notifyObserver(connection.connectionName(), text);
     if (dialect.engine() == SqlEngine::Sqlite && rebuildsTables(text))
         Dataset::releaseCursors(connection);
+    if (ListCounts::readingSqlite() && !isReadingStatement(text))
+        ListCounts::yieldToWriter(connection);
     q = QSqlQuery(connection);
     q.setForwardOnly(forwardOnly);
     bool ok = false;
@@ -519,6 +522,8 @@ bool ReusedStatement::run(const SqlStatement& statement, const QSqlDatabase& con
     if (refusal)
         refusal->clear();
     notifyObserver(connection.connectionName(), adapted_);
+    if (ListCounts::readingSqlite() && !isReadingStatement(adapted_))
+        ListCounts::yieldToWriter(connection);
     bool ok = true;
     if (!known) {
         reset();
@@ -883,6 +888,7 @@ void CloseDatabase()
     module->timUpdateNotes.stop();
     dropFileCheck();
     QSqlDatabase db = module->ADOConnection1();
+    ListCounts::cancel(db); // no count of this database arrives, or runs on, after it closed
     if (db.isValid())
         db.close();
 }

@@ -3,6 +3,7 @@
 #include "dataset.h"
 #include "dbmodule.h"
 #include "dialect.h"
+#include "listcounts.h"
 #include "searchindexes.h"
 #include "swedishtext.h"
 
@@ -293,9 +294,12 @@ bool SqlTransaction::commit()
         const QString release = savepointTexts(db_, savepoint_).release;
         if (!release.isEmpty() && !run(release))
             return false;
-    } else if (!db_.commit()) {
-        error_ = db_.lastError();
-        return false;
+    } else {
+        ListCounts::yieldToWriter(db_); // a count reading the file lets the commit have it
+        if (!db_.commit()) {
+            error_ = db_.lastError();
+            return false;
+        }
     }
     leave();
     return true;

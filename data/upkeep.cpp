@@ -152,8 +152,7 @@ bool PackDatabase(QString* error)
     if (module->TMottag.isActive() && !module->TMottag.refresh())
         InfoBox(QStringLiteral("fel"));
     ProcessMessages();
-    VisitListHooks::controls().setStatusText(
-        QStringLiteral("%1/%2").arg(VisitListRowCount()).arg(CountVisitTableRows()));
+    ShowVisitListCounts();
     status.closeStatus();
     if (!packed) {
         InfoBox(why);

@@ -7,6 +7,7 @@
 #include "data/dialect.h"
 #include "data/fieldlists.h"
 #include "data/gridcolumns.h"
+#include "data/listcounts.h"
 #include "data/notes.h"
 #include "data/rulelists.h"
 #include "data/sqlconditions.h"
@@ -15,10 +16,7 @@
 #include "foundation/records.h"
 #include "foundation/text.h"
 
-#include <QCoreApplication>
 #include <QSqlQuery>
-#include <QThread>
-#include <QTimer>
 
 #include <cmath>
 
@@ -36,7 +34,6 @@ const QString kBesokare = QStringLiteral("Besokare");
 const QString kBesArc = QStringLiteral("BesArc");
 const QString kBesOld = QStringLiteral("BesOld");
 constexpr int kVisitListChunk = 200;
-constexpr int kCountDelayMs = 50;
 
 VisitListControls defaultControls;
 VisitTabModel defaultTabs;
@@ -333,26 +330,79 @@ namespace {
 
 int listGeneration = 0; // moves with every list built: a count of an older list is dropped
 
-// The status bar's "rows/table rows" and the tab captions' counts of the list built as generation.
-void showListCounts(int generation)
+// Keys of the status bar's two numbers among the tab keys of one count request.
+const QString kListRowsKey = QStringLiteral("\t list rows");
+const QString kTableRowsKey = QStringLiteral("\t table rows");
+
+// The tab captions without their counts, or with the counts of the record.
+void setTabCaptions(const ListCounts::Results* counts)
 {
-    if (generation != listGeneration || !frmDbLite())
-        return;
     VisitListControls& c = VisitListHooks::controls();
-    c.setStatusText(QString::number(VisitListRowCount()) + QLatin1Char('/') + QString::number(CountVisitTableRows()));
-    const QString counts = ShowTabCounts ? CountVisitsPerTabFiltered() : QString();
     const QStringList keys = VisitListHooks::tabs().tabKeys();
     for (int i = 0; i < c.tabCount(); ++i) {
         QString caption = c.tabCaption(i);
         if (const qsizetype cut = caption.indexOf(QLatin1String(" (")); cut >= 0)
             caption.truncate(cut);
-        if (ShowTabCounts)
-            caption += QStringLiteral(" (") + GetRecordValue(keys.value(i), counts) + QStringLiteral(")");
+        if (counts) {
+            const auto n = counts->constFind(keys.value(i));
+            caption += QStringLiteral(" (") + (n == counts->cend() ? QString() : QString::number(qMax(0, *n)))
+                + QStringLiteral(")");
+        }
         c.setTabCaption(i, caption);
     }
 }
 
+// The status bar's "rows/table rows" and, with withTabs, the tab captions'
+// counts of the list as it stands. The engine counts on the counting thread
+// (ListCounts) and the numbers are shown when they come, unless the list was
+// built again meanwhile; without an event loop they are counted here.
+void showListCounts(bool withTabs)
+{
+    TfrmDbLite* module = frmDbLite();
+    if (!module || !EnsureDbAlive())
+        return;
+    const Dataset& list = module->Table1;
+    const bool tabCounts = withTabs && ShowTabCounts;
+    if (withTabs && !tabCounts)
+        setTabCaptions(nullptr);
+    QList<ListCounts::Count> counts;
+    const int listRows = list.canFetchMore() ? -1 : list.rowCount();
+    QStringList listRowKeys;
+    if (listRows < 0) {
+        for (const SqlStatement& part : VisitListRowCountStatements(list.statement())) {
+            listRowKeys << kListRowsKey + QString::number(listRowKeys.size());
+            counts.append({ listRowKeys.last(), part });
+        }
+    }
+    counts.append({ kTableRowsKey, CountRowsStatement(CurrentVisitTableName, SqlStatement()) });
+    if (tabCounts) {
+        for (const TabCountStatement& count : VisitTabCountStatements())
+            counts.append({ count.tabKey, count.statement });
+    }
+    auto show = [generation = listGeneration, listRows, listRowKeys, tabCounts, counts](const ListCounts::Results& counted) {
+        if (generation != listGeneration || !frmDbLite())
+            return;
+        // No second connection: counted on the desk's own.
+        const ListCounts::Results results = counted.isEmpty() ? ListCounts::countNow(connection(), counts) : counted;
+        int rows = listRows;
+        if (rows < 0) {
+            rows = 0;
+            for (const QString& key : listRowKeys)
+                rows = rows < 0 || results.value(key, -1) < 0 ? -1 : rows + results.value(key);
+        }
+        VisitListHooks::controls().setStatusText(QString::number(qMax(0, rows)) + QLatin1Char('/')
+                                                 + QString::number(qMax(0, results.value(kTableRowsKey))));
+        if (tabCounts)
+            setTabCaptions(&results);
+    };
+    const QSqlDatabase db = connection();
+    if (!ListCounts::request(db, counts, show))
+        show(ListCounts::countNow(db, counts));
+}
+
 } // namespace
+
+void ShowVisitListCounts() { showListCounts(false); }
 
 bool BuildVisitListQuery(bool keepWidths, const QString& extraVisitorNumber, QString* error)
 {
@@ -395,14 +445,10 @@ bool BuildVisitListQuery(bool keepWidths, const QString& extraVisitorNumber, QSt
         list.setSort(sort);
     c.markSortColumn();
     c.setClearEnabled(true);
-    // A list that waits for rows in the engine is counted by the engine, a
-    // moment after its first screenful is painted, so that counting never holds it up.
-    const int generation = ++listGeneration;
-    if (list.canFetchMore() && QCoreApplication::instance()
-        && QThread::currentThread() == QCoreApplication::instance()->thread())
-        QTimer::singleShot(kCountDelayMs, QCoreApplication::instance(), [generation] { showListCounts(generation); });
-    else
-        showListCounts(generation);
+    // Counted by the engine beside the desk: the first screenful, typing and
+    // clicks never wait for a count.
+    ++listGeneration;
+    showListCounts(true);
     c.setBusy(false);
     return true;
 }
@@ -485,6 +531,24 @@ QString CountVisitsPerTab()
         all + QStringLiteral("\r\nwhere [Status] = ") + SqlStatement::value(QStringLiteral("1")) + QStringLiteral(" "));
     put(QStringLiteral("Arkiv"), SqlStatement(QStringLiteral("SELECT Count(*) FROM [BesArc]")));
     return record;
+}
+
+// MariaDB builds a whole union before it counts it; a part of its own it
+// counts over its table.
+QList<SqlStatement> VisitListRowCountStatements(const SqlStatement& select)
+{
+    auto countOf = [](const SqlStatement& part) {
+        return QStringLiteral("SELECT COUNT(*) FROM (") + part + QStringLiteral(") zz_rows");
+    };
+    const QString masked = SqlText::masked(select.text).toLower();
+    const QLatin1String unionAll(" union all ");
+    const qsizetype at = masked.indexOf(unionAll);
+    if (at < 0 || masked.indexOf(QLatin1String(" union "), at + unionAll.size()) >= 0)
+        return { countOf(select) };
+    const int firstBinds = SqlText::placeholderCount(select.text, at);
+    const SqlStatement current(select.text.left(at), select.binds.mid(0, firstBinds));
+    const SqlStatement earlier(select.text.mid(at + unionAll.size()), select.binds.mid(firstBinds));
+    return { countOf(current), countOf(earlier) };
 }
 
 int VisitListRowCount()

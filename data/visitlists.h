@@ -152,8 +152,16 @@ QList<TabCountStatement> VisitTabCountStatements();
 // Aktiva, Dagens, Bokade and Arkiv without filters; a count that cannot be
 // read is left out.
 QString CountVisitsPerTab();
-// The rows of the list's statement, counted by the engine (the list reads its rows as they are shown).
+// The status bar's "rows/table rows" of the list as it stands, counted
+// beside the desk and shown when the engine has counted (a list built again
+// meanwhile drops them). BuildVisitListQuery does the same, with the tab counts.
+void ShowVisitListCounts();
+// The rows of the list's statement, counted by the engine now, on this
+// thread (the list reads its rows as they are shown).
 int VisitListRowCount();
+// The COUNT statements whose sum is the rows of a list statement: one per
+// part of "Alla"'s union (each counted over its own table), else one.
+QList<SqlStatement> VisitListRowCountStatements(const SqlStatement& select);
 int CountVisitTableRows();
 // Rows of the table; 0 with the reason in error when it cannot be counted.
 int CountRows(const QString& table, QString* error = nullptr);

@@ -671,6 +671,88 @@ private slots:
         QCOMPARE(ids.last(), QStringLiteral("41"));
     }
 
+    // Rows this dataset writes while others still wait in the engine: reading
+    // on shows every row of the statement once, the written ones with their
+    // new values: an appended row is not read again, and a row whose edit
+    // moves it in (or out of) the statement's order makes the rest skip none.
+    // "released" reads on after the cursor was let go (the idle timer, a
+    // statement SQLite refuses under an open cursor); MariaDB always reads
+    // on by pages.
+    void writesWhileRowsWait_data()
+    {
+        QTest::addColumn<DbHarness::Engine>("engine");
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("released");
+        for (DbHarness::Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e);
+            for (bool released : { false, true }) {
+                const QString r = released ? QStringLiteral("/released") : QString();
+                QTest::newRow(qPrintable(n + "/append" + r)) << e << "" << "append" << released;
+                QTest::newRow(qPrintable(n + "/append, by name" + r)) << e << "NAMN" << "append" << released;
+                QTest::newRow(qPrintable(n + "/edit moves it later" + r)) << e << "NAMN" << "later" << released;
+                QTest::newRow(qPrintable(n + "/edit moves it out" + r)) << e << "ANTAL" << "out" << released;
+                QTest::newRow(qPrintable(n + "/delete" + r)) << e << "NAMN" << "delete" << released;
+            }
+        }
+    }
+    void writesWhileRowsWait()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, change);
+        QFETCH(bool, released);
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makeManyPersons(t.db(), 40));
+        // "ANTAL" lists the rows with ANTAL < 6 (35 of the 40) in ID order.
+        SqlStatement statement(QStringLiteral("select * from [Person]"));
+        if (select == QLatin1String("ANTAL"))
+            statement = SqlStatement(QStringLiteral("select * from [Person] where [ANTAL] < ?"), { 6 });
+        else if (select == QLatin1String("NAMN"))
+            statement = SqlStatement(QStringLiteral("select * from [Person] order by [NAMN], [ID]"));
+        Dataset ds;
+        ds.setFetchChunk(5);
+        QVERIFY(ds.open(t.db(), statement));
+        QVERIFY(ds.fetchMore() > 0);
+        QVERIFY(ds.canFetchMore());
+        QStringList expected = rowsOf(t.db(), statement.text.contains(QLatin1Char('?'))
+                                                  ? QStringLiteral("select ID from Person where ANTAL < 6")
+                                                  : QStringLiteral("select ID from Person"));
+        QVERIFY(ds.moveTo(2));
+        const QString id = ds.text(QStringLiteral("ID"));
+        if (change == QLatin1String("append")) {
+            QVERIFY(ds.append());
+            QVERIFY(ds.setText(QStringLiteral("NAMN"), QStringLiteral("Bertil")));
+            QVERIFY(ds.setText(QStringLiteral("ANTAL"), QStringLiteral("1")));
+            QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+            expected << ds.text(QStringLiteral("ID"));
+        } else if (change == QLatin1String("delete")) {
+            QVERIFY2(ds.deleteRow(), qPrintable(ds.lastError()));
+            expected.removeOne(id);
+        } else {
+            QVERIFY(ds.edit());
+            if (change == QLatin1String("later"))
+                QVERIFY(ds.setText(QStringLiteral("NAMN"), QStringLiteral("Östen 999")));
+            else
+                QVERIFY(ds.setText(QStringLiteral("ANTAL"), QStringLiteral("6")));
+            QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+        }
+        if (released)
+            Dataset::releaseCursors(t.db());
+        QVERIFY(ds.fetchAll());
+        QStringList ids = column(ds, QStringLiteral("ID"));
+        const QStringList duplicates = [&] {
+            QStringList seen, twice;
+            for (const QString& i : ids)
+                (seen.contains(i) ? twice : seen) << i;
+            return twice;
+        }();
+        QVERIFY2(duplicates.isEmpty(), qPrintable(QStringLiteral("twice: ") + duplicates.join(QLatin1Char(','))));
+        ids.sort();
+        expected.sort();
+        QCOMPARE(ids, expected);
+        QVERIFY(ds.locate(QStringLiteral("ID"), { id }) == (change != QLatin1String("delete")));
+    }
+
     // The grid over a dataset read in chunks asks for more as it scrolls;
     // the rows come as inserted rows, the current row and the earlier rows unchanged.
     void modelFetchesMore_data() { DbHarness::addEngineRows(); }

@@ -2,6 +2,7 @@
 // quick filters and the user's rules, the counts beside the tabs, the change
 // probe of the idle timer, and the list keeping its row and sort.
 #include "data/visitlists.h"
+#include "data/listcounts.h"
 #include "data/visitrows.h"
 #include "data/visitmoves.h"
 #include "data/sqltoolbox.h"
@@ -12,6 +13,7 @@
 #include "foundation/datetext.h"
 #include "foundation/records.h"
 
+#include <QMutex>
 #include <QtTest>
 
 using namespace DbModuleTest;
@@ -175,7 +177,7 @@ private slots:
         QVERIFY(LastListWhere.text.contains(QLatin1String("nopers")));
         QVERIFY(controls_.clearEnabled);
         QCOMPARE(controls_.busyDepth, 0);
-        QCOMPARE(controls_.status, QStringLiteral("%1/%2").arg(VisitListRowCount()).arg(CountRows(table)));
+        QTRY_COMPARE(controls_.status, QStringLiteral("%1/%2").arg(VisitListRowCount()).arg(CountRows(table)));
         // Rows of a single-table tab can be edited; the union of "Alla" cannot.
         QCOMPARE(frmDbLite()->Table1.isReadOnly(), tab == QLatin1String("Alla"));
     }
@@ -360,7 +362,7 @@ private slots:
         controls_.captions = { "Dagens (12)", "Bokade", "Aktiva", "Arkiv", "Ej klara", "Dagens bokade",
                                "Dagens incheckade", "Incheckade", "Min flik (3)", "Alla" };
         QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
-        QCOMPARE(controls_.captions.value(0), QStringLiteral("Dagens (%1)").arg(GetRecordValue("Dagens", counts)));
+        QTRY_COMPARE(controls_.captions.value(0), QStringLiteral("Dagens (%1)").arg(GetRecordValue("Dagens", counts)));
         QCOMPARE(controls_.captions.value(2), QStringLiteral("Aktiva (%1)").arg(GetRecordValue("Aktiva", counts)));
         QCOMPARE(controls_.captions.value(8), QStringLiteral("Min flik (%1)").arg(GetRecordValue("Egen1", counts)));
         QCOMPARE(controls_.captions.value(9), QStringLiteral("Alla ()"));
@@ -544,6 +546,41 @@ private slots:
             QVERIFY2(SwedishText::compare(list.textAt(r - 1, f), list.textAt(r, f)) >= 0,
                      qPrintable(list.textAt(r - 1, f) + QStringLiteral(" before ") + list.textAt(r, f)));
         QCOMPARE(list.text(QStringLiteral("ID")), QStringLiteral("500601"));
+    }
+
+    // While a search is typed, each list built asks for its counts beside
+    // the desk: none is counted on the desk's connection, and only the
+    // newest list's numbers reach the status bar and the tabs.
+    void countsAsideWhileTyping_data() { DbHarness::addEngineRows(); }
+    void countsAsideWhileTyping()
+    {
+        QFETCH(Engine, engine);
+        QString why;
+        const bool opened = openWithVisits(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        ShowTabCounts = true;
+        controls_.captions = QStringList { "Dagens", "Bokade", "Aktiva" };
+        QTRY_VERIFY(!ListCounts::isBusy());
+        controls_.statuses.clear();
+        QMutex mutex;
+        QStringList countedHere;
+        const DbStatementObserver previous
+            = SetDbStatementObserver([&](const QString& connection, const QString& statement) {
+                  QMutexLocker lock(&mutex);
+                  if (connection == TfrmDbLite::kConnectionName && statement.contains(QLatin1String("count("), Qt::CaseInsensitive))
+                      countedHere << statement;
+              });
+        for (const char* typed : { "L", "Lu", "Lun", "" }) {
+            controls_.setFilter(2, QStringLiteral("mottag.ENAMN"), QString::fromUtf8(typed));
+            QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        }
+        QTRY_VERIFY(!ListCounts::isBusy());
+        SetDbStatementObserver(previous);
+        QCOMPARE(countedHere, QStringList());
+        QCOMPARE(controls_.statuses, QStringList { QStringLiteral("9/10") });
+        QCOMPARE(controls_.captions, (QStringList { "Dagens (5)", "Bokade (2)", "Aktiva (10)" }));
     }
 
     // One visit's road as the list shows it: registered, checked in, checked

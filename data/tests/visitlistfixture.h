@@ -22,6 +22,7 @@ public:
     QString tab = QStringLiteral("Aktiva");
     QStringList captions;
     QString status;
+    QStringList statuses; // every text shown, in order
     bool clearEnabled = false;
     int busyDepth = 0;
     DatasetModel* grid = nullptr;
@@ -44,7 +45,11 @@ public:
     void setBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
     DatasetModel* visitGrid() override { return grid; }
     void storeGridColumnWidths() override { ++widthStores; }
-    void setStatusText(const QString& text) override { status = text; }
+    void setStatusText(const QString& text) override
+    {
+        status = text;
+        statuses << text;
+    }
 };
 
 class FakeTabs : public VisitTabModel {

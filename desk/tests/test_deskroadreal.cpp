@@ -276,8 +276,8 @@ private slots:
         QCOMPARE(count(QStringLiteral("select count(*) from Log where Event = 11 and ID_PERSON = ?"), { person }), 1);
         for (int event : { 12, 21 })
             QVERIFY2(logRows(event, idVisit) == 1, qPrintable(QString::number(event) + u' ' + followUps.join(u'\n')));
-        // The status bar counts the new row: four current visits now.
-        QCOMPARE(form_->findChild<QLabel*>(QStringLiteral("SBPanel0"))->text().section(u'/', 1), QStringLiteral("4"));
+        // The status bar counts the new row: four current visits now (counted beside the desk).
+        QTRY_COMPARE(form_->findChild<QLabel*>(QStringLiteral("SBPanel0"))->text().section(u'/', 1), QStringLiteral("4"));
 
         // The badge of the check-in, as a PDF.
         QVERIFY2(QFile::exists(pdf), qPrintable(followUps.join(u'\n')));

@@ -303,7 +303,8 @@ private slots:
         OPEN_DESK(desk);
         ShowTabCounts = true;
         form.listArea()->btGetClick();
-        QCOMPARE(part<QTabBar>(&form, "tabActArc")->tabText(TabIndexOf(QStringLiteral("Dagens"))), QStringLiteral("Dagens (2)"));
+        // Counted beside the desk, shown when they come.
+        QTRY_COMPARE(part<QTabBar>(&form, "tabActArc")->tabText(TabIndexOf(QStringLiteral("Dagens"))), QStringLiteral("Dagens (2)"));
         QCOMPARE(part<QTabBar>(&form, "tabActArc")->tabText(TabIndexOf(QStringLiteral("Egen1"))), QStringLiteral("B-namn (1)"));
         ShowTabCounts = false;
         form.listArea()->btGetClick();

@@ -125,8 +125,7 @@ Dataset* VisitRoad::visits() const
 void VisitRoad::refresh()
 {
     // A row added, or moved out by a check-out, changes the counts.
-    VisitListHooks::controls().setStatusText(
-        QString::number(VisitListRowCount()) + QLatin1Char('/') + QString::number(CountVisitTableRows()));
+    ShowVisitListCounts();
     ListAreaHooks::services().UpdateInfoPanel();
     form_->UpdateCommandStates();
 }
