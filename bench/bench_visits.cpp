@@ -81,13 +81,14 @@ using BenchVisits::residentMb;
 
 // --- the engines ------------------------------------------------------------------
 
+bool serverTried = false; // whether mariaServer() has looked for (and maybe started) the server
+
 Server& mariaServer()
 {
     static Server server;
-    static bool tried = false;
-    if (tried)
+    if (serverTried)
         return server;
-    tried = true;
+    serverTried = true;
     const QString named = qEnvironmentVariable("ZZ_MARIADB_CONNECTION");
     if (!named.isEmpty()) {
         BenchEngines::readConnection(named, server);
@@ -100,7 +101,12 @@ Server& mariaServer()
     return server;
 }
 
-void stopStartedServer() { BenchEngines::stopTestServer(mariaServer()); }
+// Only a server this run started: a run on SQLite alone leaves the folder's server to the run that uses it.
+void stopStartedServer()
+{
+    if (serverTried)
+        BenchEngines::stopTestServer(mariaServer());
+}
 
 QString sqliteFile(const Scale& s) { return cacheFolder() + QStringLiteral("/visits_%1.sqlite").arg(s.tag()); }
 QString mariaDatabase(const Scale& s) { return QStringLiteral("zzbench_%1").arg(s.tag()); }
@@ -466,17 +472,20 @@ double clientMs(Engine engine, const QStringList& statements, bool repeatable = 
         return -1;
     if (repeatable && t - base < 0.3) {
         // A short statement: many runs against one in the same client, the
-        // client's start-up cancelled out; the best of three, as the machine is shared.
+        // client's start-up cancelled out. Each script's best of five, as the
+        // machine is shared: the best of the differences would pick a run
+        // whose start-up happened to be slow for the single statement.
         const int repeats = qBound(10, int(std::ceil(0.6 / qMax(t - base, 0.002))), 400);
-        double best = 1e9;
-        for (int k = 0; k < 3; ++k) {
-            const double one = runClient(engine, once);
-            const double many = runClient(engine, once.repeated(repeats));
-            if (one < 0 || many < 0)
+        double one = 1e9, many = 1e9;
+        for (int k = 0; k < 5; ++k) {
+            const double a = runClient(engine, once);
+            const double b = runClient(engine, once.repeated(repeats));
+            if (a < 0 || b < 0)
                 return -1;
-            best = qMin(best, (many - one) / (repeats - 1));
+            one = qMin(one, a);
+            many = qMin(many, b);
         }
-        return qMax(0.0, best) * 1000.0;
+        return qMax(0.0, (many - one) / (repeats - 1)) * 1000.0;
     }
     return qMax(0.0, t - base) * 1000.0;
 }
@@ -805,7 +814,7 @@ void registerAll()
         for (const auto& [tab, iterations] : tabs) {
             named(("List/" + n + "/" + tab.toStdString()),
                                          [e, tab](benchmark::State& s) { listQuery(s, e, tab, QString()); })
-                ->Iterations(iterations)
+                ->Iterations(envInt("ZZ_BENCH_LIST_RUNS", iterations))
                 ->Unit(benchmark::kMillisecond);
         }
         named(("Memory/" + n + "/Alla"), [e](benchmark::State& s) { allaMemory(s, e); })

@@ -22,6 +22,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <QSqlResult>
+
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace {
@@ -38,6 +42,65 @@ bool hasLimit(const SqlStatement& statement)
 }
 
 QMutex cursorsMutex; // the datasets with open cursors: connections of other threads release theirs
+
+// Whether Qt's SQLite driver runs on the SQLite library linked here: its
+// statements are then stepped here. Asked once, as the driver is loaded once.
+bool sqliteStatementsUsable(const QSqlDatabase& db)
+{
+    static QAtomicInt known; // 0 not asked, 1 usable, 2 not
+    int k = known.loadAcquire();
+    if (k == 0) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        k = q.exec(QStringLiteral("select sqlite_source_id()")) && q.next() && q.value(0).toString() == LinkedSqliteSourceId()
+            ? 1
+            : 2;
+        known.storeRelease(k);
+    }
+    return k == 1;
+}
+
+// The SQLite statement behind an executed query of Qt's SQLite driver; null for other drivers.
+sqlite3_stmt* sqliteStatementOf(const QSqlQuery& q, const QSqlDatabase& db)
+{
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0 || !sqliteStatementsUsable(db))
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
+// A value of the row the statement stands on, as Qt's SQLite driver gives it:
+// integers as qlonglong, floats by the precision policy, NULL as a null text.
+QVariant sqliteValue(sqlite3_stmt* statement, int column, int precision)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        switch (precision) {
+        case QSql::LowPrecisionInt32:
+            return sqlite3_column_int(statement, column);
+        case QSql::LowPrecisionInt64:
+            return qlonglong(sqlite3_column_int64(statement, column));
+        default:
+            return sqlite3_column_double(statement, column);
+        }
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        const int bytes = sqlite3_column_bytes(statement, column);
+        if (bytes == 0) {
+            static const QString empty = QString::fromLatin1("", 0); // empty, not NULL
+            return empty;
+        }
+        return QString::fromUtf8(text, bytes);
+    }
+    }
+}
 
 bool isTextType(FieldType type) { return IsTextFieldType(int(type)); }
 
@@ -272,7 +335,7 @@ bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool
             resultColumn_ << i;
         }
     }
-    cursor_ = std::move(q);
+    takeCursor(std::move(q));
     reading_ = select;
     suspended_ = false;
     readFromEngine_ = 0;
@@ -282,12 +345,52 @@ bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool
     return true;
 }
 
+void Dataset::takeCursor(std::unique_ptr<QSqlQuery> query)
+{
+    sqliteRows_ = sqliteStatementOf(*query, database());
+    stepping_ = false;
+    precision_ = int(query->numericalPrecisionPolicy());
+    cursor_ = std::move(query);
+}
+
 void Dataset::suspendReading()
 {
     if (!cursor_)
         return;
     cursor_.reset();
+    sqliteRows_ = nullptr;
     suspended_ = true;
+}
+
+// The next row of the cursor into values (sized to the fields); false at the
+// end, failed when the cursor failed (the reason in lastError_).
+bool Dataset::nextRow(QVector<QVariant>& values, bool* failed)
+{
+    *failed = false;
+    if (stepping_) {
+        const int rc = sqlite3_step(sqliteRows_);
+        if (rc != SQLITE_ROW) {
+            if (rc != SQLITE_DONE) {
+                *failed = true;
+                lastError_ = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(sqliteRows_)));
+            }
+            return false;
+        }
+        for (int i = 0; i < values.size(); ++i)
+            values[i] = sqliteValue(sqliteRows_, resultColumn_[i], precision_);
+        return true;
+    }
+    if (!cursor_->next()) {
+        *failed = cursor_->lastError().type() != QSqlError::NoError;
+        if (*failed)
+            lastError_ = cursor_->lastError().text();
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        values[i] = cursor_->value(resultColumn_[i]);
+    // The driver has stepped its statement to this row and keeps no other: the rest are read here.
+    stepping_ = sqliteRows_ != nullptr;
+    return true;
 }
 
 // The statement again, past the rows read (less those gone from the table since).
@@ -312,7 +415,7 @@ bool Dataset::resumeReading()
         finishReading();
         return false;
     }
-    cursor_ = std::move(q);
+    takeCursor(std::move(q));
     readFromEngine_ = skip;
     goneFromEngine_ = 0;
     return true;
@@ -332,10 +435,10 @@ int Dataset::readRows(int count)
     const int fieldCount = int(fields_.size());
     int read = 0;
     while (count < 0 || read < count) {
-        if (!cursor_->next()) {
-            const bool failed = cursor_->lastError().type() != QSqlError::NoError;
-            if (failed)
-                lastError_ = cursor_->lastError().text();
+        Row row;
+        row.values.resize(fieldCount);
+        bool failed = false;
+        if (!nextRow(row.values, &failed)) {
             // A full page: the next one may hold more rows.
             if (!failed && pageLimit_ > 0 && readInPage_ >= pageLimit_) {
                 suspendReading();
@@ -348,10 +451,6 @@ int Dataset::readRows(int count)
         }
         ++readInPage_;
         ++readFromEngine_;
-        Row row;
-        row.values.resize(fieldCount);
-        for (int i = 0; i < fieldCount; ++i)
-            row.values[i] = cursor_->value(resultColumn_[i]);
         row.readOrder = nextReadOrder_++;
         row.fromCursor = true;
         rows_.append(std::move(row));
@@ -375,6 +474,8 @@ int Dataset::readRows(int count)
 void Dataset::finishReading()
 {
     cursor_.reset();
+    sqliteRows_ = nullptr;
+    stepping_ = false;
     suspended_ = false;
     if (idleTimer_)
         idleTimer_->stop();
