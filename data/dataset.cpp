@@ -43,28 +43,12 @@ bool hasLimit(const SqlStatement& statement)
 
 QMutex cursorsMutex; // the datasets with open cursors: connections of other threads release theirs
 
-// Whether Qt's SQLite driver runs on the SQLite library linked here: its
-// statements are then stepped here. Asked once, as the driver is loaded once.
-bool sqliteStatementsUsable(const QSqlDatabase& db)
-{
-    static QAtomicInt known; // 0 not asked, 1 usable, 2 not
-    int k = known.loadAcquire();
-    if (k == 0) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        k = q.exec(QStringLiteral("select sqlite_source_id()")) && q.next() && q.value(0).toString() == LinkedSqliteSourceId()
-            ? 1
-            : 2;
-        known.storeRelease(k);
-    }
-    return k == 1;
-}
-
-// The SQLite statement behind an executed query of Qt's SQLite driver; null for other drivers.
+// The SQLite statement behind an executed query of Qt's SQLite driver, when
+// the driver runs on the library linked here; null otherwise.
 sqlite3_stmt* sqliteStatementOf(const QSqlQuery& q, const QSqlDatabase& db)
 {
     const QVariant handle = q.result() ? q.result()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0 || !sqliteStatementsUsable(db))
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0 || !SharedSqliteHandle(db))
         return nullptr;
     return *static_cast<sqlite3_stmt* const*>(handle.constData());
 }
@@ -314,6 +298,10 @@ bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool
     // rows come in pages there, the first the size of a chunk.
     pageLimit_ = fetchChunk_ > 0 && Dialect::of(db).engine() == SqlEngine::MySql && !hasLimit(select) ? fetchChunk_ : 0;
     readInPage_ = 0;
+    // On SQLite this brings the connection's schema up to date with changes
+    // of other connections before the statement is prepared (see schemaStamp).
+    if (SharedSqliteHandle(db))
+        Dialect::of(db).schemaStamp(db);
     auto q = std::make_unique<QSqlQuery>();
     const SqlStatement first = pageLimit_ > 0 ? select + QStringLiteral(" LIMIT %1").arg(pageLimit_) : select;
     if (!OpenSql(first, db, true, *q))

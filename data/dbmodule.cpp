@@ -21,7 +21,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -117,20 +116,46 @@ bool isDamageError(const QSqlError& e)
 
 // Reading goes on in a damaged file, so that what it still holds can be seen
 // and saved elsewhere; a rollback only gives up a change.
+// The statement's first word, up to a blank or (where "(" ends it too) a
+// parenthesis; asked of every statement, so without a copy of the text.
+QStringView firstWord(const QString& text, bool parenthesisEnds)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text[start].isSpace())
+        ++start;
+    qsizetype end = start;
+    while (end < text.size() && !text[end].isSpace() && !(parenthesisEnds && text[end] == QLatin1Char('(')))
+        ++end;
+    return QStringView(text).mid(start, end - start);
+}
+
+bool isOneOf(QStringView word, std::initializer_list<QLatin1StringView> words)
+{
+    for (QLatin1StringView w : words) {
+        if (word.compare(w, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool isReadingStatement(const QString& text)
 {
-    static const QStringList readers = { QStringLiteral("select"), QStringLiteral("with"),
-        QStringLiteral("pragma"), QStringLiteral("explain"), QStringLiteral("rollback") };
-    const QString start = text.trimmed().section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0).toLower();
-    return readers.contains(start);
+    return isOneOf(firstWord(text, true), { QLatin1StringView("select"), QLatin1StringView("with"),
+                                            QLatin1StringView("pragma"), QLatin1StringView("explain"),
+                                            QLatin1StringView("rollback") });
 }
 
 // SQLite refuses these while a cursor of the connection is open.
 bool rebuildsTables(const QString& text)
 {
-    static const QStringList words = { QStringLiteral("vacuum"), QStringLiteral("drop"), QStringLiteral("alter") };
-    const QString start = text.trimmed().section(QRegularExpression(QStringLiteral("\\s")), 0, 0).toLower();
-    return words.contains(start);
+    return isOneOf(firstWord(text, false), { QLatin1StringView("vacuum"), QLatin1StringView("drop"), QLatin1StringView("alter") });
+}
+
+// Statements after which the columns of a table may be others.
+bool changesSchema(const QString& text)
+{
+    return isOneOf(firstWord(text, false), { QLatin1StringView("create"), QLatin1StringView("alter"),
+                                             QLatin1StringView("drop"), QLatin1StringView("rename") });
 }
 
 // The box waits for the event loop: the statement that found the damage may
@@ -405,6 +430,8 @@ bool RunStatement(const SqlStatement& statement, const QSqlDatabase& connection,
     notifyObserver(connection.connectionName(), text);
     if (dialect.engine() == SqlEngine::Sqlite && rebuildsTables(text))
         Dataset::releaseCursors(connection);
+    if (changesSchema(text))
+        Dialect::noteSchemaChange();
     q = QSqlQuery(connection);
     q.setForwardOnly(forwardOnly);
     bool ok = false;

@@ -2,6 +2,8 @@
 
 #include "dialect.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -254,11 +256,11 @@ QString TableSearchIndexes::wordColumn(const QString& column) const
     return column;
 }
 
-TableSearchIndexes SearchIndexesOf(const QSqlDatabase& db, const QString& table)
+namespace {
+
+TableSearchIndexes readSearchIndexes(const QSqlDatabase& db, const QString& table)
 {
     TableSearchIndexes out;
-    if (!db.isOpen() || Dialect::of(db).engine() != SqlEngine::Sqlite || !Dialect::isQuotableName(table))
-        return out;
     const QStringList existing = schemaNames(db, table);
     for (const QString& column : SearchKeyColumns()) {
         if (containsName(existing, sqliteIndexName(table, column)))
@@ -268,6 +270,34 @@ TableSearchIndexes SearchIndexesOf(const QSqlDatabase& db, const QString& table)
     if (containsName(existing, words) && containsName(existing, words + "_ai")) {
         out.wordsTable = words;
         out.wordColumns = ftsColumns(db, words);
+    }
+    return out;
+}
+
+QMutex searchIndexesMutex;
+QHash<QString, TableSearchIndexes> searchIndexesKept; // Dialect::schemaKey + table -> its indexes
+
+} // namespace
+
+TableSearchIndexes SearchIndexesOf(const QSqlDatabase& db, const QString& table)
+{
+    TableSearchIndexes out;
+    if (!db.isOpen() || Dialect::of(db).engine() != SqlEngine::Sqlite || !Dialect::isQuotableName(table))
+        return out;
+    // Looked up once per schema version: every list and count asks.
+    const QString key = Dialect::of(db).schemaKey(db);
+    const QString entry = key + QLatin1Char('\x1f') + table.toLower();
+    if (!key.isEmpty()) {
+        QMutexLocker lock(&searchIndexesMutex);
+        if (const auto it = searchIndexesKept.constFind(entry); it != searchIndexesKept.constEnd())
+            return it.value();
+    }
+    out = readSearchIndexes(db, table);
+    if (!key.isEmpty()) {
+        QMutexLocker lock(&searchIndexesMutex);
+        if (searchIndexesKept.size() > 1000)
+            searchIndexesKept.clear();
+        searchIndexesKept.insert(entry, out);
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include "dbharness.h"
 
 #include "data/dataset.h"
+#include "data/sqlconditions.h"
 #include "data/gridcolumns.h"
 #include "data/rowrecords.h"
 #include "data/sqltoolbox.h"
@@ -614,6 +615,57 @@ private slots:
         QVERIFY(!ds.valueAt(1, ds.fieldIndex(QStringLiteral("NAMN"))).isNull()); // the empty text is not NULL
         QVERIFY(ds.valueAt(2, ds.fieldIndex(QStringLiteral("NAMN"))).isNull());
         QCOMPARE(ds.textAt(3, ds.fieldIndex(QStringLiteral("NAMN"))), QStringLiteral("Ærø ü €"));
+    }
+
+    // The columns of a table are read once per schema, not per opening: a
+    // column added since (through the layer, or on SQLite by another
+    // connection) is a writable field of the next opening and a known column
+    // of the next condition, and one dropped is gone.
+    void columnsAddedSinceAreSeen_data()
+    {
+        QTest::addColumn<DbHarness::Engine>("engine");
+        QTest::addColumn<bool>("otherConnection");
+        for (DbHarness::Engine e : DbHarness::engines()) {
+            QTest::newRow(qPrintable(DbHarness::engineName(e) + QStringLiteral(" layer"))) << e << false;
+            if (e == DbHarness::Engine::Sqlite)
+                QTest::newRow("sqlite other connection") << e << true;
+        }
+    }
+    void columnsAddedSinceAreSeen()
+    {
+        QFETCH(bool, otherConnection);
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makePersons(t.db()));
+        const SqlStatement select(QStringLiteral("select * from [Person]"));
+        Dataset ds;
+        QVERIFY(ds.open(t.db(), select));
+        QCOMPARE(ds.fieldIndex(QStringLiteral("EXTRA")), -1);
+        QString why;
+        QVERIFY(SqlScope(t.db(), QStringLiteral("Person")).column(QStringLiteral("EXTRA"), &why).isEmpty());
+        QVERIFY(!SqlScope(t.db(), QStringLiteral("Person")).column(QStringLiteral("NOTE"), &why).isEmpty());
+
+        const QString other = QStringLiteral("columns-elsewhere");
+        auto change = [&](const QString& sql) {
+            if (!otherConnection)
+                return ExecSql(SqlStatement(sql), t.db(), true) >= 0;
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+            db.setDatabaseName(t.db().databaseName());
+            const bool ok = db.open() && QSqlQuery(db).exec(sql);
+            db.close();
+            return ok;
+        };
+        QVERIFY(change(QStringLiteral("alter table Person add EXTRA varchar(20)")));
+        QSqlDatabase::removeDatabase(other);
+        QVERIFY(ds.open(t.db(), select));
+        const int extra = ds.fieldIndex(QStringLiteral("EXTRA"));
+        QVERIFY(extra >= 0);
+        QVERIFY(!ds.isFieldReadOnly(extra));
+        QCOMPARE(ds.field(extra).size, 20);
+        QVERIFY(!SqlScope(t.db(), QStringLiteral("Person")).column(QStringLiteral("EXTRA"), &why).isEmpty());
+
+        QVERIFY(change(QStringLiteral("alter table Person drop column NOTE")));
+        QSqlDatabase::removeDatabase(other);
+        QVERIFY(SqlScope(t.db(), QStringLiteral("Person")).column(QStringLiteral("NOTE"), &why).isEmpty());
     }
 
     // Sorting rows not all read is the engine's sort: the same order as the
