@@ -556,10 +556,22 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
     BuildVisitListQuery(false, QString(), &why);
     const int screenful = list.fetchChunk();
     const QString limit = QStringLiteral(" LIMIT %1").arg(screenful);
-    const double client = clientMs(engine, { clientText(VisitListStatement(QString())) + limit });
+    const QString clientStatement = clientText(VisitListStatement(QString())) + limit;
+    // The client's runs between the layer's, so that both meet the same load
+    // of the shared machine; the best of each, as for the client.
+    constexpr int kClientRounds = 3;
+    const qint64 every = qMax<qint64>(1, state.max_iterations / kClientRounds);
+    qint64 runs = 0;
+    double client = std::numeric_limits<double>::max();
     QElapsedTimer timer;
-    qint64 best = std::numeric_limits<qint64>::max(); // the best run, as for the client
+    qint64 best = std::numeric_limits<qint64>::max();
     for (auto _ : state) {
+        if (runs++ % every == 0 && client >= 0) {
+            state.PauseTiming();
+            const double round = clientMs(engine, { clientStatement });
+            client = round < 0 ? -1 : qMin(client, round);
+            state.ResumeTiming();
+        }
         timer.start();
         if (!BuildVisitListQuery(false, QString(), &why)) {
             state.SkipWithError(qPrintable(why));
@@ -806,8 +818,8 @@ void registerAll()
     const QList<Engine> engines = BenchEngines::enginesToRun();
     // Runs of each list: its first screenful is quick but for "Alla", whose union the engine builds whole first.
     const QList<std::pair<QString, int>> tabs = {
-        { "Aktiva", 10 },           { "Dagens", 10 },      { "Bokade", 10 }, { "EjKlara", 10 }, { "DagensBokade", 10 },
-        { "DagensIncheckade", 10 }, { "Incheckade", 10 }, { "Arkiv", 10 },  { "Alla", 1 },
+        { "Aktiva", 30 },           { "Dagens", 30 },      { "Bokade", 30 }, { "EjKlara", 30 }, { "DagensBokade", 30 },
+        { "DagensIncheckade", 30 }, { "Incheckade", 30 }, { "Arkiv", 30 },  { "Alla", 1 },
     };
     for (Engine e : engines) {
         const std::string n = engineName(e).toStdString();

@@ -53,35 +53,44 @@ sqlite3_stmt* sqliteStatementOf(const QSqlQuery& q, const QSqlDatabase& db)
     return *static_cast<sqlite3_stmt* const*>(handle.constData());
 }
 
-// A value of the row the statement stands on, as Qt's SQLite driver gives it:
-// integers as qlonglong, floats by the precision policy, NULL as a null text.
-QVariant sqliteValue(sqlite3_stmt* statement, int column, int precision)
+// A value of the row the statement stands on, as Qt's SQLite driver gives it
+// (integers as qlonglong, floats by the precision policy, NULL as a null
+// text), into value: a text is moved into the variant, not copied and released.
+void readSqliteValue(sqlite3_stmt* statement, int column, int precision, QVariant& value)
 {
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
-                          sqlite3_column_bytes(statement, column));
+        value = QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                           sqlite3_column_bytes(statement, column));
+        return;
     case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(statement, column));
+        value = qlonglong(sqlite3_column_int64(statement, column));
+        return;
     case SQLITE_FLOAT:
         switch (precision) {
         case QSql::LowPrecisionInt32:
-            return sqlite3_column_int(statement, column);
+            value = sqlite3_column_int(statement, column);
+            return;
         case QSql::LowPrecisionInt64:
-            return qlonglong(sqlite3_column_int64(statement, column));
+            value = qlonglong(sqlite3_column_int64(statement, column));
+            return;
         default:
-            return sqlite3_column_double(statement, column);
+            value = sqlite3_column_double(statement, column);
+            return;
         }
     case SQLITE_NULL:
-        return QVariant(QMetaType::fromType<QString>());
+        value = QVariant(QMetaType::fromType<QString>());
+        return;
     default: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
         const int bytes = sqlite3_column_bytes(statement, column);
-        if (bytes == 0) {
-            static const QString empty = QString::fromLatin1("", 0); // empty, not NULL
-            return empty;
-        }
-        return QString::fromUtf8(text, bytes);
+        value = QVariant(QMetaType::fromType<QString>());
+        auto* target = static_cast<QString*>(value.data()); // data() makes the variant non-null
+        if (bytes == 0)
+            *target = QString::fromLatin1("", 0); // empty, not NULL
+        else
+            *target = QString::fromUtf8(text, bytes);
+        return;
     }
     }
 }
@@ -298,10 +307,7 @@ bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool
     // rows come in pages there, the first the size of a chunk.
     pageLimit_ = fetchChunk_ > 0 && Dialect::of(db).engine() == SqlEngine::MySql && !hasLimit(select) ? fetchChunk_ : 0;
     readInPage_ = 0;
-    // On SQLite this brings the connection's schema up to date with changes
-    // of other connections before the statement is prepared (see schemaStamp).
-    if (SharedSqliteHandle(db))
-        Dialect::of(db).schemaStamp(db);
+    Dialect::prepareForStatement(db);
     auto q = std::make_unique<QSqlQuery>();
     const SqlStatement first = pageLimit_ > 0 ? select + QStringLiteral(" LIMIT %1").arg(pageLimit_) : select;
     if (!OpenSql(first, db, true, *q))
@@ -365,7 +371,7 @@ bool Dataset::nextRow(QVector<QVariant>& values, bool* failed)
             return false;
         }
         for (int i = 0; i < values.size(); ++i)
-            values[i] = sqliteValue(sqliteRows_, resultColumn_[i], precision_);
+            readSqliteValue(sqliteRows_, resultColumn_[i], precision_, values[i]);
         return true;
     }
     if (!cursor_->next()) {

@@ -347,7 +347,7 @@ QMutex columnCacheMutex;
 QHash<QString, QList<ColumnDeclaration>> columnCache; // schemaKey + table -> columns
 
 QMutex schemaSeenMutex;
-QHash<void*, qint64> schemaSeen; // sqlite3 handle -> the schema version its schema was last brought up to
+QHash<void*, qint64> schemaSeen; // sqlite3 handle -> the version its schema was last brought up to
 
 qint64 sqliteSchemaVersion(void* handle)
 {
@@ -421,6 +421,12 @@ void* SharedSqliteHandle(const QSqlDatabase& db)
 
 void Dialect::noteSchemaChange() { schemaChanges.fetchAndAddRelaxed(1); }
 
+void Dialect::prepareForStatement(const QSqlDatabase& db)
+{
+    if (void* handle = SharedSqliteHandle(db))
+        sqliteSchemaVersion(handle);
+}
+
 qint64 Dialect::schemaStamp(const QSqlDatabase& db) const
 {
     if (!db.isOpen())
@@ -458,8 +464,12 @@ QString Dialect::schemaKey(const QSqlDatabase& db) const
 QList<ColumnDeclaration> Dialect::columnDeclarations(const QSqlDatabase& db, const QString& table) const
 {
     const QString key = schemaKey(db);
-    if (key.isEmpty())
-        return readColumnDeclarations(db, table);
+    return key.isEmpty() ? readColumnDeclarations(db, table) : keptColumnDeclarations(db, table, key);
+}
+
+QList<ColumnDeclaration> Dialect::keptColumnDeclarations(const QSqlDatabase& db, const QString& table,
+                                                         const QString& key) const
+{
     const QString entry = key + QLatin1Char('\x1f') + table.toLower();
     {
         QMutexLocker lock(&columnCacheMutex);
@@ -479,13 +489,14 @@ QList<ColumnDeclaration> Dialect::columnDeclarations(const QSqlDatabase& db, con
 QStringList Dialect::columnNames(const QSqlDatabase& db, const QString& table) const
 {
     QStringList names;
-    if (schemaStamp(db) < 0) {
+    const QString key = schemaKey(db);
+    if (key.isEmpty()) {
         const QSqlRecord record = db.record(table);
         for (int i = 0; i < record.count(); ++i)
             names << record.fieldName(i);
         return names;
     }
-    for (const ColumnDeclaration& c : columnDeclarations(db, table))
+    for (const ColumnDeclaration& c : keptColumnDeclarations(db, table, key))
         names << c.name;
     return names;
 }

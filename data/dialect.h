@@ -86,9 +86,7 @@ public:
     QStringList columnNames(const QSqlDatabase& db, const QString& table) const;
     // A number that moves whenever a table of the connection's database may
     // have other columns or indexes: on SQLite the file's schema version (a
-    // change by any connection moves it, and a change by another one is
-    // brought into this connection's schema, so that a statement prepared
-    // next is prepared on the tables as they are); on MariaDB this process's count of
+    // change by any connection moves it); on MariaDB this process's count of
     // CREATE, ALTER, DROP and RENAME statements (noteSchemaChange), and at
     // least every ten seconds, as another process's change is not told;
     // -1 where nothing tells (then nothing is kept).
@@ -98,6 +96,11 @@ public:
     QString schemaKey(const QSqlDatabase& db) const;
     // Called for every statement of the layer that may change a table's columns.
     static void noteSchemaChange();
+    // Before a statement whose columns are read from the table ("select *"):
+    // on SQLite a change of the schema by another connection is brought into
+    // this one's first, so that the statement is prepared on the tables as
+    // they are (Qt's driver sizes its rows by the columns as prepared).
+    static void prepareForStatement(const QSqlDatabase& db);
 
     // --- values --------------------------------------------------------
     // A date as the Jet form writes it (the text read as a date, yyyy-mm-dd)
@@ -160,6 +163,7 @@ public:
 private:
     explicit Dialect(SqlEngine engine) : engine_(engine) { }
     QList<ColumnDeclaration> readColumnDeclarations(const QSqlDatabase& db, const QString& table) const;
+    QList<ColumnDeclaration> keptColumnDeclarations(const QSqlDatabase& db, const QString& table, const QString& key) const;
     SqlEngine engine_;
 };
 

@@ -34,9 +34,9 @@ bool fail(QString* error, const QString& what, const QSqlQuery& q)
 bool run(const QSqlDatabase& db, const QString& sql, QString* error)
 {
     QSqlQuery q(db);
-    if (!q.exec(sql))
-        return fail(error, sql.left(80), q);
-    return true;
+    const bool ok = q.exec(sql);
+    Dialect::noteSchemaChange(); // its tables, triggers and indexes
+    return ok || fail(error, sql.left(80), q);
 }
 
 QString sqliteIndexName(const QString& table, const QString& column)
