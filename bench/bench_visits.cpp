@@ -12,6 +12,11 @@
 // the earlier visits). Beside each the same statements run straight in the
 // engine's own client (the sqlite3 shell, the mariadb client), the client's
 // start-up subtracted: "client_ms" is that time, "ratio" the layer's time over it.
+// The first screenful compares the best of 30 openings (ZZ_BENCH_LIST_RUNS
+// sets how many, e.g. for a profiler) with the best of the client's rounds
+// run between them. Both read the same statement text (the layer's with its
+// values written in) up to the same rows: the client prints them to
+// /dev/null, the layer holds them in Table1.
 //
 // The database is generated once and reused: the SQLite file in the cache
 // folder (ZZ_BENCH_CACHE, else ~/.cache/zozuror-bench), the MariaDB database
