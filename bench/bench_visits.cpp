@@ -16,6 +16,11 @@
 // the earlier visits). Beside each the same statements run straight in the
 // engine's own client (the sqlite3 shell, the mariadb client), the client's
 // start-up subtracted: "client_ms" is that time, "ratio" the layer's time over it.
+// The first screenful compares the best of 30 openings (ZZ_BENCH_LIST_RUNS
+// sets how many, e.g. for a profiler) with the best of the client's rounds
+// run between them. Both read the same statement text (the layer's with its
+// values written in) up to the same rows: the client prints them to
+// /dev/null, the layer holds them in Table1.
 //
 // The database is generated once and reused: the SQLite file in the cache
 // folder (ZZ_BENCH_CACHE, else ~/.cache/zozuror-bench), the MariaDB database
@@ -472,17 +477,20 @@ double clientMs(Engine engine, const QStringList& statements, bool repeatable = 
         return -1;
     if (repeatable && t - base < 0.3) {
         // A short statement: many runs against one in the same client, the
-        // client's start-up cancelled out; the best of three, as the machine is shared.
+        // client's start-up cancelled out. Each script's best of five, as the
+        // machine is shared: the best of the differences would pick a run
+        // whose start-up happened to be slow for the single statement.
         const int repeats = qBound(10, int(std::ceil(0.6 / qMax(t - base, 0.002))), 400);
-        double best = 1e9;
-        for (int k = 0; k < 3; ++k) {
-            const double one = runClient(engine, once);
-            const double many = runClient(engine, once.repeated(repeats));
-            if (one < 0 || many < 0)
+        double one = 1e9, many = 1e9;
+        for (int k = 0; k < 5; ++k) {
+            const double a = runClient(engine, once);
+            const double b = runClient(engine, once.repeated(repeats));
+            if (a < 0 || b < 0)
                 return -1;
-            best = qMin(best, (many - one) / (repeats - 1));
+            one = qMin(one, a);
+            many = qMin(many, b);
         }
-        return qMax(0.0, best) * 1000.0;
+        return qMax(0.0, (many - one) / (repeats - 1)) * 1000.0;
     }
     return qMax(0.0, t - base) * 1000.0;
 }
@@ -565,10 +573,22 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
     BuildVisitListQuery(false, QString(), &why);
     const int screenful = list.fetchChunk();
     const QString limit = QStringLiteral(" LIMIT %1").arg(screenful);
-    const double client = clientMs(engine, { clientText(VisitListStatement(QString())) + limit });
+    const QString clientStatement = clientText(VisitListStatement(QString())) + limit;
+    // The client's runs between the layer's, so that both meet the same load
+    // of the shared machine; the best of each, as for the client.
+    constexpr int kClientRounds = 3;
+    const qint64 every = qMax<qint64>(1, state.max_iterations / kClientRounds);
+    qint64 runs = 0;
+    double client = std::numeric_limits<double>::max();
     QElapsedTimer timer;
-    qint64 best = std::numeric_limits<qint64>::max(); // the best run, as for the client
+    qint64 best = std::numeric_limits<qint64>::max();
     for (auto _ : state) {
+        if (runs++ % every == 0 && client >= 0) {
+            state.PauseTiming();
+            const double round = clientMs(engine, { clientStatement });
+            client = round < 0 ? -1 : qMin(client, round);
+            state.ResumeTiming();
+        }
         timer.start();
         if (!BuildVisitListQuery(false, QString(), &why)) {
             state.SkipWithError(qPrintable(why));
@@ -931,15 +951,15 @@ void registerAll()
     const QList<Engine> engines = BenchEngines::enginesToRun();
     // Runs of each list: its first screenful is quick but for "Alla", whose union the engine builds whole first.
     const QList<std::pair<QString, int>> tabs = {
-        { "Aktiva", 10 },           { "Dagens", 10 },      { "Bokade", 10 }, { "EjKlara", 10 }, { "DagensBokade", 10 },
-        { "DagensIncheckade", 10 }, { "Incheckade", 10 }, { "Arkiv", 10 },  { "Alla", 1 },
+        { "Aktiva", 30 },           { "Dagens", 30 },      { "Bokade", 30 }, { "EjKlara", 30 }, { "DagensBokade", 30 },
+        { "DagensIncheckade", 30 }, { "Incheckade", 30 }, { "Arkiv", 30 },  { "Alla", 1 },
     };
     for (Engine e : engines) {
         const std::string n = engineName(e).toStdString();
         for (const auto& [tab, iterations] : tabs) {
             named(("List/" + n + "/" + tab.toStdString()),
                                          [e, tab](benchmark::State& s) { listQuery(s, e, tab, QString()); })
-                ->Iterations(iterations)
+                ->Iterations(envInt("ZZ_BENCH_LIST_RUNS", iterations))
                 ->Unit(benchmark::kMillisecond);
         }
         named(("Memory/" + n + "/Alla"), [e](benchmark::State& s) { allaMemory(s, e); })

@@ -22,6 +22,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <QSqlResult>
+
+#include <sqlite3.h>
+
 #include <algorithm>
 
 namespace {
@@ -56,6 +60,58 @@ QList<qsizetype> topLevel(const QString& bare, const QString& keyword)
 }
 
 QMutex cursorsMutex; // the datasets with open cursors: connections of other threads release theirs
+
+// The SQLite statement behind an executed query of Qt's SQLite driver, when
+// the driver runs on the library linked here; null otherwise.
+sqlite3_stmt* sqliteStatementOf(const QSqlQuery& q, const QSqlDatabase& db)
+{
+    const QVariant handle = q.result() ? q.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0 || !SharedSqliteHandle(db))
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
+// A value of the row the statement stands on, as Qt's SQLite driver gives it
+// (integers as qlonglong, floats by the precision policy, NULL as a null
+// text), into value: a text is moved into the variant, not copied and released.
+void readSqliteValue(sqlite3_stmt* statement, int column, int precision, QVariant& value)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_BLOB:
+        value = QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                           sqlite3_column_bytes(statement, column));
+        return;
+    case SQLITE_INTEGER:
+        value = qlonglong(sqlite3_column_int64(statement, column));
+        return;
+    case SQLITE_FLOAT:
+        switch (precision) {
+        case QSql::LowPrecisionInt32:
+            value = sqlite3_column_int(statement, column);
+            return;
+        case QSql::LowPrecisionInt64:
+            value = qlonglong(sqlite3_column_int64(statement, column));
+            return;
+        default:
+            value = sqlite3_column_double(statement, column);
+            return;
+        }
+    case SQLITE_NULL:
+        value = QVariant(QMetaType::fromType<QString>());
+        return;
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        const int bytes = sqlite3_column_bytes(statement, column);
+        value = QVariant(QMetaType::fromType<QString>());
+        auto* target = static_cast<QString*>(value.data()); // data() makes the variant non-null
+        if (bytes == 0)
+            *target = QString::fromLatin1("", 0); // empty, not NULL
+        else
+            *target = QString::fromUtf8(text, bytes);
+        return;
+    }
+    }
+}
 
 bool isTextType(FieldType type) { return IsTextFieldType(int(type)); }
 
@@ -293,6 +349,7 @@ bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool
     // rows come in pages there, the first the size of a chunk.
     pageLimit_ = fetchChunk_ > 0 && Dialect::of(db).engine() == SqlEngine::MySql && !hasLimit(select) ? fetchChunk_ : 0;
     readInPage_ = 0;
+    Dialect::prepareForStatement(db);
     auto q = std::make_unique<QSqlQuery>();
     const SqlStatement first = pageLimit_ > 0 ? PagedStatement(select, pageLimit_, 0) : select;
     if (!OpenSql(first, db, true, *q))
@@ -314,7 +371,7 @@ bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool
             resultColumn_ << i;
         }
     }
-    cursor_ = std::move(q);
+    takeCursor(std::move(q));
     reading_ = select;
     suspended_ = false;
     readFromEngine_ = 0;
@@ -326,12 +383,52 @@ bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool
     return true;
 }
 
+void Dataset::takeCursor(std::unique_ptr<QSqlQuery> query)
+{
+    sqliteRows_ = sqliteStatementOf(*query, database());
+    stepping_ = false;
+    precision_ = int(query->numericalPrecisionPolicy());
+    cursor_ = std::move(query);
+}
+
 void Dataset::suspendReading()
 {
     if (!cursor_)
         return;
     cursor_.reset();
+    sqliteRows_ = nullptr;
     suspended_ = true;
+}
+
+// The next row of the cursor into values (sized to the fields); false at the
+// end, failed when the cursor failed (the reason in lastError_).
+bool Dataset::nextRow(QVector<QVariant>& values, bool* failed)
+{
+    *failed = false;
+    if (stepping_) {
+        const int rc = sqlite3_step(sqliteRows_);
+        if (rc != SQLITE_ROW) {
+            if (rc != SQLITE_DONE) {
+                *failed = true;
+                lastError_ = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(sqliteRows_)));
+            }
+            return false;
+        }
+        for (int i = 0; i < values.size(); ++i)
+            readSqliteValue(sqliteRows_, resultColumn_[i], precision_, values[i]);
+        return true;
+    }
+    if (!cursor_->next()) {
+        *failed = cursor_->lastError().type() != QSqlError::NoError;
+        if (*failed)
+            lastError_ = cursor_->lastError().text();
+        return false;
+    }
+    for (int i = 0; i < values.size(); ++i)
+        values[i] = cursor_->value(resultColumn_[i]);
+    // The driver has stepped its statement to this row and keeps no other: the rest are read here.
+    stepping_ = sqliteRows_ != nullptr;
+    return true;
 }
 
 // The statement again, past the rows read (less those gone from the table since).
@@ -356,7 +453,7 @@ bool Dataset::resumeReading()
         finishReading();
         return false;
     }
-    cursor_ = std::move(q);
+    takeCursor(std::move(q));
     readFromEngine_ = skip;
     goneFromEngine_ = 0;
     shiftedByEdits_ = 0;
@@ -417,10 +514,10 @@ int Dataset::readRows(int count)
     const int fieldCount = int(fields_.size());
     int read = 0;
     while (count < 0 || read < count) {
-        if (!cursor_->next()) {
-            const bool failed = cursor_->lastError().type() != QSqlError::NoError;
-            if (failed)
-                lastError_ = cursor_->lastError().text();
+        Row row;
+        row.values.resize(fieldCount);
+        bool failed = false;
+        if (!nextRow(row.values, &failed)) {
             // A full page: the next one may hold more rows.
             if (!failed && pageLimit_ > 0 && readInPage_ >= pageLimit_) {
                 suspendReading();
@@ -433,10 +530,6 @@ int Dataset::readRows(int count)
         }
         ++readInPage_;
         ++readFromEngine_;
-        Row row;
-        row.values.resize(fieldCount);
-        for (int i = 0; i < fieldCount; ++i)
-            row.values[i] = cursor_->value(resultColumn_[i]);
         if (held_) {
             QString key = heldKey(row.values);
             if (held_->contains(key))
@@ -466,6 +559,8 @@ int Dataset::readRows(int count)
 void Dataset::finishReading()
 {
     cursor_.reset();
+    sqliteRows_ = nullptr;
+    stepping_ = false;
     suspended_ = false;
     held_.reset();
     shiftedByEdits_ = 0;

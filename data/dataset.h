@@ -46,6 +46,7 @@
 #include <optional>
 
 class QTimer;
+struct sqlite3_stmt;
 
 #include "data/fieldtype.h"
 #include "data/sqlstatement.h"
@@ -223,6 +224,8 @@ private:
     void clearAll();
     bool runSelect(const QSqlDatabase& db, const SqlStatement& select, bool readFields);
     int readRows(int count);
+    bool nextRow(QVector<QVariant>& values, bool* failed);
+    void takeCursor(std::unique_ptr<QSqlQuery> query);
     void finishReading();
     SqlStatement orderedStatement(const QString& orderBy) const;
     QString engineOrderBy(const QString& sortText) const;
@@ -245,6 +248,12 @@ private:
     QVector<int> columnOf_; // field index -> column of the update table (-1: none)
     QVector<int> resultColumn_; // field index -> column of the cursor's rows
     std::unique_ptr<QSqlQuery> cursor_; // the rows not read yet; null once all are
+    // On SQLite the rows after the first are stepped here on the driver's own
+    // statement: the driver would turn every text into UTF-16 in the engine,
+    // then copy it into its row cache and out again.
+    sqlite3_stmt* sqliteRows_ = nullptr; // owned by cursor_
+    bool stepping_ = false; // the driver has read its first row: the rest are stepped here
+    int precision_ = 0; // the cursor's QSql::NumericalPrecisionPolicy, as the driver reads a float
     // An idle SQLite cursor is closed (its read lock would keep every other
     // connection from writing) and opened again past the rows read when more are wanted.
     SqlStatement reading_; // the statement the rows come from (with its ORDER BY)

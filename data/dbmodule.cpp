@@ -22,7 +22,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -121,20 +120,46 @@ bool isDamageError(const QSqlError& e)
 
 // Reading goes on in a damaged file, so that what it still holds can be seen
 // and saved elsewhere; a rollback only gives up a change.
+// The statement's first word, up to a blank or (where "(" ends it too) a
+// parenthesis; asked of every statement, so without a copy of the text.
+QStringView firstWord(const QString& text, bool parenthesisEnds)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text[start].isSpace())
+        ++start;
+    qsizetype end = start;
+    while (end < text.size() && !text[end].isSpace() && !(parenthesisEnds && text[end] == QLatin1Char('(')))
+        ++end;
+    return QStringView(text).mid(start, end - start);
+}
+
+bool isOneOf(QStringView word, std::initializer_list<QLatin1StringView> words)
+{
+    for (QLatin1StringView w : words) {
+        if (word.compare(w, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool isReadingStatement(const QString& text)
 {
-    static const QStringList readers = { QStringLiteral("select"), QStringLiteral("with"),
-        QStringLiteral("pragma"), QStringLiteral("explain"), QStringLiteral("rollback") };
-    const QString start = text.trimmed().section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0).toLower();
-    return readers.contains(start);
+    return isOneOf(firstWord(text, true), { QLatin1StringView("select"), QLatin1StringView("with"),
+                                            QLatin1StringView("pragma"), QLatin1StringView("explain"),
+                                            QLatin1StringView("rollback") });
 }
 
 // SQLite refuses these while a cursor of the connection is open.
 bool rebuildsTables(const QString& text)
 {
-    static const QStringList words = { QStringLiteral("vacuum"), QStringLiteral("drop"), QStringLiteral("alter") };
-    const QString start = text.trimmed().section(QRegularExpression(QStringLiteral("\\s")), 0, 0).toLower();
-    return words.contains(start);
+    return isOneOf(firstWord(text, false), { QLatin1StringView("vacuum"), QLatin1StringView("drop"), QLatin1StringView("alter") });
+}
+
+// Statements after which the columns of a table may be others.
+bool changesSchema(const QString& text)
+{
+    return isOneOf(firstWord(text, false), { QLatin1StringView("create"), QLatin1StringView("alter"),
+                                             QLatin1StringView("drop"), QLatin1StringView("rename") });
 }
 
 // The box waits for the event loop: the statement that found the damage may
@@ -235,19 +260,22 @@ void stopWhenAsked(const QSqlDatabase& db, const std::atomic_bool* stop)
 // table gets them in a moment, unannounced.
 bool searchIndexesTakeLong(const QSqlDatabase& db)
 {
-    if (Dialect::of(db).engine() != SqlEngine::Sqlite)
+    const Dialect& dialect = Dialect::of(db);
+    const bool sqlite = dialect.engine() == SqlEngine::Sqlite;
+    if (!sqlite && !dialect.isMySql())
         return false;
-    const auto many = [&db](const QString& table) {
+    const auto many = [&db, &dialect](const QString& table) {
         QSqlQuery q(db);
-        return q.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1 OFFSET 20000").arg(Dialect::sqlite().quoteIdentifier(table)))
+        return q.exec(QStringLiteral("SELECT 1 FROM %1 LIMIT 1 OFFSET 20000").arg(dialect.quoteIdentifier(table)))
             && q.next();
     };
     for (const QString& table : { QStringLiteral("Besokare"), QStringLiteral("BesOld"), QStringLiteral("BesArc") }) {
         const TableSearchIndexes indexes = SearchIndexesOf(db, table);
-        // A words table needs the row key.
+        // A words table needs the row key. MariaDB's name indexes are plain
+        // ones, quick to make; its words table is what takes the minutes.
         bool missing = indexes.wordsTable.isEmpty() && TableHasColumn(QStringLiteral("ID_Visit"), table, false);
         for (const QString& column : SearchKeyColumns())
-            missing = missing || (!indexes.hasKey(column) && TableHasColumn(column, table, false));
+            missing = missing || (sqlite && !indexes.hasKey(column) && TableHasColumn(column, table, false));
         if (missing && many(table))
             return true;
     }
@@ -458,7 +486,7 @@ QString refusalOf(const SqlStatement& statement, const QSqlDatabase& connection,
     return QString();
 }
 
-bool executePrepared(const SqlStatement& statement, const QSqlDatabase& connection, const Dialect& dialect, QSqlQuery& q)
+bool executePrepared(const SqlStatement& statement, const Dialect& dialect, QSqlQuery& q)
 {
     for (int i = 0; i < statement.binds.size(); ++i)
         q.bindValue(i, dialect.bindValue(statement.binds[i]));
@@ -495,13 +523,15 @@ bool RunStatement(const SqlStatement& statement, const QSqlDatabase& connection,
         Dataset::releaseCursors(connection);
     if (ListCounts::readingSqlite() && !isReadingStatement(text))
         ListCounts::yieldToWriter(connection);
+    if (changesSchema(text))
+        Dialect::noteSchemaChange();
     q = QSqlQuery(connection);
     q.setForwardOnly(forwardOnly);
     bool ok = false;
     if (statement.binds.isEmpty())
         ok = q.exec(text);
     else
-        ok = q.prepare(text) && executePrepared(statement, connection, dialect, q);
+        ok = q.prepare(text) && executePrepared(statement, dialect, q);
     if (!ok)
         noteFailure(connection, dialect, q);
     return ok;
@@ -537,7 +567,7 @@ bool ReusedStatement::run(const SqlStatement& statement, const QSqlDatabase& con
             binds_ = int(statement.binds.size());
         }
     }
-    ok = ok && executePrepared(statement, connection, dialect, q_);
+    ok = ok && executePrepared(statement, dialect, q_);
     if (!ok) {
         noteFailure(connection, dialect, q_);
         prepared_ = false; // prepared anew next time

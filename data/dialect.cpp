@@ -7,12 +7,16 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlDriver>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -336,7 +340,168 @@ QList<SqlStatement> Dialect::alterColumnStatements(const QString& quotedTable, c
     return { SqlStatement::refused(QStringLiteral("Unknown column change mode %1").arg(mode)) };
 }
 
+namespace {
+
+QAtomicInteger<qint64> schemaChanges; // statements of this process that may have changed a table
+QMutex columnCacheMutex;
+QHash<QString, QList<ColumnDeclaration>> columnCache; // schemaKey + table -> columns
+
+QMutex schemaSeenMutex;
+QHash<void*, qint64> schemaSeen; // sqlite3 handle -> the version its schema was last brought up to
+
+qint64 sqliteSchemaVersion(void* handle)
+{
+    auto* db = static_cast<sqlite3*>(handle);
+    sqlite3_stmt* statement = nullptr;
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        version = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    if (version < 0)
+        return version;
+    QMutexLocker lock(&schemaSeenMutex);
+    if (schemaSeen.value(handle, -1) != version) {
+        // Changed by another connection: a statement that reads a table makes
+        // this one read the new schema, so that what is prepared next is
+        // prepared on it. (Qt's driver sizes a row by the columns as prepared;
+        // SQLite would prepare again at the first step and a "select *" would
+        // then have more columns than the row.)
+        sqlite3_exec(db, "SELECT 1 FROM sqlite_master WHERE 0", nullptr, nullptr, nullptr);
+        if (schemaSeen.size() > 1000)
+            schemaSeen.clear();
+        schemaSeen.insert(handle, version);
+    }
+    return version;
+}
+
+// A number of the connection's link of its own: a connection added anew has
+// another one, though its name, database and handle address be the same.
+quint64 linkSerial(const QSqlDatabase& db)
+{
+    static QAtomicInteger<quint64> last;
+    QSqlDriver* driver = db.driver();
+    if (!driver)
+        return 0;
+    QVariant serial = driver->property("zzLinkSerial");
+    if (!serial.isValid()) {
+        serial = last.fetchAndAddRelaxed(1) + 1;
+        driver->setProperty("zzLinkSerial", serial);
+    }
+    return serial.toULongLong();
+}
+
+// Seconds a MariaDB schema read is kept at most: nothing tells this process
+// when another one changes a table.
+constexpr qint64 kMySqlSchemaSeconds = 10;
+
+} // namespace
+
+void* SharedSqliteHandle(const QSqlDatabase& db)
+{
+    static QAtomicInt shared; // 0 not asked, 1 the driver runs on the library linked here, 2 not
+    if (!db.isOpen() || !db.driver() || db.driver()->dbmsType() != QSqlDriver::SQLite)
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    int known = shared.loadAcquire();
+    if (known == 0) {
+        // Asked once: the driver is loaded once.
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        known = q.exec(QStringLiteral("select sqlite_source_id()")) && q.next()
+                && q.value(0).toString() == QString::fromLatin1(sqlite3_sourceid())
+            ? 1
+            : 2;
+        shared.storeRelease(known);
+    }
+    return known == 1 ? *static_cast<void* const*>(handle.constData()) : nullptr;
+}
+
+void Dialect::noteSchemaChange() { schemaChanges.fetchAndAddRelaxed(1); }
+
+void Dialect::prepareForStatement(const QSqlDatabase& db)
+{
+    if (void* handle = SharedSqliteHandle(db))
+        sqliteSchemaVersion(handle);
+}
+
+qint64 Dialect::schemaStamp(const QSqlDatabase& db) const
+{
+    if (!db.isOpen())
+        return -1;
+    switch (engine_) {
+    case SqlEngine::Sqlite:
+        if (void* handle = SharedSqliteHandle(db))
+            return sqliteSchemaVersion(handle);
+        return -1;
+    case SqlEngine::MySql: {
+        static QElapsedTimer clock;
+        static QMutex clockMutex;
+        qint64 period = 0;
+        {
+            QMutexLocker lock(&clockMutex);
+            if (!clock.isValid())
+                clock.start();
+            period = clock.elapsed() / (1000 * kMySqlSchemaSeconds);
+        }
+        return (schemaChanges.loadRelaxed() << 24) + period;
+    }
+    default:
+        return -1;
+    }
+}
+
+QString Dialect::schemaKey(const QSqlDatabase& db) const
+{
+    const qint64 stamp = schemaStamp(db);
+    if (stamp < 0)
+        return QString();
+    return QStringLiteral("%1\x1f%2\x1f%3\x1f%4").arg(db.connectionName(), db.databaseName()).arg(linkSerial(db)).arg(stamp);
+}
+
 QList<ColumnDeclaration> Dialect::columnDeclarations(const QSqlDatabase& db, const QString& table) const
+{
+    const QString key = schemaKey(db);
+    return key.isEmpty() ? readColumnDeclarations(db, table) : keptColumnDeclarations(db, table, key);
+}
+
+QList<ColumnDeclaration> Dialect::keptColumnDeclarations(const QSqlDatabase& db, const QString& table,
+                                                         const QString& key) const
+{
+    const QString entry = key + QLatin1Char('\x1f') + table.toLower();
+    {
+        QMutexLocker lock(&columnCacheMutex);
+        if (const auto it = columnCache.constFind(entry); it != columnCache.constEnd())
+            return it.value();
+    }
+    const QList<ColumnDeclaration> columns = readColumnDeclarations(db, table);
+    if (!columns.isEmpty()) {
+        QMutexLocker lock(&columnCacheMutex);
+        if (columnCache.size() > 1000) // links and stamps gone by
+            columnCache.clear();
+        columnCache.insert(entry, columns);
+    }
+    return columns;
+}
+
+QStringList Dialect::columnNames(const QSqlDatabase& db, const QString& table) const
+{
+    QStringList names;
+    const QString key = schemaKey(db);
+    if (key.isEmpty()) {
+        const QSqlRecord record = db.record(table);
+        for (int i = 0; i < record.count(); ++i)
+            names << record.fieldName(i);
+        return names;
+    }
+    for (const ColumnDeclaration& c : keptColumnDeclarations(db, table, key))
+        names << c.name;
+    return names;
+}
+
+QList<ColumnDeclaration> Dialect::readColumnDeclarations(const QSqlDatabase& db, const QString& table) const
 {
     QList<ColumnDeclaration> out;
     const QString quoted = quoteIdentifier(table);

@@ -80,7 +80,27 @@ public:
     QList<SqlStatement> alterColumnStatements(const QString& quotedTable, const QString& quotedColumn, int size,
                                               int mode) const;
     // The columns as declared, with their auto and key flags; empty on failure.
+    // Kept while schemaStamp() stays the same: a list opens without asking.
     QList<ColumnDeclaration> columnDeclarations(const QSqlDatabase& db, const QString& table) const;
+    // The table's column names (the driver's record of it), kept as columnDeclarations.
+    QStringList columnNames(const QSqlDatabase& db, const QString& table) const;
+    // A number that moves whenever a table of the connection's database may
+    // have other columns or indexes: on SQLite the file's schema version (a
+    // change by any connection moves it); on MariaDB this process's count of
+    // CREATE, ALTER, DROP and RENAME statements (noteSchemaChange), and at
+    // least every ten seconds, as another process's change is not told;
+    // -1 where nothing tells (then nothing is kept).
+    qint64 schemaStamp(const QSqlDatabase& db) const;
+    // A text naming the connection's link (a connection added anew is
+    // another link) and the stamp: equal texts, same columns. Empty for -1.
+    QString schemaKey(const QSqlDatabase& db) const;
+    // Called for every statement of the layer that may change a table's columns.
+    static void noteSchemaChange();
+    // Before a statement whose columns are read from the table ("select *"):
+    // on SQLite a change of the schema by another connection is brought into
+    // this one's first, so that the statement is prepared on the tables as
+    // they are (Qt's driver sizes its rows by the columns as prepared).
+    static void prepareForStatement(const QSqlDatabase& db);
 
     // --- values --------------------------------------------------------
     // A date as the Jet form writes it (the text read as a date, yyyy-mm-dd)
@@ -142,5 +162,12 @@ public:
 
 private:
     explicit Dialect(SqlEngine engine) : engine_(engine) { }
+    QList<ColumnDeclaration> readColumnDeclarations(const QSqlDatabase& db, const QString& table) const;
+    QList<ColumnDeclaration> keptColumnDeclarations(const QSqlDatabase& db, const QString& table, const QString& key) const;
     SqlEngine engine_;
 };
+
+// The sqlite3 handle of an open connection of Qt's SQLite driver when the
+// driver runs on the SQLite library linked here (so that its handles may be
+// used here); null otherwise.
+void* SharedSqliteHandle(const QSqlDatabase& db);

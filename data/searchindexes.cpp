@@ -3,6 +3,8 @@
 #include "dialect.h"
 #include "fieldlists.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -33,9 +35,9 @@ bool fail(QString* error, const QString& what, const QSqlQuery& q)
 bool run(const QSqlDatabase& db, const QString& sql, QString* error)
 {
     QSqlQuery q(db);
-    if (!q.exec(sql))
-        return fail(error, sql.left(80), q);
-    return true;
+    const bool ok = q.exec(sql);
+    Dialect::noteSchemaChange(); // its tables, triggers and indexes
+    return ok || fail(error, sql.left(80), q);
 }
 
 QString sqliteIndexName(const QString& table, const QString& column)
@@ -435,7 +437,9 @@ QString TableSearchIndexes::wordColumn(const QString& column) const
     return column;
 }
 
-TableSearchIndexes SearchIndexesOf(const QSqlDatabase& db, const QString& table)
+namespace {
+
+TableSearchIndexes readSearchIndexes(const QSqlDatabase& db, const QString& table)
 {
     TableSearchIndexes out;
     if (!db.isOpen() || !Dialect::isQuotableName(table))
@@ -461,6 +465,34 @@ TableSearchIndexes SearchIndexesOf(const QSqlDatabase& db, const QString& table)
     if (containsName(existing, words) && containsName(existing, words + "_ai")) {
         out.wordsTable = words;
         out.wordColumns = ftsColumns(db, words);
+    }
+    return out;
+}
+
+QMutex searchIndexesMutex;
+QHash<QString, TableSearchIndexes> searchIndexesKept; // Dialect::schemaKey + table -> its indexes
+
+} // namespace
+
+TableSearchIndexes SearchIndexesOf(const QSqlDatabase& db, const QString& table)
+{
+    TableSearchIndexes out;
+    if (!db.isOpen() || !Dialect::isQuotableName(table))
+        return out;
+    // Looked up once per schema version: every list and count asks.
+    const QString key = Dialect::of(db).schemaKey(db);
+    const QString entry = key + QLatin1Char('\x1f') + table.toLower();
+    if (!key.isEmpty()) {
+        QMutexLocker lock(&searchIndexesMutex);
+        if (const auto it = searchIndexesKept.constFind(entry); it != searchIndexesKept.constEnd())
+            return it.value();
+    }
+    out = readSearchIndexes(db, table);
+    if (!key.isEmpty()) {
+        QMutexLocker lock(&searchIndexesMutex);
+        if (searchIndexesKept.size() > 1000)
+            searchIndexesKept.clear();
+        searchIndexesKept.insert(entry, out);
     }
     return out;
 }

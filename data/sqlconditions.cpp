@@ -127,9 +127,7 @@ SqlScope::SqlScope(const QSqlDatabase& db, const QStringList& tables) : dialect_
     for (const QString& table : tables) {
         if (!Dialect::isQuotableName(table))
             continue;
-        const QSqlRecord record = db.record(table);
-        for (int i = 0; i < record.count(); ++i)
-            columns_ << record.fieldName(i);
+        columns_ << dialect_->columnNames(db, table);
     }
 }
 

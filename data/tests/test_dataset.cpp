@@ -6,6 +6,7 @@
 #include "dbharness.h"
 
 #include "data/dataset.h"
+#include "data/sqlconditions.h"
 #include "data/gridcolumns.h"
 #include "data/rowrecords.h"
 #include "data/sqltoolbox.h"
@@ -551,6 +552,120 @@ private slots:
         QVERIFY(few.open(t.db(), select));
         QCOMPARE(few.rowCount(), 40);
         QVERIFY(!few.canFetchMore());
+    }
+
+    // Every row holds its values as the driver gives them (the type, NULL
+    // apart from the empty text, numbers, bytes, Swedish letters), whether it
+    // came first or later, at open or in a later chunk.
+    void valuesAsTheDriverGives_data()
+    {
+        QTest::addColumn<DbHarness::Engine>("engine");
+        QTest::addColumn<int>("chunk");
+        for (DbHarness::Engine e : DbHarness::engines()) {
+            for (int chunk : { 0, 1, 2 })
+                QTest::newRow(qPrintable(QStringLiteral("%1 chunk %2").arg(DbHarness::engineName(e)).arg(chunk))) << e << chunk;
+        }
+    }
+    void valuesAsTheDriverGives()
+    {
+        QFETCH(int, chunk);
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(CreateTableFromFields(QStringLiteral("Varden"),
+                                      QStringLiteral("ID=auto\tNAMN=40\tANTAL=int\tPRIS=float\tBILD=image\tNOTE=memo\t"), t.db()));
+        const QList<QVariantList> rows = {
+            { "Åsa Öberg", 7, 2.5, QByteArray("\x00\x01\xff", 3), "första raden" },
+            { "", QVariant(), QVariant(), QVariant(), QVariant() },
+            { QVariant(), -3000000, -0.125, QByteArray("x"), "" },
+            { "Ærø ü €", 0, 1e10, QVariant(), "två\r\nrader" },
+        };
+        QVERIFY(insertRows(t.db(), QStringLiteral("insert into [Varden] ([NAMN], [ANTAL], [PRIS], [BILD], [NOTE]) values (?, ?, ?, ?, ?)"),
+                           rows));
+        const QString sql = QStringLiteral("select * from [Varden] order by [ID]");
+        QSqlQuery q;
+        QVERIFY(OpenSql(SqlStatement(sql), t.db(), true, q));
+        QList<QVariantList> expected;
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+            expected << row;
+        }
+        q = QSqlQuery();
+        QCOMPARE(expected.size(), rows.size());
+
+        Dataset ds;
+        ds.setFetchChunk(chunk);
+        QVERIFY2(ds.open(t.db(), SqlStatement(sql)), qPrintable(ds.lastError()));
+        QVERIFY(ds.fetchAll());
+        QCOMPARE(ds.rowCount(), expected.size());
+        for (int r = 0; r < expected.size(); ++r) {
+            for (int f = 0; f < ds.fieldCount(); ++f) {
+                const QVariant got = ds.valueAt(r, f);
+                const QVariant want = expected[r][f];
+                const QByteArray where = QStringLiteral("row %1 %2").arg(r).arg(ds.field(f).name).toUtf8();
+                QVERIFY2(got.metaType() == want.metaType(), where + " " + got.metaType().name() + " " + want.metaType().name());
+                QVERIFY2(got.isNull() == want.isNull(), where.constData());
+                if (!want.isNull()) {
+                    QVERIFY2(got.toString().isNull() == want.toString().isNull(), where.constData());
+                    QVERIFY2(got == want, where + " " + got.toString().toUtf8() + " != " + want.toString().toUtf8());
+                }
+            }
+        }
+        QCOMPARE(ds.textAt(1, ds.fieldIndex(QStringLiteral("NAMN"))), QString());
+        QVERIFY(!ds.valueAt(1, ds.fieldIndex(QStringLiteral("NAMN"))).isNull()); // the empty text is not NULL
+        QVERIFY(ds.valueAt(2, ds.fieldIndex(QStringLiteral("NAMN"))).isNull());
+        QCOMPARE(ds.textAt(3, ds.fieldIndex(QStringLiteral("NAMN"))), QStringLiteral("Ærø ü €"));
+    }
+
+    // The columns of a table are read once per schema, not per opening: a
+    // column added since (through the layer, or on SQLite by another
+    // connection) is a writable field of the next opening and a known column
+    // of the next condition, and one dropped is gone.
+    void columnsAddedSinceAreSeen_data()
+    {
+        QTest::addColumn<DbHarness::Engine>("engine");
+        QTest::addColumn<bool>("otherConnection");
+        for (DbHarness::Engine e : DbHarness::engines()) {
+            QTest::newRow(qPrintable(DbHarness::engineName(e) + QStringLiteral(" layer"))) << e << false;
+            if (e == DbHarness::Engine::Sqlite)
+                QTest::newRow("sqlite other connection") << e << true;
+        }
+    }
+    void columnsAddedSinceAreSeen()
+    {
+        QFETCH(bool, otherConnection);
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makePersons(t.db()));
+        const SqlStatement select(QStringLiteral("select * from [Person]"));
+        Dataset ds;
+        QVERIFY(ds.open(t.db(), select));
+        QCOMPARE(ds.fieldIndex(QStringLiteral("EXTRA")), -1);
+        QString why;
+        QVERIFY(SqlScope(t.db(), QStringLiteral("Person")).column(QStringLiteral("EXTRA"), &why).isEmpty());
+        QVERIFY(!SqlScope(t.db(), QStringLiteral("Person")).column(QStringLiteral("NOTE"), &why).isEmpty());
+
+        const QString other = QStringLiteral("columns-elsewhere");
+        auto change = [&](const QString& sql) {
+            if (!otherConnection)
+                return ExecSql(SqlStatement(sql), t.db(), true) >= 0;
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
+            db.setDatabaseName(t.db().databaseName());
+            const bool ok = db.open() && QSqlQuery(db).exec(sql);
+            db.close();
+            return ok;
+        };
+        QVERIFY(change(QStringLiteral("alter table Person add EXTRA varchar(20)")));
+        QSqlDatabase::removeDatabase(other);
+        QVERIFY(ds.open(t.db(), select));
+        const int extra = ds.fieldIndex(QStringLiteral("EXTRA"));
+        QVERIFY(extra >= 0);
+        QVERIFY(!ds.isFieldReadOnly(extra));
+        QCOMPARE(ds.field(extra).size, 20);
+        QVERIFY(!SqlScope(t.db(), QStringLiteral("Person")).column(QStringLiteral("EXTRA"), &why).isEmpty());
+
+        QVERIFY(change(QStringLiteral("alter table Person drop column NOTE")));
+        QSqlDatabase::removeDatabase(other);
+        QVERIFY(SqlScope(t.db(), QStringLiteral("Person")).column(QStringLiteral("NOTE"), &why).isEmpty());
     }
 
     // Sorting rows not all read is the engine's sort: the same order as the

@@ -254,6 +254,8 @@ private slots:
         QTest::addColumn<bool>("told");
         QTest::newRow("sqlite/few earlier visits") << Engine::Sqlite << 100 << false;
         QTest::newRow("sqlite/many earlier visits") << Engine::Sqlite << 30000 << true;
+        QTest::newRow("mariadb/few earlier visits") << Engine::MariaDb << 100 << false;
+        QTest::newRow("mariadb/many earlier visits") << Engine::MariaDb << 30000 << true;
     }
     void searchIndexBuildIsTold()
     {
@@ -262,10 +264,14 @@ private slots:
         ZZ_OPEN_TEST_DB(t);
         QString why;
         QVERIFY2(t.exec(fixtureStatements(QStringLiteral("oldschema.sql")), &why), qPrintable(why));
-        QVERIFY2(t.exec({ QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                         "INSERT INTO BesOld (ID, ID_PERSON, ENAMN) SELECT printf('%06d', i), '000001', "
-                                         "'Öberg' FROM n")
-                                .arg(earlier) },
+        if (t.engine() == Engine::MariaDb)
+            QVERIFY2(t.exec({ QStringLiteral("SET SESSION max_recursive_iterations = 100000") }, &why), qPrintable(why));
+        QVERIFY2(t.exec({ QStringLiteral("INSERT INTO BesOld (ID, ID_PERSON, ENAMN) "
+                                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                         "SELECT %2, '000001', 'Öberg' FROM n")
+                                .arg(earlier)
+                                .arg(t.engine() == Engine::Sqlite ? QStringLiteral("printf('%06d', i)")
+                                                                  : QStringLiteral("LPAD(i, 6, '0')")) },
                      &why),
                  qPrintable(why));
         struct Statuses : ProgressHooks {
