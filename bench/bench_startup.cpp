@@ -98,23 +98,9 @@ QString mariaDataSource(int earlier)
     static QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("odbc.ini"));
     if (!QFileInfo::exists(file)) {
-        const Server& server = mariaServer();
-        QString ini = QStringLiteral("[ODBC Data Sources]\n");
-        for (const int scale : scalesToRun())
-            ini += QStringLiteral("zzstart%1=MariaDB\n").arg(scale);
-        for (const int scale : scalesToRun())
-            ini += QStringLiteral("\n[zzstart%1]\nDriver=MariaDB\nServer=%2\nPort=%3\nDatabase=%4\nUser=%5\nPassword=%6\n")
-                       .arg(scale)
-                       .arg(server.host)
-                       .arg(server.port)
-                       .arg(mariaDatabase(scale), server.user, server.password);
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!BenchEngines::writeOdbcSources(file, mariaServer(), QStringLiteral("zzstart"), scalesToRun(),
+                                            [](int scale) { return mariaDatabase(scale); }))
             return QString();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        f.write(ini.toUtf8());
-        f.close();
-        qputenv("ODBCINI", QFile::encodeName(file));
     }
     return QStringLiteral("zzstart%1").arg(earlier);
 }
@@ -345,7 +331,8 @@ void startToShownWindow(benchmark::State& state, Engine engine, const QString& t
         std::fprintf(stderr, "bench_startup: a first, untimed start on %s ...\n", qPrintable(engineName(engine)));
         resetProgramState(s, tab);
         auto form = showMainWindow();
-        QTest::qWaitForWindowExposed(form.get());
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            std::fprintf(stderr, "bench_startup: the window was not exposed\n");
         closeMainWindow(form);
         s.warm = true;
     }

@@ -98,4 +98,32 @@ inline Server& cacheServer()
     return server;
 }
 
+// Writes the ODBC ini file naming one MariaDB data source per scale (prefix
+// followed by the scale) on the server, each on database(scale), readable by
+// its owner only, and points the ODBC layer at it; false when it cannot be written.
+template <typename DatabaseOf>
+inline bool writeOdbcSources(const QString& file, const Server& server, const QString& prefix, const QList<int>& scales,
+                             DatabaseOf database)
+{
+    QString ini = QStringLiteral("[ODBC Data Sources]\n");
+    for (const int scale : scales)
+        ini += QStringLiteral("%1%2=MariaDB\n").arg(prefix).arg(scale);
+    for (const int scale : scales) {
+        ini += QStringLiteral("\n[%1%2]\nDriver=MariaDB\nServer=%3\nPort=%4\nDatabase=%5\nUser=%6\nPassword=%7\n")
+                   .arg(prefix)
+                   .arg(scale)
+                   .arg(server.host)
+                   .arg(server.port)
+                   .arg(database(scale), server.user, server.password);
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(ini.toUtf8());
+    f.close();
+    qputenv("ODBCINI", QFile::encodeName(file));
+    return true;
+}
+
 } // namespace BenchEngines

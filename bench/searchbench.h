@@ -126,23 +126,9 @@ QString mariaDataSource(int earlier)
         QList<int> scales = { earlierVisits() };
         for (const QString& n : qEnvironmentVariable("ZZ_BENCH_SEARCH_GROWTH", "20000,200000,2000000").split(u','))
             scales << n.toInt();
-        QString ini = QStringLiteral("[ODBC Data Sources]\n");
-        for (const int scale : scales)
-            ini += QStringLiteral("zzsearch%1=MariaDB\n").arg(scale);
-        for (const int scale : scales) {
-            ini += QStringLiteral("\n[zzsearch%1]\nDriver=MariaDB\nServer=%2\nPort=%3\nDatabase=%4\nUser=%5\nPassword=%6\n")
-                       .arg(scale)
-                       .arg(server.host)
-                       .arg(server.port)
-                       .arg(mariaDatabase(scale), server.user, server.password);
-        }
-        QFile f(file);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!BenchEngines::writeOdbcSources(file, server, QStringLiteral("zzsearch"), scales,
+                                            [](int scale) { return mariaDatabase(scale); }))
             return QString();
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        f.write(ini.toUtf8());
-        f.close();
-        qputenv("ODBCINI", QFile::encodeName(file));
     }
     return QStringLiteral("zzsearch%1").arg(earlier);
 }
@@ -460,7 +446,7 @@ struct BenchControlsScope {
     ~BenchControlsScope() { VisitListHooks::installControls(previous); }
 };
 
-void layerSearch(benchmark::State& state, Engine engine, int earlier, const Search& s, bool growthOnly)
+[[maybe_unused]] void layerSearch(benchmark::State& state, Engine engine, int earlier, const Search& s, bool growthOnly)
 {
     const BenchControlsScope scope;
     QString why;

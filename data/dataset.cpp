@@ -649,6 +649,17 @@ QString Dataset::engineOrderBy(const QString& sortText) const
         if (!named.contains(key.toLower()))
             parts << dialect.quoteIdentifier(key);
     }
+    // Without a key (a list over two tables) every column breaks ties: the
+    // engine orders equal values of a LIMITed page as it likes, and the
+    // pages must follow one another without a row twice or none.
+    if (keyFields_.isEmpty()) {
+        for (const DatasetField& field : fields_) {
+            const QString quoted = dialect.quoteIdentifier(field.name);
+            if (!quoted.isEmpty() && !named.contains(field.name.toLower()) && field.type != FieldType::Blob
+                && field.type != FieldType::Graphic)
+                parts << quoted;
+        }
+    }
     return parts.join(QStringLiteral(", "));
 }
 

@@ -7,7 +7,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -391,9 +390,6 @@ quint64 linkSerial(const QSqlDatabase& db)
     return serial.toULongLong();
 }
 
-// Seconds a MariaDB schema read is kept at most: nothing tells this process
-// when another one changes a table.
-constexpr qint64 kMySqlSchemaSeconds = 10;
 
 } // namespace
 
@@ -431,26 +427,11 @@ qint64 Dialect::schemaStamp(const QSqlDatabase& db) const
 {
     if (!db.isOpen())
         return -1;
-    switch (engine_) {
-    case SqlEngine::Sqlite:
-        if (void* handle = SharedSqliteHandle(db))
-            return sqliteSchemaVersion(handle);
+    if (engine_ != SqlEngine::Sqlite)
         return -1;
-    case SqlEngine::MySql: {
-        static QElapsedTimer clock;
-        static QMutex clockMutex;
-        qint64 period = 0;
-        {
-            QMutexLocker lock(&clockMutex);
-            if (!clock.isValid())
-                clock.start();
-            period = clock.elapsed() / (1000 * kMySqlSchemaSeconds);
-        }
-        return (schemaChanges.loadRelaxed() << 24) + period;
-    }
-    default:
-        return -1;
-    }
+    if (void* handle = SharedSqliteHandle(db))
+        return sqliteSchemaVersion(handle);
+    return -1;
 }
 
 QString Dialect::schemaKey(const QSqlDatabase& db) const

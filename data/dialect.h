@@ -86,10 +86,8 @@ public:
     QStringList columnNames(const QSqlDatabase& db, const QString& table) const;
     // A number that moves whenever a table of the connection's database may
     // have other columns or indexes: on SQLite the file's schema version (a
-    // change by any connection moves it); on MariaDB this process's count of
-    // CREATE, ALTER, DROP and RENAME statements (noteSchemaChange), and at
-    // least every ten seconds, as another process's change is not told;
-    // -1 where nothing tells (then nothing is kept).
+    // change by any connection moves it); -1 on the servers, where another
+    // workstation's change is not told (then nothing is kept).
     qint64 schemaStamp(const QSqlDatabase& db) const;
     // A text naming the connection's link (a connection added anew is
     // another link) and the stamp: equal texts, same columns. Empty for -1.
