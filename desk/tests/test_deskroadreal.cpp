@@ -277,7 +277,12 @@ private slots:
         for (int event : { 12, 21 })
             QVERIFY2(logRows(event, idVisit) == 1, qPrintable(QString::number(event) + u' ' + followUps.join(u'\n')));
         // The status bar counts the new row: four current visits now (counted beside the desk).
-        QTRY_COMPARE(form_->findChild<QLabel*>(QStringLiteral("SBPanel0"))->text().section(u'/', 1), QStringLiteral("4"));
+        // The panel itself is made by the first count that arrives.
+        const auto countShown = [this] {
+            const QLabel* panel = form_->findChild<QLabel*>(QStringLiteral("SBPanel0"));
+            return panel ? panel->text().section(u'/', 1) : QString();
+        };
+        QTRY_COMPARE(countShown(), QStringLiteral("4"));
 
         // The badge of the check-in, as a PDF.
         QVERIFY2(QFile::exists(pdf), qPrintable(followUps.join(u'\n')));
