@@ -341,7 +341,6 @@ QList<SqlStatement> Dialect::alterColumnStatements(const QString& quotedTable, c
 
 namespace {
 
-QAtomicInteger<qint64> schemaChanges; // statements of this process that may have changed a table
 QMutex columnCacheMutex;
 QHash<QString, QList<ColumnDeclaration>> columnCache; // schemaKey + table -> columns
 
@@ -390,7 +389,6 @@ quint64 linkSerial(const QSqlDatabase& db)
     return serial.toULongLong();
 }
 
-
 } // namespace
 
 void* SharedSqliteHandle(const QSqlDatabase& db)
@@ -415,8 +413,6 @@ void* SharedSqliteHandle(const QSqlDatabase& db)
     return known == 1 ? *static_cast<void* const*>(handle.constData()) : nullptr;
 }
 
-void Dialect::noteSchemaChange() { schemaChanges.fetchAndAddRelaxed(1); }
-
 void Dialect::prepareForStatement(const QSqlDatabase& db)
 {
     if (void* handle = SharedSqliteHandle(db))
@@ -425,9 +421,7 @@ void Dialect::prepareForStatement(const QSqlDatabase& db)
 
 qint64 Dialect::schemaStamp(const QSqlDatabase& db) const
 {
-    if (!db.isOpen())
-        return -1;
-    if (engine_ != SqlEngine::Sqlite)
+    if (engine_ != SqlEngine::Sqlite || !db.isOpen())
         return -1;
     if (void* handle = SharedSqliteHandle(db))
         return sqliteSchemaVersion(handle);
