@@ -7,7 +7,6 @@
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
@@ -59,15 +58,6 @@ QStringList dropWords(const Dialect& d, const QString& table)
 bool isFtsReserved(const QString& column)
 {
     return sameName(column, QStringLiteral("rank")) || sameName(column, QStringLiteral("rowid"));
-}
-
-QStringList columnsOf(const QSqlDatabase& db, const QString& table)
-{
-    QStringList names;
-    const QSqlRecord record = db.record(table);
-    for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
-    return names;
 }
 
 // The objects of the schema that belong to the table (its indexes and
@@ -156,7 +146,7 @@ bool createWords(const QSqlDatabase& db, const QString& table, const QStringList
 
 bool ensureSqlite(const QSqlDatabase& db, const QString& table, QString* error)
 {
-    const QStringList columns = columnsOf(db, table);
+    const QStringList columns = Dialect::of(db).columnNames(db, table);
     if (columns.isEmpty())
         return true; // no such table here
     const QStringList existing = schemaNames(db, table);
@@ -359,7 +349,7 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
 
 bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)
 {
-    const QStringList columns = columnsOf(db, table);
+    const QStringList columns = Dialect::of(db).columnNames(db, table);
     // Looked up first: an opening that finds them sends no statement that
     // changes the schema.
     QStringList existing;

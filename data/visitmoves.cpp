@@ -12,7 +12,6 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QThread>
 
 #include <algorithm>
@@ -264,13 +263,7 @@ QString LastVisitNativeErrorText() { return lastNativeText; }
 
 QStringList VisitTableColumns(const QSqlDatabase& db, const QString& table)
 {
-    QStringList out;
-    if (!db.isOpen())
-        return out;
-    const QSqlRecord record = db.record(table);
-    for (int i = 0; i < record.count(); ++i)
-        out << record.fieldName(i);
-    return out;
+    return db.isOpen() ? Dialect::of(db).columnNames(db, table) : QStringList();
 }
 
 QString FindColumn(const QStringList& columns, const QString& name)
