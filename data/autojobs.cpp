@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QSysInfo>
 #include <QThread>
 
@@ -136,7 +137,14 @@ int countRows(const Context& c, const QString& table, const SqlStatement& condit
     return q.next() ? 1 : 0;
 }
 
-QStringList columnsOf(const QSqlDatabase& db, const QString& table) { return Dialect::of(db).columnNames(db, table); }
+QStringList columnsOf(const QSqlDatabase& db, const QString& table)
+{
+    QStringList out;
+    const QSqlRecord r = db.record(table);
+    for (int i = 0; i < r.count(); ++i)
+        out << r.fieldName(i);
+    return out;
+}
 
 bool hasColumn(const QStringList& columns, const QString& name)
 {

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -58,6 +59,15 @@ QStringList dropWords(const Dialect& d, const QString& table)
 bool isFtsReserved(const QString& column)
 {
     return sameName(column, QStringLiteral("rank")) || sameName(column, QStringLiteral("rowid"));
+}
+
+QStringList columnsOf(const QSqlDatabase& db, const QString& table)
+{
+    QStringList names;
+    const QSqlRecord record = db.record(table);
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
 }
 
 // The objects of the schema that belong to the table (its indexes and
@@ -146,7 +156,7 @@ bool createWords(const QSqlDatabase& db, const QString& table, const QStringList
 
 bool ensureSqlite(const QSqlDatabase& db, const QString& table, QString* error)
 {
-    const QStringList columns = Dialect::of(db).columnNames(db, table);
+    const QStringList columns = columnsOf(db, table);
     if (columns.isEmpty())
         return true; // no such table here
     const QStringList existing = schemaNames(db, table);
@@ -349,7 +359,7 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
 
 bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)
 {
-    const QStringList columns = Dialect::of(db).columnNames(db, table);
+    const QStringList columns = columnsOf(db, table);
     // Looked up first: an opening that finds them sends no statement that
     // changes the schema.
     QStringList existing;

@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QThread>
 
 #include <algorithm>
@@ -263,7 +264,13 @@ QString LastVisitNativeErrorText() { return lastNativeText; }
 
 QStringList VisitTableColumns(const QSqlDatabase& db, const QString& table)
 {
-    return db.isOpen() ? Dialect::of(db).columnNames(db, table) : QStringList();
+    QStringList out;
+    if (!db.isOpen())
+        return out;
+    const QSqlRecord record = db.record(table);
+    for (int i = 0; i < record.count(); ++i)
+        out << record.fieldName(i);
+    return out;
 }
 
 QString FindColumn(const QStringList& columns, const QString& name)
