@@ -341,6 +341,7 @@ QList<SqlStatement> Dialect::alterColumnStatements(const QString& quotedTable, c
 
 namespace {
 
+QAtomicInteger<qint64> schemaChanges; // statements of this process that may have changed a table
 QMutex columnCacheMutex;
 QHash<QString, QList<ColumnDeclaration>> columnCache; // schemaKey + table -> columns
 
@@ -389,6 +390,7 @@ quint64 linkSerial(const QSqlDatabase& db)
     return serial.toULongLong();
 }
 
+
 } // namespace
 
 void* SharedSqliteHandle(const QSqlDatabase& db)
@@ -413,6 +415,8 @@ void* SharedSqliteHandle(const QSqlDatabase& db)
     return known == 1 ? *static_cast<void* const*>(handle.constData()) : nullptr;
 }
 
+void Dialect::noteSchemaChange() { schemaChanges.fetchAndAddRelaxed(1); }
+
 void Dialect::prepareForStatement(const QSqlDatabase& db)
 {
     if (void* handle = SharedSqliteHandle(db))
@@ -421,7 +425,9 @@ void Dialect::prepareForStatement(const QSqlDatabase& db)
 
 qint64 Dialect::schemaStamp(const QSqlDatabase& db) const
 {
-    if (engine_ != SqlEngine::Sqlite || !db.isOpen())
+    if (!db.isOpen())
+        return -1;
+    if (engine_ != SqlEngine::Sqlite)
         return -1;
     if (void* handle = SharedSqliteHandle(db))
         return sqliteSchemaVersion(handle);
