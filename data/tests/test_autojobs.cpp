@@ -540,7 +540,7 @@ private slots:
             if (sqlite)
                 return QFile::exists(journal);
             return t.count(QStringLiteral("information_schema.PROCESSLIST"),
-                           QStringLiteral("INFO LIKE 'INSERT INTO `BesArc`%' AND ID <> CONNECTION_ID()"))
+                           QStringLiteral("INFO LIKE '%BesArc%' AND DB = DATABASE() AND ID <> CONNECTION_ID()"))
                 == 1;
         };
         QElapsedTimer waited;
