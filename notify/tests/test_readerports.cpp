@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace DbModuleTest;
 using namespace VisitTest;
 
@@ -81,10 +83,14 @@ private slots:
         QTest::qWait(30);
         b.send("76?\r");
         QTRY_COMPARE(reads_.size(), 2);
-        QCOMPARE(reads_.at(0).index, 0);
-        QCOMPARE(reads_.at(0).value, QStringLiteral("1234"));
-        QCOMPARE(reads_.at(1).index, 1);
-        QCOMPARE(reads_.at(1).value, QStringLiteral("\t9876\t"));
+        // The two ports are served as their characters come; on a loaded
+        // machine the second reader's end can be handled first.
+        QList<Read> byReader = reads_;
+        std::sort(byReader.begin(), byReader.end(), [](const Read& x, const Read& y) { return x.index < y.index; });
+        QCOMPARE(byReader.at(0).index, 0);
+        QCOMPARE(byReader.at(0).value, QStringLiteral("1234"));
+        QCOMPARE(byReader.at(1).index, 1);
+        QCOMPARE(byReader.at(1).value, QStringLiteral("\t9876\t"));
     }
 
     // A read whose end never comes is dropped after the read time and does
