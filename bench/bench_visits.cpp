@@ -4,9 +4,11 @@
 //
 // Measured through the data layer: each tab's list query up to its first
 // screenful (BuildVisitListQuery: the statement, the first chunk of rows read
-// into Table1 and the grid settings; the counts it asks for run beside it and
-// are let finish untimed; the client runs the statement limited to as many
-// rows), the memory of "Alla" opened and scrolled twenty chunks, "Aktiva"
+// into Table1 and the grid settings, then every value of the rows a screen of
+// the grid shows read as the grid reads it, Table1.textAt, since the rows
+// hold their values as the engine gave them until they are read; the counts
+// it asks for run beside it and are let finish untimed; the client runs the
+// statement limited to as many rows as the chunk), the memory of "Alla" opened and scrolled twenty chunks, "Aktiva"
 // scrolled to its end (every chunk; the client runs the whole statement), a
 // search typed into a filter box, the counts of all tabs (on the desk's
 // connection, as a caller that needs them at once counts), the same counts
@@ -76,6 +78,8 @@ using BenchEngines::Server;
 
 const QDate kToday(2024, 5, 3);
 const QTime kNow(9, 30);
+// The rows a screen of the visit grid shows: a grid 1,152 pixels high in the desk's 18-pixel rows.
+constexpr int kScreenRows = 64;
 constexpr int kRoadRows = 100; // check-ins and check-outs measured (and as many run in the client)
 constexpr const char* kBenchPersonFrom = "900000"; // persons of the check-in rows; removed afterwards
 
@@ -550,9 +554,21 @@ void printFigures()
 
 // --- the benchmarks ----------------------------------------------------------------------------
 
-// The list of a tab up to its first screenful in Table1 (the rows the grid
-// shows at once; the rest are read as it scrolls), against the same statement
-// limited to as many rows in the client.
+// Every value of the rows a screen of the grid shows, read as the grid
+// reads them (the grid's model asks textAt of each cell it paints).
+void readScreen(const Dataset& list)
+{
+    qsizetype characters = 0;
+    for (int row = 0; row < qMin(kScreenRows, list.rowCount()); ++row) {
+        for (int field = 0; field < list.fieldCount(); ++field)
+            characters += list.textAt(row, field).size();
+    }
+    benchmark::DoNotOptimize(characters);
+}
+
+// The list of a tab up to its first screenful in Table1 (the chunk the grid
+// reads at once, every value of a screen of its rows read; the rest are read
+// as it scrolls), against the same statement limited to the chunk's rows in the client.
 void listQuery(benchmark::State& state, Engine engine, const QString& tab, const QString& search)
 {
     if (!openForBenchmark(state, engine))
@@ -594,6 +610,7 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
             state.SkipWithError(qPrintable(why));
             return;
         }
+        readScreen(list);
         best = qMin(best, timer.nsecsElapsed());
         settleCounts();
     }

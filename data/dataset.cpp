@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QMutex>
 #include <QSqlError>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -69,48 +71,6 @@ sqlite3_stmt* sqliteStatementOf(const QSqlQuery& q, const QSqlDatabase& db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0 || !SharedSqliteHandle(db))
         return nullptr;
     return *static_cast<sqlite3_stmt* const*>(handle.constData());
-}
-
-// A value of the row the statement stands on, as Qt's SQLite driver gives it
-// (integers as qlonglong, floats by the precision policy, NULL as a null
-// text), into value: a text is moved into the variant, not copied and released.
-void readSqliteValue(sqlite3_stmt* statement, int column, int precision, QVariant& value)
-{
-    switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_BLOB:
-        value = QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
-                           sqlite3_column_bytes(statement, column));
-        return;
-    case SQLITE_INTEGER:
-        value = qlonglong(sqlite3_column_int64(statement, column));
-        return;
-    case SQLITE_FLOAT:
-        switch (precision) {
-        case QSql::LowPrecisionInt32:
-            value = sqlite3_column_int(statement, column);
-            return;
-        case QSql::LowPrecisionInt64:
-            value = qlonglong(sqlite3_column_int64(statement, column));
-            return;
-        default:
-            value = sqlite3_column_double(statement, column);
-            return;
-        }
-    case SQLITE_NULL:
-        value = QVariant(QMetaType::fromType<QString>());
-        return;
-    default: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        const int bytes = sqlite3_column_bytes(statement, column);
-        value = QVariant(QMetaType::fromType<QString>());
-        auto* target = static_cast<QString*>(value.data()); // data() makes the variant non-null
-        if (bytes == 0)
-            *target = QString::fromLatin1("", 0); // empty, not NULL
-        else
-            *target = QString::fromUtf8(text, bytes);
-        return;
-    }
-    }
 }
 
 bool isTextType(FieldType type) { return IsTextFieldType(int(type)); }
@@ -199,6 +159,26 @@ QString sortFieldName(const QString& part, bool* descending)
     return name;
 }
 
+// FieldTypeOfDeclared, worked out once per declared type: every opening
+// asks it for each column of its table.
+FieldType keptFieldTypeOfDeclared(const QString& declared, int* size)
+{
+    struct Kept {
+        FieldType type;
+        int size;
+    };
+    thread_local QHash<QString, Kept> kept;
+    if (const auto it = kept.constFind(declared); it != kept.constEnd()) {
+        *size = it->size;
+        return it->type;
+    }
+    const FieldType type = FieldTypeOfDeclared(declared, size);
+    if (kept.size() > 1000)
+        kept.clear();
+    kept.insert(declared, { type, *size });
+    return type;
+}
+
 QString numberText(double value)
 {
     QString text = QString::number(value, 'g', 15);
@@ -244,6 +224,158 @@ int DatasetField::dataSize() const
 
 Dataset::Dataset(QObject* parent) : QObject(parent) { }
 
+// Rows as SQLite's statement gave them: a cell per value, the bytes of the
+// texts and blobs one after the other in one buffer, so that reading a row
+// takes no allocation of its own and dropping the rows frees a few buffers.
+// A value becomes the QVariant Qt's SQLite driver gives (integers as
+// qlonglong, floats by the precision policy, NULL as a null text, the empty
+// text not NULL, an empty blob a null byte array) when it is read.
+struct Dataset::PackedRows {
+    enum Kind : int { Null, Integer, Int32, Real, Text, Blob };
+    struct Cell {
+        union {
+            qint64 integer;
+            double real;
+            qsizetype offset; // of a text's or a blob's bytes
+        };
+        int bytes;
+        Kind kind;
+    };
+    // The largest block: a long read goes into several, none reallocated past this.
+    static constexpr int kLargest = 1024;
+
+    // Room for the rows wanted, their bytes guessed from the block before (bytesPerRow, 0: none).
+    PackedRows(int columnCount, int rowsWanted, qsizetype bytesPerRow) : columns(columnCount)
+    {
+        const int rows = rowsWanted > 0 ? qMin(rowsWanted, kLargest) : 64;
+        cells.reserve(size_t(rows) * size_t(columns));
+        bytes.reserve(size_t(rows) * size_t(bytesPerRow > 0 ? bytesPerRow + bytesPerRow / 8 : qsizetype(columns) * 12));
+    }
+    bool isFull() const { return rows >= kLargest; }
+    qsizetype bytesPerRow() const { return rows > 0 ? qsizetype(bytes.size()) / rows : 0; }
+    // Gives back what the guess reserved beyond a quarter more than the rows read hold.
+    void fit()
+    {
+        if (cells.capacity() > cells.size() + cells.size() / 4)
+            cells.shrink_to_fit();
+        if (bytes.capacity() > bytes.size() + bytes.size() / 4)
+            bytes.shrink_to_fit();
+    }
+
+    // Appends the row the statement stands on; the index of its first cell.
+    int append(sqlite3_stmt* statement, int precision)
+    {
+        const int first = int(cells.size());
+        for (int column = 0; column < columns; ++column) {
+            Cell cell;
+            cell.bytes = 0;
+            const int type = sqlite3_column_type(statement, column);
+            switch (type) {
+            case SQLITE_INTEGER:
+                cell.kind = Integer;
+                cell.integer = sqlite3_column_int64(statement, column);
+                break;
+            case SQLITE_FLOAT:
+                if (precision == QSql::LowPrecisionInt32) {
+                    cell.kind = Int32;
+                    cell.integer = sqlite3_column_int(statement, column);
+                } else if (precision == QSql::LowPrecisionInt64) {
+                    cell.kind = Integer;
+                    cell.integer = sqlite3_column_int64(statement, column);
+                } else {
+                    cell.kind = Real;
+                    cell.real = sqlite3_column_double(statement, column);
+                }
+                break;
+            case SQLITE_NULL:
+                cell.kind = Null;
+                cell.integer = 0;
+                break;
+            case SQLITE_BLOB:
+            default: {
+                const bool blob = type == SQLITE_BLOB;
+                const void* data = blob ? sqlite3_column_blob(statement, column) : sqlite3_column_text(statement, column);
+                cell.kind = blob ? Blob : Text;
+                cell.bytes = sqlite3_column_bytes(statement, column);
+                cell.offset = qsizetype(bytes.size());
+                if (cell.bytes > 0)
+                    bytes.append(static_cast<const char*>(data), size_t(cell.bytes));
+                break;
+            }
+            }
+            cells.push_back(cell);
+        }
+        ++rows;
+        return first;
+    }
+
+    QVariant value(int at) const
+    {
+        const Cell& cell = cells[size_t(at)];
+        switch (cell.kind) {
+        case Integer:
+            return qlonglong(cell.integer);
+        case Int32:
+            return int(cell.integer);
+        case Real:
+            return cell.real;
+        case Blob:
+            // SQLite gives no bytes (a null pointer) for an empty blob.
+            return cell.bytes == 0 ? QByteArray() : QByteArray(bytes.data() + cell.offset, cell.bytes);
+        case Text: {
+            QVariant value(QMetaType::fromType<QString>());
+            auto* target = static_cast<QString*>(value.data()); // data() makes the variant non-null
+            if (cell.bytes == 0)
+                *target = QString::fromLatin1("", 0); // empty, not NULL
+            else
+                *target = QString::fromUtf8(bytes.data() + cell.offset, cell.bytes);
+            return value;
+        }
+        case Null:
+        default:
+            return QVariant(QMetaType::fromType<QString>());
+        }
+    }
+
+    // The text of a text value, or the null text of NULL: what valueText
+    // makes of the value in a field that shows a text as it is. False for
+    // other values.
+    bool plainText(int at, QString* text) const
+    {
+        const Cell& cell = cells[size_t(at)];
+        if (cell.kind == Null) {
+            *text = QString();
+            return true;
+        }
+        if (cell.kind != Text)
+            return false;
+        *text = cell.bytes == 0 ? QString::fromLatin1("", 0) : QString::fromUtf8(bytes.data() + cell.offset, cell.bytes);
+        return true;
+    }
+
+    int columns = 0;
+    int rows = 0;
+    std::vector<Cell> cells;
+    std::string bytes;
+};
+
+QVariant Dataset::valueOf(const Row& row, int field) const
+{
+    if (row.packed)
+        return row.packed->value(row.packedAt + resultColumn_[field]);
+    return row.values.value(field);
+}
+
+QVector<QVariant> Dataset::valuesOf(const Row& row) const
+{
+    if (!row.packed)
+        return row.values;
+    QVector<QVariant> values(fields_.size());
+    for (int field = 0; field < values.size(); ++field)
+        values[field] = valueOf(row, field);
+    return values;
+}
+
 struct Dataset::InsertCache {
     ReusedStatement statement;
     QVector<int> columns;
@@ -274,6 +406,7 @@ void Dataset::clearAll()
     finishReading();
     fields_.clear();
     rows_.clear();
+    packedRows_.clear();
     buffer_.clear();
     current_ = -1;
     nextReadOrder_ = 0;
@@ -400,9 +533,11 @@ void Dataset::suspendReading()
     suspended_ = true;
 }
 
-// The next row of the cursor into values (sized to the fields); false at the
-// end, failed when the cursor failed (the reason in lastError_).
-bool Dataset::nextRow(QVector<QVariant>& values, bool* failed)
+// The next row of the cursor into row: its values, or on SQLite past the
+// first row its cells packed into *block (a new block, sized for the rows
+// wanted, when there is none or it is full); false at the end, failed when
+// the cursor failed (the reason in lastError_).
+bool Dataset::nextRow(Row& row, PackedRows** block, int rowsWanted, bool* failed)
 {
     *failed = false;
     if (stepping_) {
@@ -414,8 +549,15 @@ bool Dataset::nextRow(QVector<QVariant>& values, bool* failed)
             }
             return false;
         }
-        for (int i = 0; i < values.size(); ++i)
-            readSqliteValue(sqliteRows_, resultColumn_[i], precision_, values[i]);
+        if (!*block || (*block)->isFull()) {
+            if (*block)
+                (*block)->fit();
+            const qsizetype bytesPerRow = packedRows_.empty() ? 0 : packedRows_.back()->bytesPerRow();
+            packedRows_.push_back(std::make_unique<PackedRows>(sqlite3_column_count(sqliteRows_), rowsWanted, bytesPerRow));
+            *block = packedRows_.back().get();
+        }
+        row.packedAt = (*block)->append(sqliteRows_, precision_);
+        row.packed = *block;
         return true;
     }
     if (!cursor_->next()) {
@@ -424,8 +566,9 @@ bool Dataset::nextRow(QVector<QVariant>& values, bool* failed)
             lastError_ = cursor_->lastError().text();
         return false;
     }
-    for (int i = 0; i < values.size(); ++i)
-        values[i] = cursor_->value(resultColumn_[i]);
+    row.values.resize(fields_.size());
+    for (int i = 0; i < row.values.size(); ++i)
+        row.values[i] = cursor_->value(resultColumn_[i]);
     // The driver has stepped its statement to this row and keeps no other: the rest are read here.
     stepping_ = sqliteRows_ != nullptr;
     return true;
@@ -483,9 +626,9 @@ void Dataset::rowWritten(int row, bool edited)
         held_.emplace();
         held_->reserve(int(rows_.size()) + fetchChunk_);
         for (const Row& r : std::as_const(rows_))
-            held_->insert(heldKey(r.values));
+            held_->insert(heldKey(r));
     } else {
-        held_->insert(heldKey(rows_[row].values));
+        held_->insert(heldKey(rows_[row]));
     }
     if (edited && rows_[row].fromCursor)
         ++shiftedByEdits_;
@@ -493,15 +636,15 @@ void Dataset::rowWritten(int row, bool edited)
 }
 
 // The row's key values (every value for a table without a key) as one text.
-QString Dataset::heldKey(const QVector<QVariant>& values) const
+QString Dataset::heldKey(const Row& row) const
 {
     QString key;
     if (heldKeyFields_.isEmpty() || heldKeyFields_.contains(-1)) {
-        for (const QVariant& v : values)
-            key += v.toString() + QChar(0x1f);
+        for (int field = 0; field < fields_.size(); ++field)
+            key += valueOf(row, field).toString() + QChar(0x1f);
     } else {
         for (int field : heldKeyFields_)
-            key += values.value(field).toString() + QChar(0x1f);
+            key += valueOf(row, field).toString() + QChar(0x1f);
     }
     return key;
 }
@@ -511,13 +654,12 @@ int Dataset::readRows(int count)
     if (!cursor_ && (!suspended_ || !resumeReading()))
         return 0;
     const int first = int(rows_.size());
-    const int fieldCount = int(fields_.size());
+    PackedRows* block = nullptr;
     int read = 0;
     while (count < 0 || read < count) {
         Row row;
-        row.values.resize(fieldCount);
         bool failed = false;
-        if (!nextRow(row.values, &failed)) {
+        if (!nextRow(row, &block, count < 0 ? -1 : count - read, &failed)) {
             // A full page: the next one may hold more rows.
             if (!failed && pageLimit_ > 0 && readInPage_ >= pageLimit_) {
                 suspendReading();
@@ -531,7 +673,7 @@ int Dataset::readRows(int count)
         ++readInPage_;
         ++readFromEngine_;
         if (held_) {
-            QString key = heldKey(row.values);
+            QString key = heldKey(row);
             if (held_->contains(key))
                 continue;
             held_->insert(std::move(key));
@@ -541,6 +683,8 @@ int Dataset::readRows(int count)
         rows_.append(std::move(row));
         ++read;
     }
+    if (block)
+        block->fit();
     if (cursor_ && pageLimit_ == 0 && Dialect::of(database()).engine() == SqlEngine::Sqlite) {
         if (!idleTimer_) {
             idleTimer_ = new QTimer(this);
@@ -680,6 +824,7 @@ bool Dataset::sortInEngine(const QString& sortText)
     const int wasCurrent = current_;
     finishReading();
     rows_.clear();
+    packedRows_.clear();
     nextReadOrder_ = 0;
     current_ = -1;
     if (!runSelect(database(), select, false)) {
@@ -767,7 +912,7 @@ bool Dataset::findUpdateTable(const QString& requested)
             columnOf_[i] = c;
             any = true;
             int size = 0;
-            const FieldType declared = FieldTypeOfDeclared(columns[c].declaredType, &size);
+            const FieldType declared = keptFieldTypeOfDeclared(columns[c].declaredType, &size);
             if (declared != FieldType::Unknown) {
                 f.type = declared;
                 f.size = size;
@@ -919,8 +1064,10 @@ void Dataset::moveField(int from, int to)
     fields_.move(from, to);
     columnOf_.move(from, to);
     resultColumn_.move(from, to);
-    for (Row& row : rows_)
-        row.values.move(from, to);
+    for (Row& row : rows_) {
+        if (!row.packed) // a packed row's cells stay in the cursor's order, found through resultColumn_
+            row.values.move(from, to);
+    }
     if (!buffer_.isEmpty())
         buffer_.move(from, to);
     emit fieldsChanged();
@@ -1061,7 +1208,7 @@ bool Dataset::locate(const QString& fieldNames, const QVariantList& values, Loca
 bool Dataset::rowMatches(int r, const QList<int>& indexes, const QVariantList& values, LocateOptions options) const
 {
     for (int k = 0; k < indexes.size(); ++k) {
-        const QVariant& have = rows_[r].values[indexes[k]];
+        const QVariant have = valueOf(rows_[r], indexes[k]);
         const QVariant& want = values[k];
         const FieldType type = fields_[indexes[k]].type;
         bool match = false;
@@ -1140,7 +1287,7 @@ QVariant Dataset::value(int field) const
         return QVariant();
     if (state_ == State::Edit || state_ == State::Insert)
         return buffer_.value(field);
-    return rows_[current_].values.value(field);
+    return valueOf(rows_[current_], field);
 }
 
 QVariant Dataset::value(const QString& name) const { return value(fieldIndex(name)); }
@@ -1162,14 +1309,25 @@ QVariant Dataset::valueAt(int row, int field) const
         return QVariant();
     if (row == current_ && (state_ == State::Edit || state_ == State::Insert))
         return buffer_.value(field);
-    return rows_[row].values.value(field);
+    return valueOf(rows_[row], field);
 }
 
 QString Dataset::textAt(int row, int field) const
 {
     if (field < 0 || field >= fields_.size())
         return QString();
-    return valueText(valueAt(row, field), fields_[field].type);
+    const FieldType type = fields_[field].type;
+    // A packed text in a field that neither reads it as a number, a truth
+    // value or bytes is shown as it is: straight from the block, as the grid
+    // asks for every cell it paints.
+    const bool editing = row == current_ && (state_ == State::Edit || state_ == State::Insert);
+    if (row >= 0 && row < rows_.size() && rows_[row].packed && !editing && !IsBinaryFieldType(type)
+        && type != FieldType::Boolean && !isFloatType(type)) {
+        QString text;
+        if (rows_[row].packed->plainText(rows_[row].packedAt + resultColumn_[field], &text))
+            return text;
+    }
+    return valueText(valueAt(row, field), type);
 }
 
 bool Dataset::setValue(int field, const QVariant& value)
@@ -1263,7 +1421,7 @@ bool Dataset::edit()
         return fail(QStringLiteral("The dataset cannot be modified"));
     if (current_ < 0)
         return fail(QStringLiteral("The dataset has no row to edit"));
-    buffer_ = rows_[current_].values;
+    buffer_ = valuesOf(rows_[current_]);
     modified_ = false;
     state_ = State::Edit;
     emit stateChanged(state_);
@@ -1379,7 +1537,7 @@ bool Dataset::runSingleRow(const SqlStatement& statement, const SqlStatement& co
     return true;
 }
 
-bool Dataset::writeRow(const Row* original, const QVector<QVariant>& values, QVector<QVariant>* written)
+bool Dataset::writeRow(const QVector<QVariant>* original, const QVector<QVariant>& values, QVector<QVariant>* written)
 {
     QSqlDatabase db = database();
     const Dialect& dialect = Dialect::of(db);
@@ -1390,7 +1548,7 @@ bool Dataset::writeRow(const Row* original, const QVector<QVariant>& values, QVe
     if (original) {
         SqlStatement sets;
         for (int i = 0; i < fields_.size(); ++i) {
-            if (columnOf_[i] < 0 || fields_[i].readOnly || sameValue(original->values[i], values[i]))
+            if (columnOf_[i] < 0 || fields_[i].readOnly || sameValue((*original)[i], values[i]))
                 continue;
             if (!sets.text.isEmpty())
                 sets += QStringLiteral(", ");
@@ -1399,7 +1557,7 @@ bool Dataset::writeRow(const Row* original, const QVector<QVariant>& values, QVe
         if (sets.text.isEmpty())
             return true;
         bool usable = false;
-        const SqlStatement where = rowCondition(original->values, &usable);
+        const SqlStatement where = rowCondition(*original, &usable);
         if (!usable)
             return fail(where.error.isEmpty() ? QStringLiteral("The row has no column to find it by") : where.error);
         const SqlStatement update = QStringLiteral("UPDATE %1 SET ").arg(table) + sets + QStringLiteral(" WHERE ") + where;
@@ -1474,11 +1632,12 @@ bool Dataset::post()
     }
     QVector<QVariant> written = buffer_;
     if (!inMemory_) {
-        const Row* original = state_ == State::Edit ? &rows_[current_] : nullptr;
-        if (!writeRow(original, buffer_, &written))
+        const QVector<QVariant> original = state_ == State::Edit ? valuesOf(rows_[current_]) : QVector<QVariant>();
+        if (!writeRow(state_ == State::Edit ? &original : nullptr, buffer_, &written))
             return false;
     }
-    rows_[current_].values = written;
+    rows_[current_].values = written; // an ordinary row of values from now on
+    rows_[current_].packed = nullptr;
     if (!inMemory_)
         rowWritten(current_, state_ == State::Edit);
     buffer_.clear();
@@ -1495,7 +1654,7 @@ bool Dataset::deleteFromDatabase(const Row& row)
     const Dialect& dialect = Dialect::of(db);
     const QString table = dialect.quoteIdentifier(updateTable_);
     bool usable = false;
-    const SqlStatement where = rowCondition(row.values, &usable);
+    const SqlStatement where = rowCondition(valuesOf(row), &usable);
     if (table.isEmpty() || !usable)
         return fail(where.error.isEmpty() ? QStringLiteral("The row has no column to find it by") : where.error);
     return runSingleRow(QStringLiteral("DELETE FROM %1 WHERE ").arg(table) + where,
@@ -1578,14 +1737,31 @@ bool Dataset::setSort(const QString& sortText)
         return true;
     fetchAll();
     const int currentOrder = current_ >= 0 ? rows_[current_].readOrder : -1;
-    std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& a, const Row& b) {
-        for (const Key& k : keys) {
-            const int c = compareValues(a.values[k.field], b.values[k.field], fields_[k.field].type);
+    // The values sorted by, read out of each row once.
+    const qsizetype keyCount = keys.size();
+    std::vector<QVariant> sortValues(size_t(rows_.size() * keyCount));
+    for (qsizetype r = 0; r < rows_.size(); ++r) {
+        for (qsizetype k = 0; k < keyCount; ++k)
+            sortValues[size_t(r * keyCount + k)] = valueOf(rows_[r], keys[k].field);
+    }
+    std::vector<int> order(size_t(rows_.size()));
+    for (int r = 0; r < int(order.size()); ++r)
+        order[size_t(r)] = r;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (qsizetype k = 0; k < keyCount; ++k) {
+            const Key& key = keys[k];
+            const int c = compareValues(sortValues[size_t(a * keyCount + k)], sortValues[size_t(b * keyCount + k)],
+                                        fields_[key.field].type);
             if (c != 0)
-                return k.descending ? c > 0 : c < 0;
+                return key.descending ? c > 0 : c < 0;
         }
-        return keys.isEmpty() ? a.readOrder < b.readOrder : false;
+        return keys.isEmpty() ? rows_[a].readOrder < rows_[b].readOrder : false;
     });
+    QList<Row> sorted;
+    sorted.reserve(rows_.size());
+    for (int r : order)
+        sorted.append(std::move(rows_[r]));
+    rows_ = std::move(sorted);
     sort_ = sortText.trimmed();
     emit reset();
     if (currentOrder >= 0) {

@@ -44,6 +44,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTimer;
 struct sqlite3_stmt;
@@ -207,8 +208,14 @@ signals:
     void stateChanged(Dataset::State state);
 
 private:
+    // Rows stepped on SQLite's own statement are kept as the engine gave
+    // them, a block of rows in one buffer (PackedRows), and become QVariant
+    // values only when they are read; a row written here holds its values.
+    struct PackedRows;
     struct Row {
-        QVector<QVariant> values;
+        QVector<QVariant> values; // by field; empty while the row is packed
+        const PackedRows* packed = nullptr; // the block holding the row as read
+        int packedAt = 0; // the row's first cell in the block (its columns follow in the cursor's order)
         int readOrder = 0;
         bool fromCursor = false; // read from the engine (not appended here)
     };
@@ -216,7 +223,9 @@ private:
     bool checkBrowseMode();
     bool setCurrent(int row);
     bool fail(const QString& error);
-    bool writeRow(const Row* original, const QVector<QVariant>& values, QVector<QVariant>* written);
+    QVariant valueOf(const Row& row, int field) const;
+    QVector<QVariant> valuesOf(const Row& row) const;
+    bool writeRow(const QVector<QVariant>* original, const QVector<QVariant>& values, QVector<QVariant>* written);
     bool deleteFromDatabase(const Row& row);
     bool findUpdateTable(const QString& requested);
     SqlStatement rowCondition(const QVector<QVariant>& values, bool* usable) const;
@@ -224,7 +233,7 @@ private:
     void clearAll();
     bool runSelect(const QSqlDatabase& db, const SqlStatement& select, bool readFields);
     int readRows(int count);
-    bool nextRow(QVector<QVariant>& values, bool* failed);
+    bool nextRow(Row& row, PackedRows** block, int rowsWanted, bool* failed);
     void takeCursor(std::unique_ptr<QSqlQuery> query);
     void finishReading();
     SqlStatement orderedStatement(const QString& orderBy) const;
@@ -239,7 +248,7 @@ private:
     bool resumeReading();
     void rowLeaves(int row);
     void rowWritten(int row, bool edited);
-    QString heldKey(const QVector<QVariant>& values) const;
+    QString heldKey(const Row& row) const;
 
     QString connectionName_;
     SqlStatement statement_;
@@ -273,6 +282,7 @@ private:
     bool announceRows_ = true;
     QList<DatasetField> fields_;
     QList<Row> rows_;
+    std::vector<std::unique_ptr<PackedRows>> packedRows_; // the blocks the rows read refer to
     QVector<QVariant> buffer_;
     int current_ = -1;
     int nextReadOrder_ = 0;

@@ -15,10 +15,12 @@
 
 #include "foundation/records.h"
 
+#include <QHash>
 #include <QSignalBlocker>
 #include <QSqlQuery>
 
 #include <functional>
+#include <optional>
 
 QString ColumnCaptions;
 QString HiddenColumns;
@@ -47,7 +49,11 @@ bool listHas(const QStringList& items, const QString& name)
     return false;
 }
 
-bool isTechnical(const QString& field) { return listHas(tabItems(TechnicalVisitColumns()), field); }
+bool isTechnical(const QString& field)
+{
+    static const QStringList technical = tabItems(TechnicalVisitColumns());
+    return listHas(technical, field);
+}
 
 // The user's invisible fields: "InvisibleFields" of the rights' variables,
 // a ","-separated list.
@@ -101,16 +107,32 @@ void applyColumnOrder(Dataset& dataset)
     }
 }
 
+// The built-in caption of a field, none when it has none; looked up once
+// per name, as every list built asks it for each field.
+std::optional<QString> builtInCaption(const QString& name)
+{
+    thread_local QHash<QString, std::optional<QString>> kept;
+    if (const auto it = kept.constFind(name); it != kept.constEnd())
+        return *it;
+    const QString builtIn = BuiltInVisitCaptions();
+    std::optional<QString> caption;
+    if (RecordHasKey(name, builtIn))
+        caption = GetRecordValue(name, builtIn);
+    if (kept.size() > 1000)
+        kept.clear();
+    kept.insert(name, caption);
+    return caption;
+}
+
 // Captions from the workstation's settings, else the built-in ones.
 void applyCaptions(Dataset& dataset)
 {
-    const QString builtIn = BuiltInVisitCaptions();
     for (int i = 0; i < dataset.fieldCount(); ++i) {
         const QString name = dataset.field(i).name;
         if (RecordHasKey(name, ColumnCaptions))
             dataset.setDisplayLabel(i, GetRecordValue(name, ColumnCaptions));
-        else if (RecordHasKey(name, builtIn))
-            dataset.setDisplayLabel(i, GetRecordValue(name, builtIn));
+        else if (const std::optional<QString> caption = builtInCaption(name))
+            dataset.setDisplayLabel(i, *caption);
     }
 }
 

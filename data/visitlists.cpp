@@ -18,6 +18,7 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 QString CurrentVisitTableName = QStringLiteral("Besokare");
@@ -122,6 +123,9 @@ QString visitSearchFields(const QString& table)
 // holds for that table only; without, it holds on every visit table.
 SqlStatement visitFilter(const FilterPairs& pairs, const QString& table, bool indexed = true)
 {
+    // No value to filter by: no condition, so neither the list's fields nor the table's columns are looked up.
+    if (std::all_of(pairs.visitValues.cbegin(), pairs.visitValues.cend(), [](const QString& v) { return v.isEmpty(); }))
+        return SqlStatement();
     const QSqlDatabase db = connection();
     const SqlScope scope(db, table);
     return FilterCondition(pairs.visitFields, pairs.visitValues, visitSearchFields(table), VisitTextFieldNames(),

@@ -15,6 +15,8 @@
 #include "foundation/records.h"
 
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -555,40 +557,55 @@ private slots:
     }
 
     // Every row holds its values as the driver gives them (the type, NULL
-    // apart from the empty text, numbers, bytes, Swedish letters), whether it
-    // came first or later, at open or in a later chunk.
+    // apart from the empty text, integers apart from floats, bytes, an empty
+    // blob, Swedish letters, a large text), whether it came first or later,
+    // at open or in a later chunk; and keeps them when a value is read twice,
+    // after a field is moved, after the rows are sorted and when another
+    // row of the same chunk is edited (the edited row holds what was posted).
+    // textAt is valueText of the driver's value.
     void valuesAsTheDriverGives_data()
     {
         QTest::addColumn<DbHarness::Engine>("engine");
         QTest::addColumn<int>("chunk");
+        QTest::addColumn<QString>("path");
         for (DbHarness::Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e);
             for (int chunk : { 0, 1, 2 })
-                QTest::newRow(qPrintable(QStringLiteral("%1 chunk %2").arg(DbHarness::engineName(e)).arg(chunk))) << e << chunk;
+                QTest::newRow(qPrintable(QStringLiteral("%1 chunk %2").arg(n).arg(chunk))) << e << chunk << "read";
+            for (const char* path : { "twice", "moved", "sorted", "edited" })
+                QTest::newRow(qPrintable(QStringLiteral("%1 chunk 2 %2").arg(n, QLatin1String(path)))) << e << 2 << path;
         }
     }
     void valuesAsTheDriverGives()
     {
         QFETCH(int, chunk);
+        QFETCH(QString, path);
         ZZ_OPEN_TEST_DB(t);
         QVERIFY(CreateTableFromFields(QStringLiteral("Varden"),
                                       QStringLiteral("ID=auto\tNAMN=40\tANTAL=int\tPRIS=float\tBILD=image\tNOTE=memo\t"), t.db()));
+        const QString large = QStringLiteral("Åsa Öberg € ").repeated(6000);
         const QList<QVariantList> rows = {
             { "Åsa Öberg", 7, 2.5, QByteArray("\x00\x01\xff", 3), "första raden" },
             { "", QVariant(), QVariant(), QVariant(), QVariant() },
             { QVariant(), -3000000, -0.125, QByteArray("x"), "" },
             { "Ærø ü €", 0, 1e10, QVariant(), "två\r\nrader" },
+            { "heltal", 3, 3.0, QByteArray(""), large },
+            { "sist", 9, 0.0, QByteArray("y"), "slut" },
         };
         QVERIFY(insertRows(t.db(), QStringLiteral("insert into [Varden] ([NAMN], [ANTAL], [PRIS], [BILD], [NOTE]) values (?, ?, ?, ?, ?)"),
                            rows));
         const QString sql = QStringLiteral("select * from [Varden] order by [ID]");
         QSqlQuery q;
         QVERIFY(OpenSql(SqlStatement(sql), t.db(), true, q));
-        QList<QVariantList> expected;
+        QStringList names;
+        for (int i = 0; i < q.record().count(); ++i)
+            names << q.record().fieldName(i);
+        QHash<qlonglong, QVariantList> expected; // by ID
         while (q.next()) {
             QVariantList row;
-            for (int i = 0; i < q.record().count(); ++i)
+            for (int i = 0; i < names.size(); ++i)
                 row << q.value(i);
-            expected << row;
+            expected.insert(row[0].toLongLong(), row);
         }
         q = QSqlQuery();
         QCOMPARE(expected.size(), rows.size());
@@ -598,23 +615,51 @@ private slots:
         QVERIFY2(ds.open(t.db(), SqlStatement(sql)), qPrintable(ds.lastError()));
         QVERIFY(ds.fetchAll());
         QCOMPARE(ds.rowCount(), expected.size());
-        for (int r = 0; r < expected.size(); ++r) {
-            for (int f = 0; f < ds.fieldCount(); ++f) {
-                const QVariant got = ds.valueAt(r, f);
-                const QVariant want = expected[r][f];
-                const QByteArray where = QStringLiteral("row %1 %2").arg(r).arg(ds.field(f).name).toUtf8();
-                QVERIFY2(got.metaType() == want.metaType(), where + " " + got.metaType().name() + " " + want.metaType().name());
-                QVERIFY2(got.isNull() == want.isNull(), where.constData());
-                if (!want.isNull()) {
-                    QVERIFY2(got.toString().isNull() == want.toString().isNull(), where.constData());
-                    QVERIFY2(got == want, where + " " + got.toString().toUtf8() + " != " + want.toString().toUtf8());
+        const int namn = ds.fieldIndex(QStringLiteral("NAMN"));
+        if (path == QLatin1String("moved")) {
+            ds.moveField(0, ds.fieldCount() - 1);
+            ds.moveField(ds.fieldIndex(QStringLiteral("NOTE")), 1);
+        } else if (path == QLatin1String("sorted")) {
+            QVERIFY(ds.setSort(QStringLiteral("PRIS DESC, NAMN")));
+            QCOMPARE(ds.textAt(0, ds.fieldIndex(QStringLiteral("NAMN"))), QStringLiteral("Ærø ü €"));
+        } else if (path == QLatin1String("edited")) {
+            QVERIFY(ds.moveTo(2));
+            QVERIFY(ds.edit());
+            QVERIFY(ds.setText(namn, QStringLiteral("Ändrad")));
+            QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+            expected[ds.value(QStringLiteral("ID")).toLongLong()][names.indexOf(QStringLiteral("NAMN"))] = QStringLiteral("Ändrad");
+        }
+        const int id = ds.fieldIndex(QStringLiteral("ID"));
+        QSet<qlonglong> seen;
+        for (int round = 0; round < (path == QLatin1String("twice") ? 2 : 1); ++round) {
+            for (int r = 0; r < ds.rowCount(); ++r) {
+                const qlonglong key = ds.valueAt(r, id).toLongLong();
+                QVERIFY(expected.contains(key));
+                seen.insert(key);
+                for (int f = 0; f < ds.fieldCount(); ++f) {
+                    const QVariant got = ds.valueAt(r, f);
+                    const QVariant want = expected[key][names.indexOf(ds.field(f).name)];
+                    const QByteArray where = QStringLiteral("row %1 %2").arg(r).arg(ds.field(f).name).toUtf8();
+                    QVERIFY2(got.metaType() == want.metaType(), where + " " + got.metaType().name() + " " + want.metaType().name());
+                    QVERIFY2(got.isNull() == want.isNull(), where.constData());
+                    if (!want.isNull()) {
+                        QVERIFY2(got.toString().isNull() == want.toString().isNull(), where.constData());
+                        QVERIFY2(got == want, where + " " + got.toString().left(40).toUtf8() + " != " + want.toString().left(40).toUtf8());
+                    }
+                    const QString text = ds.textAt(r, f);
+                    const QString wantText = Dataset::valueText(want, ds.field(f).type);
+                    QVERIFY2(text == wantText && text.isNull() == wantText.isNull(), where.constData());
                 }
             }
         }
-        QCOMPARE(ds.textAt(1, ds.fieldIndex(QStringLiteral("NAMN"))), QString());
-        QVERIFY(!ds.valueAt(1, ds.fieldIndex(QStringLiteral("NAMN"))).isNull()); // the empty text is not NULL
-        QVERIFY(ds.valueAt(2, ds.fieldIndex(QStringLiteral("NAMN"))).isNull());
-        QCOMPARE(ds.textAt(3, ds.fieldIndex(QStringLiteral("NAMN"))), QStringLiteral("Ærø ü €"));
+        QCOMPARE(seen.size(), expected.size());
+        if (path == QLatin1String("read")) {
+            QCOMPARE(ds.textAt(1, namn), QString());
+            QVERIFY(!ds.valueAt(1, namn).isNull()); // the empty text is not NULL
+            QVERIFY(ds.valueAt(2, namn).isNull());
+            QCOMPARE(ds.textAt(3, namn), QStringLiteral("Ærø ü €"));
+            QCOMPARE(ds.textAt(4, ds.fieldIndex(QStringLiteral("NOTE"))), large);
+        }
     }
 
     // The columns of a table are read once per schema, not per opening: a
