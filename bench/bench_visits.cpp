@@ -483,8 +483,15 @@ double clientMs(Engine engine, const QStringList& statements, bool repeatable = 
         // A short statement: many runs against one in the same client, the
         // client's start-up cancelled out. Each script's best of five, as the
         // machine is shared: the best of the differences would pick a run
-        // whose start-up happened to be slow for the single statement.
-        const int repeats = qBound(10, int(std::ceil(0.6 / qMax(t - base, 0.002))), 400);
+        // whose start-up happened to be slow for the single statement. How
+        // many runs is told by 40 of them, not by the single run: on a loaded
+        // machine its start-up varies by more than a short statement takes,
+        // and too few runs left a difference of nothing.
+        const double forty = runClient(engine, once.repeated(40));
+        if (forty < 0)
+            return -1;
+        const double each = qMax((forty - t) / 39, 0.00005);
+        const int repeats = qBound(40, int(std::ceil(0.6 / each)), 4000);
         double one = 1e9, many = 1e9;
         for (int k = 0; k < 5; ++k) {
             const double a = runClient(engine, once);
