@@ -194,6 +194,8 @@ QDate isoDateAt(const char* text)
 // driver's ISO parsing reads as this date and local time).
 bool readMySqlValue(int kind, QMetaType type, const char* text, unsigned long length, QVariant& value)
 {
+    if (kind == kMySqlByDriver)
+        return false;
     if (!text) {
         value = QVariant(type);
         return true;

@@ -570,23 +570,25 @@ private slots:
     {
         QFETCH(int, chunk);
         ZZ_OPEN_TEST_DB(t);
-        // Dates and times of every form the engine sends: whole seconds,
-        // fractions, midnight, a date of its own, the first year of four digits.
+        // Dates and times of every form the engine sends (whole seconds,
+        // fractions, midnight, a date of its own, the first year of four
+        // digits), decimals and bits.
         QVERIFY(CreateTableFromFields(QStringLiteral("Varden"),
                                       QStringLiteral("ID=auto\tNAMN=40\tANTAL=int\tPRIS=float\tBILD=image\tNOTE=memo\t"
-                                                     "KOM=datetime\tDAG=date NULL\tEXAKT=datetime(3) NULL\tSUMMA=decimal(10,2) NULL\t"),
+                                                     "KOM=datetime\tDAG=date NULL\tEXAKT=datetime(3) NULL\tSUMMA=decimal(10,2) NULL\t"
+                                                     "BITAR=bit(8) NULL\t"),
                                       t.db()));
         const QList<QVariantList> rows = {
             { "Åsa Öberg", 7, 2.5, QByteArray("\x00\x01\xff", 3), "första raden", QDateTime(QDate(2024, 5, 3), QTime(9, 30, 15)),
-              "2024-05-03", "2024-05-03 09:30:15.250", "12.50" },
-            { "", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant() },
+              "2024-05-03", "2024-05-03 09:30:15.250", "12.50", 5 },
+            { "", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant() },
             { QVariant(), -3000000, -0.125, QByteArray("x"), "", QDateTime(QDate(1000, 1, 1), QTime(0, 0)), "1000-01-01",
-              "2024-12-31 23:59:59.999", "-0.01" },
+              "2024-12-31 23:59:59.999", "-0.01", 255 },
             { "Ærø ü €", 0, 1e10, QVariant(), "två\r\nrader", QDateTime(QDate(2024, 3, 31), QTime(2, 30)), "2024-02-29",
-              "2024-03-31 02:30:00.000", "0" },
+              "2024-03-31 02:30:00.000", "0", 0 },
         };
         QVERIFY(insertRows(t.db(), QStringLiteral("insert into [Varden] ([NAMN], [ANTAL], [PRIS], [BILD], [NOTE], [KOM], [DAG], "
-                                                  "[EXAKT], [SUMMA]) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                                  "[EXAKT], [SUMMA], [BITAR]) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                            rows));
         const QString sql = QStringLiteral("select * from [Varden] order by [ID]");
         QSqlQuery q;
