@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QTimer>
 #include <QSqlField>
@@ -26,6 +27,8 @@
 #include <QSqlResult>
 
 #include <sqlite3.h>
+
+#include <mysql.h>
 
 #include <algorithm>
 #include <string>
@@ -71,6 +74,134 @@ sqlite3_stmt* sqliteStatementOf(const QSqlQuery& q, const QSqlDatabase& db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0 || !SharedSqliteHandle(db))
         return nullptr;
     return *static_cast<sqlite3_stmt* const*>(handle.constData());
+}
+
+// How a value of a MariaDB text result's column is read: as Qt's driver
+// converts the text the server sent by the column's type, or by the driver.
+enum MySqlKind { kMySqlByDriver, kMySqlText, kMySqlInt, kMySqlUInt, kMySqlLongLong, kMySqlULongLong, kMySqlBytes,
+                 kMySqlDate, kMySqlDateTime };
+
+// The driver's stored text result behind an executed query of Qt's MariaDB
+// driver (not a prepared statement's); null otherwise.
+MYSQL_RES* mySqlTextResult(const QSqlQuery& q)
+{
+    if (!q.driver() || q.driver()->dbmsType() != QSqlDriver::MySqlServer || !q.result())
+        return nullptr;
+    const QVariant handle = q.result()->handle();
+    // By the name of the type (the driver's and this library's are two registrations of it).
+    if (!handle.isValid() || qstrcmp(handle.typeName(), QMetaType::fromType<MYSQL_RES*>().name()) != 0)
+        return nullptr;
+    MYSQL_RES* result = *static_cast<MYSQL_RES* const*>(handle.constData());
+    // Rows taken in whole (the driver's way) have their data with the result.
+    return result && result->data ? result : nullptr;
+}
+
+MySqlKind mySqlKindOf(const MYSQL_FIELD& field, QMetaType type)
+{
+    if (field.type == MYSQL_TYPE_BIT)
+        return kMySqlByDriver;
+    switch (type.id()) {
+    case QMetaType::QString:
+        return kMySqlText;
+    case QMetaType::Char:
+    case QMetaType::Short:
+    case QMetaType::Int:
+        return kMySqlInt;
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+        return kMySqlUInt;
+    case QMetaType::LongLong:
+        return kMySqlLongLong;
+    case QMetaType::ULongLong:
+        return kMySqlULongLong;
+    case QMetaType::QByteArray:
+        return kMySqlBytes;
+    case QMetaType::QDate:
+        return kMySqlDate;
+    case QMetaType::QDateTime:
+        return kMySqlDateTime;
+    default:
+        return kMySqlByDriver;
+    }
+}
+
+// The number of the digits text[from, from + count), or -1 unless all are digits.
+int digitsAt(const char* text, int from, int count)
+{
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        n = n * 10 + (text[i] - '0');
+    }
+    return n;
+}
+
+// "yyyy-mm-dd" at text: the date, or an invalid one.
+QDate isoDateAt(const char* text)
+{
+    if (text[4] != '-' || text[7] != '-')
+        return QDate();
+    const int y = digitsAt(text, 0, 4), m = digitsAt(text, 5, 2), d = digitsAt(text, 8, 2);
+    return y > 0 && QDate::isValid(y, m, d) ? QDate(y, m, d) : QDate();
+}
+
+// A value of the row of a MariaDB text result, converted as Qt's driver
+// converts it (the text as UTF-8 to the column's type; NULL as a null value
+// of it); false for a value the driver is to read: a date or time in a form
+// other than the plain "yyyy-mm-dd hh:mm:ss" and "yyyy-mm-dd" (which the
+// driver's ISO parsing reads as this date and local time).
+bool readMySqlValue(int kind, QMetaType type, const char* text, unsigned long length, QVariant& value)
+{
+    if (kind == kMySqlByDriver)
+        return false;
+    if (!text) {
+        value = QVariant(type);
+        return true;
+    }
+    const auto size = qsizetype(length);
+    switch (kind) {
+    case kMySqlText:
+        value = QVariant(QString::fromUtf8(text, size));
+        return true;
+    case kMySqlInt:
+        value = QVariant(QString::fromUtf8(text, size).toInt());
+        return true;
+    case kMySqlUInt:
+        value = QVariant(QString::fromUtf8(text, size).toUInt());
+        return true;
+    case kMySqlLongLong:
+        value = QVariant(QString::fromUtf8(text, size).toLongLong());
+        return true;
+    case kMySqlULongLong:
+        value = QVariant(QString::fromUtf8(text, size).toULongLong());
+        return true;
+    case kMySqlBytes:
+        value = QVariant(QByteArray(text, size));
+        return true;
+    case kMySqlDate: {
+        if (size != 10)
+            return false;
+        const QDate date = isoDateAt(text);
+        if (!date.isValid())
+            return false;
+        value = QVariant(date);
+        return true;
+    }
+    case kMySqlDateTime: {
+        if (size != 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+            return false;
+        const QDate date = isoDateAt(text);
+        const int h = digitsAt(text, 11, 2), m = digitsAt(text, 14, 2), s = digitsAt(text, 17, 2);
+        if (!date.isValid() || !QTime::isValid(h, m, s))
+            return false;
+        value = QVariant(QDateTime(date, QTime(h, m, s)));
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 bool isTextType(FieldType type) { return IsTextFieldType(int(type)); }
@@ -400,6 +531,7 @@ void Dataset::clearAll()
     connectionName_.clear();
     statement_ = SqlStatement();
     updateTable_.clear();
+    resultColumns_.clear();
     keyFields_.clear();
     columnOf_.clear();
     resultColumn_.clear();
@@ -489,6 +621,7 @@ bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool
         return false;
     connectionName_ = db.connectionName();
     if (readFields) {
+        resultColumns_ = Dialect::resultColumns(*q);
         const QSqlRecord record = q->record();
         fields_.clear();
         resultColumn_.clear();
@@ -521,6 +654,22 @@ void Dataset::takeCursor(std::unique_ptr<QSqlQuery> query)
     sqliteRows_ = sqliteStatementOf(*query, database());
     stepping_ = false;
     precision_ = int(query->numericalPrecisionPolicy());
+    MYSQL_RES* mySqlRows = mySqlTextResult(*query);
+    mySqlRows_ = mySqlRows;
+    mySqlKinds_.clear();
+    if (mySqlRows) {
+        const QSqlRecord record = query->record();
+        if (record.count() != int(mySqlRows->field_count)) {
+            mySqlRows_ = nullptr;
+        } else {
+            mySqlKinds_.reserve(record.count());
+            mySqlTypes_.clear();
+            for (int i = 0; i < record.count(); ++i) {
+                mySqlTypes_ << record.field(i).metaType();
+                mySqlKinds_ << mySqlKindOf(mySqlRows->fields[i], mySqlTypes_.last());
+            }
+        }
+    }
     cursor_ = std::move(query);
 }
 
@@ -530,6 +679,7 @@ void Dataset::suspendReading()
         return;
     cursor_.reset();
     sqliteRows_ = nullptr;
+    mySqlRows_ = nullptr;
     suspended_ = true;
 }
 
@@ -567,6 +717,17 @@ bool Dataset::nextRow(Row& row, PackedRows** block, int rowsWanted, bool* failed
         return false;
     }
     row.values.resize(fields_.size());
+    if (mySqlRows_) {
+        auto* result = static_cast<MYSQL_RES*>(mySqlRows_);
+        const MYSQL_ROW current = result->current_row; // the row the driver fetched
+        const unsigned long* lengths = current ? mysql_fetch_lengths(result) : nullptr;
+        for (int i = 0; i < row.values.size(); ++i) {
+            const int c = resultColumn_[i];
+            if (!lengths || !readMySqlValue(mySqlKinds_[c], mySqlTypes_[c], current[c], lengths[c], row.values[i]))
+                row.values[i] = cursor_->value(c);
+        }
+        return true;
+    }
     for (int i = 0; i < row.values.size(); ++i)
         row.values[i] = cursor_->value(resultColumn_[i]);
     // The driver has stepped its statement to this row and keeps no other: the rest are read here.
@@ -704,6 +865,7 @@ void Dataset::finishReading()
 {
     cursor_.reset();
     sqliteRows_ = nullptr;
+    mySqlRows_ = nullptr;
     stepping_ = false;
     suspended_ = false;
     held_.reset();
@@ -898,7 +1060,7 @@ bool Dataset::findUpdateTable(const QString& requested)
         return false;
     const QSqlDatabase db = database();
     const Dialect& dialect = Dialect::of(db);
-    const QList<ColumnDeclaration> columns = dialect.columnDeclarations(db, table);
+    const QList<ColumnDeclaration> columns = dialect.columnDeclarations(db, table, resultColumns_);
     if (columns.isEmpty())
         return false;
     bool any = false;

@@ -253,6 +253,7 @@ private:
     QString connectionName_;
     SqlStatement statement_;
     QString updateTable_;
+    QByteArray resultColumns_; // the server's description of the opening result's columns (Dialect::resultColumns)
     QStringList keyFields_;
     QVector<int> columnOf_; // field index -> column of the update table (-1: none)
     QVector<int> resultColumn_; // field index -> column of the cursor's rows
@@ -263,6 +264,13 @@ private:
     sqlite3_stmt* sqliteRows_ = nullptr; // owned by cursor_
     bool stepping_ = false; // the driver has read its first row: the rest are stepped here
     int precision_ = 0; // the cursor's QSql::NumericalPrecisionPolicy, as the driver reads a float
+    // On MariaDB the values of a text result's row are read here from the
+    // driver's row (its lengths found once a row, a date and time made
+    // without parsing it as a text), as the driver converts them; a kind of
+    // value the driver reads otherwise is read through it.
+    void* mySqlRows_ = nullptr; // the driver's MYSQL_RES, owned by cursor_
+    QVector<int> mySqlKinds_; // result column -> how its values are read
+    QVector<QMetaType> mySqlTypes_; // result column -> the type the driver gives its values
     // An idle SQLite cursor is closed (its read lock would keep every other
     // connection from writing) and opened again past the rows read when more are wanted.
     SqlStatement reading_; // the statement the rows come from (with its ORDER BY)

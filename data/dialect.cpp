@@ -14,8 +14,11 @@
 #include <QSqlQuery>
 #include <QSqlDriver>
 #include <QSqlRecord>
+#include <QSqlResult>
 
 #include <sqlite3.h>
+
+#include <mysql.h>
 
 namespace {
 
@@ -463,6 +466,114 @@ QList<ColumnDeclaration> Dialect::keptColumnDeclarations(const QSqlDatabase& db,
         if (columnCache.size() > 1000) // links and stamps gone by
             columnCache.clear();
         columnCache.insert(entry, columns);
+    }
+    return columns;
+}
+
+namespace {
+
+QMutex resultColumnsMutex;
+// Link + table + the description of a result's columns -> the columns as
+// read after that result.
+QHash<QByteArray, QList<ColumnDeclaration>> resultColumnsKept;
+
+// Whether the declarations agree with the result's columns of the table
+// (resultColumns' description): each is declared, with its key and
+// auto-number flags. After a change of the table between the result and the
+// reading of the declarations they are not kept.
+bool declarationsMatch(const QList<ColumnDeclaration>& columns, const QByteArray& resultColumns, const QString& table)
+{
+    for (const QByteArray& column : resultColumns.split('\1')) {
+        const QList<QByteArray> parts = column.split('\0');
+        if (parts.size() < 5)
+            continue;
+        if (QString::fromUtf8(parts[2]).compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString name = QString::fromUtf8(parts[1]);
+        const QList<QByteArray> numbers = parts[4].split(' ');
+        const uint flags = numbers.value(3).toUInt();
+        bool found = false;
+        for (const ColumnDeclaration& c : columns) {
+            if (c.name.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            found = c.primaryKey == ((flags & PRI_KEY_FLAG) != 0) && c.autoValue == ((flags & AUTO_INCREMENT_FLAG) != 0);
+            break;
+        }
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// The fields of Qt's MariaDB result: of the statement (bound values) or of
+// the text result.
+const MYSQL_FIELD* mySqlResultFields(const QSqlQuery& query, unsigned* count)
+{
+    *count = 0;
+    const QSqlResult* result = query.result();
+    if (!result || !query.driver() || query.driver()->dbmsType() != QSqlDriver::MySqlServer)
+        return nullptr;
+    const QVariant handle = result->handle();
+    if (!handle.isValid())
+        return nullptr;
+    // By the name of the type (the driver's and this library's are two registrations of it).
+    if (qstrcmp(handle.typeName(), QMetaType::fromType<MYSQL_RES*>().name()) == 0) {
+        const MYSQL_RES* res = *static_cast<MYSQL_RES* const*>(handle.constData());
+        if (!res)
+            return nullptr;
+        *count = res->field_count;
+        return res->fields;
+    }
+    if (qstrcmp(handle.typeName(), QMetaType::fromType<MYSQL_STMT*>().name()) == 0) {
+        const MYSQL_STMT* stmt = *static_cast<MYSQL_STMT* const*>(handle.constData());
+        if (!stmt)
+            return nullptr;
+        *count = stmt->field_count;
+        return stmt->fields;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QByteArray Dialect::resultColumns(const QSqlQuery& query)
+{
+    unsigned count = 0;
+    const MYSQL_FIELD* fields = mySqlResultFields(query, &count);
+    QByteArray out;
+    if (!fields || count == 0)
+        return out;
+    for (unsigned i = 0; i < count; ++i) {
+        const MYSQL_FIELD& f = fields[i];
+        out.append(f.name, f.name_length).append('\0');
+        out.append(f.org_name, f.org_name_length).append('\0');
+        out.append(f.org_table, f.org_table_length).append('\0');
+        out.append(f.db, f.db_length).append('\0');
+        out.append(QByteArray::number(int(f.type)) + ' ' + QByteArray::number(qulonglong(f.length)) + ' '
+                   + QByteArray::number(f.decimals) + ' ' + QByteArray::number(f.flags) + ' '
+                   + QByteArray::number(f.charsetnr));
+        out.append('\1');
+    }
+    return out;
+}
+
+QList<ColumnDeclaration> Dialect::columnDeclarations(const QSqlDatabase& db, const QString& table,
+                                                     const QByteArray& resultColumns) const
+{
+    if (resultColumns.isEmpty() || engine_ != SqlEngine::MySql || !db.isOpen())
+        return columnDeclarations(db, table);
+    const QByteArray entry = QByteArray::number(linkSerial(db)) + '\1' + table.toLower().toUtf8() + '\1' + resultColumns;
+    {
+        QMutexLocker lock(&resultColumnsMutex);
+        if (const auto it = resultColumnsKept.constFind(entry); it != resultColumnsKept.constEnd())
+            return it.value();
+    }
+    const QList<ColumnDeclaration> columns = readColumnDeclarations(db, table);
+    if (!columns.isEmpty() && declarationsMatch(columns, resultColumns, table)) {
+        QMutexLocker lock(&resultColumnsMutex);
+        if (resultColumnsKept.size() > 1000) // links, tables and statements gone by
+            resultColumnsKept.clear();
+        resultColumnsKept.insert(entry, columns);
     }
     return columns;
 }

@@ -13,6 +13,7 @@
 // - Access: render-only. No engine here opens Access files; the dialect writes
 //   the Jet text (Counter, WITH COMPRESSION, #date#) for the places that
 //   compare against it.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -82,6 +83,18 @@ public:
     // The columns as declared, with their auto and key flags; empty on failure.
     // Kept while schemaStamp() stays the same: a list opens without asking.
     QList<ColumnDeclaration> columnDeclarations(const QSqlDatabase& db, const QString& table) const;
+    // The columns of the table of a result read by the statement the
+    // result holds: kept while the result's columns (as resultColumns gives
+    // them) are those of a result of the table when they were read. A
+    // MariaDB server describes a result's columns with it, so a change of
+    // the table by any connection is seen without asking; without a
+    // description (another engine) this is columnDeclarations.
+    QList<ColumnDeclaration> columnDeclarations(const QSqlDatabase& db, const QString& table,
+                                                const QByteArray& resultColumns) const;
+    // The server's description of the columns of a query's result (names,
+    // tables, types, lengths, flags and character sets); empty where the
+    // driver gives none.
+    static QByteArray resultColumns(const QSqlQuery& query);
     // The table's column names (the driver's record of it), kept as columnDeclarations.
     QStringList columnNames(const QSqlDatabase& db, const QString& table) const;
     // A number that moves whenever a table of the connection's database may

@@ -119,22 +119,44 @@ SqlScope::SqlScope(const Dialect& dialect) : dialect_(&dialect) { }
 
 SqlScope::SqlScope(const QSqlDatabase& db, const QString& table) : SqlScope(db, QStringList { table })
 {
-    search_ = SearchIndexesOf(db, table);
+    searchIndexed_ = true;
 }
 
-SqlScope::SqlScope(const QSqlDatabase& db, const QStringList& tables) : dialect_(&Dialect::of(db)), check_(true)
+SqlScope::SqlScope(const QSqlDatabase& db, const QStringList& tables)
+    : dialect_(&Dialect::of(db)), check_(true), schema_(std::make_shared<Schema>(Schema { db, tables, {}, {} }))
 {
-    for (const QString& table : tables) {
-        if (!Dialect::isQuotableName(table))
-            continue;
-        columns_ << dialect_->columnNames(db, table);
+}
+
+const QStringList& SqlScope::columns() const
+{
+    static const QStringList none;
+    if (!schema_)
+        return none;
+    if (!schema_->columns) {
+        QStringList names;
+        for (const QString& table : std::as_const(schema_->tables)) {
+            if (Dialect::isQuotableName(table))
+                names << dialect_->columnNames(schema_->db, table);
+        }
+        schema_->columns = names;
     }
+    return *schema_->columns;
+}
+
+const TableSearchIndexes& SqlScope::searchIndexes() const
+{
+    static const TableSearchIndexes none;
+    if (!searchIndexed_ || !schema_)
+        return none;
+    if (!schema_->search)
+        schema_->search = SearchIndexesOf(schema_->db, schema_->tables.constFirst());
+    return *schema_->search;
 }
 
 SqlScope SqlScope::withoutSearchIndexes() const
 {
     SqlScope plain = *this;
-    plain.search_ = TableSearchIndexes();
+    plain.searchIndexed_ = false;
     return plain;
 }
 
@@ -144,7 +166,7 @@ QString SqlScope::column(const QString& name, QString* error) const
     QString real = trimmed;
     if (check_) {
         real.clear();
-        for (const QString& c : columns_) {
+        for (const QString& c : columns()) {
             if (c.compare(trimmed, Qt::CaseInsensitive) == 0) {
                 real = c;
                 break;

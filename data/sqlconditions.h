@@ -16,6 +16,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <optional>
+
 #include "data/searchindexes.h"
 #include "data/sqlstatement.h"
 
@@ -39,14 +42,25 @@ public:
     // condition built with them is for that table only (the word search
     // names its words table); withoutSearchIndexes() builds conditions that
     // hold on any of the visit tables.
-    const TableSearchIndexes& searchIndexes() const { return search_; }
+    const TableSearchIndexes& searchIndexes() const;
     SqlScope withoutSearchIndexes() const;
 
 private:
+    // The tables' columns and search indexes, read when a condition first
+    // needs them (a list without filter values reads neither), and shared
+    // by the copies of the scope.
+    struct Schema {
+        QSqlDatabase db;
+        QStringList tables;
+        std::optional<QStringList> columns;
+        std::optional<TableSearchIndexes> search;
+    };
+    const QStringList& columns() const;
+
     const Dialect* dialect_;
     bool check_ = false;
-    QStringList columns_;
-    TableSearchIndexes search_;
+    bool searchIndexed_ = false; // a one-table scope that reads the table's search indexes
+    std::shared_ptr<Schema> schema_;
 };
 
 // Every word of the text (split at blanks) must begin one of the fields (a

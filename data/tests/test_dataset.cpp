@@ -581,18 +581,29 @@ private slots:
         QFETCH(int, chunk);
         QFETCH(QString, path);
         ZZ_OPEN_TEST_DB(t);
+        // Dates and times of every form the engine sends (whole seconds,
+        // fractions, midnight, a date of its own, the first year of four
+        // digits), decimals and bits.
         QVERIFY(CreateTableFromFields(QStringLiteral("Varden"),
-                                      QStringLiteral("ID=auto\tNAMN=40\tANTAL=int\tPRIS=float\tBILD=image\tNOTE=memo\t"), t.db()));
+                                      QStringLiteral("ID=auto\tNAMN=40\tANTAL=int\tPRIS=float\tBILD=image\tNOTE=memo\t"
+                                                     "KOM=datetime\tDAG=date NULL\tEXAKT=datetime(3) NULL\tSUMMA=decimal(10,2) NULL\t"
+                                                     "BITAR=bit(8) NULL\t"),
+                                      t.db()));
         const QString large = QStringLiteral("Åsa Öberg € ").repeated(6000);
         const QList<QVariantList> rows = {
-            { "Åsa Öberg", 7, 2.5, QByteArray("\x00\x01\xff", 3), "första raden" },
-            { "", QVariant(), QVariant(), QVariant(), QVariant() },
-            { QVariant(), -3000000, -0.125, QByteArray("x"), "" },
-            { "Ærø ü €", 0, 1e10, QVariant(), "två\r\nrader" },
-            { "heltal", 3, 3.0, QByteArray(""), large },
-            { "sist", 9, 0.0, QByteArray("y"), "slut" },
+            { "Åsa Öberg", 7, 2.5, QByteArray("\x00\x01\xff", 3), "första raden", QDateTime(QDate(2024, 5, 3), QTime(9, 30, 15)),
+              "2024-05-03", "2024-05-03 09:30:15.250", "12.50", 5 },
+            { "", QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant() },
+            { QVariant(), -3000000, -0.125, QByteArray("x"), "", QDateTime(QDate(1000, 1, 1), QTime(0, 0)), "1000-01-01",
+              "2024-12-31 23:59:59.999", "-0.01", 255 },
+            { "Ærø ü €", 0, 1e10, QVariant(), "två\r\nrader", QDateTime(QDate(2024, 3, 31), QTime(2, 30)), "2024-02-29",
+              "2024-03-31 02:30:00.000", "0", 0 },
+            { "heltal", 3, 3.0, QByteArray(""), large, QDateTime(QDate(2024, 5, 3), QTime(0, 0)), QVariant(),
+              QVariant(), "3.00", QVariant() },
+            { "sist", 9, 0.0, QByteArray("y"), "slut", QVariant(), "2024-05-04", QVariant(), QVariant(), 1 },
         };
-        QVERIFY(insertRows(t.db(), QStringLiteral("insert into [Varden] ([NAMN], [ANTAL], [PRIS], [BILD], [NOTE]) values (?, ?, ?, ?, ?)"),
+        QVERIFY(insertRows(t.db(), QStringLiteral("insert into [Varden] ([NAMN], [ANTAL], [PRIS], [BILD], [NOTE], [KOM], [DAG], "
+                                                  "[EXAKT], [SUMMA], [BITAR]) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                            rows));
         const QString sql = QStringLiteral("select * from [Varden] order by [ID]");
         QSqlQuery q;
@@ -662,18 +673,18 @@ private slots:
         }
     }
 
-    // The columns of a table are read once per schema, not per opening: a
-    // column added since (through the layer, or on SQLite by another
-    // connection) is a writable field of the next opening and a known column
-    // of the next condition, and one dropped is gone.
+    // The columns of a table are not read again for every opening: a column
+    // added since, through the layer or by another connection (another
+    // workstation), is a writable field of the next opening and a known
+    // column of the next condition, a column widened has its new size and
+    // one dropped is gone.
     void columnsAddedSinceAreSeen_data()
     {
         QTest::addColumn<DbHarness::Engine>("engine");
         QTest::addColumn<bool>("otherConnection");
         for (DbHarness::Engine e : DbHarness::engines()) {
             QTest::newRow(qPrintable(DbHarness::engineName(e) + QStringLiteral(" layer"))) << e << false;
-            if (e == DbHarness::Engine::Sqlite)
-                QTest::newRow("sqlite other connection") << e << true;
+            QTest::newRow(qPrintable(DbHarness::engineName(e) + QStringLiteral(" other connection"))) << e << true;
         }
     }
     void columnsAddedSinceAreSeen()
@@ -684,6 +695,7 @@ private slots:
         const SqlStatement select(QStringLiteral("select * from [Person]"));
         Dataset ds;
         QVERIFY(ds.open(t.db(), select));
+        QVERIFY(ds.open(t.db(), select)); // the columns as kept
         QCOMPARE(ds.fieldIndex(QStringLiteral("EXTRA")), -1);
         QString why;
         QVERIFY(SqlScope(t.db(), QStringLiteral("Person")).column(QStringLiteral("EXTRA"), &why).isEmpty());
@@ -693,24 +705,38 @@ private slots:
         auto change = [&](const QString& sql) {
             if (!otherConnection)
                 return ExecSql(SqlStatement(sql), t.db(), true) >= 0;
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
-            db.setDatabaseName(t.db().databaseName());
-            const bool ok = db.open() && QSqlQuery(db).exec(sql);
-            db.close();
+            bool ok = false;
+            {
+                QSqlDatabase db = QSqlDatabase::cloneDatabase(t.db(), other);
+                ok = db.open() && QSqlQuery(db).exec(sql);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(other);
             return ok;
         };
         QVERIFY(change(QStringLiteral("alter table Person add EXTRA varchar(20)")));
-        QSqlDatabase::removeDatabase(other);
         QVERIFY(ds.open(t.db(), select));
-        const int extra = ds.fieldIndex(QStringLiteral("EXTRA"));
+        int extra = ds.fieldIndex(QStringLiteral("EXTRA"));
         QVERIFY(extra >= 0);
         QVERIFY(!ds.isFieldReadOnly(extra));
         QCOMPARE(ds.field(extra).size, 20);
         QVERIFY(!SqlScope(t.db(), QStringLiteral("Person")).column(QStringLiteral("EXTRA"), &why).isEmpty());
+        QVERIFY(ds.first() && ds.edit() && ds.setText(extra, QStringLiteral("tillagd")) && ds.post());
+        QCOMPARE(rowsOf(t.db(), QStringLiteral("select EXTRA from Person where EXTRA is not null")),
+                 QStringList { QStringLiteral("tillagd") });
+
+        if (t.engine() == Engine::MariaDb) { // SQLite holds no sizes
+            QVERIFY(change(QStringLiteral("alter table Person modify EXTRA varchar(60)")));
+            QVERIFY(ds.open(t.db(), select));
+            extra = ds.fieldIndex(QStringLiteral("EXTRA"));
+            QCOMPARE(ds.field(extra).size, 60);
+        }
 
         QVERIFY(change(QStringLiteral("alter table Person drop column NOTE")));
-        QSqlDatabase::removeDatabase(other);
         QVERIFY(SqlScope(t.db(), QStringLiteral("Person")).column(QStringLiteral("NOTE"), &why).isEmpty());
+        QVERIFY(ds.open(t.db(), select));
+        QCOMPARE(ds.fieldIndex(QStringLiteral("NOTE")), -1);
+        QVERIFY(!ds.isFieldReadOnly(ds.fieldIndex(QStringLiteral("NAMN"))));
     }
 
     // Sorting rows not all read is the engine's sort: the same order as the

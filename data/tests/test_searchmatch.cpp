@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 
 using namespace DbModuleTest;
 using namespace VisitListTest;
@@ -427,6 +428,62 @@ private slots:
                  split(QStringLiteral("000004")));
         QCOMPARE(search(QStringLiteral("Aktiva"), QStringLiteral("ENAMN"), QStringLiteral("äng"), &why),
                  split(QStringLiteral("000003")));
+    }
+
+    // Another workstation's change of a shared database's schema is seen by
+    // the next list on this connection: a words table it drops is no longer
+    // searched, one it builds is, and a column it adds can be searched at once.
+    void otherWorkstationsSchemaIsSeen_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::newRow("mariadb") << Engine::MariaDb;
+    }
+    void otherWorkstationsSchemaIsSeen()
+    {
+        ZZ_OPEN_WITH_ROWS();
+        const QSqlDatabase db = db_->db();
+        const QString name = QStringLiteral("other-workstation");
+        auto elsewhere = [&](const std::function<bool(QSqlDatabase&)>& change) {
+            bool ok = false;
+            {
+                QSqlDatabase other = QSqlDatabase::cloneDatabase(db, name);
+                ok = other.open() && change(other);
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+            return ok;
+        };
+        auto words = [&] { return SqlScope(db, QStringLiteral("Besokare")).searchIndexes().wordsTable; };
+        const QStringList lind = scannedIds(QStringLiteral("Aktiva"), QString(), QStringLiteral("lind"));
+        QVERIFY(!lind.isEmpty());
+        QCOMPARE(search(QStringLiteral("Aktiva"), QString(), QStringLiteral("lind"), &why), lind);
+        QVERIFY(!words().isEmpty());
+
+        QVERIFY(elsewhere([](QSqlDatabase& other) {
+            QSqlQuery q(other);
+            for (const char* sql : { "DROP TRIGGER Besokare_words_ai", "DROP TRIGGER Besokare_words_ad",
+                                     "DROP TRIGGER Besokare_words_au", "DROP TABLE Besokare_words" }) {
+                if (!q.exec(QString::fromLatin1(sql)))
+                    return false;
+            }
+            return true;
+        }));
+        QVERIFY(words().isEmpty());
+        QCOMPARE(search(QStringLiteral("Aktiva"), QString(), QStringLiteral("lind"), &why), lind);
+
+        QVERIFY(elsewhere([](QSqlDatabase& other) { return EnsureSearchIndexes(other, nullptr); }));
+        QVERIFY(!words().isEmpty());
+        QCOMPARE(search(QStringLiteral("Aktiva"), QString(), QStringLiteral("lind"), &why), lind);
+
+        QVERIFY(elsewhere([](QSqlDatabase& other) {
+            QSqlQuery q(other);
+            return q.exec(QStringLiteral("ALTER TABLE Besokare ADD COLUMN EXTRA8 VARCHAR(20)"))
+                && q.exec(QStringLiteral("UPDATE Besokare SET EXTRA8 = 'Nyckel 12' WHERE ID = '000006'"));
+        }));
+        QCOMPARE(search(QStringLiteral("Aktiva"), QStringLiteral("EXTRA8"), QStringLiteral("nyck"), &why),
+                 split(QStringLiteral("000006")));
+        QVERIFY(frmDbLite()->Table1.fieldIndex(QStringLiteral("EXTRA8")) >= 0);
+        QVERIFY(!frmDbLite()->Table1.isFieldReadOnly(frmDbLite()->Table1.fieldIndex(QStringLiteral("EXTRA8"))));
     }
 
     // The union of "Alla" read a few rows at a time (on MariaDB a page each
