@@ -164,14 +164,14 @@ SqlStatement mySqlAllWordStarts(const Dialect& dialect, const QString& wordsTabl
     for (qsizetype i = 1; i < words.size(); ++i) {
         const QString next = QStringLiteral("zz_w%1").arg(i);
         const QString met = QStringLiteral("zz_v%1").arg(i);
-        const bool last = i == words.size() - 1;
-        SqlStatement step = QStringLiteral("select %1%2.%3 from %4 %2 straight_join (")
-                                .arg(last ? QString() : QStringLiteral("distinct "), next, key, table)
-            + visits + QStringLiteral(") %1 on %1.%2 = %3.%2 where ").arg(met, key, next)
+        visits = QStringLiteral("select distinct %1.%2 from %3 %1 straight_join (").arg(next, key, table) + visits
+            + QStringLiteral(") %1 on %1.%2 = %3.%2 where ").arg(met, key, next)
             + mySqlWordMatch(dialect, columns, mySqlWord(words[i]).start, next);
-        visits = step;
     }
-    SqlStatement out = QStringLiteral("(%1 in (").arg(key) + visits + QStringLiteral(")");
+    // The visits where all met, as a list of their own: the engine reads
+    // the visit rows by it, or looks each visit row up in it, but never
+    // looks words up per visit row.
+    SqlStatement out = QStringLiteral("(%1 in (select %1 from (").arg(key) + visits + QStringLiteral(") zz_met)");
     for (const QString& word : words) {
         if (mySqlWord(word).longer)
             out = out + mySqlLongerCheck(dialect, columns, word);
