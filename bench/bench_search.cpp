@@ -34,11 +34,14 @@ namespace {
 // --- the cases ---------------------------------------------------------------------------
 
 // Surnames of the generated visitors: "and" finds about 1 in 40 of them.
+// "eva" and "lund" are both common and never meet in a row: the engine has
+// to read both words' visits to find nothing.
 const QList<Search> kSearches = {
     { "Aktiva", "ENAMN", "and" },     { "Aktiva", "ENAMN", "åbe" },       { "Aktiva", "ENAMN", "a" },
     { "Aktiva", "FORETAG", "företag 12" }, { "Dagens", "ENAMN", "lin" },  { "Arkiv", "FNAMN", "ör" },
     { "Alla", "ENAMN", "wal" },       { "Alla", "ENAMN", "and" },         { "Aktiva", "", "anna lind" },
     { "Dagens", "", "per" },          { "Alla", "", "sven sjö" },         { "Alla", "", "k" },
+    { "Aktiva", "", "eva lund" },     { "Alla", "", "eva lund" },
 };
 
 void registerAll()

@@ -22,7 +22,10 @@
 //   kMySqlWordLength characters, under the table's collation. "text LIKE
 //   'word%'" there is the column's "LIKE 'word%' OR LIKE '% word%'" for a
 //   word of up to that length; a longer word reads the index for its start
-//   and checks the row's LIKE conditions. Triggers keep it on every write;
+//   and checks the row's LIKE conditions. The words of a search of several
+//   words meet there too (each word's visits looked up in the list of the
+//   visits of the words before it), so the visit table reads only the rows
+//   where they all met. Triggers keep it on every write;
 //   its comment names the columns they read, and a table whose columns
 //   changed gets it afresh at the next opening.
 // The matching itself does not change: the rows a search finds are the rows

@@ -70,31 +70,63 @@ SqlStatement wordStartTerms(const Dialect& dialect, const QStringList& quotedCol
     return out;
 }
 
+// MariaDB's table of word starts keeps a word's first kMySqlWordLength
+// characters; a longer word is found by those and checked on the row.
+struct MySqlWord {
+    QString start;       // what the words table is searched for
+    bool longer = false; // the word is longer than that
+    bool oneLetter = false;
+};
+
+MySqlWord mySqlWord(const QString& word)
+{
+    const QList<uint> points = word.toUcs4();
+    MySqlWord out;
+    out.longer = points.size() > kMySqlWordLength;
+    out.oneLetter = points.size() == 1;
+    out.start = out.longer ? QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), kMySqlWordLength)
+                           : word;
+    return out;
+}
+
+// "COL in (the columns) and WORD like 'start%'" over the words table (its
+// columns named after the alias, when there is one).
+SqlStatement mySqlWordMatch(const Dialect& dialect, const QStringList& columns, const QString& start,
+                            const QString& alias = QString())
+{
+    SqlStatement names;
+    for (const QString& c : columns) {
+        if (!names.text.isEmpty())
+            names += QStringLiteral(", ");
+        names += SqlStatement::value(c);
+    }
+    const QString of = alias.isEmpty() ? QString() : alias + u'.';
+    return QStringLiteral("%1%2 in (").arg(of, dialect.quoteIdentifier(QStringLiteral("COL"))) + names
+        + QStringLiteral(") and ")
+        + dialect.likeCondition(of + dialect.quoteIdentifier(QStringLiteral("WORD")), QString(), start, QStringLiteral("%"));
+}
+
+// The row's own LIKE terms of a word longer than the words table keeps.
+SqlStatement mySqlLongerCheck(const Dialect& dialect, const QStringList& columns, const QString& word)
+{
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << dialect.quoteIdentifier(c);
+    return QStringLiteral(" and (") + wordStartTerms(dialect, quoted, word) + QStringLiteral(")");
+}
+
 // MariaDB: some word of one of the columns begins with the word, by the
 // table of word starts; a word longer than the text kept per start finds
 // its rows by its start there and is checked on the row itself.
 SqlStatement mySqlWordStarts(const Dialect& dialect, const QString& wordsTable, const QStringList& columns,
                              const QString& word)
 {
-    SqlStatement names;
-    QStringList quoted;
-    for (const QString& c : columns) {
-        if (!names.text.isEmpty())
-            names += QStringLiteral(", ");
-        names += SqlStatement::value(c);
-        quoted << dialect.quoteIdentifier(c);
-    }
-    const QList<uint> points = word.toUcs4();
-    const bool longer = points.size() > kMySqlWordLength;
-    const QString start = longer ? QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), kMySqlWordLength)
-                                 : word;
+    const MySqlWord w = mySqlWord(word);
     const QString key = dialect.quoteIdentifier(QStringLiteral("ID_Visit"));
     const QString words = dialect.quoteIdentifier(wordsTable);
-    const SqlStatement match = QStringLiteral("%1 in (").arg(dialect.quoteIdentifier(QStringLiteral("COL"))) + names
-        + QStringLiteral(") and ")
-        + dialect.likeCondition(dialect.quoteIdentifier(QStringLiteral("WORD")), QString(), start, QStringLiteral("%"));
+    const SqlStatement match = mySqlWordMatch(dialect, columns, w.start);
     SqlStatement out;
-    if (points.size() == 1) {
+    if (w.oneLetter) {
         // One letter begins a word of most rows: each row is looked up in
         // the words by its key, so that the first rows come at once instead
         // of after a list of most rows' keys. The visit table is the words
@@ -106,8 +138,44 @@ SqlStatement mySqlWordStarts(const Dialect& dialect, const QString& wordsTable, 
     } else {
         out = QStringLiteral("(%1 in (select %1 from %2 where ").arg(key, words) + match + QStringLiteral(")");
     }
-    if (longer)
-        out = out + QStringLiteral(" and (") + wordStartTerms(dialect, quoted, word) + QStringLiteral(")");
+    if (w.longer)
+        out = out + mySqlLongerCheck(dialect, columns, word);
+    return out + QStringLiteral(")");
+}
+
+// MariaDB: the rows where each of the words (two or more, none of one
+// letter) begins a word of one of the columns, as one list of visits from
+// the table of word starts. The first word's visits are read into a list
+// once; the next word's range of the word index is read and each of its
+// visits looked up in that list, which gives the list the word after reads
+// against, and so on: every word costs one range read of the index, and no
+// row of the visit table is read before all the words have met. (A lookup
+// per word lets the engine read the visit row of each visit of the first
+// word before it asks the others, which is most of the time when two common
+// words never meet.) STRAIGHT_JOIN keeps that order: the engine would
+// rather look the words of each visit up by its key, one visit at a time.
+SqlStatement mySqlAllWordStarts(const Dialect& dialect, const QString& wordsTable, const QStringList& columns,
+                                const QStringList& words)
+{
+    const QString key = dialect.quoteIdentifier(QStringLiteral("ID_Visit"));
+    const QString table = dialect.quoteIdentifier(wordsTable);
+    SqlStatement visits = QStringLiteral("select distinct %1 from %2 where ").arg(key, table)
+        + mySqlWordMatch(dialect, columns, mySqlWord(words.first()).start);
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QString next = QStringLiteral("zz_w%1").arg(i);
+        const QString met = QStringLiteral("zz_v%1").arg(i);
+        visits = QStringLiteral("select distinct %1.%2 from %3 %1 straight_join (").arg(next, key, table) + visits
+            + QStringLiteral(") %1 on %1.%2 = %3.%2 where ").arg(met, key, next)
+            + mySqlWordMatch(dialect, columns, mySqlWord(words[i]).start, next);
+    }
+    // The visits where all met, as a list of their own: the engine reads
+    // the visit rows by it, or looks each visit row up in it, but never
+    // looks words up per visit row.
+    SqlStatement out = QStringLiteral("(%1 in (select %1 from (").arg(key) + visits + QStringLiteral(") zz_met)");
+    for (const QString& word : words) {
+        if (mySqlWord(word).longer)
+            out = out + mySqlLongerCheck(dialect, columns, word);
+    }
     return out + QStringLiteral(")");
 }
 
@@ -223,7 +291,21 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
                             { queries.join(QStringLiteral(" AND ")) });
     }
     SqlStatement out;
+    QStringList together; // on MariaDB: the words looked up as one list of visits
+    if (columns.isEmpty() && indexes.wordStarts) {
+        for (const QString& word : wordList) {
+            if (!mySqlWord(word).oneLetter && !together.contains(word))
+                together << word;
+        }
+        if (together.size() > 1)
+            out = QStringLiteral("(") + mySqlAllWordStarts(dialect, indexes.wordsTable, wordColumns, together)
+                + QStringLiteral(")");
+        else
+            together.clear();
+    }
     for (const QString& word : wordList) {
+        if (together.contains(word))
+            continue;
         SqlStatement group(QStringLiteral("("));
         bool firstTerm = true;
         if (!wordColumns.isEmpty() && indexes.wordStarts) {

@@ -273,6 +273,18 @@ private slots:
             { "all fields: a long word, other end", "Alla", "", "konstruktionsbyrax", "" },
             { "all fields: after a no-break space", "Alla", "", "syd", "*" },
             { "all fields: not after a hyphen, earlier", "Alla", "", "lindeb", "" },
+            { "all fields: two words that never meet", "Aktiva", "", "eva lind", "" },
+            { "all fields: two words that never meet, earlier", "Alla", "", "eva lind", "" },
+            { "all fields: two words in one row, two fields", "Alla", "", "per lind", "000002,000010" },
+            { "all fields: two words in one field", "Alla", "", "lind bygg", "000101" },
+            { "all fields: the same word twice", "Alla", "", "lind lind", "000002,000009,000010,000012,000101" },
+            { "all fields: one word the start of the other", "Alla", "", "lindq lind", "000010" },
+            { "all fields: three words", "Aktiva", "", "konsult per lind", "000010" },
+            { "all fields: two words and one letter", "Alla", "", "lind b", "000002,000009,000012,000101" },
+            { "all fields: two words, today's tab", "Dagens", "", "sjö anna", "000001" },
+            { "all fields: a long word and a short one", "Alla", "", "konstruktionsbyrån nord", "000103" },
+            { "all fields: a long word, other end, and a short one", "Alla", "", "nord konstruktionsbyrax", "" },
+            { "all fields: two long words", "Alla", "", "maximiliana gyllenhammar-lindeberg", "000103" },
         };
         for (Engine e : DbHarness::engines()) {
             for (const auto& [name, tab, field, value, ids] : cases)
@@ -542,6 +554,7 @@ private slots:
         QTest::newRow("mariadb/field") << Engine::MariaDb << "Aktiva" << "ENAMN" << "åb" << "IDX_KEY_ENAMN";
         QTest::newRow("mariadb/all fields") << Engine::MariaDb << "Aktiva" << "" << "lind" << "Besokare_words IDX_WORD";
         QTest::newRow("mariadb/all fields earlier") << Engine::MariaDb << "Alla" << "" << "an" << "BesOld_words IDX_WORD";
+        QTest::newRow("mariadb/all fields, two words") << Engine::MariaDb << "Alla" << "" << "eva lind" << "BesOld_words IDX_WORD";
     }
     void searchesUseTheIndexes()
     {
