@@ -371,9 +371,9 @@ private slots:
         // The words tables find the rows as they are now, also after a later
         // change on the connection the job ran on.
         QVERIFY(QSqlQuery(frmDbLite()->ADOConnection1()).exec(QStringLiteral("UPDATE BesArc SET FNAMN = 'Nils Erik' WHERE ID = '000001'")));
-        for (const QString table : { QStringLiteral("BesArc"), QStringLiteral("BesOld") }) {
-            const QString differs = wordsBesideAFreshBuild(t, table);
-            QVERIFY2(differs.isEmpty(), qPrintable(table + QStringLiteral(": ") + differs));
+        for (const char* table : { "BesArc", "BesOld" }) {
+            const QString differs = wordsBesideAFreshBuild(t, QLatin1String(table));
+            QVERIFY2(differs.isEmpty(), qPrintable(QLatin1String(table) + QStringLiteral(": ") + differs));
         }
 
         // One row by hand: anonymised once, then left alone.
