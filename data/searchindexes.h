@@ -22,9 +22,10 @@
 //   kMySqlWordLength characters, under the table's collation. "text LIKE
 //   'word%'" there is the column's "LIKE 'word%' OR LIKE '% word%'" for a
 //   word of up to that length; a longer word reads the index for its start
-//   and checks the row's LIKE conditions. Triggers keep it on every write;
-//   its comment names the columns they read, and a table whose columns
-//   changed gets it afresh at the next opening.
+//   and checks the row's LIKE conditions. Triggers keep it on every write
+//   (but a batch update that keeps its rows' words itself,
+//   VisitUpdateKeepingWords); its comment names the columns they read, and
+//   a table whose columns changed gets it afresh at the next opening.
 // The matching itself does not change: the rows a search finds are the rows
 // the LIKE conditions find; the indexes only spare the scan.
 //
