@@ -11,10 +11,10 @@
 //
 // Each figure and its floor run on fresh databases of their own, filled
 // alike by the same statements; afterwards the two must hold the same rows,
-// or the benchmark fails. A second floor runs the same statements narrowed
-// to the job's batches (the ranges of 5,000 of its rows in ID_Visit order),
-// a transaction each, to tell what batching itself costs from what the job
-// adds. The three take turns in going first, ZZ_BENCH_AUTOJOB_RUNS times
+// and on MariaDB the same words tables, or the benchmark fails. A second
+// floor runs the same statements narrowed to the job's batches (the ranges
+// of 5,000 of its rows in ID_Visit order), a transaction each, to tell what
+// batching itself costs from what the job adds. The three take turns in going first, ZZ_BENCH_AUTOJOB_RUNS times
 // (6); the table gives the medians and ranges, and the load average before
 // and after. ZZ_BENCH_AUTOJOB_ROWS sets the rows each job does (100,000).
 // MariaDB needs a server: ZZ_MARIADB_CONNECTION names its connection file
@@ -287,6 +287,15 @@ QString contents(const QSqlDatabase& db)
                 values << q.value(i).toString();
         }
         out << QLatin1String(table) + QLatin1Char('=') + values.join(u'|');
+        // MariaDB's words tables, which the job may keep otherwise than the
+        // triggers the bare statements fire, must end alike too.
+        if (!Dialect::of(db).isMySql())
+            continue;
+        QSqlQuery words(db);
+        words.exec(QStringLiteral("SELECT COUNT(*), COALESCE(SUM(CRC32(CONCAT_WS('|', ID_Visit, COL, POS, WORD))), 0) FROM %1_words")
+                       .arg(QLatin1String(table)));
+        out << QLatin1String(table) + QStringLiteral("_words=")
+                + (words.next() ? words.value(0).toString() + u'|' + words.value(1).toString() : QStringLiteral("none"));
     }
     return out.join(QStringLiteral(" "));
 }

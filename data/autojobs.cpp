@@ -7,6 +7,7 @@
 #include "dbmodule.h"
 #include "dbsettings.h"
 #include "dialect.h"
+#include "searchindexes.h"
 #include "sqltoolbox.h"
 #include "visitlists.h"
 #include "visitmoves.h"
@@ -578,6 +579,7 @@ int anonymiseJob(Context& c, Pass pass)
         anonymiseEachPerson(c, lease, condition);
         return 0;
     }
+    const QStringList archiveFields = personFieldsOf(columnsOf(c.db, archive));
     const SqlStatement archiveSets = anonymisedFields(c, archive);
     const SqlStatement earlierSets = anonymisedFields(c, earlier);
     if (archiveSets.isEmpty())
@@ -623,7 +625,12 @@ int anonymiseJob(Context& c, Pass pass)
                 more << it->second;
         }
         const SqlStatement updateArchive = SqlStatement(QStringLiteral("UPDATE [%1] SET ").arg(archive)) + archiveSets;
-        if (!VisitExec(c.db, updateArchive + QStringLiteral(" WHERE ") + batch.where, nullptr, e))
+        // The batch's rows are exactly those of its ids: their words are
+        // written by two statements over them, not by a trigger per row.
+        if (!VisitUpdateKeepingWords(
+                c.db, archive, batch.ids, archiveFields,
+                [&](QString* why) { return VisitExec(c.db, updateArchive + QStringLiteral(" WHERE ") + batch.where, nullptr, why); },
+                e))
             return false;
         for (const SqlStatement& among : InListsOf(c.db, QStringLiteral("[ID_Visit]"), more)) {
             if (!VisitExec(c.db, updateArchive + QStringLiteral(" WHERE ") + among + notAnonymisedYet(), nullptr, e))

@@ -227,22 +227,38 @@ QString mySqlInsertWords(const QString& words, const QStringList& columns, const
 // The visits of a fill statement, so that each holds few words at once.
 constexpr int kMySqlFillVisits = 20000;
 
-// The same for the rows of the table with ID_Visit in [?, ?).
-QString mySqlFillWords(const QString& table, const QString& words, const QStringList& columns, const QString& charset,
-                       const QString& collation)
+// The same for rows of a table: insert is the statement's start ("INSERT
+// INTO words"), rows the rows' source ("table WHERE ..."), and rowsFirst
+// common tables the source may name, each followed by a comma.
+QString mySqlWordsOfRows(const QString& insert, const QString& rowsFirst, const QString& rows, const QStringList& columns,
+                         const QString& charset, const QString& collation)
 {
     const Dialect& d = Dialect::mysql();
     QStringList seeds;
     for (const QString& c : columns) {
-        seeds << QStringLiteral("SELECT ID_Visit, %1, %2, 1 FROM %3 WHERE ID_Visit >= :from AND ID_Visit < :to")
-                     .arg(d.literal(c), mySqlWordText(d.quoteIdentifier(c), charset, collation), d.quoteIdentifier(table));
+        seeds << QStringLiteral("SELECT ID_Visit, %1, %2, 1 FROM %3")
+                     .arg(d.literal(c), mySqlWordText(d.quoteIdentifier(c), charset, collation), rows);
     }
-    return QStringLiteral("INSERT IGNORE INTO %1 (ID_Visit, COL, POS, WORD) WITH RECURSIVE zz_v (ID, COL, VAL, POS) AS (%2 "
+    return QStringLiteral("%1 (ID_Visit, COL, POS, WORD) WITH RECURSIVE %2zz_v (ID, COL, VAL, POS) AS (%3 "
                           "UNION ALL SELECT ID, COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
-                          "SELECT ID, COL, POS, SUBSTRING(VAL, POS, %3) FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
-        .arg(words, seeds.join(QStringLiteral(" UNION ALL ")))
+                          "SELECT ID, COL, POS, SUBSTRING(VAL, POS, %4) FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
+        .arg(insert, rowsFirst, seeds.join(QStringLiteral(" UNION ALL ")))
         .arg(kMySqlWordLength);
 }
+
+// The rows of the table with ID_Visit in [?, ?).
+QString mySqlFillWords(const QString& table, const QString& words, const QStringList& columns, const QString& charset,
+                       const QString& collation)
+{
+    return mySqlWordsOfRows(QStringLiteral("INSERT IGNORE INTO ") + words, QString(),
+                            Dialect::mysql().quoteIdentifier(table) + QStringLiteral(" WHERE ID_Visit >= :from AND ID_Visit < :to"),
+                            columns, charset, collation);
+}
+
+// The user variable that, naming a visit table, makes the table's update
+// trigger leave the words of a row whose ID_Visit stays to the writer
+// (VisitUpdateKeepingWords).
+const QString kMySqlWordsKept = QStringLiteral("@zz_words_kept_by_writer");
 
 QString mySqlTableCollation(const QSqlDatabase& db, const QString& table, QString* charset)
 {
@@ -275,10 +291,13 @@ QString mySqlWordsCommentOf(const QStringList& columns) { return QStringLiteral(
 int mySqlTriggerCount(const QSqlDatabase& db, const QString& table)
 {
     QSqlQuery q(db);
+    // An update trigger from before writers kept the words is made anew.
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
-                             "AND TRIGGER_NAME IN (?, ?, ?)"));
+                             "AND TRIGGER_NAME IN (?, ?, ?) AND (TRIGGER_NAME <> ? OR ACTION_STATEMENT LIKE ?)"));
     for (const char* suffix : { "_ai", "_ad", "_au" })
         q.addBindValue(wordsTableName(table) + QLatin1String(suffix));
+    q.addBindValue(wordsTableName(table) + QLatin1String("_au"));
+    q.addBindValue(QStringLiteral("%") + kMySqlWordsKept + QStringLiteral("%"));
     return q.exec() && q.next() ? q.value(0).toInt() : 0;
 }
 
@@ -313,10 +332,11 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
         changedWords << QStringLiteral("(COL = %1 AND ").arg(d.literal(c)) + changed.arg(d.quoteIdentifier(c)) + u')';
     const QString insertAll = mySqlInsertWords(w, wordColumns, charset, collation, QString());
     const QString deleteAll = QStringLiteral("DELETE FROM %1 WHERE ID_Visit = OLD.ID_Visit;").arg(w);
-    const QString update = QStringLiteral("BEGIN IF NOT (OLD.ID_Visit <=> NEW.ID_Visit) THEN %1 %2 ELSE "
+    const QString update = QStringLiteral("BEGIN IF NOT (OLD.ID_Visit <=> NEW.ID_Visit) THEN %1 %2 ELSEIF NOT (%6 <=> %7) THEN "
                                           "DELETE FROM %3 WHERE ID_Visit = OLD.ID_Visit AND (%4); %5 END IF; END")
                                .arg(deleteAll, insertAll, w, changedWords.join(QStringLiteral(" OR ")),
-                                    mySqlInsertWords(w, wordColumns, charset, collation, changed));
+                                    mySqlInsertWords(w, wordColumns, charset, collation, changed), kMySqlWordsKept,
+                                    d.literal(table));
     const QString trigger = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW %4");
     const QStringList statements = dropWords(d, table) + QStringList {
         // No comment yet: searches leave it alone until it is filled.
@@ -495,6 +515,63 @@ TableSearchIndexes SearchIndexesOf(const QSqlDatabase& db, const QString& table)
         searchIndexesKept.insert(entry, out);
     }
     return out;
+}
+
+bool VisitUpdateKeepingWords(const QSqlDatabase& db, const QString& table, const QList<qint64>& ids,
+                             const QStringList& columns, const std::function<bool(QString* error)>& update,
+                             QString* error)
+{
+    const TableSearchIndexes indexes = SearchIndexesOf(db, table);
+    QStringList kept;
+    for (const QString& c : columns) {
+        if (indexes.wordStarts && indexes.hasWords(c))
+            kept << indexes.wordColumn(c);
+    }
+    QString charset;
+    const QString collation = kept.isEmpty() || ids.isEmpty() ? QString() : mySqlTableCollation(db, table, &charset);
+    if (collation.isEmpty() || !Dialect::isQuotableName(collation) || !Dialect::isQuotableName(charset))
+        return update(error); // the trigger keeps them
+    const Dialect& d = Dialect::mysql();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SET %1 = ?").arg(kMySqlWordsKept));
+    q.addBindValue(table);
+    if (!q.exec())
+        return fail(error, table, q);
+    const bool updated = update(error);
+    // Always given back: a later update on the connection has its trigger again.
+    if (!q.exec(QStringLiteral("SET %1 = NULL").arg(kMySqlWordsKept)))
+        return fail(error, table, q);
+    if (!updated)
+        return false;
+    const QString words = d.quoteIdentifier(wordsTableName(table));
+    QStringList selected = { kRowKey };
+    for (const QString& c : kept)
+        selected << d.quoteIdentifier(c);
+    // A batch's worth of ids to a statement: every statement is a round trip.
+    constexpr qsizetype kIdsPerStatement = 5000;
+    for (qsizetype at = 0; at < ids.size(); at += kIdsPerStatement) {
+        const QList<qint64> part = ids.mid(at, kIdsPerStatement);
+        const QString marks = QStringList(part.size(), QStringLiteral("?")).join(u',');
+        QSqlQuery remove(db);
+        remove.prepare(QStringLiteral("DELETE FROM %1 WHERE COL IN (%2) AND ID_Visit IN (%3)")
+                           .arg(words, QStringList(kept.size(), QStringLiteral("?")).join(u','), marks));
+        for (const QString& c : kept)
+            remove.addBindValue(c);
+        QSqlQuery insert(db);
+        insert.prepare(mySqlWordsOfRows(QStringLiteral("INSERT INTO ") + words,
+                                        QStringLiteral("zz_r AS (SELECT %1 FROM %2 WHERE ID_Visit IN (%3)), ")
+                                            .arg(selected.join(QStringLiteral(", ")), d.quoteIdentifier(table), marks),
+                                        QStringLiteral("zz_r"), kept, charset, collation));
+        for (const qint64 id : part) {
+            remove.addBindValue(id);
+            insert.addBindValue(id);
+        }
+        if (!remove.exec())
+            return fail(error, table, remove);
+        if (!insert.exec())
+            return fail(error, table, insert);
+    }
+    return true;
 }
 
 QString KeyPrefixUpperBound(const QString& key)

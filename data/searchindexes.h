@@ -25,9 +25,10 @@
 //   and checks the row's LIKE conditions. The words of a search of several
 //   words meet there too (each word's visits looked up in the list of the
 //   visits of the words before it), so the visit table reads only the rows
-//   where they all met. Triggers keep it on every write;
-//   its comment names the columns they read, and a table whose columns
-//   changed gets it afresh at the next opening.
+//   where they all met. Triggers keep it on every write (but a batch update
+//   that keeps its rows' words itself, VisitUpdateKeepingWords); its comment
+//   names the columns they read, and a table whose columns changed gets it
+//   afresh at the next opening.
 // The matching itself does not change: the rows a search finds are the rows
 // the LIKE conditions find; the indexes only spare the scan.
 //
@@ -37,6 +38,8 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // The columns that get a folded key index.
 const QStringList& SearchKeyColumns();
@@ -65,6 +68,19 @@ struct TableSearchIndexes {
 };
 // Empty for engines but SQLite and MariaDB, and for a table without any.
 TableSearchIndexes SearchIndexesOf(const QSqlDatabase& db, const QString& table);
+
+// An update of many rows of a visit table at once (a housekeeping job's
+// batch) that keeps the words of the rows with two statements over them
+// instead of the update trigger's work per row (MariaDB): update runs
+// while the table's update trigger leaves the words of rows whose ID_Visit
+// stays to the writer, and then the words of those of the columns the
+// words table has are written anew for the rows of the ids, which must be
+// the rows update changes (locked by the caller's transaction, in which
+// this runs). Elsewhere, and for a table without words, update alone. False
+// with the reason when a statement fails.
+bool VisitUpdateKeepingWords(const QSqlDatabase& db, const QString& table, const QList<qint64>& ids,
+                             const QStringList& columns, const std::function<bool(QString* error)>& update,
+                             QString* error = nullptr);
 
 // The smallest text above every text that begins with the key (the key's
 // last character raised by one, carried past the last code point); empty

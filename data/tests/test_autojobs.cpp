@@ -3,6 +3,7 @@
 // lease that keeps a job to one workstation, and the run on a thread of its own.
 #include "data/autojobs.h"
 #include "data/dbsettings.h"
+#include "data/searchindexes.h"
 #include "data/visitmoves.h"
 #include "data/visitstatus.h"
 #include "foundation/codec.h"
@@ -60,6 +61,32 @@ AutoJobSettings onlyArchive(int days)
 }
 
 void setToday(const QDate& day) { Clock::setFixed(QDateTime(day, QTime(10, 0))); }
+
+// Empty when the visit table's words table holds what the rows hold: on
+// MariaDB the rows of one built afresh (its comment cleared, the opening's
+// build makes it anew), on SQLite FTS5's own check of the index against
+// the rows; else what differs.
+QString wordsBesideAFreshBuild(ModuleDatabase& t, const QString& table)
+{
+    if (t.harness().engine() == Engine::Sqlite) {
+        QSqlQuery check(t.db());
+        return check.exec(QStringLiteral("INSERT INTO %1_words (%1_words) VALUES ('integrity-check')").arg(table))
+            ? QString()
+            : check.lastError().text();
+    }
+    const QString words = QStringLiteral("SELECT ID_Visit, COL, POS, WORD FROM %1_words ORDER BY ID_Visit, COL, POS").arg(table);
+    const QStringList kept = t.rows(words);
+    QString why;
+    if (!QSqlQuery(t.db()).exec(QStringLiteral("ALTER TABLE %1_words COMMENT = ''").arg(table))
+        || !EnsureSearchIndexes(t.db(), &why))
+        return QStringLiteral("no fresh build: ") + why;
+    const QStringList fresh = t.rows(words);
+    if (kept == fresh)
+        return QString();
+    const QSet<QString> a(kept.begin(), kept.end()), b(fresh.begin(), fresh.end());
+    return QStringLiteral("kept only: %1; built only: %2")
+        .arg(QStringList((a - b).values()).join(u' '), QStringList((b - a).values()).join(u' '));
+}
 
 // The hourly run in a program folder of its own with the log switched on:
 // what the run wrote to log.txt; empty when the run did not end in time.
@@ -341,6 +368,13 @@ private slots:
                  (QStringList { "000003|Anonymiserad", "000005|Lund" }));
         QCOMPARE(t.rows(QStringLiteral("SELECT ENAMN, EXTRA FROM Besokare")), QStringList { "Lund|x" });
         QCOMPARE(AutoAnonymize(true, false), 0);
+        // The words tables find the rows as they are now, also after a later
+        // change on the connection the job ran on.
+        QVERIFY(QSqlQuery(frmDbLite()->ADOConnection1()).exec(QStringLiteral("UPDATE BesArc SET FNAMN = 'Nils Erik' WHERE ID = '000001'")));
+        for (const char* table : { "BesArc", "BesOld" }) {
+            const QString differs = wordsBesideAFreshBuild(t, QLatin1String(table));
+            QVERIFY2(differs.isEmpty(), qPrintable(QLatin1String(table) + QStringLiteral(": ") + differs));
+        }
 
         // One row by hand: anonymised once, then left alone.
         QVERIFY(t.insert(QStringLiteral("BesArc"), visit("000008", "P4", "3", "2020-01-01 08:00", "2020-01-01 09:00")));
