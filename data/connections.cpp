@@ -571,8 +571,6 @@ bool PrepareConnection(QSqlDatabase& db, QString* error)
 {
     const QString driver = db.driverName().toUpper();
     if (driver == QLatin1String("QMYSQL") || driver == QLatin1String("QMARIADB")) {
-        // The tables read before may have changed while no link was open.
-        Dialect::noteSchemaChange();
         // Values compared with values (no column to lend its collation) are
         // compared the Swedish way too.
         QSqlQuery q(db);

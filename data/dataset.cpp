@@ -16,7 +16,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QTimer>
 #include <QSqlField>
@@ -81,18 +80,12 @@ sqlite3_stmt* sqliteStatementOf(const QSqlQuery& q, const QSqlDatabase& db)
 enum MySqlKind { kMySqlByDriver, kMySqlText, kMySqlInt, kMySqlUInt, kMySqlLongLong, kMySqlULongLong, kMySqlBytes,
                  kMySqlDate, kMySqlDateTime };
 
-// The driver's stored text result behind an executed query of Qt's MariaDB
-// driver (not a prepared statement's); null otherwise.
-MYSQL_RES* mySqlTextResult(const QSqlQuery& q)
+// The driver's stored text result behind an executed query, when its rows
+// were taken in whole (the driver's way: they have their data with the
+// result); null otherwise.
+MYSQL_RES* mySqlStoredRows(const QSqlQuery& q)
 {
-    if (!q.driver() || q.driver()->dbmsType() != QSqlDriver::MySqlServer || !q.result())
-        return nullptr;
-    const QVariant handle = q.result()->handle();
-    // By the name of the type (the driver's and this library's are two registrations of it).
-    if (!handle.isValid() || qstrcmp(handle.typeName(), QMetaType::fromType<MYSQL_RES*>().name()) != 0)
-        return nullptr;
-    MYSQL_RES* result = *static_cast<MYSQL_RES* const*>(handle.constData());
-    // Rows taken in whole (the driver's way) have their data with the result.
+    auto* result = static_cast<MYSQL_RES*>(MySqlTextResult(q));
     return result && result->data ? result : nullptr;
 }
 
@@ -455,11 +448,7 @@ struct Dataset::PackedRows {
             return cell.bytes == 0 ? QByteArray() : QByteArray(bytes.data() + cell.offset, cell.bytes);
         case Text: {
             QVariant value(QMetaType::fromType<QString>());
-            auto* target = static_cast<QString*>(value.data()); // data() makes the variant non-null
-            if (cell.bytes == 0)
-                *target = QString::fromLatin1("", 0); // empty, not NULL
-            else
-                *target = QString::fromUtf8(bytes.data() + cell.offset, cell.bytes);
+            *static_cast<QString*>(value.data()) = textOf(cell); // data() makes the variant non-null
             return value;
         }
         case Null:
@@ -480,8 +469,15 @@ struct Dataset::PackedRows {
         }
         if (cell.kind != Text)
             return false;
-        *text = cell.bytes == 0 ? QString::fromLatin1("", 0) : QString::fromUtf8(bytes.data() + cell.offset, cell.bytes);
+        *text = textOf(cell);
         return true;
+    }
+
+    QString textOf(const Cell& cell) const
+    {
+        if (cell.bytes == 0)
+            return QString::fromLatin1("", 0); // empty, not NULL
+        return QString::fromUtf8(bytes.data() + cell.offset, cell.bytes);
     }
 
     int columns = 0;
@@ -620,9 +616,10 @@ bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool
     if (!OpenSql(first, db, true, *q))
         return false;
     connectionName_ = db.connectionName();
+    QSqlRecord record;
     if (readFields) {
         resultColumns_ = Dialect::resultColumns(*q);
-        const QSqlRecord record = q->record();
+        record = q->record();
         fields_.clear();
         resultColumn_.clear();
         for (int i = 0; i < record.count(); ++i) {
@@ -637,7 +634,7 @@ bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool
             resultColumn_ << i;
         }
     }
-    takeCursor(std::move(q));
+    takeCursor(std::move(q), readFields ? &record : nullptr);
     reading_ = select;
     suspended_ = false;
     readFromEngine_ = 0;
@@ -649,23 +646,27 @@ bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool
     return true;
 }
 
-void Dataset::takeCursor(std::unique_ptr<QSqlQuery> query)
+// The query's cursor becomes this dataset's; record is the query's record
+// when the caller has it already.
+void Dataset::takeCursor(std::unique_ptr<QSqlQuery> query, const QSqlRecord* record)
 {
     sqliteRows_ = sqliteStatementOf(*query, database());
     stepping_ = false;
     precision_ = int(query->numericalPrecisionPolicy());
-    MYSQL_RES* mySqlRows = mySqlTextResult(*query);
+    MYSQL_RES* mySqlRows = mySqlStoredRows(*query);
     mySqlRows_ = mySqlRows;
     mySqlKinds_.clear();
+    mySqlTypes_.clear();
     if (mySqlRows) {
-        const QSqlRecord record = query->record();
-        if (record.count() != int(mySqlRows->field_count)) {
+        const QSqlRecord read = record ? QSqlRecord() : query->record();
+        if (!record)
+            record = &read;
+        if (record->count() != int(mySqlRows->field_count)) {
             mySqlRows_ = nullptr;
         } else {
-            mySqlKinds_.reserve(record.count());
-            mySqlTypes_.clear();
-            for (int i = 0; i < record.count(); ++i) {
-                mySqlTypes_ << record.field(i).metaType();
+            mySqlKinds_.reserve(record->count());
+            for (int i = 0; i < record->count(); ++i) {
+                mySqlTypes_ << record->field(i).metaType();
                 mySqlKinds_ << mySqlKindOf(mySqlRows->fields[i], mySqlTypes_.last());
             }
         }

@@ -234,7 +234,7 @@ private:
     bool runSelect(const QSqlDatabase& db, const SqlStatement& select, bool readFields);
     int readRows(int count);
     bool nextRow(Row& row, PackedRows** block, int rowsWanted, bool* failed);
-    void takeCursor(std::unique_ptr<QSqlQuery> query);
+    void takeCursor(std::unique_ptr<QSqlQuery> query, const QSqlRecord* record = nullptr);
     void finishReading();
     SqlStatement orderedStatement(const QString& orderBy) const;
     QString engineOrderBy(const QString& sortText) const;

@@ -155,13 +155,6 @@ bool rebuildsTables(const QString& text)
     return isOneOf(firstWord(text, false), { QLatin1StringView("vacuum"), QLatin1StringView("drop"), QLatin1StringView("alter") });
 }
 
-// Statements after which the columns of a table may be others.
-bool changesSchema(const QString& text)
-{
-    return isOneOf(firstWord(text, false), { QLatin1StringView("create"), QLatin1StringView("alter"),
-                                             QLatin1StringView("drop"), QLatin1StringView("rename") });
-}
-
 // The box waits for the event loop: the statement that found the damage may
 // run inside a transaction, on a worker thread, or under another box.
 void announceDamage(const QString& text)
@@ -523,8 +516,6 @@ bool RunStatement(const SqlStatement& statement, const QSqlDatabase& connection,
         Dataset::releaseCursors(connection);
     if (ListCounts::readingSqlite() && !isReadingStatement(text))
         ListCounts::yieldToWriter(connection);
-    if (changesSchema(text))
-        Dialect::noteSchemaChange();
     q = QSqlQuery(connection);
     q.setForwardOnly(forwardOnly);
     bool ok = false;

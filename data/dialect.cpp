@@ -344,7 +344,6 @@ QList<SqlStatement> Dialect::alterColumnStatements(const QString& quotedTable, c
 
 namespace {
 
-QAtomicInteger<qint64> schemaChanges; // statements of this process that may have changed a table
 QMutex columnCacheMutex;
 QHash<QString, QList<ColumnDeclaration>> columnCache; // schemaKey + table -> columns
 
@@ -417,8 +416,6 @@ void* SharedSqliteHandle(const QSqlDatabase& db)
     }
     return known == 1 ? *static_cast<void* const*>(handle.constData()) : nullptr;
 }
-
-void Dialect::noteSchemaChange() { schemaChanges.fetchAndAddRelaxed(1); }
 
 void Dialect::prepareForStatement(const QSqlDatabase& db)
 {
@@ -507,27 +504,28 @@ bool declarationsMatch(const QList<ColumnDeclaration>& columns, const QByteArray
 
 // The fields of Qt's MariaDB result: of the statement (bound values) or of
 // the text result.
-const MYSQL_FIELD* mySqlResultFields(const QSqlQuery& query, unsigned* count)
+// The handle of Qt's MariaDB result, when it is one of type T.
+template <typename T>
+T mySqlHandle(const QSqlQuery& query)
 {
-    *count = 0;
     const QSqlResult* result = query.result();
     if (!result || !query.driver() || query.driver()->dbmsType() != QSqlDriver::MySqlServer)
         return nullptr;
     const QVariant handle = result->handle();
-    if (!handle.isValid())
-        return nullptr;
     // By the name of the type (the driver's and this library's are two registrations of it).
-    if (qstrcmp(handle.typeName(), QMetaType::fromType<MYSQL_RES*>().name()) == 0) {
-        const MYSQL_RES* res = *static_cast<MYSQL_RES* const*>(handle.constData());
-        if (!res)
-            return nullptr;
+    if (!handle.isValid() || qstrcmp(handle.typeName(), QMetaType::fromType<T>().name()) != 0)
+        return nullptr;
+    return *static_cast<const T*>(handle.constData());
+}
+
+const MYSQL_FIELD* mySqlResultFields(const QSqlQuery& query, unsigned* count)
+{
+    *count = 0;
+    if (const MYSQL_RES* res = mySqlHandle<MYSQL_RES*>(query)) {
         *count = res->field_count;
         return res->fields;
     }
-    if (qstrcmp(handle.typeName(), QMetaType::fromType<MYSQL_STMT*>().name()) == 0) {
-        const MYSQL_STMT* stmt = *static_cast<MYSQL_STMT* const*>(handle.constData());
-        if (!stmt)
-            return nullptr;
+    if (const MYSQL_STMT* stmt = mySqlHandle<MYSQL_STMT*>(query)) {
         *count = stmt->field_count;
         return stmt->fields;
     }
@@ -535,6 +533,8 @@ const MYSQL_FIELD* mySqlResultFields(const QSqlQuery& query, unsigned* count)
 }
 
 } // namespace
+
+void* MySqlTextResult(const QSqlQuery& query) { return mySqlHandle<MYSQL_RES*>(query); }
 
 QByteArray Dialect::resultColumns(const QSqlQuery& query)
 {

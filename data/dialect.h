@@ -105,8 +105,6 @@ public:
     // A text naming the connection's link (a connection added anew is
     // another link) and the stamp: equal texts, same columns. Empty for -1.
     QString schemaKey(const QSqlDatabase& db) const;
-    // Called for every statement of the layer that may change a table's columns.
-    static void noteSchemaChange();
     // Before a statement whose columns are read from the table ("select *"):
     // on SQLite a change of the schema by another connection is brought into
     // this one's first, so that the statement is prepared on the tables as
@@ -182,3 +180,7 @@ private:
 // driver runs on the SQLite library linked here (so that its handles may be
 // used here); null otherwise.
 void* SharedSqliteHandle(const QSqlDatabase& db);
+
+// The stored text result (MYSQL_RES*) behind an executed query of Qt's
+// MariaDB driver; null for a prepared statement's result and elsewhere.
+void* MySqlTextResult(const QSqlQuery& query);

@@ -36,7 +36,6 @@ bool run(const QSqlDatabase& db, const QString& sql, QString* error)
 {
     QSqlQuery q(db);
     const bool ok = q.exec(sql);
-    Dialect::noteSchemaChange(); // its tables, triggers and indexes
     return ok || fail(error, sql.left(80), q);
 }
 
