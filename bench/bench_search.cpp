@@ -6,8 +6,8 @@
 // Per search (a tab, a filter field or all fields, a text):
 //   first_ms    the list statement opened as the list opens it (a Dataset
 //               reading its first chunk of 200 rows, a page on MariaDB) and
-//               the values of its first screenful (40 rows): what the list
-//               can show first
+//               every value of a screen of the grid (64 rows) read as the
+//               grid reads it: what the list can show first
 //   list_ms     BuildVisitListQuery: the statement, every row read into the
 //               list, the grid settings and the status bar counts
 //   client_*    the same statement in the engine's own client (the sqlite3

@@ -44,6 +44,7 @@
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
 #include "benchlock.h"
+#include "gridscreen.h"
 #include "mariaserver.h"
 
 #include <QCoreApplication>
@@ -78,8 +79,6 @@ using BenchEngines::Server;
 
 const QDate kToday(2024, 5, 3);
 const QTime kNow(9, 30);
-// The rows a screen of the visit grid shows: a grid 1,152 pixels high in the desk's 18-pixel rows.
-constexpr int kScreenRows = 64;
 constexpr int kRoadRows = 100; // check-ins and check-outs measured (and as many run in the client)
 constexpr const char* kBenchPersonFrom = "900000"; // persons of the check-in rows; removed afterwards
 
@@ -561,18 +560,6 @@ void printFigures()
 
 // --- the benchmarks ----------------------------------------------------------------------------
 
-// Every value of the rows a screen of the grid shows, read as the grid
-// reads them (the grid's model asks textAt of each cell it paints).
-void readScreen(const Dataset& list)
-{
-    qsizetype characters = 0;
-    for (int row = 0; row < qMin(kScreenRows, list.rowCount()); ++row) {
-        for (int field = 0; field < list.fieldCount(); ++field)
-            characters += list.textAt(row, field).size();
-    }
-    benchmark::DoNotOptimize(characters);
-}
-
 // The list of a tab up to its first screenful in Table1 (the chunk the grid
 // reads at once, every value of a screen of its rows read; the rest are read
 // as it scrolls), against the same statement limited to the chunk's rows in the client.
@@ -617,7 +604,7 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
             state.SkipWithError(qPrintable(why));
             return;
         }
-        readScreen(list);
+        benchmark::DoNotOptimize(BenchVisits::readScreen(list));
         best = qMin(best, timer.nsecsElapsed());
         settleCounts();
     }

@@ -35,13 +35,12 @@
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
 #include "mariaserver.h"
+#include "gridscreen.h"
 #include "visitcache.h"
 
 namespace {
 using namespace BenchVisits;
 using namespace BenchEngines;
-
-constexpr int kScreenful = 40;
 
 int currentVisits() { return envInt("ZZ_BENCH_VISITS_CURRENT", 200000); }
 int earlierVisits() { return envInt("ZZ_BENCH_VISITS_EARLIER", 2000000); }
@@ -413,8 +412,8 @@ SqlStatement firstChunkStatement(const SqlStatement& statement)
 }
 
 // Milliseconds to the first screenful of the statement read as the list
-// reads it: a Dataset reading its first chunk, the values of the screenful
-// taken.
+// reads it: a Dataset reading its first chunk, the values of a screen of its
+// rows read as the grid reads them.
 double firstScreenfulMs(const SqlStatement& statement, const QString& table, int* rows)
 {
     QElapsedTimer timer;
@@ -425,12 +424,8 @@ double firstScreenfulMs(const SqlStatement& statement, const QString& table, int
         std::fprintf(stderr, "bench_search: %s\n", qPrintable(list.lastError()));
         return -1;
     }
-    const int n = qMin(kScreenful, list.rowCount());
-    for (int r = 0; r < n; ++r) {
-        for (int c = 0; c < list.fieldCount(); ++c)
-            list.valueAt(r, c);
-    }
-    *rows = n;
+    benchmark::DoNotOptimize(readScreen(list));
+    *rows = qMin(kScreenRows, list.rowCount());
     return timer.nsecsElapsed() / 1e6;
 }
 
