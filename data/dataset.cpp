@@ -30,6 +30,7 @@
 #include <mysql.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -78,7 +79,9 @@ sqlite3_stmt* sqliteStatementOf(const QSqlQuery& q, const QSqlDatabase& db)
 // How a value of a MariaDB text result's column is read: as Qt's driver
 // converts the text the server sent by the column's type, or by the driver.
 enum MySqlKind { kMySqlByDriver, kMySqlText, kMySqlInt, kMySqlUInt, kMySqlLongLong, kMySqlULongLong, kMySqlBytes,
-                 kMySqlDate, kMySqlDateTime };
+                 kMySqlDate, kMySqlDateTime,
+                 // Of a prepared statement's result, from the buffers the driver bound:
+                 kMySqlBoundInt, kMySqlBoundDate, kMySqlBoundDateTime };
 
 // The driver's stored text result behind an executed query, when its rows
 // were taken in whole (the driver's way: they have their data with the
@@ -119,6 +122,66 @@ MySqlKind mySqlKindOf(const MYSQL_FIELD& field, QMetaType type)
     }
 }
 
+// How a value of a prepared statement's result column is read from the
+// buffer Qt's driver bound it to (as the driver converts it: texts as UTF-8,
+// integers at the width of their type, dates and times from the client
+// library's time record), or by the driver.
+MySqlKind mySqlBoundKindOf(const MYSQL_BIND& bind, QMetaType type)
+{
+    switch (bind.buffer_type) {
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+        return type.id() == QMetaType::QString ? kMySqlText
+            : type.id() == QMetaType::QByteArray ? kMySqlBytes
+                                                 : kMySqlByDriver;
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR:
+        switch (type.id()) {
+        case QMetaType::Char:
+        case QMetaType::UChar:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return kMySqlBoundInt;
+        default:
+            return kMySqlByDriver;
+        }
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+        return type.id() == QMetaType::QDate ? kMySqlBoundDate
+            : type.id() == QMetaType::QDateTime ? kMySqlBoundDateTime
+                                                : kMySqlByDriver;
+    default:
+        return kMySqlByDriver;
+    }
+}
+
+// A date and time of the client library's time record in 50 bits, and back.
+qint64 packedMySqlTime(const MYSQL_TIME& t)
+{
+    return (qint64(t.year & 0x3fff) << 36) | (qint64(t.month & 0xf) << 32) | (qint64(t.day & 0x1f) << 27)
+        | (qint64(t.hour & 0x1f) << 22) | (qint64(t.minute & 0x3f) << 16) | (qint64(t.second & 0x3f) << 10)
+        | qint64((t.second_part / 1000) & 0x3ff);
+}
+
+QDate packedMySqlDate(qint64 p) { return QDate(int(p >> 36 & 0x3fff), int(p >> 32 & 0xf), int(p >> 27 & 0x1f)); }
+
+QTime packedMySqlTimeOfDay(qint64 p)
+{
+    return QTime(int(p >> 22 & 0x1f), int(p >> 16 & 0x3f), int(p >> 10 & 0x3f), int(p & 0x3ff));
+}
+
 // The number of the digits text[from, from + count), or -1 unless all are digits.
 int digitsAt(const char* text, int from, int count)
 {
@@ -140,60 +203,53 @@ QDate isoDateAt(const char* text)
     return y > 0 && QDate::isValid(y, m, d) ? QDate(y, m, d) : QDate();
 }
 
-// A value of the row of a MariaDB text result, converted as Qt's driver
-// converts it (the text as UTF-8 to the column's type; NULL as a null value
-// of it); false for a value the driver is to read: a date or time in a form
-// other than the plain "yyyy-mm-dd hh:mm:ss" and "yyyy-mm-dd" (which the
-// driver's ISO parsing reads as this date and local time).
-bool readMySqlValue(int kind, QMetaType type, const char* text, unsigned long length, QVariant& value)
+// Whether a value of a MariaDB text result's column can be converted here
+// as Qt's driver converts it (NULL always can): false for a column or a
+// value the driver is to read, a date or time in a form other than the plain
+// "yyyy-mm-dd hh:mm:ss" and "yyyy-mm-dd" (which the driver's ISO parsing
+// reads as this date and local time) among them.
+bool mySqlConvertible(int kind, const char* text, unsigned long length)
 {
     if (kind == kMySqlByDriver)
         return false;
-    if (!text) {
-        value = QVariant(type);
+    if (!text)
+        return true;
+    switch (kind) {
+    case kMySqlDate:
+        return length == 10 && isoDateAt(text).isValid();
+    case kMySqlDateTime:
+        return length == 19 && text[10] == ' ' && text[13] == ':' && text[16] == ':' && isoDateAt(text).isValid()
+            && QTime::isValid(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2));
+    default:
         return true;
     }
-    const auto size = qsizetype(length);
+}
+
+// A value mySqlConvertible passed, converted as Qt's driver converts it (the
+// text as UTF-8 to the column's type; NULL as a null value of it).
+QVariant mySqlValue(int kind, QMetaType type, const char* text, qsizetype size)
+{
+    if (!text)
+        return QVariant(type);
     switch (kind) {
     case kMySqlText:
-        value = QVariant(QString::fromUtf8(text, size));
-        return true;
+        return QVariant(QString::fromUtf8(text, size));
     case kMySqlInt:
-        value = QVariant(QString::fromUtf8(text, size).toInt());
-        return true;
+        return QVariant(QString::fromUtf8(text, size).toInt());
     case kMySqlUInt:
-        value = QVariant(QString::fromUtf8(text, size).toUInt());
-        return true;
+        return QVariant(QString::fromUtf8(text, size).toUInt());
     case kMySqlLongLong:
-        value = QVariant(QString::fromUtf8(text, size).toLongLong());
-        return true;
+        return QVariant(QString::fromUtf8(text, size).toLongLong());
     case kMySqlULongLong:
-        value = QVariant(QString::fromUtf8(text, size).toULongLong());
-        return true;
+        return QVariant(QString::fromUtf8(text, size).toULongLong());
     case kMySqlBytes:
-        value = QVariant(QByteArray(text, size));
-        return true;
-    case kMySqlDate: {
-        if (size != 10)
-            return false;
-        const QDate date = isoDateAt(text);
-        if (!date.isValid())
-            return false;
-        value = QVariant(date);
-        return true;
-    }
-    case kMySqlDateTime: {
-        if (size != 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':')
-            return false;
-        const QDate date = isoDateAt(text);
-        const int h = digitsAt(text, 11, 2), m = digitsAt(text, 14, 2), s = digitsAt(text, 17, 2);
-        if (!date.isValid() || !QTime::isValid(h, m, s))
-            return false;
-        value = QVariant(QDateTime(date, QTime(h, m, s)));
-        return true;
-    }
+        return QVariant(QByteArray(text, size));
+    case kMySqlDate:
+        return QVariant(isoDateAt(text));
+    case kMySqlDateTime:
+        return QVariant(QDateTime(isoDateAt(text), QTime(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2))));
     default:
-        return false;
+        return QVariant(type);
     }
 }
 
@@ -348,19 +404,23 @@ int DatasetField::dataSize() const
 
 Dataset::Dataset(QObject* parent) : QObject(parent) { }
 
-// Rows as SQLite's statement gave them: a cell per value, the bytes of the
-// texts and blobs one after the other in one buffer, so that reading a row
-// takes no allocation of its own and dropping the rows frees a few buffers.
-// A value becomes the QVariant Qt's SQLite driver gives (integers as
-// qlonglong, floats by the precision policy, NULL as a null text, the empty
-// text not NULL, an empty blob a null byte array) when it is read.
+// Rows as the engine gave them: a cell per value, the bytes of the texts
+// and blobs one after the other in one buffer, so that reading a row takes
+// no allocation of its own and dropping the rows frees a few buffers.
+// A value becomes the QVariant Qt's driver gives when it is read. SQLite's:
+// integers as qlonglong, floats by the precision policy, NULL as a null
+// text, the empty text not NULL, an empty blob a null byte array.
+// MariaDB's text results: the text the server sent, converted by the
+// column's type (mySqlValue); a value only the driver converts is kept as
+// the driver gave it.
 struct Dataset::PackedRows {
-    enum Kind : int { Null, Integer, Int32, Real, Text, Blob };
+    enum Kind : int { Null, Integer, Int32, Real, Text, Blob, MySqlSent, MySqlBound, Held };
     struct Cell {
         union {
-            qint64 integer;
+            qint64 integer; // Held: the index in held
             double real;
-            qsizetype offset; // of a text's or a blob's bytes
+            qsizetype offset; // of a text's or a blob's bytes; MySqlSent: of the text sent, -1 for NULL
+            qint64 bound; // MySqlBound: an integer's bytes, or a packed date and time
         };
         int bytes;
         Kind kind;
@@ -374,6 +434,14 @@ struct Dataset::PackedRows {
         const int rows = rowsWanted > 0 ? qMin(rowsWanted, kLargest) : 64;
         cells.reserve(size_t(rows) * size_t(columns));
         bytes.reserve(size_t(rows) * size_t(bytesPerRow > 0 ? bytesPerRow + bytesPerRow / 8 : qsizetype(columns) * 12));
+    }
+    // A block for the rows of a MariaDB text result whose columns are read
+    // as kinds tells, of the types the driver gives.
+    PackedRows(const QVector<int>& kinds, const QVector<QMetaType>& types, int rowsWanted, qsizetype bytesPerRow)
+        : PackedRows(int(kinds.size()), rowsWanted, bytesPerRow)
+    {
+        mySqlKinds = kinds;
+        mySqlTypes = types;
     }
     bool isFull() const { return rows >= kLargest; }
     qsizetype bytesPerRow() const { return rows > 0 ? qsizetype(bytes.size()) / rows : 0; }
@@ -433,6 +501,76 @@ struct Dataset::PackedRows {
         return first;
     }
 
+    // Appends a row of a MariaDB text result (its values and their lengths
+    // as the client library holds them); byDriver gives a column's value as
+    // the driver converts it, for what is not converted here. The index of
+    // the row's first cell.
+    template <typename ByDriver>
+    int append(const char* const* values, const unsigned long* lengths, ByDriver byDriver)
+    {
+        const int first = int(cells.size());
+        for (int column = 0; column < columns; ++column) {
+            Cell cell;
+            const char* text = values[column];
+            if (mySqlConvertible(mySqlKinds[column], text, lengths[column])) {
+                cell.kind = MySqlSent;
+                cell.bytes = text ? int(lengths[column]) : 0;
+                cell.offset = text ? qsizetype(bytes.size()) : -1;
+                if (cell.bytes > 0)
+                    bytes.append(text, size_t(cell.bytes));
+            } else {
+                cell.kind = Held;
+                cell.bytes = 0;
+                cell.integer = qint64(held.size());
+                held.push_back(byDriver(column));
+            }
+            cells.push_back(cell);
+        }
+        ++rows;
+        return first;
+    }
+
+    // Appends the row a prepared statement's result stands on, from the
+    // buffers the driver bound its columns to; as the other append.
+    template <typename ByDriver>
+    int append(const MYSQL_BIND* binds, ByDriver byDriver)
+    {
+        const int first = int(cells.size());
+        for (int column = 0; column < columns; ++column) {
+            Cell cell;
+            cell.bytes = 0;
+            const MYSQL_BIND& bind = binds[column];
+            const int kind = mySqlKinds[column];
+            const bool null = bind.is_null && *bind.is_null;
+            const unsigned long length = bind.length ? *bind.length : 0;
+            if (kind == kMySqlByDriver || (!null && !bind.buffer && kind != kMySqlText && kind != kMySqlBytes)
+                || (!null && (kind == kMySqlBoundDate || kind == kMySqlBoundDateTime) && length < sizeof(MYSQL_TIME))) {
+                cell.kind = Held;
+                cell.integer = qint64(held.size());
+                held.push_back(byDriver(column));
+            } else if (null) {
+                cell.kind = MySqlSent;
+                cell.offset = -1;
+            } else if (kind == kMySqlText || kind == kMySqlBytes) {
+                cell.kind = MySqlSent;
+                cell.bytes = int(length);
+                cell.offset = qsizetype(bytes.size());
+                if (cell.bytes > 0)
+                    bytes.append(static_cast<const char*>(bind.buffer), size_t(cell.bytes));
+            } else if (kind == kMySqlBoundInt) {
+                cell.kind = MySqlBound;
+                cell.bound = 0;
+                std::memcpy(&cell.bound, bind.buffer, size_t(qMin(8, int(mySqlTypes[column].sizeOf()))));
+            } else {
+                cell.kind = MySqlBound;
+                cell.bound = packedMySqlTime(*static_cast<const MYSQL_TIME*>(bind.buffer));
+            }
+            cells.push_back(cell);
+        }
+        ++rows;
+        return first;
+    }
+
     QVariant value(int at) const
     {
         const Cell& cell = cells[size_t(at)];
@@ -451,6 +589,31 @@ struct Dataset::PackedRows {
             *static_cast<QString*>(value.data()) = textOf(cell); // data() makes the variant non-null
             return value;
         }
+        case MySqlSent: {
+            const int column = at % columns;
+            return mySqlValue(mySqlKinds[column], mySqlTypes[column], cell.offset < 0 ? nullptr : bytes.data() + cell.offset,
+                              cell.bytes);
+        }
+        case MySqlBound: {
+            const int column = at % columns;
+            switch (mySqlKinds[column]) {
+            case kMySqlBoundInt: {
+                // Read at the width of the type, as the driver reads its buffer; never a char.
+                const QVariant value(mySqlTypes[column], &cell.bound);
+                if (mySqlTypes[column].id() == QMetaType::UChar)
+                    return value.toUInt();
+                if (mySqlTypes[column].id() == QMetaType::Char)
+                    return value.toInt();
+                return value;
+            }
+            case kMySqlBoundDate:
+                return packedMySqlDate(cell.bound);
+            default:
+                return QDateTime(packedMySqlDate(cell.bound), packedMySqlTimeOfDay(cell.bound));
+            }
+        }
+        case Held:
+            return held[size_t(cell.integer)];
         case Null:
         default:
             return QVariant(QMetaType::fromType<QString>());
@@ -463,11 +626,11 @@ struct Dataset::PackedRows {
     bool plainText(int at, QString* text) const
     {
         const Cell& cell = cells[size_t(at)];
-        if (cell.kind == Null) {
+        if (cell.kind == Null || (cell.kind == MySqlSent && cell.offset < 0)) {
             *text = QString();
             return true;
         }
-        if (cell.kind != Text)
+        if (cell.kind != Text && (cell.kind != MySqlSent || mySqlKinds[at % columns] != kMySqlText))
             return false;
         *text = textOf(cell);
         return true;
@@ -484,6 +647,9 @@ struct Dataset::PackedRows {
     int rows = 0;
     std::vector<Cell> cells;
     std::string bytes;
+    QVector<int> mySqlKinds; // MariaDB: by result column, how its values are read
+    QVector<QMetaType> mySqlTypes; // MariaDB: by result column, the type the driver gives
+    std::vector<QVariant> held; // the values kept as the driver gave them
 };
 
 QVariant Dataset::valueOf(const Row& row, int field) const
@@ -654,20 +820,24 @@ void Dataset::takeCursor(std::unique_ptr<QSqlQuery> query, const QSqlRecord* rec
     stepping_ = false;
     precision_ = int(query->numericalPrecisionPolicy());
     MYSQL_RES* mySqlRows = mySqlStoredRows(*query);
+    auto* mySqlBound = mySqlRows ? nullptr : static_cast<MYSQL_STMT*>(MySqlBoundStatement(*query));
     mySqlRows_ = mySqlRows;
+    mySqlBound_ = mySqlBound;
     mySqlKinds_.clear();
     mySqlTypes_.clear();
-    if (mySqlRows) {
+    if (mySqlRows || mySqlBound) {
         const QSqlRecord read = record ? QSqlRecord() : query->record();
         if (!record)
             record = &read;
-        if (record->count() != int(mySqlRows->field_count)) {
+        if (record->count() != int(mySqlRows ? mySqlRows->field_count : mySqlBound->field_count)) {
             mySqlRows_ = nullptr;
+            mySqlBound_ = nullptr;
         } else {
             mySqlKinds_.reserve(record->count());
             for (int i = 0; i < record->count(); ++i) {
                 mySqlTypes_ << record->field(i).metaType();
-                mySqlKinds_ << mySqlKindOf(mySqlRows->fields[i], mySqlTypes_.last());
+                mySqlKinds_ << (mySqlRows ? mySqlKindOf(mySqlRows->fields[i], mySqlTypes_.last())
+                                          : mySqlBoundKindOf(mySqlBound->bind[i], mySqlTypes_.last()));
             }
         }
     }
@@ -681,6 +851,7 @@ void Dataset::suspendReading()
     cursor_.reset();
     sqliteRows_ = nullptr;
     mySqlRows_ = nullptr;
+    mySqlBound_ = nullptr;
     suspended_ = true;
 }
 
@@ -717,18 +888,27 @@ bool Dataset::nextRow(Row& row, PackedRows** block, int rowsWanted, bool* failed
             lastError_ = cursor_->lastError().text();
         return false;
     }
-    row.values.resize(fields_.size());
-    if (mySqlRows_) {
+    if (mySqlRows_ || mySqlBound_) {
         auto* result = static_cast<MYSQL_RES*>(mySqlRows_);
-        const MYSQL_ROW current = result->current_row; // the row the driver fetched
+        const MYSQL_ROW current = result ? result->current_row : nullptr; // the row the driver fetched
         const unsigned long* lengths = current ? mysql_fetch_lengths(result) : nullptr;
-        for (int i = 0; i < row.values.size(); ++i) {
-            const int c = resultColumn_[i];
-            if (!lengths || !readMySqlValue(mySqlKinds_[c], mySqlTypes_[c], current[c], lengths[c], row.values[i]))
-                row.values[i] = cursor_->value(c);
+        if (lengths || mySqlBound_) {
+            // A block is of one result's columns: a page read after a change of the table starts its own.
+            if (!*block || (*block)->isFull() || (*block)->mySqlKinds != mySqlKinds_ || (*block)->mySqlTypes != mySqlTypes_) {
+                if (*block)
+                    (*block)->fit();
+                const qsizetype bytesPerRow = packedRows_.empty() ? 0 : packedRows_.back()->bytesPerRow();
+                packedRows_.push_back(std::make_unique<PackedRows>(mySqlKinds_, mySqlTypes_, rowsWanted, bytesPerRow));
+                *block = packedRows_.back().get();
+            }
+            const auto byDriver = [this](int column) { return cursor_->value(column); };
+            row.packedAt = lengths ? (*block)->append(current, lengths, byDriver)
+                                   : (*block)->append(static_cast<MYSQL_STMT*>(mySqlBound_)->bind, byDriver);
+            row.packed = *block;
+            return true;
         }
-        return true;
     }
+    row.values.resize(fields_.size());
     for (int i = 0; i < row.values.size(); ++i)
         row.values[i] = cursor_->value(resultColumn_[i]);
     // The driver has stepped its statement to this row and keeps no other: the rest are read here.
@@ -867,6 +1047,7 @@ void Dataset::finishReading()
     cursor_.reset();
     sqliteRows_ = nullptr;
     mySqlRows_ = nullptr;
+    mySqlBound_ = nullptr;
     stepping_ = false;
     suspended_ = false;
     held_.reset();
@@ -1067,7 +1248,9 @@ bool Dataset::findUpdateTable(const QString& requested)
     bool any = false;
     for (int i = 0; i < fields_.size(); ++i) {
         DatasetField& f = fields_[i];
-        for (int c = 0; c < columns.size(); ++c) {
+        // The table's columns in their own order, as "select *" gives them, are found at once.
+        for (int n = 0; n < columns.size(); ++n) {
+            const int c = i < columns.size() ? (n == 0 ? i : (n <= i ? n - 1 : n)) : n;
             if (columns[c].name.compare(f.name, Qt::CaseInsensitive) != 0)
                 continue;
             if (!f.origin.isEmpty() && f.origin.compare(table, Qt::CaseInsensitive) != 0)

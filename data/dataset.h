@@ -269,7 +269,8 @@ private:
     // without parsing it as a text), as the driver converts them; a kind of
     // value the driver reads otherwise is read through it.
     void* mySqlRows_ = nullptr; // the driver's MYSQL_RES, owned by cursor_
-    QVector<int> mySqlKinds_; // result column -> how its values are read
+    void* mySqlBound_ = nullptr; // the driver's MYSQL_STMT of a result with bound values, owned by cursor_
+    QVector<int> mySqlKinds_; // result column -> how its values are read (of mySqlRows_ or mySqlBound_)
     QVector<QMetaType> mySqlTypes_; // result column -> the type the driver gives its values
     // An idle SQLite cursor is closed (its read lock would keep every other
     // connection from writing) and opened again past the rows read when more are wanted.

@@ -16,6 +16,8 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <cstring>
+
 #include <sqlite3.h>
 
 #include <mysql.h>
@@ -536,6 +538,27 @@ const MYSQL_FIELD* mySqlResultFields(const QSqlQuery& query, unsigned* count)
 
 void* MySqlTextResult(const QSqlQuery& query) { return mySqlHandle<MYSQL_RES*>(query); }
 
+void* MySqlBoundStatement(const QSqlQuery& query)
+{
+    // The driver hands out the description of a prepared statement's result,
+    // which shares its columns with the statement: the statement is the
+    // connection's one with those columns.
+    const MYSQL_RES* described = mySqlHandle<MYSQL_RES*>(query);
+    if (!described || described->data || !described->fields)
+        return nullptr;
+    const QVariant link = query.driver()->handle();
+    if (!link.isValid() || qstrcmp(link.typeName(), QMetaType::fromType<MYSQL*>().name()) != 0)
+        return nullptr;
+    MYSQL* mysql = *static_cast<MYSQL* const*>(link.constData());
+    for (LIST* at = mysql ? mysql->stmts : nullptr; at; at = at->next) {
+        auto* stmt = static_cast<MYSQL_STMT*>(at->data);
+        if (stmt && stmt->fields == described->fields && stmt->field_count == described->field_count && stmt->bind
+            && stmt->bind_result_done)
+            return stmt;
+    }
+    return nullptr;
+}
+
 QByteArray Dialect::resultColumns(const QSqlQuery& query)
 {
     unsigned count = 0;
@@ -543,16 +566,32 @@ QByteArray Dialect::resultColumns(const QSqlQuery& query)
     QByteArray out;
     if (!fields || count == 0)
         return out;
+    struct Described {
+        qint64 type, length, decimals, flags, charset;
+    };
+    qsizetype size = 0;
     for (unsigned i = 0; i < count; ++i) {
         const MYSQL_FIELD& f = fields[i];
-        out.append(f.name, f.name_length).append('\0');
-        out.append(f.org_name, f.org_name_length).append('\0');
-        out.append(f.org_table, f.org_table_length).append('\0');
-        out.append(f.db, f.db_length).append('\0');
-        out.append(QByteArray::number(int(f.type)) + ' ' + QByteArray::number(qulonglong(f.length)) + ' '
-                   + QByteArray::number(f.decimals) + ' ' + QByteArray::number(f.flags) + ' '
-                   + QByteArray::number(f.charsetnr));
-        out.append('\1');
+        size += qsizetype(f.name_length + f.org_name_length + f.org_table_length + f.db_length) + 4
+            + qsizetype(sizeof(Described));
+    }
+    out.resize(size);
+    char* at = out.data();
+    const auto put = [&at](const char* text, unsigned length) {
+        if (length > 0)
+            std::memcpy(at, text, length);
+        at += length;
+        *at++ = '\0';
+    };
+    for (unsigned i = 0; i < count; ++i) {
+        const MYSQL_FIELD& f = fields[i];
+        put(f.name, f.name_length);
+        put(f.org_name, f.org_name_length);
+        put(f.org_table, f.org_table_length);
+        put(f.db, f.db_length);
+        const Described d { qint64(f.type), qint64(f.length), qint64(f.decimals), qint64(f.flags), qint64(f.charsetnr) };
+        std::memcpy(at, &d, sizeof d);
+        at += sizeof d;
     }
     return out;
 }

@@ -182,5 +182,12 @@ private:
 void* SharedSqliteHandle(const QSqlDatabase& db);
 
 // The stored text result (MYSQL_RES*) behind an executed query of Qt's
-// MariaDB driver; null for a prepared statement's result and elsewhere.
+// MariaDB driver; for a prepared statement the result's description alone
+// (no rows); null elsewhere.
 void* MySqlTextResult(const QSqlQuery& query);
+
+// The prepared statement (MYSQL_STMT*) behind an executed query of Qt's
+// MariaDB driver with bound values, its result's columns bound to the
+// driver's buffers (which hold the row the query stands on); null for a
+// text result and elsewhere.
+void* MySqlBoundStatement(const QSqlQuery& query);

@@ -10,7 +10,23 @@ struct Formatter {
     QString out;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
 
-    void number(int n, int digits) { out += QString::number(n).rightJustified(digits, QLatin1Char('0')); }
+    // n in at least digits digits, zeros before it.
+    void number(int n, int digits)
+    {
+        if (n < 0) {
+            out += QString::number(n).rightJustified(digits, QLatin1Char('0'));
+            return;
+        }
+        char16_t text[16];
+        int at = 16;
+        do {
+            text[--at] = char16_t(u'0' + n % 10);
+            n /= 10;
+        } while (n > 0 && at > 0);
+        while (16 - at < digits && at > 0)
+            text[--at] = u'0';
+        out.append(reinterpret_cast<const QChar*>(text + at), 16 - at);
+    }
 
     static bool startsWithNoCase(const QString& f, qsizetype pos, QLatin1StringView what)
     {
@@ -194,6 +210,7 @@ QString FormatDelphiDateTime(const QString& format, TDateTime value, const Local
         return QString();
     }
     Formatter f { value, locale, QString() };
+    f.out.reserve(format.size() + 24);
     DecodeDate(value, f.year, f.month, f.day);
     DecodeTime(value, f.hour, f.minute, f.second, f.msec);
     f.append(format, 0);

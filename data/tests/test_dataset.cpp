@@ -568,18 +568,24 @@ private slots:
         QTest::addColumn<DbHarness::Engine>("engine");
         QTest::addColumn<int>("chunk");
         QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("bound"); // the statement has a bound value (a prepared one on MariaDB)
         for (DbHarness::Engine e : DbHarness::engines()) {
             const QString n = DbHarness::engineName(e);
-            for (int chunk : { 0, 1, 2 })
-                QTest::newRow(qPrintable(QStringLiteral("%1 chunk %2").arg(n).arg(chunk))) << e << chunk << "read";
-            for (const char* path : { "twice", "moved", "sorted", "edited" })
-                QTest::newRow(qPrintable(QStringLiteral("%1 chunk 2 %2").arg(n, QLatin1String(path)))) << e << 2 << path;
+            for (bool bound : { false, true }) {
+                const QString b = bound ? QStringLiteral(" bound") : QString();
+                for (int chunk : { 0, 1, 2 })
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2 chunk %3").arg(n, b).arg(chunk))) << e << chunk << "read" << bound;
+                for (const char* path : { "twice", "moved", "sorted", "edited" })
+                    QTest::newRow(qPrintable(QStringLiteral("%1%2 chunk 2 %3").arg(n, b, QLatin1String(path))))
+                        << e << 2 << path << bound;
+            }
         }
     }
     void valuesAsTheDriverGives()
     {
         QFETCH(int, chunk);
         QFETCH(QString, path);
+        QFETCH(bool, bound);
         ZZ_OPEN_TEST_DB(t);
         // Dates and times of every form the engine sends (whole seconds,
         // fractions, midnight, a date of its own, the first year of four
@@ -605,9 +611,10 @@ private slots:
         QVERIFY(insertRows(t.db(), QStringLiteral("insert into [Varden] ([NAMN], [ANTAL], [PRIS], [BILD], [NOTE], [KOM], [DAG], "
                                                   "[EXAKT], [SUMMA], [BITAR]) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                            rows));
-        const QString sql = QStringLiteral("select * from [Varden] order by [ID]");
+        const SqlStatement sql = bound ? SqlStatement(QStringLiteral("select * from [Varden] where [ID] > ? order by [ID]"), { 0 })
+                                       : SqlStatement(QStringLiteral("select * from [Varden] order by [ID]"));
         QSqlQuery q;
-        QVERIFY(OpenSql(SqlStatement(sql), t.db(), true, q));
+        QVERIFY(OpenSql(sql, t.db(), true, q));
         QStringList names;
         for (int i = 0; i < q.record().count(); ++i)
             names << q.record().fieldName(i);
@@ -623,7 +630,7 @@ private slots:
 
         Dataset ds;
         ds.setFetchChunk(chunk);
-        QVERIFY2(ds.open(t.db(), SqlStatement(sql)), qPrintable(ds.lastError()));
+        QVERIFY2(ds.open(t.db(), sql), qPrintable(ds.lastError()));
         QVERIFY(ds.fetchAll());
         QCOMPARE(ds.rowCount(), expected.size());
         const int namn = ds.fieldIndex(QStringLiteral("NAMN"));
