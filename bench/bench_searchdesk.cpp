@@ -216,7 +216,7 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
     }
     // The floor: the statement of the last search in the client, for the
     // rows the list reads before it shows them (its first chunk).
-    const double client = clientMs(firstChunkStatement(SqlStatement(LastSqlText)).text);
+    const double client = clientFirstChunkMs(SqlStatement(LastSqlText));
     const QString row = QStringLiteral("desk %1 %2/%3")
                             .arg(engineName(deskEngine()), tab, field.isEmpty() ? QStringLiteral("all fields") : field);
     state.counters["total_ms"] = total / qMax(1, n);

@@ -30,6 +30,7 @@
 #include "data/dataset.h"
 #include "data/dbmodule.h"
 #include "data/dialect.h"
+#include "data/sqltoolbox.h"
 #include "data/visitlists.h"
 #include "foundation/datetimevalue.h"
 #include "foundation/paths.h"
@@ -402,13 +403,29 @@ SqlStatement prepareSearch(const Search& s)
 // The rows the list reads at once: its first chunk (a page on MariaDB).
 constexpr int kFirstChunk = 200;
 
-// The statement the engine is sent for the list's first chunk: on MariaDB
-// the list's first page, elsewhere the statement read for kFirstChunk rows.
-SqlStatement firstChunkStatement(const SqlStatement& statement)
+// The client's milliseconds for the statements the engine is sent for the
+// list's first chunk: on MariaDB the list's first page (of a union without
+// an order of its own the first select's page, and when that holds fewer
+// rows the union's page after them), elsewhere the statement read for
+// kFirstChunk rows.
+double clientFirstChunkMs(const SqlStatement& statement)
 {
-    if (opened.engine == Engine::MariaDb)
-        return PagedStatement(statement, kFirstChunk, 0);
-    return statement + QStringLiteral(" LIMIT %1").arg(kFirstChunk);
+    if (opened.engine != Engine::MariaDb)
+        return clientMs(clientText(statement + QStringLiteral(" LIMIT %1").arg(kFirstChunk)));
+    const SqlStatement first = FirstSelectPage(statement, kFirstChunk);
+    if (first.text.isEmpty())
+        return clientMs(clientText(PagedStatement(statement, kFirstChunk, 0)));
+    int rows = 0;
+    QSqlQuery q;
+    if (OpenSql(first, frmDbLite()->ADOConnection1(), true, q)) {
+        while (q.next())
+            ++rows;
+    }
+    const double ms = clientMs(clientText(first));
+    if (rows >= kFirstChunk || ms < 0)
+        return ms;
+    const double rest = clientMs(clientText(PagedStatement(statement, kFirstChunk, rows)));
+    return rest < 0 ? rest : ms + rest;
 }
 
 // Milliseconds to the first screenful of the statement read as the list
@@ -477,7 +494,7 @@ struct BenchControlsScope {
         return;
     }
     const QString text = clientText(statement);
-    const double clientFirst = clientMs(clientText(firstChunkStatement(statement)));
+    const double clientFirst = clientFirstChunkMs(statement);
     const double listMs = median(list);
     const double clientAll = clientMs(text);
     const int rows = frmDbLite()->Table1.rowCount();

@@ -770,6 +770,21 @@ SqlStatement PagedStatement(const SqlStatement& statement, int count, int offset
     return SqlStatement(QStringLiteral("(")) + out;
 }
 
+SqlStatement FirstSelectPage(const SqlStatement& statement, int count)
+{
+    const QString bare = SqlText::masked(statement.text).toLower();
+    const QList<qsizetype> unions = topLevel(bare, QStringLiteral(" union all "));
+    if (unions.isEmpty())
+        return SqlStatement();
+    const QList<qsizetype> orders = topLevel(bare, QStringLiteral(" order by "));
+    if (!orders.isEmpty() && orders.last() > unions.last())
+        return SqlStatement(); // the order is of the whole union
+    SqlStatement first(statement.text.left(unions.first()));
+    first.binds = statement.binds.mid(0, qMin<int>(SqlText::placeholderCount(statement.text, unions.first()),
+                                                   int(statement.binds.size())));
+    return first + QStringLiteral(" LIMIT %1").arg(count);
+}
+
 bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool readFields)
 {
     // MariaDB's driver takes in a whole result before the first row: the
@@ -778,7 +793,16 @@ bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool
     readInPage_ = 0;
     Dialect::prepareForStatement(db);
     auto q = std::make_unique<QSqlQuery>();
-    const SqlStatement first = pageLimit_ > 0 ? PagedStatement(select, pageLimit_, 0) : select;
+    SqlStatement first = select;
+    firstSelectOnly_ = false;
+    if (pageLimit_ > 0) {
+        // MariaDB runs every select of a union before it sends a row, even
+        // when the first fills the page.
+        first = FirstSelectPage(select, pageLimit_);
+        firstSelectOnly_ = !first.text.isEmpty();
+        if (!firstSelectOnly_)
+            first = PagedStatement(select, pageLimit_, 0);
+    }
     if (!OpenSql(first, db, true, *q))
         return false;
     connectionName_ = db.connectionName();
@@ -932,6 +956,7 @@ bool Dataset::resumeReading()
         rest += QStringLiteral(" LIMIT -1 OFFSET %1").arg(skip);
     }
     readInPage_ = 0;
+    firstSelectOnly_ = false;
     auto q = std::make_unique<QSqlQuery>();
     if (dialect.engine() == SqlEngine::SqlServer || !OpenSql(rest, database(), true, *q)) {
         lastError_ = LastSqlError();
@@ -1002,8 +1027,8 @@ int Dataset::readRows(int count)
         Row row;
         bool failed = false;
         if (!nextRow(row, &block, count < 0 ? -1 : count - read, &failed)) {
-            // A full page: the next one may hold more rows.
-            if (!failed && pageLimit_ > 0 && readInPage_ >= pageLimit_) {
+            // A full page, or the first select's rows of a union: the next page may hold more rows.
+            if (!failed && pageLimit_ > 0 && (readInPage_ >= pageLimit_ || firstSelectOnly_)) {
                 suspendReading();
                 if (resumeReading())
                     continue;

@@ -279,6 +279,7 @@ private:
     int readFromEngine_ = 0; // rows of reading_ read
     int goneFromEngine_ = 0; // of those, rows deleted or dropped here
     int pageLimit_ = 0; // rows asked for by the page read now; 0: one cursor over every row
+    bool firstSelectOnly_ = false; // the page read now is of the first select of a union alone
     // Once this dataset wrote a row while others wait: the keys of the rows
     // held, which reading on passes over, and the edits since the last read
     // that may have moved a row across the place reading stands at.
@@ -322,3 +323,10 @@ bool CreateMemoryRecordset(const Dataset* source, Dataset& query, const QString&
 // selects as well (each its ORDER BY), since MariaDB builds the whole union
 // before the first row otherwise; the rows are the same.
 SqlStatement PagedStatement(const SqlStatement& statement, int count, int offset);
+
+// The first page (count rows) of a UNION ALL without an order of the whole
+// union, read from its first select alone: the rows come in the order of
+// the selects, so a page the first select fills needs nothing of the others,
+// and a page it does not fill goes on at the rows read (PagedStatement).
+// An empty statement for any other statement.
+SqlStatement FirstSelectPage(const SqlStatement& statement, int count);

@@ -499,11 +499,32 @@ private slots:
     }
 
     // The union of "Alla" read a few rows at a time (on MariaDB a page each
-    // time, each select of the union limited as well) holds every row of
-    // the union once, in the engine's sort too.
-    void unionReadInPages_data() { DbHarness::addEngineRows(); }
+    // time, each select of the union limited as well, the first page of the
+    // first select alone) holds every row of the union once, the first
+    // select's first, and in the engine's sort too. The chunk is smaller
+    // than the first select's rows, as many, one fewer or one more, or more
+    // than the whole union.
+    void unionReadInPages_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<int>("more"); // the chunk: the first select's rows and as many more
+        QTest::addColumn<int>("chunk"); // or this many (0: by more)
+        const int first = int(kCurrent.size()) - 1;
+        for (Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e);
+            QTest::newRow(qPrintable(n + QStringLiteral("/3"))) << e << 0 << 3;
+            for (int more : { -1, 0, 1 })
+                QTest::newRow(qPrintable(n + QStringLiteral("/first select %1").arg(more, 0, 10, QLatin1Char('+'))))
+                    << e << more << 0;
+            QTest::newRow(qPrintable(n + QStringLiteral("/all"))) << e << 0 << first + int(kEarlier.size()) + 5;
+        }
+    }
     void unionReadInPages()
     {
+        QFETCH(int, more);
+        QFETCH(int, chunk);
+        if (chunk == 0)
+            chunk = int(kCurrent.size()) - 1 + more;
         ZZ_OPEN_WITH_ROWS();
         const QSqlDatabase db = db_->db();
         const SqlStatement select = AdaptSqlDialect(
@@ -518,15 +539,21 @@ private slots:
                 values << ds.valueAt(r, ds.fieldIndex(name)).toString();
             return values;
         };
+        const QStringList firsts = idsOf(FirstSelectPage(select, 1000), db);
         for (const QString& sort : { QString(), QStringLiteral("ENAMN DESC") }) {
             Dataset ds;
-            ds.setFetchChunk(3);
+            ds.setFetchChunk(chunk);
             QVERIFY2(ds.open(db, select), qPrintable(ds.lastError()));
-            QVERIFY(ds.canFetchMore());
+            QVERIFY(ds.rowCount() == qMin(chunk, int(all.size())) || !sort.isEmpty());
             if (!sort.isEmpty())
                 QVERIFY2(ds.setSort(sort), qPrintable(ds.lastError()));
             QVERIFY2(ds.fetchAll(), qPrintable(ds.lastError()));
             QStringList ids = column(ds, QStringLiteral("ID"));
+            if (sort.isEmpty()) {
+                QStringList read = ids.mid(0, firsts.size());
+                read.sort();
+                QCOMPARE(read, firsts);
+            }
             ids.sort();
             QCOMPARE(ids, all);
             if (sort.isEmpty())
