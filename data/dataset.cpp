@@ -410,9 +410,10 @@ Dataset::Dataset(QObject* parent) : QObject(parent) { }
 // A value becomes the QVariant Qt's driver gives when it is read. SQLite's:
 // integers as qlonglong, floats by the precision policy, NULL as a null
 // text, the empty text not NULL, an empty blob a null byte array.
-// MariaDB's text results: the text the server sent, converted by the
-// column's type (mySqlValue); a value only the driver converts is kept as
-// the driver gave it.
+// MariaDB's: of a text result the text the server sent, converted by the
+// column's type (mySqlValue); of a statement with bound values what the
+// driver's buffers held (texts and blobs as bytes, integers, dates and
+// times); a value only the driver converts is kept as the driver gave it.
 struct Dataset::PackedRows {
     enum Kind : int { Null, Integer, Int32, Real, Text, Blob, MySqlSent, MySqlBound, Held };
     struct Cell {
@@ -435,8 +436,8 @@ struct Dataset::PackedRows {
         cells.reserve(size_t(rows) * size_t(columns));
         bytes.reserve(size_t(rows) * size_t(bytesPerRow > 0 ? bytesPerRow + bytesPerRow / 8 : qsizetype(columns) * 12));
     }
-    // A block for the rows of a MariaDB text result whose columns are read
-    // as kinds tells, of the types the driver gives.
+    // A block for MariaDB rows whose columns are read as kinds tells, of
+    // the types the driver gives.
     PackedRows(const QVector<int>& kinds, const QVector<QMetaType>& types, int rowsWanted, qsizetype bytesPerRow)
         : PackedRows(int(kinds.size()), rowsWanted, bytesPerRow)
     {
@@ -879,10 +880,11 @@ void Dataset::suspendReading()
     suspended_ = true;
 }
 
-// The next row of the cursor into row: its values, or on SQLite past the
-// first row its cells packed into *block (a new block, sized for the rows
-// wanted, when there is none or it is full); false at the end, failed when
-// the cursor failed (the reason in lastError_).
+// The next row of the cursor into row: its values, or (on SQLite past the
+// first row, on MariaDB every row) its cells packed into *block (a new
+// block, sized for the rows wanted, when there is none, it is full or it is
+// of other columns); false at the end, failed when the cursor failed (the
+// reason in lastError_).
 bool Dataset::nextRow(Row& row, PackedRows** block, int rowsWanted, bool* failed)
 {
     *failed = false;

@@ -208,9 +208,10 @@ signals:
     void stateChanged(Dataset::State state);
 
 private:
-    // Rows stepped on SQLite's own statement are kept as the engine gave
-    // them, a block of rows in one buffer (PackedRows), and become QVariant
-    // values only when they are read; a row written here holds its values.
+    // Rows read from SQLite's own statement or MariaDB's client library are
+    // kept as the engine gave them, a block of rows in one buffer
+    // (PackedRows), and become QVariant values only when they are read; a
+    // row written here holds its values.
     struct PackedRows;
     struct Row {
         QVector<QVariant> values; // by field; empty while the row is packed
