@@ -92,18 +92,21 @@ MySqlWord mySqlWord(const QString& word)
 // "COL in (the columns) and WORD like 'start%'" over the words table (its
 // columns named after the alias, when there is one).
 SqlStatement mySqlWordMatch(const Dialect& dialect, const QStringList& columns, const QString& start,
-                            const QString& alias = QString())
+                            const QString& alias = QString(), bool everyColumn = false)
 {
+    const QString of = alias.isEmpty() ? QString() : alias + u'.';
+    const SqlStatement word
+        = dialect.likeCondition(of + dialect.quoteIdentifier(QStringLiteral("WORD")), QString(), start, QStringLiteral("%"));
+    if (everyColumn)
+        return word; // the words of every column the table keeps words of are searched
     SqlStatement names;
     for (const QString& c : columns) {
         if (!names.text.isEmpty())
             names += QStringLiteral(", ");
         names += SqlStatement::value(c);
     }
-    const QString of = alias.isEmpty() ? QString() : alias + u'.';
     return QStringLiteral("%1%2 in (").arg(of, dialect.quoteIdentifier(QStringLiteral("COL"))) + names
-        + QStringLiteral(") and ")
-        + dialect.likeCondition(of + dialect.quoteIdentifier(QStringLiteral("WORD")), QString(), start, QStringLiteral("%"));
+        + QStringLiteral(") and ") + word;
 }
 
 // The row's own LIKE terms of a word longer than the words table keeps.
@@ -155,18 +158,18 @@ SqlStatement mySqlWordStarts(const Dialect& dialect, const QString& wordsTable, 
 // words never meet.) STRAIGHT_JOIN keeps that order: the engine would
 // rather look the words of each visit up by its key, one visit at a time.
 SqlStatement mySqlAllWordStarts(const Dialect& dialect, const QString& wordsTable, const QStringList& columns,
-                                const QStringList& words)
+                                const QStringList& words, bool everyColumn)
 {
     const QString key = dialect.quoteIdentifier(QStringLiteral("ID_Visit"));
     const QString table = dialect.quoteIdentifier(wordsTable);
     SqlStatement visits = QStringLiteral("select distinct %1 from %2 where ").arg(key, table)
-        + mySqlWordMatch(dialect, columns, mySqlWord(words.first()).start);
+        + mySqlWordMatch(dialect, columns, mySqlWord(words.first()).start, QString(), everyColumn);
     for (qsizetype i = 1; i < words.size(); ++i) {
         const QString next = QStringLiteral("zz_w%1").arg(i);
         const QString met = QStringLiteral("zz_v%1").arg(i);
         visits = QStringLiteral("select distinct %1.%2 from %3 %1 straight_join (").arg(next, key, table) + visits
             + QStringLiteral(") %1 on %1.%2 = %3.%2 where ").arg(met, key, next)
-            + mySqlWordMatch(dialect, columns, mySqlWord(words[i]).start, next);
+            + mySqlWordMatch(dialect, columns, mySqlWord(words[i]).start, next, everyColumn);
     }
     // The visits where all met, as a list of their own: the engine reads
     // the visit rows by it, or looks each visit row up in it, but never
@@ -297,8 +300,14 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
             if (!mySqlWord(word).oneLetter && !together.contains(word))
                 together << word;
         }
+        // Searched in every column the words table has, a word's range of
+        // the word index needs no filter by column.
+        bool everyColumn = !indexes.wordColumns.isEmpty();
+        for (const QString& c : indexes.wordColumns)
+            everyColumn = everyColumn && wordColumns.contains(c, Qt::CaseInsensitive);
         if (together.size() > 1)
-            out = QStringLiteral("(") + mySqlAllWordStarts(dialect, indexes.wordsTable, wordColumns, together)
+            out = QStringLiteral("(")
+                + mySqlAllWordStarts(dialect, indexes.wordsTable, wordColumns, together, everyColumn)
                 + QStringLiteral(")");
         else
             together.clear();
