@@ -476,21 +476,47 @@ QMutex resultColumnsMutex;
 // read after that result.
 QHash<QByteArray, QList<ColumnDeclaration>> resultColumnsKept;
 
+// The numbers of a column of a resultColumns description, after its name,
+// original name, table and database (each ended by a zero byte).
+struct DescribedColumn {
+    qint64 type, length, decimals, flags, charset;
+};
+
+// Each column of a resultColumns description: f(original name, table, numbers).
+template <typename F>
+void forEachDescribedColumn(const QByteArray& description, F f)
+{
+    qsizetype at = 0;
+    while (at < description.size()) {
+        QByteArray texts[4];
+        for (QByteArray& text : texts) {
+            const qsizetype end = description.indexOf('\0', at);
+            if (end < 0)
+                return;
+            text = description.mid(at, end - at);
+            at = end + 1;
+        }
+        DescribedColumn numbers;
+        if (at + qsizetype(sizeof numbers) > description.size())
+            return;
+        std::memcpy(&numbers, description.constData() + at, sizeof numbers);
+        at += qsizetype(sizeof numbers);
+        f(texts[1], texts[2], numbers);
+    }
+}
+
 // Whether the declarations agree with the result's columns of the table
 // (resultColumns' description): each is declared, with its key and
 // auto-number flags. After a change of the table between the result and the
 // reading of the declarations they are not kept.
 bool declarationsMatch(const QList<ColumnDeclaration>& columns, const QByteArray& resultColumns, const QString& table)
 {
-    for (const QByteArray& column : resultColumns.split('\1')) {
-        const QList<QByteArray> parts = column.split('\0');
-        if (parts.size() < 5)
-            continue;
-        if (QString::fromUtf8(parts[2]).compare(table, Qt::CaseInsensitive) != 0)
-            continue;
-        const QString name = QString::fromUtf8(parts[1]);
-        const QList<QByteArray> numbers = parts[4].split(' ');
-        const uint flags = numbers.value(3).toUInt();
+    bool all = true;
+    forEachDescribedColumn(resultColumns, [&](const QByteArray& original, const QByteArray& of, const DescribedColumn& numbers) {
+        if (!all || QString::fromUtf8(of).compare(table, Qt::CaseInsensitive) != 0)
+            return;
+        const QString name = QString::fromUtf8(original);
+        const auto flags = quint64(numbers.flags);
         bool found = false;
         for (const ColumnDeclaration& c : columns) {
             if (c.name.compare(name, Qt::CaseInsensitive) != 0)
@@ -498,14 +524,11 @@ bool declarationsMatch(const QList<ColumnDeclaration>& columns, const QByteArray
             found = c.primaryKey == ((flags & PRI_KEY_FLAG) != 0) && c.autoValue == ((flags & AUTO_INCREMENT_FLAG) != 0);
             break;
         }
-        if (!found)
-            return false;
-    }
-    return true;
+        all = found;
+    });
+    return all;
 }
 
-// The fields of Qt's MariaDB result: of the statement (bound values) or of
-// the text result.
 // The handle of Qt's MariaDB result, when it is one of type T.
 template <typename T>
 T mySqlHandle(const QSqlQuery& query)
@@ -520,6 +543,9 @@ T mySqlHandle(const QSqlQuery& query)
     return *static_cast<const T*>(handle.constData());
 }
 
+// The fields of Qt's MariaDB result: of the text result or of the
+// description of a prepared statement's result (the statement itself where
+// the driver hands that out).
 const MYSQL_FIELD* mySqlResultFields(const QSqlQuery& query, unsigned* count)
 {
     *count = 0;
@@ -566,14 +592,11 @@ QByteArray Dialect::resultColumns(const QSqlQuery& query)
     QByteArray out;
     if (!fields || count == 0)
         return out;
-    struct Described {
-        qint64 type, length, decimals, flags, charset;
-    };
     qsizetype size = 0;
     for (unsigned i = 0; i < count; ++i) {
         const MYSQL_FIELD& f = fields[i];
         size += qsizetype(f.name_length + f.org_name_length + f.org_table_length + f.db_length) + 4
-            + qsizetype(sizeof(Described));
+            + qsizetype(sizeof(DescribedColumn));
     }
     out.resize(size);
     char* at = out.data();
@@ -589,7 +612,7 @@ QByteArray Dialect::resultColumns(const QSqlQuery& query)
         put(f.org_name, f.org_name_length);
         put(f.org_table, f.org_table_length);
         put(f.db, f.db_length);
-        const Described d { qint64(f.type), qint64(f.length), qint64(f.decimals), qint64(f.flags), qint64(f.charsetnr) };
+        const DescribedColumn d { qint64(f.type), qint64(f.length), qint64(f.decimals), qint64(f.flags), qint64(f.charsetnr) };
         std::memcpy(at, &d, sizeof d);
         at += sizeof d;
     }

@@ -702,7 +702,15 @@ private slots:
         const SqlStatement select(QStringLiteral("select * from [Person]"));
         Dataset ds;
         QVERIFY(ds.open(t.db(), select));
-        QVERIFY(ds.open(t.db(), select)); // the columns as kept
+        // The columns as kept: on MariaDB the opening sends its own statement alone.
+        const auto selects = [&] {
+            QSqlQuery q(t.db());
+            return q.exec(QStringLiteral("show session status like 'Com_select'")) && q.next() ? q.value(1).toInt() : -1;
+        };
+        const int before = t.engine() == Engine::MariaDb ? selects() : 0;
+        QVERIFY(ds.open(t.db(), select));
+        if (t.engine() == Engine::MariaDb)
+            QCOMPARE(selects() - before, 1);
         QCOMPARE(ds.fieldIndex(QStringLiteral("EXTRA")), -1);
         QString why;
         QVERIFY(SqlScope(t.db(), QStringLiteral("Person")).column(QStringLiteral("EXTRA"), &why).isEmpty());
