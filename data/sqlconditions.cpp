@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 
 QStringList listItems(const QString& text)
@@ -90,7 +92,8 @@ MySqlWord mySqlWord(const QString& word)
 }
 
 // "COL in (the columns) and WORD like 'start%'" over the words table (its
-// columns named after the alias, when there is one).
+// columns named after the alias, when there is one); the WORD term alone
+// when the columns are every column the table keeps words of.
 SqlStatement mySqlWordMatch(const Dialect& dialect, const QStringList& columns, const QString& start,
                             const QString& alias = QString(), bool everyColumn = false)
 {
@@ -300,17 +303,17 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
             if (!mySqlWord(word).oneLetter && !together.contains(word))
                 together << word;
         }
-        // Searched in every column the words table has, a word's range of
-        // the word index needs no filter by column.
-        bool everyColumn = !indexes.wordColumns.isEmpty();
-        for (const QString& c : indexes.wordColumns)
-            everyColumn = everyColumn && wordColumns.contains(c, Qt::CaseInsensitive);
-        if (together.size() > 1)
+        if (together.size() > 1) {
+            // Searched in every column the words table has, a word's range
+            // of the word index needs no filter by column.
+            const bool everyColumn = std::all_of(indexes.wordColumns.cbegin(), indexes.wordColumns.cend(),
+                                                 [&](const QString& c) { return wordColumns.contains(c, Qt::CaseInsensitive); });
             out = QStringLiteral("(")
                 + mySqlAllWordStarts(dialect, indexes.wordsTable, wordColumns, together, everyColumn)
                 + QStringLiteral(")");
-        else
+        } else {
             together.clear();
+        }
     }
     for (const QString& word : wordList) {
         if (together.contains(word))

@@ -544,7 +544,7 @@ private slots:
             Dataset ds;
             ds.setFetchChunk(chunk);
             QVERIFY2(ds.open(db, select), qPrintable(ds.lastError()));
-            QVERIFY(ds.rowCount() == qMin(chunk, int(all.size())) || !sort.isEmpty());
+            QCOMPARE(ds.rowCount(), qMin(chunk, int(all.size())));
             if (!sort.isEmpty())
                 QVERIFY2(ds.setSort(sort), qPrintable(ds.lastError()));
             QVERIFY2(ds.fetchAll(), qPrintable(ds.lastError()));
