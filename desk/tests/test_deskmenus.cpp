@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
+#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -271,9 +272,10 @@ private slots:
         QCOMPARE(tools.calls, QStringList({ "init", "edit Fil ut" }));
         QCOMPARE(reports->reportButtons().at(1), buttons.at(1)); // nothing changed, nothing rebuilt
         tools.editResult = 0;
+        const QPointer<QAction> before = buttons.at(1);
         QTest::mouseClick(second, Qt::RightButton);
         QCOMPARE(reports->reportButtons().size(), 2);
-        QVERIFY(reports->reportButtons().at(1) != buttons.at(1));
+        QVERIFY(before.isNull()); // rebuilt (a new button may have the old one's address)
         // No right to the reports: the right button does nothing.
         tools.calls.clear();
         form_->setCommandEnabled(Command::Rapporter2, false);
