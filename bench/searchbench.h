@@ -424,7 +424,7 @@ double clientFirstChunkMs(const SqlStatement& statement)
     const double ms = clientMs(clientText(first));
     if (rows >= kFirstChunk || ms < 0)
         return ms;
-    const double rest = clientMs(clientText(PagedStatement(statement, kFirstChunk, rows)));
+    const double rest = clientMs(clientText(PagedStatement(UnionAfterFirstSelect(statement), kFirstChunk, 0)));
     return rest < 0 ? rest : ms + rest;
 }
 

@@ -693,6 +693,7 @@ void Dataset::clearAll()
 {
     connectionName_.clear();
     statement_ = SqlStatement();
+    rowQuestion_ = SqlStatement();
     updateTable_.clear();
     resultColumns_.clear();
     keyFields_.clear();
@@ -771,19 +772,70 @@ SqlStatement PagedStatement(const SqlStatement& statement, int count, int offset
     return SqlStatement(QStringLiteral("(")) + out;
 }
 
-SqlStatement FirstSelectPage(const SqlStatement& statement, int count)
+namespace {
+
+// Where the first " union all " of a top-level UNION ALL without an order
+// of the whole union stands; -1 for any other statement.
+qsizetype firstUnionOfUnordered(const SqlStatement& statement)
 {
     const QString bare = SqlText::masked(statement.text).toLower();
     const QList<qsizetype> unions = topLevel(bare, QStringLiteral(" union all "));
     if (unions.isEmpty())
-        return SqlStatement();
+        return -1;
     const QList<qsizetype> orders = topLevel(bare, QStringLiteral(" order by "));
     if (!orders.isEmpty() && orders.last() > unions.last())
-        return SqlStatement(); // the order is of the whole union
-    SqlStatement first(statement.text.left(unions.first()));
-    first.binds = statement.binds.mid(0, qMin<int>(SqlText::placeholderCount(statement.text, unions.first()),
-                                                   int(statement.binds.size())));
+        return -1; // the order is of the whole union
+    return unions.first();
+}
+
+// The selects of a top-level UNION ALL, each with its values, without an
+// order of the whole union (which only sorts their rows); the statement
+// alone for any other statement, or one with a limit of the whole.
+QList<SqlStatement> unionSelects(const SqlStatement& statement)
+{
+    const QString bare = SqlText::masked(statement.text).toLower();
+    const QList<qsizetype> unions = topLevel(bare, QStringLiteral(" union all "));
+    if (unions.isEmpty() || topLevel(bare, QStringLiteral(" union ")).size() != unions.size()
+        || !topLevel(bare, QStringLiteral(" intersect ")).isEmpty() || !topLevel(bare, QStringLiteral(" except ")).isEmpty()
+        || hasLimit(statement))
+        return { statement };
+    const QList<qsizetype> orders = topLevel(bare, QStringLiteral(" order by "));
+    const qsizetype end = !orders.isEmpty() && orders.last() > unions.last() ? orders.last() : statement.text.size();
+    QList<SqlStatement> out;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= unions.size(); ++i) {
+        const qsizetype to = i < unions.size() ? unions[i] : end;
+        SqlStatement select(statement.text.mid(from, to - from));
+        const int firstBind = SqlText::placeholderCount(statement.text, from);
+        select.binds = statement.binds.mid(firstBind, SqlText::placeholderCount(statement.text, to) - firstBind);
+        out << select;
+        if (i < unions.size())
+            from = unions[i] + QStringLiteral(" union all ").size();
+    }
+    return out;
+}
+
+} // namespace
+
+SqlStatement FirstSelectPage(const SqlStatement& statement, int count)
+{
+    const qsizetype at = firstUnionOfUnordered(statement);
+    if (at < 0)
+        return SqlStatement();
+    SqlStatement first(statement.text.left(at));
+    first.binds = statement.binds.mid(0, qMin<int>(SqlText::placeholderCount(statement.text, at), int(statement.binds.size())));
     return first + QStringLiteral(" LIMIT %1").arg(count);
+}
+
+SqlStatement UnionAfterFirstSelect(const SqlStatement& statement)
+{
+    const qsizetype at = firstUnionOfUnordered(statement);
+    if (at < 0)
+        return SqlStatement();
+    const qsizetype from = at + QStringLiteral(" union all ").size();
+    SqlStatement rest(statement.text.mid(from));
+    rest.binds = statement.binds.mid(qMin<int>(SqlText::placeholderCount(statement.text, from), int(statement.binds.size())));
+    return rest;
 }
 
 bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool readFields)
@@ -796,6 +848,7 @@ bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool
     auto q = std::make_unique<QSqlQuery>();
     SqlStatement first = select;
     firstSelectOnly_ = false;
+    afterFirstSelect_ = SqlStatement();
     if (pageLimit_ > 0) {
         // MariaDB runs every select of a union before it sends a row, even
         // when the first fills the page.
@@ -948,8 +1001,9 @@ bool Dataset::resumeReading()
     suspended_ = false;
     const Dialect& dialect = Dialect::of(database());
     const int skip = qMax(0, readFromEngine_ - goneFromEngine_ - shiftedByEdits_);
-    const bool limited = hasLimit(reading_);
-    SqlStatement rest = limited ? QStringLiteral("SELECT * FROM (") + reading_ + QStringLiteral(") zz_rows") : reading_;
+    const SqlStatement& from = afterFirstSelect_.text.isEmpty() ? reading_ : afterFirstSelect_;
+    const bool limited = hasLimit(from);
+    SqlStatement rest = limited ? QStringLiteral("SELECT * FROM (") + from + QStringLiteral(") zz_rows") : from;
     if (pageLimit_ > 0) {
         // The next page, larger as more are read, so that a long scroll asks few times.
         pageLimit_ = qBound(fetchChunk_, readFromEngine_, kLargestPage);
@@ -974,8 +1028,14 @@ bool Dataset::resumeReading()
 
 void Dataset::rowLeaves(int row)
 {
-    if (row >= 0 && row < rows_.size() && rows_[row].fromCursor && canFetchMore())
+    if (row >= 0 && row < rows_.size() && fromReading(rows_[row]) && canFetchMore())
         ++goneFromEngine_;
+}
+
+// The row came from the statement reading goes on with.
+bool Dataset::fromReading(const Row& row) const
+{
+    return row.fromCursor && (afterFirstSelect_.text.isEmpty() || row.readOrder >= afterFirstSelectFrom_);
 }
 
 // A row written while others wait in the engine can come from it again (an
@@ -999,7 +1059,7 @@ void Dataset::rowWritten(int row, bool edited)
     } else {
         held_->insert(heldKey(rows_[row]));
     }
-    if (edited && rows_[row].fromCursor)
+    if (edited && fromReading(rows_[row]))
         ++shiftedByEdits_;
     suspendReading();
 }
@@ -1031,6 +1091,14 @@ int Dataset::readRows(int count)
         if (!nextRow(row, &block, count < 0 ? -1 : count - read, &failed)) {
             // A full page, or the first select's rows of a union: the next page may hold more rows.
             if (!failed && pageLimit_ > 0 && (readInPage_ >= pageLimit_ || firstSelectOnly_)) {
+                if (firstSelectOnly_ && readInPage_ < pageLimit_) {
+                    // The first select has no more rows: the rest are the other selects'.
+                    afterFirstSelect_ = UnionAfterFirstSelect(reading_);
+                    if (!afterFirstSelect_.text.isEmpty()) {
+                        afterFirstSelectFrom_ = nextReadOrder_;
+                        readFromEngine_ = goneFromEngine_ = shiftedByEdits_ = 0;
+                    }
+                }
                 suspendReading();
                 if (resumeReading())
                     continue;
@@ -1239,12 +1307,32 @@ bool Dataset::rowInStatement(const QList<int>& indexes, const QVariantList& valu
         where += values[k].isNull() ? SqlStatement(QStringLiteral("zz_rows.") + column + QStringLiteral(" IS NULL"))
                                     : QStringLiteral("zz_rows.") + column + QStringLiteral(" = ") + SqlStatement::value(values[k]);
     }
-    const SqlStatement count
-        = QStringLiteral("SELECT COUNT(*) FROM (") + statement_ + QStringLiteral(") zz_rows WHERE ") + where;
-    QSqlQuery q;
-    if (!OpenSql(count, database(), true, q) || !q.next())
-        return true;
-    return q.value(0).toInt() > 0;
+    auto countIn = [&](const SqlStatement& select) {
+        QSqlQuery q;
+        const SqlStatement count
+            = QStringLiteral("SELECT COUNT(*) FROM (") + select + QStringLiteral(") zz_rows WHERE ") + where;
+        return OpenSql(count, database(), true, q) && q.next() ? q.value(0).toInt() : -1;
+    };
+    // A union's selects are asked one by one: MariaDB does not bring a
+    // condition with a bound value into the selects of a union, and would
+    // build the whole union to find one row. A select that cannot be asked
+    // alone (its columns named otherwise than the union's) leaves the
+    // question to the whole statement.
+    const SqlStatement& asked = rowQuestion_.text.isEmpty() ? statement_ : rowQuestion_;
+    const QList<SqlStatement> selects = unionSelects(asked);
+    if (selects.size() > 1) {
+        bool asked = true;
+        for (const SqlStatement& select : selects) {
+            const int n = countIn(select);
+            if (n > 0)
+                return true;
+            asked = asked && n == 0;
+        }
+        if (asked)
+            return false;
+    }
+    const int n = countIn(asked);
+    return n != 0; // a failed question reads on
 }
 
 bool Dataset::findUpdateTable(const QString& requested)

@@ -158,6 +158,11 @@ public:
     // makes it current and returns true, else leaves the cursor. Texts compare
     // under the Swedish collation with CaseInsensitive, as prefixes with PartialKey.
     bool locate(const QString& fieldNames, const QVariantList& values, LocateOptions options = {});
+    // The statement locate asks whether a row not read yet is among the rows
+    // at all, in place of the opening statement: one that gives the same
+    // rows and that the engine answers for one row without building them
+    // all. Cleared by each opening.
+    void setRowQuestion(const SqlStatement& statement) { rowQuestion_ = statement; }
 
     // --- values --------------------------------------------------------
     // Of the current row; in Edit and Insert state the edit buffer.
@@ -248,11 +253,13 @@ private:
     void suspendReading();
     bool resumeReading();
     void rowLeaves(int row);
+    bool fromReading(const Row& row) const;
     void rowWritten(int row, bool edited);
     QString heldKey(const Row& row) const;
 
     QString connectionName_;
     SqlStatement statement_;
+    SqlStatement rowQuestion_; // asked in place of statement_ whether a row is among its rows
     QString updateTable_;
     QByteArray resultColumns_; // the server's description of the opening result's columns (Dialect::resultColumns)
     QStringList keyFields_;
@@ -281,6 +288,11 @@ private:
     int goneFromEngine_ = 0; // of those, rows deleted or dropped here
     int pageLimit_ = 0; // rows asked for by the page read now; 0: one cursor over every row
     bool firstSelectOnly_ = false; // the page read now is of the first select of a union alone
+    // Once the first select of such a union gave all its rows: the other
+    // selects, which reading goes on with, and the read order of their first
+    // row (a row read before is none of theirs).
+    SqlStatement afterFirstSelect_;
+    int afterFirstSelectFrom_ = 0;
     // Once this dataset wrote a row while others wait: the keys of the rows
     // held, which reading on passes over, and the edits since the last read
     // that may have moved a row across the place reading stands at.
@@ -331,3 +343,8 @@ SqlStatement PagedStatement(const SqlStatement& statement, int count, int offset
 // and a page it does not fill goes on at the rows read (PagedStatement).
 // An empty statement for any other statement.
 SqlStatement FirstSelectPage(const SqlStatement& statement, int count);
+
+// The selects of such a union after its first: once the first select's rows
+// are all read, the rest of the union's rows are theirs. An empty statement
+// for any other statement.
+SqlStatement UnionAfterFirstSelect(const SqlStatement& statement);

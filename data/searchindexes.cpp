@@ -13,6 +13,7 @@ namespace {
 
 const QStringList kVisitTables = { QStringLiteral("Besokare"), QStringLiteral("BesOld"), QStringLiteral("BesArc") };
 const QString kRowKey = QStringLiteral("ID_Visit");
+const QString kVisitorNumber = QStringLiteral("ID");
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -167,6 +168,18 @@ bool ensureSqlite(const QSqlDatabase& db, const QString& table, QString* error)
         if (!run(db, QStringLiteral("CREATE INDEX %1 ON %2 (swedish_key(%3))")
                          .arg(d.quoteIdentifier(sqliteIndexName(table, column)), d.quoteIdentifier(table),
                               d.quoteIdentifier(column)),
+                 error))
+            return false;
+    }
+    // A visit is found again by its visitor number in any list (the row
+    // returned to after a list is built): a table made without an index on
+    // it gets one.
+    if (containsName(columns, kVisitorNumber) && !containsName(existing, table + QStringLiteral("_IDX_ID"))
+        && !containsName(existing, table + QStringLiteral("_KEY_ID"))) {
+        const Dialect& d = Dialect::sqlite();
+        if (!run(db, QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                         .arg(d.quoteIdentifier(table + QStringLiteral("_KEY_ID")), d.quoteIdentifier(table),
+                              d.quoteIdentifier(kVisitorNumber)),
                  error))
             return false;
     }
@@ -398,6 +411,16 @@ bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)
         if (!run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                          .arg(d.quoteIdentifier(QStringLiteral("IDX_KEY_") + column.toUpper()), d.quoteIdentifier(table),
                               d.quoteIdentifier(column)),
+                 error))
+            return false;
+    }
+    // As on SQLite: an index on the visitor number where the table has none.
+    if (containsName(columns, kVisitorNumber) && !containsName(existing, QStringLiteral("IDX_ID"))
+        && !containsName(existing, QStringLiteral("IDX_KEY_ID"))) {
+        const Dialect& d = Dialect::mysql();
+        if (!run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                         .arg(d.quoteIdentifier(QStringLiteral("IDX_KEY_ID")), d.quoteIdentifier(table),
+                              d.quoteIdentifier(kVisitorNumber)),
                  error))
             return false;
     }

@@ -287,7 +287,7 @@ SqlStatement OwnTabCondition(const QString& ownTabKey)
     return TabRulesToSql(rules);
 }
 
-SqlStatement VisitListStatement(const QString& extraVisitorNumber, SqlStatement* whereOut)
+SqlStatement VisitListStatement(const QString& extraVisitorNumber, SqlStatement* whereOut, SqlStatement* rowQuestion)
 {
     const QString table = CurrentVisitTable();
     const QString tabKey = VisitListHooks::controls().activeTabKey();
@@ -312,22 +312,29 @@ SqlStatement VisitListStatement(const QString& extraVisitorNumber, SqlStatement*
     const SqlStatement w = whereWith(visitFilter(pairs, table));
     // The remembered condition is reused on the other visit tables (the
     // global replace of listed rows), so it names no table's own index.
+    const bool plainWanted = whereOut || rowQuestion;
+    const SqlStatement plain = plainWanted ? whereWith(visitFilter(pairs, table, false)) : SqlStatement();
     if (whereOut)
-        *whereOut = whereWith(visitFilter(pairs, table, false));
+        *whereOut = plain;
 
-    SqlStatement statement = QStringLiteral("Select * From [%1] Where ").arg(table) + w;
-    if (sameKey(tabKey, QStringLiteral("Alla"))) {
-        // The same statement over the earlier visits; the values stay bound,
-        // so only the names of the statement are renamed, never a typed value.
-        // "union all": a row is either current or earlier (a move takes it
-        // out of Besokare in the same transaction), so there is nothing to
-        // merge, and the rows stream: the first screenful comes as soon as
-        // the engine finds it instead of after every row of both tables.
-        SqlStatement earlier = statement;
-        earlier.text.replace(table, kBesOld, Qt::CaseSensitive);
-        statement = statement + QStringLiteral(" union all ") + earlier;
-    }
-    return AdaptSqlDialect(statement);
+    auto over = [&](const SqlStatement& where) {
+        SqlStatement statement = QStringLiteral("Select * From [%1] Where ").arg(table) + where;
+        if (sameKey(tabKey, QStringLiteral("Alla"))) {
+            // The same statement over the earlier visits; the values stay bound,
+            // so only the names of the statement are renamed, never a typed value.
+            // "union all": a row is either current or earlier (a move takes it
+            // out of Besokare in the same transaction), so there is nothing to
+            // merge, and the rows stream: the first screenful comes as soon as
+            // the engine finds it instead of after every row of both tables.
+            SqlStatement earlier = statement;
+            earlier.text.replace(table, kBesOld, Qt::CaseSensitive);
+            statement = statement + QStringLiteral(" union all ") + earlier;
+        }
+        return AdaptSqlDialect(statement);
+    };
+    if (rowQuestion)
+        *rowQuestion = over(plain);
+    return over(w);
 }
 
 namespace {
@@ -424,7 +431,8 @@ bool BuildVisitListQuery(bool keepWidths, const QString& extraVisitorNumber, QSt
 
     CurrentVisitTableName = CurrentVisitTable();
     SqlStatement where;
-    const SqlStatement statement = VisitListStatement(extraVisitorNumber, &where);
+    SqlStatement rowQuestion;
+    const SqlStatement statement = VisitListStatement(extraVisitorNumber, &where, &rowQuestion);
     LastListWhere = where;
 
     Dataset& list = module->Table1;
@@ -444,6 +452,10 @@ bool BuildVisitListQuery(bool keepWidths, const QString& extraVisitorNumber, QSt
         c.setBusy(false);
         return false;
     }
+    // The visit returned to is looked for among rows not read yet by its
+    // number, without the engine building the list's word search first.
+    if (!rowQuestion.isRefused())
+        list.setRowQuestion(rowQuestion);
     ApplyVisitGridSettings();
     if (!sort.isEmpty())
         list.setSort(sort);

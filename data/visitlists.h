@@ -127,8 +127,12 @@ QString CurrentVisitTable();
 // "Arkiv", "Alla" and keys that are no standard tab.
 SqlStatement VisitTabCondition(const QString& tabKey, const QString& today, bool areasInUse);
 // The list statement for the current state, as BuildVisitListQuery would
-// open it (adapted to the engine); LastListWhere is left alone.
-SqlStatement VisitListStatement(const QString& extraVisitorNumber, SqlStatement* where = nullptr);
+// open it (adapted to the engine); LastListWhere is left alone. With
+// rowQuestion, also the statement of the same rows by conditions that name
+// no search index, which the engine answers for one visit by the visit's
+// own indexes (Dataset::setRowQuestion).
+SqlStatement VisitListStatement(const QString& extraVisitorNumber, SqlStatement* where = nullptr,
+                                SqlStatement* rowQuestion = nullptr);
 // Reopens Table1 with the statement of the current state. False while
 // ListRefreshSuspended, and false with the reason in error when the statement
 // is refused or cannot be opened.

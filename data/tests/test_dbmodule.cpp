@@ -213,16 +213,17 @@ private slots:
         QCOMPARE(column(t.db(), QStringLiteral("select ID_Visit from BesOld")), QStringList({ "1" }));
         QCOMPARE(column(t.db(), QStringLiteral("select ID_Ant from Ant order by ID_Ant")), QStringList({ "1", "2" }));
         QCOMPARE(column(t.db(), QStringLiteral("select Arende from Arende")), QStringList({ "Möte" }));
-        // The old index is kept through the rebuild; the search indexes are added.
+        // The old index is kept through the rebuild; the search indexes (and,
+        // the old tables having none, an index on the visitor number) are added.
         if (t.engine() == Engine::Sqlite) {
             QCOMPARE(column(t.db(), QStringLiteral("select name from sqlite_master where type = 'index' and sql is not null "
                                                    "and name not like '%\\_KEY\\_%' escape '\\'")),
                      QStringList({ "IDX_ID_PERSON" }));
             QCOMPARE(column(t.db(), QStringLiteral("select name from sqlite_master where type = 'index' "
                                                    "and name like '%\\_KEY\\_%' escape '\\' order by name")),
-                     QStringList({ "BesArc_KEY_ENAMN", "BesArc_KEY_FNAMN", "BesArc_KEY_FORETAG", "BesOld_KEY_ENAMN",
-                                   "BesOld_KEY_FNAMN", "BesOld_KEY_FORETAG", "Besokare_KEY_ENAMN", "Besokare_KEY_FNAMN",
-                                   "Besokare_KEY_FORETAG" }));
+                     QStringList({ "BesArc_KEY_ENAMN", "BesArc_KEY_FNAMN", "BesArc_KEY_FORETAG", "BesArc_KEY_ID",
+                                   "BesOld_KEY_ENAMN", "BesOld_KEY_FNAMN", "BesOld_KEY_FORETAG", "BesOld_KEY_ID",
+                                   "Besokare_KEY_ENAMN", "Besokare_KEY_FNAMN", "Besokare_KEY_FORETAG", "Besokare_KEY_ID" }));
         }
         // New rows get the next keys.
         QVERIFY(t.exec({ "INSERT INTO Besokare (ID) VALUES ('000004')" }));

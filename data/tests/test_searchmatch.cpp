@@ -304,6 +304,10 @@ private slots:
         QCOMPARE(listed, scannedIds(tab, field, value));
         if (ids != QLatin1String("*"))
             QCOMPARE(listed, split(ids));
+        // The statement asked whether a visit is among the list's rows has them all.
+        SqlStatement rowQuestion;
+        VisitListStatement(QString(), nullptr, &rowQuestion);
+        QCOMPARE(idsOf(rowQuestion, frmDbLite()->ADOConnection1()), listed);
     }
 
     // What the list remembers of a search and the counts beside the tabs
@@ -565,7 +569,104 @@ private slots:
         }
     }
 
-    // The engine can read the searches through the indexes, not the table.
+    // A row that leaves the list (moved or deleted by the caller) while the
+    // union is read in pages, after its first select's rows are all read:
+    // reading goes on past the rows read, every other row once, whether the
+    // row was the first select's or a later one's.
+    void rowLeavesWhileTheUnionIsRead_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("id");
+        for (Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e);
+            QTest::newRow(qPrintable(n + QStringLiteral("/of the first select"))) << e << "Besokare" << "000001";
+            QTest::newRow(qPrintable(n + QStringLiteral("/of the second"))) << e << "BesOld" << "000101";
+        }
+    }
+    void rowLeavesWhileTheUnionIsRead()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, id);
+        ZZ_OPEN_WITH_ROWS();
+        const QSqlDatabase db = db_->db();
+        const SqlStatement select = AdaptSqlDialect(
+            SqlStatement(QStringLiteral("Select [ID], [ENAMN] From [Besokare] Where [ID] = ? union all "
+                                        "Select [ID], [ENAMN] From [BesOld] Where [ID] <> ?"),
+                         { QStringLiteral("000001"), QStringLiteral("000000") }));
+        QStringList all = idsOf(select, db);
+        QCOMPARE(all.size(), 1 + kEarlier.size());
+        Dataset ds;
+        ds.setFetchChunk(2);
+        QVERIFY2(ds.open(db, select), qPrintable(ds.lastError()));
+        QCOMPARE(ds.rowCount(), 2);
+        QVERIFY(ds.locate(QStringLiteral("ID"), { id }));
+        QVERIFY2(db_->exec({ QStringLiteral("DELETE FROM %1 WHERE ID = '%2'").arg(table, id) }, &why), qPrintable(why));
+        QVERIFY(ds.forgetCurrentRow());
+        QVERIFY2(ds.fetchAll(), qPrintable(ds.lastError()));
+        QStringList ids;
+        for (int r = 0; r < ds.rowCount(); ++r)
+            ids << ds.valueAt(r, ds.fieldIndex(QStringLiteral("ID"))).toString();
+        ids.sort();
+        all.removeOne(id);
+        QCOMPARE(ids, all);
+    }
+
+    // A row looked for among a union's rows that are not read yet (the
+    // visit returned to after a list is built) is asked of each select with
+    // its own values: found when a select holds it, read on to it, and not
+    // found, nothing more read, when none does; with an order of the whole
+    // union as well.
+    void rowLookedForInAUnion_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("found");
+        for (Engine e : DbHarness::engines()) {
+            for (const char* order : { "", " order by [ENAMN]" }) {
+                const QString n = DbHarness::engineName(e) + (*order ? QStringLiteral("/sorted") : QString());
+                QTest::newRow(qPrintable(n + QStringLiteral("/second select"))) << e << order << "000102" << true;
+                QTest::newRow(qPrintable(n + QStringLiteral("/left out by its value"))) << e << order << "000101" << false;
+                QTest::newRow(qPrintable(n + QStringLiteral("/in neither"))) << e << order << "000999" << false;
+            }
+        }
+    }
+    void rowLookedForInAUnion()
+    {
+        QFETCH(QString, order);
+        QFETCH(QString, id);
+        QFETCH(bool, found);
+        ZZ_OPEN_WITH_ROWS();
+        const QSqlDatabase db = db_->db();
+        const SqlStatement select = AdaptSqlDialect(
+            SqlStatement(QStringLiteral("Select [ID], [ENAMN] From [Besokare] Where [ID] <> ? union all "
+                                        "Select [ID], [ENAMN] From [BesOld] Where [ID] <> ?")
+                             + order,
+                         { QStringLiteral("000003"), QStringLiteral("000101") }));
+        Dataset ds;
+        ds.setFetchChunk(2);
+        QVERIFY2(ds.open(db, select), qPrintable(ds.lastError()));
+        QCOMPARE(ds.rowCount(), 2);
+        QCOMPARE(ds.locate(QStringLiteral("ID"), { id }), found);
+        if (found)
+            QCOMPARE(ds.valueAt(ds.currentRow(), ds.fieldIndex(QStringLiteral("ID"))).toString(), id);
+        else
+            QCOMPARE(ds.rowCount(), 2);
+
+        // A row question given for the statement is asked in its place.
+        Dataset asked;
+        asked.setFetchChunk(2);
+        QVERIFY2(asked.open(db, select), qPrintable(asked.lastError()));
+        asked.setRowQuestion(
+            AdaptSqlDialect(SqlStatement(QStringLiteral("Select [ID] From [BesOld] Where [ID] <> ?"), { id })));
+        QCOMPARE(asked.locate(QStringLiteral("ID"), { id }), false);
+        QCOMPARE(asked.rowCount(), 2);
+    }
+
+    // The engine can read the searches through the indexes, not the table;
+    // so can it the question whether a visitor number is among the earlier
+    // visits of a list (asked for the row returned to after a list is built).
     void searchesUseTheIndexes_data()
     {
         QTest::addColumn<Engine>("engine");
@@ -573,15 +674,20 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("uses");
-        QTest::newRow("sqlite/field") << Engine::Sqlite << "Aktiva" << "ENAMN" << "åb" << "Besokare_KEY_ENAMN";
-        QTest::newRow("sqlite/company") << Engine::Sqlite << "Dagens" << "FORETAG" << "sj" << "Besokare_KEY_FORETAG";
-        QTest::newRow("sqlite/earlier") << Engine::Sqlite << "Alla" << "FNAMN" << "a" << "BesOld_KEY_FNAMN";
-        QTest::newRow("sqlite/all fields") << Engine::Sqlite << "Aktiva" << "" << "lind" << "Besokare_words VIRTUAL TABLE";
-        QTest::newRow("sqlite/all fields earlier") << Engine::Sqlite << "Alla" << "" << "an" << "BesOld_words VIRTUAL TABLE";
-        QTest::newRow("mariadb/field") << Engine::MariaDb << "Aktiva" << "ENAMN" << "åb" << "IDX_KEY_ENAMN";
-        QTest::newRow("mariadb/all fields") << Engine::MariaDb << "Aktiva" << "" << "lind" << "Besokare_words IDX_WORD";
-        QTest::newRow("mariadb/all fields earlier") << Engine::MariaDb << "Alla" << "" << "an" << "BesOld_words IDX_WORD";
-        QTest::newRow("mariadb/all fields, two words") << Engine::MariaDb << "Alla" << "" << "eva lind" << "BesOld_words IDX_WORD";
+        QTest::addColumn<QString>("visitor"); // the visitor number asked for, if any
+        QTest::newRow("sqlite/field") << Engine::Sqlite << "Aktiva" << "ENAMN" << "åb" << "Besokare_KEY_ENAMN" << "";
+        QTest::newRow("sqlite/company") << Engine::Sqlite << "Dagens" << "FORETAG" << "sj" << "Besokare_KEY_FORETAG" << "";
+        QTest::newRow("sqlite/earlier") << Engine::Sqlite << "Alla" << "FNAMN" << "a" << "BesOld_KEY_FNAMN" << "";
+        QTest::newRow("sqlite/all fields") << Engine::Sqlite << "Aktiva" << "" << "lind" << "Besokare_words VIRTUAL TABLE" << "";
+        QTest::newRow("sqlite/all fields earlier") << Engine::Sqlite << "Alla" << "" << "an" << "BesOld_words VIRTUAL TABLE" << "";
+        QTest::newRow("mariadb/field") << Engine::MariaDb << "Aktiva" << "ENAMN" << "åb" << "IDX_KEY_ENAMN" << "";
+        QTest::newRow("mariadb/all fields") << Engine::MariaDb << "Aktiva" << "" << "lind" << "Besokare_words IDX_WORD" << "";
+        QTest::newRow("mariadb/all fields earlier") << Engine::MariaDb << "Alla" << "" << "an" << "BesOld_words IDX_WORD" << "";
+        QTest::newRow("mariadb/all fields, two words") << Engine::MariaDb << "Alla" << "" << "eva lind" << "BesOld_words IDX_WORD" << "";
+        QTest::newRow("sqlite/visitor number, earlier") << Engine::Sqlite << "Alla" << "" << "" << "BesOld_KEY_ID" << "000102";
+        QTest::newRow("sqlite/visitor number, searched") << Engine::Sqlite << "Alla" << "ENAMN" << "a" << "BesOld_KEY_ID" << "000102";
+        QTest::newRow("mariadb/visitor number, earlier") << Engine::MariaDb << "Alla" << "" << "" << "BesOld IDX_KEY_ID" << "000102";
+        QTest::newRow("mariadb/visitor number, searched") << Engine::MariaDb << "Alla" << "ENAMN" << "a" << "BesOld IDX_KEY_ID" << "000102";
     }
     void searchesUseTheIndexes()
     {
@@ -589,13 +695,17 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(QString, uses);
+        QFETCH(QString, visitor);
         ZZ_OPEN_WITH_ROWS();
         const QSqlDatabase db = frmDbLite()->ADOConnection1();
         // No statistics: the engine plans as for a table of many rows (on
         // MariaDB the index shows among the usable keys).
         controls_.tab = tab;
         controls_.setFilter(0, field, value);
-        const SqlStatement statement = VisitListStatement(QString());
+        SqlStatement statement = VisitListStatement(QString());
+        if (!visitor.isEmpty()) // asked of the earlier visits' select
+            statement = QStringLiteral("SELECT COUNT(*) FROM (") + UnionAfterFirstSelect(statement)
+                + QStringLiteral(") zz_rows WHERE zz_rows.ID = ") + SqlStatement::value(visitor);
         QSqlQuery q(db);
         QVERIFY(q.prepare(QStringLiteral("EXPLAIN ") + (engine == Engine::Sqlite ? QStringLiteral("QUERY PLAN ") : QString())
                           + statement.text));
