@@ -173,7 +173,10 @@ private slots:
         QVERIFY2(dark > 200, qPrintable(QString::number(dark)));
         if (queue)
             return;
-        const QString text = run(QStringLiteral("pdftotext"), { QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-") });
+        // The font's ligatures come back as one character each (a password with
+        // "fl" in it reads "\uFB02"); compatibility folding gives the letters again.
+        const QString text = run(QStringLiteral("pdftotext"), { QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-") })
+                                 .normalized(QString::NormalizationForm_KC);
         for (const QString& expected : { QStringLiteral("Gästnätverk"), QStringLiteral("Åsa"), QStringLiteral("Gäster & Co"),
                  QStringLiteral("guest57"), QStringLiteral("2026-12-18 23:59") })
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
