@@ -7,9 +7,12 @@
 // they were asked.
 #include <QAction>
 #include <QHeaderView>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
@@ -205,11 +208,18 @@ private slots:
 
     // "&Grupp" opens the editor on the row's group, and a new registration
     // for a row without one; the count button shows the group's rows with
-    // the current one marked.
+    // the current one marked, and the command's folder is open on a group's row.
     void groupButtonAndCount()
     {
         openOn(int(DbHarness::Engine::Sqlite));
+        const auto folderOpen = [this] {
+            const QImage shown = form_->command(Command::spGroup)->icon().pixmap(16).toImage();
+            const QImage open = form_->style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(16).toImage();
+            const QImage closed = form_->style()->standardIcon(QStyle::SP_DirIcon).pixmap(16).toImage();
+            return shown == open ? 1 : shown == closed ? 0 : -1;
+        };
         QVERIFY(locate(QStringLiteral("000001")));
+        QCOMPARE(folderOpen(), 0);
         form_->command(Command::spGroup)->trigger();
         QCOMPARE(road_.calls, QStringList({ "dialog 1" }));
         QVERIFY(!form_->groups()->btGroupCount->isVisibleTo(form_.get()));
@@ -219,11 +229,16 @@ private slots:
         form_->listArea()->btGetClick();
         QVERIFY(locate(QStringLiteral("000002")));
         QCOMPARE(form_->groups()->btGroupCount->text(), QStringLiteral("Grupp (2)"));
+        QCOMPARE(folderOpen(), 1);
         form_->command(Command::spGroup)->trigger();
         QCOMPARE(road_.calls, QStringList({ "editgroup 9 visit" }));
         form_->groups()->btGroupCount->click();
         QCOMPARE(road_.calls.last(), QStringLiteral("showgroup 000002"));
         QCOMPARE(idsIn(road_.groupRows), QStringList({ "000001", "000002" }));
+        QVERIFY(locate(QStringLiteral("000003")));
+        QCOMPARE(folderOpen(), 0);
+        QVERIFY(locate(QStringLiteral("000001")));
+        QCOMPARE(folderOpen(), 1);
     }
 
     // "Flytta till tidigare" moves a visit of a person with other current

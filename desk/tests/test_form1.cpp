@@ -721,10 +721,16 @@ void TestForm1::whatANewUserMeets()
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     auto* grid = part<QTableView>(form.get(), "DBGrid1");
-    const QFontMetrics metrics(grid->font());
+    const QFont shownFont = grid->font();
+    QFont larger = shownFont;
+    larger.setPointSizeF(shownFont.pointSizeF() * 1.5);
     // Every value of the first rows is readable in its column, also on the
-    // next tab, whose values are wider than the first one's.
-    for (const QString& tab : { QStringLiteral("Aktiva"), QStringLiteral("Arkiv") }) {
+    // next tab, whose values are wider than the first one's, and again in a
+    // larger font.
+    for (const auto& [tab, font] : { std::pair(QStringLiteral("Aktiva"), shownFont), std::pair(QStringLiteral("Arkiv"), shownFont),
+             std::pair(QStringLiteral("Aktiva"), larger) }) {
+        grid->setFont(font);
+        const QFontMetrics metrics(font);
         form->listArea()->selectTabByKey(tab);
         form->listArea()->tabActArcChange();
         QVERIFY(grid->model()->rowCount() > 0);
@@ -736,9 +742,11 @@ void TestForm1::whatANewUserMeets()
             }
         }
     }
+    grid->setFont(shownFont);
+    form->listArea()->tabActArcChange();
     // The row numbers are not cut either.
     QVERIFY(grid->verticalHeader()->width()
-        >= metrics.horizontalAdvance(QString::number(grid->model()->rowCount())));
+        >= QFontMetrics(shownFont).horizontalAdvance(QString::number(grid->model()->rowCount())));
 
     bool aboutShown = false;
     QTimer::singleShot(0, [&aboutShown] {

@@ -179,7 +179,12 @@ void GroupCommands::UpdateGroupButton()
         if (id > 0)
             caption += QStringLiteral(" (%1)").arg(members);
         group->setText(caption);
-        group->setIcon(form_->style()->standardIcon(id > 0 ? QStyle::SP_DirOpenIcon : QStyle::SP_DirIcon));
+        // The style makes an icon afresh at each call; this runs at every list.
+        if (iconAction_ != group || iconOpen_ != (id > 0)) {
+            group->setIcon(form_->style()->standardIcon(id > 0 ? QStyle::SP_DirOpenIcon : QStyle::SP_DirIcon));
+            iconAction_ = group;
+            iconOpen_ = id > 0;
+        }
     }
     if (btGroupCount) {
         btGroupCount->setText(QStringLiteral("Grupp (%1)").arg(members));

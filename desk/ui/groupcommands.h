@@ -74,4 +74,6 @@ private:
     TForm1* form_;
     VisitListArea* list_;
     VisitRoad* road_;
+    QPointer<QAction> iconAction_; // the group command whose icon is set ...
+    bool iconOpen_ = false;         // ... and which of the two it shows
 };

@@ -991,6 +991,24 @@ void VisitListArea::fitColumns()
     QHeaderView* header = DBGrid1->horizontalHeader();
     const QFontMetrics metrics(header->font());
     const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
+    // A cell's text is drawn on one line (see VisitListDelegate) and measured so,
+    // with the room an item view gives its text on either side.
+    const QFontMetrics cellMetrics(DBGrid1->font());
+    if (textWidthsFont_ != DBGrid1->font() || textWidths_.size() > 50000) {
+        textWidths_.clear();
+        textWidthsFont_ = DBGrid1->font();
+    }
+    const auto textWidth = [&](const QString& text) {
+        if (const auto known = textWidths_.constFind(text); known != textWidths_.cend())
+            return *known;
+        QString line = text;
+        line.replace(u'\n', u' ').replace(u'\r', u' ');
+        const int width = cellMetrics.horizontalAdvance(line);
+        textWidths_.insert(text, width);
+        return width;
+    };
+    const int cellMargin = 2 * (DBGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGrid1) + 1) + 8;
+    constexpr int kWidest = 400;
     Dataset* ds = model_->dataset();
     syncingRow_ = true;
     for (int c = 0; c < model_->columnCount(); ++c) {
@@ -1000,12 +1018,12 @@ void VisitListArea::fitColumns()
             const QString title = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
             int fitted = qMax(width, metrics.horizontalAdvance(title) + margin);
             // The first rows tell how wide the values are; a long list is not read whole for it.
-            QStyleOptionViewItem option;
-            option.initFrom(DBGrid1);
-            option.font = DBGrid1->font();
-            for (int r = 0, rows = qMin(model_->rowCount(), 200); r < rows; ++r)
-                fitted = qMax(fitted, delegate_->sizeHint(option, model_->index(r, c)).width() + 8);
-            fitted = qMin(fitted, 400);
+            for (int r = 0, rows = qMin(model_->rowCount(), 200); r < rows && fitted < kWidest; ++r) {
+                const QString text = ds->textAt(r, field);
+                if (!text.isEmpty())
+                    fitted = qMax(fitted, textWidth(text) + cellMargin);
+            }
+            fitted = qMin(fitted, kWidest);
             if (fitted != width) {
                 const QSignalBlocker hold(model_);
                 model_->setColumnWidth(c, fitted);

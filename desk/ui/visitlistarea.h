@@ -9,6 +9,8 @@
 // members below, never through its controls. What it needs of the window is
 // the command table, the command states, the areas flag and the settings save.
 #include <QComboBox>
+#include <QFont>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -226,6 +228,10 @@ private:
     VisitListDelegate* delegate_ = nullptr;
     QList<QPointer<QWidget>> watched_;
     QSet<QString> userSized_; // fields (lower case) whose width the user chose
+    // Widths of cell texts already measured in textWidthsFont_: a list is fitted
+    // more than once as it opens, and its values repeat from one list to the next.
+    QHash<QString, int> textWidths_;
+    QFont textWidthsFont_;
     QPointer<QPushButton> menuButton_; // the field button the filter menu belongs to
     QPointer<Dataset> boundDataset_;
     int currentGroupId_ = 0;
