@@ -1321,14 +1321,14 @@ bool Dataset::rowInStatement(const QList<int>& indexes, const QVariantList& valu
     const SqlStatement& asked = rowQuestion_.text.isEmpty() ? statement_ : rowQuestion_;
     const QList<SqlStatement> selects = unionSelects(asked);
     if (selects.size() > 1) {
-        bool asked = true;
+        bool allAnswered = true;
         for (const SqlStatement& select : selects) {
             const int n = countIn(select);
             if (n > 0)
                 return true;
-            asked = asked && n == 0;
+            allAnswered = allAnswered && n == 0;
         }
-        if (asked)
+        if (allAnswered)
             return false;
     }
     const int n = countIn(asked);
