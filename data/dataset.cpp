@@ -788,10 +788,9 @@ qsizetype firstUnionOfUnordered(const SqlStatement& statement)
     return unions.first();
 }
 
-// The selects of a top-level UNION ALL, each with its values, without an
-// order of the whole union (which only sorts their rows); the statement
-// alone for any other statement, or one with a limit of the whole.
-QList<SqlStatement> unionSelects(const SqlStatement& statement)
+} // namespace
+
+QList<SqlStatement> UnionSelects(const SqlStatement& statement)
 {
     const QString bare = SqlText::masked(statement.text).toLower();
     const QList<qsizetype> unions = topLevel(bare, QStringLiteral(" union all "));
@@ -805,26 +804,19 @@ QList<SqlStatement> unionSelects(const SqlStatement& statement)
     qsizetype from = 0;
     for (qsizetype i = 0; i <= unions.size(); ++i) {
         const qsizetype to = i < unions.size() ? unions[i] : end;
-        SqlStatement select(statement.text.mid(from, to - from));
-        const int firstBind = SqlText::placeholderCount(statement.text, from);
-        select.binds = statement.binds.mid(firstBind, SqlText::placeholderCount(statement.text, to) - firstBind);
-        out << select;
+        out << statement.mid(from, to - from);
         if (i < unions.size())
             from = unions[i] + QStringLiteral(" union all ").size();
     }
     return out;
 }
 
-} // namespace
-
 SqlStatement FirstSelectPage(const SqlStatement& statement, int count)
 {
     const qsizetype at = firstUnionOfUnordered(statement);
     if (at < 0)
         return SqlStatement();
-    SqlStatement first(statement.text.left(at));
-    first.binds = statement.binds.mid(0, qMin<int>(SqlText::placeholderCount(statement.text, at), int(statement.binds.size())));
-    return first + QStringLiteral(" LIMIT %1").arg(count);
+    return statement.mid(0, at) + QStringLiteral(" LIMIT %1").arg(count);
 }
 
 SqlStatement UnionAfterFirstSelect(const SqlStatement& statement)
@@ -832,10 +824,7 @@ SqlStatement UnionAfterFirstSelect(const SqlStatement& statement)
     const qsizetype at = firstUnionOfUnordered(statement);
     if (at < 0)
         return SqlStatement();
-    const qsizetype from = at + QStringLiteral(" union all ").size();
-    SqlStatement rest(statement.text.mid(from));
-    rest.binds = statement.binds.mid(qMin<int>(SqlText::placeholderCount(statement.text, from), int(statement.binds.size())));
-    return rest;
+    return statement.mid(at + QStringLiteral(" union all ").size());
 }
 
 bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool readFields)
@@ -1319,7 +1308,7 @@ bool Dataset::rowInStatement(const QList<int>& indexes, const QVariantList& valu
     // alone (its columns named otherwise than the union's) leaves the
     // question to the whole statement.
     const SqlStatement& asked = rowQuestion_.text.isEmpty() ? statement_ : rowQuestion_;
-    const QList<SqlStatement> selects = unionSelects(asked);
+    const QList<SqlStatement> selects = UnionSelects(asked);
     if (selects.size() > 1) {
         bool allAnswered = true;
         for (const SqlStatement& select : selects) {

@@ -348,3 +348,8 @@ SqlStatement FirstSelectPage(const SqlStatement& statement, int count);
 // are all read, the rest of the union's rows are theirs. An empty statement
 // for any other statement.
 SqlStatement UnionAfterFirstSelect(const SqlStatement& statement);
+
+// The selects of a top-level UNION ALL, each with its values, without an
+// order of the whole union (which only sorts their rows); the statement
+// alone for any other statement, or one with a limit of the whole.
+QList<SqlStatement> UnionSelects(const SqlStatement& statement);

@@ -134,6 +134,17 @@ SqlStatement SqlStatement::inserted(qsizetype pos, const SqlStatement& fragment)
     return out;
 }
 
+SqlStatement SqlStatement::mid(qsizetype pos, qsizetype n) const
+{
+    pos = qBound<qsizetype>(0, pos, text.size());
+    const qsizetype end = n < 0 ? text.size() : qMin(text.size(), pos + n);
+    const int first = qMin<int>(SqlText::placeholderCount(text, pos), int(binds.size()));
+    const int last = qMin<int>(SqlText::placeholderCount(text, end), int(binds.size()));
+    SqlStatement out(text.mid(pos, end - pos), binds.mid(first, last - first));
+    out.error = error;
+    return out;
+}
+
 QString SqlStatement::displayText(const Dialect& dialect) const
 {
     if (!error.isEmpty())

@@ -40,6 +40,9 @@ struct SqlStatement {
     // The fragment inserted into the text at pos; its values go in between the
     // values of the "?" before and after pos.
     SqlStatement inserted(qsizetype pos, const SqlStatement& fragment) const;
+    // The text from pos, n characters (-1: to its end), with the values of
+    // the "?" in it.
+    SqlStatement mid(qsizetype pos, qsizetype n = -1) const;
 
     // The text with each "?" replaced by the value written as a literal of the
     // dialect. For error texts and tests only: never run.

@@ -553,18 +553,10 @@ QString CountVisitsPerTab()
 // counts over its table.
 QList<SqlStatement> VisitListRowCountStatements(const SqlStatement& select)
 {
-    auto countOf = [](const SqlStatement& part) {
-        return QStringLiteral("SELECT COUNT(*) FROM (") + part + QStringLiteral(") zz_rows");
-    };
-    const QString masked = SqlText::masked(select.text).toLower();
-    const QLatin1String unionAll(" union all ");
-    const qsizetype at = masked.indexOf(unionAll);
-    if (at < 0 || masked.indexOf(QLatin1String(" union "), at + unionAll.size()) >= 0)
-        return { countOf(select) };
-    const int firstBinds = SqlText::placeholderCount(select.text, at);
-    const SqlStatement current(select.text.left(at), select.binds.mid(0, firstBinds));
-    const SqlStatement earlier(select.text.mid(at + unionAll.size()), select.binds.mid(firstBinds));
-    return { countOf(current), countOf(earlier) };
+    QList<SqlStatement> counts;
+    for (const SqlStatement& part : UnionSelects(select))
+        counts << QStringLiteral("SELECT COUNT(*) FROM (") + part + QStringLiteral(") zz_rows");
+    return counts;
 }
 
 int VisitListRowCount()

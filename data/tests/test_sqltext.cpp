@@ -49,6 +49,20 @@ private slots:
         QCOMPARE(SqlText::placeholderCount(out.text), 3);
     }
 
+    // A part of a statement takes the values of the "?" in it, none of those
+    // before or after; "?" inside quotes are no placeholders.
+    void midTakesItsOwnValues()
+    {
+        const SqlStatement base(QStringLiteral("select [a?] from t where x = ? union all select '?' from u where y = ? and z = ?"), { 1, 2, 3 });
+        const qsizetype at = base.text.indexOf(QLatin1String(" union all "));
+        const SqlStatement first = base.mid(0, at), rest = base.mid(at + 11);
+        QCOMPARE(first.text, QStringLiteral("select [a?] from t where x = ?"));
+        QCOMPARE(first.binds, (QVariantList { 1 }));
+        QCOMPARE(rest.text, QStringLiteral("select '?' from u where y = ? and z = ?"));
+        QCOMPARE(rest.binds, (QVariantList { 2, 3 }));
+        QCOMPARE(base.mid(at, 4).binds, QVariantList());
+    }
+
     void refusalTravels()
     {
         const SqlStatement s = SqlStatement(QStringLiteral("select 1 where ")) + SqlStatement::refused(QStringLiteral("Unknown column \"X\""))
