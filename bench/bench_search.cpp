@@ -41,7 +41,7 @@ const QList<Search> kSearches = {
     { "Aktiva", "FORETAG", "företag 12" }, { "Dagens", "ENAMN", "lin" },  { "Arkiv", "FNAMN", "ör" },
     { "Alla", "ENAMN", "wal" },       { "Alla", "ENAMN", "and" },         { "Aktiva", "", "anna lind" },
     { "Dagens", "", "per" },          { "Alla", "", "sven sjö" },         { "Alla", "", "k" },
-    { "Aktiva", "", "eva lund" },     { "Alla", "", "eva lund" },
+    { "Aktiva", "", "eva lund" },     { "Alla", "", "eva lund" },         { "Alla", "", "lund eva" },
 };
 
 void registerAll()

@@ -7,9 +7,11 @@
 #include "foundation/text.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -185,6 +187,28 @@ SqlStatement mySqlAllWordStarts(const Dialect& dialect, const QString& wordsTabl
     return out + QStringLiteral(")");
 }
 
+// The words in the order their visits are fewest first, by the engine's
+// estimate of each word's range of the word index: the first word's visits
+// are the list the others are looked up in, and a list of the rarer word is
+// the smaller one to make (two common words that never meet take half the
+// time that way round). The words as typed when the engine cannot tell.
+QStringList rarestFirst(const SqlScope& scope, const QString& wordsTable, const QStringList& words)
+{
+    QList<SqlStatement> ranges;
+    for (const QString& word : words)
+        ranges << mySqlWordMatch(scope.dialect(), {}, mySqlWord(word).start, QString(), true);
+    const QList<qint64> estimates = scope.estimatedRows(wordsTable, ranges);
+    if (estimates.size() != words.size())
+        return words;
+    QList<qsizetype> order(words.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return estimates[a] < estimates[b]; });
+    QStringList out;
+    for (const qsizetype i : order)
+        out << words[i];
+    return out;
+}
+
 } // namespace
 
 // --- scope ---------------------------------------------------------------
@@ -232,6 +256,41 @@ SqlScope SqlScope::withoutSearchIndexes() const
     SqlScope plain = *this;
     plain.searchIndexed_ = false;
     return plain;
+}
+
+QList<qint64> SqlScope::estimatedRows(const QString& table, const QList<SqlStatement>& conditions) const
+{
+    if (!schema_ || !dialect_->isMySql() || conditions.isEmpty() || !schema_->db.isOpen()
+        || !Dialect::isQuotableName(table))
+        return {};
+    // One plan for all: a select per condition, each its own row of the plan.
+    SqlStatement selects;
+    for (const SqlStatement& condition : conditions) {
+        if (condition.isRefused())
+            return {};
+        if (!selects.text.isEmpty())
+            selects += QStringLiteral(" union all ");
+        selects += QStringLiteral("select 1 from %1 where ").arg(dialect_->quoteIdentifier(table)) + condition;
+    }
+    QSqlQuery q(schema_->db);
+    if (!q.prepare(QStringLiteral("explain ") + selects.text))
+        return {};
+    for (const QVariant& value : std::as_const(selects.binds))
+        q.addBindValue(value);
+    if (!q.exec())
+        return {};
+    const int rows = q.record().indexOf(QStringLiteral("rows"));
+    const int id = q.record().indexOf(QStringLiteral("id"));
+    QList<qint64> out(conditions.size(), -1);
+    while (rows >= 0 && id >= 0 && q.next()) {
+        // The union's own row (the result of the union) has no id.
+        const qsizetype at = q.value(id).toLongLong() - 1;
+        if (at >= 0 && at < out.size())
+            out[at] = q.value(rows).toLongLong();
+    }
+    if (std::find(out.cbegin(), out.cend(), -1) != out.cend())
+        return {};
+    return out;
 }
 
 QString SqlScope::column(const QString& name, QString* error) const
@@ -309,7 +368,8 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
             const bool everyColumn = std::all_of(indexes.wordColumns.cbegin(), indexes.wordColumns.cend(),
                                                  [&](const QString& c) { return wordColumns.contains(c, Qt::CaseInsensitive); });
             out = QStringLiteral("(")
-                + mySqlAllWordStarts(dialect, indexes.wordsTable, wordColumns, together, everyColumn)
+                + mySqlAllWordStarts(dialect, indexes.wordsTable, wordColumns,
+                                     rarestFirst(scope, indexes.wordsTable, together), everyColumn)
                 + QStringLiteral(")");
         } else {
             together.clear();

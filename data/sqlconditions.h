@@ -44,6 +44,10 @@ public:
     // hold on any of the visit tables.
     const TableSearchIndexes& searchIndexes() const;
     SqlScope withoutSearchIndexes() const;
+    // The engine's estimate of the rows of the table each condition holds
+    // for (MariaDB's plan, from its index statistics: no row is read), in
+    // the conditions' order; empty where it cannot tell.
+    QList<qint64> estimatedRows(const QString& table, const QList<SqlStatement>& conditions) const;
 
 private:
     // The tables' columns and search indexes, read when a condition first

@@ -276,6 +276,7 @@ private slots:
             { "all fields: two words that never meet", "Aktiva", "", "eva lind", "" },
             { "all fields: two words that never meet, earlier", "Alla", "", "eva lind", "" },
             { "all fields: two words in one row, two fields", "Alla", "", "per lind", "000002,000010" },
+            { "all fields: the commoner word typed first", "Alla", "", "lind per", "000002,000010" },
             { "all fields: two words in one field", "Alla", "", "lind bygg", "000101" },
             { "all fields: the same word twice", "Alla", "", "lind lind", "000002,000009,000010,000012,000101" },
             { "all fields: one word the start of the other", "Alla", "", "lindq lind", "000010" },
@@ -667,6 +668,37 @@ private slots:
     // The engine can read the searches through the indexes, not the table;
     // so can it the question whether a visitor number is among the earlier
     // visits of a list (asked for the row returned to after a list is built).
+    // The words of a search meet in the list of the visits of the word
+    // fewest visits have ("per": 2 word starts, "lind": 6), whichever is
+    // typed first.
+    void wordsMeetRarestFirst_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("rarer typed first") << Engine::MariaDb << "per lind" << "per";
+        QTest::newRow("commoner typed first") << Engine::MariaDb << "lind per" << "per";
+        QTest::newRow("three words") << Engine::MariaDb << "lind konsult per" << "konsult";
+    }
+    void wordsMeetRarestFirst()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, first);
+        ZZ_OPEN_WITH_ROWS();
+        controls_.tab = QStringLiteral("Aktiva");
+        controls_.setFilter(0, QString(), value);
+        const SqlStatement statement = VisitListStatement(QString());
+        QVERIFY2(statement.text.contains(QLatin1String("straight_join")), qPrintable(statement.text));
+        // The words' patterns in the order the statement reads them.
+        QStringList patterns;
+        for (const QVariant& v : statement.binds) {
+            if (v.toString().endsWith(u'%'))
+                patterns << v.toString();
+        }
+        QCOMPARE(patterns.size(), value.split(u' ').size());
+        QCOMPARE(patterns.first(), first + u'%');
+    }
+
     void searchesUseTheIndexes_data()
     {
         QTest::addColumn<Engine>("engine");
