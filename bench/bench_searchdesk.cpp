@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTabBar>
@@ -213,6 +214,12 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
         queries = qMax(queries, r.queries);
         rows += r.rows;
         ++n;
+    }
+    // The window as the last search left it, for a look.
+    if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty()) {
+        const QString name = QStringLiteral("desk-search-%1-%2-%3.png")
+                                 .arg(engineName(deskEngine()), tab, field.isEmpty() ? QStringLiteral("all") : field);
+        form.grab().save(QDir(shots).filePath(name));
     }
     // The floor: the statement of the last search in the client, for the
     // rows the list reads before it shows them (its first chunk).
