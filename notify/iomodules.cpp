@@ -97,6 +97,8 @@ void readUnitFile()
     Plugin& p = plugin();
     p.units.clear();
     p.header.clear();
+    if (p.unitFile.isEmpty())
+        return; // no plug-in: no units
     QFile f(p.unitFile);
     if (!f.open(QIODevice::ReadOnly))
         return;

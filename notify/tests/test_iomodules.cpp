@@ -165,6 +165,21 @@ private slots:
         QCOMPARE(AdamUnitCount(), 1);
         QCOMPARE(AdamEventCaption(QStringLiteral("Alarm")), QStringLiteral("Larmlista"));
     }
+
+    // A desk without the plug-in starts without it and quietly: no units,
+    // no warning from trying to read a unit list it does not have.
+    void noPluginNoUnits()
+    {
+        FreeAdamPluginDll();
+        QTemporaryDir empty;
+        SetAppFolder(empty.path());
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        QVERIFY(!InitAdamPlugin(empty.path()));
+        QVERIFY(!AdamPluginPresent());
+        QCOMPARE(AdamUnitCount(), 0);
+        SetAppFolder(folder_.path());
+        QVERIFY(InitAdamPlugin(folder_.path()));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestIoModules)
