@@ -317,24 +317,26 @@ SqlStatement VisitListStatement(const QString& extraVisitorNumber, SqlStatement*
     if (whereOut)
         *whereOut = plain;
 
-    auto over = [&](const SqlStatement& where) {
+    const bool alla = sameKey(tabKey, QStringLiteral("Alla"));
+    auto over = [&](const SqlStatement& where, const SqlStatement& earlierWhere) {
         SqlStatement statement = QStringLiteral("Select * From [%1] Where ").arg(table) + where;
-        if (sameKey(tabKey, QStringLiteral("Alla"))) {
+        if (alla) {
             // The same statement over the earlier visits; the values stay bound,
             // so only the names of the statement are renamed, never a typed value.
+            // Its search is built for the earlier visits' own search indexes.
             // "union all": a row is either current or earlier (a move takes it
             // out of Besokare in the same transaction), so there is nothing to
             // merge, and the rows stream: the first screenful comes as soon as
             // the engine finds it instead of after every row of both tables.
-            SqlStatement earlier = statement;
+            SqlStatement earlier = QStringLiteral("Select * From [%1] Where ").arg(table) + earlierWhere;
             earlier.text.replace(table, kBesOld, Qt::CaseSensitive);
             statement = statement + QStringLiteral(" union all ") + earlier;
         }
         return AdaptSqlDialect(statement);
     };
     if (rowQuestion)
-        *rowQuestion = over(plain);
-    return over(w);
+        *rowQuestion = over(plain, plain);
+    return over(w, alla ? whereWith(visitFilter(pairs, kBesOld)) : w);
 }
 
 namespace {

@@ -669,34 +669,42 @@ private slots:
     // so can it the question whether a visitor number is among the earlier
     // visits of a list (asked for the row returned to after a list is built).
     // The words of a search meet in the list of the visits of the word
-    // fewest visits have ("per": 2 word starts, "lind": 6), whichever is
-    // typed first.
+    // fewest visits have, whichever is typed first, by each table's own
+    // words: on the current visits "per" has 2 word starts, "lind" 6 and
+    // "konsult" 1; on the earlier ones "lind" has 1 and "2023" (their dates)
+    // several, where no current visit has it.
     void wordsMeetRarestFirst_data()
     {
         QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("tab");
         QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("first");
-        QTest::newRow("rarer typed first") << Engine::MariaDb << "per lind" << "per";
-        QTest::newRow("commoner typed first") << Engine::MariaDb << "lind per" << "per";
-        QTest::newRow("three words") << Engine::MariaDb << "lind konsult per" << "konsult";
+        QTest::addColumn<QStringList>("first"); // per select of the list
+        QTest::newRow("rarer typed first") << Engine::MariaDb << "Aktiva" << "per lind" << QStringList { "per" };
+        QTest::newRow("commoner typed first") << Engine::MariaDb << "Aktiva" << "lind per" << QStringList { "per" };
+        QTest::newRow("three words") << Engine::MariaDb << "Aktiva" << "lind konsult per" << QStringList { "konsult" };
+        QTest::newRow("each table its own") << Engine::MariaDb << "Alla" << "lind 2023" << QStringList { "2023", "lind" };
     }
     void wordsMeetRarestFirst()
     {
+        QFETCH(QString, tab);
         QFETCH(QString, value);
-        QFETCH(QString, first);
+        QFETCH(QStringList, first);
         ZZ_OPEN_WITH_ROWS();
-        controls_.tab = QStringLiteral("Aktiva");
+        controls_.tab = tab;
         controls_.setFilter(0, QString(), value);
-        const SqlStatement statement = VisitListStatement(QString());
-        QVERIFY2(statement.text.contains(QLatin1String("straight_join")), qPrintable(statement.text));
-        // The words' patterns in the order the statement reads them.
-        QStringList patterns;
-        for (const QVariant& v : statement.binds) {
-            if (v.toString().endsWith(u'%'))
-                patterns << v.toString();
+        const QList<SqlStatement> selects = UnionSelects(VisitListStatement(QString()));
+        QCOMPARE(selects.size(), first.size());
+        for (qsizetype i = 0; i < selects.size(); ++i) {
+            QVERIFY2(selects[i].text.contains(QLatin1String("straight_join")), qPrintable(selects[i].text));
+            // The words' patterns in the order the select reads them.
+            QStringList patterns;
+            for (const QVariant& v : selects[i].binds) {
+                if (v.toString().endsWith(u'%'))
+                    patterns << v.toString();
+            }
+            QCOMPARE(patterns.size(), value.split(u' ').size());
+            QCOMPARE(patterns.first(), first[i] + u'%');
         }
-        QCOMPARE(patterns.size(), value.split(u' ').size());
-        QCOMPARE(patterns.first(), first + u'%');
     }
 
     void searchesUseTheIndexes_data()
