@@ -35,13 +35,15 @@ namespace {
 
 // Surnames of the generated visitors: "and" finds about 1 in 40 of them.
 // "eva" and "lund" are both common and never meet in a row: the engine has
-// to read both words' visits to find nothing.
+// to read both words' visits to find nothing. "anna" and "2022" (a year of
+// the earlier visits' dates) are both common and meet in many rows.
 const QList<Search> kSearches = {
     { "Aktiva", "ENAMN", "and" },     { "Aktiva", "ENAMN", "åbe" },       { "Aktiva", "ENAMN", "a" },
     { "Aktiva", "FORETAG", "företag 12" }, { "Dagens", "ENAMN", "lin" },  { "Arkiv", "FNAMN", "ör" },
     { "Alla", "ENAMN", "wal" },       { "Alla", "ENAMN", "and" },         { "Aktiva", "", "anna lind" },
     { "Dagens", "", "per" },          { "Alla", "", "sven sjö" },         { "Alla", "", "k" },
     { "Aktiva", "", "eva lund" },     { "Alla", "", "eva lund" },         { "Alla", "", "lund eva" },
+    { "Alla", "", "anna 2022" },
 };
 
 void registerAll()
