@@ -1,5 +1,6 @@
 #include "sqlconditions.h"
 
+#include "dbmodule.h"
 #include "dialect.h"
 
 #include "foundation/datetext.h"
@@ -7,7 +8,6 @@
 #include "foundation/text.h"
 
 #include <QRegularExpression>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -272,12 +272,8 @@ QList<qint64> SqlScope::estimatedRows(const QString& table, const QList<SqlState
             selects += QStringLiteral(" union all ");
         selects += QStringLiteral("select 1 from %1 where ").arg(dialect_->quoteIdentifier(table)) + condition;
     }
-    QSqlQuery q(schema_->db);
-    if (!q.prepare(QStringLiteral("explain ") + selects.text))
-        return {};
-    for (const QVariant& value : std::as_const(selects.binds))
-        q.addBindValue(value);
-    if (!q.exec())
+    QSqlQuery q;
+    if (!RunStatement(QStringLiteral("explain ") + selects, schema_->db, q, nullptr))
         return {};
     const int rows = q.record().indexOf(QStringLiteral("rows"));
     const int id = q.record().indexOf(QStringLiteral("id"));
