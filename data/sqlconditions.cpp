@@ -114,8 +114,9 @@ SqlStatement mySqlWordMatch(const Dialect& dialect, const QStringList& columns, 
         + QStringLiteral(") and ") + word;
 }
 
-// The row's own LIKE terms of a word longer than the words table keeps.
-SqlStatement mySqlLongerCheck(const Dialect& dialect, const QStringList& columns, const QString& word)
+// The row's own LIKE terms of the word (" and (...)"): for a word longer than
+// the words table keeps, and for a word checked on the rows the others give.
+SqlStatement mySqlRowCheck(const Dialect& dialect, const QStringList& columns, const QString& word)
 {
     QStringList quoted;
     for (const QString& c : columns)
@@ -127,12 +128,12 @@ SqlStatement mySqlLongerCheck(const Dialect& dialect, const QStringList& columns
 // table of word starts; a word longer than the text kept per start finds
 // its rows by its start there and is checked on the row itself.
 SqlStatement mySqlWordStarts(const Dialect& dialect, const QString& wordsTable, const QStringList& columns,
-                             const QString& word)
+                             const QString& word, bool everyColumn = false)
 {
     const MySqlWord w = mySqlWord(word);
     const QString key = dialect.quoteIdentifier(QStringLiteral("ID_Visit"));
     const QString words = dialect.quoteIdentifier(wordsTable);
-    const SqlStatement match = mySqlWordMatch(dialect, columns, w.start);
+    const SqlStatement match = mySqlWordMatch(dialect, columns, w.start, QString(), everyColumn);
     SqlStatement out;
     if (w.oneLetter) {
         // One letter begins a word of most rows: each row is looked up in
@@ -147,7 +148,7 @@ SqlStatement mySqlWordStarts(const Dialect& dialect, const QString& wordsTable, 
         out = QStringLiteral("(%1 in (select %1 from %2 where ").arg(key, words) + match + QStringLiteral(")");
     }
     if (w.longer)
-        out = out + mySqlLongerCheck(dialect, columns, word);
+        out = out + mySqlRowCheck(dialect, columns, word);
     return out + QStringLiteral(")");
 }
 
@@ -182,32 +183,44 @@ SqlStatement mySqlAllWordStarts(const Dialect& dialect, const QString& wordsTabl
     SqlStatement out = QStringLiteral("(%1 in (select %1 from (").arg(key) + visits + QStringLiteral(") zz_met)");
     for (const QString& word : words) {
         if (mySqlWord(word).longer)
-            out = out + mySqlLongerCheck(dialect, columns, word);
+            out = out + mySqlRowCheck(dialect, columns, word);
     }
     return out + QStringLiteral(")");
 }
+
+// A word and the engine's estimate of its range of the word index.
+struct RangedWord {
+    QString word;
+    qint64 estimate = -1; // -1: the engine could not tell
+};
 
 // The words in the order their visits are fewest first, by the engine's
 // estimate of each word's range of the word index: the first word's visits
 // are the list the others are looked up in, and a list of the rarer word is
 // the smaller one to make (two common words that never meet take half the
-// time that way round). The words as typed when the engine cannot tell.
-QStringList rarestFirst(const SqlScope& scope, const QString& wordsTable, const QStringList& words)
+// time that way round). The words as typed, without estimates, when the
+// engine cannot tell.
+QList<RangedWord> rarestFirst(const SqlScope& scope, const QString& wordsTable, const QStringList& words)
 {
     QList<SqlStatement> ranges;
     for (const QString& word : words)
         ranges << mySqlWordMatch(scope.dialect(), {}, mySqlWord(word).start, QString(), true);
     const QList<qint64> estimates = scope.estimatedRows(wordsTable, ranges);
-    if (estimates.size() != words.size())
-        return words;
-    QList<qsizetype> order(words.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return estimates[a] < estimates[b]; });
-    QStringList out;
-    for (const qsizetype i : order)
-        out << words[i];
+    QList<RangedWord> out;
+    for (qsizetype i = 0; i < words.size(); ++i)
+        out.append({ words[i], estimates.size() == words.size() ? estimates[i] : -1 });
+    if (estimates.size() == words.size())
+        std::stable_sort(out.begin(), out.end(), [](const RangedWord& a, const RangedWord& b) { return a.estimate < b.estimate; });
     return out;
 }
+
+// A word whose range of the word index is this many times the rarest
+// word's, or more, is checked on the visit rows the rarer words give
+// instead of being met in the index. Reading its range costs in proportion
+// to its size, reading and checking a row about as much as this many of
+// its entries; and the rows are read anyway when the words meet often,
+// where the first rows then come without waiting for the whole range.
+constexpr qint64 kRowCheckRatio = 16;
 
 } // namespace
 
@@ -363,10 +376,19 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
             // of the word index needs no filter by column.
             const bool everyColumn = std::all_of(indexes.wordColumns.cbegin(), indexes.wordColumns.cend(),
                                                  [&](const QString& c) { return wordColumns.contains(c, Qt::CaseInsensitive); });
+            QStringList met, checkedOnRow;
+            const QList<RangedWord> ranged = rarestFirst(scope, indexes.wordsTable, together);
+            for (const RangedWord& w : ranged) {
+                const bool common = !met.isEmpty() && ranged.first().estimate >= 0
+                    && w.estimate >= kRowCheckRatio * qMax<qint64>(1, ranged.first().estimate);
+                (common ? checkedOnRow : met) << w.word;
+            }
             out = QStringLiteral("(")
-                + mySqlAllWordStarts(dialect, indexes.wordsTable, wordColumns,
-                                     rarestFirst(scope, indexes.wordsTable, together), everyColumn)
-                + QStringLiteral(")");
+                + (met.size() > 1 ? mySqlAllWordStarts(dialect, indexes.wordsTable, wordColumns, met, everyColumn)
+                                  : mySqlWordStarts(dialect, indexes.wordsTable, wordColumns, met.first(), everyColumn));
+            for (const QString& word : checkedOnRow)
+                out = out + mySqlRowCheck(dialect, wordColumns, word);
+            out += QStringLiteral(")");
         } else {
             together.clear();
         }

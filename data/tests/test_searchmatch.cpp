@@ -707,6 +707,54 @@ private slots:
         }
     }
 
+    // A word of many more visits than the rarest (many visits of one
+    // company, three of them Anna's) is checked on the visit rows the rarer
+    // word gives instead of being met in the word index: the same rows.
+    void commonWordCheckedOnTheRows_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("ids");
+        for (Engine e : DbHarness::engines()) {
+            const QString name = DbHarness::engineName(e) + u'/';
+            QTest::newRow(qPrintable(name + "rarer typed first")) << e << "anna holm" << "000300,000301,000303";
+            QTest::newRow(qPrintable(name + "commoner typed first")) << e << "holm anna" << "000300,000301,000303";
+            QTest::newRow(qPrintable(name + "a prefix of the common word")) << e << "hol anna" << "000300,000301,000303";
+            QTest::newRow(qPrintable(name + "two rare, one common")) << e << "holm lisa anna" << "000301";
+            QTest::newRow(qPrintable(name + "the common word longer than kept")) << e << "anna holmfraktbolaget"
+                                                                                << "000303";
+            QTest::newRow(qPrintable(name + "never meet")) << e << "holm öjvind" << "";
+        }
+    }
+    void commonWordCheckedOnTheRows()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, ids);
+        ZZ_OPEN_WITH_ROWS();
+        for (int i = 0; i < 80; ++i) {
+            const QString id = QStringLiteral("%1").arg(300 + i, 6, 10, QLatin1Char('0'));
+            QVariantMap row = visit(id, id, i == 3 ? QStringLiteral("Holmberg") : QStringLiteral("Berg"), QStringLiteral("3"),
+                                    QStringLiteral("2022-03-01 10:00"));
+            row.insert(QStringLiteral("FNAMN"), i == 0 || i == 3 ? QStringLiteral("Anna")
+                                                  : i == 1          ? QStringLiteral("Lisa Anna")
+                                                                    : QStringLiteral("Annika"));
+            row.insert(QStringLiteral("FORETAG"), i == 3 ? QStringLiteral("Holmfraktbolaget") : QStringLiteral("Holm Frakt"));
+            QVERIFY2(insertRow(db_->db(), QStringLiteral("BesOld"), row, &why), qPrintable(why));
+        }
+        if (engine == Engine::MariaDb) {
+            controls_.tab = QStringLiteral("Alla");
+            controls_.setFilter(0, QString(), value);
+            const QList<SqlStatement> selects = UnionSelects(VisitListStatement(QString()));
+            QCOMPARE(selects.size(), 2);
+            // The earlier visits' select checks the company's word on the row.
+            const QString common = value.split(u' ').filter(QStringLiteral("hol")).first();
+            QVERIFY2(selects[1].binds.contains(QStringLiteral("% ") + common + u'%'), qPrintable(selects[1].text));
+        }
+        const QStringList listed = search(QStringLiteral("Alla"), QString(), value, &why);
+        QCOMPARE(listed, scannedIds(QStringLiteral("Alla"), QString(), value));
+        QCOMPARE(listed, split(ids));
+    }
+
     void searchesUseTheIndexes_data()
     {
         QTest::addColumn<Engine>("engine");
