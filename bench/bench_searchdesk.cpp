@@ -207,6 +207,9 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
             state.SkipWithError("the list was not updated");
             return;
         }
+        std::fprintf(stderr, "  %s %s \"%s\": first %.1f ms, shown %.1f ms, %d rows\n", qPrintable(tab),
+                     field.isEmpty() ? "all fields" : qPrintable(field), qPrintable(bursts.at(n % bursts.size())),
+                     r.openMs, r.workMs, r.rows);
         state.SetIterationTime(r.totalMs / 1000.0);
         total += r.totalMs;
         work << r.workMs;
@@ -251,7 +254,7 @@ void registerAll()
             { "Dagens", "enamn", { "and", "joh", "kar" }, 3 },
             { "Aktiva", "", { "anna lind", "per berg", "sven sjö" }, 3 },
             { "Alla", "enamn", { "åbe", "wal" }, 2 },
-            { "Alla", "", { "sven sjö", "eva lund" }, 2 },
+            { "Alla", "", { "sven sjö", "eva lund", "anna 2022" }, 3 },
         };
         for (const auto& [tab, field, bursts, iterations] : desk) {
             const QString t = QString::fromLatin1(tab), f = QString::fromLatin1(field);
