@@ -19,7 +19,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 #include <QSysInfo>
+#include <QVarLengthArray>
 
 namespace {
 
@@ -82,6 +84,55 @@ int swedishCollation(void*, int bytesA, const void* a, int bytesB, const void* b
                                 QStringView(static_cast<const QChar*>(b), bytesB / 2));
 }
 
+// The same on the UTF-8 a UTF-8 database keeps, so that SQLite compares and
+// matches its values as they are stored: asked for UTF-16, it would turn
+// every value into a copy of its own on the heap first, at each comparison.
+// A value is decoded into a buffer on the stack instead (onto the heap only
+// when it is long).
+using SwedishBuffer = QVarLengthArray<QChar, 256>;
+
+QStringView swedishUtf8Text(const void* data, int bytes, SwedishBuffer& buffer)
+{
+    if (!data || bytes <= 0)
+        return QStringView();
+    // Stateless, and a leading byte-order mark kept as the character it is.
+    thread_local QStringDecoder decoder(QStringDecoder::Utf8,
+                                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    buffer.resize(bytes); // never more UTF-16 units than UTF-8 bytes
+    const QChar* end = decoder.appendToBuffer(buffer.data(), QByteArrayView(static_cast<const char*>(data), bytes));
+    return QStringView(buffer.constData(), end - buffer.constData());
+}
+
+QStringView swedishUtf8Arg(sqlite3_value* value, SwedishBuffer& buffer)
+{
+    const unsigned char* data = sqlite3_value_text(value);
+    return swedishUtf8Text(data, sqlite3_value_bytes(value), buffer);
+}
+
+int swedishCollationUtf8(void*, int bytesA, const void* a, int bytesB, const void* b)
+{
+    SwedishBuffer bufferA, bufferB;
+    return SwedishText::compare(swedishUtf8Text(a, bytesA, bufferA), swedishUtf8Text(b, bytesB, bufferB));
+}
+
+void swedishLikeUtf8(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return sqlite3_result_null(context);
+    }
+    SwedishBuffer pattern, text, escapeText;
+    QChar escape;
+    if (argc == 3) {
+        const QStringView e = swedishUtf8Arg(argv[2], escapeText);
+        if (e.size() != 1)
+            return sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+        escape = e[0];
+    }
+    sqlite3_result_int(context,
+                       SwedishText::like(swedishUtf8Arg(argv[0], pattern), swedishUtf8Arg(argv[1], text), escape) ? 1 : 0);
+}
+
 // --- the word tokenizer ----------------------------------------------------
 
 int swedishWordsCreate(void*, const char**, int, Fts5Tokenizer** out)
@@ -138,11 +189,19 @@ int registerSwedishSqlite(sqlite3* db)
         rc = sqlite3_create_function_v2(db, "like", 2, flags, nullptr, swedishLike, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "like", 3, flags, nullptr, swedishLike, nullptr, nullptr, nullptr);
+    // SQLite takes the one of the database's own encoding where there are two.
+    const int flags8 = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "like", 2, flags8, nullptr, swedishLikeUtf8, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "like", 3, flags8, nullptr, swedishLikeUtf8, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "swedish_key", 1, flags | SQLITE_INNOCUOUS, nullptr, swedishKey, nullptr,
                                         nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_collation_v2(db, "SWEDISH", kSwedishUtf16, nullptr, swedishCollation, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation_v2(db, "SWEDISH", SQLITE_UTF8, nullptr, swedishCollationUtf8, nullptr);
     if (rc != SQLITE_OK)
         return rc;
     if (fts5_api* fts5 = swedishFts5Api(db)) {

@@ -100,6 +100,13 @@ private slots:
     // A worker thread's own connection has the functions too.
     void threadConnectionKeepsFunctions_data() { DbHarness::addEngineRows(); }
     void threadConnectionKeepsFunctions();
+
+    // SQLite compares and matches the values of a UTF-8 database as stored
+    // and those of a UTF-16 one as stored: the same answers from both, for
+    // values longer than a short buffer and beyond the BMP, and patterns
+    // bound or written in the statement.
+    void encodingsAgree_data();
+    void encodingsAgree();
 };
 // clang-format on
 
@@ -132,4 +139,52 @@ void TestSwedish::threadConnectionKeepsFunctions()
 }
 
 QTEST_GUILESS_MAIN(TestSwedish)
+void TestSwedish::encodingsAgree_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("bound");
+    QTest::addColumn<QStringList>("expected");
+    const QString longA = QString(300, u'x') + QStringLiteral("Åsa");
+    QTest::newRow("order") << "select [T] from [V] order by [T], [ID]" << ""
+                           << QStringList { "", "Anna", longA, "xå", "Zorn", "ÅSA", "Åsa \U0001F600", "ära", "Ödla" };
+    QTest::newRow("equal, case folded") << "select [T] from [V] where [T] = ? order by [ID]" << "åsa" << QStringList { "ÅSA" };
+    QTest::newRow("like, bound") << "select [T] from [V] where [T] like ? order by [ID]" << "%å%"
+                                 << QStringList { longA, "xå", "Åsa \U0001F600", "ÅSA", };
+    QTest::newRow("like, written") << "select [T] from [V] where [T] like '%sa%' order by [ID]" << ""
+                                   << QStringList { longA, "Åsa \U0001F600", "ÅSA" };
+    QTest::newRow("like, past the BMP") << "select [T] from [V] where [T] like ? order by [ID]" << "% \U0001F600"
+                                        << QStringList { "Åsa \U0001F600" };
+    QTest::newRow("like, escaped") << "select [T] from [V] where [T] like ? escape 'å' order by [ID]" << "xåå"
+                                   << QStringList { "xå" };
+}
+
+void TestSwedish::encodingsAgree()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, bound);
+    QFETCH(QStringList, expected);
+    const QString longA = QString(300, u'x') + QStringLiteral("Åsa");
+    const QStringList values = { "Zorn", longA, "xå", "Åsa \U0001F600", "ÅSA", "ära", "Ödla", "Anna", "" };
+    for (const char* encoding : { "UTF-8", "UTF-16le" }) {
+        const QString name = QStringLiteral("encoding-") + QLatin1String(encoding);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(QStringLiteral(":memory:"));
+            QString error;
+            QVERIFY2(db.open() && PrepareConnection(db, &error), qPrintable(error));
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA encoding = '%1'").arg(QLatin1String(encoding))));
+            QVERIFY(q.exec(QStringLiteral("create table [V] ([ID] integer primary key, [T] text collate SWEDISH)")));
+            for (const QString& v : values)
+                QCOMPARE(ExecSql({ QStringLiteral("insert into [V] ([T]) values (?)"), { v } }, db, true), 1);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA encoding")) && q.next());
+            QCOMPARE(q.value(0).toString(), QString::fromLatin1(encoding).toUpper().replace(QLatin1String("LE"), QLatin1String("le")));
+            const SqlStatement statement = bound.isEmpty() ? SqlStatement(sql) : SqlStatement(sql, { bound });
+            QCOMPARE(column(db, statement), expected);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
 #include "test_swedish.moc"
