@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList kVisitTables = { QStringLiteral("Besokare"), QStringLiteral("BesOld"), QStringLiteral("BesArc") };
@@ -390,34 +392,75 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
                error);
 }
 
+// The columns of a searched column's key index on MariaDB. The current
+// visits' indexes also hold the columns the tabs' conditions test (status,
+// dates, the kind of visitor), so that the engine checks a name's rows
+// against the tab in the index itself and reads only the rows that are on
+// the tab: a name searched on "Dagens" that finds few of today's visits
+// reads none of the others. The row key comes second, so that the index
+// gives the rows of one name in the order the column's index alone gave
+// them (its entries end with the row key).
+QStringList mySqlKeyColumns(const QString& table, const QStringList& columns, const QString& column)
+{
+    QStringList out { column };
+    if (!sameName(table, kVisitTables.first()) || !containsName(columns, kRowKey))
+        return out;
+    out << kRowKey;
+    for (const char* tested : { "STATUS", "CHECKIN", "CHECKUT", "GILTFROM", "GILTTOM", "ID_PERSON" }) {
+        for (const QString& c : columns) {
+            if (sameName(c, QLatin1String(tested)))
+                out << c;
+        }
+    }
+    return out;
+}
+
 bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)
 {
     const QStringList columns = columnsOf(db, table);
     // Looked up first: an opening that finds them sends no statement that
     // changes the schema.
     QStringList existing;
+    QHash<QString, QStringList> indexColumns; // by upper-case index name, in index order
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
-                             "AND TABLE_NAME = ?"));
+    q.prepare(QStringLiteral("SELECT INDEX_NAME, COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                             "AND TABLE_NAME = ? ORDER BY INDEX_NAME, SEQ_IN_INDEX"));
     q.addBindValue(table);
     if (q.exec()) {
-        while (q.next())
-            existing << q.value(0).toString();
+        while (q.next()) {
+            const QString name = q.value(0).toString();
+            if (!containsName(existing, name))
+                existing << name;
+            indexColumns[name.toUpper()] << q.value(1).toString();
+        }
     }
+    const Dialect& d = Dialect::mysql();
     for (const QString& column : SearchKeyColumns()) {
-        if (!containsName(columns, column) || containsName(existing, QStringLiteral("IDX_KEY_") + column.toUpper()))
+        if (!containsName(columns, column))
             continue;
-        const Dialect& d = Dialect::mysql();
-        if (!run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                         .arg(d.quoteIdentifier(QStringLiteral("IDX_KEY_") + column.toUpper()), d.quoteIdentifier(table),
-                              d.quoteIdentifier(column)),
-                 error))
+        const QString name = QStringLiteral("IDX_KEY_") + column.toUpper();
+        const QStringList wanted = mySqlKeyColumns(table, columns, column);
+        QStringList quoted;
+        for (const QString& c : wanted)
+            quoted << d.quoteIdentifier(c);
+        const QStringList has = indexColumns.value(name);
+        const bool same = has.size() == wanted.size()
+            && std::equal(has.cbegin(), has.cend(), wanted.cbegin(), [](const QString& a, const QString& b) { return sameName(a, b); });
+        if (same)
+            continue;
+        // An index of an older form is replaced in one statement, so that
+        // the column is never without one.
+        const QString statement = has.isEmpty()
+            ? QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                  .arg(d.quoteIdentifier(name), d.quoteIdentifier(table), quoted.join(QStringLiteral(", ")))
+            : QStringLiteral("ALTER TABLE %2 DROP INDEX %1, ADD INDEX %1 (%3)")
+                  .arg(d.quoteIdentifier(name), d.quoteIdentifier(table), quoted.join(QStringLiteral(", ")));
+        if (!run(db, statement, error))
             return false;
     }
     // As on SQLite: an index on the visitor number where the table has none.
     if (containsName(columns, kVisitorNumber) && !containsName(existing, QStringLiteral("IDX_ID"))
         && !containsName(existing, QStringLiteral("IDX_KEY_ID"))) {
-        const Dialect& d = Dialect::mysql();
         if (!run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                          .arg(d.quoteIdentifier(QStringLiteral("IDX_KEY_ID")), d.quoteIdentifier(table),
                               d.quoteIdentifier(kVisitorNumber)),

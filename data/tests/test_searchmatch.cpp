@@ -427,7 +427,12 @@ private slots:
                                &why),
                      qPrintable(why));
         } else {
-            QVERIFY2(db_->exec({ QStringLiteral("DROP INDEX IDX_KEY_ENAMN ON Besokare") }, &why), qPrintable(why));
+            // One index gone, one of an older form (the column alone).
+            QVERIFY2(db_->exec({ QStringLiteral("DROP INDEX IDX_KEY_ENAMN ON Besokare"),
+                                 QStringLiteral("DROP INDEX IDX_KEY_FNAMN ON Besokare"),
+                                 QStringLiteral("CREATE INDEX IDX_KEY_FNAMN ON Besokare (FNAMN)") },
+                               &why),
+                     qPrintable(why));
         }
         QVERIFY2(db_->exec({ QStringLiteral("ALTER TABLE Besokare ADD COLUMN EXTRA9 VARCHAR(20)"),
                              QStringLiteral("UPDATE Besokare SET EXTRA9 = 'Gästkort 7' WHERE ID = '000004'") },
@@ -439,12 +444,62 @@ private slots:
             QVERIFY(SearchIndexesOf(db, QStringLiteral("Besokare")).hasKey(QStringLiteral("ENAMN")));
             QVERIFY(SearchIndexesOf(db, QStringLiteral("Besokare")).hasWords(QStringLiteral("EXTRA9")));
         } else {
-            QVERIFY(!scalarText(db, QStringLiteral("SHOW INDEX FROM Besokare WHERE Key_name = 'IDX_KEY_ENAMN'")).isEmpty());
+            for (const char* column : { "ENAMN", "FNAMN" }) {
+                const QString columns = scalarText(db, QStringLiteral("SELECT GROUP_CONCAT(UPPER(COLUMN_NAME) ORDER BY SEQ_IN_INDEX) "
+                                                                      "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                                                                      "AND TABLE_NAME = 'Besokare' AND INDEX_NAME = 'IDX_KEY_%1'")
+                                                           .arg(QLatin1String(column)));
+                QCOMPARE(columns, QLatin1String(column) + QStringLiteral(",ID_VISIT,STATUS,CHECKIN,CHECKUT,GILTFROM,GILTTOM,ID_PERSON"));
+            }
+            // The earlier visits' key indexes stay the column alone.
+            QCOMPARE(scalarText(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                                                   "AND TABLE_NAME = 'BesOld' AND INDEX_NAME = 'IDX_KEY_ENAMN'")),
+                     QStringLiteral("1"));
         }
         QCOMPARE(search(QStringLiteral("Aktiva"), QString(), QStringLiteral("gästk"), &why),
                  split(QStringLiteral("000004")));
         QCOMPARE(search(QStringLiteral("Aktiva"), QStringLiteral("ENAMN"), QStringLiteral("äng"), &why),
                  split(QStringLiteral("000003")));
+    }
+
+    // A name searched on a tab of the current visits is checked against the
+    // tab's condition in the name's index: the engine reads the rows of the
+    // tab only (MariaDB counts the index entries that pass as
+    // Handler_icp_match).
+    void tabCheckedInTheIndex_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("ids");
+        QTest::newRow("today's") << Engine::MariaDb << "Dagens" << "ENAMN" << "lind" << "000010";
+        QTest::newRow("checked in") << Engine::MariaDb << "Incheckade" << "ENAMN" << "lind" << "000010";
+        QTest::newRow("booked") << Engine::MariaDb << "Bokade" << "FNAMN" << "anna" << "000008";
+        QTest::newRow("today's, by company") << Engine::MariaDb << "Dagens" << "FORETAG" << "ö" << "000003";
+    }
+    void tabCheckedInTheIndex()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, ids);
+        ZZ_OPEN_WITH_ROWS();
+        const QSqlDatabase db = frmDbLite()->ADOConnection1();
+        controls_.tab = tab;
+        controls_.setFilter(0, field, value);
+        const SqlStatement statement = VisitListStatement(QString());
+        const QStringList listed = idsOf(statement, db);
+        QCOMPARE(listed, split(ids));
+        QCOMPARE(listed, scannedIds(tab, field, value));
+        // Counted over a second run: the first also counts what the engine
+        // reads of the table for its plan.
+        const auto passed = [&] {
+            return scalarText(db, QStringLiteral("SHOW SESSION STATUS LIKE 'Handler_icp_match'")).toLongLong();
+        };
+        const qint64 before = passed();
+        QCOMPARE(idsOf(statement, db), listed);
+        QCOMPARE(passed() - before, qint64(listed.size()));
     }
 
     // Another workstation's change of a shared database's schema is seen by
