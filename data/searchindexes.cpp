@@ -455,7 +455,15 @@ bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)
                   .arg(d.quoteIdentifier(name), d.quoteIdentifier(table), quoted.join(QStringLiteral(", ")))
             : QStringLiteral("ALTER TABLE %2 DROP INDEX %1, ADD INDEX %1 (%3)")
                   .arg(d.quoteIdentifier(name), d.quoteIdentifier(table), quoted.join(QStringLiteral(", ")));
-        if (!run(db, statement, error))
+        if (run(db, statement, nullptr))
+            continue;
+        // A tested column no index can hold (a TEXT column, say) leaves the
+        // name its own index: the older one stays as it was (the statement
+        // changed nothing), a missing one is made of the column alone.
+        if (has.isEmpty()
+            && !run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                            .arg(d.quoteIdentifier(name), d.quoteIdentifier(table), d.quoteIdentifier(column)),
+                    error))
             return false;
     }
     // As on SQLite: an index on the visitor number where the table has none.

@@ -217,9 +217,10 @@ QList<RangedWord> rarestFirst(const SqlScope& scope, const QString& wordsTable, 
 // A word whose range of the word index is this many times the rarest
 // word's, or more, is checked on the visit rows the rarer words give
 // instead of being met in the index. Reading its range costs in proportion
-// to its size, reading and checking a row about as much as this many of
-// its entries; and the rows are read anyway when the words meet often,
-// where the first rows then come without waiting for the whole range.
+// to its size, and reading and checking a row costs about as much as a
+// dozen of its entries; so a word this much commoner costs more in the
+// index. Where the words meet often, the rows are read anyway, and the
+// first rows then come without waiting for the whole range.
 constexpr qint64 kRowCheckRatio = 16;
 
 } // namespace

@@ -462,6 +462,36 @@ private slots:
                  split(QStringLiteral("000003")));
     }
 
+    // A database whose tested column no index can hold (a TEXT status)
+    // keeps each name's own index of the column alone, and its searches.
+    void untestableColumnKeepsTheNameIndexes_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::newRow("mariadb") << Engine::MariaDb;
+    }
+    void untestableColumnKeepsTheNameIndexes()
+    {
+        ZZ_OPEN_WITH_ROWS();
+        const QSqlDatabase db = db_->db();
+        QVERIFY2(db_->exec({ QStringLiteral("DROP INDEX IDX_KEY_ENAMN ON Besokare"), QStringLiteral("DROP INDEX IDX_KEY_FNAMN ON Besokare"),
+                             QStringLiteral("DROP INDEX IDX_KEY_FORETAG ON Besokare"),
+                             QStringLiteral("ALTER TABLE Besokare MODIFY STATUS TEXT"),
+                             QStringLiteral("CREATE INDEX IDX_KEY_FNAMN ON Besokare (FNAMN)") },
+                           &why),
+                 qPrintable(why));
+        CloseDatabase();
+        QVERIFY2(openModuleOn(*db_, &why), qPrintable(why));
+        for (const char* column : { "ENAMN", "FNAMN", "FORETAG" }) {
+            const QString columns = scalarText(db, QStringLiteral("SELECT GROUP_CONCAT(UPPER(COLUMN_NAME) ORDER BY SEQ_IN_INDEX) "
+                                                                  "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                                                                  "AND TABLE_NAME = 'Besokare' AND INDEX_NAME = 'IDX_KEY_%1'")
+                                                       .arg(QLatin1String(column)));
+            QCOMPARE(columns, QLatin1String(column));
+        }
+        QCOMPARE(search(QStringLiteral("Dagens"), QStringLiteral("ENAMN"), QStringLiteral("lind"), &why), split(QStringLiteral("000010")));
+        QCOMPARE(search(QStringLiteral("Aktiva"), QString(), QStringLiteral("anna lena"), &why), split(QStringLiteral("000008")));
+    }
+
     // A name searched on a tab of the current visits is checked against the
     // tab's condition in the name's index: the engine reads the rows of the
     // tab only (MariaDB counts the index entries that pass as
