@@ -420,59 +420,47 @@ bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)
     const QStringList columns = columnsOf(db, table);
     // Looked up first: an opening that finds them sends no statement that
     // changes the schema.
-    QStringList existing;
     QHash<QString, QStringList> indexColumns; // by upper-case index name, in index order
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT INDEX_NAME, COLUMN_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
                              "AND TABLE_NAME = ? ORDER BY INDEX_NAME, SEQ_IN_INDEX"));
     q.addBindValue(table);
     if (q.exec()) {
-        while (q.next()) {
-            const QString name = q.value(0).toString();
-            if (!containsName(existing, name))
-                existing << name;
-            indexColumns[name.toUpper()] << q.value(1).toString();
-        }
+        while (q.next())
+            indexColumns[q.value(0).toString().toUpper()] << q.value(1).toString();
     }
     const Dialect& d = Dialect::mysql();
+    // The statement that gives the table the index of the columns: made
+    // where it is missing, else replaced in one statement, so that the
+    // columns are never without an index.
+    auto indexStatement = [&](const QString& name, const QStringList& indexed) {
+        QStringList quoted;
+        for (const QString& c : indexed)
+            quoted << d.quoteIdentifier(c);
+        return QString(indexColumns.contains(name) ? QStringLiteral("ALTER TABLE %2 DROP INDEX %1, ADD INDEX %1 (%3)")
+                                                   : QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)"))
+            .arg(d.quoteIdentifier(name), d.quoteIdentifier(table), quoted.join(QStringLiteral(", ")));
+    };
     for (const QString& column : SearchKeyColumns()) {
         if (!containsName(columns, column))
             continue;
         const QString name = QStringLiteral("IDX_KEY_") + column.toUpper();
         const QStringList wanted = mySqlKeyColumns(table, columns, column);
-        QStringList quoted;
-        for (const QString& c : wanted)
-            quoted << d.quoteIdentifier(c);
         const QStringList has = indexColumns.value(name);
         const bool same = has.size() == wanted.size()
             && std::equal(has.cbegin(), has.cend(), wanted.cbegin(), [](const QString& a, const QString& b) { return sameName(a, b); });
-        if (same)
-            continue;
-        // An index of an older form is replaced in one statement, so that
-        // the column is never without one.
-        const QString statement = has.isEmpty()
-            ? QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                  .arg(d.quoteIdentifier(name), d.quoteIdentifier(table), quoted.join(QStringLiteral(", ")))
-            : QStringLiteral("ALTER TABLE %2 DROP INDEX %1, ADD INDEX %1 (%3)")
-                  .arg(d.quoteIdentifier(name), d.quoteIdentifier(table), quoted.join(QStringLiteral(", ")));
-        if (run(db, statement, nullptr))
+        if (same || run(db, indexStatement(name, wanted), nullptr))
             continue;
         // A tested column no index can hold (a TEXT column, say) leaves the
         // name its own index: the older one stays as it was (the statement
         // changed nothing), a missing one is made of the column alone.
-        if (has.isEmpty()
-            && !run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                            .arg(d.quoteIdentifier(name), d.quoteIdentifier(table), d.quoteIdentifier(column)),
-                    error))
+        if (has.isEmpty() && !run(db, indexStatement(name, { column }), error))
             return false;
     }
     // As on SQLite: an index on the visitor number where the table has none.
-    if (containsName(columns, kVisitorNumber) && !containsName(existing, QStringLiteral("IDX_ID"))
-        && !containsName(existing, QStringLiteral("IDX_KEY_ID"))) {
-        if (!run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                         .arg(d.quoteIdentifier(QStringLiteral("IDX_KEY_ID")), d.quoteIdentifier(table),
-                              d.quoteIdentifier(kVisitorNumber)),
-                 error))
+    if (containsName(columns, kVisitorNumber) && !indexColumns.contains(QStringLiteral("IDX_ID"))
+        && !indexColumns.contains(QStringLiteral("IDX_KEY_ID"))) {
+        if (!run(db, indexStatement(QStringLiteral("IDX_KEY_ID"), { kVisitorNumber }), error))
             return false;
     }
     if (columns.isEmpty() || !containsName(columns, kRowKey))

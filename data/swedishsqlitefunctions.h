@@ -60,23 +60,6 @@ void swedishKey(sqlite3_context* context, int, sqlite3_value** argv)
     swedishResultText(context, SwedishText::searchKey(swedishArgText(argv[0])));
 }
 
-// like(pattern, text [, escape]): the argument order SQLite uses for X LIKE Y.
-void swedishLike(sqlite3_context* context, int argc, sqlite3_value** argv)
-{
-    for (int i = 0; i < argc; ++i) {
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
-            return sqlite3_result_null(context);
-    }
-    QChar escape;
-    if (argc == 3) {
-        const QStringView e = swedishArgText(argv[2]);
-        if (e.size() != 1)
-            return sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
-        escape = e[0];
-    }
-    sqlite3_result_int(context,
-                       SwedishText::like(swedishArgText(argv[0]), swedishArgText(argv[1]), escape) ? 1 : 0);
-}
 
 int swedishCollation(void*, int bytesA, const void* a, int bytesB, const void* b)
 {
@@ -115,7 +98,13 @@ int swedishCollationUtf8(void*, int bytesA, const void* a, int bytesB, const voi
     return SwedishText::compare(swedishUtf8Text(a, bytesA, bufferA), swedishUtf8Text(b, bytesB, bufferB));
 }
 
-void swedishLikeUtf8(sqlite3_context* context, int argc, sqlite3_value** argv)
+// The UTF-16 text SQLite keeps of a value, which needs no buffer.
+QStringView swedishUtf16Arg(sqlite3_value* value, SwedishBuffer&) { return swedishArgText(value); }
+
+// like(pattern, text [, escape]): the argument order SQLite uses for X LIKE Y;
+// Arg reads an argument in the encoding the function is registered for.
+template <QStringView (*Arg)(sqlite3_value*, SwedishBuffer&)>
+void swedishLike(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     for (int i = 0; i < argc; ++i) {
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
@@ -124,13 +113,12 @@ void swedishLikeUtf8(sqlite3_context* context, int argc, sqlite3_value** argv)
     SwedishBuffer pattern, text, escapeText;
     QChar escape;
     if (argc == 3) {
-        const QStringView e = swedishUtf8Arg(argv[2], escapeText);
+        const QStringView e = Arg(argv[2], escapeText);
         if (e.size() != 1)
             return sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
         escape = e[0];
     }
-    sqlite3_result_int(context,
-                       SwedishText::like(swedishUtf8Arg(argv[0], pattern), swedishUtf8Arg(argv[1], text), escape) ? 1 : 0);
+    sqlite3_result_int(context, SwedishText::like(Arg(argv[0], pattern), Arg(argv[1], text), escape) ? 1 : 0);
 }
 
 // --- the word tokenizer ----------------------------------------------------
@@ -186,15 +174,15 @@ int registerSwedishSqlite(sqlite3* db)
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, swedishLower, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "like", 2, flags, nullptr, swedishLike, nullptr, nullptr, nullptr);
+        rc = sqlite3_create_function_v2(db, "like", 2, flags, nullptr, swedishLike<swedishUtf16Arg>, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "like", 3, flags, nullptr, swedishLike, nullptr, nullptr, nullptr);
+        rc = sqlite3_create_function_v2(db, "like", 3, flags, nullptr, swedishLike<swedishUtf16Arg>, nullptr, nullptr, nullptr);
     // SQLite takes the one of the database's own encoding where there are two.
     const int flags8 = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "like", 2, flags8, nullptr, swedishLikeUtf8, nullptr, nullptr, nullptr);
+        rc = sqlite3_create_function_v2(db, "like", 2, flags8, nullptr, swedishLike<swedishUtf8Arg>, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "like", 3, flags8, nullptr, swedishLikeUtf8, nullptr, nullptr, nullptr);
+        rc = sqlite3_create_function_v2(db, "like", 3, flags8, nullptr, swedishLike<swedishUtf8Arg>, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "swedish_key", 1, flags | SQLITE_INNOCUOUS, nullptr, swedishKey, nullptr,
                                         nullptr, nullptr);

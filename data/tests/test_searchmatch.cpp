@@ -130,6 +130,20 @@ QString scalarText(const QSqlDatabase& db, const QString& sql)
     return rows.join(u'\n');
 }
 
+// MariaDB: the columns of a table's key index of the column, upper case, in
+// the index's order ("ENAMN,ID_VISIT,..."); empty without the index.
+QString keyIndexColumns(const QSqlDatabase& db, const QString& table, const QString& column)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT GROUP_CONCAT(UPPER(COLUMN_NAME) ORDER BY SEQ_IN_INDEX) FROM information_schema.STATISTICS "
+                             "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND INDEX_NAME = ?"));
+    q.addBindValue(table);
+    q.addBindValue(QStringLiteral("IDX_KEY_") + column);
+    if (!q.exec() || !q.next())
+        return QStringLiteral("error: ") + q.lastError().text();
+    return q.value(0).toString();
+}
+
 } // namespace
 
 class TestSearchMatch : public QObject {
@@ -445,16 +459,11 @@ private slots:
             QVERIFY(SearchIndexesOf(db, QStringLiteral("Besokare")).hasWords(QStringLiteral("EXTRA9")));
         } else {
             for (const char* column : { "ENAMN", "FNAMN" }) {
-                const QString columns = scalarText(db, QStringLiteral("SELECT GROUP_CONCAT(UPPER(COLUMN_NAME) ORDER BY SEQ_IN_INDEX) "
-                                                                      "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
-                                                                      "AND TABLE_NAME = 'Besokare' AND INDEX_NAME = 'IDX_KEY_%1'")
-                                                           .arg(QLatin1String(column)));
-                QCOMPARE(columns, QLatin1String(column) + QStringLiteral(",ID_VISIT,STATUS,CHECKIN,CHECKUT,GILTFROM,GILTTOM,ID_PERSON"));
+                QCOMPARE(keyIndexColumns(db, QStringLiteral("Besokare"), QLatin1String(column)),
+                         QLatin1String(column) + QStringLiteral(",ID_VISIT,STATUS,CHECKIN,CHECKUT,GILTFROM,GILTTOM,ID_PERSON"));
             }
             // The earlier visits' key indexes stay the column alone.
-            QCOMPARE(scalarText(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
-                                                   "AND TABLE_NAME = 'BesOld' AND INDEX_NAME = 'IDX_KEY_ENAMN'")),
-                     QStringLiteral("1"));
+            QCOMPARE(keyIndexColumns(db, QStringLiteral("BesOld"), QStringLiteral("ENAMN")), QStringLiteral("ENAMN"));
         }
         QCOMPARE(search(QStringLiteral("Aktiva"), QString(), QStringLiteral("gästk"), &why),
                  split(QStringLiteral("000004")));
@@ -482,11 +491,7 @@ private slots:
         CloseDatabase();
         QVERIFY2(openModuleOn(*db_, &why), qPrintable(why));
         for (const char* column : { "ENAMN", "FNAMN", "FORETAG" }) {
-            const QString columns = scalarText(db, QStringLiteral("SELECT GROUP_CONCAT(UPPER(COLUMN_NAME) ORDER BY SEQ_IN_INDEX) "
-                                                                  "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
-                                                                  "AND TABLE_NAME = 'Besokare' AND INDEX_NAME = 'IDX_KEY_%1'")
-                                                       .arg(QLatin1String(column)));
-            QCOMPARE(columns, QLatin1String(column));
+            QCOMPARE(keyIndexColumns(db, QStringLiteral("Besokare"), QLatin1String(column)), QLatin1String(column));
         }
         QCOMPARE(search(QStringLiteral("Dagens"), QStringLiteral("ENAMN"), QStringLiteral("lind"), &why), split(QStringLiteral("000010")));
         QCOMPARE(search(QStringLiteral("Aktiva"), QString(), QStringLiteral("anna lena"), &why), split(QStringLiteral("000008")));
