@@ -124,6 +124,19 @@ SqlStatement mySqlRowCheck(const Dialect& dialect, const QStringList& columns, c
     return QStringLiteral(" and (") + wordStartTerms(dialect, quoted, word) + QStringLiteral(")");
 }
 
+// The starts of a word's lookup in the words table (each followed by the
+// word's match and ")"): the visit row's own words by its key, or the row's
+// key in the list of the word's visits.
+QString mySqlRowLookup(const QString& words, const QString& key, const QString& table)
+{
+    return QStringLiteral("(exists (select 1 from %1 force index (PRIMARY) where %1.%2 = %3.%2 and ").arg(words, key, table);
+}
+
+QString mySqlListLookup(const QString& words, const QString& key)
+{
+    return QStringLiteral("(%1 in (select %1 from %2 where ").arg(key, words);
+}
+
 // MariaDB: some word of one of the columns begins with the word, by the
 // table of word starts; a word longer than the text kept per start finds
 // its rows by its start there and is checked on the row itself.
@@ -139,13 +152,11 @@ SqlStatement mySqlWordStarts(const Dialect& dialect, const QString& wordsTable, 
         // One letter begins a word of most rows: each row is looked up in
         // the words by its key, so that the first rows come at once instead
         // of after a list of most rows' keys. The visit table is the words
-        // table's.
+        // table's. (A count reads the list instead: CountingForm.)
         const QString table = dialect.quoteIdentifier(wordsTable.chopped(QStringLiteral("_words").size()));
-        out = QStringLiteral("(exists (select 1 from %1 force index (PRIMARY) where %1.%2 = %3.%2 and ")
-                  .arg(words, key, table)
-            + match + QStringLiteral(")");
+        out = mySqlRowLookup(words, key, table) + match + QStringLiteral(")");
     } else {
-        out = QStringLiteral("(%1 in (select %1 from %2 where ").arg(key, words) + match + QStringLiteral(")");
+        out = mySqlListLookup(words, key) + match + QStringLiteral(")");
     }
     if (w.longer)
         out = out + mySqlRowCheck(dialect, columns, word);
@@ -421,6 +432,30 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
         if (!out.text.isEmpty())
             out += QStringLiteral(" and ");
         out += group;
+    }
+    return out;
+}
+
+SqlStatement CountingForm(const SqlStatement& select)
+{
+    // The pattern of mySqlRowLookup, its words table captured.
+    static const QRegularExpression rowLookup = [] {
+        const QString words = QStringLiteral("zzWORDSzz"), table = QStringLiteral("zzTABLEzz");
+        QString pattern = QRegularExpression::escape(
+            mySqlRowLookup(words, Dialect::mysql().quoteIdentifier(QStringLiteral("ID_Visit")), table));
+        const qsizetype first = pattern.indexOf(words);
+        pattern.replace(first, words.size(), QStringLiteral("(`[^`]+`)"));
+        pattern.replace(words, QStringLiteral("\\1"));
+        pattern.replace(table, QStringLiteral("`[^`]+`"));
+        return QRegularExpression(pattern);
+    }();
+    SqlStatement out = select;
+    const QString key = Dialect::mysql().quoteIdentifier(QStringLiteral("ID_Visit"));
+    QRegularExpressionMatch m;
+    for (qsizetype from = 0; (m = rowLookup.match(out.text, from)).hasMatch();) {
+        const QString list = mySqlListLookup(m.captured(1), key);
+        out.text.replace(m.capturedStart(), m.capturedLength(), list);
+        from = m.capturedStart() + list.size();
     }
     return out;
 }

@@ -72,6 +72,10 @@ private:
 // later word of a field's value.
 SqlStatement AllFieldsSearchCondition(const QString& words, const QString& fieldList, bool wordStart,
                                       const SqlScope& scope);
+// The statement as a count asks it. A list looks a one-letter word up in
+// each visit row's own words, to show its first rows at once; a count reads
+// every row, and does so sooner from the list of the word's visits.
+SqlStatement CountingForm(const SqlStatement& select);
 SqlStatement DateLiteral(const QString& dateText, const QSqlDatabase& db);
 SqlStatement DateLiteralFor(const QString& dateText, const Dialect& dialect);
 // "from - to" (or one day) over the field; "Period:" before the field name is

@@ -557,7 +557,7 @@ QList<SqlStatement> VisitListRowCountStatements(const SqlStatement& select)
 {
     QList<SqlStatement> counts;
     for (const SqlStatement& part : UnionSelects(select))
-        counts << QStringLiteral("SELECT COUNT(*) FROM (") + part + QStringLiteral(") zz_rows");
+        counts << QStringLiteral("SELECT COUNT(*) FROM (") + CountingForm(part) + QStringLiteral(") zz_rows");
     return counts;
 }
 
@@ -590,7 +590,7 @@ SqlStatement CountRowsStatement(const QString& table, const SqlStatement& condit
 {
     SqlStatement statement = QStringLiteral("SELECT Count(*) FROM ") + tableName(table);
     if (!condition.isEmpty())
-        statement = statement + QStringLiteral(" where ") + condition;
+        statement = statement + QStringLiteral(" where ") + CountingForm(condition);
     return AdaptSqlDialect(statement);
 }
 

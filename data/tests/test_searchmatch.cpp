@@ -845,6 +845,46 @@ private slots:
         QCOMPARE(listed, split(ids));
     }
 
+    // A search's counts (the list's rows, the rows of each tab) are the
+    // rows the list holds; a word of one letter, which the list looks up
+    // per visit row on MariaDB, leaves the count's plan to the engine.
+    void countsOfASearch_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("value");
+        for (Engine e : DbHarness::engines()) {
+            const QString name = DbHarness::engineName(e) + u'/';
+            QTest::newRow(qPrintable(name + "one letter, Alla")) << e << "Alla" << "a";
+            QTest::newRow(qPrintable(name + "one letter, Dagens")) << e << "Dagens" << "å";
+            QTest::newRow(qPrintable(name + "a word and one letter")) << e << "Alla" << "lind b";
+            QTest::newRow(qPrintable(name + "one letter, then a word")) << e << "Aktiva" << "b lind";
+            QTest::newRow(qPrintable(name + "two words")) << e << "Alla" << "eva ö";
+        }
+    }
+    void countsOfASearch()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, value);
+        ZZ_OPEN_WITH_ROWS();
+        tabs_.keys = { QStringLiteral("Aktiva"), QStringLiteral("Dagens"), QStringLiteral("Alla") };
+        const QStringList listed = search(tab, QString(), value, &why);
+        QCOMPARE(listed, scannedIds(tab, QString(), value));
+        const QSqlDatabase db = frmDbLite()->ADOConnection1();
+        int rows = 0;
+        for (const SqlStatement& part : VisitListRowCountStatements(frmDbLite()->Table1.statement())) {
+            if (engine == Engine::MariaDb)
+                QVERIFY2(!part.text.contains(QStringLiteral("force index")), qPrintable(part.text));
+            QSqlQuery q(db);
+            QVERIFY2(DbExec(part, db, &q) && q.next(), qPrintable(ReportMainDbErrors()));
+            rows += q.value(0).toInt();
+        }
+        QCOMPARE(rows, int(listed.size()));
+        const QString counts = CountVisitsPerTabFiltered();
+        for (const char* other : { "Aktiva", "Dagens" })
+            QCOMPARE(GetRecordValue(QLatin1String(other), counts).toInt(), int(search(QLatin1String(other), QString(), value, &why).size()));
+    }
+
     void searchesUseTheIndexes_data()
     {
         QTest::addColumn<Engine>("engine");
