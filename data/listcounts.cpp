@@ -87,13 +87,13 @@ public:
         return latest_;
     }
 
-    void cancel(const QSqlDatabase& asking)
+    void cancel(const QSqlDatabase& asking, bool close)
     {
         std::lock_guard lock(mutex_);
         ++latest_;
         pending_.reset();
         stopRunningLocked(asking);
-        closeSoon_ = true;
+        closeSoon_ = closeSoon_ || close;
         wake_.notify_one();
     }
 
@@ -372,7 +372,9 @@ Results countNow(const QSqlDatabase& db, const QList<Count>& counts)
     return results;
 }
 
-void cancel(const QSqlDatabase& asking) { Counter::instance().cancel(asking); }
+void cancel(const QSqlDatabase& asking) { Counter::instance().cancel(asking, true); }
+
+void drop(const QSqlDatabase& asking) { Counter::instance().cancel(asking, false); }
 
 bool isBusy() { return Counter::instance().isBusy(); }
 

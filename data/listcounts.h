@@ -58,6 +58,10 @@ Results countNow(const QSqlDatabase& db, const QList<Count>& counts);
 // A running MariaDB count is ended through asking, when it is given.
 void cancel(const QSqlDatabase& asking = QSqlDatabase());
 
+// The same, the counting connection kept: the counts asked for are of a
+// list about to be read again, and the engine's time is the new list's.
+void drop(const QSqlDatabase& asking);
+
 // True while a request is waiting, running or its result is on its way.
 bool isBusy();
 

@@ -446,6 +446,9 @@ bool BuildVisitListQuery(bool keepWidths, const QString& extraVisitorNumber, QSt
     list.setFetchChunk(kVisitListChunk);
     LastSqlText = statement.isRefused() ? statement.error : statement.displayText(Dialect::of(connection()));
     const bool alla = sameKey(c.activeTabKey(), QStringLiteral("Alla"));
+    // The counts of the list before are of no use now, and would take the
+    // engine from the new list's statement.
+    ListCounts::drop(module->ADOConnection1());
     const bool opened = !statement.isRefused()
         && list.open(module->ADOConnection1(), statement, alla ? QString() : CurrentVisitTableName);
     if (!opened) {

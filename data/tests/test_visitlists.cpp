@@ -583,6 +583,45 @@ private slots:
         QCOMPARE(controls_.captions, (QStringList { "Dagens (5)", "Bokade (2)", "Aktiva (10)" }));
     }
 
+    // A list built while the counts of the list before it still run stops
+    // them before its own statement, instead of sharing the engine with
+    // them; their numbers never arrive.
+    void staleCountsStopBeforeTheList()
+    {
+        QString why;
+        const bool opened = openWithVisits(Engine::MariaDb, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        QTRY_VERIFY(!ListCounts::isBusy());
+        QMutex mutex;
+        QStringList desk;
+        const DbStatementObserver previous
+            = SetDbStatementObserver([&](const QString& connection, const QString& statement) {
+                  QMutexLocker lock(&mutex);
+                  if (connection == TfrmDbLite::kConnectionName)
+                      desk << statement.section(u' ', 0, 1);
+              });
+        // Rows of a join of the visits with themselves: minutes of counting.
+        QString cross = QStringLiteral("SELECT Count(*) FROM [Besokare] b0");
+        for (int i = 1; i < 9; ++i)
+            cross += QStringLiteral(", [Besokare] b%1").arg(i);
+        bool staleArrived = false;
+        QVERIFY(ListCounts::request(db_->db(), { { QStringLiteral("n"), SqlStatement(cross) } },
+                                    [&](const ListCounts::Results&) { staleArrived = true; }));
+        QTest::qWait(200); // under way
+        QVERIFY(ListCounts::isBusy());
+        controls_.setFilter(0, QStringLiteral("ENAMN"), QStringLiteral("A"));
+        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QTRY_VERIFY(!ListCounts::isBusy());
+        SetDbStatementObserver(previous);
+        QVERIFY(!staleArrived);
+        const qsizetype kill = desk.indexOf(QStringLiteral("KILL QUERY"));
+        QVERIFY2(kill >= 0, qPrintable(desk.join(u'\n')));
+        QVERIFY2(desk.indexOf(QStringLiteral("Select *"), kill) > kill, qPrintable(desk.join(u'\n')));
+        QVERIFY2(desk.lastIndexOf(QStringLiteral("Select *"), kill) < 0, qPrintable(desk.join(u'\n')));
+    }
+
     // One visit's road as the list shows it: registered, checked in, checked
     // out and moved to the earlier visits (the person has another row), the
     // other row archived and reactivated; each step seen on its tab and in
