@@ -449,6 +449,8 @@ SqlStatement CountingForm(const SqlStatement& select)
         pattern.replace(table, QStringLiteral("`[^`]+`"));
         return QRegularExpression(pattern);
     }();
+    if (!select.text.contains(QLatin1String(" force index (PRIMARY) ")))
+        return select; // no row lookup (and no regular expression run for every count of every list)
     SqlStatement out = select;
     const QString key = Dialect::mysql().quoteIdentifier(QStringLiteral("ID_Visit"));
     QRegularExpressionMatch m;
