@@ -582,8 +582,16 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
     // The chunk the list reads at once: what a first opening reads.
     BuildVisitListQuery(false, QString(), &why);
     const int screenful = list.fetchChunk();
-    const QString limit = QStringLiteral(" LIMIT %1").arg(screenful);
-    const QString clientStatement = clientText(VisitListStatement(QString())) + limit;
+    // The statement the engine is sent for it: on MariaDB the list's first
+    // page (a union's from its first select: the engine would build the
+    // whole union before a LIMIT after it), elsewhere the list's statement
+    // for a screenful.
+    const SqlStatement listed = VisitListStatement(QString());
+    SqlStatement page = engine == Engine::MariaDb ? FirstSelectPage(listed, screenful) : SqlStatement();
+    if (engine == Engine::MariaDb && page.text.isEmpty())
+        page = PagedStatement(listed, screenful, 0);
+    const QString clientStatement
+        = page.text.isEmpty() ? clientText(listed) + QStringLiteral(" LIMIT %1").arg(screenful) : clientText(page);
     // The client's runs between the layer's, so that both meet the same load
     // of the shared machine; the best of each, as for the client.
     constexpr int kClientRounds = 3;
