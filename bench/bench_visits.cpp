@@ -12,7 +12,8 @@
 // scrolled to its end (every chunk; the client runs the whole statement), a
 // search typed into a filter box, the counts of all tabs (on the desk's
 // connection, as a caller that needs them at once counts), the same counts
-// beside the desk after the first screenful of "Aktiva" and "Alla" (the event
+// beside the desk after the first screenful of "Aktiva" and "Alla", also of
+// "Alla" searched for one letter in all fields (the event
 // loop's longest stall meanwhile beside a bare timer's, and the time to the
 // counts shown beside the client), and one check-in and one check-out (with the move of the row to
 // the earlier visits). Beside each the same statements run straight in the
@@ -658,12 +659,20 @@ double longestStallMs(const std::function<bool()>& done, double* ms, double* atM
 // The floor's loop runs while the client counts the same, so the engine is
 // as busy and the loop bare; "idle_tick_ms" is its longest stall with nothing running.
 // "ui_before_ms" is what the desk stood still for when it counted itself.
-void countsAside(benchmark::State& state, Engine engine, const QString& tab)
+void countsAside(benchmark::State& state, Engine engine, const QString& tab, const QString& search = QString())
 {
     if (!openForBenchmark(state, engine))
         return;
     QString why;
     controls.tab = tab;
+    if (!search.isEmpty()) {
+        // Searched in the list's visible fields, as typed into an open list.
+        controls.fields[0] = QStringLiteral("ID");
+        controls.values[0] = QStringLiteral("=none");
+        BuildVisitListQuery(false, QString(), &why);
+        controls.fields[0].clear();
+        controls.values[0] = search;
+    }
     ShowTabCounts = true;
     const QStringList captions = { "Dagens", "Bokade", "Aktiva", "Ej klara", "Dagens bokade", "Dagens incheckade",
                                    "Incheckade", "Arkiv", "Alla" };
@@ -1000,6 +1009,12 @@ void registerAll()
                 ->Iterations(3)
                 ->Unit(benchmark::kMillisecond);
         }
+        // A letter begins a word of most visits: the list shows its first
+        // rows at once, and its counts read most of the words.
+        named(("CountsAside/" + n + "/Alla all fields \"k\""),
+              [e](benchmark::State& s) { countsAside(s, e, QStringLiteral("Alla"), QStringLiteral("k")); })
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
         named(("TabCounts/" + n), [e](benchmark::State& s) { tabCounts(s, e); })
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
