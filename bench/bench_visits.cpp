@@ -561,6 +561,21 @@ void printFigures()
 
 // --- the benchmarks ----------------------------------------------------------------------------
 
+// A free search typed into the first filter box (none for an empty text):
+// it looks in the list's visible fields, so the list is opened (empty)
+// first, as it is open when the user types.
+void typeIntoOpenList(const QString& search)
+{
+    if (search.isEmpty())
+        return;
+    QString why;
+    controls.fields[0] = QStringLiteral("ID");
+    controls.values[0] = QStringLiteral("=none");
+    BuildVisitListQuery(false, QString(), &why);
+    controls.fields[0].clear();
+    controls.values[0] = search;
+}
+
 // The list of a tab up to its first screenful in Table1 (the chunk the grid
 // reads at once, every value of a screen of its rows read; the rest are read
 // as it scrolls), against the same statement limited to the chunk's rows in the client.
@@ -570,15 +585,7 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
         return;
     QString why;
     controls.tab = tab;
-    if (!search.isEmpty()) {
-        // A free search looks in the list's visible fields: the list is
-        // opened (empty) first, as it is open when the user types.
-        controls.fields[0] = QStringLiteral("ID");
-        controls.values[0] = QStringLiteral("=none");
-        BuildVisitListQuery(false, QString(), &why);
-        controls.fields[0].clear();
-        controls.values[0] = search;
-    }
+    typeIntoOpenList(search);
     Dataset& list = frmDbLite()->Table1;
     // The chunk the list reads at once: what a first opening reads.
     BuildVisitListQuery(false, QString(), &why);
@@ -665,14 +672,7 @@ void countsAside(benchmark::State& state, Engine engine, const QString& tab, con
         return;
     QString why;
     controls.tab = tab;
-    if (!search.isEmpty()) {
-        // Searched in the list's visible fields, as typed into an open list.
-        controls.fields[0] = QStringLiteral("ID");
-        controls.values[0] = QStringLiteral("=none");
-        BuildVisitListQuery(false, QString(), &why);
-        controls.fields[0].clear();
-        controls.values[0] = search;
-    }
+    typeIntoOpenList(search);
     ShowTabCounts = true;
     const QStringList captions = { "Dagens", "Bokade", "Aktiva", "Ej klara", "Dagens bokade", "Dagens incheckade",
                                    "Incheckade", "Arkiv", "Alla" };
