@@ -165,28 +165,27 @@ SqlStatement mySqlWordStarts(const Dialect& dialect, const QString& wordsTable, 
 
 // MariaDB: the rows where each of the words (two or more, none of one
 // letter) begins a word of one of the columns, as one list of visits from
-// the table of word starts. The first word's visits are read into a list
-// once; the next word's range of the word index is read and each of its
-// visits looked up in that list, which gives the list the word after reads
-// against, and so on: every word costs one range read of the index, and no
-// row of the visit table is read before all the words have met. (A lookup
-// per word lets the engine read the visit row of each visit of the first
-// word before it asks the others, which is most of the time when two common
-// words never meet.) STRAIGHT_JOIN keeps that order: the engine would
-// rather look the words of each visit up by its key, one visit at a time.
+// the table of word starts: the INTERSECT of each word's visits. The engine
+// keeps the first word's visits in a table of its own and marks those the
+// next word's range of the word index finds, and so on: every word costs one
+// range read of the index, and no row of the visit table is read before all
+// the words have met. (A lookup per word lets the engine read the visit row
+// of each visit of the first word before it asks the others, which is most
+// of the time when two common words never meet; a join of the words' lists
+// takes a third longer than the INTERSECT for two common words.) The
+// intersection is a derived table: written as the IN list itself, the
+// engine would rather test it row by row over the whole visit table.
 SqlStatement mySqlAllWordStarts(const Dialect& dialect, const QString& wordsTable, const QStringList& columns,
                                 const QStringList& words, bool everyColumn)
 {
     const QString key = dialect.quoteIdentifier(QStringLiteral("ID_Visit"));
     const QString table = dialect.quoteIdentifier(wordsTable);
-    SqlStatement visits = QStringLiteral("select distinct %1 from %2 where ").arg(key, table)
-        + mySqlWordMatch(dialect, columns, mySqlWord(words.first()).start, QString(), everyColumn);
-    for (qsizetype i = 1; i < words.size(); ++i) {
-        const QString next = QStringLiteral("zz_w%1").arg(i);
-        const QString met = QStringLiteral("zz_v%1").arg(i);
-        visits = QStringLiteral("select distinct %1.%2 from %3 %1 straight_join (").arg(next, key, table) + visits
-            + QStringLiteral(") %1 on %1.%2 = %3.%2 where ").arg(met, key, next)
-            + mySqlWordMatch(dialect, columns, mySqlWord(words[i]).start, next, everyColumn);
+    SqlStatement visits;
+    for (const QString& word : words) {
+        if (!visits.text.isEmpty())
+            visits += QStringLiteral(" intersect ");
+        visits = visits + QStringLiteral("select %1 from %2 where ").arg(key, table)
+            + mySqlWordMatch(dialect, columns, mySqlWord(word).start, QString(), everyColumn);
     }
     // The visits where all met, as a list of their own: the engine reads
     // the visit rows by it, or looks each visit row up in it, but never
@@ -207,9 +206,9 @@ struct RangedWord {
 
 // The words in the order their visits are fewest first, by the engine's
 // estimate of each word's range of the word index: the first word's visits
-// are the list the others are looked up in, and a list of the rarer word is
-// the smaller one to make (two common words that never meet take half the
-// time that way round). The words as typed, without estimates, when the
+// are the table the others are looked up in, and a table of the rarer
+// word's visits is the smaller one to make (two common words that never meet
+// take a fifth less time that way round). The words as typed, without estimates, when the
 // engine cannot tell.
 QList<RangedWord> rarestFirst(const SqlScope& scope, const QString& wordsTable, const QStringList& words)
 {

@@ -785,7 +785,7 @@ private slots:
         const QList<SqlStatement> selects = UnionSelects(VisitListStatement(QString()));
         QCOMPARE(selects.size(), first.size());
         for (qsizetype i = 0; i < selects.size(); ++i) {
-            QVERIFY2(selects[i].text.contains(QLatin1String("straight_join")), qPrintable(selects[i].text));
+            QVERIFY2(selects[i].text.contains(QLatin1String(" intersect ")), qPrintable(selects[i].text));
             // The words' patterns in the order the select reads them.
             QStringList patterns;
             for (const QVariant& v : selects[i].binds) {
