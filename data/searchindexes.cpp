@@ -306,8 +306,13 @@ int mySqlTriggerCount(const QSqlDatabase& db, const QString& table)
 {
     QSqlQuery q(db);
     // An update trigger from before writers kept the words is made anew.
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = DATABASE() "
+    // The table named, the server reads its triggers alone, not those of
+    // every table of every database it holds (tens of milliseconds each
+    // time on a server of a few databases).
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = DATABASE() "
+                             "AND EVENT_OBJECT_TABLE = ? AND TRIGGER_SCHEMA = DATABASE() "
                              "AND TRIGGER_NAME IN (?, ?, ?) AND (TRIGGER_NAME <> ? OR ACTION_STATEMENT LIKE ?)"));
+    q.addBindValue(table);
     for (const char* suffix : { "_ai", "_ad", "_au" })
         q.addBindValue(wordsTableName(table) + QLatin1String(suffix));
     q.addBindValue(wordsTableName(table) + QLatin1String("_au"));

@@ -427,6 +427,36 @@ private slots:
         QCOMPARE(kept, words());
     }
 
+    // An opening finds the words tables and their triggers complete and
+    // leaves them (a row the triggers never wrote stays); a table whose
+    // update trigger is gone is made anew (the row goes).
+    void openingKeepsCompleteWordsTables_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("dropped");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("complete") << Engine::MariaDb << QString() << true;
+        QTest::newRow("update trigger gone") << Engine::MariaDb << "DROP TRIGGER BesOld_words_au" << false;
+    }
+    void openingKeepsCompleteWordsTables()
+    {
+        QFETCH(QString, dropped);
+        QFETCH(bool, kept);
+        ZZ_OPEN_WITH_ROWS();
+        const QSqlDatabase db = db_->db();
+        QStringList changes { QStringLiteral("INSERT INTO BesOld_words (ID_Visit, COL, POS, WORD) VALUES (999999, 'ENAMN', 1, 'markör')") };
+        if (!dropped.isEmpty())
+            changes << dropped;
+        QVERIFY2(db_->exec(changes, &why), qPrintable(why));
+        CloseDatabase();
+        QVERIFY2(openModuleOn(*db_, &why), qPrintable(why));
+        QCOMPARE(scalarText(db, QStringLiteral("SELECT COUNT(*) FROM BesOld_words WHERE ID_Visit = 999999")),
+                 kept ? QStringLiteral("1") : QStringLiteral("0"));
+        QCOMPARE(scalarText(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
+                                               "EVENT_OBJECT_SCHEMA = DATABASE() AND TRIGGER_NAME LIKE 'BesOld_words_a_'")),
+                 QStringLiteral("3"));
+    }
+
     // A database made before the indexes gets them at its next opening,
     // its rows included; so does a visit table that has gained a column.
     void olderDatabasesGetTheIndexes_data() { DbHarness::addEngineRows(); }
