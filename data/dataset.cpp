@@ -725,6 +725,7 @@ bool Dataset::open(const QSqlDatabase& db, const SqlStatement& select, const QSt
     if (!runSelect(db, select, true)) {
         lastError_ = LastSqlError();
         emit reset();
+        emit currentRowChanged(current_);
         return false;
     }
     statement_ = select;

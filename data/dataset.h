@@ -203,7 +203,7 @@ public:
     static QString valueText(const QVariant& value, FieldType type);
 
 signals:
-    void reset();                  // opened, closed, refreshed, sorted
+    void reset();                  // opened, closed, refreshed, sorted; currentRowChanged follows
     void fieldsChanged();          // order, labels, visibility, widths
     void rowChanged(int row);
     void rowInserted(int row);

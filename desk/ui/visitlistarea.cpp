@@ -582,7 +582,8 @@ void VisitListArea::BindVisitList(Dataset* visits)
         }
         DS1DataChange();
     });
-    connect(visits, &Dataset::reset, this, &VisitListArea::DS1DataChange);
+    // A reset (opened, closed, sorted) is followed by the current row: the
+    // list's data changes once for it.
     connect(visits, &Dataset::rowChanged, this, &VisitListArea::DS1DataChange);
     // A changed or added row may hold a longer value (a check-out time).
     for (auto signal : { &Dataset::rowChanged, &Dataset::rowInserted })
