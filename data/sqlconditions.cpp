@@ -172,7 +172,7 @@ SqlStatement mySqlWordStarts(const Dialect& dialect, const QString& wordsTable, 
 // the words have met. (A lookup per word lets the engine read the visit row
 // of each visit of the first word before it asks the others, which is most
 // of the time when two common words never meet; a join of the words' lists
-// takes a third longer than the INTERSECT for two common words.) The
+// takes a third longer than the INTERSECT there.) The
 // intersection is a derived table: written as the IN list itself, the
 // engine would rather test it row by row over the whole visit table.
 SqlStatement mySqlAllWordStarts(const Dialect& dialect, const QString& wordsTable, const QStringList& columns,
@@ -207,9 +207,9 @@ struct RangedWord {
 // The words in the order their visits are fewest first, by the engine's
 // estimate of each word's range of the word index: the first word's visits
 // are the table the others are looked up in, and a table of the rarer
-// word's visits is the smaller one to make (two common words that never meet
-// take a fifth less time that way round). The words as typed, without estimates, when the
-// engine cannot tell.
+// word's visits is the smaller one to make (two common words that never
+// meet take a fifth less time that way round). The words as typed, without
+// estimates, when the engine cannot tell.
 QList<RangedWord> rarestFirst(const SqlScope& scope, const QString& wordsTable, const QStringList& words)
 {
     QList<SqlStatement> ranges;
