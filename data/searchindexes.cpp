@@ -47,6 +47,51 @@ QString sqliteIndexName(const QString& table, const QString& column)
     return table + QStringLiteral("_KEY_") + column.toUpper();
 }
 
+// The columns the tabs' conditions test (status, dates, the kind of
+// visitor), held by the current visits' key indexes after the searched
+// column, so that the engine checks a name's rows against the tab in the
+// index itself and reads only the rows that are on the tab.
+const char* const kTabTestedColumns[] = { "STATUS", "CHECKIN", "CHECKUT", "GILTFROM", "GILTTOM", "ID_PERSON" };
+
+// The table's columns among those, in that order; none but on the current
+// visits.
+QStringList tabTestedColumns(const QString& table, const QStringList& columns)
+{
+    QStringList out;
+    if (!sameName(table, kVisitTables.first()))
+        return out;
+    for (const char* tested : kTabTestedColumns) {
+        for (const QString& c : columns) {
+            if (sameName(c, QLatin1String(tested)))
+                out << c;
+        }
+    }
+    return out;
+}
+
+// The statements in one transaction: all or none.
+bool runInOneTransaction(const QSqlDatabase& db, const QStringList& statements, QString* error)
+{
+    QSqlDatabase conn = db;
+    if (!conn.transaction()) {
+        if (error)
+            *error = conn.lastError().text();
+        return false;
+    }
+    for (const QString& sql : statements) {
+        if (!run(db, sql, error)) {
+            conn.rollback();
+            return false;
+        }
+    }
+    if (!conn.commit()) {
+        if (error)
+            *error = conn.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 QString wordsTableName(const QString& table) { return table + QStringLiteral("_words"); }
 
 // The statements that drop a words table and the triggers that keep it.
@@ -137,24 +182,28 @@ bool createWords(const QSqlDatabase& db, const QString& table, const QStringList
                     QStringLiteral("UPDATE OF %1").arg(joined(columns, QString())), t, deleteOld + insertNew),
         QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(w),
     };
-    QSqlDatabase conn = db;
-    if (!conn.transaction()) {
-        if (error)
-            *error = conn.lastError().text();
-        return false;
-    }
-    for (const QString& sql : statements) {
-        if (!run(db, sql, error)) {
-            conn.rollback();
-            return false;
-        }
-    }
-    if (!conn.commit()) {
-        if (error)
-            *error = conn.lastError().text();
-        return false;
-    }
-    return true;
+    return runInOneTransaction(db, statements, error);
+}
+
+// The statement that makes a searched column's SQLite index: its folded
+// key, and on the current visits the columns the tabs test after it.
+QString sqliteKeyIndexStatement(const QString& table, const QStringList& columns, const QString& column)
+{
+    const Dialect& d = Dialect::sqlite();
+    QStringList parts { QStringLiteral("swedish_key(%1)").arg(d.quoteIdentifier(column)) };
+    for (const QString& c : tabTestedColumns(table, columns))
+        parts << d.quoteIdentifier(c);
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+        .arg(d.quoteIdentifier(sqliteIndexName(table, column)), d.quoteIdentifier(table), parts.join(QStringLiteral(", ")));
+}
+
+// The statement an SQLite index was made by, as the file keeps it.
+QString sqliteIndexStatement(const QSqlDatabase& db, const QString& name)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE"));
+    q.addBindValue(name);
+    return q.exec() && q.next() ? q.value(0).toString().simplified() : QString();
 }
 
 bool ensureSqlite(const QSqlDatabase& db, const QString& table, QString* error)
@@ -164,13 +213,20 @@ bool ensureSqlite(const QSqlDatabase& db, const QString& table, QString* error)
         return true; // no such table here
     const QStringList existing = schemaNames(db, table);
     for (const QString& column : SearchKeyColumns()) {
-        if (!containsName(columns, column) || containsName(existing, sqliteIndexName(table, column)))
+        if (!containsName(columns, column))
             continue;
-        const Dialect& d = Dialect::sqlite();
-        if (!run(db, QStringLiteral("CREATE INDEX %1 ON %2 (swedish_key(%3))")
-                         .arg(d.quoteIdentifier(sqliteIndexName(table, column)), d.quoteIdentifier(table),
-                              d.quoteIdentifier(column)),
-                 error))
+        const QString name = sqliteIndexName(table, column);
+        const QString wanted = sqliteKeyIndexStatement(table, columns, column);
+        if (!containsName(existing, name)) {
+            if (!run(db, wanted, error))
+                return false;
+            continue;
+        }
+        // One of an older form (the key alone) is made anew, in one
+        // transaction, so that the column is never without an index.
+        if (sqliteIndexStatement(db, name) != wanted.simplified()
+            && !runInOneTransaction(db, { QStringLiteral("DROP INDEX %1").arg(Dialect::sqlite().quoteIdentifier(name)), wanted },
+                                    error))
             return false;
     }
     // A visit is found again by its visitor number in any list (the row
@@ -410,14 +466,7 @@ QStringList mySqlKeyColumns(const QString& table, const QStringList& columns, co
     QStringList out { column };
     if (!sameName(table, kVisitTables.first()) || !containsName(columns, kRowKey))
         return out;
-    out << kRowKey;
-    for (const char* tested : { "STATUS", "CHECKIN", "CHECKUT", "GILTFROM", "GILTTOM", "ID_PERSON" }) {
-        for (const QString& c : columns) {
-            if (sameName(c, QLatin1String(tested)))
-                out << c;
-        }
-    }
-    return out;
+    return out << kRowKey << tabTestedColumns(table, columns);
 }
 
 bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)

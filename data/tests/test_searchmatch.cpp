@@ -465,9 +465,11 @@ private slots:
         ZZ_OPEN_WITH_ROWS();
         const QSqlDatabase db = db_->db();
         if (engine == Engine::Sqlite) {
+            // The words and one index gone, one of an older form (the key alone).
             QVERIFY2(db_->exec({ QStringLiteral("DROP TABLE Besokare_words"), QStringLiteral("DROP TRIGGER Besokare_words_ai"),
                                  QStringLiteral("DROP TRIGGER Besokare_words_ad"), QStringLiteral("DROP TRIGGER Besokare_words_au"),
-                                 QStringLiteral("DROP INDEX Besokare_KEY_ENAMN") },
+                                 QStringLiteral("DROP INDEX Besokare_KEY_ENAMN"), QStringLiteral("DROP INDEX Besokare_KEY_FNAMN"),
+                                 QStringLiteral("CREATE INDEX Besokare_KEY_FNAMN ON Besokare (swedish_key(FNAMN))") },
                                &why),
                      qPrintable(why));
         } else {
@@ -485,8 +487,24 @@ private slots:
         CloseDatabase();
         QVERIFY2(openModuleOn(*db_, &why), qPrintable(why));
         if (engine == Engine::Sqlite) {
-            QVERIFY(SearchIndexesOf(db, QStringLiteral("Besokare")).hasKey(QStringLiteral("ENAMN")));
             QVERIFY(SearchIndexesOf(db, QStringLiteral("Besokare")).hasWords(QStringLiteral("EXTRA9")));
+            // The current visits' key indexes hold the columns the tabs test
+            // after the key; the earlier visits' the key alone.
+            for (const char* index : { "Besokare_KEY_ENAMN", "Besokare_KEY_FNAMN", "BesOld_KEY_ENAMN" }) {
+                const QString sql = scalarText(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'")
+                                                       .arg(QLatin1String(index)))
+                                        .remove(u'[')
+                                        .remove(u']');
+                QVERIFY2(sql.endsWith(QLatin1String(index).startsWith(QLatin1String("BesOld"))
+                                          ? QStringLiteral("(swedish_key(ENAMN))")
+                                          : QStringLiteral("NAMN), STATUS, CHECKIN, CHECKUT, GILTFROM, GILTTOM, ID_PERSON)")),
+                         qPrintable(sql));
+            }
+            // An opening that finds them complete changes nothing.
+            const QString schema = scalarText(db, QStringLiteral("PRAGMA schema_version"));
+            CloseDatabase();
+            QVERIFY2(openModuleOn(*db_, &why), qPrintable(why));
+            QCOMPARE(scalarText(db, QStringLiteral("PRAGMA schema_version")), schema);
         } else {
             for (const char* column : { "ENAMN", "FNAMN" }) {
                 QCOMPARE(keyIndexColumns(db, QStringLiteral("Besokare"), QLatin1String(column)),
