@@ -197,13 +197,19 @@ QString sqliteKeyIndexStatement(const QString& table, const QStringList& columns
         .arg(d.quoteIdentifier(sqliteIndexName(table, column)), d.quoteIdentifier(table), parts.join(QStringLiteral(", ")));
 }
 
-// The statement an SQLite index was made by, as the file keeps it.
-QString sqliteIndexStatement(const QSqlDatabase& db, const QString& name)
+// The statements the table's SQLite indexes were made by, as the file keeps
+// them, by lower-case index name.
+QHash<QString, QString> sqliteIndexStatements(const QSqlDatabase& db, const QString& table)
 {
+    QHash<QString, QString> out;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE"));
-    q.addBindValue(name);
-    return q.exec() && q.next() ? q.value(0).toString().simplified() : QString();
+    q.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE"));
+    q.addBindValue(table);
+    if (q.exec()) {
+        while (q.next())
+            out.insert(q.value(0).toString().toLower(), q.value(1).toString().simplified());
+    }
+    return out;
 }
 
 bool ensureSqlite(const QSqlDatabase& db, const QString& table, QString* error)
@@ -212,19 +218,21 @@ bool ensureSqlite(const QSqlDatabase& db, const QString& table, QString* error)
     if (columns.isEmpty())
         return true; // no such table here
     const QStringList existing = schemaNames(db, table);
+    const QHash<QString, QString> indexStatements = sqliteIndexStatements(db, table);
     for (const QString& column : SearchKeyColumns()) {
         if (!containsName(columns, column))
             continue;
         const QString name = sqliteIndexName(table, column);
         const QString wanted = sqliteKeyIndexStatement(table, columns, column);
-        if (!containsName(existing, name)) {
+        const auto made = indexStatements.constFind(name.toLower());
+        if (made == indexStatements.cend()) {
             if (!run(db, wanted, error))
                 return false;
             continue;
         }
         // One of an older form (the key alone) is made anew, in one
         // transaction, so that the column is never without an index.
-        if (sqliteIndexStatement(db, name) != wanted.simplified()
+        if (*made != wanted.simplified()
             && !runInOneTransaction(db, { QStringLiteral("DROP INDEX %1").arg(Dialect::sqlite().quoteIdentifier(name)), wanted },
                                     error))
             return false;
@@ -454,13 +462,11 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
 }
 
 // The columns of a searched column's key index on MariaDB. The current
-// visits' indexes also hold the columns the tabs' conditions test (status,
-// dates, the kind of visitor), so that the engine checks a name's rows
-// against the tab in the index itself and reads only the rows that are on
-// the tab: a name searched on "Dagens" that finds few of today's visits
-// reads none of the others. The row key comes second, so that the index
-// gives the rows of one name in the order the column's index alone gave
-// them (its entries end with the row key).
+// visits' indexes also hold the columns the tabs test (tabTestedColumns): a
+// name searched on "Dagens" that finds few of today's visits reads none of
+// the others. The row key comes second, so that the index gives the rows
+// of one name in the order the column's index alone gave them (its entries
+// end with the row key).
 QStringList mySqlKeyColumns(const QString& table, const QStringList& columns, const QString& column)
 {
     QStringList out { column };
