@@ -595,11 +595,9 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
     // whole union before a LIMIT after it), elsewhere the list's statement
     // for a screenful.
     const SqlStatement listed = VisitListStatement(QString());
-    SqlStatement page = engine == Engine::MariaDb ? FirstSelectPage(listed, screenful) : SqlStatement();
-    if (engine == Engine::MariaDb && page.text.isEmpty())
-        page = PagedStatement(listed, screenful, 0);
-    const QString clientStatement
-        = page.text.isEmpty() ? clientText(listed) + QStringLiteral(" LIMIT %1").arg(screenful) : clientText(page);
+    const QString clientStatement = engine == Engine::MariaDb
+        ? clientText(FirstPageStatement(listed, screenful))
+        : clientText(listed) + QStringLiteral(" LIMIT %1").arg(screenful);
     // The client's runs between the layer's, so that both meet the same load
     // of the shared machine; the best of each, as for the client.
     constexpr int kClientRounds = 3;

@@ -412,9 +412,10 @@ double clientFirstChunkMs(const SqlStatement& statement)
 {
     if (opened.engine != Engine::MariaDb)
         return clientMs(clientText(statement + QStringLiteral(" LIMIT %1").arg(kFirstChunk)));
-    const SqlStatement first = FirstSelectPage(statement, kFirstChunk);
-    if (first.text.isEmpty())
-        return clientMs(clientText(PagedStatement(statement, kFirstChunk, 0)));
+    bool firstSelectOnly = false;
+    const SqlStatement first = FirstPageStatement(statement, kFirstChunk, &firstSelectOnly);
+    if (!firstSelectOnly)
+        return clientMs(clientText(first));
     int rows = 0;
     QSqlQuery q;
     if (OpenSql(first, frmDbLite()->ADOConnection1(), true, q)) {

@@ -820,6 +820,15 @@ SqlStatement FirstSelectPage(const SqlStatement& statement, int count)
     return statement.mid(0, at) + QStringLiteral(" LIMIT %1").arg(count);
 }
 
+SqlStatement FirstPageStatement(const SqlStatement& statement, int count, bool* firstSelectOnly)
+{
+    SqlStatement page = FirstSelectPage(statement, count);
+    const bool firstOnly = !page.text.isEmpty();
+    if (firstSelectOnly)
+        *firstSelectOnly = firstOnly;
+    return firstOnly ? page : PagedStatement(statement, count, 0);
+}
+
 SqlStatement UnionAfterFirstSelect(const SqlStatement& statement)
 {
     const qsizetype at = firstUnionOfUnordered(statement);
@@ -842,10 +851,7 @@ bool Dataset::runSelect(const QSqlDatabase& db, const SqlStatement& select, bool
     if (pageLimit_ > 0) {
         // MariaDB runs every select of a union before it sends a row, even
         // when the first fills the page.
-        first = FirstSelectPage(select, pageLimit_);
-        firstSelectOnly_ = !first.text.isEmpty();
-        if (!firstSelectOnly_)
-            first = PagedStatement(select, pageLimit_, 0);
+        first = FirstPageStatement(select, pageLimit_, &firstSelectOnly_);
     }
     if (!OpenSql(first, db, true, *q))
         return false;

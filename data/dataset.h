@@ -344,6 +344,11 @@ SqlStatement PagedStatement(const SqlStatement& statement, int count, int offset
 // An empty statement for any other statement.
 SqlStatement FirstSelectPage(const SqlStatement& statement, int count);
 
+// The statement a paged reading sends for its first page (count rows): the
+// first select's page of such a union (*firstSelectOnly true), else the
+// statement's own first page.
+SqlStatement FirstPageStatement(const SqlStatement& statement, int count, bool* firstSelectOnly = nullptr);
+
 // The selects of such a union after its first: once the first select's rows
 // are all read, the rest of the union's rows are theirs. An empty statement
 // for any other statement.

@@ -127,9 +127,13 @@ SqlStatement mySqlRowCheck(const Dialect& dialect, const QStringList& columns, c
 // The starts of a word's lookup in the words table (each followed by the
 // word's match and ")"): the visit row's own words by its key, or the row's
 // key in the list of the word's visits.
+// The hint that makes a lookup the row's own words by its key: only the row
+// lookup carries it.
+const QLatin1StringView kRowLookupHint(" force index (PRIMARY) ");
+
 QString mySqlRowLookup(const QString& words, const QString& key, const QString& table)
 {
-    return QStringLiteral("(exists (select 1 from %1 force index (PRIMARY) where %1.%2 = %3.%2 and ").arg(words, key, table);
+    return QStringLiteral("(exists (select 1 from %1%4where %1.%2 = %3.%2 and ").arg(words, key, table, kRowLookupHint);
 }
 
 QString mySqlListLookup(const QString& words, const QString& key)
@@ -448,7 +452,7 @@ SqlStatement CountingForm(const SqlStatement& select)
         pattern.replace(table, QStringLiteral("`[^`]+`"));
         return QRegularExpression(pattern);
     }();
-    if (!select.text.contains(QLatin1String(" force index (PRIMARY) ")))
+    if (!select.text.contains(kRowLookupHint))
         return select; // no row lookup (and no regular expression run for every count of every list)
     SqlStatement out = select;
     const QString key = Dialect::mysql().quoteIdentifier(QStringLiteral("ID_Visit"));
