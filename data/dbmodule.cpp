@@ -265,8 +265,10 @@ bool searchIndexesTakeLong(const QSqlDatabase& db)
     for (const QString& table : { QStringLiteral("Besokare"), QStringLiteral("BesOld"), QStringLiteral("BesArc") }) {
         const TableSearchIndexes indexes = SearchIndexesOf(db, table);
         // A words table needs the row key. MariaDB's name indexes are plain
-        // ones, quick to make; its words table is what takes the minutes.
-        bool missing = indexes.wordsTable.isEmpty() && TableHasColumn(QStringLiteral("ID_Visit"), table, false);
+        // ones, quick to make; its words table is what takes the minutes,
+        // and so does one of an older form made afresh.
+        bool missing = (indexes.wordsTable.isEmpty() || (!sqlite && MySqlWordsToBuild(db, table)))
+            && TableHasColumn(QStringLiteral("ID_Visit"), table, false);
         for (const QString& column : SearchKeyColumns())
             missing = missing || (sqlite && !indexes.hasKey(column) && TableHasColumn(column, table, false));
         if (missing && many(table))

@@ -279,13 +279,75 @@ QString mySqlWordText(const QString& value, const QString& charset, const QStrin
     return text;
 }
 
+// --- signatures -------------------------------------------------------------
+//
+// On the tables of finished visits each row of the words table also holds
+// its visit's signatures: two 64-bit masks with, for every word start of the
+// visit, one bit each chosen by the hash of the start's first three
+// characters (mySqlStartHash). Where LIKE takes a start as beginning with a
+// word of three characters or more, their first three characters compare
+// equal one by one under the collation, so their weights and hash are the
+// same: such a visit has both of the word's bits. A search of several words
+// reads the range of the rarest word and passes over the visits whose
+// signatures lack another word's bits, before the engine looks at the other
+// words at all. The bits only say "maybe": the words are still checked.
+// The current visits keep none: their words change at every check-in and
+// check-out, and their searches are quick without.
+
+// The hash of a word start's first three characters: text is of the words
+// table's collation.
+QString mySqlStartHash(const QString& text) { return QStringLiteral("CRC32(WEIGHT_STRING(LEFT(%1, 3)))").arg(text); }
+
+// The bit of the hash in signature 1 or 2, in SQL.
+QString mySqlSignatureBit(const QString& hash, int signature)
+{
+    return signature == 1 ? QStringLiteral("(1 << ((%1) & 63))").arg(hash)
+                          : QStringLiteral("(1 << (((%1) >> 6) & 63))").arg(hash);
+}
+
+// The same for a hash the server gave.
+quint64 signatureBit(quint32 hash, int signature)
+{
+    return quint64(1) << (signature == 1 ? (hash & 63) : ((hash >> 6) & 63));
+}
+
+// The visit's two signatures over the words table's rows in SQL, for a
+// select of the rows of one or of many visits (over: a window, or empty for
+// a group).
+QStringList mySqlSignaturesOf(const QString& startText, const QString& over)
+{
+    const QString hash = mySqlStartHash(startText);
+    return { QStringLiteral("BIT_OR(%1)%2").arg(mySqlSignatureBit(hash, 1), over),
+             QStringLiteral("BIT_OR(%1)%2").arg(mySqlSignatureBit(hash, 2), over) };
+}
+
+// A table whose words table keeps signatures: the tables of finished visits,
+// under a Swedish collation, whose LIKE compares one character with one
+// character (a collation of contractions, where two letters can be one,
+// would not keep the first three characters of a start).
+bool mySqlSignedTable(const QString& table, const QString& collation)
+{
+    return !sameName(table, kVisitTables.first()) && collation.endsWith(QLatin1String("_swedish_ci"), Qt::CaseInsensitive);
+}
+
+// The signatures of the visits whose ID_Visit the condition over w names,
+// made again from their words (after a write of some of their words).
+QString mySqlSignaturesAgain(const QString& words, const QString& idCondition)
+{
+    const QStringList sums = mySqlSignaturesOf(QStringLiteral("WORD"), QString());
+    return QStringLiteral("UPDATE %1 JOIN (SELECT ID_Visit, %2 zz_s1, %3 zz_s2 FROM %1 WHERE %4 GROUP BY ID_Visit) zz_s "
+                          "USING (ID_Visit) SET %1.SIG1 = zz_s.zz_s1, %1.SIG2 = zz_s.zz_s2")
+        .arg(words, sums[0], sums[1], idCondition);
+}
+
 // INSERT of the word starts of the values of NEW into the words table:
 // position 1 and every position after a blank, each with the value's text
 // from there (its first kMySqlWordLength characters). A column whose
 // seedCondition (an SQL condition over OLD and NEW, %1 the column) fails is
-// left out.
+// left out. With signed, the rows get the visit's signatures, which needs
+// every column's words to be written at once (no seedCondition).
 QString mySqlInsertWords(const QString& words, const QStringList& columns, const QString& charset,
-                         const QString& collation, const QString& seedCondition)
+                         const QString& collation, const QString& seedCondition, bool signed_ = false)
 {
     const Dialect& d = Dialect::mysql();
     QStringList seeds;
@@ -295,11 +357,16 @@ QString mySqlInsertWords(const QString& words, const QStringList& columns, const
             seed += QStringLiteral(" FROM DUAL WHERE ") + seedCondition.arg(d.quoteIdentifier(c));
         seeds << seed;
     }
-    return QStringLiteral("INSERT INTO %1 (ID_Visit, COL, POS, WORD) WITH RECURSIVE zz_v (COL, VAL, POS) AS (%2 "
+    const bool withSignatures = signed_ && seedCondition.isEmpty();
+    return QStringLiteral("INSERT INTO %1 (ID_Visit, COL, POS, WORD%4) WITH RECURSIVE zz_v (COL, VAL, POS) AS (%2 "
                           "UNION ALL SELECT COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
-                          "SELECT NEW.ID_Visit, COL, POS, SUBSTRING(VAL, POS, %3) FROM zz_v WHERE POS <= CHAR_LENGTH(VAL);")
+                          "SELECT NEW.ID_Visit, COL, POS, SUBSTRING(VAL, POS, %3)%5 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL);")
         .arg(words, seeds.join(QStringLiteral(" UNION ALL ")))
-        .arg(kMySqlWordLength);
+        .arg(kMySqlWordLength)
+        .arg(withSignatures ? QStringLiteral(", SIG1, SIG2") : QString(),
+             withSignatures ? QStringLiteral(", ")
+                     + mySqlSignaturesOf(QStringLiteral("SUBSTRING(VAL, POS, 3)"), QStringLiteral(" OVER ()")).join(QStringLiteral(", "))
+                            : QString());
 }
 
 // The visits of a fill statement, so that each holds few words at once.
@@ -307,9 +374,11 @@ constexpr int kMySqlFillVisits = 20000;
 
 // The same for rows of a table: insert is the statement's start ("INSERT
 // INTO words"), rows the rows' source ("table WHERE ..."), and rowsFirst
-// common tables the source may name, each followed by a comma.
+// common tables the source may name, each followed by a comma. With
+// withSignatures the columns are all the words table has, and each row gets
+// its visit's signatures.
 QString mySqlWordsOfRows(const QString& insert, const QString& rowsFirst, const QString& rows, const QStringList& columns,
-                         const QString& charset, const QString& collation)
+                         const QString& charset, const QString& collation, bool withSignatures = false)
 {
     const Dialect& d = Dialect::mysql();
     QStringList seeds;
@@ -317,20 +386,25 @@ QString mySqlWordsOfRows(const QString& insert, const QString& rowsFirst, const 
         seeds << QStringLiteral("SELECT ID_Visit, %1, %2, 1 FROM %3")
                      .arg(d.literal(c), mySqlWordText(d.quoteIdentifier(c), charset, collation), rows);
     }
-    return QStringLiteral("%1 (ID_Visit, COL, POS, WORD) WITH RECURSIVE %2zz_v (ID, COL, VAL, POS) AS (%3 "
+    return QStringLiteral("%1 (ID_Visit, COL, POS, WORD%5) WITH RECURSIVE %2zz_v (ID, COL, VAL, POS) AS (%3 "
                           "UNION ALL SELECT ID, COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
-                          "SELECT ID, COL, POS, SUBSTRING(VAL, POS, %4) FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
+                          "SELECT ID, COL, POS, SUBSTRING(VAL, POS, %4)%6 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
         .arg(insert, rowsFirst, seeds.join(QStringLiteral(" UNION ALL ")))
-        .arg(kMySqlWordLength);
+        .arg(kMySqlWordLength)
+        .arg(withSignatures ? QStringLiteral(", SIG1, SIG2") : QString(),
+             withSignatures ? QStringLiteral(", ")
+                     + mySqlSignaturesOf(QStringLiteral("SUBSTRING(VAL, POS, 3)"), QStringLiteral(" OVER (PARTITION BY ID)"))
+                           .join(QStringLiteral(", "))
+                            : QString());
 }
 
 // The rows of the table with ID_Visit in [?, ?).
 QString mySqlFillWords(const QString& table, const QString& words, const QStringList& columns, const QString& charset,
-                       const QString& collation)
+                       const QString& collation, bool signed_)
 {
     return mySqlWordsOfRows(QStringLiteral("INSERT IGNORE INTO ") + words, QString(),
                             Dialect::mysql().quoteIdentifier(table) + QStringLiteral(" WHERE ID_Visit >= :from AND ID_Visit < :to"),
-                            columns, charset, collation);
+                            columns, charset, collation, signed_);
 }
 
 // The user variable that, naming a visit table, makes the table's update
@@ -351,20 +425,31 @@ QString mySqlTableCollation(const QSqlDatabase& db, const QString& table, QStrin
     return q.value(0).toString();
 }
 
-// The words table's comment: the columns its triggers read, or empty
-// without a words table.
-QString mySqlWordsComment(const QSqlDatabase& db, const QString& table)
+// The words table's comment: its form and the columns its triggers read, or
+// empty without a words table; with its collation and character set when
+// asked for.
+QString mySqlWordsComment(const QSqlDatabase& db, const QString& table, QString* collation = nullptr,
+                          QString* charset = nullptr)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
-                             "AND TABLE_NAME = ?"));
+    q.prepare(QStringLiteral("SELECT t.TABLE_COMMENT, t.TABLE_COLLATION, c.CHARACTER_SET_NAME FROM information_schema.TABLES t "
+                             "LEFT JOIN information_schema.COLLATIONS c ON c.COLLATION_NAME = t.TABLE_COLLATION "
+                             "WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_NAME = ?"));
     q.addBindValue(wordsTableName(table));
     if (!q.exec() || !q.next())
         return QString();
+    if (collation)
+        *collation = q.value(1).toString();
+    if (charset)
+        *charset = q.value(2).toString();
     return q.value(0).toString();
 }
 
-QString mySqlWordsCommentOf(const QStringList& columns) { return QStringLiteral("words of ") + columns.join(u','); }
+// The words table's comment, which says which form it has.
+QString mySqlWordsCommentOf(const QStringList& columns, bool signed_)
+{
+    return (signed_ ? QStringLiteral("signed words of ") : QStringLiteral("words of ")) + columns.join(u',');
+}
 
 int mySqlTriggerCount(const QSqlDatabase& db, const QString& table)
 {
@@ -396,11 +481,12 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
         if (!containsName(technical, c))
             wordColumns << c;
     }
-    const QString comment = mySqlWordsCommentOf(wordColumns);
-    if (mySqlWordsComment(db, table) == comment && mySqlTriggerCount(db, table) == 3)
-        return true;
     QString charset;
     const QString collation = mySqlTableCollation(db, table, &charset);
+    const bool signed_ = mySqlSignedTable(table, collation);
+    const QString comment = mySqlWordsCommentOf(wordColumns, signed_);
+    if (mySqlWordsComment(db, table) == comment && mySqlTriggerCount(db, table) == 3)
+        return true;
     if (collation.isEmpty() || !Dialect::isQuotableName(collation) || !Dialect::isQuotableName(charset)) {
         if (error)
             *error = QStringLiteral("%1: no collation").arg(table);
@@ -413,22 +499,36 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
     QStringList changedWords;
     for (const QString& c : wordColumns)
         changedWords << QStringLiteral("(COL = %1 AND ").arg(d.literal(c)) + changed.arg(d.quoteIdentifier(c)) + u')';
-    const QString insertAll = mySqlInsertWords(w, wordColumns, charset, collation, QString());
+    const QString insertAll = mySqlInsertWords(w, wordColumns, charset, collation, QString(), signed_);
     const QString deleteAll = QStringLiteral("DELETE FROM %1 WHERE ID_Visit = OLD.ID_Visit;").arg(w);
+    // The words of the changed columns written, a signed visit's signatures
+    // are made again from all of its words.
+    QStringList anyChanged;
+    for (const QString& c : wordColumns)
+        anyChanged << changed.arg(d.quoteIdentifier(c));
+    const QString signaturesAgain = signed_ ? QStringLiteral("IF %1 THEN %2; END IF;")
+                                                  .arg(anyChanged.join(QStringLiteral(" OR ")),
+                                                       mySqlSignaturesAgain(w, QStringLiteral("ID_Visit = NEW.ID_Visit")))
+                                            : QString();
     const QString update = QStringLiteral("BEGIN IF NOT (OLD.ID_Visit <=> NEW.ID_Visit) THEN %1 %2 ELSEIF NOT (%6 <=> %7) THEN "
-                                          "DELETE FROM %3 WHERE ID_Visit = OLD.ID_Visit AND (%4); %5 END IF; END")
+                                          "DELETE FROM %3 WHERE ID_Visit = OLD.ID_Visit AND (%4); %5 %8 END IF; END")
                                .arg(deleteAll, insertAll, w, changedWords.join(QStringLiteral(" OR ")),
                                     mySqlInsertWords(w, wordColumns, charset, collation, changed), kMySqlWordsKept,
-                                    d.literal(table));
+                                    d.literal(table), signaturesAgain);
     const QString trigger = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW %4");
     const QStringList statements = dropWords(d, table) + QStringList {
         // No comment yet: searches leave it alone until it is filled.
+        // A row a writer leaves without its visit's signatures has every
+        // bit: it is looked at, never passed over.
         QStringLiteral("CREATE TABLE %1 (ID_Visit INT NOT NULL, COL VARCHAR(64) NOT NULL, POS INT NOT NULL, "
-                       "WORD VARCHAR(%2) NOT NULL, PRIMARY KEY (ID_Visit, COL, POS)) "
+                       "WORD VARCHAR(%2) NOT NULL, %5PRIMARY KEY (ID_Visit, COL, POS)) "
                        "ENGINE=InnoDB DEFAULT CHARSET=%3 COLLATE=%4")
             .arg(w)
             .arg(kMySqlWordLength)
-            .arg(charset, collation),
+            .arg(charset, collation,
+                 signed_ ? QStringLiteral("SIG1 BIGINT UNSIGNED NOT NULL DEFAULT 18446744073709551615, "
+                                          "SIG2 BIGINT UNSIGNED NOT NULL DEFAULT 18446744073709551615, ")
+                         : QString()),
         // The triggers first: a row written while the table fills is in
         // it once (the fill ignores the words there are).
         trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_ai"), QStringLiteral("INSERT"), t,
@@ -446,7 +546,7 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
         return fail(error, table, range);
     const qint64 last = range.value(1).toLongLong();
     QSqlQuery fill(db);
-    if (!fill.prepare(mySqlFillWords(table, w, wordColumns, charset, collation)))
+    if (!fill.prepare(mySqlFillWords(table, w, wordColumns, charset, collation, signed_)))
         return fail(error, table, fill);
     for (qint64 from = range.value(0).toLongLong(); !range.value(0).isNull() && from <= last; from += kMySqlFillVisits) {
         fill.bindValue(QStringLiteral(":from"), from);
@@ -455,9 +555,12 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
             return fail(error, table, fill);
     }
     // The index of the words is built once they are all there (sorted, not
-    // row by row); the comment makes the table one that searches read.
-    return run(db, QStringLiteral("ALTER TABLE %1 ADD KEY %2 (WORD, COL), COMMENT = %3")
-                       .arg(w, d.quoteIdentifier(QStringLiteral("IDX_WORD")), d.literal(comment)),
+    // row by row); the comment makes the table one that searches read. The
+    // signatures are in it, so that a word's range is checked against them
+    // without reading a row.
+    return run(db, QStringLiteral("ALTER TABLE %1 ADD KEY %2 (WORD, COL%4), COMMENT = %3")
+                       .arg(w, d.quoteIdentifier(QStringLiteral("IDX_WORD")), d.literal(comment),
+                            signed_ ? QStringLiteral(", SIG1, SIG2") : QString()),
                error);
 }
 
@@ -551,6 +654,15 @@ bool EnsureSearchIndexes(const QSqlDatabase& db, QString* error)
     return true;
 }
 
+bool MySqlWordsToBuild(const QSqlDatabase& db, const QString& table)
+{
+    if (!Dialect::of(db).isMySql() || !Dialect::isQuotableName(table))
+        return false;
+    QString charset;
+    const bool signed_ = mySqlSignedTable(table, mySqlTableCollation(db, table, &charset));
+    return !mySqlWordsComment(db, table).startsWith(mySqlWordsCommentOf({}, signed_));
+}
+
 bool IsSearchIndexTable(const QString& name)
 {
     for (const QString& table : kVisitTables) {
@@ -586,12 +698,20 @@ TableSearchIndexes readSearchIndexes(const QSqlDatabase& db, const QString& tabl
     if (!db.isOpen() || !Dialect::isQuotableName(table))
         return out;
     if (Dialect::of(db).isMySql()) {
-        const QString comment = mySqlWordsComment(db, table);
-        const QString lead = mySqlWordsCommentOf({});
-        if (comment.startsWith(lead)) {
+        QString collation, charset;
+        const QString comment = mySqlWordsComment(db, table, &collation, &charset);
+        for (const bool signed_ : { false, true }) {
+            const QString lead = mySqlWordsCommentOf({}, signed_);
+            if (!comment.startsWith(lead))
+                continue;
             out.wordsTable = wordsTableName(table);
             out.wordColumns = comment.mid(lead.size()).split(u',', Qt::SkipEmptyParts);
             out.wordStarts = true;
+            out.signatures = signed_ && Dialect::isQuotableName(collation) && Dialect::isQuotableName(charset);
+            if (out.signatures) {
+                out.collation = collation;
+                out.charset = charset;
+            }
         }
         return out;
     }
@@ -634,6 +754,38 @@ TableSearchIndexes SearchIndexesOf(const QSqlDatabase& db, const QString& table)
         if (searchIndexesKept.size() > 1000)
             searchIndexesKept.clear();
         searchIndexesKept.insert(entry, out);
+    }
+    return out;
+}
+
+QList<std::pair<quint64, quint64>> SignatureBitsOf(const QSqlDatabase& db, const TableSearchIndexes& indexes,
+                                                   const QStringList& words)
+{
+    QList<std::pair<quint64, quint64>> out(words.size(), { 0, 0 });
+    if (!indexes.signatures || words.isEmpty() || !Dialect::isQuotableName(indexes.collation)
+        || !Dialect::isQuotableName(indexes.charset))
+        return out;
+    QStringList hashes;
+    QList<qsizetype> asked;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (words[i].toUcs4().size() < 3)
+            continue;
+        hashes << mySqlStartHash(QStringLiteral("CONVERT(? USING %1) COLLATE %2").arg(indexes.charset, indexes.collation));
+        asked << i;
+    }
+    if (asked.isEmpty())
+        return out;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT ") + hashes.join(QStringLiteral(", ")));
+    for (const qsizetype i : std::as_const(asked))
+        q.addBindValue(words[i]);
+    if (!q.exec() || !q.next())
+        return out;
+    for (qsizetype k = 0; k < asked.size(); ++k) {
+        bool ok = false;
+        const quint32 hash = quint32(q.value(int(k)).toULongLong(&ok));
+        if (ok)
+            out[asked[k]] = { signatureBit(hash, 1), signatureBit(hash, 2) };
     }
     return out;
 }
@@ -691,6 +843,14 @@ bool VisitUpdateKeepingWords(const QSqlDatabase& db, const QString& table, const
             return fail(error, table, remove);
         if (!insert.exec())
             return fail(error, table, insert);
+        if (indexes.signatures) {
+            QSqlQuery again(db);
+            again.prepare(mySqlSignaturesAgain(words, QStringLiteral("ID_Visit IN (%1)").arg(marks)));
+            for (const qint64 id : part)
+                again.addBindValue(id);
+            if (!again.exec())
+                return fail(error, table, again);
+        }
     }
     return true;
 }

@@ -27,8 +27,15 @@
 //   visits of the words before it), so the visit table reads only the rows
 //   where they all met. Triggers keep it on every write (but a batch update
 //   that keeps its rows' words itself, VisitUpdateKeepingWords); its comment
-//   names the columns they read, and a table whose columns changed gets it
-//   afresh at the next opening.
+//   names its form and the columns they read, and a table whose columns or
+//   form changed gets it afresh at the next opening.
+// - The words tables of the earlier and archived visits also hold, on each
+//   row, its visit's signatures: a bit per start of three characters in each
+//   of two masks, by a hash of the collation's weights of those characters.
+//   There the rarest word's range passes over the visits that lack another
+//   word's bits, and the visits left look the other words up among their own
+//   words, so that two common words that never meet cost the rarer word's
+//   range instead of both ranges.
 // The matching itself does not change: the rows a search finds are the rows
 // the LIKE conditions find; the indexes only spare the scan.
 //
@@ -40,6 +47,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 // The columns that get a folded key index.
 const QStringList& SearchKeyColumns();
@@ -47,6 +55,11 @@ const QStringList& SearchKeyColumns();
 // Creates the missing search indexes of Besokare, BesOld and BesArc. False
 // with the reason when one could not be made; searches then scan as before.
 bool EnsureSearchIndexes(const QSqlDatabase& db, QString* error = nullptr);
+
+// MariaDB: whether the table's words table is missing or of another form
+// than an opening makes (the signatures of the earlier and archived visits
+// added or gone): the opening then makes it afresh, minutes on many rows.
+bool MySqlWordsToBuild(const QSqlDatabase& db, const QString& table);
 
 // The words tables and the engine's own tables behind them: not tables of
 // the visitor database that lists of tables show.
@@ -61,6 +74,11 @@ struct TableSearchIndexes {
     QString wordsTable;       // the FTS5 table (SQLite) or the word-start table (MariaDB), empty without one
     QStringList wordColumns;  // its columns
     bool wordStarts = false;  // wordsTable is MariaDB's table of word starts
+    // MariaDB: each row of the words table also holds its visit's
+    // signatures (SIG1, SIG2: a bit each per start of three characters), and
+    // the collation and character set they were made under.
+    bool signatures = false;
+    QString collation, charset;
     bool hasKey(const QString& column) const;
     bool hasWords(const QString& column) const;
     // The words table's own spelling of a column it has.
@@ -68,6 +86,14 @@ struct TableSearchIndexes {
 };
 // Empty for engines but SQLite and MariaDB, and for a table without any.
 TableSearchIndexes SearchIndexesOf(const QSqlDatabase& db, const QString& table);
+
+// The signature bits (SIG1's, SIG2's) that a visit has when some word of it
+// begins with the word, for each word of three characters or more; 0, 0 for a
+// shorter one, and for each when the server cannot tell (a visit is then
+// passed over for none). The server makes the keys, under the words table's
+// collation, as its triggers do.
+QList<std::pair<quint64, quint64>> SignatureBitsOf(const QSqlDatabase& db, const TableSearchIndexes& indexes,
+                                                   const QStringList& words);
 
 // An update of many rows of a visit table at once (a housekeeping job's
 // batch) that keeps the words of the rows with two statements over them

@@ -130,6 +130,9 @@ SqlStatement mySqlRowCheck(const Dialect& dialect, const QStringList& columns, c
 // The hint that makes a lookup the row's own words by its key: only the row
 // lookup carries it.
 const QLatin1StringView kRowLookupHint(" force index (PRIMARY) ");
+// The same for the lookups of the words of a visit the signatures let
+// through: a list and its count both look those up.
+const QLatin1StringView kSignedLookupHint(" force index (PRIMARY) ");
 
 QString mySqlRowLookup(const QString& words, const QString& key, const QString& table)
 {
@@ -179,17 +182,41 @@ SqlStatement mySqlWordStarts(const Dialect& dialect, const QString& wordsTable, 
 // takes a third longer than the INTERSECT there.) The
 // intersection is a derived table: written as the IN list itself, the
 // engine would rather test it row by row over the whole visit table.
+//
+// With signatures (the bits each visit must have, OR-ed over every word but
+// the first), the first word's range passes over, as it is read, the visits
+// whose signatures lack them, and each visit left looks the other words up
+// among its own words by its key, instead of the engine reading their
+// ranges: of the 66,678 starts of "eva" on the earlier visits 504 pass for
+// "lund", and the lookups of those cost less than a range of 149,994.
 SqlStatement mySqlAllWordStarts(const Dialect& dialect, const QString& wordsTable, const QStringList& columns,
-                                const QStringList& words, bool everyColumn)
+                                const QStringList& words, bool everyColumn, std::pair<quint64, quint64> signatures = { 0, 0 })
 {
     const QString key = dialect.quoteIdentifier(QStringLiteral("ID_Visit"));
     const QString table = dialect.quoteIdentifier(wordsTable);
     SqlStatement visits;
-    for (const QString& word : words) {
-        if (!visits.text.isEmpty())
-            visits += QStringLiteral(" intersect ");
-        visits = visits + QStringLiteral("select %1 from %2 where ").arg(key, table)
-            + mySqlWordMatch(dialect, columns, mySqlWord(word).start, QString(), everyColumn);
+    if (signatures.first && signatures.second) {
+        const QString first = QStringLiteral("zz_a"), other = QStringLiteral("zz_b");
+        visits = QStringLiteral("select %1.%2 from %3 %1 where ").arg(first, key, table)
+            + mySqlWordMatch(dialect, columns, mySqlWord(words.first()).start, first, everyColumn)
+            + SqlStatement(QStringLiteral(" and (%1.SIG1 & CAST(? AS UNSIGNED)) = CAST(? AS UNSIGNED) "
+                                          "and (%1.SIG2 & CAST(? AS UNSIGNED)) = CAST(? AS UNSIGNED)")
+                               .arg(first),
+                           { QVariant::fromValue(signatures.first), QVariant::fromValue(signatures.first),
+                             QVariant::fromValue(signatures.second), QVariant::fromValue(signatures.second) });
+        for (const QString& word : words.mid(1)) {
+            visits = visits
+                + QStringLiteral(" and exists (select 1 from %1 %2%3where %2.%4 = %5.%4 and ")
+                      .arg(table, other, kSignedLookupHint, key, first)
+                + mySqlWordMatch(dialect, columns, mySqlWord(word).start, other, everyColumn) + QStringLiteral(")");
+        }
+    } else {
+        for (const QString& word : words) {
+            if (!visits.text.isEmpty())
+                visits += QStringLiteral(" intersect ");
+            visits = visits + QStringLiteral("select %1 from %2 where ").arg(key, table)
+                + mySqlWordMatch(dialect, columns, mySqlWord(word).start, QString(), everyColumn);
+        }
     }
     // The visits where all met, as a list of their own: the engine reads
     // the visit rows by it, or looks each visit row up in it, but never
@@ -317,6 +344,14 @@ QList<qint64> SqlScope::estimatedRows(const QString& table, const QList<SqlState
     return out;
 }
 
+QList<std::pair<quint64, quint64>> SqlScope::signatureBits(const QStringList& words) const
+{
+    const TableSearchIndexes& indexes = searchIndexes();
+    if (!indexes.signatures || !schema_->db.isOpen())
+        return QList<std::pair<quint64, quint64>>(words.size(), { 0, 0 });
+    return SignatureBitsOf(schema_->db, indexes, words);
+}
+
 QString SqlScope::column(const QString& name, QString* error) const
 {
     const QString trimmed = name.trimmed();
@@ -398,8 +433,16 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
                     && w.estimate >= kRowCheckRatio * qMax<qint64>(1, ranged.first().estimate);
                 (common ? checkedOnRow : met) << w.word;
             }
+            // The bits of every word but the one whose range is read first.
+            std::pair<quint64, quint64> signatures { 0, 0 };
+            if (met.size() > 1 && indexes.signatures) {
+                for (const auto& [bit1, bit2] : scope.signatureBits(met.mid(1) + checkedOnRow)) {
+                    signatures.first |= bit1;
+                    signatures.second |= bit2;
+                }
+            }
             out = QStringLiteral("(")
-                + (met.size() > 1 ? mySqlAllWordStarts(dialect, indexes.wordsTable, wordColumns, met, everyColumn)
+                + (met.size() > 1 ? mySqlAllWordStarts(dialect, indexes.wordsTable, wordColumns, met, everyColumn, signatures)
                                   : mySqlWordStarts(dialect, indexes.wordsTable, wordColumns, met.first(), everyColumn));
             for (const QString& word : checkedOnRow)
                 out = out + mySqlRowCheck(dialect, wordColumns, word);

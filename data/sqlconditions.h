@@ -48,6 +48,10 @@ public:
     // for (MariaDB's plan, from its index statistics: no row is read), in
     // the conditions' order; empty where it cannot tell.
     QList<qint64> estimatedRows(const QString& table, const QList<SqlStatement>& conditions) const;
+    // The signature bits a visit of the table has when some word of it
+    // begins with each of the words (SignatureBitsOf); none without a
+    // signed words table.
+    QList<std::pair<quint64, quint64>> signatureBits(const QStringList& words) const;
 
 private:
     // The tables' columns and search indexes, read when a condition first

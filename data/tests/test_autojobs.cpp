@@ -74,7 +74,12 @@ QString wordsBesideAFreshBuild(ModuleDatabase& t, const QString& table)
             ? QString()
             : check.lastError().text();
     }
-    const QString words = QStringLiteral("SELECT ID_Visit, COL, POS, WORD FROM %1_words ORDER BY ID_Visit, COL, POS").arg(table);
+    // The signatures of the tables that keep them, too.
+    const bool signed_ = !t.rows(QStringLiteral("SELECT 1 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                                "AND TABLE_NAME = '%1_words' AND COLUMN_NAME = 'SIG1'").arg(table))
+                              .isEmpty();
+    const QString words = QStringLiteral("SELECT ID_Visit, COL, POS, WORD%2 FROM %1_words ORDER BY ID_Visit, COL, POS")
+                              .arg(table, signed_ ? QStringLiteral(", SIG1, SIG2") : QString());
     const QStringList kept = t.rows(words);
     QString why;
     if (!QSqlQuery(t.db()).exec(QStringLiteral("ALTER TABLE %1_words COMMENT = ''").arg(table))

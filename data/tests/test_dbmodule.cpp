@@ -297,6 +297,22 @@ private slots:
         DataHooks::installProgress(previous);
         QVERIFY2(reopened, qPrintable(why));
         QCOMPARE(statuses.shown.size(), told ? 1 : 0);
+
+        // Words of the earlier visits in the form before their signatures
+        // are made afresh, which is told the same way.
+        if (t.engine() != Engine::MariaDb)
+            return;
+        CloseDatabase();
+        QVERIFY2(t.exec({ QStringLiteral("ALTER TABLE BesOld_words DROP INDEX IDX_WORD, DROP COLUMN SIG1, DROP COLUMN SIG2, "
+                                         "ADD KEY IDX_WORD (WORD, COL), COMMENT = 'words of ID,ENAMN'") },
+                         &why),
+                 qPrintable(why));
+        DataHooks::installProgress(&statuses);
+        const bool upgraded = openModuleOn(t, &why);
+        DataHooks::installProgress(previous);
+        QVERIFY2(upgraded, qPrintable(why));
+        QCOMPARE(statuses.shown.size(), told ? 2 : 0);
+        QVERIFY(SearchIndexesOf(t.db(), QStringLiteral("BesOld")).signatures);
     }
 
     // Files this platform cannot open, and database files that are missing.

@@ -300,6 +300,16 @@ private slots:
             { "all fields: a long word and a short one", "Alla", "", "konstruktionsbyrån nord", "000103" },
             { "all fields: a long word, other end, and a short one", "Alla", "", "nord konstruktionsbyrax", "" },
             { "all fields: two long words", "Alla", "", "maximiliana gyllenhammar-lindeberg", "000103" },
+            // The earlier and archived visits pass over visits by their
+            // signatures first: folded letters and the blanks a start
+            // follows make the same signature bits.
+            { "all fields: two words, earlier, capitals", "Alla", "", "lisa ÅSTRÖM", "000101" },
+            { "all fields: two words, earlier, Ö is not O", "Alla", "", "OJVIND sjö", "" },
+            { "all fields: two words, earlier, Ø is Ö", "Alla", "", "øjvind sjö", "000102" },
+            { "all fields: two words, earlier, a start of three", "Alla", "", "lind åst", "000101" },
+            { "all fields: two words, earlier, a start of two", "Alla", "", "lisa ås", "000101" },
+            { "all fields: two words, earlier, after a no-break space", "Alla", "", "nord syd", "*" },
+            { "all fields: two words, archive", "Arkiv", "", "nils ÅBERG", "000201" },
         };
         for (Engine e : DbHarness::engines()) {
             for (const auto& [name, tab, field, value, ids] : cases)
@@ -402,6 +412,11 @@ private slots:
                  split(QStringLiteral("000020")));
         QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("per"), &why),
                  split(QStringLiteral("000002,000010")));
+        // A change of an earlier visit's word: its visit's signatures follow.
+        QVERIFY2(db_->exec({ QStringLiteral("UPDATE BesOld SET FNAMN = 'Ulrika' WHERE ID = '000101'") }, &why), qPrintable(why));
+        QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("åström ulrika"), &why),
+                 split(QStringLiteral("000101")));
+        QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("åström lisa"), &why), QStringList());
         if (engine == Engine::Sqlite) {
             for (const char* table : { "Besokare", "BesOld", "BesArc" })
                 QCOMPARE(scalarText(db, QStringLiteral("INSERT INTO %1_words (%1_words, rank) VALUES ('integrity-check', 1)")
@@ -409,13 +424,18 @@ private slots:
                          QString());
             return;
         }
-        // The word starts the triggers left are the ones a fresh fill finds.
+        // The word starts the triggers left are the ones a fresh fill finds,
+        // and so are the signatures of the earlier and archived visits.
         const QStringList tables = { QStringLiteral("Besokare"), QStringLiteral("BesOld"), QStringLiteral("BesArc") };
+        QCOMPARE(scalarText(db, QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM information_schema.COLUMNS "
+                                               "WHERE TABLE_SCHEMA = DATABASE() AND COLUMN_NAME = 'SIG2'")),
+                 QStringLiteral("besarc_words,besold_words"));
         auto words = [&] {
             QStringList all;
             for (const QString& t : tables)
-                all << scalarText(db, QStringLiteral("SELECT CONCAT_WS('|', ID_Visit, COL, POS, WORD) FROM %1_words "
-                                                     "ORDER BY ID_Visit, COL, POS").arg(t));
+                all << scalarText(db, QStringLiteral("SELECT CONCAT_WS('|', %2) FROM %1_words ORDER BY ID_Visit, COL, POS")
+                                          .arg(t, t == tables.first() ? QStringLiteral("ID_Visit, COL, POS, WORD")
+                                                                      : QStringLiteral("ID_Visit, COL, POS, WORD, SIG1, SIG2")));
             return all;
         };
         const QStringList kept = words();
@@ -833,7 +853,9 @@ private slots:
         const QList<SqlStatement> selects = UnionSelects(VisitListStatement(QString()));
         QCOMPARE(selects.size(), first.size());
         for (qsizetype i = 0; i < selects.size(); ++i) {
-            QVERIFY2(selects[i].text.contains(QLatin1String(" intersect ")), qPrintable(selects[i].text));
+            // The words meet in the index, or (the earlier visits) by their signatures.
+            QVERIFY2(selects[i].text.contains(QLatin1String(" intersect ")) != selects[i].text.contains(QLatin1String("SIG1 &")),
+                     qPrintable(selects[i].text));
             // The words' patterns in the order the select reads them.
             QStringList patterns;
             for (const QVariant& v : selects[i].binds) {
@@ -842,6 +864,46 @@ private slots:
             }
             QCOMPARE(patterns.size(), value.split(u' ').size());
             QCOMPARE(patterns.first(), first[i] + u'%');
+        }
+    }
+
+    // On the earlier visits the rarest word's range passes over the visits
+    // whose signatures lack the other words' bits; the current visits keep
+    // no signatures. Whether the bits let the right visits through is the
+    // match-equivalence table's.
+    void earlierVisitsPassOverBySignature_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QList<bool>>("filtered"); // per select of "Alla"
+        QTest::newRow("two words") << Engine::MariaDb << "lisa åström" << QList<bool> { false, true };
+        QTest::newRow("three words") << Engine::MariaDb << "lisa lind åström" << QList<bool> { false, true };
+        QTest::newRow("one word") << Engine::MariaDb << "åström" << QList<bool> { false, false };
+    }
+    void earlierVisitsPassOverBySignature()
+    {
+        QFETCH(QString, value);
+        QFETCH(QList<bool>, filtered);
+        ZZ_OPEN_WITH_ROWS();
+        controls_.tab = QStringLiteral("Alla");
+        controls_.setFilter(0, QString(), value);
+        const QList<SqlStatement> selects = UnionSelects(VisitListStatement(QString()));
+        QCOMPARE(selects.size(), filtered.size());
+        for (qsizetype i = 0; i < selects.size(); ++i) {
+            QCOMPARE(selects[i].text.contains(QLatin1String("SIG1 &")), filtered[i]);
+            if (!filtered[i])
+                continue;
+            // Masks of a bit per other word and signature, not "every visit".
+            QList<quint64> masks;
+            for (const QVariant& v : selects[i].binds) {
+                if (v.typeId() == QMetaType::ULongLong)
+                    masks << v.toULongLong();
+            }
+            QCOMPARE(masks.size(), 4);
+            for (const quint64 mask : std::as_const(masks)) {
+                QVERIFY(mask != 0);
+                QVERIFY(qPopulationCount(mask) <= value.count(u' '));
+            }
         }
     }
 
@@ -949,7 +1011,12 @@ private slots:
         QTest::newRow("mariadb/field") << Engine::MariaDb << "Aktiva" << "ENAMN" << "åb" << "IDX_KEY_ENAMN" << "";
         QTest::newRow("mariadb/all fields") << Engine::MariaDb << "Aktiva" << "" << "lind" << "Besokare_words IDX_WORD" << "";
         QTest::newRow("mariadb/all fields earlier") << Engine::MariaDb << "Alla" << "" << "an" << "BesOld_words IDX_WORD" << "";
-        QTest::newRow("mariadb/all fields, two words") << Engine::MariaDb << "Alla" << "" << "eva lind" << "BesOld_words IDX_WORD" << "";
+        QTest::newRow("mariadb/all fields, two words") << Engine::MariaDb << "Alla" << "" << "eva lind" << "Besokare_words IDX_WORD" << "";
+        // The earlier visits' first word by its range, the other by the visit's key.
+        QTest::newRow("mariadb/all fields, two words, earlier") << Engine::MariaDb << "Alla" << "" << "eva lind"
+                                                                << "zz_a range IDX_WORD" << "";
+        QTest::newRow("mariadb/all fields, two words, earlier, the other") << Engine::MariaDb << "Alla" << "" << "eva lind"
+                                                                           << "zz_b ref PRIMARY" << "";
         QTest::newRow("sqlite/visitor number, earlier") << Engine::Sqlite << "Alla" << "" << "" << "BesOld_KEY_ID" << "000102";
         QTest::newRow("sqlite/visitor number, searched") << Engine::Sqlite << "Alla" << "ENAMN" << "a" << "BesOld_KEY_ID" << "000102";
         QTest::newRow("mariadb/visitor number, earlier") << Engine::MariaDb << "Alla" << "" << "" << "BesOld IDX_KEY_ID" << "000102";
