@@ -970,6 +970,7 @@ private slots:
             QTest::newRow(qPrintable(name + "a word and one letter")) << e << "Alla" << "lind b";
             QTest::newRow(qPrintable(name + "one letter, then a word")) << e << "Aktiva" << "b lind";
             QTest::newRow(qPrintable(name + "two words")) << e << "Alla" << "eva ö";
+            QTest::newRow(qPrintable(name + "two words met by signatures")) << e << "Alla" << "lisa åström";
         }
     }
     void countsOfASearch()
@@ -983,8 +984,11 @@ private slots:
         const QSqlDatabase db = frmDbLite()->ADOConnection1();
         int rows = 0;
         for (const SqlStatement& part : VisitListRowCountStatements(frmDbLite()->Table1.statement())) {
+            // No visit row looks its words up by its own key (the
+            // signatures' lookups are of the few visits they let through).
+            static const QRegularExpression rowLookup(QStringLiteral("force index \\(PRIMARY\\) where `\\w+_words`"));
             if (engine == Engine::MariaDb)
-                QVERIFY2(!part.text.contains(QStringLiteral("force index")), qPrintable(part.text));
+                QVERIFY2(!part.text.contains(rowLookup), qPrintable(part.text));
             QSqlQuery q(db);
             QVERIFY2(DbExec(part, db, &q) && q.next(), qPrintable(ReportMainDbErrors()));
             rows += q.value(0).toInt();
