@@ -128,11 +128,9 @@ SqlStatement mySqlRowCheck(const Dialect& dialect, const QStringList& columns, c
 // word's match and ")"): the visit row's own words by its key, or the row's
 // key in the list of the word's visits.
 // The hint that makes a lookup the row's own words by its key: only the row
-// lookup carries it.
+// lookup carries it, and the lookups of the words of the visits signatures
+// let through (which a count keeps: they are few).
 const QLatin1StringView kRowLookupHint(" force index (PRIMARY) ");
-// The same for the lookups of the words of a visit the signatures let
-// through: a list and its count both look those up.
-const QLatin1StringView kSignedLookupHint(" force index (PRIMARY) ");
 
 QString mySqlRowLookup(const QString& words, const QString& key, const QString& table)
 {
@@ -207,7 +205,7 @@ SqlStatement mySqlAllWordStarts(const Dialect& dialect, const QString& wordsTabl
         for (const QString& word : words.mid(1)) {
             visits = visits
                 + QStringLiteral(" and exists (select 1 from %1 %2%3where %2.%4 = %5.%4 and ")
-                      .arg(table, other, kSignedLookupHint, key, first)
+                      .arg(table, other, kRowLookupHint, key, first)
                 + mySqlWordMatch(dialect, columns, mySqlWord(word).start, other, everyColumn) + QStringLiteral(")");
         }
     } else {
