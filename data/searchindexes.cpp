@@ -305,12 +305,6 @@ QString mySqlSignatureBit(const QString& hash, int signature)
                           : QStringLiteral("(1 << (((%1) >> 6) & 63))").arg(hash);
 }
 
-// The same for a hash the server gave.
-quint64 signatureBit(quint32 hash, int signature)
-{
-    return quint64(1) << (signature == 1 ? (hash & 63) : ((hash >> 6) & 63));
-}
-
 // The visit's two signatures over the words table's rows in SQL, for a
 // select of the rows of one or of many visits (over: a window, or empty for
 // a group).
@@ -344,8 +338,8 @@ QString mySqlSignaturesAgain(const QString& words, const QString& idCondition)
 // position 1 and every position after a blank, each with the value's text
 // from there (its first kMySqlWordLength characters). A column whose
 // seedCondition (an SQL condition over OLD and NEW, %1 the column) fails is
-// left out. With signed, the rows get the visit's signatures, which needs
-// every column's words to be written at once (no seedCondition).
+// left out. With signed (only with no seedCondition: the signatures need all
+// of the visit's words at once), the rows get the visit's signatures.
 QString mySqlInsertWords(const QString& words, const QStringList& columns, const QString& charset,
                          const QString& collation, const QString& seedCondition, bool signed_ = false)
 {
@@ -357,14 +351,13 @@ QString mySqlInsertWords(const QString& words, const QStringList& columns, const
             seed += QStringLiteral(" FROM DUAL WHERE ") + seedCondition.arg(d.quoteIdentifier(c));
         seeds << seed;
     }
-    const bool withSignatures = signed_ && seedCondition.isEmpty();
     return QStringLiteral("INSERT INTO %1 (ID_Visit, COL, POS, WORD%4) WITH RECURSIVE zz_v (COL, VAL, POS) AS (%2 "
                           "UNION ALL SELECT COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
                           "SELECT NEW.ID_Visit, COL, POS, SUBSTRING(VAL, POS, %3)%5 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL);")
         .arg(words, seeds.join(QStringLiteral(" UNION ALL ")))
         .arg(kMySqlWordLength)
-        .arg(withSignatures ? QStringLiteral(", SIG1, SIG2") : QString(),
-             withSignatures ? QStringLiteral(", ")
+        .arg(signed_ ? QStringLiteral(", SIG1, SIG2") : QString(),
+             signed_ ? QStringLiteral(", ")
                      + mySqlSignaturesOf(QStringLiteral("SUBSTRING(VAL, POS, 3)"), QStringLiteral(" OVER ()")).join(QStringLiteral(", "))
                             : QString());
 }
@@ -481,12 +474,16 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
         if (!containsName(technical, c))
             wordColumns << c;
     }
-    QString charset;
-    const QString collation = mySqlTableCollation(db, table, &charset);
+    // A words table there is has the visit table's collation: one question
+    // tells its form and whether it is the one wanted.
+    QString collation, charset;
+    const QString kept = mySqlWordsComment(db, table, &collation, &charset);
+    if (!kept.isEmpty() && kept == mySqlWordsCommentOf(wordColumns, mySqlSignedTable(table, collation))
+        && mySqlTriggerCount(db, table) == 3)
+        return true;
+    collation = mySqlTableCollation(db, table, &charset);
     const bool signed_ = mySqlSignedTable(table, collation);
     const QString comment = mySqlWordsCommentOf(wordColumns, signed_);
-    if (mySqlWordsComment(db, table) == comment && mySqlTriggerCount(db, table) == 3)
-        return true;
     if (collation.isEmpty() || !Dialect::isQuotableName(collation) || !Dialect::isQuotableName(charset)) {
         if (error)
             *error = QStringLiteral("%1: no collation").arg(table);
@@ -654,13 +651,9 @@ bool EnsureSearchIndexes(const QSqlDatabase& db, QString* error)
     return true;
 }
 
-bool MySqlWordsToBuild(const QSqlDatabase& db, const QString& table)
+bool MySqlWordsOfOlderForm(const TableSearchIndexes& indexes, const QString& table)
 {
-    if (!Dialect::of(db).isMySql() || !Dialect::isQuotableName(table))
-        return false;
-    QString charset;
-    const bool signed_ = mySqlSignedTable(table, mySqlTableCollation(db, table, &charset));
-    return !mySqlWordsComment(db, table).startsWith(mySqlWordsCommentOf({}, signed_));
+    return indexes.wordStarts && indexes.signatures != mySqlSignedTable(table, indexes.collation);
 }
 
 bool IsSearchIndexTable(const QString& name)
@@ -707,11 +700,9 @@ TableSearchIndexes readSearchIndexes(const QSqlDatabase& db, const QString& tabl
             out.wordsTable = wordsTableName(table);
             out.wordColumns = comment.mid(lead.size()).split(u',', Qt::SkipEmptyParts);
             out.wordStarts = true;
-            out.signatures = signed_ && Dialect::isQuotableName(collation) && Dialect::isQuotableName(charset);
-            if (out.signatures) {
-                out.collation = collation;
-                out.charset = charset;
-            }
+            out.signatures = signed_;
+            out.collation = collation;
+            out.charset = charset;
         }
         return out;
     }
@@ -765,27 +756,33 @@ QList<std::pair<quint64, quint64>> SignatureBitsOf(const QSqlDatabase& db, const
     if (!indexes.signatures || words.isEmpty() || !Dialect::isQuotableName(indexes.collation)
         || !Dialect::isQuotableName(indexes.charset))
         return out;
-    QStringList hashes;
+    // The bits as the triggers make them, each word's twice (a bound value
+    // stands once in a statement).
+    QStringList bits;
     QList<qsizetype> asked;
     for (qsizetype i = 0; i < words.size(); ++i) {
         if (words[i].toUcs4().size() < 3)
             continue;
-        hashes << mySqlStartHash(QStringLiteral("CONVERT(? USING %1) COLLATE %2").arg(indexes.charset, indexes.collation));
+        const QString hash
+            = mySqlStartHash(QStringLiteral("CONVERT(? USING %1) COLLATE %2").arg(indexes.charset, indexes.collation));
+        bits << mySqlSignatureBit(hash, 1) << mySqlSignatureBit(hash, 2);
         asked << i;
     }
     if (asked.isEmpty())
         return out;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT ") + hashes.join(QStringLiteral(", ")));
-    for (const qsizetype i : std::as_const(asked))
+    q.prepare(QStringLiteral("SELECT ") + bits.join(QStringLiteral(", ")));
+    for (const qsizetype i : std::as_const(asked)) {
         q.addBindValue(words[i]);
+        q.addBindValue(words[i]);
+    }
     if (!q.exec() || !q.next())
         return out;
     for (qsizetype k = 0; k < asked.size(); ++k) {
-        bool ok = false;
-        const quint32 hash = quint32(q.value(int(k)).toULongLong(&ok));
-        if (ok)
-            out[asked[k]] = { signatureBit(hash, 1), signatureBit(hash, 2) };
+        bool ok1 = false, ok2 = false;
+        const quint64 bit1 = q.value(int(2 * k)).toULongLong(&ok1), bit2 = q.value(int(2 * k + 1)).toULongLong(&ok2);
+        if (ok1 && ok2)
+            out[asked[k]] = { bit1, bit2 };
     }
     return out;
 }

@@ -56,11 +56,6 @@ const QStringList& SearchKeyColumns();
 // with the reason when one could not be made; searches then scan as before.
 bool EnsureSearchIndexes(const QSqlDatabase& db, QString* error = nullptr);
 
-// MariaDB: whether the table's words table is missing or of another form
-// than an opening makes (the signatures of the earlier and archived visits
-// added or gone): the opening then makes it afresh, minutes on many rows.
-bool MySqlWordsToBuild(const QSqlDatabase& db, const QString& table);
-
 // The words tables and the engine's own tables behind them: not tables of
 // the visitor database that lists of tables show.
 bool IsSearchIndexTable(const QString& name);
@@ -75,10 +70,9 @@ struct TableSearchIndexes {
     QStringList wordColumns;  // its columns
     bool wordStarts = false;  // wordsTable is MariaDB's table of word starts
     // MariaDB: each row of the words table also holds its visit's
-    // signatures (SIG1, SIG2: a bit each per start of three characters), and
-    // the collation and character set they were made under.
+    // signatures (SIG1, SIG2: a bit each per start of three characters).
     bool signatures = false;
-    QString collation, charset;
+    QString collation, charset; // MariaDB: the words table's
     bool hasKey(const QString& column) const;
     bool hasWords(const QString& column) const;
     // The words table's own spelling of a column it has.
@@ -86,6 +80,11 @@ struct TableSearchIndexes {
 };
 // Empty for engines but SQLite and MariaDB, and for a table without any.
 TableSearchIndexes SearchIndexesOf(const QSqlDatabase& db, const QString& table);
+
+// MariaDB: whether the table's words table is of another form than an
+// opening makes (the signatures of the earlier and archived visits added or
+// gone): the opening then makes it afresh, minutes on many rows.
+bool MySqlWordsOfOlderForm(const TableSearchIndexes& indexes, const QString& table);
 
 // The signature bits (SIG1's, SIG2's) that a visit has when some word of it
 // begins with the word, for each word of three characters or more; 0, 0 for a
