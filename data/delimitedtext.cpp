@@ -163,9 +163,15 @@ bool ParseDelimitedText(const QString& text, const DelimitedFormat& format, Deli
     int badLine = 0;
     if (!Splitter(text, format).run(rows, &badLine))
         return failWith(error, QStringLiteral("Textavgränsaren på rad %1 avslutas aldrig").arg(badLine));
+    BuildDelimitedTable(std::move(rows), format.fieldNamesIncluded, table);
+    return true;
+}
 
+void BuildDelimitedTable(QList<QVector<QVariant>>&& rows, bool fieldNamesIncluded, DelimitedTable& table)
+{
+    table = DelimitedTable();
     QStringList names;
-    if (format.fieldNamesIncluded && !rows.isEmpty()) {
+    if (fieldNamesIncluded && !rows.isEmpty()) {
         QSet<QString> taken;
         const QVector<QVariant> header = rows.takeFirst();
         for (int i = 0; i < header.size(); ++i) {
@@ -208,7 +214,6 @@ bool ParseDelimitedText(const QString& text, const DelimitedFormat& format, Deli
         table.fields << f;
     }
     table.rows = std::move(rows);
-    return true;
 }
 
 bool ReadDelimitedFile(const QString& path, const DelimitedFormat& format, DelimitedTable& table, QString* error)

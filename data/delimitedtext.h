@@ -42,6 +42,9 @@ struct DelimitedTable {
 // Parses text already decoded.
 bool ParseDelimitedText(const QString& text, const DelimitedFormat& format, DelimitedTable& table,
                         QString* error);
+// The table of rows already split: with field names included the first row
+// names the columns, and the columns are named and typed as above.
+void BuildDelimitedTable(QList<QVector<QVariant>>&& rows, bool fieldNamesIncluded, DelimitedTable& table);
 // Reads and parses a file; error names the file when it cannot be read, and
 // the line of a text delimiter that is never closed.
 bool ReadDelimitedFile(const QString& path, const DelimitedFormat& format, DelimitedTable& table,

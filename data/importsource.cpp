@@ -1,6 +1,7 @@
 #include "importsource.h"
 
 #include "dbasetable.h"
+#include "workbooks.h"
 
 #include "connections.h"
 #include "dataset.h"
@@ -39,10 +40,12 @@ bool readTextTable(const QString& path, const QString& options, DelimitedTable& 
     return ReadDelimitedFile(path, format, table, error);
 }
 
-// File kinds by extension: a reader, or the text that refuses the kind.
+// File kinds by extension: a reader of one table, a workbook of sheets, or
+// the text that refuses the kind.
 struct FileKind {
     ImportFileReader reader = nullptr;
     QString refusal;
+    bool workbook = false;
 };
 
 QHash<QString, FileKind>& fileKinds()
@@ -54,10 +57,9 @@ QHash<QString, FileKind>& fileKinds()
         const QString access = QStringLiteral("Access-databaser finns inte i denna version");
         k.insert(QStringLiteral("mdb"), { nullptr, access });
         k.insert(QStringLiteral("accdb"), { nullptr, access });
-        const QString excel = QStringLiteral("Excel-filer finns inte i denna version");
-        k.insert(QStringLiteral("xls"), { nullptr, excel });
-        k.insert(QStringLiteral("xlsx"), { nullptr, excel });
-        k.insert(QStringLiteral("db"), { nullptr, QStringLiteral("Paradox-tabeller finns inte i denna version") });
+        k.insert(QStringLiteral("xls"), { nullptr, QString(), true });
+        k.insert(QStringLiteral("xlsx"), { nullptr, QString(), true });
+        k.insert(QStringLiteral("db"), { &ReadParadoxImportTable, QString() });
         k.insert(QStringLiteral("dbf"), { &ReadDbaseImportTable, QString() });
         return k;
     }();
@@ -106,19 +108,24 @@ QString sqliteName(const QString& name)
     return u'"' + inner + u'"';
 }
 
-// A private in-memory SQLite database holding the table, for selections
-// other than the whole table.
-bool copyToMemoryDatabase(const QString& connectionName, const QString& tableName, const DelimitedTable& table,
-                          QString* error)
+bool openMemoryDatabase(const QString& connectionName, QString* error)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(QStringLiteral(":memory:"));
-    if (!OpenDatabase(db, error))
-        return false;
+    return OpenDatabase(db, error);
+}
+
+// Adds the table to a private in-memory SQLite database.
+bool addMemoryTable(QSqlDatabase db, const QString& tableName, const DelimitedTable& table, QString* error)
+{
     QStringList columns;
     QStringList marks;
     for (const DatasetField& f : table.fields) {
         columns << sqliteName(f.name) + QStringLiteral(" text");
+        marks << QStringLiteral("?");
+    }
+    if (columns.isEmpty()) {
+        columns << QStringLiteral("F1 text"); // an empty sheet is still a table
         marks << QStringLiteral("?");
     }
     QSqlQuery q(db);
@@ -137,6 +144,15 @@ bool copyToMemoryDatabase(const QString& connectionName, const QString& tableNam
     }
     db.commit();
     return true;
+}
+
+// A private in-memory SQLite database holding the table, for selections
+// other than the whole table.
+bool copyToMemoryDatabase(const QString& connectionName, const QString& tableName, const DelimitedTable& table,
+                          QString* error)
+{
+    return openMemoryDatabase(connectionName, error)
+        && addMemoryTable(QSqlDatabase::database(connectionName, false), tableName, table, error);
 }
 
 void removeConnection(QString& name)
@@ -262,11 +278,13 @@ bool ImportSource::openFile(const QString& path, QString* error)
     const auto found = fileKinds().constFind(ext);
     if (found == fileKinds().constEnd())
         return failWith(error, QStringLiteral("Filtypen .%1 finns inte i denna version").arg(ext));
-    if (!found->reader)
+    if (!found->reader && !found->workbook)
         return failWith(error, found->refusal);
     const QString resolved = ResolvePath(ExpandPath(path));
     if (!QFileInfo(resolved).isFile())
         return failWith(error, QStringLiteral("Filen %1 finns inte").arg(path));
+    if (found->workbook)
+        return openWorkbook(resolved, error);
     // One read proves the file and its format can be read; the first load
     // takes what it read.
     auto table = std::make_unique<DelimitedTable>();
@@ -277,6 +295,40 @@ bool ImportSource::openFile(const QString& path, QString* error)
     filePath_ = resolved;
     tableName_ = fileNameOf(path);
     kind_ = Kind::FileTable;
+    return true;
+}
+
+// A workbook is read whole into a private database, a table per sheet,
+// each also reachable as "sheet$" as selections saved elsewhere name it.
+bool ImportSource::openWorkbook(const QString& path, QString* error)
+{
+    QList<WorkbookSheet> sheets;
+    if (!ReadWorkbook(path, options_, sheets, error))
+        return false;
+    if (sheets.isEmpty())
+        return failWith(error, QStringLiteral("Arbetsboken %1 har inga blad").arg(path));
+    QString name = uniqueConnectionName("workbook");
+    const auto fill = [&] {
+        if (!openMemoryDatabase(name, error))
+            return false;
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        for (const WorkbookSheet& sheet : std::as_const(sheets)) {
+            if (!addMemoryTable(db, sheet.name, sheet.table, error))
+                return false;
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("create view %1 as select * from %2")
+                            .arg(sqliteName(sheet.name + u'$'), sqliteName(sheet.name))))
+                return failWith(error, q.lastError().text());
+        }
+        return true;
+    };
+    if (!fill()) {
+        removeConnection(name);
+        return false;
+    }
+    connectionName_ = name;
+    filePath_ = path;
+    kind_ = Kind::Database;
     return true;
 }
 

@@ -24,10 +24,13 @@
 //   gathered with the column "SourceTable" (the quoted address) and sorted by
 //   sAMAccountName. An address that does not answer is reported in
 //   warnings() and the others still deliver.
-// - dBase files (*.dbf) are one table each, named by the file, read by
-//   dbasetable.h with their memo files.
-// - Access, Excel and Paradox files are refused with "... finns inte i
-//   denna version". A reader for another file kind plugs in through
+// - dBase files (*.dbf) and Paradox tables (*.db) are one table each, named
+//   by the file, read by dbasetable.h and workbooks.h with their memo files.
+// - Workbooks (*.xlsx, *.xls) are read whole (workbooks.h) into a private
+//   in-memory SQLite database, a table per sheet named by the sheet (and a
+//   view "sheet$" beside it), which the source then is.
+// - Access files are refused with "Access-databaser finns inte i denna
+//   version". A reader for another file kind plugs in through
 //   SetImportFileReader.
 //
 // The rows land in a read-only Dataset held in memory, positioned on the
@@ -96,6 +99,7 @@ public:
 
 private:
     bool openFile(const QString& path, QString* error);
+    bool openWorkbook(const QString& path, QString* error);
     bool openDirectory(QString* error);
     bool loadFile(const QString& selection, Dataset& rows, QString* error);
     bool loadDirectory(const QString& selection, Dataset& rows, QString* error);

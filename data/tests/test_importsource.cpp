@@ -8,6 +8,7 @@
 #include "data/directoryquery.h"
 #include "data/importsource.h"
 #include "dbharness.h"
+#include "workbookfixtures.h"
 
 #include "foundation/records.h"
 #include "slapdconnection.h"
@@ -182,12 +183,12 @@ private slots:
                                 << "Access-databaser finns inte i denna version";
         QTest::newRow("Access 2007") << "kunder.ACCDB"
                                      << "Access-databaser finns inte i denna version";
-        QTest::newRow("Excel") << "kunder.xls"
-                               << "Excel-filer finns inte i denna version";
-        QTest::newRow("Excel 2007") << "kunder.xlsx"
-                                    << "Excel-filer finns inte i denna version";
-        QTest::newRow("Paradox") << "kunder.db"
-                                 << "Paradox-tabeller finns inte i denna version";
+        QTest::newRow("Excel file that is no workbook") << "kunder.xls"
+                                                        << "är ingen Excel-arbetsbok";
+        QTest::newRow("Excel 2007 file that is no workbook") << "kunder.xlsx"
+                                                             << "är ingen Excel-arbetsbok";
+        QTest::newRow("Paradox file that is no table") << "kunder.db"
+                                                       << "kunder.db är ingen Paradox-tabell";
         QTest::newRow("dBase file that is no table") << "kunder.dbf"
                                                      << "kunder.dbf är ingen dBase-tabell";
         QTest::newRow("unknown") << "kunder.xyz"
@@ -209,6 +210,111 @@ private slots:
         QVERIFY(!source.open(path, QString(), &why));
         QVERIFY2(why.contains(error), qPrintable(why));
         QVERIFY(!source.isOpen());
+    }
+
+    // Workbooks of both forms, and one of the newer form under the older
+    // extension: a table per sheet, the first row naming the columns or
+    // not, cells as texts, rows without values left out, a sheet also
+    // reachable as "sheet$".
+    void workbookSheets_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("xlsx") << "kunder.xlsx";
+        QTest::newRow("xls") << "kunder.xls";
+        QTest::newRow("xlsx named .xls") << "nyare.xls";
+    }
+    void workbookSheets()
+    {
+        QFETCH(QString, name);
+        const QString path = dir_.filePath(name);
+        QFile::remove(path);
+        if (name == QLatin1String("kunder.xls"))
+            QVERIFY(QFile::copy(QStringLiteral(ZZ_TEST_DATA "/kunder.xls"), path));
+        else
+            QVERIFY(WorkbookFixtures::writeXlsx(path));
+        ImportSource source;
+        QString error;
+        QVERIFY2(source.open(path, options({ { "FieldNamesIncluded", "1" } }), &error), qPrintable(error));
+        QCOMPARE(source.tableNames(), (QStringList { "Mottagare", "Tom", "Övrigt" }));
+        Dataset rows;
+        QVERIFY2(source.load(source.defaultSelection(QStringLiteral("Mottagare")), rows, &error), qPrintable(error));
+        const bool binaryForm = name == QLatin1String("kunder.xls");
+        QCOMPARE(dump(rows), WorkbookFixtures::expectedRecipientRows(binaryForm));
+        QVERIFY2(source.load(QStringLiteral("select Efternamn from [Mottagare$] where Telefon like '4670%'"), rows, &error),
+                 qPrintable(error));
+        QCOMPARE(dump(rows), (QStringList { "Efternamn", "Åberg" }));
+        QVERIFY2(source.load(source.defaultSelection(QStringLiteral("Övrigt")), rows, &error), qPrintable(error));
+        QCOMPARE(dump(rows), QStringList { "x" });
+
+        QVERIFY2(source.open(path, options({ { "FieldNamesIncluded", "0" } }), &error), qPrintable(error));
+        QVERIFY2(source.load(source.defaultSelection(QStringLiteral("Mottagare")), rows, &error), qPrintable(error));
+        const QStringList unnamed = dump(rows);
+        QCOMPARE(unnamed.value(0), QStringLiteral("F1|F2|F3|F4|F5|F6"));
+        QCOMPARE(unnamed.value(1), WorkbookFixtures::expectedRecipientRows(binaryForm).value(0));
+        QCOMPARE(unnamed.size(), 5);
+    }
+
+    // Workbooks that cannot be read say why, and nothing stays open.
+    void damagedWorkbooks_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("zip head only") << QByteArray("PK\x03\x04 not really") << "ingen Excel-arbetsbok";
+        QTest::newRow("empty") << QByteArray() << "ingen Excel-arbetsbok";
+        QTest::newRow("compound file head only")
+            << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0') << "ingen Excel-arbetsbok";
+    }
+    void damagedWorkbooks()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        ImportSource source;
+        QString why;
+        QVERIFY(!source.open(file(QStringLiteral("trasig.xlsx"), bytes), QString(), &why));
+        QVERIFY2(why.contains(error), qPrintable(why));
+        QVERIFY(!source.isOpen());
+    }
+
+    // A workbook whose sheet part is cut short: the archive's own check
+    // finds it.
+    void truncatedSheetPart()
+    {
+        const QString path = dir_.filePath(QStringLiteral("kort.xlsx"));
+        QVERIFY(WorkbookFixtures::writeXlsx(path));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        // Flip a byte inside the sheet's packed data.
+        const QByteArray sheet("xl/worksheets/sheet1.xml");
+        const qsizetype at = bytes.indexOf(sheet);
+        QVERIFY(at > 0);
+        bytes[at + sheet.size() + 12] = char(bytes[at + sheet.size() + 12] ^ 0x5a);
+        ImportSource source;
+        QString why;
+        QVERIFY(!source.open(file(QStringLiteral("kort.xlsx"), bytes), QString(), &why));
+        QVERIFY2(why.contains(QLatin1String("skadad")) || why.contains(QLatin1String("kan inte läsas")), qPrintable(why));
+    }
+
+    // A Paradox table is one table named by its file, with its field types.
+    void paradoxTable()
+    {
+        const QString path = dir_.filePath(QStringLiteral("Kunder.DB"));
+        QFile::remove(path);
+        QVERIFY(WorkbookFixtures::writeParadox(path, WorkbookFixtures::recipientParadoxRows()));
+        ImportSource source;
+        QString error;
+        QVERIFY2(source.open(path, QString(), &error), qPrintable(error));
+        QCOMPARE(source.tableNames(), QStringList { "Kunder.DB" });
+        Dataset rows;
+        QVERIFY2(source.load(source.defaultSelection(QStringLiteral("Kunder.DB")), rows, &error), qPrintable(error));
+        QCOMPARE(dump(rows), (QStringList { "Nr|Efternamn|Förnamn|Anknytning|Född|Aktiv|Belopp",
+                                            "M1|Åberg|Åsa|1234|1970-05-17|True|10,25",
+                                            "M2|Öberg-Ärlig|Per|-7|~|False|0",
+                                            "M3|Lund|Eva|0|2001-01-31|~|3,5" }));
+        QVERIFY2(source.load(QStringLiteral("select Nr from [Kunder.DB] where Efternamn like 'Ö%'"), rows, &error),
+                 qPrintable(error));
+        QCOMPARE(dump(rows), (QStringList { "Nr", "M2" }));
     }
 
     // A text file is one table named by its file; the whole table comes from

@@ -2,9 +2,11 @@
 // each engine: ids, person matching and duplicates, pictures, updates, and
 // ids that would reach outside the image folder.
 #include "data/dataset.h"
+#include "data/importsource.h"
 #include "data/tableimport.h"
 #include "data/upkeep.h"
 #include "upkeepfixture.h"
+#include "workbookfixtures.h"
 
 #include "foundation/paths.h"
 
@@ -211,6 +213,45 @@ private slots:
         QCOMPARE(QDir(images()).entryList(QDir::Files), QStringList { "M7.jpg" });
         QVERIFY(!QFile::exists(root_->filePath(QStringLiteral("evil.jpg"))));
         QVERIFY(!QFile::exists(root_->filePath(QStringLiteral("Image/sub/x.jpg"))));
+    }
+
+    // Recipients from each kind of file the import sources read, into the
+    // recipient table of each engine: every row counted and written with its
+    // Swedish letters.
+    void recipientsFromFileKinds_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        for (Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e) + QLatin1Char('/');
+            QTest::newRow(qPrintable(n + "xlsx")) << e << "kunder.xlsx" << "Mottagare";
+            QTest::newRow(qPrintable(n + "xls")) << e << "kunder.xls" << "Mottagare";
+            QTest::newRow(qPrintable(n + "Paradox")) << e << "kunder.db" << "kunder.db";
+        }
+    }
+    void recipientsFromFileKinds()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, table);
+        ZZ_OPEN_MODULE_DB(t);
+        const QString path = root_->filePath(file);
+        if (file.endsWith(QLatin1String(".xlsx")))
+            QVERIFY(WorkbookFixtures::writeXlsx(path));
+        else if (file.endsWith(QLatin1String(".xls")))
+            QVERIFY(QFile::copy(QStringLiteral(ZZ_TEST_DATA "/kunder.xls"), path));
+        else
+            QVERIFY(WorkbookFixtures::writeParadox(path, WorkbookFixtures::recipientParadoxRows()));
+        ImportSource source;
+        QString error;
+        QVERIFY2(source.open(path, QStringLiteral("FieldNamesIncluded=1\t"), &error), qPrintable(error));
+        Dataset rows;
+        QVERIFY2(source.load(source.defaultSelection(table), rows, &error), qPrintable(error));
+        const ImportCounts counts = ImportRecipientRows(
+            QStringLiteral("ID_MOTTAG={Nr}\tENAMN={Efternamn}\tFNAMN={Förnamn}\t"), rows, QString(), QString());
+        QCOMPARE(counts.summary(), QStringLiteral("3 nya, 0 uppdaterade, 0 misslyckade"));
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID_MOTTAG, ENAMN, FNAMN FROM Mottag ORDER BY ID_MOTTAG")),
+                 (QStringList { "M1|Åberg|Åsa", "M2|Öberg-Ärlig|Per", "M3|Lund|Eva" }));
     }
 
     // Updating by a key: an existing recipient gets only the update fields,
