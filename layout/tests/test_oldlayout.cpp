@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "foundation/codec.h"
 #include "foundation/localesettings.h"
 #include "foundation/paths.h"
 #include "layout/layoutfile.h"
@@ -33,6 +34,27 @@ QByteArray form(const QList<QByteArray>& children)
     for (const QByteArray& child : children)
         stream += child + QByteArray(2, '\0');
     return stream + '\0';
+}
+
+// A text value, in Windows-1252 as the old forms stored it.
+QByteArray textProperty(const QByteArray& property, const char* value)
+{
+    return name(property) + '\x06' + name(Cp1252::encode(QString::fromUtf8(value)));
+}
+
+QByteArray elementSet(const QByteArray& property, const QList<QByteArray>& elements)
+{
+    QByteArray set = name(property) + '\x0b';
+    for (const QByteArray& e : elements)
+        set += name(e);
+    return set + '\0';
+}
+
+// A component of the class with the geometry Left 40, Top 8, Width 200, Height 20 and more properties.
+QByteArray component(const QByteArray& className, const QByteArray& more = QByteArray())
+{
+    return name(className) + name("C1") + intProperty("Left", 40) + intProperty("Top", 8) + intProperty("Width", 200)
+        + intProperty("Height", 20) + more;
 }
 
 QByteArray image(const QByteArray& hint)
@@ -145,6 +167,109 @@ private slots:
         QCOMPARE(lines.value(1), QStringLiteral("typftx\tlft1,00\ttop1,00\twid10,00\thei3,00\tang0\tfnmArial\tfsz2,75\tfst0\tcol\tdatHej"));
     }
 
+    // One component of each kind, and the rules every conversion follows:
+    // pixels of the old form are quarter millimetres, the font height is
+    // 256 less the stored byte, styles and colours by name, memo fields by
+    // their data source, the tag that makes a picture a photo and a shape an
+    // outline that does not print, and unlisted classes that cut nothing.
+    void formStreamRules_data()
+    {
+        QTest::addColumn<QByteArray>("components");
+        QTest::addColumn<QStringList>("lines");
+        const QString geometry = QStringLiteral("lft10,00\ttop2,00\twid50,00\thei5,00\t");
+        const auto line = [&](const char* type, const QString& rest) { return QString::fromLatin1(type) + u'\t' + geometry + rest; };
+        QTest::newRow("label, font height -11")
+            << component("TkuRotateLabel", textProperty("Font.Name", "Times") + QByteArray("\x0b" "Font.Height\x02\xf5", 14)
+                                               + textProperty("Caption", "Välkommen"))
+            << QStringList { line("typftx", "ang0\tfnmTimes\tfsz2,75\tfst0\tcol\tdatVälkommen") };
+        QTest::newRow("bold italic, angle, colour")
+            << component("TkuRotateLabel", identProperty("Angle", "ang270") + textProperty("Font.Name", "Arial")
+                                               + QByteArray("\x0b" "Font.Height\x02\xf0", 14)
+                                               + elementSet("Font.Style", { "fsBold", "fsItalic" })
+                                               + identProperty("Font.Color", "clNavy"))
+            << QStringList { line("typftx", "ang270\tfnmArial\tfsz4,00\tfst3\tcol8388608\tdat") };
+        QTest::newRow("italic only")
+            << component("TkuRotateLabel", QByteArray("\x0b" "Font.Height\x02\xf4", 14) + elementSet("Font.Style", { "fsItalic" }))
+            << QStringList { line("typftx", "ang0\tfnm\tfsz3,00\tfst2\tcol\tdat") };
+        QTest::newRow("bold only")
+            << component("TkuRotateLabel", QByteArray("\x0b" "Font.Height\x02\xf4", 14) + elementSet("Font.Style", { "fsBold" }))
+            << QStringList { line("typftx", "ang0\tfnm\tfsz3,00\tfst1\tcol\tdat") };
+        QTest::newRow("data text")
+            << component("TkuRotateDBText", textProperty("DataField", "Enamn"))
+            << QStringList { line("typdtx", "ang0\tfnmArial\tfsz2,75\tfst0\tcol\tdatEnamn") };
+        QTest::newRow("memo of the person")
+            << component("TDBMemo", textProperty("DataField", "memo") + identProperty("DataSource", "dsPerson"))
+            << QStringList { line("typdtx", "ang0\tfnmArial\tfsz2,75\tfst0\tcol\tdatmemoPD") };
+        QTest::newRow("memo of another source")
+            << component("tdbmemo", textProperty("DataField", "Memo") + identProperty("DataSource", "dsKort"))
+            << QStringList { line("typdtx", "ang0\tfnmArial\tfsz2,75\tfst0\tcol\tdatMemoKD") };
+        QTest::newRow("image with tag 7") << component("TImage", intProperty("Tag", 7))
+                                          << QStringList { line("typpho", QString()) };
+        QTest::newRow("panel with tag 7") << component("TPanel", intProperty("Tag", 7))
+                                          << QStringList { line("typpho", QString()) };
+        QTest::newRow("image of a missing picture") << component("TImage", textProperty("Hint", "C:\\saknas.bmp"))
+                                                    << QStringList();
+        QTest::newRow("label is an outline that does not print")
+            << component("TLabel", intProperty("Tag", 5))
+            << QStringList { line("typshp", "bcl-1\tpcl0\tpsz0,25\tknd0\tprn0\t") };
+        QTest::newRow("shape is a filled area")
+            << component("TMyShape", identProperty("Color", "clAqua"))
+            << QStringList { line("typshp", "bcl16776960\tpcl-1\tpsz0,25\tknd0\tprn1\t") };
+        QTest::newRow("2 of 5 barcode")
+            << component("Tku2of5", textProperty("Text", "0042") + textProperty("DataField", "besnr"))
+            << QStringList { line("typbam", "btpInterleaved2of5\tang0\ttdt0042\tdatbesnr") };
+        QTest::newRow("two-byte and four-byte values")
+            << name("TMyShape") + name("S") + name("Left") + QByteArray("\x03\x56\x01", 3) + intProperty("Top", 1)
+                   + name("Width") + QByteArray("\x04\x90\x01\x00\x00", 5) + intProperty("Height", 3)
+            << QStringList { "typshp\tlft85,50\ttop0,25\twid100,00\thei0,75\tbcl\tpcl-1\tpsz0,25\tknd0\tprn1\t" };
+        QTest::newRow("unlisted class between two")
+            << component("TMyShape") + QByteArray(2, '\0') + name("TButton") + name("B") + intProperty("Left", 100)
+                   + QByteArray(2, '\0') + component("Tku2of5")
+            << QStringList { line("typshp", "bcl\tpcl-1\tpsz0,25\tknd0\tprn1\t"),
+                             line("typbam", "btpInterleaved2of5\tang0\ttdt\tdat") };
+        QByteArray picture = name("Picture.Data") + '\x0a' + QByteArray("\x70\x11\x01\x00", 4);
+        picture += QByteArray(70000, '\0') + QByteArray(2, '\x08') + name("Tku2of5") + "\0";
+        QTest::newRow("picture data skipped whole")
+            << component("TImage", intProperty("Tag", 7) + picture) + QByteArray(2, '\0') + component("TMyShape")
+            << QStringList { line("typpho", QString()), line("typshp", "bcl\tpcl-1\tpsz0,25\tknd0\tprn1\t") };
+    }
+    void formStreamRules()
+    {
+        QFETCH(QByteArray, components);
+        QFETCH(QStringList, lines);
+        QStringList converted;
+        QStringList failed;
+        ConvertOldLayout(form({ components }), OldLayoutPictures(), &converted, &failed);
+        QCOMPARE(converted.value(0), QStringLiteral("typcsz\tver4.20\twid50,00\thei25,00\ttblVilmaro\t"));
+        QCOMPARE(converted.mid(1), lines);
+        QCOMPARE(failed, QStringList());
+    }
+
+    void classKinds_data()
+    {
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("form") << "TPF0" << 121;
+        QTest::newRow("rotated label") << "TkuRotateLabel" << 101;
+        QTest::newRow("rotated data text") << "TkuRotateDBText" << 102;
+        QTest::newRow("memo") << "TDBMemo" << 102;
+        QTest::newRow("label") << "TLabel" << 106;
+        QTest::newRow("shape") << "TMyShape" << 106;
+        QTest::newRow("2 of 5") << "Tku2of5" << 113;
+        QTest::newRow("image") << "TImage" << 104;
+        QTest::newRow("panel") << "TPanel" << 104;
+        QTest::newRow("any case") << "TKUROTATELABEL" << 101;
+        QTest::newRow("unlisted") << "TButton" << 0;
+        QTest::newRow("a longer name") << "TImageList" << 0;
+        QTest::newRow("empty") << "" << 0;
+    }
+    void classKinds()
+    {
+        QFETCH(QString, className);
+        QFETCH(int, kind);
+        QCOMPARE(OldClassKind(className), kind);
+    }
+
     void properties_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -153,6 +278,13 @@ private slots:
         QTest::newRow("byte") << intProperty("Left", 200) << "Left" << "200";
         QTest::newRow("two bytes") << name("Width") + QByteArray("\x03\x56\x01", 3) << "Width" << "342";
         QTest::newRow("four bytes") << name("Width") + QByteArray("\x04\x01\x00\x01\x00", 5) << "Width" << "65537";
+        QTest::newRow("four bytes, the last one set") << name("Width") + QByteArray("\x04\x01\x00\x00\x01", 5) << "Width"
+                                                      << "16777217";
+        QTest::newRow("negative byte read unsigned") << name("Font.Height") + QByteArray("\x02\xf5", 2) << "Font.Height"
+                                                     << "245";
+        QTest::newRow("text") << textProperty("Caption", "Öppet") << "Caption" << "Öppet";
+        QTest::newRow("first occurrence") << intProperty("Tag", 5) + intProperty("Tag", 7) << "Tag" << "5";
+        QTest::newRow("absent") << intProperty("Tag", 5) << "Left" << "";
         QTest::newRow("set") << name("Font.Style") + "\x0b" + name("fsBold") + name("fsItalic") + '\0' << "Font.Style"
                              << "\x06" "fsBold\x08" "fsItalic";
         QTest::newRow("identifier") << identProperty("Color", "clRed") << "Color" << "clRed";
@@ -171,8 +303,17 @@ private slots:
     {
         QTest::addColumn<QString>("colour");
         QTest::addColumn<QString>("number");
-        QTest::newRow("window text") << "clWindowText" << "-2147483640";
-        QTest::newRow("white") << "clWhite" << "16777215";
+        const char* table[][2] = {
+            { "clBlack", "0" },          { "clMaroon", "128" },         { "clGreen", "32768" },
+            { "clOlive", "32896" },      { "clNavy", "8388608" },       { "clPurple", "8388736" },
+            { "clTeal", "8421376" },     { "clGray", "8421504" },       { "clSilver", "12632256" },
+            { "clRed", "255" },          { "clLime", "65280" },         { "clYellow", "65535" },
+            { "clBlue", "16711680" },    { "clFuchsia", "16711935" },   { "clAqua", "16776960" },
+            { "clLtGray", "12632256" },  { "clDkGray", "8421504" },     { "clWhite", "16777215" },
+            { "clNone", "536870911" },   { "clDefault", "536870912" },  { "clWindowText", "-2147483640" },
+        };
+        for (const auto& row : table)
+            QTest::newRow(row[0]) << row[0] << row[1];
         QTest::newRow("unknown name") << "clBtnFace" << "0";
         QTest::newRow("case-sensitive") << "clred" << "0";
         QTest::newRow("a number") << "12345" << "12345";
