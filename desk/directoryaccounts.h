@@ -8,8 +8,10 @@
 class DirectoryAccounts : public AccountDirectory {
 public:
     QString serverName() override;
-    // The data layer looks one account up at a time and offers no listing
-    // yet; until it does, the directory contributes full names only.
+    // The accounts under the configured base (every entry with an account
+    // name, but computers', whose names end in "$"), fetched in pages and
+    // sorted; the first 255.
+    // Empty when the directory cannot be searched.
     QStringList accountNames(const QString& server) override;
     QString fullName(const QString& account, const QString& server) override;
 };
