@@ -207,6 +207,12 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
             state.SkipWithError("the list was not updated");
             return;
         }
+        // A name's first letters that find nothing measure an empty list, not
+        // a search. (Words over all fields may be chosen never to meet.)
+        if (r.rows == 0 && !field.isEmpty()) {
+            state.SkipWithError(qPrintable(QStringLiteral("%1 \"%2\" listed no rows").arg(tab, bursts.at(n % bursts.size()))));
+            return;
+        }
         std::fprintf(stderr, "  %s %s \"%s\": first %.1f ms, shown %.1f ms, %d rows\n", qPrintable(tab),
                      field.isEmpty() ? "all fields" : qPrintable(field), qPrintable(bursts.at(n % bursts.size())),
                      r.openMs, r.workMs, r.rows);
@@ -251,7 +257,10 @@ void registerAll()
     {
         const QList<std::tuple<const char*, const char*, QStringList, int>> desk = {
             { "Aktiva", "enamn", { "and", "joh", "kar", "nil", "eri", "lar" }, 6 },
-            { "Dagens", "enamn", { "and", "joh", "kar" }, 3 },
+            // The generator gives today's visits every tenth surname from the
+            // sixth on (the visit's kind and its name both follow its number):
+            // the common names of the other days are not among them.
+            { "Dagens", "enamn", { "lar", "ols", "lin" }, 3 },
             { "Aktiva", "", { "anna lind", "per berg", "sven sjö" }, 3 },
             { "Alla", "enamn", { "åbe", "wal" }, 2 },
             { "Alla", "", { "sven sjö", "eva lund", "anna 2022" }, 3 },
