@@ -64,6 +64,7 @@
 #include "foundation/text.h"
 #include "foundation/datetimevalue.h"
 #include "foundation/ui/translateform.h"
+#include "layout/standardlayouts.h"
 
 namespace {
 
@@ -118,6 +119,17 @@ bool loginWithoutDialog(const QString& userName, QString* error)
     if (!userName.isEmpty() && list.loginAs(userName, false))
         return true;
     return list.loginAs(WindowsUserName(), false);
+}
+
+// A new installation starts with the layouts the road prints through: the
+// badge, the visit and alarm lists, the statistics and the templates.
+void installStandardLayouts()
+{
+    const DeskSettingsValues& s = DeskSettings();
+    const StandardLayoutFolders folders { s.layoutFolder, s.statisticsFolder, LayoutTemplateFolder(AppFolder()) };
+    QString error;
+    if (!InstallStandardLayouts(folders, nullptr, &error))
+        MsgBox(QStringLiteral("Standardlayouterna kunde inte installeras:\r\n") + error, MB_OK | MB_ICONWARNING);
 }
 
 } // namespace
@@ -176,6 +188,8 @@ void TForm1::FormCreate()
     showStartStatusWindow();
     findManualAndHelp();
     readWorkstationSettings();
+    if (d->newInstallation)
+        installStandardLayouts();
     if (!openDatabase())
         return;
     // A mode works with nobody looking: its database file is checked before
@@ -256,6 +270,7 @@ bool TForm1::openKeyAndSettingsFiles()
         SetSettingsKeys(keys);
     }
     if (!QFileInfo::exists(SettingsFileName())) {
+        d->newInstallation = true;
         QFile ini(SettingsFileName());
         if (ini.open(QIODevice::WriteOnly))
             ini.close();

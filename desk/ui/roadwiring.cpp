@@ -31,6 +31,8 @@
 #include "desk/ui/form1.h"
 #include "desk/ui/form1_visitimport.h"
 #include "desk/ui/housekeepingwiring.h"
+#include "desk/ui/listprintdialog.h"
+#include "desk/ui/visitlistarea.h"
 #include "desk/ui/visitroad.h"
 #include "foundation/logfile.h"
 #include "foundation/records.h"
@@ -381,6 +383,19 @@ bool RealRoadServices::PrintCard(const CardJob& job, QString* error)
     if (!result.ok && error)
         *error = result.error;
     return result.ok;
+}
+
+// The main list's rows as they stand, through the list layout the dialog chooses.
+bool RealRoadServices::PrintVisitList(QString* error)
+{
+    TForm1* form = formAlertHooks.form;
+    Dataset* rows = form ? form->listArea()->visits() : nullptr;
+    if (!rows || !rows->isActive() || rows->isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Det finns inget att skriva ut");
+        return false;
+    }
+    return PrintListWithDialog(*rows, form->listArea()->printedColumns(), error);
 }
 
 bool RealRoadServices::SetIoEvent(const QString& event, QString* error)

@@ -16,6 +16,7 @@ public:
     bool NotifyVisitEvent(int kind, const QString& visitRecord, QString* error) override;
     bool PrinterInstalled(const QString& printer) override;
     bool PrintCard(const CardJob& job, QString* error) override;
+    bool PrintVisitList(QString* error) override;
     bool SetIoEvent(const QString& event, QString* error) override;
     bool AccessControlEvent(int event, const QString& visitRecord, QString* error) override;
 };

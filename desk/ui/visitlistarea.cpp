@@ -34,6 +34,7 @@
 #include "data/dbmodule.h"
 #include "data/fieldlists.h"
 #include "data/gridcolumns.h"
+#include "notify/ui/listgridcolumns.h"
 #include "data/notes.h"
 #include "data/upkeep.h"
 #include "data/visitlists.h"
@@ -706,6 +707,11 @@ void VisitListArea::MarkSortColumn()
     if (column >= 0)
         header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
     ::MarkSortColumn(model_);
+}
+
+QList<ListGridColumn> VisitListArea::printedColumns() const
+{
+    return DBGrid1 && model_ ? ListGridColumnsOf(*DBGrid1, *model_) : QList<ListGridColumn>();
 }
 
 void VisitListArea::DBGrid1TitleClick(int column)

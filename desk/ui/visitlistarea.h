@@ -21,6 +21,7 @@
 
 #include "data/ui/filterbar.h"
 #include "data/visitlists.h"
+#include "notify/listprint.h"
 
 class Dataset;
 class QAction;
@@ -52,6 +53,8 @@ public:
     void BindVisitList(Dataset* visits);
     Dataset* visits() const;
     VisitListModel* visitListModel() const { return model_; }
+    // The list's columns as a list layout without columns of its own prints them.
+    QList<ListGridColumn> printedColumns() const;
     // The group of the row under the cursor (0 for none).
     int currentGroupId() const { return currentGroupId_; }
     void btGetClick();

@@ -911,7 +911,8 @@ void VisitRoad::btPreviewClick(int tag)
 void VisitRoad::Skrivutlista1Click()
 {
     QString error;
-    if (!road().PrintVisitList(&error))
+    // A cancelled print dialog leaves no error to show.
+    if (!road().PrintVisitList(&error) && !error.isEmpty())
         MsgBox(error, MB_OK | MB_ICONWARNING);
 }
 

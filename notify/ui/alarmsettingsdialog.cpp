@@ -122,8 +122,16 @@ TdlgAlarmSettings::TdlgAlarmSettings(const QString& fieldList, const QString& la
     editOutput = [this](QString& record) {
         PrinterButtonParts parts;
         parts.name = false;
-        record = SetRecordValue(QStringLiteral("LayType"), QStringLiteral("10"), record);
+        // An output prints the list of everyone inside or a card each: the
+        // editor offers list and card layouts, and the preview, for this
+        // edit only.
+        PrinterButtonEditorState& editor = PrinterButtonEditor();
+        const PrinterButtonEditorState before = editor;
+        editor.layType = 10;
+        editor.showPreviewEntry = true;
         const bool ok = EditPrinterButtonRecord(record, layoutFolder_, QStringLiteral("Utskrift"), parts);
+        editor.layType = before.layType;
+        editor.showPreviewEntry = before.showPreviewEntry;
         if (ok && GetRecordValue(QStringLiteral("Printer"), record) == previewCaption())
             record = SetRecordValueKeepEmpty(QStringLiteral("Printer"), QString(), record);
         return ok;

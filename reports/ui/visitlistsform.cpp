@@ -14,6 +14,7 @@
 #include "foundation/ui/progresswindow.h"
 #include "foundation/ui/translateform.h"
 #include "notify/listprint.h"
+#include "notify/ui/listgridcolumns.h"
 #include "printing/printeraccess.h"
 #include "reports/housekeepinghooks.h"
 #include "reports/ui/gridview.h"
@@ -342,15 +343,7 @@ bool TdlgEditAktuellaEx::PrintVisitList(int output, QString* error)
     job.printer = output == 1 ? QString() : cbPrinter->currentText();
     job.layoutFile = QDir(choices.layoutFolder).filePath(cbLayout->currentText());
     job.output = output;
-    for (int c = 0; c < model->columnCount(); ++c) {
-        const int f = model->fieldOfColumn(c);
-        if (f < 0)
-            continue;
-        const Qt::Alignment a = rows().field(f).alignment;
-        job.columns << ListGridColumn { rows().field(f).name, rows().field(f).label(),
-            DBGrid1->isColumnHidden(c) ? 0 : DBGrid1->columnWidth(c),
-            a & Qt::AlignHCenter ? 0 : (a & Qt::AlignRight ? 1 : -1) };
-    }
+    job.columns = ListGridColumnsOf(*DBGrid1, *model);
     job.gridWidth = DBGrid1->viewport()->width();
     if (periodList_) {
         QString from, to;

@@ -3,6 +3,7 @@
 // leaves a screenshot in the build folder (screenshots/).
 #include "notify/alertsettings.h"
 #include "notify/mailsettingsfile.h"
+#include "notify/ui/alarmsettingsdialog.h"
 #include "notify/ui/alertdialogs.h"
 #include "notify/ui/mailsettingsdialog.h"
 #include "notify/ui/sendmaildialog.h"
@@ -17,6 +18,8 @@
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
+#include "foundation/ui/tests/modaldriver.h"
+#include "printing/ui/printerbuttondialogs.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -172,6 +175,45 @@ private slots:
         dialog.addResponsible();
         QCOMPARE(dialog.DBGrid2->rowCount(), 0);
         InstallRecipientPicker(nullptr);
+    }
+
+    // An alarm output prints the list of everyone inside or a card each:
+    // its editor offers the list and the card layouts of the folder and the
+    // preview, and leaves the editor as it was for the next caller.
+    void alarmOutputOffersListsCardsAndPreview_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("list layout") << "cbFixedLayout" << "Larmlista";
+        QTest::newRow("card layout") << "cbFixedLayout" << "Kort";
+        QTest::newRow("preview") << "cbSkrivare" << "(Granska)";
+    }
+    void alarmOutputOffersListsCardsAndPreview()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, entry);
+        const QString folder = root_.filePath(QStringLiteral("alarmlayouts/"));
+        QDir().mkpath(folder);
+        for (const char* name : { "Larmlista.vml", "Kort.vmb", "Ark.vme" }) {
+            QFile file(folder + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        TdlgAlarmSettings dialog(AlarmSettingsFieldList(), folder);
+        QStringList offered;
+        ModalDriver editor(QStringLiteral("dlgEditPrinterButton"), [&](QDialog* d) {
+            const auto* combo = d->findChild<QComboBox*>(box);
+            QVERIFY(combo);
+            for (int i = 0; i < combo->count(); ++i)
+                offered << combo->itemText(i);
+            if (!qEnvironmentVariableIsEmpty("ZZ_SHOT_DIR"))
+                d->grab().save(QDir(qEnvironmentVariable("ZZ_SHOT_DIR")).filePath(QStringLiteral("alarm-output.png")));
+        });
+        dialog.addOrEditOutput(true);
+        QVERIFY(editor.ran());
+        QVERIFY2(offered.contains(entry), qPrintable(offered.join(u',')));
+        QVERIFY(!offered.contains(QStringLiteral("Ark")));
+        QCOMPARE(PrinterButtonEditor().layType, 0);
+        QVERIFY(!PrinterButtonEditor().showPreviewEntry);
     }
 };
 
