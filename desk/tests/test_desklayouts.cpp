@@ -138,6 +138,19 @@ private slots:
         QCOMPARE(symbols.trimmed(), QStringLiteral("CODE-128:") + shown);
     }
 
+    // A start on an installation that has its settings file writes no
+    // layouts: what its folders hold is the site's own choice.
+    void existingInstallationGetsNone()
+    {
+        endRoadTest(form_, root_, prompter_, scope_);
+        beginRoadTest(root_, prompter_, scope_, nullptr);
+        writeSettings([] { });
+        form_ = openRoadWindow(*root_);
+        QVERIFY(form_);
+        QVERIFY(!QFile::exists(QDir(DeskSettings().layoutFolder).filePath(QStringLiteral("standard.vmb"))));
+        QVERIFY(!QDir(LayoutTemplateFolder(AppFolder())).exists());
+    }
+
     // "Arkiv > Skriv ut lista...": the rows of the main list through the
     // chosen list layout into a PDF file; cancelled it prints nothing and
     // says nothing; the PDF entry without a file name asks for one.
