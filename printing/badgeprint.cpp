@@ -79,12 +79,13 @@ BadgePrintResult PrintBadge(const BadgePrintRequest& request)
         result.error = QStringLiteral("Kortlayouten %1 finns inte").arg(file);
         return result;
     }
-    const bool toPdf = !request.pdfFile.isEmpty();
-    if (!toPdf && !SelectPrinterByName(request.printerName)) {
+    const bool toPdf = !request.pdfFile.isEmpty() && !request.preview;
+    const bool toPrinter = !toPdf && !request.preview;
+    if (toPrinter && !SelectPrinterByName(request.printerName)) {
         result.error = QStringLiteral("Skrivaren \"%1\" finns inte").arg(request.printerName);
         return result;
     }
-    if (!toPdf && CurrentPrinterName().isEmpty()) {
+    if (toPrinter && CurrentPrinterName().isEmpty()) {
         result.error = QStringLiteral("Det finns ingen skrivare att skriva ut på");
         return result;
     }
@@ -108,17 +109,24 @@ BadgePrintResult PrintBadge(const BadgePrintRequest& request)
     PrintPhotoFile().clear();
     PrintSignatureFile().clear();
 
-    const int copies = qMax(1, request.copies);
-    for (int copy = 0; copy < copies; ++copy) {
+    // Each copy of a group's badge carries its number in the group; a PDF
+    // holds them as its pages, a printer gets one job per copy, a preview
+    // shows the first.
+    const int copies = request.preview ? 1 : qMax(1, request.copies);
+    const auto numberCopy = [copies](int copy) {
+        if (copies > 1)
+            SetPrintValue(QStringLiteral("Grupp Nummer"), QString::number(copy + 1));
+    };
+    for (int copy = 0; copy < (toPrinter ? copies : 1); ++copy) {
         QString error;
         bool ok;
-        if (toPdf) {
-            // Several copies of a PDF are the same file; it is written once.
-            if (copy > 0)
-                break;
+        if (request.preview) {
+            ok = PrintCardJob(file, OutputPreview, 0, 100.0, 0, 0, false, &error);
+        } else if (toPdf) {
             PdfSettings() = SetRecordValue(QStringLiteral("Filename"), request.pdfFile, PdfSettings());
-            ok = PrintCardJob(file, OutputPdf, 0, 100.0, 0, 0, false, &error);
+            ok = PrintCardJob(file, OutputPdf, 0, 100.0, 0, 0, false, &error, copies, numberCopy);
         } else {
+            numberCopy(copy);
             ok = PrintCardJob(file, OutputPrinter, request.orientation, 100.0, request.offsetLeft, request.offsetTop, false,
                 &error);
         }

@@ -19,6 +19,10 @@ struct BadgePrintRequest {
     QString printerName;
     // When set, the badge goes to this PDF file instead of a printer.
     QString pdfFile;
+    // When set, the badge is shown in the preview window instead (one card).
+    bool preview = false;
+    // Copies carry their number 1..copies as "Grupp Nummer": one job per copy
+    // on a printer, one page per copy in a PDF.
     int copies = 1;
     // A printer button's position correction (mm) and orientation (0 the
     // printer's own, 1 portrait, 2 landscape).

@@ -96,8 +96,10 @@ void PrintCardWithOffsets(const QString& fileName, int output, int orientation, 
 }
 
 bool PrintCardJob(const QString& fileName, int output, int orientation, double zoom, double left, double top,
-    bool subtractPhysicalOffsets, QString* error)
+    bool subtractPhysicalOffsets, QString* error, int copies, const std::function<void(int)>& beforeCopy)
 {
+    if (output != OutputPdf)
+        copies = 1;
     const auto fail = [error](const QString& text) {
         if (error)
             *error = text;
@@ -198,56 +200,66 @@ bool PrintCardJob(const QString& fileName, int output, int orientation, double z
         const double oL = PrintZoom() / 100 * left;
         const double oT = PrintZoom() / 100 * top;
 
-        if (cache.hasSheet) {
-            int steps = lineCountOf(cache.sheet);
-            for (const QString& position : std::as_const(cache.sheet)) {
-                if (LayoutValue(QStringLiteral("typ"), position) != QLatin1String("crd"))
-                    continue;
-                const bool back = LayoutValue(QStringLiteral("tpe"), position) == QLatin1String("b")
-                    || LayoutValue(QStringLiteral("bak"), position) == QLatin1String("1");
-                steps += back ? (cache.hasBack ? lineCountOf(cache.back) : 0) : lineCountOf(cache.card);
-            }
-            JobProgressStart(FileNameOnly(fileName, true), steps);
-            PumpMessages();
-            PrintOut(cache.sheet, output, 0, oL, oT);
-            for (const QString& position : std::as_const(cache.sheet)) {
-                if (LayoutValue(QStringLiteral("typ"), position) != QLatin1String("crd"))
-                    continue;
-                PumpMessages();
-                const QString angle = LayoutValue(QStringLiteral("ang"), position);
-                const int rotation = angle.isEmpty() ? 0 : angle.toInt();
-                const double x = oL + ParseLayoutDecimal(LayoutValue(QStringLiteral("lft"), position));
-                const double y = oT + ParseLayoutDecimal(LayoutValue(QStringLiteral("top"), position));
-                const bool back = LayoutValue(QStringLiteral("tpe"), position) == QLatin1String("b")
-                    || LayoutValue(QStringLiteral("bak"), position) == QLatin1String("1");
-                if (!back)
-                    PrintOut(cache.card, output, rotation, x, y);
-                else if (cache.hasBack)
-                    PrintOut(cache.back, output, rotation, x, y);
-            }
-            JobProgressClose();
-        } else {
-            JobProgressStart(FileNameOnly(fileName, true),
-                lineCountOf(cache.card) + (backOnNewPage ? lineCountOf(cache.back) : 0));
-            PumpMessages();
-            PrintOut(cache.card, output, 0, oL, oT);
-            if (backOnNewPage) {
-                if (output == OutputPrinter)
-                    printer->newPage();
-                else if (output == OutputPdf)
-                    NewPdfPage();
-                PumpMessages();
-                if (output == OutputPreview) {
-                    preview.backDrawn = true;
-                    preview.backPainter = std::make_unique<QPainter>(&preview.back);
-                    job.outputCanvas = preview.backPainter.get();
-                    PrintOut(cache.back, output, 0, oL, oT);
-                    job.outputCanvas = preview.frontPainter.get();
-                } else {
-                    PrintOut(cache.back, output, 0, oL, oT);
+        // One card (with its back side or on its sheet) on the current page.
+        const auto drawCard = [&] {
+            if (cache.hasSheet) {
+                int steps = lineCountOf(cache.sheet);
+                for (const QString& position : std::as_const(cache.sheet)) {
+                    if (LayoutValue(QStringLiteral("typ"), position) != QLatin1String("crd"))
+                        continue;
+                    const bool back = LayoutValue(QStringLiteral("tpe"), position) == QLatin1String("b")
+                        || LayoutValue(QStringLiteral("bak"), position) == QLatin1String("1");
+                    steps += back ? (cache.hasBack ? lineCountOf(cache.back) : 0) : lineCountOf(cache.card);
                 }
+                JobProgressStart(FileNameOnly(fileName, true), steps);
+                PumpMessages();
+                PrintOut(cache.sheet, output, 0, oL, oT);
+                for (const QString& position : std::as_const(cache.sheet)) {
+                    if (LayoutValue(QStringLiteral("typ"), position) != QLatin1String("crd"))
+                        continue;
+                    PumpMessages();
+                    const QString angle = LayoutValue(QStringLiteral("ang"), position);
+                    const int rotation = angle.isEmpty() ? 0 : angle.toInt();
+                    const double x = oL + ParseLayoutDecimal(LayoutValue(QStringLiteral("lft"), position));
+                    const double y = oT + ParseLayoutDecimal(LayoutValue(QStringLiteral("top"), position));
+                    const bool back = LayoutValue(QStringLiteral("tpe"), position) == QLatin1String("b")
+                        || LayoutValue(QStringLiteral("bak"), position) == QLatin1String("1");
+                    if (!back)
+                        PrintOut(cache.card, output, rotation, x, y);
+                    else if (cache.hasBack)
+                        PrintOut(cache.back, output, rotation, x, y);
+                }
+                JobProgressClose();
+            } else {
+                JobProgressStart(FileNameOnly(fileName, true),
+                    lineCountOf(cache.card) + (backOnNewPage ? lineCountOf(cache.back) : 0));
+                PumpMessages();
+                PrintOut(cache.card, output, 0, oL, oT);
+                if (backOnNewPage) {
+                    if (output == OutputPrinter)
+                        printer->newPage();
+                    else if (output == OutputPdf)
+                        NewPdfPage();
+                    PumpMessages();
+                    if (output == OutputPreview) {
+                        preview.backDrawn = true;
+                        preview.backPainter = std::make_unique<QPainter>(&preview.back);
+                        job.outputCanvas = preview.backPainter.get();
+                        PrintOut(cache.back, output, 0, oL, oT);
+                        job.outputCanvas = preview.frontPainter.get();
+                    } else {
+                        PrintOut(cache.back, output, 0, oL, oT);
+                    }
+                }
+                JobProgressClose();
             }
-            JobProgressClose();
+        };
+        for (int copy = 0; copy < copies; ++copy) {
+            if (copy > 0)
+                NewPdfPage();
+            if (beforeCopy)
+                beforeCopy(copy);
+            drawCard();
         }
     } catch (const LayoutError& e) {
         closeOutputs(false);

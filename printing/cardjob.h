@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The screen's density and a blank 1188 x 1188 preview page at it.
 int PreviewScreenDpi();
 QImage NewPreviewPage(int dpi);
@@ -33,5 +35,7 @@ void PrintCardWithOffsets(const QString& fileName, int output, int orientation, 
 // The job itself; false with the reason when it could not be printed (a
 // missing file, a cancelled PDF dialog, a faulty layout, a printer that would
 // not start). left 0.99 on a printer shows the capability page instead.
+// A PDF holds copies cards, one page each; beforeCopy(n) runs before card n
+// (from 0) is drawn, so that each copy can carry its own values.
 bool PrintCardJob(const QString& fileName, int output, int orientation, double zoom, double left, double top,
-    bool subtractPhysicalOffsets, QString* error);
+    bool subtractPhysicalOffsets, QString* error, int copies = 1, const std::function<void(int)>& beforeCopy = {});

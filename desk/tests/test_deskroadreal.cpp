@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -46,6 +47,7 @@
 #include "notify/tests/modbusunit.h"
 #include "notify/tests/ptypair.h"
 #include "printing/tests/printqueue.h"
+#include "printing/ui/previewwindow.h"
 #include "records/ui/recipientregister.h"
 #include "records/ui/visitdialog.h"
 #include "reports/eventexport.h"
@@ -76,17 +78,21 @@ int logRows(int event, const QString& idVisit)
     return count(QStringLiteral("select count(*) from Log where Event = ? and ID_Visit = ?"), { event, idVisit.toInt() });
 }
 
-// A card of one line: the visitor's first and last name.
-QByteArray nameCard()
+// A card of one line: the visitor's first and last name (and the copy's
+// number in the group).
+QByteArray nameCard(bool groupNumber = false)
 {
     const QString font = QStringLiteral("fnmDejaVu Sans\t");
-    const QStringList lines {
+    QStringList lines {
         QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00\tori2"),
         QStringLiteral("typdtx\tlft5,00\ttop16,00\twid40,00\thei8,00\t") + font
             + QStringLiteral("fsp14\tfst1\tcol0\tdatFörnamn[DB]"),
         QStringLiteral("typdtx\tlft45,00\ttop16,00\twid40,00\thei8,00\t") + font
             + QStringLiteral("fsp14\tfst1\tcol0\tdatEfternamn[DB]"),
     };
+    if (groupNumber)
+        lines << QStringLiteral("typdtx\tlft5,00\ttop30,00\twid40,00\thei8,00\t") + font
+                + QStringLiteral("fsp14\tfst1\tcol0\tdatGrupp Nummer[DB]");
     const QByteArray text = Cp1252::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
     return QByteArray::number(text.size()) + char(0xFE) + text;
 }
@@ -420,6 +426,51 @@ private slots:
 
         const QStringList lines = fileText(root_->path(QStringLiteral("ut/besok.txt"))).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2); // check-in, check-out
+    }
+
+    // A group visit ("Antal" 3) comes out as three cards numbered 1, 2 and 3:
+    // three jobs on the print queue, three pages of a PDF; "Granska" shows
+    // its one card in the preview window and prints nothing.
+    void groupCopiesAreNumberedAndThePreviewShowsOne()
+    {
+        const QString queue = PrintQueue::connectionValue(QStringLiteral("queue"));
+        QVERIFY2(!queue.isEmpty(), "the print queue fixture is not running");
+        openOn(DbHarness::Engine::Sqlite);
+        QVERIFY(form_);
+        const QString pdf = root_->path(QStringLiteral("grupp.pdf"));
+        setUpPrinting(pdf + u'\t' + queue);
+        writeFile(QDir(DeskSettings().layoutFolder).filePath(QStringLiteral("standard.vmb")), nameCard(true));
+        QVERIFY(exec(QStringLiteral("update Besokare set Antal = '3' where ID = '000003'")));
+        form_->listArea()->btGetClick();
+        Dataset* visits = form_->listArea()->visits();
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000003"), *visits));
+        const QString last = visits->text(QStringLiteral("ENAMN"));
+
+        QVERIFY(form_->road()->PrintWithButton(0, nullptr));
+        const QStringList pages = pdfText(pdf).split(u'\f', Qt::SkipEmptyParts);
+        QCOMPARE(pages.size(), 3);
+        for (int n = 0; n < 3; ++n) {
+            const QStringList words = pages.at(n).simplified().split(u' ');
+            QVERIFY2(words.contains(last), qPrintable(pages.at(n)));
+            QCOMPARE(words.filter(QRegularExpression(QStringLiteral("^\\d+$"))), QStringList { QString::number(n + 1) });
+        }
+
+        QStringList before = PrintQueue::queuedPdfs();
+        QVERIFY(form_->road()->PrintWithButton(1, nullptr));
+        for (int copy = 0; copy < 3; ++copy) {
+            const QString queued = PrintQueue::waitForQueuedPdf(before);
+            QVERIFY2(!queued.isEmpty(), qPrintable(QString::number(copy) + u' ' + form_->road()->takeFollowUps().join(u'\n')));
+            before << QFileInfo(queued).fileName();
+        }
+
+        QImage shown;
+        ModalDriver preview(QStringLiteral("TdlgPreview"), [&](QDialog* d) { shown = as<PreviewWindow>(d)->shownImage(); });
+        form_->road()->btPreviewClick(1);
+        QVERIFY(preview.ran());
+        QVERIFY(!shown.isNull());
+        QCOMPARE(form_->road()->takeFollowUps().last(), QStringLiteral("preview"));
+        QTest::qWait(1000);
+        QCOMPARE(PrintQueue::queuedPdfs().size(), before.size());
     }
 
     // A booked visit checked in by the automatic check-in gets the export

@@ -360,12 +360,8 @@ bool RealRoadServices::PrinterInstalled(const QString& printer)
 
 bool RealRoadServices::PrintCard(const CardJob& job, QString* error)
 {
-    if (job.preview) {
-        if (error)
-            *error = NotInThisVersion(QStringLiteral("Förhandsgranskning av besökskort"));
-        return false;
-    }
     BadgePrintRequest request;
+    request.preview = job.preview;
     request.layout = job.layoutFile;
     request.values = job.values.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     // A printer button may name a PDF file (an absolute path) instead of a printer.
