@@ -9,6 +9,9 @@
 #include "printvalues.h"
 #include "renderer.h"
 
+#include "layout/layoutline.h"
+#include "layout/layoutunits.h"
+
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
 
@@ -231,19 +234,10 @@ void drawRow(QPainter& painter, int row, const TableGeometry& g)
     painter.setPen(fontPen);
 }
 
-bool sameNumber(const QString& text, double value)
-{
-    try {
-        return !text.isEmpty() && ParseLayoutDecimal(text) == value;
-    } catch (const LayoutError&) {
-        return false;
-    }
-}
-
 bool isLandscapeSheet(const QString& header)
 {
-    return sameNumber(LayoutValueRaw(QStringLiteral("wid"), header), 297)
-        && sameNumber(LayoutValueRaw(QStringLiteral("hei"), header), 210);
+    const LayoutLine line = LayoutLine::parse(header);
+    return ParseDecimal(line.value(QStringLiteral("wid"))) == 297 && ParseDecimal(line.value(QStringLiteral("hei"))) == 210;
 }
 
 // The state of the running list job, kept between its steps.
@@ -685,14 +679,6 @@ QString FindListObjectLine(const QStringList& lines)
             return line;
     }
     return {};
-}
-
-QString ListObjectWidth(const QString& fileName)
-{
-    QStringList lines;
-    if (!LoadLayoutText(fileName, lines))
-        return {};
-    return LayoutValueRaw(QStringLiteral("wid"), FindListObjectLine(lines));
 }
 
 double CardLayoutHeight(const QStringList& lines)

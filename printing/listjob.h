@@ -101,9 +101,6 @@ void SetListPageShower(ListPageShower shower);
 
 // The first line whose typ is "lob"; empty when none.
 QString FindListObjectLine(const QStringList& lines);
-// The wid of that line as written, read from the file; empty when the file
-// or the line is missing.
-QString ListObjectWidth(const QString& fileName);
 // hei and wid of the first csz line (zoom-scaled), 0 when there is none.
 double CardLayoutHeight(const QStringList& lines);
 double CardLayoutWidth(const QStringList& lines);

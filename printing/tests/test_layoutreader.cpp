@@ -1,6 +1,8 @@
 #include "printing/engine.h"
 #include "printing/layoutreader.h"
 
+#include "layout/layoutobjects.h"
+
 #include "foundation/codec.h"
 #include "foundation/localesettings.h"
 #include "foundation/prompt.h"
@@ -106,7 +108,6 @@ private slots:
 
     void otherReaders()
     {
-        QCOMPARE(LayoutValueRaw(QStringLiteral("wid"), QStringLiteral("typcszwid85,60\thei54")), QStringLiteral("85,60"));
         QCOMPARE(LayoutValue(QStringLiteral("wid"), QStringLiteral("typcszwid85,60\thei54")), QString());
         QCOMPARE(RecordValueNoCase(QStringLiteral("SendOrder"), QStringLiteral("Port=1\tsendorder=Last\t")), QStringLiteral("Last"));
         QCOMPARE(LayoutValueNoCase(QStringLiteral("ETK"), QStringLiteral("typcsz\tetk3")), QStringLiteral("3"));
@@ -114,6 +115,56 @@ private slots:
         QCOMPARE(TabItem(1, QStringLiteral("a\tb\tc")), QStringLiteral("b"));
         QCOMPARE(TabItemCount(QStringLiteral("a\tb")), 2);
         QCOMPARE(TabItemCount(QString()), 0);
+    }
+
+    // Lines where a search for the key anywhere in the text finds it inside
+    // another entry (the value of the misread column is what that search
+    // gave); the layout model reads the entry that begins with the key.
+    void modelReadsTheEntryOfTheKey_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("misread");
+        QTest::newRow("back side after a template") << "typcsz\tver4.20\twid85,60\thei54,00\tmalbaksida\tbakback"
+                                                    << "bak" << "back" << "sida";
+        QTest::newRow("background holding the key") << "typcsz\tver4.20\twid85,60\thei54,00\tbgbbakgrund.jpg"
+                                                    << "bak" << "" << "grund.jpg";
+        QTest::newRow("background itself") << "typcsz\tver4.20\twid85,60\thei54,00\tbgbbakgrund.jpg"
+                                           << "bgb" << "bakgrund.jpg" << "bakgrund.jpg";
+        QTest::newRow("width after a template") << "typcsz\tmalwide\twid85,6\thei54" << "wid" << "85.6" << "e";
+        QTest::newRow("height after a template") << "typcsz\tmalheights\twid297\thei210" << "hei" << "210" << "ghts";
+        QTest::newRow("object width after a font") << "typdtx\tlft3\ttop4\tfnmwidetype\tfsp10\tfst0\twid40\thei8\tdatNamn[DB]"
+                                                   << "wid" << "40" << "etype";
+        QTest::newRow("object left after a field") << "typftx\tdatlftfix\tlft12,5\ttop4\twid40\thei8\tfsp10\tfst0" << "lft"
+                                                   << "12.5" << "fix";
+    }
+
+    void modelReadsTheEntryOfTheKey()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        QFETCH(QString, misread);
+        const LayoutObject object = LayoutObject::read(line);
+        QVERIFY2(object.isValid(), qPrintable(object.error()));
+        QString read;
+        if (const LayoutHeader* h = object.as<LayoutHeader>()) {
+            const QHash<QString, QString> header { { QStringLiteral("bak"), h->backSide },
+                { QStringLiteral("bgb"), h->background }, { QStringLiteral("wid"), QString::number(h->width.mm()) },
+                { QStringLiteral("hei"), QString::number(h->height.mm()) } };
+            read = header.value(key);
+        } else if (const TextObject* t = object.as<TextObject>()) {
+            const QHash<QString, QString> rect { { QStringLiteral("lft"), QString::number(t->rect.left.mm()) },
+                { QStringLiteral("wid"), QString::number(t->rect.width.mm()) } };
+            read = rect.value(key);
+        } else {
+            QFAIL("neither a header nor a text");
+        }
+        QCOMPARE(read, expected);
+        // What a search for the key anywhere in the text would have found.
+        const QString found = line.mid(line.indexOf(key) + key.size()).section(QLatin1Char('\t'), 0, 0);
+        QCOMPARE(found, misread);
     }
 
     void setLayoutValue_data()

@@ -137,14 +137,13 @@ bool readSide(const QString& file, CardSide& side)
     QString error;
     if (!ReadLayoutFile(file, &side.layout, &issues, &error) || side.layout.lines().isEmpty())
         return false;
-    const QString header = side.layout.lines().first().line().text();
-    try {
-        side.sizeMm = QSizeF(ParseLayoutDecimal(LayoutValueRaw(QStringLiteral("wid"), header)),
-            ParseLayoutDecimal(LayoutValueRaw(QStringLiteral("hei"), header)));
-    } catch (const LayoutError&) {
+    const LayoutObject& first = side.layout.lines().first();
+    const LayoutHeader* header = first.as<LayoutHeader>();
+    if (!header || !first.isValid()) {
         side = CardSide();
         return false;
     }
+    side.sizeMm = QSizeF(header->width.mm(), header->height.mm());
     return true;
 }
 
@@ -181,7 +180,7 @@ public:
             return false;
         front_ = placeFace(state_, state_.front, front, "CardFace");
         // The back side: the file the header names, beside the front.
-        const QString backName = LayoutValueRaw(QStringLiteral("bak"), state_.front.layout.lines().first().line().text());
+        const QString backName = state_.front.layout.header().backSide;
         if (back && !backName.isEmpty()) {
             const QString backFile = FolderOfFile(file) + backName + QStringLiteral(".vmc");
             if (PathExists(backFile) && readSide(backFile, state_.back)) {

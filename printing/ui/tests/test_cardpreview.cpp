@@ -240,6 +240,15 @@ private slots:
         write(QStringLiteral("Enkel.vma"), { QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00") });
         QVERIFY(preview->build(QStringLiteral("Enkel.vma"), front, back));
         QVERIFY(!back->isVisible());
+
+        // The back side and the size are their own entries of the header,
+        // not the letters "bak" and "wid" inside the template's name.
+        write(QStringLiteral("Mall.vma"), { QStringLiteral("typcsz\tver4.20\tmalwidebaksida\twid85,60\thei54,00\tbakBaksida") });
+        write(QStringLiteral("Baksida.vmc"), { QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00") });
+        QVERIFY(preview->build(QStringLiteral("Mall.vma"), front, back));
+        QVERIFY(back->isVisible());
+        QApplication::processEvents();
+        QCOMPARE(cardRect(front).size(), QSize(342, 216));
     }
 };
 
