@@ -141,9 +141,9 @@ bool PrintRowsWithLayout(const ListPrintJob& job, Dataset& rows, QString* error)
     // The columns: the layout's own, or the list's visible ones from the second on.
     ListTableColumns& columns = ListTable().columns;
     columns = {};
-    const QString tableLine = ListTable().tableLine;
+    const LayoutLine& tableLine = ListTable().tableLine;
     const QList<LayoutColumn> layoutColumns
-        = LayoutListColumns(LayoutValue(QStringLiteral("cnm"), tableLine), LayoutValue(QStringLiteral("cwd"), tableLine));
+        = LayoutListColumns(tableLine.value(QStringLiteral("cnm")), tableLine.value(QStringLiteral("cwd")));
     if (!layoutColumns.isEmpty()) {
         for (const LayoutColumn& c : layoutColumns) {
             columns.titles << c.caption;

@@ -32,9 +32,9 @@ struct PreviewPages {
     bool backDrawn = false;
 };
 
-int lineCountOf(const QStringList& lines)
+int lineCountOf(const Layout& layout)
 {
-    return int(lines.size());
+    return int(layout.lines().size());
 }
 
 void setOrientation(QPrinter& printer, const QString& ori)
@@ -140,8 +140,8 @@ bool PrintCardJob(const QString& fileName, int output, int orientation, double z
     try {
         PrepareCardLayouts(fileName, PrintValueList());
         CardLayoutCache& cache = LayoutCache();
-        const QString header = cache.card.value(0);
-        const QString sheetName = LayoutValue(QStringLiteral("mal"), header);
+        const LayoutLine header = ReadLayoutHeader(QString());
+        const QString sheetName = header.value(QStringLiteral("mal"));
         const bool backOnNewPage = cache.hasBack && sheetName == QLatin1String("BacksideNewPage");
 
         if (output == OutputPreview) {
@@ -160,7 +160,9 @@ bool PrintCardJob(const QString& fileName, int output, int orientation, double z
                 setOrientation(*printer, QString::number(orientation));
             // The layout's own orientation wins; it is known before the
             // document starts, so no started document has to be thrown away.
-            setOrientation(*printer, LayoutValue(QStringLiteral("ori"), cache.hasSheet ? cache.sheet.value(0) : header));
+            setOrientation(*printer,
+                (cache.hasSheet && !cache.sheet.lines().isEmpty() ? cache.sheet.lines().first().line() : header)
+                    .value(QStringLiteral("ori")));
             printer->setDocName(Prompt::applicationTitle());
             printerPainter = std::make_unique<QPainter>();
             if (!printerPainter->begin(printer)) {
@@ -204,26 +206,28 @@ bool PrintCardJob(const QString& fileName, int output, int orientation, double z
         const auto drawCard = [&] {
             if (cache.hasSheet) {
                 int steps = lineCountOf(cache.sheet);
-                for (const QString& position : std::as_const(cache.sheet)) {
-                    if (LayoutValue(QStringLiteral("typ"), position) != QLatin1String("crd"))
+                for (const LayoutObject& object : cache.sheet.lines()) {
+                    const LayoutLine& position = object.line();
+                    if (position.value(QStringLiteral("typ")) != QLatin1String("crd"))
                         continue;
-                    const bool back = LayoutValue(QStringLiteral("tpe"), position) == QLatin1String("b")
-                        || LayoutValue(QStringLiteral("bak"), position) == QLatin1String("1");
+                    const bool back = position.value(QStringLiteral("tpe")) == QLatin1String("b")
+                        || position.value(QStringLiteral("bak")) == QLatin1String("1");
                     steps += back ? (cache.hasBack ? lineCountOf(cache.back) : 0) : lineCountOf(cache.card);
                 }
                 JobProgressStart(FileNameOnly(fileName, true), steps);
                 PumpMessages();
                 PrintOut(cache.sheet, output, 0, oL, oT);
-                for (const QString& position : std::as_const(cache.sheet)) {
-                    if (LayoutValue(QStringLiteral("typ"), position) != QLatin1String("crd"))
+                for (const LayoutObject& object : cache.sheet.lines()) {
+                    const LayoutLine& position = object.line();
+                    if (position.value(QStringLiteral("typ")) != QLatin1String("crd"))
                         continue;
                     PumpMessages();
-                    const QString angle = LayoutValue(QStringLiteral("ang"), position);
+                    const QString angle = position.value(QStringLiteral("ang"));
                     const int rotation = angle.isEmpty() ? 0 : angle.toInt();
-                    const double x = oL + ParseLayoutDecimal(LayoutValue(QStringLiteral("lft"), position));
-                    const double y = oT + ParseLayoutDecimal(LayoutValue(QStringLiteral("top"), position));
-                    const bool back = LayoutValue(QStringLiteral("tpe"), position) == QLatin1String("b")
-                        || LayoutValue(QStringLiteral("bak"), position) == QLatin1String("1");
+                    const double x = oL + LayoutMm(position, QStringLiteral("lft"));
+                    const double y = oT + LayoutMm(position, QStringLiteral("top"));
+                    const bool back = position.value(QStringLiteral("tpe")) == QLatin1String("b")
+                        || position.value(QStringLiteral("bak")) == QLatin1String("1");
                     if (!back)
                         PrintOut(cache.card, output, rotation, x, y);
                     else if (cache.hasBack)

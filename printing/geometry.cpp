@@ -48,18 +48,18 @@ QColor WindowsColour(int value)
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-void ApplyObjectFont(const QString& line, QPainter& painter)
+void ApplyObjectFont(const LayoutLine& line, QPainter& painter)
 {
     const PrintJobState& job = JobState();
-    QFont font(LayoutValue(QStringLiteral("fnm"), line));
-    const QString points = LayoutValue(QStringLiteral("fsp"), line);
+    QFont font(line.value(QStringLiteral("fnm")));
+    const QString points = line.value(QStringLiteral("fsp"));
     int height;
     if (!points.isEmpty())
         height = RoundPx(ParseLayoutDecimal(points) * PrintZoom() / 100 * job.deviceDpiY / 72);
     else
-        height = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("fsz"), line)) * job.pixelsPerMmY);
+        height = RoundPx(LayoutMm(line, QStringLiteral("fsz")) * job.pixelsPerMmY);
     font.setPixelSize(qMax(1, height));
-    const QString styleText = LayoutValue(QStringLiteral("fst"), line);
+    const QString styleText = line.value(QStringLiteral("fst"));
     bool ok = false;
     const int style = styleText.toInt(&ok);
     if (!ok)
@@ -79,18 +79,19 @@ int CanvasTextWidth(const QPainter& painter, const QString& text)
     return QFontMetrics(painter.font(), painter.device()).horizontalAdvance(text);
 }
 
-void GroupTextPosition(int& x, int& y, int index, const QStringList& lines, double dxMm, double dyMm,
+void GroupTextPosition(int& x, int& y, int index, const Layout& layout, double dxMm, double dyMm,
     QPainter& painter)
 {
     const PrintJobState& job = JobState();
-    const QString group = LayoutValue(QStringLiteral("grp"), lines.value(index));
+    const QList<LayoutObject>& lines = layout.lines();
+    const QString group = index >= 0 && index < lines.size() ? lines.at(index).line().value(QStringLiteral("grp")) : QString();
     QList<int> members;
     int k = -1;
     for (int i = 0; i < lines.size(); ++i) {
-        const QString kind = LayoutValue(QStringLiteral("typ"), lines.at(i));
+        const QString kind = lines.at(i).line().value(QStringLiteral("typ"));
         if ((kind.compare(QLatin1String("ftx"), Qt::CaseInsensitive) == 0
                 || kind.compare(QLatin1String("dtx"), Qt::CaseInsensitive) == 0)
-            && TextEquals(LayoutValue(QStringLiteral("grp"), lines.at(i)), group)) {
+            && TextEquals(lines.at(i).line().value(QStringLiteral("grp")), group)) {
             if (i == index)
                 k = int(members.size());
             members.append(i);
@@ -98,18 +99,18 @@ void GroupTextPosition(int& x, int& y, int index, const QStringList& lines, doub
     }
     if (members.isEmpty() || k < 0)
         return;
-    const QString& first = lines.at(members.first());
-    const bool right = LayoutValue(QStringLiteral("ali"), first).compare(QLatin1String("right"), Qt::CaseInsensitive) == 0;
+    const LayoutLine& first = lines.at(members.first()).line();
+    const bool right = first.value(QStringLiteral("ali")).compare(QLatin1String("right"), Qt::CaseInsensitive) == 0;
     ApplyObjectFont(first, painter);
     const int ascent = CanvasAscent(painter);
-    x = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("lft"), first)) * job.pixelsPerMmX) + RoundPx(dxMm * job.pixelsPerMmX);
-    const int y0 = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("top"), first)) * job.pixelsPerMmY) + RoundPx(dyMm * job.pixelsPerMmY);
+    x = RoundPx(LayoutMm(first, QStringLiteral("lft")) * job.pixelsPerMmX) + RoundPx(dxMm * job.pixelsPerMmX);
+    const int y0 = RoundPx(LayoutMm(first, QStringLiteral("top")) * job.pixelsPerMmY) + RoundPx(dyMm * job.pixelsPerMmY);
     if (k == 0)
         return;
     for (int i = 0; i < members.size(); ++i) {
-        const QString& line = lines.at(members.at(i));
+        const LayoutLine& line = lines.at(members.at(i)).line();
         ApplyObjectFont(line, painter);
-        const int boxWidth = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("wid"), line)) * job.pixelsPerMmX);
+        const int boxWidth = RoundPx(LayoutMm(line, QStringLiteral("wid")) * job.pixelsPerMmX);
         if (right && i > 0)
             x -= boxWidth;
         if (i == k)
@@ -118,46 +119,6 @@ void GroupTextPosition(int& x, int& y, int index, const QStringList& lines, doub
         x += right ? boxWidth - textWidth : textWidth;
     }
     y = y0 + ascent - CanvasAscent(painter);
-}
-
-PreviewPlacement& PreviewState()
-{
-    static PreviewPlacement state;
-    return state;
-}
-
-namespace {
-double previewZoomFactor()
-{
-    PreviewPlacement& state = PreviewState();
-    if (state.zoom == 0)
-        state.zoom = 100;
-    return state.zoom / 100.0;
-}
-} // namespace
-
-QRect PlaceControlFromHint(const QString& hint)
-{
-    const double z = previewZoomFactor();
-    const PreviewPlacement& state = PreviewState();
-    return QRect(RoundPx((MmToQuarterMm(LayoutValue(QStringLiteral("lft"), hint)) + state.offsetLeft) * z),
-        RoundPx((MmToQuarterMm(LayoutValue(QStringLiteral("top"), hint)) + state.offsetTop) * z),
-        RoundPx(MmToQuarterMm(LayoutValue(QStringLiteral("wid"), hint)) * z),
-        RoundPx(MmToQuarterMm(LayoutValue(QStringLiteral("hei"), hint)) * z));
-}
-
-QRect PlaceImageFromHint(const QString& hint, const QSize& pictureSize, bool turned)
-{
-    const double z = previewZoomFactor();
-    const PreviewPlacement& state = PreviewState();
-    const int left = RoundPx((MmToQuarterMm(LayoutValue(QStringLiteral("lft"), hint)) + state.offsetLeft) * z);
-    const int top = RoundPx((MmToQuarterMm(LayoutValue(QStringLiteral("top"), hint)) + state.offsetTop) * z);
-    const QRect box(left, top, RoundPx(MmToQuarterMm(LayoutValue(QStringLiteral("wid"), hint)) * z),
-        RoundPx(MmToQuarterMm(LayoutValue(QStringLiteral("hei"), hint)) * z));
-    if (pictureSize.isEmpty())
-        return box;
-    const QSize picture = turned ? pictureSize.transposed() : pictureSize;
-    return FitToAnchor(box, picture, LayoutValue(QStringLiteral("pos"), hint));
 }
 
 QSize FitImageAspect(const QSize& controlSize, const QSize& pictureSize, double boxRatio)

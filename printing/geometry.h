@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class Layout;
+class LayoutLine;
 class QPainter;
 
 // A decimal text with "," or "."; empty gives 0; anything else that is no
@@ -25,7 +27,7 @@ int RoundPx(double value);
 
 // Sets the painter's font from fnm, fsp or fsz and fst of the line. A missing
 // or non-integer fst is a faulty layout (LayoutError).
-void ApplyObjectFont(const QString& line, QPainter& painter);
+void ApplyObjectFont(const LayoutLine& line, QPainter& painter);
 int CanvasAscent(const QPainter& painter);
 // The text's advance width in the painter's font.
 int CanvasTextWidth(const QPainter& painter, const QString& text);
@@ -33,22 +35,9 @@ int CanvasTextWidth(const QPainter& painter, const QString& text);
 // Where the text of line index starts when it belongs to a text group: x (and
 // y, to the group's baseline) in device pixels. y keeps the caller's value for
 // the group's first member.
-void GroupTextPosition(int& x, int& y, int index, const QStringList& lines, double dxMm, double dyMm,
+void GroupTextPosition(int& x, int& y, int index, const Layout& layout, double dxMm, double dyMm,
     QPainter& painter);
 
-// The card preview's placement state: zoom percent (0 taken as 100) and the
-// offsets in quarter millimetres added to every position.
-struct PreviewPlacement {
-    int zoom = 100;
-    int offsetTop = 0;
-    int offsetLeft = 0;
-};
-PreviewPlacement& PreviewState();
-// The rectangle a preview control gets from its layout line.
-QRect PlaceControlFromHint(const QString& hint);
-// The same for a picture control: the picture fitted into its box by the
-// anchor (pos), its size swapped when it is shown turned by a quarter.
-QRect PlaceImageFromHint(const QString& hint, const QSize& pictureSize, bool turned);
 // A control's size shrunk to its picture's proportions.
 QSize FitImageAspect(const QSize& controlSize, const QSize& pictureSize, double boxRatio);
 

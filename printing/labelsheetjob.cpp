@@ -17,15 +17,15 @@
 #include <cmath>
 #include <memory>
 
-bool LabelSheetCellsOf(const QString& header, LabelSheetCells* cells)
+bool LabelSheetCellsOf(const LayoutLine& header, LabelSheetCells* cells)
 {
     bool okAcross = false;
     bool okDown = false;
-    cells->across = LayoutValueNoCase(QStringLiteral("etk"), header).toInt(&okAcross);
-    cells->down = LayoutValueNoCase(QStringLiteral("etr"), header).toInt(&okDown);
+    cells->across = header.valueNoCase(QStringLiteral("etk")).toInt(&okAcross);
+    cells->down = header.valueNoCase(QStringLiteral("etr")).toInt(&okDown);
     if (!okAcross || !okDown || cells->across <= 0 || cells->down <= 0)
         return false;
-    const auto mm = [&header](const char* key) { return ParseLayoutDecimal(LayoutValueNoCase(QLatin1String(key), header)); };
+    const auto mm = [&header](const char* key) { return ParseLayoutDecimal(header.valueNoCase(QLatin1String(key))); };
     cells->leftMm = mm("eml");
     cells->topMm = mm("emt");
     cells->cellWidthMm = (mm("wid") - cells->leftMm - mm("emr")) / cells->across;
@@ -33,31 +33,31 @@ bool LabelSheetCellsOf(const QString& header, LabelSheetCells* cells)
     return true;
 }
 
-void SplitLabelSheet(const QStringList& lines, const LabelSheetCells& cells, QStringList* sheet, QStringList* label)
+void SplitLabelSheet(const Layout& layout, const LabelSheetCells& cells, Layout* sheet, Layout* label)
 {
-    *sheet = lines;
-    label->clear();
-    if (lines.isEmpty())
+    *sheet = layout;
+    *label = Layout();
+    if (layout.lines().isEmpty())
         return;
-    label->append(lines.first());
-    for (int i = int(sheet->size()) - 1; i >= 1; --i) {
-        const QString& line = sheet->at(i);
-        const double left = ParseLayoutDecimal(LayoutValueNoCase(QStringLiteral("lft"), line));
-        const double top = ParseLayoutDecimal(LayoutValueNoCase(QStringLiteral("top"), line));
+    label->append(layout.lines().first());
+    for (int i = int(sheet->lines().size()) - 1; i >= 1; --i) {
+        const LayoutObject& object = sheet->lines().at(i);
+        const double left = ParseLayoutDecimal(object.line().valueNoCase(QStringLiteral("lft")));
+        const double top = ParseLayoutDecimal(object.line().valueNoCase(QStringLiteral("top")));
         // An object at the label's very corner belongs to the label, so it
         // prints on every label and not once at the sheet's first cell.
         if (left >= cells.leftMm && left < cells.leftMm + cells.cellWidthMm && top >= cells.topMm
             && top < cells.topMm + cells.cellHeightMm) {
-            label->insert(1, line);
-            sheet->removeAt(i);
+            label->lines().insert(1, object);
+            sheet->lines().removeAt(i);
         }
     }
 }
 
-bool LayoutHasPhoto(const QStringList& lines)
+bool LayoutHasPhoto(const Layout& layout)
 {
-    for (const QString& line : lines) {
-        if (LayoutValue(QStringLiteral("typ"), line).compare(QLatin1String("pho"), Qt::CaseInsensitive) == 0)
+    for (const LayoutObject& object : layout.lines()) {
+        if (object.line().value(QStringLiteral("typ")).compare(QLatin1String("pho"), Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -76,9 +76,9 @@ bool PrintLabelSheet(const QString& fileName, int output, int orientation, const
     PrintJobState& job = JobState();
     job.outputKind = output;
     PrintZoom() = 100;
-    QStringList lines;
-    QStringList sheetLines;
-    QStringList labelLines;
+    Layout layout;
+    Layout sheetLines;
+    Layout labelLines;
     LabelSheetCells cells;
     QImage preview;
     std::unique_ptr<QPainter> previewPainter;
@@ -87,13 +87,13 @@ bool PrintLabelSheet(const QString& fileName, int output, int orientation, const
     bool pdfStarted = false;
     try {
         ClearPackageImages();
-        LoadLayoutFile(fileName, lines);
+        LoadLayoutFile(fileName, layout);
         // The sheet's own read leaves no cached card behind that could pass
         // for a card layout.
         LayoutCache().cardKey.clear();
-        if (lines.isEmpty() || !LabelSheetCellsOf(lines.first(), &cells))
+        if (layout.lines().isEmpty() || !LabelSheetCellsOf(layout.lines().first().line(), &cells))
             return fail(QStringLiteral("Etikettlayouten %1 saknar giltigt antal etiketter").arg(fileName));
-        SplitLabelSheet(lines, cells, &sheetLines, &labelLines);
+        SplitLabelSheet(layout, cells, &sheetLines, &labelLines);
 
         double left = 0;
         double top = 0;
@@ -106,7 +106,7 @@ bool PrintLabelSheet(const QString& fileName, int output, int orientation, const
         } else if (output == OutputPrinter) {
             ResetPrinterDevMode();
             printer = &EnginePrinter();
-            const QString ori = LayoutValue(QStringLiteral("ori"), lines.first());
+            const QString ori = layout.lines().first().line().value(QStringLiteral("ori"));
             const QString wanted = ori.isEmpty() ? QString::number(orientation) : ori;
             if (wanted == QLatin1String("1"))
                 printer->setPageOrientation(QPageLayout::Portrait);

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "layout/layout.h"
+
 // Returns false when no record is left. skipPhotos: the label shows no photo.
 using NextLabelRecord = std::function<bool(bool skipPhotos)>;
 
@@ -22,12 +24,12 @@ struct LabelSheetCells {
 };
 // The cells of a label-sheet header; false when labels across or down are not
 // whole numbers above 0.
-bool LabelSheetCellsOf(const QString& header, LabelSheetCells* cells);
+bool LabelSheetCellsOf(const LayoutLine& header, LabelSheetCells* cells);
 // Splits a label layout into the sheet's lines and the first label's lines
 // (header first). An object belongs to the label when its corner lies inside
 // the first cell, its left and top edges included.
-void SplitLabelSheet(const QStringList& lines, const LabelSheetCells& cells, QStringList* sheet, QStringList* label);
-bool LayoutHasPhoto(const QStringList& lines);
+void SplitLabelSheet(const Layout& layout, const LabelSheetCells& cells, Layout* sheet, Layout* label);
+bool LayoutHasPhoto(const Layout& layout);
 
 // output 1 preview, 2 the current printer, 6 PDF (PdfSettings). False with
 // the reason when nothing could be printed.

@@ -109,82 +109,26 @@ void SetEngineFolder(const QString& folder)
     engineFolder = folder;
 }
 
-namespace {
-// The renderers read a dozen keys of one line in a row; the line is split
-// once for all of them.
-const LayoutLine& parsedLine(const QString& line)
+double LayoutMm(const LayoutLine& line, const QString& key)
 {
-    static QString lastText;
-    static LayoutLine lastLine;
-    if (line.constData() != lastText.constData() || line.size() != lastText.size() || line != lastText) {
-        lastLine = LayoutLine::parse(line);
-        lastText = line;
-    }
-    return lastLine;
-}
-} // namespace
-
-QString LayoutValue(const QString& key, const QString& line)
-{
-    QString value = parsedLine(line).value(key);
-    if (PrintZoom() > 0 && isScaledKey(key)) {
-        const double scaled = ParseLayoutDecimal(value) * PrintZoom() / 100;
-        value = FormatGeneral(scaled);
-    }
-    return value;
+    const double mm = ParseLayoutDecimal(line.value(key));
+    return PrintZoom() > 0 && isScaledKey(key) ? mm * PrintZoom() / 100 : mm;
 }
 
-QString LayoutValueNoCase(const QString& key, const QString& line)
+Layout LayoutOfLines(const QStringList& lines)
 {
-    return parsedLine(line).valueNoCase(key);
-}
-
-QString LayoutValueRaw(const QString& key, const QString& line)
-{
-    const qsizetype at = line.indexOf(key);
-    if (at < 0 || key.isEmpty())
-        return {};
-    const qsizetype from = at + key.size();
-    const qsizetype end = line.indexOf(QLatin1Char('\t'), from);
-    return end < 0 ? line.mid(from) : line.mid(from, end - from);
-}
-
-QString SetLayoutValue(const QString& key, const QString& value, const QString& line)
-{
-    if (key.isEmpty())
-        return line;
-    if (line.isEmpty())
-        return value.isEmpty() ? QString() : key + value + QLatin1Char('\t');
-    const bool addedLead = !line.startsWith(QLatin1Char('\t'));
-    QString work = addedLead ? QLatin1Char('\t') + line : line;
-    const qsizetype at = work.indexOf(QLatin1Char('\t') + key);
-    if (at < 0) {
-        if (value.isEmpty())
-            return line;
-        QString out = line;
-        if (!out.endsWith(QLatin1Char('\t')))
-            out += QLatin1Char('\t');
-        return out + key + value + QLatin1Char('\t');
-    }
-    const bool addedTrail = !work.endsWith(QLatin1Char('\t'));
-    if (addedTrail)
-        work += QLatin1Char('\t');
-    const QString head = work.left(at + 1);
-    const qsizetype fieldEnd = work.indexOf(QLatin1Char('\t'), at + 1);
-    const QString tail = work.mid(fieldEnd + 1);
-    QString out = head + (value.isEmpty() ? QString() : key + value + QLatin1Char('\t')) + tail;
-    if (addedLead && out.startsWith(QLatin1Char('\t')))
-        out.remove(0, 1);
-    if (addedTrail && out.endsWith(QLatin1Char('\t')))
-        out.chop(1);
-    return out;
+    Layout layout;
+    layout.lines().reserve(lines.size());
+    for (const QString& line : lines)
+        layout.append(LayoutObject::read(line));
+    return layout;
 }
 
 QString RecordValueNoCase(const QString& name, const QString& record)
 {
     if (name.isEmpty())
         return {};
-    return LayoutValueNoCase(name.endsWith(QLatin1Char('=')) ? name : name + QLatin1Char('='), record);
+    return LayoutLine::parse(record).valueNoCase(name.endsWith(QLatin1Char('=')) ? name : name + QLatin1Char('='));
 }
 
 QString TabItem(int index, const QString& list)
@@ -203,7 +147,7 @@ int TabItemCount(const QString& list)
     return int(list.count(QLatin1Char('\t'))) + (list.endsWith(QLatin1Char('\t')) ? 0 : 1);
 }
 
-void LoadLayoutFile(const QString& fileName, QStringList& lines)
+void LoadLayoutFile(const QString& fileName, Layout& layout)
 {
     if (!PathExists(fileName)) {
         ReportPrintProblem(QStringLiteral("Failed to open ") + fileName);
@@ -213,7 +157,7 @@ void LoadLayoutFile(const QString& fileName, QStringList& lines)
     static const QStringList packages { QStringLiteral("vmb"), QStringLiteral("vmc"), QStringLiteral("vme"),
         QStringLiteral("vml"), QStringLiteral("vmm") };
     if (packages.contains(ext)) {
-        LoadLayoutPackage(fileName, lines);
+        LoadLayoutPackage(fileName, layout);
         return;
     }
     if (ext == QLatin1String("lay")) {
@@ -225,15 +169,15 @@ void LoadLayoutFile(const QString& fileName, QStringList& lines)
         QStringList converted;
         QStringList failed;
         ConvertOldLayout(bytes, OldLayoutPictures::forFile(ResolvePath(fileName)), &converted, &failed);
-        lines = converted;
+        layout = LayoutOfLines(converted);
         return;
     }
     QByteArray bytes;
     if (readWholeFile(fileName, bytes))
-        lines = splitLines(Cp1252::decode(bytes));
+        layout = LayoutOfLines(splitLines(Cp1252::decode(bytes)));
 }
 
-void LoadLayoutPackage(const QString& fileName, QStringList& lines)
+void LoadLayoutPackage(const QString& fileName, Layout& layout)
 {
     QByteArray bytes;
     if (!readWholeFile(fileName, bytes))
@@ -242,16 +186,17 @@ void LoadLayoutPackage(const QString& fileName, QStringList& lines)
     qsizetype at = 0;
     if (!splitPackage(bytes, sizes, at)) {
         if (!bytes.isEmpty())
-            lines = splitLines(Cp1252::decode(bytes));
+            layout = LayoutOfLines(splitLines(Cp1252::decode(bytes)));
         return;
     }
-    lines = splitLines(layoutTextOf(bytes, sizes, at));
+    layout = LayoutOfLines(splitLines(layoutTextOf(bytes, sizes, at)));
     if (sizes.size() <= 1)
         return;
     QStringList names { QString() };
-    for (int i = 1; i < lines.size(); ++i) {
-        if (LayoutValue(QStringLiteral("typ"), lines.at(i)) == QLatin1String("fim"))
-            names.append(LayoutValue(QStringLiteral("dat"), lines.at(i)));
+    for (qsizetype i = 1; i < layout.lines().size(); ++i) {
+        const LayoutLine& line = layout.lines().at(i).line();
+        if (line.value(QStringLiteral("typ")) == QLatin1String("fim"))
+            names.append(line.value(QStringLiteral("dat")));
     }
     at += sizeAt(sizes, 0);
     for (int n = 1; n < sizes.size(); ++n) {
@@ -261,11 +206,12 @@ void LoadLayoutPackage(const QString& fileName, QStringList& lines)
         if (at + size > bytes.size())
             throw LayoutError(QStringLiteral("Layoutpaketet är kortare än sitt index: %1").arg(fileName));
         StorePackageImage(names.at(n), bytes.mid(at, size));
+        layout.addPicture(names.at(n), bytes.mid(at, size));
         at += size;
     }
 }
 
-bool LoadLayoutText(const QString& fileName, QStringList& lines)
+bool LoadLayoutText(const QString& fileName, Layout& layout)
 {
     QByteArray bytes;
     if (!PathExists(fileName) || !readWholeFile(fileName, bytes))
@@ -273,9 +219,18 @@ bool LoadLayoutText(const QString& fileName, QStringList& lines)
     QStringList sizes;
     qsizetype at = 0;
     if (!splitPackage(bytes, sizes, at))
-        lines = splitLines(Cp1252::decode(bytes));
+        layout = LayoutOfLines(splitLines(Cp1252::decode(bytes)));
     else
-        lines = splitLines(layoutTextOf(bytes, sizes, at));
+        layout = LayoutOfLines(splitLines(layoutTextOf(bytes, sizes, at)));
+    return true;
+}
+
+bool LoadValueLines(const QString& fileName, QStringList& lines)
+{
+    QByteArray bytes;
+    if (!readWholeFile(fileName, bytes))
+        return false;
+    lines = splitLines(Cp1252::decode(bytes));
     return true;
 }
 
@@ -422,26 +377,26 @@ QString FolderOfFile(const QString& fileName)
     return slash < 0 ? QString() : fileName.left(slash + 1);
 }
 
-QString ReadLayoutHeader(const QString& fileName)
+LayoutLine ReadLayoutHeader(const QString& fileName)
 {
     if (fileName.isEmpty()) {
-        const QStringList& card = LayoutCache().card;
-        return card.isEmpty() ? QString() : card.first();
+        const Layout& card = LayoutCache().card;
+        return card.lines().isEmpty() ? LayoutLine() : card.lines().first().line();
     }
-    QStringList lines;
-    if (!LoadLayoutText(fileName, lines))
+    Layout layout;
+    if (!LoadLayoutText(fileName, layout) || layout.lines().isEmpty())
         return {};
-    return lines.value(0);
+    return layout.lines().first().line();
 }
 
 bool LayoutPageSize(const QString& fileName, double& widthMm, double& heightMm)
 {
-    const QString header = ReadLayoutHeader(fileName);
+    const LayoutLine header = ReadLayoutHeader(fileName);
     if (header.isEmpty())
         return false;
-    widthMm = ParseLayoutDecimal(LayoutValue(QStringLiteral("wid"), header));
-    heightMm = ParseLayoutDecimal(LayoutValue(QStringLiteral("hei"), header));
-    const QString sheet = LayoutValue(QStringLiteral("mal"), header);
+    widthMm = LayoutMm(header, QStringLiteral("wid"));
+    heightMm = LayoutMm(header, QStringLiteral("hei"));
+    const QString sheet = header.value(QStringLiteral("mal"));
     if (!sheet.isEmpty() && sheet != QLatin1String("BacksideNewPage")) {
         const QString sheetFile = FolderOfFile(fileName) + sheet + QStringLiteral(".vmm");
         if (PathExists(sheetFile))
@@ -475,7 +430,7 @@ void PrepareCardLayouts(const QString& fileName, QStringList& values)
     const QString cardKey = LayoutCacheKey(fileName);
     if (cardKey != cache.cardKey) {
         cache.cardFile = fileName;
-        cache.card.clear();
+        cache.card = Layout();
         ClearPackageImages();
         // A key stored before the read would survive a read that throws and
         // leave half a layout cached; it is dropped until the read succeeded.
@@ -484,35 +439,33 @@ void PrepareCardLayouts(const QString& fileName, QStringList& values)
         cache.cardKey = cardKey;
         reread = true;
     }
-    const QString header = cache.card.value(0);
+    const LayoutLine header = ReadLayoutHeader(QString());
     const QString folder = FolderOfFile(fileName);
 
     // A related file is read again when it changed or the card was read again.
-    const auto refresh = [reread](const QString& file, QStringList& lines, QString& slotKey) {
+    const auto refresh = [reread](const QString& file, Layout& layout, QString& slotKey) {
         const QString key = LayoutCacheKey(file);
         if (key != slotKey || reread) {
             slotKey.clear();
-            LoadLayoutFile(file, lines);
+            LoadLayoutFile(file, layout);
             slotKey = key;
         }
     };
-    const QString back = LayoutValue(QStringLiteral("bak"), header);
+    const QString back = header.value(QStringLiteral("bak"));
     const QString backFile = folder + back + QStringLiteral(".vmc");
     cache.hasBack = !back.isEmpty() && PathExists(backFile);
     if (cache.hasBack)
         refresh(backFile, cache.back, cache.backKey);
 
-    const QString sheet = LayoutValue(QStringLiteral("mal"), header);
+    const QString sheet = header.value(QStringLiteral("mal"));
     const QString sheetFile = folder + sheet + QStringLiteral(".vmm");
     cache.hasSheet = !sheet.isEmpty() && sheet != QLatin1String("BacksideNewPage") && PathExists(sheetFile);
     if (cache.hasSheet)
         refresh(sheetFile, cache.sheet, cache.sheetKey);
 
-    const QString table = LayoutValue(QStringLiteral("tbl"), header);
+    const QString table = header.value(QStringLiteral("tbl"));
     const QString tableFile = folder + table + QStringLiteral(".dat");
     if (!table.isEmpty() && values.isEmpty() && PathExists(tableFile)) {
-        QByteArray bytes;
-        if (readWholeFile(tableFile, bytes))
-            values = splitLines(Cp1252::decode(bytes));
+        LoadValueLines(tableFile, values);
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The print engine's own reader of layout files: layout lines from plain and
-// package files, the pictures embedded in packages, picture files named by a
-// layout, single keys of a layout line (geometry scaled by the job's zoom),
-// and the cache that lets a series of cards read an unchanged layout once.
+// The print engine's own reader of layout files: layouts of the layout model
+// (each line read once by its one tokenizer) from plain and package files,
+// the pictures embedded in packages, picture files named by a layout, the
+// lengths of a line scaled by the job's zoom, and the cache that lets a
+// series of cards read an unchanged layout once.
 // A cache key holds the file's modification time, so a layout edited on disk
 // is read again without anyone clearing the cache.
 //
@@ -13,6 +14,8 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+
+#include "layout/layout.h"
 
 #include <stdexcept>
 
@@ -38,17 +41,23 @@ double& PrintZoom();
 QString EngineFolder();
 void SetEngineFolder(const QString& folder);
 
-QString LayoutValue(const QString& key, const QString& line);
-QString LayoutValueNoCase(const QString& key, const QString& line);
-QString LayoutValueRaw(const QString& key, const QString& line);
-QString SetLayoutValue(const QString& key, const QString& value, const QString& line);
+// A length of the line in millimetres; the position, size and font-height
+// keys (top, lft, wid, hei, fsz) are scaled by the job's zoom. Empty reads 0;
+// a text that is no number throws LayoutError.
+double LayoutMm(const LayoutLine& line, const QString& key);
+// The layout read line by line from its texts, each line kept as written.
+Layout LayoutOfLines(const QStringList& lines);
+// The value of name= in a settings record (TAB-separated name=value), the
+// name compared ignoring case.
 QString RecordValueNoCase(const QString& name, const QString& record);
 QString TabItem(int index, const QString& list);
 int TabItemCount(const QString& list);
 
-void LoadLayoutFile(const QString& fileName, QStringList& lines);
-void LoadLayoutPackage(const QString& fileName, QStringList& lines);
-bool LoadLayoutText(const QString& fileName, QStringList& lines);
+void LoadLayoutFile(const QString& fileName, Layout& layout);
+void LoadLayoutPackage(const QString& fileName, Layout& layout);
+bool LoadLayoutText(const QString& fileName, Layout& layout);
+// The lines of a layout's data file (name TAB value); false when it cannot be read.
+bool LoadValueLines(const QString& fileName, QStringList& lines);
 
 void StorePackageImage(const QString& name, const QByteArray& bytes);
 bool ExtractPackageImage(const QString& name);
@@ -81,12 +90,12 @@ QString FolderOfFile(const QString& fileName);
 bool LayoutPageSize(const QString& fileName, double& widthMm, double& heightMm);
 // Line 0 of a layout read without its pictures; with an empty name the cached
 // card's header. Empty when the file does not exist.
-QString ReadLayoutHeader(const QString& fileName);
+LayoutLine ReadLayoutHeader(const QString& fileName);
 
 struct CardLayoutCache {
-    QStringList card;
-    QStringList back;
-    QStringList sheet;
+    Layout card;
+    Layout back;
+    Layout sheet;
     QString cardKey;
     QString backKey;
     QString sheetKey;

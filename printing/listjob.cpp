@@ -31,9 +31,9 @@ constexpr int kNoColour = 0x1FFFFFFF;
 ListPageShower pageShower = nullptr;
 
 // An optional colour key: empty (or the no-colour value) gives fallback.
-QColor colourOf(const QString& line, const char* key, const QColor& fallback)
+QColor colourOf(const LayoutLine& line, const char* key, const QColor& fallback)
 {
-    const QString text = LayoutValue(QLatin1String(key), line);
+    const QString text = line.value(QLatin1String(key));
     if (text.isEmpty())
         return fallback;
     const int value = LayoutInteger(text, key);
@@ -46,15 +46,15 @@ int integerItem(const QStringList& items, int index, const char* what, int fallb
     return text.isEmpty() ? fallback : LayoutInteger(text, what);
 }
 
-void applyTableFont(const QString& line, QPainter& painter)
+void applyTableFont(const LayoutLine& line, QPainter& painter)
 {
     const PrintJobState& job = JobState();
-    QFont font(LayoutValue(QStringLiteral("fnm"), line));
-    const QString points = LayoutValue(QStringLiteral("fsp"), line);
-    const int height = points.isEmpty() ? RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("fsz"), line)) * job.pixelsPerMmY)
+    QFont font(line.value(QStringLiteral("fnm")));
+    const QString points = line.value(QStringLiteral("fsp"));
+    const int height = points.isEmpty() ? RoundPx(LayoutMm(line, QStringLiteral("fsz")) * job.pixelsPerMmY)
                                         : RoundPx(ParseLayoutDecimal(points) * job.deviceDpiY / 72);
     font.setPixelSize(qMax(1, height));
-    const QString styleText = LayoutValue(QStringLiteral("fst"), line);
+    const QString styleText = line.value(QStringLiteral("fst"));
     const int style = styleText.isEmpty() ? 0 : LayoutInteger(styleText, "fst");
     font.setBold(style == 1 || style == 3);
     font.setItalic(style == 2 || style == 3);
@@ -63,10 +63,10 @@ void applyTableFont(const QString& line, QPainter& painter)
 }
 
 // A length key in millimetres (zoom-scaled), fallback when absent.
-double mmKey(const QString& line, const char* key, const char* fallback)
+double mmKey(const LayoutLine& line, const char* key, const char* fallback)
 {
-    const QString text = LayoutValue(QLatin1String(key), line);
-    return ParseLayoutDecimal(text.isEmpty() ? QLatin1String(fallback) : text);
+    const QString name = QLatin1String(key);
+    return line.value(name).isEmpty() ? ParseLayoutDecimal(QLatin1String(fallback)) : LayoutMm(line, name);
 }
 
 struct TableGeometry {
@@ -84,9 +84,9 @@ struct TableGeometry {
     QList<int> columnWidths; // the columns that fit
 };
 
-int rowsFromBox(const QString& line, int tableHeight, int rowLine, int lineWidth, int* rowHeight)
+int rowsFromBox(const LayoutLine& line, int tableHeight, int rowLine, int lineWidth, int* rowHeight)
 {
-    const QString count = LayoutValue(QStringLiteral("rco"), line);
+    const QString count = line.value(QStringLiteral("rco"));
     if (count.isEmpty())
         return *rowHeight > 0 ? (tableHeight - rowLine - *rowHeight - lineWidth) / *rowHeight : 0;
     const int rows = LayoutInteger(count, "rco");
@@ -99,7 +99,7 @@ int rowsFromBox(const QString& line, int tableHeight, int rowLine, int lineWidth
     return rows;
 }
 
-TableGeometry tableGeometry(const QString& line, double xOffsetMm, double yOffsetMm, const QPainter& painter)
+TableGeometry tableGeometry(const LayoutLine& line, double xOffsetMm, double yOffsetMm, const QPainter& painter)
 {
     const PrintJobState& job = JobState();
     const double pxX = job.pixelsPerMmX;
@@ -112,8 +112,8 @@ TableGeometry tableGeometry(const QString& line, double xOffsetMm, double yOffse
     const int tableHeight = RoundPx(mm("hei", "0") * pxY);
     g.pad = RoundPx(0.25 * pxX);
     g.lineWidth = qMax(2, RoundPx(mm("psz", "0,25") * pxX));
-    g.columnLine = LayoutValue(QStringLiteral("con"), line) == QLatin1String("0") ? 0 : g.lineWidth;
-    g.rowLine = LayoutValue(QStringLiteral("ron"), line) == QLatin1String("1") ? g.lineWidth : 0;
+    g.columnLine = line.value(QStringLiteral("con")) == QLatin1String("0") ? 0 : g.lineWidth;
+    g.rowLine = line.value(QStringLiteral("ron")) == QLatin1String("1") ? g.lineWidth : 0;
     g.rowHeight = RoundPx(mm("rhe", "5") * pxY);
 
     const ListTableColumns& columns = ListTable().columns;
@@ -161,7 +161,7 @@ void fillBox(QPainter& painter, int x1, int y1, int x2, int y2, const QColor& co
         painter.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), colour);
 }
 
-void drawFrame(QPainter& painter, const QString& line, const TableGeometry& g)
+void drawFrame(QPainter& painter, const LayoutLine& line, const TableGeometry& g)
 {
     const ListTableColumns& columns = ListTable().columns;
     const int bottom = g.y + g.lineWidth + g.rowHeight + g.rows * g.rowHeight;
@@ -234,10 +234,9 @@ void drawRow(QPainter& painter, int row, const TableGeometry& g)
     painter.setPen(fontPen);
 }
 
-bool isLandscapeSheet(const QString& header)
+bool isLandscapeSheet(const LayoutLine& header)
 {
-    const LayoutLine line = LayoutLine::parse(header);
-    return ParseDecimal(line.value(QStringLiteral("wid"))) == 297 && ParseDecimal(line.value(QStringLiteral("hei"))) == 210;
+    return ParseDecimal(header.value(QStringLiteral("wid"))) == 297 && ParseDecimal(header.value(QStringLiteral("hei"))) == 210;
 }
 
 // The state of the running list job, kept between its steps.
@@ -302,10 +301,10 @@ int rowsPerPageOf(const ListJob& job)
     if (job.isList) {
         if (job.givenRowsPerPage != -1)
             return qMax(1, job.givenRowsPerPage);
-        const QString& table = ListTable().tableLine;
+        const LayoutLine& table = ListTable().tableLine;
         if (table.isEmpty())
             return 50;
-        const QString count = LayoutValue(QStringLiteral("rco"), table);
+        const QString count = table.value(QStringLiteral("rco"));
         if (count.isEmpty()) {
             // As many rows as the table's box holds: rows past its bottom
             // would be drawn under the table or off the paper.
@@ -357,14 +356,14 @@ void takeLayout(ListJob& job, const QString& fileName)
 // template sheet's (or else the layout's) own orientation winning.
 QPageLayout::Orientation printerOrientationFor(const QString& fileName, int orientation)
 {
-    const QString header = ReadLayoutHeader(fileName);
+    const LayoutLine header = ReadLayoutHeader(fileName);
     bool landscape = orientation == 2 || (orientation == 0 && isLandscapeSheet(header));
-    QString ori = LayoutValue(QStringLiteral("ori"), header);
-    const QString sheet = LayoutValue(QStringLiteral("mal"), header);
+    QString ori = header.value(QStringLiteral("ori"));
+    const QString sheet = header.value(QStringLiteral("mal"));
     if (!sheet.isEmpty() && sheet != QLatin1String("BacksideNewPage")) {
         const QString sheetFile = FolderOfFile(fileName) + sheet + QStringLiteral(".vmm");
         if (PathExists(sheetFile))
-            ori = LayoutValue(QStringLiteral("ori"), ReadLayoutHeader(sheetFile));
+            ori = ReadLayoutHeader(sheetFile).value(QStringLiteral("ori"));
     }
     if (ori == QLatin1String("1") && isLandscapeSheet(header))
         ori = QStringLiteral("2");
@@ -381,8 +380,8 @@ QSizeF pdfPageFor(const QString& fileName, int orientation)
 {
     if (QFileInfo(fileName).suffix().toLower() == QLatin1String("vml"))
         return {};
-    const QString header = ReadLayoutHeader(fileName);
-    const QString sheet = LayoutValue(QStringLiteral("mal"), header);
+    const LayoutLine header = ReadLayoutHeader(fileName);
+    const QString sheet = header.value(QStringLiteral("mal"));
     if (!sheet.isEmpty() && sheet != QLatin1String("BacksideNewPage")
         && PathExists(FolderOfFile(fileName) + sheet + QStringLiteral(".vmm")))
         return {};
@@ -557,7 +556,7 @@ ListTableState& ListTable()
 void DrawListTable(int row, double xOffsetMm, double yOffsetMm)
 {
     QPainter* painter = JobState().outputCanvas;
-    const QString& line = ListTable().tableLine;
+    const LayoutLine& line = ListTable().tableLine;
     if (!painter || line.isEmpty())
         return;
     // The canvas's pen, brush and font come back whatever happens here.
@@ -575,11 +574,11 @@ void DrawListTable(int row, double xOffsetMm, double yOffsetMm)
         drawRow(*painter, row, g);
 }
 
-int ListTableRows(const QString& tableLine)
+int ListTableRows(const LayoutLine& tableLine)
 {
     const PrintJobState& job = JobState();
     const int lineWidth = qMax(2, RoundPx(mmKey(tableLine, "psz", "0,25") * job.pixelsPerMmX));
-    const int rowLine = LayoutValue(QStringLiteral("ron"), tableLine) == QLatin1String("1") ? lineWidth : 0;
+    const int rowLine = tableLine.value(QStringLiteral("ron")) == QLatin1String("1") ? lineWidth : 0;
     int rowHeight = RoundPx(mmKey(tableLine, "rhe", "5") * job.pixelsPerMmY);
     return rowsFromBox(tableLine, RoundPx(mmKey(tableLine, "hei", "0") * job.pixelsPerMmY), rowLine, lineWidth, &rowHeight);
 }
@@ -672,29 +671,32 @@ bool RunListJob(const QString& fileName, int output, int recordCount, int orient
     return PrintListJob(QString(), output, ListJobEnd, -1, -1, recordCount, orientation, -1, -1, 100, 0, 0, error);
 }
 
-QString FindListObjectLine(const QStringList& lines)
+LayoutLine FindListObjectLine(const Layout& layout)
 {
-    for (const QString& line : lines) {
-        if (LayoutValue(QStringLiteral("typ"), line) == QLatin1String("lob"))
-            return line;
+    for (const LayoutObject& object : layout.lines()) {
+        if (object.line().value(QStringLiteral("typ")) == QLatin1String("lob"))
+            return object.line();
     }
     return {};
 }
 
-double CardLayoutHeight(const QStringList& lines)
+namespace {
+double cardHeaderMm(const Layout& layout, const QString& key)
 {
-    for (const QString& line : lines) {
-        if (LayoutValue(QStringLiteral("typ"), line) == QLatin1String("csz"))
-            return ParseLayoutDecimal(LayoutValue(QStringLiteral("hei"), line));
+    for (const LayoutObject& object : layout.lines()) {
+        if (object.line().value(QStringLiteral("typ")) == QLatin1String("csz"))
+            return LayoutMm(object.line(), key);
     }
     return 0;
 }
+} // namespace
 
-double CardLayoutWidth(const QStringList& lines)
+double CardLayoutHeight(const Layout& layout)
 {
-    for (const QString& line : lines) {
-        if (LayoutValue(QStringLiteral("typ"), line) == QLatin1String("csz"))
-            return ParseLayoutDecimal(LayoutValue(QStringLiteral("wid"), line));
-    }
-    return 0;
+    return cardHeaderMm(layout, QStringLiteral("hei"));
+}
+
+double CardLayoutWidth(const Layout& layout)
+{
+    return cardHeaderMm(layout, QStringLiteral("wid"));
 }

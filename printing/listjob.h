@@ -33,6 +33,8 @@
 
 #include <functional>
 
+#include "layout/layout.h"
+
 enum ListJobStep : int {
     ListJobBegin = 1,
     ListJobRow = 2,
@@ -57,7 +59,7 @@ struct ListTableColumns {
 struct ListTableState {
     ListTableColumns columns;
     // The layout line of the table object (typ "lob") of the job's layout.
-    QString tableLine;
+    LayoutLine tableLine;
 };
 ListTableState& ListTable();
 
@@ -69,7 +71,7 @@ void DrawListTable(int row, double xOffsetMm, double yOffsetMm);
 
 // The table's rows per page as the drawing computes them (at the job's
 // density): rco when the line has it, else as many as fit the box.
-int ListTableRows(const QString& tableLine);
+int ListTableRows(const LayoutLine& tableLine);
 
 // output 1 preview, 2 the current printer (PDF when the printer selected is
 // named "PDF"), 6 PDF (PdfSettings). pageNo, pageCount, rowsPerPage, columns:
@@ -100,7 +102,7 @@ using ListPageShower = int (*)(QImage& page, bool showPrint, bool showNext);
 void SetListPageShower(ListPageShower shower);
 
 // The first line whose typ is "lob"; empty when none.
-QString FindListObjectLine(const QStringList& lines);
+LayoutLine FindListObjectLine(const Layout& layout);
 // hei and wid of the first csz line (zoom-scaled), 0 when there is none.
-double CardLayoutHeight(const QStringList& lines);
-double CardLayoutWidth(const QStringList& lines);
+double CardLayoutHeight(const Layout& layout);
+double CardLayoutWidth(const Layout& layout);

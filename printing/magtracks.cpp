@@ -44,7 +44,7 @@ int HexColorValue(const QString& text)
     return red + 256 * green + 65536 * blue;
 }
 
-void AddMagData(const QString& header, QPainter& canvas, double xMm, double yMm)
+void AddMagData(const LayoutLine& header, QPainter& canvas, double xMm, double yMm)
 {
     MagEncoderInputs& inputs = MagEncoder();
     canvas.save();
@@ -70,7 +70,7 @@ void AddMagData(const QString& header, QPainter& canvas, double xMm, double yMm)
     canvas.setPen(colour);
     const QString stop = TabItem(3, inputs.startStopList);
     for (int n = 1; n <= 3; ++n) {
-        const QString value = LayoutValue(QStringLiteral("mt%1").arg(n), header);
+        const QString value = header.value(QStringLiteral("mt%1").arg(n));
         if (value.isEmpty())
             continue;
         inputs.tracksDrawn = true;

@@ -6,6 +6,7 @@
 // page and written nowhere else, not to any log.
 #include <QString>
 
+class LayoutLine;
 class QPainter;
 
 // The engine's encoder inputs; empty start/stop list means no tracks.
@@ -20,7 +21,7 @@ MagEncoderInputs& MagEncoder();
 // Whether the tracks are still to be drawn for this card, at this point
 // ("First" before the objects, "Last" after them).
 bool MagTracksPending(bool last);
-void AddMagData(const QString& header, QPainter& canvas, double xMm, double yMm);
+void AddMagData(const LayoutLine& header, QPainter& canvas, double xMm, double yMm);
 
 QString MagEncoderPreset(const QString& choice);
 QString MagEncoderPresetValue(const QString& choice, const QString& key);

@@ -47,7 +47,7 @@ bool isMetafileName(const QString& name)
 
 QString dataPictureName(const ObjectContext& o)
 {
-    QString name = LayoutValue(QStringLiteral("dat"), o.line);
+    QString name = o.line.value(QStringLiteral("dat"));
     if (o.output != OutputThumbnail && name.left(10).compare(QLatin1String("!!special:"), Qt::CaseInsensitive) == 0)
         return ExpandSpecialText(name);
     const int length = DbFieldNumber(name);
@@ -68,11 +68,11 @@ QString dataPictureName(const ObjectContext& o)
 
 } // namespace
 
-bool LayoutNeedsShadowPage(const QStringList& lines)
+bool LayoutNeedsShadowPage(const Layout& layout)
 {
-    for (const QString& line : lines) {
-        const QString kind = LayoutValue(QStringLiteral("typ"), line);
-        if ((isKind(kind, "fim") || isKind(kind, "pho")) && HasImageEffects(NormalizeHintRecord(line)))
+    for (const LayoutObject& object : layout.lines()) {
+        const QString kind = object.line().value(QStringLiteral("typ"));
+        if ((isKind(kind, "fim") || isKind(kind, "pho")) && HasImageEffects(NormalizeHintRecord(object.line().text())))
             return true;
     }
     return false;
@@ -80,14 +80,14 @@ bool LayoutNeedsShadowPage(const QStringList& lines)
 
 void DrawLayoutPicture(ObjectContext& o)
 {
-    const QString kind = LayoutValue(QStringLiteral("typ"), o.line);
-    const QString data = LayoutValue(QStringLiteral("dat"), o.line);
+    const QString kind = o.line.value(QStringLiteral("typ"));
+    const QString data = o.line.value(QStringLiteral("dat"));
     Picture picture;
     if (isKind(kind, "fim")) {
         QString name = data;
         if (ExtractPackageImage(data)) {
             if (!LoadPackagePicture(picture, data)) {
-                ReportPrintProblem(QStringLiteral("Misslyckades att ladda logo.\r\n") + o.line);
+                ReportPrintProblem(QStringLiteral("Misslyckades att ladda logo.\r\n") + o.line.text());
                 return;
             }
         } else {
@@ -100,13 +100,13 @@ void DrawLayoutPicture(ObjectContext& o)
             }
         }
         if (name.isEmpty()) {
-            ReportPrintProblem(QStringLiteral("Misslyckades att printa logo.\r\n") + o.line);
+            ReportPrintProblem(QStringLiteral("Misslyckades att printa logo.\r\n") + o.line.text());
             return;
         }
         DrawLayoutImage(o, picture, name);
         return;
     }
-    const QString variant = LayoutValue(QStringLiteral("knd"), o.line);
+    const QString variant = o.line.value(QStringLiteral("knd"));
     if (variant == QLatin1String("11"))
         return;
     if (variant == QLatin1String("DB")) {
@@ -133,14 +133,14 @@ void DrawLayoutPicture(ObjectContext& o)
 
 void DrawLayoutImage(ObjectContext& o, Picture picture, const QString& fileName)
 {
-    const QString kind = LayoutValue(QStringLiteral("typ"), o.line);
-    const QString angleText = LayoutValue(QStringLiteral("ang"), o.line);
+    const QString kind = o.line.value(QStringLiteral("typ"));
+    const QString angleText = o.line.value(QStringLiteral("ang"));
     int a = angleText.isEmpty() ? 0 : angleText.toInt();
     a += o.rotation;
     if (a > 270)
         a -= 360;
-    const bool keepProportions = !isKind(kind, "fim") || LayoutValue(QStringLiteral("rat"), o.line) != QLatin1String("0");
-    const QString record = NormalizeHintRecord(o.line);
+    const bool keepProportions = !isKind(kind, "fim") || o.line.value(QStringLiteral("rat")) != QLatin1String("0");
+    const QString record = NormalizeHintRecord(o.line.text());
     const bool effects = HasImageEffects(record);
     const QRect rect(o.x, o.y, o.w, o.h);
     bool converted = false;
@@ -158,7 +158,7 @@ void DrawLayoutImage(ObjectContext& o, Picture picture, const QString& fileName)
     }
     QString anchor;
     if (!picture.metafile && !picture.bitmap.isEmpty()) {
-        anchor = LayoutValue(QStringLiteral("pos"), o.line);
+        anchor = o.line.value(QStringLiteral("pos"));
         if (effects && !fileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) {
             const QRect fitted = keepProportions ? FitToAnchor(rect, picture.bitmap.pixels.size(), anchor) : rect;
             EffectImage image;
@@ -280,7 +280,7 @@ QString PlesseyCheckCharacters(const QString& text)
 void DrawLayoutBarcode(ObjectContext& o, int type, const QString& barcodeText, int angle)
 {
     QString text = barcodeText;
-    const QString opacityText = LayoutValue(QStringLiteral("opa"), o.line);
+    const QString opacityText = o.line.value(QStringLiteral("opa"));
     const int opacity = opacityText.isEmpty() ? 100 : opacityText.toInt();
     o.canvas.save();
     if (opacity < 100)
@@ -294,15 +294,15 @@ void DrawLayoutBarcode(ObjectContext& o, int type, const QString& barcodeText, i
     if (type == 5) {
         text.replace(QChar(0xFF), QStringLiteral("\r\n"));
         bool ok = false;
-        int size = LayoutValue(QStringLiteral("dxw"), o.line).toInt(&ok);
+        int size = o.line.value(QStringLiteral("dxw")).toInt(&ok);
         if (ok) {
-            const QString rows = LayoutValue(QStringLiteral("dxh"), o.line);
+            const QString rows = o.line.value(QStringLiteral("dxh"));
             bool rowsOk = false;
             rows.toInt(&rowsOk);
             if (!rowsOk)
                 throw LayoutError(QStringLiteral("\"%1\" är inget giltigt heltal (dxh)").arg(rows));
         } else {
-            size = LayoutValue(QStringLiteral("dxt"), o.line).toInt(&ok);
+            size = o.line.value(QStringLiteral("dxt")).toInt(&ok);
             if (!ok)
                 size = 0;
         }
@@ -323,7 +323,7 @@ void DrawLayoutBarcode(ObjectContext& o, int type, const QString& barcodeText, i
         if (type == 21) {
             text.replace(QChar(0xFF), QStringLiteral("\r\n"));
             QString settings = QStringLiteral("QrCode");
-            const QString lineBreak = LayoutValue(QStringLiteral("lbk"), o.line);
+            const QString lineBreak = o.line.value(QStringLiteral("lbk"));
             if (!lineBreak.isEmpty()) {
                 settings = SetRecordValue(QStringLiteral("Type"), QStringLiteral("QrCode"), QString());
                 settings = SetRecordValue(QStringLiteral("lbk"), lineBreak, settings);

@@ -7,6 +7,7 @@
 
 #include "imaging/imagefiles.h"
 
+class Layout;
 struct ObjectContext;
 
 void DrawLayoutPicture(ObjectContext& object);
@@ -16,4 +17,4 @@ void DrawLayoutImage(ObjectContext& object, Picture picture, const QString& file
 void DrawLayoutBarcode(ObjectContext& object, int type, const QString& text, int angle);
 QString PlesseyCheckCharacters(const QString& text);
 // Whether a picture of the layout blends with what lies under it.
-bool LayoutNeedsShadowPage(const QStringList& lines);
+bool LayoutNeedsShadowPage(const Layout& layout);

@@ -196,10 +196,10 @@ QString JoinMemoLines(const QString& text, const QString& prefix)
     return result;
 }
 
-QString ObjectText(const QString& line)
+QString ObjectText(const LayoutLine& line)
 {
-    const QString kind = LayoutValue(QStringLiteral("typ"), line);
-    const QString data = LayoutValue(QStringLiteral("dat"), line);
+    const QString kind = line.value(QStringLiteral("typ"));
+    const QString data = line.value(QStringLiteral("dat"));
     if (kind.compare(QLatin1String("ftx"), Qt::CaseInsensitive) == 0)
         return LookupValueOrName(data, &FixedTextList());
     if (kind.compare(QLatin1String("dtx"), Qt::CaseInsensitive) != 0)

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+class LayoutLine;
+
 // The engine's lists; created on first use, kept until the program ends.
 QStringList& PrintValueList();
 QStringList& FixedTextList();
@@ -62,6 +64,6 @@ bool IsMemoName(const QString& name);
 QString JoinMemoLines(const QString& text, const QString& prefix);
 
 // What a fixed or data text object shows; empty for other kinds.
-QString ObjectText(const QString& line);
+QString ObjectText(const LayoutLine& line);
 QString ExpandSpecialText(const QString& text);
 QString EvaluateFunctionIf(const QString& text);

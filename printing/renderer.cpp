@@ -29,9 +29,9 @@ bool isKind(const QString& kind, const char* name)
 }
 
 // ang of texts and barcodes: empty is 0, anything else must be an integer.
-int angleOf(const QString& line)
+int angleOf(const LayoutLine& line)
 {
-    const QString text = LayoutValue(QStringLiteral("ang"), line);
+    const QString text = line.value(QStringLiteral("ang"));
     return text.isEmpty() ? 0 : LayoutInteger(text, "ang");
 }
 
@@ -47,18 +47,18 @@ QString upperAscii(const QString& text)
 
 void drawShape(ObjectContext& o)
 {
-    const QString& line = o.line;
+    const LayoutLine& line = o.line;
     QPainter& p = o.canvas;
-    const int brush = LayoutInteger(LayoutValue(QStringLiteral("bcl"), line), "bcl");
-    const int pen = LayoutInteger(LayoutValue(QStringLiteral("pcl"), line), "pcl");
-    const QString kindText = LayoutValue(QStringLiteral("knd"), line);
+    const int brush = LayoutInteger(line.value(QStringLiteral("bcl")), "bcl");
+    const int pen = LayoutInteger(line.value(QStringLiteral("pcl")), "pcl");
+    const QString kindText = line.value(QStringLiteral("knd"));
     const int kind = kindText.isEmpty() ? 0 : LayoutInteger(kindText, "knd");
-    const QString sizeText = LayoutValue(QStringLiteral("psz"), line);
-    // psz is millimetres and not scaled by the zoom (LayoutValue scales only
-    // the position, size and font keys).
+    const QString sizeText = line.value(QStringLiteral("psz"));
+    // psz is millimetres and not scaled by the zoom (only the position,
+    // size and font keys are).
     const double penMm = sizeText.isEmpty() ? 0.25 : ParseLayoutDecimal(sizeText);
     int opacity = 100;
-    const QString opaText = LayoutValue(QStringLiteral("opa"), line);
+    const QString opaText = line.value(QStringLiteral("opa"));
     if (!opaText.isEmpty())
         opacity = opaText.toInt();
     p.save();
@@ -111,8 +111,8 @@ void drawTemplatePosition(ObjectContext& o, int& fronts, int& backs)
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(qMax(1, RoundPx(PrintZoom() / 100 * 36 * JobState().deviceDpiY / 72)));
     p.setFont(font);
-    const bool back = LayoutValue(QStringLiteral("bak"), o.line) == QLatin1String("1")
-        || LayoutValue(QStringLiteral("tpe"), o.line) == QLatin1String("b");
+    const bool back = o.line.value(QStringLiteral("bak")) == QLatin1String("1")
+        || o.line.value(QStringLiteral("tpe")) == QLatin1String("b");
     const QString label = back ? QStringLiteral("B %1").arg(++backs) : QStringLiteral("F %1").arg(++fronts);
     const QFontMetrics metrics(font, p.device());
     p.drawText(QPoint(o.x + (o.w - metrics.horizontalAdvance(label)) / 2, o.y + (o.h - metrics.height()) / 2 + metrics.ascent()),
@@ -126,7 +126,7 @@ int backPositions = 0;
 
 void drawDataText(ObjectContext& o)
 {
-    const QString data = LayoutValue(QStringLiteral("dat"), o.line);
+    const QString data = o.line.value(QStringLiteral("dat"));
     if (o.output == OutputThumbnail) {
         DrawLayoutText(o, 0, data);
         return;
@@ -163,9 +163,9 @@ QString& PrintSignatureFile()
     return file;
 }
 
-bool ObjectVisibleByData(const QString& line)
+bool ObjectVisibleByData(const LayoutLine& line)
 {
-    const QString condition = LayoutValue(QStringLiteral("dbl"), line);
+    const QString condition = line.value(QStringLiteral("dbl"));
     if (condition.isEmpty())
         return true;
     QString name = condition;
@@ -202,13 +202,13 @@ int BarcodeTypeOf(const QString& btp)
     return 0;
 }
 
-QString BarcodeText(const QString& line, int output)
+QString BarcodeText(const LayoutLine& line, int output)
 {
-    const int type = BarcodeTypeOf(LayoutValue(QStringLiteral("btp"), line));
-    const QString data = LayoutValue(QStringLiteral("dat"), line);
+    const int type = BarcodeTypeOf(line.value(QStringLiteral("btp")));
+    const QString data = line.value(QStringLiteral("dat"));
     QString text;
     if (output == OutputThumbnail) {
-        text = LayoutValue(QStringLiteral("tdt"), line);
+        text = line.value(QStringLiteral("tdt"));
     } else if (data.left(10).compare(QLatin1String("!!special:"), Qt::CaseInsensitive) == 0) {
         text = ExpandSpecialText(data);
     } else {
@@ -222,7 +222,7 @@ QString BarcodeText(const QString& line, int output)
     }
     if (type == 1)
         text = DigitsOnly(text);
-    const QString check = LayoutValue(QStringLiteral("chk"), line);
+    const QString check = line.value(QStringLiteral("chk"));
     if (!text.isEmpty()) {
         if (type == 4 && check == QLatin1String("1")) {
             text += PlesseyCheckCharacters(text);
@@ -247,16 +247,16 @@ QString BarcodeText(const QString& line, int output)
     return text;
 }
 
-void RenderLayoutObject(int index, const QStringList& lines, int output, QPainter& canvas, int rotation,
+void RenderLayoutObject(int index, const Layout& layout, int output, QPainter& canvas, int rotation,
     double layoutWidthMm, double layoutHeightMm, double offsetLeftMm, double offsetTopMm)
 {
     PumpMessages();
     PrintJobState& job = JobState();
     job.drawnExtentY = qMax(job.drawnExtentY, RoundPx(layoutHeightMm * job.pixelsPerMmY));
     job.drawnExtentX = qMax(job.drawnExtentX, RoundPx(layoutWidthMm * job.pixelsPerMmX));
-    const QString& line = lines.at(index);
-    const QString kind = LayoutValue(QStringLiteral("typ"), line);
-    ObjectContext o { index, lines, line, output, canvas, rotation, offsetLeftMm, offsetTopMm };
+    const LayoutLine& line = layout.lines().at(index).line();
+    const QString kind = line.value(QStringLiteral("typ"));
+    ObjectContext o { index, layout, line, output, canvas, rotation, offsetLeftMm, offsetTopMm };
     if (index == 0) {
         frontPositions = 0;
         backPositions = 0;
@@ -267,10 +267,10 @@ void RenderLayoutObject(int index, const QStringList& lines, int output, QPainte
         return;
     }
 
-    o.y = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("top"), line)) * job.pixelsPerMmY);
-    o.x = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("lft"), line)) * job.pixelsPerMmX);
-    o.w = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("wid"), line)) * job.pixelsPerMmX);
-    o.h = RoundPx(ParseLayoutDecimal(LayoutValue(QStringLiteral("hei"), line)) * job.pixelsPerMmY);
+    o.y = RoundPx(LayoutMm(line, QStringLiteral("top")) * job.pixelsPerMmY);
+    o.x = RoundPx(LayoutMm(line, QStringLiteral("lft")) * job.pixelsPerMmX);
+    o.w = RoundPx(LayoutMm(line, QStringLiteral("wid")) * job.pixelsPerMmX);
+    o.h = RoundPx(LayoutMm(line, QStringLiteral("hei")) * job.pixelsPerMmY);
     const int pageH = RoundPx(layoutHeightMm * job.pixelsPerMmY);
     const int pageW = RoundPx(layoutWidthMm * job.pixelsPerMmX);
     const int x = o.x;
@@ -298,12 +298,12 @@ void RenderLayoutObject(int index, const QStringList& lines, int output, QPainte
 
     const bool drawable = isKind(kind, "ftx") || isKind(kind, "dtx") || isKind(kind, "bam") || isKind(kind, "shp")
         || isKind(kind, "fim") || isKind(kind, "pho");
-    if (drawable && LayoutValue(QStringLiteral("prn"), line) == QLatin1String("0") && IsPrinterOutput(output))
+    if (drawable && line.value(QStringLiteral("prn")) == QLatin1String("0") && IsPrinterOutput(output))
         return;
     if (isKind(kind, "ftx")) {
         if (!ObjectVisibleByData(line))
             return;
-        const QString data = LayoutValue(QStringLiteral("dat"), line);
+        const QString data = line.value(QStringLiteral("dat"));
         const QString text = output == OutputThumbnail ? data : LookupValueOrName(data, &FixedTextList());
         if (!text.isEmpty())
             DrawLayoutText(o, 0, text);
@@ -311,7 +311,7 @@ void RenderLayoutObject(int index, const QStringList& lines, int output, QPainte
         if (ObjectVisibleByData(line))
             drawDataText(o);
     } else if (isKind(kind, "bam")) {
-        DrawLayoutBarcode(o, BarcodeTypeOf(LayoutValue(QStringLiteral("btp"), line)), BarcodeText(line, output),
+        DrawLayoutBarcode(o, BarcodeTypeOf(line.value(QStringLiteral("btp"))), BarcodeText(line, output),
             angleOf(line) + rotation);
     } else if (isKind(kind, "shp")) {
         drawShape(o);
@@ -330,20 +330,20 @@ QSize ShadowPageSize(double widthMm, double heightMm, double offsetLeftMm, doubl
         qMax(1, RoundPx((heightMm + offsetTopMm) * job.pixelsPerMmY)));
 }
 
-void PrintOut(const QStringList& lines, int output, int rotation, double offsetLeftMm, double offsetTopMm)
+void PrintOut(const Layout& layout, int output, int rotation, double offsetLeftMm, double offsetTopMm)
 {
-    if (lines.isEmpty())
+    if (layout.lines().isEmpty())
         return;
     PrintJobState& job = JobState();
-    const QString header = lines.first();
-    const double wid = ParseLayoutDecimal(LayoutValue(QStringLiteral("wid"), header));
-    const double hei = ParseLayoutDecimal(LayoutValue(QStringLiteral("hei"), header));
+    const LayoutLine& header = layout.lines().first().line();
+    const double wid = LayoutMm(header, QStringLiteral("wid"));
+    const double hei = LayoutMm(header, QStringLiteral("hei"));
     // What lies under an object is only read by picture effects; the other
     // blends are the painter's own, which every device supports, so the
     // shadow page is made only when a picture asks for it.
     std::unique_ptr<QImage> shadow;
     std::unique_ptr<QPainter> shadowPainter;
-    if (LayoutNeedsShadowPage(lines)) {
+    if (LayoutNeedsShadowPage(layout)) {
         shadow = std::make_unique<QImage>(ShadowPageSize(wid, hei, offsetLeftMm, offsetTopMm), QImage::Format_RGB888);
         shadow->fill(Qt::white);
         shadowPainter = std::make_unique<QPainter>(shadow.get());
@@ -352,18 +352,18 @@ void PrintOut(const QStringList& lines, int output, int rotation, double offsetL
     struct ShadowReset {
         ~ShadowReset() { JobState().shadowPage = nullptr; }
     } reset;
-    for (int i = 0; i < lines.size(); ++i) {
+    for (int i = 0; i < layout.lines().size(); ++i) {
         ProgressStepIfOpen();
-        RenderLayoutObject(i, lines, output, *job.outputCanvas, rotation, wid, hei, offsetLeftMm, offsetTopMm);
+        RenderLayoutObject(i, layout, output, *job.outputCanvas, rotation, wid, hei, offsetLeftMm, offsetTopMm);
         if (shadowPainter)
-            RenderLayoutObject(i, lines, output, *shadowPainter, rotation, wid, hei, offsetLeftMm, offsetTopMm);
+            RenderLayoutObject(i, layout, output, *shadowPainter, rotation, wid, hei, offsetLeftMm, offsetTopMm);
     }
     // An encoder that wants the tracks after the card's objects gets them here.
     if (MagTracksPending(true))
         AddMagData(header, *job.outputCanvas, offsetLeftMm, offsetTopMm);
 }
 
-void draw(QPainter& painter, const QStringList& layout, const QStringList& values, const DrawOptions& options)
+void draw(QPainter& painter, const Layout& layout, const QStringList& values, const DrawOptions& options)
 {
     PrintJobState& job = JobState();
     const PrintJobState saved = job;
@@ -377,6 +377,9 @@ void draw(QPainter& painter, const QStringList& layout, const QStringList& value
     if (PrintZoom() <= 0)
         PrintZoom() = 100;
     PrintValueScope scope(values);
+    PackageImageScope pictures;
+    for (auto it = layout.pictures().cbegin(); it != layout.pictures().cend(); ++it)
+        StorePackageImage(it.key(), it.value());
     struct Restore {
         const PrintJobState& saved;
         ~Restore()
@@ -389,16 +392,4 @@ void draw(QPainter& painter, const QStringList& layout, const QStringList& value
         }
     } restore { saved };
     PrintOut(layout, options.output, options.rotation, options.offsetLeftMm, options.offsetTopMm);
-}
-
-void draw(QPainter& painter, const Layout& layout, const QStringList& values, const DrawOptions& options)
-{
-    QStringList lines;
-    lines.reserve(layout.lines().size());
-    for (const LayoutObject& object : layout.lines())
-        lines.append(object.line().text());
-    PackageImageScope pictures;
-    for (auto it = layout.pictures().cbegin(); it != layout.pictures().cend(); ++it)
-        StorePackageImage(it.key(), it.value());
-    draw(painter, lines, values, options);
 }

@@ -15,12 +15,13 @@
 #include <QStringList>
 
 class Layout;
+class LayoutLine;
 class QPainter;
 
 struct ObjectContext {
     int index = 0;
-    const QStringList& lines;
-    const QString& line;
+    const Layout& layout;
+    const LayoutLine& line;
     int output = 0;
     QPainter& canvas;
     int rotation = 0;
@@ -41,22 +42,21 @@ struct DrawOptions {
     int dpi = 0;
 };
 
-// Draws the layout with the values (name TAB value lines) on the painter.
-void draw(QPainter& painter, const QStringList& layout, const QStringList& values, const DrawOptions& options = {});
-// The same for a layout of the layout model, with the pictures it carries.
+// Draws the layout, with the pictures it carries, filled with the values
+// (name TAB value lines) on the painter.
 void draw(QPainter& painter, const Layout& layout, const QStringList& values, const DrawOptions& options = {});
 
 // Draws every line of the layout on the job's output canvas.
 // The pixel size of the shadow page of a layout drawn at the offsets.
 QSize ShadowPageSize(double widthMm, double heightMm, double offsetLeftMm, double offsetTopMm);
-void PrintOut(const QStringList& lines, int output, int rotation, double offsetLeftMm, double offsetTopMm);
+void PrintOut(const Layout& layout, int output, int rotation, double offsetLeftMm, double offsetTopMm);
 
-void RenderLayoutObject(int index, const QStringList& lines, int output, QPainter& canvas, int rotation,
+void RenderLayoutObject(int index, const Layout& layout, int output, QPainter& canvas, int rotation,
     double layoutWidthMm, double layoutHeightMm, double offsetLeftMm, double offsetTopMm);
 
-bool ObjectVisibleByData(const QString& line);
+bool ObjectVisibleByData(const LayoutLine& line);
 // The text a barcode object encodes, check characters and padding included.
-QString BarcodeText(const QString& line, int output);
+QString BarcodeText(const LayoutLine& line, int output);
 // Barcode type numbers by btp: 0 Code 39, 1 Interleaved 2 of 5, 2 EAN-128,
 // 3 Code 128, 4 MSI Plessey, 5 DataMatrix, 21 QR Code, 22 EAN-13.
 int BarcodeTypeOf(const QString& btp);

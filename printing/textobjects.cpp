@@ -167,31 +167,31 @@ void DrawTextLine(QPainter& painter, const QString& line, int x, int y, int w, i
 
 void DrawLayoutText(ObjectContext& object, int lineNumber, QString text)
 {
-    const QString& line = object.line;
+    const LayoutLine& line = object.line;
     QPainter& painter = object.canvas;
 
-    const QString angleText = LayoutValue(QStringLiteral("ang"), line);
+    const QString angleText = line.value(QStringLiteral("ang"));
     int ang = 0;
     if (!angleText.isEmpty() && !isIntegerText(angleText, &ang))
         throw LayoutError(QStringLiteral("\"%1\" är ingen giltig vinkel").arg(angleText));
     const int a = TextAngle(ang, object.rotation);
 
-    const QString ali = LayoutValue(QStringLiteral("ali"), line);
+    const QString ali = line.value(QStringLiteral("ali"));
     const int horizontal = ali.compare(QLatin1String("center"), Qt::CaseInsensitive) == 0 ? 1
         : ali.compare(QLatin1String("right"), Qt::CaseInsensitive) == 0                    ? 2
                                                                                            : 0;
-    const QString val = LayoutValue(QStringLiteral("val"), line);
+    const QString val = line.value(QStringLiteral("val"));
     const int vertical = val.compare(QLatin1String("center"), Qt::CaseInsensitive) == 0 ? 1
         : val.compare(QLatin1String("bottom"), Qt::CaseInsensitive) == 0                  ? 2
                                                                                           : 0;
     ApplyObjectFont(line, painter);
-    painter.setPen(colourOf(LayoutValue(QStringLiteral("col"), line)));
+    painter.setPen(colourOf(line.value(QStringLiteral("col"))));
     int fontHeight = painter.font().pixelSize();
 
     int spacing = 0;
-    const bool hasSpacing = isIntegerText(LayoutValue(QStringLiteral("fxs"), line), &spacing);
+    const bool hasSpacing = isIntegerText(line.value(QStringLiteral("fxs")), &spacing);
     int opacity = 100;
-    if (!isIntegerText(LayoutValue(QStringLiteral("opa"), line), &opacity))
+    if (!isIntegerText(line.value(QStringLiteral("opa")), &opacity))
         opacity = 100;
 
     if (object.output != OutputThumbnail && text.left(10).compare(QLatin1String("!!special:"), Qt::CaseInsensitive) == 0)
@@ -217,12 +217,12 @@ void DrawLayoutText(ObjectContext& object, int lineNumber, QString text)
             y += lineNumber * h;
         }
     }
-    if (!LayoutValue(QStringLiteral("grp"), line).isEmpty()) {
-        GroupTextPosition(x, y, object.index, object.lines, object.offsetLeftMm, object.offsetTopMm, painter);
+    if (!line.value(QStringLiteral("grp")).isEmpty()) {
+        GroupTextPosition(x, y, object.index, object.layout, object.offsetLeftMm, object.offsetTopMm, painter);
         ApplyObjectFont(line, painter);
     }
 
-    const bool wrap = LayoutValue(QStringLiteral("wwp"), line) == QLatin1String("1");
+    const bool wrap = line.value(QStringLiteral("wwp")) == QLatin1String("1");
     text.replace(QChar(0xFF), QStringLiteral("\r\n"));
 
     if (hasSpacing && spacing != 0) {
@@ -232,13 +232,13 @@ void DrawLayoutText(ObjectContext& object, int lineNumber, QString text)
     }
     if (wrap && vertical != 0 && !text.contains(QStringLiteral("\r\n")))
         text = WrapTextLines(text, w, painter);
-    const QString spacingText = LayoutValue(QStringLiteral("lsp"), line);
+    const QString spacingText = line.value(QStringLiteral("lsp"));
     const double lineSpacing = spacingText.isEmpty() ? 0 : ParseLayoutDecimal(spacingText);
 
     if (!text.contains(QStringLiteral("\r\n"))) {
         const int available = (a == 90 || a == 270) ? h : w;
         int textWidth = CanvasTextWidth(painter, text);
-        if (LayoutValue(QStringLiteral("afs"), line) == QLatin1String("1") && !wrap && available < textWidth && available > 0) {
+        if (line.value(QStringLiteral("afs")) == QLatin1String("1") && !wrap && available < textWidth && available > 0) {
             const int oldAscent = CanvasAscent(painter);
             fontHeight = RoundPx(fontHeight / (double(textWidth) / available));
             setPixelHeight(painter, fontHeight);

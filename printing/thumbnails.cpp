@@ -51,34 +51,33 @@ void DrawLayoutThumbnail(const QString& fileName, QImage& bitmap)
 
     // The thumbnail's pictures are kept apart from those of the cached card.
     PackageImageScope pictures;
-    QStringList lines;
+    Layout layout;
     PrintZoom() = 100;
     try {
-        LoadLayoutFile(fileName, lines);
-        if (lines.isEmpty()) {
+        LoadLayoutFile(fileName, layout);
+        if (layout.lines().isEmpty()) {
             InfoBox(QStringLiteral("fel på lay"));
             return;
         }
-        QString header = lines.first();
-        const qsizetype marker = header.indexOf(QChar(0xFE));
-        if (marker >= 0)
-            header = header.mid(marker + 1);
-        if (LayoutValue(QStringLiteral("typ"), header).compare(QLatin1String("csz"), Qt::CaseInsensitive) != 0) {
-            InfoBox(QStringLiteral("fel på csz ") + lines.first());
+        const QString firstLine = layout.lines().first().line().text();
+        const qsizetype marker = firstLine.indexOf(QChar(0xFE));
+        const LayoutLine header = marker >= 0 ? LayoutLine::parse(firstLine.mid(marker + 1)) : layout.lines().first().line();
+        if (header.value(QStringLiteral("typ")).compare(QLatin1String("csz"), Qt::CaseInsensitive) != 0) {
+            InfoBox(QStringLiteral("fel på csz ") + firstLine);
             return;
         }
         PrintZoom() = 0;
-        const double wid = ParseLayoutDecimal(LayoutValue(QStringLiteral("wid"), header));
-        const double hei = ParseLayoutDecimal(LayoutValue(QStringLiteral("hei"), header));
+        const double wid = LayoutMm(header, QStringLiteral("wid"));
+        const double hei = LayoutMm(header, QStringLiteral("hei"));
         const ThumbnailFit fit = FitThumbnail(wid, hei, bitmap.size());
         PrintZoom() = fit.zoom;
 
         QStringList values;
-        const QString table = LayoutValue(QStringLiteral("tbl"), header);
+        const QString table = header.value(QStringLiteral("tbl"));
         // The data file gives the values that conditions and data pictures read.
         const QString dataFile = FolderOfFile(fileName) + table + QStringLiteral(".dat");
         if (!table.isEmpty() && PathExists(dataFile))
-            LoadLayoutText(dataFile, values);
+            LoadValueLines(dataFile, values);
         QPainter painter(&bitmap);
         job.outputKind = OutputThumbnail;
         job.outputCanvas = &painter;
@@ -93,7 +92,7 @@ void DrawLayoutThumbnail(const QString& fileName, QImage& bitmap)
         job.drawnExtentY = 0;
         {
             PrintValueScope scope(values);
-            PrintOut(lines, OutputThumbnail, 0, fit.leftMm, fit.topMm);
+            PrintOut(layout, OutputThumbnail, 0, fit.leftMm, fit.topMm);
         }
         painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
         painter.setBrush(Qt::NoBrush);

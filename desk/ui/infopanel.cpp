@@ -29,7 +29,7 @@
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "foundation/ui/gendialogs.h"
-#include "printing/layoutreader.h"
+#include "layout/layoutline.h"
 
 namespace {
 
@@ -708,7 +708,8 @@ void InfoPanel::ShowImportFileInfo()
     const QTreeWidget* files = list_->importList();
     const QTreeWidgetItem* item = files ? files->currentItem() : nullptr;
     const QString line = item && item->isSelected() ? item->text(item->columnCount() - 1) : QString();
-    const auto field = [&line](int number) { return LayoutValueNoCase(QString::number(number) + u':', line); };
+    const LayoutLine entries = LayoutLine::parse(line);
+    const auto field = [&entries](int number) { return entries.valueNoCase(QString::number(number) + u':'); };
 
     // The file's visitor and status fields in the lists over their sections.
     lbExBes->clear();

@@ -202,7 +202,7 @@ private slots:
             DrawOptions options;
             options.output = OutputPdf;
             options.dpi = 150;
-            QStringList lines;
+            Layout lines;
             LoadLayoutFile(layout, lines);
             draw(painter, lines, PrintValuesFromRecord(visitor()), options);
         }

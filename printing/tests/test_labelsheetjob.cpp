@@ -78,17 +78,17 @@ private slots:
     void cellsAndTheFirstLabel()
     {
         LabelSheetCells cells;
-        QVERIFY(LabelSheetCellsOf(kHeader, &cells));
+        QVERIFY(LabelSheetCellsOf(LayoutLine::parse(kHeader), &cells));
         QCOMPARE(qRound(cells.cellWidthMm * 100), 6667);
         QCOMPARE(qRound(cells.cellHeightMm * 100), 3463);
-        QStringList sheet;
-        QStringList label;
-        SplitLabelSheet(sheetLayout(), cells, &sheet, &label);
-        QCOMPARE(label, (QStringList { sheetLayout().at(0), sheetLayout().at(1), sheetLayout().at(2) }));
-        QCOMPARE(sheet, (QStringList { sheetLayout().at(0), sheetLayout().at(3) }));
-        QVERIFY(!LabelSheetCellsOf(QStringLiteral("typcsz\twid10\thei10\tetk0\tetr2"), &cells));
+        Layout sheet;
+        Layout label;
+        SplitLabelSheet(LayoutOfLines(sheetLayout()), cells, &sheet, &label);
+        QCOMPARE(label, LayoutOfLines({ sheetLayout().at(0), sheetLayout().at(1), sheetLayout().at(2) }));
+        QCOMPARE(sheet, LayoutOfLines({ sheetLayout().at(0), sheetLayout().at(3) }));
+        QVERIFY(!LabelSheetCellsOf(LayoutLine::parse(QStringLiteral("typcsz\twid10\thei10\tetk0\tetr2")), &cells));
         QVERIFY(!LayoutHasPhoto(label));
-        QVERIFY(LayoutHasPhoto({ QStringLiteral("typPHO\tknd34") }));
+        QVERIFY(LayoutHasPhoto(LayoutOfLines({ QStringLiteral("typPHO\tknd34") })));
     }
 
     void twentyFiveRecordsOnTwoSheets()

@@ -77,24 +77,24 @@ private slots:
         prompter.clear();
     }
 
-    void layoutValue_data()
+    void layoutMm_data()
     {
         QTest::addColumn<bool>("comma");
         QTest::addColumn<double>("zoom");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("wid zoomed, comma locale") << true << 150.0 << "wid" << "typftx\twid10,5\thei3" << "15,75";
-        QTest::newRow("wid zoomed, point locale") << false << 150.0 << "wid" << "typftx\twid10,5" << "15.75";
-        QTest::newRow("no zoom keeps the text") << true << 0.0 << "wid" << "typftx\twid10,5" << "10,5";
-        QTest::newRow("dat never scaled") << true << 150.0 << "dat" << "typftx\tdat10" << "10";
-        QTest::newRow("empty scaled key is 0") << true << 50.0 << "top" << "typftx" << "0";
-        QTest::newRow("case-sensitive") << true << 0.0 << "dat" << "typftx\tDATx" << "";
-        QTest::newRow("first occurrence wins") << true << 0.0 << "prn" << "typpho\tprn0\tprn1" << "0";
-        QTest::newRow("line without leading tab") << true << 0.0 << "typ" << "typcsz\twid85,60" << "csz";
+        QTest::addColumn<double>("expected");
+        QTest::newRow("wid zoomed, comma locale") << true << 150.0 << "wid" << "typftx\twid10,5\thei3" << 15.75;
+        QTest::newRow("wid zoomed, point locale") << false << 150.0 << "wid" << "typftx\twid10,5" << 15.75;
+        QTest::newRow("no zoom keeps the length") << true << 0.0 << "wid" << "typftx\twid10,5" << 10.5;
+        QTest::newRow("pen size never scaled") << true << 150.0 << "psz" << "typshp\tpsz10" << 10.0;
+        QTest::newRow("empty scaled key is 0") << true << 50.0 << "top" << "typftx" << 0.0;
+        QTest::newRow("case-sensitive") << true << 0.0 << "wid" << "typftx\tWID5" << 0.0;
+        QTest::newRow("first occurrence wins") << true << 0.0 << "wid" << "typpho\twid2\twid3" << 2.0;
+        QTest::newRow("key glued to the kind is no entry") << true << 0.0 << "wid" << "typcszwid85,60\thei54" << 0.0;
     }
 
-    void layoutValue()
+    void layoutMm()
     {
         QFETCH(bool, comma);
         LocaleSettings::Scope locale(comma ? LocaleSettings::swedish() : LocaleSettings::english());
@@ -102,15 +102,13 @@ private slots:
         PrintZoom() = zoom;
         QFETCH(QString, key);
         QFETCH(QString, line);
-        QFETCH(QString, expected);
-        QCOMPARE(LayoutValue(key, line), expected);
+        QFETCH(double, expected);
+        QCOMPARE(LayoutMm(LayoutLine::parse(line), key), expected);
     }
 
     void otherReaders()
     {
-        QCOMPARE(LayoutValue(QStringLiteral("wid"), QStringLiteral("typcszwid85,60\thei54")), QString());
         QCOMPARE(RecordValueNoCase(QStringLiteral("SendOrder"), QStringLiteral("Port=1\tsendorder=Last\t")), QStringLiteral("Last"));
-        QCOMPARE(LayoutValueNoCase(QStringLiteral("ETK"), QStringLiteral("typcsz\tetk3")), QStringLiteral("3"));
         QCOMPARE(TabItem(3, QStringLiteral("a\tb\tc")), QString());
         QCOMPARE(TabItem(1, QStringLiteral("a\tb\tc")), QStringLiteral("b"));
         QCOMPARE(TabItemCount(QStringLiteral("a\tb")), 2);
@@ -167,37 +165,16 @@ private slots:
         QCOMPARE(found, misread);
     }
 
-    void setLayoutValue_data()
-    {
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<QString>("line");
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("replace inside, no leading tab") << "wid" << "20" << "typftx\twid10\tdatA" << "typftx\twid20\tdatA";
-        QTest::newRow("remove last field, no trailing tab") << "dat" << "" << "typftx\twid10\tdatA" << "typftx\twid10";
-        QTest::newRow("append") << "ali" << "right" << "typftx\tdatA" << "typftx\tdatA\taliright\t";
-        QTest::newRow("empty line") << "typ" << "ftx" << "" << "typftx\t";
-        QTest::newRow("empty key") << "" << "x" << "typftx" << "typftx";
-        QTest::newRow("leading tab kept") << "typ" << "shp" << "\ttypftx\t" << "\ttypshp\t";
-    }
-
-    void setLayoutValue()
-    {
-        QFETCH(QString, key);
-        QFETCH(QString, value);
-        QFETCH(QString, line);
-        QFETCH(QString, expected);
-        QCOMPARE(SetLayoutValue(key, value, line), expected);
-    }
-
     void packagePicturesFollowFimLines()
     {
         const QString text = QStringLiteral("typcsz\twid85,60\thei54,00\r\ntypfim\tdat\r\ntypftx\tdatÅsa\r\ntypfim\tdatlogga.png\r\n");
         writeFile(path("two.vmb"), packageOf(text, { pngOf(Qt::red), pngOf(Qt::blue) }));
-        QStringList lines;
-        LoadLayoutFile(path("two.vmb"), lines);
-        QCOMPARE(lines.size(), 4);
-        QCOMPARE(LayoutValue(QStringLiteral("dat"), lines.at(2)), QStringLiteral("Åsa"));
+        Layout layout;
+        LoadLayoutFile(path("two.vmb"), layout);
+        QCOMPARE(layout.lines().size(), 4);
+        QCOMPARE(layout.lines().at(2).line().value(QStringLiteral("dat")), QStringLiteral("Åsa"));
+        // The layout carries its pictures for a drawing of its own.
+        QCOMPARE(layout.picture(QStringLiteral("logga.png")), pngOf(Qt::blue));
         QVERIFY(ExtractPackageImage(QString()));
         QCOMPARE(ExtractedImage(), pngOf(Qt::red));
         QVERIFY(ExtractPackageImage(QStringLiteral("LOGGA.PNG")));
@@ -222,8 +199,8 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         writeFile(path("bad.vmb"), bytes);
-        QStringList lines;
-        QVERIFY_THROWS_EXCEPTION(LayoutError, LoadLayoutFile(path("bad.vmb"), lines));
+        Layout layout;
+        QVERIFY_THROWS_EXCEPTION(LayoutError, LoadLayoutFile(path("bad.vmb"), layout));
     }
 
     void plainKinds()
@@ -231,13 +208,13 @@ private slots:
         // An interface layout is plain text even with the package marker in it.
         const QByteArray text = QByteArray("typcsz\twid10\r\ntypdfl\tdatA") + char(0xFE) + "B\r\n";
         writeFile(path("form.vmi"), text);
-        QStringList lines;
-        LoadLayoutFile(path("form.vmi"), lines);
-        QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines.at(1), Cp1252::decode(QByteArray("typdfl\tdatA") + char(0xFE) + "B"));
+        Layout layout;
+        LoadLayoutFile(path("form.vmi"), layout);
+        QCOMPARE(layout.lines().size(), 2);
+        QCOMPARE(layout.lines().at(1).line().text(), Cp1252::decode(QByteArray("typdfl\tdatA") + char(0xFE) + "B"));
         writeFile(path("plain.vmb"), "typcsz\twid20\r\n");
-        LoadLayoutFile(path("plain.vmb"), lines);
-        QCOMPARE(lines, QStringList { QStringLiteral("typcsz\twid20") });
+        LoadLayoutFile(path("plain.vmb"), layout);
+        QCOMPARE(layout.toText(), QStringLiteral("typcsz\twid20\r\n"));
     }
 
     void oldFormStreamLayouts()
@@ -245,18 +222,18 @@ private slots:
         const QString old = path("gammal.lay");
         QFile::remove(old);
         QVERIFY(QFile::copy(QStringLiteral(ZZ_SOURCE_DIR "/layout/tests/data/old.lay"), old));
-        QStringList lines;
-        LoadLayoutFile(old, lines);
-        QCOMPARE(lines.size(), 6);
-        QCOMPARE(LayoutValue(QStringLiteral("typ"), lines.first()), QStringLiteral("csz"));
-        QCOMPARE(LayoutValue(QStringLiteral("dat"), lines.at(1)), QStringLiteral("Besökare"));
+        Layout layout;
+        LoadLayoutFile(old, layout);
+        QCOMPARE(layout.lines().size(), 6);
+        QCOMPARE(layout.lines().first().line().value(QStringLiteral("typ")), QStringLiteral("csz"));
+        QCOMPARE(layout.lines().at(1).line().value(QStringLiteral("dat")), QStringLiteral("Besökare"));
     }
 
     void missingFileIsReportedAndKeepsTheLines()
     {
-        QStringList lines { QStringLiteral("kept") };
-        LoadLayoutFile(path("missing.vmb"), lines);
-        QCOMPARE(lines, QStringList { QStringLiteral("kept") });
+        Layout layout = LayoutOfLines({ QStringLiteral("kept") });
+        LoadLayoutFile(path("missing.vmb"), layout);
+        QCOMPARE(layout.toText(), QStringLiteral("kept\r\n"));
         QCOMPARE(PrintProblems(), QStringList { QStringLiteral("Failed to open ") + path("missing.vmb") });
         QCOMPARE(prompter.asked().size(), 1);
     }
@@ -287,11 +264,11 @@ private slots:
         writeFile(file, packageOf(QStringLiteral("typcsz\twid85,60\r\ntypftx\tdatFörst\r\n"), {}));
         QStringList values { QStringLiteral("x\ty") };
         PrepareCardLayouts(file, values);
-        QCOMPARE(LayoutValue(QStringLiteral("dat"), LayoutCache().card.at(1)), QStringLiteral("Först"));
+        QCOMPARE(LayoutCache().card.lines().at(1).line().value(QStringLiteral("dat")), QStringLiteral("Först"));
         // Same file, same time: the cached lines stay even when changed in memory.
-        LayoutCache().card[1] = QStringLiteral("typftx\tdatMarker");
+        LayoutCache().card.lines()[1] = LayoutObject::read(QStringLiteral("typftx\tdatMarker"));
         PrepareCardLayouts(file, values);
-        QCOMPARE(LayoutValue(QStringLiteral("dat"), LayoutCache().card.at(1)), QStringLiteral("Marker"));
+        QCOMPARE(LayoutCache().card.lines().at(1).line().value(QStringLiteral("dat")), QStringLiteral("Marker"));
         writeFile(file, packageOf(QStringLiteral("typcsz\twid85,60\r\ntypftx\tdatSedan\r\n"), {}));
         {
             QFile touched(file);
@@ -299,7 +276,7 @@ private slots:
             QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
         }
         PrepareCardLayouts(file, values);
-        QCOMPARE(LayoutValue(QStringLiteral("dat"), LayoutCache().card.at(1)), QStringLiteral("Sedan"));
+        QCOMPARE(LayoutCache().card.lines().at(1).line().value(QStringLiteral("dat")), QStringLiteral("Sedan"));
     }
 
     void relatedFilesOfACard()
@@ -311,7 +288,7 @@ private slots:
         PrepareCardLayouts(path("front.vmb"), values);
         QVERIFY(LayoutCache().hasBack);
         QVERIFY(!LayoutCache().hasSheet);
-        QCOMPARE(LayoutCache().back.size(), 2);
+        QCOMPARE(LayoutCache().back.lines().size(), 2);
         // No values from the caller: the layout's sample data is shown.
         QCOMPARE(values, QStringList { QStringLiteral("Namn\tProv Provsson") });
         // A visitor's values are never replaced by the sample data.

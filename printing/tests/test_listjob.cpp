@@ -115,7 +115,7 @@ private:
         job.pixelsPerMmY = 12;
         job.deviceDpiY = 305;
         PrintZoom() = 100;
-        ListTable().tableLine = line;
+        ListTable().tableLine = LayoutLine::parse(line);
         DrawListTable(-1, 0, 0);
         for (int r = 0; r < rows.size(); ++r) {
             ClearPrintValues();

@@ -48,7 +48,6 @@ private slots:
     {
         PrintZoom() = 100;
         SetDeviceDensity(300, 300);
-        PreviewState() = PreviewPlacement();
     }
 
     void parseDecimal_data()
@@ -90,7 +89,7 @@ private slots:
         PrintZoom() = zoom;
         QImage image(10, 10, QImage::Format_RGB32);
         QPainter painter(&image);
-        ApplyObjectFont(line, painter);
+        ApplyObjectFont(LayoutLine::parse(line), painter);
         QFETCH(int, pixels);
         QCOMPARE(painter.font().pixelSize(), pixels);
         QFETCH(bool, bold);
@@ -103,8 +102,8 @@ private slots:
     {
         QImage image(10, 10, QImage::Format_RGB32);
         QPainter painter(&image);
-        QVERIFY_THROWS_EXCEPTION(LayoutError, ApplyObjectFont(QStringLiteral("fnmArial\tfsp12"), painter));
-        QVERIFY_THROWS_EXCEPTION(LayoutError, ApplyObjectFont(QStringLiteral("fnmArial\tfsp12\tfstx"), painter));
+        QVERIFY_THROWS_EXCEPTION(LayoutError, ApplyObjectFont(LayoutLine::parse(QStringLiteral("fnmArial\tfsp12")), painter));
+        QVERIFY_THROWS_EXCEPTION(LayoutError, ApplyObjectFont(LayoutLine::parse(QStringLiteral("fnmArial\tfsp12\tfstx")), painter));
     }
 
     void groupedTextsFollowEachOther_data()
@@ -119,51 +118,38 @@ private slots:
         QFETCH(QString, align);
         SetDeviceDensity(254, 254); // 10 pixels per millimetre
         const QString font = QStringLiteral("fnmDejaVu Sans\tfst0\t");
-        const QStringList lines { QStringLiteral("typcsz\twid85\thei54"),
+        const Layout layout = LayoutOfLines({ QStringLiteral("typcsz\twid85\thei54"),
             QStringLiteral("typftx\tlft10\ttop5\twid6\thei3\tgrpA\t") + align + font + QStringLiteral("fsz3\tdatEtt"),
             QStringLiteral("typftx\tlft40\ttop20\twid7\thei3\tgrpa\t") + font + QStringLiteral("fsz5\tdatTvå"),
             QStringLiteral("typshp\tlft1\ttop1\tgrpA"),
-            QStringLiteral("typftx\tlft0\ttop0\twid8\thei3\tgrpA\t") + font + QStringLiteral("fsz3\tdatTre") };
+            QStringLiteral("typftx\tlft0\ttop0\twid8\thei3\tgrpA\t") + font + QStringLiteral("fsz3\tdatTre") });
         QImage image(900, 600, QImage::Format_RGB32);
         QPainter painter(&image);
         const auto widthOf = [&](int line) {
-            ApplyObjectFont(lines.at(line), painter);
-            return CanvasTextWidth(painter, ObjectText(lines.at(line)));
+            ApplyObjectFont(layout.lines().at(line).line(), painter);
+            return CanvasTextWidth(painter, ObjectText(layout.lines().at(line).line()));
         };
         const auto ascentOf = [&](int line) {
-            ApplyObjectFont(lines.at(line), painter);
+            ApplyObjectFont(layout.lines().at(line).line(), painter);
             return CanvasAscent(painter);
         };
         int x = -1;
         int y = 77;
-        GroupTextPosition(x, y, 1, lines, 0, 0, painter);
+        GroupTextPosition(x, y, 1, layout, 0, 0, painter);
         QCOMPARE(x, 100);
         QCOMPARE(y, 77);
-        GroupTextPosition(x, y, 2, lines, 1, 0, painter);
+        GroupTextPosition(x, y, 2, layout, 1, 0, painter);
         const bool right = !align.isEmpty();
         // Left: each text begins where the previous one ended. Right: each
         // box ends where the previous text began.
         QCOMPARE(x, right ? 110 + 60 - widthOf(1) - 70 : 110 + widthOf(1));
         QCOMPARE(y, 50 + ascentOf(1) - ascentOf(2));
-        GroupTextPosition(x, y, 4, lines, 0, 0, painter);
+        GroupTextPosition(x, y, 4, layout, 0, 0, painter);
         QCOMPARE(x, right ? 100 + 60 - widthOf(1) - 70 + 70 - widthOf(2) - 80 : 100 + widthOf(1) + widthOf(2));
     }
 
-    void previewPlacement()
+    void imageAspect()
     {
-        PreviewState().zoom = 50;
-        const QString hint = QStringLiteral("typftx\tlft10\ttop2,5\twid20\thei4");
-        QCOMPARE(PlaceControlFromHint(hint), QRect(20, 5, 40, 8));
-        PreviewState().zoom = 0;
-        PreviewState().offsetLeft = 4;
-        QCOMPARE(PlaceControlFromHint(hint), QRect(44, 10, 80, 16));
-        QCOMPARE(PreviewState().zoom, 100);
-        PreviewState().offsetLeft = 0;
-        // A 200 x 100 picture in a 20 x 20 mm box (80 x 80 units), centred.
-        const QString picture = QStringLiteral("typpho\tlft0\ttop0\twid20\thei20\tposCenter");
-        QCOMPARE(PlaceImageFromHint(picture, QSize(200, 100), false), QRect(0, 20, 80, 40));
-        QCOMPARE(PlaceImageFromHint(picture, QSize(200, 100), true), QRect(20, 0, 40, 80));
-        QCOMPARE(PlaceImageFromHint(picture, QSize(), false), QRect(0, 0, 80, 80));
         QCOMPARE(FitImageAspect(QSize(100, 100), QSize(200, 100), 1.0), QSize(100, 50));
         QCOMPARE(FitImageAspect(QSize(100, 100), QSize(100, 200), 1.0), QSize(50, 100));
         QCOMPARE(FitImageAspect(QSize(100, 100), QSize(0, 10), 1.0), QSize(100, 100));

@@ -1,5 +1,7 @@
 #include "printing/printvalues.h"
 
+#include "layout/layoutline.h"
+
 #include <QTest>
 
 class TestPrintValues : public QObject {
@@ -100,7 +102,7 @@ private slots:
             QStringLiteral("MemoKD4\t***"), QStringLiteral("MemoKD5\tefter") };
         QCOMPARE(JoinMemoLines(QStringLiteral("MemoKD"), QString()), QStringLiteral("rad 1\r\nrad 3"));
         QCOMPARE(JoinMemoLines(QStringLiteral("Namn"), QString()), QStringLiteral("Namn"));
-        QCOMPARE(ObjectText(QStringLiteral("typdtx\tdatMemoKD[DB]")), QStringLiteral("rad 1\r\nrad 3"));
+        QCOMPARE(ObjectText(LayoutLine::parse(QStringLiteral("typdtx\tdatMemoKD[DB]"))), QStringLiteral("rad 1\r\nrad 3"));
     }
 
     void objectText_data()
@@ -121,7 +123,7 @@ private slots:
         FixedTextList() = { QStringLiteral("Besökare\tVisitor") };
         QFETCH(QString, line);
         QFETCH(QString, expected);
-        QCOMPARE(ObjectText(line), expected);
+        QCOMPARE(ObjectText(LayoutLine::parse(line)), expected);
     }
 
     void specialText_data()

@@ -29,7 +29,7 @@ QImage render(const QStringList& objects, const QStringList& values = {}, int ou
     options.output = output;
     options.rotation = rotation;
     options.dpi = 254;
-    draw(painter, QStringList { kHeader } + objects, values, options);
+    draw(painter, LayoutOfLines(QStringList { kHeader } + objects), values, options);
     return image;
 }
 
@@ -83,7 +83,7 @@ private slots:
         const QStringList values { QStringLiteral("Status\t") + status };
         PrintValueScope scope(values);
         QFETCH(bool, visible);
-        QCOMPARE(ObjectVisibleByData(QStringLiteral("typftx\tdbl") + condition + QStringLiteral("\tdatA")), visible);
+        QCOMPARE(ObjectVisibleByData(LayoutLine::parse(QStringLiteral("typftx\tdbl") + condition + QStringLiteral("\tdatA"))), visible);
     }
 
     void barcodeText_data()
@@ -112,7 +112,7 @@ private slots:
         QFETCH(QString, line);
         QFETCH(int, output);
         QFETCH(QString, expected);
-        QCOMPARE(BarcodeText(QStringLiteral("typbam\t") + line, output), expected);
+        QCOMPARE(BarcodeText(LayoutLine::parse(QStringLiteral("typbam\t") + line), output), expected);
     }
 
     void objectsLandWhereThePageTurns_data()
