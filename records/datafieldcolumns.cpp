@@ -1,5 +1,6 @@
 #include "records/datafieldcolumns.h"
 
+#include "data/dbmodule.h"
 #include "data/dialect.h"
 #include "data/sqltoolbox.h"
 #include "foundation/prompt.h"
@@ -19,12 +20,11 @@ bool fail(QString* error, const QString& text)
 
 bool run(const QSqlDatabase& db, const SqlStatement& statement, QString* error)
 {
-    if (statement.isRefused())
-        return fail(error, statement.error);
     QSqlQuery q(db);
-    if (!q.exec(statement.text))
-        return fail(error, q.lastError().text() + QStringLiteral("\r\n") + statement.text);
-    return true;
+    QString refusal;
+    if (RunStatement(statement, db, q, &refusal))
+        return true;
+    return fail(error, !refusal.isEmpty() ? refusal : q.lastError().text() + QStringLiteral("\r\n") + statement.text);
 }
 
 QString textType(const Dialect& dialect, int size)

@@ -809,11 +809,12 @@ void VisitRoad::HandleReaderRead(const QString& rawCode, const QString& readerSe
                 if (!whole)
                     continue;
             }
-            QSqlQuery query(frmDbLite()->ADOConnection1());
+            const QSqlDatabase db = frmDbLite()->ADOConnection1();
+            QSqlQuery query(db);
+            QString refusal;
             // The field is one of the list's own columns; the code is bound.
-            query.prepare(QStringLiteral("select id from Besokare where %1 = ?").arg(field));
-            query.addBindValue(code);
-            if (query.exec() && query.next() && LocateVisitById(query.value(0).toString())) {
+            const SqlStatement lookup(QStringLiteral("select [id] from [Besokare] where [%1] = ?").arg(field), { code });
+            if (RunStatement(lookup, db, query, &refusal) && query.next() && LocateVisitById(query.value(0).toString())) {
                 settings = candidate;
                 found = true;
                 list = visits();

@@ -5,6 +5,7 @@
 
 #include <QSqlQuery>
 
+#include "data/dbmodule.h"
 #include "dbharness.h"
 #include "foundation/prompt.h"
 #include "records/datafieldcolumns.h"
@@ -156,6 +157,27 @@ private slots:
         QCOMPARE(DeclaredColumnSize(t.db(), "BesOld", column), add ? -1 : 30);
         QCOMPARE(rowText(t.db(), "Besokare"), QStringLiteral("7|Berg|abcdefghijklmnopqrst"));
         QCOMPARE(rowText(t.db(), "BesArc"), QStringLiteral("7|Berg|abcdefghijklmnopqrst"));
+    }
+
+    // A file found damaged takes no more writes, column changes included:
+    // nothing is sent and the tables stay as they were.
+    void damagedFileTakesNoChange_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::newRow("sqlite") << DbHarness::Engine::Sqlite;
+    }
+    void damagedFileTakesNoChange()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        ScriptedPrompter prompter;
+        Prompt::Scope scope(&prompter);
+        QString error;
+        QVERIFY2(makeTables(t, false, &error), qPrintable(error));
+        MarkDatabaseDamaged(t.db(), QStringLiteral("page 3 is never used"));
+        const auto forget = qScopeGuard([] { ForgetDatabaseDamage(); });
+        QVERIFY(!ChangeDataFieldColumn(t.db(), QStringLiteral("Extra2"), 50, ColumnChange::Add, &error));
+        QVERIFY2(error.contains(QStringLiteral("skadad")), qPrintable(error));
+        QCOMPARE(sizes(t.db(), QStringLiteral("Extra2")), QList<int>({ -1, -1, -1 }));
     }
 };
 
