@@ -2,6 +2,7 @@
 
 #include "access/wifisms.h"
 #include "data/notes.h"
+#include "data/upkeep.h"
 #include "foundation/delayedrunner.h"
 #include "foundation/inifile.h"
 #include "foundation/logfile.h"
@@ -607,11 +608,8 @@ bool DoWifiAlert(const QString& account, const QString& visitRecord)
     if (!recipientId.isEmpty()) {
         QString recipient;
         if (TryReadRecipientRecord(recipientId, recipient)) {
-            const std::pair<const char*, const char*> fields[] = { { "Mottagare Efternamn", "enamn" },
-                { "Mottagare Förnamn", "fnamn" }, { "Mottagare Företag", "ComDep" }, { "Mottagare Telefon", "telefon" },
-                { "Mottagare Extra", "extra" }, { "Mottagare Extra2", "extra2" } };
-            for (const auto& [key, field] : fields)
-                record = SetRecordValue(QString::fromUtf8(key), GetRecordValue(QString::fromLatin1(field), recipient), record);
+            for (const auto& [name, value] : RecipientPrintValues(recipient))
+                record = SetRecordValue(name, value, record);
         }
     }
     record = WithWlanFields(record, account, settings);

@@ -21,6 +21,7 @@
 
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -305,6 +306,116 @@ void SetVisitImageFolder(const QString& folder)
     imageFolder = folder.isEmpty() ? QString() : AddTrailingBackslash(folder);
 }
 
+QList<std::pair<QString, QString>> RecipientPrintValues(const QString& recipientRecord)
+{
+    // Each field under all the names layouts have used for it.
+    static const struct {
+        const char* field;
+        std::initializer_list<const char*> names;
+    } fields[] = {
+        { "ENAMN", { "Mottagare Efternamn", "Mottagare Enamn" } },
+        { "FNAMN", { "Mottagare Förnamn", "Mottagare Fnamn" } },
+        { "COMDEP", { "Mottagare Företag", "Mottagare ComDep", "Mottagare Avdelning" } },
+        { "TELEFON", { "Mottagare Telefon" } },
+        { "EXTRA", { "Mottagare Extra" } },
+        { "EXTRA2", { "Mottagare Extra2" } },
+        { "EMAIL", { "Mottagare E-post", "Mottagare Epost", "Mottagare Email", "Mottagare E-mail" } },
+        { "WANTSEMAIL", { "Mottagare WantsEmail" } },
+    };
+    // The recipient's password verifier is never a print value.
+    QList<std::pair<QString, QString>> values;
+    for (const auto& f : fields) {
+        const QString value = GetRecordValue(QLatin1String(f.field), recipientRecord);
+        for (const char* name : f.names)
+            values.append({ QString::fromUtf8(name), value });
+    }
+    return values;
+}
+
+QStringList VisitPrintValueLines(const Dataset& row)
+{
+    QStringList lines;
+    const auto put = [&lines](const char* key, const QString& value) { lines << QString::fromUtf8(key) + u'\t' + value; };
+    const auto col = [&row](const char* column) {
+        const QString name = QLatin1String(column);
+        return row.hasField(name) ? row.text(name) : QString();
+    };
+    const auto datePart = [](const QString& t) { return t.mid(0, 10); };
+    const auto timePart = [](const QString& t) { return t.mid(11, 5); };
+
+    put("Efternamn", col("ENAMN"));
+    put("Förnamn", col("FNAMN"));
+    put("PersonID", col("PERSONNR"));
+    put("Företag", col("FORETAG"));
+    put("Ärende", col("ARENDE"));
+    put("Arende", col("ARENDE"));
+
+    const QString recipientId = col("ID_MOTTAG");
+    put("id_Mottag", recipientId);
+    const QString recipient = recipientId.isEmpty() ? QString() : ReadRecipientRecord(recipientId);
+    for (const auto& [name, value] : RecipientPrintValues(recipient))
+        lines << name + u'\t' + value;
+    // Only an id that stays inside the folder names a picture there.
+    if (!recipientId.isEmpty() && !recipientId.contains(QLatin1String("..")) && !recipientId.contains(QLatin1Char('/'))
+        && !recipientId.contains(QLatin1Char('\\'))) {
+        const QString picture = VisitImageFolder() + recipientId + QStringLiteral(".jpg");
+        if (QFileInfo(ResolvePath(picture)).isFile())
+            put("Mottagare Bild", picture);
+    }
+
+    if (AddressesEnabled()) {
+        const QString address = ReadAddress(col("ID_PERSON"));
+        const char* keys[] = { "C/0 Avdelning", "Postadress", "Postnr & Ort", "Land", "Telefon", "Fax", "Mobil", "E-Post" };
+        for (int i = 0; i < 8; ++i)
+            put(keys[i], TabField(i + 1, address));
+    }
+    put("Grupp Antal", col("ANTAL"));
+    put("Grupp Nummer", QStringLiteral("1"));
+    put("Mottagare", col("MOTTAGARE"));
+    put("Kontakt", col("MOTTAGARE"));
+    put("ID", col("ID"));
+    put("ID_Visit", col("ID_VISIT"));
+    put("Index", col("ID"));
+    put("Nr", col("NR"));
+    put("RegNr", col("REGNR"));
+    const QString giltFrom = col("GILTFROM");
+    put("Giltigt from", giltFrom);
+    put("Bokad", giltFrom);
+    put("Bokad Datum", datePart(giltFrom));
+    put("Bokad Klockslag", timePart(giltFrom));
+    const QString giltTom = col("GILTTOM");
+    put("Giltigt tom", giltTom);
+    put("Giltigt tom Datum", datePart(giltTom));
+    put("Giltigt tom Klockslag", timePart(giltTom));
+    const QString checkIn = col("CHECKIN");
+    put("InCheckad", checkIn);
+    put("InCheckad Datum", datePart(checkIn));
+    put("InCheckad Klockslag", timePart(checkIn));
+    const QString checkUt = col("CHECKUT");
+    put("UtCheckad", checkUt);
+    put("UtCheckad Datum", datePart(checkUt));
+    put("UtCheckad Klockslag", timePart(checkUt));
+    put("Dagens datum", TodayText());
+    put("Dagens datum och tid", NowText());
+    put("Extra", col("EXTRA"));
+    if (row.hasField(QStringLiteral("EXTRA2")))
+        put("Extra2", col("EXTRA2"));
+    // Extra3 and up: as many as the table has.
+    int highest = HighestExtraFieldNumber();
+    static const QRegularExpression extraName(QStringLiteral("^Extra(\\d+)$"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString& name : row.fieldNames()) {
+        const QRegularExpressionMatch m = extraName.match(name);
+        if (m.hasMatch())
+            highest = qMax(highest, m.captured(1).toInt());
+    }
+    for (int n = 3; n <= highest; ++n) {
+        const QString extra = QStringLiteral("Extra%1").arg(n);
+        if (row.hasField(extra))
+            lines << extra + u'\t' + row.text(extra);
+    }
+    return lines;
+}
+
 QString VisitFieldValues(const QString& visitKey, const QString& table)
 {
     if (!EnsureDbAlive())
@@ -334,74 +445,9 @@ QString VisitFieldValues(const QString& visitKey, const QString& table)
         return QString();
 
     QString record;
-    auto put = [&](const char* key, const QString& value) { record = SetRecordValue(QString::fromUtf8(key), value, record); };
-    auto col = [&](const char* column) { return row.text(QLatin1String(column)); };
-    auto datePart = [](const QString& t) { return t.mid(0, 10); };
-    auto timePart = [](const QString& t) { return t.mid(11, 5); };
-
-    put("Efternamn", col("ENAMN"));
-    put("Förnamn", col("FNAMN"));
-    put("PersonID", col("PERSONNR"));
-    put("Företag", col("FORETAG"));
-    put("Ärende", col("ARENDE"));
-    put("Arende", col("ARENDE"));
-
-    const QString recipientId = col("ID_MOTTAG");
-    const QString recipient = recipientId.isEmpty() ? QString() : ReadRecipientRecord(recipientId);
-    put("Mottagare Efternamn", GetRecordValue(QStringLiteral("ENAMN"), recipient));
-    put("Mottagare Förnamn", GetRecordValue(QStringLiteral("FNAMN"), recipient));
-    put("Mottagare Företag", GetRecordValue(QStringLiteral("COMDEP"), recipient));
-    put("Mottagare Telefon", GetRecordValue(QStringLiteral("TELEFON"), recipient));
-    put("Mottagare Extra", GetRecordValue(QStringLiteral("EXTRA"), recipient));
-    put("Mottagare Extra2", GetRecordValue(QStringLiteral("EXTRA2"), recipient));
-    // Only an id that stays inside the folder names a picture there.
-    if (!recipientId.isEmpty() && !recipientId.contains(QLatin1String("..")) && !recipientId.contains(QLatin1Char('/'))
-        && !recipientId.contains(QLatin1Char('\\'))) {
-        const QString picture = VisitImageFolder() + recipientId + QStringLiteral(".jpg");
-        if (QFileInfo(ResolvePath(picture)).isFile())
-            put("Mottagare Bild", picture);
-    }
-
-    if (AddressesEnabled()) {
-        const QString address = ReadAddress(col("ID_PERSON"));
-        const char* keys[] = { "C/0 Avdelning", "Postadress", "Postnr & Ort", "Land", "Telefon", "Fax", "Mobil", "E-Post" };
-        for (int i = 0; i < 8; ++i)
-            put(keys[i], TabField(i + 1, address));
-    }
-    put("Grupp Antal", col("ANTAL"));
-    put("Grupp Nummer", QStringLiteral("1"));
-    put("Mottagare", col("MOTTAGARE"));
-    put("Kontakt", col("MOTTAGARE"));
-    put("ID", col("ID"));
-    put("Index", col("ID"));
-    put("Nr", col("NR"));
-    put("RegNr", col("REGNR"));
-    const QString giltFrom = col("GILTFROM");
-    put("Giltigt from", giltFrom);
-    put("Bokad", giltFrom);
-    put("Bokad Datum", datePart(giltFrom));
-    put("Bokad Klockslag", timePart(giltFrom));
-    const QString giltTom = col("GILTTOM");
-    put("Giltigt tom", giltTom);
-    put("Giltigt tom Datum", datePart(giltTom));
-    put("Giltigt tom Klockslag", timePart(giltTom));
-    const QString checkIn = col("CHECKIN");
-    put("InCheckad", checkIn);
-    put("InCheckad Datum", datePart(checkIn));
-    put("InCheckad Klockslag", timePart(checkIn));
-    const QString checkUt = col("CHECKUT");
-    put("UtCheckad", checkUt);
-    put("UtCheckad Datum", datePart(checkUt));
-    put("UtCheckad Klockslag", timePart(checkUt));
-    put("Dagens datum", TodayText());
-    put("Dagens datum och tid", NowText());
-    put("Extra", col("EXTRA"));
-    put("Extra2", col("EXTRA2"));
-    const int highest = HighestExtraFieldNumber();
-    for (int n = 3; n <= highest; ++n) {
-        const QString extra = QStringLiteral("Extra%1").arg(n);
-        if (row.hasField(extra))
-            record = SetRecordValue(extra, row.text(extra), record);
+    for (const QString& line : VisitPrintValueLines(row)) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        record = SetRecordValue(line.left(tab), line.mid(tab + 1), record);
     }
     return record;
 }

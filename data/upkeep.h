@@ -7,7 +7,13 @@
 // Each routine runs the connection guard first and does nothing (its neutral
 // result) when it fails. Field names handed in are checked against the
 // table's columns and values are bound. User-interface thread only.
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
+
+class Dataset;
 
 // --- packing -------------------------------------------------------------------
 
@@ -47,6 +53,19 @@ bool ApplyUserVariables(QString& record);
 // folder's "Image" folder until the desk sets its setting. Ends with a separator.
 QString VisitImageFolder();
 void SetVisitImageFolder(const QString& folder);
+
+// The recipient's values under every print name layouts, mails and lists
+// know them by ("Mottagare Efternamn", "Mottagare Enamn", "Mottagare Epost"
+// ...), from the recipient's record (its Mottag row as key=value); names of
+// empty fields are given with an empty value.
+QList<std::pair<QString, QString>> RecipientPrintValues(const QString& recipientRecord);
+// The print values of one visit row, the one set the badge, the card
+// preview, reports and exports fill their fields from: the visitor, the
+// recipient (RecipientPrintValues) and the recipient's picture, the person's
+// address, the group, the validity and check-in times with their date and
+// time parts, today, and the Extra fields. Name TAB value lines; a group
+// visit's copies are numbered by the printing ("Grupp Nummer" is 1 here).
+QStringList VisitPrintValueLines(const Dataset& row);
 
 // The values of one visit of a visit table under the names of reports and
 // layouts ("Efternamn", "Mottagare Förnamn", "InCheckad Datum" ...), a

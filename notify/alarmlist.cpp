@@ -6,6 +6,7 @@
 #include "data/dbsettings.h"
 #include "data/notes.h"
 #include "data/rowrecords.h"
+#include "data/upkeep.h"
 #include "data/visitlookups.h"
 #include "data/visitstatus.h"
 #include "foundation/logfile.h"
@@ -247,13 +248,8 @@ int MailCurrentVisitorsToRecipients(const QString& attachment, const Dataset& ro
         if (!recipient.isEmpty()) {
             address = GetRecordValue(QStringLiteral("Email"), recipient);
             merge = SetRecordValue(QStringLiteral("PassVer"), QString(), recipient);
-            const QList<QPair<const char*, const char*>> copies = { { "Mottagare Efternamn", "enamn" },
-                { "Mottagare Enamn", "enamn" }, { "Mottagare Förnamn", "Fnamn" }, { "Mottagare Fnamn", "Fnamn" },
-                { "Mottagare Företag", "ComDep" }, { "Mottagare ComDep", "ComDep" }, { "Mottagare Telefon", "Telefon" },
-                { "Mottagare Extra", "Extra" }, { "Mottagare Extra2", "Extra2" }, { "Mottagare E-post", "Email" },
-                { "Mottagare Epost", "Email" }, { "Mottagare Email", "Email" } };
-            for (const auto& c : copies)
-                merge = SetRecordValue(QString::fromUtf8(c.first), GetRecordValue(QLatin1String(c.second), recipient), merge);
+            for (const auto& [name, value] : RecipientPrintValues(recipient))
+                merge = SetRecordValue(name, value, merge);
             if (withVisitors) {
                 const QString visitors = CurrentVisitorsOfRecipient(item.trimmed(), rows);
                 merge = SetRecordValue(QStringLiteral("Recipient.CurrentVisitors"), visitors, merge);

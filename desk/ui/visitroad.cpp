@@ -986,66 +986,10 @@ bool VisitRoad::PrintWithButton(int index, Dataset* dataset, bool preview)
 
 QString VisitRoad::VisitMergeFields(const Dataset& row, int* copies) const
 {
-    QStringList lines;
-    const auto field = [&row](const char* name) {
-        const QString f = QString::fromLatin1(name);
-        return row.hasField(f) ? row.text(f) : QString();
-    };
-    const auto add = [&lines](const QString& name, const QString& value) { lines << name + u'\t' + value; };
-    add(QStringLiteral("Efternamn"), field("enamn"));
-    add(QStringLiteral("Förnamn"), field("fnamn"));
-    add(QStringLiteral("PersonID"), field("personnr"));
-    add(QStringLiteral("Företag"), field("foretag"));
-    add(QStringLiteral("Ärende"), field("Arende"));
-    add(QStringLiteral("Arende"), field("Arende"));
-    add(QStringLiteral("id_Mottag"), field("id_Mottag"));
-    const QString recipient = ReadRecipientRecord(field("id_Mottag"));
-    const auto rec = [&recipient](const char* key) { return GetRecordValue(QString::fromLatin1(key), recipient); };
-    add(QStringLiteral("Mottagare Efternamn"), rec("enamn"));
-    add(QStringLiteral("Mottagare Enamn"), rec("enamn"));
-    add(QStringLiteral("Mottagare Förnamn"), rec("fnamn"));
-    add(QStringLiteral("Mottagare Fnamn"), rec("fnamn"));
-    add(QStringLiteral("Mottagare Företag"), rec("ComDep"));
-    add(QStringLiteral("Mottagare ComDep"), rec("ComDep"));
-    add(QStringLiteral("Mottagare Telefon"), rec("telefon"));
-    add(QStringLiteral("Mottagare Extra"), rec("extra"));
-    add(QStringLiteral("Mottagare Extra2"), rec("extra2"));
-    for (const char* name : { "Mottagare E-post", "Mottagare Epost", "Mottagare Email", "Mottagare E-mail" })
-        add(QString::fromUtf8(name), rec("Email"));
-    add(QStringLiteral("Grupp Antal"), field("Antal"));
-    add(QStringLiteral("Grupp Nummer"), QStringLiteral("1"));
-    add(QStringLiteral("Mottagare"), field("Mottagare"));
-    add(QStringLiteral("Kontakt"), field("Mottagare"));
-    add(QStringLiteral("ID"), field("ID"));
-    add(QStringLiteral("ID_Visit"), field("ID_Visit"));
-    add(QStringLiteral("Index"), field("ID"));
-    add(QStringLiteral("Nr"), field("nr"));
-    add(QStringLiteral("RegNr"), field("Regnr"));
-    const auto times = [&](const QString& name, const QString& value, const QString& dateName,
-                           const QString& timeName) {
-        add(name, value);
-        add(dateName, value.mid(0, 10));
-        add(timeName, value.mid(11, 5));
-    };
-    add(QStringLiteral("Giltigt from"), field("GiltFrom"));
-    times(QStringLiteral("Bokad"), field("GiltFrom"), QStringLiteral("Bokad Datum"), QStringLiteral("Bokad Klockslag"));
-    times(QStringLiteral("Giltigt tom"), field("GiltTom"), QStringLiteral("Giltigt tom Datum"),
-        QStringLiteral("Giltigt tom Klockslag"));
-    times(QStringLiteral("InCheckad"), field("CheckIn"), QStringLiteral("InCheckad Datum"),
-        QStringLiteral("InCheckad Klockslag"));
-    times(QStringLiteral("UtCheckad"), field("CheckUt"), QStringLiteral("UtCheckad Datum"),
-        QStringLiteral("UtCheckad Klockslag"));
-    const QDateTime now = Clock::currentDateTime();
-    add(QStringLiteral("Dagens datum"), now.toString(QStringLiteral("yyyy-MM-dd")));
-    add(QStringLiteral("Dagens datum och tid"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-    add(QStringLiteral("Extra"), field("Extra"));
-    if (row.hasField(QStringLiteral("Extra2")))
-        add(QStringLiteral("Extra2"), field("Extra2"));
-    for (int n = 3; row.hasField(QStringLiteral("Extra%1").arg(n)); ++n)
-        add(QStringLiteral("Extra%1").arg(n), row.text(QStringLiteral("Extra%1").arg(n)));
+    const QStringList lines = VisitPrintValueLines(row);
     if (copies) {
         bool whole = false;
-        const int antal = field("Antal").toInt(&whole);
+        const int antal = row.hasField(QStringLiteral("Antal")) ? row.text(QStringLiteral("Antal")).toInt(&whole) : 0;
         *copies = whole && antal > 0 ? antal : 1;
     }
     return lines.join(QStringLiteral("\r\n"));

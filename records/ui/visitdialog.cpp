@@ -1336,13 +1336,8 @@ void TdlgEditNew::ShowRecipientChoice()
     programmatic_ = true;
     edMotNamnSel->setText(record.isEmpty() ? QString() : RecipientDisplayName(record));
     programmatic_ = false;
-    const struct {
-        const char* card;
-        const char* field;
-    } fields[] = { { "Mottagare Efternamn", "enamn" }, { "Mottagare Förnamn", "fnamn" }, { "Mottagare Företag", "ComDep" },
-        { "Mottagare Telefon", "telefon" }, { "Mottagare Extra", "extra" }, { "Mottagare Extra2", "extra2" } };
-    for (const auto& f : fields)
-        setPreviewField(QString::fromUtf8(f.card), GetRecordValue(QLatin1String(f.field), record));
+    for (const auto& [name, value] : RecipientPrintValues(record))
+        setPreviewField(name, value);
 }
 
 void TdlgEditNew::RecipientPicked(const QString& id)

@@ -11,6 +11,7 @@
 #include "records/ui/visitdialog.h"
 #include "records/ui/visitdialoghooks.h"
 
+#include "data/dataset.h"
 #include "data/upkeep.h"
 
 #include "foundation/codec.h"
@@ -24,6 +25,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -157,6 +160,56 @@ private slots:
         EditVisit(NewVisitor, QString());
         QVERIFY(ran);
         QVERIFY(prompter_.asked().isEmpty());
+    }
+
+    // The visit dialog's card preview gets the recipient under every name the
+    // badge's print values give it, with the same values: a layout field such
+    // as "Mottagare Epost" shows on the badge and in the dialog alike.
+    void previewAndBadgeShareTheRecipientNames_data() { sqliteOnly(); }
+    void previewAndBadgeShareTheRecipientNames()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(openModuleOn(t));
+        QSqlQuery q(t.db());
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO Mottag (ID_MOTTAG, ENAMN, FNAMN, ComDep, Telefon, Extra, Extra2, Email, "
+                                       "WantsEmail) VALUES ('000777', 'Vikström', 'Vera', 'Ekonomi', '0701', 'x1', 'x2', "
+                                       "'vera@example.se', '1')")),
+            qPrintable(q.lastError().text()));
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO Besokare (ID, ENAMN, ID_MOTTAG) VALUES ('000901', 'Berg', '000777')")),
+            qPrintable(q.lastError().text()));
+
+        struct Recording : CardPreview {
+            QHash<QString, QString> fields;
+            bool build(const QString&, QWidget*, QWidget*) override { return true; }
+            void clearValues() override { fields.clear(); }
+            void setField(const QString& name, const QString& value) override { fields.insert(name, value); }
+            void setImage(const QString&, const QImage&) override { }
+            void zoom(int) override { }
+        } recording;
+        VisitCardPreviewScope::install(&recording);
+        const auto uninstall = qScopeGuard([] { VisitCardPreviewScope::install(nullptr); });
+        ModalDriver driver(QStringLiteral("dlgEditNew"), [&](QDialog* d) {
+            as<TdlgEditNew>(d)->RecipientPicked(QStringLiteral("000777"));
+            d->reject();
+        });
+        EditVisit(NewVisitor, QString());
+        QVERIFY(driver.ran());
+
+        Dataset row;
+        QVERIFY(row.open(t.db(), SqlStatement(QStringLiteral("select * from [Besokare] where [ID] = ?"), { QStringLiteral("000901") })));
+        QHash<QString, QString> badge;
+        for (const QString& line : VisitPrintValueLines(row))
+            badge.insert(line.section(u'\t', 0, 0), line.section(u'\t', 1));
+        for (const char* name : { "Mottagare Efternamn", "Mottagare Enamn", "Mottagare Förnamn", "Mottagare Fnamn",
+                 "Mottagare Företag", "Mottagare ComDep", "Mottagare Avdelning", "Mottagare Telefon", "Mottagare Extra",
+                 "Mottagare Extra2", "Mottagare E-post", "Mottagare Epost", "Mottagare Email", "Mottagare E-mail",
+                 "Mottagare WantsEmail" }) {
+            const QString key = QString::fromUtf8(name);
+            QVERIFY2(!badge.value(key).isEmpty(), name);
+            QCOMPARE(recording.fields.value(key), badge.value(key));
+        }
+        QCOMPARE(badge.value(QStringLiteral("Mottagare Epost")), QStringLiteral("vera@example.se"));
+        QVERIFY(!badge.contains(QStringLiteral("Mottagare PassVer")));
     }
 
     // A card with a back side: both panels drawn at 4 pixels per millimetre
