@@ -118,11 +118,20 @@ QVariant ReadDbSetting(const QString& workstation, const QString& section, const
     return row.value.toString();
 }
 
+bool SettingsConnectionOpen()
+{
+    const QString name = settingsConnectionNameNow();
+    return !name.isEmpty() && QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).isOpen();
+}
+
 bool WriteDbSetting(const QString& workstation, const QString& section, const QString& name, const QVariant& value)
 {
     const QSqlDatabase db = guardedSettingsConnection();
-    if (!db.isValid())
+    if (!db.isValid()) {
+        // Nothing to write to: a value the user set must not vanish unsaid.
+        InfoBox(QStringLiteral("Inställningen %1 kunde inte sparas: databasen är inte öppen.").arg(name));
         return false;
+    }
     const QString text = DbSettingText(value);
     SettingRow exact;
     bool ok = selectRows(db, workstation, section, name, &exact, nullptr);

@@ -19,13 +19,17 @@
 // Remembers the connection all later calls use (by its name).
 void SetSettingsConnection(const QSqlDatabase& connection);
 
+// Whether the connection is set and open (a guard may still find it lost).
+bool SettingsConnectionOpen();
+
 // The stored text, or the default unchanged when there is no row, its value
 // is null or empty, or the read fails (nothing is shown).
 QVariant ReadDbSetting(const QString& workstation, const QString& section, const QString& name,
                        const QVariant& defaultValue);
 // True when the value is stored (also when it was stored already and nothing
 // was written); false on an error, whose first entry is shown as its number,
-// a TAB and its description.
+// a TAB and its description, or without an open settings connection, which
+// is said as well.
 bool WriteDbSetting(const QString& workstation, const QString& section, const QString& name, const QVariant& value);
 
 QVariant ReadSystemValueDef(const QString& name, const QVariant& defaultValue);

@@ -35,6 +35,11 @@ int ToolServices::EditReport(const QString& name, QString* error)
     return -1;
 }
 
+bool ToolServices::ShowStatistics(QString* error)
+{
+    return notBuilt(u"Statistik", error);
+}
+
 bool ToolServices::ShowManageLayouts(
     const QString& layoutFile, const QString& dataFields, const QString& layoutFolder, QString* error)
 {

@@ -62,6 +62,8 @@ public:
         Q_UNUSED(name)
         return -1;
     }
+    // "Statistik...": a period picked and its statistics shown.
+    virtual bool ShowStatistics(QString* error);
 
     // --- layout library ----------------------------------------------------------
     virtual bool ShowManageLayouts(const QString& layoutFile, const QString& dataFields, const QString& layoutFolder,

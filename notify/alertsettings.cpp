@@ -4,8 +4,10 @@
 
 #include "data/dbsettings.h"
 #include "foundation/datetimevalue.h"
+#include "foundation/prompt.h"
 #include "foundation/records.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 
@@ -29,6 +31,14 @@ QString disabledKey(const QString& event, const QString& channel)
 QString messageSetting(const QString& event, const QString& channel, const char* part)
 {
     return QStringLiteral("Alert.%1.%2.%3").arg(channel, event, QLatin1String(part));
+}
+
+// Stores the record with "LastChange" set to now.
+bool storeRecord(QString& record)
+{
+    record = SetRecordValue(QStringLiteral("LastChange"),
+                            Clock::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")), record);
+    return WriteSystemValue(QStringLiteral("Alert.Settings"), TabsToSemicolons(record));
 }
 
 QString fieldOf(const char* key) { return GetRecordValue(QLatin1String(key), LoadAlertSettings()); }
@@ -61,6 +71,10 @@ QString LoadAlertSettings()
         if (cached)
             return cache;
     }
+    // Before the database is open nothing is known yet: the old file is
+    // taken over into the database, never into memory alone.
+    if (!SettingsConnectionOpen())
+        return QString();
     QString record = SemicolonsToTabs(ReadSystemValueDef(QStringLiteral("Alert.Settings"), QString()).toString());
     if (record.isEmpty())
         record = ImportLegacyMailSettings();
@@ -87,10 +101,9 @@ void ClearAlertSettingsCache()
 bool SaveAlertSettings()
 {
     QString record = LoadAlertSettings();
-    record = SetRecordValue(QStringLiteral("LastChange"),
-                            Clock::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")), record);
+    const bool stored = storeRecord(record);
     SetCachedAlertSettings(record);
-    return WriteSystemValue(QStringLiteral("Alert.Settings"), TabsToSemicolons(record));
+    return stored;
 }
 
 QString AlertVisitorEmailField() { return fieldOf("Zozuror.EmailField"); }
@@ -133,9 +146,8 @@ bool ReadAlertMessageTexts(const QString& event, const QString& channel, QString
 
 bool WriteAlertMessageTexts(const QString& event, const QString& channel, const QString& subject, const QString& body)
 {
-    WriteSystemValue(messageSetting(event, channel, "Subject"), subject);
-    WriteSystemValue(messageSetting(event, channel, "Body"), body);
-    return !subject.isEmpty() || !body.isEmpty();
+    return WriteSystemValue(messageSetting(event, channel, "Subject"), subject)
+        && WriteSystemValue(messageSetting(event, channel, "Body"), body);
 }
 
 bool GetAlertMessage(const QString& event, const QString& channel, QString* subject, bool* disabled, QString* body)
@@ -146,11 +158,11 @@ bool GetAlertMessage(const QString& event, const QString& channel, QString* subj
     return any;
 }
 
-void SetAlertMessage(const QString& event, const QString& channel, const QString& subject, bool disabled,
+bool SetAlertMessage(const QString& event, const QString& channel, const QString& subject, bool disabled,
                      const QString& body)
 {
-    WriteAlertMessageTexts(event, channel, subject, body);
     SetAlertMessageDisabled(event, channel, disabled);
+    return WriteAlertMessageTexts(event, channel, subject, body);
 }
 
 bool AlertMessageEnabled(const QString& event, const QString& channel)
@@ -172,10 +184,19 @@ QString ImportLegacyMailSettings()
         r = SetRecordValue(QLatin1String(key), file.value(QLatin1String(key)), r);
     r = SetRecordValue(QStringLiteral("Recipient.EmailFrom"), file.value(QStringLiteral("SmtpFromEmail")), r);
     const auto body = [&file](const char* key) { return file.value(QLatin1String(key)).replace(QChar(0xFF), QLatin1String("\r\n")); };
-    WriteAlertMessageTexts(QStringLiteral("CheckedIn"), QLatin1String(kAlertEmail), file.value(QStringLiteral("CheckedInSubject")), body("CheckedInBody"));
-    WriteAlertMessageTexts(QStringLiteral("AreaRequest"), QLatin1String(kAlertEmail), file.value(QStringLiteral("AreaSubject")), body("AreaBody"));
-    WriteAlertMessageTexts(QStringLiteral("AreaResponse"), QLatin1String(kAlertEmail), file.value(QStringLiteral("AreaResponseSubject")),
-                           body("AreaResponseBody"));
+    // Stored at once, the record last: a take-over that could not be stored
+    // whole is tried again at the next start (each write says why it failed).
+    const bool stored
+        = WriteAlertMessageTexts(QStringLiteral("CheckedIn"), QLatin1String(kAlertEmail),
+              file.value(QStringLiteral("CheckedInSubject")), body("CheckedInBody"))
+        && WriteAlertMessageTexts(QStringLiteral("AreaRequest"), QLatin1String(kAlertEmail),
+            file.value(QStringLiteral("AreaSubject")), body("AreaBody"))
+        && WriteAlertMessageTexts(QStringLiteral("AreaResponse"), QLatin1String(kAlertEmail),
+            file.value(QStringLiteral("AreaResponseSubject")), body("AreaResponseBody"))
+        && storeRecord(r);
+    if (!stored)
+        InfoBox(QStringLiteral("Inställningarna i %1 kunde inte sparas i databasen.")
+                    .arg(QDir::toNativeSeparators(MailSettingsPath())));
     return r;
 }
 

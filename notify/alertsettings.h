@@ -5,8 +5,9 @@
 //
 // The alert record is the system-wide stored setting "Alert.Settings" (a
 // key=value record written with ";" for TAB), cached in memory after the
-// first read; while it is empty the server and three e-mail messages are
-// taken over from "MailSettings.cfg". Message texts are the stored settings
+// first read once the database is open (before, the record is empty and
+// nothing is cached); while it is empty the server and three e-mail messages
+// are taken over from "MailSettings.cfg" into the database. Message texts are the stored settings
 // "Alert.<channel>.<event>.Subject" and ".Body", read on every use.
 // The cache is safe on any thread; the database reads belong to the
 // user-interface thread (the data module's connection).
@@ -42,14 +43,18 @@ bool AlertMessageDisabled(const QString& event, const QString& channel);
 void SetAlertMessageDisabled(const QString& event, const QString& channel, bool disabled);
 // The area events' built-in texts fill an empty subject or body.
 bool ReadAlertMessageTexts(const QString& event, const QString& channel, QString* subject, QString* body);
+// True when both texts are stored.
 bool WriteAlertMessageTexts(const QString& event, const QString& channel, const QString& subject, const QString& body);
 bool GetAlertMessage(const QString& event, const QString& channel, QString* subject, bool* disabled, QString* body);
-void SetAlertMessage(const QString& event, const QString& channel, const QString& subject, bool disabled,
+// The flag goes into the cached record (SaveAlertSettings stores it); true
+// when the texts are stored.
+bool SetAlertMessage(const QString& event, const QString& channel, const QString& subject, bool disabled,
                      const QString& body);
 // Not disabled and a body is stored (built-in texts do not count).
 bool AlertMessageEnabled(const QString& event, const QString& channel);
 
-// The record taken from "MailSettings.cfg" (its messages are stored as
-// message settings on the way); empty without the file.
+// The record taken from "MailSettings.cfg", its messages stored as message
+// settings and the record as "Alert.Settings"; a take-over that could not be
+// stored whole says so. Empty without the file.
 QString ImportLegacyMailSettings();
 

@@ -222,12 +222,17 @@ private slots:
         QVERIFY2(text.contains(QLatin1Char('\t')) && !text.section(QLatin1Char('\t'), 1).isEmpty(), qPrintable(text));
         if (t.engine() == Engine::MariaDb)
             QCOMPARE(number, QStringLiteral("1146")); // no such table
-        // No connection at all: the default, and false without a message.
+        // No connection at all: the default without a word, and a write that
+        // says it could not be made (a value the user set never vanishes unsaid).
         SetSettingsConnection(QSqlDatabase());
         prompter_.clear();
+        QVERIFY(!SettingsConnectionOpen());
         QCOMPARE(ReadSystemValueDef(QStringLiteral("x"), QStringLiteral("d")).toString(), QStringLiteral("d"));
-        QVERIFY(!WriteSystemValue(QStringLiteral("x"), 1));
         QVERIFY(prompter_.asked().isEmpty());
+        QVERIFY(!WriteSystemValue(QStringLiteral("Alert.Settings"), 1));
+        QCOMPARE(prompter_.asked().size(), 1);
+        QCOMPARE(prompter_.asked().first().text,
+            QStringLiteral("Inställningen Alert.Settings kunde inte sparas: databasen är inte öppen."));
     }
 
     void writeLog_data()

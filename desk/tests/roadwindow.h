@@ -43,6 +43,19 @@ inline void writeSettings(const std::function<void()>& write)
     CloseSettings();
 }
 
+// The window started on the data root as it stands, anna logging in;
+// nullptr when the start-up did not complete.
+inline std::unique_ptr<TForm1> startRoadWindow()
+{
+    ScriptedLogin login(QStringLiteral("anna"), QStringLiteral("hemligt"));
+    auto form = std::make_unique<TForm1>();
+    form->setArgumentText(QString());
+    form->FormCreate();
+    if (!form->startupComplete())
+        return nullptr;
+    return form;
+}
+
 // source: the data source of the database (empty: the embedded one); the
 // settings name it, as a workstation's would.
 inline std::unique_ptr<TForm1> openRoadWindow(DataRoot& root, const QString& source = QString())
@@ -55,11 +68,8 @@ inline std::unique_ptr<TForm1> openRoadWindow(DataRoot& root, const QString& sou
     }
     if (!source.isEmpty())
         writeSettings([&source] { WriteKey(DeskKeys::DatabaseName, source); });
-    ScriptedLogin login(QStringLiteral("anna"), QStringLiteral("hemligt"));
-    auto form = std::make_unique<TForm1>();
-    form->setArgumentText(QString());
-    form->FormCreate();
-    if (!form->startupComplete())
+    auto form = startRoadWindow();
+    if (!form)
         return nullptr;
     form->listArea()->selectTabByKey(QStringLiteral("Aktiva"));
     form->listArea()->tabActArcChange();

@@ -374,6 +374,9 @@ private slots:
         QTest::newRow("earlier visits") << "btOld" << "dlgOld";
         QTest::newRow("access control") << "miRcoM5" << "dlgRCOM5Settings";
         QTest::newRow("about") << "Om1" << "dlgImAbout";
+        QTest::newRow("mail settings") << "Epostinstllningar1" << "dlgMailSettings";
+        QTest::newRow("alert settings") << "miAlertSettings" << "dlgAlertSettingsEx";
+        QTest::newRow("recipient's mail settings") << "btEditEmail" << "dlgMailSettings";
     }
     void commandsOpenTheirDialogs()
     {
@@ -392,11 +395,18 @@ private slots:
                 shown->grab().save(QDir(shots).filePath(QStringLiteral("desk-%1.png").arg(dialog)));
             }
         });
-        if (command == u"btOld")
+        if (command == u"btOld") {
             form_->findChild<QToolButton*>(command)->click();
-        else
+        } else if (command == u"btEditEmail") {
+            TdlgEditMottagare recipient(form_.get());
+            QVERIFY(recipient.btEditEmail->isEnabled());
+            recipient.btEditEmail->click();
+        } else {
             form_->findChild<QAction*>(command)->trigger();
+        }
         QVERIFY2(driver.ran(), qPrintable(command));
+        for (const PromptQuestion& asked : prompter_->asked())
+            QVERIFY2(!asked.text.contains(QStringLiteral("finns inte")), qPrintable(asked.text));
         if (command == u"btOld")
             QCOMPARE(title, QStringLiteral("Tidigare besök (Anna Andersson Ekbacken AB)"));
     }

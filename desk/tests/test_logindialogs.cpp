@@ -87,6 +87,9 @@ private slots:
     void deletingTheOnlyUserLeavesWinUser();
     void logoutChoice();
     void editDialogKeepsWhatItDoesNotShow();
+    void passwordBoxLooksReadOnly();
+    void newUserWithoutPasswordIsTold_data();
+    void newUserWithoutPasswordIsTold();
 
     void changePassword_data();
     void changePassword();
@@ -427,6 +430,75 @@ void TestLoginDialogs::editDialogKeepsWhatItDoesNotShow()
     });
     const QString line = EditUserLine("Anna\t" + hash + "\tAnna A\t7");
     QCOMPARE(line, "Anna\t" + hash + "\tAnna Tab\t7");
+}
+
+// The password box is set by its "..." only: it shows the button face, Tab
+// passes it by and a click gives it no caret, so nothing typed goes into it.
+void TestLoginDialogs::passwordBoxLooksReadOnly()
+{
+    TdlgLoginEdit dialog;
+    dialog.setNewUser(false);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const QColor face = QApplication::palette(dialog.ePass).color(QPalette::Active, QPalette::Button);
+    QCOMPARE(dialog.ePass->palette().color(QPalette::Active, QPalette::Base), face);
+    QVERIFY(dialog.eName->palette().color(QPalette::Active, QPalette::Base) != face);
+    QTest::mouseClick(dialog.ePass, Qt::LeftButton);
+    QVERIFY(!dialog.ePass->hasFocus());
+    dialog.eSign->setFocus();
+    QStringList reached;
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached << QApplication::focusWidget()->objectName();
+    }
+    QVERIFY2(!reached.contains(QStringLiteral("ePass")), qPrintable(reached.join(u' ')));
+    // An existing user's name is fixed and looks it too.
+    dialog.setUser(UserItem { QStringLiteral("Bo"), QString(), QStringLiteral("Bo B"), 1 });
+    QCOMPARE(dialog.eSign->palette().color(QPalette::Active, QPalette::Base), face);
+    QCOMPARE(dialog.eSign->focusPolicy(), Qt::NoFocus);
+}
+
+// A new user saved without a password is told so at OK and saved so; one
+// with a password, or an existing user, hears nothing.
+void TestLoginDialogs::newUserWithoutPasswordIsTold_data()
+{
+    QTest::addColumn<bool>("newUser");
+    QTest::addColumn<QString>("password"); // typed into the password dialog, empty: none set
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("new, no password")
+        << true << QString() << QStringList { "Användaren Cilla har inget lösenord och kan logga in utan lösenord." };
+    QTest::newRow("new, with password") << true << "Ny1234" << QStringList();
+    QTest::newRow("existing, no password") << false << QString() << QStringList();
+}
+
+void TestLoginDialogs::newUserWithoutPasswordIsTold()
+{
+    QFETCH(bool, newUser);
+    QFETCH(QString, password);
+    QFETCH(QStringList, told);
+    ModalDriver passwordDriver(QStringLiteral("dlgChangePassword"), [&password](QDialog* dialog) {
+        auto* d = as<TdlgChangePassword>(dialog);
+        d->edNewPassword->setText(password);
+        d->edNewPassword2->setText(password);
+        d->btOK->click();
+    });
+    ModalDriver editDriver(QStringLiteral("dlgLoginEdit"), [&password](QDialog* dialog) {
+        auto* d = as<TdlgLoginEdit>(dialog);
+        if (!d->eSign->isReadOnly())
+            d->eSign->setText(QStringLiteral("Cilla"));
+        if (!password.isEmpty())
+            d->btPass->click();
+        d->btOK->click();
+    });
+    const QString line = newUser ? NewUserLine(false) : EditUserLine(QStringLiteral("Cilla		Cilla C	1"));
+    QVERIFY(editDriver.ran());
+    QCOMPARE(field(line, 0), QStringLiteral("Cilla"));
+    QCOMPARE(field(line, 1).isEmpty(), password.isEmpty());
+    QStringList asked;
+    for (const PromptQuestion& question : prompter_.asked())
+        asked << question.text;
+    QCOMPARE(asked, told);
 }
 
 void TestLoginDialogs::changePassword_data()

@@ -2,6 +2,7 @@
 #include "desk/ui/generalnotes.h"
 #include "desk/ui/groupcommands.h"
 #include "desk/ui/roadwiring.h"
+#include "desk/ui/toolbarmnemonics.h"
 #include "desk/ui/form1_private.h"
 
 #include <QAction>
@@ -195,12 +196,14 @@ void TForm1::createComponents()
     groups_ = new GroupCommands(this, listArea_, road_);
     groups_->createControls();
     connectMiscCommands();
+    connectMailCommands();
     splitMain->addWidget(paRight);
     splitMain->setStretchFactor(0, 1);
     splitMain->setStretchFactor(1, 0);
     layout->addWidget(splitMain);
     setCentralWidget(central);
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    new ToolBarMnemonics(tbMain, menuBar());
 }
 
 void TForm1::createMenus()
@@ -248,10 +251,15 @@ void TForm1::createMenus()
             { Command::miAlertSettings, u"Avisering..." }, { Command::miExportEventDataSettings, u"Exportfiler..." },
             { std::nullopt, u"-" }, { Command::Lsare1, u"Sök med &läsare..." },
             { Command::Lsareplugininstllningar1, u"Läsare plugin..." }, { Command::miIOUnits, u"I/O-enheter..." },
-            { Command::miRcoM5, u"RCO M5..." }, { Command::miWiFi, u"WiFi" }, { Command::miAlarmSettings, u"Larmlista..." },
+            { Command::miRcoM5, u"RCO M5..." }, { Command::miAlarmSettings, u"Larmlista..." },
             { Command::miAutoSepJobs, u"-" }, { Command::miAutoCheckoutSettings, u"Checka ut automatiskt..." },
             { Command::miAutoArchiveSettings, u"Arkivera automatiskt..." },
-            { Command::miAnonymizeArchive, u"Anonymisera arkivet" }, { std::nullopt, u"-" }, { Command::miOptionals, u"Tillval..." } });
+            { Command::miAnonymizeArchive, u"Anonymisera arkivet" }, { std::nullopt, u"-" } });
+    // The options bought apart: guest Wi-Fi and, added by the report
+    // commands, the SMS template.
+    QMenu* optionals = options->addMenu(QStringLiteral("Tillval"));
+    registerCommand(Command::miOptionals, optionals->menuAction());
+    addCommands(this, optionals, { { Command::miWiFi, u"Wifi..." } });
     command(Command::miAnonymizeArchive)->setCheckable(true);
     command(Command::miWiFi)->setCheckable(true);
 
@@ -550,7 +558,8 @@ void TForm1::UpdateCommandStates()
 
 void TForm1::Om1Click()
 {
-    ShowAbout(QString(), QString(), QString::fromLatin1(kVersionText), QString(), false, logo_);
+    // No information text: the box shows the program file's date instead.
+    ShowAbout(QString(), QString(), QString::fromLatin1(kVersionText), QString(), true, logo_);
 }
 
 QString TForm1::visitFieldCaptions() const

@@ -228,6 +228,14 @@ public:
     void Databas1Click();
     void Wifi1Click();
 
+    // --- mail and alert settings (form1_mail.cpp) ----------------------------------
+    // "&Epost...": the mail settings file's messages.
+    void Epostinstllningar1Click();
+    // "Avisering...": the alert settings; on OK the info panel's "Avisera"
+    // labels follow the address and number fields they name.
+    void miAlertSettingsClick();
+    void showAlertLabels();
+
     // --- small menu commands (form1_misc.cpp) -----------------------------------
     void Avsluta1Click();
     // "Innehåll...": the help file; "Manual(pdf)...": the file of the item's hint.
@@ -319,6 +327,7 @@ private:
     ReportCommands* reports_ = nullptr;
     PhotoCommands* photos_ = nullptr;
     void connectMiscCommands();
+    void connectMailCommands();
     GroupCommands* groups_ = nullptr;
     void connectRoadCommands();
     void connectRecordCommands();

@@ -643,13 +643,7 @@ void TForm1::endInteractively()
 {
     listArea_->BuildFilterMenu();
     listArea_->labelFilterButtons();
-    DeskServices& services = DeskServiceHooks::services();
-    const bool visitorAlert
-        = !services.AlertVisitorEmailField().isEmpty() || !services.AlertVisitorSmsNumberField().isEmpty();
-    setCommandVisible(Command::laAlertVisitor, visitorAlert);
-    const bool recipientAlert = !services.AlertRecipientEmailField().isEmpty()
-        || !services.AlertRecipientSmsNumberField().isEmpty();
-    setCommandVisible(Command::laAlertRecipient, recipientAlert);
+    showAlertLabels();
 
     // Offer the jobs that are due (counted, asked unless they need no
     // question, run); none when the program is about to end anyway.

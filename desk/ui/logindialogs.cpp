@@ -22,6 +22,7 @@
 #include "foundation/records.h"
 #include "foundation/system.h"
 #include "foundation/text.h"
+#include "foundation/ui/controlhelpers.h"
 #include "foundation/ui/translateform.h"
 
 namespace {
@@ -423,7 +424,8 @@ TdlgLoginEdit::TdlgLoginEdit(QWidget* parent)
     cbRights = named(new QComboBox(this), "cbRights");
     btBehor = toolButton(this, "btBehor", QStringLiteral("..."));
     ePass = named(new QLineEdit(this), "ePass");
-    ePass->setReadOnly(true);
+    // Set with "..." only: it looks, and takes the focus, as a box nobody types in.
+    SetEditReadOnly(ePass, true);
     ePass->setEchoMode(QLineEdit::Password);
     btPass = toolButton(this, "btPass", QStringLiteral("..."));
     laSign = label(this, "laSign", QStringLiteral("Användare (signatur)"), eSign);
@@ -459,7 +461,7 @@ TdlgLoginEdit::TdlgLoginEdit(QWidget* parent)
     main->addStretch(1);
     main->addLayout(buttons);
 
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btOK, &QPushButton::clicked, this, &TdlgLoginEdit::btOKClick);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btPass, &QToolButton::clicked, this, &TdlgLoginEdit::btPassClick);
     connect(btSign, &QToolButton::clicked, this, &TdlgLoginEdit::btSignClick);
@@ -495,7 +497,7 @@ void TdlgLoginEdit::fillTypes()
 void TdlgLoginEdit::setUser(const UserItem& user)
 {
     eSign->setText(user.name);
-    eSign->setReadOnly(true);
+    SetEditReadOnly(eSign, true);
     btSign->setEnabled(false); // the name of an existing user is fixed
     eName->setText(user.displayName);
     storedPassword_ = user.password;
@@ -515,7 +517,8 @@ void TdlgLoginEdit::setNewUser(bool first)
 {
     setWindowTitle(Translate(QStringLiteral("New user"), QStringLiteral("Ny användare")));
     eSign->clear();
-    eSign->setReadOnly(false);
+    SetEditReadOnly(eSign, false);
+    newUser_ = true;
     btSign->setEnabled(true);
     eName->clear();
     storedPassword_.clear();
@@ -541,6 +544,15 @@ QString TdlgLoginEdit::line() const
     const int type = cbRights->currentIndex() >= 0 ? cbRights->currentIndex() : unknownType_;
     return UserListFile::lineOf(
         UserItem { fieldText(eSign->text()), storedPassword_, fieldText(eName->text()), type });
+}
+
+void TdlgLoginEdit::btOKClick()
+{
+    // Allowed, but never unsaid: such a user logs in with an empty password.
+    if (newUser_ && storedPassword_.isEmpty())
+        InfoBox(QStringLiteral("Användaren %1 har inget lösenord och kan logga in utan lösenord.")
+                    .arg(fieldText(eSign->text())));
+    accept();
 }
 
 void TdlgLoginEdit::btPassClick()

@@ -106,6 +106,8 @@ public:
     // The line of the edited user: name, stored password, display name, type.
     QString line() const;
 
+    // A new user without a password is told so, then saved.
+    void btOKClick();
     void btPassClick();
     void btSignClick();
     void btBehorClick();
@@ -115,6 +117,7 @@ private:
     void showPasswordState();
 
     QString storedPassword_;
+    bool newUser_ = false;
     int unknownType_ = -1; // a type beyond the list, kept unless the administrator picks one
 };
 

@@ -64,16 +64,14 @@ ReportCommands::ReportCommands(TForm1* form, QToolBar* bar)
         file->menu()->insertAction(form->command(Command::Skrivutlista1), Rapporter1);
         connect(Rapporter1, &QAction::triggered, this, &ReportCommands::Rapporter1Click);
     }
-    if (QAction* wifi = form->command(Command::miWiFi)) {
-        miSMS = new QAction(QStringLiteral("SMS..."), form);
+    // "SMS..." follows "Wifi..." under "Tillval".
+    if (QAction* optionals = form->command(Command::miOptionals); optionals && optionals->menu()) {
+        miSMS = optionals->menu()->addAction(QStringLiteral("SMS..."));
         miSMS->setObjectName(QStringLiteral("miSMS"));
-        if (QAction* menuAction = findMenuAction(form->menuBar(), "Alternativ1")) {
-            const QList<QAction*> items = menuAction->menu()->actions();
-            const int at = items.indexOf(wifi);
-            menuAction->menu()->insertAction(at >= 0 && at + 1 < items.size() ? items.at(at + 1) : nullptr, miSMS);
-        }
         connect(miSMS, &QAction::triggered, this, &ReportCommands::miSMSClick);
     }
+    if (QAction* statistics = form->command(Command::Statistik1))
+        connect(statistics, &QAction::triggered, this, &ReportCommands::Statistik1Click);
     if (QAction* all = form->command(Command::Rapporter2))
         connect(all, &QAction::triggered, this, &ReportCommands::Rapporter2Click);
     if (QAction* layouts = form->command(Command::LayoutEditor1))
@@ -279,6 +277,13 @@ void ReportCommands::OpenLayoutEditor()
     }
     QString error;
     ToolHooks::services().ShowManageLayouts(file, fields, DeskSettings().layoutFolder, &error);
+    showError(error);
+}
+
+void ReportCommands::Statistik1Click()
+{
+    QString error;
+    ToolHooks::services().ShowStatistics(&error);
     showError(error);
 }
 

@@ -42,6 +42,8 @@ public:
     void btReportMouseDown(QAction* button);
     void OpenLayoutEditor();
     void miSMSClick();
+    // "Statistik..." of "Verktyg": the report module's statistics.
+    void Statistik1Click();
 
     // btReport and the buttons the build added, in order.
     QList<QAction*> reportButtons() const;

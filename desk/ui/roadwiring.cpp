@@ -54,6 +54,7 @@
 #include "printing/ui/previewwindow.h"
 #include "records/ui/personstatusdialog.h"
 #include "records/ui/placeholderhooks.h"
+#include "records/ui/recipientdialog.h"
 #include "records/ui/recipientpicker.h"
 #include "records/ui/recipientregister.h"
 #include "records/ui/visitdialog.h"
@@ -450,11 +451,19 @@ void installVisitDialogHooks()
     RoadWiring::installAreaRecipientPicker();
 }
 
-// The mail dialog and the editors that the event-export layouts borrow.
-void installDialogs()
+// The mail dialog, the editors that the event-export layouts borrow, and
+// the recipient dialog's "Epostinställningar" (the mail settings, by the
+// right that "&Epost..." asks).
+void installDialogs(TForm1* form)
 {
     InstallSendMailDialogUi();
     InstallExportEditors(ExportEditorHookRegistry::hooks());
+    QPointer<TForm1> window = form;
+    RecipientMailSettings = [window] {
+        if (window)
+            window->Epostinstllningar1Click();
+    };
+    RecipientMailSettingsAllowed = [] { return HasRight(QStringLiteral("Epost")); };
 }
 
 // Guest Wi-Fi: its SMS mail, its voucher print and the Cisco controller
@@ -497,7 +506,7 @@ void RoadWiring::installRooms(TForm1* form)
     installDeskServices(form);
     loadDeviceAndMailSettings();
     installVisitDialogHooks();
-    installDialogs();
+    installDialogs(form);
     installGuestWifi(form);
     installAutoCheckIn();
 }
@@ -602,6 +611,8 @@ void RoadWiring::uninstall()
         VisitDialogHooksScope::install(previousDialogHooks);
         DataHooks::installRecords(previousRecords);
         InstallAutoCheckInHooks(previousAutoCheckIn);
+        RecipientMailSettings = nullptr;
+        RecipientMailSettingsAllowed = nullptr;
         previousDialogHooks = nullptr;
         previousRecords = nullptr;
         previousAutoCheckIn = nullptr;

@@ -174,6 +174,11 @@ void TdlgImAbout::prepare(const QString& webText, const QString& mailText, const
         VryLabel1->setText(webText);
     if (!mailText.isEmpty())
         VryLabel2->setText(mailText);
+    // A link with no address is no link: its caption goes with it.
+    for (auto [caption, link] : { std::pair<QLabel*, VryLabel*> { Label1, VryLabel1 }, { Label2, VryLabel2 } }) {
+        caption->setVisible(!link->text().isEmpty());
+        link->setVisible(!link->text().isEmpty());
+    }
     if (!infoText.isEmpty()) {
         laInfo->setText(infoText);
     } else if (showFileDate) {

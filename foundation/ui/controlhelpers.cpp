@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
+#include <QScreen>
 #include <QWidget>
 
 #include <functional>
@@ -146,6 +147,59 @@ void UpdateEnabledColor(QWidget* control)
                                                : system.color(QPalette::Active, QPalette::Button);
     palette.setColor(QPalette::Base, colour);
     control->setPalette(palette);
+}
+
+void SetEditReadOnly(QLineEdit* edit, bool readOnly)
+{
+    if (!edit)
+        return;
+    edit->setReadOnly(readOnly);
+    edit->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
+    QPalette palette = edit->palette();
+    const QPalette system = QApplication::palette(edit);
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
+        palette.setColor(group, QPalette::Base, system.color(group, readOnly ? QPalette::Button : QPalette::Base));
+    edit->setPalette(palette);
+}
+
+QPoint PopupPosition(const QRect& anchor, const QSize& size, const QRect& available)
+{
+    int y = anchor.bottom() + 1;
+    if (y + size.height() > available.bottom() + 1) {
+        const int above = anchor.top() - size.height();
+        y = above >= available.top() ? above : available.bottom() + 1 - size.height();
+    }
+    const int x = qMin(anchor.left(), available.right() + 1 - size.width());
+    return { qMax(x, available.left()), qMax(y, available.top()) };
+}
+
+namespace {
+
+void placeBelow(QWidget* popup, const QWidget* anchor)
+{
+    const QRect global(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    const QScreen* screen = QGuiApplication::screenAt(global.center());
+    if (!screen)
+        screen = anchor->screen();
+    if (!screen)
+        return;
+    // The window manager's frame counts once the popup has one; a window's
+    // position is its frame's.
+    const QSize frame = popup->isVisible() ? popup->frameGeometry().size() : popup->size();
+    popup->move(PopupPosition(global, frame, screen->availableGeometry()));
+}
+
+} // namespace
+
+void ShowPopupBelow(QWidget* popup, const QWidget* anchor)
+{
+    if (!popup)
+        return;
+    if (anchor)
+        placeBelow(popup, anchor);
+    popup->show();
+    if (anchor)
+        placeBelow(popup, anchor);
 }
 
 void SetComboEnabled(QComboBox* combo, bool enabled)

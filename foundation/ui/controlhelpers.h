@@ -11,8 +11,12 @@
 #include <QString>
 
 class QComboBox;
+class QLineEdit;
 class QListWidget;
 class QObject;
+class QPoint;
+class QRect;
+class QSize;
 class QWidget;
 struct QMetaObject;
 
@@ -30,6 +34,23 @@ void SetEditEnabled(QWidget* edit, bool enabled);
 // The entry background in the window (base) colour when enabled, in the
 // button-face colour when disabled.
 void UpdateEnabledColor(QWidget* control);
+
+// A read-only edit box that looks it: the button-face background, and no
+// focus by click or Tab, so that typing never goes into it unseen. Writable
+// again: the window colour and the focus back.
+void SetEditReadOnly(QLineEdit* edit, bool readOnly);
+
+// Where a popup window of that size, wanted just below the anchor (a
+// rectangle in global coordinates), stays whole on the available area of
+// the screen it is on: below the anchor when it fits there, else above it
+// when it fits there, else as low as the area allows; moved left as far as
+// needed to keep its right edge on the area. A popup larger than the area
+// keeps its top-left corner on it.
+QPoint PopupPosition(const QRect& anchor, const QSize& size, const QRect& available);
+// Shows the popup there, below the anchor widget, on the anchor's screen,
+// and places it again with the frame the window system gave it. Every popup
+// window of the program is shown so.
+void ShowPopupBelow(QWidget* popup, const QWidget* anchor);
 
 // Sets the enabled state of the form's controls: those visible (or all with
 // includeHidden), those whose parent is parent (all when none is given),

@@ -110,9 +110,10 @@ TdlgAlertSettingsEx::TdlgAlertSettingsEx(const QString& mergeFields, const QStri
 
     auto* buttons = okCancel(this);
     disconnect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    // A save that failed said why; the dialog stays with what was typed.
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        save();
-        accept();
+        if (save())
+            accept();
     });
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -177,7 +178,7 @@ void TdlgAlertSettingsEx::editRow(QTreeWidgetItem* row)
     }
 }
 
-void TdlgAlertSettingsEx::save()
+bool TdlgAlertSettingsEx::save()
 {
     QString r = LoadAlertSettings();
     auto set = [&r](const char* key, const QString& value) { r = SetRecordValue(QLatin1String(key), value, r); };
@@ -194,14 +195,20 @@ void TdlgAlertSettingsEx::save()
     set("Zozuror.EmailField", selectedField(cbVisitorEmailFld));
     set("Zozuror.SMSNumberField", selectedField(cbVisitorSmsNumberFld));
     SetCachedAlertSettings(r);
-    for (int i = 0; i < lvMessages->topLevelItemCount(); ++i) {
+    bool stored = true;
+    for (int i = 0; stored && i < lvMessages->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = lvMessages->topLevelItem(i);
         const QString key = row->data(Event, Qt::UserRole).toString();
-        SetAlertMessage(key.section(QLatin1Char('.'), 0, 0), key.section(QLatin1Char('.'), 1),
-                        TranslatePlaceholders(row->text(Subject), mergeFields_, false), row->checkState(Event) != Qt::Checked,
-                        TranslatePlaceholders(row->text(Text), mergeFields_, false));
+        stored = SetAlertMessage(key.section(QLatin1Char('.'), 0, 0), key.section(QLatin1Char('.'), 1),
+                                 TranslatePlaceholders(row->text(Subject), mergeFields_, false),
+                                 row->checkState(Event) != Qt::Checked,
+                                 TranslatePlaceholders(row->text(Text), mergeFields_, false));
     }
-    SaveAlertSettings();
+    stored = stored && SaveAlertSettings();
+    // The alerts go on with what is stored, not with what could not be.
+    if (!stored)
+        ClearAlertSettingsCache();
+    return stored;
 }
 
 TdlgAlertEditMessage::TdlgAlertEditMessage(const QString& caption, const QString& channel, QWidget* parent)

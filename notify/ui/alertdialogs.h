@@ -20,7 +20,8 @@ public:
     TdlgAlertSettingsEx(const QString& mergeFields, const QString& recipientFields, const QString& visitorFields,
                         bool areasInUse, QWidget* parent = nullptr);
     void load();
-    void save();
+    // True when everything is stored; a failed write has said why.
+    bool save();
     QTreeWidget* messages() const { return lvMessages; }
     void editRow(QTreeWidgetItem* row);
 

@@ -194,6 +194,7 @@ bool EditMailSettings(int pageIndex, const QString& mergeFields, bool areasInUse
 {
     TdlgMailSettings dialog(mergeFields, areasInUse, parent);
     dialog.load();
-    dialog.pages()->setCurrentIndex(qBound(0, pageIndex, dialog.pages()->count() - 1));
+    // The page index counts the standard message's page first, which is not shown.
+    dialog.pages()->setCurrentIndex(qBound(0, pageIndex - 1, dialog.pages()->count() - 1));
     return dialog.exec() == QDialog::Accepted;
 }

@@ -34,5 +34,7 @@ private:
     QSpinBox* udSmtpPort;
 };
 
-// Runs the dialog on the page; true when the file was saved.
+// Runs the dialog on the page (0 the standard message, 1 the check-in
+// message, 2 and 3 the area messages; the standard message's page is not
+// shown, so 0 and 1 both open the check-in page); true when the file was saved.
 bool EditMailSettings(int pageIndex, const QString& mergeFields, bool areasInUse, QWidget* parent = nullptr);

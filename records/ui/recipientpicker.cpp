@@ -19,6 +19,7 @@
 #include "data/visitrows.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
+#include "foundation/ui/controlhelpers.h"
 #include "recipientdialog.h"
 #include "recipientregister.h"
 
@@ -328,11 +329,7 @@ void ShowRecipientPicker()
     if (state().picker)
         return;
     state().picker = new TfrmMotSelect;
-    if (state().edit) {
-        const QPoint below = state().edit->mapToGlobal(QPoint(0, state().edit->height()));
-        state().picker->move(below);
-    }
-    state().picker->show();
+    ShowPopupBelow(state().picker, state().edit);
     state().open = true;
 }
 

@@ -131,6 +131,33 @@ private slots:
         QVERIFY(box.btOK->isDefault());
     }
 
+    // The desk names no addresses of its own: a link without one is not
+    // shown, and neither is its caption.
+    void linkWithoutAddressLeavesTheBox_data()
+    {
+        QTest::addColumn<QString>("defaultWeb");
+        QTest::addColumn<QString>("mail");
+        QTest::addColumn<bool>("webShown");
+        QTest::addColumn<bool>("mailShown");
+        QTest::newRow("no addresses") << QString() << QString() << false << false;
+        QTest::newRow("default web only") << "www.example.se" << QString() << true << false;
+        QTest::newRow("caller's mail only") << QString() << "hej@annan.se" << false << true;
+    }
+    void linkWithoutAddressLeavesTheBox()
+    {
+        QFETCH(QString, defaultWeb);
+        QFETCH(QString, mail);
+        QFETCH(bool, webShown);
+        QFETCH(bool, mailShown);
+        SetAboutDefaultLinks(defaultWeb, QString());
+        TdlgImAbout box;
+        box.prepare(QString(), mail, QStringLiteral("1"), QString(), true, QPixmap());
+        QCOMPARE(box.Label1->isVisibleTo(&box), webShown);
+        QCOMPARE(box.VryLabel1->isVisibleTo(&box), webShown);
+        QCOMPARE(box.Label2->isVisibleTo(&box), mailShown);
+        QCOMPARE(box.VryLabel2->isVisibleTo(&box), mailShown);
+    }
+
     void linksOpenAndChangeColour()
     {
         TdlgImAbout box;

@@ -11,6 +11,8 @@
 
 #include "foundation/ui/controlhelpers.h"
 
+#include <QScreen>
+
 namespace {
 
 // A form as the dialogs build them: a button panel with a nested panel, loose
@@ -77,6 +79,9 @@ private slots:
     void autoComplete();
     void matchOrAddComboText();
     void deleteComboItemOnDelete();
+    void popupStaysOnTheScreen_data();
+    void popupStaysOnTheScreen();
+    void popupPlacedBelowItsAnchor();
 };
 
 void TestControlHelpers::selectComboText_data()
@@ -289,6 +294,59 @@ void TestControlHelpers::deleteComboItemOnDelete()
     QCOMPARE(combo->count(), 2);
     QCOMPARE(combo->itemText(1), QStringLiteral("Lund"));
     combo->hidePopup();
+}
+
+// A 520 x 300 popup on a 1024 x 768 area below a box 200 x 24.
+void TestControlHelpers::popupStaysOnTheScreen_data()
+{
+    QTest::addColumn<QRect>("anchor");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("position");
+    const QRect area(0, 0, 1024, 768);
+    QTest::newRow("room below") << QRect(100, 100, 200, 24) << area << QPoint(100, 124);
+    QTest::newRow("bottom of the screen: above") << QRect(100, 700, 200, 24) << area << QPoint(100, 400);
+    QTest::newRow("right edge: moved left") << QRect(900, 100, 100, 24) << area << QPoint(504, 124);
+    QTest::newRow("no room either way: as low as fits") << QRect(100, 250, 200, 300) << QRect(0, 0, 1024, 600)
+                                                          << QPoint(100, 300);
+    QTest::newRow("second screen, taskbar at its top") << QRect(1500, 730, 200, 24) << QRect(1024, 40, 1280, 728)
+                                                       << QPoint(1500, 430);
+    QTest::newRow("larger than the area") << QRect(10, 10, 50, 20) << QRect(0, 0, 400, 200) << QPoint(0, 0);
+}
+
+void TestControlHelpers::popupStaysOnTheScreen()
+{
+    QFETCH(QRect, anchor);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, position);
+    const QSize size(520, 300);
+    const QPoint at = PopupPosition(anchor, size, available);
+    QCOMPARE(at, position);
+    const QRect placed(at, size);
+    if (size.width() <= available.width() && size.height() <= available.height())
+        QVERIFY(available.contains(placed));
+}
+
+// The popup itself, below a box at the bottom of the real screen.
+void TestControlHelpers::popupPlacedBelowItsAnchor()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(area.left() + 20, area.bottom() - 80, 300, 60);
+    auto* box = new QLineEdit(&owner);
+    box->setGeometry(10, 10, 200, 24);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QWidget popup(nullptr, Qt::Tool);
+    popup.resize(qMin(520, area.width()), qMin(300, area.height() / 2));
+    ShowPopupBelow(&popup, box);
+    QVERIFY(QTest::qWaitForWindowExposed(&popup));
+    QVERIFY2(area.contains(popup.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+        .arg(popup.frameGeometry().x()).arg(popup.frameGeometry().y())
+        .arg(popup.frameGeometry().width()).arg(popup.frameGeometry().height())));
+    // Above the box, not over it.
+    QVERIFY2(popup.frameGeometry().bottom() < box->mapToGlobal(QPoint(0, 0)).y(),
+        qPrintable(QStringLiteral("popup %1-%2, box at %3, area %4-%5").arg(popup.frameGeometry().top())
+            .arg(popup.frameGeometry().bottom()).arg(box->mapToGlobal(QPoint(0, 0)).y()).arg(area.top()).arg(area.bottom())));
 }
 
 QTEST_MAIN(TestControlHelpers)

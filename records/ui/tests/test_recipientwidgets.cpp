@@ -122,6 +122,8 @@ private slots:
     void pickerOnLargeRegister();
     void pickerForgetsAClosedOwner_data() { DbHarness::addEngineRows(); }
     void pickerForgetsAClosedOwner();
+    void pickerStaysOnTheScreen_data();
+    void pickerStaysOnTheScreen();
     void registerFiltersAndPicks_data() { DbHarness::addEngineRows(); }
     void registerFiltersAndPicks();
     void registerPeriodFilter_data() { DbHarness::addEngineRows(); }
@@ -269,6 +271,52 @@ void TestRecipientWidgets::pickerForgetsAClosedOwner()
     NotifyRecipientPicked(QStringLiteral("000001"));
     ConfirmRecipientPick();
     QCOMPARE(calls, 0);
+}
+
+// The picker opens below its box, or above it when the box is near the
+// bottom of the screen, and never past an edge of the screen's free area.
+void TestRecipientWidgets::pickerStaysOnTheScreen_data()
+{
+    QTest::addColumn<QString>("corner"); // where the owner window stands
+    QTest::addColumn<bool>("below");
+    QTest::newRow("top left") << "top left" << true;
+    QTest::newRow("bottom left") << "bottom left" << false;
+    QTest::newRow("bottom right") << "bottom right" << false;
+}
+
+void TestRecipientWidgets::pickerStaysOnTheScreen()
+{
+    QFETCH(QString, corner);
+    QFETCH(bool, below);
+    DbHarness::TestDatabase t(DbHarness::Engine::Sqlite);
+    QVERIFY2(t.isOpen(), qPrintable(t.error()));
+    QString why;
+    QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+    QVERIFY(GeneratedRecipients::fill(t.db(), 30));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    OwnerDialog owner;
+    QRect frame(QPoint(), owner.size());
+    if (corner.startsWith(u"top"))
+        frame.moveTop(area.top());
+    else
+        frame.moveBottom(area.bottom());
+    if (corner.endsWith(u"left"))
+        frame.moveLeft(area.left());
+    else
+        frame.moveRight(area.right());
+    owner.move(frame.topLeft());
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    owner.edit->setText(QStringLiteral("and"));
+    SearchRecipients(owner.edit, [](const QString&) {});
+    TfrmMotSelect* picker = RecipientPicker();
+    QVERIFY(picker && picker->isVisible());
+    const QRect placed = picker->frameGeometry();
+    QVERIFY2(area.contains(placed), qPrintable(QStringLiteral("%1,%2 %3x%4 on %5x%6").arg(placed.x()).arg(placed.y())
+        .arg(placed.width()).arg(placed.height()).arg(area.width()).arg(area.height())));
+    const QRect edit(owner.edit->mapToGlobal(QPoint(0, 0)), owner.edit->size());
+    QVERIFY(!placed.intersects(edit));
+    QCOMPARE(placed.top() > edit.top(), below);
 }
 
 void TestRecipientWidgets::registerFiltersAndPicks()

@@ -1,0 +1,39 @@
+// "&Epost..." and "Avisering..." of "Alternativ": the notification room's
+// mail settings and alert settings dialogs over the placeholder fields the
+// message texts may name.
+#include "desk/ui/form1.h"
+
+#include "data/notes.h"
+#include "desk/deskservices.h"
+#include "desk/templatefields.h"
+#include "notify/ui/alertdialogs.h"
+#include "notify/ui/mailsettingsdialog.h"
+
+#include <QAction>
+
+void TForm1::connectMailCommands()
+{
+    connect(command(Command::Epostinstllningar1), &QAction::triggered, this, &TForm1::Epostinstllningar1Click);
+    connect(command(Command::miAlertSettings), &QAction::triggered, this, &TForm1::miAlertSettingsClick);
+}
+
+void TForm1::Epostinstllningar1Click()
+{
+    EditMailSettings(1, GetTemplateFields(areasInUse()), areasInUse(), this);
+}
+
+void TForm1::miAlertSettingsClick()
+{
+    const bool areas = areasInUse();
+    if (EditAlertSettings(GetTemplateFields(areas), RecipientFieldList(true), PersonFieldsInOrder(true), areas, this))
+        showAlertLabels();
+}
+
+void TForm1::showAlertLabels()
+{
+    DeskServices& services = DeskServiceHooks::services();
+    setCommandVisible(Command::laAlertVisitor,
+        !services.AlertVisitorEmailField().isEmpty() || !services.AlertVisitorSmsNumberField().isEmpty());
+    setCommandVisible(Command::laAlertRecipient,
+        !services.AlertRecipientEmailField().isEmpty() || !services.AlertRecipientSmsNumberField().isEmpty());
+}
