@@ -477,7 +477,7 @@ TdlgWifiSmsSettings::TdlgWifiSmsSettings(const QString& sms, const QString& numb
     auto* gbSmtp = named(new QGroupBox(QStringLiteral("SMTP-inställningar"), this), "gbSmtp");
     edSmtpServer_ = named(new QLineEdit(v("sms.smtp.server"), gbSmtp), "edSmtpServer");
     edSmtpPort_ = named(new QSpinBox(gbSmtp), "edSmtpPort");
-    edSmtpPort_->setRange(0, 9999);
+    edSmtpPort_->setRange(0, 65535); // any TCP port
     edSmtpPort_->setValue(GetRecordInt(QStringLiteral("sms.smtp.port"), sms_, 25));
     edSmtpUserID_ = named(new QLineEdit(v("sms.smtp.userid"), gbSmtp), "edSmtpUserID");
     edSmtpPassword_ = named(new QLineEdit(v("sms.smtp.password"), gbSmtp), "edSmtpPassword");

@@ -8,6 +8,11 @@
 // pair checks a visit in and out the same way.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTreeWidget>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -39,6 +44,7 @@
 #include "foundation/records.h"
 #include "foundation/ui/tests/modaldriver.h"
 #include "notify/alertsettings.h"
+#include "notify/ui/alertdialogs.h"
 #include "notify/mailqueue.h"
 #include "notify/iomodules.h"
 #include "notify/readerinterface.h"
@@ -342,6 +348,73 @@ private slots:
             QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000077"), *form_->listArea()->visits()));
             shoot(QStringLiteral("main-after-real-road.png"));
         }
+    }
+
+    // The alert settings set in "Avisering..." of the started window (the
+    // server, the sender, the recipient's address field and the check-in
+    // message edited in its row) are stored and send the recipient's mail
+    // when a booked visit is checked in with "&In".
+    void alertSetInItsDialogSendsTheMail_data() { DbHarness::addEngineRows(); }
+    void alertSetInItsDialogSendsTheMail()
+    {
+        QFETCH(DbHarness::Engine, engine);
+        const SmtpTest::Server smtp = SmtpTest::sharedServer();
+        if (!smtp.ok)
+            QSKIP(qPrintable(smtp.error));
+        ClearAlertSettingsCache();
+        openOn(engine, [&smtp] { WriteSetting(QStringLiteral("E-post"), QStringLiteral("SmtpCaFile"), smtp.ca); });
+        if (!form_)
+            return;
+        const QString address
+            = QStringLiteral("hans.%1.%2@example.se").arg(QCoreApplication::applicationPid()).arg(int(engine));
+        QVERIFY(exec(QStringLiteral("insert into Mottag (ID_MOTTAG, ENAMN, FNAMN, Email, WantsEmail) values (?, ?, ?, ?, ?)"),
+            { QStringLiteral("000502"), QStringLiteral("Holm"), QStringLiteral("Hans"), address, QStringLiteral("1") }));
+        QVERIFY(exec(QStringLiteral("update Besokare set ID_MOTTAG = ? where ID = ?"),
+            { QStringLiteral("000502"), QStringLiteral("000002") }));
+
+        ModalDriver settings(QStringLiteral("dlgAlertSettingsEx"), [&](QDialog* d) {
+            const auto edit = [d](const char* name, const QString& text) {
+                d->findChild<QLineEdit*>(QLatin1String(name))->setText(text);
+            };
+            edit("edSmtpServer", smtp.host);
+            d->findChild<QSpinBox*>(QStringLiteral("udSmtpPort"))->setValue(smtp.starttlsPort);
+            edit("edSmtpUserID", smtp.user);
+            edit("edSmtpPassword", smtp.password);
+            edit("edEmailFrom", QStringLiteral("reception@example.se"));
+            auto* field = d->findChild<QComboBox*>(QStringLiteral("cbEmailFld"));
+            field->setCurrentIndex(field->findData(QStringLiteral("Email"), Qt::UserRole, Qt::MatchFixedString));
+            QVERIFY(field->currentIndex() >= 0);
+            auto* dialog = as<TdlgAlertSettingsEx>(d);
+            QTreeWidgetItem* checkedIn = dialog->messages()->topLevelItem(0); // check-in, e-mail
+            QCOMPARE(checkedIn->data(0, Qt::UserRole).toString(), QStringLiteral("CheckedIn.Email"));
+            ModalDriver message(QStringLiteral("dlgAlertEditMessage"), [](QDialog* m) {
+                auto* e = as<TdlgAlertEditMessage>(m);
+                e->edSubject->setText(QStringLiteral("{Förnamn} {Efternamn} har kommit"));
+                e->meBody->setPlainText(QStringLiteral("Besökare: {Förnamn} {Efternamn}."));
+                e->ckActive->setChecked(true);
+                m->accept();
+            });
+            dialog->editRow(checkedIn);
+            QVERIFY(message.ran());
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        form_->command(Command::miAlertSettings)->trigger();
+        QVERIFY(settings.ran());
+        QVERIFY(GetRecordValue(QStringLiteral("SmtpServer"), SemicolonsToTabs(ReadSystemValue(QStringLiteral("Alert.Settings")).toString()))
+            == smtp.host);
+        // The recipient's "Avisera" follows the address field now named.
+        QVERIFY(!form_->findChild<QLabel*>(QStringLiteral("laAlertRecipient"))->isHidden());
+
+        form_->listArea()->btGetClick();
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000002"), *form_->listArea()->visits()));
+        form_->UpdateCommandStates();
+        QVERIFY(form_->command(Command::spCheckIn)->isEnabled());
+        form_->command(Command::spCheckIn)->trigger();
+        QVERIFY(WaitForMailQueue(30000));
+        const QList<QJsonObject> mails = SmtpTest::messagesTo(smtp.mail, address);
+        QVERIFY2(mails.size() == 1, qPrintable(form_->road()->takeFollowUps().join(u'\n')));
+        QCOMPARE(mails.first().value("subject").toString(), QStringLiteral("Bo Berg har kommit"));
+        QCOMPARE(mails.first().value("body").toString().trimmed(), QStringLiteral("Besökare: Bo Berg."));
     }
 
     // A card reader on a serial line (a pty pair) checks a booked visit in

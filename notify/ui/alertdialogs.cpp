@@ -62,7 +62,7 @@ TdlgAlertSettingsEx::TdlgAlertSettingsEx(const QString& mergeFields, const QStri
     setWindowTitle(QStringLiteral("Avisering"));
     edSmtpServer = named(new QLineEdit, "edSmtpServer");
     udSmtpPort = named(new QSpinBox, "udSmtpPort");
-    udSmtpPort->setRange(0, 9999);
+    udSmtpPort->setRange(0, 65535); // any TCP port
     edSmtpUserID = named(new QLineEdit, "edSmtpUserID");
     edSmtpPassword = named(new QLineEdit, "edSmtpPassword");
     edSmtpPassword->setEchoMode(QLineEdit::Password);

@@ -89,7 +89,7 @@ TdlgMailSettings::TdlgMailSettings(const QString& mergeFields, bool areasInUse, 
     edSmtpFromEmail = named(new QLineEdit, "edSmtpFromEmail");
     edSmtpServer = named(new QLineEdit, "edSmtpServer");
     udSmtpPort = named(new QSpinBox, "udSmtpPort");
-    udSmtpPort->setRange(0, 9999);
+    udSmtpPort->setRange(0, 65535); // any TCP port
     edSmtpUserID = named(new QLineEdit, "edSmtpUserID");
     edSmtpPassword = named(new QLineEdit, "edSmtpPassword");
     edSmtpPassword->setEchoMode(QLineEdit::Password);

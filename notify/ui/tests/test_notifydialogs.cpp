@@ -27,6 +27,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QPushButton>
+#include <QDialogButtonBox>
 #include <QtTest>
 
 using namespace DbModuleTest;
@@ -76,6 +78,7 @@ private slots:
         QString r = SetRecordValue(QStringLiteral("Recipient.EmailField"), QStringLiteral("Email"), QString());
         r = SetRecordValue(QStringLiteral("Zozuror.EmailField"), QStringLiteral("Borttaget"), r);
         r = SetRecordValue(QStringLiteral("SmtpServer"), QStringLiteral("smtp.example.se"), r);
+        r = SetRecordValue(QStringLiteral("SmtpPort"), QStringLiteral("40587"), r); // above 9999
         SetCachedAlertSettings(r);
         WriteAlertMessageTexts(QStringLiteral("CheckedIn"), QLatin1String(kAlertEmail), QStringLiteral("Besök {fnamn}"),
                                QStringLiteral("{fnamn} {enamn} från {Foretag}"));
@@ -90,9 +93,10 @@ private slots:
         QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("cbEmailFld"))->currentText(), QStringLiteral("E-post"));
         screenshot(dialog, "alert-settings");
         first->setCheckState(0, Qt::Unchecked);
-        dialog.save();
+        QVERIFY(dialog.save());
 
         ClearAlertSettingsCache();
+        QCOMPARE(GetRecordValue(QStringLiteral("SmtpPort"), LoadAlertSettings()), QStringLiteral("40587"));
         QCOMPARE(GetRecordValue(QStringLiteral("Email.CheckedIn.Disabled"), LoadAlertSettings()), QStringLiteral("1"));
         QVERIFY(!RecordHasKey(QStringLiteral("Zozuror.EmailField"), LoadAlertSettings()));
         QString subject, body;
@@ -100,6 +104,29 @@ private slots:
         QCOMPARE(subject, QStringLiteral("Besök {fnamn}"));
         // The first save with areas in use stores the shown area texts.
         QVERIFY(AlertMessageEnabled(QStringLiteral("AreaResponse"), QLatin1String(kAlertEmail)));
+    }
+
+    // A save that cannot be stored says so, keeps the dialog open with what
+    // was typed, and leaves the alerts with what is stored.
+    void alertSettingsThatCannotBeStoredStay()
+    {
+        ClearAlertSettingsCache();
+        TdlgAlertSettingsEx dialog(kMergeFields, QString(), QString(), false);
+        dialog.load();
+        dialog.show();
+        const QString before = GetRecordValue(QStringLiteral("SmtpServer"), LoadAlertSettings());
+        dialog.findChild<QLineEdit*>(QStringLiteral("edSmtpServer"))->setText(QStringLiteral("annan.example.se"));
+        SetSettingsConnection(QSqlDatabase());
+        prompter_.clear();
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        SetSettingsConnection(frmDbLite()->ADOConnection1());
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(prompter_.asked().size(), 1);
+        QVERIFY2(prompter_.asked().first().text.contains(QStringLiteral("kunde inte sparas")),
+                 qPrintable(prompter_.asked().first().text));
+        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("edSmtpServer"))->text(), QStringLiteral("annan.example.se"));
+        QCOMPARE(GetRecordValue(QStringLiteral("SmtpServer"), LoadAlertSettings()), before);
     }
 
     // A file without area keys shows the built-in texts and stores them;
