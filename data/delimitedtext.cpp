@@ -216,6 +216,13 @@ void BuildDelimitedTable(QList<QVector<QVariant>>&& rows, bool fieldNamesInclude
     table.rows = std::move(rows);
 }
 
+bool ParseDelimitedBytes(const QByteArray& bytes, const DelimitedFormat& format, DelimitedTable& table,
+                         QString* error)
+{
+    const QString text = bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : Cp1252::decode(bytes);
+    return ParseDelimitedText(text, format, table, error);
+}
+
 bool ReadDelimitedFile(const QString& path, const DelimitedFormat& format, DelimitedTable& table, QString* error)
 {
     table = DelimitedTable();
@@ -225,9 +232,8 @@ bool ReadDelimitedFile(const QString& path, const DelimitedFormat& format, Delim
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return failWith(error, QStringLiteral("Filen %1 kan inte läsas: %2").arg(path, file.errorString()));
-    const QString text = bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.mid(3)) : Cp1252::decode(bytes);
     QString why;
-    if (!ParseDelimitedText(text, format, table, &why))
+    if (!ParseDelimitedBytes(bytes, format, table, &why))
         return failWith(error, QStringLiteral("%1: %2").arg(path, why));
     return true;
 }

@@ -13,6 +13,7 @@
 // drivers name them. Rows shorter than the widest row get NULL for the
 // missing values; a row wider than the names adds "F<n>" columns, so no value
 // is dropped.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -45,6 +46,9 @@ bool ParseDelimitedText(const QString& text, const DelimitedFormat& format, Deli
 // The table of rows already split: with field names included the first row
 // names the columns, and the columns are named and typed as above.
 void BuildDelimitedTable(QList<QVector<QVariant>>&& rows, bool fieldNamesIncluded, DelimitedTable& table);
+// Parses a file's bytes: UTF-8 after a byte-order mark, else Windows-1252.
+bool ParseDelimitedBytes(const QByteArray& bytes, const DelimitedFormat& format, DelimitedTable& table,
+                         QString* error);
 // Reads and parses a file; error names the file when it cannot be read, and
 // the line of a text delimiter that is never closed.
 bool ReadDelimitedFile(const QString& path, const DelimitedFormat& format, DelimitedTable& table,

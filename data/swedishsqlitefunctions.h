@@ -144,7 +144,12 @@ int swedishWordsTokenize(Fts5Tokenizer*, void* context, int, const char* text, i
         int end = start;
         while (end < bytes && text[end] != ' ')
             ++end;
-        const QByteArray key = SwedishText::searchKey(QString::fromUtf8(text + start, end - start)).toUtf8();
+        QByteArray key = SwedishText::searchKey(QString::fromUtf8(text + start, end - start)).toUtf8();
+        // FTS5 ends a word at its first NUL where it writes its pending words
+        // out: a word holding one would come out as another word, out of
+        // order, and the index would read as damaged. NUL becomes the
+        // two-byte form no UTF-8 text has, still one character.
+        key.replace(QByteArrayView("\0", 1), QByteArrayView("\xC0\x80", 2));
         const int rc = token(context, 0, key.constData(), int(key.size()), start, end);
         if (rc != SQLITE_OK)
             return rc;

@@ -306,6 +306,40 @@ bool writeField(Dataset& row, Template& t, const Dataset& source, Picture* pictu
     return row.setText(f, text);
 }
 
+// Why a templated text cannot be stored as it stands: half of a surrogate
+// pair (SQLite would take the next character for its other half, MariaDB
+// would write "?"), U+FFFE or U+FFFF (SQLite gives them back as U+FFFD), a
+// byte-order mark at its start (each engine drops it), or more characters
+// than the column holds (one engine would cut it, another refuse it). Empty
+// when every value can be stored.
+QString unstorableValue(const Dataset& row, const QList<Template>& templates)
+{
+    for (const Template& t : templates) {
+        if (t.destination < 0 || t.kind == KeyKind::Photo || t.kind == KeyKind::Skipped)
+            continue;
+        const QVariant value = row.value(t.destination);
+        if (value.typeId() != QMetaType::QString)
+            continue;
+        const QString text = value.toString();
+        const DatasetField& field = row.field(t.destination);
+        qsizetype characters = 0;
+        for (qsizetype i = 0; i < text.size(); ++i, ++characters) {
+            const QChar c = text[i];
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            if (c.isSurrogate() || c.unicode() >= 0xFFFE || (i == 0 && c.unicode() == 0xFEFF)) {
+                return QStringLiteral("%1 har ett tecken som inte kan sparas (U+%2)")
+                    .arg(field.name, QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
+            }
+        }
+        if (field.size > 0 && characters > field.size)
+            return QStringLiteral("%1 har %2 tecken, fler än kolumnens %3").arg(field.name).arg(characters).arg(field.size);
+    }
+    return QString();
+}
+
 bool inList(const QString& key, const QString& tabList)
 {
     for (const QString& item : tabList.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
@@ -450,6 +484,11 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
                         writeField(row, t, source, &picture);
                 }
             }
+            if (const QString why = ok ? unstorableValue(row, templates) : QString(); !why.isEmpty()) {
+                rowFailed(counts, why);
+                row.cancel();
+                continue;
+            }
             const QString id = row.text(idColumn);
             if (!ok || !IsSafeFileId(id) || !row.post()) {
                 rowFailed(counts, !IsSafeFileId(id) ? QStringLiteral("ogiltigt id \"%1\"").arg(id) : row.lastError());
@@ -509,6 +548,11 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
         }
         for (Template& t : templates)
             writeField(row, t, source, &picture);
+        if (const QString why = unstorableValue(row, templates); !why.isEmpty()) {
+            rowFailed(counts, why);
+            row.cancel();
+            continue;
+        }
         const QString id = row.text(idColumn);
         const bool idFromTemplate = id != currentId;
         if (!IsSafeFileId(id)) {

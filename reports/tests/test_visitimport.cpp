@@ -9,6 +9,8 @@
 #include "upkeepfixture.h"
 
 #include "data/dataset.h"
+#include "data/dbmodule.h"
+#include "data/sqltoolbox.h"
 #include "foundation/codec.h"
 #include "foundation/inifile.h"
 #include "foundation/paths.h"
@@ -33,6 +35,22 @@ bool writeBookings(const QString& path)
                  { { { "Berg", "Anna", "2024-05-10 09:00", "" } },
                    { { "Lund", "Bo", "2024-05-10 10:00", "" } },
                    { { "Ek", "Cia", "2024-05-11 08:00", "M2" } } });
+}
+
+// A booking file of one column pair, every value quoted: Windows-1252 when
+// the values fit it, else UTF-8 after a byte-order mark.
+QByteArray bookingFile(const QList<QStringList>& rows)
+{
+    QString text = QStringLiteral("EFTERNAMN;FORNAMN\r\n");
+    for (const QStringList& values : rows) {
+        QStringList quoted;
+        for (const QString& v : values)
+            quoted << u'"' + QString(v).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        text += quoted.join(u';') + QStringLiteral("\r\n");
+    }
+    bool fits = false;
+    const QByteArray cp1252 = Cp1252::encode(text, &fits);
+    return fits ? cp1252 : QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 } // namespace
@@ -228,6 +246,111 @@ private slots:
                  (QStringList { "Gammal|<null>|<null>|7", "Berg|<null>|<null>|<null>", "Lund; Norr|<null>|<null>|<null>",
                                 "Ek|M2|Per Sten|<null>" }));
         QVERIFY(ImportReportText(report).startsWith(QStringLiteral("3 besök importerades.")));
+    }
+
+    // A value of a booking file or of another source, whatever it holds, is
+    // stored as it stands or its row is refused with a reason; the rows
+    // after it are imported, the file stays sound and open for writing.
+    // Twenty-five rows follow the value: a NUL in a word, once the engine
+    // wrote its pending words out, read as a damaged file.
+    void hostileValues_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("fromFile"); // else from a source in memory, as a peer hands it
+        QTest::addColumn<QString>("refusal"); // empty: stored as it stands
+        const QString nul(QChar(0));
+        const QString edgeBytes = Cp1252::decode(QByteArray("\x80\x81\x8d\x8f\x90\x9d\x9f\xa0\xad\xff"));
+        struct Case {
+            const char* name;
+            QString value;
+            bool fromFile;
+            QString refusal;
+        };
+        const QList<Case> cases = {
+            { "NUL inside a word", QStringLiteral("Ber") + nul + QStringLiteral("g"), true, {} },
+            { "NUL first", nul + QStringLiteral("Berg"), true, {} },
+            { "NUL words", nul + QStringLiteral(" a") + nul + QStringLiteral(" ") + nul + nul + QStringLiteral("b"), false, {} },
+            { "control characters", QStringLiteral("A\x01\x02\x07\x08\x0b\x0c\x1b\x1f\x7f B"), true, {} },
+            { "line breaks and tab", QStringLiteral("rad 1\r\nrad 2\n\r\tslut"), true, {} },
+            { "quotes", QStringLiteral("O'Brien \"Bob\" '' \"\""), true, {} },
+            { "backslashes", QStringLiteral("C:\\temp\\ \\' \\\\ \\0"), true, {} },
+            { "SQL text", QStringLiteral("x'); DROP TABLE Besokare; --"), true, {} },
+            { "LIKE signs", QStringLiteral("100% _a_ [b] *"), true, {} },
+            { "Windows-1252 edge bytes", edgeBytes, true, {} },
+            { "beyond the BMP", QStringLiteral("\U0001F600 \U00010000"), true, {} },
+            { "fifty letters", QString(50, QChar(0xC5)), true, {} },
+            { "fifty-one letters", QString(51, QChar(0xC5)), true, QStringLiteral("ENAMN har 51 tecken, fler än kolumnens 50") },
+            { "very long", QString(100000, u'x'), true, QStringLiteral("ENAMN har 100000 tecken, fler än kolumnens 50") },
+            { "U+FFFF", QStringLiteral("a\uFFFF"), true, QStringLiteral("ENAMN har ett tecken som inte kan sparas (U+FFFF)") },
+            { "byte-order mark first", QStringLiteral("\uFEFFa"), true,
+              QStringLiteral("ENAMN har ett tecken som inte kan sparas (U+FEFF)") },
+            { "byte-order mark inside", QStringLiteral("a\uFEFFb"), true, {} },
+            { "lone high surrogate", QStringLiteral("Ek") + QChar(0xD800) + QStringLiteral("b"), false,
+              QStringLiteral("ENAMN har ett tecken som inte kan sparas (U+D800)") },
+            { "lone low surrogate", QChar(0xDC00) + QStringLiteral("x"), false,
+              QStringLiteral("ENAMN har ett tecken som inte kan sparas (U+DC00)") },
+            { "surrogates reversed", QString(QChar(0xDE00)) + QChar(0xD83D), false,
+              QStringLiteral("ENAMN har ett tecken som inte kan sparas (U+DE00)") },
+        };
+        for (const DbHarness::Engine e : DbHarness::engines()) {
+            for (const Case& c : cases) {
+                QTest::newRow(qPrintable(DbHarness::engineName(e) + u'/' + QLatin1String(c.name)))
+                    << e << c.value << c.fromFile << c.refusal;
+            }
+        }
+    }
+    void hostileValues()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, fromFile);
+        QFETCH(QString, refusal);
+        ZZ_OPEN_MODULE_DB(t);
+        QList<QStringList> rows { { value, QStringLiteral("Först") } };
+        for (int i = 1; i <= 25; ++i)
+            rows.append({ QStringLiteral("Efter%1").arg(i), QStringLiteral("Nr %1").arg(i) });
+        VisitImportValues& s = VisitImportSettings();
+        s.parameters = QStringLiteral("FieldNamesIncluded=1\tDelimiter=(;)\t");
+        s.definitions = QStringLiteral("ENAMN={EFTERNAMN}\tFNAMN={FORNAMN}\t");
+        Dataset source;
+        if (fromFile) {
+            s.file = root_->filePath(QStringLiteral("besok.csv"));
+            QVERIFY(put(s.file, bookingFile(rows)));
+            QVERIFY(OpenVisitImportSource(s.file, source));
+            QCOMPARE(source.text(0), value);
+        } else {
+            DatasetField last, first;
+            last.name = QStringLiteral("EFTERNAMN");
+            first.name = QStringLiteral("FORNAMN");
+            last.type = first.type = FieldType::Memo;
+            QList<QVector<QVariant>> values;
+            for (const QStringList& r : rows)
+                values.append({ r[0], r[1] });
+            source.openInMemory({ last, first }, values);
+        }
+        ImportReport report;
+        QString error;
+        QVERIFY2(ImportVisitRows(source, &report, &error), qPrintable(error));
+        const QSqlDatabase db = frmDbLite()->ADOConnection1();
+        QCOMPARE(DatabaseDamage(db), QString());
+        const QStringList stored = t.rows(QStringLiteral("SELECT ENAMN FROM Besokare WHERE FNAMN = ?"), { QStringLiteral("Först") });
+        if (refusal.isEmpty()) {
+            QCOMPARE(report.failures, QStringList());
+            QCOMPARE(report.added, 26);
+            QCOMPARE(stored, QStringList { value });
+        } else {
+            QCOMPARE(report.failures, QStringList { QStringLiteral("Rad 1: ") + refusal });
+            QCOMPARE(report.added, 25);
+            QCOMPARE(stored, QStringList());
+        }
+        QCOMPARE(t.count(QStringLiteral("Besokare"), QStringLiteral("ENAMN LIKE 'Efter%'")), 25);
+        // Still written to, and its words still sound.
+        QVERIFY2(ExecSql(SqlStatement(QStringLiteral("UPDATE [Besokare] SET [FNAMN] = ? WHERE [ENAMN] = ?"),
+                                      { QStringLiteral("Ändrad"), QStringLiteral("Efter3") }),
+                         db, true) == 1,
+                 qPrintable(LastSqlError()));
+        if (t.harness().engine() == DbHarness::Engine::Sqlite)
+            QVERIFY(t.exec(QStringLiteral("INSERT INTO Besokare_words(Besokare_words) VALUES('integrity-check')")));
     }
 };
 
