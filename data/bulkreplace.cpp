@@ -237,13 +237,18 @@ QString localeDateTimeText(TDateTime value)
 
 } // namespace
 
+bool ReplacesEveryRow(const QString& searchValue, const ReplaceOptions& options)
+{
+    return searchValue == QLatin1String("%") && !options.wholeValue;
+}
+
 // --- conditions and templates ----------------------------------------------------
 
 SqlStatement ReplaceCondition(const QString& quotedColumn, const QString& searchValue, const ReplaceOptions& options,
                               const Dialect& dialect, const SqlStatement& extraWhere)
 {
     SqlStatement condition;
-    if (searchValue == QLatin1String("%")) {
+    if (ReplacesEveryRow(searchValue, options)) {
         // every row
     } else if (searchValue.isEmpty()) {
         condition = SqlStatement(QStringLiteral("(%1 = '') or (%1 is null)").arg(quotedColumn));

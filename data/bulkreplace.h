@@ -35,8 +35,11 @@ struct ReplaceOptions {
     bool matchCase = false;    // with wholeValue: letter case counts
 };
 
-// The condition on the column for the search value ("%": none; empty: the
-// column is empty or NULL). With list rows only, extraWhere is added.
+// Whether the search value stands for every row: "%", unless the whole
+// value is to equal it (then it is the text "%" itself).
+bool ReplacesEveryRow(const QString& searchValue, const ReplaceOptions& options);
+// The condition on the column for the search value (every row: none; empty:
+// the column is empty or NULL). With list rows only, extraWhere is added.
 SqlStatement ReplaceCondition(const QString& quotedColumn, const QString& searchValue, const ReplaceOptions& options,
                               const Dialect& dialect, const SqlStatement& extraWhere = SqlStatement());
 

@@ -114,6 +114,10 @@ private slots:
         QTest::newRow("whole value on sqlite") << "sqlite" << "ab" << true << false << "" << "UPPER([F]) = 'AB'";
         QTest::newRow("whole value on mysql") << "mysql" << "ab" << true << false << "" << "UPPER(`F`) = 'AB'";
         QTest::newRow("match case on sqlite") << "sqlite" << "ab" << true << true << "" << "[F] = 'ab' COLLATE BINARY";
+        QTest::newRow("a whole value of percent is the text") << "sqlite" << "%" << true << true << ""
+                                                              << "[F] = '%' COLLATE BINARY";
+        QTest::newRow("a whole value of percent ignoring case") << "mysql" << "%" << true << false << ""
+                                                                << "UPPER(`F`) = '%'";
         QTest::newRow("match case on mysql")
             << "mysql" << "ab" << true << true << "" << "CAST(`F` AS BINARY) = CAST('ab' AS BINARY)";
         QTest::newRow("list rows") << "sqlite" << "AB" << false << false << "[STATUS] = '2'"
@@ -200,6 +204,11 @@ private slots:
                                              << QStringList { "Borg", "Borg", "Lund", "O'Brien" };
             add("whole value, case counts") << "mottag" << "ENAMN" << "berg" << "Borg" << 6 << 1
                                             << QStringList { "Berg", "Borg", "Lund", "O'Brien" };
+            // "%" as the whole value is that text, no wildcard: no recipient's EXTRA is "%" alone.
+            add("whole value percent, case counts") << "mottag" << "EXTRA" << "%" << "!" << 6 << 0
+                                                    << QStringList { "xABxAB", "", "<null>", "50%" };
+            add("whole value percent row by row") << "mottag" << "EXTRA" << "%" << "!" << 3 << 0
+                                                  << QStringList { "xABxAB", "", "<null>", "50%" };
             add("template set-based") << "mottag" << "EXTRA" << "%" << "{fnamn} {enamn}" << 0 << 4
                                       << QStringList { "Anna Berg", " berg", "Bo Lund", "Cid O'Brien" };
             add("template row by row") << "mottag" << "EXTRA" << "%" << "{fnamn} {enamn}" << 1 << 4
@@ -243,8 +252,8 @@ private slots:
                 got << t.rows(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(column, QLatin1String(table)));
         }
         QCOMPARE(got, values);
-        // "%" with a plain value is one UPDATE without a WHERE part.
-        if (search == QLatin1String("%") && !newValue.contains(QLatin1Char('{')) && !(flags & 9)) {
+        // "%" (not as a whole value) with a plain value is one UPDATE without a WHERE part.
+        if (search == QLatin1String("%") && !newValue.contains(QLatin1Char('{')) && !(flags & 11)) {
             const QStringList updates = counter.matching(QStringLiteral("^\\s*update\\b"));
             QCOMPARE(updates.size(), 1);
             QVERIFY2(!updates.first().contains(QLatin1String("WHERE"), Qt::CaseInsensitive), qPrintable(updates.first()));
