@@ -250,6 +250,72 @@ QString MaskConnectionPasswords(const QString& text)
     return masked;
 }
 
+namespace {
+
+// A password entry of a connection text: the key (ending in "password" or
+// "pwd", any case), then the value as written: braced with "}}" inside,
+// quoted, or up to the next ";". Group 2 is the value.
+const QRegularExpression& passwordEntry()
+{
+    static const QRegularExpression entry(
+        QStringLiteral(R"re(((?:^|;)[^;=]*?(?:password|pwd)\s*=\s*)(\{(?:[^}]|\}\})*\}?|"[^"]*"?|'[^']*'?|[^;]*))re"),
+        QRegularExpression::CaseInsensitiveOption);
+    return entry;
+}
+
+const QString kEncryptedSetting = QStringLiteral("Encrypted.Hex:");
+
+// The text with each password value (as written) replaced by what change
+// makes of it, where change says it changed it.
+template <typename Change>
+void changePasswordValues(const QString& text, QString& out, Change change)
+{
+    out = text;
+    QList<QRegularExpressionMatch> found;
+    for (auto it = passwordEntry().globalMatch(text); it.hasNext();)
+        found << it.next();
+    for (qsizetype i = found.size() - 1; i >= 0; --i) {
+        const QRegularExpressionMatch& m = found[i];
+        QString value = m.captured(2);
+        if (value.isEmpty() || !change(value))
+            continue;
+        out.replace(m.capturedStart(2), m.capturedLength(2), value);
+    }
+}
+
+} // namespace
+
+bool ConnectionTextForSettings(const QString& text, QString* stored)
+{
+    bool encrypted = true;
+    QString out;
+    changePasswordValues(text, out, [&encrypted](QString& value) {
+        if (value.startsWith(kEncryptedSetting, Qt::CaseInsensitive))
+            return false;
+        const QString hex = EncryptSetting(value);
+        if (hex.size() <= kEncryptedSetting.size())
+            encrypted = false;
+        value = hex;
+        return true;
+    });
+    if (!encrypted)
+        return false;
+    *stored = out;
+    return true;
+}
+
+QString ConnectionTextFromSettings(const QString& stored)
+{
+    QString out;
+    changePasswordValues(stored, out, [](QString& value) {
+        if (!value.startsWith(kEncryptedSetting, Qt::CaseInsensitive))
+            return false; // stored in the clear by an earlier version
+        value = DecryptSetting(value);
+        return true;
+    });
+    return out;
+}
+
 int DataSourceKind(const QString& description)
 {
     if (description.isEmpty())

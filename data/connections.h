@@ -26,6 +26,15 @@
 // are shown and logged only this way.
 QString MaskConnectionPasswords(const QString& text);
 
+// A data-source text as the settings file keeps it: the value of every
+// password entry of a connection text in the encrypted setting form
+// (EncryptSetting). False, with nothing stored, when a password cannot be
+// encrypted (no key pair): it is never written in the clear.
+bool ConnectionTextForSettings(const QString& text, QString* stored);
+// The text back from the settings file: encrypted password entries
+// decrypted, a password stored in the clear by an earlier version as it is.
+QString ConnectionTextFromSettings(const QString& stored);
+
 // 0 nothing, 1 file, 2 ODBC data source name, 3 SQL Server description,
 // 4 complete connection string, 5 directory, 9 web page.
 int DataSourceKind(const QString& description);

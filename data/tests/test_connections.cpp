@@ -263,6 +263,52 @@ private slots:
         QCOMPARE(MaskConnectionPasswords(text), masked);
     }
 
+    // A connection text as [Databas] Namn keeps it: every password encrypted,
+    // the rest as written, and read back as it was given. A password an
+    // earlier version stored in the clear reads as it stands.
+    void connectionTextInSettings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("secrets"); // never in the stored text
+        QTest::newRow("odbc") << "Driver={MariaDB};Server=h;UID=u;PWD=hemligt1;Database=d" << QStringList { "hemligt1" };
+        QTest::newRow("ole db, last entry") << "Provider=SQLOLEDB;User ID=sa;Password=x y" << QStringList { "x y" };
+        QTest::newRow("quoted, with a ;") << "Password=\"hem;ligt\";Data Source=s" << QStringList { "hem", "ligt" };
+        QTest::newRow("braced") << "pwd={a}}b;c};x=1" << QStringList { "a}}b", "c}" };
+        QTest::newRow("two passwords") << "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=jet1;Password=pw2"
+                                       << QStringList { "jet1", "pw2" };
+        QTest::newRow("a parenthesis in it") << "Driver=X;PWD=a)b(c" << QStringList { "a)b(c" };
+        QTest::newRow("no password") << "Data Source=c:\\db\\besok.mdb;User ID=Admin" << QStringList();
+        QTest::newRow("empty password") << "Driver=X;PWD=;UID=u" << QStringList();
+        QTest::newRow("a file") << "\\db\\Zozuror.sqlite" << QStringList();
+        QTest::newRow("a data source name") << "Besök på servern" << QStringList();
+    }
+    void connectionTextInSettings()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, secrets);
+        SetSettingsKeys(QStringLiteral("TestNyckel123456"), QStringLiteral("TestIvText654321"));
+        QString stored;
+        QVERIFY(ConnectionTextForSettings(text, &stored));
+        for (const QString& secret : secrets)
+            QVERIFY2(!stored.contains(secret), qPrintable(stored));
+        if (secrets.isEmpty())
+            QCOMPARE(stored, text);
+        else
+            QVERIFY2(stored.contains(QLatin1String("Encrypted.Hex:")), qPrintable(stored));
+        QCOMPARE(ConnectionTextFromSettings(stored), text);
+        QCOMPARE(ConnectionTextFromSettings(text), text);
+        // Stored again: what is encrypted stays as it is.
+        QString again;
+        QVERIFY(ConnectionTextForSettings(stored, &again));
+        QCOMPARE(again, stored);
+        // Without keys a password is not stored at all.
+        SetSettingsKeys(QString(), QString());
+        QString none = QStringLiteral("unchanged");
+        QCOMPARE(ConnectionTextForSettings(text, &none), secrets.isEmpty());
+        if (!secrets.isEmpty())
+            QCOMPARE(none, QStringLiteral("unchanged"));
+    }
+
     // A database file of the embedded engine opens with the Swedish functions.
     void sqliteFile()
     {

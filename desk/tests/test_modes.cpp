@@ -40,6 +40,7 @@ private slots:
     void autoCheckChecksOutVisitsLeftIn();
     void modeWithoutItsLogFileLogsNothing();
     void unopenableDatabaseFails();
+    void noLoginWithoutADialogFails_data();
     void noLoginWithoutADialogFails();
     void syncRefusedBesideADeskButCheckRuns();
     void damagedFileStopsTheMode_data();
@@ -176,14 +177,36 @@ void TestModes::unopenableDatabaseFails()
         qPrintable(readLog(QStringLiteral("AutoCheck.txt"))));
 }
 
+void TestModes::noLoginWithoutADialogFails_data()
+{
+    QTest::addColumn<QList<QStringList>>("users"); // empty: only the first-use account
+    QTest::addColumn<QString>("user");
+    // The first-use account's password must be typed: nobody is there to type it.
+    QTest::newRow("first-use account") << QList<QStringList>() << QString();
+    QTest::newRow("a password to type") << QList<QStringList> { { "anna", "hemligt", "Anna", "0" } } << "anna";
+    QTest::newRow("an unknown user") << QList<QStringList> { { "batch", "", "Nattjobb", "0" } } << "nobody";
+}
+
+// The mode ends saying so, and the database logs no login of nobody.
 void TestModes::noLoginWithoutADialogFails()
 {
-    // Only the first-use account, whose password must be typed: nobody is there to type it.
+    QFETCH(QList<QStringList>, users);
+    QFETCH(QString, user);
+    if (!users.isEmpty())
+        root_->writeUsers(users);
+    QVERIFY(root_->createDatabaseWithVisits());
+    CloseDatabase();
     optIn(QStringLiteral("ImportVisits.txt"));
-    const Run result = run({ QStringLiteral("ImportVisits") });
+    QStringList arguments { QStringLiteral("ImportVisits") };
+    if (!user.isEmpty())
+        arguments << QStringLiteral("User=") + user;
+    const Run result = run(arguments);
     QVERIFY2(result.finished, "the mode waited for a dialog");
     QCOMPARE(result.exitCode, DeskExit::LoginFailed);
     QVERIFY(readLog(QStringLiteral("ImportVisits.txt")).contains(QStringLiteral("inloggning")));
+    QVERIFY(OpenDatabase());
+    QCOMPARE(DataRoot::count(QStringLiteral("[Log]"), QStringLiteral("[event] = 1")), 0);
+    CloseDatabase();
 }
 
 void TestModes::syncRefusedBesideADeskButCheckRuns()

@@ -5,6 +5,7 @@
 #include "desk/desksettings.h"
 #include "desk/ui/form1.h"
 
+#include "data/connections.h"
 #include "data/dbguards.h"
 #include "data/dbmodule.h"
 #include "foundation/inifile.h"
@@ -35,7 +36,13 @@ void storeLogin(const DbLogin& login)
 {
     using namespace DeskKeys;
     OpenSettings();
-    WriteKeyPath(DatabaseName, login.source);
+    // A password inside a connection text is kept encrypted, as the
+    // password of its own is; when it cannot be, the text is not stored.
+    QString source;
+    if (ConnectionTextForSettings(login.source, &source))
+        WriteKeyPath(DatabaseName, source);
+    else
+        InfoBox(QStringLiteral("Databasens anslutning kunde inte sparas: ") + LastSettingsError());
     WriteKey(DatabaseLogin, login.user);
     if (!WriteSettingEncrypted(DatabasePassword.sectionText(), DatabasePassword.ident(), login.password))
         InfoBox(QStringLiteral("Lösenordet till databasen kunde inte sparas: ") + LastSettingsError());

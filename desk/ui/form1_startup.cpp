@@ -28,6 +28,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "data/connections.h"
 #include "data/autojobs.h"
 #include "data/datahooks.h"
 #include "data/dbguards.h"
@@ -374,7 +375,7 @@ void TForm1::readWorkstationSettings()
     {
         using namespace DeskKeys;
         DeskSettingsValues& s = DeskSettings();
-        s.databaseName = ReadKey(DatabaseName);
+        s.databaseName = ConnectionTextFromSettings(ReadKey(DatabaseName));
         s.databaseLogin = ReadKey(DatabaseLogin);
         s.databasePassword = DecryptSetting(ReadKey(DatabasePassword));
     }
@@ -436,7 +437,9 @@ void TForm1::connectDatabaseServices()
 // The login event, the filter menu, the sort column and the recipient captions.
 void TForm1::readListSettings()
 {
-    writeLogEvent(kLogLogin);
+    // A login that failed has asked the program to end: nobody logged in.
+    if (!CurrentLogin().userName.isEmpty())
+        writeLogEvent(kLogLogin);
     listArea_->BuildFilterMenu();
     listArea_->labelFilterButtons();
 
