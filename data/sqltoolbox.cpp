@@ -63,20 +63,35 @@ QString withSqlText(const QString& errors, const QString& sql)
     return (errors.isEmpty() ? QStringLiteral("DB Error") : errors) + kCrLf + kCrLf + QStringLiteral("SQL: ") + sql;
 }
 
+// The statement as it was meant, its values apart on a line of their own
+// and never written into it: a value may be anything a file, a peer or a
+// user gave. A long value is shown by its start.
+QString statementWithValues(const QString& text, const QVariantList& binds, const Dialect& dialect)
+{
+    if (binds.isEmpty())
+        return text;
+    constexpr qsizetype kShownCharacters = 200;
+    QStringList values;
+    for (const QVariant& v : binds) {
+        const QString literal = dialect.literal(v);
+        values << (literal.size() > kShownCharacters ? literal.left(kShownCharacters) + QStringLiteral("...") : literal);
+    }
+    return text + kCrLf + QStringLiteral("Värden: ") + values.join(QStringLiteral(", "));
+}
+
 QString refusedText(const SqlStatement& statement, const QString& why)
 {
     return withSqlText(why, statement.text);
 }
 
-// The query's error with the statement as it was meant, values written in:
-// a statement that failed to prepare has no values in the query.
+// The query's error with the statement as it was meant and its values: a
+// statement that failed to prepare has no values in the query.
 QString failureText(const QSqlQuery& q, const SqlStatement& statement, const QSqlDatabase& db)
 {
     const QSqlError e = q.lastError();
     const QString errors = e.type() == QSqlError::NoError ? QString() : errorLine(e);
     const Dialect& dialect = Dialect::of(db);
-    return withSqlText(
-        errors, SqlStatement(dialect.adaptIdentifierQuotes(statement.text), statement.binds).displayText(dialect));
+    return withSqlText(errors, statementWithValues(dialect.adaptIdentifierQuotes(statement.text), statement.binds, dialect));
 }
 
 // A type text of a definition list is SQL written into the statement: it may
@@ -204,8 +219,7 @@ QString QueryErrorText(const QSqlQuery& query, bool withSql)
     const QString errors = e.type() == QSqlError::NoError ? QString() : errorLine(e);
     if (!withSql)
         return errors;
-    const SqlStatement shown(query.lastQuery(), query.boundValues());
-    return withSqlText(errors, shown.displayText(dialectOfDriver(query.driver())));
+    return withSqlText(errors, statementWithValues(query.lastQuery(), query.boundValues(), dialectOfDriver(query.driver())));
 }
 
 QString GetQueryErrorText(const QSqlQuery& query, bool withSql) { return QueryErrorText(query, withSql); }

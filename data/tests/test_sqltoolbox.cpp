@@ -60,21 +60,44 @@ private slots:
 
     // A failing statement run quiet shows nothing; not quiet, it shows its
     // error once (OpenSql captioned "String"); both keep the error text with
-    // the statement and its values written in.
-    void failingStatements_data() { DbHarness::addEngineRows(); }
+    // the statement as written and its values apart, never written into the
+    // statement's text, whatever they hold.
+    void failingStatements_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QVariantList>("values");
+        QTest::addColumn<QString>("shown"); // the values' line
+        for (const DbHarness::Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e) + u'/';
+            QTest::newRow(qPrintable(n + "a quote")) << e << QVariantList { QStringLiteral("O'Brien") }
+                                                     << QStringLiteral("Värden: 'O''Brien'");
+            QTest::newRow(qPrintable(n + "SQL text"))
+                << e << QVariantList { QStringLiteral("x'); DROP TABLE [A]; --"), 7 }
+                << QStringLiteral("Värden: 'x''); DROP TABLE [A]; --', 7");
+            QTest::newRow(qPrintable(n + "a long value")) << e << QVariantList { QString(5000, u'y') }
+                                                          << QStringLiteral("Värden: '") + QString(199, u'y') + QStringLiteral("...");
+        }
+    }
     void failingStatements()
     {
+        QFETCH(QVariantList, values);
+        QFETCH(QString, shown);
         ZZ_OPEN_TEST_DB(t);
-        const SqlStatement bad(QStringLiteral("select * from [NoSuchTable] where [A] = ?"), { QStringLiteral("O'Brien") });
+        QString text = QStringLiteral("select * from [NoSuchTable] where [A] = ?");
+        for (qsizetype i = 1; i < values.size(); ++i)
+            text += QStringLiteral(" and [B] = ?");
+        const SqlStatement bad(text, values);
         QSqlQuery q;
         QVERIFY(!OpenSql(bad, t.db(), true, q));
         QVERIFY(!q.isActive());
         QCOMPARE(prompter_.asked().size(), 0);
-        QVERIFY2(LastSqlError().contains(QStringLiteral("\r\n\r\nSQL: ")), qPrintable(LastSqlError()));
-        QVERIFY2(LastSqlError().contains(QStringLiteral("where ")) && LastSqlError().contains(QStringLiteral("'O''Brien'")),
-                 qPrintable(LastSqlError()));
+        const QStringList lines = LastSqlError().split(QStringLiteral("\r\n"));
+        QVERIFY2(lines.size() == 4 && lines[1].isEmpty(), qPrintable(LastSqlError()));
+        QCOMPARE(lines[2], QStringLiteral("SQL: ") + Dialect::of(t.db()).adaptIdentifierQuotes(text));
+        QCOMPARE(lines[3], shown);
         QCOMPARE(ExecSql(bad, t.db(), true), -1);
         QCOMPARE(prompter_.asked().size(), 0);
+        QCOMPARE(LastSqlError().split(QStringLiteral("\r\n")).mid(2), lines.mid(2));
 
         QVERIFY(!OpenSql(bad, t.db(), false, q));
         QCOMPARE(prompter_.asked().size(), 1);

@@ -2,9 +2,12 @@
 // each engine: ids, person matching and duplicates, pictures, updates, and
 // ids that would reach outside the image folder.
 #include "data/dataset.h"
+#include "data/dbmodule.h"
 #include "data/importsource.h"
+#include "data/sqltoolbox.h"
 #include "data/tableimport.h"
 #include "data/upkeep.h"
+#include "hostilevalues.h"
 #include "upkeepfixture.h"
 #include "workbookfixtures.h"
 
@@ -252,6 +255,100 @@ private slots:
         QCOMPARE(counts.summary(), QStringLiteral("3 nya, 0 uppdaterade, 0 misslyckade"));
         QCOMPARE(t.rows(QStringLiteral("SELECT ID_MOTTAG, ENAMN, FNAMN FROM Mottag ORDER BY ID_MOTTAG")),
                  (QStringList { "M1|Åberg|Åsa", "M2|Öberg-Ärlig|Per", "M3|Lund|Eva" }));
+    }
+
+    // The recipients' import (the recipient import of the desk and the
+    // import wizard) with a value of every kind in its first row and 25
+    // rows after it: the value stored as it stands or its row refused with
+    // the reason, the rows after it imported, the database open for writing.
+    void hostileRecipientValues_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("fromFile");
+        QTest::addColumn<QString>("refusal");
+        for (const Engine e : DbHarness::engines()) {
+            for (const HostileValues::Case& c : HostileValues::cases()) {
+                QTest::newRow(qPrintable(DbHarness::engineName(e) + u'/' + QLatin1String(c.name)))
+                    << e << c.value << c.fromFile << (c.refusal.isEmpty() ? QString() : QStringLiteral("ENAMN") + c.refusal);
+            }
+        }
+    }
+    void hostileRecipientValues()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, fromFile);
+        QFETCH(QString, refusal);
+        ZZ_OPEN_MODULE_DB(t);
+        QList<QStringList> rows { { value, QStringLiteral("Först") } };
+        for (int i = 1; i <= 25; ++i)
+            rows.append({ QStringLiteral("Efter%1").arg(i), QStringLiteral("Nr %1").arg(i) });
+        Dataset source;
+        ImportSource file;
+        if (fromFile) {
+            const QString path = root_->filePath(QStringLiteral("mottagare.csv"));
+            QVERIFY(writeFile(path, HostileValues::delimitedFile({ QStringLiteral("Efternamn"), QStringLiteral("Fornamn") }, rows)));
+            QString why;
+            QVERIFY2(file.open(path, QStringLiteral("FieldNamesIncluded=1\tDelimiter=(;)\t"), &why), qPrintable(why));
+            QVERIFY2(file.load(file.defaultSelection(QStringLiteral("mottagare.csv")), source, &why), qPrintable(why));
+            QCOMPARE(source.text(0), value);
+        } else {
+            QList<QVariantList> values;
+            for (const QStringList& r : rows)
+                values.append({ r[0], r[1] });
+            DatasetField last = textField("Efternamn"), first = textField("Fornamn");
+            last.type = first.type = FieldType::Memo;
+            last.size = first.size = 0;
+            QVERIFY(fillSource(source, { last, first }, values));
+        }
+        const ImportCounts counts
+            = ImportRecipientRows(QStringLiteral("ENAMN={Efternamn}\tFNAMN={Fornamn}\t"), source, QString(), QString());
+        QCOMPARE(counts.read, 26);
+        const QStringList stored = t.rows(QStringLiteral("SELECT ENAMN FROM Mottag WHERE FNAMN = ?"), { QStringLiteral("Först") });
+        if (refusal.isEmpty()) {
+            QCOMPARE(counts.firstFailure, QString());
+            QCOMPARE(counts.inserted, 26);
+            QCOMPARE(stored, QStringList { value });
+        } else {
+            QCOMPARE(counts.firstFailure, QStringLiteral("rad 1: ") + refusal);
+            QCOMPARE(counts.inserted, 25);
+            QCOMPARE(stored, QStringList());
+        }
+        QCOMPARE(t.count(QStringLiteral("Mottag"), QStringLiteral("ENAMN LIKE 'Efter%'")), 25);
+        const QSqlDatabase db = frmDbLite()->ADOConnection1();
+        QCOMPARE(DatabaseDamage(db), QString());
+        QVERIFY2(ExecSql(SqlStatement(QStringLiteral("UPDATE [Mottag] SET [FNAMN] = ? WHERE [ENAMN] = ?"),
+                                      { QStringLiteral("Ändrad"), QStringLiteral("Efter3") }),
+                         db, true) == 1,
+                 qPrintable(LastSqlError()));
+    }
+
+    // A row the database itself refuses is reported with the statement as
+    // written and the row's values apart: never written into the SQL text.
+    void refusedRowKeepsItsValuesApart_data() { DbHarness::addEngineRows(); }
+    void refusedRowKeepsItsValuesApart()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        const bool sqlite = t.harness().engine() == Engine::Sqlite;
+        QVERIFY(t.exec(sqlite ? QStringLiteral("CREATE TRIGGER zz_refuse BEFORE INSERT ON Mottag WHEN NEW.ENAMN LIKE 'x%' "
+                                               "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END")
+                              : QStringLiteral("CREATE TRIGGER zz_refuse BEFORE INSERT ON Mottag FOR EACH ROW BEGIN "
+                                               "IF NEW.ENAMN LIKE 'x%' THEN SIGNAL SQLSTATE '45000' "
+                                               "SET MESSAGE_TEXT = 'refused by the test'; END IF; END")));
+        const QString hostile = QStringLiteral("x'); DELETE FROM Mottag; --");
+        Dataset source;
+        QVERIFY(fillSource(source, { textField("Namn") }, { { "Berg" }, { hostile }, { "Lund" } }));
+        const ImportCounts counts = ImportRecipientRows(QStringLiteral("ENAMN={Namn}\t"), source, QString(), QString());
+        QCOMPARE(counts.inserted, 2);
+        QCOMPARE(counts.failed, 1);
+        const QStringList lines = counts.firstFailure.split(QStringLiteral("\r\n"));
+        QVERIFY2(lines.first().startsWith(QStringLiteral("rad 2: ")) && lines.first().contains(QStringLiteral("refused by the test")),
+                 qPrintable(counts.firstFailure));
+        const QStringList sql = lines.filter(QRegularExpression(QStringLiteral("^SQL: ")));
+        QVERIFY2(sql.size() == 1 && sql.first().contains(u'?') && !sql.first().contains(QStringLiteral("DELETE")),
+                 qPrintable(counts.firstFailure));
+        QVERIFY2(lines.last().startsWith(QStringLiteral("Värden: ")) && lines.last().contains(QStringLiteral("'x''); DELETE FROM Mottag; --'")),
+                 qPrintable(counts.firstFailure));
     }
 
     // Updating by a key: an existing recipient gets only the update fields,

@@ -5,6 +5,7 @@
 #include "reports/visitimport.h"
 
 #include "dbasewriter.h"
+#include "hostilevalues.h"
 #include "testfiles.h"
 #include "upkeepfixture.h"
 
@@ -35,22 +36,6 @@ bool writeBookings(const QString& path)
                  { { { "Berg", "Anna", "2024-05-10 09:00", "" } },
                    { { "Lund", "Bo", "2024-05-10 10:00", "" } },
                    { { "Ek", "Cia", "2024-05-11 08:00", "M2" } } });
-}
-
-// A booking file of one column pair, every value quoted: Windows-1252 when
-// the values fit it, else UTF-8 after a byte-order mark.
-QByteArray bookingFile(const QList<QStringList>& rows)
-{
-    QString text = QStringLiteral("EFTERNAMN;FORNAMN\r\n");
-    for (const QStringList& values : rows) {
-        QStringList quoted;
-        for (const QString& v : values)
-            quoted << u'"' + QString(v).replace(u'"', QStringLiteral("\"\"")) + u'"';
-        text += quoted.join(u';') + QStringLiteral("\r\n");
-    }
-    bool fits = false;
-    const QByteArray cp1252 = Cp1252::encode(text, &fits);
-    return fits ? cp1252 : QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 } // namespace
@@ -259,44 +244,10 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("fromFile"); // else from a source in memory, as a peer hands it
         QTest::addColumn<QString>("refusal"); // empty: stored as it stands
-        const QString nul(QChar(0));
-        const QString edgeBytes = Cp1252::decode(QByteArray("\x80\x81\x8d\x8f\x90\x9d\x9f\xa0\xad\xff"));
-        struct Case {
-            const char* name;
-            QString value;
-            bool fromFile;
-            QString refusal;
-        };
-        const QList<Case> cases = {
-            { "NUL inside a word", QStringLiteral("Ber") + nul + QStringLiteral("g"), true, {} },
-            { "NUL first", nul + QStringLiteral("Berg"), true, {} },
-            { "NUL words", nul + QStringLiteral(" a") + nul + QStringLiteral(" ") + nul + nul + QStringLiteral("b"), false, {} },
-            { "control characters", QStringLiteral("A\x01\x02\x07\x08\x0b\x0c\x1b\x1f\x7f B"), true, {} },
-            { "line breaks and tab", QStringLiteral("rad 1\r\nrad 2\n\r\tslut"), true, {} },
-            { "quotes", QStringLiteral("O'Brien \"Bob\" '' \"\""), true, {} },
-            { "backslashes", QStringLiteral("C:\\temp\\ \\' \\\\ \\0"), true, {} },
-            { "SQL text", QStringLiteral("x'); DROP TABLE Besokare; --"), true, {} },
-            { "LIKE signs", QStringLiteral("100% _a_ [b] *"), true, {} },
-            { "Windows-1252 edge bytes", edgeBytes, true, {} },
-            { "beyond the BMP", QStringLiteral("\U0001F600 \U00010000"), true, {} },
-            { "fifty letters", QString(50, QChar(0xC5)), true, {} },
-            { "fifty-one letters", QString(51, QChar(0xC5)), true, QStringLiteral("ENAMN har 51 tecken, fler än kolumnens 50") },
-            { "very long", QString(100000, u'x'), true, QStringLiteral("ENAMN har 100000 tecken, fler än kolumnens 50") },
-            { "U+FFFF", QStringLiteral("a\uFFFF"), true, QStringLiteral("ENAMN har ett tecken som inte kan sparas (U+FFFF)") },
-            { "byte-order mark first", QStringLiteral("\uFEFFa"), true,
-              QStringLiteral("ENAMN har ett tecken som inte kan sparas (U+FEFF)") },
-            { "byte-order mark inside", QStringLiteral("a\uFEFFb"), true, {} },
-            { "lone high surrogate", QStringLiteral("Ek") + QChar(0xD800) + QStringLiteral("b"), false,
-              QStringLiteral("ENAMN har ett tecken som inte kan sparas (U+D800)") },
-            { "lone low surrogate", QChar(0xDC00) + QStringLiteral("x"), false,
-              QStringLiteral("ENAMN har ett tecken som inte kan sparas (U+DC00)") },
-            { "surrogates reversed", QString(QChar(0xDE00)) + QChar(0xD83D), false,
-              QStringLiteral("ENAMN har ett tecken som inte kan sparas (U+DE00)") },
-        };
         for (const DbHarness::Engine e : DbHarness::engines()) {
-            for (const Case& c : cases) {
+            for (const HostileValues::Case& c : HostileValues::cases()) {
                 QTest::newRow(qPrintable(DbHarness::engineName(e) + u'/' + QLatin1String(c.name)))
-                    << e << c.value << c.fromFile << c.refusal;
+                    << e << c.value << c.fromFile << (c.refusal.isEmpty() ? QString() : QStringLiteral("ENAMN") + c.refusal);
             }
         }
     }
@@ -315,7 +266,7 @@ private slots:
         Dataset source;
         if (fromFile) {
             s.file = root_->filePath(QStringLiteral("besok.csv"));
-            QVERIFY(put(s.file, bookingFile(rows)));
+            QVERIFY(put(s.file, HostileValues::delimitedFile({ QStringLiteral("EFTERNAMN"), QStringLiteral("FORNAMN") }, rows)));
             QVERIFY(OpenVisitImportSource(s.file, source));
             QCOMPARE(source.text(0), value);
         } else {
