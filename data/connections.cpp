@@ -265,21 +265,24 @@ const QRegularExpression& passwordEntry()
 
 const QString kEncryptedSetting = QStringLiteral("Encrypted.Hex:");
 
-// The text with each password value (as written) replaced by what change
-// makes of it, where change says it changed it.
+// The text with each password value replaced by what change makes of it,
+// where change says it changed it. The value runs as written to the end of
+// its entry (text after a closing quote or brace included), so that what
+// replaces it is read back as the whole entry's value.
 template <typename Change>
 void changePasswordValues(const QString& text, QString& out, Change change)
 {
     out = text;
-    QList<QRegularExpressionMatch> found;
-    for (auto it = passwordEntry().globalMatch(text); it.hasNext();)
-        found << it.next();
-    for (qsizetype i = found.size() - 1; i >= 0; --i) {
-        const QRegularExpressionMatch& m = found[i];
-        QString value = m.captured(2);
-        if (value.isEmpty() || !change(value))
-            continue;
-        out.replace(m.capturedStart(2), m.capturedLength(2), value);
+    QList<QPair<qsizetype, qsizetype>> spans;
+    for (auto it = passwordEntry().globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype semi = text.indexOf(u';', m.capturedEnd(2));
+        spans.append({ m.capturedStart(2), (semi < 0 ? text.size() : semi) - m.capturedStart(2) });
+    }
+    for (qsizetype i = spans.size() - 1; i >= 0; --i) {
+        QString value = text.mid(spans[i].first, spans[i].second);
+        if (!value.isEmpty() && change(value))
+            out.replace(spans[i].first, spans[i].second, value);
     }
 }
 

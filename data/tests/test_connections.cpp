@@ -274,6 +274,7 @@ private slots:
         QTest::newRow("ole db, last entry") << "Provider=SQLOLEDB;User ID=sa;Password=x y" << QStringList { "x y" };
         QTest::newRow("quoted, with a ;") << "Password=\"hem;ligt\";Data Source=s" << QStringList { "hem", "ligt" };
         QTest::newRow("braced") << "pwd={a}}b;c};x=1" << QStringList { "a}}b", "c}" };
+        QTest::newRow("text after the closing brace") << "Driver=X;Password={c}}d;e}rest={f};UID=u" << QStringList { "c}}d", "rest" };
         QTest::newRow("two passwords") << "Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=jet1;Password=pw2"
                                        << QStringList { "jet1", "pw2" };
         QTest::newRow("a parenthesis in it") << "Driver=X;PWD=a)b(c" << QStringList { "a)b(c" };

@@ -13,6 +13,11 @@ using namespace DeskTest;
 
 namespace {
 
+bool put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
 
 QStringList visitNames()
 {
@@ -76,6 +81,18 @@ private slots:
             << "ImportVisits|ImportVisits misslyckades: 1 besök importerades. 1 rader kunde inte importeras: "
                "Rad 2: ogiltigt id \"../x\""
             << QStringList { "Berg/1" };
+        // A NUL at a word's start, twenty-five rows after it: once read as a
+        // damaged database, which rolled the import back and stopped every
+        // write of the job.
+        QStringList afterNul { QString(QChar(0)) + QStringLiteral("Berg/1") };
+        for (int i = 1; i <= 25; ++i)
+            afterNul << QStringLiteral("Efter%1/1").arg(i);
+        QTest::newRow("a NUL and the rows after it") << "nul.csv" << templates << 0 << "ImportVisits" << afterNul;
+        QTest::newRow("a value longer than its column")
+            << "lang.csv" << templates << int(DeskExit::ModeFailed)
+            << "ImportVisits|ImportVisits misslyckades: 1 besök importerades. 1 rader kunde inte importeras: "
+               "Rad 1: ENAMN har 51 tecken, fler än kolumnens 50"
+            << QStringList { "Lund/1" };
     }
     void unattendedImport()
     {
@@ -97,6 +114,11 @@ private slots:
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write(header + ";Berg;Anna;2030-05-10 09:00\r\n../x;Ond;Id;2030-05-10\r\n");
         bad.close();
+        QByteArray nul = header + QByteArray(";\0Berg;Anna;2030-05-10 09:00\r\n", 30);
+        for (int i = 1; i <= 25; ++i)
+            nul += ";Efter" + QByteArray::number(i) + ";Bo;2030-05-10\r\n";
+        QVERIFY(put(root_->path(QStringLiteral("nul.csv")), nul));
+        QVERIFY(put(root_->path(QStringLiteral("lang.csv")), header + ";" + QByteArray(51, 'x') + ";Anna;2030-05-10\r\n;Lund;Bo;2030-05-10\r\n"));
         const QString csv = root_->path(file);
         root_->writeIni(Cp1252::encode(QStringLiteral("[Importera besök]\r\nDatabas=%1\r\n"
                                                        "Parametrar=FieldNamesIncluded=1;Delimiter=(;;)\r\n"
