@@ -6,6 +6,7 @@
 #include "dbschema.h"
 #include "searchindexes.h"
 #include "dialect.h"
+#include "followups.h"
 #include "listcounts.h"
 #include "sqltoolbox.h"
 #include "visitids.h"
@@ -42,6 +43,7 @@ bool HasAntIdVisit = false;
 bool HasIdGroup = false;
 bool HasLogTable = false;
 bool HasWorkTable = false;
+bool HasFollowUpTable = false;
 QString VisitColumnCache;
 QString CreatedTables;
 QString LastSqlText;
@@ -321,7 +323,7 @@ QString newDatabaseTables()
     QStringList names = { QStringLiteral("Besokare"), QStringLiteral("BesArc"), QStringLiteral("BesOld"),
                           QStringLiteral("Adress"),   QStringLiteral("Ant"),    QStringLiteral("Mottag"),
                           QStringLiteral("Arende"),   QStringLiteral("Settings"), QStringLiteral("Log"),
-                          QStringLiteral("Work"),     QLatin1String(kIdCounterTable) };
+                          QStringLiteral("Work"),     QLatin1String(kIdCounterTable), QLatin1String(kFollowUpTable) };
     if (DataHooks::accessControl().areasInUse())
         names << QStringLiteral("Area") << QStringLiteral("AreaRelation");
     return names.join(QLatin1Char('\t')) + QLatin1Char('\t');
@@ -857,6 +859,13 @@ bool OpenDatabase(QString* connectionError)
     // any transaction. Failing is not fatal: the ids then say why.
     if (!hasTable(tablesNow, QLatin1String(kIdCounterTable)))
         CreateTables(QLatin1String(kIdCounterTable));
+    // So are the follow-ups of the visit events; without the table they are
+    // carried out at once, as before it.
+    HasFollowUpTable = hasTable(tablesNow, QLatin1String(kFollowUpTable));
+    if (!HasFollowUpTable) {
+        CreateTables(QLatin1String(kFollowUpTable));
+        HasFollowUpTable = hasTable(CreatedTables, QLatin1String(kFollowUpTable));
+    }
     HasLogTable = hasTable(tablesNow, QStringLiteral("Log"));
     HasWorkTable = hasTable(tablesNow, QStringLiteral("Work"));
     ProcessMessages();

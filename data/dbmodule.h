@@ -85,6 +85,7 @@ extern bool HasAntIdVisit; // HasIdVisit and Ant has ID_Visit
 extern bool HasIdGroup;    // Besokare has ID_Group
 extern bool HasLogTable;
 extern bool HasWorkTable;
+extern bool HasFollowUpTable; // FollowUp (followups.h), created at opening
 extern QString VisitColumnCache; // the columns of Besokare, TAB list, filled on demand
 extern QString CreatedTables;    // the tables created by the latest CreateTables
 extern QString LastSqlText;      // the latest statement of the lists

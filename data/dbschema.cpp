@@ -147,6 +147,16 @@ const Table* findTable(const QString& name, bool areas)
                 compressedText("CreatedByUser", "NVARCHAR(255)"), dateTimeNull("Scheduled"), dateTimeNull("Performed"),
                 compressedText("PerformedByApplication", "NVARCHAR(255)"), compressedText("Result", "NVARCHAR(255)") },
               {} },
+            // The follow-ups of the visit events still to be carried out
+            // (followups.h).
+            { "FollowUp",
+              true,
+              { autoKey("FollowUpID"), intNull("Kind"), intNull("Status"), intNull("id_visit"),
+                compressedText("Workstation", "NVARCHAR(100)"), dateTimeNull("Created"), dateTimeNull("Scheduled"),
+                intNull("Attempts"), compressedText("ClaimedBy", "NVARCHAR(100)"), dateTimeNull("Claimed"),
+                dateTimeNull("Performed"), compressedText("Result", "NVARCHAR(255)"), memo("Payload"),
+                memo("Progress") },
+              {} },
             // The last id handed out of each kind (visitids.h); the names are
             // the data layer's own, compared exactly.
             { "IdCounter",
@@ -336,7 +346,7 @@ QStringList SchemaTableNames()
     return { QStringLiteral("Besokare"), QStringLiteral("BesArc"), QStringLiteral("BesOld"), QStringLiteral("Adress"),
              QStringLiteral("Ant"),      QStringLiteral("Mottag"), QStringLiteral("Arende"), QStringLiteral("Area"),
              QStringLiteral("AreaRelation"), QStringLiteral("Settings"), QStringLiteral("Log"), QStringLiteral("Work"),
-             QStringLiteral("IdCounter"), QStringLiteral("RcoM5") };
+             QStringLiteral("IdCounter"), QStringLiteral("FollowUp"), QStringLiteral("RcoM5") };
 }
 
 QString SchemaCreateText(const QString& table, const Dialect& dialect, bool areasInUse)

@@ -273,7 +273,7 @@ SavepointTexts savepointTexts(const QSqlDatabase& db, const QString& name)
 
 } // namespace
 
-SqlTransaction::SqlTransaction(const QSqlDatabase& db)
+SqlTransaction::SqlTransaction(const QSqlDatabase& db, bool forWriting)
     : db_(db)
 {
     const int open = openTransactions(db_);
@@ -281,6 +281,12 @@ SqlTransaction::SqlTransaction(const QSqlDatabase& db)
         nested_ = true;
         savepoint_ = QStringLiteral("zz_savepoint_%1").arg(open);
         active_ = run(savepointTexts(db_, savepoint_).set);
+    } else if (forWriting && db_.isOpen() && db_.driverName() == QLatin1String("QSQLITE")) {
+        // The driver's commit and rollback are plain COMMIT and ROLLBACK.
+        QSqlQuery begin(db_);
+        active_ = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!active_)
+            error_ = begin.lastError();
     } else {
         active_ = db_.transaction();
         if (!active_)

@@ -69,8 +69,11 @@ bool ProbeConnection(const QSqlDatabase& db, const QString& table);
 // SqlTransactions.
 class SqlTransaction {
 public:
-    // Begins at once; isActive() tells whether that worked.
-    explicit SqlTransaction(const QSqlDatabase& db);
+    // Begins at once; isActive() tells whether that worked. forWriting: on
+    // SQLite the outermost one takes the write lock at its start (waiting
+    // for it as for any lock), so that a transaction that reads before it
+    // writes is not refused midway by a writer on another connection.
+    explicit SqlTransaction(const QSqlDatabase& db, bool forWriting = false);
     // Rolls back what was neither committed nor rolled back.
     ~SqlTransaction();
     SqlTransaction(const SqlTransaction&) = delete;

@@ -39,11 +39,13 @@ QString LogEventName(int eventCode, const Dataset* dataset)
     return QString();
 }
 
-void WriteLog(int eventCode, const Dataset* dataset, const QString& description)
+bool WriteLog(int eventCode, const Dataset* dataset, const QString& description)
 {
     TfrmDbLite* module = frmDbLite();
-    if (!module || !HasLogTable || !EnsureDbAlive())
-        return;
+    if (!module || !HasLogTable)
+        return true;
+    if (!EnsureDbAlive())
+        return false;
     enum Column { IdVisit, Id, IdPerson, IdMottag };
     QList<Column> ids;
     if (!dataset)
@@ -57,7 +59,7 @@ void WriteLog(int eventCode, const Dataset* dataset, const QString& description)
     else if (TableHasField(QStringLiteral("id_mottag"), *dataset))
         ids = { IdMottag };
     else
-        return;
+        return true;
 
     auto textOf = [dataset](const QString& field) {
         return NonNullText(dataset->hasField(field) ? dataset->text(field) : QString());
@@ -93,7 +95,7 @@ void WriteLog(int eventCode, const Dataset* dataset, const QString& description)
     QStringList marks;
     for (int i = 0; i < values.size(); ++i)
         marks << QStringLiteral("?");
-    DbExec({ QStringLiteral("INSERT INTO [Log] (%1) VALUES (%2) ").arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+    return DbExec({ QStringLiteral("INSERT INTO [Log] (%1) VALUES (%2) ").arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
              values },
            module->ADOConnection1());
 }

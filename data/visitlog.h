@@ -25,5 +25,7 @@ QString LogEventName(int eventCode, const Dataset* dataset = nullptr);
 // row (none for events without a visit). Without a Log table, or with a
 // dataset that has none of the id fields, nothing is written. The time is the
 // program clock's, stored as a date-time value; every value is bound, so a
-// quote in a description or a user name is stored as it stands.
-void WriteLog(int eventCode, const Dataset* dataset, const QString& description = QString());
+// quote in a description or a user name is stored as it stands. False only
+// when the row could not be written (inside a caller's transaction the caller
+// then rolls back).
+bool WriteLog(int eventCode, const Dataset* dataset, const QString& description = QString());

@@ -7,6 +7,7 @@
 #include "visitmoves.h"
 #include "visitrows.h"
 #include "visitsql.h"
+#include "sqltoolbox.h"
 
 #include "foundation/datetext.h"
 #include "foundation/datetimevalue.h"
@@ -14,6 +15,8 @@
 #include "foundation/records.h"
 
 #include <QSet>
+
+#include <memory>
 
 namespace {
 
@@ -271,7 +274,58 @@ bool ReactivateCurrentRow()
 
 // --- check-in and check-out --------------------------------------------------------------------
 
-bool CheckInVisit(Dataset& dataset)
+namespace {
+
+// The transaction of a change and what is written with it; none without
+// such writes, as before them.
+class ChangeTransaction {
+public:
+    ChangeTransaction(Dataset& dataset, const VisitChangeWrites& writes)
+        : dataset_(dataset)
+        , writes_(writes)
+    {
+        if (writes_)
+            transaction_ = std::make_unique<SqlTransaction>(dataset.database(), true);
+    }
+    QString beginError() const
+    {
+        if (!transaction_ || transaction_->isActive())
+            return QString();
+        return transaction_->error().text().isEmpty() ? QStringLiteral("The transaction could not be started")
+                                                      : transaction_->error().text();
+    }
+    // After the change: the writes, then the commit; false with the reason,
+    // everything rolled back and the dataset read again.
+    bool finish(QString* error)
+    {
+        if (!transaction_)
+            return true;
+        if (!writes_(error) || !transaction_->commit()) {
+            if (error->isEmpty())
+                *error = transaction_->error().text();
+            undo();
+            return false;
+        }
+        return true;
+    }
+    // The change failed.
+    void undo()
+    {
+        if (!transaction_)
+            return;
+        transaction_->rollback();
+        dataset_.refresh();
+    }
+
+private:
+    Dataset& dataset_;
+    const VisitChangeWrites& writes_;
+    std::unique_ptr<SqlTransaction> transaction_;
+};
+
+} // namespace
+
+bool CheckInVisit(Dataset& dataset, const VisitChangeWrites& withChange)
 {
     if (!EnsureDbAlive())
         return fail(QStringLiteral("The database cannot be reached"));
@@ -279,6 +333,9 @@ bool CheckInVisit(Dataset& dataset)
         MsgBoxEx(QStringLiteral("Fel 300"), MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL, 0);
         return fail(QStringLiteral("Fel 300"));
     }
+    ChangeTransaction change(dataset, withChange);
+    if (!change.beginError().isEmpty())
+        return fail(change.beginError());
     if (dataset.state() != Dataset::State::Browse && !dataset.post()) {
         const QString error = dataset.lastError();
         dataset.cancel();
@@ -292,29 +349,36 @@ bool CheckInVisit(Dataset& dataset)
         || !dataset.text(QStringLiteral("CHECKUT")).isEmpty();
     qint64 copyId = 0;
     QString error;
-    if (returning && !CopyCurrentVisitRow(dataset, QLatin1String(kEarlierVisitTable), &copyId, &error))
+    if (returning && !CopyCurrentVisitRow(dataset, QLatin1String(kEarlierVisitTable), &copyId, &error)) {
+        change.undo();
         return fail(error);
+    }
     const bool written = dataset.edit() && dataset.setText(QStringLiteral("CHECKIN"), NowText())
         && dataset.setText(QStringLiteral("CHECKUT"), QString())
         && dataset.setText(QStringLiteral("STATUS"), VisitStatusOfRow(dataset)) && StampCreatedChanged(dataset)
         && dataset.post();
     if (written)
-        return true;
+        return change.finish(&error) || fail(error);
     error = dataset.lastError();
     dataset.cancel();
-    if (copyId > 0) {
+    if (withChange) {
+        change.undo();
+    } else if (copyId > 0) {
         QString ignored;
         DeleteVisitRow(dataset.database(), QLatin1String(kEarlierVisitTable), copyId, &ignored);
     }
     return fail(error);
 }
 
-bool CheckOutVisit(Dataset& dataset, bool quiet, const QString& time)
+bool CheckOutVisit(Dataset& dataset, bool quiet, const QString& time, const VisitChangeWrites& withChange)
 {
     if (!EnsureDbAlive())
         return fail(QStringLiteral("The database cannot be reached"));
     if (!dataset.isActive() || dataset.isEmpty())
         return fail(QStringLiteral("The list has no row"));
+    ChangeTransaction change(dataset, withChange);
+    if (!change.beginError().isEmpty())
+        return fail(change.beginError());
     const QString at = time.isEmpty() ? NowText() : time;
     const bool written = dataset.edit() && dataset.setText(QStringLiteral("CHECKUT"), at)
         && dataset.setText(QStringLiteral("STATUS"), VisitStatusOfRow(dataset)) && StampCreatedChanged(dataset)
@@ -322,18 +386,24 @@ bool CheckOutVisit(Dataset& dataset, bool quiet, const QString& time)
     if (!written) {
         const QString error = dataset.lastError();
         dataset.cancel();
+        change.undo();
         return fail(error);
     }
+    QString moved;
     if (!IsOnlyVisitOfPerson(dataset.text(QStringLiteral("ID_PERSON")))
         && !stillValidUntil(dataset.text(QStringLiteral("GILTTOM")), NowText())) {
         const QString visitNumber = dataset.text(QStringLiteral("ID"));
-        if (MoveRowToOld(dataset)) {
-            if (!quiet)
-                showMovedNotice(visitNumber);
-        }
+        if (MoveRowToOld(dataset))
+            moved = visitNumber;
         // A failed move leaves the row checked out where it was; the
         // check-out itself stands, the reason is kept.
     }
+    QString error;
+    if (!change.finish(&error))
+        return fail(error);
+    // Nothing waits for an answer while the transaction holds its rows.
+    if (!quiet && !moved.isEmpty())
+        showMovedNotice(moved);
     RunAutomaticChangesQuietly();
     return true;
 }

@@ -71,14 +71,20 @@ bool ReactivateCurrentRow();
 // that has been checked in or out before first leaves a copy of itself with
 // its old times in BesOld. False on any failure (never raises); an empty
 // dataset shows "Fel 300".
-bool CheckInVisit(Dataset& dataset);
+//
+// withChange, when given, is run after the row changed and in the same
+// transaction: what must be written with the change (its log row, its
+// follow-ups). When it returns false (with the reason) the change is rolled
+// back, the dataset read again, and the check-in or check-out fails.
+using VisitChangeWrites = std::function<bool(QString* error)>;
+bool CheckInVisit(Dataset& dataset, const VisitChangeWrites& withChange = {});
 // Checks out the current row at the visit time text (now when empty): CHECKUT,
 // STATUS "3". When the person has other rows in Besokare and the booked period
 // has ended (or there is none), the row then moves to BesOld, with the notice
 // unless quiet. Runs the automatic jobs afterwards. False when the row could
 // not be checked out; a failed move after a successful check-out leaves the
 // row checked out in Besokare and is reported in LastVisitError() only.
-bool CheckOutVisit(Dataset& dataset, bool quiet, const QString& time);
+bool CheckOutVisit(Dataset& dataset, bool quiet, const QString& time, const VisitChangeWrites& withChange = {});
 // Checks out the Besokare row of the visit (by ID_Visit when the table has
 // it, else by visitor number). False when no row matches.
 bool CheckOutVisitById(const QString& idText, bool quiet, const QString& time);

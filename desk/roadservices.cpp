@@ -2,6 +2,9 @@
 
 #include "desk/deskservices.h"
 #include "reports/eventexport.h"
+#include "desk/deskfollowups.h"
+#include "data/followups.h"
+#include "foundation/records.h"
 
 namespace {
 
@@ -107,10 +110,24 @@ bool RoadServices::EditReaderSettings(const QString&, bool, QString*, QString* e
 }
 
 // The event export has its room: every layout runs for the event; a failing
-// one is reported (and already logged) while the others still write.
+// one is reported (and already logged) while the others still write. With
+// the follow-ups' table the lines are written there, in the event's
+// transaction, and into their files afterwards.
 bool RoadServices::ExportVisitEvent(int kind, const QString& visitRecord, const QString& userName, QString* error)
 {
-    const EventExportResult result = ::ExportVisitEvent(kind, visitRecord, userName);
+    if (!DeskFollowUps::Durable()) {
+        const EventExportResult result = ::ExportVisitEvent(kind, visitRecord, userName);
+        if (!result.ok() && error)
+            *error = result.errorText();
+        return result.ok();
+    }
+    EventExportResult result;
+    const qint64 idVisit = GetRecordValue(QStringLiteral("ID_Visit"), visitRecord).toLongLong();
+    for (const QString& payload : PlanVisitEventExport(kind, visitRecord, userName, &result)) {
+        QString why;
+        if (!DeskFollowUps::Add(FollowUpKind::ExportLine, idVisit, payload, true, &why))
+            result.errors << why;
+    }
     if (!result.ok() && error)
         *error = result.errorText();
     return result.ok();

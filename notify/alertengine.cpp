@@ -67,7 +67,7 @@ bool isRecipientSender(const QString& sender)
 }
 
 // Starts one message per entry; true when one was started.
-bool sendEach(const QString& subject, const QString& body, const QString& from, const QStringList& to,
+bool sendEach(qint64 idVisit, const QString& subject, const QString& body, const QString& from, const QStringList& to,
               const QString& settings, const QString& attachments = QString())
 {
     bool started = false;
@@ -75,9 +75,19 @@ bool sendEach(const QString& subject, const QString& body, const QString& from, 
         if (address.trimmed().isEmpty())
             continue;
         const QString params = AlertMailParams(from, address.trimmed(), settings, attachments);
-        const qint64 id = SendThreadMail(subject, body, params);
-        WriteLogLineFmt(QStringLiteral("SendAlert SendThreadMail result: %d"), { id });
-        started = true;
+        switch (hooks->takeMail(subject, body, params, idVisit)) {
+        case AlertHooks::MailTaken::Queued:
+            started = true;
+            break;
+        case AlertHooks::MailTaken::Failed:
+            break;
+        case AlertHooks::MailTaken::NotTaken: {
+            const qint64 id = SendThreadMail(subject, body, params);
+            WriteLogLineFmt(QStringLiteral("SendAlert SendThreadMail result: %d"), { id });
+            started = true;
+            break;
+        }
+        }
     }
     return started;
 }
@@ -201,7 +211,7 @@ QString SendAlert(int kind, const Dataset& visit)
             from = GetRecordValue(QStringLiteral("email"), recipient);
         WriteLogLine(QStringLiteral("SendAlert Email from: ") + from);
         const QString photo = visitorKind ? QString() : hooks->visitPhotoFile(visit);
-        emailSent = sendEach(subject, body, from, to, settings, photo);
+        emailSent = sendEach(visitId.toLongLong(), subject, body, from, to, settings, photo);
     }
 
     GetAlertMessage(event, QLatin1String(kAlertSms), &subject, &disabled, &body);
@@ -231,7 +241,7 @@ QString SendAlert(int kind, const Dataset& visit)
             if (IsIntegerText(n) && !domain.isEmpty())
                 to << n + domain;
         }
-        smsSent = sendEach(subject, body, settingOf(settings, "SMSFrom"), to, settings);
+        smsSent = sendEach(visitId.toLongLong(), subject, body, settingOf(settings, "SMSFrom"), to, settings);
     }
 
     if (visitorKind && (emailSent || smsSent)) {

@@ -46,6 +46,19 @@ public:
     // The visitor's photo file, attached to the recipient's e-mails; empty
     // for none. The default is the person's picture in the image folder.
     virtual QString visitPhotoFile(const Dataset& visit);
+    // Where a message goes instead of the background mail (mailqueue.h):
+    // Queued when the hooks took it (a mail follow-up of the visit, written
+    // with the visit event), Failed when they should have and could not;
+    // NotTaken sends it through the background mail.
+    enum class MailTaken { NotTaken, Queued, Failed };
+    virtual MailTaken takeMail(const QString& subject, const QString& body, const QString& params, qint64 idVisit)
+    {
+        Q_UNUSED(subject)
+        Q_UNUSED(body)
+        Q_UNUSED(params)
+        Q_UNUSED(idVisit)
+        return MailTaken::NotTaken;
+    }
     // The refusal text of the area approval for the row.
     virtual QString areaRefusalReason(const Dataset& visit)
     {

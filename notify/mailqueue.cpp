@@ -4,6 +4,7 @@
 #include "notify/mailmessage.h"
 #include "notify/smtpclient.h"
 
+#include "foundation/datetimevalue.h"
 #include "foundation/inifile.h"
 #include "foundation/logfile.h"
 #include "foundation/net/http.h"
@@ -12,6 +13,8 @@
 #include "foundation/records.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <atomic>
 #include <chrono>
@@ -126,7 +129,11 @@ private:
                 continue;
             }
             if (next->due > SteadyClock::now()) {
-                wake_.wait_until(lock, next->due);
+                // A copy: another worker may take and erase the job while
+                // this one waits, and wait_until reads its deadline again
+                // after every wake-up.
+                const SteadyClock::time_point due = next->due;
+                wake_.wait_until(lock, due);
                 continue;
             }
             Job job = std::move(*next);
@@ -348,6 +355,40 @@ qint64 SendThreadMail(const QString& subject, const QString& body, const QString
     WriteLogLineFmt(QStringLiteral("SendThreadMail - Subject: %s, Body: %s, Params: %s"),
                     { subject, body, WithoutPassword(params) });
     return Queue::instance().add(subject, body, params);
+}
+
+QString MailFollowUpPayload(const QString& subject, const QString& body, const QString& params)
+{
+    const QJsonObject o { { "subject", subject }, { "body", body }, { "params", params } };
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+FollowUpOutcome DeliverMailFollowUp(const FollowUpItem& item)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(item.payload.toUtf8());
+    if (!doc.isObject())
+        return { FollowUpOutcome::GiveUp, QStringLiteral("the message cannot be read"), 0 };
+    const QString subject = doc.object().value(QLatin1String("subject")).toString();
+    const QString body = doc.object().value(QLatin1String("body")).toString();
+    const QString params = doc.object().value(QLatin1String("params")).toString();
+    const MailAttempt attempt = DeliverMail(subject, body, params);
+    const MailQueueSettings s = CurrentMailQueueSettings();
+    const qint64 elapsedMs = item.created.isValid() ? item.created.msecsTo(Clock::currentDateTime()) : 0;
+    const bool again = !attempt.ok && attempt.retry && elapsedMs < s.retryWindowMs;
+    if (!attempt.ok)
+        WriteLogLineFmt(QStringLiteral("SendThreadMail %d attempt %d: %s"), { item.id, item.attempts, attempt.error });
+    if (again) {
+        qint64 pause = s.firstRetryMs;
+        for (int i = 1; i < item.attempts && pause < s.maxRetryMs; ++i)
+            pause *= 2;
+        return { FollowUpOutcome::Retry, attempt.error, qMin<qint64>(pause, s.maxRetryMs) };
+    }
+    // The log line before the mark: a crash between the two repeats the
+    // message, and the log then tells both deliveries.
+    WriteMailLog(attempt.ok ? QString() : attempt.error, SetRecordValue(QStringLiteral("Subject"), subject, params));
+    if (attempt.ok)
+        return { FollowUpOutcome::Done, QStringLiteral("OK"), 0 };
+    return { FollowUpOutcome::GiveUp, attempt.error, 0 };
 }
 
 MailQueueSettings CurrentMailQueueSettings()

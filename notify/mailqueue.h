@@ -21,6 +21,8 @@
 
 #include <functional>
 
+#include "data/followups.h"
+
 // The mail parameters record: "From", "To", "CC", "BCC", "Host" (optionally
 // ":tls"), "Port" (optionally ":tls"), "UserID", "Password" (plain or
 // encrypted setting form), "Attachments" (";" or TAB list), "Utf8Encode",
@@ -46,6 +48,19 @@ bool WaitForMailQueue(int timeoutMs);
 // the mail log; their number is returned. A later SendThreadMail starts the
 // pool again.
 int ShutdownMailQueue(int timeoutMs);
+
+// --- mail that outlives the process ------------------------------------------------
+//
+// A message can instead be a follow-up in the database (data/followups.h),
+// written in the transaction of the visit event it belongs to and delivered
+// by a follow-up worker: the same routes, the same attempts in "log.txt" and
+// pauses between them, and only the final outcome in the mail log, also
+// after a restart of the desk or of the mail server.
+
+// The payload of a mail follow-up.
+QString MailFollowUpPayload(const QString& subject, const QString& body, const QString& params);
+// One attempt at the follow-up's message. Safe on any thread.
+FollowUpOutcome DeliverMailFollowUp(const FollowUpItem& item);
 
 // --- routes ---------------------------------------------------------------------
 

@@ -5,12 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <cstring>
 
 #include <sys/file.h>
+#include <unistd.h>
 
 #include "foundation/codec.h"
 #include "foundation/datetext.h"
@@ -534,14 +537,46 @@ QString NextExportFileName(const QString& folder, const QString& extension, cons
         + QLatin1Char('.') + extension;
 }
 
-bool WriteEventExport(int layoutIndex, int kind, const QString& record, const QString& userName,
-    const QImage* photo, const QImage* signature, bool force, bool* written, QString* error)
+namespace {
+
+// One line as a layout writes it: to its single output file or to a
+// numbered file of its own.
+struct ExportPlan {
+    QString line;
+    QString path; // the single output file; empty: a numbered file
+    QString header;
+    bool withHeader = false;
+    QString folder, extension, prefix, suffix;
+    int width = 8;
+
+    QJsonObject toJson() const
+    {
+        return { { "line", line }, { "path", path }, { "header", header }, { "withHeader", withHeader },
+                 { "folder", folder }, { "extension", extension }, { "prefix", prefix }, { "suffix", suffix },
+                 { "width", width } };
+    }
+    static ExportPlan fromJson(const QJsonObject& o)
+    {
+        ExportPlan p;
+        p.line = o.value(QLatin1String("line")).toString();
+        p.path = o.value(QLatin1String("path")).toString();
+        p.header = o.value(QLatin1String("header")).toString();
+        p.withHeader = o.value(QLatin1String("withHeader")).toBool();
+        p.folder = o.value(QLatin1String("folder")).toString();
+        p.extension = o.value(QLatin1String("extension")).toString();
+        p.prefix = o.value(QLatin1String("prefix")).toString();
+        p.suffix = o.value(QLatin1String("suffix")).toString();
+        p.width = o.value(QLatin1String("width")).toInt(8);
+        return p;
+    }
+};
+
+// The layout's line for the event; false with *error when it fails, true
+// with *planned false when the layout lets the event pass.
+bool planEventExport(int layoutIndex, int kind, const QString& record, const QString& userName, const QImage* photo,
+    const QImage* signature, bool force, ExportPlan* plan, bool* planned, QString* error)
 {
-    if (written)
-        *written = false;
-    QString localError;
-    if (!error)
-        error = &localError;
+    *planned = false;
     const QList<EventExportLayout>& layouts = state().layouts;
     if (layoutIndex < 0 || layoutIndex >= layouts.size())
         return true;
@@ -580,24 +615,189 @@ bool WriteEventExport(int layoutIndex, int kind, const QString& record, const QS
     QStringList names;
     QStringList formulas;
     foldFields(layout, &names, &formulas);
-    const QString text = BuildExportLine(eventValue, exported, names, formulas, line, photo, signature);
+    plan->line = BuildExportLine(eventValue, exported, names, formulas, line, photo, signature);
 
     const QString fileName = value("FileName");
-    bool ok;
     if (!fileName.isEmpty()) {
-        const QString header = BuildExportHeader(names, line);
-        ok = appendToSingleFile(folder + fileName, text, line.includeNames ? &header : nullptr, error);
+        plan->path = folder + fileName;
+        plan->header = BuildExportHeader(names, line);
+        plan->withHeader = line.includeNames;
     } else {
-        const QString ext = value("FileExt").isEmpty() ? QStringLiteral("exp") : value("FileExt");
+        plan->folder = folder;
+        plan->extension = value("FileExt").isEmpty() ? QStringLiteral("exp") : value("FileExt");
         const QString numLength = value("FileNumLength");
-        const int width = isWholeNumber(numLength) ? numLength.toInt() : 8;
-        QString path;
-        ok = writeNumberedFile(folder, ext, value("FilePrefix"), value("FileSuffix"), width,
-            Cp1252::encode(text + kCrLf), &path, error);
+        plan->width = isWholeNumber(numLength) ? numLength.toInt() : 8;
+        plan->prefix = value("FilePrefix");
+        plan->suffix = value("FileSuffix");
     }
+    *planned = true;
+    return true;
+}
+
+bool writePlan(const ExportPlan& plan, QString* error)
+{
+    if (!plan.path.isEmpty())
+        return appendToSingleFile(plan.path, plan.line, plan.withHeader ? &plan.header : nullptr, error);
+    QString path;
+    return writeNumberedFile(plan.folder, plan.extension, plan.prefix, plan.suffix, plan.width,
+        Cp1252::encode(plan.line + kCrLf), &path, error);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(ResolvePath(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool syncedWrite(QFile& file, const QByteArray& bytes)
+{
+    return file.write(bytes) == bytes.size() && file.flush() && ::fdatasync(file.handle()) == 0;
+}
+
+FollowUpOutcome retryLater(const QString& why)
+{
+    return { FollowUpOutcome::Retry, why, 30000 };
+}
+
+// The single output file: the line goes where the saved progress says it
+// went, unless it stands there already.
+FollowUpOutcome appendOnce(const ExportPlan& plan, const QJsonObject& progress, const FollowUpProgress& save)
+{
+    QFile file(ResolvePath(plan.path));
+    if (!file.open(QIODevice::ReadWrite))
+        return retryLater(failureText(plan.path, file.errorString()));
+    if (!lockWithin(file.handle(), 3000))
+        return retryLater(failureText(plan.path, QStringLiteral("filen är låst av ett annat program")));
+    const QByteArray lineBytes = Cp1252::encode(plan.line + kCrLf);
+    const qint64 size = file.size();
+    if (progress.value(QLatin1String("path")).toString() == plan.path) {
+        const qint64 end = qint64(progress.value(QLatin1String("offset")).toDouble())
+            + qint64(progress.value(QLatin1String("length")).toDouble());
+        if (end >= lineBytes.size() && size >= end && file.seek(end - lineBytes.size())
+            && file.read(lineBytes.size()) == lineBytes)
+            return { FollowUpOutcome::Done, QStringLiteral("OK (written before)"), 0 };
+    }
+    QByteArray bytes;
+    if (size == 0) {
+        if (plan.withHeader)
+            bytes = Cp1252::encode(plan.header + kCrLf);
+    } else {
+        char last = 0;
+        if (!file.seek(size - 1) || file.read(&last, 1) != 1)
+            return retryLater(failureText(plan.path, file.errorString()));
+        if (last != '\n')
+            bytes = kCrLf.toLatin1();
+    }
+    bytes += lineBytes;
+    const QJsonObject at { { "path", plan.path }, { "offset", double(size) }, { "length", double(bytes.size()) } };
+    if (!save(QString::fromUtf8(QJsonDocument(at).toJson(QJsonDocument::Compact))))
+        return retryLater(QStringLiteral("the export's progress could not be saved"));
+    if (!file.seek(size) || !syncedWrite(file, bytes))
+        return retryLater(failureText(plan.path, file.errorString()));
+    return { FollowUpOutcome::Done, QStringLiteral("OK"), 0 };
+}
+
+// A numbered file: its name is saved before it is created, so a later
+// attempt finds the file it made (whole or begun) instead of making another.
+FollowUpOutcome createOnce(const ExportPlan& plan, const QJsonObject& progress, const FollowUpProgress& save)
+{
+    const QByteArray bytes = Cp1252::encode(plan.line + kCrLf);
+    QString path = progress.value(QLatin1String("path")).toString();
+    if (!path.isEmpty() && QFileInfo::exists(ResolvePath(path))) {
+        const QByteArray there = fileBytes(path);
+        if (there == bytes)
+            return { FollowUpOutcome::Done, QStringLiteral("OK (written before)"), 0 };
+        if (bytes.startsWith(there)) { // begun by the attempt that stopped
+            QFile file(ResolvePath(path));
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && syncedWrite(file, bytes))
+                return { FollowUpOutcome::Done, QStringLiteral("OK"), 0 };
+            return retryLater(failureText(path, file.errorString()));
+        }
+        path.clear(); // another desk's file of that number
+    }
+    const auto saveName = [&save](const QString& name) {
+        return save(QString::fromUtf8(QJsonDocument(QJsonObject { { "path", name } }).toJson(QJsonDocument::Compact)));
+    };
+    if (path.isEmpty())
+        path = NextExportFileName(plan.folder, plan.extension, plan.prefix, plan.suffix, plan.width);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (!saveName(path))
+            return retryLater(QStringLiteral("the export's progress could not be saved"));
+        QFile file(ResolvePath(path));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (syncedWrite(file, bytes))
+                return { FollowUpOutcome::Done, QStringLiteral("OK"), 0 };
+            return retryLater(failureText(path, file.errorString()));
+        }
+        if (!file.exists())
+            return retryLater(failureText(path, file.errorString()));
+        path = NextExportFileName(plan.folder, plan.extension, plan.prefix, plan.suffix, plan.width);
+    }
+    return retryLater(failureText(path, QStringLiteral("inget ledigt filnummer")));
+}
+
+} // namespace
+
+bool WriteEventExport(int layoutIndex, int kind, const QString& record, const QString& userName,
+    const QImage* photo, const QImage* signature, bool force, bool* written, QString* error)
+{
+    if (written)
+        *written = false;
+    QString localError;
+    if (!error)
+        error = &localError;
+    ExportPlan plan;
+    bool planned = false;
+    if (!planEventExport(layoutIndex, kind, record, userName, photo, signature, force, &plan, &planned, error))
+        return false;
+    if (!planned)
+        return true;
+    const bool ok = writePlan(plan, error);
     if (ok && written)
         *written = true;
     return ok;
+}
+
+QStringList PlanVisitEventExport(int kind, const QString& visitRecord, const QString& userName,
+    EventExportResult* result) noexcept
+{
+    QStringList payloads;
+    try {
+        if (!state().loaded)
+            LoadEventExportLayouts();
+        for (int i = 0; i < state().layouts.size(); ++i) {
+            ExportPlan plan;
+            bool planned = false;
+            QString error;
+            if (!planEventExport(i, kind, visitRecord, userName, nullptr, nullptr, false, &plan, &planned, &error)) {
+                const QString text = state().layouts.at(i).name() + QStringLiteral(": ") + error;
+                WriteLogLine(QStringLiteral("Eventexport ") + text);
+                result->errors.append(text);
+            } else if (planned) {
+                payloads << QString::fromUtf8(QJsonDocument(plan.toJson()).toJson(QJsonDocument::Compact));
+                ++result->written;
+            }
+        }
+    } catch (const std::exception& e) {
+        result->errors.append(QStringLiteral("Eventexport: ") + QString::fromLocal8Bit(e.what()));
+        WriteLogLine(result->errors.last());
+    } catch (...) {
+        result->errors.append(QStringLiteral("Eventexport: okänt fel"));
+    }
+    return payloads;
+}
+
+FollowUpOutcome DeliverExportFollowUp(const FollowUpItem& item, const FollowUpProgress& save)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(item.payload.toUtf8());
+    if (!doc.isObject())
+        return { FollowUpOutcome::GiveUp, QStringLiteral("the export line cannot be read"), 0 };
+    const ExportPlan plan = ExportPlan::fromJson(doc.object());
+    const QJsonObject progress = QJsonDocument::fromJson(item.progress.toUtf8()).object();
+    const FollowUpOutcome outcome = plan.path.isEmpty() ? createOnce(plan, progress, save) : appendOnce(plan, progress, save);
+    if (outcome.result != FollowUpOutcome::Done)
+        WriteLogLine(QStringLiteral("Eventexport ") + outcome.text);
+    return outcome;
 }
 
 EventExportResult ExportEventWithLayout(int layoutIndex, int kind, const QString& record, bool force,

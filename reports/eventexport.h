@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/followups.h"
+
 class QImage;
 
 namespace EventExportKind {
@@ -58,6 +60,23 @@ struct EventExportResult {
 // layouts on first use. Never throws; a failing layout is logged and reported
 // in the result while the others still run.
 EventExportResult ExportVisitEvent(int kind, const QString& visitRecord, const QString& userName) noexcept;
+
+// --- lines written later ----------------------------------------------------------
+//
+// A visit event's lines can be planned in the event's transaction and written
+// afterwards as follow-ups (data/followups.h): the plan holds the line as
+// the layout made it then and the file it goes to.
+
+// The payload of one export follow-up per layout that writes a line for the
+// event; result counts them and takes each failing layout's text, as
+// ExportVisitEvent does. Never throws.
+QStringList PlanVisitEventExport(int kind, const QString& visitRecord, const QString& userName,
+    EventExportResult* result) noexcept;
+// Writes one planned line. Where it writes (the single file's end, the
+// numbered file's name) is saved before the file is touched, and an attempt
+// after one that stopped finds the line already there and writes nothing:
+// every line is written once. Safe on any thread.
+FollowUpOutcome DeliverExportFollowUp(const FollowUpItem& item, const FollowUpProgress& save);
 
 // --- the layouts ---------------------------------------------------------------
 

@@ -25,6 +25,7 @@
 #include "desk/roadservices.h"
 #include "fakeroad.h"
 #include "reports/eventexport.h"
+#include "desk/ui/followupwiring.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/visitroad.h"
@@ -99,6 +100,8 @@ private slots:
         road_.dialogAnswers = { QStringLiteral("ENAMN=Ek\tFNAMN=Eva\tStatus=1\t") };
         road_.flags.checkIn = true;
         form_->command(Command::spNew)->trigger();
+        // The lines are written after their events, by the desk's worker.
+        QVERIFY(FollowUpWorkers::WaitIdle(30000));
         QFile out(root_->path(QStringLiteral("ut/besok.txt")));
         QVERIFY2(out.open(QIODevice::ReadOnly), qPrintable(out.fileName()));
         QCOMPARE(out.readAll(), QByteArray("Ek\r\nEk\r\n")); // new visitor, check-in

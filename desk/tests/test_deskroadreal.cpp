@@ -36,6 +36,7 @@
 #include "dataroot.h"
 #include "desk/desksettings.h"
 #include "desk/roadservices.h"
+#include "desk/ui/followupwiring.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/roadwiring.h"
 #include "desk/ui/visitlistarea.h"
@@ -310,7 +311,7 @@ private slots:
         }
 
         // The recipient's alert reached the mail server.
-        QVERIFY(WaitForMailQueue(30000));
+        QVERIFY(FollowUpWorkers::WaitIdle(30000) && WaitForMailQueue(30000));
         QList<QJsonObject> mails = SmtpTest::messagesTo(smtp.mail, address);
         QCOMPARE(mails.size(), 1);
         QCOMPARE(mails.first().value("subject").toString(), QStringLiteral("Åsa Öberg har kommit"));
@@ -330,12 +331,13 @@ private slots:
             QStringLiteral("0"));
         QCOMPARE(value(QStringLiteral("select STATUS from BesOld where ID_Visit = ?"), { idVisit.toInt() }),
             QStringLiteral("3"));
-        QVERIFY(WaitForMailQueue(30000));
+        QVERIFY(FollowUpWorkers::WaitIdle(30000) && WaitForMailQueue(30000));
         mails = SmtpTest::messagesTo(smtp.mail, address);
         QCOMPARE(mails.size(), 2);
         QCOMPARE(mails.last().value("subject").toString(), QStringLiteral("Åsa Öberg har gått"));
 
         // The export: the new visitor, the check-in and the check-out.
+        QVERIFY(FollowUpWorkers::WaitIdle(30000));
         const QStringList lines = fileText(root_->path(QStringLiteral("ut/besok.txt"))).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines.at(0).trimmed(), QStringLiteral("Öberg 0"));
@@ -456,6 +458,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(logRows(22, idVisit), 1, 10000);
         QCOMPARE(value(QStringLiteral("select STATUS from Besokare where ID = '000002'")), QStringLiteral("3"));
         QCOMPARE(unit.coil(1), 1);
+        QVERIFY(FollowUpWorkers::WaitIdle(30000));
         const QStringList lines = fileText(root_->path(QStringLiteral("ut/besok.txt"))).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines.at(0).trimmed(), QStringLiteral("Berg 2"));
@@ -497,6 +500,7 @@ private slots:
                     && !failed.startsWith(QLatin1String("io")) && !failed.startsWith(QLatin1String("access")),
                 qPrintable(failed));
 
+        QVERIFY(FollowUpWorkers::WaitIdle(30000));
         const QStringList lines = fileText(root_->path(QStringLiteral("ut/besok.txt"))).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2); // check-in, check-out
     }
@@ -562,6 +566,7 @@ private slots:
         const int done = AutoCheckInBooked(true);
         SetReminderWindows(before);
         QCOMPARE(done, 1);
+        QVERIFY(FollowUpWorkers::WaitIdle(30000));
         const QStringList lines = fileText(root_->path(QStringLiteral("ut/besok.txt"))).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines.at(0).trimmed(), QStringLiteral("Berg 2"));
@@ -594,6 +599,7 @@ private slots:
         QVERIFY(!form_->road()->CheckOutCurrent());
         QCOMPARE(logRows(22, idVisit), 0);
         QVERIFY(form_->road()->takeFollowUps().isEmpty());
+        QVERIFY(FollowUpWorkers::WaitIdle(30000));
         QVERIFY(!QFile::exists(root_->path(QStringLiteral("ut/besok.txt"))));
         QCOMPARE(unit.coil(1), 0); // no check-out signal
     }

@@ -3,6 +3,7 @@
 // that cannot be opened is reported and the previous one opened again; the
 // settings file is written only after a successful open.
 #include "desk/desksettings.h"
+#include "desk/ui/followupwiring.h"
 #include "desk/ui/form1.h"
 
 #include "data/connections.h"
@@ -69,6 +70,7 @@ void TForm1::Databas1Click()
         return;
     }
 
+    FollowUpWorkers::Stop();
     CloseDatabase();
     // Each value as chosen: a password that differs from the old one only
     // in letter case is another password, and on this platform a file name
@@ -84,4 +86,5 @@ void TForm1::Databas1Click()
         storeLogin(currentLogin());
     }
     connectDatabaseServices();
+    FollowUpWorkers::Start();
 }

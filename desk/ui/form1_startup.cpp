@@ -6,6 +6,7 @@
 #include "reports/visitimport.h"
 #include "desk/ui/housekeepingwiring.h"
 #include "desk/ui/printerbuttonbar.h"
+#include "desk/ui/followupwiring.h"
 #include "desk/ui/roadwiring.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/form1_private.h"
@@ -749,6 +750,7 @@ void TForm1::StartPlugins()
 
     // 2. Access control: the link and its queued work, then the menu entry.
     RoadWiring::startAccessLink(CurrentLogin().userName);
+    FollowUpWorkers::Start();
     const bool dbOpen = frmDbLite() && frmDbLite()->isConnected();
     const QString rcoSettings = dbOpen
         ? SemicolonsToTabs(ReadSystemValueDef(QStringLiteral("RcoM5.Settings"), QString()).toString())

@@ -1,4 +1,5 @@
 #include "desk/ui/roadwiring.h"
+#include "desk/ui/followupwiring.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -64,7 +65,7 @@
 
 namespace {
 
-class FormAlertHooks : public AlertHooks {
+class FormAlertHooks : public FollowUpAlertHooks {
 public:
     QPointer<TForm1> form;
     QString visitMergeFields(const Dataset& visit) override
@@ -596,11 +597,16 @@ void RoadWiring::shutdown(int timeoutMs)
     if (!installed)
         return;
     StopRcoM5Link();
+    // What is due goes out now; what waits for a server waits in the
+    // database for the next start.
+    FollowUpWorkers::WaitIdle(timeoutMs);
+    FollowUpWorkers::Stop();
     ShutdownMailQueue(timeoutMs);
 }
 
 void RoadWiring::uninstall()
 {
+    FollowUpWorkers::Stop();
     if (workTimer)
         delete workTimer;
     if (roomsInstalled) {

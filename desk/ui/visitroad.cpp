@@ -27,6 +27,8 @@
 #include "desk/loginstate.h"
 #include "desk/listservices.h"
 #include "desk/roadservices.h"
+#include "desk/deskfollowups.h"
+#include "desk/ui/followupwiring.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitlistarea.h"
 #include "foundation/datetimevalue.h"
@@ -51,17 +53,6 @@ bool awaitsApproval(const QString& record)
 {
     const QString status = GetRecordValue(QStringLiteral("Status"), record);
     return status == u"6" || status == u"7";
-}
-
-// The log row of a visit the list may no longer show (a check-out that moved
-// it to the earlier visits).
-bool writeLogFor(int event, const QString& record)
-{
-    Dataset row;
-    if (!OpenVisitRowOf(&row, record))
-        return false;
-    WriteLog(event, &row);
-    return true;
 }
 
 // One member's own row, for a group command to act on; false when it is gone.
@@ -137,37 +128,23 @@ QStringList VisitRoad::takeFollowUps()
 
 void VisitRoad::followUp(const QString& what, bool ok, const QString& error)
 {
-    if (ok) {
-        followUps_ << what;
-        return;
-    }
-    const QString line = what + QStringLiteral(" failed: ") + error;
-    followUps_ << line;
-    WriteLogLine(line);
+    VisitEventWrites::Note(followUps_, what, ok, error);
 }
 
 void VisitRoad::writeLog(int event, const QString& record)
 {
-    followUp(QStringLiteral("log %1").arg(event), writeLogFor(event, record), QStringLiteral("no database"));
+    VisitEventWrites::WriteLog(followUps_, event, record);
 }
 
 void VisitRoad::exportEvent(int kind, const QString& record)
 {
-    QString error;
-    const bool ok = road().ExportVisitEvent(kind, record, CurrentLogin().userName, &error);
-    followUp(QStringLiteral("export %1").arg(kind), ok, error);
+    VisitEventWrites::ExportEvent(followUps_, kind, record);
+    DeskFollowUps::Wake();
 }
 
 void VisitRoad::alert(int kind, const QString& record)
 {
-    // A check-in whose recipient alert was cleared sends no alert at all.
-    if (suppressRecipientAlert_) {
-        followUps_ << QStringLiteral("alert %1 held back").arg(kind);
-        return;
-    }
-    QString result;
-    const bool ok = road().SendAlert(kind, record, &result);
-    followUp(QStringLiteral("alert %1").arg(kind), ok, result);
+    VisitEventWrites::Alert(followUps_, kind, record, suppressRecipientAlert_);
 }
 
 void VisitRoad::notify(int kind, const QString& record)
@@ -492,21 +469,25 @@ int VisitRoad::currentGroupId() const
     return whole && id > 0 ? id : 0;
 }
 
+VisitEventWrites::Steps VisitRoad::writeSteps(const CheckSteps& steps) const
+{
+    VisitEventWrites::Steps w;
+    w.recipientAlert = steps.recipientAlert;
+    w.visitorAlert = steps.visitorAlert;
+    w.heldBack = suppressRecipientAlert_;
+    w.checkOutTime = steps.checkOutTime;
+    return w;
+}
+
 bool VisitRoad::checkInRow(Dataset& rows, const CheckSteps& steps)
 {
     const bool reCheckIn = rows.isActive() && !rows.isEmpty() && isReCheckIn(rows);
-    if (!CheckInVisit(rows)) {
+    QString record;
+    if (!VisitEventWrites::CheckIn(rows, writeSteps(steps), followUps_, &record)) {
         if (!LastVisitError().isEmpty())
             MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
         return false;
     }
-    const QString record = CurrentRowRecord(&rows);
-    writeLog(kLogCheckIn, record);
-    exportEvent(3, record);
-    if (steps.recipientAlert)
-        alert(1, record);
-    if (steps.visitorAlert)
-        alert(22, record);
     if (steps.print)
         PrintOnCheckIn(&rows, reCheckIn);
     if (steps.io)
@@ -518,29 +499,14 @@ bool VisitRoad::checkInRow(Dataset& rows, const CheckSteps& steps)
 
 bool VisitRoad::checkOutRow(Dataset& rows, const CheckSteps& steps)
 {
-    if (!rows.isActive() || rows.isEmpty())
-        return false;
     // The follow-ups name the visit that was checked out, also when the
     // check-out moved it out of the rows.
-    QString record = CurrentRowRecord(&rows);
-    const QString idVisit = GetRecordValue(QStringLiteral("ID_Visit"), record);
-    const QString now = steps.checkOutTime.isEmpty() ? NowText() : steps.checkOutTime;
-    if (!CheckOutVisit(rows, false, now)) {
+    QString record;
+    if (!VisitEventWrites::CheckOut(rows, writeSteps(steps), followUps_, &record)) {
         if (!LastVisitError().isEmpty())
             MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
         return false;
     }
-    if (!rows.isEmpty() && GetRecordValue(QStringLiteral("ID_Visit"), CurrentRowRecord(&rows)) == idVisit)
-        record = CurrentRowRecord(&rows);
-    else
-        record = SetRecordValue(QStringLiteral("Status"), QStringLiteral("3"),
-            SetRecordValue(QStringLiteral("CheckUt"), now, record));
-    writeLog(kLogCheckOut, record);
-    exportEvent(3, record);
-    if (steps.recipientAlert)
-        alert(4, record);
-    if (steps.visitorAlert)
-        alert(23, record);
     if (steps.io)
         ioEvent(QStringLiteral("CheckOut"));
     if (steps.access)

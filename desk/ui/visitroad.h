@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include "data/sqlstatement.h"
+#include "desk/ui/followupwiring.h"
 
 class Dataset;
 struct VisitDialogRun;
@@ -123,6 +124,7 @@ private:
         QString checkOutTime; // empty: now
     };
     bool chooseGroupMembers(int groupId, const QString& caption, int action, QStringList* members, QString* choices);
+    VisitEventWrites::Steps writeSteps(const CheckSteps& steps) const;
     bool checkInRow(Dataset& rows, const CheckSteps& steps);
     bool checkOutRow(Dataset& rows, const CheckSteps& steps);
     bool PrintOnCheckIn(Dataset* rows, bool reCheckIn);

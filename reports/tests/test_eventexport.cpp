@@ -76,6 +76,8 @@ private slots:
     void singleFileHeaderOnlyWhenNew();
     void numberedFileIsNeverOverwritten();
     void twoProcessesShareOneFolder();
+    void plannedLineWrittenOnce_data();
+    void plannedLineWrittenOnce();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -417,6 +419,77 @@ void TestEventExport::numberedFileIsNeverOverwritten()
     QCOMPARE(filesIn(root_ + QStringLiteral("ut")), QStringList({ "exp100.exp", "exp7.exp", "exp99.exp" }));
     QCOMPARE(readBytes(root_ + QStringLiteral("ut/exp99.exp")), QByteArray("äldre"));
     QCOMPARE(readBytes(root_ + QStringLiteral("ut/exp100.exp")), Cp1252::encode(QStringLiteral("Åsa\r\n")));
+}
+
+// A planned line whose writer stopped (a crash) is written by the next
+// attempt exactly once: before the file was touched it is written, after it
+// was written it is found and left alone, also when another desk wrote after
+// it or took the number it had chosen.
+void TestEventExport::plannedLineWrittenOnce_data()
+{
+    QTest::addColumn<bool>("numbered");
+    QTest::addColumn<bool>("written"); // the first attempt wrote the line before it stopped
+    QTest::addColumn<QByteArray>("between"); // what another desk wrote before the second attempt
+    QTest::newRow("single file, stopped before writing") << false << false << QByteArray();
+    QTest::newRow("single file, written, not marked") << false << true << QByteArray();
+    QTest::newRow("single file, written, another desk after it") << false << true << QByteArray("Annan\r\n");
+    QTest::newRow("numbered, stopped before creating") << true << false << QByteArray();
+    QTest::newRow("numbered, written, not marked") << true << true << QByteArray();
+    QTest::newRow("numbered, its number taken meanwhile") << true << false << QByteArray("Annan\r\n");
+}
+
+void TestEventExport::plannedLineWrittenOnce()
+{
+    QFETCH(bool, numbered);
+    QFETCH(bool, written);
+    QFETCH(QByteArray, between);
+    if (numbered)
+        writeLayout(root_, QStringLiteral("nr"), { "Version=1.0", "FileDir=\\ut\\", "FilePrefix=exp", "FileNumLength=2" },
+            { "Namn={FNAMN}" });
+    else
+        writeLayout(root_, QStringLiteral("en"), { "Version=1.0", "FileDir=\\ut\\", "FileName=en.txt" }, { "Namn={FNAMN}" });
+    LoadEventExportLayouts();
+    writeBytes(root_ + (numbered ? QStringLiteral("ut/exp01.exp") : QStringLiteral("ut/en.txt")), "Tidigare\r\n");
+    EventExportResult planned;
+    const QStringList payloads = PlanVisitEventExport(3, kRecord, QString(), &planned);
+    QCOMPARE(payloads.size(), 1);
+    QVERIFY(filesIn(root_ + QStringLiteral("ut")).size() == 1); // planning writes nothing
+
+    FollowUpItem item;
+    item.payload = payloads.first();
+    QString saved;
+    const FollowUpProgress stopAfterSaving = [&saved](const QString& progress) {
+        saved = progress;
+        return false;
+    };
+    const FollowUpProgress keep = [&saved](const QString& progress) {
+        saved = progress;
+        return true;
+    };
+    const FollowUpOutcome first = DeliverExportFollowUp(item, written ? keep : stopAfterSaving);
+    QCOMPARE(first.result, written ? FollowUpOutcome::Done : FollowUpOutcome::Retry);
+    QVERIFY(!saved.isEmpty());
+    if (!between.isEmpty()) {
+        if (numbered)
+            writeBytes(root_ + QStringLiteral("ut/exp02.exp"), between);
+        else
+            writeBytes(root_ + QStringLiteral("ut/en.txt"), readBytes(root_ + QStringLiteral("ut/en.txt")) + between);
+    }
+    item.progress = saved;
+    item.attempts = 2;
+    QCOMPARE(DeliverExportFollowUp(item, keep).result, FollowUpOutcome::Done);
+
+    const QByteArray line = Cp1252::encode(QStringLiteral("Åsa\r\n"));
+    if (numbered) {
+        const QStringList files = filesIn(root_ + QStringLiteral("ut"));
+        QCOMPARE(files.size(), between.isEmpty() ? 2 : 3);
+        QCOMPARE(readBytes(root_ + QStringLiteral("ut/") + files.last()), line);
+        if (!between.isEmpty())
+            QCOMPARE(readBytes(root_ + QStringLiteral("ut/exp02.exp")), between);
+    } else {
+        const QByteArray expected = written ? QByteArray("Tidigare\r\n") + line + between : QByteArray("Tidigare\r\n") + line;
+        QCOMPARE(readBytes(root_ + QStringLiteral("ut/en.txt")), expected);
+    }
 }
 
 // Two desks (processes) export 500 events each into one folder: every event
