@@ -87,6 +87,38 @@ private slots:
             QStringList({ "export 3 " + idVisit, "alert 4 Ek", "alert 23 Ek", "io CheckOut", "access 2" }));
     }
 
+    // What goes with a check-out is written in its transaction: when an
+    // export line cannot be written, the check-out is undone with its log
+    // row, and nothing follows it.
+    void checkOutUndoneWhenItsFollowUpCannotBeWritten()
+    {
+        QDir().mkpath(root_->path(QStringLiteral("sys")));
+        QFile layout(root_->path(QStringLiteral("sys/besok.eex")));
+        QVERIFY(layout.open(QIODevice::WriteOnly));
+        layout.write("Version=1.0\tFileDir=\\ut\\\tFileName=besok.txt\t\r\nNamn={ENAMN}\r\n");
+        layout.close();
+        QVERIFY(LoadEventExportLayouts());
+        road_.realExport = true;
+        road_.dialogAnswers = { QStringLiteral("ENAMN=Ek\tFNAMN=Eva\tStatus=1\t") };
+        road_.flags.checkIn = true;
+        form_->command(Command::spNew)->trigger();
+        const QString idVisit = form_->listArea()->visits()->text(QStringLiteral("ID_Visit"));
+        QCOMPARE(logRows(21, idVisit), 1);
+        QVERIFY(FollowUpWorkers::WaitIdle(30000));
+        FollowUpWorkers::Stop();
+        QSqlQuery drop(frmDbLite()->ADOConnection1());
+        QVERIFY(drop.exec(QStringLiteral("drop table FollowUp")));
+
+        road_.calls.clear();
+        form_->road()->takeFollowUps();
+        QVERIFY(!form_->road()->CheckOutCurrent());
+        QCOMPARE(logRows(22, idVisit), 0);
+        QCOMPARE(DataRoot::count(QStringLiteral("[Besokare]"), QStringLiteral("[ID_Visit] = %1 and [STATUS] = '2'").arg(idVisit)), 1);
+        QVERIFY2(!road_.calls.contains(QStringLiteral("io CheckOut")) && !road_.calls.contains(QStringLiteral("access 2")),
+                 qPrintable(road_.calls.join(u'\n')));
+        QCOMPARE(form_->road()->takeFollowUps(), QStringList());
+    }
+
     // The event export is the real one: its layout writes one line per event.
     void exportFileWritten()
     {
