@@ -661,7 +661,9 @@ FollowUpOutcome retryLater(const QString& why)
 
 // The single output file: the line goes where the saved progress says it
 // went, unless it stands there already.
-FollowUpOutcome appendOnce(const ExportPlan& plan, const QJsonObject& progress, const FollowUpProgress& save)
+// Each attempt saves a progress of its own (an engine may count a row set
+// to the value it had as not changed).
+FollowUpOutcome appendOnce(const ExportPlan& plan, const QJsonObject& progress, int attempt, const FollowUpProgress& save)
 {
     QFile file(ResolvePath(plan.path));
     if (!file.open(QIODevice::ReadWrite))
@@ -689,7 +691,8 @@ FollowUpOutcome appendOnce(const ExportPlan& plan, const QJsonObject& progress, 
             bytes = kCrLf.toLatin1();
     }
     bytes += lineBytes;
-    const QJsonObject at { { "path", plan.path }, { "offset", double(size) }, { "length", double(bytes.size()) } };
+    const QJsonObject at { { "path", plan.path }, { "offset", double(size) }, { "length", double(bytes.size()) },
+                           { "attempt", attempt } };
     if (!save(QString::fromUtf8(QJsonDocument(at).toJson(QJsonDocument::Compact))))
         return retryLater(QStringLiteral("the export's progress could not be saved"));
     if (!file.seek(size) || !syncedWrite(file, bytes))
@@ -699,7 +702,7 @@ FollowUpOutcome appendOnce(const ExportPlan& plan, const QJsonObject& progress, 
 
 // A numbered file: its name is saved before it is created, so a later
 // attempt finds the file it made (whole or begun) instead of making another.
-FollowUpOutcome createOnce(const ExportPlan& plan, const QJsonObject& progress, const FollowUpProgress& save)
+FollowUpOutcome createOnce(const ExportPlan& plan, const QJsonObject& progress, int attempt, const FollowUpProgress& save)
 {
     const QByteArray bytes = Cp1252::encode(plan.line + kCrLf);
     QString path = progress.value(QLatin1String("path")).toString();
@@ -715,12 +718,13 @@ FollowUpOutcome createOnce(const ExportPlan& plan, const QJsonObject& progress, 
         }
         path.clear(); // another desk's file of that number
     }
-    const auto saveName = [&save](const QString& name) {
-        return save(QString::fromUtf8(QJsonDocument(QJsonObject { { "path", name } }).toJson(QJsonDocument::Compact)));
+    const auto saveName = [&save, attempt](const QString& name) {
+        const QJsonObject at { { "path", name }, { "attempt", attempt } };
+        return save(QString::fromUtf8(QJsonDocument(at).toJson(QJsonDocument::Compact)));
     };
     if (path.isEmpty())
         path = NextExportFileName(plan.folder, plan.extension, plan.prefix, plan.suffix, plan.width);
-    for (int attempt = 0; attempt < 1000; ++attempt) {
+    for (int tries = 0; tries < 1000; ++tries) {
         if (!saveName(path))
             return retryLater(QStringLiteral("the export's progress could not be saved"));
         QFile file(ResolvePath(path));
@@ -794,7 +798,8 @@ FollowUpOutcome DeliverExportFollowUp(const FollowUpItem& item, const FollowUpPr
         return { FollowUpOutcome::GiveUp, QStringLiteral("the export line cannot be read"), 0 };
     const ExportPlan plan = ExportPlan::fromJson(doc.object());
     const QJsonObject progress = QJsonDocument::fromJson(item.progress.toUtf8()).object();
-    const FollowUpOutcome outcome = plan.path.isEmpty() ? createOnce(plan, progress, save) : appendOnce(plan, progress, save);
+    const FollowUpOutcome outcome = plan.path.isEmpty() ? createOnce(plan, progress, item.attempts, save)
+                                                       : appendOnce(plan, progress, item.attempts, save);
     if (outcome.result != FollowUpOutcome::Done)
         WriteLogLine(QStringLiteral("Eventexport ") + outcome.text);
     return outcome;
