@@ -57,15 +57,28 @@ bool processRuns(qint64 pid)
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
+// Whether a row meets the condition. The worker writes only when it has
+// something to write: on SQLite a write of its, even one that changes
+// nothing, holds the lock that refuses the desk's own transactions midway.
+bool anyRow(const QSqlDatabase& db, const QString& condition, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    return OpenSql(SqlStatement(QStringLiteral("select count(*) from [FollowUp] where ") + condition, values), db, true, q)
+        && q.next() && q.value(0).toInt() > 0;
+}
+
 // Claims of processes that are gone, and those older than the lease, are
 // due again; done items of last week are dropped.
 void releaseStaleClaims(const QSqlDatabase& db)
 {
     const QDateTime t = now();
-    ExecSql(SqlStatement(QStringLiteral("update [FollowUp] set [Status] = ?, [ClaimedBy] = null "
-                                        "where [Status] = ? and [Claimed] < ?"),
-                         { FollowUpStatus::Due, FollowUpStatus::Claimed, t.addSecs(-kFollowUpLeaseSeconds) }),
-            db, true);
+    const QString expired = QStringLiteral("[Status] = ? and [Claimed] < ?");
+    const QVariantList expiredValues { FollowUpStatus::Claimed, t.addSecs(-kFollowUpLeaseSeconds) };
+    if (anyRow(db, expired, expiredValues)) {
+        ExecSql(SqlStatement(QStringLiteral("update [FollowUp] set [Status] = ?, [ClaimedBy] = null where ") + expired,
+                             QVariantList { FollowUpStatus::Due } + expiredValues),
+                db, true);
+    }
     QSqlQuery q(db);
     QStringList gone;
     if (OpenSql(SqlStatement(QStringLiteral("select distinct [ClaimedBy] from [FollowUp] where [Status] = ?"),
@@ -85,9 +98,10 @@ void releaseStaleClaims(const QSqlDatabase& db)
                              { FollowUpStatus::Due, FollowUpStatus::Claimed, by }),
                 db, true);
     }
-    ExecSql(SqlStatement(QStringLiteral("delete from [FollowUp] where [Status] = ? and [Performed] < ?"),
-                         { FollowUpStatus::Done, t.addDays(-7) }),
-            db, true);
+    const QString old = QStringLiteral("[Status] = ? and [Performed] < ?");
+    const QVariantList oldValues { FollowUpStatus::Done, t.addDays(-7) };
+    if (anyRow(db, old, oldValues))
+        ExecSql(SqlStatement(QStringLiteral("delete from [FollowUp] where ") + old, oldValues), db, true);
 }
 
 // The oldest due item of the kinds that this process wins; false for none.

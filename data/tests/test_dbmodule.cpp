@@ -19,7 +19,7 @@ using DbHarness::Engine;
 namespace {
 
 const QStringList kShippedTables = { "adress", "ant",    "arende",   "besarc", "besokare", "besold",
-                                     "idcounter", "log", "mottag", "settings", "work" };
+                                     "followup", "idcounter", "log", "mottag", "settings", "work" };
 
 class LinkOnly : public AccessControlServices {
 public:
@@ -194,8 +194,8 @@ private slots:
         QVERIFY2(prompter_.asked().isEmpty(), qPrintable(prompter_.asked().value(0).text));
 
         QCOMPARE(tableNames(t.db()),
-                 QStringList({ "adress", "ant", "arende", "besarc", "besokare", "besold", "idcounter", "mottag",
-                               "settings" }));
+                 QStringList({ "adress", "ant", "arende", "besarc", "besokare", "besold", "followup", "idcounter",
+                               "mottag", "settings" }));
         QCOMPARE(columnNames(t.db(), QStringLiteral("IdCounter")), QStringList({ "name", "lastvalue" }));
         QVERIFY(HasIdVisit && HasAntIdVisit && HasIdGroup);
         QVERIFY(!HasLogTable && !HasWorkTable);
