@@ -217,6 +217,15 @@ public:
         repaint();
     }
 
+    QSize cardSize(const QWidget* panel) const override
+    {
+        for (const CardFace* face : { front_.data(), back_.data() }) {
+            if (face && face->parentWidget() == panel)
+                return face->cardPixels();
+        }
+        return QSize();
+    }
+
 private:
     void repaint()
     {

@@ -18,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -31,6 +33,7 @@
 #include "foundation/datetext.h"
 #include "foundation/datetimevalue.h"
 #include "foundation/filelists.h"
+#include "foundation/language.h"
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
@@ -70,6 +73,30 @@ bool& interfaceReported()
 VisitDialogHooks& hooks()
 {
     return VisitDialogHooksScope::hooks();
+}
+
+// The card preview's zooms in percent; 0 fits the card into its box.
+constexpr int kPreviewZooms[] = { 0, 25, 50, 75, 100, 125, 150, 200, 300, 400 };
+
+QString ZoomText(int percent)
+{
+    return percent == 0 ? QStringLiteral("Auto") : QString::number(percent) + QStringLiteral(" %");
+}
+
+// "Auto" fits, "<n> %" is n percent, anything else 100. A typed number is
+// kept within the menu's range: a card drawn at thousands of percent would
+// take the memory of the whole desk.
+int ZoomOfText(const QString& text)
+{
+    if (text == QLatin1String("Auto"))
+        return 0;
+    if (!text.endsWith(QLatin1String(" %")))
+        return 100;
+    bool ok = false;
+    const int percent = text.chopped(2).toInt(&ok);
+    if (!ok)
+        return 100;
+    return percent == 0 ? 0 : qBound(25, percent, 400);
 }
 
 QLineEdit* dateEdit(QWidget* parent, const char* name, int tag)
@@ -284,19 +311,65 @@ TdlgEditNew::TdlgEditNew(QWidget* parent)
     columns->addWidget(pcRight, 2);
     tsLayout = new QWidget(pcRight);
     auto* layoutPage = new QVBoxLayout(tsLayout);
-    pFram = new QWidget(tsLayout);
+    auto* previewBar = new QHBoxLayout;
+    btFram = new QToolButton(tsLayout);
+    btFram->setObjectName(QStringLiteral("btFram"));
+    btFram->setText(QStringLiteral("Framsida"));
+    btBak = new QToolButton(tsLayout);
+    btBak->setObjectName(QStringLiteral("btBak"));
+    btBak->setText(QStringLiteral("Baksida"));
+    btBak->setEnabled(false);
+    for (QToolButton* side : { btFram, btBak }) {
+        side->setCheckable(true);
+        side->setAutoExclusive(true);
+        previewBar->addWidget(side);
+    }
+    btFram->setChecked(true);
+    previewBar->addStretch();
+    cbVisaPerc = new QComboBox(tsLayout);
+    cbVisaPerc->setObjectName(QStringLiteral("cbVisaPerc"));
+    cbVisaPerc->setEditable(true);
+    cbVisaPerc->setInsertPolicy(QComboBox::NoInsert);
+    btLaySize = new QToolButton(tsLayout);
+    btLaySize->setObjectName(QStringLiteral("btLaySize"));
+    btLaySize->setPopupMode(QToolButton::InstantPopup);
+    pmLaySize = new QMenu(btLaySize);
+    pmLaySize->setObjectName(QStringLiteral("pmLaySize"));
+    for (const int percent : kPreviewZooms) {
+        cbVisaPerc->addItem(ZoomText(percent));
+        QAction* item = pmLaySize->addAction(ZoomText(percent));
+        item->setData(percent);
+        connect(item, &QAction::triggered, this, [this, percent] { setPreviewZoom(percent); });
+    }
+    btLaySize->setMenu(pmLaySize);
+    previewBar->addWidget(cbVisaPerc);
+    previewBar->addWidget(btLaySize);
+    layoutPage->addLayout(previewBar);
+    nbPreview = new QStackedWidget(tsLayout);
+    nbPreview->setObjectName(QStringLiteral("nbPreview"));
+    sbFram = new QScrollArea(nbPreview);
+    sbFram->setObjectName(QStringLiteral("sbFram"));
+    pFram = new QWidget;
     pFram->setObjectName(QStringLiteral("pFram"));
-    pBak = new QWidget(tsLayout);
+    sbBak = new QScrollArea(nbPreview);
+    sbBak->setObjectName(QStringLiteral("sbBak"));
+    pBak = new QWidget;
     pBak->setObjectName(QStringLiteral("pBak"));
+    for (auto [box, panel] : { std::pair(sbFram, pFram), std::pair(sbBak, pBak) }) {
+        box->setAlignment(Qt::AlignCenter);
+        box->setWidget(panel);
+        nbPreview->addWidget(box);
+    }
+    // The back panel is shown by the preview only for a layout with a back side.
     pBak->hide();
     laPreview = new QLabel(tsLayout);
     laPreview->setObjectName(QStringLiteral("laPreview"));
     laPreview->setWordWrap(true);
     laPreview->setAlignment(Qt::AlignCenter);
     laPreview->setStyleSheet(QStringLiteral("color: grey;"));
-    layoutPage->addWidget(pFram, 1);
-    layoutPage->addWidget(pBak, 1);
+    layoutPage->addWidget(nbPreview, 1);
     layoutPage->addWidget(laPreview);
+    setPreviewZoom(100);
     pcRight->addTab(tsLayout, QStringLiteral("Layout"));
 
     tsNotes = new QWidget(pcRight);
@@ -464,6 +537,14 @@ TdlgEditNew::TdlgEditNew(QWidget* parent)
     });
     connect(edMotNamnSel, &QLineEdit::textChanged, this, &TdlgEditNew::edMotNamnSelChange);
     connect(cbAr, &QComboBox::currentTextChanged, this, [this] { loadCardPreview(); });
+    connect(btFram, &QToolButton::clicked, this, &TdlgEditNew::showPreviewSide);
+    connect(btBak, &QToolButton::clicked, this, &TdlgEditNew::showPreviewSide);
+    // A typed zoom counts when it is entered (Enter or leaving the box), not
+    // at every keystroke.
+    connect(cbVisaPerc, &QComboBox::textActivated, this, [this](const QString& text) { setPreviewZoom(ZoomOfText(text)); });
+    connect(cbVisaPerc->lineEdit(), &QLineEdit::editingFinished, this,
+        [this] { setPreviewZoom(ZoomOfText(cbVisaPerc->currentText())); });
+    cbVisaPerc->lineEdit()->installEventFilter(this);
     for (QLineEdit* date : { edGiltFr, edGiltTill, edCheckIn, edCheckUt }) {
         date->installEventFilter(this);
         connect(date, &QLineEdit::textChanged, this, [this, date] { entryChanged(date); });
@@ -860,6 +941,7 @@ void TdlgEditNew::setUp(int mode, const QString& record, const QString& prefill)
     mode_ = mode;
     done_ = true;
     TranslateForm(this);
+    setPreviewZoom(100);
     if (config.lastWidth > 0 && config.lastHeight > 0)
         resize(config.lastWidth, config.lastHeight);
     visitId_ = GetRecordValue(QStringLiteral("ID"), record);
@@ -1166,11 +1248,59 @@ void TdlgEditNew::loadCardPreview()
         return;
     }
     laPreview->clear();
-    if (!preview->build(errandLayoutFile(cbAr->currentText()), pFram, pBak))
+    const bool present = preview->build(errandLayoutFile(cbAr->currentText()), pFram, pBak);
+    btFram->setChecked(true);
+    btBak->setEnabled(present && !pBak->isHidden());
+    showPreviewSide();
+    if (!present)
         return;
     refreshPreview();
     preview->setImage(QStringLiteral("34"), photo_);
     preview->setImage(QStringLiteral("41"), signature_);
+}
+
+void TdlgEditNew::showPreviewSide()
+{
+    nbPreview->setCurrentWidget(btBak->isChecked() && btBak->isEnabled() ? sbBak : sbFram);
+    ZoomPreview();
+}
+
+void TdlgEditNew::setPreviewZoom(int percent)
+{
+    zoom_ = percent;
+    btLaySize->setText(Translate(QStringLiteral("Size"), QStringLiteral("Storlek")) + QStringLiteral(": ") + ZoomText(percent));
+    {
+        const QSignalBlocker quiet(cbVisaPerc);
+        cbVisaPerc->setCurrentIndex(cbVisaPerc->findText(ZoomText(percent)));
+        cbVisaPerc->setEditText(ZoomText(percent));
+    }
+    ZoomPreview();
+}
+
+// At a fixed zoom each panel takes the card's size and scrolls when it is
+// larger than its box; to fit, the panel fills the box without scroll bars
+// and the preview fits the card into it.
+void TdlgEditNew::ZoomPreview()
+{
+    CardPreview* preview = hooks().cardPreview();
+    if (!preview)
+        return;
+    const Qt::ScrollBarPolicy bars = zoom_ == 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    for (QScrollArea* box : { sbFram, sbBak }) {
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setWidgetResizable(zoom_ == 0);
+    }
+    preview->zoom(zoom_);
+    for (auto [box, panel] : { std::pair(sbFram, pFram), std::pair(sbBak, pBak) }) {
+        if (zoom_ != 0) {
+            // A margin of 4 pixels around the card keeps its frame inside the panel.
+            const QSize card = preview->cardSize(panel);
+            panel->resize(card.isEmpty() ? box->viewport()->size() : card + QSize(8, 8));
+        }
+        box->setHorizontalScrollBarPolicy(bars);
+        box->setVerticalScrollBarPolicy(bars);
+    }
 }
 
 void TdlgEditNew::setPreviewField(const QString& name, const QString& value)
@@ -1401,6 +1531,11 @@ bool TdlgEditNew::eventFilter(QObject* watched, QEvent* event)
             BitBtn1Click();
             return true;
         }
+        // Enter in the zoom box zooms; it does not confirm the visit.
+        if (watched == cbVisaPerc->lineEdit() && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            setPreviewZoom(ZoomOfText(cbVisaPerc->currentText()));
+            return true;
+        }
     }
     if (event->type() == QEvent::MouseButtonDblClick && watched == laMotNamnSel)
         laMotNamnSelDblClick();
@@ -1431,8 +1566,7 @@ void TdlgEditNew::showEvent(QShowEvent* event)
         if (!self)
             return;
         self->ArrangeStandardFieldGrid();
-        if (CardPreview* preview = hooks().cardPreview())
-            preview->zoom(0);
+        self->ZoomPreview();
     });
 }
 

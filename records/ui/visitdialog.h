@@ -30,6 +30,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QStackedWidget;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
@@ -92,6 +93,14 @@ public:
     // --- right side ---
     QTabWidget* pcRight;
     QWidget* tsLayout;
+    QToolButton* btFram;
+    QToolButton* btBak;
+    QComboBox* cbVisaPerc;
+    QToolButton* btLaySize;
+    QMenu* pmLaySize;
+    QStackedWidget* nbPreview;
+    QScrollArea* sbFram;
+    QScrollArea* sbBak;
     QWidget* pFram;
     QWidget* pBak;
     QLabel* laPreview;
@@ -171,6 +180,13 @@ public:
     const PendingVisitWrites& pendingWrites() const { return pending_; }
     const VisitDialogOutcome& outcome() const { return outcome_; }
     void finishConfirmed(int modalResult);
+
+    // The card preview's zoom in percent, 0 fitting the card into its box.
+    int previewZoom() const { return zoom_; }
+    // Sets the zoom, the size button's caption and the zoom box's text,
+    // then rescales the card.
+    void setPreviewZoom(int percent);
+    void ZoomPreview();
     // Escape while the recipient picker is in use closes the picker, not the dialog.
     void reject() override;
 
@@ -192,6 +208,7 @@ private:
     void setPreviewField(const QString& name, const QString& value);
     void refreshPreview();
     void loadCardPreview();
+    void showPreviewSide();
     void updateVisitorAlertBox();
     void updateNotesIcon();
     void updateAddressIcon();
@@ -217,6 +234,7 @@ private:
     bool interfaceLayout_ = false;
     bool lastKeyErases_ = false;
     bool programmatic_ = false;
+    int zoom_ = 100;
     QStringList addressAtOpen_;
     QString errands_;
     QStringList personFields_;

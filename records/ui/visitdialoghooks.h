@@ -9,6 +9,7 @@
 // no areas, no card, no alert fields; capture, the recipient register and
 // the preview say that they are not in this version.
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -30,6 +31,9 @@ public:
     virtual void setImage(const QString& kind, const QImage& image) = 0;
     // 0 fits the card into its box.
     virtual void zoom(int percent) = 0;
+    // The card's size in pixels on a panel at the current zoom; empty when
+    // the panel shows no card.
+    virtual QSize cardSize(const QWidget* panel) const = 0;
 };
 
 class VisitDialogHooks {

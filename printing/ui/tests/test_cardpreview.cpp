@@ -19,19 +19,29 @@
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
 #include "foundation/ui/tests/modaldriver.h"
+#include "records/ui/tests/shotfolder.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
+
+#include <cmath>
 
 using namespace DbModuleTest;
 
@@ -61,11 +71,54 @@ int darkPixels(const QImage& image)
     return dark;
 }
 
+// The card's frame on a panel: the dark grey rectangle around it.
+QRect cardRect(QWidget* panel)
+{
+    const QImage image = panel->grab().toImage();
+    QRect found;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(Qt::darkGray))
+                found |= QRect(x, y, 1, 1);
+    return found.adjusted(1, 1, -1, -1);
+}
+
+int colourShare(QWidget* panel, const QColor& colour)
+{
+    const QImage image = panel->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y) == colour;
+    return count;
+}
+
 // The preview draws the same on either engine; the dialog's storage is tested elsewhere.
 void sqliteOnly()
 {
     QTest::addColumn<DbHarness::Engine>("engine");
     QTest::newRow("sqlite") << DbHarness::Engine::Sqlite;
+}
+
+template <typename T>
+T* named(QWidget* dialog, const char* name)
+{
+    T* found = dialog->findChild<T*>(QLatin1String(name));
+    if (!found)
+        qWarning("no %s in the dialog", name);
+    return found;
+}
+
+// Pixels are rounded halves to even, like the engine's.
+int evenRound(double value)
+{
+    return int(std::nearbyint(value));
+}
+
+// A card of 85.6 x 54 mm: 342 x 216 pixels at 100 %.
+QSize cardPixelsAt(int zoom)
+{
+    return QSize(evenRound(zoom / 100.0 * 342), evenRound(zoom / 100.0 * 216));
 }
 
 } // namespace
@@ -79,6 +132,31 @@ class TestCardPreview : public QObject {
     std::unique_ptr<DeskScope> deskScope_;
     VisitDialogHooks rooms_;
     QTemporaryDir root_;
+
+    void writeLayout(const QString& name, const QStringList& lines)
+    {
+        QFile file(root_.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(Cp1252::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    }
+
+    // Fram.vma: a blue band at the top, with the back side Baksida.vmc: a red
+    // band at the bottom and a composite text. Enkel.vma: a front alone, blue
+    // band too.
+    void writeFrontAndBack()
+    {
+        writeLayout(QStringLiteral("Fram.vma"),
+            { QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00\tbakBaksida"),
+                QStringLiteral("typshp\tlft0\ttop0\twid85,6\thei10\tbcl16711680\tpcl-1\tpsz0\tknd0") });
+        writeLayout(QStringLiteral("Baksida.vmc"),
+            { QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00"),
+                QStringLiteral("typshp\tlft0\ttop44\twid85,6\thei10\tbcl255\tpcl-1\tpsz0\tknd0"),
+                QStringLiteral("typftx\tlft3\ttop10\twid80\thei10\t") + font
+                    + QStringLiteral("fsz6\tfst1\tcol0\tdat!!special:ft\"Hej \"!kd\"Namn\"!") });
+        writeLayout(QStringLiteral("Enkel.vma"),
+            { QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00"),
+                QStringLiteral("typshp\tlft0\ttop0\twid85,6\thei10\tbcl16711680\tpcl-1\tpsz0\tknd0") });
+    }
 
 private slots:
     void initTestCase()
@@ -185,6 +263,7 @@ private slots:
             void setField(const QString& name, const QString& value) override { fields.insert(name, value); }
             void setImage(const QString&, const QImage&) override { }
             void zoom(int) override { }
+            QSize cardSize(const QWidget*) const override { return QSize(); }
         } recording;
         VisitCardPreviewScope::install(&recording);
         const auto uninstall = qScopeGuard([] { VisitCardPreviewScope::install(nullptr); });
@@ -212,24 +291,165 @@ private slots:
         QVERIFY(!badge.contains(QStringLiteral("Mottagare PassVer")));
     }
 
+    // The size button's menu and the zoom box: each sets the zoom and the
+    // caption, and the card on the front panel takes that size; Auto fits it
+    // into the panel's box without scroll bars.
+    void zoomButtons_data()
+    {
+        QTest::addColumn<DbHarness::Engine>("engine");
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("zoom");
+        for (const int zoom : { 0, 25, 50, 75, 100, 125, 150, 200, 300, 400 }) {
+            const QString text = zoom ? QString::number(zoom) + QStringLiteral(" %") : QStringLiteral("Auto");
+            QTest::addRow("menu %s", qPrintable(text)) << DbHarness::Engine::Sqlite << text << QString() << zoom;
+        }
+        const auto typed = [](const char* row, const QString& text, int zoom) {
+            QTest::newRow(row) << DbHarness::Engine::Sqlite << QString() << text << zoom;
+        };
+        typed("typed 150 %", QStringLiteral("150 %"), 150);
+        typed("typed 60 %, not in the menu", QStringLiteral("60 %"), 60);
+        typed("typed Auto", QStringLiteral("Auto"), 0);
+        typed("typed number without %", QStringLiteral("75"), 100);
+        typed("typed word", QStringLiteral("stor"), 100);
+        typed("typed 0 % fits", QStringLiteral("0 %"), 0);
+        typed("typed too large", QStringLiteral("5000 %"), 400);
+        typed("typed too small", QStringLiteral("5 %"), 25);
+    }
+
+    void zoomButtons()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(openModuleOn(t));
+        writeFrontAndBack();
+        QSqlQuery q(t.db());
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO Arende (Arende, Layout) VALUES ('Möte', 'Fram.vma')")));
+        InstallVisitCardPreview();
+        QFETCH(QString, menuItem);
+        QFETCH(QString, typed);
+        QFETCH(int, zoom);
+        const QString shown = zoom ? QString::number(zoom) + QStringLiteral(" %") : QStringLiteral("Auto");
+
+        bool ran = false;
+        ModalDriver driver(QStringLiteral("dlgEditNew"), [&](QDialog* d) {
+            d->resize(1000, 640);
+            QApplication::processEvents();
+            auto* size = named<QToolButton>(d, "btLaySize");
+            auto* box = named<QComboBox>(d, "cbVisaPerc");
+            auto* frontBox = named<QScrollArea>(d, "sbFram");
+            QWidget* front = as<TdlgEditNew>(d)->pFram;
+            QVERIFY(size && box && frontBox && size->menu());
+            QCOMPARE(size->menu()->objectName(), QStringLiteral("pmLaySize"));
+            // The dialog opens at 100 %.
+            QCOMPARE(size->text(), QStringLiteral("Storlek: 100 %"));
+            QCOMPARE(cardRect(front).size(), cardPixelsAt(100));
+            QStringList items;
+            for (QAction* item : size->menu()->actions())
+                items << item->text();
+            QCOMPARE(items.join(QLatin1Char('|')), QStringLiteral("Auto|25 %|50 %|75 %|100 %|125 %|150 %|200 %|300 %|400 %"));
+
+            if (!menuItem.isEmpty()) {
+                for (QAction* item : size->menu()->actions()) {
+                    if (item->text() == menuItem)
+                        item->trigger();
+                }
+            } else {
+                box->lineEdit()->selectAll();
+                QTest::keyClicks(box->lineEdit(), typed);
+                QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+            }
+            QApplication::processEvents();
+            QVERIFY(d->isVisible());
+            QCOMPARE(size->text(), QStringLiteral("Storlek: ") + shown);
+            QCOMPARE(box->currentText(), shown);
+            const QRect card = cardRect(front);
+            if (zoom == 0) {
+                // Fitted: min((H - 8) / 216, (W - 4) / 342) x 100 - 2 percent of the box.
+                const QSize room = frontBox->viewport()->size();
+                QCOMPARE(front->size(), room);
+                const int fitted = evenRound(qMin((room.height() - 8) / 216.0, (room.width() - 4) / 342.0) * 100) - 2;
+                QCOMPARE(card.size(), cardPixelsAt(fitted));
+                QVERIFY(QRect(QPoint(), room).contains(card));
+                QVERIFY(!frontBox->horizontalScrollBar()->isVisible() && !frontBox->verticalScrollBar()->isVisible());
+            } else {
+                QCOMPARE(card.size(), cardPixelsAt(zoom));
+                // A card larger than its box scrolls.
+                QCOMPARE(frontBox->horizontalScrollBar()->isVisible(), front->width() > frontBox->width());
+            }
+            if (menuItem == QLatin1String("200 %"))
+                d->grab().save(ShotFolder() + QStringLiteral("visitdialog-cardpreview-zoom.png"));
+            ran = true;
+            d->reject();
+        });
+        EditVisit(NewVisitor, QString());
+        QVERIFY(ran);
+    }
+
+    // "Baksida" shows the back of a layout that has one and is disabled for
+    // one without; "Framsida" goes back to the front.
+    void frontAndBackPages_data()
+    {
+        QTest::addColumn<DbHarness::Engine>("engine");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("hasBack");
+        QTest::newRow("with back side") << DbHarness::Engine::Sqlite << QStringLiteral("Fram.vma") << true;
+        QTest::newRow("front only") << DbHarness::Engine::Sqlite << QStringLiteral("Enkel.vma") << false;
+    }
+
+    void frontAndBackPages()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(openModuleOn(t));
+        writeFrontAndBack();
+        QFETCH(QString, layout);
+        QFETCH(bool, hasBack);
+        QSqlQuery q(t.db());
+        q.prepare(QStringLiteral("INSERT INTO Arende (Arende, Layout) VALUES ('Möte', ?)"));
+        q.addBindValue(layout);
+        QVERIFY(q.exec());
+        InstallVisitCardPreview();
+
+        bool ran = false;
+        ModalDriver driver(QStringLiteral("dlgEditNew"), [&](QDialog* dialog) {
+            auto* d = as<TdlgEditNew>(dialog);
+            QApplication::processEvents();
+            auto* frontButton = named<QToolButton>(d, "btFram");
+            auto* backButton = named<QToolButton>(d, "btBak");
+            auto* pages = named<QStackedWidget>(d, "nbPreview");
+            QVERIFY(frontButton && backButton && pages);
+            QCOMPARE(frontButton->text(), QStringLiteral("Framsida"));
+            QCOMPARE(backButton->text(), QStringLiteral("Baksida"));
+            QCOMPARE(backButton->isEnabled(), hasBack);
+            QVERIFY(d->pFram->isVisible());
+            QVERIFY(colourShare(d->pFram, QColor(0, 0, 255)) > 342 * 35);
+
+            QTest::mouseClick(backButton, Qt::LeftButton);
+            QApplication::processEvents();
+            QCOMPARE(d->pBak->isVisible(), hasBack);
+            QCOMPARE(d->pFram->isVisible(), !hasBack);
+            if (hasBack) {
+                // The back's red band, at the dialog's zoom.
+                QVERIFY(colourShare(d->pBak, QColor(255, 0, 0)) > 342 * 35);
+                QCOMPARE(cardRect(d->pBak).size(), cardPixelsAt(100));
+                d->grab().save(ShotFolder() + QStringLiteral("visitdialog-cardpreview-back.png"));
+            }
+            QTest::mouseClick(frontButton, Qt::LeftButton);
+            QApplication::processEvents();
+            QVERIFY(d->pFram->isVisible());
+            QVERIFY(!d->pBak->isVisible());
+            ran = true;
+            d->reject();
+        });
+        EditVisit(NewVisitor, QString());
+        QVERIFY(ran);
+    }
+
     // A card with a back side: both panels drawn at 4 pixels per millimetre
     // times the zoom, the fitted zoom taken from the front's box, and a typed
     // value reaching the back's composite text without a file being read.
     void backSideAndZoom()
     {
-        const auto write = [this](const QString& name, const QStringList& lines) {
-            QFile file(root_.filePath(name));
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(Cp1252::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-        };
-        write(QStringLiteral("Fram.vma"),
-            { QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00\tbakBaksida"),
-                QStringLiteral("typshp\tlft0\ttop0\twid85,6\thei10\tbcl16711680\tpcl-1\tpsz0\tknd0") });
-        write(QStringLiteral("Baksida.vmc"),
-            { QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00"),
-                QStringLiteral("typshp\tlft0\ttop44\twid85,6\thei10\tbcl255\tpcl-1\tpsz0\tknd0"),
-                QStringLiteral("typftx\tlft3\ttop10\twid80\thei10\t") + font
-                    + QStringLiteral("fsz6\tfst1\tcol0\tdat!!special:ft\"Hej \"!kd\"Namn\"!") });
+        writeFrontAndBack();
         QWidget window;
         window.resize(1500, 600);
         auto* front = new QWidget(&window);
@@ -243,24 +463,6 @@ private slots:
         QVERIFY(back->isVisible());
         QApplication::processEvents();
 
-        // The card's frame on a panel: the dark grey rectangle around it.
-        const auto cardRect = [](QWidget* panel) {
-            const QImage image = panel->grab().toImage();
-            QRect found;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    if (image.pixelColor(x, y) == QColor(Qt::darkGray))
-                        found |= QRect(x, y, 1, 1);
-            return found.adjusted(1, 1, -1, -1);
-        };
-        const auto colourShare = [](QWidget* panel, const QColor& colour) {
-            const QImage image = panel->grab().toImage();
-            int count = 0;
-            for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
-                    count += image.pixelColor(x, y) == colour;
-            return count;
-        };
         QCOMPARE(cardRect(front).size(), QSize(342, 216));
         QCOMPARE(cardRect(back).size(), QSize(342, 216));
         // Blue band on the front, red band on the back.
@@ -290,14 +492,13 @@ private slots:
         window.grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/cardpreview-front-back.png"));
 
         // A layout without a back side hides the back panel.
-        write(QStringLiteral("Enkel.vma"), { QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00") });
         QVERIFY(preview->build(QStringLiteral("Enkel.vma"), front, back));
         QVERIFY(!back->isVisible());
 
         // The back side and the size are their own entries of the header,
         // not the letters "bak" and "wid" inside the template's name.
-        write(QStringLiteral("Mall.vma"), { QStringLiteral("typcsz\tver4.20\tmalwidebaksida\twid85,60\thei54,00\tbakBaksida") });
-        write(QStringLiteral("Baksida.vmc"), { QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00") });
+        writeLayout(QStringLiteral("Mall.vma"), { QStringLiteral("typcsz\tver4.20\tmalwidebaksida\twid85,60\thei54,00\tbakBaksida") });
+        writeLayout(QStringLiteral("Baksida.vmc"), { QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00") });
         QVERIFY(preview->build(QStringLiteral("Mall.vma"), front, back));
         QVERIFY(back->isVisible());
         QApplication::processEvents();
