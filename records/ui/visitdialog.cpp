@@ -1244,11 +1244,13 @@ void TdlgEditNew::loadCardPreview()
 {
     CardPreview* preview = hooks().cardPreview();
     if (!preview) {
+        nbPreview->hide();
         laPreview->setText(QStringLiteral("Kortförhandsvisning ") + kNotInThisVersion + QLatin1Char('.'));
         return;
     }
     laPreview->clear();
     const bool present = preview->build(errandLayoutFile(cbAr->currentText()), pFram, pBak);
+    nbPreview->setVisible(present);
     btFram->setChecked(true);
     btBak->setEnabled(present && !pBak->isHidden());
     showPreviewSide();

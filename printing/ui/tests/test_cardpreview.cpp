@@ -376,8 +376,8 @@ private slots:
                 // A card larger than its box scrolls.
                 QCOMPARE(frontBox->horizontalScrollBar()->isVisible(), front->width() > frontBox->width());
             }
-            if (menuItem == QLatin1String("200 %"))
-                d->grab().save(ShotFolder() + QStringLiteral("visitdialog-cardpreview-zoom.png"));
+            if (menuItem == QLatin1String("200 %") || menuItem == QLatin1String("Auto"))
+                d->grab().save(ShotFolder() + QStringLiteral("visitdialog-cardpreview-zoom-%1.png").arg(zoom));
             ran = true;
             d->reject();
         });
@@ -386,14 +386,17 @@ private slots:
     }
 
     // "Baksida" shows the back of a layout that has one and is disabled for
-    // one without; "Framsida" goes back to the front.
+    // one without; "Framsida" goes back to the front. An errand without a
+    // card layout shows no card.
     void frontAndBackPages_data()
     {
         QTest::addColumn<DbHarness::Engine>("engine");
         QTest::addColumn<QString>("layout");
+        QTest::addColumn<bool>("hasFront");
         QTest::addColumn<bool>("hasBack");
-        QTest::newRow("with back side") << DbHarness::Engine::Sqlite << QStringLiteral("Fram.vma") << true;
-        QTest::newRow("front only") << DbHarness::Engine::Sqlite << QStringLiteral("Enkel.vma") << false;
+        QTest::newRow("with back side") << DbHarness::Engine::Sqlite << QStringLiteral("Fram.vma") << true << true;
+        QTest::newRow("front only") << DbHarness::Engine::Sqlite << QStringLiteral("Enkel.vma") << true << false;
+        QTest::newRow("no card layout") << DbHarness::Engine::Sqlite << QString() << false << false;
     }
 
     void frontAndBackPages()
@@ -402,6 +405,7 @@ private slots:
         QVERIFY(openModuleOn(t));
         writeFrontAndBack();
         QFETCH(QString, layout);
+        QFETCH(bool, hasFront);
         QFETCH(bool, hasBack);
         QSqlQuery q(t.db());
         q.prepare(QStringLiteral("INSERT INTO Arende (Arende, Layout) VALUES ('Möte', ?)"));
@@ -420,13 +424,14 @@ private slots:
             QCOMPARE(frontButton->text(), QStringLiteral("Framsida"));
             QCOMPARE(backButton->text(), QStringLiteral("Baksida"));
             QCOMPARE(backButton->isEnabled(), hasBack);
-            QVERIFY(d->pFram->isVisible());
-            QVERIFY(colourShare(d->pFram, QColor(0, 0, 255)) > 342 * 35);
+            QCOMPARE(d->pFram->isVisible(), hasFront);
+            if (hasFront)
+                QVERIFY(colourShare(d->pFram, QColor(0, 0, 255)) > 342 * 35);
 
             QTest::mouseClick(backButton, Qt::LeftButton);
             QApplication::processEvents();
             QCOMPARE(d->pBak->isVisible(), hasBack);
-            QCOMPARE(d->pFram->isVisible(), !hasBack);
+            QCOMPARE(d->pFram->isVisible(), hasFront && !hasBack);
             if (hasBack) {
                 // The back's red band, at the dialog's zoom.
                 QVERIFY(colourShare(d->pBak, QColor(255, 0, 0)) > 342 * 35);
@@ -435,7 +440,7 @@ private slots:
             }
             QTest::mouseClick(frontButton, Qt::LeftButton);
             QApplication::processEvents();
-            QVERIFY(d->pFram->isVisible());
+            QCOMPARE(d->pFram->isVisible(), hasFront);
             QVERIFY(!d->pBak->isVisible());
             ran = true;
             d->reject();
