@@ -2,7 +2,7 @@
 
 #include "data/dataset.h"
 
-VisitStatusLook VisitStatusLookOf(const QString& status, const QString& giltTom, const QString& now)
+VisitListStatusLook VisitStatusLookOf(const QString& status, const QString& giltTom, const QString& now)
 {
     if (status.isEmpty())
         return { 6, QStringLiteral("Ej komplett") };

@@ -9,12 +9,12 @@
 
 class Dataset;
 
-struct VisitStatusLook {
+struct VisitListStatusLook {
     int picture = 0;
     QString text;
 };
 // The picture and text of a visit's status; gilttom and now are visit time texts.
-VisitStatusLook VisitStatusLookOf(const QString& status, const QString& giltTom, const QString& now);
+VisitListStatusLook VisitStatusLookOf(const QString& status, const QString& giltTom, const QString& now);
 
 // Whether a row's value matches the same-value selection of the field.
 bool SameValueMatches(const QString& field, const QString& selected, const QString& value);

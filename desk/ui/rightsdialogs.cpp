@@ -174,10 +174,8 @@ QIcon statusIcon(int number)
     return QIcon(pixmap);
 }
 
-} // namespace
-
 // A value box whose list comes from the provider on its first drop-down.
-class ValueComboBox : public QComboBox {
+class ProviderComboBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
     std::function<void()> beforeFirstPopup;
@@ -192,6 +190,8 @@ public:
         QComboBox::showPopup();
     }
 };
+
+} // namespace
 
 RightsEvents& RightsEvents::instance()
 {
@@ -760,7 +760,7 @@ TdlgEditRuleEx::TdlgEditRuleEx(QWidget* parent)
     cbCondition->addItems(OperatorTexts());
     nbValue = named(new QStackedWidget(this), "nbValue");
     Standard = named(new QWidget, "Standard");
-    auto* valueBox = new ValueComboBox(Standard);
+    auto* valueBox = new ProviderComboBox(Standard);
     edValue = named<QComboBox>(valueBox, "edValue");
     edValue->setEditable(true);
     edValue->setInsertPolicy(QComboBox::NoInsert);
@@ -873,7 +873,7 @@ void TdlgEditRuleEx::setRule(const QString& field, const QString& op, const QStr
         }
     }
 
-    auto* valueBox = static_cast<ValueComboBox*>(edValue);
+    auto* valueBox = static_cast<ProviderComboBox*>(edValue);
     listFilled_ = false;
     valueBox->beforeFirstPopup = nullptr;
     if (provider_) {

@@ -138,8 +138,6 @@ private:
     RuleDefinitions definitions_;
 };
 
-class ValueComboBox;
-
 class TdlgEditRuleEx : public QDialog {
     Q_OBJECT
 public:

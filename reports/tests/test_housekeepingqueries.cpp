@@ -196,7 +196,7 @@ private slots:
         QFETCH(QString, giltTom);
         QFETCH(int, picture);
         QFETCH(QString, text);
-        const VisitStatusLook look = VisitStatusLookOf(status, giltTom, QStringLiteral("2024-05-03 14:30"));
+        const VisitListStatusLook look = VisitStatusLookOf(status, giltTom, QStringLiteral("2024-05-03 14:30"));
         QCOMPARE(look.picture, picture);
         QCOMPARE(look.text, text);
     }

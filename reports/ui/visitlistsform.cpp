@@ -78,7 +78,7 @@ public:
         painter->setPen(red || (o.state & QStyle::State_Selected) ? Qt::white : o.palette.text().color());
         if (status) {
             const int giltTom = rows.fieldIndex(QStringLiteral("gilttom"));
-            const VisitStatusLook look = VisitStatusLookOf(rows.textAt(row, field),
+            const VisitListStatusLook look = VisitStatusLookOf(rows.textAt(row, field),
                 giltTom >= 0 ? rows.textAt(row, giltTom) : QString(), NowText());
             const QPixmap picture = HousekeepingHooks::desk().statusIcon(look.picture);
             int x = o.rect.left() + 1;
