@@ -23,15 +23,35 @@
 #include <QSysInfo>
 #include <QVarLengthArray>
 
+#include <cstring>
+
 namespace {
 
 const int kSwedishUtf16 = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? SQLITE_UTF16LE : SQLITE_UTF16BE;
 
-QStringView swedishArgText(sqlite3_value* value)
+// A value is decoded or copied into a buffer on the stack where it must be
+// (onto the heap only when it is long).
+using SwedishBuffer = QVarLengthArray<QChar, 256>;
+
+// SQLite hands a UTF-16 collation its values where they lie in a page, at
+// any byte; a QChar is read only where it is aligned, so a value at an odd
+// address is copied first.
+QStringView swedishUtf16Text(const void* data, int bytes, SwedishBuffer& buffer)
+{
+    if (!data)
+        return QStringView();
+    const qsizetype units = bytes / qsizetype(sizeof(QChar));
+    if (reinterpret_cast<quintptr>(data) % alignof(QChar) == 0)
+        return QStringView(static_cast<const QChar*>(data), units);
+    buffer.resize(units);
+    std::memcpy(static_cast<void*>(buffer.data()), data, size_t(units) * sizeof(QChar));
+    return QStringView(buffer.constData(), units);
+}
+
+QStringView swedishArgText(sqlite3_value* value, SwedishBuffer& buffer)
 {
     const void* data = sqlite3_value_text16(value);
-    const int bytes = sqlite3_value_bytes16(value);
-    return data ? QStringView(static_cast<const QChar*>(data), bytes / 2) : QStringView();
+    return swedishUtf16Text(data, sqlite3_value_bytes16(value), buffer);
 }
 
 void swedishResultText(sqlite3_context* context, const QString& text)
@@ -43,36 +63,36 @@ void swedishUpper(sqlite3_context* context, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(context);
-    swedishResultText(context, swedishArgText(argv[0]).toString().toUpper());
+    SwedishBuffer buffer;
+    swedishResultText(context, swedishArgText(argv[0], buffer).toString().toUpper());
 }
 
 void swedishLower(sqlite3_context* context, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(context);
-    swedishResultText(context, swedishArgText(argv[0]).toString().toLower());
+    SwedishBuffer buffer;
+    swedishResultText(context, swedishArgText(argv[0], buffer).toString().toLower());
 }
 
 void swedishKey(sqlite3_context* context, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return sqlite3_result_null(context);
-    swedishResultText(context, SwedishText::searchKey(swedishArgText(argv[0])));
+    SwedishBuffer buffer;
+    swedishResultText(context, SwedishText::searchKey(swedishArgText(argv[0], buffer)));
 }
 
 
 int swedishCollation(void*, int bytesA, const void* a, int bytesB, const void* b)
 {
-    return SwedishText::compare(QStringView(static_cast<const QChar*>(a), bytesA / 2),
-                                QStringView(static_cast<const QChar*>(b), bytesB / 2));
+    SwedishBuffer bufferA, bufferB;
+    return SwedishText::compare(swedishUtf16Text(a, bytesA, bufferA), swedishUtf16Text(b, bytesB, bufferB));
 }
 
 // The same on the UTF-8 a UTF-8 database keeps, so that SQLite compares and
 // matches its values as they are stored: asked for UTF-16, it would turn
 // every value into a copy of its own on the heap first, at each comparison.
-// A value is decoded into a buffer on the stack instead (onto the heap only
-// when it is long).
-using SwedishBuffer = QVarLengthArray<QChar, 256>;
 
 QStringView swedishUtf8Text(const void* data, int bytes, SwedishBuffer& buffer)
 {
@@ -98,8 +118,8 @@ int swedishCollationUtf8(void*, int bytesA, const void* a, int bytesB, const voi
     return SwedishText::compare(swedishUtf8Text(a, bytesA, bufferA), swedishUtf8Text(b, bytesB, bufferB));
 }
 
-// The UTF-16 text SQLite keeps of a value, which needs no buffer.
-QStringView swedishUtf16Arg(sqlite3_value* value, SwedishBuffer&) { return swedishArgText(value); }
+// The UTF-16 text SQLite keeps of a value.
+QStringView swedishUtf16Arg(sqlite3_value* value, SwedishBuffer& buffer) { return swedishArgText(value, buffer); }
 
 // like(pattern, text [, escape]): the argument order SQLite uses for X LIKE Y;
 // Arg reads an argument in the encoding the function is registered for.
