@@ -540,7 +540,7 @@ TdlgWifiSmsSettings::TdlgWifiSmsSettings(const QString& sms, const QString& numb
         connect(edit, &QTextEdit::textChanged, this, [edit] { HighlightPlaceholders(edit); });
     }
     connect(btData_, &QToolButton::clicked, this, &TdlgWifiSmsSettings::btDataClick);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
 
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(cbMethod_);
@@ -555,6 +555,10 @@ TdlgWifiSmsSettings::TdlgWifiSmsSettings(const QString& sms, const QString& numb
     outer->addLayout(columns);
     outer->addWidget(okCancel(this, [this] { btOKClick(); }));
 }
+
+// The focus moves on while the dialog's widgets are destroyed, after this
+// part of the dialog is gone.
+TdlgWifiSmsSettings::~TdlgWifiSmsSettings() { disconnect(focusWatch_); }
 
 void TdlgWifiSmsSettings::focusChanged(QWidget* now)
 {

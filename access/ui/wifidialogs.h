@@ -95,6 +95,7 @@ class TdlgWifiSmsSettings : public QDialog {
 
 public:
     TdlgWifiSmsSettings(const QString& sms, const QString& numberFields, const QString& mergeFields, QWidget* parent = nullptr);
+    ~TdlgWifiSmsSettings() override;
     QString sms() const { return sms_; }
     void btDataClick();
     void btOKClick();
@@ -106,6 +107,7 @@ private:
     QString mergeFields_;
     QStringList numberKeys_;
     QTextEdit* lastEdit_ = nullptr;
+    QMetaObject::Connection focusWatch_;
 
     QComboBox* cbMethod_;
     QLineEdit* edSmtpServer_;

@@ -85,6 +85,8 @@ QString nowText(TDateTime now)
 GeneralNotesList::GeneralNotesList(QTreeWidget* list)
     : QObject(list)
     , list_(list)
+    , listObject_(list)
+    , viewport_(list->viewport())
     , editor_([](const QString& caption, QString& text) { return EditTextEx(caption, text, QString()); })
 {
     list_->setColumnCount(2);
@@ -207,7 +209,9 @@ bool GeneralNotesList::DeleteNote(QTreeWidgetItem* item)
 
 bool GeneralNotesList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == list_->viewport()) {
+    if (!qobject_cast<QTreeWidget*>(listObject_))
+        return QObject::eventFilter(watched, event);
+    if (watched == viewport_) {
         if (event->type() == QEvent::MouseButtonPress) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint pos = mouse->position().toPoint();
@@ -221,7 +225,7 @@ bool GeneralNotesList::eventFilter(QObject* watched, QEvent* event)
             lvNoteDblClick();
             return true;
         }
-    } else if (watched == list_) {
+    } else if (watched == listObject_) {
         if (event->type() == QEvent::Resize)
             lvNoteResize();
         else if (event->type() == QEvent::FocusOut)

@@ -50,5 +50,10 @@ protected:
 
 private:
     QTreeWidget* list_;
+    // The list and its viewport as the filter sees them: their last events
+    // (focus out, hide) come while they are destroyed, when they are no
+    // longer a list to be read.
+    QObject* listObject_;
+    QObject* viewport_;
     NoteEditor editor_;
 };

@@ -192,7 +192,8 @@ void InfoPanel::createInfoPage()
     btEditMotAntI = infoButton("btEditMotAntI", QStringLiteral("Mottagarens anteckningar"), form_->paMottagare);
     addToHeader(form_->paMottagare, { laAlertRecipient, btEditMotAntI });
     recipientFields_ = fieldGrid(form_->paMottagare, QStringLiteral("paMottagareFields"));
-    form_->paMottagare->installEventFilter(this);
+    recipientPanel_ = form_->paMottagare;
+    recipientPanel_->installEventFilter(this);
 
     btEditVisitAntI = infoButton("btEditVisitAntI", QStringLiteral("Besökets anteckningar"), form_->paStatusInfo);
     addToHeader(form_->paStatusInfo, { btEditVisitAntI });

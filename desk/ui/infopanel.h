@@ -122,6 +122,9 @@ private:
 
     TForm1* form_;
     VisitListArea* list_;
+    // The filtered panel, kept apart from the form: the panel's last events
+    // come while the form is destroyed, when it can no longer be read.
+    QObject* recipientPanel_ = nullptr;
     NoteEditor noteEditor_;
     RecipientEditor recipientEditor_;
     QString recipient_; // the recipient record of the current row

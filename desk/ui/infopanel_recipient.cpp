@@ -72,7 +72,7 @@ bool InfoPanel::laMottagareEnamnDblClick()
 
 bool InfoPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == form_->paMottagare && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == recipientPanel_ && event->type() == QEvent::MouseButtonDblClick) {
         laMottagareEnamnDblClick();
         return true;
     }
