@@ -31,7 +31,7 @@ bool PrinterEntryIsPrinter(const QString& printer)
     return true;
 }
 
-bool RoadServices::EditVisit(int, const QString&, VisitDialogRun* run, QString* error)
+bool RoadServices::EditVisit(int, const QString&, const QString&, VisitDialogRun* run, QString* error)
 {
     if (run)
         *run = VisitDialogRun();

@@ -54,9 +54,14 @@ public:
     virtual ~RoadServices() = default;
 
     // --- the visit dialog (visitor records) --------------------------------------
-    // mode 1 new visitor, 2 change, 3 new visit of an earlier visitor. False
-    // when cancelled (error empty) or when the dialog is not there (error set).
-    virtual bool EditVisit(int mode, const QString& prefill, VisitDialogRun* run, QString* error);
+    // mode 1 new visitor, 2 change, 3 new visit of an earlier visitor. record:
+    // the visit (modes 2 and 3) or the new visitor's defaults (mode 1: the
+    // user's variables, a group member's carried values and its "ID_Group"),
+    // key=value over the columns of Besokare; every key comes back in the
+    // result. numbered: a new visitor's numbered-field record from an
+    // external file (mode 1 only). False when cancelled (error empty) or when
+    // the dialog is not there (error set).
+    virtual bool EditVisit(int mode, const QString& record, const QString& numbered, VisitDialogRun* run, QString* error);
     // After the road wrote (ok) or failed to write the dialog's visit: the dialog
     // files its notes, address, photo and attachments under the saved ids, or
     // drops them. Nothing to do while there is no dialog.

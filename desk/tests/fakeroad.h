@@ -16,11 +16,12 @@ public:
     QList<CardJob> cards;
     bool printerThere = true;
 
-    bool EditVisit(int mode, const QString& prefill, VisitDialogRun* run, QString* error) override
+    bool EditVisit(int mode, const QString& prefill, const QString& numbered, VisitDialogRun* run, QString* error) override
     {
         Q_UNUSED(error)
         calls << QStringLiteral("dialog %1").arg(mode);
         lastPrefill = prefill;
+        lastNumbered = numbered;
         *run = flags;
         run->record = dialogAnswers.isEmpty() ? QString() : dialogAnswers.takeFirst();
         // The real dialog keeps the group of its prefill.
@@ -64,4 +65,5 @@ public:
     }
     bool realExport = false;
     QString lastPrefill;
+    QString lastNumbered;
 };

@@ -396,7 +396,7 @@ private slots:
         form_->listArea()->showImportPage();
         road_.dialogAnswers = { QStringLiteral("ENAMN=Ek\tFNAMN=Eva\t") };
         QVERIFY(!form_->road()->NewVisitor(QString()));
-        QCOMPARE(road_.lastPrefill, QStringLiteral("4:Ek\t5:Eva\t"));
+        QCOMPARE(road_.lastNumbered, QStringLiteral("4:Ek\t5:Eva\t"));
         QCOMPARE(DataRoot::count(QStringLiteral("Besokare"), QStringLiteral("ENAMN = 'Ek'")), 1);
         QVERIFY(QFile::exists(QDir(external).filePath(QStringLiteral("done/besok1.txt"))));
         QCOMPARE(files->topLevelItemCount(), 0);

@@ -419,6 +419,76 @@ private slots:
         QCOMPARE(mails.first().value("body").toString().trimmed(), QStringLiteral("Besökare: Bo Berg."));
     }
 
+    // A group registered member by member through the real visit dialog:
+    // "En till" saves a member and opens the dialog for the next one in the
+    // group, with the errand and the booked period carried over; "Klar"
+    // saves the last. Every member gets the group's id; a visitor closed
+    // with "Klar" at once is in no group.
+    void groupRegisteredMemberByMember_data()
+    {
+        QTest::addColumn<DbHarness::Engine>("engine");
+        QTest::addColumn<QStringList>("members");
+        for (DbHarness::Engine engine : DbHarness::engines()) {
+            const QString name = DbHarness::engineName(engine);
+            QTest::newRow(qPrintable(name + QStringLiteral(", three members")))
+                << engine << QStringList { "Ahl", "Björk", "Cederlund" };
+            QTest::newRow(qPrintable(name + QStringLiteral(", two members"))) << engine << QStringList { "Ahl", "Björk" };
+            QTest::newRow(qPrintable(name + QStringLiteral(", one visitor"))) << engine << QStringList { "Ahl" };
+        }
+    }
+    void groupRegisteredMemberByMember()
+    {
+        QFETCH(DbHarness::Engine, engine);
+        QFETCH(QStringList, members);
+        openOn(engine);
+        if (!form_)
+            return;
+        QStringList titles;
+        std::vector<std::unique_ptr<ModalDriver>> drivers;
+        int member = 0;
+        std::function<void()> expectMember = [&] {
+            drivers.push_back(std::make_unique<ModalDriver>(QStringLiteral("dlgEditNew"), [&](QDialog* d) {
+                auto* e = as<TdlgEditNew>(d);
+                titles << e->windowTitle();
+                qobject_cast<QLineEdit*>(e->FindFieldEditByName(QStringLiteral("enamn")))->setText(members.at(member));
+                qobject_cast<QLineEdit*>(e->FindFieldEditByName(QStringLiteral("fnamn")))->setText(QStringLiteral("Gäst"));
+                if (member == 0) {
+                    e->cbAr->setEditText(QStringLiteral("Studiebesök"));
+                    e->edGiltTill->setText(QStringLiteral("2099-06-30"));
+                }
+                const bool last = ++member == members.size();
+                if (!last)
+                    expectMember();
+                (last ? e->btKlar : e->btAddMore)->click();
+            }));
+        };
+        expectMember();
+        form_->command(Command::spNew)->trigger();
+        QCOMPARE(member, members.size());
+
+        QStringList groups, errands, validTo;
+        for (const QString& name : members) {
+            groups << value(QStringLiteral("select ID_Group from Besokare where ENAMN = ?"), { name });
+            errands << value(QStringLiteral("select ARENDE from Besokare where ENAMN = ?"), { name });
+            validTo << value(QStringLiteral("select GILTTOM from Besokare where ENAMN = ?"), { name });
+        }
+        if (members.size() == 1) {
+            QVERIFY2(groups.first().toInt() == 0, qPrintable(groups.first()));
+            QCOMPARE(titles, QStringList { "Ny besökare" });
+            return;
+        }
+        const int group = groups.first().toInt();
+        QVERIFY2(group > 0, qPrintable(groups.join(u' ')));
+        QCOMPARE(groups, QStringList(members.size(), QString::number(group)));
+        QCOMPARE(errands, QStringList(members.size(), QStringLiteral("Studiebesök")));
+        QCOMPARE(validTo, QStringList(members.size(), QStringLiteral("2099-06-30")));
+        QStringList expectedTitles(members.size(), QStringLiteral("Ny besökare i grupp %1").arg(group));
+        expectedTitles.first() = QStringLiteral("Ny besökare");
+        QCOMPARE(titles, expectedTitles);
+        // The group button counts them.
+        QCOMPARE(form_->road()->currentGroupId(), group);
+    }
+
     // A card reader on a serial line (a pty pair) checks a booked visit in
     // and, read again, out: the same log rows and export lines as the
     // buttons. The reader, its port, its interface and the reader folder

@@ -290,24 +290,24 @@ QPointer<QTimer> workTimer;
 
 } // namespace
 
-bool RealRoadServices::EditVisit(int mode, const QString& prefill, VisitDialogRun* run, QString* error)
+bool RealRoadServices::EditVisit(int mode, const QString& record, const QString& numbered, VisitDialogRun* run, QString* error)
 {
     Q_UNUSED(error)
     *run = VisitDialogRun();
     // The dialog runs by the desk's settings as they are now (the settings
     // command may have changed them) and hands back what it remembers.
     RoadWiring::fillVisitDialogConfig();
-    // A new visitor's prefill is a numbered-field record; a change or a return
-    // visit starts from the visit's own record.
-    const QString record = mode == 1 ? ::EditVisit(1, QString(), prefill) : ::EditVisit(mode, prefill);
+    // The defaults of a new visitor are a record like a visit's own: a group
+    // member's "ID_Group" and carried values pass through the dialog.
+    const QString result = ::EditVisit(mode, record, mode == 1 ? numbered : QString());
     DeskSettingsValues& s = DeskSettings();
     s.newDateLatest = VisitDialogConfig().lastValidTo;
     s.editWidth = VisitDialogConfig().lastWidth;
     s.editHeight = VisitDialogConfig().lastHeight;
-    if (record.isEmpty())
+    if (result.isEmpty())
         return false;
     const VisitDialogOutcome& outcome = LastVisitDialogOutcome();
-    run->record = record;
+    run->record = result;
     run->checkIn = outcome.checkIn;
     run->alertVisitor = outcome.alertVisitor;
     run->noRecipientAlert = outcome.skipRecipientAlert;

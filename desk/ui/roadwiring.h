@@ -10,7 +10,7 @@ class TForm1;
 
 class RealRoadServices : public PanelRoadServices {
 public:
-    bool EditVisit(int mode, const QString& prefill, VisitDialogRun* run, QString* error) override;
+    bool EditVisit(int mode, const QString& record, const QString& numbered, VisitDialogRun* run, QString* error) override;
     void VisitWritten(const QString& savedRecord, bool ok) override;
     bool SendAlert(int kind, const QString& visitRecord, QString* result) override;
     bool NotifyVisitEvent(int kind, const QString& visitRecord, QString* error) override;

@@ -170,10 +170,10 @@ void VisitRoad::accessEvent(int event, const QString& record)
 
 // --- registration and editing ----------------------------------------------------------------
 
-bool VisitRoad::runDialog(int mode, const QString& prefill, VisitDialogRun* run)
+bool VisitRoad::runDialog(int mode, const QString& record, VisitDialogRun* run, const QString& numbered)
 {
     QString error;
-    if (road().EditVisit(mode, prefill, run, &error) && !run->record.isEmpty())
+    if (road().EditVisit(mode, record, numbered, run, &error) && !run->record.isEmpty())
         return true;
     if (!error.isEmpty())
         MsgBox(error, MB_OK | MB_ICONWARNING);
@@ -247,6 +247,8 @@ void VisitRoad::NewRegistration(const QString& prefill)
         record = SetRecordValue(QStringLiteral("ID_Group"), QString(), record);
     else if (first)
         record = SetRecordValue(QStringLiteral("ID_Group"), QString::number(NextGroupId()), record);
+    else if (chainGroup > 0) // every member of the chain is saved in its group, whatever the dialog gave back
+        record = SetRecordValue(QStringLiteral("ID_Group"), QString::number(chainGroup), record);
     // A group's approvals are asked for once, when the chain ends (below).
     QString saved;
     if (!saveNewVisit(record, first && run.lastMember, &saved)) {
@@ -310,7 +312,7 @@ bool VisitRoad::NewVisitFromRecord(const QString& numberedRecord, const QString&
     });
     VisitDialogRun run;
     QString saved;
-    if (!runDialog(1, numberedRecord, &run) || !saveNewVisit(run.record, true, &saved))
+    if (!runDialog(1, QString(), &run, numberedRecord) || !saveNewVisit(run.record, true, &saved))
         return false;
     afterNewVisit(saved, run.checkIn, run.noRecipientAlert, false, true);
     form_->MarkExternalFileDone(sourceFile);

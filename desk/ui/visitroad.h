@@ -104,7 +104,8 @@ public:
 
 private:
     struct Snapshot;
-    bool runDialog(int mode, const QString& prefill, VisitDialogRun* run);
+    // numbered: a new visitor's numbered-field record (mode 1).
+    bool runDialog(int mode, const QString& record, VisitDialogRun* run, const QString& numbered = QString());
     bool saveNewVisit(const QString& record, bool askApproval, QString* saved);
     void followUp(const QString& what, bool ok, const QString& error);
     void writeLog(int event, const QString& record);

@@ -829,7 +829,9 @@ void TdlgEditNew::FillVisitForm(const QString& record)
     laID->setText(GetRecordValue(QStringLiteral("id"), record));
     laIdVisit->setText(GetRecordValue(QStringLiteral("id_Visit"), record));
     laIdPerson->setText(GetRecordValue(QStringLiteral("id_person"), record));
-    laIdGroup->setText(GetRecordValue(QStringLiteral("id_Group"), record));
+    // A group that is still to be made has no number to show yet.
+    const QString group = GetRecordValue(QStringLiteral("id_Group"), record);
+    laIdGroup->setText(TextEquals(group, QStringLiteral("NewGroup")) ? QString() : group);
     programmatic_ = true;
     if (RecordHasKey(QStringLiteral("VisitAnt"), record))
         setMemoText(meVisitAnt, unflattened(GetRecordValue(QStringLiteral("VisitAnt"), record)));

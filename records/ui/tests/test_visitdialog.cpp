@@ -397,6 +397,7 @@ void TestVisitDialog::groupMembers()
     VisitDialogConfig().noEscorts = false;
     QString result = drive(NewVisitor, "ID_Group=NewGroup\t", [](TdlgEditNew* d) {
         QCOMPARE(d->windowTitle(), QString("Ny besökare"));
+        QCOMPARE(d->laIdGroup->text(), QString()); // no number yet
         QVERIFY(d->paLedsagare->isVisible());
         field(d, "enamn")->setText("Först");
         d->ckInNew->setChecked(true);
@@ -409,6 +410,7 @@ void TestVisitDialog::groupMembers()
     // The next member: the group number and the previous member's choices.
     result = drive(NewVisitor, "ID_Group=17\tArende=Leverans\tCheckinChecked=1\t", [](TdlgEditNew* d) {
         QCOMPARE(d->windowTitle(), QString("Ny besökare i grupp 17"));
+        QCOMPARE(d->laIdGroup->text(), QString("17"));
         QVERIFY(!d->paLedsagare->isVisible());
         QCOMPARE(d->edGrupp->text(), QString("1"));
         QCOMPARE(d->cbAr->currentText(), QString("Leverans"));
