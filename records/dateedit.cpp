@@ -2,6 +2,8 @@
 
 #include <QDate>
 
+#include <algorithm>
+
 #include "foundation/datetext.h"
 #include "foundation/datetimevalue.h"
 #include "foundation/text.h"
@@ -162,25 +164,15 @@ QString singleSpaced(QString text)
     return text.trimmed();
 }
 
-} // namespace
+// The digits the aid places: two each of the day, the month and the year.
+constexpr int kAidDigits = 6;
 
-bool HasValidDatePart(const QString& text)
+int digitCount(const QString& text)
 {
-    return IsLocaleDateText(NormalizeDateSeparators(DatePartOf(text)));
+    return int(std::count_if(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }));
 }
 
-void Enter(DateEditState& state)
-{
-    if (HasValidDatePart(state.text))
-        selectDay(state);
-}
-
-bool SwallowsKeyPress(QChar key)
-{
-    return key == QLatin1Char(' ');
-}
-
-bool KeyDown(DateEditState& state, int key, const QString& ownFormat)
+bool keyDown(DateEditState& state, int key, const QString& ownFormat)
 {
     if (!ownFormat.isEmpty()) {
         if (key != VkSpace || !state.text.isEmpty())
@@ -250,17 +242,65 @@ bool KeyDown(DateEditState& state, int key, const QString& ownFormat)
     return true;
 }
 
-void Changed(DateEditState& state)
+} // namespace
+
+bool HasValidDatePart(const QString& text)
 {
-    if (state.text.isEmpty())
+    return IsLocaleDateText(NormalizeDateSeparators(DatePartOf(text)));
+}
+
+void Enter(DateEditState& state)
+{
+    state.typed.clear();
+    state.asTyped = false;
+    if (HasValidDatePart(state.text))
+        selectDay(state);
+}
+
+bool SwallowsKeyPress(QChar key)
+{
+    return key == QLatin1Char(' ');
+}
+
+bool KeyDown(DateEditState& state, int key, const QString& ownFormat)
+{
+    const bool handled = keyDown(state, key, ownFormat);
+    if (handled) // the user works the aid's own keys: nothing typed to give way to
+        state.typed.clear();
+    return handled;
+}
+
+void Changed(DateEditState& state, QChar typed)
+{
+    if (state.text.isEmpty()) {
+        state.typed.clear();
+        state.asTyped = false;
         return;
+    }
     if (state.text.size() == 1) {
-        const QString typed = state.text;
+        state.typed = state.text;
+        state.asTyped = false;
         state.text = IsoDate(Clock::today());
-        state.text.replace(kDay, 2, typed);
+        state.text.replace(kDay, 2, state.typed);
         state.select(kDay + 1, 0);
         return;
     }
+    if (!state.typed.isEmpty()) {
+        if (typed.isNull()) {
+            state.typed.clear();
+        } else {
+            state.typed += typed;
+            if (!typed.isDigit() || digitCount(state.typed) > kAidDigits) {
+                state.text = state.typed;
+                state.select(int(state.text.size()), 0);
+                state.typed.clear();
+                state.asTyped = true;
+                return;
+            }
+        }
+    }
+    if (state.asTyped)
+        return;
     if (state.caret() > 0 && HasValidDatePart(state.text)) {
         if (state.caret() == 10)
             selectMonth(state);

@@ -14,6 +14,12 @@ struct DateEditState {
     QString text;
     int selStart = 0;
     int selLength = 0;
+    // What the aid remembers between changes of one edit. typed: the
+    // characters typed since one digit filled in today's date, as typed
+    // (empty when the aid is not filling in). asTyped: the aid gave way to
+    // them; it moves nothing until the edit is emptied or entered again.
+    QString typed;
+    bool asTyped = false;
 
     int caret() const { return selStart; }
     void select(int start, int length);
@@ -38,7 +44,14 @@ void Enter(DateEditState& state);
 bool KeyDown(DateEditState& state, int key, const QString& ownFormat = QString());
 // A space typed into a date edit without its own format is no character.
 bool SwallowsKeyPress(QChar key);
-// After the text changed; the state holds the new text and cursor.
-void Changed(DateEditState& state);
+// After the text changed; the state holds the new text and cursor. typed:
+// the character whose typing changed it; null for any other change (a
+// deletion, a paste), which ends the filling in.
+//
+// Filling in today's date serves a user who types a day; one who types a
+// whole date ("2026-12-20") types a separator or more digits than day,
+// month and year take: then the text becomes what was typed, so that the
+// date is never a mix of today's and the typed one.
+void Changed(DateEditState& state, QChar typed = QChar());
 
 } // namespace DateEdit

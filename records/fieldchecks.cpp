@@ -185,7 +185,62 @@ bool timePartInRange(const QString& text, int high)
     return value >= 0 && value <= high;
 }
 
+// The time part after the first space, read the way the check reads it.
+struct TimeParts {
+    QString hours, minutes = QStringLiteral("0"), seconds;
+    bool valid() const
+    {
+        return timePartInRange(hours, 23) && timePartInRange(minutes, 59)
+            && (seconds.isEmpty() || timePartInRange(seconds, 59));
+    }
+};
+
+TimeParts timePartsOf(const QString& t)
+{
+    TimeParts p;
+    if (t.contains(QLatin1Char(':'))) {
+        p.hours = TextBefore(QStringLiteral(":"), t);
+        p.minutes = TextAfter(QStringLiteral(":"), t);
+        if (p.minutes.contains(QLatin1Char(':'))) {
+            p.seconds = TextAfter(QStringLiteral(":"), p.minutes);
+            if (p.seconds.contains(QLatin1Char(':')))
+                p.seconds = TextBefore(QStringLiteral(":"), p.seconds);
+            p.minutes = TextBefore(QStringLiteral(":"), p.minutes);
+        }
+    } else if (t.size() < 3) {
+        p.hours = t;
+    } else {
+        p.hours = t.left(2);
+        p.minutes = t.mid(2);
+        if (p.minutes.size() >= 3) {
+            p.seconds = p.minutes.mid(2);
+            p.minutes = p.minutes.left(2);
+        }
+    }
+    return p;
+}
+
+QString notADate() { return Translate(QStringLiteral("Not a valid date"), QStringLiteral("Felaktigt datum")); }
+QString notATime() { return Translate(QStringLiteral("Not a valid time"), QStringLiteral("Felaktig tid")); }
+
 } // namespace
+
+QString DateTimeTextFault(const QString& text)
+{
+    if (text.isEmpty())
+        return QString();
+    if (!IsDateTimeText(DatePartOf(text)))
+        return notADate();
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    if (space < 0 || space + 1 == text.size())
+        return QString();
+    return timePartsOf(text.mid(space + 1)).valid() ? QString() : notATime();
+}
+
+QString RefusedDateMessage(const QString& fault, const QString& caption)
+{
+    return QStringLiteral("%1 i \"%2\": rätta eller töm fältet.").arg(fault, caption);
+}
 
 FieldCheck CheckDateTimeText(const QString& text)
 {
@@ -196,9 +251,7 @@ FieldCheck CheckDateTimeText(const QString& text)
     const QString datePart = DatePartOf(text);
     if (!IsDateTimeText(datePart)) {
         result.valid = false;
-        if (MsgBoxEx(Translate(QStringLiteral("Not a valid date"), QStringLiteral("Felaktigt datum")),
-                MB_OKCANCEL | MB_ICONINFORMATION, 0)
-            == IDOK) {
+        if (MsgBoxEx(notADate(), MB_OKCANCEL | MB_ICONINFORMATION, 0) == IDOK) {
             result.refocus = true;
             return result;
         }
@@ -212,33 +265,10 @@ FieldCheck CheckDateTimeText(const QString& text)
             result.text = datePart;
         return result;
     }
-    QString hours, minutes = QStringLiteral("0"), seconds;
-    if (t.contains(QLatin1Char(':'))) {
-        hours = TextBefore(QStringLiteral(":"), t);
-        minutes = TextAfter(QStringLiteral(":"), t);
-        if (minutes.contains(QLatin1Char(':'))) {
-            seconds = TextAfter(QStringLiteral(":"), minutes);
-            if (seconds.contains(QLatin1Char(':')))
-                seconds = TextBefore(QStringLiteral(":"), seconds);
-            minutes = TextBefore(QStringLiteral(":"), minutes);
-        }
-    } else if (t.size() < 3) {
-        hours = t;
-    } else {
-        hours = t.left(2);
-        minutes = t.mid(2);
-        if (minutes.size() >= 3) {
-            seconds = minutes.mid(2);
-            minutes = minutes.left(2);
-        }
-    }
-    const bool timeValid = timePartInRange(hours, 23) && timePartInRange(minutes, 59)
-        && (seconds.isEmpty() || timePartInRange(seconds, 59));
-    if (!timeValid) {
+    const TimeParts parts = timePartsOf(t);
+    if (!parts.valid()) {
         result.valid = false;
-        result.refocus = MsgBoxEx(Translate(QStringLiteral("Not a valid time"), QStringLiteral("Felaktig tid")),
-                             MB_OKCANCEL | MB_ICONINFORMATION, 0)
-            == IDOK;
+        result.refocus = MsgBoxEx(notATime(), MB_OKCANCEL | MB_ICONINFORMATION, 0) == IDOK;
         return result;
     }
     // A refused date keeps the text as typed.
@@ -247,9 +277,9 @@ FieldCheck CheckDateTimeText(const QString& text)
     if ((t.size() == 5 || t.size() == 8) && t.contains(QLatin1Char(':')))
         return result;
     auto two = [](const QString& part) { return part.size() < 2 ? PadLeft(2, part, false, QLatin1Char('0')) : part; };
-    QString time = two(hours) + QLatin1Char(':') + two(minutes);
-    if (!seconds.isEmpty())
-        time += QLatin1Char(':') + two(seconds);
+    QString time = two(parts.hours) + QLatin1Char(':') + two(parts.minutes);
+    if (!parts.seconds.isEmpty())
+        time += QLatin1Char(':') + two(parts.seconds);
     result.text = datePart + QLatin1Char(' ') + time;
     return result;
 }

@@ -40,4 +40,12 @@ bool LuhnValid(const QString& tenDigits);
 
 // The date and time check of date edits: the date part must read as a
 // date, a time part is completed ("9" -> "09:00", "1230" -> "12:30").
+// Cancel in its box leaves the refused text in the field: whoever saves
+// the field asks DateTimeTextFault first, so such a text is never stored.
 FieldCheck CheckDateTimeText(const QString& text);
+// What that check refuses in the text, without a box: empty when accepted,
+// else the box's text ("Felaktigt datum", "Felaktig tid").
+QString DateTimeTextFault(const QString& text);
+// The box shown when a dialog is confirmed with a refused date in the
+// field of that caption.
+QString RefusedDateMessage(const QString& fault, const QString& caption);

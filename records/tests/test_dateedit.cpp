@@ -13,6 +13,8 @@ private slots:
     void keys_data();
     void keys();
     void typing();
+    void typedKeys_data();
+    void typedKeys();
     void ownFormat();
 };
 
@@ -97,6 +99,41 @@ void TestDateEdit::typing()
     QCOMPARE(other.selLength, 0);
     QVERIFY(SwallowsKeyPress(' '));
     QVERIFY(!SwallowsKeyPress('1'));
+}
+
+// Keys typed one by one as a line edit takes them: the engine's keys
+// first, a swallowed space dropped, any other character replacing the
+// selection, then the change.
+void TestDateEdit::typedKeys_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("a date and time typed whole") << "2026-12-20 09:00" << "2026-12-20 09:00";
+    QTest::newRow("a date typed whole") << "2026-12-20" << "2026-12-20";
+    QTest::newRow("a date typed whole, time by the space") << "2026-12-20 9" << "2026-12-20 9";
+    QTest::newRow("digits only, past what the aid places") << "20261220" << "20261220";
+    QTest::newRow("another order of the parts") << "20.12.2026" << "20.12.2026";
+    QTest::newRow("the day aid") << "31" << "2024-05-31";
+    QTest::newRow("the day and month aid") << "3105" << "2024-05-31";
+    QTest::newRow("day, month and year by the aid") << "310525" << "2025-05-31";
+    QTest::newRow("the day aid, then the time") << "31 0915" << "2024-05-31 0915";
+}
+
+void TestDateEdit::typedKeys()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, result);
+    DateEditState state;
+    for (QChar c : keys) {
+        if (c == QLatin1Char(' ') && KeyDown(state, VkSpace))
+            continue;
+        if (SwallowsKeyPress(c))
+            continue;
+        state.text.replace(state.selStart, state.selLength, c);
+        state.select(state.selStart + 1, 0);
+        Changed(state, c);
+    }
+    QCOMPARE(state.text, result);
 }
 
 void TestDateEdit::ownFormat()

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 #include "records/dateedit.h"
 
@@ -15,6 +16,11 @@ DateEditState DateEditStateOf(const QLineEdit* edit);
 void ApplyDateEditState(QLineEdit* edit, const DateEditState& state);
 // A Qt key as the engine's key code; 0 for keys it does not handle.
 int DateEditKeyOf(int qtKey);
+
+// When a dialog is confirmed: every edit (with its caption) holds a date
+// the date check accepts, or nothing. Else the first that does not is
+// focused and named in a box, and the dialog must not take the text.
+bool DateEditsAccepted(const QList<std::pair<QLineEdit*, QString>>& edits);
 
 // Makes the edit a quick date entry for as long as the binding lives (a
 // child of the edit). ownFormat, when given, returns the field's own date

@@ -880,6 +880,18 @@ bool FieldPropertyContext::checkRequiredFields(bool quiet)
     return true;
 }
 
+bool FieldPropertyContext::checkDateFields()
+{
+    QList<std::pair<QLineEdit*, QString>> dates;
+    for (QLineEdit* edit : fields()) {
+        if (propertyType(edit) != Date || !DataField(3, propertyText(edit)).isEmpty())
+            continue;
+        const QLabel* label = fieldLabel(edit);
+        dates.append({ edit, label && !label->text().isEmpty() ? label->text() : fieldName(edit) });
+    }
+    return DateEditsAccepted(dates);
+}
+
 bool FieldPropertyContext::checkUniqueFields(
     const std::function<bool(const QString&, const QString&)>& inUse, bool quiet)
 {

@@ -76,6 +76,9 @@ public:
 
     // The first enabled, visible, empty required field stops OK.
     bool checkRequiredFields(bool quiet);
+    // Every date field without its own format holds a date the check
+    // accepts, or nothing; else the first that does not stops OK, named.
+    bool checkDateFields();
     // Fields marked unique and unique counters: inUse(field key, value)
     // tells whether another record holds the value. The first taken value
     // stops OK with a message naming the field.

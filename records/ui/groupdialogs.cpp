@@ -28,6 +28,7 @@
 #include "foundation/ui/datepickers.h"
 #include "records/errandlist.h"
 #include "records/recipientdata.h"
+#include "records/ui/dateeditshell.h"
 #include "recipientpicker.h"
 
 std::function<bool(const QString& prefill, qint64* newVisitId)> GroupNewVisitor;
@@ -138,7 +139,12 @@ TdlgGroupAction::TdlgGroupAction(int action, bool withChecks, QWidget* parent)
     tiWaitFilter = new QTimer(this);
     tiWaitFilter->setSingleShot(true);
     tiWaitFilter->setInterval(300);
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btOK, &QPushButton::clicked, this, [this] {
+        // The booked period goes into every new visit of the group.
+        if (nbTyp->currentIndex() != 1
+            || DateEditsAccepted({ { edGiltFrom, QStringLiteral("Bokad") }, { edGiltTom, QStringLiteral("Giltigt tom") } }))
+            accept();
+    });
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btCheckAll, &QPushButton::clicked, this, [this] { checkAll(true); });
     connect(btUncheckAll, &QPushButton::clicked, this, [this] { checkAll(false); });

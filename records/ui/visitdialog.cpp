@@ -1184,6 +1184,13 @@ void TdlgEditNew::dateExit(QLineEdit* edit)
     edGiltTill->setText(ValidToAfterExit(edGiltTill->text(), edGiltFr->text(), VisitDialogConfig().newDateKind));
 }
 
+bool TdlgEditNew::datesAccepted()
+{
+    return DateEditsAccepted({ { edGiltFr, QStringLiteral("Bokad") }, { edGiltTill, QStringLiteral("Giltigt tom") },
+               { edCheckIn, QStringLiteral("In") }, { edCheckUt, QStringLiteral("Ut") } })
+        && (!properties_ || properties_->checkDateFields());
+}
+
 void TdlgEditNew::pickDate(QLineEdit* edit)
 {
     const int picked = PickDateTime(edit->text());
@@ -1657,6 +1664,8 @@ void TdlgEditNew::BitBtn1Click()
         return;
     }
     if (properties_ && !properties_->checkRequiredFields(false))
+        return;
+    if (!datesAccepted())
         return;
     if (properties_ && (mode_ == NewVisitor || mode_ == ReturnVisit)) {
         const int ownRow = GetRecordInt(QStringLiteral("ID_Visit"), opening_, -1);

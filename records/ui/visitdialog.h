@@ -204,6 +204,9 @@ private:
     void autoComplete(QLineEdit* edit);
     void entryExit(QLineEdit* edit);
     void dateExit(QLineEdit* edit);
+    // Every date edit holds a date the check accepts, or nothing; else the
+    // first that does not is named and focused.
+    bool datesAccepted();
     void pickDate(QLineEdit* edit);
     void setPreviewField(const QString& name, const QString& value);
     void refreshPreview();

@@ -97,13 +97,18 @@ void TestRecordsDialogs::groupReturnVisitAndEditor()
     QVERIFY2(openModuleOn(t, &why), qPrintable(why));
     QVERIFY(run(t.db(), QStringLiteral("INSERT INTO Arende (Arende, Layout) VALUES ('Möte', ''), ('Leverans', '')")));
     QVERIFY(run(t.db(), QStringLiteral("INSERT INTO Mottag (ID_MOTTAG, ENAMN, FNAMN, COMDEP) VALUES ('000003', 'Holm', 'Eva', 'IT')")));
-    ModalDriver driver(QStringLiteral("dlgGroupAction"), [](QDialog* d) {
+    ModalDriver driver(QStringLiteral("dlgGroupAction"), [this](QDialog* d) {
         auto* g = qobject_cast<TdlgGroupAction*>(d);
         QCOMPARE(g->nbTyp->currentIndex(), 1);
         QCOMPARE(g->edMottag->toolTip(), QStringLiteral("000003"));
         QVERIFY(g->edMottag->text().contains(QStringLiteral("Holm")));
         QCOMPARE(g->cbArende->currentText(), QStringLiteral("Leverans"));
         QVERIFY(!g->cbArea->isVisibleTo(g)); // no areas in use
+        // A booked date the date check refuses is not taken into the new visits.
+        g->edGiltFrom->setText(QStringLiteral("2026-26-12-2009:00-20"));
+        g->btOK->click();
+        QVERIFY(g->isVisible());
+        QCOMPARE(scopes_->prompter.asked().last().text, QStringLiteral("Felaktigt datum i \"Bokad\": rätta eller töm fältet."));
         g->edGiltFrom->setText(QStringLiteral("2026-12-20"));
         g->btOK->click();
     });

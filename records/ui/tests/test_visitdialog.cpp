@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFocusEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -134,6 +135,8 @@ private slots:
     void badInterfaceLayoutFallsBackOnce();
     void recipientTyping_data();
     void recipientTyping();
+    void typedDates_data();
+    void typedDates();
 
 private:
     bool open(const DbHarness::TestDatabase& t);
@@ -734,6 +737,82 @@ void TestVisitDialog::recipientTyping()
         d->btKlar->click();
     });
     QCOMPARE(GetRecordValue("id_mottag", result), QString("M1"));
+}
+
+// A date typed whole into a date edit stays as typed; the day aid still
+// fills in today's month and year. A date or time that the check refuses
+// is not saved, whatever the box's answer was when the field was left: OK
+// and Klar name the field and keep the dialog open.
+void TestVisitDialog::typedDates_data()
+{
+    DbHarness::addEngineColumn();
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("keys"); // typed; empty: the text is put there as a whole
+    QTest::addColumn<QString>("shown"); // the edit's text after the typing
+    QTest::addColumn<int>("exitAnswer"); // to the box when the field is left; 0: none comes
+    QTest::addColumn<QString>("refusal"); // the box at "Klar"; empty: saved
+    for (DbHarness::Engine e : DbHarness::engines()) {
+        const QString n = DbHarness::engineName(e) + QLatin1Char('/');
+        QTest::newRow(qPrintable(n + "date and time typed whole"))
+            << e << "edGiltFr" << "2026-12-20 09:00" << "2026-12-20 09:00" << 0 << "";
+        QTest::newRow(qPrintable(n + "date typed whole")) << e << "edGiltFr" << "2026-12-20" << "2026-12-20" << 0 << "";
+        QTest::newRow(qPrintable(n + "the day aid")) << e << "edGiltFr" << "21" << "2024-05-21" << 0 << "";
+        QTest::newRow(qPrintable(n + "the day and month aid")) << e << "edGiltTill" << "2806" << "2024-06-28" << 0 << "";
+        QTest::newRow(qPrintable(n + "refused date, Cancel"))
+            << e << "edGiltFr" << "" << "2026-26-12-2009:00-20" << int(IDCANCEL)
+            << "Felaktigt datum i \"Bokad\": rätta eller töm fältet.";
+        QTest::newRow(qPrintable(n + "refused date, OK")) << e << "edCheckIn" << "2026-13-01" << "2026-13-01" << int(IDOK)
+                                                           << "Felaktigt datum i \"In\": rätta eller töm fältet.";
+        QTest::newRow(qPrintable(n + "refused time, Cancel"))
+            << e << "edGiltTill" << "" << "2026-12-20 25:00" << int(IDCANCEL)
+            << "Felaktig tid i \"Giltigt tom\": rätta eller töm fältet.";
+    }
+}
+
+void TestVisitDialog::typedDates()
+{
+    ZZ_OPEN_TEST_DB(t);
+    QFETCH(QString, edit);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(int, exitAnswer);
+    QFETCH(QString, refusal);
+    QVERIFY(open(t));
+    bool stayedOpen = false;
+    const QString result = drive(NewVisitor, QString(), [&](TdlgEditNew* d) {
+        field(d, "enamn")->setText("Öberg");
+        auto* date = d->findChild<QLineEdit*>(edit);
+        date->clear();
+        if (keys.isEmpty())
+            date->setText(shown);
+        else
+            QTest::keyClicks(date, keys);
+        QCOMPARE(date->text(), shown);
+        if (exitAnswer)
+            prompter_.setNextAnswer(exitAnswer);
+        QFocusEvent left(QEvent::FocusOut);
+        QApplication::sendEvent(date, &left);
+        QCOMPARE(prompter_.pendingAnswers(), 0);
+        QCOMPARE(date->text(), shown);
+        const int askedBefore = int(prompter_.asked().size());
+        d->btKlar->click();
+        stayedOpen = d->isVisible();
+        if (refusal.isEmpty())
+            return;
+        QCOMPARE(int(prompter_.asked().size()), askedBefore + 1);
+        QCOMPARE(prompter_.asked().last().text, refusal);
+        QVERIFY(stayedOpen);
+        d->btCancel->click();
+    });
+    if (!refusal.isEmpty()) {
+        QVERIFY(result.isEmpty());
+        return;
+    }
+    QVERIFY(!stayedOpen);
+    const QString column = edit == u"edGiltFr" ? "GiltFrom" : edit == u"edGiltTill" ? "GiltTom" : "CheckIn";
+    QCOMPARE(GetRecordValue(column, result), shown);
+    save(result, true);
+    QCOMPARE(value(t.db(), QStringLiteral("SELECT %1 FROM Besokare WHERE ENAMN = ?").arg(column), { "Öberg" }), shown);
 }
 
 QTEST_MAIN(TestVisitDialog)
