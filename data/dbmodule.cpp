@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -330,6 +331,17 @@ QString newDatabaseTables()
 }
 
 bool hasTable(const QString& tableList, const QString& name) { return IndexOfTabItem(name, tableList) >= 0; }
+
+// The tables of the TAB list, each dropped as far as the engine lets it.
+void dropTables(const QSqlDatabase& db, const QString& tableList)
+{
+    const Dialect& dialect = Dialect::of(db);
+    for (const QString& name : tableList.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
+        const QString quoted = dialect.quoteIdentifier(name);
+        if (!quoted.isEmpty())
+            DbExec(SqlStatement(QStringLiteral("DROP TABLE %1").arg(quoted)), db);
+    }
+}
 
 void freeOtherConnection(QSqlDatabase& other)
 {
@@ -1033,13 +1045,78 @@ int CheckOtherDatabase(const QString& sourceUserPassword)
     if (rows == 0
         && MsgBox(QStringLiteral("Vill du kopiera data till de skapade tabellerna?"), MB_YESNO | MB_ICONQUESTION) == IDYES) {
         for (const QString& name : wanted) {
-            if (hasTable(createdHere, name))
-                CopyTableData(mainConnection(), other, name);
+            if (!hasTable(createdHere, name) || CopyTableData(mainConnection(), other, name))
+                continue;
+            // Half a copy is no database to work on: the tables made here go
+            // again, so that the next try starts as this one did.
+            dropTables(other, createdHere);
+            freeOtherConnection(other);
+            return 0;
         }
     }
     freeOtherConnection(other);
     return 1;
 }
+
+namespace {
+
+// The type a column of the source gets when the destination lacks it, as
+// AddColumn takes it: the declared type without the engine's collation.
+QString copiedColumnType(const ColumnDeclaration& column)
+{
+    if (column.autoValue)
+        return QStringLiteral("Auto");
+    QString type = column.declaredType.trimmed();
+    const qsizetype collate = type.indexOf(QStringLiteral(" collate"), 0, Qt::CaseInsensitive);
+    if (collate >= 0)
+        type.truncate(collate);
+    return type.trimmed();
+}
+
+// A row named by its keys, for a message: "ID_Visit 4, ID 000004".
+QString rowName(const QSqlRecord& row, int number)
+{
+    QStringList keys;
+    for (const char* key : { "ID_Visit", "ID" }) {
+        const int i = row.indexOf(QLatin1String(key));
+        if (i >= 0 && !row.value(i).isNull())
+            keys << QStringLiteral("%1 %2").arg(row.fieldName(i), row.value(i).toString());
+    }
+    return keys.isEmpty() ? QStringLiteral("rad %1").arg(number) : keys.join(QStringLiteral(", "));
+}
+
+// MariaDB outside its strict mode stores a text too long for its column
+// cut short, with no more than a warning: the copy holds the server to it.
+class StrictSession {
+public:
+    explicit StrictSession(const QSqlDatabase& db)
+        : db_(db)
+    {
+        if (!Dialect::of(db).isMySql())
+            return;
+        QSqlQuery mode;
+        if (DbExec(SqlStatement(QStringLiteral("SELECT @@SESSION.sql_mode")), db, &mode) && mode.next()) {
+            previous_ = mode.value(0).toString();
+            const QString strict = previous_.isEmpty() ? QStringLiteral("STRICT_ALL_TABLES")
+                                                       : previous_ + QStringLiteral(",STRICT_ALL_TABLES");
+            set_ = DbExec(SqlStatement(QStringLiteral("SET SESSION sql_mode = ?"), { strict }), db);
+        }
+    }
+    ~StrictSession()
+    {
+        if (set_)
+            DbExec(SqlStatement(QStringLiteral("SET SESSION sql_mode = ?"), { previous_ }), db_);
+    }
+    StrictSession(const StrictSession&) = delete;
+    StrictSession& operator=(const StrictSession&) = delete;
+
+private:
+    QSqlDatabase db_;
+    QString previous_;
+    bool set_ = false;
+};
+
+} // namespace
 
 bool CopyTableData(const QSqlDatabase& source, const QSqlDatabase& destination, const QString& table)
 {
@@ -1047,6 +1124,8 @@ bool CopyTableData(const QSqlDatabase& source, const QSqlDatabase& destination, 
     const Dialect& to = Dialect::of(destination);
     const QString sourceTable = from.quoteIdentifier(table);
     const QString destinationTable = to.quoteIdentifier(table);
+    const QString notCopied = QStringLiteral("Tabell ") + table + QStringLiteral(" kunde inte kopieras");
+    const QString nothingCopied = kCrLf + kCrLf + QStringLiteral("Ingenting kopierades till tabellen.");
 
     QSqlQuery rows;
     if (!DbExec(sourceTable.isEmpty() ? SqlStatement::refused(QStringLiteral("The table name cannot be used"))
@@ -1056,35 +1135,60 @@ bool CopyTableData(const QSqlDatabase& source, const QSqlDatabase& destination, 
                 + ReportDbErrors(source));
         return false;
     }
-    QSqlQuery probe;
-    if (!DbExec(destinationTable.isEmpty()
-                    ? SqlStatement::refused(QStringLiteral("The table name cannot be used"))
-                    : SqlStatement(QStringLiteral("Select * From %1 where 1 = 2").arg(destinationTable)),
-                destination, &probe)) {
-        InfoBox(QStringLiteral("Kunde inte öppna tabell ") + table + QStringLiteral(" i destinationsdatabasen.") + kCrLf
-                + kCrLf + ReportDbErrors(destination));
+    const auto destinationColumns = [&](QSqlRecord* columns) {
+        QSqlQuery probe;
+        if (!DbExec(destinationTable.isEmpty()
+                        ? SqlStatement::refused(QStringLiteral("The table name cannot be used"))
+                        : SqlStatement(QStringLiteral("Select * From %1 where 1 = 2").arg(destinationTable)),
+                    destination, &probe)) {
+            InfoBox(QStringLiteral("Kunde inte öppna tabell ") + table + QStringLiteral(" i destinationsdatabasen.")
+                    + kCrLf + kCrLf + ReportDbErrors(destination));
+            return false;
+        }
+        *columns = probe.record();
+        return true;
+    };
+    QSqlRecord destinationRecord;
+    if (!destinationColumns(&destinationRecord))
         return false;
-    }
-    const QSqlRecord destinationColumns = probe.record();
-    probe = QSqlQuery();
 
-    // The columns both sides have, the keys among them.
+    // A column the destination lacks (one that an opening of the source
+    // added, a data field) is added to it first: every value is copied.
     const QSqlRecord sourceColumns = rows.record();
-    QList<int> sourceIndexes;
+    const QList<ColumnDeclaration> sourceDeclarations = from.columnDeclarations(source, table);
+    QStringList added;
+    for (int i = 0; i < sourceColumns.count(); ++i) {
+        const QString name = sourceColumns.fieldName(i);
+        if (destinationRecord.indexOf(name) >= 0)
+            continue;
+        QString type;
+        for (const ColumnDeclaration& c : sourceDeclarations) {
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                type = copiedColumnType(c);
+        }
+        if (type.isEmpty() || !AddColumn(destination, name, type, table)) {
+            InfoBox(notCopied + QStringLiteral(": kolumnen ") + name + QStringLiteral(" kunde inte läggas till i destinationen.")
+                    + kCrLf + kCrLf + (type.isEmpty() ? QStringLiteral("Kolumnen har ingen typ.") : ReportDbErrors(destination))
+                    + nothingCopied);
+            return false;
+        }
+        added << name;
+    }
+    if (!added.isEmpty() && !destinationColumns(&destinationRecord))
+        return false;
+
+    // Every column of the source, the keys among them.
     QStringList names;
     bool copiesIdentity = false;
     const QList<ColumnDeclaration> declarations = to.columnDeclarations(destination, table);
     for (int i = 0; i < sourceColumns.count(); ++i) {
         const QString name = sourceColumns.fieldName(i);
-        int found = -1;
-        for (int j = 0; j < destinationColumns.count() && found < 0; ++j) {
-            if (destinationColumns.fieldName(j).compare(name, Qt::CaseInsensitive) == 0)
-                found = j;
-        }
         const QString quoted = to.quoteIdentifier(name);
-        if (found < 0 || quoted.isEmpty())
-            continue;
-        sourceIndexes << i;
+        if (destinationRecord.indexOf(name) < 0 || quoted.isEmpty()) {
+            InfoBox(notCopied + QStringLiteral(": kolumnen ") + name + QStringLiteral(" finns inte i destinationen.")
+                    + nothingCopied);
+            return false;
+        }
         names << quoted;
         for (const ColumnDeclaration& c : declarations) {
             if (c.autoValue && c.name.compare(name, Qt::CaseInsensitive) == 0)
@@ -1099,29 +1203,48 @@ bool CopyTableData(const QSqlDatabase& source, const QSqlDatabase& destination, 
             total = count.value(0).toInt();
     }
     DataHooks::progress().progressStart(QStringLiteral("Kopierar data till tabell ") + table, total);
+    const auto closeProgress = qScopeGuard([] { DataHooks::progress().progressClose(); });
 
     QStringList marks;
     for (int k = 0; k < names.size(); ++k)
         marks << QStringLiteral("?");
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(destinationTable, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const StrictSession strict(destination);
     SqlTransaction transaction(destination);
     // SQL Server takes explicit key values only while asked to.
     if (copiesIdentity && to.isSqlServer())
         DbExec(SqlStatement(QStringLiteral("SET IDENTITY_INSERT %1 ON").arg(destinationTable)), destination);
+    const auto identityOff = qScopeGuard([&] {
+        if (copiesIdentity && to.isSqlServer())
+            DbExec(SqlStatement(QStringLiteral("SET IDENTITY_INSERT %1 OFF").arg(destinationTable)), destination);
+    });
+    int number = 0;
     while (rows.next()) {
+        ++number;
         DataHooks::progress().progressStep();
-        if (names.isEmpty())
-            continue;
         SqlStatement row(insert);
-        for (int i : sourceIndexes)
+        for (int i = 0; i < sourceColumns.count(); ++i)
             row.binds << rows.value(i);
-        DbExec(row, destination); // a rejected row is skipped
+        // A row the destination refuses stops the copy: the table is left
+        // without any of them, and the message says which row it was.
+        if (!DbExec(row, destination)) {
+            const QString why = ReportDbErrors(destination);
+            transaction.rollback();
+            InfoBox(notCopied + QStringLiteral(": raden med ") + rowName(rows.record(), number)
+                    + QStringLiteral(" togs inte emot.") + kCrLf + kCrLf + why + nothingCopied);
+            return false;
+        }
     }
-    if (copiesIdentity && to.isSqlServer())
-        DbExec(SqlStatement(QStringLiteral("SET IDENTITY_INSERT %1 OFF").arg(destinationTable)), destination);
-    if (transaction.isActive())
-        transaction.commit();
-    DataHooks::progress().progressClose();
+    if (rows.lastError().isValid()) {
+        const QString why = rows.lastError().text();
+        transaction.rollback();
+        InfoBox(notCopied + QStringLiteral(": källan kunde inte läsas till slut.") + kCrLf + kCrLf + why + nothingCopied);
+        return false;
+    }
+    if (transaction.isActive() && !transaction.commit()) {
+        InfoBox(notCopied + QStringLiteral(".") + kCrLf + kCrLf + transaction.error().text() + nothingCopied);
+        return false;
+    }
     return true;
 }

@@ -106,9 +106,12 @@ bool ReconnectDatabase();
 // Fields 0, 1, 2 of the TAB list: data-source description, user, password.
 // 1 when the other database is ready to become the visitor database, else 0.
 int CheckOtherDatabase(const QString& sourceUserPassword);
-// Copies every row of the table from source to destination, keeping the key
-// values (notes and log rows refer to visits by them); a row the destination
-// rejects is skipped. True when every row was offered.
+// Copies every row and every column of the table from source to
+// destination, keeping the key values (notes and log rows refer to visits
+// by them); a column the destination lacks is added to it first. A column
+// that cannot be added or a row the destination refuses stops the copy with
+// a message naming it, and the table is left without any of the rows.
+// True when every row was copied.
 bool CopyTableData(const QSqlDatabase& source, const QSqlDatabase& destination, const QString& table);
 
 // --- errors ----------------------------------------------------------------

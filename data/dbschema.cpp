@@ -423,37 +423,40 @@ QString CreateTables(const QString& tableNames, const QSqlDatabase& connection, 
     return result;
 }
 
+bool AddColumn(const QSqlDatabase& db, const QString& column, const QString& type, const QString& table)
+{
+    const Dialect& dialect = Dialect::of(db);
+    const QString quotedTable = dialect.quoteIdentifier(table);
+    const QString quotedColumn = dialect.quoteIdentifier(column);
+    if (quotedTable.isEmpty() || quotedColumn.isEmpty())
+        return DbExec(
+            SqlStatement::refused(QStringLiteral("The name \"%1\" cannot be used").arg(quotedTable.isEmpty() ? table : column)),
+            db);
+    if (isAutoType(type) && dialect.engine() == SqlEngine::Sqlite)
+        return addSqliteAutoKey(db, table, column);
+    QString typeText;
+    if (isAutoType(type)) {
+        if (dialect.engine() == SqlEngine::Access)
+            typeText = QStringLiteral("Counter Unique PRIMARY KEY NOT NULL");
+        else if (dialect.isMySql())
+            typeText = QStringLiteral("Int NOT NULL AUTO_INCREMENT key");
+        else
+            typeText = QStringLiteral("[int] IDENTITY (1, 1) PRIMARY KEY NOT NULL");
+    } else {
+        typeText = textTypeFor(type.trimmed(), dialect);
+    }
+    const SqlStatement alter = isSafeTypeText(QString(typeText).remove(QLatin1Char('[')).remove(QLatin1Char(']')))
+        ? SqlStatement(QStringLiteral("Alter Table %1 Add %2 %3").arg(quotedTable, quotedColumn, typeText))
+        : SqlStatement::refused(QStringLiteral("The column type \"%1\" cannot be used").arg(type));
+    return DbExec(alter, db);
+}
+
 bool AddColumnIfMissing(const QString& column, const QString& type, const QString& table, bool resultWhenPresent)
 {
     if (TableHasColumn(column, table, false))
         return resultWhenPresent;
     const QSqlDatabase db = mainConnection();
-    const Dialect& dialect = Dialect::of(db);
-    const QString quotedTable = dialect.quoteIdentifier(table);
-    const QString quotedColumn = dialect.quoteIdentifier(column);
-    bool added = false;
-    if (quotedTable.isEmpty() || quotedColumn.isEmpty()) {
-        DbExec(SqlStatement::refused(QStringLiteral("The name \"%1\" cannot be used").arg(quotedTable.isEmpty() ? table : column)),
-               db);
-    } else if (isAutoType(type) && dialect.engine() == SqlEngine::Sqlite) {
-        added = addSqliteAutoKey(db, table, column);
-    } else {
-        QString typeText;
-        if (isAutoType(type)) {
-            if (dialect.engine() == SqlEngine::Access)
-                typeText = QStringLiteral("Counter Unique PRIMARY KEY NOT NULL");
-            else if (DbIsMySql)
-                typeText = QStringLiteral("Int NOT NULL AUTO_INCREMENT key");
-            else
-                typeText = QStringLiteral("[int] IDENTITY (1, 1) PRIMARY KEY NOT NULL");
-        } else {
-            typeText = textTypeFor(type.trimmed(), dialect);
-        }
-        const SqlStatement alter = isSafeTypeText(QString(typeText).remove(QLatin1Char('[')).remove(QLatin1Char(']')))
-            ? SqlStatement(QStringLiteral("Alter Table %1 Add %2 %3").arg(quotedTable, quotedColumn, typeText))
-            : SqlStatement::refused(QStringLiteral("The column type \"%1\" cannot be used").arg(type));
-        added = DbExec(alter, db);
-    }
+    const bool added = AddColumn(db, column, type, table);
     if (!added)
         InfoBox(QStringLiteral("Kunde inte ändra tabell ") + table + kCrLf + kCrLf + ReportDbErrors(db));
     return added;

@@ -52,6 +52,10 @@ QString CreateTables(const QString& tableNames, const QSqlDatabase& connection =
 // when it exists already (no statement sent), false when adding failed (shown
 // in an information box). A type "Auto" is the engine's auto-number key.
 bool AddColumnIfMissing(const QString& column, const QString& type, const QString& table, bool resultWhenPresent);
+// Adds the column to the table of that connection, the type as
+// AddColumnIfMissing takes it; false (the engine's error kept for
+// ReportDbErrors) when it could not.
+bool AddColumn(const QSqlDatabase& db, const QString& column, const QString& type, const QString& table);
 
 // Adds the new data fields (name = size) to the three visit tables and widens
 // the existing ones, then reopens the database. Names that failed are added

@@ -473,25 +473,135 @@ private slots:
         QCOMPARE(scalar(frmDbLite()->ADOConnection1(), QStringLiteral("select count(*) from Besokare")).toInt(), 2);
     }
 
-    // A row the destination rejects is skipped; the others are copied.
-    void copySkipsRejectedRows_data() { DbHarness::addEngineRows(); }
-    void copySkipsRejectedRows()
+    // A row the destination refuses stops the copy of its table: the
+    // message names the row, and none of the table's rows stay behind. A
+    // table the source lacks is named too.
+    void copyStopsAtARefusedRow_data() { DbHarness::addEngineRows(); }
+    void copyStopsAtARefusedRow()
     {
         ZZ_OPEN_TEST_DB(source);
         DbHarness::TestDatabase destination(engine);
         QVERIFY2(destination.isOpen(), qPrintable(destination.error()));
-        QVERIFY(source.exec({ "CREATE TABLE Arende (Arende VARCHAR(50), Layout VARCHAR(50))",
-                              "INSERT INTO Arende VALUES ('Möte', 'a.lay')", "INSERT INTO Arende VALUES ('Möte', 'b.lay')",
-                              "INSERT INTO Arende VALUES ('Leverans', NULL)" }));
-        QVERIFY(destination.exec({ "CREATE TABLE Arende (Arende VARCHAR(50), Layout VARCHAR(50))",
+        QVERIFY(source.exec({ "CREATE TABLE Arende (ID VARCHAR(6), Arende VARCHAR(50), Layout VARCHAR(50))",
+                              "INSERT INTO Arende VALUES ('000001', 'Möte', 'a.lay')",
+                              "INSERT INTO Arende VALUES ('000002', 'Möte', 'b.lay')",
+                              "INSERT INTO Arende VALUES ('000003', 'Leverans', NULL)" }));
+        QVERIFY(destination.exec({ "CREATE TABLE Arende (ID VARCHAR(6), Arende VARCHAR(50), Layout VARCHAR(50))",
                                    "CREATE UNIQUE INDEX UX_Arende ON Arende (Arende)" }));
-        QVERIFY(CopyTableData(source.db(), destination.db(), QStringLiteral("Arende")));
-        QCOMPARE(column(destination.db(), QStringLiteral("select Arende from Arende order by Arende")),
-                 QStringList({ "Leverans", "Möte" }));
-        QVERIFY(prompter_.asked().isEmpty());
+        QVERIFY(!CopyTableData(source.db(), destination.db(), QStringLiteral("Arende")));
+        QCOMPARE(prompter_.asked().size(), 1);
+        const QString said = prompter_.asked().first().text;
+        QVERIFY2(said.startsWith(QStringLiteral("Tabell Arende kunde inte kopieras: raden med ID 000002 togs inte emot.")),
+                 qPrintable(said));
+        QVERIFY2(said.endsWith(QStringLiteral("Ingenting kopierades till tabellen.")), qPrintable(said));
+        QCOMPARE(scalar(destination.db(), QStringLiteral("select count(*) from Arende")).toInt(), 0);
+
+        prompter_.clear();
         QVERIFY(!CopyTableData(source.db(), destination.db(), QStringLiteral("Saknas")));
         QCOMPARE(prompter_.asked().size(), 1);
         QVERIFY(prompter_.asked().first().text.startsWith(QStringLiteral("Kunde inte öppna tabell Saknas i källdatabasen.\r\n\r\n")));
+    }
+
+    // "Databasanslutning..." to a new database with the data copied: every
+    // visit comes over with every column, the stamps of its creation and
+    // change and a data field's column that the new tables lack included.
+    // A visit the new database cannot hold (a booked date longer than its
+    // column) stops the copy with a message naming it: the tables made for
+    // the copy go again and the desk stays on its database.
+    void copyToAnotherDatabase_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<Engine>("destinationEngine");
+        QTest::addColumn<bool>("longDate");
+        QTest::addColumn<int>("result");
+        for (Engine from : DbHarness::engines()) {
+            for (Engine to : DbHarness::engines()) {
+                const QString n = DbHarness::engineName(from) + QStringLiteral(" to ") + DbHarness::engineName(to);
+                QTest::newRow(qPrintable(n)) << from << to << false << 1;
+                // SQLite holds any length in a column (the text comes over
+                // as it is); MariaDB holds none too long to begin with.
+                if (from == Engine::Sqlite)
+                    QTest::newRow(qPrintable(n + QStringLiteral(", a date too long")))
+                        << from << to << true << (to == Engine::Sqlite ? 1 : 0);
+            }
+        }
+    }
+    void copyToAnotherDatabase()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(Engine, destinationEngine);
+        QFETCH(bool, longDate);
+        QFETCH(int, result);
+        DbHarness::TestDatabase current(engine);
+        if (current.skipped())
+            QSKIP(qPrintable(current.error()));
+        DbHarness::TestDatabase other(destinationEngine);
+        if (other.skipped())
+            QSKIP(qPrintable(other.error()));
+        QVERIFY2(current.isOpen() && other.isOpen(), qPrintable(current.error() + other.error()));
+        QString why;
+        QVERIFY2(openModuleOn(current, &why), qPrintable(why));
+        QVERIFY(AddColumnIfMissing(QStringLiteral("Tolk"), QStringLiteral("NVARCHAR(30)"), QStringLiteral("Besokare"), false));
+        const QDateTime created(QDate(2026, 12, 18), QTime(8, 15, 0));
+        const QDateTime changed(QDate(2026, 12, 19), QTime(9, 30, 5));
+        const QString bookedLong = QStringLiteral("2026-26-12-2009:00-20");
+        const QList<QVariantList> visits = {
+            { "000001", "Ek", "2026-12-20 09:00", "Finska" },
+            { "000002", "Ärlig", longDate ? bookedLong : QStringLiteral("2026-12-21"), QVariant() },
+            { "000003", "Öberg", QVariant(), "Tyska" },
+        };
+        for (const QVariantList& v : visits) {
+            QSqlQuery insert(current.db());
+            insert.prepare(QStringLiteral("INSERT INTO Besokare (ID, ENAMN, GILTFROM, Tolk, Created, CreatedUser, Changed, "
+                                          "ChangedUser) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+            for (const QVariant& value : v + QVariantList { created, "anna", changed, "bo" })
+                insert.addBindValue(value);
+            QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
+        }
+        prompter_.clear();
+        prompter_.setNextAnswer(IDYES); // create the tables
+        prompter_.setNextAnswer(IDYES); // copy the data
+        QCOMPARE(CheckOtherDatabase(dataSourceOf(other) + QStringLiteral("\t\t\t")), result);
+
+        const auto rows = [](const QSqlDatabase& db) {
+            QStringList out;
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("select ID_Visit, ID, ENAMN, GILTFROM, Tolk, Created, CreatedUser, Changed, ChangedUser "
+                                       "from Besokare order by ID_Visit")))
+                return QStringList { q.lastError().text() };
+            while (q.next()) {
+                QStringList row;
+                for (int i = 0; i < 9; ++i) {
+                    const QVariant v = q.value(i);
+                    row << (v.isNull() ? QStringLiteral("NULL")
+                                       : i == 5 || i == 7 ? v.toDateTime().toString(Qt::ISODate) : v.toString());
+                }
+                out << row.join(u'|');
+            }
+            return out;
+        };
+        const QStringList before = rows(current.db());
+        QCOMPARE(before.size(), 3);
+        if (result == 1) {
+            QCOMPARE(rows(other.db()), before);
+            QVERIFY2(before.at(0).contains(QStringLiteral("2026-12-18T08:15:00|anna|2026-12-19T09:30:05|bo")),
+                     qPrintable(before.at(0)));
+        } else {
+            const QStringList said = [this] {
+                QStringList texts;
+                for (const PromptQuestion& q : prompter_.asked())
+                    texts << q.text;
+                return texts;
+            }();
+            const QString refused = said.filter(QStringLiteral("Tabell Besokare kunde inte kopieras")).value(0);
+            QVERIFY2(refused.contains(QStringLiteral("raden med ID_Visit 2, ID 000002 togs inte emot")),
+                     qPrintable(said.join(u'\n')));
+            // The tables made for the copy are gone again.
+            QVERIFY(!TableExists(QStringLiteral("Besokare"), other.db()));
+            QVERIFY(!TableExists(QStringLiteral("Mottag"), other.db()));
+        }
+        QVERIFY(frmDbLite()->isConnected());
+        QCOMPARE(rows(frmDbLite()->ADOConnection1()), before);
     }
 };
 
