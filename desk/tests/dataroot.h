@@ -176,6 +176,16 @@ public:
         return false;
     }
 
+    // The first value of a reading statement, "<none>" without a row.
+    static QString value(const QString& sql, const QVariantList& values = {})
+    {
+        QSqlQuery query(frmDbLite()->ADOConnection1());
+        query.prepare(sql);
+        for (const QVariant& v : values)
+            query.addBindValue(v);
+        return query.exec() && query.next() ? query.value(0).toString() : QStringLiteral("<none>");
+    }
+
     // Rows of a table, by a where text written for the test.
     static int count(const QString& table, const QString& where = QString())
     {

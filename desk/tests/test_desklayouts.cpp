@@ -30,6 +30,7 @@
 #include "notify/ui/alarmsettingsdialog.h"
 #include "printing/printout.h"
 #include "printing/tests/printtesttools.h"
+#include "deskdialogs.h"
 #include "roadwindow.h"
 
 using namespace DeskTest;
@@ -63,16 +64,6 @@ void keepPdf(const QString& pdf, const QString& name)
     QFile::remove(shots.filePath(name + QStringLiteral(".pdf")));
     QFile::copy(pdf, shots.filePath(name + QStringLiteral(".pdf")));
     PrintTest::rasterize(pdf, 100).save(shots.filePath(name + QStringLiteral(".png")));
-}
-
-// Selects the entry of a drop-down list by its text, ignoring case.
-bool choose(QComboBox* box, const QString& text)
-{
-    const int at = box ? box->findText(text, Qt::MatchFixedString) : -1;
-    if (at < 0)
-        return false;
-    box->setCurrentIndex(at);
-    return true;
 }
 
 } // namespace
@@ -222,21 +213,7 @@ private slots:
         QVERIFY(form_->road()->LocateVisitById(QStringLiteral("000002")));
         QVERIFY(form_->road()->CheckInCurrent());
 
-        ModalDriver settings(QStringLiteral("dlgAlarmSettings"), [&](QDialog* d) {
-            auto* alarm = dynamic_cast<TdlgAlarmSettings*>(d);
-            QVERIFY(alarm);
-            ModalDriver output(QStringLiteral("dlgEditPrinterButton"), [&](QDialog* e) {
-                QVERIFY(choose(e->findChild<QComboBox*>(QStringLiteral("cbSkrivare")), queue_));
-                QVERIFY(choose(e->findChild<QComboBox*>(QStringLiteral("cbFixedLayout")), QStringLiteral("Larmlista")));
-                e->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
-            });
-            alarm->btPrintNew->click();
-            QVERIFY(output.ran());
-            alarm->ckMailDisabled->setChecked(true);
-            alarm->btOK->click();
-        });
-        form_->command(Command::miAlarmSettings)->trigger();
-        QVERIFY(settings.ran());
+        QVERIFY(setUpAlarmOutput(form_.get(), queue_, QStringLiteral("Larmlista")));
         QCOMPARE(AlarmOutputs().size(), 1);
         QCOMPARE(AlarmOutputs().first().fixedLayout, QStringLiteral("Larmlista"));
 

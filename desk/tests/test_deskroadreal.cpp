@@ -141,14 +141,6 @@ bool exec(const QString& sql, const QVariantList& values = {})
     return true;
 }
 
-QString value(const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(frmDbLite()->ADOConnection1());
-    query.prepare(sql);
-    for (const QVariant& v : values)
-        query.addBindValue(v);
-    return query.exec() && query.next() ? query.value(0).toString() : QStringLiteral("<none>");
-}
 
 // The I/O plug-in in the program folder with a unit list: check-in sets
 // output 0 of the unit, check-out output 1.
@@ -327,9 +319,9 @@ private slots:
         QVERIFY(LocateValue(QStringLiteral("ID_Visit"), idVisit, *form_->listArea()->visits()));
         form_->command(Command::spCheckUt)->trigger();
         QCOMPARE(logRows(22, idVisit), 1);
-        QCOMPARE(value(QStringLiteral("select count(*) from Besokare where ID_Visit = ?"), { idVisit.toInt() }),
+        QCOMPARE(DataRoot::value(QStringLiteral("select count(*) from Besokare where ID_Visit = ?"), { idVisit.toInt() }),
             QStringLiteral("0"));
-        QCOMPARE(value(QStringLiteral("select STATUS from BesOld where ID_Visit = ?"), { idVisit.toInt() }),
+        QCOMPARE(DataRoot::value(QStringLiteral("select STATUS from BesOld where ID_Visit = ?"), { idVisit.toInt() }),
             QStringLiteral("3"));
         QVERIFY(FollowUpWorkers::WaitIdle(30000) && WaitForMailQueue(30000));
         mails = SmtpTest::messagesTo(smtp.mail, address);
@@ -468,9 +460,9 @@ private slots:
 
         QStringList groups, errands, validTo;
         for (const QString& name : members) {
-            groups << value(QStringLiteral("select ID_Group from Besokare where ENAMN = ?"), { name });
-            errands << value(QStringLiteral("select ARENDE from Besokare where ENAMN = ?"), { name });
-            validTo << value(QStringLiteral("select GILTTOM from Besokare where ENAMN = ?"), { name });
+            groups << DataRoot::value(QStringLiteral("select ID_Group from Besokare where ENAMN = ?"), { name });
+            errands << DataRoot::value(QStringLiteral("select ARENDE from Besokare where ENAMN = ?"), { name });
+            validTo << DataRoot::value(QStringLiteral("select GILTTOM from Besokare where ENAMN = ?"), { name });
         }
         if (members.size() == 1) {
             QVERIFY2(groups.first().toInt() == 0, qPrintable(groups.first()));
@@ -515,18 +507,18 @@ private slots:
         if (!form_)
             return;
         writeExportLayout();
-        const QString idVisit = value(QStringLiteral("select ID_Visit from Besokare where ID = '000002'"));
+        const QString idVisit = DataRoot::value(QStringLiteral("select ID_Visit from Besokare where ID = '000002'"));
 
         QVERIFY2(ReadersOpen(), qPrintable(ReaderErrors() + u' ' + ReaderFolder() + u' ' + DeskSettings().readerFolder));
         pty.send("000002\r");
         QTRY_COMPARE_WITH_TIMEOUT(logRows(21, idVisit), 1, 10000);
-        QCOMPARE(value(QStringLiteral("select STATUS from Besokare where ID = '000002'")), QStringLiteral("2"));
+        QCOMPARE(DataRoot::value(QStringLiteral("select STATUS from Besokare where ID = '000002'")), QStringLiteral("2"));
         QCOMPARE(unit.coil(0), 1);
         QCOMPARE(unit.coil(1), 0);
         QTRY_VERIFY(!form_->road()->readerBusy());
         pty.send("000002\r");
         QTRY_COMPARE_WITH_TIMEOUT(logRows(22, idVisit), 1, 10000);
-        QCOMPARE(value(QStringLiteral("select STATUS from Besokare where ID = '000002'")), QStringLiteral("3"));
+        QCOMPARE(DataRoot::value(QStringLiteral("select STATUS from Besokare where ID = '000002'")), QStringLiteral("3"));
         QCOMPARE(unit.coil(1), 1);
         QVERIFY(FollowUpWorkers::WaitIdle(30000));
         const QStringList lines = fileText(root_->path(QStringLiteral("ut/besok.txt"))).split(u'\n', Qt::SkipEmptyParts);
