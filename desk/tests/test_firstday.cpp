@@ -2,17 +2,23 @@
 // the window's own start-up makes the installation (first-use account,
 // database, settings, the standard layouts), and everything after is done
 // through its menus, tool bar and dialogs as a receptionist would: the
-// recipient made in the register with an e-mail address, a visitor
-// registered and checked in through the visit dialog, the default badge
-// printed through the test print queue, a second visitor checked in and out
-// again, and the alarm list of everyone inside in the queue. The test writes
+// mail server and the check-in message set in "Avisering...", the recipient
+// made in the register with an e-mail address, a visitor registered and
+// checked in through the visit dialog, the default badge printed through
+// the test print queue, the recipient's alert read back from the test mail
+// server, a second visitor checked in and out again, and the alarm list of
+// everyone inside in the queue. The test writes
 // no file and runs no SQL except to read what the program did. With
 // ZZ_SHOTS set it leaves pictures of the steps and the PDFs there.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTreeWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,10 +45,19 @@
 #include "notify/ui/alarmsettingsdialog.h"
 #include "printing/tests/printqueue.h"
 #include "printing/tests/printtesttools.h"
+#include "notify/mailqueue.h"
+#include "notify/ui/alertdialogs.h"
 #include "records/ui/recipientdialog.h"
 #include "records/ui/recipientregister.h"
 #include "records/ui/visitdialog.h"
 
+
+// The mail reader script of the notification tests.
+#pragma push_macro("ZZ_TEST_DATA")
+#undef ZZ_TEST_DATA
+#define ZZ_TEST_DATA ZZ_NOTIFY_TEST_DATA
+#include "notify/tests/smtpfixture.h"
+#pragma pop_macro("ZZ_TEST_DATA")
 
 using namespace DeskTest;
 
@@ -153,6 +168,8 @@ QString TestFirstDay::registerVisitor(
 
 void TestFirstDay::theFirstDay()
 {
+    const SmtpTest::Server smtp = SmtpTest::sharedServer();
+    QVERIFY2(smtp.ok, qPrintable(smtp.error));
     const QString queue = PrintQueue::connectionValue(QStringLiteral("queue"));
     QVERIFY2(!queue.isEmpty(), "the print queue fixture is not running");
     const QString tag = QStringLiteral("%1").arg(QCoreApplication::applicationPid());
@@ -174,6 +191,38 @@ void TestFirstDay::theFirstDay()
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     shoot(form_.get(), QStringLiteral("01-first-start"));
+
+    // The mail server and the check-in message, in "Alternativ > Avisering...".
+    // The site's relay takes mail without a login (the test server's plain port).
+    {
+        ModalDriver settings(QStringLiteral("dlgAlertSettingsEx"), [&](QDialog* d) {
+            auto* dialog = as<TdlgAlertSettingsEx>(d);
+            part<QLineEdit>(d, "edSmtpServer")->setText(smtp.host);
+            part<QSpinBox>(d, "udSmtpPort")->setValue(smtp.plainPort);
+            part<QLineEdit>(d, "edEmailFrom")->setText(QStringLiteral("reception@example.se"));
+            auto* field = part<QComboBox>(d, "cbEmailFld");
+            field->setCurrentIndex(field->findData(QStringLiteral("Email"), Qt::UserRole, Qt::MatchFixedString));
+            QVERIFY(field->currentIndex() >= 0);
+            QTreeWidgetItem* checkedIn = dialog->messages()->topLevelItem(0);
+            QCOMPARE(checkedIn->data(0, Qt::UserRole).toString(), QStringLiteral("CheckedIn.Email"));
+            ModalDriver message(QStringLiteral("dlgAlertEditMessage"), [&](QDialog* m) {
+                auto* e = as<TdlgAlertEditMessage>(m);
+                e->edSubject->setText(QStringLiteral("{Förnamn} {Efternamn} har kommit"));
+                e->meBody->setPlainText(QStringLiteral("Besökare: {Förnamn} {Efternamn}, {Företag}."));
+                e->ckActive->setChecked(true);
+                m->show();
+                shoot(m, QStringLiteral("02-alert-message"));
+                m->accept();
+            });
+            dialog->editRow(checkedIn);
+            QVERIFY(message.ran());
+            d->show();
+            shoot(d, QStringLiteral("02-alert-settings"));
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        form_->command(Command::miAlertSettings)->trigger();
+        QVERIFY2(settings.ran(), "\"Avisering...\" opened no dialog");
+    }
 
     // The recipient, made in the register ("Data > Mottagare...", "Ny").
     QString recipientId;
@@ -242,6 +291,15 @@ void TestFirstDay::theFirstDay()
         const QString png = root_->path(QStringLiteral("badge.png"));
         QCOMPARE(barcodes(queued, png), QStringLiteral("CODE-128:") + visitNumber);
         keep(png, QStringLiteral("badge.png"));
+    }
+
+    // The recipient's alert of the check-in, on the mail server.
+    {
+        QVERIFY(WaitForMailQueue(30000));
+        const QList<QJsonObject> mails = SmtpTest::messagesTo(smtp.mail, hostAddress);
+        QVERIFY2(mails.size() == 1, qPrintable(form_->road()->takeFollowUps().join(u'\n')));
+        QCOMPARE(mails.first().value("subject").toString(), QStringLiteral("Åsa Öberg-Ärlig har kommit"));
+        QCOMPARE(mails.first().value("body").toString().trimmed(), QStringLiteral("Besökare: Åsa Öberg-Ärlig, Ångström & Co."));
     }
 
     // The check-out of a second visitor, who leaves again: not on the list.
