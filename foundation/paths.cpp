@@ -14,6 +14,11 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -171,6 +176,46 @@ bool MakePrivateFolder(const QString& folder)
     if (info.exists() || !QDir().mkpath(folder))
         return false;
     return QFile::setPermissions(folder, kPrivateFolderMode);
+}
+
+bool CheckOwnPrivateFolder(const QString& folder, QString* error)
+{
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(QDir::cleanPath(folder));
+    QString why;
+    if (folder.isEmpty() || ::lstat(name.constData(), &st) != 0)
+        why = QStringLiteral("finns inte");
+    else if (S_ISLNK(st.st_mode))
+        why = QStringLiteral("är en länk");
+    else if (!S_ISDIR(st.st_mode))
+        why = QStringLiteral("är ingen katalog");
+    else if (st.st_uid != ::geteuid())
+        why = QStringLiteral("ägs av en annan användare");
+    else if ((st.st_mode & 07777) != S_IRWXU)
+        why = QStringLiteral("är öppen för andra (%1)").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    if (why.isEmpty())
+        return true;
+    if (error)
+        *error = QStringLiteral("Katalogen \"%1\" %2").arg(QDir::toNativeSeparators(folder), why);
+    return false;
+}
+
+QString MakeOwnPrivateFolder(const QString& parent, const QString& prefix, QString* error)
+{
+    QByteArray pattern = QFile::encodeName(QDir::cleanPath(parent) + u'/' + prefix) + "XXXXXX";
+    // mkdtemp makes the folder itself, 0700, and never takes one that exists.
+    if (parent.isEmpty() || !::mkdtemp(pattern.data())) {
+        if (error)
+            *error = QStringLiteral("Kan inte skapa katalog under \"%1\": %2")
+                         .arg(QDir::toNativeSeparators(parent), QString::fromLocal8Bit(::strerror(errno)));
+        return {};
+    }
+    const QString folder = QFile::decodeName(pattern);
+    if (!CheckOwnPrivateFolder(folder, error)) {
+        ::rmdir(pattern.constData());
+        return {};
+    }
+    return folder;
 }
 
 QString AppFolder()

@@ -50,6 +50,16 @@ void PinLocalTimeZone();
 // kPrivateFolderMode. False when it is not a folder afterwards.
 bool MakePrivateFolder(const QString& folder);
 
+// Files checked now and used later (an update between its verification and
+// its installation) wait in a folder nobody else can change: one made by
+// this process, a folder itself (no link), owned by the account that runs
+// the program and open to nobody else. CheckOwnPrivateFolder says whether
+// the folder still is one (false with the reason); MakeOwnPrivateFolder
+// makes a new one with a name of its own under parent (prefix + six random
+// characters) and gives its path, or empty with the reason.
+bool CheckOwnPrivateFolder(const QString& folder, QString* error);
+QString MakeOwnPrivateFolder(const QString& parent, const QString& prefix, QString* error);
+
 // The running program's file. This code never runs inside a plug-in library
 // here, so the module is the program, and its folder in the sense of the
 // callers (where a module's log files go) is the data root.

@@ -1,5 +1,6 @@
 #include "onlineupdate.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include "foundation/logfile.h"
 #include "foundation/net/curlclient.h"
 #include "foundation/package.h"
+#include "foundation/paths.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "foundation/text.h"
@@ -29,7 +31,7 @@ namespace {
 
 constexpr int kConnectTimeoutMs = 20000;
 constexpr int kReadTimeoutMs = 60000;
-// Signatures are small; anything bigger is not one.
+// Signed statements are small; anything bigger is not one.
 constexpr qsizetype kMaxSignatureBytes = 16 * 1024;
 
 QString withSlash(const QString& folder)
@@ -118,16 +120,16 @@ QDateTime parseListDate(const QString& text)
     return LastModifiedOf(QStringLiteral("Last-Modified: ") + t);
 }
 
-bool downloadSignature(const QString& url, const UpdateProxy& proxy, QByteArray* signature, QString* error)
+bool downloadStatement(const QString& url, const UpdateProxy& proxy, QByteArray* signature, QString* error)
 {
     QByteArray body;
     const UpdateRequestResult r = perform(HttpInternal::Verb::Get, url + QStringLiteral(".sig"), nullptr, &body, proxy, {});
     if (!r.ok) {
-        *error = QStringLiteral("no signature (%1)").arg(r.error);
+        *error = QStringLiteral("no signed statement (%1)").arg(r.error);
         return false;
     }
     if (body.isEmpty() || body.size() > kMaxSignatureBytes) {
-        *error = QStringLiteral("no signature");
+        *error = QStringLiteral("no signed statement");
         return false;
     }
     *signature = body;
@@ -139,21 +141,6 @@ void requestDeletion(const UpdateContext& context, const QString& name)
     QString ignored;
     UpdateDownload(context.addresses.clientListUrl + QStringLiteral("?proc=delete&fil=") + name, QString(), &ignored,
                    context.proxy);
-}
-
-bool replaceFile(const QString& from, const QString& to, QString* failure)
-{
-    if (QFileInfo::exists(to) && !QFile::remove(to)) {
-        *failure = TranslateFmt(QStringLiteral("Could not replace file %s"), QStringLiteral("Kunde inte ersätta filen %s"),
-                                { QFileInfo(to).fileName() });
-        return false;
-    }
-    if (!QFile::rename(from, to) && !(QFile::copy(from, to) && QFile::remove(from))) {
-        *failure = TranslateFmt(QStringLiteral("Could not move file %s"), QStringLiteral("Kunde inte flytta filen %s"),
-                                { QFileInfo(to).fileName() });
-        return false;
-    }
-    return true;
 }
 
 void inform(const QString& text, const QString& caption = QString())
@@ -257,26 +244,64 @@ QString LastModifiedText(const QString& header)
     return when.isValid() ? when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
 }
 
+namespace {
+
+// A version part ("10", "1a", "rc2") as runs of digits and of other
+// characters. Digit runs compare by value, however long; other runs as text
+// ignoring case; at one place a number comes before a text, and a part that
+// ends sooner comes first ("1" < "1a" < "2" < "10"). Each step is a total
+// order of its own, so the whole stays one: sorting a set of versions gives
+// the same order whichever pair is looked at first.
+int compareVersionParts(const QString& x, const QString& y)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    while (i < x.size() && j < y.size()) {
+        const bool xd = isDigit(x.at(i));
+        const bool yd = isDigit(y.at(j));
+        if (xd != yd)
+            return xd ? -1 : 1;
+        qsizetype ie = i;
+        qsizetype je = j;
+        while (ie < x.size() && isDigit(x.at(ie)) == xd)
+            ++ie;
+        while (je < y.size() && isDigit(y.at(je)) == yd)
+            ++je;
+        QStringView rx = QStringView(x).mid(i, ie - i);
+        QStringView ry = QStringView(y).mid(j, je - j);
+        int c = 0;
+        if (xd) {
+            while (rx.size() > 1 && rx.front() == u'0')
+                rx = rx.mid(1);
+            while (ry.size() > 1 && ry.front() == u'0')
+                ry = ry.mid(1);
+            c = rx.size() != ry.size() ? (rx.size() < ry.size() ? -1 : 1) : rx.compare(ry);
+        } else {
+            c = rx.compare(ry, Qt::CaseInsensitive);
+        }
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        i = ie;
+        j = je;
+    }
+    if (i < x.size())
+        return 1;
+    return j < y.size() ? -1 : 0;
+}
+
+} // namespace
+
 int CompareVersions(const QString& a, const QString& b)
 {
     static const QRegularExpression separators(QStringLiteral("[.,\\-_ ]"));
     const QStringList pa = a.trimmed().split(separators, Qt::SkipEmptyParts);
     const QStringList pb = b.trimmed().split(separators, Qt::SkipEmptyParts);
+    // A missing part is "0": "7" equals "7.0".
     for (qsizetype i = 0; i < std::max(pa.size(), pb.size()); ++i) {
-        const QString x = pa.value(i, QStringLiteral("0"));
-        const QString y = pb.value(i, QStringLiteral("0"));
-        bool xn = false;
-        bool yn = false;
-        const qlonglong xv = x.toLongLong(&xn);
-        const qlonglong yv = y.toLongLong(&yn);
-        if (xn && yn) {
-            if (xv != yv)
-                return xv < yv ? -1 : 1;
-            continue;
-        }
-        const int c = x.compare(y, Qt::CaseInsensitive);
+        const int c = compareVersionParts(pa.value(i, QStringLiteral("0")), pb.value(i, QStringLiteral("0")));
         if (c != 0)
-            return c < 0 ? -1 : 1;
+            return c;
     }
     return 0;
 }
@@ -377,15 +402,10 @@ QByteArray BuiltInUpdateKey()
     return QByteArray(kUpdatePublicKeyPem);
 }
 
-bool VerifyDetachedSignature(const QString& fileName, const QByteArray& signature, const QList<QByteArray>& keysPem,
-                             QString* error)
+namespace {
+
+bool signatureVerifies(const QByteArray& data, const QByteArray& signature, const QList<QByteArray>& keysPem)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
-        return false;
-    }
-    const QByteArray data = file.readAll();
     for (const QByteArray& pem : keysPem) {
         std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), &BIO_free);
         if (!bio)
@@ -407,8 +427,84 @@ bool VerifyDetachedSignature(const QString& fileName, const QByteArray& signatur
             == 1)
             return true;
     }
-    *error = QStringLiteral("the signature does not verify");
     return false;
+}
+
+QString statementText(const QByteArray& bytes)
+{
+    const QString utf8 = QString::fromUtf8(bytes);
+    return utf8.contains(QChar::ReplacementCharacter) ? Cp1252::decode(bytes) : utf8;
+}
+
+} // namespace
+
+bool ReadUpdateStatement(const QByteArray& text, const QList<QByteArray>& keysPem, UpdateStatement* statement,
+                         QString* error)
+{
+    // The Signature line is the last line with anything on it.
+    qsizetype end = text.size();
+    while (end > 0 && (text.at(end - 1) == '\n' || text.at(end - 1) == '\r'))
+        --end;
+    const qsizetype lineStart = text.lastIndexOf('\n', end - 1) + 1;
+    const QByteArray last = text.mid(lineStart, end - lineStart);
+    static const QByteArray signatureKey("Signature=");
+    if (end == 0 || !last.startsWith(signatureKey)) {
+        *error = QStringLiteral("no signed statement");
+        return false;
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(last.mid(signatureKey.size()).trimmed(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray signed_ = text.left(lineStart);
+    if (!decoded || decoded.decoded.isEmpty() || !signatureVerifies(signed_, decoded.decoded, keysPem)) {
+        *error = QStringLiteral("the signature does not verify");
+        return false;
+    }
+    UpdateStatement read;
+    QStringList seen;
+    for (QString line : statementText(signed_).split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        const QString key = eq > 0 ? line.left(eq).toLower() : QString();
+        if (key.isEmpty() || seen.contains(key)) {
+            *error = QStringLiteral("the statement is unreadable");
+            return false;
+        }
+        seen << key;
+        const QString value = line.mid(eq + 1);
+        if (key == QLatin1String("file"))
+            read.file = value;
+        else if (key == QLatin1String("version"))
+            read.version = value.trimmed();
+        else if (key == QLatin1String("sha-256"))
+            read.sha256 = QByteArray::fromHex(value.trimmed().toLatin1());
+    }
+    if (read.file.isEmpty() || read.version.isEmpty() || read.sha256.size() != 32) {
+        *error = QStringLiteral("the statement lacks the file, its version or its digest");
+        return false;
+    }
+    *statement = read;
+    return true;
+}
+
+bool StatementCovers(const UpdateStatement& statement, const QString& fileName, const QByteArray& bytes,
+                     const QString& lowestVersion, QString* error)
+{
+    if (statement.file.compare(fileName, Qt::CaseInsensitive) != 0) {
+        *error = QStringLiteral("the statement is about %1").arg(statement.file);
+        return false;
+    }
+    if (QCryptographicHash::hash(bytes, QCryptographicHash::Sha256) != statement.sha256) {
+        *error = QStringLiteral("the file is not the one the statement names");
+        return false;
+    }
+    if (!lowestVersion.isEmpty() && CompareVersions(statement.version, lowestVersion) < 0) {
+        *error = QStringLiteral("version %1 is older than %2").arg(statement.version, lowestVersion);
+        return false;
+    }
+    return true;
 }
 
 // --- the search ------------------------------------------------------------------
@@ -530,6 +626,7 @@ UpdateSearchResult SearchForUpdates(const UpdateContext& context)
             e.date = date.isEmpty() ? LastModifiedText(head.header) : date;
             e.fileName = a.autoName + QStringLiteral(".exe");
             e.folderUrl = a.autoFolderUrl;
+            e.version = version;
             e.checked = true;
             // Not again when the program here is from the installer's day or later.
             const QDateTime remote = LastModifiedOf(head.header);
@@ -670,76 +767,112 @@ bool AnyEntryChecked(const QList<UpdateEntry>& entries)
 
 // --- download and installation ----------------------------------------------
 
-UpdateDownloads DownloadUpdates(const UpdateContext& context, const QList<UpdateEntry>& entries,
-                                const std::function<void(const QString&)>& progressText,
-                                const UpdateProgress& progress)
+namespace {
+
+const QString kVersionsFileName = QStringLiteral("UpdateVersions.cfg");
+
+QMap<QString, QString> readInstalledVersions(const UpdateContext& context)
 {
-    UpdateDownloads out;
-    const QList<QByteArray> keys = context.trustedKeys.isEmpty() ? QList<QByteArray> { BuiltInUpdateKey() }
-                                                                 : context.trustedKeys;
-    const QString tempFolder = withSlash(context.tempFolder) + QStringLiteral("zz-update/");
-    const QString okText = translated("downloaded OK", "nedladdad OK");
-    const QString failedText = translated("failed to download", "misslyckades att ladda ner");
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const UpdateEntry& e = entries.at(i);
-        if (!e.checked || !isPlainFileName(e.fileName))
-            continue;
-        const bool program = i == 0 && e.folderUrl.compare(context.addresses.autoFolderUrl, Qt::CaseInsensitive) == 0
-            && e.fileName.compare(context.addresses.autoName + QStringLiteral(".exe"), Qt::CaseInsensitive) == 0;
-        QString target;
-        if (program) {
-            target = context.programFile + QStringLiteral("_new");
-        } else {
-            if (!ForceFolder(tempFolder)) {
-                out.log << e.caption + u' ' + failedText + QStringLiteral(" (") + tempFolder + u')';
-                continue;
-            }
-            target = tempFolder + e.fileName;
-        }
-        QFile::remove(target);
-        if (progressText)
-            progressText(e.caption);
-        const QString url = e.folderUrl + e.fileName;
-        const UpdateRequestResult r = UpdateDownload(url, target, nullptr, context.proxy, progress);
-        QString why = r.error;
-        bool ok = r.ok;
-        if (ok) {
-            QByteArray signature;
-            ok = downloadSignature(url, context.proxy, &signature, &why)
-                && VerifyDetachedSignature(target, signature, keys, &why);
-            if (!ok)
-                QFile::remove(target); // never kept, never installed
-        }
-        if (!ok) {
-            out.log << e.caption + u' ' + failedText + QStringLiteral(" (") + why + u')';
-            WriteLogLine(QStringLiteral("Online update: %1 refused: %2").arg(url, why));
-            continue;
-        }
-        out.downloaded = true;
-        out.log << e.caption + u' ' + okText;
-        if (program) {
-            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                      | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                      | QFileDevice::ExeOther);
-            out.programDownloaded = true;
-            out.newProgramFile = target;
-        } else if (e.folderUrl.compare(context.addresses.clientFolderUrl, Qt::CaseInsensitive) == 0) {
-            out.customerFiles << target;
-        } else {
-            out.updateFiles << target;
-        }
+    QMap<QString, QString> versions;
+    QFile file(InstalledVersionsFile(context));
+    if (!file.open(QIODevice::ReadOnly))
+        return versions;
+    for (QString line : Cp1252::decode(file.readAll()).split(u'\n')) {
+        line.remove(u'\r');
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq > 0)
+            versions.insert(line.left(eq).toLower(), line.mid(eq + 1));
     }
-    return out;
+    return versions;
 }
 
-void InstallCustomerFiles(const UpdateContext& context, const QStringList& files)
+void recordInstalledVersion(const UpdateContext& context, const QString& name, const QString& version)
+{
+    QMap<QString, QString> versions = readInstalledVersions(context);
+    versions.insert(name.toLower(), version);
+    QString text;
+    for (auto it = versions.cbegin(); it != versions.cend(); ++it)
+        text += it.key() + u'=' + it.value() + QStringLiteral("\r\n");
+    QSaveFile file(InstalledVersionsFile(context));
+    if (!file.open(QIODevice::WriteOnly) || file.write(Cp1252::encode(text)) < 0 || !file.commit())
+        WriteLogLine(QStringLiteral("Online update: %1: %2").arg(InstalledVersionsFile(context), file.errorString()));
+}
+
+// The lowest version a download may have: the one installed here last, and
+// for the program the running one's.
+QString lowestVersion(const UpdateContext& context, const QMap<QString, QString>& installed, const QString& name,
+                      bool program)
+{
+    QString lowest = installed.value(name.toLower());
+    if (program && (lowest.isEmpty() || CompareVersions(context.programVersion, lowest) > 0))
+        lowest = context.programVersion;
+    return lowest;
+}
+
+QByteArray readFile(const QString& fileName, QString* error)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
+        return {};
+    }
+    return file.readAll();
+}
+
+// A staged file read back and held against its statement once more: the
+// bytes that passed are the bytes installed, never the file read again.
+bool takeVerified(const UpdateDownloads& downloads, const QString& staged, QByteArray* bytes, QString* error)
+{
+    const QFileInfo info(staged);
+    const auto statement = downloads.statements.constFind(staged);
+    if (statement == downloads.statements.cend() || info.isSymLink() || !info.isFile()) {
+        *error = QStringLiteral("not a verified download");
+        return false;
+    }
+    QString why;
+    *bytes = readFile(staged, &why);
+    if (!why.isEmpty()) {
+        *error = why;
+        return false;
+    }
+    return StatementCovers(*statement, statement->file, *bytes, QString(), error);
+}
+
+bool writeFileBytes(const QString& target, const QByteArray& bytes, QFileDevice::Permissions permissions,
+                    QString* failure)
+{
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
+        || (permissions && !file.setPermissions(permissions)) || !file.commit()) {
+        *failure = TranslateFmt(QStringLiteral("Could not replace file %s"), QStringLiteral("Kunde inte ersätta filen %s"),
+                                { QFileInfo(target).fileName() });
+        return false;
+    }
+    return true;
+}
+
+void refuseChanged(const QString& staged, const QString& why)
+{
+    const QString name = QFileInfo(staged).fileName();
+    WriteLogLine(QStringLiteral("Online update: %1 refused before installation: %2").arg(name, why));
+    inform(TranslateFmt(QStringLiteral("The file %s changed after it was verified and is not installed."),
+                        QStringLiteral("Filen %s har ändrats efter kontrollen och installeras inte."), { name }));
+}
+
+void installCustomerFiles(const UpdateContext& context, const UpdateDownloads& downloads)
 {
     const QString data = withSlash(context.dataFolder);
-    for (const QString& file : files) {
+    for (const QString& file : downloads.customerFiles) {
         const QString name = QFileInfo(file).fileName();
         const QString ext = QFileInfo(file).suffix().toLower();
-        QString target;
+        QByteArray bytes;
+        QString why;
+        if (!takeVerified(downloads, file, &bytes, &why)) {
+            refuseChanged(file, why);
+            continue;
+        }
         if (ext == QLatin1String("vry")) {
+            // Opened from the private folder it was just checked in.
             const int opened = OpenPackage(file, context.customer.packageKey + context.customer.number);
             if (opened <= 0) {
                 inform(QStringLiteral("Misslyckades att öppna SafeVry-paket.\r\n") + PackageErrorText(opened));
@@ -756,21 +889,24 @@ void InstallCustomerFiles(const UpdateContext& context, const QStringList& files
                                                      errors);
             }
             ClosePackage();
-            if (!errors.isEmpty())
+            if (!errors.isEmpty()) {
                 inform(errors);
-            else
+            } else {
+                recordInstalledVersion(context, name, downloads.statements.value(file).version);
                 requestDeletion(context, name);
+            }
             continue;
         }
-        target = CustomerFileTarget(context, name);
+        QString target = CustomerFileTarget(context, name);
         if (target.isEmpty())
             target = data + name;
         ForceFolder(QFileInfo(target).absolutePath());
         QString failure;
-        if (!replaceFile(file, target, &failure)) {
+        if (!writeFileBytes(target, bytes, {}, &failure)) {
             inform(failure);
             continue;
         }
+        recordInstalledVersion(context, name, downloads.statements.value(file).version);
         const QString& number = context.customer.number;
         if (!number.isEmpty() && name.size() > number.size() && name.startsWith(number, Qt::CaseInsensitive)
             && QStringLiteral("- .").contains(name.at(number.size())))
@@ -778,9 +914,131 @@ void InstallCustomerFiles(const UpdateContext& context, const QStringList& files
     }
 }
 
+bool swapInProgram(const UpdateContext& context, const UpdateDownloads& downloads)
+{
+    QByteArray bytes;
+    QString why;
+    if (!takeVerified(downloads, downloads.newProgramFile, &bytes, &why)) {
+        refuseChanged(downloads.newProgramFile, why);
+        return false;
+    }
+    // The verified new program replaces the running one; the old one is kept
+    // beside it until the next update.
+    const QString current = context.programFile;
+    const QString fresh = current + QStringLiteral("_new");
+    const QString old = current + QStringLiteral(".old");
+    QString failure;
+    bool ok = writeFileBytes(fresh, bytes,
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                 | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                 | QFileDevice::ExeOther,
+                             &failure);
+    if (ok) {
+        QFile::remove(old);
+        ok = QFile::rename(current, old);
+        if (ok && !QFile::rename(fresh, current)) {
+            QFile::rename(old, current);
+            ok = false;
+        }
+    }
+    QFile::remove(fresh);
+    if (ok)
+        recordInstalledVersion(context, downloads.statements.value(downloads.newProgramFile).file,
+                               downloads.statements.value(downloads.newProgramFile).version);
+    inform(ok ? QStringLiteral("Uppdateringen slutförd. Starta om programmet.")
+              : QStringLiteral("Misslyckades att köra omstartningsproceduren."));
+    return ok;
+}
+
+} // namespace
+
+QString InstalledVersionsFile(const UpdateContext& context)
+{
+    return withSlash(context.dataFolder) + kVersionsFileName;
+}
+
+UpdateDownloads DownloadUpdates(const UpdateContext& context, const QList<UpdateEntry>& entries,
+                                const std::function<void(const QString&)>& progressText,
+                                const UpdateProgress& progress)
+{
+    UpdateDownloads out;
+    const QList<QByteArray> keys = context.trustedKeys.isEmpty() ? QList<QByteArray> { BuiltInUpdateKey() }
+                                                                 : context.trustedKeys;
+    const QMap<QString, QString> installed = readInstalledVersions(context);
+    const QString okText = translated("downloaded OK", "nedladdad OK");
+    const QString failedText = translated("failed to download", "misslyckades att ladda ner");
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const UpdateEntry& e = entries.at(i);
+        if (!e.checked || !isPlainFileName(e.fileName))
+            continue;
+        if (out.stagingFolder.isEmpty()) {
+            QString why;
+            out.stagingFolder = MakeOwnPrivateFolder(context.tempFolder, QStringLiteral("zz-update-"), &why);
+            if (out.stagingFolder.isEmpty()) {
+                out.log << e.caption + u' ' + failedText + QStringLiteral(" (") + why + u')';
+                WriteLogLine(QStringLiteral("Online update: ") + why);
+                return out;
+            }
+        }
+        const bool program = i == 0 && e.folderUrl.compare(context.addresses.autoFolderUrl, Qt::CaseInsensitive) == 0
+            && e.fileName.compare(context.addresses.autoName + QStringLiteral(".exe"), Qt::CaseInsensitive) == 0;
+        const QString target = withSlash(out.stagingFolder) + e.fileName;
+        QFile::remove(target);
+        if (progressText)
+            progressText(e.caption);
+        const QString url = e.folderUrl + e.fileName;
+        const UpdateRequestResult r = UpdateDownload(url, target, nullptr, context.proxy, progress);
+        QString why = r.error;
+        bool ok = r.ok;
+        UpdateStatement statement;
+        if (ok) {
+            QByteArray text;
+            const QByteArray bytes = readFile(target, &why);
+            ok = why.isEmpty() && downloadStatement(url, context.proxy, &text, &why)
+                && ReadUpdateStatement(text, keys, &statement, &why)
+                && StatementCovers(statement, e.fileName, bytes, lowestVersion(context, installed, e.fileName, program),
+                                   &why);
+            // What the list offered is what comes.
+            if (ok && program && !e.version.isEmpty() && CompareVersions(statement.version, e.version) != 0) {
+                why = QStringLiteral("version %1 is not the offered %2").arg(statement.version, e.version);
+                ok = false;
+            }
+            if (!ok)
+                QFile::remove(target); // never kept, never installed
+        }
+        if (!ok) {
+            out.log << e.caption + u' ' + failedText + QStringLiteral(" (") + why + u')';
+            WriteLogLine(QStringLiteral("Online update: %1 refused: %2").arg(url, why));
+            continue;
+        }
+        out.statements.insert(target, statement);
+        out.downloaded = true;
+        out.log << e.caption + u' ' + okText;
+        if (program) {
+            out.programDownloaded = true;
+            out.newProgramFile = target;
+        } else if (e.folderUrl.compare(context.addresses.clientFolderUrl, Qt::CaseInsensitive) == 0) {
+            out.customerFiles << target;
+        } else {
+            out.updateFiles << target;
+        }
+    }
+    return out;
+}
+
 bool InstallUpdates(const UpdateContext& context, const UpdateDownloads& downloads)
 {
-    InstallCustomerFiles(context, downloads.customerFiles);
+    QString why;
+    if (downloads.stagingFolder.isEmpty() || !CheckOwnPrivateFolder(downloads.stagingFolder, &why)) {
+        if (downloads.downloaded) {
+            WriteLogLine(QStringLiteral("Online update: nothing installed: ") + why);
+            inform(translated("The downloaded files were changed; nothing is installed.",
+                              "De nedladdade filerna har ändrats; inget installeras.")
+                   + QStringLiteral("\r\n") + why);
+        }
+        return false;
+    }
+    installCustomerFiles(context, downloads);
     const QString data = withSlash(context.dataFolder);
     for (const QString& file : downloads.updateFiles) {
         const QString name = QFileInfo(file).fileName();
@@ -788,26 +1046,23 @@ bool InstallUpdates(const UpdateContext& context, const UpdateDownloads& downloa
                 && name.compare(QFileInfo(context.activeLanguageFile).fileName(), Qt::CaseInsensitive) == 0
             ? context.activeLanguageFile
             : data + name;
+        QByteArray bytes;
         QString failure;
-        if (!replaceFile(file, target, &failure))
+        if (!takeVerified(downloads, file, &bytes, &failure))
+            refuseChanged(file, failure);
+        else if (!writeFileBytes(target, bytes, {}, &failure))
             inform(failure);
+        else
+            recordInstalledVersion(context, name, downloads.statements.value(file).version);
     }
-    if (!downloads.programDownloaded)
-        return false;
-    // The verified new program replaces the running one; the old one is kept
-    // beside it until the next update.
-    const QString current = context.programFile;
-    const QString old = current + QStringLiteral(".old");
-    bool ok = QFileInfo::exists(downloads.newProgramFile);
-    if (ok) {
-        QFile::remove(old);
-        ok = QFile::rename(current, old);
-        if (ok && !QFile::rename(downloads.newProgramFile, current)) {
-            QFile::rename(old, current);
-            ok = false;
-        }
-    }
-    inform(ok ? QStringLiteral("Uppdateringen slutförd. Starta om programmet.")
-              : QStringLiteral("Misslyckades att köra omstartningsproceduren."));
-    return ok;
+    const bool replaced = downloads.programDownloaded && swapInProgram(context, downloads);
+    DiscardUpdateDownloads(downloads);
+    return replaced;
+}
+
+void DiscardUpdateDownloads(const UpdateDownloads& downloads)
+{
+    // Only a folder that is still this account's own is emptied.
+    if (!downloads.stagingFolder.isEmpty() && CheckOwnPrivateFolder(downloads.stagingFolder, nullptr))
+        QDir(downloads.stagingFolder).removeRecursively();
 }

@@ -4,11 +4,14 @@
 // the customer files, and their installation. The wizard (reports/ui) drives
 // these steps; everything here runs on the calling thread.
 //
-// Nothing downloaded is installed unless its detached signature (the same
-// address + ".sig", an Ed25519 or RSA signature over the file's bytes) verifies
-// against one of the trusted public keys; by default the one built into the
-// program. The program itself is never run from a download: a verified new
-// program file is put beside the running one and swapped in on "Slutför".
+// Nothing downloaded is installed unless its signed statement (the same
+// address + ".sig", see UpdateStatement) verifies against one of the trusted
+// public keys, by default the one built into the program, and names the file
+// by the name it was fetched under, with its digest and a version not older
+// than the one here. Downloads wait in a folder of their own that only this
+// account can change, and are checked against their statement again right
+// before they are installed. The program itself is never run from a
+// download: the verified new program is swapped in on "Slutför".
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -53,8 +56,10 @@ QDateTime LastModifiedOf(const QString& header);
 QString LastModifiedText(const QString& header);
 QString MonthNumberOf(const QString& name);
 
-// Versions compared part by part as numbers ("10" after "9", "6.9" before
-// "7"); a part without digits compares as text. <0, 0 or >0.
+// Versions compared part by part, the digits of a part as numbers ("10"
+// after "9", "6.9" before "7", "1a" between "1" and "2"), the rest as text
+// ignoring case; a missing part is "0". One order over all versions. <0, 0
+// or >0.
 int CompareVersions(const QString& a, const QString& b);
 
 // The proxy fields of the start page in "UpdateOnline.cfg" (password stored
@@ -70,14 +75,34 @@ QString ReadSystemProxy();
 QString SystemProxyQuestion(const QString& systemProxy, const QString& address, const QString& port,
                             QString* host, QString* systemPort);
 
-// --- signatures ----------------------------------------------------------------------
+// --- signed statements ---------------------------------------------------------------
 
 // The public key (PEM) the program trusts for its updates.
 QByteArray BuiltInUpdateKey();
-// True when the signature over the file's bytes verifies against one of the
-// keys; else false with the reason.
-bool VerifyDetachedSignature(const QString& fileName, const QByteArray& signature, const QList<QByteArray>& keysPem,
-                             QString* error);
+
+// What the publisher signs for one file: its ".sig" holds the lines
+//   File=<the file's name on the server>
+//   Version=<its version>
+//   SHA-256=<the digest of its bytes, 64 hex digits>
+//   Signature=<base64 of the signature>
+// in this order or another, each key once, lines ending LF or CR LF; the
+// Signature line comes last and signs the bytes of the lines before it as
+// they stand (Ed25519 over the bytes themselves, other keys over their
+// SHA-256). Other keys before it are signed too and left alone.
+struct UpdateStatement {
+    QString file;
+    QString version;
+    QByteArray sha256; // 32 bytes
+};
+// Reads a statement and checks its signature against one of the keys; false
+// with the reason.
+bool ReadUpdateStatement(const QByteArray& text, const QList<QByteArray>& keysPem, UpdateStatement* statement,
+                         QString* error);
+// Whether the statement is about these bytes under this name (the name
+// compared ignoring case), at a version not below lowestVersion (empty: any);
+// false with the reason.
+bool StatementCovers(const UpdateStatement& statement, const QString& fileName, const QByteArray& bytes,
+                     const QString& lowestVersion, QString* error);
 
 // --- the search ----------------------------------------------------------------------
 
@@ -103,6 +128,7 @@ struct UpdateEntry {
     QString date;
     QString fileName;
     QString folderUrl;
+    QString version; // the program's, as the server's description gives it
     bool checked = false;
 };
 
@@ -116,8 +142,9 @@ struct CustomerSettings {
 struct UpdateContext {
     QString exeBase; // lower case
     QString programFile; // the running program file, swapped on a program update
+    QString programVersion; // the running program's; an older one is refused
     QString dataFolder; // help, manual, language, layouts and customer files go here
-    QString tempFolder; // downloads land here first
+    QString tempFolder; // the private folder of the downloads is made here
     QString activeLanguageFile; // file name of the active language file, empty when none
     QString activeLanguageName;
     QString minimumVersion;
@@ -148,9 +175,11 @@ bool AnyEntryChecked(const QList<UpdateEntry>& entries);
 // --- download and installation --------------------------------------------------
 
 struct UpdateDownloads {
-    QStringList customerFiles; // verified downloads for InstallCustomerFiles
+    QString stagingFolder; // private (see CheckOwnPrivateFolder); empty before a download
+    QMap<QString, UpdateStatement> statements; // by staged file: what it was verified against
+    QStringList customerFiles; // verified downloads for the customer files' installation
     QStringList updateFiles; // verified help, manual and language files
-    QString newProgramFile; // the verified new program, beside the running one
+    QString newProgramFile; // the verified new program
     bool downloaded = false;
     bool programDownloaded = false;
     QStringList log; // the lines of the download page's log
@@ -163,8 +192,15 @@ UpdateDownloads DownloadUpdates(const UpdateContext& context, const QList<Update
                                 const UpdateProgress& progress);
 
 // Installs the customer files, then the update files; messages through the
-// prompter. Then, when the program was downloaded, swaps it in. True when the
-// program was replaced (the caller asks for a restart).
+// prompter. Then, when the program was downloaded, swaps it in. Each file is
+// checked against its statement again first: one that changed since, or a
+// staging folder that is no longer private, installs nothing of it. The
+// staging folder is removed afterwards. True when the program was replaced
+// (the caller asks for a restart).
 bool InstallUpdates(const UpdateContext& context, const UpdateDownloads& downloads);
-void InstallCustomerFiles(const UpdateContext& context, const QStringList& files);
+// Removes the staging folder of downloads that are not to be installed.
+void DiscardUpdateDownloads(const UpdateDownloads& downloads);
 QString CustomerFileTarget(const UpdateContext& context, const QString& fileName);
+// Where the versions of the files installed here are kept ("name=version"
+// lines), so that an older signed file served again is refused.
+QString InstalledVersionsFile(const UpdateContext& context);

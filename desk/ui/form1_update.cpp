@@ -25,6 +25,7 @@ UpdateContext installationUpdateContext()
     UpdateContext c;
     c.exeBase = LowerCaseSwedish(ExeBaseName());
     c.programFile = QCoreApplication::applicationFilePath();
+    c.programVersion = QString::fromLatin1(TForm1::kVersionText);
     c.dataFolder = AppFolder();
     c.tempFolder = TempFolder();
     if (LanguageActive()) {

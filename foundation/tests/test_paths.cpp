@@ -4,6 +4,9 @@
 
 #include "foundation/paths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 class TestPaths : public QObject {
     Q_OBJECT
 
@@ -32,6 +35,8 @@ private slots:
     void commandLineParams_data();
     void commandLineParams();
     void iniFileName();
+    void ownPrivateFolder_data();
+    void ownPrivateFolder();
 
 private:
     void makeFile(const QString& relative);
@@ -345,6 +350,60 @@ void TestPaths::iniFileName()
     // The data root keeps its case; only the file name is lowered.
     QCOMPARE(DefaultIniFileName(), QStringLiteral("/srv/Desk/test_paths.ini"));
     QCOMPARE(ModuleFolder(), AppFolder());
+}
+
+
+// A folder made by MakeOwnPrivateFolder passes; whatever someone else could
+// have made or changed does not.
+void TestPaths::ownPrivateFolder_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("as made") << "" << "";
+    QTest::newRow("open to the group") << "0750" << "är öppen för andra (0750)";
+    QTest::newRow("open to all") << "0777" << "är öppen för andra (0777)";
+    QTest::newRow("sticky") << "1700" << "är öppen för andra (1700)";
+    QTest::newRow("a link to an own private folder") << "link" << "är en länk";
+    QTest::newRow("a file") << "file" << "är ingen katalog";
+    QTest::newRow("gone") << "gone" << "finns inte";
+    QTest::newRow("another account's") << "owner" << "ägs av en annan användare";
+}
+
+void TestPaths::ownPrivateFolder()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, reason);
+    QTemporaryDir parent;
+    QString error;
+    const QString made = MakeOwnPrivateFolder(parent.path(), QStringLiteral("zz-test-"), &error);
+    QVERIFY2(!made.isEmpty(), qPrintable(error));
+    QVERIFY(QFileInfo(made).fileName().startsWith(QStringLiteral("zz-test-")));
+    QVERIFY(QFileInfo(made).fileName().size() == 14);
+    QString folder = made;
+    const QByteArray name = QFile::encodeName(made);
+    if (change.startsWith(u'0') || change.startsWith(u'1')) {
+        QVERIFY(::chmod(name.constData(), mode_t(change.toInt(nullptr, 8))) == 0);
+    } else if (change == QLatin1String("link")) {
+        folder = parent.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(made, folder));
+    } else if (change == QLatin1String("file")) {
+        folder = parent.filePath(QStringLiteral("file"));
+        QFile f(folder);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (change == QLatin1String("gone")) {
+        QVERIFY(QDir(made).removeRecursively());
+    } else if (change == QLatin1String("owner")) {
+        if (::geteuid() != 0)
+            QSKIP("giving a folder to another account needs root");
+        QVERIFY(::chown(name.constData(), 65534, 65534) == 0);
+    }
+    error.clear();
+    QCOMPARE(CheckOwnPrivateFolder(folder, &error), reason.isEmpty());
+    QVERIFY2(reason.isEmpty() ? error.isEmpty() : error.endsWith(reason), qPrintable(error));
+
+    // Under a parent that is missing nothing is made.
+    QVERIFY(MakeOwnPrivateFolder(parent.filePath(QStringLiteral("saknas")), QStringLiteral("zz-"), &error).isEmpty());
+    QVERIFY(error.contains(QStringLiteral("saknas")));
 }
 
 QTEST_GUILESS_MAIN(TestPaths)

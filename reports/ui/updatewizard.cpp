@@ -311,6 +311,7 @@ void TdlgGetUpdate::download()
         pg_->setValue(percent);
         QApplication::processEvents();
     };
+    DiscardUpdateDownloads(downloads_);
     downloads_ = DownloadUpdates(context_, entries(), progressText, progress);
     for (const QString& line : downloads_.log)
         memo2_->appendPlainText(line);
@@ -338,9 +339,11 @@ void TdlgGetUpdate::install()
 
 void TdlgGetUpdate::done(int result)
 {
-    // The proxy fields are kept whatever the outcome.
+    // The proxy fields are kept whatever the outcome; downloads not
+    // installed go.
     readProxyFields();
     SaveProxySettings(proxyFile_, context_.proxy);
+    DiscardUpdateDownloads(downloads_);
     QDialog::done(result);
 }
 

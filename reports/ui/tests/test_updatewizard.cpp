@@ -1,5 +1,6 @@
 // The online update against a real HTTPS server of the tests (updateserver.py,
 // certificate of a test CA made here) and its CONNECT proxy.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QTimeZone>
 #include <QTreeWidget>
+
+#include <unistd.h>
 
 #include "foundation/net/http.h"
 #include "foundation/inifile.h"
@@ -67,22 +70,32 @@ class TestUpdateWizard : public QObject {
 
     QString serverPath(const QString& rel) const { return root_ + u'/' + rel; }
 
-    // A file on the server with its detached signature made by the test key
-    // (or by another key, or over other bytes).
-    enum class Signed { Yes, No, OtherBytes, OtherKey };
+    // A file on the server with its signed statement made by the test key
+    // (or by another key, or about other bytes, or the bare signature of the
+    // bytes an earlier server gave).
+    enum class Signed { Yes, No, OtherBytes, OtherKey, BytesOnly };
+    // The statement names the version and a name (empty: the file's own).
     void publish(const QString& rel, const QByteArray& bytes, Signed how = Signed::Yes,
-                 const QDateTime& modified = QDateTime())
+                 const QDateTime& modified = QDateTime(), const QString& version = "1",
+                 const QString& statedName = QString())
     {
         const QString file = serverPath(rel);
         QVERIFY(writeFile(file, bytes));
         QFile::remove(file + ".sig");
         if (how != Signed::No) {
-            const QString input = how == Signed::OtherBytes ? tmp_.filePath("other.bin") : file;
-            if (how == Signed::OtherBytes)
-                QVERIFY(writeFile(input, bytes + "x"));
+            const QByteArray digest = QCryptographicHash::hash(how == Signed::OtherBytes ? bytes + "x" : bytes,
+                                                               QCryptographicHash::Sha256);
+            const QByteArray statement = "File=" + (statedName.isEmpty() ? QFileInfo(file).fileName() : statedName).toUtf8()
+                + "\r\nVersion=" + version.toUtf8() + "\r\nSHA-256=" + digest.toHex() + "\r\n";
+            const QString input = how == Signed::BytesOnly ? file : tmp_.filePath("statement.txt");
+            QVERIFY(writeFile(tmp_.filePath("statement.txt"), statement));
             const QString key = tmp_.filePath(how == Signed::OtherKey ? "other.key" : "signing.key");
-            QVERIFY(run("openssl", { "pkeyutl", "-sign", "-inkey", key, "-rawin", "-in", input, "-out", file + ".sig" },
+            const QString out = tmp_.filePath("signature.bin");
+            QVERIFY(run("openssl", { "pkeyutl", "-sign", "-inkey", key, "-rawin", "-in", input, "-out", out },
                         tmp_.path()));
+            QVERIFY(writeFile(file + ".sig",
+                              how == Signed::BytesOnly ? readAll(out)
+                                                       : statement + "Signature=" + readAll(out).toBase64() + "\r\n"));
         }
         if (modified.isValid())
             setTime(file, modified);
@@ -170,6 +183,14 @@ private slots:
         QTest::newRow("7.10 after 7.9") << "7.10" << "7.9" << 1;
         QTest::newRow("7.0 equals 7") << "7.0" << "7" << 0;
         QTest::newRow("text part") << "7.1b" << "7.1a" << 1;
+        QTest::newRow("digits before letters") << "1a" << "2" << -1;
+        QTest::newRow("1a after 1") << "1a" << "1" << 1;
+        QTest::newRow("10 after 1a") << "10" << "1a" << 1;
+        QTest::newRow("leading zeros") << "7.010" << "7.10" << 0;
+        QTest::newRow("more digits than a long holds") << "99999999999999999999" << "100000000000000000000" << -1;
+        QTest::newRow("letters ignore case") << "7.1RC" << "7.1rc" << 0;
+        QTest::newRow("rc2 before rc10") << "7.1rc2" << "7.1rc10" << -1;
+        QTest::newRow("a text part after a missing one") << "7.beta" << "7" << 1;
     }
     void versionsCompareAsNumbers()
     {
@@ -178,6 +199,26 @@ private slots:
         QFETCH(int, order);
         QCOMPARE(CompareVersions(a, b), order);
         QCOMPARE(CompareVersions(b, a), -order);
+    }
+
+    // One order over any set: never a < b < c with c < a, and a sort gives
+    // what the numbers say.
+    void versionsAreOneOrder()
+    {
+        const QStringList versions { "2", "10", "1a", "1", "1.0", "1b", "1.a", "7.32", "7.4", "7.40", "7.3a",
+                                     "7.3-beta", "7.3 rc1", "07.03", "a", "B", "", "0", "1_1", "99999999999999999999" };
+        for (const QString& a : versions) {
+            for (const QString& b : versions) {
+                QCOMPARE(CompareVersions(a, b), -CompareVersions(b, a));
+                for (const QString& c : versions) {
+                    if (CompareVersions(a, b) <= 0 && CompareVersions(b, c) <= 0)
+                        QVERIFY2(CompareVersions(a, c) <= 0, qPrintable(a + " " + b + " " + c));
+                }
+            }
+        }
+        QStringList sorted = { "10", "1a", "2", "1", "1.0.1", "7.32", "7.4" };
+        std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return CompareVersions(a, b) < 0; });
+        QCOMPARE(sorted, (QStringList { "1", "1.0.1", "1a", "2", "7.4", "7.32", "10" }));
     }
 
     void headersAreRead_data()
@@ -279,7 +320,7 @@ private slots:
     {
         UpdateContext c = context();
         const QDateTime serverTime = QDateTime::currentDateTimeUtc().addDays(-1);
-        publish("download/auto/auto_zzdesk.exe", QByteArray(300000, 'N'), Signed::Yes, serverTime);
+        publish("download/auto/auto_zzdesk.exe", QByteArray(300000, 'N'), Signed::Yes, serverTime, "7.2");
         publish("download/auto/auto_zzdesk.txt", "Version=7.2\r\nDate=2026-12-16\r\n", Signed::No);
         publish("updates/zzdesk.chm", "help bytes", Signed::Yes, serverTime);
 
@@ -316,17 +357,36 @@ private slots:
     {
         QTest::addColumn<int>("how");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("unsigned") << int(Signed::No) << "updates/";
-        QTest::newRow("tampered") << int(Signed::OtherBytes) << "updates/";
-        QTest::newRow("signed by another key") << int(Signed::OtherKey) << "updates/";
-        QTest::newRow("cut transfer") << int(Signed::Yes) << "broken/updates/";
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("statedName");
+        QTest::addColumn<QByteArray>("installed"); // the versions file here
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unsigned") << int(Signed::No) << "updates/" << "1" << "" << QByteArray() << "no signed statement";
+        QTest::newRow("tampered") << int(Signed::OtherBytes) << "updates/" << "1" << "" << QByteArray()
+                                  << "not the one the statement names";
+        QTest::newRow("signed by another key")
+            << int(Signed::OtherKey) << "updates/" << "1" << "" << QByteArray() << "does not verify";
+        QTest::newRow("cut transfer") << int(Signed::Yes) << "broken/updates/" << "1" << "" << QByteArray() << "";
+        QTest::newRow("bare signature of the bytes")
+            << int(Signed::BytesOnly) << "updates/" << "1" << "" << QByteArray() << "no signed statement";
+        QTest::newRow("renamed") << int(Signed::Yes) << "updates/" << "1" << "zzdesk-2019.chm" << QByteArray()
+                                 << "the statement is about zzdesk-2019.chm";
+        QTest::newRow("older than the one installed")
+            << int(Signed::Yes) << "updates/" << "2.9" << "" << QByteArray("ZZDesk.chm=2.10\r\n")
+            << "version 2.9 is older than 2.10";
     }
     void refusedDownloadsInstallNothing()
     {
         QFETCH(int, how);
         QFETCH(QString, folder);
+        QFETCH(QString, version);
+        QFETCH(QString, statedName);
+        QFETCH(QByteArray, installed);
+        QFETCH(QString, reason);
         UpdateContext c = context();
-        publish("updates/zzdesk.chm", QByteArray(50000, 'h'), Signed(how));
+        if (!installed.isEmpty())
+            QVERIFY(writeFile(InstalledVersionsFile(c), installed));
+        publish("updates/zzdesk.chm", QByteArray(50000, 'h'), Signed(how), {}, version, statedName);
         UpdateEntry e;
         e.caption = "zzdesk.chm";
         e.fileName = "zzdesk.chm";
@@ -337,9 +397,118 @@ private slots:
         QVERIFY(d.updateFiles.isEmpty());
         QCOMPARE(d.log.size(), 1);
         QVERIFY2(d.log.first().startsWith("zzdesk.chm misslyckades att ladda ner"), qPrintable(d.log.first()));
-        QVERIFY(!QFile::exists(tmp_.filePath("temp/zz-update/zzdesk.chm")));
+        QVERIFY2(d.log.first().contains(reason), qPrintable(d.log.first()));
+        QVERIFY(!QFile::exists(d.stagingFolder + "/zzdesk.chm"));
         QVERIFY(!InstallUpdates(c, d));
         QVERIFY(!QFile::exists(tmp_.filePath("data/zzdesk.chm")));
+        QVERIFY(!QFile::exists(d.stagingFolder));
+    }
+
+    // The program: never older than the running one, and the version the
+    // list offered is the version that comes.
+    void programVersionRules_data()
+    {
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("stated");
+        QTest::addColumn<bool>("downloaded");
+        QTest::newRow("newer") << "7.40" << "7.40" << true;
+        QTest::newRow("older than the running one") << "7.4" << "7.4" << false;
+        QTest::newRow("not the offered version") << "7.40" << "7.33" << false;
+    }
+    void programVersionRules()
+    {
+        QFETCH(QString, offered);
+        QFETCH(QString, stated);
+        QFETCH(bool, downloaded);
+        UpdateContext c = context();
+        c.programVersion = "7.32";
+        publish("download/auto/auto_zzdesk.exe", "program bytes", Signed::Yes,
+                QDateTime::currentDateTimeUtc().addDays(-1), stated);
+        publish("download/auto/auto_zzdesk.txt", ("Version=" + offered + "\r\n").toLatin1(), Signed::No);
+        const UpdateSearchResult found = SearchForUpdates(c);
+        QCOMPARE(found.entries.size(), 1);
+        const UpdateDownloads d = DownloadUpdates(c, found.entries, {}, {});
+        QVERIFY2(d.programDownloaded == downloaded, qPrintable(d.log.join('\n')));
+        QCOMPARE(InstallUpdates(c, d), downloaded);
+        QCOMPARE(readAll(c.programFile), downloaded ? QByteArray("program bytes") : QByteArray("old program"));
+    }
+
+    // What was verified is what is installed: a staged file changed or
+    // swapped before "Slutför", or a staging folder no longer private,
+    // installs nothing of it.
+    void stagedFilesAreCheckedAgain_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("helpInstalled");
+        QTest::addColumn<bool>("programInstalled");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("untouched") << "" << true << true << "Uppdateringen slutförd. Starta om programmet.";
+        QTest::newRow("file swapped") << "swap" << false << true
+                                      << "Filen zzdesk.chm har ändrats efter kontrollen och installeras inte.";
+        QTest::newRow("file written in place") << "write" << false << true
+                                               << "Filen zzdesk.chm har ändrats efter kontrollen och installeras inte.";
+        QTest::newRow("file replaced by a link")
+            << "link" << false << true << "Filen zzdesk.chm har ändrats efter kontrollen och installeras inte.";
+        QTest::newRow("program swapped") << "program" << true << false
+                                         << "Filen auto_zzdesk.exe har ändrats efter kontrollen och installeras inte.";
+        QTest::newRow("folder opened to others") << "open" << false << false
+                                                 << "De nedladdade filerna har ändrats; inget installeras.";
+        QTest::newRow("folder replaced") << "folder" << false << false
+                                         << "De nedladdade filerna har ändrats; inget installeras.";
+    }
+    void stagedFilesAreCheckedAgain()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, helpInstalled);
+        QFETCH(bool, programInstalled);
+        QFETCH(QString, message);
+        UpdateContext c = context();
+        const QDateTime serverTime = QDateTime::currentDateTimeUtc().addDays(-1);
+        publish("download/auto/auto_zzdesk.exe", "new program", Signed::Yes, serverTime, "7.5");
+        publish("download/auto/auto_zzdesk.txt", "Version=7.5\r\n", Signed::No);
+        publish("updates/zzdesk.chm", "help bytes", Signed::Yes, serverTime);
+        const UpdateDownloads d = DownloadUpdates(c, SearchForUpdates(c).entries, {}, {});
+        QVERIFY2(d.programDownloaded && d.updateFiles.size() == 1, qPrintable(d.log.join('\n')));
+
+        // Staged in a folder of its own under the temporary folder, made here and closed to others.
+        const QFileInfo staging(d.stagingFolder);
+        QCOMPARE(staging.absolutePath(), QFileInfo(tmp_.filePath("temp")).absoluteFilePath());
+        QVERIFY(staging.fileName().startsWith("zz-update-"));
+        QCOMPARE(int(QFile::permissions(d.stagingFolder) & 0x0777), 0x0700);
+        QVERIFY(QFileInfo(d.stagingFolder).ownerId() == ::geteuid());
+        QCOMPARE(d.updateFiles.first(), d.stagingFolder + "/zzdesk.chm");
+
+        const QString help = d.updateFiles.first();
+        QVERIFY(writeFile(tmp_.filePath("evil.chm"), "evil bytes"));
+        if (change == "swap") {
+            QVERIFY(::rename(QFile::encodeName(tmp_.filePath("evil.chm")).constData(), QFile::encodeName(help).constData()) == 0);
+        } else if (change == "write") {
+            QVERIFY(writeFile(help, "evil bytes"));
+        } else if (change == "link") {
+            QVERIFY(QFile::remove(help));
+            QVERIFY(QFile::link(tmp_.filePath("evil.chm"), help));
+        } else if (change == "program") {
+            QVERIFY(writeFile(d.newProgramFile, "evil program"));
+        } else if (change == "open") {
+            QVERIFY(QFile::setPermissions(d.stagingFolder, QFile::permissions(d.stagingFolder) | QFile::ReadOther
+                                                               | QFile::WriteOther | QFile::ExeOther));
+        } else if (change == "folder") {
+            // Another folder of the same files under the same name.
+            const QString moved = d.stagingFolder + "-moved";
+            QVERIFY(QDir().rename(d.stagingFolder, moved));
+            QVERIFY(QFile::link(moved, d.stagingFolder));
+        }
+        QCOMPARE(InstallUpdates(c, d), programInstalled);
+        QCOMPARE(readAll(tmp_.filePath("data/zzdesk.chm")), helpInstalled ? QByteArray("help bytes") : QByteArray());
+        QCOMPARE(readAll(c.programFile), programInstalled ? QByteArray("new program") : QByteArray("old program"));
+        QVERIFY(!prompter_.asked().isEmpty());
+        QVERIFY2(prompter_.asked().first().text.startsWith(message), qPrintable(prompter_.asked().first().text));
+        if (helpInstalled)
+            QVERIFY(readAll(InstalledVersionsFile(c)).contains("zzdesk.chm=1\r\n"));
+        if (programInstalled)
+            QVERIFY(readAll(InstalledVersionsFile(c)).contains("auto_zzdesk.exe=7.5\r\n"));
+        if (change != "folder" && change != "open")
+            QVERIFY(!QFileInfo::exists(d.stagingFolder));
     }
 
     void programOfferRules_data()
@@ -445,7 +614,7 @@ private slots:
     {
         UpdateContext c = context();
         publish("download/auto/auto_zzdesk.exe", "wizard program", Signed::Yes,
-                QDateTime::currentDateTimeUtc().addDays(-1));
+                QDateTime::currentDateTimeUtc().addDays(-1), "7.3");
         publish("download/auto/auto_zzdesk.txt", "Version=7.3\r\n", Signed::No);
         const QString cfg = tmp_.filePath("wizard/UpdateOnline.cfg");
         QDir().mkpath(tmp_.filePath("wizard"));
