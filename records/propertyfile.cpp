@@ -153,8 +153,15 @@ bool PropertyFile::load(const QString& path, QString* error)
             *error = file.errorString();
         return false;
     }
-    const QString text = Cp1252::decode(file.readAll());
-    lines_ = text.split(QStringLiteral("\r\n"));
+    readBytes(file.readAll());
+    return true;
+}
+
+void PropertyFile::readBytes(const QByteArray& bytes)
+{
+    hasHeaderLine_ = false;
+    header_.clear();
+    lines_ = Cp1252::decode(bytes).split(QStringLiteral("\r\n"));
     // A final CR LF ends the last line; it does not begin another.
     if (!lines_.isEmpty() && lines_.last().isEmpty())
         lines_.removeLast();
@@ -166,7 +173,6 @@ bool PropertyFile::load(const QString& path, QString* error)
         hasHeaderLine_ = true;
         header_ = TextAfter(QStringLiteral("\t"), lines_.first());
     }
-    return true;
 }
 
 bool PropertyFile::lineMatches(int index, const QString& key, int number) const
@@ -205,13 +211,11 @@ QString PropertyFile::propertyText(const QString& key, int number) const
 QStringList PropertyFile::compose(const QString& header, const QList<FormFieldLine>& fields) const
 {
     QStringList out;
-    if (!header.isEmpty()) {
-        // An unchanged header keeps its line as it was.
-        if (hasHeaderLine_ && header == header_)
-            out << lines_.first();
-        else
-            out << QStringLiteral("Header\t") + header;
-    }
+    // An unchanged header keeps its line as it was, an empty one too.
+    if (hasHeaderLine_ && header == header_)
+        out << lines_.first();
+    else if (!header.isEmpty())
+        out << QStringLiteral("Header\t") + header;
     QList<int> lineOfField;
     for (const FormFieldLine& field : fields)
         lineOfField << findLine(field.name, field.number);

@@ -81,6 +81,8 @@ public:
     // Missing file: an empty file (no header, no lines), true. False with the
     // reason when the file exists but cannot be read.
     bool load(const QString& path, QString* error = nullptr);
+    // The lines of a file's bytes as load reads them.
+    void readBytes(const QByteArray& bytes);
     const QString& path() const { return path_; }
     bool existed() const { return existed_; }
 

@@ -48,6 +48,8 @@ private slots:
     void lookup_data();
     void lookup();
     void unchangedComposeKeepsBytes();
+    void unchangedHeaderLineStays_data();
+    void unchangedHeaderLineStays();
     void oneChangedFieldRewritesOnlyItsLine();
     void otherModesLinesAreKept();
     void normalFieldLosesItsLine();
@@ -133,6 +135,34 @@ void TestPropertyFile::unchangedComposeKeepsBytes()
     QVERIFY(loose.load(QStringLiteral(ZZ_TEST_DATA "/noheader.cfg")));
     FormFieldLine enamn { "Enamn", 4, true, "1\t0\t1\t" };
     QVERIFY(!loose.differs(loose.compose(QString(), { enamn })));
+}
+
+void TestPropertyFile::unchangedHeaderLineStays_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("empty header") << QByteArray("Header\t\r\nEnamn\t1\t0\t1\t\r\n") << "";
+    QTest::newRow("bare header key") << QByteArray("Header\r\nEnamn\t1\t0\t1\t\r\n") << "";
+    QTest::newRow("header key in another case") << QByteArray("HEADER\t\r\nEnamn\t1\t0\t1\t\r\n") << "";
+    QTest::newRow("header only") << QByteArray("Header\t\r\n") << "";
+    QTest::newRow("header with entries") << QByteArray("Header\treq=Enamn\t\r\nEnamn\t1\t0\t1\t\r\n")
+                                         << "req=Enamn\t";
+}
+
+void TestPropertyFile::unchangedHeaderLineStays()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, header);
+    QFile out(fixture_);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size());
+    out.close();
+    PropertyFile file;
+    QVERIFY(file.load(fixture_));
+    QCOMPARE(file.header(), header);
+    FormFieldLine enamn { "Enamn", 4, file.propertyText("Enamn", 4) != "-1", "1\t0\t1\t" };
+    const QStringList lines = file.compose(file.header(), { enamn });
+    QVERIFY(!file.differs(lines));
+    QCOMPARE(PropertyFile::encode(lines), bytes);
 }
 
 void TestPropertyFile::oneChangedFieldRewritesOnlyItsLine()
