@@ -48,6 +48,23 @@ QString convertPlaceholders(const QString& text, const QString& fieldList, bool 
     return result;
 }
 
+// Readers see a key's first entry only. Its later copies go when the key is
+// written, or removing an emptied first copy would bring the next one to
+// light at every save.
+QString withoutLaterCopies(const QString& name, const QString& record)
+{
+    QStringList fields = record.split(QLatin1Char('\t'));
+    bool seen = false;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (!RecordHasKey(name, fields.at(i)))
+            continue;
+        if (seen)
+            fields.removeAt(i--);
+        seen = true;
+    }
+    return fields.join(QLatin1Char('\t'));
+}
+
 QString itemEqualTo(const QStringList& items, const QString& text)
 {
     for (const QString& item : items) {
@@ -232,9 +249,11 @@ EexLayoutForm ReadEexLayoutLines(const QStringList& lines, const QString& fieldL
 QStringList WriteEexLayoutLines(const EexLayoutForm& form, const QString& fieldList)
 {
     QString s = RecordHasKey(key("Version"), form.settings)
-        ? SetRecordValue(key("Version"), QStringLiteral("1.0"), form.settings)
+        ? SetRecordValue(key("Version"), QStringLiteral("1.0"), withoutLaterCopies(key("Version"), form.settings))
         : QStringLiteral("Version=1.0\t");
-    const auto set = [&s](const char* name, const QString& value) { s = SetRecordValue(key(name), value, s); };
+    const auto set = [&s](const char* name, const QString& value) {
+        s = SetRecordValue(key(name), value, withoutLaterCopies(key(name), s));
+    };
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
     set("Application", EexApplicationKey(form.application));
     set("FileDir", MakeRelativePath(form.fileDir));
@@ -282,6 +301,11 @@ QStringList WriteEexLayoutLines(const EexLayoutForm& form, const QString& fieldL
     return lines;
 }
 
+QByteArray EexLayoutBytes(const EexLayoutForm& form, const QString& fieldList)
+{
+    return Cp1252::encode(WriteEexLayoutLines(form, fieldList).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
 bool ReadEexLayout(const QString& path, const QString& fieldList, EexLayoutForm* form, QString* error)
 {
     QStringList lines;
@@ -300,9 +324,7 @@ bool WriteEexLayout(const QString& path, const EexLayoutForm& form, const QStrin
         return false;
     }
     QSaveFile file(ResolvePath(path));
-    bool lossless = true;
-    const QByteArray bytes = Cp1252::encode(
-        WriteEexLayoutLines(form, fieldList).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), &lossless);
+    const QByteArray bytes = EexLayoutBytes(form, fieldList);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = QStringLiteral("Kan inte skriva %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());

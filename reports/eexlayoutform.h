@@ -79,6 +79,8 @@ QString EexFieldCaption(const QString& name, const QString& fieldList);
 
 EexLayoutForm ReadEexLayoutLines(const QStringList& lines, const QString& fieldList);
 QStringList WriteEexLayoutLines(const EexLayoutForm& form, const QString& fieldList);
+// The lines as the file holds them: Windows-1252, each ending CR LF.
+QByteArray EexLayoutBytes(const EexLayoutForm& form, const QString& fieldList);
 // The file in Windows-1252 with CR LF; false and *error when it cannot be
 // read or written. Writing creates the file's folder.
 bool ReadEexLayout(const QString& path, const QString& fieldList, EexLayoutForm* form, QString* error);

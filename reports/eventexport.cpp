@@ -241,8 +241,13 @@ bool ReadEventExportLines(const QString& path, QStringList* lines, QString* erro
             *error = QStringLiteral("Kan inte läsa %1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
         return false;
     }
-    *lines = splitLines(Cp1252::decode(file.readAll()));
+    *lines = EventExportLinesOf(file.readAll());
     return true;
+}
+
+QStringList EventExportLinesOf(const QByteArray& bytes)
+{
+    return splitLines(Cp1252::decode(bytes));
 }
 
 bool LoadEventExportLayouts()

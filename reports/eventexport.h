@@ -84,6 +84,7 @@ QString EventExportLayoutFolder(); // "sys/" of the data root
 // The lines of a layout file (Windows-1252; CR LF, LF or CR); false and *error
 // when it cannot be read.
 bool ReadEventExportLines(const QString& path, QStringList* lines, QString* error);
+QStringList EventExportLinesOf(const QByteArray& bytes);
 // (Re)loads every "*.eex" of the layout folder; true when at least one exists.
 bool LoadEventExportLayouts();
 bool EventExportLayoutsLoaded();

@@ -33,6 +33,8 @@ private slots:
     void fieldRowWithComment();
     void singleFileAndSeparators();
     void fileRoundTripIsByteStable();
+    void repeatedKeysSettleAtTheFirstSave_data();
+    void repeatedKeysSettleAtTheFirstSave();
     void fallbackFieldLists();
 };
 
@@ -191,6 +193,35 @@ void TestEexLayoutForm::fileRoundTripIsByteStable()
 
     QVERIFY(!ReadEexLayout(dir.path() + QStringLiteral("/saknas.eex"), kDeskFields, &back, &error));
     QVERIFY(error.contains(QStringLiteral("saknas.eex")));
+}
+
+void TestEexLayoutForm::repeatedKeysSettleAtTheFirstSave_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value"); // as read, and as read after every save
+    QTest::newRow("repeated empty key") << "Version=1.0\tClient=\tClient=\tClient=\t" << "Client" << "";
+    QTest::newRow("empty copy before a value") << "Version=1.0\tClient=\tClient=Kund AB\t" << "Client" << "";
+    QTest::newRow("empty copy before a value, other case")
+        << "Version=1.0\tFileExt=\tFILEEXT=csv\tfileext=txt\t" << "FileExt" << "";
+    QTest::newRow("repeated value") << "Version=1.0\tClient=A\tClient=B\t" << "Client" << "A";
+    QTest::newRow("repeated version") << "Version=0.9\tVersion=\tVersion=2\t" << "Version" << "1.0";
+    QTest::newRow("repeated key the editor does not show") << "Version=1.0\tEgen=\tEgen=\t" << "Egen" << "";
+}
+
+void TestEexLayoutForm::repeatedKeysSettleAtTheFirstSave()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QStringList lines { settings, QStringLiteral("Namn={FNAMN}") };
+    QStringList saved = WriteEexLayoutLines(ReadEexLayoutLines(lines, kDeskFields), kDeskFields);
+    QCOMPARE(GetRecordValue(key, settingsOf(saved)), value);
+    for (int save = 0; save < 3; ++save) {
+        const QStringList again = WriteEexLayoutLines(ReadEexLayoutLines(saved, kDeskFields), kDeskFields);
+        QCOMPARE(again, saved);
+        QCOMPARE(GetRecordValue(key, settingsOf(again)), value);
+    }
 }
 
 void TestEexLayoutForm::fallbackFieldLists()
