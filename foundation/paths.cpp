@@ -171,8 +171,15 @@ void PinLocalTimeZone()
 bool MakePrivateFolder(const QString& folder)
 {
     const QFileInfo info(folder);
-    if (info.isDir())
+    if (info.isDir()) {
+        // A folder made open by someone's mkdir (a script, an older version)
+        // is closed once this account finds it is its own.
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(folder);
+        if (::stat(name.constData(), &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+            ::chmod(name.constData(), st.st_mode & 07700);
         return true;
+    }
     if (info.exists() || !QDir().mkpath(folder))
         return false;
     return QFile::setPermissions(folder, kPrivateFolderMode);

@@ -47,7 +47,8 @@ void RestrictNewFileModes();
 // system's zone file makes it read once; a TZ already set is left alone.
 void PinLocalTimeZone();
 // Creates the folder (and its parents) when missing; a folder made here is
-// kPrivateFolderMode. False when it is not a folder afterwards.
+// kPrivateFolderMode, and an existing one of this account's that others may
+// enter is closed to them. False when it is not a folder afterwards.
 bool MakePrivateFolder(const QString& folder);
 
 // Files checked now and used later (an update between its verification and

@@ -335,6 +335,13 @@ void TestModes::freshRootIsPrivate()
         for (const QFileInfo& info : QDir(root + u'/' + folderName).entryInfoList(QDir::Files | QDir::Hidden))
             QVERIFY2(int(info.permissions() & 0x0077) == 0, qPrintable(info.filePath()));
     }
+
+    // A root that a script's mkdir left open is closed at the next start.
+    QVERIFY(QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+        | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    result = run({ QStringLiteral("xxautocheckxx"), QStringLiteral("User=batch") }, root);
+    QVERIFY(result.finished);
+    QCOMPARE(mode(QString()), folder);
 }
 
 // A log that is switched on but cannot take the job's lines (here another

@@ -35,6 +35,8 @@ private slots:
     void commandLineParams_data();
     void commandLineParams();
     void iniFileName();
+    void privateFolder_data();
+    void privateFolder();
     void ownPrivateFolder_data();
     void ownPrivateFolder();
 
@@ -352,6 +354,42 @@ void TestPaths::iniFileName()
     QCOMPARE(ModuleFolder(), AppFolder());
 }
 
+
+// The data root: made private, or closed to others when it is this
+// account's and someone's mkdir left it open.
+void TestPaths::privateFolder_data()
+{
+    QTest::addColumn<int>("mode"); // the folder's before, -1: missing
+    QTest::addColumn<bool>("otherOwner");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("missing") << -1 << false << 0700;
+    QTest::newRow("left open by mkdir") << 0755 << false << 0700;
+    QTest::newRow("open to the group") << 0770 << false << 0700;
+    QTest::newRow("private") << 0700 << false << 0700;
+    QTest::newRow("another account's") << 0755 << true << 0755;
+}
+
+void TestPaths::privateFolder()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, otherOwner);
+    QFETCH(int, expected);
+    if (otherOwner && ::geteuid() != 0)
+        QSKIP("giving a folder to another account needs root");
+    QTemporaryDir parent;
+    const QString folder = parent.filePath(QStringLiteral("zozuror-desk/data"));
+    const QByteArray name = QFile::encodeName(folder);
+    if (mode >= 0) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chmod(name.constData(), mode_t(mode)) == 0);
+        if (otherOwner)
+            QVERIFY(::chown(name.constData(), 65534, 65534) == 0);
+    }
+    QVERIFY(MakePrivateFolder(folder));
+    struct stat st {};
+    QVERIFY(::stat(name.constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 07777), expected);
+}
 
 // A folder made by MakeOwnPrivateFolder passes; whatever someone else could
 // have made or changed does not.
