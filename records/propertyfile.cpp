@@ -165,8 +165,11 @@ void PropertyFile::readBytes(const QByteArray& bytes)
     // A final CR LF ends the last line; it does not begin another.
     if (!lines_.isEmpty() && lines_.last().isEmpty())
         lines_.removeLast();
+    // A line's stray CRs before its end go with it (a line cut after its CR
+    // at the end of the file, a CR doubled by an editor): written back with
+    // one CR LF, the file reads the same again.
     for (QString& line : lines_) {
-        if (line.endsWith(QLatin1Char('\r')))
+        while (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
     }
     if (!lines_.isEmpty() && TextEquals(TabField(0, lines_.first()), QStringLiteral("Header"))) {

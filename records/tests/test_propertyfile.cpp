@@ -50,6 +50,8 @@ private slots:
     void unchangedComposeKeepsBytes();
     void unchangedHeaderLineStays_data();
     void unchangedHeaderLineStays();
+    void savedLinesReadTheSame_data();
+    void savedLinesReadTheSame();
     void oneChangedFieldRewritesOnlyItsLine();
     void otherModesLinesAreKept();
     void normalFieldLosesItsLine();
@@ -163,6 +165,32 @@ void TestPropertyFile::unchangedHeaderLineStays()
     const QStringList lines = file.compose(file.header(), { enamn });
     QVERIFY(!file.differs(lines));
     QCOMPARE(PropertyFile::encode(lines), bytes);
+}
+
+// Whatever a file's line ends, what is written of it reads back to the same
+// lines and bytes.
+void TestPropertyFile::savedLinesReadTheSame_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("no final line end") << QByteArray("Enamn\t1") << QByteArray("Enamn\t1\r\n");
+    QTest::newRow("cut after its CR") << QByteArray("Enamn\t1\r") << QByteArray("Enamn\t1\r\n");
+    QTest::newRow("cut after two CRs") << QByteArray("Enamn\t1\r\r") << QByteArray("Enamn\t1\r\n");
+    QTest::newRow("doubled CR") << QByteArray("Enamn\t1\r\r\nNr\t4\r\n") << QByteArray("Enamn\t1\r\nNr\t4\r\n");
+    QTest::newRow("CR inside a line") << QByteArray("Enamn\t1\r2\r\n") << QByteArray("Enamn\t1\r2\r\n");
+    QTest::newRow("empty last line") << QByteArray("Enamn\t1\r\n\r\n") << QByteArray("Enamn\t1\r\n\r\n");
+}
+
+void TestPropertyFile::savedLinesReadTheSame()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, saved);
+    PropertyFile file;
+    file.readBytes(bytes);
+    QCOMPARE(PropertyFile::encode(file.lines()), saved);
+    PropertyFile again;
+    again.readBytes(saved);
+    QCOMPARE(again.lines(), file.lines());
 }
 
 void TestPropertyFile::oneChangedFieldRewritesOnlyItsLine()
