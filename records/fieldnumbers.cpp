@@ -24,7 +24,8 @@ constexpr NumberedName kEntryFields[] = {
     { "extra", 10 }, { "extra2", 18 },
 };
 
-// The N of "ExtraN" (digits with an optional sign); false for anything else.
+// The N of "ExtraN" (digits with an optional sign, "Extra-15" too); false
+// for anything else.
 bool extraSuffix(const QString& name, int& n)
 {
     if (name.size() <= 5 || !TextEquals(name.left(5), QStringLiteral("extra")))
@@ -34,9 +35,12 @@ bool extraSuffix(const QString& name, int& n)
         return false;
     bool ok = false;
     n = rest.toInt(&ok);
-    return ok && n >= 0;
+    return ok;
 }
 
+// Extra3 to Extra19 are 23 to 39, a signed N below them N + 20 as the older
+// forms number it; the fields from Extra20 on are numbered clear of the
+// address numbers.
 int extraNumber(int n)
 {
     return n < 20 ? n + 20 : n + 100;
@@ -61,8 +65,12 @@ QString FieldNumberOfName(const QString& name)
     if (TextEquals(name, QStringLiteral("extra2")))
         return QStringLiteral("18");
     int n = 0;
-    if (extraSuffix(name, n))
-        return PadLeft(2, QString::number(extraNumber(n)), false, QLatin1Char('0'));
+    if (extraSuffix(name, n)) {
+        // Two digits at least; a number from a signed N is cut to two
+        // characters, as the older forms read "Extra-100" ("-8").
+        const QString number = PadLeft(2, QString::number(extraNumber(n)), false, QLatin1Char('0'));
+        return n < 0 ? number.left(2) : number;
+    }
     for (const NumberedName& entry : kLegacyFields) {
         if (TextEquals(name, QLatin1String(entry.name)))
             return QString::number(entry.number);

@@ -28,6 +28,11 @@ void TestFieldNumbers::numberOfName_data()
     QTest::newRow("Extra19") << "Extra19" << "39";
     QTest::newRow("Extra80 past the historic range") << "extra80" << "180";
     QTest::newRow("ExtraX") << "ExtraX" << "-1";
+    QTest::newRow("signed minus") << "Extra-15" << "05";
+    QTest::newRow("signed minus below zero") << "Extra-25" << "-5";
+    QTest::newRow("signed minus cut to two characters") << "Extra-100" << "-8";
+    QTest::newRow("signed plus") << "Extra+5" << "25";
+    QTest::newRow("sign alone") << "Extra-" << "-1";
     QTest::newRow("table, any case") << "adr.c0" << "51";
     QTest::newRow("Antal") << "Antal" << "19";
     QTest::newRow("unknown") << "Foo" << "-1";
@@ -70,6 +75,7 @@ void TestFieldNumbers::entryFields_data()
     QTest::newRow("Extra12") << "Extra12" << 32 << "extra12";
     QTest::newRow("Extra31 clear of the address numbers") << "Extra31" << 131 << "extra31";
     QTest::newRow("not a person field") << "Arende" << -1 << "";
+    QTest::newRow("signed minus") << "Extra-15" << 5 << "fnamn";
 }
 
 void TestFieldNumbers::entryFields()
