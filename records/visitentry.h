@@ -25,7 +25,7 @@ enum VisitMode {
 };
 
 // The settings the dialog runs by. The desk fills them at start-up (they
-// are its settings, Part of its ini and database groups) and the settings
+// are its settings, kept in its ini and database groups) and the settings
 // dialog changes them; the dialog writes back lastValidTo, the field
 // arrangement and its size.
 struct VisitDialogSettings {

@@ -118,7 +118,8 @@ public:
     QPushButton* btCancel;
 
     void setRecord(const QString& record, bool startEmpty, const RuleDefinitions& definitions);
-    // The record from the rows (step 5 of the Part's OK).
+    // The record given (none when it starts empty) with the rules and
+    // variables of the rows, as OK hands it back.
     QString result() const;
 
     void btNewRuleClick();

@@ -139,7 +139,7 @@ private slots:
     }
 
     // Eric Young's CBC vector through the text routine: its plain text ends in
-    // a zero byte and is zero-filled, exactly the Part's padding.
+    // a zero byte and is zero-filled, the very padding the routine gives a text.
     void cbcVectorThroughTextRoutine()
     {
         const QString key = bytesText("0123456789ABCDEFF0E1D2C3B4A59687");

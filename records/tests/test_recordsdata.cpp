@@ -286,7 +286,8 @@ void TestRecordsData::leavingAGroupKeepsTheVisit()
     ZZ_OPEN_TEST_DB(t);
     QString why;
     QVERIFY2(openModuleOn(t, &why), qPrintable(why));
-    // A booked visit of a person with other rows: the Part's cancel would delete it.
+    // A booked visit of a person with other rows, one a cancel would delete:
+    // leaving its group keeps it.
     const qint64 booked = insertVisit(t.db(), QStringLiteral("Besokare"),
         { { "ID", "000006" }, { "ID_PERSON", "000006" }, { "STATUS", "1" }, { "GILTFROM", "2026-12-18 10:00" }, { "ID_Group", 12 } });
     QVERIFY(insertVisit(t.db(), QStringLiteral("Besokare"), { { "ID", "000006" }, { "ID_PERSON", "000006" }, { "STATUS", "3" }, { "ID_Group", 12 } }));
