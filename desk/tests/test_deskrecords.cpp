@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -34,6 +36,7 @@
 #include "foundation/system.h"
 #include "foundation/ui/tests/modaldriver.h"
 #include "reports/eventexport.h"
+#include "records/ui/propertyeditor.h"
 #include "records/ui/settingsdialog.h"
 #include "records/visitentry.h"
 #include "roadwindow.h"
@@ -433,6 +436,39 @@ private slots:
         form_->setCommandVisible(Command::miExportEventDataSettings, false);
         form_->command(Command::btEx)->trigger();
         QCOMPARE(lines(), 2);
+    }
+
+    // The field-property dialog's "&Hämta data" shows once the main window
+    // is up and brings the distinct values of the field's visit column,
+    // sorted, without the empty ones.
+    void fieldPropertyFetchesTheVisitsValues_data()
+    {
+        QTest::addColumn<DbHarness::Engine>("engine");
+        for (DbHarness::Engine engine : DbHarness::engines())
+            QTest::newRow(qPrintable(DbHarness::engineName(engine))) << engine;
+    }
+    void fieldPropertyFetchesTheVisitsValues()
+    {
+        QFETCH(DbHarness::Engine, engine);
+        openOn(engine);
+        if (!form_)
+            return;
+        for (const auto& [id, company] : { std::pair { "000011", "Östgöta El" }, std::pair { "000012", "Alfa AB" },
+                                           std::pair { "000013", "" }, std::pair { "000014", "Alfa AB" } })
+            QVERIFY(DataRoot::insert(QStringLiteral("Besokare"),
+                { { "ID", id }, { "ID_PERSON", id }, { "ENAMN", "Ny" }, { "FORETAG", QString::fromUtf8(company) } }));
+        const QString companies = QStringLiteral("Alfa AB\r\nEkbacken AB\r\nÖstgöta El\r\n");
+        QCOMPARE(TForm1::FieldValuesCallback(QStringLiteral("Foretag"), QString()), companies);
+        QCOMPARE(TForm1::FieldValuesCallback(QStringLiteral("7"), QString()), companies); // a box numbered 7
+        QCOMPARE(TForm1::FieldValuesCallback(QStringLiteral("Saknas"), QString()), QString());
+        QCOMPARE(TForm1::FieldValuesCallback(QStringLiteral("ENAMN) from Besokare; --"), QString()), QString());
+
+        TdlgProperty dialog;
+        QAction* fetch = dialog.pmCombo->findChild<QAction*>(QStringLiteral("miGetData"));
+        QVERIFY(fetch);
+        emit dialog.mCombo->customContextMenuRequested(QPoint(5, 5));
+        QVERIFY(fetch->isVisible());
+        dialog.pmCombo->hide();
     }
 
     // Each command opens its own dialog from the main window's menus (and

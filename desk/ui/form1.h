@@ -90,6 +90,8 @@ public:
     // user is logged out.
     void ApplicationEvents1Message(const QEvent* event);
     void timExternalFilesTimer();
+    // Runs timExternalFiles at the external files' seconds; stopped when they are 0.
+    void startExternalFilesTimer();
     // Moves the import file to the external folder's "done" and drops its item.
     void MarkExternalFileDone(const QString& fileName);
     void SpeedButton1Click();
@@ -253,6 +255,10 @@ public:
     bool btGetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     // The global replace's pick list: the field's distinct values, sorted, as lines.
     QString ReplaceValueList(const QString& field) const;
+    // "&Hämta data" of the field-property dialog: the distinct values of the
+    // field's column of the visits, sorted, as lines (a box of an interface
+    // layout is known by its number).
+    static QString FieldValuesCallback(const QString& field, const QString& text);
     // What the other rooms were handed of the settings (the photo folder, the
     // errand layouts' folder, whether a recipient id may be edited), at start
     // and again after a settings dialog changed them.

@@ -1,7 +1,8 @@
 // The small commands of the main window's menus: closing, help and manual,
 // the grid's widths applied again, the access-control settings, the
 // maintenance items of "Verktyg", the query text behind "&Hämta", the value
-// list of the global replace and the earlier visits of the current person.
+// list of the global replace, the values of the field-property dialog's
+// "&Hämta data" and the earlier visits of the current person.
 // The report buttons and the photo page have their own controllers.
 #include "desk/ui/form1.h"
 #include "desk/ui/form1_private.h"
@@ -33,7 +34,9 @@
 #include "foundation/records.h"
 #include "foundation/text.h"
 #include "records/errandlist.h"
+#include "records/fieldnumbers.h"
 #include "records/ui/earliervisitsdialog.h"
+#include "records/ui/propertyeditor.h"
 #include "records/ui/recipientdialog.h"
 #include "records/ui/valuereplacedialog.h"
 
@@ -112,6 +115,7 @@ void TForm1::connectMiscCommands()
     InstallFieldValueLookup([](const QString& field) {
         return Form1() ? Form1()->ReplaceValueList(field) : FieldValueLookup(field);
     });
+    SetFieldValueSource(&TForm1::FieldValuesCallback);
 }
 
 void TForm1::HandSettingsToRooms()
@@ -227,6 +231,13 @@ QString TForm1::ReplaceValueList(const QString& field) const
     const bool recipients = TextEquals(DeskSettings().replaceTables.trimmed(), QStringLiteral("mottag"));
     return SelectDistinctFieldValues(
         field, SqlStatement(), recipients ? QStringLiteral("Mottag") : CurrentVisitTable(), true);
+}
+
+QString TForm1::FieldValuesCallback(const QString& field, const QString& text)
+{
+    Q_UNUSED(text)
+    const QString name = IsDigits(field) ? EntryFieldName(field.toInt()) : field;
+    return name.isEmpty() ? QString() : SelectDistinctFieldValues(name, SqlStatement(), QStringLiteral("Besokare"), true);
 }
 
 void TForm1::btOldClick()

@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -60,7 +62,18 @@ QString u(const char* text)
     return QString::fromUtf8(text);
 }
 
+FieldValueSource& fieldValueSource()
+{
+    static FieldValueSource source;
+    return source;
+}
+
 } // namespace
+
+void SetFieldValueSource(FieldValueSource source)
+{
+    fieldValueSource() = std::move(source);
+}
 
 TdlgProperty::TdlgProperty(QWidget* parent)
     : QDialog(parent)
@@ -130,6 +143,21 @@ TdlgProperty::TdlgProperty(QWidget* parent)
     mCombo = new QPlainTextEdit(valuePages);
     mCombo->setObjectName(QStringLiteral("mCombo"));
     valuePages->addWidget(mCombo);
+    pmCombo = new QMenu(mCombo);
+    pmCombo->setObjectName(QStringLiteral("pmCombo"));
+    pmCombo->addAction(QStringLiteral("&Ångra"), mCombo, &QPlainTextEdit::undo);
+    pmCombo->addAction(QStringLiteral("&Klipp ut"), mCombo, &QPlainTextEdit::cut);
+    pmCombo->addAction(QStringLiteral("K&opiera"), mCombo, &QPlainTextEdit::copy);
+    pmCombo->addAction(QStringLiteral("K&listra in"), mCombo, &QPlainTextEdit::paste);
+    pmCombo->addAction(QStringLiteral("&Ta bort"), mCombo, [this] { mCombo->textCursor().removeSelectedText(); });
+    pmCombo->addAction(QStringLiteral("&Markera allt"), mCombo, &QPlainTextEdit::selectAll);
+    QAction* fetch = pmCombo->addAction(QStringLiteral("&Hämta data"), this, &TdlgProperty::fetchValues);
+    fetch->setObjectName(QStringLiteral("miGetData"));
+    mCombo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(mCombo, &QWidget::customContextMenuRequested, this, [this, fetch](const QPoint& at) {
+        fetch->setVisible(bool(fieldValueSource()));
+        pmCombo->popup(mCombo->mapToGlobal(at));
+    });
     auto* aliasPage = new QWidget(valuePages);
     auto* aliasLayout = new QVBoxLayout(aliasPage);
     sgComboAlias = new QTableWidget(1, 2, aliasPage);
@@ -441,6 +469,17 @@ void TdlgProperty::aliasAddRow()
     sgComboAlias->setCurrentCell(sgComboAlias->rowCount() - 1, 0);
 }
 
+void TdlgProperty::fetchValues()
+{
+    if (!fieldValueSource())
+        return;
+    // A source that finds nothing leaves the values typed so far.
+    const QStringList values = fieldValueSource()(key_, mCombo->toPlainText())
+                                   .split(QRegularExpression(QStringLiteral("\r\n|\r|\n")), Qt::SkipEmptyParts);
+    if (!values.isEmpty())
+        mCombo->setPlainText(values.join(QLatin1Char('\n')));
+}
+
 void TdlgProperty::aliasDeleteRow()
 {
     if (sgComboAlias->rowCount() <= 1) {
@@ -490,6 +529,7 @@ void TdlgProperty::load(const QString& text, const QString& header, const QStrin
 {
     reset();
     loading_ = true;
+    key_ = key;
     const int type = TypeOf(text) < 0 ? 0 : TypeOf(text);
     chooseType(type);
     ckReq->setChecked(IsListed(key, GetRecordValue(QStringLiteral("req"), header)));

@@ -6,7 +6,10 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class FieldPropertyContext;
+class QMenu;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -20,6 +23,12 @@ class QStackedWidget;
 class QTabWidget;
 class QTableWidget;
 class RadioGroup;
+
+// The values "&Hämta data" puts into a drop-down list's values: (the field's
+// key, the values as they stand) -> value lines. The desk registers its
+// source at start-up; while there is none the command is hidden.
+using FieldValueSource = std::function<QString(const QString& field, const QString& values)>;
+void SetFieldValueSource(FieldValueSource source);
 
 class TdlgProperty : public QDialog {
     Q_OBJECT
@@ -44,6 +53,7 @@ public:
     QRadioButton* rbCombo3;
     QStackedWidget* valuePages;
     QPlainTextEdit* mCombo;
+    QMenu* pmCombo; // mCombo's popup menu
     QTableWidget* sgComboAlias;
     QPushButton* btAliasAdd;
     QPushButton* btAliasDelete;
@@ -90,6 +100,7 @@ public:
     void counterFileToggled();
     void radioValuesChanged();
     void memoChanged();
+    void fetchValues(); // "&Hämta data"
     void aliasAddRow();
     void aliasDeleteRow();
 
@@ -100,6 +111,7 @@ private:
     void updateCommonStates();
     void fillAliasGridFromMemo();
 
+    QString key_; // of the field loaded
     bool loading_ = false;
     bool aliasMarked_ = false;
     bool days_ = false;

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -6,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +30,7 @@
 #include "records/propertyfile.h"
 #include "records/ui/fieldproperties.h"
 #include "records/ui/propertyeditor.h"
+#include "foundation/tests/shots.h"
 
 namespace {
 
@@ -104,6 +107,8 @@ private slots:
     void written_data();
     void written();
     void cancelChangesNothing();
+    void fetchValues_data();
+    void fetchValues();
     void screenshot();
 
 private:
@@ -330,6 +335,50 @@ void TestPropertyEditor::cancelChangesNothing()
     QVERIFY(context.close());
 }
 
+// "&Hämta data" in the values' popup menu: shown only with a source, it asks
+// the source for the field's values and keeps what was typed when the source
+// finds none.
+void TestPropertyEditor::fetchValues_data()
+{
+    QTest::addColumn<bool>("source");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QString>("values");
+    QTest::newRow("no source") << false << "" << "X\nY";
+    QTest::newRow("values found") << true << "Alfa\r\nBeta\r\nGamma\r\n" << "Alfa\nBeta\nGamma";
+    QTest::newRow("nothing found") << true << "" << "X\nY";
+}
+
+void TestPropertyEditor::fetchValues()
+{
+    QFETCH(bool, source);
+    QFETCH(QString, found);
+    QFETCH(QString, values);
+    writeFile(path(), "Extra\t2\tX;Y;\r\n");
+    Form form({ "Extra:10" });
+    FieldPropertyContext context(form.widget.get());
+    context.open(path(), { form.area });
+    context.applyAll();
+    QStringList asked;
+    if (source)
+        SetFieldValueSource([&](const QString& field, const QString& typed) {
+            asked << field + u'|' + typed;
+            return found;
+        });
+    QVERIFY(edit(context, form.edits["Extra"], [&](TdlgProperty* d) {
+        QAction* fetch = d->pmCombo->findChild<QAction*>("miGetData");
+        QVERIFY(fetch);
+        QCOMPARE(fetch->text(), QString("&Hämta data"));
+        emit d->mCombo->customContextMenuRequested(QPoint(5, 5));
+        QCOMPARE(fetch->isVisible(), source);
+        d->pmCombo->hide();
+        if (fetch->isVisible())
+            fetch->trigger();
+        QCOMPARE(d->mCombo->toPlainText(), values);
+    }));
+    SetFieldValueSource({});
+    QCOMPARE(asked, source ? QStringList { "Extra|X\nY" } : QStringList());
+}
+
 void TestPropertyEditor::screenshot()
 {
     for (int type : { 2, 4, 8 }) {
@@ -339,9 +388,7 @@ void TestPropertyEditor::screenshot()
         dialog.tcCombo->setCurrentIndex(1);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        const QString file = QStringLiteral(ZZ_BINARY_DIR "/screenshots/propertyeditor-%1.png").arg(type);
-        QDir().mkpath(QStringLiteral(ZZ_BINARY_DIR "/screenshots"));
-        QVERIFY(dialog.grab().save(file));
+        QVERIFY(SaveShot(dialog.grab(), QStringLiteral("propertyeditor-%1.png").arg(type)));
     }
 }
 
