@@ -41,6 +41,9 @@ const QList<GeneralSetting> kTable = {
     { u"edImageFolder",         u"Sökväg",        u"Bild katalog",                             S, u"\\Image\\",     K::Folder },
     { u"edStatisticsFolder",    u"Sökväg",        u"Statistik",                                S, u"\\Statistik\\", K::Folder },
     { u"edReportFolder",        u"Sökväg",        u"Rapporter",                                S, u"\\Rapporter\\", K::Folder },
+    // Importera externa filer
+    { u"edExDir",               u"Externafiler",  u"Katalog",                                  S, u"\\vmv_res\\",  K::Folder },
+    { u"seExIntervall",         u"Externafiler",  u"Sekunder",                                 S, u"0",     K::ExternalSeconds },
     // Övrigt
     { u"cbNoEscorts",           u"Inställningar", u"Ledsagare används ej",                     S, u"1",     K::Check },
     { u"cbNoAddresses",         u"Inställningar", u"Adresser används ej",                      S, u"1",     K::Check },
@@ -49,6 +52,10 @@ const QList<GeneralSetting> kTable = {
 // clang-format on
 
 bool isList(K kind) { return kind == K::CopyFields || kind == K::GroupFields || kind == K::IdentityFields; }
+bool isNumber(K kind)
+{
+    return kind == K::Index || kind == K::Interval || kind == K::ExternalSeconds || kind == K::PrinterButton;
+}
 
 } // namespace
 
@@ -79,7 +86,7 @@ GeneralSettingValues ReadGeneralSettings()
             value = ReadSettingBool(s.sectionText(), s.ident(), s.defaultText() == QLatin1String("1"))
                 ? QStringLiteral("1")
                 : QStringLiteral("0");
-        else if (s.kind == K::Index || s.kind == K::Interval || s.kind == K::PrinterButton)
+        else if (isNumber(s.kind))
             value = QString::number(ReadSettingInt(s.sectionText(), s.ident(), s.defaultText().toInt()));
         else if (isList(s.kind))
             value = ReadSettingList(s.sectionText(), s.ident(), s.defaultText());
@@ -104,7 +111,7 @@ bool WriteGeneralSettings(const GeneralSettingValues& values, QString* error)
         if (s.kind == K::Check)
             written = WriteSettingBool(s.sectionText(), s.ident(), value == QLatin1String("1"),
                                        s.defaultText() == QLatin1String("1"));
-        else if (s.kind == K::Index || s.kind == K::Interval || s.kind == K::PrinterButton)
+        else if (isNumber(s.kind))
             written = WriteSettingInt(s.sectionText(), s.ident(), value.toInt(), s.defaultText().toInt());
         else if (isList(s.kind))
             written = WriteSettingList(s.sectionText(), s.ident(), value);

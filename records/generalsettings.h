@@ -18,6 +18,7 @@ enum class GeneralSettingKind {
     Index,          // the radio group's index
     Folder,         // an edit with a folder browser
     Interval,       // "Uppdatera automatiskt" and its seconds: signed seconds
+    ExternalSeconds, // "Aktivera" of the external files and their seconds: 0 off
     PrinterButton,  // "(Används ej)" and the printer buttons: index, -1 none
     Errand,         // the errand box's text
     CopyFields,     // return-visit fields: empty means all

@@ -17,11 +17,13 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -827,7 +829,8 @@ private slots:
     // What the settings dialog changed holds in memory as the next start
     // reads it back: a folder typed relative and without its separator, a
     // report folder whose buttons then follow, the errand layouts' folder and
-    // the recipient dialog's editable id.
+    // the recipient dialog's editable id, and the external files' folder and
+    // seconds with their timer.
     void generalSettingsAsARestartReadsThem()
     {
         open([] { WriteKeyList(DeskKeys::ReportButtons, QStringLiteral("Dagens")); });
@@ -843,6 +846,9 @@ private slots:
             dialog->findChild<QCheckBox*>(QStringLiteral("cbRecipientIdEditable"))->setChecked(true);
             dialog->findChild<QLineEdit*>(QStringLiteral("edLayoutFolder"))->setText(QStringLiteral("\\Egna layouter"));
             dialog->findChild<QLineEdit*>(QStringLiteral("edReportFolder"))->setText(QStringLiteral("\\Nya rapporter"));
+            dialog->findChild<QCheckBox*>(QStringLiteral("ckExternalFiles"))->setChecked(true);
+            dialog->findChild<QLineEdit*>(QStringLiteral("edExDir"))->setText(QStringLiteral("\\Inkommande"));
+            dialog->findChild<QSpinBox*>(QStringLiteral("seExIntervall"))->setValue(20);
             if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty())
                 dialog->grab().save(QDir(shots).filePath(QStringLiteral("desk-settings.png")));
             dialog->accept();
@@ -853,7 +859,14 @@ private slots:
         OpenSettings();
         const QString layoutsRead = ReadKeyPath(DeskKeys::LayoutFolder, DeskKeys::LayoutFolder.defaultText());
         const QString reportsRead = ReadKeyPath(DeskKeys::ReportFolder, DeskKeys::ReportFolder.defaultText());
+        const QString externalRead = ReadKeyPath(DeskKeys::ExternalFolder, DeskKeys::ExternalFolder.defaultText());
+        const int secondsRead = ReadKeyInt(DeskKeys::ExternalSeconds);
         CloseSettings();
+        QCOMPARE(s.externalFolder, externalRead);
+        QCOMPARE(QDir(s.externalFolder).absolutePath(), QDir(root_->path(QStringLiteral("Inkommande"))).absolutePath());
+        QCOMPARE(secondsRead, 20);
+        QVERIFY(form_->timExternalFiles->isActive());
+        QCOMPARE(form_->timExternalFiles->interval(), 20000);
         QCOMPARE(s.layoutFolder, layoutsRead);
         QCOMPARE(ResolvePath(ErrandLayoutFolder()), layoutsRead);
         QCOMPARE(s.reportFolder, reportsRead);

@@ -85,6 +85,8 @@ GeneralSettingValues valuesInMemory()
         { QStringLiteral("cbNoEscorts"), flag(s.noEscorts) },
         { QStringLiteral("cbNoAddresses"), flag(s.noAddresses) },
         { QStringLiteral("cbNoNotes"), flag(s.noNotes) },
+        { QStringLiteral("edExDir"), s.externalFolder },
+        { QStringLiteral("seExIntervall"), QString::number(s.externalSeconds) },
     };
 }
 
@@ -225,6 +227,9 @@ void TForm1::takeGeneralSettings(const QMap<QString, QString>& values)
     ::ShowTabCounts = on("cbTabCounts");
     s.idleRefreshSeconds = text("edAutoUpdate").toInt();
     s.dialogAutoSearch = on("cbAutoFill");
+    s.externalFolder = FolderInMemory(text("edExDir"));
+    s.externalSeconds = text("seExIntervall").toInt();
+    startExternalFilesTimer();
 
     // What the other rooms were handed at start follows at once.
     HandSettingsToRooms();
@@ -237,7 +242,7 @@ void TForm1::takeGeneralSettings(const QMap<QString, QString>& values)
     if (reportFolderChanged)
         reports_->BuildReportButtons();
 
-    SaveSettings(QStringLiteral("Inställning;Utskrift"));
+    SaveSettings(QStringLiteral("Inställning;Utskrift;Externafiler"));
     {
         // The duplicate search is stored with the group, though no start reads it.
         const GeneralSetting* unique = FindGeneralSetting(QStringLiteral("cbUniquePerson"));

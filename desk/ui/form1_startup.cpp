@@ -593,10 +593,7 @@ void TForm1::startPluginsAndRights()
     CloseStartStatus();
 
     StartPlugins();
-    if (DeskSettings().externalSeconds > 0) {
-        timExternalFiles->setInterval(DeskSettings().externalSeconds * 1000);
-        timExternalFiles->start();
-    }
+    startExternalFilesTimer();
     printerBar_->BuildPrinterButtons();
     reports_->BuildReportButtons();
     ApplyRights(*this);

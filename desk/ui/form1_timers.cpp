@@ -195,6 +195,17 @@ void TForm1::timExternalFilesTimer()
     timExternalFiles->stop();
 }
 
+void TForm1::startExternalFilesTimer()
+{
+    const int seconds = DeskSettings().externalSeconds;
+    if (seconds <= 0) {
+        timExternalFiles->stop();
+        return;
+    }
+    timExternalFiles->setInterval(seconds * 1000);
+    timExternalFiles->start();
+}
+
 void TForm1::MarkExternalFileDone(const QString& fileName)
 {
     if (fileName.isEmpty())

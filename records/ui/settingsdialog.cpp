@@ -232,6 +232,31 @@ TdlgSettings::TdlgSettings(const GeneralSettingsContext& context, QWidget* paren
     }
     pcSettings->addTab(paths, QStringLiteral("Sökvägar"));
 
+    // --- Importera externa filer: visit files the desk takes in from a folder ---
+    auto* external = new QWidget;
+    external->setObjectName(QStringLiteral("tsExternalFiles"));
+    ckExternalFiles = check(external, "ckExternalFiles", QStringLiteral("Aktivera"));
+    edExDir = new QLineEdit(external);
+    edExDir->setObjectName(QStringLiteral("edExDir"));
+    edExDir->setMinimumWidth(320);
+    btExDir = ellipsis(external, QStringLiteral("btExDir"));
+    seExIntervall = new QSpinBox(external);
+    seExIntervall->setObjectName(QStringLiteral("seExIntervall"));
+    seExIntervall->setRange(1, 86400);
+    seExIntervall->setValue(60);
+    {
+        auto* grid = new QGridLayout(external);
+        grid->addWidget(ckExternalFiles, 0, 0, 1, 3);
+        grid->addWidget(new QLabel(QStringLiteral("Katalog"), external), 1, 0);
+        grid->addWidget(edExDir, 1, 1);
+        grid->addWidget(btExDir, 1, 2);
+        grid->addWidget(new QLabel(QStringLiteral("Sekunder"), external), 2, 0);
+        grid->addWidget(seExIntervall, 2, 1, Qt::AlignLeft);
+        grid->setRowStretch(3, 1);
+    }
+    connect(btExDir, &QPushButton::clicked, this, [this] { edExDir->setText(browseFolder(edExDir->text())); });
+    pcSettings->addTab(external, QStringLiteral("Importera externa filer"));
+
     // --- Övrigt ---
     auto* other = new QWidget;
     other->setObjectName(QStringLiteral("tsOther"));
@@ -258,6 +283,7 @@ TdlgSettings::TdlgSettings(const GeneralSettingsContext& context, QWidget* paren
     connect(btMotField, &QPushButton::clicked, this, &TdlgSettings::chooseFormat);
     connect(cbUniquePerson, &QCheckBox::toggled, this, &TdlgSettings::updateEnabled);
     connect(cbAutoUpdate, &QCheckBox::toggled, this, &TdlgSettings::updateEnabled);
+    connect(ckExternalFiles, &QCheckBox::toggled, this, &TdlgSettings::updateEnabled);
     connect(cbCheckInPrintButton, &QComboBox::currentIndexChanged, this, &TdlgSettings::updateEnabled);
     updateEnabled();
 }
@@ -342,6 +368,11 @@ void TdlgSettings::showValues(const GeneralSettingValues& values)
             edAutoUpdate->setValue(seconds);
             break;
         }
+        case K::ExternalSeconds:
+            ckExternalFiles->setChecked(v.toInt() != 0);
+            if (v.toInt() != 0)
+                seExIntervall->setValue(v.toInt());
+            break;
         case K::PrinterButton: {
             const int index = v.toInt();
             cbCheckInPrintButton->setCurrentIndex(index >= 0 && index + 1 < cbCheckInPrintButton->count() ? index + 1 : 0);
@@ -388,6 +419,9 @@ GeneralSettingValues TdlgSettings::values() const
             break;
         case K::Interval:
             v = QString::number(TakeRefreshInterval(cbAutoUpdate->isChecked(), edAutoUpdate->value()));
+            break;
+        case K::ExternalSeconds:
+            v = QString::number(ckExternalFiles->isChecked() ? seExIntervall->value() : 0);
             break;
         case K::PrinterButton:
             v = QString::number(cbCheckInPrintButton->currentIndex() - 1);
@@ -445,6 +479,8 @@ void TdlgSettings::updateEnabled()
     edAutoUpdate->setEnabled(cbAutoUpdate->isChecked());
     laAutoUpdate->setEnabled(cbAutoUpdate->isChecked());
     cbPrintReCheckIns->setEnabled(cbCheckInPrintButton->currentIndex() > 0);
+    for (QWidget* w : std::initializer_list<QWidget*> { edExDir, btExDir, seExIntervall })
+        w->setEnabled(ckExternalFiles->isChecked());
 }
 
 bool EditGeneralSettings(GeneralSettingValues& values, const GeneralSettingsContext& context, QWidget* parent)

@@ -64,6 +64,10 @@ public:
     RadioGroup* rgDateType = nullptr;
     QListWidget* cklCopyFields = nullptr;
     QListWidget* cklGroupFields = nullptr;
+    QCheckBox* ckExternalFiles = nullptr;
+    QLineEdit* edExDir = nullptr;
+    QPushButton* btExDir = nullptr;
+    QSpinBox* seExIntervall = nullptr;
 
     void chooseIdentity();
     void chooseFormat();

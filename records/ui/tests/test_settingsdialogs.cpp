@@ -18,7 +18,7 @@
 #include "foundation/system.h"
 #include "foundation/ui/radiogroup.h"
 #include "foundation/ui/tests/modaldriver.h"
-#include "shotfolder.h"
+#include "foundation/tests/shots.h"
 #include "records/generalsettings.h"
 #include "records/purgevisits.h"
 #include "records/ui/purgedialog.h"
@@ -92,8 +92,8 @@ private slots:
             rows.insert(s.controlName());
             QVERIFY2(dialog.findChild<QWidget*>(s.controlName()), qPrintable(s.controlName()));
         }
-        // The interval's check box belongs to the interval's row.
-        const QSet<QString> companions { QStringLiteral("cbAutoUpdate") };
+        // The intervals' check boxes belong to their intervals' rows.
+        const QSet<QString> companions { QStringLiteral("cbAutoUpdate"), QStringLiteral("ckExternalFiles") };
         QList<QWidget*> controls;
         for (QCheckBox* w : dialog.findChildren<QCheckBox*>())
             controls << w;
@@ -149,6 +149,10 @@ private slots:
                 first.cbAutoUpdate->setChecked(true);
                 first.edAutoUpdate->setValue(45);
                 break;
+            case K::ExternalSeconds:
+                first.ckExternalFiles->setChecked(true);
+                first.seExIntervall->setValue(30);
+                break;
             case K::PrinterButton:
                 first.cbCheckInPrintButton->setCurrentIndex(2);
                 break;
@@ -174,6 +178,7 @@ private slots:
         for (const GeneralSetting& s : GeneralSettingsTable())
             QVERIFY2(chosen.value(s.controlName()) != defaults.value(s.controlName()), qPrintable(s.controlName()));
         QCOMPARE(chosen.value("edAutoUpdate"), QStringLiteral("45"));
+        QCOMPARE(chosen.value("seExIntervall"), QStringLiteral("30"));
         QCOMPARE(chosen.value("cbCheckInPrintButton"), QStringLiteral("1"));
         QCOMPARE(chosen.value("cklCopyFields"), QStringLiteral("enamn\tfnamn\textra\t"));
         QCOMPARE(chosen.value("cklGroupFields"), QStringLiteral("foretag\t"));
@@ -192,6 +197,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString ini = QString::fromLatin1(file.readAll());
         QVERIFY(ini.contains(QStringLiteral("DESK-07 Checkinskrivarknapp=1")));
+        QVERIFY(ini.contains(QStringLiteral("[Externafiler]")) && ini.contains(QStringLiteral("Sekunder=30")));
         QVERIFY(!ini.contains(QStringLiteral("Kontrollera unik person fält")));
 
         const GeneralSettingValues reread = ReadGeneralSettings();
@@ -230,6 +236,41 @@ private slots:
         dialog.cbAutoUpdate->setChecked(false);
         dialog.edAutoUpdate->setValue(60);
         QCOMPARE(dialog.values().value("edAutoUpdate"), QStringLiteral("0"));
+    }
+
+    // "Importera externa filer": 0 seconds is off; "Aktivera" opens the
+    // folder, its browser and the seconds, and off gives 0 back.
+    void externalFiles_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("off") << 0 << false << 60;
+        QTest::newRow("every 30 seconds") << 30 << true << 30;
+    }
+    void externalFiles()
+    {
+        QFETCH(int, stored);
+        TdlgSettings dialog(context());
+        dialog.browseFolder = [this](const QString&) { return root_->filePath(QStringLiteral("in")) + u'/'; };
+        dialog.showValues({ { QStringLiteral("seExIntervall"), QString::number(stored) },
+                            { QStringLiteral("edExDir"), QStringLiteral("/srv/besok/") } });
+        QTEST(dialog.ckExternalFiles->isChecked(), "checked");
+        QTEST(dialog.seExIntervall->value(), "seconds");
+        QCOMPARE(dialog.edExDir->text(), QStringLiteral("/srv/besok/"));
+        for (QWidget* w : std::initializer_list<QWidget*> { dialog.edExDir, dialog.btExDir, dialog.seExIntervall })
+            QCOMPARE(w->isEnabled(), dialog.ckExternalFiles->isChecked());
+        QCOMPARE(dialog.values().value("seExIntervall").toInt(), stored);
+
+        dialog.ckExternalFiles->setChecked(true);
+        QVERIFY(dialog.btExDir->isEnabled());
+        dialog.btExDir->click();
+        dialog.seExIntervall->setValue(15);
+        QCOMPARE(dialog.values().value("seExIntervall"), QStringLiteral("15"));
+        QCOMPARE(dialog.values().value("edExDir"), root_->filePath(QStringLiteral("in")) + u'/');
+        dialog.ckExternalFiles->setChecked(false);
+        QVERIFY(!dialog.seExIntervall->isEnabled());
+        QCOMPARE(dialog.values().value("seExIntervall"), QStringLiteral("0"));
     }
 
     void printerButton_data()
@@ -335,17 +376,15 @@ private slots:
         TdlgSettings dialog(context());
         dialog.showValues(ReadGeneralSettings());
         dialog.show();
-        const QString folder = ShotFolder();
         for (int i = 0; i < dialog.pcSettings->count(); ++i) {
             dialog.pcSettings->setCurrentIndex(i);
             QApplication::processEvents();
-            const QString name = QStringLiteral("%1settings-%2.png").arg(folder).arg(i + 1);
-            QVERIFY(dialog.grab().save(name));
+            QVERIFY(SaveShot(dialog.grab(), QStringLiteral("settings-%1.png").arg(i + 1)));
         }
         TdlgDelDate purge;
         purge.show();
         QApplication::processEvents();
-        QVERIFY(purge.grab().save(folder + QStringLiteral("purge-date.png")));
+        QVERIFY(SaveShot(purge.grab(), QStringLiteral("purge-date.png")));
     }
 
     // --- the purge -------------------------------------------------------------------------------
