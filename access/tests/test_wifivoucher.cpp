@@ -160,7 +160,7 @@ private slots:
         QVERIFY2(prompter_.asked().isEmpty(), qPrintable(prompter_.asked().value(0).text));
         const QString pdf = queue ? waitForQueuedPdf(before) : file;
         QVERIFY2(QFileInfo(pdf).size() > 0, "no PDF came out");
-        const QString shots = qEnvironmentVariable("ZZ_SHOT_DIR");
+        const QString shots = qEnvironmentVariable("ZZ_SHOTS");
         const QString png = (shots.isEmpty() ? dir_.path() : shots) + QStringLiteral("/voucher%1").arg(queue ? QStringLiteral("-queue") : QString());
         QDir().mkpath(QFileInfo(png).path());
         run(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, png });

@@ -33,6 +33,7 @@
 #include "foundation/records.h"
 #include "platform/scanner.h"
 #include "roadwindow.h"
+#include "foundation/tests/shots.h"
 
 using namespace DeskTest;
 
@@ -404,11 +405,9 @@ private slots:
     }
 
     // The pictures to look at: the main window with a group chosen, and the
-    // info panel with two sections collapsed. ZZ_SHOTS says where.
+    // info panel with two sections collapsed, in the folder ZZ_SHOTS names.
     void renders()
     {
-        const QString shots = qEnvironmentVariable("ZZ_SHOTS", QStringLiteral("/tmp/zz-shots"));
-        QDir().mkpath(shots);
         QVERIFY(DataRoot::insert(QStringLiteral("Mottag"),
             { { "ID_MOTTAG", "M1" }, { "ENAMN", "Lind" }, { "FNAMN", "Lo" }, { "COMDEP", "Ekonomi" } }));
         QVERIFY(WritePersonNotes(QStringLiteral("000002"), QStringLiteral("Har med sig två kollegor")));
@@ -424,15 +423,15 @@ private slots:
         QCOMPARE(form_->groups()->btGroupCount->text(), QStringLiteral("Grupp (2)"));
         form_->pcInfo->setTabVisible(form_->pcInfo->indexOf(form_->tsAdr), true);
         QTest::qWait(100);
-        QVERIFY(form_->grab().save(QDir(shots).filePath(QStringLiteral("main-group.png"))));
+        QVERIFY(SaveShot(form_->grab(), QStringLiteral("main-group.png")));
         panel()->btMotMainMinClick(form_->paMottagare);
         panel()->btMotMainMinClick(form_->paStatusInfo);
         QTest::qWait(50);
-        QVERIFY(form_->paRight->grab().save(QDir(shots).filePath(QStringLiteral("info-collapsed.png"))));
+        QVERIFY(SaveShot(form_->paRight->grab(), QStringLiteral("info-collapsed.png")));
         form_->pcInfo->setCurrentWidget(form_->tsAttachments);
         panel()->attachmentView()->setViewStyle(0);
         QTest::qWait(50);
-        QVERIFY(form_->paRight->grab().save(QDir(shots).filePath(QStringLiteral("info-attachments-icons.png"))));
+        QVERIFY(SaveShot(form_->paRight->grab(), QStringLiteral("info-attachments-icons.png")));
     }
 
 private:

@@ -36,6 +36,7 @@
 #include "foundation/inifile.h"
 #include "foundation/records.h"
 #include "roadwindow.h"
+#include "foundation/tests/shots.h"
 
 using namespace DeskTest;
 
@@ -729,7 +730,7 @@ private slots:
     }
 
     // The main window with the info panel and the printer buttons, as
-    // pictures to look at; ZZ_RENDER_DIR says where.
+    // pictures to look at in the folder ZZ_SHOTS names.
     void renders()
     {
         QVERIFY(DataRoot::insert(QStringLiteral("Mottag"),
@@ -749,20 +750,18 @@ private slots:
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         QTest::qWait(100);
-        const QString folder = qEnvironmentVariable("ZZ_RENDER_DIR", QStringLiteral("/tmp/zz-renders"));
-        QDir().mkpath(folder);
-        QVERIFY(form_->grab().toImage().save(QDir(folder).filePath(QStringLiteral("main-info-panel.png"))));
+        QVERIFY(SaveShot(form_->grab(), QStringLiteral("main-info-panel.png")));
         form_->generalNotes()->showGeneralNotes({ GeneralNoteItem(),
             { QStringLiteral("Paket till Lind ligger i receptionen"), QStringLiteral("2026-12-17 08:10"), 2 },
             { QStringLiteral("Nyckelkort 12 saknas\r\nfråga vaktbolaget"), QStringLiteral("2026-12-16 15:42"), 1 } });
         form_->lvNote->setCurrentItem(form_->lvNote->topLevelItem(2));
         form_->pcInfo->setCurrentWidget(form_->tsNotes);
         QTest::qWait(50);
-        QVERIFY(form_->paRight->grab().toImage().save(QDir(folder).filePath(QStringLiteral("info-notes.png"))));
+        QVERIFY(SaveShot(form_->paRight->grab(), QStringLiteral("info-notes.png")));
         form_->pcInfo->setTabVisible(form_->pcInfo->indexOf(form_->tsAdr), true);
         form_->pcInfo->setCurrentWidget(form_->tsAdr);
         QTest::qWait(50);
-        QVERIFY(form_->paRight->grab().toImage().save(QDir(folder).filePath(QStringLiteral("info-address.png"))));
+        QVERIFY(SaveShot(form_->paRight->grab(), QStringLiteral("info-address.png")));
     }
 
 private:

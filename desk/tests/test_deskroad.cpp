@@ -30,6 +30,7 @@
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/visitroad.h"
 #include "foundation/records.h"
+#include "foundation/tests/shots.h"
 
 using namespace DeskTest;
 
@@ -181,7 +182,7 @@ private slots:
     }
 
     // The main window after the road (registered, checked in, checked out),
-    // as a picture to look at; ZZ_RENDER_DIR says where.
+    // as a picture to look at in the folder ZZ_SHOTS names.
     void rendersAfterTheRoad()
     {
         road_.dialogAnswers = { QStringLiteral("ENAMN=Ek\tFNAMN=Eva\tFORETAG=Ekbacken AB\tStatus=1\t") };
@@ -192,9 +193,7 @@ private slots:
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         QTest::qWait(200);
-        const QString folder = qEnvironmentVariable("ZZ_RENDER_DIR", QStringLiteral("/tmp/zz-renders"));
-        QDir().mkpath(folder);
-        QVERIFY(form_->grab().toImage().save(QDir(folder).filePath(QStringLiteral("main-after-road.png"))));
+        QVERIFY(SaveShot(form_->grab(), QStringLiteral("main-after-road.png")));
         // The check-out time came after the columns were fitted: it fits too.
         auto* grid = form_->findChild<QTableView*>(QStringLiteral("DBGrid1"));
         const QFontMetrics metrics(grid->font());

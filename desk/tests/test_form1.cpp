@@ -24,6 +24,7 @@
 #include "data/dataset.h"
 #include "windowparts.h"
 #include "foundation/records.h"
+#include "foundation/tests/shots.h"
 
 using namespace DeskTest;
 
@@ -663,15 +664,12 @@ void TestForm1::personStatusCommandStoresAndRemoves()
     QVERIFY(!form->ReadPersonAlert(person, nullptr));
 }
 
-// The picture of the window for people to look at (/tmp/zz-renders, or ZZ_RENDER_DIR).
 // The main window on a fresh data root (first-use account, no stored
-// settings) with three visits, and the login dialog, as pictures to look at;
-// ZZ_RENDER_DIR says where.
+// settings) with three visits, and the login dialog, as pictures to look at
+// in the folder ZZ_SHOTS names.
 void TestForm1::rendersTheMainWindow()
 {
     QVERIFY(root_->createDatabaseWithVisits());
-    const QString folder = qEnvironmentVariable("ZZ_RENDER_DIR", QStringLiteral("/tmp/zz-renders"));
-    QDir().mkpath(folder);
     {
         auto form = start(QString(), QStringLiteral("SYS"), FirstUsePassword());
         TdlgLogIn login;
@@ -679,26 +677,26 @@ void TestForm1::rendersTheMainWindow()
         login.showPage(TdlgLogIn::Page::Login);
         login.show();
         QVERIFY(QTest::qWaitForWindowExposed(&login));
-        QVERIFY(login.grab().toImage().save(QDir(folder).filePath(QStringLiteral("login.png"))));
+        QVERIFY(SaveShot(login.grab(), QStringLiteral("login.png")));
         login.close();
 
         QVERIFY(form->startupComplete());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-        QVERIFY(form->grab().toImage().save(QDir(folder).filePath(QStringLiteral("main-first-start.png"))));
+        QVERIFY(SaveShot(form->grab(), QStringLiteral("main-first-start.png")));
         form->resize(1600, 1000);
         form->listArea()->selectTabByKey(QStringLiteral("Aktiva"));
         form->listArea()->tabActArcChange();
         QTest::qWait(200);
         const QImage image = form->grab().toImage();
         QCOMPARE(image.size(), form->size());
-        QVERIFY(image.save(QDir(folder).filePath(QStringLiteral("main-1600x1000.png"))));
+        QVERIFY(SaveShot(image, QStringLiteral("main-1600x1000.png")));
         // The archive: no check-in or check-out there.
         form->listArea()->selectTabByKey(QStringLiteral("Arkiv"));
         form->listArea()->tabActArcChange();
         QTest::qWait(200);
         QVERIFY(!form->commandEnabled(Command::spCheckIn) && !form->commandEnabled(Command::spCheckUt));
-        QVERIFY(form->grab().toImage().save(QDir(folder).filePath(QStringLiteral("main-archive-tab.png"))));
+        QVERIFY(SaveShot(form->grab(), QStringLiteral("main-archive-tab.png")));
         form->close();
     }
 }

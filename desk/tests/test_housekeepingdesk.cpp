@@ -86,11 +86,11 @@ private slots:
         list.clickRow(first, false, false);
         list.clickRow(last, true, false);
         QCOMPARE(list.laStat->text(), QStringLiteral("%1 markerade av %2").arg(n).arg(n + 1));
-        if (!qEnvironmentVariableIsEmpty("ZZ_SHOT_DIR")) {
+        if (!qEnvironmentVariableIsEmpty("ZZ_SHOTS")) {
             list.resize(900, 520);
             list.show();
             QTest::qWait(50);
-            list.grab().save(QDir(qEnvironmentVariable("ZZ_SHOT_DIR")).filePath("current-visits-marked.png"));
+            list.grab().save(QDir(qEnvironmentVariable("ZZ_SHOTS")).filePath("current-visits-marked.png"));
             list.hide();
         }
         road_.calls.clear();
@@ -157,11 +157,11 @@ private slots:
         list.cbLayout->addItem(QStringLiteral("Lista period.vml"));
         list.choosePeriod(QDate::currentDate().addDays(-30).toString(Qt::ISODate), QDate::currentDate().toString(Qt::ISODate));
         QCOMPARE(list.rows().rowCount(), 2); // Anna today and twenty days ago
-        if (!qEnvironmentVariableIsEmpty("ZZ_SHOT_DIR")) {
+        if (!qEnvironmentVariableIsEmpty("ZZ_SHOTS")) {
             list.resize(900, 400);
             list.show();
             QTest::qWait(50);
-            list.grab().save(QDir(qEnvironmentVariable("ZZ_SHOT_DIR")).filePath("period-visits.png"));
+            list.grab().save(QDir(qEnvironmentVariable("ZZ_SHOTS")).filePath("period-visits.png"));
             list.hide();
         }
         const QString pdf = root_->path(QStringLiteral("period.pdf"));
@@ -174,8 +174,8 @@ private slots:
         const QString out = QString::fromUtf8(text.readAllStandardOutput());
         QCOMPARE(out.count(QStringLiteral("Andersson")), 2);
         QVERIFY2(out.contains(QDate::currentDate().addDays(-20).toString(Qt::ISODate) + QStringLiteral(" 11:00")), qPrintable(out));
-        if (!qEnvironmentVariableIsEmpty("ZZ_SHOT_DIR"))
-            QFile::copy(pdf, QDir(qEnvironmentVariable("ZZ_SHOT_DIR")).filePath("period-visits.pdf"));
+        if (!qEnvironmentVariableIsEmpty("ZZ_SHOTS"))
+            QFile::copy(pdf, QDir(qEnvironmentVariable("ZZ_SHOTS")).filePath("period-visits.pdf"));
     }
 
     // The commands the wiring connects are there.

@@ -542,9 +542,9 @@ void TestRightsDialogs::shownTexts()
 
 void TestRightsDialogs::renders()
 {
-    const QByteArray dir = qgetenv("ZZ_RENDER_DIR");
+    const QByteArray dir = qgetenv("ZZ_SHOTS");
     if (dir.isEmpty())
-        QSKIP("set ZZ_RENDER_DIR to render the dialogs");
+        QSKIP("set ZZ_SHOTS to render the dialogs");
     const QString base = QString::fromLocal8Bit(dir) + QStringLiteral("/i-");
     standardFiles();
     {

@@ -241,8 +241,8 @@ private slots:
         const AlarmRunResult result = RunAlarmList(context);
         QVERIFY2(!result.pdfFile.isEmpty(), qPrintable(result.notices.join('\n')));
         QCOMPARE(result.mails, 2);
-        if (!qEnvironmentVariableIsEmpty("ZZ_SHOT_DIR"))
-            QFile::copy(result.pdfFile, QDir(qEnvironmentVariable("ZZ_SHOT_DIR")).filePath(QStringLiteral("alarm-list-%1.pdf").arg(int(t.engine()))));
+        if (!qEnvironmentVariableIsEmpty("ZZ_SHOTS"))
+            QFile::copy(result.pdfFile, QDir(qEnvironmentVariable("ZZ_SHOTS")).filePath(QStringLiteral("alarm-list-%1.pdf").arg(int(t.engine()))));
 
         QProcess text;
         text.start(QStringLiteral("pdftotext"), { QStringLiteral("-enc"), QStringLiteral("UTF-8"), result.pdfFile, QStringLiteral("-") });

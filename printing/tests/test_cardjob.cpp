@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTransform>
+#include "foundation/tests/shots.h"
 
 namespace {
 
@@ -206,8 +207,8 @@ private slots:
             LoadLayoutFile(layout, lines);
             draw(painter, lines, PrintValuesFromRecord(visitor()), options);
         }
-        pixels.save(QStringLiteral(ZZ_BINARY_DIR "/card-pdf.png"));
-        bitmap.save(QStringLiteral(ZZ_BINARY_DIR "/card-bitmap.png"));
+        SaveShot(pixels, QStringLiteral("card-pdf.png"));
+        SaveShot(bitmap, QStringLiteral("card-bitmap.png"));
         const double share = PrintTest::differingShare(pixels, bitmap);
         qInfo("PDF against bitmap: %.4f", share);
         QVERIFY2(share < 0.01, qPrintable(QString::number(share)));
@@ -255,7 +256,7 @@ private slots:
         const QString pdf = printToPdf(layout, QStringLiteral("preview.pdf"));
         QVERIFY(!pdf.isEmpty());
         const QImage pixels = PrintTest::rasterize(pdf, 96);
-        capturedFront.save(QStringLiteral(ZZ_BINARY_DIR "/card-preview.png"));
+        SaveShot(capturedFront, QStringLiteral("card-preview.png"));
         const double share = PrintTest::differingShare(capturedFront, pixels);
         qInfo("preview against PDF: %.4f", share);
         QVERIFY2(share < 0.01, qPrintable(QString::number(share)));
@@ -297,7 +298,7 @@ private slots:
         // The landscape card comes out turned on the queue's portrait paper.
         const QImage printed = PrintTest::rasterize(queued, 150).transformed(QTransform().rotate(90));
         const QImage reference = PrintTest::rasterize(direct, 150);
-        printed.save(QStringLiteral(ZZ_BINARY_DIR "/card-queue.png"));
+        SaveShot(printed, QStringLiteral("card-queue.png"));
         // The queue's paper is larger than the card: compare the inked parts.
         // The screen-only text is missing on paper, so the reference loses it too.
         QImage referenceOnPaper = reference;

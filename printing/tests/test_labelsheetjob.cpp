@@ -12,6 +12,7 @@
 #include "foundation/records.h"
 
 #include <QTest>
+#include "foundation/tests/shots.h"
 
 namespace {
 
@@ -152,9 +153,7 @@ private slots:
             const QString png = pages.filePath(QStringLiteral("sheet.png"));
             const QImage sheet = PrintTest::rasterize(pdf, 200, page);
             QVERIFY(sheet.save(png));
-            QDir().mkpath(QStringLiteral(ZZ_BINARY_DIR "/screenshots"));
-            sheet.scaledToWidth(600, Qt::SmoothTransformation)
-                .save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/label-sheet%1.png").arg(page));
+            SaveShot(sheet.scaledToWidth(600, Qt::SmoothTransformation), QStringLiteral("label-sheet%1.png").arg(page));
             QStringList found = PrintTest::run(QStringLiteral("zbarimg"), { QStringLiteral("-q"), QStringLiteral("--raw"), png })
                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             found.sort();

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QThread>
+#include "foundation/tests/shots.h"
 
 namespace {
 
@@ -290,9 +291,8 @@ private slots:
             }
         }
         if (pages == 2) {
-            QDir().mkpath(QStringLiteral(ZZ_BINARY_DIR "/screenshots"));
             for (int page = 1; page <= 2; ++page)
-                PrintTest::rasterize(pdf, 60, page).save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/list-page%1.png").arg(page));
+                SaveShot(PrintTest::rasterize(pdf, 60, page), QStringLiteral("list-page%1.png").arg(page));
         }
         // The rows fill the table from its top on every page.
         const QList<PrintTest::PdfWord> words = PrintTest::pdfWords(pdf);

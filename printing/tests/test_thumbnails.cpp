@@ -9,6 +9,7 @@
 #include "foundation/prompt.h"
 
 #include <QTest>
+#include "foundation/tests/shots.h"
 
 class TestThumbnails : public QObject {
     Q_OBJECT
@@ -70,7 +71,7 @@ private slots:
         QImage thumbnail(200, 200, QImage::Format_RGB888);
         thumbnail.fill(Qt::white);
         DrawLayoutThumbnail(layout, thumbnail);
-        thumbnail.save(QStringLiteral(ZZ_BINARY_DIR "/thumbnail-card.png"));
+        SaveShot(thumbnail, QStringLiteral("thumbnail-card.png"));
         QVERIFY2(PrintProblems().isEmpty(), qPrintable(PrintProblems().join('\n')));
         // Centred down, the band at the top of the card, the frame around it.
         const QRect ink = PrintTest::inkBounds(thumbnail);

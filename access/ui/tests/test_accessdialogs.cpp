@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include "foundation/tests/shots.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void Shoot(QWidget* w, const QString& name)
     w->show();
     w->adjustSize();
     QTest::qWait(30);
-    QVERIFY(w->grab().save(QStringLiteral(ZZ_BINARY_DIR "/%1.png").arg(name)));
+    QVERIFY(SaveShot(w->grab(), QStringLiteral("%1.png").arg(name)));
 }
 
 const QString kSettings = QStringLiteral("URL=m5.local\tSystem=Hus\tUserID=admin\tPassword=%1\t"

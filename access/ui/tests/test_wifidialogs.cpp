@@ -50,10 +50,10 @@ bool shown(QWidget* dialog, const char* name)
     return child<QWidget>(dialog, name)->isVisibleTo(dialog);
 }
 
-// Writes a picture of the dialog when ZZ_SHOT_DIR names a folder.
+// Writes a picture of the dialog when ZZ_SHOTS names a folder.
 void shoot(QWidget* w, const QString& name)
 {
-    const QString folder = qEnvironmentVariable("ZZ_SHOT_DIR");
+    const QString folder = qEnvironmentVariable("ZZ_SHOTS");
     if (folder.isEmpty())
         return;
     w->show();

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include "foundation/tests/shots.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ private slots:
                     qPrintable(list->topLevelItem(i)->text(c)));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QVERIFY(dialog.grab().save(QStringLiteral(ZZ_BINARY_DIR "/wifisshusers-%1.png").arg(aruba ? "aruba" : "wlc")));
+        QVERIFY(SaveShot(dialog.grab(), QStringLiteral("wifisshusers-%1.png").arg(aruba ? "aruba" : "wlc")));
     }
 
     void deleteSelected()

@@ -282,9 +282,9 @@ private slots:
 
     void renders()
     {
-        const QByteArray dir = qgetenv("ZZ_RENDER_DIR");
+        const QByteArray dir = qgetenv("ZZ_SHOTS");
         if (dir.isEmpty())
-            QSKIP("set ZZ_RENDER_DIR to render the dialog");
+            QSKIP("set ZZ_SHOTS to render the dialog");
         QStringList lines;
         const QStringList names = { "Alfa Bygg AB", "Bergström & Co", "Citypassage Fastigheter",
             "Dahlberg Konsult", "Ekströms Åkeri", "Fjällräven Service", "Göta Kanal Bolaget", "Hallands Trä",

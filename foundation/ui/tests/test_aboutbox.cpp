@@ -227,9 +227,9 @@ private slots:
 
     void renders()
     {
-        const QByteArray dir = qgetenv("ZZ_RENDER_DIR");
+        const QByteArray dir = qgetenv("ZZ_SHOTS");
         if (dir.isEmpty())
-            QSKIP("set ZZ_RENDER_DIR to render the box");
+            QSKIP("set ZZ_SHOTS to render the box");
         QPixmap logo(380, 110);
         logo.fill(QColor(0x20, 0x40, 0x80));
         {

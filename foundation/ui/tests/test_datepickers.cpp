@@ -771,9 +771,9 @@ void TestDatePickers::translatedFromALanguageFile()
 
 void TestDatePickers::renders()
 {
-    const QByteArray dir = qgetenv("ZZ_RENDER_DIR");
+    const QByteArray dir = qgetenv("ZZ_SHOTS");
     if (dir.isEmpty())
-        QSKIP("set ZZ_RENDER_DIR to render the dialogs");
+        QSKIP("set ZZ_SHOTS to render the dialogs");
     const QString base = QString::fromLocal8Bit(dir) + QStringLiteral("/g2-");
     {
         TdlgGetDate d;

@@ -460,9 +460,9 @@ void TestGenDialogs::translation()
 
 void TestGenDialogs::renders()
 {
-    const QByteArray dir = qgetenv("ZZ_RENDER_DIR");
+    const QByteArray dir = qgetenv("ZZ_SHOTS");
     if (dir.isEmpty())
-        QSKIP("set ZZ_RENDER_DIR to render the dialogs");
+        QSKIP("set ZZ_SHOTS to render the dialogs");
     const QString base = QString::fromLocal8Bit(dir) + QStringLiteral("/g2-");
     {
         TdlgGenEditString d;

@@ -101,9 +101,9 @@ private slots:
 
     void renders()
     {
-        const QByteArray dir = qgetenv("ZZ_RENDER_DIR");
+        const QByteArray dir = qgetenv("ZZ_SHOTS");
         if (dir.isEmpty())
-            QSKIP("set ZZ_RENDER_DIR to render the controls");
+            QSKIP("set ZZ_SHOTS to render the controls");
         QWidget parent;
         parent.resize(260, 120);
         auto* picture = new QLabel(&parent);

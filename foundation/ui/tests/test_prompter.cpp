@@ -351,9 +351,9 @@ private slots:
 
     void renders()
     {
-        const QByteArray dir = qgetenv("ZZ_RENDER_DIR");
+        const QByteArray dir = qgetenv("ZZ_SHOTS");
         if (dir.isEmpty())
-            QSKIP("set ZZ_RENDER_DIR to render the boxes");
+            QSKIP("set ZZ_SHOTS to render the boxes");
         const struct {
             const char* file;
             PromptQuestion q;

@@ -222,9 +222,9 @@ private slots:
 
     void renders()
     {
-        const QByteArray dir = qgetenv("ZZ_RENDER_DIR");
+        const QByteArray dir = qgetenv("ZZ_SHOTS");
         if (dir.isEmpty())
-            QSKIP("set ZZ_RENDER_DIR to render the windows");
+            QSKIP("set ZZ_SHOTS to render the windows");
         const QString base = QString::fromLocal8Bit(dir) + QLatin1Char('/');
         ShowStatus(QStringLiteral("Sparar inställningar..."));
         QVERIFY(StatusWindow()->grab().save(base + QStringLiteral("status-plain.png")));

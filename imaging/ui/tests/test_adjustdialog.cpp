@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <QToolButton>
+#include "foundation/tests/shots.h"
 
 namespace {
 
@@ -209,9 +210,9 @@ void TestAdjustDialog::screenshots()
         QTest::keyClicks(contrast, QStringLiteral("30"));
         QCOMPARE(dialog.slider(AdjustDialog::Contrast)->value(), 30);
         QTest::qWait(50);
-        const QString path = QStringLiteral(ZZ_BINARY_DIR "/adjustdialog-%1.png")
+        const QString name = QStringLiteral("adjustdialog-%1.png")
                                  .arg(kind == AdjustDialog::Kind::Full ? QLatin1String("full") : QLatin1String("compact"));
-        QVERIFY(dialog.grab().save(path));
+        QVERIFY(SaveShot(dialog.grab(), name));
     }
 }
 

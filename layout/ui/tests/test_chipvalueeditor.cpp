@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include "foundation/tests/shots.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ private slots:
             dialog.list()->setCurrentItem(row(dialog, QStringLiteral("kortnr")));
             dialog.useDataField(QStringLiteral("besnr"));
             dialog.show();
-            dialog.grab().save(QStringLiteral(ZZ_BINARY_DIR "/chip-value-editor.png"));
+            SaveShot(dialog.grab(), QStringLiteral("chip-value-editor.png"));
             return true;
         };
         QVERIFY(EditMifareDatafields(file_, QStringLiteral("kortnr=Kortnummer\tbesnr=Besöksnummer\t"), hooks));

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "foundation/tests/shots.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ private slots:
         card.show();
         const QImage shot = card.grab().toImage();
         QVERIFY(!shot.isNull());
-        shot.save(QStringLiteral(ZZ_BINARY_DIR "/layout-controls.png"));
+        SaveShot(shot, QStringLiteral("layout-controls.png"));
         // The bar control is drawn: dark pixels in its area.
         int dark = 0;
         for (int x = 16; x < 256; ++x)

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QtTest>
+#include "foundation/tests/shots.h"
 
 class TestIoDialogs : public QObject {
     Q_OBJECT
@@ -49,8 +50,7 @@ private slots:
         QCOMPARE(unit_->coil(3), 1);
         dialog.show();
         QTest::qWait(100);
-        QDir().mkpath(QStringLiteral(ZZ_BINARY_DIR "/screenshots"));
-        dialog.grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/io-unit.png"));
+        SaveShot(dialog.grab(), QStringLiteral("io-unit.png"));
         QCOMPARE(GetRecordValue(QStringLiteral("Value"), dialog.unit()), QStringLiteral("-1"));
         QVERIFY(!RecordHasKey(QStringLiteral("Reset"), dialog.unit()));
 

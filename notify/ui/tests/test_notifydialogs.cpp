@@ -1,6 +1,6 @@
 // The mail and alert dialogs and the area dialog, driven offscreen: what
 // they load, what they store, the checks they make before closing. Each
-// leaves a screenshot in the build folder (screenshots/).
+// leaves a screenshot in the folder ZZ_SHOTS names.
 #include "notify/alertsettings.h"
 #include "notify/mailsettingsfile.h"
 #include "notify/ui/alarmsettingsdialog.h"
@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QDialogButtonBox>
 #include <QtTest>
+#include "foundation/tests/shots.h"
 
 using namespace DbModuleTest;
 
@@ -39,8 +40,7 @@ void screenshot(QWidget& w, const char* name)
 {
     w.show();
     QTest::qWait(50);
-    QDir().mkpath(QStringLiteral(ZZ_BINARY_DIR "/screenshots"));
-    w.grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/%1.png").arg(QLatin1String(name)));
+    SaveShot(w.grab(), QStringLiteral("%1.png").arg(QLatin1String(name)));
 }
 
 const QString kMergeFields = QStringLiteral("fnamn=Förnamn\tenamn=Efternamn\tForetag=Företag\t");

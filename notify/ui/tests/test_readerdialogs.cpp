@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QtTest>
+#include "foundation/tests/shots.h"
 
 namespace {
 
@@ -24,8 +25,7 @@ void screenshot(QWidget& w, const char* name)
 {
     w.show();
     QTest::qWait(50);
-    QDir().mkpath(QStringLiteral(ZZ_BINARY_DIR "/screenshots"));
-    w.grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/%1.png").arg(QLatin1String(name)));
+    SaveShot(w.grab(), QStringLiteral("%1.png").arg(QLatin1String(name)));
 }
 
 // Runs the check on the next modal dialog, then closes it with the answer.

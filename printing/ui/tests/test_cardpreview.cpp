@@ -40,6 +40,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
+#include "foundation/tests/shots.h"
 
 #include <cmath>
 
@@ -230,8 +231,7 @@ private slots:
             const QImage after = d->pFram->grab().toImage();
             QVERIFY2(darkPixels(after) > darkPixels(before) + 200,
                 qPrintable(QStringLiteral("%1 -> %2").arg(darkPixels(before)).arg(darkPixels(after))));
-            QDir().mkpath(QStringLiteral(ZZ_BINARY_DIR "/screenshots"));
-            d->grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/visitdialog-cardpreview.png"));
+            SaveShot(d->grab(), QStringLiteral("visitdialog-cardpreview.png"));
             ran = true;
             d->reject();
         });
@@ -493,8 +493,7 @@ private slots:
         QApplication::processEvents();
         const QImage after = back->grab().toImage();
         QVERIFY2(darkPixels(after) > before + 100, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(darkPixels(after))));
-        QDir().mkpath(QStringLiteral(ZZ_BINARY_DIR "/screenshots"));
-        window.grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/cardpreview-front-back.png"));
+        SaveShot(window.grab(), QStringLiteral("cardpreview-front-back.png"));
 
         // A layout without a back side hides the back panel.
         QVERIFY(preview->build(QStringLiteral("Enkel.vma"), front, back));

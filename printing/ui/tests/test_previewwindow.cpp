@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include "foundation/tests/shots.h"
 
 class TestPreviewWindow : public QObject {
     Q_OBJECT
@@ -132,7 +133,7 @@ private slots:
         window.preparePage(page, &back, true, true);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.grab().save(QStringLiteral(ZZ_BINARY_DIR "/preview-window.png"));
+        SaveShot(window.grab(), QStringLiteral("preview-window.png"));
     }
 };
 

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include "foundation/tests/shots.h"
 
 namespace {
 
@@ -213,11 +214,10 @@ private slots:
             QCOMPARE(own->isEnabled(), hooked);
             QCOMPARE(copy->text(), hooked ? QStringLiteral("Desfire 2") : QStringLiteral("Ultralight"));
             if (hooked) {
-                QDir().mkpath(QStringLiteral(ZZ_BINARY_DIR "/screenshots"));
-                dialog->grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/printer-button-chip.png"));
+                SaveShot(dialog->grab(), QStringLiteral("printer-button-chip.png"));
                 auto* pages = dialog->findChild<QTabWidget*>();
                 pages->setCurrentIndex(1);
-                dialog->grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/printer-button-chip-copy.png"));
+                SaveShot(dialog->grab(), QStringLiteral("printer-button-chip-copy.png"));
             }
         });
         QCOMPARE(ShowPrinterButtonDialog(0, parts), 0);
@@ -284,7 +284,7 @@ private slots:
         QCOMPARE(t.count(), 1);
         QCOMPARE(prompter.asked().size(), 1);
         QCOMPARE(prompter.asked().first().text, QStringLiteral("Minst en skrivare måste finnas kvar"));
-        dialog.grab().save(QStringLiteral(ZZ_BINARY_DIR "/printer-buttons.png"));
+        SaveShot(dialog.grab(), QStringLiteral("printer-buttons.png"));
     }
 
     void listReportsOnlyChanges()
@@ -309,7 +309,7 @@ private slots:
         PrinterButtonDialog dialog(PrinterButtons(), 0, allParts());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.grab().save(QStringLiteral(ZZ_BINARY_DIR "/printer-button-editor.png"));
+        SaveShot(dialog.grab(), QStringLiteral("printer-button-editor.png"));
     }
 };
 

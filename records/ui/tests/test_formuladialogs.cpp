@@ -12,7 +12,7 @@
 #include <QDir>
 #include <functional>
 
-#include "shotfolder.h"
+#include "foundation/tests/shots.h"
 #include "records/ui/formuladialogs.h"
 #include "records/ui/dialogbuttons.h"
 #include "records/ui/placeholderedits.h"
@@ -175,7 +175,6 @@ private slots:
 
     void screenshots()
     {
-        const QString folder = ShotFolder();
         TdlgFormel formula(QString(), extraFields);
         formula.edDest->setText(QStringLiteral("Efternamn"));
         formula.setFormula(QStringLiteral("{fnamn} {Extra2:3}"));
@@ -186,11 +185,11 @@ private slots:
         for (const auto& [dialog, name] : dialogs) {
             dialog->show();
             QApplication::processEvents();
-            QVERIFY(dialog->grab().save(folder + QLatin1String(name)));
+            QVERIFY(SaveShot(dialog->grab(), QLatin1String(name)));
         }
         field.refreshDateExamples();
         field.pmDateFormat->adjustSize();
-        QVERIFY(field.pmDateFormat->grab().save(folder + QStringLiteral("date-popup.png")));
+        QVERIFY(SaveShot(field.pmDateFormat->grab(), QStringLiteral("date-popup.png")));
     }
 
     void formatDialog()

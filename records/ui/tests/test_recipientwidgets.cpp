@@ -29,18 +29,12 @@
 #include "recordsscopes.h"
 #include "visitfixture.h"
 #include "generatedrecipients.h"
+#include "foundation/tests/shots.h"
 
 using namespace DbModuleTest;
 using namespace VisitTest;
 
 namespace {
-
-QString screenshotPath(const QString& name)
-{
-    const QString folder = QStringLiteral(ZZ_BINARY_DIR "/screenshots/");
-    QDir().mkpath(folder);
-    return folder + name + QStringLiteral(".png");
-}
 
 qint64 iconKey(const QTabWidget* tabs, int index)
 {
@@ -226,7 +220,7 @@ void TestRecipientWidgets::pickerOnLargeRegister()
     }
     picker->resize(520, 300);
     picker->move(owner.mapToGlobal(QPoint(0, owner.height())));
-    QVERIFY(picker->grab().save(screenshotPath(QStringLiteral("recipient-picker"))));
+    QVERIFY(SaveShot(picker->grab(), QStringLiteral("recipient-picker") + QStringLiteral(".png")));
 
     // Down past the tenth row fetches the whole list and lands on the eleventh.
     for (int i = 0; i < 10; ++i)
@@ -368,7 +362,7 @@ void TestRecipientWidgets::registerFiltersAndPicks()
         for (int i = 0; i < rows.rowCount(); ++i)
             QVERIFY(rows.textAt(i, rows.fieldIndex(QStringLiteral("ENAMN"))).startsWith(QStringLiteral("Öberg12")));
         r->resize(760, 460);
-        QVERIFY(r->grab().save(screenshotPath(QStringLiteral("recipient-register"))));
+        QVERIFY(SaveShot(r->grab(), QStringLiteral("recipient-register") + QStringLiteral(".png")));
         r->DBGrid1->setCurrentIndex(r->model()->index(0, 0));
         r->DBGrid1->setFocus();
         QTest::keyClick(r->DBGrid1, Qt::Key_Return);
@@ -511,11 +505,11 @@ void TestRecipientWidgets::recipientDialogPhoto()
         QCOMPARE(iconKey(tabs, 0), iconKey(RecipientPageIcon::NotePresent));
         tabs->setCurrentIndex(1);
         m->show();
-        QVERIFY(m->grab().save(screenshotPath(QStringLiteral("recipient-dialog-photo"))));
+        QVERIFY(SaveShot(m->grab(), QStringLiteral("recipient-dialog-photo") + QStringLiteral(".png")));
         ModalDriver adjust(QStringLiteral("dlgAdjust"), [](QDialog* a) {
             auto* dialog = qobject_cast<AdjustDialog*>(a);
             dialog->valueBox(AdjustDialog::Brightness)->setText(QStringLiteral("50"));
-            QVERIFY(dialog->grab().save(screenshotPath(QStringLiteral("recipient-adjust"))));
+            QVERIFY(SaveShot(dialog->grab(), QStringLiteral("recipient-adjust") + QStringLiteral(".png")));
             dialog->okButton()->click();
         });
         QTest::mouseDClick(m->ImFoto, Qt::LeftButton);
@@ -619,7 +613,7 @@ void TestRecipientWidgets::recipientDialog()
         QVERIFY(m->btMottagarID->isEnabled());
         QVERIFY(!m->PageControl1->isTabVisible(2)); // no areas in use
         m->show();
-        QVERIFY(m->grab().save(screenshotPath(QStringLiteral("recipient-dialog"))));
+        QVERIFY(SaveShot(m->grab(), QStringLiteral("recipient-dialog") + QStringLiteral(".png")));
         m->btOK->click();
     });
     const RecipientFields back = ParseRecipientDialogResult(EditRecipient(stored, QStringLiteral("anteckning"), QString()));

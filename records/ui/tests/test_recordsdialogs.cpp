@@ -20,6 +20,7 @@
 #include "records/ui/personstatusdialog.h"
 #include "recordsscopes.h"
 #include "visitfixture.h"
+#include "foundation/tests/shots.h"
 
 using namespace DbModuleTest;
 using namespace VisitTest;
@@ -79,7 +80,7 @@ void TestRecordsDialogs::groupCheckIn()
         QCOMPARE(g->tickedIds(), QString());
         g->btCheckAll->click();
         g->show();
-        QVERIFY(g->grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/group-action.png")));
+        QVERIFY(SaveShot(g->grab(), QStringLiteral("group-action.png")));
         g->btOK->click();
     });
     QString ids = QStringLiteral("13");
@@ -199,7 +200,7 @@ void TestRecordsDialogs::earlierVisitsRemoval()
     dialog.lvOld->sortByColumn(0, Qt::DescendingOrder);
     QCOMPARE(dialog.lvOld->topLevelItem(0)->text(0), QStringLiteral("Möte"));
     dialog.show();
-    QVERIFY(dialog.grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/earlier-visits.png")));
+    QVERIFY(SaveShot(dialog.grab(), QStringLiteral("earlier-visits.png")));
 
     dialog.lvOld->topLevelItem(0)->setSelected(true);
     dialog.lvOld->topLevelItem(2)->setSelected(true);

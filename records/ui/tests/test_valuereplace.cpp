@@ -13,7 +13,7 @@
 #include <QRadioButton>
 
 #include "listtexts.h"
-#include "shotfolder.h"
+#include "foundation/tests/shots.h"
 #include "records/ui/dialogbuttons.h"
 #include "records/ui/placeholderedits.h"
 #include "records/ui/valuereplacedialog.h"
@@ -358,7 +358,6 @@ private slots:
 
     void screenshots()
     {
-        const QString folder = ShotFolder();
         TdlgChangeValWhat what;
         what.showChoice(QStringLiteral("besokare\tbesold\t"), true);
         TdlgChangeValue value(fields, true);
@@ -367,7 +366,7 @@ private slots:
                                             qMakePair(static_cast<QDialog*>(&value), "replace-value.png") }) {
             dialog->show();
             QApplication::processEvents();
-            QVERIFY(dialog->grab().save(folder + QLatin1String(name)));
+            QVERIFY(SaveShot(dialog->grab(), QLatin1String(name)));
         }
     }
 

@@ -14,7 +14,7 @@
 #include "foundation/localesettings.h"
 #include "listtexts.h"
 #include "foundation/prompt.h"
-#include "shotfolder.h"
+#include "foundation/tests/shots.h"
 #include "records/interfacelayout.h"
 #include "records/ui/dialogbuttons.h"
 #include "records/ui/visibledatafields.h"
@@ -288,7 +288,7 @@ private slots:
         for (int i = 0; i < d->pcFields->count(); ++i) {
             d->pcFields->setCurrentIndex(i);
             QApplication::processEvents();
-            QVERIFY(d->grab().save(ShotFolder() + QStringLiteral("datafields-%1.png").arg(i + 1)));
+            QVERIFY(SaveShot(d->grab(), QStringLiteral("datafields-%1.png").arg(i + 1)));
         }
     }
 };

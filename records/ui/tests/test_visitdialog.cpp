@@ -39,6 +39,7 @@
 #include "records/ui/personmatch.h"
 #include "records/ui/visitdialog.h"
 #include "records/ui/visitdialoghooks.h"
+#include "foundation/tests/shots.h"
 
 using namespace DbModuleTest;
 
@@ -246,9 +247,8 @@ qint64 TestVisitDialog::addRow(const QSqlDatabase& db, const QString& id, const 
 
 void TestVisitDialog::screenshot(TdlgEditNew* dialog, const QString& name)
 {
-    QDir().mkpath(QStringLiteral(ZZ_BINARY_DIR "/screenshots"));
     QApplication::processEvents();
-    dialog->grab().save(QStringLiteral(ZZ_BINARY_DIR "/screenshots/") + name + QStringLiteral(".png"));
+    SaveShot(dialog->grab(), name + QStringLiteral(".png"));
 }
 
 void TestVisitDialog::newVisitorIsSavedWithItsPersonData()

@@ -106,8 +106,8 @@ private slots:
                 if (!d->btRetry->isEnabled())
                     continue;
                 pageWhileDown = d->nbState->currentIndex();
-                if (!qEnvironmentVariableIsEmpty("ZZ_SHOT_DIR"))
-                    d->grab().save(QDir(qEnvironmentVariable("ZZ_SHOT_DIR")).filePath("db-connection-lost-mariadb.png"));
+                if (!qEnvironmentVariableIsEmpty("ZZ_SHOTS"))
+                    d->grab().save(QDir(qEnvironmentVariable("ZZ_SHOTS")).filePath("db-connection-lost-mariadb.png"));
                 restarted = serverScript(QStringLiteral("restart"), serverDir_.path(), &output);
                 d->btRetry->click();
                 return;

@@ -21,6 +21,7 @@
 #include "foundation/ui/tests/modaldriver.h"
 #include "reports/ui/eventexportdialogs.h"
 #include "reports/ui/exporteditorhooks.h"
+#include "foundation/tests/shots.h"
 
 namespace {
 
@@ -38,13 +39,6 @@ QString readText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? Cp1252::decode(file.readAll()) : QString();
-}
-
-QString screenshotPath(const QString& name)
-{
-    const QString folder = QStringLiteral(ZZ_BINARY_DIR "/screenshots/");
-    QDir().mkpath(folder);
-    return folder + name + QStringLiteral(".png");
 }
 
 } // namespace
@@ -127,10 +121,10 @@ void TestEventExportDialogs::editorShowsAndReturnsTheLayout()
     QCOMPARE(WriteEexLayoutLines(dialog.form(), fields), WriteEexLayoutLines(form, fields));
 
     dialog.show();
-    QVERIFY(dialog.grab().save(screenshotPath(QStringLiteral("eventexport-editor-fields"))));
+    QVERIFY(SaveShot(dialog.grab(), QStringLiteral("eventexport-editor-fields") + QStringLiteral(".png")));
     for (int page = 1; page < dialog.pcMain->count(); ++page) {
         dialog.pcMain->setCurrentIndex(page);
-        QVERIFY(dialog.grab().save(screenshotPath(QStringLiteral("eventexport-editor-%1").arg(page))));
+        QVERIFY(SaveShot(dialog.grab(), QStringLiteral("eventexport-editor-%1").arg(page) + QStringLiteral(".png")));
     }
     dialog.ckOneFile->setChecked(false);
     QCOMPARE(dialog.pcFile->currentIndex(), 1);
@@ -299,7 +293,7 @@ void TestEventExportDialogs::layoutListDeleteAsks()
     QCOMPARE(dialog.lvEEx->topLevelItem(1)->text(1), QDir::toNativeSeparators(dir_->path() + QStringLiteral("/ut/pass/")));
     QVERIFY(dialog.btDelete->isEnabled());
     dialog.show();
-    QVERIFY(dialog.grab().save(screenshotPath(QStringLiteral("eventexport-list"))));
+    QVERIFY(SaveShot(dialog.grab(), QStringLiteral("eventexport-list") + QStringLiteral(".png")));
 
     prompter_.setNextAnswer(IDNO);
     dialog.btDeleteClick();
@@ -342,7 +336,7 @@ void TestEventExportDialogs::manualExportChoice()
         QCOMPARE(data->ComboBox1->count(), 3);
         QCOMPARE(data->ComboBox1->item(2)->checkState(), Qt::Checked);
         data->show();
-        QVERIFY(data->grab().save(screenshotPath(QStringLiteral("eventexport-manual"))));
+        QVERIFY(SaveShot(data->grab(), QStringLiteral("eventexport-manual") + QStringLiteral(".png")));
         data->ComboBox1->item(1)->setCheckState(Qt::Unchecked);
         data->cbEvents->setCurrentText(QStringLiteral("Ta bort besök"));
         data->rgExportWhat->setItemIndex(1);

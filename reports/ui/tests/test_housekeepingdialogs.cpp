@@ -2,7 +2,7 @@
 // by themselves, retries, one dialog at a time, the network wait), the
 // automatic-job settings (counted with the edited values, only real times),
 // the log viewer over a database, the register-cleaning wizard, the alarm
-// settings' placeholders and the resource gauges. With ZZ_SHOT_DIR set the
+// settings' placeholders and the resource gauges. With ZZ_SHOTS set the
 // dialogs are also saved there as pictures.
 #include "reports/ui/autojobdialogs.h"
 #include "reports/ui/connectionlost.h"
@@ -49,7 +49,7 @@ namespace {
 
 void shot(QWidget* w, const char* name)
 {
-    const QString dir = qEnvironmentVariable("ZZ_SHOT_DIR");
+    const QString dir = qEnvironmentVariable("ZZ_SHOTS");
     if (dir.isEmpty())
         return;
     w->show();

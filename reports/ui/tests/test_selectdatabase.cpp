@@ -1,7 +1,7 @@
 // The data-source dialog: what it opens on for each kind of source, what OK
 // gives back, the connection-string button, the directory's addresses, the
 // main window's entry, and the ODBC data source list from a private
-// odbc.ini. With ZZ_SHOT_DIR set each page is saved there as a picture.
+// odbc.ini. With ZZ_SHOTS set each page is saved there as a picture.
 #include "reports/ui/selectdatabase.h"
 
 #include "foundation/records.h"
@@ -75,7 +75,7 @@ QString shown(TdlgSelectDatabase& d)
 
 void shot(QWidget* w, const QString& name)
 {
-    const QString dir = qEnvironmentVariable("ZZ_SHOT_DIR");
+    const QString dir = qEnvironmentVariable("ZZ_SHOTS");
     if (dir.isEmpty())
         return;
     w->show();
