@@ -48,19 +48,38 @@ QString convertPlaceholders(const QString& text, const QString& fieldList, bool 
     return result;
 }
 
-// Readers see a key's first entry only. Its later copies go when the key is
-// written, or removing an emptied first copy would bring the next one to
-// light at every save.
-QString withoutLaterCopies(const QString& name, const QString& record)
+// The settings keys the editor writes.
+constexpr const char16_t* kWrittenKeys[] = { u"Version", u"Application", u"FileDir", u"FileName", u"FileExt",
+    u"FilePrefix", u"FileSuffix", u"FileNumLength", u"Separator", u"TextSeparator", u"FieldNames", u"ImagePhoto",
+    u"ImageSign", u"Client", u"Active", u"ExportButton", u"FormatPhoto", u"FormatSign", u"Rules", u"Replace",
+    u"Events" };
+
+// Readers see a key's first entry only. The later copies of the keys the
+// editor writes go at a save, or removing an emptied first copy would bring
+// the next one to light at every save.
+QString withoutLaterCopies(const QString& record)
 {
     QStringList fields = record.split(QLatin1Char('\t'));
-    bool seen = false;
+    QList<QStringView> seen;
     for (qsizetype i = 0; i < fields.size(); ++i) {
-        if (!RecordHasKey(name, fields.at(i)))
+        const qsizetype eq = fields.at(i).indexOf(QLatin1Char('='));
+        if (eq <= 0)
             continue;
-        if (seen)
+        const QString name = fields.at(i).left(eq);
+        QStringView written;
+        for (const char16_t* k : kWrittenKeys) {
+            const QStringView candidate(k);
+            if (candidate.size() == name.size() && TextEquals(name, candidate.toString())) {
+                written = candidate;
+                break;
+            }
+        }
+        if (written.isEmpty())
+            continue;
+        if (seen.contains(written))
             fields.removeAt(i--);
-        seen = true;
+        else
+            seen << written;
     }
     return fields.join(QLatin1Char('\t'));
 }
@@ -249,11 +268,9 @@ EexLayoutForm ReadEexLayoutLines(const QStringList& lines, const QString& fieldL
 QStringList WriteEexLayoutLines(const EexLayoutForm& form, const QString& fieldList)
 {
     QString s = RecordHasKey(key("Version"), form.settings)
-        ? SetRecordValue(key("Version"), QStringLiteral("1.0"), withoutLaterCopies(key("Version"), form.settings))
+        ? SetRecordValue(key("Version"), QStringLiteral("1.0"), withoutLaterCopies(form.settings))
         : QStringLiteral("Version=1.0\t");
-    const auto set = [&s](const char* name, const QString& value) {
-        s = SetRecordValue(key(name), value, withoutLaterCopies(key(name), s));
-    };
+    const auto set = [&s](const char* name, const QString& value) { s = SetRecordValue(key(name), value, s); };
     const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
     set("Application", EexApplicationKey(form.application));
     set("FileDir", MakeRelativePath(form.fileDir));
