@@ -19,7 +19,7 @@ function(zz_add_test name)
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
     ZZ_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
-    ZZ_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    ZZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=Europe/Stockholm;TMPDIR=${ZZ_TEST_TMPDIR}"
@@ -31,11 +31,11 @@ endfunction()
 
 # zz_test_server(<name> <timeout> [start args...])
 # A private server for the tests, started once per ctest run by
-# scripts/<name>-test-server into ${CMAKE_BINARY_DIR}/test-servers/<name>,
+# scripts/<name>-test-server into ${PROJECT_BINARY_DIR}/test-servers/<name>,
 # where it leaves its connection file.
 function(zz_test_server name timeout)
-  set(script ${CMAKE_SOURCE_DIR}/scripts/${name}-test-server)
-  set(dir ${CMAKE_BINARY_DIR}/test-servers/${name})
+  set(script ${PROJECT_SOURCE_DIR}/scripts/${name}-test-server)
+  set(dir ${PROJECT_BINARY_DIR}/test-servers/${name})
   add_test(NAME server_${name}_start COMMAND ${script} start ${dir} ${ARGN})
   set_tests_properties(server_${name}_start PROPERTIES FIXTURES_SETUP ${name} TIMEOUT ${timeout})
   add_test(NAME server_${name}_stop COMMAND ${script} stop ${dir})
@@ -57,7 +57,7 @@ function(zz_uses_server test name)
     set_property(TEST ${test} APPEND PROPERTY LABELS ${S_LABELS})
   endif()
   set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
-    "ZZ_${upper}_CONNECTION=${CMAKE_BINARY_DIR}/test-servers/${name}/connection" ${S_ENVIRONMENT})
+    "ZZ_${upper}_CONNECTION=${PROJECT_BINARY_DIR}/test-servers/${name}/connection" ${S_ENVIRONMENT})
 endfunction()
 
 # MariaDB and OpenLDAP (with the users of data/tests/data/directory.ldif)
@@ -67,7 +67,7 @@ function(zz_requires_mariadb name)
   zz_uses_server(${name} mariadb LABELS db mariadb)
 endfunction()
 
-zz_test_server(slapd 120 ${CMAKE_SOURCE_DIR}/data/tests/data/directory.ldif)
+zz_test_server(slapd 120 ${PROJECT_SOURCE_DIR}/data/tests/data/directory.ldif)
 function(zz_requires_slapd name)
   zz_uses_server(${name} slapd LABELS ldap)
 endfunction()
@@ -76,7 +76,7 @@ endfunction()
 zz_test_server(cups 120)
 function(zz_requires_cups name)
   zz_uses_server(${name} cups TAKE_TURNS LABELS print
-    ENVIRONMENT "CUPS_SERVER=${CMAKE_BINARY_DIR}/test-servers/cups/cups.sock")
+    ENVIRONMENT "CUPS_SERVER=${PROJECT_BINARY_DIR}/test-servers/cups/cups.sock")
 endfunction()
 
 # The test visitor web service (HTTPS with a test CA); "url TAB cafile".
@@ -104,5 +104,11 @@ endfunction()
 zz_test_server(smtp 120)
 function(zz_requires_smtp name)
   zz_uses_server(${name} smtp TAKE_TURNS LABELS smtp
-    ENVIRONMENT "ZZ_SMTP_SCRIPT=${CMAKE_SOURCE_DIR}/scripts/smtp-test-server")
+    ENVIRONMENT "ZZ_SMTP_SCRIPT=${PROJECT_SOURCE_DIR}/scripts/smtp-test-server")
 endfunction()
+
+# The project configures as another one's subproject.
+add_test(NAME builds_as_a_subproject
+  COMMAND ${PROJECT_SOURCE_DIR}/cmake/check-subproject ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/subproject-check
+          ${CMAKE_GENERATOR})
+set_tests_properties(builds_as_a_subproject PROPERTIES TIMEOUT 300)
