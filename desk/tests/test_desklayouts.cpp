@@ -53,7 +53,7 @@ bool makeVisitorAsa()
 
 QString shotFolder()
 {
-    return qEnvironmentVariable("ZZ_SHOTS", qEnvironmentVariable("ZZ_SHOT_DIR"));
+    return qEnvironmentVariable("ZZ_SHOTS");
 }
 
 void keepPdf(const QString& pdf, const QString& name)

@@ -117,8 +117,8 @@ private slots:
             QVERIFY2(text.contains(word), qPrintable(word + QStringLiteral(" missing in:\n") + text));
         const QImage page = PrintTest::rasterize(pdf, 150);
         QVERIFY(!page.isNull());
-        if (!qEnvironmentVariableIsEmpty("ZZ_SHOT_DIR"))
-            page.save(QDir(qEnvironmentVariable("ZZ_SHOT_DIR")).filePath(name + QStringLiteral(".png")));
+        if (!qEnvironmentVariableIsEmpty("ZZ_SHOTS"))
+            page.save(QDir(qEnvironmentVariable("ZZ_SHOTS")).filePath(name + QStringLiteral(".png")));
         // Each chart's own colour is on the page, filling a good part of its box.
         int hue = charts == 1 ? 0 : 60;
         for (int i = 0; i < charts; ++i, hue += 60) {

@@ -232,8 +232,8 @@ private slots:
             QVERIFY(combo);
             for (int i = 0; i < combo->count(); ++i)
                 offered << combo->itemText(i);
-            if (!qEnvironmentVariableIsEmpty("ZZ_SHOT_DIR"))
-                d->grab().save(QDir(qEnvironmentVariable("ZZ_SHOT_DIR")).filePath(QStringLiteral("alarm-output.png")));
+            if (!qEnvironmentVariableIsEmpty("ZZ_SHOTS"))
+                d->grab().save(QDir(qEnvironmentVariable("ZZ_SHOTS")).filePath(QStringLiteral("alarm-output.png")));
         });
         dialog.addOrEditOutput(true);
         QVERIFY(editor.ran());
