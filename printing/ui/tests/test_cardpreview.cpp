@@ -19,7 +19,6 @@
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
 #include "foundation/ui/tests/modaldriver.h"
-#include "records/ui/tests/shotfolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -377,7 +376,7 @@ private slots:
                 QCOMPARE(frontBox->horizontalScrollBar()->isVisible(), front->width() > frontBox->width());
             }
             if (menuItem == QLatin1String("200 %") || menuItem == QLatin1String("Auto"))
-                d->grab().save(ShotFolder() + QStringLiteral("visitdialog-cardpreview-zoom-%1.png").arg(zoom));
+                SaveShot(d->grab(), QStringLiteral("visitdialog-cardpreview-zoom-%1.png").arg(zoom));
             ran = true;
             d->reject();
         });
@@ -436,7 +435,7 @@ private slots:
                 // The back's red band, at the dialog's zoom.
                 QVERIFY(colourShare(d->pBak, QColor(255, 0, 0)) > 342 * 35);
                 QCOMPARE(cardRect(d->pBak).size(), cardPixelsAt(100));
-                d->grab().save(ShotFolder() + QStringLiteral("visitdialog-cardpreview-back.png"));
+                SaveShot(d->grab(), QStringLiteral("visitdialog-cardpreview-back.png"));
             }
             QTest::mouseClick(frontButton, Qt::LeftButton);
             QApplication::processEvents();
