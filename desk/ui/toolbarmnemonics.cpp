@@ -51,11 +51,11 @@ void ToolBarMnemonics::unbind(QAction* action)
 bool ToolBarMnemonics::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == bar_) {
-        auto* actionEvent = static_cast<QActionEvent*>(event);
+        // Only the action events are one: the cast waits for the type.
         if (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionChanged)
-            bind(actionEvent->action());
+            bind(static_cast<QActionEvent*>(event)->action());
         else if (event->type() == QEvent::ActionRemoved)
-            unbind(actionEvent->action());
+            unbind(static_cast<QActionEvent*>(event)->action());
     } else if (watched == menus_
         && (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionChanged
             || event->type() == QEvent::ActionRemoved)) {
