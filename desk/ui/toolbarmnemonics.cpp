@@ -10,6 +10,8 @@ ToolBarMnemonics::ToolBarMnemonics(QToolBar* bar, QMenuBar* menus)
     : QObject(bar)
     , bar_(bar)
     , menus_(menus)
+    , barObject_(bar)
+    , menusObject_(menus)
 {
     for (QAction* action : bar->actions())
         bind(action);
@@ -50,13 +52,13 @@ void ToolBarMnemonics::unbind(QAction* action)
 
 bool ToolBarMnemonics::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == bar_) {
+    if (watched == barObject_) {
         // Only the action events are one: the cast waits for the type.
         if (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionChanged)
             bind(static_cast<QActionEvent*>(event)->action());
         else if (event->type() == QEvent::ActionRemoved)
             unbind(static_cast<QActionEvent*>(event)->action());
-    } else if (watched == menus_
+    } else if (watched == menusObject_
         && (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionChanged
             || event->type() == QEvent::ActionRemoved)) {
         // A menu title's letter changed: who holds which key is decided again.
@@ -64,7 +66,7 @@ bool ToolBarMnemonics::eventFilter(QObject* watched, QEvent* event)
             unbind(action);
             bind(action);
         }
-    } else if (watched == menus_ && event->type() == QEvent::Shortcut) {
+    } else if (watched == menusObject_ && event->type() == QEvent::Shortcut) {
         const QKeySequence key = static_cast<QShortcutEvent*>(event)->key();
         for (auto it = taken_.cbegin(); it != taken_.cend(); ++it) {
             QAction* action = it.key();

@@ -28,6 +28,10 @@ private:
 
     QPointer<QToolBar> bar_;
     QPointer<QMenuBar> menus_;
+    // The watched objects as plain objects: an event of one that is being
+    // destroyed is told apart without casting it to what it no longer is.
+    const QObject* barObject_ = nullptr;
+    const QObject* menusObject_ = nullptr;
     // The keys the menu bar holds that a button takes from it.
     QHash<QAction*, QKeySequence> taken_;
     // The caption each action was bound by.
