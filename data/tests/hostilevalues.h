@@ -5,12 +5,14 @@
 // first). fromFile: the value can travel in a delimited file (Windows-1252,
 // or UTF-8 after a byte-order mark); the others come from a source in
 // memory, as a peer or another database hands them.
+#include "dbharness.h"
 #include "foundation/codec.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 namespace HostileValues {
 
@@ -66,6 +68,33 @@ inline QByteArray delimitedFile(const QStringList& names, const QList<QStringLis
     bool fits = false;
     const QByteArray cp1252 = Cp1252::encode(text, &fits);
     return fits ? cp1252 : QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+// The data rows of an import test: every case on every engine, with the
+// columns "value", "fromFile" and "refusal" (the ENAMN column's, empty:
+// stored as it stands).
+inline void addEngineRows()
+{
+    DbHarness::addEngineColumn();
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<QString>("refusal");
+    for (const DbHarness::Engine e : DbHarness::engines()) {
+        for (const Case& c : cases()) {
+            QTest::newRow(qPrintable(DbHarness::engineName(e) + u'/' + QLatin1String(c.name)))
+                << e << c.value << c.fromFile << (c.refusal.isEmpty() ? QString() : QStringLiteral("ENAMN") + c.refusal);
+        }
+    }
+}
+
+// The hostile value's row first, then 25 ordinary ones, so that a fault
+// that waits for more rows (the search index writing its words out) shows.
+inline QList<QStringList> rowsAfter(const QString& value)
+{
+    QList<QStringList> rows { { value, QStringLiteral("Först") } };
+    for (int i = 1; i <= 25; ++i)
+        rows.append({ QStringLiteral("Efter%1").arg(i), QStringLiteral("Nr %1").arg(i) });
+    return rows;
 }
 
 } // namespace HostileValues

@@ -261,28 +261,14 @@ private slots:
     // import wizard) with a value of every kind in its first row and 25
     // rows after it: the value stored as it stands or its row refused with
     // the reason, the rows after it imported, the database open for writing.
-    void hostileRecipientValues_data()
-    {
-        DbHarness::addEngineColumn();
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("fromFile");
-        QTest::addColumn<QString>("refusal");
-        for (const Engine e : DbHarness::engines()) {
-            for (const HostileValues::Case& c : HostileValues::cases()) {
-                QTest::newRow(qPrintable(DbHarness::engineName(e) + u'/' + QLatin1String(c.name)))
-                    << e << c.value << c.fromFile << (c.refusal.isEmpty() ? QString() : QStringLiteral("ENAMN") + c.refusal);
-            }
-        }
-    }
+    void hostileRecipientValues_data() { HostileValues::addEngineRows(); }
     void hostileRecipientValues()
     {
         QFETCH(QString, value);
         QFETCH(bool, fromFile);
         QFETCH(QString, refusal);
         ZZ_OPEN_MODULE_DB(t);
-        QList<QStringList> rows { { value, QStringLiteral("Först") } };
-        for (int i = 1; i <= 25; ++i)
-            rows.append({ QStringLiteral("Efter%1").arg(i), QStringLiteral("Nr %1").arg(i) });
+        const QList<QStringList> rows = HostileValues::rowsAfter(value);
         Dataset source;
         ImportSource file;
         if (fromFile) {

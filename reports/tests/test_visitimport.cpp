@@ -238,28 +238,14 @@ private slots:
     // after it are imported, the file stays sound and open for writing.
     // Twenty-five rows follow the value: a NUL in a word, once the engine
     // wrote its pending words out, read as a damaged file.
-    void hostileValues_data()
-    {
-        DbHarness::addEngineColumn();
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<bool>("fromFile"); // else from a source in memory, as a peer hands it
-        QTest::addColumn<QString>("refusal"); // empty: stored as it stands
-        for (const DbHarness::Engine e : DbHarness::engines()) {
-            for (const HostileValues::Case& c : HostileValues::cases()) {
-                QTest::newRow(qPrintable(DbHarness::engineName(e) + u'/' + QLatin1String(c.name)))
-                    << e << c.value << c.fromFile << (c.refusal.isEmpty() ? QString() : QStringLiteral("ENAMN") + c.refusal);
-            }
-        }
-    }
+    void hostileValues_data() { HostileValues::addEngineRows(); }
     void hostileValues()
     {
         QFETCH(QString, value);
         QFETCH(bool, fromFile);
         QFETCH(QString, refusal);
         ZZ_OPEN_MODULE_DB(t);
-        QList<QStringList> rows { { value, QStringLiteral("Först") } };
-        for (int i = 1; i <= 25; ++i)
-            rows.append({ QStringLiteral("Efter%1").arg(i), QStringLiteral("Nr %1").arg(i) });
+        const QList<QStringList> rows = HostileValues::rowsAfter(value);
         VisitImportValues& s = VisitImportSettings();
         s.parameters = QStringLiteral("FieldNamesIncluded=1\tDelimiter=(;)\t");
         s.definitions = QStringLiteral("ENAMN={EFTERNAMN}\tFNAMN={FORNAMN}\t");
