@@ -1,4 +1,5 @@
 #include "layout/layoutsheets.h"
+#include "layout/layoutlookup.h"
 
 #include "foundation/paths.h"
 #include "foundation/rounding.h"
@@ -49,11 +50,10 @@ ListTableGeometry ListTableGeometryOf(const LayoutHeader& header, const ListTabl
 
 QString DataFieldTableFile(const LayoutHeader& header, const QString& programFolder)
 {
-    const QDir program(programFolder);
     const QString name = header.table.isEmpty() ? QString() : header.table + QStringLiteral(".tab");
     const QStringList candidates = name.isEmpty()
-        ? QStringList { program.filePath(QStringLiteral("Sys/VilmaroN.tab")) }
-        : QStringList { program.filePath(name), program.filePath(QStringLiteral("Sys/") + name) };
+        ? QStringList { LayoutFileIn(programFolder, QStringLiteral("Sys/VilmaroN.tab")) }
+        : QStringList { LayoutFileIn(programFolder, name), LayoutFileIn(programFolder, QStringLiteral("Sys/") + name) };
     for (const QString& candidate : candidates) {
         if (PathExists(candidate))
             return ResolvePath(candidate);

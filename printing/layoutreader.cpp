@@ -5,6 +5,7 @@
 #include "printvalues.h"
 
 #include "layout/layoutline.h"
+#include "layout/layoutlookup.h"
 #include "layout/oldlayout.h"
 #include "layout/layoutunits.h"
 
@@ -398,7 +399,7 @@ bool LayoutPageSize(const QString& fileName, double& widthMm, double& heightMm)
     heightMm = LayoutMm(header, QStringLiteral("hei"));
     const QString sheet = header.value(QStringLiteral("mal"));
     if (!sheet.isEmpty() && sheet != QLatin1String("BacksideNewPage")) {
-        const QString sheetFile = FolderOfFile(fileName) + sheet + QStringLiteral(".vmm");
+        const QString sheetFile = LayoutFileIn(FolderOfFile(fileName), sheet + QStringLiteral(".vmm"));
         if (PathExists(sheetFile))
             return LayoutPageSize(sheetFile, widthMm, heightMm);
     }
@@ -452,19 +453,19 @@ void PrepareCardLayouts(const QString& fileName, QStringList& values)
         }
     };
     const QString back = header.value(QStringLiteral("bak"));
-    const QString backFile = folder + back + QStringLiteral(".vmc");
+    const QString backFile = LayoutFileIn(folder, back + QStringLiteral(".vmc"));
     cache.hasBack = !back.isEmpty() && PathExists(backFile);
     if (cache.hasBack)
         refresh(backFile, cache.back, cache.backKey);
 
     const QString sheet = header.value(QStringLiteral("mal"));
-    const QString sheetFile = folder + sheet + QStringLiteral(".vmm");
+    const QString sheetFile = LayoutFileIn(folder, sheet + QStringLiteral(".vmm"));
     cache.hasSheet = !sheet.isEmpty() && sheet != QLatin1String("BacksideNewPage") && PathExists(sheetFile);
     if (cache.hasSheet)
         refresh(sheetFile, cache.sheet, cache.sheetKey);
 
     const QString table = header.value(QStringLiteral("tbl"));
-    const QString tableFile = folder + table + QStringLiteral(".dat");
+    const QString tableFile = LayoutFileIn(folder, table + QStringLiteral(".dat"));
     if (!table.isEmpty() && values.isEmpty() && PathExists(tableFile)) {
         LoadValueLines(tableFile, values);
     }

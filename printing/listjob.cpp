@@ -10,6 +10,7 @@
 #include "renderer.h"
 
 #include "layout/layoutline.h"
+#include "layout/layoutlookup.h"
 #include "layout/layoutunits.h"
 
 #include "foundation/paths.h"
@@ -361,7 +362,7 @@ QPageLayout::Orientation printerOrientationFor(const QString& fileName, int orie
     QString ori = header.value(QStringLiteral("ori"));
     const QString sheet = header.value(QStringLiteral("mal"));
     if (!sheet.isEmpty() && sheet != QLatin1String("BacksideNewPage")) {
-        const QString sheetFile = FolderOfFile(fileName) + sheet + QStringLiteral(".vmm");
+        const QString sheetFile = LayoutFileIn(FolderOfFile(fileName), sheet + QStringLiteral(".vmm"));
         if (PathExists(sheetFile))
             ori = ReadLayoutHeader(sheetFile).value(QStringLiteral("ori"));
     }
@@ -383,7 +384,7 @@ QSizeF pdfPageFor(const QString& fileName, int orientation)
     const LayoutLine header = ReadLayoutHeader(fileName);
     const QString sheet = header.value(QStringLiteral("mal"));
     if (!sheet.isEmpty() && sheet != QLatin1String("BacksideNewPage")
-        && PathExists(FolderOfFile(fileName) + sheet + QStringLiteral(".vmm")))
+        && PathExists(LayoutFileIn(FolderOfFile(fileName), sheet + QStringLiteral(".vmm"))))
         return {};
     return orientation == 2 ? QSizeF(297, 210) : QSizeF(210, 297);
 }

@@ -6,6 +6,8 @@
 #include "printvalues.h"
 #include "renderer.h"
 
+#include "layout/layoutlookup.h"
+
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
 
@@ -75,7 +77,7 @@ void DrawLayoutThumbnail(const QString& fileName, QImage& bitmap)
         QStringList values;
         const QString table = header.value(QStringLiteral("tbl"));
         // The data file gives the values that conditions and data pictures read.
-        const QString dataFile = FolderOfFile(fileName) + table + QStringLiteral(".dat");
+        const QString dataFile = LayoutFileIn(FolderOfFile(fileName), table + QStringLiteral(".dat"));
         if (!table.isEmpty() && PathExists(dataFile))
             LoadValueLines(dataFile, values);
         QPainter painter(&bitmap);

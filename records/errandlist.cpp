@@ -1,5 +1,7 @@
 #include "errandlist.h"
 
+#include "layout/layoutlookup.h"
+
 #include <QFileInfo>
 
 #include "data/dbmodule.h"
@@ -86,8 +88,8 @@ QString ErrandLayoutFile(const QString& errand)
 {
     const Errand* found = findErrand(ErrandCache(), errand);
     const QString name = found && !found->layout.isEmpty() ? found->layout : DefaultRegistrationLayout;
-    const QString path = ErrandLayoutFolder() + name;
-    return QFileInfo(ResolvePath(path)).isFile() ? path : QString();
+    const QString path = LayoutFileIn(ErrandLayoutFolder(), name);
+    return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
 }
 
 bool SaveErrandChanges(const QList<Errand>& before, const QList<Errand>& after, QString* error)

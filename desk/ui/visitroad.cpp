@@ -33,10 +33,12 @@
 #include "desk/ui/visitlistarea.h"
 #include "foundation/datetimevalue.h"
 #include "foundation/logfile.h"
+#include "foundation/paths.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "foundation/text.h"
 #include "foundation/ui/statuswindow.h"
+#include "layout/layoutlookup.h"
 
 namespace {
 
@@ -912,11 +914,11 @@ bool VisitRoad::PrintWithButton(int index, Dataset* dataset, bool preview)
     QString layout = TabField(index, s.printerLayouts);
     if (!layout.isEmpty() && QFileInfo(layout).suffix().isEmpty())
         layout += QStringLiteral(".vmb");
-    const QDir folder(s.layoutFolder);
-    QString file = layout.isEmpty() ? QString() : folder.filePath(layout);
+    const QDir folder(ResolvePath(s.layoutFolder));
+    QString file = layout.isEmpty() ? QString() : LayoutFileIn(s.layoutFolder, layout);
     if (file.isEmpty() || !QFileInfo::exists(file)) {
-        if (QFileInfo::exists(folder.filePath(QStringLiteral("standard.vmb")))) {
-            file = folder.filePath(QStringLiteral("standard.vmb"));
+        if (LayoutFileExistsIn(s.layoutFolder, QStringLiteral("standard.vmb"))) {
+            file = LayoutFileIn(s.layoutFolder, QStringLiteral("standard.vmb"));
         } else {
             const QStringList cards = folder.entryList({ QStringLiteral("*.vmb") }, QDir::Files);
             if (cards.size() == 1)
