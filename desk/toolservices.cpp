@@ -7,6 +7,12 @@ namespace {
 ToolServices neutralTools;
 ToolServices* installedTools = nullptr;
 
+LayoutLibraryEntry& installedLibrary()
+{
+    static LayoutLibraryEntry entry;
+    return entry;
+}
+
 bool notBuilt(const char16_t* what, QString* error)
 {
     if (error)
@@ -43,10 +49,12 @@ bool ToolServices::ShowStatistics(QString* error)
 bool ToolServices::ShowManageLayouts(
     const QString& layoutFile, const QString& dataFields, const QString& layoutFolder, QString* error)
 {
-    Q_UNUSED(layoutFile)
-    Q_UNUSED(dataFields)
-    Q_UNUSED(layoutFolder)
-    return notBuilt(u"Layoutbiblioteket", error);
+    const LayoutLibraryEntry& library = installedLibrary();
+    if (!library)
+        return notBuilt(u"Layoutbiblioteket", error);
+    if (error)
+        error->clear();
+    return library(layoutFile, dataFields, layoutFolder);
 }
 
 bool ToolServices::CaptureImage(const CaptureRequest& request, QImage* target, QString* error)
@@ -67,6 +75,13 @@ namespace ToolHooks {
 ToolServices& services()
 {
     return installedTools ? *installedTools : neutralTools;
+}
+
+LayoutLibraryEntry installLayoutLibrary(LayoutLibraryEntry entry)
+{
+    LayoutLibraryEntry previous = std::move(installedLibrary());
+    installedLibrary() = std::move(entry);
+    return previous;
 }
 
 ToolServices* install(ToolServices* services)

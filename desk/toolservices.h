@@ -12,6 +12,8 @@
 // User-interface thread only.
 #include <QString>
 
+#include <functional>
+
 #include "data/sqlstatement.h"
 
 class Dataset;
@@ -77,8 +79,16 @@ public:
     virtual bool EditImageSettings(DeskSettingsValues& settings, QString* error);
 };
 
+// The layout library behind the default ShowManageLayouts: true when a
+// layout changed. The desk installs the layout editor's; without one the
+// command is told "Layoutbiblioteket finns inte i denna version".
+using LayoutLibraryEntry
+    = std::function<bool(const QString& layoutFile, const QString& dataFields, const QString& layoutFolder)>;
+
 namespace ToolHooks {
 ToolServices& services();
+// Returns the previous one; an empty entry removes it.
+LayoutLibraryEntry installLayoutLibrary(LayoutLibraryEntry entry);
 // Not owned; nullptr restores the neutral default. Returns the previous one.
 ToolServices* install(ToolServices* services);
 } // namespace ToolHooks

@@ -37,6 +37,7 @@
 #include "desk/templatefields.h"
 #include "desk/toolservices.h"
 #include "desk/userlist.h"
+#include "editor/ui/layoutlibrarydialog.h"
 #include "desk/loginstate.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/infopanel.h"
@@ -322,15 +323,15 @@ private slots:
     }
 
     // The layout library opens on the current errand's layout file, with the
-    // Wi-Fi fields only while the Wi-Fi features are on; without the library
-    // the command says so.
+    // Wi-Fi fields only while the Wi-Fi features are on; without another
+    // room's tools it is the layout editor's library, on the errand's layout.
     void layoutEditorOnTheErrand_data()
     {
         QTest::addColumn<bool>("library");
         QTest::addColumn<bool>("wifi");
         QTest::newRow("plain") << true << false;
         QTest::newRow("Wi-Fi on") << true << true;
-        QTest::newRow("no library") << false << false;
+        QTest::newRow("the editor's library") << false << false;
     }
     void layoutEditorOnTheErrand()
     {
@@ -354,11 +355,19 @@ private slots:
         QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000001"), *form_->listArea()->visits()));
         form_->setCommandVisible(Command::btWiFi, wifi);
         prompter_->clear();
-        form_->command(Command::LayoutEditor1)->trigger();
         if (!library) {
-            QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("finns inte i denna version")));
+            QString selected;
+            ModalDriver driver(QStringLiteral("dlgManageLayouts"), [&selected](QDialog* dialog) {
+                if (const LibraryEntry* entry = as<TdlgManageLayouts>(dialog)->selectedEntry())
+                    selected = entry->name;
+                dialog->reject();
+            });
+            form_->command(Command::LayoutEditor1)->trigger();
+            QVERIFY(driver.ran());
+            QCOMPARE(selected, QStringLiteral("Konsult.vmb"));
             return;
         }
+        form_->command(Command::LayoutEditor1)->trigger();
         QCOMPARE(tools.calls, QStringList({ "layouts" }));
         QCOMPARE(tools.layoutFile, QStringLiteral("Konsult.vmb"));
         QCOMPARE(tools.layoutFolder, layouts);

@@ -5,6 +5,7 @@
 #include "desk/ui/form1_visitimport.h"
 #include "reports/visitimport.h"
 #include "desk/ui/housekeepingwiring.h"
+#include "desk/ui/layoutwiring.h"
 #include "desk/ui/printerbuttonbar.h"
 #include "desk/ui/followupwiring.h"
 #include "desk/ui/roadwiring.h"
@@ -205,6 +206,7 @@ void TForm1::FormCreate()
     RoadWiring::install(this);
     HousekeepingWiring::install(this);
     VisitImportWiring::install(this);
+    LayoutWiring::install();
     readDatabaseFeatures();
     startPluginsAndRights();
     showInfoPagesAndIdleRefresh();

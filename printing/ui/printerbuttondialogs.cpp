@@ -11,6 +11,7 @@
 #include "foundation/records.h"
 #include "foundation/ui/controlhelpers.h"
 #include "foundation/ui/translateform.h"
+#include "layout/layoutlookup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,7 +135,7 @@ PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index
     });
     proxyRow->setVisible(false);
     cbFixedLayout_ = combo(main, "cbFixedLayout");
-    form->addRow(QStringLiteral("Fast layout:"), cbFixedLayout_);
+    form->addRow(QStringLiteral("Fast layout:"), withBrowseButton(main, cbFixedLayout_, "btBrowseLayout", false));
     eLeft_ = edit(main, "eLeft");
     eTop_ = edit(main, "eTop");
     form->addRow(QStringLiteral("Vänsterkant (mm):"), eLeft_);
@@ -156,10 +157,11 @@ PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index
     ckStatus_->setVisible(parts.status);
     cbMould_ = combo(main, "cbMould");
     auto* mouldLabel = new QLabel(QStringLiteral("Skriv ut flera kort på samma blankett:"), main);
-    form->addRow(mouldLabel, cbMould_);
+    QWidget* mouldRow = withBrowseButton(main, cbMould_, "btBrowseMould", true);
+    form->addRow(mouldLabel, mouldRow);
     mouldLabel->setVisible(parts.multi);
-    cbMould_->setVisible(parts.multi);
-    cbMould_->setEnabled(parts.multi);
+    mouldRow->setVisible(parts.multi);
+    mouldRow->setEnabled(parts.multi);
     addEncodingRow(main, form, QStringLiteral("Magnetkodning:"), "eMagType", parts.magEncode, mag_, false);
     addEncodingRow(main, form, QStringLiteral("Chipkodning:"), "eMifareType", parts.mifare, mifare_, true);
     pages_->addTab(main, QStringLiteral("Skrivare"));
@@ -171,7 +173,7 @@ PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index
     cbSkrivareC_ = combo(copyPage_, "cbSkrivareC");
     copyForm->addRow(QStringLiteral("Skrivare:"), cbSkrivareC_);
     cbFixedLayoutC_ = combo(copyPage_, "cbFixedLayoutC");
-    copyForm->addRow(QStringLiteral("Fast layout:"), cbFixedLayoutC_);
+    copyForm->addRow(QStringLiteral("Fast layout:"), withBrowseButton(copyPage_, cbFixedLayoutC_, "btBrowseLayoutC", false));
     eLeftC_ = edit(copyPage_, "eLeftC");
     eTopC_ = edit(copyPage_, "eTopC");
     copyForm->addRow(QStringLiteral("Vänsterkant (mm):"), eLeftC_);
@@ -180,9 +182,10 @@ PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index
     cbOrientC_->addItems(orientations);
     copyForm->addRow(QStringLiteral("Orientering:"), cbOrientC_);
     cbMouldC_ = combo(copyPage_, "cbMouldC");
-    copyForm->addRow(QStringLiteral("Blankett:"), cbMouldC_);
-    cbMouldC_->setVisible(parts.multi);
-    copyForm->labelForField(cbMouldC_)->setVisible(parts.multi);
+    QWidget* mouldRowC = withBrowseButton(copyPage_, cbMouldC_, "btBrowseMouldC", true);
+    copyForm->addRow(QStringLiteral("Blankett:"), mouldRowC);
+    mouldRowC->setVisible(parts.multi);
+    copyForm->labelForField(mouldRowC)->setVisible(parts.multi);
     addEncodingRow(copyPage_, copyForm, QStringLiteral("Magnetkodning:"), "eMagTypeC", parts.magEncode, magCopy_, false);
     addEncodingRow(copyPage_, copyForm, QStringLiteral("Chipkodning:"), "eMifareTypeC", parts.mifare, mifareCopy_, true);
     if (parts.copy) {
@@ -208,7 +211,8 @@ PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index
     connect(ckProxy_, &QCheckBox::toggled, this, proxyEnabled);
     const auto copyEnabled = [this] {
         const bool used = cbSkrivareC_->currentIndex() > 0;
-        for (QWidget* w : std::initializer_list<QWidget*> { cbFixedLayoutC_, eLeftC_, eTopC_, cbOrientC_, cbMouldC_,
+        for (QWidget* w : std::initializer_list<QWidget*> { cbFixedLayoutC_->parentWidget(), eLeftC_, eTopC_,
+                 cbOrientC_, cbMouldC_->parentWidget(),
                  magCopy_.type->parentWidget(), mifareCopy_.type->parentWidget() })
             w->setEnabled(used);
     };
@@ -254,6 +258,79 @@ void PrinterButtonDialog::addEncodingRow(QWidget* page, QFormLayout* form, const
         if (changed)
             part.show();
     });
+}
+
+QWidget* PrinterButtonDialog::withBrowseButton(QWidget* page, QComboBox* list, const char* name, bool templates)
+{
+    auto* row = new QWidget(page);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(list, 1);
+    auto* button = new QPushButton(QStringLiteral("..."), row);
+    button->setObjectName(QLatin1String(name));
+    button->setFixedWidth(32);
+    layout->addWidget(button);
+    connect(button, &QPushButton::clicked, this, [this, list, templates] { browse(list, templates); });
+    return row;
+}
+
+void PrinterButtonDialog::browse(QComboBox* list, bool templates)
+{
+    const PrinterButtonEditorState& state = PrinterButtonEditor();
+    if (!state.layoutBrowser) {
+        InfoBox(QStringLiteral("Layoutbläddraren finns inte i denna version"));
+        return;
+    }
+    const QString prefix
+        = !templates && parts_.client && !state.customerNumber.isEmpty() ? state.customerNumber + QLatin1Char('-') : QString();
+    QString mask;
+    QString ext;
+    if (templates) {
+        mask = QStringLiteral("*.vmm");
+        ext = QStringLiteral("vmm");
+    } else if (!prefix.isEmpty()) {
+        mask = prefix + QStringLiteral("*.vmb");
+        ext = QStringLiteral("vmb");
+    } else {
+        switch (state.layType) {
+        case 1:
+            ext = QStringLiteral("vml");
+            break;
+        case 2:
+            ext = QStringLiteral("vme");
+            break;
+        case 10:
+            mask = QStringLiteral("*.vml;*.vmb");
+            break;
+        case -1:
+            mask = QStringLiteral("*.*");
+            break;
+        default:
+            ext = QStringLiteral("vmb");
+        }
+        if (mask.isEmpty())
+            mask = QStringLiteral("*.") + ext;
+    }
+    const QString chosen = list->currentText();
+    QString current;
+    if (!chosen.isEmpty() && chosen != notUsed()) {
+        if (!templates && prefix.isEmpty() && state.layType == 10)
+            ext = LayoutFileExistsIn(state.layoutFolder, chosen + QStringLiteral(".vml")) ? QStringLiteral("vml")
+                                                                                          : QStringLiteral("vmb");
+        if (!ext.isEmpty())
+            current = prefix + chosen + QLatin1Char('.') + ext;
+    }
+    const QSize picture = templates ? QSize(240, 320) : QSize(128, 128);
+    const QString file
+        = state.layoutBrowser(state.layoutFolder, mask, current, false, true, picture.width(), picture.height());
+    if (file.isEmpty())
+        return;
+    QString name = FileNameOnly(file, false);
+    if (!prefix.isEmpty() && name.startsWith(prefix, Qt::CaseInsensitive))
+        name = name.mid(prefix.size());
+    const int index = list->findText(name, Qt::MatchFixedString);
+    if (index >= 0)
+        list->setCurrentIndex(index);
 }
 
 QStringList PrinterButtonDialog::layoutNames() const
@@ -368,7 +445,7 @@ void PrinterButtonDialog::fillFromTable()
     mifare_.settings = UnpackSubRecord(TabField(index_, table_.Mifare));
     mifare_.show();
     if (state.layoutCopyOnly)
-        cbFixedLayout_->setEnabled(false);
+        cbFixedLayout_->parentWidget()->setEnabled(false);
 }
 
 void PrinterButtonDialog::store()

@@ -30,6 +30,13 @@ struct PrinterButtonEditorState {
     // Edits the chip settings (a TAB key=value record) of the chip part's
     // "Ändra..."; true after OK. None: the button does nothing.
     std::function<bool(QString& settings)> mifareSettingsHook;
+    // The layout browser behind the "..." buttons of the layout and template
+    // lists: folder, mask, current file, folder button, sizes, picture width
+    // and height; the chosen file's full path, empty after cancel. The desk
+    // installs the layout editor's browser; without one the buttons say so.
+    std::function<QString(const QString& folder, const QString& mask, const QString& current, bool folderButton,
+        bool sizes, int width, int height)>
+        layoutBrowser;
 };
 PrinterButtonEditorState& PrinterButtonEditor();
 
@@ -44,6 +51,9 @@ public:
 
 private:
     void fillFromTable();
+    // The browse button beside a layout (or, with templates, template) list.
+    QWidget* withBrowseButton(QWidget* page, QComboBox* list, const char* name, bool templates);
+    void browse(QComboBox* list, bool templates);
     QStringList layoutNames() const;
     QStringList templateNames() const;
 

@@ -70,6 +70,71 @@ private slots:
         PrinterButtons() = PrinterButtonSettings();
     }
 
+    // The "..." buttons open the layout browser on the list's kind with the
+    // current choice marked; the chosen file's base name is then selected.
+    void browseButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("layType");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("card layout") << "btBrowseLayout" << 0 << "FixedLayout=Besök	"
+                                     << "*.vmb|Besök.vmb|sizes|128x128" << "Gäst.vmb" << "cbFixedLayout" << "Gäst";
+        QTest::newRow("nothing chosen yet") << "btBrowseLayout" << 0 << ""
+                                            << "*.vmb||sizes|128x128" << "GÄST.VMB" << "cbFixedLayout" << "Gäst";
+        QTest::newRow("list or card, a list") << "btBrowseLayout" << 10 << "FixedLayout=Lista	"
+                                              << "*.vml;*.vmb|Lista.vml|sizes|128x128" << "" << "cbFixedLayout" << "Lista";
+        QTest::newRow("list or card, a card") << "btBrowseLayout" << 10 << "FixedLayout=Besök	"
+                                              << "*.vml;*.vmb|Besök.vmb|sizes|128x128" << "Lista.vml" << "cbFixedLayout"
+                                              << "Lista";
+        QTest::newRow("template") << "btBrowseMould" << 0 << "MultiPage=Ark	"
+                                  << "*.vmm|Ark.vmm|sizes|240x320" << "Ark.vmm" << "cbMould" << "Ark";
+    }
+
+    void browseButtons()
+    {
+        QFETCH(int, layType);
+        QFETCH(QString, record);
+        QFETCH(QString, chosen);
+        PrinterButtonEditorState& state = PrinterButtonEditor();
+        const int savedType = state.layType;
+        state.layType = layType;
+        QString asked;
+        state.layoutBrowser = [&](const QString& folder, const QString& mask, const QString& current, bool folderButton,
+                                  bool sizes, int width, int height) {
+            asked = QStringLiteral("%1|%2|%3|%4x%5")
+                        .arg(mask, current, sizes && !folderButton ? QStringLiteral("sizes") : QString())
+                        .arg(width)
+                        .arg(height);
+            return chosen.isEmpty() ? QString() : folder + chosen;
+        };
+        PrinterButtonSettings table;
+        table.Name = QStringLiteral("Kort	");
+        table.FixedLayout = GetRecordValue(QStringLiteral("FixedLayout"), record) + u'	';
+        table.MultiPage = GetRecordValue(QStringLiteral("MultiPage"), record) + u'	';
+        PrinterButtonParts parts;
+        parts.multi = true;
+        PrinterButtonDialog dialog(table, 0, parts);
+        QFETCH(QString, button);
+        dialog.findChild<QPushButton*>(button)->click();
+        state.layType = savedType;
+        state.layoutBrowser = nullptr;
+        QTEST(asked, "asked");
+        QFETCH(QString, list);
+        QTEST(dialog.findChild<QComboBox*>(list)->currentText(), "selected");
+    }
+
+    void browseWithoutBrowser()
+    {
+        PrinterButtonDialog dialog(PrinterButtons(), 0, PrinterButtonParts());
+        dialog.findChild<QPushButton*>(QStringLiteral("btBrowseLayout"))->click();
+        QCOMPARE(prompter.asked().size(), 1);
+        QCOMPARE(prompter.asked().first().text, QStringLiteral("Layoutbläddraren finns inte i denna version"));
+    }
+
     void emptyNameGetsANumber()
     {
         PrinterButtonDialog dialog(PrinterButtons(), 2, PrinterButtonParts());
