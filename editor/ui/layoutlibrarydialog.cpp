@@ -303,7 +303,7 @@ void TdlgManageLayouts::newLayout()
     if (answer.isEmpty())
         return;
     const qsizetype tabChar = answer.indexOf(u'\t');
-    const QString typed = tabChar < 0 ? answer : answer.left(tabChar);
+    const QString typed = (tabChar < 0 ? answer : answer.left(tabChar)).trimmed();
     const QString templatePath = tabChar < 0 ? QString() : answer.mid(tabChar + 1);
     QString error;
     if (!IsPlainLayoutName(typed, &error)) {
@@ -369,7 +369,7 @@ void TdlgManageLayouts::copyLayout()
         InfoBox(error);
         return;
     }
-    const QString name = NameWithExtensionOf(answer, selected.name);
+    const QString name = NameWithExtensionOf(answer.trimmed(), selected.name);
     const QString target = LayoutFileIn(FolderOf(selected.path, true), name);
     if (QFileInfo::exists(target)) {
         InfoBox(nameExistsText(name));
@@ -418,7 +418,7 @@ bool TdlgManageLayouts::renameLayout(const QString& newName)
         InfoBox(error);
         return false;
     }
-    const QString name = NameWithExtensionOf(newName, old.name);
+    const QString name = NameWithExtensionOf(newName.trimmed(), old.name);
     if (name == old.name)
         return true;
     const QString folder = FolderOf(old.path, true);
