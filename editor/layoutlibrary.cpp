@@ -8,6 +8,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -41,16 +43,46 @@ LayoutLibrary::LayoutLibrary(const QString& folder)
 {
 }
 
-void LayoutLibrary::addUse(const QString& used, const QString& frontName)
-{
-    if (used.isEmpty())
-        return;
-    const QString users = GetRecordValue(used, usage_);
-    const QStringList names = users.split(u',', Qt::SkipEmptyParts);
-    if (names.contains(frontName, Qt::CaseInsensitive))
-        return;
-    usage_ = SetRecordValue(used, users.isEmpty() ? frontName : users + u',' + frontName, usage_);
-}
+namespace {
+
+// The usage index while the front sides are read: the record is written
+// once at the end, not again for every front side.
+class UsageIndex {
+public:
+    void add(const QString& used, const QString& frontName)
+    {
+        if (used.isEmpty())
+            return;
+        const QString key = used.toCaseFolded();
+        auto it = users_.find(key);
+        if (it == users_.end()) {
+            order_.append(used);
+            it = users_.insert(key, {});
+        }
+        if (it->folded.contains(frontName.toCaseFolded()))
+            return;
+        it->folded.insert(frontName.toCaseFolded());
+        it->names.append(frontName);
+    }
+
+    QString record() const
+    {
+        QString record;
+        for (const QString& used : order_)
+            record = SetRecordValue(used, users_.value(used.toCaseFolded()).names.join(u','), record);
+        return record;
+    }
+
+private:
+    struct Users {
+        QStringList names;
+        QSet<QString> folded;
+    };
+    QHash<QString, Users> users_;
+    QStringList order_;
+};
+
+} // namespace
 
 QList<LibraryEntry> LayoutLibrary::fill(LibraryTab tab)
 {
@@ -59,12 +91,14 @@ QList<LibraryEntry> LayoutLibrary::fill(LibraryTab tab)
     ListFileDetails(folder_, kind.mask, &rows);
     QList<LibraryEntry> entries;
     entries.reserve(rows.size());
+    // The names come from the folder as they are on disk: only the folder needs finding.
+    const QString folder = AddTrailingBackslash(ResolvePath(folder_));
     for (const QString& row : rows) {
         LibraryEntry entry;
         entry.name = TabField(0, row);
         entry.size = TabField(1, row);
         entry.date = TabField(2, row);
-        entry.path = LayoutFileIn(folder_, entry.name);
+        entry.path = folder + entry.name;
         entries.append(entry);
     }
     std::stable_sort(entries.begin(), entries.end(), [](const LibraryEntry& a, const LibraryEntry& b) {
@@ -72,16 +106,17 @@ QList<LibraryEntry> LayoutLibrary::fill(LibraryTab tab)
     });
 
     if (tab == LibraryTab::Front) {
-        usage_.clear();
+        UsageIndex usage;
         for (LibraryEntry& entry : entries) {
             LayoutLine header;
             if (!ReadLayoutHeaderLine(entry.path, &header))
                 continue;
             entry.back = WithImpliedExtension(header.valueNoCase(QStringLiteral("bak")), QStringLiteral("vmc"));
             entry.sheet = WithImpliedExtension(header.valueNoCase(QStringLiteral("mal")), QStringLiteral("vmm"));
-            addUse(entry.back, entry.name);
-            addUse(entry.sheet, entry.name);
+            usage.add(entry.back, entry.name);
+            usage.add(entry.sheet, entry.name);
         }
+        usage_ = usage.record();
     } else if (tab == LibraryTab::Back || tab == LibraryTab::Template) {
         for (LibraryEntry& entry : entries)
             entry.usedIn = GetRecordValue(entry.name, usage_);

@@ -51,8 +51,6 @@ public:
     QString usageIndex() const { return usage_; }
 
 private:
-    void addUse(const QString& used, const QString& frontName);
-
     QString folder_;
     QString usage_;
 };

@@ -131,10 +131,14 @@ bool IsPlainLayoutName(const QString& name, QString* error)
 bool ReadLayoutHeaderLine(const QString& fileName, LayoutLine* header)
 {
     *header = LayoutLine();
-    QFile file(ResolvePath(fileName));
-    // Unbuffered: each read asks the file for one chunk, never for more.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return false;
+    // Unbuffered: each read asks the file for one chunk, never for more. A
+    // path that opens as it is needs no resolving (a name from a listing).
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        file.setFileName(ResolvePath(fileName));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return false;
+    }
     QByteArray bytes;
     qsizetype start = -1;
     qsizetype end = -1;
