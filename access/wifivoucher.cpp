@@ -30,13 +30,11 @@ bool print(const QString& layout, const QString& printer, const QString& visitRe
         SetPrintValueIn(values, line.left(tab), line.mid(tab + 1));
     }
     if (printer.isEmpty()) {
-        // The preview: the engine's values for the duration of the job.
-        const QStringList saved = PrintValueList();
-        PrintValueList() = values;
+        CardPrintJob card;
+        card.record.values = values;
         QString why;
-        const bool ok = PrintCardJob(BadgeLayoutFile(layout), OutputPreview, orientation(settings), 100.0,
+        const bool ok = PrintCardJob(card, BadgeLayoutFile(layout), OutputPreview, orientation(settings), 100.0,
             millimetres("Left", settings), millimetres("Top", settings), false, &why);
-        PrintValueList() = saved;
         if (!ok && error)
             *error = why;
         return ok;

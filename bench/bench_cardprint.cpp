@@ -86,18 +86,18 @@ void BM_CardToPdf_Engine(benchmark::State& state)
     file.open(QIODevice::WriteOnly);
     file.write(Cp1252::encode(layoutText()));
     file.close();
-    PrintValueList() = visitValues();
-    CreatePrintImages();
-    *PrintPhoto() = photo();
+    CardPrintJob card;
+    card.record.values = visitValues();
+    card.record.photo = photo();
     const QString pdf = folder->filePath(QStringLiteral("engine.pdf"));
     for (auto _ : state) {
         PdfSettings() = SetRecordValue(QStringLiteral("Filename"), pdf, QString());
         QString error;
-        if (!PrintCardJob(layout, OutputPdf, 0, 100, 0, 0, false, &error))
+        if (!PrintCardJob(card, layout, OutputPdf, 0, 100, 0, 0, false, &error))
             state.SkipWithError(error.toUtf8().constData());
     }
-    if (!PrintProblems().isEmpty())
-        state.SkipWithError(PrintProblems().join(QLatin1Char('\n')).toUtf8().constData());
+    if (!card.problems.isEmpty())
+        state.SkipWithError(card.problems.join(QLatin1Char('\n')).toUtf8().constData());
     state.SetItemsProcessed(state.iterations());
     engineSeconds = state.iterations() ? 1 : 0;
 }

@@ -96,14 +96,14 @@ void BM_LabelSheet_Engine(benchmark::State& state)
         QFile csv(path("records.csv"));
         csv.open(QIODevice::ReadOnly);
         csv.readLine(); // the field names
-        const auto next = [&csv](bool) {
+        const auto next = [&csv](bool, PrintRecord& record) {
             const QByteArray line = csv.readLine().trimmed();
             if (line.isEmpty())
                 return false;
             const QStringList fields = QString::fromUtf8(line).split(QLatin1Char(','));
-            SetPrintValue(QStringLiteral("Namn"), fields.value(0));
-            SetPrintValue(QStringLiteral("Foretag"), fields.value(1));
-            SetPrintValue(QStringLiteral("Nr"), fields.value(2));
+            SetPrintValueIn(record.values, QStringLiteral("Namn"), fields.value(0));
+            SetPrintValueIn(record.values, QStringLiteral("Foretag"), fields.value(1));
+            SetPrintValueIn(record.values, QStringLiteral("Nr"), fields.value(2));
             return true;
         };
         PdfSettings() = SetRecordValue(QStringLiteral("Filename"), pdf, QString());

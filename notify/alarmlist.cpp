@@ -57,17 +57,17 @@ QString recipientCaption(const QString& field)
 // The card of one visitor on the output's printer, or previewed without one.
 bool printCardOn(const AlarmOutput& output, const QString& layoutFile, const QStringList& values, QString* error)
 {
-    ClearPrintValues();
+    CardPrintJob card;
     for (const QString& line : values)
-        SetPrintValue(line.section(QLatin1Char('\t'), 0, 0), line.section(QLatin1Char('\t'), 1));
+        SetPrintValueIn(card.record.values, line.section(QLatin1Char('\t'), 0, 0), line.section(QLatin1Char('\t'), 1));
     const bool preview = output.printer.isEmpty();
     if (!preview && !SelectPrinterByName(output.printer)) {
         if (error)
             *error = QStringLiteral("Skrivaren %1 finns inte").arg(output.printer);
         return false;
     }
-    return PrintCardJob(layoutFile, preview ? 1 : 2, output.orientation, 100, output.offsetLeft, output.offsetTop, false,
-        error);
+    return PrintCardJob(card, layoutFile, preview ? 1 : 2, output.orientation, 100, output.offsetLeft, output.offsetTop,
+        false, error);
 }
 
 } // namespace

@@ -133,15 +133,16 @@ bool PrintRowsWithLayout(const ListPrintJob& job, Dataset& rows, QString* error)
     DataHooks::progress().showStatus(QStringLiteral("Laddar layout"));
     QString why;
     const int count = rows.rowCount();
-    if (!PrintListJob(job.layoutFile, output, ListJobBegin, -1, -1, count, job.orientation, -1, -1, 100, job.left, job.top,
+    ListJobRun run;
+    if (!PrintListJob(run, job.layoutFile, output, ListJobBegin, -1, -1, count, job.orientation, -1, -1, 100, job.left, job.top,
             &why)) {
         DataHooks::progress().closeStatus();
         return fail(why);
     }
     // The columns: the layout's own, or the list's visible ones from the second on.
-    ListTableColumns& columns = ListTable().columns;
+    ListTableColumns& columns = run.table.columns;
     columns = {};
-    const LayoutLine& tableLine = ListTable().tableLine;
+    const LayoutLine& tableLine = run.table.tableLine;
     const QList<LayoutColumn> layoutColumns
         = LayoutListColumns(tableLine.value(QStringLiteral("cnm")), tableLine.value(QStringLiteral("cwd")));
     if (!layoutColumns.isEmpty()) {
@@ -166,15 +167,15 @@ bool PrintRowsWithLayout(const ListPrintJob& job, Dataset& rows, QString* error)
     const int keep = rows.currentRow();
     int printed = 0;
     bool full = false;
-    if (preview)
-        PreviewPrintAllowed() = true;
+    run.previewMayPrint = preview;
+    QStringList& values = run.record.values;
     for (bool more = rows.first(); more; more = rows.next()) {
-        ClearPrintValues();
+        values.clear();
         if (printed == 0) {
-            SetPrintValue(QStringLiteral("Dagens datum"), TodayText());
-            SetPrintValue(QStringLiteral("Dagens datum och tid"), NowText());
+            SetPrintValueIn(values, QStringLiteral("Dagens datum"), TodayText());
+            SetPrintValueIn(values, QStringLiteral("Dagens datum och tid"), NowText());
             for (const QString& line : job.firstRowValues)
-                SetPrintValue(line.section(QLatin1Char('\t'), 0, 0), line.section(QLatin1Char('\t'), 1));
+                SetPrintValueIn(values, line.section(QLatin1Char('\t'), 0, 0), line.section(QLatin1Char('\t'), 1));
         }
         if (!layoutColumns.isEmpty()) {
             QString record;
@@ -189,31 +190,28 @@ bool PrintRowsWithLayout(const ListPrintJob& job, Dataset& rows, QString* error)
             if (full)
                 record = job.fullRecord(rows);
             for (const LayoutColumn& c : layoutColumns)
-                SetPrintValue(c.caption, ListColumnValue(rows, c, full ? &record : nullptr));
+                SetPrintValueIn(values, c.caption, ListColumnValue(rows, c, full ? &record : nullptr));
         } else {
             for (const ListGridColumn& c : job.columns) {
                 if (c.width > 0)
-                    SetPrintValue(c.caption, rows.text(c.field));
+                    SetPrintValueIn(values, c.caption, rows.text(c.field));
             }
         }
-        PrintListJob(QString(), output, ListJobRow, -1, -1, count, job.orientation, -1, -1, 100, job.left, job.top);
+        PrintListJob(run, QString(), output, ListJobRow, -1, -1, count, job.orientation, -1, -1, 100, job.left, job.top);
         ++printed;
-        if (preview && PreviewDone())
+        if (preview && run.previewDone)
             break;
     }
     if (keep >= 0)
         rows.moveTo(keep);
     if (printed == 0) {
-        PrintListJob(QString(), output, ListJobAbort, -1, -1, count, job.orientation, -1, -1, 100, job.left, job.top);
+        PrintListJob(run, QString(), output, ListJobAbort, -1, -1, count, job.orientation, -1, -1, 100, job.left, job.top);
         return fail(QStringLiteral("Det finns inget att skriva ut"));
     }
     const bool ended
-        = PrintListJob(QString(), output, ListJobEnd, -1, -1, count, job.orientation, -1, -1, 100, job.left, job.top, &why);
+        = PrintListJob(run, QString(), output, ListJobEnd, -1, -1, count, job.orientation, -1, -1, 100, job.left, job.top, &why);
     if (preview) {
-        const bool again = PreviewPrintChosen();
-        PreviewPrintAllowed() = false;
-        PreviewPrintChosen() = false;
-        if (again) {
+        if (run.previewPrintChosen) {
             ListPrintJob print = job;
             print.output = 2;
             if (print.printer == u"-1")

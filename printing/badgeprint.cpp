@@ -24,37 +24,6 @@ QString BadgeLayoutFile(const QString& layout)
     return ResolvePath(file);
 }
 
-namespace {
-
-// Puts the engine's lists and inputs back as the caller had them.
-struct EngineInputs {
-    QStringList values = PrintValueList();
-    QStringList fixedTexts = FixedTextList();
-    QString photoFile = PrintPhotoFile();
-    QString signatureFile = PrintSignatureFile();
-    QString pdfSettings = PdfSettings();
-    bool hadImages = PrintPhoto() != nullptr;
-    QImage photo = PrintPhoto() ? *PrintPhoto() : QImage();
-    QImage signature = PrintSignature() ? *PrintSignature() : QImage();
-    ~EngineInputs()
-    {
-        PrintValueList() = values;
-        FixedTextList() = fixedTexts;
-        PrintPhotoFile() = photoFile;
-        PrintSignatureFile() = signatureFile;
-        PdfSettings() = pdfSettings;
-        FreePrintImages();
-        if (hadImages) {
-            CreatePrintImages();
-            *PrintPhoto() = photo;
-            *PrintSignature() = signature;
-        }
-        SetQuietProblems(false);
-    }
-};
-
-} // namespace
-
 QStringList PrintValuesFromRecord(const QString& record)
 {
     QStringList lines;
@@ -90,53 +59,52 @@ BadgePrintResult PrintBadge(const BadgePrintRequest& request)
         return result;
     }
 
-    EngineInputs saved;
-    SetQuietProblems(true);
-    PrintProblems().clear();
+    CardPrintJob card;
+    card.quietProblems = true;
     QStringList values = PrintValuesFromRecord(request.visitRecord);
     for (const QString& line : request.values) {
         const qsizetype tab = line.indexOf(QLatin1Char('\t'));
         SetPrintValueIn(values, tab < 0 ? line : line.left(tab), tab < 0 ? QString() : line.mid(tab + 1));
     }
-    PrintValueList() = values;
-    FixedTextList().clear();
-    FreePrintImages();
-    CreatePrintImages();
+    card.record.values = values;
     if (!request.photoFile.isEmpty())
-        PrintPhoto()->load(ResolvePath(request.photoFile));
+        card.record.photo.load(ResolvePath(request.photoFile));
     if (!request.signatureFile.isEmpty())
-        PrintSignature()->load(ResolvePath(request.signatureFile));
-    PrintPhotoFile().clear();
-    PrintSignatureFile().clear();
+        card.record.signature.load(ResolvePath(request.signatureFile));
+    card.magEncoder = request.magEncoder;
 
     // Each copy of a group's badge carries its number in the group; a PDF
     // holds them as its pages, a printer gets one job per copy, a preview
     // shows the first.
     const int copies = request.preview ? 1 : qMax(1, request.copies);
-    const auto numberCopy = [copies](int copy) {
+    const auto numberCopy = [copies](int copy, PrintRecord& record) {
         if (copies > 1)
-            SetPrintValue(QStringLiteral("Grupp Nummer"), QString::number(copy + 1));
+            SetPrintValueIn(record.values, QStringLiteral("Grupp Nummer"), QString::number(copy + 1));
     };
     for (int copy = 0; copy < (toPrinter ? copies : 1); ++copy) {
         QString error;
         bool ok;
         if (request.preview) {
-            ok = PrintCardJob(file, OutputPreview, 0, 100.0, 0, 0, false, &error);
+            ok = PrintCardJob(card, file, OutputPreview, 0, 100.0, 0, 0, false, &error);
         } else if (toPdf) {
+            const QString saved = PdfSettings();
             PdfSettings() = SetRecordValue(QStringLiteral("Filename"), request.pdfFile, PdfSettings());
-            ok = PrintCardJob(file, OutputPdf, 0, 100.0, 0, 0, false, &error, copies, numberCopy);
+            card.copies = copies;
+            card.beforeCopy = numberCopy;
+            ok = PrintCardJob(card, file, OutputPdf, 0, 100.0, 0, 0, false, &error);
+            PdfSettings() = saved;
         } else {
-            numberCopy(copy);
-            ok = PrintCardJob(file, OutputPrinter, request.orientation, 100.0, request.offsetLeft, request.offsetTop, false,
-                &error);
+            numberCopy(copy, card.record);
+            ok = PrintCardJob(card, file, OutputPrinter, request.orientation, 100.0, request.offsetLeft, request.offsetTop,
+                false, &error);
         }
         if (!ok) {
             result.error = error;
-            result.problems = PrintProblems();
+            result.problems = card.problems;
             return result;
         }
     }
     result.ok = true;
-    result.problems = PrintProblems();
+    result.problems = card.problems;
     return result;
 }

@@ -4,6 +4,8 @@
 // when nothing (or not everything) came out. It runs the card job quietly:
 // problems come back in the result instead of message boxes. It writes no
 // visit row and no log; status and stamps belong to the command that asked.
+#include "engine.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,8 @@ struct BadgePrintRequest {
     // The person's photo and signature files; empty or missing means none.
     QString photoFile;
     QString signatureFile;
+    // A card printer's magnetic-stripe encoder (a printer button's settings).
+    MagEncoderInputs magEncoder;
 };
 
 struct BadgePrintResult {

@@ -11,14 +11,18 @@ class QImage;
 class QPainter;
 
 struct BarcodeRenderers {
+    // Each drawing routine gives false with the reason in error (empty when
+    // there is nothing to tell) when it drew nothing.
     // Type 0 Code 39, 1 Interleaved 2 of 5, 2 EAN-128, 3 Code 128, 4 MSI
     // Plessey into the rectangle at the angle (0 to 540, not reduced).
-    bool (*drawBarcode)(const QString& text, int type, const QRect& rect, int angle, QPainter& painter) = nullptr;
+    bool (*drawBarcode)(const QString& text, int type, const QRect& rect, int angle, QPainter& painter, QString* error)
+        = nullptr;
     // A barcode pack symbol filling the rectangle of the image; settings are a
     // bare type name ("QrCode", "EAN-13") or a TAB key=value record.
-    bool (*renderBarcodeImage)(const QString& text, const QString& settings, QImage& image, const QRect& rect) = nullptr;
-    // The DataMatrix symbol into the image; false on any failure.
-    bool (*drawDataMatrix)(const QString& text, QImage& image, int size) = nullptr;
+    bool (*renderBarcodeImage)(const QString& text, const QString& settings, QImage& image, const QRect& rect,
+        QString* error) = nullptr;
+    // The DataMatrix symbol into the image.
+    bool (*drawDataMatrix)(const QString& text, QImage& image, int size, QString* error) = nullptr;
     // The Plessey check characters; empty without the plug-in.
     QString (*plesseyCheckChars)(const QString& text) = nullptr;
 };

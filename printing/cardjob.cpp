@@ -62,18 +62,6 @@ QImage NewPreviewPage(int dpi)
     return image;
 }
 
-bool& PreviewPrintAllowed()
-{
-    static bool allowed = false;
-    return allowed;
-}
-
-bool& PreviewPrintChosen()
-{
-    static bool chosen = false;
-    return chosen;
-}
-
 void SetCardPreviewShower(CardPreviewShower shower)
 {
     previewShower = shower;
@@ -84,22 +72,22 @@ CardPreviewShower PreviewShower()
     return previewShower;
 }
 
-void PrintCard(const QString& fileName, int output, int orientation, double zoom, double left, double top)
+void PrintCard(CardPrintJob& card, const QString& fileName, int output, int orientation, double zoom, double left, double top)
 {
-    PrintCardJob(fileName, output, orientation, zoom, left, top, false, nullptr);
+    PrintCardJob(card, fileName, output, orientation, zoom, left, top, false, nullptr);
 }
 
-void PrintCardWithOffsets(const QString& fileName, int output, int orientation, double zoom, double left, double top,
-    bool subtractPhysicalOffsets)
+void PrintCardWithOffsets(CardPrintJob& card, const QString& fileName, int output, int orientation, double zoom, double left,
+    double top, bool subtractPhysicalOffsets)
 {
-    PrintCardJob(fileName, output, orientation, zoom, left, top, subtractPhysicalOffsets, nullptr);
+    PrintCardJob(card, fileName, output, orientation, zoom, left, top, subtractPhysicalOffsets, nullptr);
 }
 
-bool PrintCardJob(const QString& fileName, int output, int orientation, double zoom, double left, double top,
-    bool subtractPhysicalOffsets, QString* error, int copies, const std::function<void(int)>& beforeCopy)
+bool PrintCardJob(CardPrintJob& card, const QString& fileName, int output, int orientation, double zoom, double left,
+    double top, bool subtractPhysicalOffsets, QString* error)
 {
-    if (output != OutputPdf)
-        copies = 1;
+    const int copies = output == OutputPdf ? qMax(1, card.copies) : 1;
+    card.previewPrintChosen = false;
     const auto fail = [error](const QString& text) {
         if (error)
             *error = text;
@@ -109,50 +97,59 @@ bool PrintCardJob(const QString& fileName, int output, int orientation, double z
         ShowPrinterCapabilities(QString());
         return true;
     }
-    PrintJobState& job = JobState();
+    PrintJob job;
     job.outputKind = output;
+    job.record = card.record;
+    job.magEncoder = card.magEncoder;
+    job.quietProblems = card.quietProblems;
+    job.zoom = zoom;
+    // The job's problems go back to the caller however the job ends.
+    const struct Problems {
+        PrintJob& job;
+        CardPrintJob& card;
+        ~Problems() { card.problems << job.problems; }
+    } problems { job, card };
     PumpMessages();
-    MagEncoder().tracksDrawn = false;
     if (!PathExists(fileName)) {
         const QString text = QStringLiteral("Failed to open ") + fileName;
-        ReportPrintProblem(text);
+        job.report(text);
         return fail(text);
     }
-    PrintZoom() = zoom;
 
     PreviewPages preview;
     QPrinter* printer = nullptr;
     std::unique_ptr<QPainter> printerPainter;
-    bool pdfStarted = false;
+    PdfOutput pdf;
     // Whatever ends the job, the printer document and the PDF are closed.
     const auto closeOutputs = [&](bool completed) {
-        JobProgressClose();
+        JobProgressClose(job);
         if (printerPainter && printerPainter->isActive()) {
             if (!completed)
                 printer->abort();
             printerPainter->end();
         }
-        if (pdfStarted && !completed)
-            EndPdfOutput(false);
-        job.outputCanvas = nullptr;
+        if (!completed)
+            pdf.end(false);
+        job.canvas = nullptr;
     };
 
     try {
-        PrepareCardLayouts(fileName, PrintValueList());
-        CardLayoutCache& cache = LayoutCache();
-        const LayoutLine header = ReadLayoutHeader(QString());
+        const CardLayouts layouts = LoadCardLayouts(fileName);
+        if (job.record.values.isEmpty())
+            job.record.values = layouts.sampleValues;
+        const LayoutLine header = layouts.card.lines().isEmpty() ? LayoutLine() : layouts.card.lines().first().line();
         const QString sheetName = header.value(QStringLiteral("mal"));
-        const bool backOnNewPage = cache.hasBack && sheetName == QLatin1String("BacksideNewPage");
+        const bool backOnNewPage = layouts.hasBack && sheetName == QLatin1String("BacksideNewPage");
 
         if (output == OutputPreview) {
             const int dpi = PreviewScreenDpi();
             preview.front = NewPreviewPage(dpi);
             preview.back = NewPreviewPage(dpi);
             preview.frontPainter = std::make_unique<QPainter>(&preview.front);
-            job.outputCanvas = preview.frontPainter.get();
+            job.canvas = preview.frontPainter.get();
             left = 0;
             top = 0;
-            SetDeviceDensity(dpi, dpi);
+            job.setDensity(dpi, dpi);
         } else if (output == OutputPrinter) {
             ResetPrinterDevMode();
             printer = &EnginePrinter();
@@ -161,7 +158,7 @@ bool PrintCardJob(const QString& fileName, int output, int orientation, double z
             // The layout's own orientation wins; it is known before the
             // document starts, so no started document has to be thrown away.
             setOrientation(*printer,
-                (cache.hasSheet && !cache.sheet.lines().isEmpty() ? cache.sheet.lines().first().line() : header)
+                (layouts.hasSheet && !layouts.sheet.lines().isEmpty() ? layouts.sheet.lines().first().line() : header)
                     .value(QStringLiteral("ori")));
             printer->setDocName(Prompt::applicationTitle());
             printerPainter = std::make_unique<QPainter>();
@@ -169,17 +166,15 @@ bool PrintCardJob(const QString& fileName, int output, int orientation, double z
                 printerPainter.reset();
                 return fail(QStringLiteral("Utskriften kunde inte startas på skrivaren \"%1\"").arg(printer->printerName()));
             }
-            job.outputCanvas = printerPainter.get();
-            SetDeviceDensity(printer->logicalDpiX(), printer->logicalDpiY());
+            job.canvas = printerPainter.get();
+            job.setDensity(printer->logicalDpiX(), printer->logicalDpiY());
         } else if (output == OutputPdf) {
-            if (!BeginPdfOutput(fileName))
+            if (!pdf.begin(job, fileName))
                 return fail(QStringLiteral("Ingen PDF-fil valdes; utskriften avbröts"));
-            pdfStarted = true;
-            SetDeviceDensity(job.pdfResolution, job.pdfResolution);
         } else {
             return fail(QStringLiteral("Okänt utdata %1 för kortutskrift").arg(output));
         }
-        job.dibTransfer = UseDibTransfer(*job.outputCanvas);
+        job.dibTransfer = UseDibTransfer(*job.canvas);
 
         if (output == OutputPrinter && (top == -999 || subtractPhysicalOffsets)) {
             const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
@@ -199,76 +194,77 @@ bool PrintCardJob(const QString& fileName, int output, int orientation, double z
         }
         job.drawnExtentX = 0;
         job.drawnExtentY = 0;
-        const double oL = PrintZoom() / 100 * left;
-        const double oT = PrintZoom() / 100 * top;
+        const double oL = job.zoom / 100 * left;
+        const double oT = job.zoom / 100 * top;
 
         // One card (with its back side or on its sheet) on the current page.
         const auto drawCard = [&] {
-            if (cache.hasSheet) {
-                int steps = lineCountOf(cache.sheet);
-                for (const LayoutObject& object : cache.sheet.lines()) {
+            if (layouts.hasSheet) {
+                int steps = lineCountOf(layouts.sheet);
+                for (const LayoutObject& object : layouts.sheet.lines()) {
                     const LayoutLine& position = object.line();
                     if (position.value(QStringLiteral("typ")) != QLatin1String("crd"))
                         continue;
                     const bool back = position.value(QStringLiteral("tpe")) == QLatin1String("b")
                         || position.value(QStringLiteral("bak")) == QLatin1String("1");
-                    steps += back ? (cache.hasBack ? lineCountOf(cache.back) : 0) : lineCountOf(cache.card);
+                    steps += back ? (layouts.hasBack ? lineCountOf(layouts.back) : 0) : lineCountOf(layouts.card);
                 }
-                JobProgressStart(FileNameOnly(fileName, true), steps);
+                JobProgressStart(job, FileNameOnly(fileName, true), steps);
                 PumpMessages();
-                PrintOut(cache.sheet, output, 0, oL, oT);
-                for (const LayoutObject& object : cache.sheet.lines()) {
+                PrintOut(layouts.sheet, job, 0, oL, oT);
+                for (const LayoutObject& object : layouts.sheet.lines()) {
                     const LayoutLine& position = object.line();
                     if (position.value(QStringLiteral("typ")) != QLatin1String("crd"))
                         continue;
                     PumpMessages();
                     const QString angle = position.value(QStringLiteral("ang"));
                     const int rotation = angle.isEmpty() ? 0 : angle.toInt();
-                    const double x = oL + LayoutMm(position, QStringLiteral("lft"));
-                    const double y = oT + LayoutMm(position, QStringLiteral("top"));
+                    const double x = oL + LayoutMm(position, QStringLiteral("lft"), job.zoom);
+                    const double y = oT + LayoutMm(position, QStringLiteral("top"), job.zoom);
                     const bool back = position.value(QStringLiteral("tpe")) == QLatin1String("b")
                         || position.value(QStringLiteral("bak")) == QLatin1String("1");
                     if (!back)
-                        PrintOut(cache.card, output, rotation, x, y);
-                    else if (cache.hasBack)
-                        PrintOut(cache.back, output, rotation, x, y);
+                        PrintOut(layouts.card, job, rotation, x, y);
+                    else if (layouts.hasBack)
+                        PrintOut(layouts.back, job, rotation, x, y);
                 }
-                JobProgressClose();
+                JobProgressClose(job);
             } else {
-                JobProgressStart(FileNameOnly(fileName, true),
-                    lineCountOf(cache.card) + (backOnNewPage ? lineCountOf(cache.back) : 0));
+                JobProgressStart(job, FileNameOnly(fileName, true),
+                    lineCountOf(layouts.card) + (backOnNewPage ? lineCountOf(layouts.back) : 0));
                 PumpMessages();
-                PrintOut(cache.card, output, 0, oL, oT);
+                PrintOut(layouts.card, job, 0, oL, oT);
                 if (backOnNewPage) {
                     if (output == OutputPrinter)
                         printer->newPage();
                     else if (output == OutputPdf)
-                        NewPdfPage();
+                        pdf.newPage();
                     PumpMessages();
                     if (output == OutputPreview) {
                         preview.backDrawn = true;
                         preview.backPainter = std::make_unique<QPainter>(&preview.back);
-                        job.outputCanvas = preview.backPainter.get();
-                        PrintOut(cache.back, output, 0, oL, oT);
-                        job.outputCanvas = preview.frontPainter.get();
+                        job.canvas = preview.backPainter.get();
+                        PrintOut(layouts.back, job, 0, oL, oT);
+                        job.canvas = preview.frontPainter.get();
                     } else {
-                        PrintOut(cache.back, output, 0, oL, oT);
+                        PrintOut(layouts.back, job, 0, oL, oT);
                     }
                 }
-                JobProgressClose();
+                JobProgressClose(job);
             }
         };
         for (int copy = 0; copy < copies; ++copy) {
             if (copy > 0)
-                NewPdfPage();
-            if (beforeCopy)
-                beforeCopy(copy);
+                pdf.newPage();
+            if (card.beforeCopy)
+                card.beforeCopy(copy, job.record);
+            job.tracksDrawn = false;
             drawCard();
         }
     } catch (const LayoutError& e) {
         closeOutputs(false);
         const QString text = QStringLiteral("Layouten %1 är felaktig: %2").arg(fileName, e.message());
-        ReportPrintProblem(text);
+        job.report(text);
         return fail(text);
     }
 
@@ -279,14 +275,12 @@ bool PrintCardJob(const QString& fileName, int output, int orientation, double z
         const QRect drawn(0, 0, qMax(1, qMin(1188, job.drawnExtentX)), qMax(1, qMin(1188, job.drawnExtentY)));
         QImage front = preview.front.copy(drawn);
         QImage back = preview.back.copy(drawn);
-        const bool allowed = PreviewPrintAllowed();
+        const bool allowed = card.previewMayPrint;
         const bool chosen = previewShower && previewShower(front, preview.backDrawn ? &back : nullptr, allowed, false);
-        PreviewPrintChosen() = chosen && allowed;
+        card.previewPrintChosen = chosen && allowed;
     } else if (output == OutputPdf) {
-        if (!EndPdfOutput(true)) {
-            return fail(QStringLiteral("PDF-filen %1 kunde inte sparas")
-                            .arg(ResolvePath(GetRecordValue(QStringLiteral("Filename"), PdfSettings()))));
-        }
+        if (!pdf.end(true))
+            return fail(QStringLiteral("PDF-filen %1 kunde inte sparas").arg(pdf.fileName()));
     }
     return true;
 }

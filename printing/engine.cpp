@@ -2,48 +2,43 @@
 
 #include "foundation/prompt.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+
 namespace {
-bool quietProblems = false;
-void (*messagePump)() = nullptr;
+std::atomic<void (*)()> messagePump { nullptr };
 } // namespace
 
-PrintJobState& JobState()
+void PrintJob::setDensity(int dpiX, int dpiY)
 {
-    static PrintJobState state;
-    return state;
+    deviceDpiX = dpiX;
+    deviceDpiY = dpiY;
+    pixelsPerMmX = dpiX / 25.4;
+    pixelsPerMmY = dpiY / 25.4;
 }
 
-void SetDeviceDensity(int dpiX, int dpiY)
+void PrintJob::report(const QString& text)
 {
-    PrintJobState& s = JobState();
-    s.deviceDpiX = dpiX;
-    s.deviceDpiY = dpiY;
-    s.pixelsPerMmX = dpiX / 25.4;
-    s.pixelsPerMmY = dpiY / 25.4;
-}
-
-QStringList& PrintProblems()
-{
-    static QStringList problems;
-    return problems;
-}
-
-void ReportPrintProblem(const QString& text)
-{
-    PrintProblems().append(text);
+    problems.append(text);
     if (!quietProblems)
         InfoBox(text);
 }
 
-void SetQuietProblems(bool quiet)
+void ShowPrintProblem(const QString& text)
 {
-    quietProblems = quiet;
+    InfoBox(text);
 }
 
 void PumpMessages()
 {
-    if (messagePump)
-        messagePump();
+    void (*pump)() = messagePump.load();
+    if (!pump)
+        return;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        pump();
 }
 
 void SetMessagePump(void (*pump)())

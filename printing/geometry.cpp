@@ -48,16 +48,15 @@ QColor WindowsColour(int value)
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
 }
 
-void ApplyObjectFont(const LayoutLine& line, QPainter& painter)
+void ApplyObjectFont(const LayoutLine& line, QPainter& painter, const PrintJob& job)
 {
-    const PrintJobState& job = JobState();
     QFont font(line.value(QStringLiteral("fnm")));
     const QString points = line.value(QStringLiteral("fsp"));
     int height;
     if (!points.isEmpty())
-        height = RoundPx(ParseLayoutDecimal(points) * PrintZoom() / 100 * job.deviceDpiY / 72);
+        height = RoundPx(ParseLayoutDecimal(points) * job.zoom / 100 * job.deviceDpiY / 72);
     else
-        height = RoundPx(LayoutMm(line, QStringLiteral("fsz")) * job.pixelsPerMmY);
+        height = RoundPx(LayoutMm(line, QStringLiteral("fsz"), job.zoom) * job.pixelsPerMmY);
     font.setPixelSize(qMax(1, height));
     const QString styleText = line.value(QStringLiteral("fst"));
     bool ok = false;
@@ -80,9 +79,8 @@ int CanvasTextWidth(const QPainter& painter, const QString& text)
 }
 
 void GroupTextPosition(int& x, int& y, int index, const Layout& layout, double dxMm, double dyMm,
-    QPainter& painter)
+    QPainter& painter, const PrintJob& job)
 {
-    const PrintJobState& job = JobState();
     const QList<LayoutObject>& lines = layout.lines();
     const QString group = index >= 0 && index < lines.size() ? lines.at(index).line().value(QStringLiteral("grp")) : QString();
     QList<int> members;
@@ -101,21 +99,21 @@ void GroupTextPosition(int& x, int& y, int index, const Layout& layout, double d
         return;
     const LayoutLine& first = lines.at(members.first()).line();
     const bool right = first.value(QStringLiteral("ali")).compare(QLatin1String("right"), Qt::CaseInsensitive) == 0;
-    ApplyObjectFont(first, painter);
+    ApplyObjectFont(first, painter, job);
     const int ascent = CanvasAscent(painter);
-    x = RoundPx(LayoutMm(first, QStringLiteral("lft")) * job.pixelsPerMmX) + RoundPx(dxMm * job.pixelsPerMmX);
-    const int y0 = RoundPx(LayoutMm(first, QStringLiteral("top")) * job.pixelsPerMmY) + RoundPx(dyMm * job.pixelsPerMmY);
+    x = RoundPx(LayoutMm(first, QStringLiteral("lft"), job.zoom) * job.pixelsPerMmX) + RoundPx(dxMm * job.pixelsPerMmX);
+    const int y0 = RoundPx(LayoutMm(first, QStringLiteral("top"), job.zoom) * job.pixelsPerMmY) + RoundPx(dyMm * job.pixelsPerMmY);
     if (k == 0)
         return;
     for (int i = 0; i < members.size(); ++i) {
         const LayoutLine& line = lines.at(members.at(i)).line();
-        ApplyObjectFont(line, painter);
-        const int boxWidth = RoundPx(LayoutMm(line, QStringLiteral("wid")) * job.pixelsPerMmX);
+        ApplyObjectFont(line, painter, job);
+        const int boxWidth = RoundPx(LayoutMm(line, QStringLiteral("wid"), job.zoom) * job.pixelsPerMmX);
         if (right && i > 0)
             x -= boxWidth;
         if (i == k)
             break;
-        const int textWidth = CanvasTextWidth(painter, ObjectText(line));
+        const int textWidth = CanvasTextWidth(painter, ObjectText(line, job.record));
         x += right ? boxWidth - textWidth : textWidth;
     }
     y = y0 + ascent - CanvasAscent(painter);

@@ -12,6 +12,7 @@
 class Layout;
 class LayoutLine;
 class QPainter;
+struct PrintJob;
 
 // A decimal text with "," or "."; empty gives 0; anything else that is no
 // number throws LayoutError.
@@ -25,18 +26,19 @@ QColor WindowsColour(int value);
 // Rounded to the nearest integer, halves to even.
 int RoundPx(double value);
 
-// Sets the painter's font from fnm, fsp or fsz and fst of the line. A missing
-// or non-integer fst is a faulty layout (LayoutError).
-void ApplyObjectFont(const LayoutLine& line, QPainter& painter);
+// Sets the painter's font from fnm, fsp or fsz and fst of the line at the
+// job's density and zoom. A missing or non-integer fst is a faulty layout
+// (LayoutError).
+void ApplyObjectFont(const LayoutLine& line, QPainter& painter, const PrintJob& job);
 int CanvasAscent(const QPainter& painter);
 // The text's advance width in the painter's font.
 int CanvasTextWidth(const QPainter& painter, const QString& text);
 
 // Where the text of line index starts when it belongs to a text group: x (and
-// y, to the group's baseline) in device pixels. y keeps the caller's value for
-// the group's first member.
+// y, to the group's baseline) in device pixels, the members before it showing
+// the job's record. y keeps the caller's value for the group's first member.
 void GroupTextPosition(int& x, int& y, int index, const Layout& layout, double dxMm, double dyMm,
-    QPainter& painter);
+    QPainter& painter, const PrintJob& job);
 
 // A control's size shrunk to its picture's proportions.
 QSize FitImageAspect(const QSize& controlSize, const QSize& pictureSize, double boxRatio);

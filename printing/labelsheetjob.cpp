@@ -36,7 +36,9 @@ bool LabelSheetCellsOf(const LayoutLine& header, LabelSheetCells* cells)
 void SplitLabelSheet(const Layout& layout, const LabelSheetCells& cells, Layout* sheet, Layout* label)
 {
     *sheet = layout;
-    *label = Layout();
+    // The label keeps the pictures the layout carries.
+    *label = layout;
+    label->lines().clear();
     if (layout.lines().isEmpty())
         return;
     label->append(layout.lines().first());
@@ -64,7 +66,7 @@ bool LayoutHasPhoto(const Layout& layout)
 }
 
 bool PrintLabelSheet(const QString& fileName, int output, int orientation, const NextLabelRecord& nextRecord, int recordCount,
-    int firstLabelNumber, QString* error)
+    int firstLabelNumber, QString* error, LabelSheetOutcome* outcome, bool previewMayPrint)
 {
     const auto fail = [error](const QString& text) {
         if (error)
@@ -73,9 +75,18 @@ bool PrintLabelSheet(const QString& fileName, int output, int orientation, const
     };
     if (!PathExists(fileName))
         return fail(QStringLiteral("Etikettlayouten %1 finns inte").arg(fileName));
-    PrintJobState& job = JobState();
+    PrintJob job;
     job.outputKind = output;
-    PrintZoom() = 100;
+    job.zoom = 100;
+    const struct Problems {
+        PrintJob& job;
+        LabelSheetOutcome* outcome;
+        ~Problems()
+        {
+            if (outcome)
+                outcome->problems << job.problems;
+        }
+    } problems { job, outcome };
     Layout layout;
     Layout sheetLines;
     Layout labelLines;
@@ -84,13 +95,9 @@ bool PrintLabelSheet(const QString& fileName, int output, int orientation, const
     std::unique_ptr<QPainter> previewPainter;
     std::unique_ptr<QPainter> printerPainter;
     QPrinter* printer = nullptr;
-    bool pdfStarted = false;
+    PdfOutput pdf;
     try {
-        ClearPackageImages();
         LoadLayoutFile(fileName, layout);
-        // The sheet's own read leaves no cached card behind that could pass
-        // for a card layout.
-        LayoutCache().cardKey.clear();
         if (layout.lines().isEmpty() || !LabelSheetCellsOf(layout.lines().first().line(), &cells))
             return fail(QStringLiteral("Etikettlayouten %1 saknar giltigt antal etiketter").arg(fileName));
         SplitLabelSheet(layout, cells, &sheetLines, &labelLines);
@@ -101,8 +108,8 @@ bool PrintLabelSheet(const QString& fileName, int output, int orientation, const
             preview = QImage(1188, 1188, QImage::Format_RGB888);
             preview.fill(Qt::white);
             previewPainter = std::make_unique<QPainter>(&preview);
-            job.outputCanvas = previewPainter.get();
-            SetDeviceDensity(preview.logicalDpiX(), preview.logicalDpiY());
+            job.canvas = previewPainter.get();
+            job.setDensity(preview.logicalDpiX(), preview.logicalDpiY());
         } else if (output == OutputPrinter) {
             ResetPrinterDevMode();
             printer = &EnginePrinter();
@@ -116,21 +123,19 @@ bool PrintLabelSheet(const QString& fileName, int output, int orientation, const
             printerPainter = std::make_unique<QPainter>();
             if (!printerPainter->begin(printer))
                 return fail(QStringLiteral("Utskriften kunde inte startas på skrivaren \"%1\"").arg(printer->printerName()));
-            job.outputCanvas = printerPainter.get();
-            SetDeviceDensity(printer->logicalDpiX(), printer->logicalDpiY());
+            job.canvas = printerPainter.get();
+            job.setDensity(printer->logicalDpiX(), printer->logicalDpiY());
             const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
             const QRectF page = printer->pageRect(QPrinter::DevicePixel);
             left -= (page.left() - paper.left()) / job.pixelsPerMmX;
             top -= (page.top() - paper.top()) / job.pixelsPerMmY;
         } else if (output == OutputPdf) {
-            if (!BeginPdfOutput(fileName))
+            if (!pdf.begin(job, fileName))
                 return fail(QStringLiteral("Ingen PDF-fil valdes; utskriften avbröts"));
-            pdfStarted = true;
-            SetDeviceDensity(job.pdfResolution, job.pdfResolution);
         } else {
             return fail(QStringLiteral("Okänt utdata %1 för etiketter").arg(output));
         }
-        job.dibTransfer = UseDibTransfer(*job.outputCanvas);
+        job.dibTransfer = UseDibTransfer(*job.canvas);
         job.drawnExtentX = 0;
         job.drawnExtentY = 0;
 
@@ -142,24 +147,25 @@ bool PrintLabelSheet(const QString& fileName, int output, int orientation, const
         int column = 0;
         int number = firstLabelNumber;
         bool firstSheet = true;
-        while (nextRecord && nextRecord(skipPhotos)) {
+        QStringList& values = job.record.values;
+        while (nextRecord && nextRecord(skipPhotos, job.record)) {
             if (column == 0 && row == 0) {
                 if (!firstSheet) {
                     if (output == OutputPrinter)
                         printer->newPage();
                     else if (output == OutputPdf)
-                        NewPdfPage();
+                        pdf.newPage();
                 }
                 firstSheet = false;
                 ++sheet;
-                SetPrintValue(QStringLiteral("Sida"), QString::number(sheet));
+                SetPrintValueIn(values, QStringLiteral("Sida"), QString::number(sheet));
                 if (recordCount > 0)
-                    SetPrintValue(QStringLiteral("Sidor totalt"), QString::number(totalSheets));
-                PrintOut(sheetLines, output, 0, left, top);
+                    SetPrintValueIn(values, QStringLiteral("Sidor totalt"), QString::number(totalSheets));
+                PrintOut(sheetLines, job, 0, left, top);
             }
-            SetPrintValue(QStringLiteral("Rad"), QString::number(row + 1));
-            SetPrintValue(QStringLiteral("EtNr"), QString::number(++number));
-            PrintOut(labelLines, output, 0, left + column * cells.cellWidthMm, top + row * cells.cellHeightMm);
+            SetPrintValueIn(values, QStringLiteral("Rad"), QString::number(row + 1));
+            SetPrintValueIn(values, QStringLiteral("EtNr"), QString::number(++number));
+            PrintOut(labelLines, job, 0, left + column * cells.cellWidthMm, top + row * cells.cellHeightMm);
             if (++column == cells.across) {
                 column = 0;
                 if (++row == cells.down)
@@ -173,24 +179,22 @@ bool PrintLabelSheet(const QString& fileName, int output, int orientation, const
             printer->abort();
             printerPainter->end();
         }
-        if (pdfStarted)
-            EndPdfOutput(false);
-        job.outputCanvas = nullptr;
+        pdf.end(false);
+        job.canvas = nullptr;
         const QString text = QStringLiteral("Layouten %1 är felaktig: %2").arg(fileName, e.message());
-        ReportPrintProblem(text);
+        job.report(text);
         return fail(text);
     }
-    job.outputCanvas = nullptr;
+    job.canvas = nullptr;
     if (printerPainter)
         printerPainter->end();
-    if (output == OutputPdf && !EndPdfOutput(true))
+    if (output == OutputPdf && !pdf.end(true))
         return fail(QStringLiteral("PDF-filen kunde inte sparas"));
     if (output == OutputPreview) {
         previewPainter.reset();
-        PreviewPrintChosen() = false;
-        const bool allowed = PreviewPrintAllowed();
-        const bool chosen = PreviewShower() && PreviewShower()(preview, nullptr, allowed, false);
-        PreviewPrintChosen() = allowed && chosen;
+        const bool chosen = PreviewShower() && PreviewShower()(preview, nullptr, previewMayPrint, false);
+        if (outcome)
+            outcome->previewPrintChosen = previewMayPrint && chosen;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include "layout/layoutline.h"
 #include "layout/layoutlookup.h"
+#include "layout/layoutpackage.h"
 #include "layout/oldlayout.h"
 #include "layout/layoutunits.h"
 
@@ -21,7 +22,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImageReader>
+#include <QMutex>
 #include <QRegularExpression>
 
 #include <utility>
@@ -29,9 +32,6 @@
 namespace {
 
 QString engineFolder;
-QByteArray imageStore;
-QStringList imageIndex;
-QByteArray extractedImage;
 
 QStringList splitLines(const QString& text)
 {
@@ -93,12 +93,6 @@ QString layoutTextOf(const QByteArray& bytes, const QStringList& sizes, qsizetyp
 
 } // namespace
 
-double& PrintZoom()
-{
-    static double zoom = 0;
-    return zoom;
-}
-
 QString EngineFolder()
 {
     const QString folder = engineFolder.isEmpty() ? AppFolder() : engineFolder;
@@ -110,10 +104,10 @@ void SetEngineFolder(const QString& folder)
     engineFolder = folder;
 }
 
-double LayoutMm(const LayoutLine& line, const QString& key)
+double LayoutMm(const LayoutLine& line, const QString& key, double zoom)
 {
     const double mm = ParseLayoutDecimal(line.value(key));
-    return PrintZoom() > 0 && isScaledKey(key) ? mm * PrintZoom() / 100 : mm;
+    return zoom > 0 && isScaledKey(key) ? mm * zoom / 100 : mm;
 }
 
 Layout LayoutOfLines(const QStringList& lines)
@@ -151,7 +145,7 @@ int TabItemCount(const QString& list)
 void LoadLayoutFile(const QString& fileName, Layout& layout)
 {
     if (!PathExists(fileName)) {
-        ReportPrintProblem(QStringLiteral("Failed to open ") + fileName);
+        ShowPrintProblem(QStringLiteral("Failed to open ") + fileName);
         return;
     }
     const QString ext = AsciiLower(FileExtNoDot(fileName));
@@ -206,7 +200,6 @@ void LoadLayoutPackage(const QString& fileName, Layout& layout)
         const qsizetype size = sizeAt(sizes, n);
         if (at + size > bytes.size())
             throw LayoutError(QStringLiteral("Layoutpaketet är kortare än sitt index: %1").arg(fileName));
-        StorePackageImage(names.at(n), bytes.mid(at, size));
         layout.addPicture(names.at(n), bytes.mid(at, size));
         at += size;
     }
@@ -235,37 +228,25 @@ bool LoadValueLines(const QString& fileName, QStringList& lines)
     return true;
 }
 
-void StorePackageImage(const QString& name, const QByteArray& bytes)
+QByteArray LayoutPicture(const Layout& layout, const QString& dat)
 {
-    imageIndex.append(name + QLatin1Char('\t') + QString::number(imageStore.size()) + QLatin1Char('\t')
-        + QString::number(bytes.size()));
-    imageStore.append(bytes);
-}
-
-bool ExtractPackageImage(const QString& name)
-{
-    const QString wanted = AsciiLower(name);
-    for (const QString& entry : std::as_const(imageIndex)) {
-        const QStringList parts = entry.split(QLatin1Char('\t'));
-        if (parts.size() < 3 || AsciiLower(parts.at(0)) != wanted)
-            continue;
-        const qsizetype offset = parts.at(1).toLongLong();
-        const qsizetype size = parts.at(2).toLongLong();
-        extractedImage = imageStore.mid(offset, size);
-        return extractedImage.size() == size;
+    const QByteArray exact = layout.picture(dat);
+    if (!exact.isEmpty() || layout.pictures().isEmpty())
+        return exact;
+    const QString wanted = AsciiLower(LogoStoreName(dat));
+    if (wanted.isEmpty())
+        return {};
+    for (auto it = layout.pictures().cbegin(); it != layout.pictures().cend(); ++it) {
+        if (AsciiLower(it.key()) == wanted)
+            return it.value();
     }
-    return false;
+    return {};
 }
 
-const QByteArray& ExtractedImage()
-{
-    return extractedImage;
-}
-
-bool LoadPackagePicture(Picture& picture, const QString& name)
+bool LoadPackagePicture(Picture& picture, const QByteArray& extractedImage, const QString& name, PrintJob& job)
 {
     if (extractedImage.isEmpty()) {
-        ReportPrintProblem(QStringLiteral("Failed to open ") + name);
+        job.report(QStringLiteral("Failed to open ") + name);
         return false;
     }
     const QString ext = AsciiLower(FileExtNoDot(name));
@@ -282,7 +263,7 @@ bool LoadPackagePicture(Picture& picture, const QString& name)
         QString error;
         std::shared_ptr<const Metafile> metafile = Metafile::fromBytes(extractedImage, &error);
         if (!metafile) {
-            ReportPrintProblem(QStringLiteral("Failed to open ") + name);
+            job.report(QStringLiteral("Failed to open ") + name);
             return false;
         }
         picture = Picture();
@@ -294,7 +275,7 @@ bool LoadPackagePicture(Picture& picture, const QString& name)
         return false;
     QImage loaded;
     if (!loaded.loadFromData(extractedImage, format)) {
-        ReportPrintProblem(QStringLiteral("Failed to open ") + name);
+        job.report(QStringLiteral("Failed to open ") + name);
         return false;
     }
     picture = Picture();
@@ -302,33 +283,13 @@ bool LoadPackagePicture(Picture& picture, const QString& name)
     return true;
 }
 
-bool LoadPackageImage(QImage& image, const QString& name)
+bool LoadPackageImage(QImage& image, const QByteArray& bytes, const QString& name, PrintJob& job)
 {
     Picture picture;
-    if (!LoadPackagePicture(picture, name))
+    if (!LoadPackagePicture(picture, bytes, name, job))
         return false;
     image = picture.metafile ? picture.metafile->toBitmap(picture.metafile->size()) : picture.bitmap.pixels;
     return true;
-}
-
-void ClearPackageImages()
-{
-    imageIndex.clear();
-    imageStore.clear();
-}
-
-PackageImageScope::PackageImageScope()
-    : store_(std::exchange(imageStore, {}))
-    , index_(std::exchange(imageIndex, {}))
-    , extracted_(std::exchange(extractedImage, {}))
-{
-}
-
-PackageImageScope::~PackageImageScope()
-{
-    imageStore = std::move(store_);
-    imageIndex = std::move(index_);
-    extractedImage = std::move(extracted_);
 }
 
 QString ResolveLayoutPath(const QString& path)
@@ -380,42 +341,66 @@ QString FolderOfFile(const QString& fileName)
 
 LayoutLine ReadLayoutHeader(const QString& fileName)
 {
-    if (fileName.isEmpty()) {
-        const Layout& card = LayoutCache().card;
-        return card.lines().isEmpty() ? LayoutLine() : card.lines().first().line();
-    }
     Layout layout;
     if (!LoadLayoutText(fileName, layout) || layout.lines().isEmpty())
         return {};
     return layout.lines().first().line();
 }
 
-bool LayoutPageSize(const QString& fileName, double& widthMm, double& heightMm)
+bool LayoutPageSize(const QString& fileName, double& widthMm, double& heightMm, double zoom)
 {
     const LayoutLine header = ReadLayoutHeader(fileName);
     if (header.isEmpty())
         return false;
-    widthMm = LayoutMm(header, QStringLiteral("wid"));
-    heightMm = LayoutMm(header, QStringLiteral("hei"));
+    widthMm = LayoutMm(header, QStringLiteral("wid"), zoom);
+    heightMm = LayoutMm(header, QStringLiteral("hei"), zoom);
     const QString sheet = header.value(QStringLiteral("mal"));
     if (!sheet.isEmpty() && sheet != QLatin1String("BacksideNewPage")) {
         const QString sheetFile = LayoutFileIn(FolderOfFile(fileName), sheet + QStringLiteral(".vmm"));
         if (PathExists(sheetFile))
-            return LayoutPageSize(sheetFile, widthMm, heightMm);
+            return LayoutPageSize(sheetFile, widthMm, heightMm, zoom);
     }
     return true;
 }
 
-CardLayoutCache& LayoutCache()
+namespace {
+
+struct CachedLayout {
+    QString key;
+    Layout layout;
+};
+
+// The layouts read last, by file name; a job gets copies.
+QMutex cacheLock;
+QHash<QString, CachedLayout> layoutCache;
+constexpr int kCachedLayouts = 32;
+
+// The layout of the file, read when it is not cached under its current key.
+// A read that throws leaves nothing cached.
+Layout cachedLayout(const QString& fileName)
 {
-    static CardLayoutCache cache;
-    return cache;
+    const QString key = LayoutCacheKey(fileName);
+    {
+        const QMutexLocker lock(&cacheLock);
+        const auto it = layoutCache.constFind(fileName);
+        if (it != layoutCache.cend() && it->key == key)
+            return it->layout;
+    }
+    Layout layout;
+    LoadLayoutFile(fileName, layout);
+    const QMutexLocker lock(&cacheLock);
+    if (layoutCache.size() >= kCachedLayouts)
+        layoutCache.clear();
+    layoutCache.insert(fileName, CachedLayout { key, layout });
+    return layout;
 }
+
+} // namespace
 
 void ClearLayoutCache()
 {
-    CardLayoutCache& cache = LayoutCache();
-    cache = CardLayoutCache();
+    const QMutexLocker lock(&cacheLock);
+    layoutCache.clear();
 }
 
 QString LayoutCacheKey(const QString& fileName)
@@ -424,49 +409,28 @@ QString LayoutCacheKey(const QString& fileName)
     return fileName + info.lastModified().toString(Qt::ISODateWithMs) + QString::number(info.size());
 }
 
-void PrepareCardLayouts(const QString& fileName, QStringList& values)
+CardLayouts LoadCardLayouts(const QString& fileName)
 {
-    CardLayoutCache& cache = LayoutCache();
-    bool reread = false;
-    const QString cardKey = LayoutCacheKey(fileName);
-    if (cardKey != cache.cardKey) {
-        cache.cardFile = fileName;
-        cache.card = Layout();
-        ClearPackageImages();
-        // A key stored before the read would survive a read that throws and
-        // leave half a layout cached; it is dropped until the read succeeded.
-        cache.cardKey.clear();
-        LoadLayoutFile(fileName, cache.card);
-        cache.cardKey = cardKey;
-        reread = true;
-    }
-    const LayoutLine header = ReadLayoutHeader(QString());
+    CardLayouts layouts;
+    layouts.card = cachedLayout(fileName);
+    const LayoutLine header = layouts.card.lines().isEmpty() ? LayoutLine() : layouts.card.lines().first().line();
     const QString folder = FolderOfFile(fileName);
 
-    // A related file is read again when it changed or the card was read again.
-    const auto refresh = [reread](const QString& file, Layout& layout, QString& slotKey) {
-        const QString key = LayoutCacheKey(file);
-        if (key != slotKey || reread) {
-            slotKey.clear();
-            LoadLayoutFile(file, layout);
-            slotKey = key;
-        }
-    };
     const QString back = header.value(QStringLiteral("bak"));
     const QString backFile = LayoutFileIn(folder, back + QStringLiteral(".vmc"));
-    cache.hasBack = !back.isEmpty() && PathExists(backFile);
-    if (cache.hasBack)
-        refresh(backFile, cache.back, cache.backKey);
+    layouts.hasBack = !back.isEmpty() && PathExists(backFile);
+    if (layouts.hasBack)
+        layouts.back = cachedLayout(backFile);
 
     const QString sheet = header.value(QStringLiteral("mal"));
     const QString sheetFile = LayoutFileIn(folder, sheet + QStringLiteral(".vmm"));
-    cache.hasSheet = !sheet.isEmpty() && sheet != QLatin1String("BacksideNewPage") && PathExists(sheetFile);
-    if (cache.hasSheet)
-        refresh(sheetFile, cache.sheet, cache.sheetKey);
+    layouts.hasSheet = !sheet.isEmpty() && sheet != QLatin1String("BacksideNewPage") && PathExists(sheetFile);
+    if (layouts.hasSheet)
+        layouts.sheet = cachedLayout(sheetFile);
 
     const QString table = header.value(QStringLiteral("tbl"));
     const QString tableFile = LayoutFileIn(folder, table + QStringLiteral(".dat"));
-    if (!table.isEmpty() && values.isEmpty() && PathExists(tableFile)) {
-        LoadValueLines(tableFile, values);
-    }
+    if (!table.isEmpty() && PathExists(tableFile))
+        LoadValueLines(tableFile, layouts.sampleValues);
+    return layouts;
 }

@@ -1,15 +1,17 @@
 #pragma once
 // The print engine's own reader of layout files: layouts of the layout model
 // (each line read once by its one tokenizer) from plain and package files,
-// the pictures embedded in packages, picture files named by a layout, the
-// lengths of a line scaled by the job's zoom, and the cache that lets a
-// series of cards read an unchanged layout once.
-// A cache key holds the file's modification time, so a layout edited on disk
-// is read again without anyone clearing the cache.
+// each layout carrying the pictures embedded in its package, picture files
+// named by a layout, the lengths of a line scaled by a job's zoom, and the
+// cache that lets a series of cards read an unchanged layout once.
+// A cache key holds the file's modification time and size, so a layout edited
+// on disk is read again without anyone clearing the cache. The cache hands out
+// copies: what a job does with its layouts never reaches another job.
 //
 // Number texts that are no numbers throw LayoutError from the scaled keys;
-// the card job turns it into the job's error. Missing files and unreadable
-// pictures are reported through ReportPrintProblem (engine.h).
+// the card job turns it into the job's error. Missing files are shown through
+// ShowPrintProblem, unreadable pictures reported to the job that draws them
+// (engine.h).
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -34,17 +36,16 @@ private:
     QString message_;
 };
 
-// The zoom percent of the current job; 0 scales nothing.
-double& PrintZoom();
+struct PrintJob;
 // The program folder with a trailing separator; relative layout paths and the
 // "logo" and "dblogo" folders are found under it.
 QString EngineFolder();
 void SetEngineFolder(const QString& folder);
 
 // A length of the line in millimetres; the position, size and font-height
-// keys (top, lft, wid, hei, fsz) are scaled by the job's zoom. Empty reads 0;
-// a text that is no number throws LayoutError.
-double LayoutMm(const LayoutLine& line, const QString& key);
+// keys (top, lft, wid, hei, fsz) are scaled by the zoom (percent; 0 scales
+// nothing). Empty reads 0; a text that is no number throws LayoutError.
+double LayoutMm(const LayoutLine& line, const QString& key, double zoom);
 // The layout read line by line from its texts, each line kept as written.
 Layout LayoutOfLines(const QStringList& lines);
 // The value of name= in a settings record (TAB-separated name=value), the
@@ -59,57 +60,40 @@ bool LoadLayoutText(const QString& fileName, Layout& layout);
 // The lines of a layout's data file (name TAB value); false when it cannot be read.
 bool LoadValueLines(const QString& fileName, QStringList& lines);
 
-void StorePackageImage(const QString& name, const QByteArray& bytes);
-bool ExtractPackageImage(const QString& name);
-const QByteArray& ExtractedImage();
-// Decodes the extracted picture by the name's extension into image.
-bool LoadPackageImage(QImage& image, const QString& name);
-// The same keeping a metafile as vectors (a card design stays sharp).
+// The picture a layout carries for the dat of a picture line (its store name
+// compared ignoring ASCII case); empty when it carries none.
+QByteArray LayoutPicture(const Layout& layout, const QString& dat);
+// Decodes a carried picture by the name's extension, keeping a metafile as
+// vectors (a card design stays sharp). A picture that cannot be decoded is
+// reported to the job.
 struct Picture;
-bool LoadPackagePicture(Picture& picture, const QString& name);
-void ClearPackageImages();
-// Sets the engine's picture store aside for a drawing that brings its own
-// pictures, and puts it back afterwards.
-class PackageImageScope {
-public:
-    PackageImageScope();
-    ~PackageImageScope();
-    PackageImageScope(const PackageImageScope&) = delete;
-    PackageImageScope& operator=(const PackageImageScope&) = delete;
-
-private:
-    QByteArray store_;
-    QStringList index_;
-    QByteArray extracted_;
-};
+bool LoadPackagePicture(Picture& picture, const QByteArray& bytes, const QString& name, PrintJob& job);
+// The same as a bitmap.
+bool LoadPackageImage(QImage& image, const QByteArray& bytes, const QString& name, PrintJob& job);
 
 bool FindLayoutImage(QString& path);
 bool FindLayoutImageOrEmpty(QString& path);
 QString ResolveLayoutPath(const QString& path);
 QString FolderOfFile(const QString& fileName);
-bool LayoutPageSize(const QString& fileName, double& widthMm, double& heightMm);
-// Line 0 of a layout read without its pictures; with an empty name the cached
-// card's header. Empty when the file does not exist.
+// The page of a layout (its template sheet's when it has one) at the zoom.
+bool LayoutPageSize(const QString& fileName, double& widthMm, double& heightMm, double zoom);
+// Line 0 of a layout read without its pictures. Empty when the file does not exist.
 LayoutLine ReadLayoutHeader(const QString& fileName);
 
-struct CardLayoutCache {
+// The layouts of a card job: the card, its back side and its template sheet.
+struct CardLayouts {
     Layout card;
     Layout back;
     Layout sheet;
-    QString cardKey;
-    QString backKey;
-    QString sheetKey;
-    QString cardFile;
-    bool hasBack = false;  // the back-side file of the last job exists
-    bool hasSheet = false; // the template sheet of the last job exists
+    bool hasBack = false;  // the back side the card names exists
+    bool hasSheet = false; // the template sheet the card names exists
+    // The lines of the layout's data file: its sample values, for a job
+    // whose caller gave none (a card printed for a visitor never shows the
+    // sample data in the visitor's place). Empty without a data file.
+    QStringList sampleValues;
 };
-CardLayoutCache& LayoutCache();
+// The card file's layouts, each read again only when its file changed.
+CardLayouts LoadCardLayouts(const QString& fileName);
 void ClearLayoutCache();
-// The file name and its modification time: what a cache slot is keyed by.
+// The file name, its modification time and size: what a cached layout is keyed by.
 QString LayoutCacheKey(const QString& fileName);
-
-// Brings the card, back-side and template slots up to date for a card job and
-// loads the layout's data file into values. The data file holds a layout's
-// sample values: it fills values only when the caller gave none, so a card
-// printed for a visitor never shows the sample data in the visitor's place.
-void PrepareCardLayouts(const QString& fileName, QStringList& values);

@@ -47,12 +47,11 @@ int integerItem(const QStringList& items, int index, const char* what, int fallb
     return text.isEmpty() ? fallback : LayoutInteger(text, what);
 }
 
-void applyTableFont(const LayoutLine& line, QPainter& painter)
+void applyTableFont(const LayoutLine& line, QPainter& painter, const PrintJob& job)
 {
-    const PrintJobState& job = JobState();
     QFont font(line.value(QStringLiteral("fnm")));
     const QString points = line.value(QStringLiteral("fsp"));
-    const int height = points.isEmpty() ? RoundPx(LayoutMm(line, QStringLiteral("fsz")) * job.pixelsPerMmY)
+    const int height = points.isEmpty() ? RoundPx(LayoutMm(line, QStringLiteral("fsz"), job.zoom) * job.pixelsPerMmY)
                                         : RoundPx(ParseLayoutDecimal(points) * job.deviceDpiY / 72);
     font.setPixelSize(qMax(1, height));
     const QString styleText = line.value(QStringLiteral("fst"));
@@ -64,10 +63,10 @@ void applyTableFont(const LayoutLine& line, QPainter& painter)
 }
 
 // A length key in millimetres (zoom-scaled), fallback when absent.
-double mmKey(const LayoutLine& line, const char* key, const char* fallback)
+double mmKey(const LayoutLine& line, const char* key, const char* fallback, double zoom)
 {
     const QString name = QLatin1String(key);
-    return line.value(name).isEmpty() ? ParseLayoutDecimal(QLatin1String(fallback)) : LayoutMm(line, name);
+    return line.value(name).isEmpty() ? ParseLayoutDecimal(QLatin1String(fallback)) : LayoutMm(line, name, zoom);
 }
 
 struct TableGeometry {
@@ -100,12 +99,13 @@ int rowsFromBox(const LayoutLine& line, int tableHeight, int rowLine, int lineWi
     return rows;
 }
 
-TableGeometry tableGeometry(const LayoutLine& line, double xOffsetMm, double yOffsetMm, const QPainter& painter)
+TableGeometry tableGeometry(const ListTableState& table, const PrintJob& job, double xOffsetMm, double yOffsetMm,
+    const QPainter& painter)
 {
-    const PrintJobState& job = JobState();
+    const LayoutLine& line = table.tableLine;
     const double pxX = job.pixelsPerMmX;
     const double pxY = job.pixelsPerMmY;
-    const auto mm = [&line](const char* key, const char* fallback) { return mmKey(line, key, fallback); };
+    const auto mm = [&line, &job](const char* key, const char* fallback) { return mmKey(line, key, fallback, job.zoom); };
     TableGeometry g;
     g.x = RoundPx(mm("lft", "0") * pxX) + RoundPx(xOffsetMm * pxX);
     g.y = RoundPx(mm("top", "0") * pxY) + RoundPx(yOffsetMm * pxY);
@@ -117,7 +117,7 @@ TableGeometry tableGeometry(const LayoutLine& line, double xOffsetMm, double yOf
     g.rowLine = line.value(QStringLiteral("ron")) == QLatin1String("1") ? g.lineWidth : 0;
     g.rowHeight = RoundPx(mm("rhe", "5") * pxY);
 
-    const ListTableColumns& columns = ListTable().columns;
+    const ListTableColumns& columns = table.columns;
     int used = g.columnLine;
     for (int i = 0; i < columns.titles.size(); ++i) {
         const int width = RoundPx(integerItem(columns.widths, i, "kolumnbredd", 0) / 4.0 * pxX);
@@ -162,9 +162,10 @@ void fillBox(QPainter& painter, int x1, int y1, int x2, int y2, const QColor& co
         painter.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), colour);
 }
 
-void drawFrame(QPainter& painter, const LayoutLine& line, const TableGeometry& g)
+void drawFrame(QPainter& painter, const ListTableState& table, const TableGeometry& g)
 {
-    const ListTableColumns& columns = ListTable().columns;
+    const LayoutLine& line = table.tableLine;
+    const ListTableColumns& columns = table.columns;
     const int bottom = g.y + g.lineWidth + g.rowHeight + g.rows * g.rowHeight;
     if (const QColor back = colourOf(line, "bcl", QColor()); back.isValid())
         fillBox(painter, g.x, g.y, g.right, bottom, back);
@@ -200,17 +201,17 @@ void drawFrame(QPainter& painter, const LayoutLine& line, const TableGeometry& g
     }
 }
 
-void drawRow(QPainter& painter, int row, const TableGeometry& g)
+void drawRow(QPainter& painter, const ListTableState& table, const QStringList& values, int row, const TableGeometry& g)
 {
-    const ListTableColumns& columns = ListTable().columns;
+    const ListTableColumns& columns = table.columns;
     const int top = g.titleBottom + g.lineWidth + row * g.rowHeight + g.textOffset;
     const QPen fontPen = painter.pen();
     const auto colourFor = [&](int column) {
         const int colour = integerItem(columns.rowColors, column, "radfärg", -1);
         painter.setPen(colour < 0 ? fontPen : QPen(WindowsColour(colour), 1));
     };
-    const QString sum = PrintValue(QStringLiteral("SumInfo"));
-    const QString info = PrintValue(QStringLiteral("RowInfo"));
+    const QString sum = PrintValue(values, QStringLiteral("SumInfo"));
+    const QString info = PrintValue(values, QStringLiteral("RowInfo"));
     if (!sum.isEmpty()) {
         colourFor(0);
         drawTextAt(painter, g.right - g.pad - CanvasTextWidth(painter, sum), top, sum);
@@ -224,7 +225,7 @@ void drawRow(QPainter& painter, int row, const TableGeometry& g)
         int x = g.columnLine;
         for (int i = 0; i < g.columnWidths.size(); ++i) {
             const int width = g.columnWidths.at(i);
-            const QString text = fitted(painter, PrintValue(columns.titles.at(i)), width, g.pad);
+            const QString text = fitted(painter, PrintValue(values, columns.titles.at(i)), width, g.pad);
             const int offset = alignedOffset(integerItem(columns.aligns, i, "justering", -1), width,
                 CanvasTextWidth(painter, text), g.pad);
             colourFor(i);
@@ -240,13 +241,14 @@ bool isLandscapeSheet(const LayoutLine& header)
     return ParseDecimal(header.value(QStringLiteral("wid"))) == 297 && ParseDecimal(header.value(QStringLiteral("hei"))) == 210;
 }
 
+} // namespace
+
 // The state of the running list job, kept between its steps.
-struct ListJob {
+struct ListJobRun::State {
     bool running = false;
     int output = 0;
     QString file;
     bool isList = false;
-    double zoom = 100;
     int rowsPerPage = 50;
     int rowOnPage = 0;
     int columnOnPage = 0;
@@ -260,27 +262,25 @@ struct ListJob {
     int givenColumns = -1;
     // The PDF's page when the layout's own size is not the page's.
     QSizeF pdfPageMm;
-    // The drawing state of the job, put back at every step: anything drawn
-    // between two steps (a thumbnail, the card preview) may have changed it.
-    PrintJobState device;
+    // The job's drawing: its device, zoom and the row's record.
+    PrintJob device;
+    CardLayouts layouts;
     QPrinter* printer = nullptr;
     std::unique_ptr<QPainter> printerPainter;
     QPageLayout::Orientation printerOrientation = QPageLayout::Portrait;
+    PdfOutput pdf;
     QImage page;
     std::unique_ptr<QPainter> pagePainter;
 };
 
-ListJob& listJob()
-{
-    static ListJob job;
-    return job;
-}
+namespace {
+
+using ListJob = ListJobRun::State;
 
 // Whatever ends a job: the document is closed (saved or not), the printer's
 // orientation put back, the preview's page dropped.
-void closeJob(bool completed)
+void closeJob(ListJob& job, bool completed)
 {
-    ListJob& job = listJob();
     if (job.printerPainter && job.printerPainter->isActive()) {
         if (!completed)
             job.printer->abort();
@@ -290,26 +290,28 @@ void closeJob(bool completed)
         job.printer->setPageOrientation(job.printerOrientation);
     job.printerPainter.reset();
     job.printer = nullptr;
+    if (!completed)
+        job.pdf.end(false);
     job.pagePainter.reset();
     job.page = QImage();
     job.running = false;
-    JobState().outputCanvas = nullptr;
+    job.device.canvas = nullptr;
 }
 
-int rowsPerPageOf(const ListJob& job)
+int rowsPerPageOf(const ListJob& job, const ListTableState& tableState)
 {
-    const PrintJobState& device = JobState();
+    const PrintJob& device = job.device;
     if (job.isList) {
         if (job.givenRowsPerPage != -1)
             return qMax(1, job.givenRowsPerPage);
-        const LayoutLine& table = ListTable().tableLine;
+        const LayoutLine& table = tableState.tableLine;
         if (table.isEmpty())
             return 50;
         const QString count = table.value(QStringLiteral("rco"));
         if (count.isEmpty()) {
             // As many rows as the table's box holds: rows past its bottom
             // would be drawn under the table or off the paper.
-            const int rows = ListTableRows(table);
+            const int rows = ListTableRows(table, device);
             return rows >= 1 ? rows : 50;
         }
         bool ok = false;
@@ -328,27 +330,27 @@ int rowsPerPageOf(const ListJob& job)
         double w = job.pdfPageMm.width();
         double h = job.pdfPageMm.height();
         if (h <= 0)
-            LayoutPageSize(job.file, w, h);
+            LayoutPageSize(job.file, w, h, device.zoom);
         pageHeight = RoundPx(h * device.pixelsPerMmY);
     }
-    const int rows = (RoundPx(job.zoom / 100 * pageHeight) - RoundPx(device.pixelsPerMmY * job.templateHeight)) / card;
+    const int rows = (RoundPx(device.zoom / 100 * pageHeight) - RoundPx(device.pixelsPerMmY * job.templateHeight)) / card;
     return qMax(1, rows);
 }
 
 // Takes the layout for the job: the card slot (and the template slot) of the
 // cache, the table line, the card size, rows per page and columns.
-void takeLayout(ListJob& job, const QString& fileName)
+void takeLayout(ListJob& job, ListTableState& table, const QString& fileName)
 {
-    QStringList sampleValues; // a list job shows no sample data
-    PrepareCardLayouts(fileName, sampleValues);
-    const CardLayoutCache& cache = LayoutCache();
+    // A list job shows no sample data.
+    job.layouts = LoadCardLayouts(fileName);
     job.file = fileName;
     job.isList = QFileInfo(fileName).suffix().toLower() == QLatin1String("vml");
-    ListTable().tableLine = FindListObjectLine(cache.card);
-    job.templateHeight = cache.hasSheet ? CardLayoutHeight(cache.sheet) : 0;
-    job.cardHeight = CardLayoutHeight(cache.card);
-    job.cardWidth = CardLayoutWidth(cache.card);
-    job.rowsPerPage = rowsPerPageOf(job);
+    table.tableLine = FindListObjectLine(job.layouts.card);
+    const double zoom = job.device.zoom;
+    job.templateHeight = job.layouts.hasSheet ? CardLayoutHeight(job.layouts.sheet, zoom) : 0;
+    job.cardHeight = CardLayoutHeight(job.layouts.card, zoom);
+    job.cardWidth = CardLayoutWidth(job.layouts.card, zoom);
+    job.rowsPerPage = rowsPerPageOf(job, table);
     job.extraColumns = job.givenColumns >= 1 ? job.givenColumns - 1 : 0;
     job.columnPitch = job.extraColumns > 0 ? 210.0 / job.givenColumns : job.cardWidth;
 }
@@ -389,25 +391,27 @@ QSizeF pdfPageFor(const QString& fileName, int orientation)
     return orientation == 2 ? QSizeF(297, 210) : QSizeF(210, 297);
 }
 
-bool beginJob(ListJob& job, const QString& fileName, int output, int orientation, double zoom, QString* error)
+bool beginJob(ListJobRun& list, const QString& fileName, int output, int orientation, double zoom, QString* error)
 {
     const auto fail = [error](const QString& text) {
         if (error)
             *error = text;
         return false;
     };
+    ListJob& job = *list.state;
     job.output = output;
-    job.zoom = zoom;
-    PrintZoom() = zoom;
-    PrintJobState& device = JobState();
+    PrintJob& device = job.device;
+    device = PrintJob();
+    device.zoom = zoom;
     device.outputKind = output;
+    device.quietProblems = list.quietProblems;
     if (output == OutputPreview) {
-        PreviewDone() = false;
+        list.previewDone = false;
         const int dpi = PreviewScreenDpi();
         job.page = NewPreviewPage(dpi);
         job.pagePainter = std::make_unique<QPainter>(&job.page);
-        device.outputCanvas = job.pagePainter.get();
-        SetDeviceDensity(dpi, dpi);
+        device.canvas = job.pagePainter.get();
+        device.setDensity(dpi, dpi);
     } else if (output == OutputPrinter) {
         ResetPrinterDevMode();
         job.printer = &EnginePrinter();
@@ -419,58 +423,59 @@ bool beginJob(ListJob& job, const QString& fileName, int output, int orientation
         job.printerPainter = std::make_unique<QPainter>();
         if (!job.printerPainter->begin(job.printer)) {
             const QString name = job.printer->printerName();
-            closeJob(false);
+            closeJob(job, false);
             return fail(QStringLiteral("Utskriften kunde inte startas på skrivaren \"%1\"").arg(name));
         }
-        device.outputCanvas = job.printerPainter.get();
-        SetDeviceDensity(job.printer->logicalDpiX(), job.printer->logicalDpiY());
+        device.canvas = job.printerPainter.get();
+        device.setDensity(job.printer->logicalDpiX(), job.printer->logicalDpiY());
     } else if (output == OutputPdf) {
         job.pdfPageMm = pdfPageFor(fileName, orientation);
-        if (!BeginPdfOutput(fileName, job.pdfPageMm))
+        if (!job.pdf.begin(device, fileName, job.pdfPageMm))
             return fail(QStringLiteral("Ingen PDF-fil valdes; utskriften avbröts"));
-        SetDeviceDensity(device.pdfResolution, device.pdfResolution);
     } else {
         return fail(QStringLiteral("Okänt utdata %1 för listutskrift").arg(output));
     }
     job.running = true;
-    device.dibTransfer = UseDibTransfer(*device.outputCanvas);
+    device.dibTransfer = UseDibTransfer(*device.canvas);
     device.drawnExtentX = 0;
     device.drawnExtentY = 0;
-    takeLayout(job, fileName);
+    takeLayout(job, list.table, fileName);
     job.rowOnPage = 0;
     job.columnOnPage = 0;
     job.currentPage = 1;
-    job.device = device;
     return true;
 }
 
 // Shows the preview's page; false when the preview has ended.
-bool showPreviewPage(ListJob& job, bool showNext)
+bool showPreviewPage(ListJobRun& list, bool showNext)
 {
-    const PrintJobState& device = JobState();
+    ListJob& job = *list.state;
+    const PrintJob& device = job.device;
     job.pagePainter.reset();
     QImage shown = job.page.copy(0, 0, qBound(1, device.drawnExtentX, 1188), qBound(1, device.drawnExtentY, 1188));
-    const bool allowed = PreviewPrintAllowed();
+    const bool allowed = list.previewMayPrint;
     const int result = pageShower ? pageShower(shown, allowed, showNext) : 2;
-    PreviewPrintChosen() = allowed && result == 6;
+    list.previewPrintChosen = allowed && result == 6;
     return result == 4;
 }
 
-void setPageValues(const ListJob& job, int pageNo, int pageCount, int recordCount)
+void setPageValues(ListJob& job, int pageNo, int pageCount, int recordCount)
 {
     QString count;
     if (pageCount >= 0)
         count = QString::number(pageCount);
     else if (recordCount >= 0)
         count = QString::number((recordCount + job.rowsPerPage - 1) / job.rowsPerPage);
-    SetPrintValue(QStringLiteral("PageCount"), count);
-    SetPrintValue(QStringLiteral("PageNo"), QString::number(pageNo >= 0 ? pageNo : job.currentPage));
+    SetPrintValueIn(job.device.record.values, QStringLiteral("PageCount"), count);
+    SetPrintValueIn(job.device.record.values, QStringLiteral("PageNo"), QString::number(pageNo >= 0 ? pageNo : job.currentPage));
 }
 
-void rowStep(ListJob& job, const QString& fileName, int pageNo, int pageCount, int recordCount, double left,
+void rowStep(ListJobRun& list, const QString& fileName, int pageNo, int pageCount, int recordCount, double left,
     double top)
 {
-    PrintJobState& device = JobState();
+    ListJob& job = *list.state;
+    PrintJob& device = job.device;
+    device.record = list.record;
     if (job.output == OutputPrinter) {
         const QRectF paper = job.printer->paperRect(QPrinter::DevicePixel);
         const QRectF page = job.printer->pageRect(QPrinter::DevicePixel);
@@ -478,7 +483,7 @@ void rowStep(ListJob& job, const QString& fileName, int pageNo, int pageCount, i
         top -= (page.top() - paper.top()) / device.pixelsPerMmY;
     }
     setPageValues(job, pageNo, pageCount, recordCount);
-    if (job.output == OutputPreview && PreviewDone())
+    if (job.output == OutputPreview && list.previewDone)
         return;
     if (job.rowOnPage >= job.rowsPerPage) {
         job.rowOnPage = 0;
@@ -486,41 +491,40 @@ void rowStep(ListJob& job, const QString& fileName, int pageNo, int pageCount, i
         if (job.output == OutputPrinter) {
             job.printer->newPage();
         } else if (job.output == OutputPdf) {
-            NewPdfPage();
+            job.pdf.newPage();
         } else {
-            const bool next = showPreviewPage(job, recordCount >= 0);
+            const bool next = showPreviewPage(list, recordCount >= 0);
             job.page = NewPreviewPage(PreviewScreenDpi());
             job.pagePainter = std::make_unique<QPainter>(&job.page);
-            device.outputCanvas = job.pagePainter.get();
+            device.canvas = job.pagePainter.get();
             device.drawnExtentX = 0;
             device.drawnExtentY = 0;
-            job.device = device;
             if (!next) {
-                PreviewDone() = true;
+                list.previewDone = true;
                 return;
             }
         }
         if (!fileName.isEmpty() && fileName != job.file)
-            takeLayout(job, fileName);
+            takeLayout(job, list.table, fileName);
         setPageValues(job, pageNo, pageCount, recordCount);
     }
-    const CardLayoutCache& cache = LayoutCache();
+    const CardLayouts& layouts = job.layouts;
     if (job.rowOnPage == 0 && job.columnOnPage == 0) {
         if (job.isList) {
-            PrintOut(cache.card, job.output, 0, left, top);
-            if (!ListTable().tableLine.isEmpty())
-                DrawListTable(-1, left, top);
-        } else if (cache.hasSheet) {
-            PrintOut(cache.sheet, job.output, 0, left, top);
+            PrintOut(layouts.card, device, 0, left, top);
+            if (!list.table.tableLine.isEmpty())
+                DrawListTable(list.table, device, -1, left, top);
+        } else if (layouts.hasSheet) {
+            PrintOut(layouts.sheet, device, 0, left, top);
         }
     }
     if (job.isList) {
-        if (!ListTable().tableLine.isEmpty())
-            DrawListTable(job.rowOnPage, left, top);
+        if (!list.table.tableLine.isEmpty())
+            DrawListTable(list.table, device, job.rowOnPage, left, top);
         job.rowOnPage += 1;
         return;
     }
-    PrintOut(cache.card, job.output, 0, left + job.columnOnPage * job.columnPitch,
+    PrintOut(layouts.card, device, 0, left + job.columnOnPage * job.columnPitch,
         top + job.templateHeight + job.rowOnPage * job.cardHeight);
     if (job.columnOnPage < job.extraColumns) {
         job.columnOnPage += 1;
@@ -530,15 +534,16 @@ void rowStep(ListJob& job, const QString& fileName, int pageNo, int pageCount, i
     }
 }
 
-bool endJob(ListJob& job, QString* error)
+bool endJob(ListJobRun& list, QString* error)
 {
-    if (job.output == OutputPreview && !PreviewDone()) {
-        showPreviewPage(job, false);
-        PreviewDone() = true;
+    ListJob& job = *list.state;
+    if (job.output == OutputPreview && !list.previewDone) {
+        showPreviewPage(list, false);
+        list.previewDone = true;
     }
     const int output = job.output;
-    closeJob(true);
-    if (output == OutputPdf && !EndPdfOutput(true)) {
+    closeJob(job, true);
+    if (output == OutputPdf && !job.pdf.end(true)) {
         if (error)
             *error = QStringLiteral("PDF-filen kunde inte sparas");
         return false;
@@ -548,16 +553,22 @@ bool endJob(ListJob& job, QString* error)
 
 } // namespace
 
-ListTableState& ListTable()
+ListJobRun::ListJobRun()
+    : state(std::make_unique<State>())
 {
-    static ListTableState state;
-    return state;
 }
 
-void DrawListTable(int row, double xOffsetMm, double yOffsetMm)
+ListJobRun::~ListJobRun()
 {
-    QPainter* painter = JobState().outputCanvas;
-    const LayoutLine& line = ListTable().tableLine;
+    // A job its caller never ended leaves no document open.
+    if (state->running)
+        closeJob(*state, false);
+}
+
+void DrawListTable(const ListTableState& table, PrintJob& job, int row, double xOffsetMm, double yOffsetMm)
+{
+    QPainter* painter = job.canvas;
+    const LayoutLine& line = table.tableLine;
     if (!painter || line.isEmpty())
         return;
     // The canvas's pen, brush and font come back whatever happens here.
@@ -566,28 +577,22 @@ void DrawListTable(int row, double xOffsetMm, double yOffsetMm)
         ~Restore() { painter->restore(); }
     } restore { painter };
     painter->save();
-    applyTableFont(line, *painter);
+    applyTableFont(line, *painter, job);
     painter->setBrush(Qt::NoBrush);
-    const TableGeometry g = tableGeometry(line, xOffsetMm, yOffsetMm, *painter);
+    const TableGeometry g = tableGeometry(table, job, xOffsetMm, yOffsetMm, *painter);
     if (row < 0)
-        drawFrame(*painter, line, g);
+        drawFrame(*painter, table, g);
     else
-        drawRow(*painter, row, g);
+        drawRow(*painter, table, job.record.values, row, g);
 }
 
-int ListTableRows(const LayoutLine& tableLine)
+int ListTableRows(const LayoutLine& tableLine, const PrintJob& job)
 {
-    const PrintJobState& job = JobState();
-    const int lineWidth = qMax(2, RoundPx(mmKey(tableLine, "psz", "0,25") * job.pixelsPerMmX));
+    const double zoom = job.zoom;
+    const int lineWidth = qMax(2, RoundPx(mmKey(tableLine, "psz", "0,25", zoom) * job.pixelsPerMmX));
     const int rowLine = tableLine.value(QStringLiteral("ron")) == QLatin1String("1") ? lineWidth : 0;
-    int rowHeight = RoundPx(mmKey(tableLine, "rhe", "5") * job.pixelsPerMmY);
-    return rowsFromBox(tableLine, RoundPx(mmKey(tableLine, "hei", "0") * job.pixelsPerMmY), rowLine, lineWidth, &rowHeight);
-}
-
-bool& PreviewDone()
-{
-    static bool done = false;
-    return done;
+    int rowHeight = RoundPx(mmKey(tableLine, "rhe", "5", zoom) * job.pixelsPerMmY);
+    return rowsFromBox(tableLine, RoundPx(mmKey(tableLine, "hei", "0", zoom) * job.pixelsPerMmY), rowLine, lineWidth, &rowHeight);
 }
 
 void SetListPageShower(ListPageShower shower)
@@ -595,8 +600,8 @@ void SetListPageShower(ListPageShower shower)
     pageShower = shower;
 }
 
-bool PrintListJob(const QString& fileName, int output, int step, int pageNo, int pageCount, int recordCount,
-    int orientation, int rowsPerPage, int columns, double zoom, double left, double top, QString* error)
+bool PrintListJob(ListJobRun& list, const QString& fileName, int output, int step, int pageNo, int pageCount,
+    int recordCount, int orientation, int rowsPerPage, int columns, double zoom, double left, double top, QString* error)
 {
     const auto fail = [error](const QString& text) {
         if (error)
@@ -610,13 +615,11 @@ bool PrintListJob(const QString& fileName, int output, int step, int pageNo, int
         MsgBoxCaption(text, QStringLiteral("Error"), MB_ICONERROR | MB_SYSTEMMODAL);
         return fail(text);
     }
-    ListJob& job = listJob();
+    ListJob& job = *list.state;
     if (step == ListJobBegin) {
         if (job.running) {
             // A new begin replaces a job that never ended.
-            if (job.output == OutputPdf)
-                EndPdfOutput(false);
-            closeJob(false);
+            closeJob(job, false);
         }
         if (fileName.isEmpty())
             return fail(QStringLiteral("Ingen layout angavs för listutskriften"));
@@ -624,52 +627,50 @@ bool PrintListJob(const QString& fileName, int output, int step, int pageNo, int
         job.givenColumns = columns;
     } else if (!job.running) {
         return fail(QStringLiteral("Ingen listutskrift pågår"));
-    } else {
-        // The job's own drawing state, whatever ran between the steps.
-        JobState() = job.device;
-        PrintZoom() = job.zoom;
     }
     const QString layoutName = fileName.isEmpty() ? job.file : fileName;
+    // The problems of this step go back to the caller however it ends.
+    const struct Problems {
+        PrintJob& device;
+        ListJobRun& list;
+        qsizetype before;
+        ~Problems() { list.problems << device.problems.mid(before); }
+    } problems { job.device, list, step == ListJobBegin ? 0 : job.device.problems.size() };
     try {
         switch (step) {
         case ListJobBegin:
-            return beginJob(job, fileName, output, orientation, zoom, error);
+            return beginJob(list, fileName, output, orientation, zoom, error);
         case ListJobRow:
-            rowStep(job, fileName, pageNo, pageCount, recordCount, left, top);
-            job.device = JobState();
+            rowStep(list, fileName, pageNo, pageCount, recordCount, left, top);
             return true;
         case ListJobEnd:
-            return endJob(job, error);
+            return endJob(list, error);
         case ListJobAbort:
-            if (job.output == OutputPdf)
-                EndPdfOutput(false);
-            closeJob(false);
+            closeJob(job, false);
             return true;
         default:
             return fail(QStringLiteral("Okänt steg %1 i listutskriften").arg(step));
         }
     } catch (const LayoutError& e) {
-        if (job.output == OutputPdf)
-            EndPdfOutput(false);
-        closeJob(false);
+        closeJob(job, false);
         const QString text = QStringLiteral("Layouten %1 är felaktig: %2").arg(layoutName, e.message());
-        ReportPrintProblem(text);
+        job.device.report(text);
         return fail(text);
     }
 }
 
-bool RunListJob(const QString& fileName, int output, int recordCount, int orientation,
-    const std::function<bool()>& nextRecord, QString* error)
+bool RunListJob(ListJobRun& list, const QString& fileName, int output, int recordCount, int orientation,
+    const std::function<bool(PrintRecord&)>& nextRecord, QString* error)
 {
-    if (!PrintListJob(fileName, output, ListJobBegin, -1, -1, recordCount, orientation, -1, -1, 100, 0, 0, error))
+    if (!PrintListJob(list, fileName, output, ListJobBegin, -1, -1, recordCount, orientation, -1, -1, 100, 0, 0, error))
         return false;
-    while (nextRecord && nextRecord()) {
-        if (!PrintListJob(QString(), output, ListJobRow, -1, -1, recordCount, orientation, -1, -1, 100, 0, 0, error))
+    while (nextRecord && nextRecord(list.record)) {
+        if (!PrintListJob(list, QString(), output, ListJobRow, -1, -1, recordCount, orientation, -1, -1, 100, 0, 0, error))
             return false;
-        if (output == OutputPreview && PreviewDone())
+        if (output == OutputPreview && list.previewDone)
             break;
     }
-    return PrintListJob(QString(), output, ListJobEnd, -1, -1, recordCount, orientation, -1, -1, 100, 0, 0, error);
+    return PrintListJob(list, QString(), output, ListJobEnd, -1, -1, recordCount, orientation, -1, -1, 100, 0, 0, error);
 }
 
 LayoutLine FindListObjectLine(const Layout& layout)
@@ -682,22 +683,22 @@ LayoutLine FindListObjectLine(const Layout& layout)
 }
 
 namespace {
-double cardHeaderMm(const Layout& layout, const QString& key)
+double cardHeaderMm(const Layout& layout, const QString& key, double zoom)
 {
     for (const LayoutObject& object : layout.lines()) {
         if (object.line().value(QStringLiteral("typ")) == QLatin1String("csz"))
-            return LayoutMm(object.line(), key);
+            return LayoutMm(object.line(), key, zoom);
     }
     return 0;
 }
 } // namespace
 
-double CardLayoutHeight(const Layout& layout)
+double CardLayoutHeight(const Layout& layout, double zoom)
 {
-    return cardHeaderMm(layout, QStringLiteral("hei"));
+    return cardHeaderMm(layout, QStringLiteral("hei"), zoom);
 }
 
-double CardLayoutWidth(const Layout& layout)
+double CardLayoutWidth(const Layout& layout, double zoom)
 {
-    return cardHeaderMm(layout, QStringLiteral("wid"));
+    return cardHeaderMm(layout, QStringLiteral("wid"), zoom);
 }

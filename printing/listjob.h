@@ -8,23 +8,25 @@
 //
 // A caller's loop:
 //
-//     ListTable().columns = { {"Namn", "Företag"}, {"160", "120"}, {"-1", "-1"}, {} };
-//     if (!PrintListJob(file, output, ListJobBegin, -1, -1, records.size(), 0, -1, -1, 100, 0, 0, &error))
+//     ListJobRun job;
+//     job.table.columns = { {"Namn", "Företag"}, {"160", "120"}, {"-1", "-1"}, {} };
+//     if (!PrintListJob(job, file, output, ListJobBegin, -1, -1, records.size(), 0, -1, -1, 100, 0, 0, &error))
 //         return;                                   // missing layout, PDF dialog cancelled, ...
 //     for (const Record& r : records) {
-//         SetPrintValue("Namn", r.name);            // each cell under its column title
-//         SetPrintValue("Företag", r.company);
-//         PrintListJob({}, output, ListJobRow, -1, -1, records.size(), 0, -1, -1, 100, 0, 0);
-//         if (PreviewDone())                        // the user closed the preview
+//         job.record.values.clear();
+//         SetPrintValueIn(job.record.values, "Namn", r.name);     // each cell under its column title
+//         SetPrintValueIn(job.record.values, "Företag", r.company);
+//         PrintListJob(job, {}, output, ListJobRow, -1, -1, records.size(), 0, -1, -1, 100, 0, 0);
+//         if (job.previewDone)                      // the user closed the preview
 //             break;
 //     }
-//     PrintListJob({}, output, ListJobEnd, -1, -1, records.size(), 0, -1, -1, 100, 0, 0);
+//     PrintListJob(job, {}, output, ListJobEnd, -1, -1, records.size(), 0, -1, -1, 100, 0, 0);
 //
 // RunListJob does exactly that with a record callback. For a preview that
-// may print, set PreviewPrintAllowed() first and run the series again with
-// output 2 when PreviewPrintChosen() is set afterwards.
+// may print, set previewMayPrint first and run the series again with output
+// 2 when previewPrintChosen is set afterwards.
 //
-// One list job runs at a time; its state lives here between the steps. A
+// The job's state lives in the caller's ListJobRun between the steps. A
 // faulty layout met in a step ends the job cleanly (printer document
 // aborted, no PDF written) and later steps of that job do nothing.
 #include <QImage>
@@ -33,7 +35,11 @@
 
 #include <functional>
 
+#include "engine.h"
+
 #include "layout/layout.h"
+
+#include <memory>
 
 enum ListJobStep : int {
     ListJobBegin = 1,
@@ -43,8 +49,7 @@ enum ListJobStep : int {
 };
 
 // The columns of the table, set by the caller before the job: one item per
-// column. The titles also name each row's cell values in the print value
-// list. Widths in quarter millimetres; aligns "-1" left, "0" centred, "1"
+// column. The titles also name each row's cell values in the row's record. Widths in quarter millimetres; aligns "-1" left, "0" centred, "1"
 // right; rowColors the text colour (a Windows colour number) per column for
 // the current row, an empty item keeping the table's text colour. A row
 // whose print value "SumInfo" is set prints only that text, right-aligned
@@ -61,17 +66,45 @@ struct ListTableState {
     // The layout line of the table object (typ "lob") of the job's layout.
     LayoutLine tableLine;
 };
-ListTableState& ListTable();
 
-// Draws the table of ListTable().tableLine on the job's output canvas: row -1
-// the frame, lines and titles, else the row's cells (the row's number on the
-// page from 0). Offsets in millimetres. A faulty table line throws
-// LayoutError.
-void DrawListTable(int row, double xOffsetMm, double yOffsetMm);
+// A list print job, held by its caller from its begin to its end; destroyed
+// unended, its document is aborted.
+class ListJobRun {
+public:
+    ListJobRun();
+    ~ListJobRun();
+    ListJobRun(const ListJobRun&) = delete;
+    ListJobRun& operator=(const ListJobRun&) = delete;
+
+    // The columns, set before the begin step; the begin step sets the table
+    // line from the layout.
+    ListTableState table;
+    // The row's record, filled by the caller before each row step.
+    PrintRecord record;
+    // The preview offers its print button.
+    bool previewMayPrint = false;
+    // Problems are kept in problems only, not shown in boxes.
+    bool quietProblems = false;
+
+    // Set by the job: the preview has ended (closed or print chosen) and
+    // callers stop feeding rows; it stays set until the next preview begins.
+    bool previewDone = false;
+    // The user chose print in the preview (and may).
+    bool previewPrintChosen = false;
+    QStringList problems;
+
+    struct State;
+    std::unique_ptr<State> state;
+};
+
+// Draws the table on the job's canvas: row -1 the frame, lines and titles,
+// else the row's cells from the job's record (the row's number on the page
+// from 0). Offsets in millimetres. A faulty table line throws LayoutError.
+void DrawListTable(const ListTableState& table, PrintJob& job, int row, double xOffsetMm, double yOffsetMm);
 
 // The table's rows per page as the drawing computes them (at the job's
-// density): rco when the line has it, else as many as fit the box.
-int ListTableRows(const LayoutLine& tableLine);
+// density and zoom): rco when the line has it, else as many as fit the box.
+int ListTableRows(const LayoutLine& tableLine, const PrintJob& job);
 
 // output 1 preview, 2 the current printer (PDF when the printer selected is
 // named "PDF"), 6 PDF (PdfSettings). pageNo, pageCount, rowsPerPage, columns:
@@ -81,19 +114,16 @@ int ListTableRows(const LayoutLine& tableLine);
 // begin step's layout is kept). False with the reason when the step printed
 // nothing: a missing layout (also shown in a box), no job running, a
 // cancelled PDF dialog, a faulty layout.
-bool PrintListJob(const QString& fileName, int output, int step, int pageNo, int pageCount, int recordCount,
-    int orientation, int rowsPerPage, int columns, double zoom, double left, double top, QString* error = nullptr);
+bool PrintListJob(ListJobRun& job, const QString& fileName, int output, int step, int pageNo, int pageCount,
+    int recordCount, int orientation, int rowsPerPage, int columns, double zoom, double left, double top,
+    QString* error = nullptr);
 
-// Set when the preview has ended (closed or print chosen): callers stop
-// feeding rows. Stays set until the next preview begins.
-bool& PreviewDone();
-
-// Begin, one row per record while nextRecord() puts a record into the print
-// value list and returns true, and end; rows stop when the preview is done.
-// output, recordCount and orientation as for PrintListJob; the other
+// Begin, one row per record while nextRecord(record) puts a record into the
+// job's record and returns true, and end; rows stop when the preview is
+// done. output, recordCount and orientation as for PrintListJob; the other
 // arguments take their defaults.
-bool RunListJob(const QString& fileName, int output, int recordCount, int orientation,
-    const std::function<bool()>& nextRecord, QString* error = nullptr);
+bool RunListJob(ListJobRun& job, const QString& fileName, int output, int recordCount, int orientation,
+    const std::function<bool(PrintRecord&)>& nextRecord, QString* error = nullptr);
 
 // Shows one preview page (print button when showPrint, "Nästa sida >" when
 // showNext) and returns 6 print, 4 next page or 2 close. Installed by
@@ -104,5 +134,5 @@ void SetListPageShower(ListPageShower shower);
 // The first line whose typ is "lob"; empty when none.
 LayoutLine FindListObjectLine(const Layout& layout);
 // hei and wid of the first csz line (zoom-scaled), 0 when there is none.
-double CardLayoutHeight(const Layout& layout);
-double CardLayoutWidth(const Layout& layout);
+double CardLayoutHeight(const Layout& layout, double zoom);
+double CardLayoutWidth(const Layout& layout, double zoom);

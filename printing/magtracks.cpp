@@ -11,16 +11,10 @@
 #include <QFileInfo>
 #include <QPainter>
 
-MagEncoderInputs& MagEncoder()
+bool MagTracksPending(const PrintJob& job, bool last)
 {
-    static MagEncoderInputs inputs;
-    return inputs;
-}
-
-bool MagTracksPending(bool last)
-{
-    const MagEncoderInputs& inputs = MagEncoder();
-    if (inputs.tracksDrawn || inputs.startStopList.isEmpty())
+    const MagEncoderInputs& inputs = job.magEncoder;
+    if (job.tracksDrawn || inputs.startStopList.isEmpty())
         return false;
     const QString order = RecordValueNoCase(QStringLiteral("SendOrder"), inputs.record);
     const bool sendLast = order.compare(QLatin1String("Last"), Qt::CaseInsensitive) == 0;
@@ -44,9 +38,9 @@ int HexColorValue(const QString& text)
     return red + 256 * green + 65536 * blue;
 }
 
-void AddMagData(const LayoutLine& header, QPainter& canvas, double xMm, double yMm)
+void AddMagData(const LayoutLine& header, QPainter& canvas, double xMm, double yMm, PrintJob& job)
 {
-    MagEncoderInputs& inputs = MagEncoder();
+    const MagEncoderInputs& inputs = job.magEncoder;
     canvas.save();
     canvas.setBrush(Qt::NoBrush);
     QFont font(QStringLiteral("Arial"));
@@ -64,7 +58,6 @@ void AddMagData(const LayoutLine& header, QPainter& canvas, double xMm, double y
     }
     if (QFileInfo::exists(ResolvePath(EngineFolder() + QStringLiteral("MagPrintRed.txt"))))
         colour = Qt::red;
-    const PrintJobState& job = JobState();
     font.setPixelSize(qMax(1, RoundPx(points * job.deviceDpiY / 72.0)));
     canvas.setFont(font);
     canvas.setPen(colour);
@@ -73,9 +66,9 @@ void AddMagData(const LayoutLine& header, QPainter& canvas, double xMm, double y
         const QString value = header.value(QStringLiteral("mt%1").arg(n));
         if (value.isEmpty())
             continue;
-        inputs.tracksDrawn = true;
+        job.tracksDrawn = true;
         const QString fixed = TabItem(n - 1, inputs.fixedTracks);
-        QString text = TabItem(n - 1, inputs.startStopList) + (fixed.isEmpty() ? ExpandSpecialText(value) : fixed);
+        QString text = TabItem(n - 1, inputs.startStopList) + (fixed.isEmpty() ? ExpandSpecialText(value, job.record.values) : fixed);
         if (!stop.isEmpty())
             text += stop;
         const int x = RoundPx((xMm + 1) * job.pixelsPerMmX);

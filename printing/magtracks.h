@@ -4,24 +4,18 @@
 // track text and its stop sequence. The card's header names the track texts
 // (mt1 to mt3, composite texts). Track data opens doors: it is drawn on the
 // page and written nowhere else, not to any log.
+#include "engine.h"
+
 #include <QString>
 
 class LayoutLine;
 class QPainter;
 
-// The engine's encoder inputs; empty start/stop list means no tracks.
-struct MagEncoderInputs {
-    QString record;        // MagEncoderSettings: FontName, FontSize, FontColor, SendOrder
-    QString startStopList; // start 1, start 2, start 3, stop (TAB list)
-    QString fixedTracks;   // three fixed track texts replacing the layout's (TAB list)
-    bool tracksDrawn = false;
-};
-MagEncoderInputs& MagEncoder();
-
-// Whether the tracks are still to be drawn for this card, at this point
-// ("First" before the objects, "Last" after them).
-bool MagTracksPending(bool last);
-void AddMagData(const LayoutLine& header, QPainter& canvas, double xMm, double yMm);
+// Whether the job's tracks are still to be drawn for this card, at this
+// point ("First" before the objects, "Last" after them).
+bool MagTracksPending(const PrintJob& job, bool last);
+// Draws the tracks the header names with the job's encoder inputs.
+void AddMagData(const LayoutLine& header, QPainter& canvas, double xMm, double yMm, PrintJob& job);
 
 QString MagEncoderPreset(const QString& choice);
 QString MagEncoderPresetValue(const QString& choice, const QString& key);

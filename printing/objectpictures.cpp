@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -49,12 +50,12 @@ QString dataPictureName(const ObjectContext& o)
 {
     QString name = o.line.value(QStringLiteral("dat"));
     if (o.output != OutputThumbnail && name.left(10).compare(QLatin1String("!!special:"), Qt::CaseInsensitive) == 0)
-        return ExpandSpecialText(name);
+        return ExpandSpecialText(name, o.job.record.values);
     const int length = DbFieldNumber(name);
     const qsizetype marker = name.indexOf(QLatin1String("[DB]"), 0, Qt::CaseInsensitive);
     if (marker >= 0)
         name = name.left(marker);
-    QString value = PrintValue(name);
+    QString value = PrintValue(o.job.record.values, name);
     if (length >= 0) {
         bool numeric = false;
         value.toLongLong(&numeric);
@@ -85,22 +86,23 @@ void DrawLayoutPicture(ObjectContext& o)
     Picture picture;
     if (isKind(kind, "fim")) {
         QString name = data;
-        if (ExtractPackageImage(data)) {
-            if (!LoadPackagePicture(picture, data)) {
-                ReportPrintProblem(QStringLiteral("Misslyckades att ladda logo.\r\n") + o.line.text());
+        const QByteArray carried = LayoutPicture(o.layout, data);
+        if (!carried.isEmpty()) {
+            if (!LoadPackagePicture(picture, carried, data, o.job)) {
+                o.job.report(QStringLiteral("Misslyckades att ladda logo.\r\n") + o.line.text());
                 return;
             }
         } else {
             QString path = data;
             if (!FindLayoutImage(path) || !loadPicture(picture, path)) {
-                ReportPrintProblem(QStringLiteral("Failed to load logo ") + data);
+                o.job.report(QStringLiteral("Failed to load logo ") + data);
                 name.clear();
             } else {
                 name = path;
             }
         }
         if (name.isEmpty()) {
-            ReportPrintProblem(QStringLiteral("Misslyckades att printa logo.\r\n") + o.line.text());
+            o.job.report(QStringLiteral("Misslyckades att printa logo.\r\n") + o.line.text());
             return;
         }
         DrawLayoutImage(o, picture, name);
@@ -118,13 +120,11 @@ void DrawLayoutPicture(ObjectContext& o)
         return;
     }
     const bool signature = variant == QLatin1String("41");
-    const QImage* holder = signature ? PrintSignature() : PrintPhoto();
-    if (holder) {
-        if (holder->isNull())
-            return;
-        picture.bitmap = Bitmap(To24Bit(*holder));
+    const QImage& held = signature ? o.job.record.signature : o.job.record.photo;
+    if (!held.isNull()) {
+        picture.bitmap = Bitmap(To24Bit(held));
     } else {
-        const QString file = signature ? PrintSignatureFile() : PrintPhotoFile();
+        const QString file = signature ? o.job.record.signatureFile : o.job.record.photoFile;
         if (file.isEmpty() || !loadPicture(picture, file))
             return;
     }
@@ -165,9 +165,9 @@ void DrawLayoutImage(ObjectContext& o, Picture picture, const QString& fileName)
             image.picture = picture.bitmap;
             image.hint = record;
             image.size = fitted.size();
-            if (ApplyImageEffectsToCanvas(fitted, &image, JobState().shadowPage) || !image.picture.isEmpty()) {
+            if (ApplyImageEffectsToCanvas(fitted, &image, o.job.shadowPage) || !image.picture.isEmpty()) {
                 if (!DoStrechDraw(o.canvas, fitted, image.picture.toArgb(), QString(), false))
-                    ReportPrintProblem(QStringLiteral("Misslyckades DoStrechDraw\r\n") + fileName);
+                    o.job.report(QStringLiteral("Misslyckades DoStrechDraw\r\n") + fileName);
                 return;
             }
         }
@@ -179,106 +179,101 @@ void DrawLayoutImage(ObjectContext& o, Picture picture, const QString& fileName)
     }
     if (picture.bitmap.isEmpty())
         return;
-    if (IsPrinterOutput(o.output) && JobState().dibTransfer && (!isMetafileName(fileName) || converted)) {
+    if (IsPrinterOutput(o.output) && o.job.dibTransfer && (!isMetafileName(fileName) || converted)) {
         if (!BltTBitmapAsDibFitted(o.canvas, rect, picture.bitmap.pixels, picture.bitmap.transparent, anchor, keepProportions))
-            ReportPrintProblem(QStringLiteral("Misslyckades BltTBitmapAsDib\r\n") + fileName);
+            o.job.report(QStringLiteral("Misslyckades BltTBitmapAsDib\r\n") + fileName);
         return;
     }
     if (!DoStrechDraw(o.canvas, rect, picture.bitmap.toArgb(), anchor, keepProportions))
-        ReportPrintProblem(QStringLiteral("Misslyckades DoStrechDraw\r\n") + fileName);
+        o.job.report(QStringLiteral("Misslyckades DoStrechDraw\r\n") + fileName);
 }
 
 namespace {
 // The layout model's renderers draw every symbol, so preview, designer and
 // print share one picture of each barcode.
-bool drawLayoutModelBarcode(const QString& text, int type, const QRect& rect, int angle, QPainter& painter)
+bool drawLayoutModelBarcode(const QString& text, int type, const QRect& rect, int angle, QPainter& painter, QString* error)
 {
     if (type < 0 || type > 4)
         return false;
-    QString error;
-    if (!DrawBarcode(&painter, text, static_cast<BuiltinSymbology>(type), QRectF(rect), angle % 360, &error)) {
-        ReportPrintProblem(error);
-        return false;
-    }
-    return true;
+    return DrawBarcode(&painter, text, static_cast<BuiltinSymbology>(type), QRectF(rect), angle % 360, error);
 }
 
-bool renderLayoutModelSymbol(const QString& text, const QString& settings, QImage& image, const QRect& rect)
+bool renderLayoutModelSymbol(const QString& text, const QString& settings, QImage& image, const QRect& rect, QString* error)
 {
     if (text.isEmpty())
         return false;
     QPainter painter(&image);
-    QString error;
-    if (!RenderBarcodeImage(text, settings, &painter, rect, &error)) {
-        ReportPrintProblem(error);
-        return false;
-    }
-    return true;
+    return RenderBarcodeImage(text, settings, &painter, rect, error);
 }
 
-bool drawLayoutModelDataMatrix(const QString& text, QImage& image, int size)
+bool drawLayoutModelDataMatrix(const QString& text, QImage& image, int size, QString* error)
 {
     // A size outside the symbol's sides lets the smallest that fits be chosen.
     const int side = size >= 10 && size <= 144 ? size : 0;
     QPainter painter(&image);
-    QString error;
-    if (DrawDataMatrix(text, &painter, image.rect(), side, side, &error) < 0) {
-        ReportPrintProblem(error);
-        return false;
-    }
-    return true;
+    return DrawDataMatrix(text, &painter, image.rect(), side, side, error) >= 0;
+}
+
+// A renderer's refusal goes to the job with the renderer's reason.
+void reportRefusal(ObjectContext& o, const QString& error)
+{
+    if (!error.isEmpty())
+        o.job.report(error);
 }
 
 const BarcodeRenderers layoutModelRenderers { &drawLayoutModelBarcode, &renderLayoutModelSymbol,
     &drawLayoutModelDataMatrix, &PlesseyCheckChars };
 
-const BarcodeRenderers* barcodeRenderers = &layoutModelRenderers;
+std::atomic<const BarcodeRenderers*> barcodeRenderers { &layoutModelRenderers };
 
 void transferSymbol(ObjectContext& o, QImage symbol)
 {
     // White lets the page through; on devices that take bitmaps as DIBs the
     // symbol is first laid over what the page holds there.
-    const bool dib = JobState().dibTransfer || o.output == OutputPdf;
+    const bool dib = o.job.dibTransfer || o.output == OutputPdf;
     Bitmap keyed(To24Bit(symbol));
     keyed.makeTransparent(qRgb(255, 255, 255));
     const QRect rect(o.x, o.y, o.w, o.h);
     if (dib) {
         QImage under = NewBitmap24(o.w, o.h);
-        if (const QImage* shadow = JobState().shadowPage)
+        if (const QImage* shadow = o.job.shadowPage)
             under = To24Bit(shadow->copy(rect));
         {
             QPainter painter(&under);
             painter.drawImage(QRect(0, 0, o.w, o.h), keyed.toArgb());
         }
         if (!BltTBitmapAsDib(o.canvas, rect, under, false))
-            ReportPrintProblem(QStringLiteral("Misslyckades BltTBitmapAsDib\r\n"));
+            o.job.report(QStringLiteral("Misslyckades BltTBitmapAsDib\r\n"));
         return;
     }
     if (!DoStrechDraw(o.canvas, rect, keyed.toArgb(), QString(), false))
-        ReportPrintProblem(QStringLiteral("Misslyckades DoStrechDraw\r\n"));
+        o.job.report(QStringLiteral("Misslyckades DoStrechDraw\r\n"));
 }
 
 } // namespace
 
 const BarcodeRenderers* InstallBarcodeRenderers(const BarcodeRenderers* renderers)
 {
-    return std::exchange(barcodeRenderers, renderers ? renderers : &layoutModelRenderers);
+    return barcodeRenderers.exchange(renderers ? renderers : &layoutModelRenderers);
 }
 
 const BarcodeRenderers* InstalledBarcodeRenderers()
 {
-    return barcodeRenderers;
+    return barcodeRenderers.load();
 }
 
 QString PlesseyCheckCharacters(const QString& text)
 {
-    if (!barcodeRenderers || !barcodeRenderers->plesseyCheckChars || text.size() > 255)
+    const BarcodeRenderers* renderers = barcodeRenderers.load();
+    if (!renderers || !renderers->plesseyCheckChars || text.size() > 255)
         return {};
-    return barcodeRenderers->plesseyCheckChars(text);
+    return renderers->plesseyCheckChars(text);
 }
 
 void DrawLayoutBarcode(ObjectContext& o, int type, const QString& barcodeText, int angle)
 {
+    const BarcodeRenderers* renderers = barcodeRenderers.load();
+    QString error;
     QString text = barcodeText;
     const QString opacityText = o.line.value(QStringLiteral("opa"));
     const int opacity = opacityText.isEmpty() ? 100 : opacityText.toInt();
@@ -307,17 +302,19 @@ void DrawLayoutBarcode(ObjectContext& o, int type, const QString& barcodeText, i
                 size = 0;
         }
         QImage symbol = NewBitmap24(o.w, o.h);
-        if (!barcodeRenderers->drawDataMatrix || !barcodeRenderers->drawDataMatrix(text, symbol, size))
+        if (!renderers->drawDataMatrix || !renderers->drawDataMatrix(text, symbol, size, &error)) {
+            reportRefusal(o, error);
             return;
+        }
         const QRect rect(o.x, o.y, o.w, o.h);
-        if (JobState().dibTransfer)
+        if (o.job.dibTransfer)
             BltTBitmapAsDib(o.canvas, rect, symbol, false);
         else
             DoStrechDraw(o.canvas, rect, symbol, QString(), false);
         return;
     }
     if (type == 21 || type == 22) {
-        if (!barcodeRenderers->renderBarcodeImage)
+        if (!renderers->renderBarcodeImage)
             return;
         QImage symbol;
         if (type == 21) {
@@ -329,11 +326,13 @@ void DrawLayoutBarcode(ObjectContext& o, int type, const QString& barcodeText, i
                 settings = SetRecordValue(QStringLiteral("lbk"), lineBreak, settings);
             }
             symbol = NewBitmap24(o.w, o.h);
-            barcodeRenderers->renderBarcodeImage(text, settings, symbol, QRect(0, 0, o.w, o.h));
+            if (!renderers->renderBarcodeImage(text, settings, symbol, QRect(0, 0, o.w, o.h), &error))
+                reportRefusal(o, error);
         } else {
             const bool quarter = angle % 180 == 90;
             symbol = quarter ? NewBitmap24(o.h, o.w) : NewBitmap24(o.w, o.h);
-            barcodeRenderers->renderBarcodeImage(text, QStringLiteral("EAN-13"), symbol, symbol.rect());
+            if (!renderers->renderBarcodeImage(text, QStringLiteral("EAN-13"), symbol, symbol.rect(), &error))
+                reportRefusal(o, error);
             if (angle > 0)
                 RotateGraphic(angle, &symbol);
         }
@@ -341,6 +340,6 @@ void DrawLayoutBarcode(ObjectContext& o, int type, const QString& barcodeText, i
         transferSymbol(o, symbol);
         return;
     }
-    if (barcodeRenderers->drawBarcode)
-        barcodeRenderers->drawBarcode(text, type, QRect(o.x, o.y, o.w, o.h), angle, o.canvas);
+    if (renderers->drawBarcode && !renderers->drawBarcode(text, type, QRect(o.x, o.y, o.w, o.h), angle, o.canvas, &error))
+        reportRefusal(o, error);
 }

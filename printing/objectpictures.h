@@ -12,7 +12,7 @@ struct ObjectContext;
 
 void DrawLayoutPicture(ObjectContext& object);
 // Draws a picture the object holds; fileName names its file (empty for
-// photos from the holders).
+// the record's photo and signature).
 void DrawLayoutImage(ObjectContext& object, Picture picture, const QString& fileName);
 void DrawLayoutBarcode(ObjectContext& object, int type, const QString& text, int angle);
 QString PlesseyCheckCharacters(const QString& text);

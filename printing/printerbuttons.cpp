@@ -215,10 +215,8 @@ ButtonPrintResult PrintWithPrinterButton(const PrinterButtonSettings& table, int
         request.photoFile = photoFile;
         request.signatureFile = signatureFile;
         // The button's encoder settings give the tracks for this badge only.
-        const MagEncoderInputs saved = MagEncoder();
-        MagEncoder() = MagEncoderInputsOf(PrintMagSettings(magSettings));
+        request.magEncoder = MagEncoderInputsOf(PrintMagSettings(magSettings));
         const BadgePrintResult printed = PrintBadge(request);
-        MagEncoder() = saved;
         result.problems << printed.problems;
         if (!printed.ok)
             result.error = printed.error;

@@ -22,20 +22,11 @@
 #include <QPrinter>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
-bool progressOpen = false;
 PdfFileAsker pdfAsker = nullptr;
-
-struct PdfJob {
-    QByteArray bytes;
-    std::unique_ptr<QBuffer> buffer;
-    std::unique_ptr<QPdfWriter> writer;
-    std::unique_ptr<QPainter> painter;
-};
-std::unique_ptr<PdfJob> pdfJob;
-QString lastPdfFile;
 
 QString mmText(int pixels, int dpi)
 {
@@ -75,23 +66,23 @@ bool UseDibTransfer(const QPainter& painter)
     return UseDibTransferOn(painter.device());
 }
 
-void JobProgressStart(const QString& title, int maximum)
+void JobProgressStart(PrintJob& job, const QString& title, int maximum)
 {
     DataHooks::progress().progressStart(title, maximum);
-    progressOpen = true;
+    job.progressOpen = true;
 }
 
-void ProgressStepIfOpen()
+void ProgressStepIfOpen(const PrintJob& job)
 {
-    if (progressOpen)
+    if (job.progressOpen)
         DataHooks::progress().progressStep();
 }
 
-void JobProgressClose()
+void JobProgressClose(PrintJob& job)
 {
-    if (progressOpen)
+    if (job.progressOpen)
         DataHooks::progress().progressClose();
-    progressOpen = false;
+    job.progressOpen = false;
 }
 
 QString PrinterCapabilitiesText(const QString& printerName)
@@ -152,8 +143,16 @@ void SetPdfFileAsker(PdfFileAsker asker)
     pdfAsker = asker;
 }
 
-bool BeginPdfOutput(const QString& layoutFile, const QSizeF& pageMm)
+PdfOutput::PdfOutput() = default;
+
+PdfOutput::~PdfOutput()
 {
+    end(false);
+}
+
+bool PdfOutput::begin(PrintJob& job, const QString& layoutFile, const QSizeF& pageMm)
+{
+    end(false);
     QString& settings = PdfSettings();
     const QDateTime now = Clock::currentDateTime();
     QString name = GetRecordValue(QStringLiteral("Filename"), settings);
@@ -171,79 +170,83 @@ bool BeginPdfOutput(const QString& layoutFile, const QSizeF& pageMm)
     }
     settings = SetRecordValue(QStringLiteral("Filename"), name, settings);
 
-    auto job = std::make_unique<PdfJob>();
-    job->buffer = std::make_unique<QBuffer>(&job->bytes);
-    job->buffer->open(QIODevice::WriteOnly);
-    job->writer = std::make_unique<QPdfWriter>(job->buffer.get());
+    bytes_.clear();
+    buffer_ = std::make_unique<QBuffer>(&bytes_);
+    buffer_->open(QIODevice::WriteOnly);
+    writer_ = std::make_unique<QPdfWriter>(buffer_.get());
     QString title = GetRecordValue(QStringLiteral("Title"), settings);
     if (title.isEmpty())
         title = FileNameOnly(name, false);
-    job->writer->setTitle(title);
-    job->writer->setCreator(GetRecordValue(QStringLiteral("Creator"), settings));
+    writer_->setTitle(title);
+    writer_->setCreator(GetRecordValue(QStringLiteral("Creator"), settings));
     const QString author = GetRecordValue(QStringLiteral("Author"), settings).toHtmlEscaped();
     if (!author.isEmpty()) {
-        job->writer->setDocumentXmpMetadata(QStringLiteral(
+        writer_->setDocumentXmpMetadata(QStringLiteral(
             "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
             "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
             "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
             "<dc:creator><rdf:Seq><rdf:li>%1</rdf:li></rdf:Seq></dc:creator>"
             "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>%2</rdf:li></rdf:Alt></dc:title>"
             "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>")
-                                                  .arg(author, title.toHtmlEscaped())
-                                                  .toUtf8());
+                                              .arg(author, title.toHtmlEscaped())
+                                              .toUtf8());
     }
     bool ok = false;
     int resolution = GetRecordValue(QStringLiteral("Resolution"), settings).toInt(&ok);
     if (!ok || resolution <= 0)
         resolution = 300;
-    JobState().pdfResolution = resolution;
     double w = 0;
     double h = 0;
     if (!pageMm.isEmpty()) {
         w = pageMm.width();
         h = pageMm.height();
-    } else if (!LayoutPageSize(layoutFile, w, h)) {
+    } else if (!LayoutPageSize(layoutFile, w, h, job.zoom)) {
         w = 210;
         h = 297;
     }
     const QSize points(qRound(w * 72 / 25.4), qRound(h * 72 / 25.4));
-    job->writer->setPageSize(QPageSize(points, QString(), QPageSize::ExactMatch));
-    job->writer->setPageMargins(QMarginsF(0, 0, 0, 0));
-    job->writer->setResolution(resolution);
-    job->painter = std::make_unique<QPainter>();
-    if (!job->painter->begin(job->writer.get()))
+    writer_->setPageSize(QPageSize(points, QString(), QPageSize::ExactMatch));
+    writer_->setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer_->setResolution(resolution);
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(writer_.get())) {
+        painter_.reset();
+        writer_.reset();
+        buffer_.reset();
         return false;
-    pdfJob = std::move(job);
-    JobState().outputCanvas = pdfJob->painter.get();
+    }
+    fileName_ = ResolvePath(name);
+    job.canvas = painter_.get();
+    job.setDensity(resolution, resolution);
     return true;
 }
 
-bool NewPdfPage()
+bool PdfOutput::isOpen() const
 {
-    if (!pdfJob)
-        return false;
-    return pdfJob->writer->newPage();
+    return painter_ != nullptr;
 }
 
-bool EndPdfOutput(bool save)
+bool PdfOutput::newPage()
 {
-    if (!pdfJob)
+    return writer_ && writer_->newPage();
+}
+
+bool PdfOutput::end(bool save)
+{
+    if (!painter_)
         return !save;
-    std::unique_ptr<PdfJob> job = std::move(pdfJob);
-    job->painter->end();
-    if (JobState().outputCanvas == job->painter.get())
-        JobState().outputCanvas = nullptr;
+    painter_->end();
+    painter_.reset();
+    writer_.reset();
+    buffer_.reset();
+    const QByteArray bytes = std::exchange(bytes_, {});
     if (!save)
         return true;
-    const QString name = ResolvePath(GetRecordValue(QStringLiteral("Filename"), PdfSettings()));
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(job->bytes) != job->bytes.size())
-        return false;
-    lastPdfFile = name;
-    return true;
+    QFile file(fileName_);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-QString LastPdfFile()
+QString PdfOutput::fileName() const
 {
-    return lastPdfFile;
+    return fileName_;
 }

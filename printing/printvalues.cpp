@@ -6,13 +6,7 @@
 #include "foundation/templates.h"
 #include "foundation/text.h"
 
-#include <memory>
-
 namespace {
-
-const QStringList* activeValues = nullptr;
-std::unique_ptr<QImage> photoHolder;
-std::unique_ptr<QImage> signatureHolder;
 
 QString lineName(const QString& line)
 {
@@ -31,23 +25,6 @@ QString copy1(const QString& text, qsizetype from, qsizetype count)
 
 } // namespace
 
-QStringList& PrintValueList()
-{
-    static QStringList list;
-    return list;
-}
-
-QStringList& FixedTextList()
-{
-    static QStringList list;
-    return list;
-}
-
-void ClearPrintValues()
-{
-    PrintValueList().clear();
-}
-
 void SetPrintValueIn(QStringList& list, const QString& name, const QString& value)
 {
     const QString line = name + QLatin1Char('\t') + value;
@@ -58,11 +35,6 @@ void SetPrintValueIn(QStringList& list, const QString& name, const QString& valu
         }
     }
     list.append(line);
-}
-
-void SetPrintValue(const QString& name, const QString& value)
-{
-    SetPrintValueIn(PrintValueList(), name, value);
 }
 
 QString LookupValue(const QString& name, const QStringList* list, const QString& defaultValue)
@@ -86,54 +58,14 @@ QString LookupValue(const QString& name, const QStringList* list, const QString&
     return result;
 }
 
-const QStringList& ActivePrintValues()
+QString PrintValue(const QStringList& values, const QString& name)
 {
-    return activeValues ? *activeValues : PrintValueList();
-}
-
-QString PrintValue(const QString& name)
-{
-    return LookupValue(name, &ActivePrintValues(), QString());
+    return LookupValue(name, &values, QString());
 }
 
 QString LookupValueOrName(const QString& name, const QStringList* list)
 {
     return LookupValue(name, list, name);
-}
-
-PrintValueScope::PrintValueScope(const QStringList& values)
-    : saved_(activeValues)
-{
-    activeValues = &values;
-}
-
-PrintValueScope::~PrintValueScope()
-{
-    activeValues = saved_;
-}
-
-void CreatePrintImages()
-{
-    if (!photoHolder)
-        photoHolder = std::make_unique<QImage>();
-    if (!signatureHolder)
-        signatureHolder = std::make_unique<QImage>();
-}
-
-void FreePrintImages()
-{
-    photoHolder.reset();
-    signatureHolder.reset();
-}
-
-QImage* PrintPhoto()
-{
-    return photoHolder.get();
-}
-
-QImage* PrintSignature()
-{
-    return signatureHolder.get();
 }
 
 int DbFieldNumber(const QString& text)
@@ -174,7 +106,7 @@ bool IsMemoName(const QString& name)
     return head == QLatin1String("memokd") || head == QLatin1String("memopd");
 }
 
-QString JoinMemoLines(const QString& text, const QString& prefix)
+QString JoinMemoLines(const QStringList& values, const QString& text, const QString& prefix)
 {
     QString memo = prefix;
     if (memo.isEmpty()) {
@@ -184,7 +116,7 @@ QString JoinMemoLines(const QString& text, const QString& prefix)
     }
     QString result;
     for (int n = 1; n <= 256; ++n) {
-        const QString value = PrintValue(memo + QString::number(n));
+        const QString value = PrintValue(values, memo + QString::number(n));
         if (value == QLatin1String("***"))
             break;
         if (value.isEmpty())
@@ -196,12 +128,12 @@ QString JoinMemoLines(const QString& text, const QString& prefix)
     return result;
 }
 
-QString ObjectText(const LayoutLine& line)
+QString ObjectText(const LayoutLine& line, const PrintRecord& record)
 {
     const QString kind = line.value(QStringLiteral("typ"));
     const QString data = line.value(QStringLiteral("dat"));
     if (kind.compare(QLatin1String("ftx"), Qt::CaseInsensitive) == 0)
-        return LookupValueOrName(data, &FixedTextList());
+        return LookupValueOrName(data, &record.fixedTexts);
     if (kind.compare(QLatin1String("dtx"), Qt::CaseInsensitive) != 0)
         return {};
     QString text = data;
@@ -210,11 +142,11 @@ QString ObjectText(const LayoutLine& line)
         text = DbPrefix(text);
     text = StripDbMarkers(text);
     if (IsMemoName(text))
-        return JoinMemoLines(text, QString());
-    return FormatFieldValue(format, PrintValue(text));
+        return JoinMemoLines(record.values, text, QString());
+    return FormatFieldValue(format, PrintValue(record.values, text));
 }
 
-QString ExpandSpecialText(const QString& text)
+QString ExpandSpecialText(const QString& text, const QStringList& values)
 {
     QString rest = text.mid(10);
     QString result;
@@ -225,12 +157,12 @@ QString ExpandSpecialText(const QString& text)
             result += copy1(rest, 4, p - 2 - 4 + 1);
         } else if (code == QLatin1String("kd")) {
             if (rest.size() >= 3 && rest.at(2) == QLatin1Char('"')) {
-                result += PrintValue(copy1(rest, 4, p - 2 - 4 + 1));
+                result += PrintValue(values, copy1(rest, 4, p - 2 - 4 + 1));
             } else {
                 const qsizetype q = rest.indexOf(QLatin1Char('"')) + 1;
                 const QString format = copy1(rest, 3, q - 3);
                 const QString field = copy1(rest, q + 1, p - 2 - q);
-                result += FormatFieldValue(format, PrintValue(field));
+                result += FormatFieldValue(format, PrintValue(values, field));
             }
         }
         rest = rest.mid(p, 250);

@@ -64,7 +64,7 @@ void drawShape(ObjectContext& o)
     p.save();
     if (opacity < 100)
         p.setOpacity(qMax(0, opacity) / 100.0);
-    const int penWidth = pen == -1 ? 0 : qMax(1, RoundPx(penMm * JobState().pixelsPerMmX));
+    const int penWidth = pen == -1 ? 0 : qMax(1, RoundPx(penMm * o.job.pixelsPerMmX));
     if (pen == -1) {
         p.setPen(Qt::NoPen);
     } else {
@@ -101,7 +101,7 @@ void drawShape(ObjectContext& o)
     p.restore();
 }
 
-void drawTemplatePosition(ObjectContext& o, int& fronts, int& backs)
+void drawTemplatePosition(ObjectContext& o)
 {
     QPainter& p = o.canvas;
     p.save();
@@ -109,20 +109,16 @@ void drawTemplatePosition(ObjectContext& o, int& fronts, int& backs)
     p.setBrush(QBrush(QColor(192, 192, 192), Qt::BDiagPattern));
     p.drawRect(QRect(o.x, o.y, o.w, o.h));
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(qMax(1, RoundPx(PrintZoom() / 100 * 36 * JobState().deviceDpiY / 72)));
+    font.setPixelSize(qMax(1, RoundPx(o.job.zoom / 100 * 36 * o.job.deviceDpiY / 72)));
     p.setFont(font);
     const bool back = o.line.value(QStringLiteral("bak")) == QLatin1String("1")
         || o.line.value(QStringLiteral("tpe")) == QLatin1String("b");
-    const QString label = back ? QStringLiteral("B %1").arg(++backs) : QStringLiteral("F %1").arg(++fronts);
+    const QString label = back ? QStringLiteral("B %1").arg(++o.job.backPositions) : QStringLiteral("F %1").arg(++o.job.frontPositions);
     const QFontMetrics metrics(font, p.device());
     p.drawText(QPoint(o.x + (o.w - metrics.horizontalAdvance(label)) / 2, o.y + (o.h - metrics.height()) / 2 + metrics.ascent()),
         label);
     p.restore();
 }
-
-// Running numbers of template positions within one drawing of a sheet.
-int frontPositions = 0;
-int backPositions = 0;
 
 void drawDataText(ObjectContext& o)
 {
@@ -136,7 +132,7 @@ void drawDataText(ObjectContext& o)
     if (IsMemoName(name)) {
         const QString memo = name.left(6).toLower();
         for (int n = 1; n <= 256; ++n) {
-            const QString value = PrintValue(memo + QString::number(n));
+            const QString value = PrintValue(o.job.record.values, memo + QString::number(n));
             if (value == QLatin1String("***"))
                 break;
             if (!value.isEmpty())
@@ -144,26 +140,14 @@ void drawDataText(ObjectContext& o)
         }
         return;
     }
-    const QString text = FormatFieldValue(format, PrintValue(name));
+    const QString text = FormatFieldValue(format, PrintValue(o.job.record.values, name));
     if (!text.isEmpty())
         DrawLayoutText(o, 0, text);
 }
 
 } // namespace
 
-QString& PrintPhotoFile()
-{
-    static QString file;
-    return file;
-}
-
-QString& PrintSignatureFile()
-{
-    static QString file;
-    return file;
-}
-
-bool ObjectVisibleByData(const LayoutLine& line)
+bool ObjectVisibleByData(const LayoutLine& line, const QStringList& values)
 {
     const QString condition = line.value(QStringLiteral("dbl"));
     if (condition.isEmpty())
@@ -176,7 +160,7 @@ bool ObjectVisibleByData(const LayoutLine& line)
         list = condition.mid(colon + 1);
         list.replace(QLatin1Char(','), QLatin1Char('\t'));
     }
-    const QString value = PrintValue(StripDbMarkers(name));
+    const QString value = PrintValue(values, StripDbMarkers(name));
     if (colon >= 0)
         return ListContains(value, list, QStringLiteral("\t"));
     return !value.isEmpty();
@@ -202,7 +186,7 @@ int BarcodeTypeOf(const QString& btp)
     return 0;
 }
 
-QString BarcodeText(const LayoutLine& line, int output)
+QString BarcodeText(const LayoutLine& line, int output, const QStringList& values)
 {
     const int type = BarcodeTypeOf(line.value(QStringLiteral("btp")));
     const QString data = line.value(QStringLiteral("dat"));
@@ -210,13 +194,13 @@ QString BarcodeText(const LayoutLine& line, int output)
     if (output == OutputThumbnail) {
         text = line.value(QStringLiteral("tdt"));
     } else if (data.left(10).compare(QLatin1String("!!special:"), Qt::CaseInsensitive) == 0) {
-        text = ExpandSpecialText(data);
+        text = ExpandSpecialText(data, values);
     } else {
         // A length after the marker ("Nr[DB]6") belongs to the marker, not
         // to the name: the name is what stands before it.
         const qsizetype marker = data.indexOf(QLatin1String("[DB]"), 0, Qt::CaseInsensitive);
         const QString name = StripDbMarkers(DbFieldNumber(data) >= 0 ? data.left(marker) : data);
-        text = LookupValueOrName(name, &ActivePrintValues());
+        text = LookupValueOrName(name, &values);
         if (text == name)
             text.clear();
     }
@@ -247,30 +231,30 @@ QString BarcodeText(const LayoutLine& line, int output)
     return text;
 }
 
-void RenderLayoutObject(int index, const Layout& layout, int output, QPainter& canvas, int rotation,
+void RenderLayoutObject(int index, const Layout& layout, PrintJob& job, QPainter& canvas, int rotation,
     double layoutWidthMm, double layoutHeightMm, double offsetLeftMm, double offsetTopMm)
 {
     PumpMessages();
-    PrintJobState& job = JobState();
+    const int output = job.outputKind;
     job.drawnExtentY = qMax(job.drawnExtentY, RoundPx(layoutHeightMm * job.pixelsPerMmY));
     job.drawnExtentX = qMax(job.drawnExtentX, RoundPx(layoutWidthMm * job.pixelsPerMmX));
     const LayoutLine& line = layout.lines().at(index).line();
     const QString kind = line.value(QStringLiteral("typ"));
-    ObjectContext o { index, layout, line, output, canvas, rotation, offsetLeftMm, offsetTopMm };
+    ObjectContext o { index, layout, line, job, output, canvas, rotation, offsetLeftMm, offsetTopMm };
     if (index == 0) {
-        frontPositions = 0;
-        backPositions = 0;
+        job.frontPositions = 0;
+        job.backPositions = 0;
     }
     if (isKind(kind, "csz")) {
-        if (&canvas == JobState().outputCanvas && MagTracksPending(false))
-            AddMagData(line, canvas, offsetLeftMm, offsetTopMm);
+        if (&canvas == job.canvas && MagTracksPending(job, false))
+            AddMagData(line, canvas, offsetLeftMm, offsetTopMm, job);
         return;
     }
 
-    o.y = RoundPx(LayoutMm(line, QStringLiteral("top")) * job.pixelsPerMmY);
-    o.x = RoundPx(LayoutMm(line, QStringLiteral("lft")) * job.pixelsPerMmX);
-    o.w = RoundPx(LayoutMm(line, QStringLiteral("wid")) * job.pixelsPerMmX);
-    o.h = RoundPx(LayoutMm(line, QStringLiteral("hei")) * job.pixelsPerMmY);
+    o.y = RoundPx(LayoutMm(line, QStringLiteral("top"), job.zoom) * job.pixelsPerMmY);
+    o.x = RoundPx(LayoutMm(line, QStringLiteral("lft"), job.zoom) * job.pixelsPerMmX);
+    o.w = RoundPx(LayoutMm(line, QStringLiteral("wid"), job.zoom) * job.pixelsPerMmX);
+    o.h = RoundPx(LayoutMm(line, QStringLiteral("hei"), job.zoom) * job.pixelsPerMmY);
     const int pageH = RoundPx(layoutHeightMm * job.pixelsPerMmY);
     const int pageW = RoundPx(layoutWidthMm * job.pixelsPerMmX);
     const int x = o.x;
@@ -301,17 +285,17 @@ void RenderLayoutObject(int index, const Layout& layout, int output, QPainter& c
     if (drawable && line.value(QStringLiteral("prn")) == QLatin1String("0") && IsPrinterOutput(output))
         return;
     if (isKind(kind, "ftx")) {
-        if (!ObjectVisibleByData(line))
+        if (!ObjectVisibleByData(line, job.record.values))
             return;
         const QString data = line.value(QStringLiteral("dat"));
-        const QString text = output == OutputThumbnail ? data : LookupValueOrName(data, &FixedTextList());
+        const QString text = output == OutputThumbnail ? data : LookupValueOrName(data, &job.record.fixedTexts);
         if (!text.isEmpty())
             DrawLayoutText(o, 0, text);
     } else if (isKind(kind, "dtx")) {
-        if (ObjectVisibleByData(line))
+        if (ObjectVisibleByData(line, job.record.values))
             drawDataText(o);
     } else if (isKind(kind, "bam")) {
-        DrawLayoutBarcode(o, BarcodeTypeOf(line.value(QStringLiteral("btp"))), BarcodeText(line, output),
+        DrawLayoutBarcode(o, BarcodeTypeOf(line.value(QStringLiteral("btp"))), BarcodeText(line, output, job.record.values),
             angleOf(line) + rotation);
     } else if (isKind(kind, "shp")) {
         drawShape(o);
@@ -319,77 +303,77 @@ void RenderLayoutObject(int index, const Layout& layout, int output, QPainter& c
         DrawLayoutPicture(o);
     } else if (isKind(kind, "crd")) {
         if (output == OutputPreview || output == OutputThumbnail)
-            drawTemplatePosition(o, frontPositions, backPositions);
+            drawTemplatePosition(o);
     }
 }
 
-QSize ShadowPageSize(double widthMm, double heightMm, double offsetLeftMm, double offsetTopMm)
+QSize ShadowPageSize(double widthMm, double heightMm, double offsetLeftMm, double offsetTopMm, const PrintJob& job)
 {
-    const PrintJobState& job = JobState();
     return QSize(qMax(1, RoundPx((widthMm + offsetLeftMm) * job.pixelsPerMmX)),
         qMax(1, RoundPx((heightMm + offsetTopMm) * job.pixelsPerMmY)));
 }
 
-void PrintOut(const Layout& layout, int output, int rotation, double offsetLeftMm, double offsetTopMm)
+void PrintOut(const Layout& layout, PrintJob& job, int rotation, double offsetLeftMm, double offsetTopMm)
 {
-    if (layout.lines().isEmpty())
+    if (layout.lines().isEmpty() || !job.canvas)
         return;
-    PrintJobState& job = JobState();
     const LayoutLine& header = layout.lines().first().line();
-    const double wid = LayoutMm(header, QStringLiteral("wid"));
-    const double hei = LayoutMm(header, QStringLiteral("hei"));
+    const double wid = LayoutMm(header, QStringLiteral("wid"), job.zoom);
+    const double hei = LayoutMm(header, QStringLiteral("hei"), job.zoom);
     // What lies under an object is only read by picture effects; the other
     // blends are the painter's own, which every device supports, so the
     // shadow page is made only when a picture asks for it.
     std::unique_ptr<QImage> shadow;
     std::unique_ptr<QPainter> shadowPainter;
     if (LayoutNeedsShadowPage(layout)) {
-        shadow = std::make_unique<QImage>(ShadowPageSize(wid, hei, offsetLeftMm, offsetTopMm), QImage::Format_RGB888);
+        shadow = std::make_unique<QImage>(ShadowPageSize(wid, hei, offsetLeftMm, offsetTopMm, job), QImage::Format_RGB888);
         shadow->fill(Qt::white);
         shadowPainter = std::make_unique<QPainter>(shadow.get());
     }
     job.shadowPage = shadow.get();
     struct ShadowReset {
-        ~ShadowReset() { JobState().shadowPage = nullptr; }
-    } reset;
+        PrintJob& job;
+        ~ShadowReset() { job.shadowPage = nullptr; }
+    } reset { job };
     for (int i = 0; i < layout.lines().size(); ++i) {
-        ProgressStepIfOpen();
-        RenderLayoutObject(i, layout, output, *job.outputCanvas, rotation, wid, hei, offsetLeftMm, offsetTopMm);
+        ProgressStepIfOpen(job);
+        RenderLayoutObject(i, layout, job, *job.canvas, rotation, wid, hei, offsetLeftMm, offsetTopMm);
         if (shadowPainter)
-            RenderLayoutObject(i, layout, output, *shadowPainter, rotation, wid, hei, offsetLeftMm, offsetTopMm);
+            RenderLayoutObject(i, layout, job, *shadowPainter, rotation, wid, hei, offsetLeftMm, offsetTopMm);
     }
     // An encoder that wants the tracks after the card's objects gets them here.
-    if (MagTracksPending(true))
-        AddMagData(header, *job.outputCanvas, offsetLeftMm, offsetTopMm);
+    if (MagTracksPending(job, true))
+        AddMagData(header, *job.canvas, offsetLeftMm, offsetTopMm, job);
+}
+
+void draw(QPainter& painter, const Layout& layout, const PrintRecord& record, const DrawOptions& options)
+{
+    PrintJob job;
+    QPaintDevice* device = painter.device();
+    const int dpiX = options.dpi > 0 ? options.dpi : (device ? device->logicalDpiX() : 96);
+    const int dpiY = options.dpi > 0 ? options.dpi : (device ? device->logicalDpiY() : 96);
+    job.setDensity(dpiX, dpiY);
+    job.outputKind = options.output;
+    job.canvas = &painter;
+    job.dibTransfer = UseDibTransfer(painter);
+    job.zoom = options.zoom;
+    job.record = record;
+    job.quietProblems = options.quietProblems;
+    const struct Problems {
+        PrintJob& job;
+        QStringList* out;
+        ~Problems()
+        {
+            if (out)
+                *out << job.problems;
+        }
+    } problems { job, options.problems };
+    PrintOut(layout, job, options.rotation, options.offsetLeftMm, options.offsetTopMm);
 }
 
 void draw(QPainter& painter, const Layout& layout, const QStringList& values, const DrawOptions& options)
 {
-    PrintJobState& job = JobState();
-    const PrintJobState saved = job;
-    QPaintDevice* device = painter.device();
-    const int dpiX = options.dpi > 0 ? options.dpi : (device ? device->logicalDpiX() : 96);
-    const int dpiY = options.dpi > 0 ? options.dpi : (device ? device->logicalDpiY() : 96);
-    SetDeviceDensity(dpiX, dpiY);
-    job.outputKind = options.output;
-    job.outputCanvas = &painter;
-    job.dibTransfer = UseDibTransfer(painter);
-    if (PrintZoom() <= 0)
-        PrintZoom() = 100;
-    PrintValueScope scope(values);
-    PackageImageScope pictures;
-    for (auto it = layout.pictures().cbegin(); it != layout.pictures().cend(); ++it)
-        StorePackageImage(it.key(), it.value());
-    struct Restore {
-        const PrintJobState& saved;
-        ~Restore()
-        {
-            const int x = JobState().drawnExtentX;
-            const int y = JobState().drawnExtentY;
-            JobState() = saved;
-            JobState().drawnExtentX = qMax(saved.drawnExtentX, x);
-            JobState().drawnExtentY = qMax(saved.drawnExtentY, y);
-        }
-    } restore { saved };
-    PrintOut(layout, options.output, options.rotation, options.offsetLeftMm, options.offsetTopMm);
+    PrintRecord record;
+    record.values = values;
+    draw(painter, layout, record, options);
 }

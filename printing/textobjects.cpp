@@ -184,7 +184,7 @@ void DrawLayoutText(ObjectContext& object, int lineNumber, QString text)
     const int vertical = val.compare(QLatin1String("center"), Qt::CaseInsensitive) == 0 ? 1
         : val.compare(QLatin1String("bottom"), Qt::CaseInsensitive) == 0                  ? 2
                                                                                           : 0;
-    ApplyObjectFont(line, painter);
+    ApplyObjectFont(line, painter, object.job);
     painter.setPen(colourOf(line.value(QStringLiteral("col"))));
     int fontHeight = painter.font().pixelSize();
 
@@ -195,7 +195,7 @@ void DrawLayoutText(ObjectContext& object, int lineNumber, QString text)
         opacity = 100;
 
     if (object.output != OutputThumbnail && text.left(10).compare(QLatin1String("!!special:"), Qt::CaseInsensitive) == 0)
-        text = ExpandSpecialText(text);
+        text = ExpandSpecialText(text, object.job.record.values);
     text = ApplyMod10Formula(text);
 
     int x = object.x;
@@ -218,8 +218,8 @@ void DrawLayoutText(ObjectContext& object, int lineNumber, QString text)
         }
     }
     if (!line.value(QStringLiteral("grp")).isEmpty()) {
-        GroupTextPosition(x, y, object.index, object.layout, object.offsetLeftMm, object.offsetTopMm, painter);
-        ApplyObjectFont(line, painter);
+        GroupTextPosition(x, y, object.index, object.layout, object.offsetLeftMm, object.offsetTopMm, painter, object.job);
+        ApplyObjectFont(line, painter, object.job);
     }
 
     const bool wrap = line.value(QStringLiteral("wwp")) == QLatin1String("1");

@@ -32,76 +32,56 @@ ThumbnailFit FitThumbnail(double widthMm, double heightMm, QSize bitmap)
     return fit;
 }
 
-void DrawLayoutThumbnail(const QString& fileName, QImage& bitmap)
+QStringList DrawLayoutThumbnail(const QString& fileName, QImage& bitmap)
 {
     if (!PathExists(fileName)) {
-        ReportPrintProblem(QStringLiteral("Failed to open ") + fileName);
-        return;
+        const QString text = QStringLiteral("Failed to open ") + fileName;
+        ShowPrintProblem(text);
+        return { text };
     }
-    PrintJobState& job = JobState();
-    const PrintJobState saved = job;
-    const double savedZoom = PrintZoom();
-    struct Restore {
-        const PrintJobState& job;
-        double zoom;
-        ~Restore()
-        {
-            JobState() = job;
-            PrintZoom() = zoom;
-        }
-    } restore { saved, savedZoom };
-
-    // The thumbnail's pictures are kept apart from those of the cached card.
-    PackageImageScope pictures;
+    PrintJob job;
     Layout layout;
-    PrintZoom() = 100;
     try {
         LoadLayoutFile(fileName, layout);
         if (layout.lines().isEmpty()) {
             InfoBox(QStringLiteral("fel på lay"));
-            return;
+            return { QStringLiteral("fel på lay") };
         }
         const QString firstLine = layout.lines().first().line().text();
         const qsizetype marker = firstLine.indexOf(QChar(0xFE));
         const LayoutLine header = marker >= 0 ? LayoutLine::parse(firstLine.mid(marker + 1)) : layout.lines().first().line();
         if (header.value(QStringLiteral("typ")).compare(QLatin1String("csz"), Qt::CaseInsensitive) != 0) {
             InfoBox(QStringLiteral("fel på csz ") + firstLine);
-            return;
+            return { QStringLiteral("fel på csz ") + firstLine };
         }
-        PrintZoom() = 0;
-        const double wid = LayoutMm(header, QStringLiteral("wid"));
-        const double hei = LayoutMm(header, QStringLiteral("hei"));
+        const double wid = LayoutMm(header, QStringLiteral("wid"), 0);
+        const double hei = LayoutMm(header, QStringLiteral("hei"), 0);
         const ThumbnailFit fit = FitThumbnail(wid, hei, bitmap.size());
-        PrintZoom() = fit.zoom;
+        job.zoom = fit.zoom;
 
-        QStringList values;
         const QString table = header.value(QStringLiteral("tbl"));
         // The data file gives the values that conditions and data pictures read.
         const QString dataFile = LayoutFileIn(FolderOfFile(fileName), table + QStringLiteral(".dat"));
         if (!table.isEmpty() && PathExists(dataFile))
-            LoadValueLines(dataFile, values);
+            LoadValueLines(dataFile, job.record.values);
         QPainter painter(&bitmap);
         job.outputKind = OutputThumbnail;
-        job.outputCanvas = &painter;
+        job.canvas = &painter;
         // Drawn at the design scale the fit is computed in (4 pixels per
         // millimetre); at the screen's 3.78 the card would fall short of the
         // bitmap and sit off centre.
-        SetDeviceDensity(102, 102);
+        job.setDensity(102, 102);
         job.pixelsPerMmX = 4;
         job.pixelsPerMmY = 4;
         job.dibTransfer = false;
-        job.drawnExtentX = 0;
-        job.drawnExtentY = 0;
-        {
-            PrintValueScope scope(values);
-            PrintOut(layout, OutputThumbnail, 0, fit.leftMm, fit.topMm);
-        }
+        PrintOut(layout, job, 0, fit.leftMm, fit.topMm);
         painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
         painter.setBrush(Qt::NoBrush);
         const int left = RoundPx(fit.leftMm * 4);
         const int top = RoundPx(fit.topMm * 4);
         painter.drawRect(QRect(left, top, job.drawnExtentX - 1, job.drawnExtentY - 1).adjusted(0, 0, -1, -1));
     } catch (const LayoutError& e) {
-        ReportPrintProblem(QStringLiteral("Layouten %1 är felaktig: %2").arg(fileName, e.message()));
+        job.report(QStringLiteral("Layouten %1 är felaktig: %2").arg(fileName, e.message()));
     }
+    return job.problems;
 }

@@ -5,10 +5,12 @@
 // screen-only objects too), scaled to fit, centred and framed.
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
-// Draws the layout file into the bitmap, which keeps its size. The engine's
-// print values, fixed texts and layout cache are left as they were.
-void DrawLayoutThumbnail(const QString& fileName, QImage& bitmap);
+// Draws the layout file into the bitmap, which keeps its size, with the
+// sample values of the layout's data file. Returns the problems met (each
+// also shown through the prompter).
+QStringList DrawLayoutThumbnail(const QString& fileName, QImage& bitmap);
 
 // The zoom (percent) and the offsets (mm) that fit a layout of the size into
 // a bitmap, at the design scale of 4 pixels per millimetre.

@@ -140,19 +140,21 @@ private:
         return path(name);
     }
 
+    // The card every job of a test prints: the visitor with the photo.
+    CardPrintJob card;
+
     void fillVisitor()
     {
-        PrintValueList() = PrintValuesFromRecord(visitor());
-        FreePrintImages();
-        CreatePrintImages();
-        *PrintPhoto() = photo();
+        card = CardPrintJob();
+        card.record.values = PrintValuesFromRecord(visitor());
+        card.record.photo = photo();
     }
 
     QString printToPdf(const QString& layout, const QString& pdfName, QString* error = nullptr)
     {
         PdfSettings() = SetRecordValue(QStringLiteral("Filename"), path(pdfName), QString());
         QString why;
-        const bool ok = PrintCardJob(layout, OutputPdf, 0, 100, 0, 0, false, &why);
+        const bool ok = PrintCardJob(card, layout, OutputPdf, 0, 100, 0, 0, false, &why);
         if (error)
             *error = why;
         return ok ? path(pdfName) : QString();
@@ -170,9 +172,6 @@ private slots:
     void init()
     {
         prompter.clear();
-        PrintProblems().clear();
-        PreviewPrintAllowed() = false;
-        PreviewPrintChosen() = false;
         fillVisitor();
     }
 
@@ -191,7 +190,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Kärnkraft & Söner AB")));
         QVERIFY(text.contains(QStringLiteral("BESÖKARE")));
         QVERIFY(text.contains(QStringLiteral("Endast skärm")));
-        QVERIFY2(PrintProblems().isEmpty(), qPrintable(PrintProblems().join('\n')));
+        QVERIFY2(card.problems.isEmpty(), qPrintable(card.problems.join('\n')));
 
         // The PDF in pixels is the same drawing as the renderer on a bitmap.
         const QImage pixels = PrintTest::rasterize(pdf, 150);
@@ -205,7 +204,7 @@ private slots:
             options.dpi = 150;
             Layout lines;
             LoadLayoutFile(layout, lines);
-            draw(painter, lines, PrintValuesFromRecord(visitor()), options);
+            draw(painter, lines, card.record, options);
         }
         SaveShot(pixels, QStringLiteral("card-pdf.png"));
         SaveShot(bitmap, QStringLiteral("card-bitmap.png"));
@@ -227,11 +226,11 @@ private slots:
               << QStringLiteral("typbam\tlft60,00\ttop22,00\twid22,00\thei22,00\tbtpQrCode\tdatNamn");
         const QString layout = path(QStringLiteral("barcodes.vmb"));
         writeFile(layout, packageOf(lines, {}));
-        PrintValueList() = PrintValuesFromRecord(SetRecordValue(QStringLiteral("Kortnr"), QStringLiteral("VIS-4711"), visitor()));
+        card.record.values = PrintValuesFromRecord(SetRecordValue(QStringLiteral("Kortnr"), QStringLiteral("VIS-4711"), visitor()));
         QString error;
         const QString pdf = printToPdf(layout, QStringLiteral("barcodes.pdf"), &error);
         QVERIFY2(!pdf.isEmpty(), qPrintable(error));
-        QVERIFY2(PrintProblems().isEmpty(), qPrintable(PrintProblems().join('\n')));
+        QVERIFY2(card.problems.isEmpty(), qPrintable(card.problems.join('\n')));
         const QString png = path(QStringLiteral("barcodes.png"));
         QVERIFY(PrintTest::rasterize(pdf, 300).save(png));
         bool ok = false;
@@ -245,11 +244,11 @@ private slots:
     void previewIsTheSameDrawing()
     {
         const QString layout = writeBadge(QStringLiteral("preview.vmb"));
-        PreviewPrintAllowed() = true;
+        card.previewMayPrint = true;
         QString error;
-        QVERIFY2(PrintCardJob(layout, OutputPreview, 0, 100, 0, 0, false, &error), qPrintable(error));
+        QVERIFY2(PrintCardJob(card, layout, OutputPreview, 0, 100, 0, 0, false, &error), qPrintable(error));
         QVERIFY(capturedShowPrint);
-        QVERIFY(PreviewPrintChosen());
+        QVERIFY(card.previewPrintChosen);
         QVERIFY(!capturedHasBack);
         // Cut to the drawn extent: the card at the screen's 96 dpi.
         QCOMPARE(capturedFront.size(), QSize(324, 204));
@@ -265,10 +264,10 @@ private slots:
     void zoomScalesTheWholeCard()
     {
         const QString layout = writeBadge(QStringLiteral("zoom.vmb"));
-        QVERIFY(PrintCardJob(layout, OutputPreview, 0, 50, 0, 0, false, nullptr));
+        QVERIFY(PrintCardJob(card, layout, OutputPreview, 0, 50, 0, 0, false, nullptr));
         QCOMPARE(capturedFront.size(), QSize(162, 102));
         const QImage half = capturedFront;
-        QVERIFY(PrintCardJob(layout, OutputPreview, 0, 100, 0, 0, false, nullptr));
+        QVERIFY(PrintCardJob(card, layout, OutputPreview, 0, 100, 0, 0, false, nullptr));
         const QImage full = capturedFront.scaled(half.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const double share = PrintTest::differingShare(half, full);
         QVERIFY2(share < 0.05, qPrintable(QString::number(share)));
@@ -333,11 +332,11 @@ private slots:
         QCOMPARE(PrintTest::pdfInfo(pdf).pages, pages);
         QCOMPARE(PrintTest::pdfText(pdf).contains(QStringLiteral("Återlämnas i receptionen")), pages == 2);
         capturedHasBack = false;
-        QVERIFY(PrintCardJob(layout, OutputPreview, 0, 100, 0, 0, false, nullptr));
+        QVERIFY(PrintCardJob(card, layout, OutputPreview, 0, 100, 0, 0, false, nullptr));
         QCOMPARE(capturedHasBack, pages == 2);
         // The print button is offered only when the caller allows printing.
         QVERIFY(!capturedShowPrint);
-        QVERIFY(!PreviewPrintChosen());
+        QVERIFY(!card.previewPrintChosen);
     }
 
     void templateSheetPlacesTheCards()
@@ -383,11 +382,10 @@ private slots:
         if (output == OutputPrinter && !SelectPrinterByName(PrintQueue::connectionValue(QStringLiteral("queue"))))
             QSKIP("the print queue fixture is not running");
         QString error;
-        QVERIFY(!PrintCardJob(layout, output, 0, 100, 0, 0, false, &error));
+        QVERIFY(!PrintCardJob(card, layout, output, 0, 100, 0, 0, false, &error));
         QVERIFY2(error.contains(QStringLiteral("faulty.vmb")) && error.contains(QStringLiteral("fel")), qPrintable(error));
         QVERIFY(!QFile::exists(path(QStringLiteral("faulty.pdf"))));
         QVERIFY(EnginePrinter().printerState() != QPrinter::Active);
-        QVERIFY(!JobState().outputCanvas);
         // The next job runs as usual.
         QVERIFY(!printToPdf(writeBadge(QStringLiteral("sound.vmb")), QStringLiteral("sound.pdf")).isEmpty());
     }
@@ -408,7 +406,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Åsa Öberg-Ärlig")));
         QVERIFY(!text.contains(QStringLiteral("Provsson")));
         // A test print without a visitor shows the layout's sample data.
-        PrintValueList().clear();
+        card.record.values.clear();
         const QString samplePdf = printToPdf(layout, QStringLiteral("sample-only.pdf"));
         QVERIFY(PrintTest::pdfText(samplePdf).contains(QStringLiteral("Prov Provsson")));
     }
@@ -461,7 +459,7 @@ private slots:
         if (!SelectPrinterByName(PrintQueue::connectionValue(QStringLiteral("queue"))))
             QSKIP("the print queue fixture is not running");
         const QString layout = writeBadge(QStringLiteral("caps.vmb"));
-        PrintCard(layout, OutputPrinter, 1, 100, 0.99, 0);
+        PrintCard(card, layout, OutputPrinter, 1, 100, 0.99, 0);
         QCOMPARE(prompter.asked().size(), 1);
         const QString text = prompter.asked().first().text;
         QVERIFY2(text.startsWith(QStringLiteral("ZZTestPDF\n\nUpplösning X:   \t")), qPrintable(text));
@@ -506,7 +504,7 @@ private slots:
         settings = SetRecordValue(QStringLiteral("Creator"), QStringLiteral("Reception"), settings);
         PdfSettings() = settings;
         QString error;
-        const bool ok = PrintCardJob(layout, OutputPdf, 0, 100, 0, 0, false, &error);
+        const bool ok = PrintCardJob(card, layout, OutputPdf, 0, 100, 0, 0, false, &error);
         Clock::setFixed(QDateTime());
         SetPdfFileAsker(nullptr);
         QCOMPARE(ok, written);
@@ -522,7 +520,14 @@ private slots:
         }
         const QString pdf = GetRecordValue(QStringLiteral("Filename"), PdfSettings());
         QCOMPARE(pdf, path(filename.isEmpty() || !answer.isEmpty() ? answer : filename));
-        QCOMPARE(JobState().pdfResolution, 300);
+        {
+            // A resolution that is no number gives the document 300 dpi.
+            PrintJob job;
+            PdfOutput document;
+            QVERIFY(document.begin(job, layout));
+            QCOMPARE(job.deviceDpiX, 300);
+            QVERIFY(document.end(false));
+        }
         const QString info = PrintTest::run(QStringLiteral("pdfinfo"), { pdf });
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Creator:\\s+Reception\n"))), qPrintable(info));
         QVERIFY(info.contains(QRegularExpression(QStringLiteral("Title:\\s+") + QFileInfo(pdf).completeBaseName() + QLatin1Char('\n'))));
@@ -531,7 +536,7 @@ private slots:
     void missingLayoutIsReported()
     {
         QString error;
-        QVERIFY(!PrintCardJob(path(QStringLiteral("none.vmb")), OutputPdf, 0, 100, 0, 0, false, &error));
+        QVERIFY(!PrintCardJob(card, path(QStringLiteral("none.vmb")), OutputPdf, 0, 100, 0, 0, false, &error));
         QCOMPARE(error, QStringLiteral("Failed to open ") + path(QStringLiteral("none.vmb")));
         QCOMPARE(prompter.asked().size(), 1);
     }

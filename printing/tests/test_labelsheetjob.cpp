@@ -58,12 +58,12 @@ private:
     static NextLabelRecord records(int count, int* given)
     {
         *given = 0;
-        return [count, given](bool skipPhotos) {
+        return [count, given](bool skipPhotos, PrintRecord& record) {
             Q_UNUSED(skipPhotos)
             if (*given >= count)
                 return false;
             ++*given;
-            SetPrintValue(QStringLiteral("Namn"), QStringLiteral("Gäst %1 Åström").arg(*given, 2, 10, QLatin1Char('0')));
+            SetPrintValueIn(record.values, QStringLiteral("Namn"), QStringLiteral("Gäst %1 Åström").arg(*given, 2, 10, QLatin1Char('0')));
             return true;
         };
     }
@@ -96,7 +96,6 @@ private slots:
     {
         const QString file = writeSheet();
         PdfSettings() = SetRecordValue(QStringLiteral("Filename"), dir.filePath(QStringLiteral("etiketter.pdf")), QString());
-        ClearPrintValues();
         int given = 0;
         QString error;
         QVERIFY2(PrintLabelSheet(file, OutputPdf, 0, records(25, &given), 25, 0, &error), qPrintable(error));
@@ -136,12 +135,12 @@ private slots:
         const QString pdf = dir.filePath(QStringLiteral("streckkoder.pdf"));
         PdfSettings() = SetRecordValue(QStringLiteral("Filename"), pdf, QString());
         int given = 0;
-        const NextLabelRecord next = [&given](bool) {
+        const NextLabelRecord next = [&given](bool, PrintRecord& record) {
             if (given >= 25)
                 return false;
             ++given;
-            SetPrintValue(QStringLiteral("Nr"), QStringLiteral("V%1").arg(given, 4, 10, QLatin1Char('0')));
-            SetPrintValue(QStringLiteral("Namn"), QStringLiteral("Gäst %1").arg(given));
+            SetPrintValueIn(record.values, QStringLiteral("Nr"), QStringLiteral("V%1").arg(given, 4, 10, QLatin1Char('0')));
+            SetPrintValueIn(record.values, QStringLiteral("Namn"), QStringLiteral("Gäst %1").arg(given));
             return true;
         };
         QString error;

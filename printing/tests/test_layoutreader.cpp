@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,10 +71,7 @@ private slots:
 
     void init()
     {
-        PrintZoom() = 0;
         ClearLayoutCache();
-        ClearPackageImages();
-        PrintProblems().clear();
         prompter.clear();
     }
 
@@ -99,11 +97,10 @@ private slots:
         QFETCH(bool, comma);
         LocaleSettings::Scope locale(comma ? LocaleSettings::swedish() : LocaleSettings::english());
         QFETCH(double, zoom);
-        PrintZoom() = zoom;
         QFETCH(QString, key);
         QFETCH(QString, line);
         QFETCH(double, expected);
-        QCOMPARE(LayoutMm(LayoutLine::parse(line), key), expected);
+        QCOMPARE(LayoutMm(LayoutLine::parse(line), key, zoom), expected);
     }
 
     void otherReaders()
@@ -175,13 +172,16 @@ private slots:
         QCOMPARE(layout.lines().at(2).line().value(QStringLiteral("dat")), QStringLiteral("Åsa"));
         // The layout carries its pictures for a drawing of its own.
         QCOMPARE(layout.picture(QStringLiteral("logga.png")), pngOf(Qt::blue));
-        QVERIFY(ExtractPackageImage(QString()));
-        QCOMPARE(ExtractedImage(), pngOf(Qt::red));
-        QVERIFY(ExtractPackageImage(QStringLiteral("LOGGA.PNG")));
+        // A picture line finds its picture whatever the case of its name.
+        QCOMPARE(LayoutPicture(layout, QStringLiteral("LOGGA.PNG")), pngOf(Qt::blue));
+        PrintJob job;
+        job.quietProblems = true;
         QImage image;
-        QVERIFY(LoadPackageImage(image, QStringLiteral("logga.png")));
+        QVERIFY(LoadPackageImage(image, LayoutPicture(layout, QStringLiteral("logga.png")), QStringLiteral("logga.png"), job));
         QCOMPARE(image.pixelColor(0, 0), QColor(Qt::blue));
-        QVERIFY(!ExtractPackageImage(QStringLiteral("saknas.png")));
+        QVERIFY(LayoutPicture(layout, QStringLiteral("saknas.png")).isEmpty());
+        QVERIFY(!LoadPackageImage(image, QByteArray("not a picture"), QStringLiteral("trasig.png"), job));
+        QCOMPARE(job.problems, QStringList { QStringLiteral("Failed to open trasig.png") });
     }
 
     void faultyPackagesThrow_data()
@@ -234,8 +234,8 @@ private slots:
         Layout layout = LayoutOfLines({ QStringLiteral("kept") });
         LoadLayoutFile(path("missing.vmb"), layout);
         QCOMPARE(layout.toText(), QStringLiteral("kept\r\n"));
-        QCOMPARE(PrintProblems(), QStringList { QStringLiteral("Failed to open ") + path("missing.vmb") });
         QCOMPARE(prompter.asked().size(), 1);
+        QCOMPARE(prompter.asked().first().text, QStringLiteral("Failed to open ") + path("missing.vmb"));
     }
 
     void resolveAndFindPictures()
@@ -262,21 +262,23 @@ private slots:
     {
         const QString file = path("card.vmb");
         writeFile(file, packageOf(QStringLiteral("typcsz\twid85,60\r\ntypftx\tdatFörst\r\n"), {}));
-        QStringList values { QStringLiteral("x\ty") };
-        PrepareCardLayouts(file, values);
-        QCOMPARE(LayoutCache().card.lines().at(1).line().value(QStringLiteral("dat")), QStringLiteral("Först"));
-        // Same file, same time: the cached lines stay even when changed in memory.
-        LayoutCache().card.lines()[1] = LayoutObject::read(QStringLiteral("typftx\tdatMarker"));
-        PrepareCardLayouts(file, values);
-        QCOMPARE(LayoutCache().card.lines().at(1).line().value(QStringLiteral("dat")), QStringLiteral("Marker"));
-        writeFile(file, packageOf(QStringLiteral("typcsz\twid85,60\r\ntypftx\tdatSedan\r\n"), {}));
-        {
+        const QDateTime written = QFileInfo(file).lastModified();
+        QCOMPARE(LoadCardLayouts(file).card.lines().at(1).line().value(QStringLiteral("dat")), QStringLiteral("Först"));
+        // Same size, same time: the cached lines stay though the file changed.
+        const auto setTime = [&file](const QDateTime& time) {
             QFile touched(file);
             QVERIFY(touched.open(QIODevice::ReadWrite));
-            QVERIFY(touched.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
-        }
-        PrepareCardLayouts(file, values);
-        QCOMPARE(LayoutCache().card.lines().at(1).line().value(QStringLiteral("dat")), QStringLiteral("Sedan"));
+            QVERIFY(touched.setFileTime(time, QFileDevice::FileModificationTime));
+        };
+        writeFile(file, packageOf(QStringLiteral("typcsz\twid85,60\r\ntypftx\tdatAndra\r\n"), {}));
+        setTime(written);
+        CardLayouts layouts = LoadCardLayouts(file);
+        QCOMPARE(layouts.card.lines().at(1).line().value(QStringLiteral("dat")), QStringLiteral("Först"));
+        // What a job does with its copy stays with it.
+        layouts.card.lines()[1] = LayoutObject::read(QStringLiteral("typftx\tdatMarker"));
+        QCOMPARE(LoadCardLayouts(file).card.lines().at(1).line().value(QStringLiteral("dat")), QStringLiteral("Först"));
+        setTime(written.addSecs(5));
+        QCOMPARE(LoadCardLayouts(file).card.lines().at(1).line().value(QStringLiteral("dat")), QStringLiteral("Andra"));
     }
 
     void relatedFilesOfACard()
@@ -284,17 +286,12 @@ private slots:
         writeFile(path("front.vmb"), "typcsz\twid85,60\thei54\tbakBaksida\tmalBacksideNewPage\ttblProv\r\n");
         writeFile(path("Baksida.vmc"), "typcsz\twid85,60\thei54\r\ntypftx\tdatBak\r\n");
         writeFile(path("Prov.dat"), "Namn\tProv Provsson\r\n");
-        QStringList values;
-        PrepareCardLayouts(path("front.vmb"), values);
-        QVERIFY(LayoutCache().hasBack);
-        QVERIFY(!LayoutCache().hasSheet);
-        QCOMPARE(LayoutCache().back.lines().size(), 2);
-        // No values from the caller: the layout's sample data is shown.
-        QCOMPARE(values, QStringList { QStringLiteral("Namn\tProv Provsson") });
-        // A visitor's values are never replaced by the sample data.
-        QStringList visitor { QStringLiteral("Namn\tÅsa Öberg") };
-        PrepareCardLayouts(path("front.vmb"), visitor);
-        QCOMPARE(visitor, QStringList { QStringLiteral("Namn\tÅsa Öberg") });
+        const CardLayouts layouts = LoadCardLayouts(path("front.vmb"));
+        QVERIFY(layouts.hasBack);
+        QVERIFY(!layouts.hasSheet);
+        QCOMPARE(layouts.back.lines().size(), 2);
+        // The layout's sample data, for a job whose caller gave no values.
+        QCOMPARE(layouts.sampleValues, QStringList { QStringLiteral("Namn\tProv Provsson") });
     }
 
     void pageSizeFromTheTemplateSheet()
@@ -303,13 +300,15 @@ private slots:
         writeFile(path("Ark.vmm"), "typcsz\twid210\thei297\r\n");
         double w = 0;
         double h = 0;
-        QVERIFY(LayoutPageSize(path("onsheet.vmb"), w, h));
+        QVERIFY(LayoutPageSize(path("onsheet.vmb"), w, h, 0));
         QCOMPARE(w, 210.0);
         QCOMPARE(h, 297.0);
         writeFile(path("alone.vmb"), "typcsz\twid85,60\thei54,00\r\n");
-        QVERIFY(LayoutPageSize(path("alone.vmb"), w, h));
+        QVERIFY(LayoutPageSize(path("alone.vmb"), w, h, 0));
         QCOMPARE(w, 85.6);
-        QVERIFY(!LayoutPageSize(path("none.vmb"), w, h));
+        QVERIFY(LayoutPageSize(path("alone.vmb"), w, h, 50));
+        QCOMPARE(w, 42.8);
+        QVERIFY(!LayoutPageSize(path("none.vmb"), w, h, 0));
     }
 };
 

@@ -72,6 +72,8 @@ private:
     ScriptedPrompter prompter;
     std::unique_ptr<Prompt::Scope> scope;
     int given = 0;
+    // The list job of a test.
+    std::unique_ptr<ListJobRun> run;
 
     QString write(const QString& fileName, const QStringList& lines)
     {
@@ -90,15 +92,15 @@ private:
         return pdf;
     }
 
-    std::function<bool()> records(int count)
+    std::function<bool(PrintRecord&)> records(int count)
     {
         given = 0;
-        return [this, count]() {
+        return [this, count](PrintRecord& record) {
             if (given >= count)
                 return false;
             ++given;
-            SetPrintValue(QStringLiteral("Namn"), name(given));
-            SetPrintValue(QStringLiteral("Företag"), QStringLiteral("Firma %1").arg(given));
+            SetPrintValueIn(record.values, QStringLiteral("Namn"), name(given));
+            SetPrintValueIn(record.values, QStringLiteral("Företag"), QStringLiteral("Firma %1").arg(given));
             return true;
         };
     }
@@ -110,21 +112,19 @@ private:
         QImage image(1300, 800, QImage::Format_RGB888);
         image.fill(Qt::white);
         QPainter painter(&image);
-        PrintJobState& job = JobState();
-        job.outputCanvas = &painter;
+        PrintJob job;
+        job.canvas = &painter;
         job.pixelsPerMmX = 12;
         job.pixelsPerMmY = 12;
         job.deviceDpiY = 305;
-        PrintZoom() = 100;
-        ListTable().tableLine = LayoutLine::parse(line);
-        DrawListTable(-1, 0, 0);
+        run->table.tableLine = LayoutLine::parse(line);
+        DrawListTable(run->table, job, -1, 0, 0);
         for (int r = 0; r < rows.size(); ++r) {
-            ClearPrintValues();
+            job.record.values.clear();
             for (int i = 0; i + 1 < rows.at(r).size(); i += 2)
-                SetPrintValue(rows.at(r).at(i), rows.at(r).at(i + 1));
-            DrawListTable(r, 0, 0);
+                SetPrintValueIn(job.record.values, rows.at(r).at(i), rows.at(r).at(i + 1));
+            DrawListTable(run->table, job, r, 0, 0);
         }
-        job.outputCanvas = nullptr;
         return image;
     }
 
@@ -144,10 +144,9 @@ private slots:
 
     void init()
     {
-        ClearPrintValues();
-        ListTable().columns = { { QStringLiteral("Namn"), QStringLiteral("Företag") }, { QStringLiteral("200"), QStringLiteral("160") },
+        run = std::make_unique<ListJobRun>();
+        run->table.columns = { { QStringLiteral("Namn"), QStringLiteral("Företag") }, { QStringLiteral("200"), QStringLiteral("160") },
             { QStringLiteral("-1"), QStringLiteral("-1") }, {} };
-        PreviewPrintAllowed() = false;
         shownPages.clear();
         previewAnswers.clear();
     }
@@ -157,7 +156,7 @@ private slots:
         // At 12 px/mm: columns of 600, 480, 600 and 60 pixels with 3-pixel
         // lines in a 1200-pixel table. The third does not fit; the fourth
         // would, but the table ends at the first that does not.
-        ListTable().columns = { { QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Gamma"), QStringLiteral("D") },
+        run->table.columns = { { QStringLiteral("Alfa"), QStringLiteral("Beta"), QStringLiteral("Gamma"), QStringLiteral("D") },
             { QStringLiteral("200"), QStringLiteral("160"), QStringLiteral("200"), QStringLiteral("20") }, {}, {} };
         const QImage image = drawTable(tableLine());
         // Lines at the left edge and after each taken column, down to the
@@ -196,10 +195,10 @@ private slots:
 
     void cellsTitlesAndSpecialRows()
     {
-        ListTable().columns = { { QStringLiteral("Namn och mycket mer text än som får plats i kolumnen"), QStringLiteral("Nr") },
+        run->table.columns = { { QStringLiteral("Namn och mycket mer text än som får plats i kolumnen"), QStringLiteral("Nr") },
             { QStringLiteral("200"), QStringLiteral("160") }, { QStringLiteral("-1"), QStringLiteral("1") },
             { QStringLiteral("255"), QString() } };
-        const QString title = ListTable().columns.titles.at(0);
+        const QString title = run->table.columns.titles.at(0);
         const QImage image = drawTable(tableLine(),
             { { title, QStringLiteral("Eva"), QStringLiteral("Nr"), QStringLiteral("42") },
                 { QStringLiteral("SumInfo"), QStringLiteral("Summa 12") },
@@ -274,7 +273,7 @@ private slots:
             listLayout(QStringLiteral("typlob\tlft10\ttop30\twid190\thei60\trhe8\trco5\tpcl0\t") + kFont));
         const QString pdf = pdfPath(QStringLiteral("lista.pdf"));
         QString error;
-        QVERIFY2(RunListJob(layout, OutputPdf, records, 0, this->records(records), &error), qPrintable(error));
+        QVERIFY2(RunListJob(*run, layout, OutputPdf, records, 0, this->records(records), &error), qPrintable(error));
         QCOMPARE(given, records);
         const PrintTest::PdfInfo info = PrintTest::pdfInfo(pdf);
         QCOMPARE(info.pages, pages);
@@ -315,7 +314,7 @@ private slots:
         const QString layout = write(QStringLiteral("utanrco.vml"),
             listLayout(QStringLiteral("typlob\tlft10\ttop30\twid190\thei40\trhe5\tpcl0\t") + kFont));
         const QString pdf = pdfPath(QStringLiteral("utanrco.pdf"));
-        QVERIFY(RunListJob(layout, OutputPdf, 13, 0, records(13)));
+        QVERIFY(RunListJob(*run, layout, OutputPdf, 13, 0, records(13)));
         QCOMPARE(PrintTest::pdfInfo(pdf).pages, 3);
         const QList<PrintTest::PdfWord> words = PrintTest::pdfWords(pdf);
         for (int i = 1; i <= 13; ++i) {
@@ -337,7 +336,7 @@ private slots:
         const QString layout = write(QStringLiteral("okant.vml"),
             listLayout(QStringLiteral("typlob\tlft10\ttop30\twid190\thei60\trhe8\trco5\tpcl0\t") + kFont));
         const QString pdf = pdfPath(QStringLiteral("okant.pdf"));
-        QVERIFY(RunListJob(layout, OutputPdf, -1, 0, records(7)));
+        QVERIFY(RunListJob(*run, layout, OutputPdf, -1, 0, records(7)));
         const QString text = PrintTest::pdfText(pdf);
         QVERIFY(text.contains(QStringLiteral("Sida 2 av")));
         QVERIFY(!text.contains(QStringLiteral("Sida 2 av 2")));
@@ -368,12 +367,12 @@ private slots:
         const QString layout = write(QStringLiteral("forhand.vml"),
             listLayout(QStringLiteral("typlob\tlft10\ttop30\twid190\thei60\trhe8\trco5\tpcl0\t") + kFont));
         previewAnswers = answers;
-        PreviewPrintAllowed() = true;
-        QVERIFY(RunListJob(layout, OutputPreview, records, 0, this->records(records)));
+        run->previewMayPrint = true;
+        QVERIFY(RunListJob(*run, layout, OutputPreview, records, 0, this->records(records)));
         QCOMPARE(given, recordsAsked);
         QCOMPARE(shownPages.size(), pagesShown);
-        QVERIFY(PreviewDone());
-        QCOMPARE(PreviewPrintChosen(), printChosen);
+        QVERIFY(run->previewDone);
+        QCOMPARE(run->previewPrintChosen, printChosen);
         for (int i = 0; i < shownPages.size(); ++i) {
             QVERIFY(shownPages.at(i).showPrint);
             QCOMPARE(shownPages.at(i).showNext, i + 1 < shownPages.size() || recordsAsked < records);
@@ -392,11 +391,11 @@ private slots:
                 QStringLiteral("typdtx\tlft2\ttop2\twid60\thei6\t") + kFont + QStringLiteral("datNamn[DB]") });
         PdfSettings() = SetRecordValue(QStringLiteral("Filename"), dir.filePath(QStringLiteral("kort.pdf")), QString());
         QFile::remove(dir.filePath(QStringLiteral("kort.pdf")));
-        QVERIFY(PrintListJob(layout, OutputPdf, ListJobBegin, -1, -1, 16, 0, -1, 3, 100, 0, 0));
+        QVERIFY(PrintListJob(*run, layout, OutputPdf, ListJobBegin, -1, -1, 16, 0, -1, 3, 100, 0, 0));
         const auto next = records(16);
-        while (next())
-            QVERIFY(PrintListJob(QString(), OutputPdf, ListJobRow, -1, -1, 16, 0, -1, 3, 100, 0, 0));
-        QVERIFY(PrintListJob(QString(), OutputPdf, ListJobEnd, -1, -1, 16, 0, -1, 3, 100, 0, 0));
+        while (next(run->record))
+            QVERIFY(PrintListJob(*run, QString(), OutputPdf, ListJobRow, -1, -1, 16, 0, -1, 3, 100, 0, 0));
+        QVERIFY(PrintListJob(*run, QString(), OutputPdf, ListJobEnd, -1, -1, 16, 0, -1, 3, 100, 0, 0));
         const QString pdf = dir.filePath(QStringLiteral("kort.pdf"));
         // Without a template sheet the cards go on A4 pages, five rows each.
         const PrintTest::PdfInfo info = PrintTest::pdfInfo(pdf);
@@ -422,11 +421,11 @@ private slots:
     {
         const QString missing = dir.filePath(QStringLiteral("saknas.vml"));
         QString error;
-        QVERIFY(!PrintListJob(missing, OutputPdf, ListJobBegin, -1, -1, 1, 0, -1, -1, 100, 0, 0, &error));
+        QVERIFY(!PrintListJob(*run, missing, OutputPdf, ListJobBegin, -1, -1, 1, 0, -1, -1, 100, 0, 0, &error));
         QCOMPARE(prompter.asked().last().text, QStringLiteral("Layout ") + missing + QStringLiteral(" missing."));
         QCOMPARE(prompter.asked().last().caption, QStringLiteral("Error"));
         QCOMPARE(prompter.asked().last().type & MB_ICONMASK, MB_ICONERROR);
-        QVERIFY(!PrintListJob(QString(), OutputPdf, ListJobRow, -1, -1, 1, 0, -1, -1, 100, 0, 0));
+        QVERIFY(!PrintListJob(*run, QString(), OutputPdf, ListJobRow, -1, -1, 1, 0, -1, -1, 100, 0, 0));
     }
 
     void cancelledPdfDialogLeavesNoDocument()
@@ -434,11 +433,10 @@ private slots:
         const QString layout = write(QStringLiteral("avbruten.vml"), listLayout(tableLine()));
         PdfSettings() = QString(); // no file given and nobody to ask
         QString error;
-        QVERIFY(!RunListJob(layout, OutputPdf, 3, 0, records(3), &error));
+        QVERIFY(!RunListJob(*run, layout, OutputPdf, 3, 0, records(3), &error));
         QVERIFY(error.contains(QStringLiteral("PDF")));
-        QVERIFY(!PrintListJob(QString(), OutputPdf, ListJobRow, -1, -1, 3, 0, -1, -1, 100, 0, 0));
-        QVERIFY(!PrintListJob(QString(), OutputPdf, ListJobEnd, -1, -1, 3, 0, -1, -1, 100, 0, 0));
-        QVERIFY(!JobState().outputCanvas);
+        QVERIFY(!PrintListJob(*run, QString(), OutputPdf, ListJobRow, -1, -1, 3, 0, -1, -1, 100, 0, 0));
+        QVERIFY(!PrintListJob(*run, QString(), OutputPdf, ListJobEnd, -1, -1, 3, 0, -1, -1, 100, 0, 0));
     }
 
     void faultyLayoutEndsTheJobCleanly()
@@ -448,13 +446,13 @@ private slots:
         const QString layout = write(QStringLiteral("trasig.vml"), listLayout(line));
         const QString pdf = pdfPath(QStringLiteral("trasig.pdf"));
         QString error;
-        QVERIFY(!RunListJob(layout, OutputPdf, 3, 0, records(3), &error));
+        QVERIFY(!RunListJob(*run, layout, OutputPdf, 3, 0, records(3), &error));
         QVERIFY2(error.contains(QStringLiteral("trasig.vml")), qPrintable(error));
         QVERIFY(!QFile::exists(pdf));
-        QVERIFY(!PrintListJob(QString(), OutputPdf, ListJobRow, -1, -1, 3, 0, -1, -1, 100, 0, 0));
+        QVERIFY(!PrintListJob(*run, QString(), OutputPdf, ListJobRow, -1, -1, 3, 0, -1, -1, 100, 0, 0));
         // The next job runs as usual.
         const QString sound = write(QStringLiteral("hel.vml"), listLayout(tableLine()));
-        QVERIFY(RunListJob(sound, OutputPdf, 3, 0, records(3)));
+        QVERIFY(RunListJob(*run, sound, OutputPdf, 3, 0, records(3)));
         QVERIFY(PrintTest::pdfText(pdf).contains(name(3)));
     }
 
@@ -463,7 +461,7 @@ private slots:
         const QString layout = write(QStringLiteral("skrivare.vml"), listLayout(tableLine()));
         const QString pdf = pdfPath(QStringLiteral("skrivare.pdf"));
         SelectPrinterByName(QStringLiteral("PDF"));
-        QVERIFY(RunListJob(layout, OutputPrinter, 2, 0, records(2)));
+        QVERIFY(RunListJob(*run, layout, OutputPrinter, 2, 0, records(2)));
         SelectPrinterByName(QString());
         QVERIFY(PrintTest::pdfText(pdf).contains(name(2)));
     }
@@ -481,7 +479,7 @@ private slots:
         // Beyond a portrait page's width.
         lines.append(QStringLiteral("typftx\tlft260\ttop10\twid30\thei8\t") + kFont + QStringLiteral("datHöger"));
         const QString layout = write(QStringLiteral("liggande.vml"), lines);
-        QVERIFY(RunListJob(layout, OutputPrinter, 7, 0, records(7)));
+        QVERIFY(RunListJob(*run, layout, OutputPrinter, 7, 0, records(7)));
         QString printed;
         QElapsedTimer timer;
         timer.start();

@@ -22,6 +22,9 @@ private:
     ScriptedPrompter prompter;
     std::unique_ptr<Prompt::Scope> scope;
 
+    // The card's values and the encoder it goes to.
+    CardPrintJob card;
+
     QString printCard(const QString& header, const QString& pdfName)
     {
         const QString file = dir.filePath(QStringLiteral("mag.vma"));
@@ -31,7 +34,7 @@ private:
         out.close();
         PdfSettings() = SetRecordValue(QStringLiteral("Filename"), dir.filePath(pdfName), QString());
         QString error;
-        if (!PrintCardJob(file, OutputPdf, 0, 100, 0, 0, false, &error))
+        if (!PrintCardJob(card, file, OutputPdf, 0, 100, 0, 0, false, &error))
             return QString();
         return dir.filePath(pdfName);
     }
@@ -44,7 +47,7 @@ private slots:
         SetEngineFolder(dir.path() + QLatin1Char('/'));
     }
 
-    void cleanup() { MagEncoder() = MagEncoderInputs(); }
+    void cleanup() { card = CardPrintJob(); }
 
     void presets_data()
     {
@@ -88,13 +91,12 @@ private slots:
         QFile log(dir.filePath(QStringLiteral("log.txt")));
         QVERIFY(log.open(QIODevice::WriteOnly));
         log.close();
-        PrintValueList() = { QStringLiteral("Kort\t1234") };
-        MagEncoder().startStopList = QStringLiteral("~1%\t~2;\t~3;\t?\t");
-        MagEncoder().record = QStringLiteral("FontColor=000000\t");
+        card.record.values = { QStringLiteral("Kort\t1234") };
+        card.magEncoder.startStopList = QStringLiteral("~1%\t~2;\t~3;\t?\t");
+        card.magEncoder.record = QStringLiteral("FontColor=000000\t");
         const QString pdf = printCard(QStringLiteral("typcsz\twid85,6\thei54\tmt1!!special:ft\"A\"!\tmt3!!special:kd\"Kort\"!"),
             QStringLiteral("mag.pdf"));
         QVERIFY(!pdf.isEmpty());
-        QVERIFY(MagEncoder().tracksDrawn);
         const QString text = PrintTest::pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("~1%A?")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("~3;1234?")));
@@ -112,8 +114,8 @@ private slots:
         QFile marker(dir.filePath(QStringLiteral("MagPrintRed.txt")));
         QVERIFY(marker.open(QIODevice::WriteOnly));
         marker.close();
-        MagEncoder().startStopList = QStringLiteral("\t\t\t\t");
-        MagEncoder().record = QStringLiteral("FontColor=0000FF\tFontSize=40\t");
+        card.magEncoder.startStopList = QStringLiteral("\t\t\t\t");
+        card.magEncoder.record = QStringLiteral("FontColor=0000FF\tFontSize=40\t");
         const QString pdf = printCard(QStringLiteral("typcsz\twid85,6\thei54\tmt1!!special:ft\"MMMM\"!"), QStringLiteral("red.pdf"));
         const QImage page = PrintTest::rasterize(pdf, 150);
         const QRect ink = PrintTest::inkBounds(page.copy(0, 0, 500, 40));
@@ -141,9 +143,12 @@ private slots:
         QCOMPARE(GetRecordValue(QStringLiteral("SendOrder"), preset.record), QStringLiteral("Last"));
         const MagEncoderInputs own = MagEncoderInputsOf(QStringLiteral("Type=Custom\tActive=1\tStart1=;\tStop1=?\t"));
         QCOMPARE(own.startStopList, QStringLiteral(";\t\t\t?\t"));
-        MagEncoder() = own;
-        QVERIFY(MagTracksPending(false));
-        QVERIFY(!MagTracksPending(true));
+        PrintJob job;
+        job.magEncoder = own;
+        QVERIFY(MagTracksPending(job, false));
+        QVERIFY(!MagTracksPending(job, true));
+        job.tracksDrawn = true;
+        QVERIFY(!MagTracksPending(job, false));
     }
 };
 

@@ -16,6 +16,9 @@
 class TestPrintGeometry : public QObject {
     Q_OBJECT
 
+    // The job whose density and zoom the geometry is computed at.
+    PrintJob job;
+
 private slots:
     void initTestCase()
     {
@@ -46,8 +49,8 @@ private slots:
 
     void init()
     {
-        PrintZoom() = 100;
-        SetDeviceDensity(300, 300);
+        job = PrintJob();
+        job.setDensity(300, 300);
     }
 
     void parseDecimal_data()
@@ -86,10 +89,10 @@ private slots:
     {
         QFETCH(QString, line);
         QFETCH(double, zoom);
-        PrintZoom() = zoom;
+        job.zoom = zoom;
         QImage image(10, 10, QImage::Format_RGB32);
         QPainter painter(&image);
-        ApplyObjectFont(LayoutLine::parse(line), painter);
+        ApplyObjectFont(LayoutLine::parse(line), painter, job);
         QFETCH(int, pixels);
         QCOMPARE(painter.font().pixelSize(), pixels);
         QFETCH(bool, bold);
@@ -102,8 +105,8 @@ private slots:
     {
         QImage image(10, 10, QImage::Format_RGB32);
         QPainter painter(&image);
-        QVERIFY_THROWS_EXCEPTION(LayoutError, ApplyObjectFont(LayoutLine::parse(QStringLiteral("fnmArial\tfsp12")), painter));
-        QVERIFY_THROWS_EXCEPTION(LayoutError, ApplyObjectFont(LayoutLine::parse(QStringLiteral("fnmArial\tfsp12\tfstx")), painter));
+        QVERIFY_THROWS_EXCEPTION(LayoutError, ApplyObjectFont(LayoutLine::parse(QStringLiteral("fnmArial\tfsp12")), painter, job));
+        QVERIFY_THROWS_EXCEPTION(LayoutError, ApplyObjectFont(LayoutLine::parse(QStringLiteral("fnmArial\tfsp12\tfstx")), painter, job));
     }
 
     void groupedTextsFollowEachOther_data()
@@ -116,7 +119,7 @@ private slots:
     void groupedTextsFollowEachOther()
     {
         QFETCH(QString, align);
-        SetDeviceDensity(254, 254); // 10 pixels per millimetre
+        job.setDensity(254, 254); // 10 pixels per millimetre
         const QString font = QStringLiteral("fnmDejaVu Sans\tfst0\t");
         const Layout layout = LayoutOfLines({ QStringLiteral("typcsz\twid85\thei54"),
             QStringLiteral("typftx\tlft10\ttop5\twid6\thei3\tgrpA\t") + align + font + QStringLiteral("fsz3\tdatEtt"),
@@ -126,25 +129,25 @@ private slots:
         QImage image(900, 600, QImage::Format_RGB32);
         QPainter painter(&image);
         const auto widthOf = [&](int line) {
-            ApplyObjectFont(layout.lines().at(line).line(), painter);
-            return CanvasTextWidth(painter, ObjectText(layout.lines().at(line).line()));
+            ApplyObjectFont(layout.lines().at(line).line(), painter, job);
+            return CanvasTextWidth(painter, ObjectText(layout.lines().at(line).line(), job.record));
         };
         const auto ascentOf = [&](int line) {
-            ApplyObjectFont(layout.lines().at(line).line(), painter);
+            ApplyObjectFont(layout.lines().at(line).line(), painter, job);
             return CanvasAscent(painter);
         };
         int x = -1;
         int y = 77;
-        GroupTextPosition(x, y, 1, layout, 0, 0, painter);
+        GroupTextPosition(x, y, 1, layout, 0, 0, painter, job);
         QCOMPARE(x, 100);
         QCOMPARE(y, 77);
-        GroupTextPosition(x, y, 2, layout, 1, 0, painter);
+        GroupTextPosition(x, y, 2, layout, 1, 0, painter, job);
         const bool right = !align.isEmpty();
         // Left: each text begins where the previous one ended. Right: each
         // box ends where the previous text began.
         QCOMPARE(x, right ? 110 + 60 - widthOf(1) - 70 : 110 + widthOf(1));
         QCOMPARE(y, 50 + ascentOf(1) - ascentOf(2));
-        GroupTextPosition(x, y, 4, layout, 0, 0, painter);
+        GroupTextPosition(x, y, 4, layout, 0, 0, painter, job);
         QCOMPARE(x, right ? 100 + 60 - widthOf(1) - 70 + 70 - widthOf(2) - 80 : 100 + widthOf(1) + widthOf(2));
     }
 

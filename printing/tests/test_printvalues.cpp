@@ -8,21 +8,14 @@ class TestPrintValues : public QObject {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        ClearPrintValues();
-        FixedTextList().clear();
-    }
-
     void setReplacesByLocaleCase()
     {
-        PrintValueList() = { QStringLiteral("Namn\tEva"), QStringLiteral("ålder\t40") };
-        SetPrintValue(QStringLiteral("namn"), QStringLiteral("Per"));
-        SetPrintValue(QStringLiteral("Ålder"), QStringLiteral("41"));
-        SetPrintValue(QStringLiteral("Ny"), QStringLiteral("x\ty"));
-        QCOMPARE(PrintValueList(),
-            QStringList({ QStringLiteral("namn\tPer"), QStringLiteral("Ålder\t41"), QStringLiteral("Ny\tx\ty") }));
-        QCOMPARE(PrintValue(QStringLiteral("ny")), QStringLiteral("x\ty"));
+        QStringList values { QStringLiteral("Namn\tEva"), QStringLiteral("ålder\t40") };
+        SetPrintValueIn(values, QStringLiteral("namn"), QStringLiteral("Per"));
+        SetPrintValueIn(values, QStringLiteral("Ålder"), QStringLiteral("41"));
+        SetPrintValueIn(values, QStringLiteral("Ny"), QStringLiteral("x\ty"));
+        QCOMPARE(values, QStringList({ QStringLiteral("namn\tPer"), QStringLiteral("Ålder\t41"), QStringLiteral("Ny\tx\ty") }));
+        QCOMPARE(PrintValue(values, QStringLiteral("ny")), QStringLiteral("x\ty"));
     }
 
     void lookup_data()
@@ -46,8 +39,7 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(QString, name);
         QFETCH(QString, expected);
-        PrintValueList() = lines;
-        QCOMPARE(PrintValue(name), expected);
+        QCOMPARE(PrintValue(lines, name), expected);
     }
 
     void lookupDefaults()
@@ -56,17 +48,6 @@ private slots:
         const QStringList fixed { QStringLiteral("Hej\tHello") };
         QCOMPARE(LookupValueOrName(QStringLiteral("Hej"), &fixed), QStringLiteral("Hello"));
         QCOMPARE(LookupValueOrName(QStringLiteral("Välkommen"), &fixed), QStringLiteral("Välkommen"));
-    }
-
-    void scopeReadsTheCallersValues()
-    {
-        PrintValueList() = { QStringLiteral("Namn\tEngine") };
-        const QStringList visitor { QStringLiteral("Namn\tVisitor") };
-        {
-            PrintValueScope scope(visitor);
-            QCOMPARE(PrintValue(QStringLiteral("Namn")), QStringLiteral("Visitor"));
-        }
-        QCOMPARE(PrintValue(QStringLiteral("Namn")), QStringLiteral("Engine"));
     }
 
     void dbMarkers_data()
@@ -98,11 +79,12 @@ private slots:
 
     void memoLines()
     {
-        PrintValueList() = { QStringLiteral("MemoKD1\trad 1"), QStringLiteral("MemoKD2\t"), QStringLiteral("MemoKD3\trad 3"),
+        PrintRecord record;
+        record.values = { QStringLiteral("MemoKD1\trad 1"), QStringLiteral("MemoKD2\t"), QStringLiteral("MemoKD3\trad 3"),
             QStringLiteral("MemoKD4\t***"), QStringLiteral("MemoKD5\tefter") };
-        QCOMPARE(JoinMemoLines(QStringLiteral("MemoKD"), QString()), QStringLiteral("rad 1\r\nrad 3"));
-        QCOMPARE(JoinMemoLines(QStringLiteral("Namn"), QString()), QStringLiteral("Namn"));
-        QCOMPARE(ObjectText(LayoutLine::parse(QStringLiteral("typdtx\tdatMemoKD[DB]"))), QStringLiteral("rad 1\r\nrad 3"));
+        QCOMPARE(JoinMemoLines(record.values, QStringLiteral("MemoKD"), QString()), QStringLiteral("rad 1\r\nrad 3"));
+        QCOMPARE(JoinMemoLines(record.values, QStringLiteral("Namn"), QString()), QStringLiteral("Namn"));
+        QCOMPARE(ObjectText(LayoutLine::parse(QStringLiteral("typdtx\tdatMemoKD[DB]")), record), QStringLiteral("rad 1\r\nrad 3"));
     }
 
     void objectText_data()
@@ -119,11 +101,12 @@ private slots:
 
     void objectText()
     {
-        PrintValueList() = { QStringLiteral("Namn\tÅsa Öberg"), QStringLiteral("Datum\t2026-12-17") };
-        FixedTextList() = { QStringLiteral("Besökare\tVisitor") };
+        PrintRecord record;
+        record.values = { QStringLiteral("Namn\tÅsa Öberg"), QStringLiteral("Datum\t2026-12-17") };
+        record.fixedTexts = { QStringLiteral("Besökare\tVisitor") };
         QFETCH(QString, line);
         QFETCH(QString, expected);
-        QCOMPARE(ObjectText(LayoutLine::parse(line)), expected);
+        QCOMPARE(ObjectText(LayoutLine::parse(line), record), expected);
     }
 
     void specialText_data()
@@ -141,10 +124,10 @@ private slots:
 
     void specialText()
     {
-        PrintValueList() = { QStringLiteral("Namn\tEva"), QStringLiteral("Datum\t2026-12-17") };
+        const QStringList values { QStringLiteral("Namn\tEva"), QStringLiteral("Datum\t2026-12-17") };
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        QCOMPARE(ExpandSpecialText(text), expected);
+        QCOMPARE(ExpandSpecialText(text, values), expected);
     }
 
     void specialTextKeepsOnly250AfterAPart()
@@ -153,7 +136,7 @@ private slots:
         const QString text = QStringLiteral("!!special:ft\"a\"!ft\"") + tail + QStringLiteral("\"!");
         // The rest after the first part is cut to 250 characters, so the
         // second part loses its end and its closing "!".
-        QCOMPARE(ExpandSpecialText(text), QStringLiteral("a"));
+        QCOMPARE(ExpandSpecialText(text, {}), QStringLiteral("a"));
     }
 
     void functionIf_data()
@@ -173,16 +156,6 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(EvaluateFunctionIf(text), expected);
-    }
-
-    void imageHolders()
-    {
-        QVERIFY(!PrintPhoto());
-        CreatePrintImages();
-        QVERIFY(PrintPhoto() && PrintSignature());
-        QVERIFY(PrintPhoto()->isNull());
-        FreePrintImages();
-        QVERIFY(!PrintPhoto() && !PrintSignature());
     }
 };
 

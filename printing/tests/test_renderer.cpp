@@ -11,15 +11,22 @@
 
 #include "foundation/prompt.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
 const QString kHeader = QStringLiteral("typcsz\twid100\thei60");
 
+// The problems of the drawings since the test began.
+QStringList problems;
+
 // Draws the lines at 10 pixels per millimetre (254 dpi) on a white bitmap.
-QImage render(const QStringList& objects, const QStringList& values = {}, int output = OutputPreview, int rotation = 0,
+QImage renderRecord(const QStringList& objects, const PrintRecord& record, int output = OutputPreview, int rotation = 0,
     QSize size = QSize(1000, 600))
 {
     QImage image(size, QImage::Format_RGB888);
@@ -29,8 +36,17 @@ QImage render(const QStringList& objects, const QStringList& values = {}, int ou
     options.output = output;
     options.rotation = rotation;
     options.dpi = 254;
-    draw(painter, LayoutOfLines(QStringList { kHeader } + objects), values, options);
+    options.problems = &problems;
+    draw(painter, LayoutOfLines(QStringList { kHeader } + objects), record, options);
     return image;
+}
+
+QImage render(const QStringList& objects, const QStringList& values = {}, int output = OutputPreview, int rotation = 0,
+    QSize size = QSize(1000, 600))
+{
+    PrintRecord record;
+    record.values = values;
+    return renderRecord(objects, record, output, rotation, size);
 }
 
 bool inked(const QImage& image, const QRect& area)
@@ -53,13 +69,11 @@ private slots:
     void initTestCase()
     {
         scope = std::make_unique<Prompt::Scope>(&prompter);
-        PrintZoom() = 100;
     }
     void init()
     {
         prompter.clear();
-        PrintProblems().clear();
-        FixedTextList().clear();
+        problems.clear();
     }
 
     void visibleByData_data()
@@ -81,9 +95,9 @@ private slots:
         QFETCH(QString, condition);
         QFETCH(QString, status);
         const QStringList values { QStringLiteral("Status\t") + status };
-        PrintValueScope scope(values);
         QFETCH(bool, visible);
-        QCOMPARE(ObjectVisibleByData(LayoutLine::parse(QStringLiteral("typftx\tdbl") + condition + QStringLiteral("\tdatA"))), visible);
+        QCOMPARE(ObjectVisibleByData(LayoutLine::parse(QStringLiteral("typftx\tdbl") + condition + QStringLiteral("\tdatA")), values),
+            visible);
     }
 
     void barcodeText_data()
@@ -108,11 +122,10 @@ private slots:
     void barcodeText()
     {
         const QStringList values { QStringLiteral("Kod\tåäöå"), QStringLiteral("Stora\tÅÄÖÅ"), QStringLiteral("Små\tabcåäö"), QStringLiteral("Nr\t123"), QStringLiteral("Mix\t4 7-19b") };
-        PrintValueScope scope(values);
         QFETCH(QString, line);
         QFETCH(int, output);
         QFETCH(QString, expected);
-        QCOMPARE(BarcodeText(LayoutLine::parse(QStringLiteral("typbam\t") + line), output), expected);
+        QCOMPARE(BarcodeText(LayoutLine::parse(QStringLiteral("typbam\t") + line), output, values), expected);
     }
 
     void objectsLandWhereThePageTurns_data()
@@ -187,10 +200,11 @@ private slots:
 
     void fixedTextsAndTheirList()
     {
-        FixedTextList() = { QStringLiteral("Besökare\tVisitor") };
+        PrintRecord record;
+        record.fixedTexts = { QStringLiteral("Besökare\tVisitor") };
         const QString line = QStringLiteral("typftx\tlft0\ttop0\twid90\thei8\t") + textKeys + QStringLiteral("datBesökare");
-        const QImage translated = render({ line });
-        const QImage thumbnail = render({ line }, {}, OutputThumbnail);
+        const QImage translated = renderRecord({ line }, record);
+        const QImage thumbnail = renderRecord({ line }, record, OutputThumbnail);
         // The thumbnail shows the text as written, which is wider here.
         QVERIFY(PrintTest::inkBounds(translated).width() < PrintTest::inkBounds(thumbnail).width());
     }
@@ -293,9 +307,9 @@ private slots:
         const QImage turned = render({ QStringLiteral("typfim\tlft40\ttop20\twid20\thei10\trat0\tang180\tdatpil.png") }, {},
             OutputPreview, 180, QSize(1000, 600));
         QVERIFY(turned.pixelColor(405, 305).blue() > 200 && turned.pixelColor(405, 305).red() < 50);
-        QVERIFY(PrintProblems().isEmpty());
+        QVERIFY(problems.isEmpty());
         render({ QStringLiteral("typfim\tlft0\ttop0\twid10\thei10\tdatsaknas.png") });
-        QCOMPARE(PrintProblems(), QStringList({ QStringLiteral("Failed to load logo saknas.png"),
+        QCOMPARE(problems, QStringList({ QStringLiteral("Failed to load logo saknas.png"),
                                       QStringLiteral("Misslyckades att printa logo.\r\ntypfim\tlft0\ttop0\twid10\thei10\tdatsaknas.png") }));
         QCOMPARE(prompter.asked().size(), 2);
     }
@@ -327,28 +341,27 @@ private slots:
         const QColor centre = image.pixelColor(300, 300);
         QCOMPARE(centre.red() == centre.green(), grey);
         QVERIFY(centre != QColor(Qt::white));
-        QVERIFY2(PrintProblems().isEmpty(), qPrintable(PrintProblems().join('\n')));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
     }
 
     void photoAndSignatureHolders()
     {
-        FreePrintImages();
-        CreatePrintImages();
-        PrintPhoto()->operator=(QImage(30, 40, QImage::Format_RGB32));
-        PrintPhoto()->fill(Qt::green);
+        PrintRecord record;
+        record.photo = QImage(30, 40, QImage::Format_RGB32);
+        record.photo.fill(Qt::green);
         const QStringList objects { QStringLiteral("typpho\tlft0\ttop0\twid30\thei40\tknd34"),
             QStringLiteral("typpho\tlft50\ttop0\twid30\thei40\tknd41") };
-        const QImage image = render(objects);
+        const QImage image = renderRecord(objects, record);
         QVERIFY(inked(image, QRect(0, 0, 300, 400)));
         // An empty signature counts as none.
         QVERIFY(!inked(image, QRect(500, 0, 300, 400)));
-        FreePrintImages();
     }
 
     void shadowPageCoversTheOffsets()
     {
-        SetDeviceDensity(300, 300);
-        QCOMPARE(ShadowPageSize(85.6, 54, 10, 5), QSize(1129, 697));
+        PrintJob job;
+        job.setDensity(300, 300);
+        QCOMPARE(ShadowPageSize(85.6, 54, 10, 5, job), QSize(1129, 697));
     }
 
     void barcodesGoToTheInstalledRenderers()
@@ -356,12 +369,12 @@ private slots:
         static QStringList calls;
         calls.clear();
         BarcodeRenderers renderers;
-        renderers.drawBarcode = [](const QString& text, int type, const QRect& rect, int angle, QPainter& painter) {
+        renderers.drawBarcode = [](const QString& text, int type, const QRect& rect, int angle, QPainter& painter, QString*) {
             calls << QStringLiteral("bar %1 %2 %3,%4 %5x%6 %7").arg(text).arg(type).arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).arg(angle);
             painter.fillRect(rect, Qt::black);
             return true;
         };
-        renderers.renderBarcodeImage = [](const QString& text, const QString& settings, QImage& image, const QRect& rect) {
+        renderers.renderBarcodeImage = [](const QString& text, const QString& settings, QImage& image, const QRect& rect, QString*) {
             calls << QStringLiteral("image %1 %2 %3x%4").arg(text, QString(settings).replace('\t', '|')).arg(rect.width()).arg(rect.height());
             QPainter(&image).fillRect(rect.adjusted(0, 0, -rect.width() / 2, 0), Qt::black);
             return true;
@@ -378,16 +391,85 @@ private slots:
         // The symbol's white lets the red shape beneath show through.
         QCOMPARE(image.pixelColor(450, 590), QColor(Qt::red));
         QCOMPARE(image.pixelColor(350, 590), QColor(Qt::black));
-        QVERIFY(PrintProblems().isEmpty());
+        QVERIFY(problems.isEmpty());
         // Put back, the layout model's renderers draw; a letter Code 128
         // cannot carry (only the first Å becomes A) is reported, never dropped.
         const QStringList barcode { QStringLiteral("typbam\tlft10\ttop10\twid30\thei10\tbtpCode128\tdatNr") };
         const QImage drawn = render(barcode, values);
-        QVERIFY(PrintProblems().isEmpty());
+        QVERIFY(problems.isEmpty());
         QCOMPARE(drawn.pixelColor(250, 150), QColor(Qt::black));
         render(barcode, { QStringLiteral("Nr\tÅÅ12") });
-        QCOMPARE(PrintProblems().size(), 1);
-        QVERIFY2(PrintProblems().first().contains(QStringLiteral("Å")), qPrintable(PrintProblems().first()));
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.first().contains(QStringLiteral("Å")), qPrintable(problems.first()));
+    }
+
+    // Two records drawn at once through one layout, each on its own painter
+    // on its own thread: every drawing shows its own record (its values, its
+    // photo, its barcode, what its conditions let through) with the picture
+    // the layout carries, exactly as the same record drawn alone.
+    void twoDrawingsAtOnceShowTheirOwnRecords()
+    {
+        QImage logo(40, 20, QImage::Format_RGB32);
+        logo.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(logo.save(&buffer, "PNG"));
+        Layout layout = LayoutOfLines({ kHeader,
+            QStringLiteral("typdtx\tlft5\ttop5\twid60\thei8\t") + textKeys + QStringLiteral("datNamn"),
+            QStringLiteral("typbam\tlft5\ttop15\twid60\thei10\tbtpCode128\tdatNr"),
+            QStringLiteral("typpho\tlft70\ttop5\twid25\thei30\tknd34"),
+            QStringLiteral("typdtx\tlft5\ttop30\twid60\thei8\tdblGrupp:Ja\t") + textKeys + QStringLiteral("datFöretag"),
+            QStringLiteral("typfim\tlft70\ttop40\twid20\thei10\tdatlogga.png") });
+        layout.addPicture(QStringLiteral("logga.png"), png);
+        const auto recordOf = [](const QString& name, const QString& number, QColor colour, const QString& group) {
+            PrintRecord record;
+            record.values = { QStringLiteral("Namn\t") + name, QStringLiteral("Nr\t") + number,
+                QStringLiteral("Grupp\t") + group, QStringLiteral("Företag\tFirma ") + name };
+            record.photo = QImage(25, 30, QImage::Format_RGB32);
+            record.photo.fill(colour);
+            return record;
+        };
+        const PrintRecord first = recordOf(QStringLiteral("Åsa Öberg"), QStringLiteral("1001"), Qt::green, QStringLiteral("Ja"));
+        const PrintRecord second = recordOf(QStringLiteral("Per Ek"), QStringLiteral("2002"), Qt::red, QStringLiteral("Nej"));
+        const auto drawOne = [&layout](const PrintRecord& record, QStringList* problems) {
+            QImage image(1000, 600, QImage::Format_RGB888);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            DrawOptions options;
+            options.dpi = 254;
+            options.problems = problems;
+            options.quietProblems = true;
+            draw(painter, layout, record, options);
+            return image;
+        };
+        QStringList aloneProblems;
+        const QImage firstAlone = drawOne(first, &aloneProblems);
+        const QImage secondAlone = drawOne(second, &aloneProblems);
+        QVERIFY2(aloneProblems.isEmpty(), qPrintable(aloneProblems.join(u'\n')));
+        QCOMPARE(firstAlone.pixelColor(825, 200), QColor(Qt::green));
+        QCOMPARE(secondAlone.pixelColor(825, 200), QColor(Qt::red));
+        QCOMPARE(firstAlone.pixelColor(750, 450), QColor(Qt::blue));
+        QVERIFY(inked(firstAlone, QRect(50, 300, 600, 80)));
+        QVERIFY(!inked(secondAlone, QRect(50, 300, 600, 80)));
+        QVERIFY(firstAlone.copy(50, 50, 600, 230) != secondAlone.copy(50, 50, 600, 230));
+
+        constexpr int kRounds = 20;
+        std::atomic<int> wrong { 0 };
+        const auto drawMany = [&](const PrintRecord& record, const QImage& expected) {
+            QStringList problems;
+            for (int n = 0; n < kRounds; ++n) {
+                if (drawOne(record, &problems) != expected)
+                    ++wrong;
+            }
+            if (!problems.isEmpty())
+                ++wrong;
+        };
+        std::thread one(drawMany, std::cref(first), std::cref(firstAlone));
+        std::thread other(drawMany, std::cref(second), std::cref(secondAlone));
+        one.join();
+        other.join();
+        QCOMPARE(wrong.load(), 0);
     }
 
     void faultyKeysThrow_data()

@@ -21,7 +21,7 @@
 
 namespace {
 
-QString values()
+QString visitRecord()
 {
     QString r;
     for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const char*>> {
@@ -40,6 +40,8 @@ class TestStandardPrint : public QObject {
     QTemporaryDir dir_;
     ScriptedPrompter prompter_;
     std::unique_ptr<Prompt::Scope> scope_;
+    // The visit every card shows.
+    CardPrintJob card_;
 
     QString path(const QString& name) const { return dir_.filePath(name); }
 
@@ -70,14 +72,15 @@ private slots:
 
     void init()
     {
-        PrintProblems().clear();
         prompter_.clear();
-        PrintValueList() = PrintValuesFromRecord(values());
-        SetPrintValue(QStringLiteral("Diagram"), path(QStringLiteral("diaGram.png")));
-        SetPrintValue(QStringLiteral("Diagram År"), path(QStringLiteral("diaMonth.png")));
-        SetPrintValue(QStringLiteral("Diagram Månad"), path(QStringLiteral("diaDay.png")));
-        SetPrintValue(QStringLiteral("Diagram Vecka"), path(QStringLiteral("diaWeek.png")));
-        SetPrintValue(QStringLiteral("Diagram Dag"), path(QStringLiteral("diaTime.png")));
+        card_ = CardPrintJob();
+        QStringList& values = card_.record.values;
+        values = PrintValuesFromRecord(visitRecord());
+        SetPrintValueIn(values, QStringLiteral("Diagram"), path(QStringLiteral("diaGram.png")));
+        SetPrintValueIn(values, QStringLiteral("Diagram År"), path(QStringLiteral("diaMonth.png")));
+        SetPrintValueIn(values, QStringLiteral("Diagram Månad"), path(QStringLiteral("diaDay.png")));
+        SetPrintValueIn(values, QStringLiteral("Diagram Vecka"), path(QStringLiteral("diaWeek.png")));
+        SetPrintValueIn(values, QStringLiteral("Diagram Dag"), path(QStringLiteral("diaTime.png")));
     }
 
     // Card, back, page and statistics layouts through the card job; the
@@ -109,8 +112,8 @@ private slots:
         const QString pdf = path(name + QStringLiteral(".pdf"));
         PdfSettings() = SetRecordValue(QStringLiteral("Filename"), pdf, QString());
         QString error;
-        QVERIFY2(PrintCardJob(layout, OutputPdf, 0, 100, 0, 0, false, &error), qPrintable(error));
-        QVERIFY2(PrintProblems().isEmpty(), qPrintable(PrintProblems().join(u'\n')));
+        QVERIFY2(PrintCardJob(card_, layout, OutputPdf, 0, 100, 0, 0, false, &error), qPrintable(error));
+        QVERIFY2(card_.problems.isEmpty(), qPrintable(card_.problems.join(u'\n')));
         QVERIFY(prompter_.asked().isEmpty());
         const QString text = PrintTest::pdfText(pdf);
         for (const QString& word : words)
@@ -141,7 +144,7 @@ private slots:
         const QString pdf = path(QStringLiteral("badge.pdf"));
         PdfSettings() = SetRecordValue(QStringLiteral("Filename"), pdf, QString());
         QString error;
-        QVERIFY2(PrintCardJob(install(QStringLiteral("standard.vmb")), OutputPdf, 0, 100, 0, 0, false, &error),
+        QVERIFY2(PrintCardJob(card_, install(QStringLiteral("standard.vmb")), OutputPdf, 0, 100, 0, 0, false, &error),
             qPrintable(error));
         const QString png = path(QStringLiteral("badge.png"));
         QVERIFY(PrintTest::rasterize(pdf, 300).save(png));
@@ -157,12 +160,12 @@ private slots:
         const QString pdf = path(QStringLiteral("etiketter.pdf"));
         PdfSettings() = SetRecordValue(QStringLiteral("Filename"), pdf, QString());
         int given = 0;
-        const auto next = [&given](bool) {
+        const auto next = [&given](bool, PrintRecord& record) {
             if (given >= 24)
                 return false;
             ++given;
-            SetPrintValue(QStringLiteral("Förnamn"), QStringLiteral("Åsa %1").arg(given));
-            SetPrintValue(QStringLiteral("Efternamn"), QStringLiteral("Öberg"));
+            SetPrintValueIn(record.values, QStringLiteral("Förnamn"), QStringLiteral("Åsa %1").arg(given));
+            SetPrintValueIn(record.values, QStringLiteral("Efternamn"), QStringLiteral("Öberg"));
             return true;
         };
         QString error;

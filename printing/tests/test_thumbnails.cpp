@@ -32,7 +32,6 @@ private slots:
     void init()
     {
         prompter.clear();
-        PrintProblems().clear();
     }
 
     void fit_data()
@@ -67,19 +66,17 @@ private slots:
                            "typdtx\tlft5\ttop20\twid70\thei10\tfnmDejaVu Sans\tfsz6\tfst1\tcol0\tdatNamn[DB]\r\n"
                            "typftx\tlft5\ttop35\twid70\thei8\tfnmDejaVu Sans\tfsz4\tfst0\tcol255\tprn0\tdatBara skärm\r\n"));
         write(QStringLiteral("Prov.dat"), QStringLiteral("Namn\tProv Provsson\r\n"));
-        PrintValueList() = { QStringLiteral("Kvar\t1") };
         QImage thumbnail(200, 200, QImage::Format_RGB888);
         thumbnail.fill(Qt::white);
-        DrawLayoutThumbnail(layout, thumbnail);
+        const QStringList problems = DrawLayoutThumbnail(layout, thumbnail);
         SaveShot(thumbnail, QStringLiteral("thumbnail-card.png"));
-        QVERIFY2(PrintProblems().isEmpty(), qPrintable(PrintProblems().join('\n')));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        QVERIFY(prompter.asked().isEmpty());
         // Centred down, the band at the top of the card, the frame around it.
         const QRect ink = PrintTest::inkBounds(thumbnail);
         QCOMPARE(ink, QRect(0, 37, 199, 124));
         QCOMPARE(thumbnail.pixelColor(100, 42), QColor(Qt::blue));
         QVERIFY(thumbnail.pixelColor(100, 5) == QColor(Qt::white));
-        // The caller's values are untouched.
-        QCOMPARE(PrintValueList(), QStringList { QStringLiteral("Kvar\t1") });
     }
 
     void faultyFiles_data()
@@ -96,9 +93,9 @@ private slots:
         const QString layout = write(QStringLiteral("fel.vma"), text);
         QImage thumbnail(50, 50, QImage::Format_RGB888);
         thumbnail.fill(Qt::white);
-        DrawLayoutThumbnail(layout, thumbnail);
-        QCOMPARE(prompter.asked().size(), 1);
         QFETCH(QString, message);
+        QCOMPARE(DrawLayoutThumbnail(layout, thumbnail), QStringList { message });
+        QCOMPARE(prompter.asked().size(), 1);
         QCOMPARE(prompter.asked().first().text, message);
         QVERIFY(!PrintTest::inkBounds(thumbnail).isValid());
         DrawLayoutThumbnail(dir.filePath(QStringLiteral("saknas.vmb")), thumbnail);

@@ -98,31 +98,19 @@ protected:
 private:
     void drawCard(QImage& card, int dpi) const
     {
-        // The engine's photo holders and zoom belong to print jobs; they are
-        // lent to the preview for this one drawing.
-        const double zoom = PrintZoom();
-        const bool holders = PrintPhoto() != nullptr;
-        if (!holders)
-            CreatePrintImages();
-        const QImage photo = *PrintPhoto();
-        const QImage signature = *PrintSignature();
-        *PrintPhoto() = state_.photo;
-        *PrintSignature() = state_.signature;
-        PrintZoom() = 100;
+        PrintRecord record;
+        record.values = state_.values;
+        record.photo = state_.photo;
+        record.signature = state_.signature;
         QPainter painter(&card);
         DrawOptions options;
         options.output = OutputPreview;
         options.dpi = dpi;
         try {
-            draw(painter, side_.layout, state_.values, options);
+            draw(painter, side_.layout, record, options);
         } catch (const LayoutError& e) {
-            ReportPrintProblem(e.message());
+            ShowPrintProblem(e.message());
         }
-        PrintZoom() = zoom;
-        *PrintPhoto() = photo;
-        *PrintSignature() = signature;
-        if (!holders)
-            FreePrintImages();
     }
 
     const CardState& state_;
