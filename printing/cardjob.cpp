@@ -4,6 +4,7 @@
 #include "geometry.h"
 #include "layoutreader.h"
 #include "magtracks.h"
+#include "outputdevice.h"
 #include "printeraccess.h"
 #include "printout.h"
 #include "printvalues.h"
@@ -13,54 +14,31 @@
 #include "foundation/records.h"
 #include "foundation/prompt.h"
 
-#include <QGuiApplication>
 #include <QPainter>
-#include <QPrinter>
-#include <QScreen>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
 CardPreviewShower previewShower = nullptr;
-
-struct PreviewPages {
-    QImage front;
-    QImage back;
-    std::unique_ptr<QPainter> frontPainter;
-    std::unique_ptr<QPainter> backPainter;
-    bool backDrawn = false;
-};
 
 int lineCountOf(const Layout& layout)
 {
     return int(layout.lines().size());
 }
 
-void setOrientation(QPrinter& printer, const QString& ori)
+// A layout's orientation: "1" portrait, "2" landscape, anything else none.
+std::optional<QPageLayout::Orientation> orientationOf(const QString& ori)
 {
     if (ori == QLatin1String("1"))
-        printer.setPageOrientation(QPageLayout::Portrait);
-    else if (ori == QLatin1String("2"))
-        printer.setPageOrientation(QPageLayout::Landscape);
+        return QPageLayout::Portrait;
+    if (ori == QLatin1String("2"))
+        return QPageLayout::Landscape;
+    return std::nullopt;
 }
 
 } // namespace
-
-int PreviewScreenDpi()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? qRound(screen->logicalDotsPerInch()) : 96;
-}
-
-QImage NewPreviewPage(int dpi)
-{
-    QImage image(1188, 1188, QImage::Format_RGB888);
-    image.fill(Qt::white);
-    image.setDotsPerMeterX(qRound(dpi / 0.0254));
-    image.setDotsPerMeterY(qRound(dpi / 0.0254));
-    return image;
-}
 
 void SetCardPreviewShower(CardPreviewShower shower)
 {
@@ -116,23 +94,10 @@ bool PrintCardJob(CardPrintJob& card, const QString& fileName, int output, int o
         return fail(text);
     }
 
-    PreviewPages preview;
-    QPrinter* printer = nullptr;
-    std::unique_ptr<QPainter> printerPainter;
-    PdfOutput pdf;
-    // Whatever ends the job, the printer document and the PDF are closed.
-    const auto closeOutputs = [&](bool completed) {
-        JobProgressClose(job);
-        if (printerPainter && printerPainter->isActive()) {
-            if (!completed)
-                printer->abort();
-            printerPainter->end();
-        }
-        if (!completed)
-            pdf.end(false);
-        job.canvas = nullptr;
-    };
+    if (output != OutputPreview && output != OutputPrinter && output != OutputPdf)
+        return fail(QStringLiteral("Okänt utdata %1 för kortutskrift").arg(output));
 
+    OutputDevice device(job);
     try {
         const CardLayouts layouts = LoadCardLayouts(fileName);
         if (job.record.values.isEmpty())
@@ -141,52 +106,32 @@ bool PrintCardJob(CardPrintJob& card, const QString& fileName, int output, int o
         const QString sheetName = header.value(QStringLiteral("mal"));
         const bool backOnNewPage = layouts.hasBack && sheetName == QLatin1String("BacksideNewPage");
 
+        OutputDevice::Options options;
+        options.output = output;
+        options.layoutFile = fileName;
+        options.docName = Prompt::applicationTitle();
+        // The layout's own orientation wins over the caller's.
+        options.orientation
+            = orientationOf((layouts.hasSheet && !layouts.sheet.lines().isEmpty() ? layouts.sheet.lines().first().line() : header)
+                                .value(QStringLiteral("ori")));
+        if (!options.orientation && (orientation == 1 || orientation == 2))
+            options.orientation = orientationOf(QString::number(orientation));
+        QString why;
+        if (!device.open(options, &why))
+            return fail(why);
         if (output == OutputPreview) {
-            const int dpi = PreviewScreenDpi();
-            preview.front = NewPreviewPage(dpi);
-            preview.back = NewPreviewPage(dpi);
-            preview.frontPainter = std::make_unique<QPainter>(&preview.front);
-            job.canvas = preview.frontPainter.get();
             left = 0;
             top = 0;
-            job.setDensity(dpi, dpi);
-        } else if (output == OutputPrinter) {
-            ResetPrinterDevMode();
-            printer = &EnginePrinter();
-            if (orientation == 1 || orientation == 2)
-                setOrientation(*printer, QString::number(orientation));
-            // The layout's own orientation wins; it is known before the
-            // document starts, so no started document has to be thrown away.
-            setOrientation(*printer,
-                (layouts.hasSheet && !layouts.sheet.lines().isEmpty() ? layouts.sheet.lines().first().line() : header)
-                    .value(QStringLiteral("ori")));
-            printer->setDocName(Prompt::applicationTitle());
-            printerPainter = std::make_unique<QPainter>();
-            if (!printerPainter->begin(printer)) {
-                printerPainter.reset();
-                return fail(QStringLiteral("Utskriften kunde inte startas på skrivaren \"%1\"").arg(printer->printerName()));
-            }
-            job.canvas = printerPainter.get();
-            job.setDensity(printer->logicalDpiX(), printer->logicalDpiY());
-        } else if (output == OutputPdf) {
-            if (!pdf.begin(job, fileName))
-                return fail(QStringLiteral("Ingen PDF-fil valdes; utskriften avbröts"));
-        } else {
-            return fail(QStringLiteral("Okänt utdata %1 för kortutskrift").arg(output));
         }
-        job.dibTransfer = UseDibTransfer(*job.canvas);
 
         if (output == OutputPrinter && (top == -999 || subtractPhysicalOffsets)) {
-            const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
-            const QRectF page = printer->pageRect(QPrinter::DevicePixel);
-            const double offsetX = (page.left() - paper.left()) / job.pixelsPerMmX;
-            const double offsetY = (page.top() - paper.top()) / job.pixelsPerMmY;
+            const QPointF margin = device.printerMarginMm();
             if (top == -999) {
-                left = -offsetX;
-                top = -offsetY;
+                left = -margin.x();
+                top = -margin.y();
             } else {
-                left -= offsetX;
-                top -= offsetY;
+                left -= margin.x();
+                top -= margin.y();
             }
         } else if (top == -999) {
             left = 0;
@@ -235,52 +180,41 @@ bool PrintCardJob(CardPrintJob& card, const QString& fileName, int output, int o
                 PumpMessages();
                 PrintOut(layouts.card, job, 0, oL, oT);
                 if (backOnNewPage) {
-                    if (output == OutputPrinter)
-                        printer->newPage();
-                    else if (output == OutputPdf)
-                        pdf.newPage();
+                    // On the preview the back side is a page of its own too.
+                    device.newPage();
                     PumpMessages();
-                    if (output == OutputPreview) {
-                        preview.backDrawn = true;
-                        preview.backPainter = std::make_unique<QPainter>(&preview.back);
-                        job.canvas = preview.backPainter.get();
-                        PrintOut(layouts.back, job, 0, oL, oT);
-                        job.canvas = preview.frontPainter.get();
-                    } else {
-                        PrintOut(layouts.back, job, 0, oL, oT);
-                    }
+                    PrintOut(layouts.back, job, 0, oL, oT);
+                    device.drawOnPreviewPage(0);
                 }
                 JobProgressClose(job);
             }
         };
         for (int copy = 0; copy < copies; ++copy) {
             if (copy > 0)
-                pdf.newPage();
+                device.newPage();
             if (card.beforeCopy)
                 card.beforeCopy(copy, job.record);
             job.tracksDrawn = false;
             drawCard();
         }
     } catch (const LayoutError& e) {
-        closeOutputs(false);
+        JobProgressClose(job);
+        device.abort();
         const QString text = QStringLiteral("Layouten %1 är felaktig: %2").arg(fileName, e.message());
         job.report(text);
         return fail(text);
     }
 
-    closeOutputs(true);
+    JobProgressClose(job);
+    if (!device.finish())
+        return fail(QStringLiteral("PDF-filen %1 kunde inte sparas").arg(device.pdfFileName()));
     if (output == OutputPreview) {
-        preview.frontPainter.reset();
-        preview.backPainter.reset();
-        const QRect drawn(0, 0, qMax(1, qMin(1188, job.drawnExtentX)), qMax(1, qMin(1188, job.drawnExtentY)));
-        QImage front = preview.front.copy(drawn);
-        QImage back = preview.back.copy(drawn);
+        QImage front = device.drawnPreviewPage(0);
+        const bool backDrawn = device.previewPageCount() > 1;
+        QImage back = backDrawn ? device.drawnPreviewPage(1) : QImage();
         const bool allowed = card.previewMayPrint;
-        const bool chosen = previewShower && previewShower(front, preview.backDrawn ? &back : nullptr, allowed, false);
+        const bool chosen = previewShower && previewShower(front, backDrawn ? &back : nullptr, allowed, false);
         card.previewPrintChosen = chosen && allowed;
-    } else if (output == OutputPdf) {
-        if (!pdf.end(true))
-            return fail(QStringLiteral("PDF-filen %1 kunde inte sparas").arg(pdf.fileName()));
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "geometry.h"
 #include "layoutreader.h"
 #include "printeraccess.h"
+#include "outputdevice.h"
 #include "printout.h"
 #include "printvalues.h"
 #include "renderer.h"
@@ -12,7 +13,6 @@
 #include "foundation/paths.h"
 
 #include <QPainter>
-#include <QPrinter>
 
 #include <cmath>
 #include <memory>
@@ -91,53 +91,33 @@ bool PrintLabelSheet(const QString& fileName, int output, int orientation, const
     Layout sheetLines;
     Layout labelLines;
     LabelSheetCells cells;
-    QImage preview;
-    std::unique_ptr<QPainter> previewPainter;
-    std::unique_ptr<QPainter> printerPainter;
-    QPrinter* printer = nullptr;
-    PdfOutput pdf;
+    if (output != OutputPreview && output != OutputPrinter && output != OutputPdf)
+        return fail(QStringLiteral("Okänt utdata %1 för etiketter").arg(output));
+    OutputDevice device(job);
     try {
         LoadLayoutFile(fileName, layout);
         if (layout.lines().isEmpty() || !LabelSheetCellsOf(layout.lines().first().line(), &cells))
             return fail(QStringLiteral("Etikettlayouten %1 saknar giltigt antal etiketter").arg(fileName));
         SplitLabelSheet(layout, cells, &sheetLines, &labelLines);
 
-        double left = 0;
-        double top = 0;
-        if (output == OutputPreview) {
-            preview = QImage(1188, 1188, QImage::Format_RGB888);
-            preview.fill(Qt::white);
-            previewPainter = std::make_unique<QPainter>(&preview);
-            job.canvas = previewPainter.get();
-            job.setDensity(preview.logicalDpiX(), preview.logicalDpiY());
-        } else if (output == OutputPrinter) {
-            ResetPrinterDevMode();
-            printer = &EnginePrinter();
-            const QString ori = layout.lines().first().line().value(QStringLiteral("ori"));
-            const QString wanted = ori.isEmpty() ? QString::number(orientation) : ori;
-            if (wanted == QLatin1String("1"))
-                printer->setPageOrientation(QPageLayout::Portrait);
-            else if (wanted == QLatin1String("2"))
-                printer->setPageOrientation(QPageLayout::Landscape);
-            printer->setDocName(QStringLiteral("Vilmaro"));
-            printerPainter = std::make_unique<QPainter>();
-            if (!printerPainter->begin(printer))
-                return fail(QStringLiteral("Utskriften kunde inte startas på skrivaren \"%1\"").arg(printer->printerName()));
-            job.canvas = printerPainter.get();
-            job.setDensity(printer->logicalDpiX(), printer->logicalDpiY());
-            const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
-            const QRectF page = printer->pageRect(QPrinter::DevicePixel);
-            left -= (page.left() - paper.left()) / job.pixelsPerMmX;
-            top -= (page.top() - paper.top()) / job.pixelsPerMmY;
-        } else if (output == OutputPdf) {
-            if (!pdf.begin(job, fileName))
-                return fail(QStringLiteral("Ingen PDF-fil valdes; utskriften avbröts"));
-        } else {
-            return fail(QStringLiteral("Okänt utdata %1 för etiketter").arg(output));
-        }
-        job.dibTransfer = UseDibTransfer(*job.canvas);
-        job.drawnExtentX = 0;
-        job.drawnExtentY = 0;
+        OutputDevice::Options options;
+        options.output = output;
+        options.layoutFile = fileName;
+        options.previewDpi = 96;
+        options.docName = QStringLiteral("Vilmaro");
+        // The sheet's own orientation wins over the caller's.
+        const QString ori = layout.lines().first().line().value(QStringLiteral("ori"));
+        const QString wanted = ori.isEmpty() ? QString::number(orientation) : ori;
+        if (wanted == QLatin1String("1"))
+            options.orientation = QPageLayout::Portrait;
+        else if (wanted == QLatin1String("2"))
+            options.orientation = QPageLayout::Landscape;
+        QString why;
+        if (!device.open(options, &why))
+            return fail(why);
+        const QPointF margin = device.printerMarginMm();
+        const double left = -margin.x();
+        const double top = -margin.y();
 
         const int perSheet = cells.across * cells.down;
         const bool skipPhotos = !LayoutHasPhoto(labelLines);
@@ -150,12 +130,8 @@ bool PrintLabelSheet(const QString& fileName, int output, int orientation, const
         QStringList& values = job.record.values;
         while (nextRecord && nextRecord(skipPhotos, job.record)) {
             if (column == 0 && row == 0) {
-                if (!firstSheet) {
-                    if (output == OutputPrinter)
-                        printer->newPage();
-                    else if (output == OutputPdf)
-                        pdf.newPage();
-                }
+                if (!firstSheet)
+                    device.newPage();
                 firstSheet = false;
                 ++sheet;
                 SetPrintValueIn(values, QStringLiteral("Sida"), QString::number(sheet));
@@ -175,23 +151,15 @@ bool PrintLabelSheet(const QString& fileName, int output, int orientation, const
                 break;
         }
     } catch (const LayoutError& e) {
-        if (printerPainter && printerPainter->isActive()) {
-            printer->abort();
-            printerPainter->end();
-        }
-        pdf.end(false);
-        job.canvas = nullptr;
+        device.abort();
         const QString text = QStringLiteral("Layouten %1 är felaktig: %2").arg(fileName, e.message());
         job.report(text);
         return fail(text);
     }
-    job.canvas = nullptr;
-    if (printerPainter)
-        printerPainter->end();
-    if (output == OutputPdf && !pdf.end(true))
+    if (!device.finish())
         return fail(QStringLiteral("PDF-filen kunde inte sparas"));
     if (output == OutputPreview) {
-        previewPainter.reset();
+        QImage preview = device.previewPage(0);
         const bool chosen = PreviewShower() && PreviewShower()(preview, nullptr, previewMayPrint, false);
         if (outcome)
             outcome->previewPrintChosen = previewMayPrint && chosen;

@@ -5,6 +5,7 @@
 #include "geometry.h"
 #include "layoutreader.h"
 #include "printeraccess.h"
+#include "outputdevice.h"
 #include "printout.h"
 #include "printvalues.h"
 #include "renderer.h"
@@ -265,37 +266,19 @@ struct ListJobRun::State {
     // The job's drawing: its device, zoom and the row's record.
     PrintJob device;
     CardLayouts layouts;
-    QPrinter* printer = nullptr;
-    std::unique_ptr<QPainter> printerPainter;
-    QPageLayout::Orientation printerOrientation = QPageLayout::Portrait;
-    PdfOutput pdf;
-    QImage page;
-    std::unique_ptr<QPainter> pagePainter;
+    OutputDevice out { device };
 };
 
 namespace {
 
 using ListJob = ListJobRun::State;
 
-// Whatever ends a job: the document is closed (saved or not), the printer's
-// orientation put back, the preview's page dropped.
-void closeJob(ListJob& job, bool completed)
+// A job that did not end as done: the printer document is aborted and the
+// printer's orientation put back, no PDF is written.
+void abortJob(ListJob& job)
 {
-    if (job.printerPainter && job.printerPainter->isActive()) {
-        if (!completed)
-            job.printer->abort();
-        job.printerPainter->end();
-    }
-    if (job.printer)
-        job.printer->setPageOrientation(job.printerOrientation);
-    job.printerPainter.reset();
-    job.printer = nullptr;
-    if (!completed)
-        job.pdf.end(false);
-    job.pagePainter.reset();
-    job.page = QImage();
+    job.out.abort();
     job.running = false;
-    job.device.canvas = nullptr;
 }
 
 int rowsPerPageOf(const ListJob& job, const ListTableState& tableState)
@@ -325,7 +308,7 @@ int rowsPerPageOf(const ListJob& job, const ListTableState& tableState)
         return 1;
     int pageHeight = 1128;
     if (job.output == OutputPrinter)
-        pageHeight = RoundPx(job.printer->pageRect(QPrinter::DevicePixel).height());
+        pageHeight = RoundPx(job.out.printer()->pageRect(QPrinter::DevicePixel).height());
     else if (job.output == OutputPdf) {
         double w = job.pdfPageMm.width();
         double h = job.pdfPageMm.height();
@@ -405,40 +388,24 @@ bool beginJob(ListJobRun& list, const QString& fileName, int output, int orienta
     device.zoom = zoom;
     device.outputKind = output;
     device.quietProblems = list.quietProblems;
-    if (output == OutputPreview) {
-        list.previewDone = false;
-        const int dpi = PreviewScreenDpi();
-        job.page = NewPreviewPage(dpi);
-        job.pagePainter = std::make_unique<QPainter>(&job.page);
-        device.canvas = job.pagePainter.get();
-        device.setDensity(dpi, dpi);
-    } else if (output == OutputPrinter) {
-        ResetPrinterDevMode();
-        job.printer = &EnginePrinter();
-        job.printerOrientation = job.printer->pageLayout().orientation();
-        // Qt turns a page only before its document starts, so the
-        // orientation is settled first.
-        job.printer->setPageOrientation(printerOrientationFor(fileName, orientation));
-        job.printer->setDocName(QStringLiteral("Vilmaro"));
-        job.printerPainter = std::make_unique<QPainter>();
-        if (!job.printerPainter->begin(job.printer)) {
-            const QString name = job.printer->printerName();
-            closeJob(job, false);
-            return fail(QStringLiteral("Utskriften kunde inte startas på skrivaren \"%1\"").arg(name));
-        }
-        device.canvas = job.printerPainter.get();
-        device.setDensity(job.printer->logicalDpiX(), job.printer->logicalDpiY());
-    } else if (output == OutputPdf) {
-        job.pdfPageMm = pdfPageFor(fileName, orientation);
-        if (!job.pdf.begin(device, fileName, job.pdfPageMm))
-            return fail(QStringLiteral("Ingen PDF-fil valdes; utskriften avbröts"));
-    } else {
+    if (output != OutputPreview && output != OutputPrinter && output != OutputPdf)
         return fail(QStringLiteral("Okänt utdata %1 för listutskrift").arg(output));
+    if (output == OutputPreview)
+        list.previewDone = false;
+    OutputDevice::Options options;
+    options.output = output;
+    options.layoutFile = fileName;
+    if (output == OutputPdf) {
+        job.pdfPageMm = pdfPageFor(fileName, orientation);
+        options.pdfPageMm = job.pdfPageMm;
     }
+    options.docName = QStringLiteral("Vilmaro");
+    if (output == OutputPrinter)
+        options.orientation = printerOrientationFor(fileName, orientation);
+    options.restoreOrientation = true;
+    if (!job.out.open(options, error))
+        return false;
     job.running = true;
-    device.dibTransfer = UseDibTransfer(*device.canvas);
-    device.drawnExtentX = 0;
-    device.drawnExtentY = 0;
     takeLayout(job, list.table, fileName);
     job.rowOnPage = 0;
     job.columnOnPage = 0;
@@ -450,9 +417,7 @@ bool beginJob(ListJobRun& list, const QString& fileName, int output, int orienta
 bool showPreviewPage(ListJobRun& list, bool showNext)
 {
     ListJob& job = *list.state;
-    const PrintJob& device = job.device;
-    job.pagePainter.reset();
-    QImage shown = job.page.copy(0, 0, qBound(1, device.drawnExtentX, 1188), qBound(1, device.drawnExtentY, 1188));
+    QImage shown = job.out.drawnPreviewPage();
     const bool allowed = list.previewMayPrint;
     const int result = pageShower ? pageShower(shown, allowed, showNext) : 2;
     list.previewPrintChosen = allowed && result == 6;
@@ -476,29 +441,20 @@ void rowStep(ListJobRun& list, const QString& fileName, int pageNo, int pageCoun
     ListJob& job = *list.state;
     PrintJob& device = job.device;
     device.record = list.record;
-    if (job.output == OutputPrinter) {
-        const QRectF paper = job.printer->paperRect(QPrinter::DevicePixel);
-        const QRectF page = job.printer->pageRect(QPrinter::DevicePixel);
-        left -= (page.left() - paper.left()) / device.pixelsPerMmX;
-        top -= (page.top() - paper.top()) / device.pixelsPerMmY;
-    }
+    const QPointF margin = job.out.printerMarginMm();
+    left -= margin.x();
+    top -= margin.y();
     setPageValues(job, pageNo, pageCount, recordCount);
     if (job.output == OutputPreview && list.previewDone)
         return;
     if (job.rowOnPage >= job.rowsPerPage) {
         job.rowOnPage = 0;
         job.currentPage += 1;
-        if (job.output == OutputPrinter) {
-            job.printer->newPage();
-        } else if (job.output == OutputPdf) {
-            job.pdf.newPage();
+        if (job.output != OutputPreview) {
+            job.out.newPage();
         } else {
             const bool next = showPreviewPage(list, recordCount >= 0);
-            job.page = NewPreviewPage(PreviewScreenDpi());
-            job.pagePainter = std::make_unique<QPainter>(&job.page);
-            device.canvas = job.pagePainter.get();
-            device.drawnExtentX = 0;
-            device.drawnExtentY = 0;
+            job.out.clearPreviewPage();
             if (!next) {
                 list.previewDone = true;
                 return;
@@ -541,9 +497,8 @@ bool endJob(ListJobRun& list, QString* error)
         showPreviewPage(list, false);
         list.previewDone = true;
     }
-    const int output = job.output;
-    closeJob(job, true);
-    if (output == OutputPdf && !job.pdf.end(true)) {
+    job.running = false;
+    if (!job.out.finish()) {
         if (error)
             *error = QStringLiteral("PDF-filen kunde inte sparas");
         return false;
@@ -562,7 +517,7 @@ ListJobRun::~ListJobRun()
 {
     // A job its caller never ended leaves no document open.
     if (state->running)
-        closeJob(*state, false);
+        abortJob(*state);
 }
 
 void DrawListTable(const ListTableState& table, PrintJob& job, int row, double xOffsetMm, double yOffsetMm)
@@ -619,7 +574,7 @@ bool PrintListJob(ListJobRun& list, const QString& fileName, int output, int ste
     if (step == ListJobBegin) {
         if (job.running) {
             // A new begin replaces a job that never ended.
-            closeJob(job, false);
+            abortJob(job);
         }
         if (fileName.isEmpty())
             return fail(QStringLiteral("Ingen layout angavs för listutskriften"));
@@ -646,13 +601,13 @@ bool PrintListJob(ListJobRun& list, const QString& fileName, int output, int ste
         case ListJobEnd:
             return endJob(list, error);
         case ListJobAbort:
-            closeJob(job, false);
+            abortJob(job);
             return true;
         default:
             return fail(QStringLiteral("Okänt steg %1 i listutskriften").arg(step));
         }
     } catch (const LayoutError& e) {
-        closeJob(job, false);
+        abortJob(job);
         const QString text = QStringLiteral("Layouten %1 är felaktig: %2").arg(layoutName, e.message());
         job.device.report(text);
         return fail(text);
