@@ -51,7 +51,6 @@
 #include "notify/ui/sendmaildialog.h"
 #include "printing/badgeprint.h"
 #include "printing/printeraccess.h"
-#include "printing/ui/cardpreview.h"
 #include "printing/ui/previewwindow.h"
 #include "records/ui/personstatusdialog.h"
 #include "records/ui/placeholderhooks.h"
@@ -555,7 +554,6 @@ void RoadWiring::install(TForm1* form)
     formAlertHooks.form = form;
     previousAlertHooks = InstallAlertHooks(&formAlertHooks);
     InstallPrintPreviewWindow();
-    InstallVisitCardPreview(); // the visit dialog's card panel follows what is typed
 }
 
 void RoadWiring::useAreas(bool inUse)

@@ -234,9 +234,3 @@ std::unique_ptr<CardPreview> NewPanelCardPreview()
 {
     return std::make_unique<PanelCardPreview>();
 }
-
-void InstallVisitCardPreview()
-{
-    static const std::unique_ptr<CardPreview> preview = NewPanelCardPreview();
-    VisitCardPreviewScope::install(preview.get());
-}

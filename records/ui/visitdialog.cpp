@@ -1249,9 +1249,18 @@ QString TdlgEditNew::errandLayoutFile(const QString& errand) const
     return QString();
 }
 
+CardPreview* TdlgEditNew::cardPreview()
+{
+    if (!previewMade_) {
+        preview_ = hooks().newCardPreview();
+        previewMade_ = true;
+    }
+    return preview_.get();
+}
+
 void TdlgEditNew::loadCardPreview()
 {
-    CardPreview* preview = hooks().cardPreview();
+    CardPreview* preview = cardPreview();
     if (!preview) {
         nbPreview->hide();
         laPreview->setText(QStringLiteral("Kortförhandsvisning ") + kNotInThisVersion + QLatin1Char('.'));
@@ -1293,7 +1302,7 @@ void TdlgEditNew::setPreviewZoom(int percent)
 // and the preview fits the card into it.
 void TdlgEditNew::ZoomPreview()
 {
-    CardPreview* preview = hooks().cardPreview();
+    CardPreview* preview = cardPreview();
     if (!preview)
         return;
     const Qt::ScrollBarPolicy bars = zoom_ == 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
@@ -1316,7 +1325,7 @@ void TdlgEditNew::ZoomPreview()
 
 void TdlgEditNew::setPreviewField(const QString& name, const QString& value)
 {
-    CardPreview* preview = hooks().cardPreview();
+    CardPreview* preview = cardPreview();
     if (!preview)
         return;
     preview->setField(name, value);
@@ -1330,7 +1339,7 @@ void TdlgEditNew::setPreviewField(const QString& name, const QString& value)
 
 void TdlgEditNew::refreshPreview()
 {
-    CardPreview* preview = hooks().cardPreview();
+    CardPreview* preview = cardPreview();
     if (!preview)
         return;
     preview->clearValues();
@@ -1381,7 +1390,7 @@ void TdlgEditNew::importImages()
         signatureChanged_ = true;
         ImSign->setPixmap(QPixmap::fromImage(image));
     }
-    if (CardPreview* preview = hooks().cardPreview()) {
+    if (CardPreview* preview = cardPreview()) {
         preview->setImage(QStringLiteral("34"), photo_);
         preview->setImage(QStringLiteral("41"), signature_);
     }

@@ -21,6 +21,7 @@
 
 #include "records/visitentry.h"
 
+class CardPreview;
 class FieldPropertyContext;
 class QCheckBox;
 class QComboBox;
@@ -211,6 +212,8 @@ private:
     void setPreviewField(const QString& name, const QString& value);
     void refreshPreview();
     void loadCardPreview();
+    // The dialog's own card preview, made when first asked for.
+    CardPreview* cardPreview();
     void showPreviewSide();
     void updateVisitorAlertBox();
     void updateNotesIcon();
@@ -238,6 +241,8 @@ private:
     bool lastKeyErases_ = false;
     bool programmatic_ = false;
     int zoom_ = 100;
+    std::unique_ptr<CardPreview> preview_;
+    bool previewMade_ = false;
     QStringList addressAtOpen_;
     QString errands_;
     QStringList personFields_;

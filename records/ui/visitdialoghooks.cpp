@@ -39,23 +39,9 @@ QString VisitDialogHooks::chooseExportFile(QWidget* parent, const QString& propo
     return QFileDialog::getSaveFileName(parent, QString(), proposedName, QStringLiteral("JPEG (*.jpg)"));
 }
 
-CardPreview* VisitDialogHooks::cardPreview()
+std::unique_ptr<CardPreview> VisitDialogHooks::newCardPreview()
 {
-    return VisitCardPreviewScope::installed();
-}
-
-namespace {
-CardPreview* installedCardPreview = nullptr;
-} // namespace
-
-CardPreview* VisitCardPreviewScope::installed()
-{
-    return installedCardPreview;
-}
-
-CardPreview* VisitCardPreviewScope::install(CardPreview* preview)
-{
-    return std::exchange(installedCardPreview, preview);
+    return NewPanelCardPreview();
 }
 
 namespace VisitDialogHooksScope {

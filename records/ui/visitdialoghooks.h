@@ -1,40 +1,25 @@
 #pragma once
 // What the visit dialog asks of rooms built beside or above it: areas and
 // the access-control card (access control), the visitor alert fields
-// (notifications), photo capture (imaging), the recipient register and
-// type-ahead picker (recipients), and the live card preview (printing).
+// (notifications), photo capture (imaging), and the recipient register and
+// type-ahead picker (recipients). The live card preview is the print
+// engine's, a room below the dialog; the hooks make one for each dialog.
 //
 // The desk installs an implementation that forwards to those rooms. Until a
 // room is there, the neutral default answers as an installation without it:
-// no areas, no card, no alert fields; capture, the recipient register and
-// the preview say that they are not in this version.
+// no areas, no card, no alert fields; capture and the recipient register say
+// that they are not in this version.
+#include "printing/ui/cardpreview.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QLineEdit;
 class QWidget;
-
-// The card preview: the print engine draws the errand's layout onto the two
-// panels and shows the values it is given.
-class CardPreview {
-public:
-    virtual ~CardPreview() = default;
-    // False when the layout cannot be shown; back is shown only for layouts
-    // with a back side.
-    virtual bool build(const QString& layoutFile, QWidget* front, QWidget* back) = 0;
-    virtual void clearValues() = 0;
-    virtual void setField(const QString& cardFieldName, const QString& value) = 0;
-    // kind "34" photo, "41" signature.
-    virtual void setImage(const QString& kind, const QImage& image) = 0;
-    // 0 fits the card into its box.
-    virtual void zoom(int percent) = 0;
-    // The card's size in pixels on a panel at the current zoom; empty when
-    // the panel shows no card.
-    virtual QSize cardSize(const QWidget* panel) const = 0;
-};
 
 class VisitDialogHooks {
 public:
@@ -96,16 +81,10 @@ public:
     virtual QString chooseExportFile(QWidget* parent, const QString& proposedName);
 
     // --- the card preview ------------------------------------------------------------
-    // The installed one (VisitCardPreviewScope); nullptr: the panel stays empty.
-    virtual CardPreview* cardPreview();
+    // A preview for one dialog: the print engine's panel preview; nullptr
+    // leaves the panel empty with a notice.
+    virtual std::unique_ptr<CardPreview> newCardPreview();
 };
-
-// The card preview is drawn by a higher room, which installs it at start-up.
-namespace VisitCardPreviewScope {
-CardPreview* installed();
-// Not owned; nullptr removes it. Returns the previous one.
-CardPreview* install(CardPreview* preview);
-} // namespace VisitCardPreviewScope
 
 namespace VisitDialogHooksScope {
 VisitDialogHooks& hooks();

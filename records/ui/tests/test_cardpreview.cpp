@@ -130,7 +130,13 @@ class TestCardPreview : public QObject {
     std::unique_ptr<Prompt::Scope> promptScope_;
     RecordingDesk desk_;
     std::unique_ptr<DeskScope> deskScope_;
-    VisitDialogHooks rooms_;
+    // The rooms beside the dialog; they make the dialog's card preview as the
+    // program does unless a test asks for none or for one it watches.
+    struct Rooms : VisitDialogHooks {
+        bool noPreview = false;
+        CardPreview* watched = nullptr;
+        std::unique_ptr<CardPreview> newCardPreview() override;
+    } rooms_;
     QTemporaryDir root_;
 
     void writeLayout(const QString& name, const QStringList& lines)
@@ -172,9 +178,14 @@ private slots:
         VisitDialogConfig() = VisitDialogSettings();
     }
 
+    void init()
+    {
+        rooms_.noPreview = false;
+        rooms_.watched = nullptr;
+    }
+
     void cleanupTestCase()
     {
-        VisitCardPreviewScope::install(nullptr);
         CloseDatabase();
         Clock::reset();
     }
@@ -184,7 +195,7 @@ private slots:
     {
         ZZ_OPEN_TEST_DB(t);
         QVERIFY(openModuleOn(t));
-        VisitCardPreviewScope::install(nullptr);
+        rooms_.noPreview = true;
         QString notice;
         ModalDriver driver(QStringLiteral("dlgEditNew"), [&](QDialog* d) {
             notice = as<TdlgEditNew>(d)->laPreview->text();
@@ -205,7 +216,6 @@ private slots:
         file.close();
         QSqlQuery q(t.db());
         QVERIFY(q.exec(QStringLiteral("INSERT INTO Arende (Arende, Layout) VALUES ('Möte', 'Kort.vma')")));
-        InstallVisitCardPreview();
 
         bool ran = false;
         ModalDriver driver(QStringLiteral("dlgEditNew"), [&](QDialog* dialog) {
@@ -264,8 +274,7 @@ private slots:
             void zoom(int) override { }
             QSize cardSize(const QWidget*) const override { return QSize(); }
         } recording;
-        VisitCardPreviewScope::install(&recording);
-        const auto uninstall = qScopeGuard([] { VisitCardPreviewScope::install(nullptr); });
+        rooms_.watched = &recording;
         ModalDriver driver(QStringLiteral("dlgEditNew"), [&](QDialog* d) {
             as<TdlgEditNew>(d)->RecipientPicked(QStringLiteral("000777"));
             d->reject();
@@ -323,7 +332,6 @@ private slots:
         writeFrontAndBack();
         QSqlQuery q(t.db());
         QVERIFY(q.exec(QStringLiteral("INSERT INTO Arende (Arende, Layout) VALUES ('Möte', 'Fram.vma')")));
-        InstallVisitCardPreview();
         QFETCH(QString, menuItem);
         QFETCH(QString, typed);
         QFETCH(int, zoom);
@@ -410,7 +418,6 @@ private slots:
         q.prepare(QStringLiteral("INSERT INTO Arende (Arende, Layout) VALUES ('Möte', ?)"));
         q.addBindValue(layout);
         QVERIFY(q.exec());
-        InstallVisitCardPreview();
 
         bool ran = false;
         ModalDriver driver(QStringLiteral("dlgEditNew"), [&](QDialog* dialog) {
@@ -508,6 +515,30 @@ private slots:
         QCOMPARE(cardRect(front).size(), QSize(342, 216));
     }
 };
+
+// The watched preview is the test's; the dialog gets one that passes each
+// call on to it.
+std::unique_ptr<CardPreview> TestCardPreview::Rooms::newCardPreview()
+{
+    if (noPreview)
+        return nullptr;
+    if (!watched)
+        return VisitDialogHooks::newCardPreview();
+    struct Passing : CardPreview {
+        CardPreview* to;
+        explicit Passing(CardPreview* target)
+            : to(target)
+        {
+        }
+        bool build(const QString& file, QWidget* front, QWidget* back) override { return to->build(file, front, back); }
+        void clearValues() override { to->clearValues(); }
+        void setField(const QString& name, const QString& value) override { to->setField(name, value); }
+        void setImage(const QString& kind, const QImage& image) override { to->setImage(kind, image); }
+        void zoom(int percent) override { to->zoom(percent); }
+        QSize cardSize(const QWidget* panel) const override { return to->cardSize(panel); }
+    };
+    return std::make_unique<Passing>(watched);
+}
 
 QTEST_MAIN(TestCardPreview)
 #include "test_cardpreview.moc"
