@@ -40,6 +40,7 @@
 #include "foundation/text.h"
 #include "foundation/ui/datepickers.h"
 #include "foundation/ui/translateform.h"
+#include "records/errandlist.h"
 #include "records/fieldchecks.h"
 #include "records/fieldgrid.h"
 #include "records/fieldnumbers.h"
@@ -1240,13 +1241,17 @@ void TdlgEditNew::updateAddressIcon()
 
 // --- the card preview -------------------------------------------------------------------
 
+// The errand's own card layout, else the default registration layout: the
+// card the badge of this visit prints on.
 QString TdlgEditNew::errandLayoutFile(const QString& errand) const
 {
     for (const QString& line : errands_.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
-        if (TextEquals(TabField(0, line), errand))
-            return TabField(1, line);
+        if (TextEquals(TabField(0, line), errand)) {
+            const QString layout = TabField(1, line);
+            return layout.isEmpty() ? DefaultRegistrationLayout : layout;
+        }
     }
-    return QString();
+    return DefaultRegistrationLayout;
 }
 
 CardPreview* TdlgEditNew::cardPreview()

@@ -8,6 +8,7 @@
 #include "dbharness.h"
 #include "dbmodulefixture.h"
 
+#include "records/errandlist.h"
 #include "records/ui/visitdialog.h"
 #include "records/ui/visitdialoghooks.h"
 
@@ -247,6 +248,66 @@ private slots:
         EditVisit(NewVisitor, QString());
         QVERIFY(ran);
         QVERIFY(prompter_.asked().isEmpty());
+    }
+
+    // The preview shows the card the badge prints on: the errand's own layout,
+    // else the default registration layout, also on a first day with no
+    // errands at all.
+    void previewTakesTheErrandsLayoutOrTheDefault_data()
+    {
+        QTest::addColumn<DbHarness::Engine>("engine");
+        QTest::addColumn<QString>("errands"); // errand TAB layout, ';' between rows
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("defaultLayout");
+        QTest::addColumn<QColor>("band"); // the band drawn, or none for no card
+        QTest::newRow("no errands: the default") << DbHarness::Engine::Sqlite << QString() << QString() << QStringLiteral("Enkel.vma") << QColor(0, 0, 255);
+        QTest::newRow("errand without a layout: the default")
+            << DbHarness::Engine::Sqlite << QStringLiteral("Möte\t") << QStringLiteral("Möte") << QStringLiteral("Enkel.vma") << QColor(0, 0, 255);
+        QTest::newRow("errand with its own")
+            << DbHarness::Engine::Sqlite << QStringLiteral("Möte\tRod.vma") << QStringLiteral("Möte") << QStringLiteral("Enkel.vma") << QColor(255, 0, 0);
+        QTest::newRow("default missing: no card") << DbHarness::Engine::Sqlite << QString() << QString() << QStringLiteral("Saknas.vma") << QColor();
+    }
+
+    void previewTakesTheErrandsLayoutOrTheDefault()
+    {
+        QFETCH(QString, errands);
+        QFETCH(QString, chosen);
+        QFETCH(QString, defaultLayout);
+        QFETCH(QColor, band);
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(openModuleOn(t));
+        writeFrontAndBack();
+        writeLayout(QStringLiteral("Rod.vma"),
+            { QStringLiteral("typcsz\tver4.20\twid85,60\thei54,00"),
+                QStringLiteral("typshp\tlft0\ttop0\twid85,6\thei10\tbcl255\tpcl-1\tpsz0\tknd0") });
+        QSqlQuery q(t.db());
+        for (const QString& row : errands.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            q.prepare(QStringLiteral("INSERT INTO Arende (Arende, Layout) VALUES (?, ?)"));
+            q.addBindValue(row.section(QLatin1Char('\t'), 0, 0));
+            q.addBindValue(row.section(QLatin1Char('\t'), 1));
+            QVERIFY(q.exec());
+        }
+        const QString before = DefaultRegistrationLayout;
+        DefaultRegistrationLayout = defaultLayout;
+
+        bool ran = false;
+        ModalDriver driver(QStringLiteral("dlgEditNew"), [&](QDialog* dialog) {
+            auto* d = as<TdlgEditNew>(dialog);
+            if (!chosen.isEmpty())
+                d->cbAr->setCurrentText(chosen);
+            d->pcRight->setCurrentIndex(0);
+            d->resize(900, 600);
+            d->show();
+            QApplication::processEvents();
+            QCOMPARE(d->nbPreview->isVisible(), band.isValid());
+            if (band.isValid())
+                QVERIFY2(colourShare(d->pFram, band) > 500, qPrintable(QString::number(colourShare(d->pFram, band))));
+            ran = true;
+            d->reject();
+        });
+        EditVisit(NewVisitor, QString());
+        DefaultRegistrationLayout = before;
+        QVERIFY(ran);
     }
 
     // The visit dialog's card preview gets the recipient under every name the
