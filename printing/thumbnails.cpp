@@ -32,7 +32,7 @@ ThumbnailFit FitThumbnail(double widthMm, double heightMm, QSize bitmap)
     return fit;
 }
 
-QStringList DrawLayoutThumbnail(const QString& fileName, QImage& bitmap)
+QStringList DrawLayoutThumbnail(const QString& fileName, QImage& bitmap, const QImage& photo)
 {
     if (!PathExists(fileName)) {
         const QString text = QStringLiteral("Failed to open ") + fileName;
@@ -40,6 +40,7 @@ QStringList DrawLayoutThumbnail(const QString& fileName, QImage& bitmap)
         return { text };
     }
     PrintJob job;
+    job.record.photo = photo;
     Layout layout;
     try {
         LoadLayoutFile(fileName, layout);

@@ -8,9 +8,9 @@
 #include <QStringList>
 
 // Draws the layout file into the bitmap, which keeps its size, with the
-// sample values of the layout's data file. Returns the problems met (each
-// also shown through the prompter).
-QStringList DrawLayoutThumbnail(const QString& fileName, QImage& bitmap);
+// sample values of the layout's data file and the photo given for its photo
+// objects. Returns the problems met (each also shown through the prompter).
+QStringList DrawLayoutThumbnail(const QString& fileName, QImage& bitmap, const QImage& photo = QImage());
 
 // The zoom (percent) and the offsets (mm) that fit a layout of the size into
 // a bitmap, at the design scale of 4 pixels per millimetre.

@@ -160,10 +160,7 @@ void TdlgPreViewLayouts::drawNext()
 
     QImage bitmap(options_.picture, QImage::Format_RGB888);
     bitmap.fill(Qt::white);
-    CreatePrintImages();
-    *PrintPhoto() = options_.openVariant ? QImage() : samplePhoto();
-    *PrintSignature() = QImage();
-    DrawLayoutThumbnail(file, bitmap);
+    DrawLayoutThumbnail(file, bitmap, options_.openVariant ? QImage() : samplePhoto());
     // A box about a broken layout may have run while the window was closed.
     if (closed_)
         return;
