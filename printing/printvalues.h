@@ -66,4 +66,9 @@ QString JoinMemoLines(const QString& text, const QString& prefix);
 // What a fixed or data text object shows; empty for other kinds.
 QString ObjectText(const LayoutLine& line);
 QString ExpandSpecialText(const QString& text);
+// A data picture's composite location with the record's values: each value
+// is one part of a file name, so a value holding a folder separator, a drive
+// or ".." is refused, and the resolved file must lie below the folder the
+// fixed text names. Empty when refused (refused then names the value or path).
+QString ExpandDataPictureLocation(const QString& text, QString* refused = nullptr);
 QString EvaluateFunctionIf(const QString& text);
