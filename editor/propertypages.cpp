@@ -199,6 +199,7 @@ ChangeEffect ApplyTextChange(LayoutLine* record, const TextChange& change, const
         break;
     case TextControl::Text:
         SetEditorText(&*text, change.text, fields);
+        effect.widen = text->angle == 0 && !text->wordWrap;
         break;
     case TextControl::Colour:
         text->font.colour = change.colour;

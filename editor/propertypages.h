@@ -67,6 +67,7 @@ struct TextChange {
 struct ChangeEffect {
     bool refit = false; // fit the object to its font
     bool regroup = false; // the rest of the group lines up again
+    bool widen = false; // widen the object to its text when the text is wider
 };
 // Applies the change to one record of a text object; other kinds are left.
 ChangeEffect ApplyTextChange(LayoutLine* record, const TextChange& change, const DataFieldList& fields);

@@ -142,8 +142,14 @@ bool RunEditorDialog(QDialog* dialog)
 
 void AttachFieldMenu(QTextEdit* edit, const QString& fields)
 {
+    // The list may change later (another table); the menu reads the latest.
+    edit->setProperty("fieldList", fields);
+    if (edit->property("fieldMenu").toBool())
+        return;
+    edit->setProperty("fieldMenu", true);
     edit->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(edit, &QTextEdit::customContextMenuRequested, edit, [edit, fields](const QPoint& at) {
+    QObject::connect(edit, &QTextEdit::customContextMenuRequested, edit, [edit](const QPoint& at) {
+        const QString fields = edit->property("fieldList").toString();
         QMenu menu(edit);
         const bool inside = !PlaceholderAtCursor(edit).isEmpty();
         menu.addAction(QStringLiteral("&Ångra"), edit, &QTextEdit::undo);

@@ -1076,8 +1076,6 @@ bool EditCardLayoutProperties(Layout* layout, const LayoutPropertiesContext& con
     const LayoutFileKind kind = layout->fileKind();
     setup.hideLinks = kind == LayoutFileKind::Template || kind == LayoutFileKind::BackSide;
     TdlgCardSize dialog(setup, parent);
-    if (setup.hideLinks)
-        dialog.setFixedHeight(252 + 120);
     if (!runDialog(&dialog))
         return false;
     QString error;

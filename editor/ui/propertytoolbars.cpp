@@ -5,21 +5,25 @@
 #include "records/ui/placeholderedits.h"
 
 #include "layout/objectediting.h"
+#include "imaging/imageeffects.h"
 
 #include "foundation/language.h"
 #include "foundation/ui/folderpicker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTimer>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -185,6 +189,7 @@ void PropertyNotebook::showSelection(const PropertySelection& selection)
     if (currentIndex() != int(page_))
         setCurrentIndex(int(page_));
     fill();
+    setFixedHeight(std::max(currentWidget()->sizeHint().height(), widget(1)->sizeHint().height()) + 4);
     updating_ = false;
 }
 
@@ -197,16 +202,23 @@ void PropertyNotebook::applyToKinds(const QList<ObjectKind>& kinds, const std::f
 {
     if (updating_ || selection_.records.isEmpty())
         return;
+    pending_ = ChangeEffect();
     QList<LayoutLine> records = selection_.records;
-    for (LayoutLine& record : records) {
-        ObjectKind kind = ObjectKindOfTyp(record.typ());
+    const bool hasCurrent = selection_.current >= 0 && selection_.current < records.size();
+    // A text of a group changes alone; the group then lines up again around it.
+    const bool groupedText = kinds == QList<ObjectKind> { ObjectKind::Text } && hasCurrent
+        && !records[selection_.current].value(QStringLiteral("grp")).isEmpty();
+    for (int i = 0; i < records.size(); ++i) {
+        ObjectKind kind = ObjectKindOfTyp(records[i].typ());
         if (IsTextKind(kind))
             kind = ObjectKind::Text;
-        if (kinds.contains(kind))
-            apply(&record);
+        if (kinds.contains(kind) && (!groupedText || i == selection_.current))
+            apply(&records[i]);
     }
+    if (groupedText)
+        pending_.regroup = true;
     selection_.records = records;
-    emit recordsChanged(records, undoStep, ChangeEffect());
+    emit recordsChanged(records, undoStep, pending_);
 }
 
 // --- text page ---------------------------------------------------------------
@@ -222,6 +234,8 @@ void PropertyNotebook::buildTextPage()
     toJustifyCenter = button("toJustifyCenter", QStringLiteral("Centrera"));
     toJustifyRight = button("toJustifyRight", QStringLiteral("Högerjustera"));
     edCombo = oneLineBox("edCombo", 200);
+    AttachFieldMenu(edCombo, QString());
+    edCombo->installEventFilter(this);
     auto* btCombo = button("btCombo", QStringLiteral("Infoga/Ändra datafält"), false);
     btCombo->setText(QStringLiteral("{}"));
     btFontColor = button("btFontColor", QStringLiteral("Färg"), false);
@@ -246,11 +260,11 @@ void PropertyNotebook::buildTextPage()
     addWidget(bar);
 
     const auto change = [this](TextControl control, const QString& text = QString(), bool on = false, int colour = 0) {
-        ChangeEffect effect;
         applyToAll(ObjectKind::Text, [&](LayoutLine* record) {
             const ChangeEffect e = ApplyTextChange(record, { control, text, on, colour }, fields_);
-            effect.refit = effect.refit || e.refit;
-            effect.regroup = effect.regroup || e.regroup;
+            pending_.refit = pending_.refit || e.refit;
+            pending_.regroup = pending_.regroup || e.regroup;
+            pending_.widen = pending_.widen || e.widen;
         });
     };
     connect(cbFontName, &QComboBox::currentTextChanged, this, [=, this](const QString& text) { change(TextControl::FontName, text); });
@@ -411,6 +425,8 @@ void PropertyNotebook::buildBarcodePage()
     QToolBar* bar = pageBar("tbBarcode");
     cbBarType = named(new QComboBox, "cbBarType");
     reBarData = oneLineBox("reBarData", 160);
+    AttachFieldMenu(reBarData, QString());
+    reBarData->installEventFilter(this);
     auto* btBarData = button("btBarData", QStringLiteral("Infoga/Ändra datafält"), false);
     btBarData->setText(QStringLiteral("{}"));
     auto* btBarcodeText = button("btBarcodeText", QStringLiteral("Text"), false);
@@ -589,6 +605,7 @@ void PropertyNotebook::buildImagePage()
     auto* photoLayout = new QHBoxLayout(photo);
     photoLayout->setContentsMargins(0, 0, 0, 0);
     rePhotoData = oneLineBox("rePhotoData", 160);
+    AttachFieldMenu(rePhotoData, QString());
     btPhotoData = button("btPhotoData", QStringLiteral("Databild - sökväg"), false);
     btPhotoData->setText(QStringLiteral("..."));
     btPhotoAdjust = button("btPhotoAdjust", QStringLiteral("Placering"), false);
@@ -769,6 +786,21 @@ void PropertyNotebook::fillTransparency()
         return;
     ImagePageState state;
     FillTransparency(selection_.records[selection_.current], &state);
+    // The keypad items show the picture's colour at their corner.
+    const int keypad[4] = { 1, 7, 9, 3 };
+    for (int i = 0; i < 4; ++i) {
+        QPixmap swatch(12, 12);
+        swatch.fill(QColor(0xC0, 0xC0, 0xC0));
+        QPainter p(&swatch);
+        const int colour = selection_.currentPicture.isNull() ? kNoColour : PixelAtPosition(keypad[i], selection_.currentPicture);
+        const QColor shown = colour == kNoColour ? QColor(Qt::white) : QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+        const bool left = keypad[i] == 1 || keypad[i] == 7;
+        const bool top = keypad[i] == 7 || keypad[i] == 9;
+        p.fillRect(QRect(left ? 0 : 6, top ? 0 : 6, 6, 6), shown);
+        p.setPen(Qt::black);
+        p.drawRect(0, 0, 11, 11);
+        cbTransparentColor->setItemIcon(1 + i, QIcon(swatch));
+    }
     cbTransparentColor->setToolTip(state.customColour);
     RefreshCustomSwatch(cbTransparentColor);
     cbTransparentColor->setCurrentIndex(state.transparencyItem);
@@ -782,6 +814,21 @@ void PropertyNotebook::fillTransparency()
     laTolerance->setText(Translate(QStringLiteral("Tolerance"), QStringLiteral("Tolerans")) + QStringLiteral(": %1").arg(state.tolerance));
     effect_ = state.effect;
     btImageFX->setText(effect_ == kEffectGray ? QStringLiteral("Gråskala") : effect_ == kEffectLines ? QStringLiteral("Linjer") : QStringLiteral("(Ingenting)"));
+}
+
+bool PropertyNotebook::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == edCombo || watched == reBarData))
+        QTimer::singleShot(0, static_cast<QTextEdit*>(watched), &QTextEdit::selectAll);
+    return QStackedWidget::eventFilter(watched, event);
+}
+
+void PropertyNotebook::setFields(const DataFieldList& fields)
+{
+    fields_ = fields;
+    const QString list = fields.displayNames().join(QLatin1Char('\t'));
+    for (QTextEdit* box : { edCombo, reBarData, rePhotoData })
+        AttachFieldMenu(box, list);
 }
 
 // --- filling -----------------------------------------------------------------

@@ -36,12 +36,15 @@ class PropertyNotebook : public QStackedWidget {
 public:
     explicit PropertyNotebook(QWidget* parent = nullptr);
 
-    void setFields(const DataFieldList& fields) { fields_ = fields; }
+    void setFields(const DataFieldList& fields);
     void setBarcodeTypes(const QStringList& types);
     // ShowPropertyPage: chooses the page and fills it.
     void showSelection(const PropertySelection& selection);
     PropertyPage page() const { return page_; }
     const PropertySelection& selection() const { return selection_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     // The records after a change: the whole selection in its order, the
@@ -68,6 +71,7 @@ private:
     PropertySelection selection_;
     PropertyPage page_ = PropertyPage::Nada;
     bool updating_ = false;
+    ChangeEffect pending_; // what the change in hand asks of the designer
 
     // Text page.
     QComboBox* cbFontName = nullptr;

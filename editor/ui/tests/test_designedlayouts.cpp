@@ -23,7 +23,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include "foundation/tests/shots.h"
+#include "dialogtesttools.h"
 
 namespace {
 
@@ -61,11 +61,6 @@ QStringList pageBarcodes(const QString& pdf, int page, const QString& folder)
                             .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     codes.sort();
     return codes;
-}
-
-template <class T> T* child(QWidget* dialog, const char* name)
-{
-    return dialog->findChild<T*>(QLatin1String(name));
 }
 
 } // namespace

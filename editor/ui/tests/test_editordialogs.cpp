@@ -16,44 +16,10 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
-#include "foundation/tests/shots.h"
+#include "dialogtesttools.h"
 
 namespace {
 
-template <class T> T* child(QWidget* dialog, const char* name)
-{
-    T* widget = dialog->findChild<T*>(QLatin1String(name));
-    if (!widget)
-        qFatal("no %s", name);
-    return widget;
-}
-
-bool insideScrollArea(const QWidget* w, const QWidget* top)
-{
-    for (const QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget()) {
-        if (qobject_cast<const QAbstractScrollArea*>(p))
-            return true;
-    }
-    return false;
-}
-
-// The dialog's picture; no visible child may stick out of it.
-bool shoot(QDialog* dialog, const QString& name)
-{
-    dialog->show();
-    QTest::qWait(20);
-    const QRect inside = dialog->rect();
-    for (const QWidget* w : dialog->findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->isWindow() || insideScrollArea(w, dialog))
-            continue;
-        const QRect r(w->mapTo(dialog, QPoint(0, 0)), w->size());
-        if (!inside.contains(r)) {
-            qWarning("%s is clipped", qPrintable(w->objectName()));
-            return false;
-        }
-    }
-    return SaveShot(dialog->grab(), name);
-}
 
 const QString kWrapped = QStringLiteral("typftx\tlft1,00\ttop1,00\twid30,00\thei12,00\tang0\tfnmArial\tfsz3,67\tfsp11\tfst0\tcol0\tfxs0\twwp1\tvalBottom\tdatRad 1\xFFRad 2");
 const DataFieldList kFields({ QStringLiteral("Namn=namn"), QStringLiteral("Företag=foretag") });

@@ -16,46 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-#include "foundation/tests/shots.h"
+#include "dialogtesttools.h"
 
 namespace {
 
-template <class T> T* child(QWidget* dialog, const char* name)
-{
-    T* widget = dialog->findChild<T*>(QLatin1String(name));
-    if (!widget)
-        qFatal("no %s", name);
-    return widget;
-}
-
-// What a scroll area holds may lie beyond its view.
-bool insideScrollArea(const QWidget* w, const QWidget* top)
-{
-    for (const QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget()) {
-        if (qobject_cast<const QAbstractScrollArea*>(p))
-            return true;
-    }
-    return false;
-}
-
-// A shown dialog's picture; every child widget must lie inside it.
-bool shoot(QDialog* dialog, const QString& name)
-{
-    dialog->show();
-    dialog->adjustSize();
-    QTest::qWait(20);
-    const QRect inside = dialog->rect();
-    for (const QWidget* w : dialog->findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->isWindow() || insideScrollArea(w, dialog))
-            continue;
-        const QRect r(w->mapTo(dialog, QPoint(0, 0)), w->size());
-        if (!inside.contains(r)) {
-            qWarning("%s is clipped", qPrintable(w->objectName()));
-            return false;
-        }
-    }
-    return SaveShot(dialog->grab(), name);
-}
 
 void writeFile(const QString& path, const QString& text = QString())
 {

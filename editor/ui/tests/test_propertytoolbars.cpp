@@ -10,7 +10,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
-#include "foundation/tests/shots.h"
+#include "dialogtesttools.h"
 
 namespace {
 
@@ -20,14 +20,6 @@ const QString kCard = QStringLiteral("typcrd\tlft0,00\ttop0,00\twid85,60\thei54,
 const QString kBarcode = QStringLiteral("typbam\tlft1,00\ttop1,00\twid30,00\thei10,00\tbtpQrCode\tang0\ttdt123\tdatABC");
 const QString kField = QStringLiteral("typdfl\tlft1,00\ttop1,00\twid30,00\tbcl-2147483643\tfnmArial\tfsz2,67\tfst0\tcol0\tdatNamn[DB]");
 const QString kPhoto = QStringLiteral("typpho\tlft1,00\ttop1,00\twid20,00\thei25,00\tknd34");
-
-template <class T> T* child(QWidget* w, const char* name)
-{
-    T* found = w->findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no %s", name);
-    return found;
-}
 
 PropertySelection selectionOf(const QStringList& lines)
 {
@@ -113,6 +105,17 @@ private slots:
         child<QComboBox>(&notebook, "cbFontSize")->setCurrentText(QStringLiteral("10,5"));
         const QList<LayoutLine> sized = changed.last().first().value<QList<LayoutLine>>();
         QCOMPARE(sized[1].value(QStringLiteral("fsp")), QStringLiteral("10,5"));
+        QVERIFY(changed.last().at(2).value<ChangeEffect>().refit);
+        // The current text of a group changes alone and the group lines up again.
+        s.records = sized;
+        s.records[0].set(QStringLiteral("grp"), QStringLiteral("G1"));
+        s.records[1].set(QStringLiteral("grp"), QStringLiteral("G1"));
+        notebook.showSelection(s);
+        child<QComboBox>(&notebook, "cbFontName")->setCurrentText(QStringLiteral("Verdana"));
+        const QList<LayoutLine> grouped = changed.last().first().value<QList<LayoutLine>>();
+        QCOMPARE(grouped[0].value(QStringLiteral("fnm")), QStringLiteral("Verdana"));
+        QCOMPARE(grouped[1].value(QStringLiteral("fnm")), QStringLiteral("Arial"));
+        QVERIFY(changed.last().at(2).value<ChangeEffect>().regroup);
     }
 
     void barcodeBoxesChangeTheCurrentObjectWithoutUndo()
