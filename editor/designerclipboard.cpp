@@ -70,7 +70,7 @@ std::unique_ptr<QMimeData> CopyMimeData(const QString& source, const QStringList
 }
 
 QStringList PastedTextLines(const QString& text, const LayoutFont& font, QSize card, int zoomPercent,
-    const TextMeasure& measure)
+    const LineMeasure& measure)
 {
     QString normal = text;
     normal.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -83,7 +83,7 @@ QStringList PastedTextLines(const QString& text, const LayoutFont& font, QSize c
     qfont.setBold(font.bold());
     qfont.setItalic(font.italic());
     const QFontMetrics metrics(qfont);
-    const TextMeasure size = measure ? measure : [&metrics](const QString& line) {
+    const LineMeasure size = measure ? measure : [&metrics](const QString& line) {
         return QSize(metrics.horizontalAdvance(line), metrics.height());
     };
     const int pixelHeight = int(std::lround(font.points * 96.0 / 72.0));

@@ -41,9 +41,9 @@ std::unique_ptr<QMimeData> CopyMimeData(const QString& source, const QStringList
 
 // A text from another program as text lines in the default font, centred on
 // the card as a block (editor pixels at the zoom).
-using TextMeasure = std::function<QSize(const QString& line)>;
+using LineMeasure = std::function<QSize(const QString& line)>;
 QStringList PastedTextLines(const QString& text, const LayoutFont& font, QSize card, int zoomPercent,
-    const TextMeasure& measure = {});
+    const LineMeasure& measure = {});
 // The size a pasted picture is shown at: halved (rounded) while it is wider
 // or higher than the card.
 QSize FitPastedPicture(QSize picture, QSize card);

@@ -84,7 +84,7 @@ private slots:
     {
         const LayoutFont font { QStringLiteral("Arial"), 11, 1, 255 };
         // Every line measures 10 pixels a character and 14 high.
-        const TextMeasure measure = [](const QString& line) { return QSize(int(line.size()) * 10, 14); };
+        const LineMeasure measure = [](const QString& line) { return QSize(int(line.size()) * 10, 14); };
         const QStringList lines = PastedTextLines(QStringLiteral("Ett\r\nTvåan\r\nTre!\r\n"), font, QSize(342, 216), 100, measure);
         QCOMPARE(lines.size(), 3);
         // left (342 - 30) div 2 = 156 px = 39 mm; top0 (216 - 3 x 15) div 2 = 85 px.
