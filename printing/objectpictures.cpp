@@ -49,8 +49,13 @@ bool isMetafileName(const QString& name)
 QString dataPictureName(const ObjectContext& o)
 {
     QString name = o.line.value(QStringLiteral("dat"));
-    if (o.output != OutputThumbnail && name.left(10).compare(QLatin1String("!!special:"), Qt::CaseInsensitive) == 0)
-        return ExpandSpecialText(name, o.job.record.values);
+    if (o.output != OutputThumbnail && name.left(10).compare(QLatin1String("!!special:"), Qt::CaseInsensitive) == 0) {
+        QString refused;
+        const QString location = ExpandDataPictureLocation(name, o.job.record.values, &refused);
+        if (location.isEmpty() && !refused.isEmpty())
+            o.job.report(QStringLiteral("Databild utanför sin mapp: ") + refused);
+        return location;
+    }
     const int length = DbFieldNumber(name);
     const qsizetype marker = name.indexOf(QLatin1String("[DB]"), 0, Qt::CaseInsensitive);
     if (marker >= 0)

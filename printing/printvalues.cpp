@@ -3,8 +3,14 @@
 #include "geometry.h"
 #include "layoutreader.h"
 
+#include "foundation/paths.h"
 #include "foundation/templates.h"
 #include "foundation/text.h"
+
+#include <QDir>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -146,30 +152,93 @@ QString ObjectText(const LayoutLine& line, const PrintRecord& record)
     return FormatFieldValue(format, PrintValue(record.values, text));
 }
 
-QString ExpandSpecialText(const QString& text, const QStringList& values)
+namespace {
+
+// The parts of a composite text joined, each value passed through accept
+// first; false as soon as accept refuses one.
+bool expandSpecial(const QString& text, const QStringList& values, QString* result, qsizetype* firstValueAt,
+    const std::function<bool(const QString& value)>& accept)
 {
     QString rest = text.mid(10);
-    QString result;
+    result->clear();
+    if (firstValueAt)
+        *firstValueAt = -1;
     while (rest.contains(QLatin1Char('!'))) {
         const qsizetype p = rest.indexOf(QLatin1Char('!')) + 1;
         const QString code = rest.left(2).toLower();
         if (code == QLatin1String("ft")) {
-            result += copy1(rest, 4, p - 2 - 4 + 1);
+            *result += copy1(rest, 4, p - 2 - 4 + 1);
         } else if (code == QLatin1String("kd")) {
+            QString value;
             if (rest.size() >= 3 && rest.at(2) == QLatin1Char('"')) {
-                result += PrintValue(values, copy1(rest, 4, p - 2 - 4 + 1));
+                value = PrintValue(values, copy1(rest, 4, p - 2 - 4 + 1));
             } else {
                 const qsizetype q = rest.indexOf(QLatin1Char('"')) + 1;
                 const QString format = copy1(rest, 3, q - 3);
                 const QString field = copy1(rest, q + 1, p - 2 - q);
-                result += FormatFieldValue(format, PrintValue(values, field));
+                value = FormatFieldValue(format, PrintValue(values, field));
             }
+            if (accept && !accept(value))
+                return false;
+            if (firstValueAt && *firstValueAt < 0)
+                *firstValueAt = result->size();
+            *result += value;
         }
         rest = rest.mid(p, 250);
     }
+    return true;
+}
+
+bool isSeparator(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+
+} // namespace
+
+QString ExpandSpecialText(const QString& text, const QStringList& values)
+{
+    QString result;
+    expandSpecial(text, values, &result, nullptr, {});
     if (result.contains(QLatin1String("function_if("), Qt::CaseInsensitive))
         result = EvaluateFunctionIf(result);
     return result;
+}
+
+QString ExpandDataPictureLocation(const QString& text, const QStringList& values, QString* refused)
+{
+    // A value is one part of a file name: no folders, no way up, no drive.
+    const auto clean = [refused](const QString& value) {
+        const bool bad = value.contains(QLatin1Char('/')) || value.contains(QLatin1Char('\\'))
+            || value.contains(QLatin1Char(':')) || value.contains(QLatin1String("..")) || value.contains(QChar(0));
+        if (bad && refused)
+            *refused = value;
+        return !bad;
+    };
+    QString location;
+    qsizetype firstValue = -1;
+    if (!expandSpecial(text, values, &location, &firstValue, clean))
+        return QString();
+    if (firstValue < 0)
+        return location;
+    // The folder is what the fixed text names before the first value; the
+    // location must still lie below it once resolved.
+    qsizetype folderEnd = firstValue;
+    while (folderEnd > 0 && !isSeparator(location.at(folderEnd - 1)))
+        --folderEnd;
+    if (folderEnd == 0)
+        return location;
+    const auto normal = [](const QString& path) {
+        return QDir::cleanPath(QString(ResolvePath(path)).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    };
+    const QString folder = normal(location.left(folderEnd));
+    const QString resolved = normal(location);
+    if (!resolved.startsWith(folder + QLatin1Char('/'))) {
+        if (refused)
+            *refused = location;
+        return QString();
+    }
+    return location;
 }
 
 QString EvaluateFunctionIf(const QString& text)

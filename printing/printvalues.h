@@ -36,4 +36,9 @@ QString JoinMemoLines(const QStringList& values, const QString& text, const QStr
 // What a fixed or data text object shows for the record; empty for other kinds.
 QString ObjectText(const LayoutLine& line, const PrintRecord& record);
 QString ExpandSpecialText(const QString& text, const QStringList& values);
+// A data picture's composite location with the record's values: each value
+// is one part of a file name, so a value holding a folder separator, a drive
+// or ".." is refused, and the resolved file must lie below the folder the
+// fixed text names. Empty when refused (refused then names the value or path).
+QString ExpandDataPictureLocation(const QString& text, const QStringList& values, QString* refused = nullptr);
 QString EvaluateFunctionIf(const QString& text);

@@ -139,6 +139,35 @@ private slots:
         QCOMPARE(ExpandSpecialText(text, {}), QStringLiteral("a"));
     }
 
+    // The location of a data picture built from visitor values stays in its folder.
+    void dataPictureLocation_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("expected"); // relative to the folder; empty: refused
+        QTest::newRow("a number") << "4711" << "Bilder/4711.jpg";
+        QTest::newRow("a name with blanks") << "Eva Ek" << "Bilder/Eva Ek.jpg";
+        QTest::newRow("up and out") << "../../etc/passwd" << "";
+        QTest::newRow("two dots alone") << ".." << "";
+        QTest::newRow("backslash") << "..\\hemligt" << "";
+        QTest::newRow("a folder inside") << "sub/4711" << "";
+        QTest::newRow("a drive") << "C:x" << "";
+        QTest::newRow("an absolute path") << "/etc/passwd" << "";
+    }
+    void dataPictureLocation()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, expected);
+        const QString folder = QStringLiteral("/dev/shm/zz-datapictures/");
+        const QStringList values = { QStringLiteral("id\t") + id };
+        const QString text = QStringLiteral("!!special:ft\"") + folder + QStringLiteral("Bilder/\"!kd\"id\"!ft\".jpg\"!");
+        QString refused;
+        const QString location = ExpandDataPictureLocation(text, values, &refused);
+        QCOMPARE(location, expected.isEmpty() ? QString() : folder + expected);
+        QCOMPARE(refused.isEmpty(), !expected.isEmpty());
+        // A location without values is the layout's own and taken as it stands.
+        QCOMPARE(ExpandDataPictureLocation(QStringLiteral("!!special:ft\"../x.jpg\"!"), values), QStringLiteral("../x.jpg"));
+    }
+
     void functionIf_data()
     {
         QTest::addColumn<QString>("text");

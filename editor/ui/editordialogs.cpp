@@ -1,0 +1,905 @@
+#include "editor/ui/editordialogs.h"
+
+#include "editor/propertypages.h"
+#include "editor/ui/colourboxes.h"
+#include "records/ui/dialogbuttons.h"
+#include "records/ui/placeholderedits.h"
+
+#include "imaging/bitmapprocessing.h"
+
+#include "foundation/language.h"
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+#include "foundation/ui/folderpicker.h"
+#include "foundation/ui/translateform.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+EditorDialogRunner& runner()
+{
+    static EditorDialogRunner r;
+    return r;
+}
+
+LogoFileChooser& logoChooser()
+{
+    static LogoFileChooser c;
+    return c;
+}
+
+template <class T> T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QHBoxLayout* okCancel(QDialog* dialog)
+{
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    return OkCancelRow(dialog, ok, cancel);
+}
+
+QToolButton* toolButton(const char* name, const QString& text, bool checkable = true)
+{
+    auto* button = named(new QToolButton, name);
+    button->setText(text);
+    button->setToolTip(text);
+    button->setCheckable(checkable);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+}
+
+// A one-line placeholder box: Enter does not break the line.
+class OneLineEdit : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+    bool singleLine = true;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (singleLine && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            event->ignore();
+            return;
+        }
+        QTextEdit::keyPressEvent(event);
+    }
+};
+
+OneLineEdit* placeholderBox(const char* name, const QString& fields, bool oneLine)
+{
+    auto* edit = named(new OneLineEdit, name);
+    edit->singleLine = oneLine;
+    edit->setAcceptRichText(false);
+    if (oneLine) {
+        edit->setLineWrapMode(QTextEdit::NoWrap);
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit->setFixedHeight(edit->fontMetrics().height() + 12);
+    }
+    AttachFieldMenu(edit, fields);
+    QObject::connect(edit, &QTextEdit::textChanged, edit, [edit] {
+        const QSignalBlocker block(edit);
+        HighlightPlaceholders(edit);
+    });
+    return edit;
+}
+
+QString boxText(const QTextEdit* edit)
+{
+    QString text = edit->toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+void setBoxText(QTextEdit* edit, const QString& text)
+{
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    edit->setPlainText(plain);
+    HighlightPlaceholders(edit);
+}
+
+} // namespace
+
+void SetEditorDialogRunner(EditorDialogRunner r)
+{
+    runner() = std::move(r);
+}
+
+bool RunEditorDialog(QDialog* dialog)
+{
+    if (runner())
+        return runner()(dialog);
+    return dialog->exec() == QDialog::Accepted;
+}
+
+void AttachFieldMenu(QTextEdit* edit, const QString& fields)
+{
+    // The list may change later (another table); the menu reads the latest.
+    edit->setProperty("fieldList", fields);
+    if (edit->property("fieldMenu").toBool())
+        return;
+    edit->setProperty("fieldMenu", true);
+    edit->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(edit, &QTextEdit::customContextMenuRequested, edit, [edit](const QPoint& at) {
+        const QString fields = edit->property("fieldList").toString();
+        QMenu menu(edit);
+        const bool inside = !PlaceholderAtCursor(edit).isEmpty();
+        menu.addAction(QStringLiteral("&Ångra"), edit, &QTextEdit::undo);
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("&Klipp ut"), edit, &QTextEdit::cut);
+        menu.addAction(QStringLiteral("K&opiera"), edit, &QTextEdit::copy);
+        menu.addAction(QStringLiteral("K&listra in"), edit, &QTextEdit::paste);
+        menu.addAction(QStringLiteral("&Ta bort"), edit, [edit] { edit->textCursor().removeSelectedText(); });
+        menu.addAction(QStringLiteral("&Markera alla"), edit, &QTextEdit::selectAll);
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("&Infoga datafält..."), edit, [edit, fields] { EditFieldAtCursor(fields, edit); })
+            ->setEnabled(!inside);
+        menu.addAction(QStringLiteral("&Ändra datafält..."), edit, [edit, fields] { EditFieldAtCursor(fields, edit); })
+            ->setEnabled(inside);
+        menu.addAction(QStringLiteral("Ta bort datafält"), edit, [edit] { ReplacePlaceholderAtCursor(QString(), edit); })
+            ->setEnabled(inside);
+        menu.exec(edit->mapToGlobal(at));
+    });
+}
+
+// --- text editor ---------------------------------------------------------------
+
+TdlgEditText::TdlgEditText(const TextEditorState& state, const QString& fields, bool valueOnly, bool selectAll,
+    QWidget* parent)
+    : QDialog(parent)
+    , lineSpacing_(state.lineSpacing)
+{
+    setObjectName(QStringLiteral("dlgEditText"));
+    setWindowTitle(QStringLiteral("Redigera"));
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = named(new QToolBar, "tbEdit");
+    btSingle = toolButton("btSingle", QStringLiteral("Enkel rad"));
+    btMulti = toolButton("btMulti", QStringLiteral("Flera rader"));
+    btAutoFontShrink = toolButton("btAutoFontShrink", QStringLiteral("Minska typsnitt automatiskt"));
+    btTop = toolButton("btTop", QStringLiteral("Justera överkant"));
+    btMiddle = toolButton("btMiddle", QStringLiteral("Justrera centrerat"));
+    btBottom = toolButton("btBottom", QStringLiteral("Justera nederkant"));
+    btLineSpacing = toolButton("btLineSpacing", QStringLiteral("Radavstånd"), false);
+    pmLineSpacing = named(new QMenu(this), "pmLineSpacing");
+    for (const QString& item : LineSpacingItems())
+        pmLineSpacing->addAction(item, this, [this, item] { chooseLineSpacing(item); });
+    connect(pmLineSpacing, &QMenu::aboutToShow, this, [this] {
+        const int index = DefaultLineSpacingItem(lineSpacing_);
+        pmLineSpacing->setDefaultAction(pmLineSpacing->actions().value(index));
+    });
+    btLineSpacing->setMenu(pmLineSpacing);
+    btLineSpacing->setPopupMode(QToolButton::InstantPopup);
+    auto* mode = new QButtonGroup(this);
+    mode->addButton(btSingle);
+    mode->addButton(btMulti);
+    auto* align = new QButtonGroup(this);
+    align->addButton(btTop);
+    align->addButton(btMiddle);
+    align->addButton(btBottom);
+    for (QToolButton* b : { btSingle, btMulti, btAutoFontShrink, btTop, btMiddle, btBottom, btLineSpacing })
+        bar->addWidget(b);
+    layout->addWidget(bar);
+    re = placeholderBox("re", fields, !state.multiLine);
+    layout->addWidget(re, 1);
+    auto* btCombo = named(new QPushButton(QStringLiteral("Infoga/ändra datafält")), "btCombo");
+    connect(btCombo, &QPushButton::clicked, this, [this, fields] { EditFieldAtCursor(fields, re); });
+    auto* row = okCancel(this);
+    row->insertWidget(0, btCombo);
+    layout->addLayout(row);
+    bar->setVisible(!valueOnly);
+    connect(btSingle, &QToolButton::clicked, this, [this] { setMultiLine(false); });
+    connect(btMulti, &QToolButton::clicked, this, [this] { setMultiLine(true); });
+
+    TranslateForm(this);
+    setBoxText(re, state.text);
+    btAutoFontShrink->setChecked(state.autoShrink);
+    (state.layout == TextLayout::Center ? btMiddle : state.layout == TextLayout::Bottom ? btBottom : btTop)->setChecked(true);
+    setMultiLine(state.multiLine);
+    if (selectAll)
+        re->selectAll();
+    if (!lineSpacing_.isEmpty())
+        showSpacing();
+}
+
+void TdlgEditText::setMultiLine(bool on)
+{
+    (on ? btMulti : btSingle)->setChecked(true);
+    static_cast<OneLineEdit*>(re)->singleLine = !on;
+    re->setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    re->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    re->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    re->setMinimumHeight(0);
+    re->setMaximumHeight(on ? QWIDGETSIZE_MAX : re->fontMetrics().height() + 12);
+    btAutoFontShrink->setEnabled(!on);
+    for (QToolButton* b : { btTop, btMiddle, btBottom })
+        b->setEnabled(on);
+    const QToolBar* bar = findChild<QToolBar*>(QStringLiteral("tbEdit"));
+    const int wide = bar && !bar->isHidden() ? bar->sizeHint().width() + 40 : 420;
+    setMinimumWidth(wide);
+    resize(std::max(width(), wide), on ? 360 : 121);
+}
+
+void TdlgEditText::chooseLineSpacing(const QString& item)
+{
+    lineSpacing_ = item == QLatin1String("1,00") ? QString() : item;
+    showSpacing();
+}
+
+void TdlgEditText::showSpacing()
+{
+    const int pixelHeight = re->fontMetrics().height();
+    const int twips = LineSpacingTwips(pixelHeight, lineSpacing_);
+    if (twips <= 0)
+        return;
+    const QTextCursor kept = re->textCursor();
+    QTextCursor all(re->document());
+    all.select(QTextCursor::Document);
+    QTextBlockFormat format;
+    format.setLineHeight(twips / 15.0, QTextBlockFormat::FixedHeight);
+    all.mergeBlockFormat(format);
+    re->setTextCursor(kept);
+}
+
+TextEditorState TdlgEditText::state() const
+{
+    TextEditorState s;
+    s.multiLine = btMulti->isChecked();
+    s.layout = !s.multiLine ? TextLayout::Top : btMiddle->isChecked() ? TextLayout::Center
+        : btBottom->isChecked()                                       ? TextLayout::Bottom
+                                                                      : TextLayout::Top;
+    s.autoShrink = btAutoFontShrink->isChecked();
+    s.lineSpacing = lineSpacing_;
+    s.text = WithoutFinalLineBreak(boxText(re));
+    return s;
+}
+
+bool EditTextDialog(LayoutLine* record, const DataFieldList& fields, bool selectAll, QWidget* parent)
+{
+    const QString list = fields.displayNames().join(QLatin1Char('\t'));
+    TdlgEditText dialog(TextEditorStateOf(*record, fields), list, false, selectAll, parent);
+    if (!RunEditorDialog(&dialog))
+        return false;
+    ApplyTextEditor(record, dialog.state(), fields);
+    return true;
+}
+
+bool EditTextValue(QString* text, const QString& fields, bool multiLine, bool selectAll, QWidget* parent)
+{
+    TextEditorState state;
+    state.multiLine = multiLine;
+    state.text = *text;
+    TdlgEditText dialog(state, fields, true, selectAll, parent);
+    if (!RunEditorDialog(&dialog))
+        return false;
+    *text = dialog.state().text;
+    return true;
+}
+
+// --- text as label ------------------------------------------------------------
+
+TdlgTextAsLabel::TdlgTextAsLabel(const QString& current, const QStringList& fields, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgTextAsLabel"));
+    setWindowTitle(QStringLiteral("Ange som ledtext"));
+    auto* layout = new QVBoxLayout(this);
+    auto* laInfo = named(new QLabel(QStringLiteral("Ledtext skrivs endast ut om datafältet är ifyllt.")), "laInfo");
+    laInfo->setWordWrap(true);
+    layout->addWidget(laInfo);
+    layout->addWidget(named(new QLabel(QStringLiteral("Datafält")), "laDatafield"));
+    ComboBox1 = named(new QComboBox, "ComboBox1");
+    ComboBox1->setEditable(true);
+    ComboBox1->addItem(QStringLiteral("{") + Translate(QStringLiteral("Not a label text"), QStringLiteral("Ange inte som ledtext")));
+    ComboBox1->addItems(fields);
+    layout->addWidget(ComboBox1);
+    auto* rgValue = named(new QGroupBox(QStringLiteral("Värde")), "rgValue");
+    auto* values = new QVBoxLayout(rgValue);
+    rbAnything = named(new QRadioButton(QStringLiteral("Vad som helst")), "rbAnything");
+    rbFixed = named(new QRadioButton(QStringLiteral("Fast värde")), "rbFixed");
+    values->addWidget(rbAnything);
+    values->addWidget(rbFixed);
+    layout->addWidget(rgValue);
+    laLedValues = named(new QLabel(QStringLiteral("Värden (flera värden separeras med , tecken)")), "laLedValues");
+    edLedValues = named(new QLineEdit, "edLedValues");
+    layout->addWidget(laLedValues);
+    layout->addWidget(edLedValues);
+    layout->addLayout(okCancel(this));
+    TranslateForm(this);
+
+    const LabelCondition condition = LabelConditionOf(current);
+    rbAnything->setChecked(true);
+    if (condition.notLabel) {
+        ComboBox1->setCurrentIndex(0);
+    } else {
+        const int at = ComboBox1->findText(condition.field);
+        if (at > 0)
+            ComboBox1->setCurrentIndex(at);
+        else
+            ComboBox1->setEditText(current);
+        if (condition.fixedValues) {
+            edLedValues->setText(condition.values);
+            rbFixed->setChecked(true);
+        }
+    }
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TdlgTextAsLabel::updateValues);
+    connect(ComboBox1, &QComboBox::editTextChanged, this, &TdlgTextAsLabel::updateValues);
+    connect(rbFixed, &QRadioButton::toggled, this, &TdlgTextAsLabel::updateValues);
+    updateValues();
+}
+
+void TdlgTextAsLabel::updateValues()
+{
+    const bool on = ComboBox1->currentIndex() != 0 && rbFixed->isChecked();
+    laLedValues->setEnabled(on);
+    edLedValues->setEnabled(on);
+}
+
+QString TdlgTextAsLabel::answer() const
+{
+    LabelCondition condition;
+    condition.notLabel = ComboBox1->currentIndex() == 0 && ComboBox1->currentText() == ComboBox1->itemText(0);
+    condition.field = ComboBox1->currentText();
+    condition.fixedValues = rbFixed->isChecked();
+    condition.values = edLedValues->text();
+    return LabelConditionText(condition);
+}
+
+QString TextAsLabelDialog(const QString& current, const QStringList& fields, QWidget* parent)
+{
+    TdlgTextAsLabel dialog(current, fields, parent);
+    if (!RunEditorDialog(&dialog))
+        return QStringLiteral("-1");
+    return dialog.answer();
+}
+
+// --- encoding --------------------------------------------------------------------
+
+TdlgMag::TdlgMag(const QStringList& tracks, const QString& fields, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgMag"));
+    setWindowTitle(QStringLiteral("Kodning"));
+    auto* layout = new QVBoxLayout(this);
+    auto* group = named(new QGroupBox(QStringLiteral("Magnetkodning")), "gbMag");
+    auto* grid = new QGridLayout(group);
+    const char* names[3] = { "edTr1", "edTr2", "edTr3" };
+    const char* buttons[3] = { "SpeedButton1", "SpeedButton2", "SpeedButton3" };
+    for (int i = 0; i < 3; ++i) {
+        grid->addWidget(new QLabel(QStringLiteral("Spår %1").arg(i + 1)), i, 0);
+        edTr[i] = placeholderBox(names[i], fields, true);
+        edTr[i]->setMinimumWidth(360);
+        setBoxText(edTr[i], tracks.value(i));
+        grid->addWidget(edTr[i], i, 1);
+        auto* more = named(new QToolButton, buttons[i]);
+        more->setText(QStringLiteral("..."));
+        QTextEdit* box = edTr[i];
+        connect(more, &QToolButton::clicked, this, [box, fields] { EditFieldAtCursor(fields, box); });
+        grid->addWidget(more, i, 2);
+    }
+    layout->addWidget(group);
+    layout->addLayout(okCancel(this));
+    TranslateForm(this);
+}
+
+QStringList TdlgMag::tracks() const
+{
+    return { edTr[0]->toPlainText(), edTr[1]->toPlainText(), edTr[2]->toPlainText() };
+}
+
+bool EditEncoding(QStringList* tracks, const QString& fields, QWidget* parent)
+{
+    TdlgMag dialog(*tracks, fields, parent);
+    if (!RunEditorDialog(&dialog))
+        return false;
+    *tracks = dialog.tracks();
+    return true;
+}
+
+// --- small dialogs -----------------------------------------------------------------
+
+TdlgMove::TdlgMove(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgMove"));
+    setWindowTitle(QStringLiteral("Flytta objekt"));
+    auto* grid = new QGridLayout(this);
+    Edit1 = named(new QLineEdit(QStringLiteral("0")), "Edit1");
+    Edit2 = named(new QLineEdit(QStringLiteral("0")), "Edit2");
+    ckCopy = named(new QCheckBox(QStringLiteral("Flytta kopia")), "ckCopy");
+    grid->addWidget(named(new QLabel(QStringLiteral("X:")), "laX"), 0, 0);
+    grid->addWidget(Edit1, 0, 1);
+    grid->addWidget(named(new QLabel(QStringLiteral("Y:")), "laY"), 1, 0);
+    grid->addWidget(Edit2, 1, 1);
+    grid->addWidget(ckCopy, 2, 0, 1, 2);
+    grid->addLayout(okCancel(this), 3, 0, 1, 2);
+    TranslateForm(this);
+}
+
+QString TdlgMove::answer() const
+{
+    return MoveDistanceAnswer(Edit1->text(), Edit2->text(), ckCopy->isChecked());
+}
+
+void TdlgMove::accept()
+{
+    QString error;
+    if (!MoveDistancePixels(answer(), 100, &error)) {
+        MsgBox(error, MB_OK | MB_ICONWARNING);
+        Edit1->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+QString AskMoveDistance(QWidget* parent)
+{
+    TdlgMove dialog(parent);
+    return RunEditorDialog(&dialog) ? dialog.answer() : QString();
+}
+
+TdlgPasteSpec::TdlgPasteSpec(const ClipboardPreview& preview, QWidget* parent)
+    : QDialog(parent)
+    , available_(preview.available)
+{
+    setObjectName(QStringLiteral("dlgPasteSpec"));
+    setWindowTitle(QStringLiteral("Klistra in från klippbord"));
+    auto* grid = new QGridLayout(this);
+    const auto row = [this, grid](int r, const char* name, const QString& text, bool available, QCheckBox** box,
+                         QWidget* shown) {
+        *box = named(new QCheckBox(text), name);
+        (*box)->setEnabled(available);
+        (*box)->setChecked(available);
+        grid->addWidget(*box, r, 0);
+        auto* panel = new QWidget;
+        panel->setFixedSize(113, 29);
+        shown->setParent(panel);
+        grid->addWidget(panel, r, 1);
+    };
+    auto* text = named(new QLabel(preview.text.left(60)), "laText");
+    text->setFixedSize(113, 29);
+    text->setWordWrap(true);
+    row(0, "ckTx", QStringLiteral("Text"), preview.available.text, &ckTx, text);
+    for (auto [r, name, label, picture, available, box] :
+        { std::tuple { 1, "imMf", QStringLiteral("Metafil"), preview.metafile, preview.available.metafile, &ckMf },
+            std::tuple { 2, "imBm", QStringLiteral("Bitmap"), preview.bitmap, preview.available.bitmap, &ckBm } }) {
+        auto* image = named(new QLabel, name);
+        const QRect fitted = PastePreviewRect(picture.size(), QSize(113, 29), QSize(113, 29));
+        image->setGeometry(fitted);
+        if (!picture.isNull())
+            image->setPixmap(QPixmap::fromImage(picture.scaled(fitted.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        row(r, r == 1 ? "ckMf" : "ckBm", label, available, box, image);
+    }
+    grid->addLayout(okCancel(this), 3, 0, 1, 2);
+    TranslateForm(this);
+}
+
+QString TdlgPasteSpec::answer() const
+{
+    return PasteDialogAnswer(available_, { ckTx->isChecked(), ckMf->isChecked(), ckBm->isChecked() });
+}
+
+QString ChoosePasteFormats(const ClipboardPreview& preview, QWidget* parent)
+{
+    if (const std::optional<QString> direct = PasteAnswerWithoutDialog(preview.available))
+        return *direct;
+    TdlgPasteSpec dialog(preview, parent);
+    return RunEditorDialog(&dialog) ? dialog.answer() : QString();
+}
+
+void SetLogoFileChooser(LogoFileChooser chooser)
+{
+    logoChooser() = std::move(chooser);
+}
+
+TdlgFelSokvag::TdlgFelSokvag(const QString& missingPath, QWidget* parent)
+    : QDialog(parent)
+    , missing_(missingPath)
+{
+    setObjectName(QStringLiteral("dlgFelSokvag"));
+    setWindowTitle(QStringLiteral("Felaktig sökväg"));
+    auto* layout = new QVBoxLayout(this);
+    auto* message = named(new QLabel(QString(MissingLogoMessage(missingPath)).replace(QLatin1String("\r\n"), QLatin1String("\n"))), "laMessage");
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    auto* row = new QHBoxLayout;
+    auto* other = named(new QPushButton(QStringLiteral("Ange annan sökväg")), "btOther");
+    auto* cancel = named(new QPushButton(QStringLiteral("Avbryt")), "btCancel");
+    row->addStretch();
+    row->addWidget(other);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(other, &QPushButton::clicked, this, [this] {
+        const QString file = logoChooser() ? logoChooser()(missing_, this)
+                                           : QFileDialog::getOpenFileName(this, QString(), missing_, LogoPictureFilter());
+        takeFile(file);
+    });
+    TranslateForm(this);
+}
+
+void TdlgFelSokvag::takeFile(const QString& file)
+{
+    if (file.isEmpty() || !PathExists(file))
+        return;
+    chosen_ = file;
+    accept();
+}
+
+QString AskLogoPath(const QString& missingPath, QWidget* parent)
+{
+    TdlgFelSokvag dialog(missingPath, parent);
+    return RunEditorDialog(&dialog) ? dialog.chosen() : QString();
+}
+
+// --- picture dialogs -----------------------------------------------------------------
+
+namespace {
+
+// The preview with the strip of nine background colours under it while the mouse is over it.
+class PreviewLabel : public QLabel {
+public:
+    std::function<void(QRgb)> picked;
+    static constexpr QRgb kStrip[9] = { 0xFFFFFFFF, 0xFF00FFFF, 0xFFFF00FF, 0xFF0000FF, 0xFFFFFF00, 0xFF00FF00, 0xFFFF0000,
+        0xFF808080, 0xFF000000 };
+
+    PreviewLabel() { setMouseTracking(true); }
+
+protected:
+    void enterEvent(QEnterEvent*) override
+    {
+        hover_ = true;
+        update();
+    }
+    void leaveEvent(QEvent*) override
+    {
+        hover_ = false;
+        update();
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        if (!hover_)
+            return;
+        QPainter p(this);
+        for (int i = 0; i < 9; ++i) {
+            p.setPen(QColor(0xC0, 0xC0, 0xC0));
+            p.setBrush(QColor::fromRgb(kStrip[i]));
+            p.drawRect(cell(i));
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        for (int i = 0; i < 9; ++i) {
+            if (cell(i).adjusted(1, 1, -1, -1).contains(event->position().toPoint()) && picked)
+                picked(kStrip[i]);
+        }
+    }
+
+private:
+    QRect cell(int i) const
+    {
+        const int w = width() / 9;
+        const int margin = (width() - w * 9) / 2;
+        return QRect(margin + i * w, height() - 14, w - 1, 12);
+    }
+    bool hover_ = false;
+};
+
+} // namespace
+
+TdlgAdvancedImageSettings::TdlgAdvancedImageSettings(const QImage& picture, const LayoutLine& record, QWidget* parent)
+    : QDialog(parent)
+    , picture_(picture)
+{
+    setObjectName(QStringLiteral("dlgAdvancedImageSettings"));
+    setWindowTitle(QStringLiteral("Avancerat"));
+    const AdvancedTransparency s = AdvancedTransparencyOf(record);
+    auto* grid = new QGridLayout(this);
+    auto* preview = new PreviewLabel;
+    imPreview = preview;
+    imPreview->setObjectName(QStringLiteral("imPreview"));
+    imPreview->setFixedSize(200, 150);
+    imPreview->setAlignment(Qt::AlignCenter);
+    imPreview->setFrameShape(QFrame::Box);
+    preview->picked = [this](QRgb c) { setPreviewBackground(c); };
+    grid->addWidget(imPreview, 0, 0, 3, 1);
+
+    auto* gbMethod = named(new QGroupBox(QStringLiteral("Metod")), "rgMethod");
+    auto* methods = new QVBoxLayout(gbMethod);
+    rgMethod = new QButtonGroup(this);
+    const QStringList names { QStringLiteral("Automatisk"), QStringLiteral("Fast färg"), QStringLiteral("Relativ") };
+    for (int i = 0; i < 3; ++i) {
+        auto* button = new QRadioButton(names[i]);
+        button->setObjectName(QStringLiteral("rbMethod%1").arg(i));
+        rgMethod->addButton(button, i);
+        methods->addWidget(button);
+    }
+    grid->addWidget(gbMethod, 0, 1);
+    pages = named(new QStackedWidget, "pcMethod");
+    pages->addWidget(new QWidget);
+    auto* colourPage = new QWidget;
+    auto* colourLayout = new QHBoxLayout(colourPage);
+    cbColor = named(new QComboBox, "cbColor");
+    FillColourBox(cbColor, false);
+    colourLayout->addWidget(new QLabel(QStringLiteral("Färg:")));
+    colourLayout->addWidget(cbColor);
+    pages->addWidget(colourPage);
+    auto* positionPage = new QWidget;
+    auto* positionLayout = new QGridLayout(positionPage);
+    positions = new QButtonGroup(this);
+    positions->setExclusive(false);
+    const QStringList codes = RelativePositions();
+    const QPoint cells[8] = { { 0, 0 }, { 1, 0 }, { 2, 0 }, { 0, 1 }, { 2, 1 }, { 0, 2 }, { 1, 2 }, { 2, 2 } };
+    for (int i = 0; i < 8; ++i) {
+        auto* button = new QToolButton;
+        button->setObjectName(QStringLiteral("bt") + codes[i]);
+        button->setText(codes[i]);
+        button->setCheckable(true);
+        positions->addButton(button, i);
+        positionLayout->addWidget(button, cells[i].y(), cells[i].x());
+    }
+    connect(positions, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on) {
+            for (QAbstractButton* other : positions->buttons()) {
+                if (positions->id(other) != id) {
+                    const QSignalBlocker block(other);
+                    other->setChecked(false);
+                }
+            }
+        }
+        recompute();
+    });
+    ckMagic = named(new QCheckBox(QStringLiteral("Hitta kant")), "ckMagic");
+    seFeather = named(new QSpinBox, "seFeather");
+    seFeather->setRange(0, 255);
+    positionLayout->addWidget(ckMagic, 3, 0, 1, 3);
+    positionLayout->addWidget(named(new QLabel(QStringLiteral("Kantutfyllning")), "laFeather"), 4, 0, 1, 2);
+    positionLayout->addWidget(seFeather, 4, 2);
+    pages->addWidget(positionPage);
+    grid->addWidget(pages, 1, 1);
+    auto* tolerance = named(new QGroupBox(QStringLiteral("Tolerans")), "gbTolerance");
+    gbTolerance = tolerance;
+    auto* toleranceLayout = new QHBoxLayout(tolerance);
+    tbTolerance = named(new QSlider(Qt::Horizontal), "tbTolerance");
+    tbTolerance->setRange(0, 255);
+    tbTolerance->setTickInterval(10);
+    tbTolerance->setTickPosition(QSlider::TicksBelow);
+    toleranceLayout->addWidget(tbTolerance);
+    grid->addWidget(tolerance, 2, 1);
+    grid->addLayout(okCancel(this), 3, 0, 1, 2);
+
+    // Opening.
+    rgMethod->button(s.method)->setChecked(true);
+    pages->setCurrentIndex(s.method);
+    SelectColourItemHex(cbColor, s.method == 1 ? s.fixedColour : QStringLiteral("FFFFFF"));
+    if (const qsizetype at = codes.indexOf(s.position); s.method == 2 && at >= 0)
+        positions->button(int(at))->setChecked(true);
+    ckMagic->setChecked(s.feather.has_value());
+    seFeather->setValue(s.feather.value_or(0));
+    tbTolerance->setValue(s.tolerance);
+    connect(rgMethod, &QButtonGroup::idClicked, this, [this](int id) {
+        pages->setCurrentIndex(id);
+        recompute();
+    });
+    connect(cbColor, &QComboBox::activated, this, [this] {
+        ComboColour(cbColor, ColourOfHex(cbColor->toolTip()).value_or(0));
+        recompute();
+    });
+    connect(ckMagic, &QCheckBox::toggled, this, &TdlgAdvancedImageSettings::recompute);
+    connect(seFeather, &QSpinBox::valueChanged, this, &TdlgAdvancedImageSettings::recompute);
+    connect(tbTolerance, &QSlider::valueChanged, this, [this] {
+        if (tbTolerance->hasFocus())
+            recompute();
+    });
+    TranslateForm(this);
+    recompute();
+}
+
+AdvancedTransparency TdlgAdvancedImageSettings::settings() const
+{
+    AdvancedTransparency s;
+    s.method = rgMethod->checkedId() < 0 ? 0 : rgMethod->checkedId();
+    const int colour = IsNoColourItem(cbColor) ? kNoColour
+        : cbColor->currentText().contains(QLatin1String("..."))
+        ? ColourOfHex(cbColor->toolTip()).value_or(0)
+        : StandardColourValue(cbColor->currentIndex());
+    s.fixedColour = ColourHex(colour);
+    for (QAbstractButton* b : positions->buttons()) {
+        if (b->isChecked()) {
+            s.position = RelativePositions().value(positions->id(b));
+            break;
+        }
+    }
+    if (s.method == 2 && ckMagic->isChecked())
+        s.feather = seFeather->value();
+    s.tolerance = tbTolerance->value();
+    return s;
+}
+
+void TdlgAdvancedImageSettings::setPreviewBackground(QRgb colour)
+{
+    background_ = colour;
+    recompute();
+}
+
+void TdlgAdvancedImageSettings::recompute()
+{
+    const AdvancedTransparency s = settings();
+    gbTolerance->setEnabled(s.method != 0);
+    seFeather->setEnabled(ckMagic->isChecked());
+    findChild<QWidget*>(QStringLiteral("laFeather"))->setEnabled(ckMagic->isChecked());
+    preview_ = AdvancedTransparencyPreview(picture_, s, background_);
+    if (preview_.isNull()) {
+        imPreview->clear();
+        return;
+    }
+    QImage fitted(imPreview->size(), QImage::Format_RGB32);
+    fitted.fill(background_);
+    DrawGraphicFitted(preview_, &fitted, true);
+    imPreview->setPixmap(QPixmap::fromImage(fitted));
+}
+
+bool EditAdvancedImageSettings(const QImage& picture, LayoutLine* record, QWidget* parent)
+{
+    TdlgAdvancedImageSettings dialog(picture, *record, parent);
+    if (!RunEditorDialog(&dialog))
+        return false;
+    SetAdvancedTransparency(record, dialog.settings());
+    return true;
+}
+
+TdlgDataImageLocation::TdlgDataImageLocation(const QString& location, const QString& fields, QWidget* parent)
+    : QDialog(parent)
+    , fields_(fields)
+{
+    setObjectName(QStringLiteral("dlgDataImageLocation"));
+    setWindowTitle(QStringLiteral("Databild - sökväg"));
+    auto* grid = new QGridLayout(this);
+    edFolder = named(new QLineEdit, "edFolder");
+    edFolder->setMinimumWidth(320);
+    auto* btBrowse = named(new QPushButton(QStringLiteral("Bläddra...")), "btBrowse");
+    reFile = placeholderBox("reFile", fields, true);
+    auto* btField = named(new QPushButton(QStringLiteral("Infoga/ändra")), "btField");
+    cbExtension = named(new QComboBox, "cbExtension");
+    cbExtension->addItems(DataPictureExtensions());
+    grid->addWidget(named(new QLabel(QStringLiteral("Sökväg (lämna blankt för automatisk sökväg)")), "laFolder"), 0, 0, 1, 2);
+    grid->addWidget(edFolder, 1, 0);
+    grid->addWidget(btBrowse, 1, 1);
+    grid->addWidget(named(new QLabel(QStringLiteral("Filnamn")), "laFile"), 2, 0, 1, 2);
+    grid->addWidget(reFile, 3, 0);
+    grid->addWidget(btField, 3, 1);
+    grid->addWidget(named(new QLabel(QStringLiteral("Filtyp")), "laExtension"), 4, 0, 1, 2);
+    grid->addWidget(cbExtension, 5, 0);
+    grid->addLayout(okCancel(this), 6, 0, 1, 2);
+    connect(btField, &QPushButton::clicked, this, [this] { EditFieldAtCursor(fields_, reFile); });
+    connect(btBrowse, &QPushButton::clicked, this, [this] {
+        QString folder = edFolder->text();
+        if (SelectFolder(folder, QString()))
+            edFolder->setText(folder);
+    });
+    const DataPictureLocation split = SplitDataPictureLocation(location);
+    edFolder->setText(split.folder);
+    setBoxText(reFile, split.file);
+    cbExtension->setCurrentIndex(split.extension);
+    TranslateForm(this);
+}
+
+QString TdlgDataImageLocation::location() const
+{
+    return JoinDataPictureLocation({ edFolder->text(), reFile->toPlainText(), cbExtension->currentIndex() });
+}
+
+bool EditDataImageLocation(QString* location, const QString& fields, QWidget* parent)
+{
+    TdlgDataImageLocation dialog(*location, fields, parent);
+    if (!RunEditorDialog(&dialog))
+        return false;
+    *location = dialog.location();
+    return true;
+}
+
+TdlgImFxLines::TdlgImFxLines(const LineEffectSettings& settings, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgImFxLines"));
+    setWindowTitle(QStringLiteral("Linjeinställningar"));
+    auto* grid = new QGridLayout(this);
+    edSpace = named(new QLineEdit(settings.spacing), "edSpace");
+    auto* up = named(new QToolButton, "btSpaceUp");
+    up->setArrowType(Qt::UpArrow);
+    auto* down = named(new QToolButton, "btSpaceDown");
+    down->setArrowType(Qt::DownArrow);
+    tbThreshold = named(new QSlider(Qt::Horizontal), "tbThreshold");
+    tbThreshold->setRange(0, 255);
+    tbThreshold->setTickInterval(16);
+    tbThreshold->setTickPosition(QSlider::TicksBelow);
+    tbThreshold->setValue(settings.threshold);
+    laThreshold = named(new QLabel, "laThreshold");
+    cbColor = named(new QComboBox, "cbColor");
+    FillColourBox(cbColor, false);
+    SelectColourItemHex(cbColor, settings.colour);
+    grid->addWidget(named(new QLabel(QStringLiteral("Linjeavstånd")), "laSpace"), 0, 0);
+    grid->addWidget(edSpace, 0, 1);
+    grid->addWidget(up, 0, 2);
+    grid->addWidget(down, 0, 3);
+    grid->addWidget(laThreshold, 1, 0, 1, 4);
+    grid->addWidget(tbThreshold, 2, 0, 1, 4);
+    grid->addWidget(named(new QLabel(QStringLiteral("Färg")), "laColor"), 3, 0);
+    grid->addWidget(cbColor, 3, 1, 1, 3);
+    grid->addLayout(okCancel(this), 4, 0, 1, 4);
+    const auto showThreshold = [this] { laThreshold->setText(QStringLiteral("Tröskelvärde: %1").arg(tbThreshold->value())); };
+    connect(tbThreshold, &QSlider::valueChanged, this, showThreshold);
+    connect(up, &QToolButton::clicked, this, [this] { step(true); });
+    connect(down, &QToolButton::clicked, this, [this] { step(false); });
+    connect(cbColor, &QComboBox::activated, this, [this] { ComboColour(cbColor, ColourOfHex(cbColor->toolTip()).value_or(0)); });
+    TranslateForm(this, QStringLiteral("laThreshold"));
+    showThreshold();
+}
+
+void TdlgImFxLines::step(bool up)
+{
+    edSpace->setText(StepLineSpacing(edSpace->text(), up));
+}
+
+LineEffectSettings TdlgImFxLines::settings() const
+{
+    LineEffectSettings s;
+    s.spacing = edSpace->text();
+    s.threshold = tbThreshold->value();
+    const QString text = cbColor->currentText();
+    s.colour = text.contains(QLatin1String("...")) ? cbColor->toolTip() : ColourHex(StandardColourValue(cbColor->currentIndex()));
+    return s;
+}
+
+void TdlgImFxLines::accept()
+{
+    LayoutLine probe = record ? *record : LayoutLine();
+    QString error;
+    if (!SetLineEffect(&probe, settings(), &error)) {
+        MsgBox(error, MB_OK | MB_ICONWARNING);
+        edSpace->setFocus();
+        return;
+    }
+    if (record)
+        *record = probe;
+    QDialog::accept();
+}
+
+bool EditLineEffect(LayoutLine* record, QWidget* parent)
+{
+    TdlgImFxLines dialog(LineEffectOf(*record), parent);
+    LayoutLine edited = *record;
+    dialog.record = &edited;
+    if (!RunEditorDialog(&dialog))
+        return false;
+    *record = edited;
+    return true;
+}

@@ -1,0 +1,1122 @@
+#include "editor/ui/layoutpropertydialogs.h"
+
+#include "editor/propertypages.h"
+#include "editor/ui/colourboxes.h"
+#include "printing/thumbnails.h"
+#include "records/ui/dialogbuttons.h"
+
+#include "imaging/bitmapprocessing.h"
+#include "imaging/imagefiles.h"
+
+#include "foundation/language.h"
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+#include "foundation/ui/translateform.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <type_traits>
+
+namespace {
+
+LayoutBrowser& browser()
+{
+    static LayoutBrowser b;
+    return b;
+}
+
+PictureChooser& pictureChooser()
+{
+    static PictureChooser c;
+    return c;
+}
+
+ColumnDialogRunner& columnRunner()
+{
+    static ColumnDialogRunner r;
+    return r;
+}
+
+DialogRunner& dialogRunner()
+{
+    static DialogRunner r;
+    return r;
+}
+
+bool runDialog(QDialog* dialog)
+{
+    if (dialogRunner())
+        return dialogRunner()(dialog);
+    return dialog->exec() == QDialog::Accepted;
+}
+
+template <class T> T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    // Room for a millimetre text with two decimals.
+    if constexpr (std::is_same_v<T, QLineEdit>)
+        widget->setMinimumWidth(widget->fontMetrics().horizontalAdvance(QStringLiteral("0000,000")) + 12);
+    return widget;
+}
+
+QHBoxLayout* okCancel(QDialog* dialog)
+{
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    return OkCancelRow(dialog, ok, cancel);
+}
+
+void setGrey(QWidget* widget, bool grey)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, grey ? QColor(Qt::gray) : widget->style()->standardPalette().color(QPalette::Text));
+    widget->setPalette(palette);
+}
+
+QStringList fontSizes()
+{
+    return { "8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72" };
+}
+
+void fillFonts(QComboBox* box, const QString& name)
+{
+    box->setEditable(true);
+    box->addItems(QFontDatabase::families());
+    if (name.isEmpty()) {
+        box->setCurrentIndex(0);
+        return;
+    }
+    const int at = box->findText(name, Qt::MatchFixedString);
+    if (at >= 0)
+        box->setCurrentIndex(at);
+    else
+        box->setEditText(name);
+}
+
+QComboBox* sizeBox(const QString& size)
+{
+    auto* box = new QComboBox;
+    box->setEditable(true);
+    box->addItems(fontSizes());
+    box->setEditText(size);
+    return box;
+}
+
+QString withSeparator(const QString& folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+} // namespace
+
+// --- the list colours --------------------------------------------------------
+
+class ListColourBox : public QComboBox {
+public:
+    explicit ListColourBox(int colour, QWidget* parent = nullptr)
+        : QComboBox(parent)
+    {
+        const QStringList names { "Svart", "Mörkröd", "Mörkgrön", "Olivgrön", "Mörkblå", "Lila", "Mörk turkos",
+            "Mörkgrå", "Ljusgrå", "Röd", "Grön", "Gul", "Blå", "Magenta", "Turkos", "Vit" };
+        for (int i = 0; i < names.size(); ++i)
+            addItem(icon(StandardColourValue(i)), names[i]);
+        addItem(icon(0), Translate(QStringLiteral("Other color"), QStringLiteral("Annan färg")) + QStringLiteral("..."));
+        setColour(colour);
+        connect(this, &QComboBox::activated, this, [this](int index) {
+            if (index == 16) {
+                if (const std::optional<int> chosen = ChooseColour(custom_, this)) {
+                    custom_ = *chosen;
+                    setItemIcon(16, icon(custom_));
+                }
+            }
+        });
+    }
+    void setColour(int colour)
+    {
+        const int index = StandardColourIndex(colour);
+        if (index >= 0) {
+            setCurrentIndex(index);
+        } else {
+            custom_ = colour;
+            setItemIcon(16, icon(colour));
+            setCurrentIndex(16);
+        }
+    }
+    int colour() const { return currentIndex() == 16 ? custom_ : StandardColourValue(currentIndex()); }
+
+private:
+    static QIcon icon(int colour)
+    {
+        QPixmap pixmap(12, 12);
+        pixmap.fill(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+        return QIcon(pixmap);
+    }
+    int custom_ = 0;
+};
+
+// --- seams ----------------------------------------------------------------------
+
+void SetLayoutBrowser(LayoutBrowser b)
+{
+    browser() = std::move(b);
+}
+
+void SetPictureChooser(PictureChooser c)
+{
+    pictureChooser() = std::move(c);
+}
+
+void SetColumnDialogRunner(ColumnDialogRunner runner)
+{
+    columnRunner() = std::move(runner);
+}
+
+void SetPropertiesDialogRunner(DialogRunner runner)
+{
+    dialogRunner() = std::move(runner);
+}
+
+QStringList ProgramTables(const QString& programFolder)
+{
+    return ListLayoutNames(programFolder, QStringLiteral("*.tab"));
+}
+
+// --- the card dialog ------------------------------------------------------------
+
+TdlgCardSize::TdlgCardSize(const CardDialogSetup& setup, QWidget* parent)
+    : QDialog(parent)
+    , folder_(withSeparator(setup.layoutFolder))
+    , pictureFolder_(setup.pictureFolder)
+    , backgroundPath_(setup.backgroundPath)
+{
+    setObjectName(QStringLiteral("dlgCardSize"));
+    setWindowTitle(QStringLiteral("Layoutegenskaper"));
+    auto* grid = new QGridLayout(this);
+
+    auto* gbSize = named(new QGroupBox(QStringLiteral("Storlek")), "gbSize");
+    auto* sizeLayout = new QGridLayout(gbSize);
+    cbSize = named(new QComboBox, "cbSize");
+    for (const CardSizePreset& preset : CardSizePresets())
+        cbSize->addItem(preset.name);
+    rbPort = named(new QRadioButton(QStringLiteral("Stående")), "rbPort");
+    rbLand = named(new QRadioButton(QStringLiteral("Liggande")), "rbLand");
+    eWidth = named(new QLineEdit, "eWidth");
+    eHeight = named(new QLineEdit, "eHeight");
+    cbOrient = named(new QComboBox, "cbOrient");
+    cbOrient->addItems({ QStringLiteral("Skrivare"), QStringLiteral("Stående"), QStringLiteral("Liggande") });
+    cbOrient->setCurrentIndex(std::clamp(setup.orientation, 0, 2));
+    cbOrient->hide();
+    sizeLayout->addWidget(cbSize, 0, 0, 1, 2);
+    sizeLayout->addWidget(rbPort, 1, 0);
+    sizeLayout->addWidget(rbLand, 1, 1);
+    sizeLayout->addWidget(named(new QLabel(QStringLiteral("Bredd:")), "laWidth"), 2, 0);
+    sizeLayout->addWidget(eWidth, 2, 1);
+    sizeLayout->addWidget(named(new QLabel(QStringLiteral("Höjd:")), "laHeight"), 3, 0);
+    sizeLayout->addWidget(eHeight, 3, 1);
+    sizeLayout->addWidget(named(new QLabel(QStringLiteral("Värden i milimeter")), "laUnit"), 4, 0, 1, 2);
+    grid->addWidget(gbSize, 0, 0);
+
+    const auto layoutGroup = [this](const char* name, const QString& title, QComboBox** box, QLabel** preview,
+                                 const QString& mask) {
+        auto* group = named(new QGroupBox(title), name);
+        auto* layout = new QGridLayout(group);
+        *box = new QComboBox;
+        (*box)->setEditable(true);
+        auto* more = new QToolButton;
+        more->setText(QStringLiteral("..."));
+        *preview = new QLabel;
+        (*preview)->setFixedSize(120, 80);
+        (*preview)->setFrameShape(QFrame::Box);
+        (*preview)->setAlignment(Qt::AlignCenter);
+        layout->addWidget(*box, 0, 0);
+        layout->addWidget(more, 0, 1);
+        layout->addWidget(*preview, 1, 0, 1, 2);
+        QComboBox* target = *box;
+        connect(more, &QToolButton::clicked, this, [this, target, mask] { browse(target, mask); });
+        return group;
+    };
+    QGroupBox* gbMould = layoutGroup("gbMould", QStringLiteral("Utskriftsmall"), &cbMould, &imMall, QStringLiteral("*.vmm"));
+    cbMould->setObjectName(QStringLiteral("cbMould"));
+    imMall->setObjectName(QStringLiteral("imMall"));
+    QGroupBox* gbBack = layoutGroup("gbBack", QStringLiteral("Baksida"), &cbBack, &imBak, QStringLiteral("*.vmc"));
+    cbBack->setObjectName(QStringLiteral("cbBack"));
+    imBak->setObjectName(QStringLiteral("imBak"));
+    cbMould->addItems(setup.templates);
+    cbMould->setCurrentText(setup.templateText);
+    cbBack->addItems(setup.backs);
+    cbBack->setCurrentText(setup.backText);
+    grid->addWidget(gbMould, 0, 1);
+    grid->addWidget(gbBack, 0, 2);
+
+    auto* gbBG = named(new QGroupBox(QStringLiteral("Bakgrund")), "gbBG");
+    auto* bgLayout = new QGridLayout(gbBG);
+    eBG = named(new QLineEdit(setup.background), "eBG");
+    auto* btBG = named(new QToolButton, "btBG");
+    btBG->setText(QStringLiteral("..."));
+    ImBG = named(new QLabel, "ImBG");
+    ImBG->setFixedSize(120, 80);
+    ImBG->setFrameShape(QFrame::Box);
+    ImBG->setAlignment(Qt::AlignCenter);
+    ckBgNoPrint = named(new QCheckBox(QStringLiteral("Skriv inte ut")), "ckBgNoPrint");
+    ckBgNoPrint->setChecked(setup.doNotPrint);
+    bgLayout->addWidget(eBG, 0, 0);
+    bgLayout->addWidget(btBG, 0, 1);
+    bgLayout->addWidget(ImBG, 1, 0, 1, 2);
+    bgLayout->addWidget(ckBgNoPrint, 2, 0, 1, 2);
+    grid->addWidget(gbBG, 1, 0);
+
+    auto* gbChip = named(new QGroupBox(QStringLiteral("Chiplayout")), "gbChip");
+    auto* chipLayout = new QVBoxLayout(gbChip);
+    cbChipLayout = named(new QComboBox, "cbChipLayout");
+    cbChipLayout->addItems(setup.chips);
+    cbChipLayout->setCurrentIndex(setup.chipIndex);
+    chipLayout->addWidget(cbChipLayout);
+    grid->addWidget(gbChip, 1, 1);
+
+    auto* gbTable = named(new QGroupBox(QStringLiteral("Tabell")), "gbTable");
+    auto* tableLayout = new QVBoxLayout(gbTable);
+    cbTable = named(new QComboBox, "cbTable");
+    cbTable->addItems(setup.tables);
+    cbTable->setCurrentText(setup.tableText);
+    tableLayout->addWidget(cbTable);
+    grid->addWidget(gbTable, 1, 2);
+    gbTable->setVisible(!setup.hideTable);
+    gbMould->setVisible(!setup.hideLinks);
+    gbBack->setVisible(!setup.hideLinks);
+    gbChip->setVisible(!setup.hideLinks);
+
+    grid->addLayout(okCancel(this), 2, 0, 1, 3);
+
+    connect(cbSize, &QComboBox::currentIndexChanged, this, &TdlgCardSize::applyPreset);
+    connect(rbPort, &QRadioButton::clicked, this, &TdlgCardSize::applyPreset);
+    connect(rbLand, &QRadioButton::clicked, this, &TdlgCardSize::applyPreset);
+    connect(cbMould, &QComboBox::currentTextChanged, this, &TdlgCardSize::updatePreviews);
+    connect(cbBack, &QComboBox::currentTextChanged, this, &TdlgCardSize::updatePreviews);
+    connect(eBG, &QLineEdit::textChanged, this, &TdlgCardSize::backgroundChanged);
+    connect(btBG, &QToolButton::clicked, this, [this] {
+        const QString start = PathExists(backgroundPath_) ? backgroundPath_ : pictureFolder_;
+        const QString chosen = pictureChooser() ? pictureChooser()(start, this)
+                                                : QFileDialog::getOpenFileName(this, QString(), start,
+                                                    QStringLiteral("Bilder (*.jpg *.jpeg *.bmp *.png *.emf *.wmf);;*.*"));
+        if (chosen.isEmpty())
+            return;
+        backgroundPath_ = chosen;
+        eBG->setText(QFileInfo(chosen).fileName());
+        backgroundChanged();
+    });
+
+    TranslateForm(this);
+    SetCardSizeFields(setup.width, setup.height);
+    if (!setup.backgroundPicture.isNull())
+        SetCardBackgroundPreview(setup.backgroundPicture);
+    else
+        backgroundChanged();
+    updatePreviews();
+}
+
+void TdlgCardSize::SetCardSizeFields(const QString& width, const QString& height)
+{
+    const CardSizeFields fields = MatchCardSize(width, height);
+    if (fields.landscape)
+        (*fields.landscape ? rbLand : rbPort)->setChecked(true);
+    eWidth->setText(fields.width);
+    eHeight->setText(fields.height);
+    cbSize->setCurrentIndex(fields.preset);
+    applyPreset();
+}
+
+void TdlgCardSize::SetCardBackgroundPreview(const QImage& picture)
+{
+    if (picture.isNull())
+        return;
+    QImage fitted(ImBG->size(), QImage::Format_RGB32);
+    fitted.fill(palette().color(QPalette::Window));
+    DrawGraphicFitted(picture, &fitted, true);
+    ImBG->setPixmap(QPixmap::fromImage(fitted));
+}
+
+void TdlgCardSize::applyPreset()
+{
+    const int preset = cbSize->currentIndex();
+    const bool own = preset < 0 || preset == kOwnCardSize;
+    eWidth->setEnabled(own);
+    eHeight->setEnabled(own);
+    rbPort->setEnabled(!own);
+    rbLand->setEnabled(!own);
+    if (own)
+        return;
+    if (!rbPort->isChecked() && !rbLand->isChecked())
+        rbPort->setChecked(true);
+    if (const auto size = PresetSizeTexts(preset, rbLand->isChecked())) {
+        eWidth->setText(size->first);
+        eHeight->setText(size->second);
+    }
+}
+
+void TdlgCardSize::updatePreviews()
+{
+    const auto preview = [this](QComboBox* box, QLabel* label, QString* drawn, const QString& extension) {
+        if (box->currentText().compare(*drawn, Qt::CaseInsensitive) == 0)
+            return;
+        *drawn = box->currentText();
+        QImage bitmap(label->size(), QImage::Format_RGB32);
+        bitmap.fill(palette().color(QPalette::Window));
+        const QString file = folder_ + box->currentText() + extension;
+        const bool exists = !box->currentText().isEmpty() && PathExists(file);
+        if (exists)
+            DrawLayoutThumbnail(ResolvePath(file), bitmap);
+        label->setPixmap(QPixmap::fromImage(bitmap));
+        setGrey(box, !exists);
+    };
+    preview(cbMould, imMall, &drawnTemplate_, QStringLiteral(".vmm"));
+    preview(cbBack, imBak, &drawnBack_, QStringLiteral(".vmc"));
+}
+
+void TdlgCardSize::backgroundChanged()
+{
+    if (eBG->text().isEmpty()) {
+        ImBG->clear();
+        return;
+    }
+    const bool exists = PathExists(backgroundPath_);
+    setGrey(eBG, !exists);
+    if (!exists)
+        return;
+    QImage picture;
+    QString error;
+    if (LoadPictureAsBitmap(ResolvePath(backgroundPath_), &picture, &error))
+        SetCardBackgroundPreview(picture);
+}
+
+void TdlgCardSize::browse(QComboBox* box, const QString& mask)
+{
+    const QString chosen = browser() ? browser()(folder_, mask, box->currentText(), this)
+                                     : QFileDialog::getOpenFileName(this, QString(), ResolvePath(folder_), mask);
+    if (chosen.isEmpty())
+        return;
+    box->setCurrentText(QFileInfo(chosen).fileName().section(QLatin1Char('.'), 0, 0));
+    updatePreviews();
+}
+
+CardProperties TdlgCardSize::choice() const
+{
+    CardProperties c;
+    c.width = eWidth->text();
+    c.height = eHeight->text();
+    c.orientation = cbSize->currentIndex() == kOwnCardSize ? cbOrient->currentIndex() : (rbLand->isChecked() ? 2 : 1);
+    c.templateText = cbMould->currentText();
+    c.backText = cbBack->currentText();
+    c.chipIndex = cbChipLayout->currentIndex();
+    c.chipText = cbChipLayout->currentText();
+    c.tableText = cbTable->currentText();
+    c.background = eBG->text();
+    c.doNotPrintBackground = ckBgNoPrint->isChecked();
+    return c;
+}
+
+void TdlgCardSize::accept()
+{
+    LayoutHeader probe;
+    bool print = false;
+    QString error;
+    if (!ApplyCardProperties(choice(), CardListEntries(), &probe, &print, &error)) {
+        MsgBox(error, MB_OK | MB_ICONWARNING);
+        eWidth->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+// --- the list dialog ---------------------------------------------------------
+
+TdlgListProp::TdlgListProp(const ListLayoutSettings& settings, const QStringList& fields, const QString& programFolder,
+    QWidget* parent)
+    : QDialog(parent)
+    , settings_(settings)
+    , fields_(fields)
+    , programFolder_(programFolder)
+{
+    setObjectName(QStringLiteral("dlgListProp"));
+    setWindowTitle(QStringLiteral("Listlayoutegenskaper"));
+    auto* grid = new QGridLayout(this);
+
+    auto* gbPage = named(new QGroupBox(QStringLiteral("Sida")), "gbPage");
+    auto* page = new QGridLayout(gbPage);
+    cbPage = named(new QComboBox, "cbPage");
+    cbPage->addItems({ QStringLiteral("A4 stående (210 x 297)"), QStringLiteral("A4 liggande (297 x 210)"), QStringLiteral("Annan") });
+    eWidth = named(new QLineEdit(settings.width), "eWidth");
+    eHeight = named(new QLineEdit(settings.height), "eHeight");
+    cbOrientation = named(new QComboBox, "cbOrientation");
+    cbOrientation->addItems({ QStringLiteral("Skrivare"), QStringLiteral("Stående"), QStringLiteral("Liggande") });
+    cbOrientation->setCurrentIndex(settings.orientation < 0 ? 0 : settings.orientation);
+    eTop = named(new QLineEdit(settings.top), "eTop");
+    eBottom = named(new QLineEdit(settings.bottom), "eBottom");
+    eLeft = named(new QLineEdit(settings.left), "eLeft");
+    eRight = named(new QLineEdit(settings.right), "eRight");
+    page->addWidget(cbPage, 0, 0, 1, 4);
+    page->addWidget(named(new QLabel(QStringLiteral("Bredd:")), "laWidth"), 1, 0);
+    page->addWidget(eWidth, 1, 1);
+    page->addWidget(named(new QLabel(QStringLiteral("Höjd:")), "laHeight"), 1, 2);
+    page->addWidget(eHeight, 1, 3);
+    page->addWidget(named(new QLabel(QStringLiteral("Orientering:")), "laOrientation"), 2, 0);
+    page->addWidget(cbOrientation, 2, 1, 1, 3);
+    page->addWidget(named(new QLabel(QStringLiteral("Övre marginal:")), "laTop"), 3, 0);
+    page->addWidget(eTop, 3, 1);
+    page->addWidget(named(new QLabel(QStringLiteral("Undre marginal:")), "laBottom"), 3, 2);
+    page->addWidget(eBottom, 3, 3);
+    page->addWidget(named(new QLabel(QStringLiteral("Vänster marginal:")), "laLeft"), 4, 0);
+    page->addWidget(eLeft, 4, 1);
+    page->addWidget(named(new QLabel(QStringLiteral("Höger marginal:")), "laRight"), 4, 2);
+    page->addWidget(eRight, 4, 3);
+    grid->addWidget(gbPage, 0, 0);
+
+    const auto fontGroup = [this](const char* name, const QString& title, const LayoutFont& font, const QString& size,
+                               QComboBox** fontBox, QComboBox** sizeBoxOut, ListColourBox** colour, QCheckBox** bold,
+                               QCheckBox** italic, QLabel** example) {
+        auto* group = named(new QGroupBox(title), name);
+        auto* layout = new QGridLayout(group);
+        *fontBox = new QComboBox;
+        fillFonts(*fontBox, font.name);
+        *sizeBoxOut = sizeBox(size);
+        *colour = new ListColourBox(font.colour);
+        *bold = new QCheckBox(QStringLiteral("Fet"));
+        (*bold)->setChecked(font.bold());
+        *italic = new QCheckBox(QStringLiteral("Kursiv"));
+        (*italic)->setChecked(font.italic());
+        *example = new QLabel(QStringLiteral("ABC abc 123"));
+        (*example)->setMinimumHeight(36);
+        layout->addWidget(*fontBox, 0, 0, 1, 2);
+        layout->addWidget(*sizeBoxOut, 0, 2);
+        layout->addWidget(*colour, 1, 0);
+        layout->addWidget(*bold, 1, 1);
+        layout->addWidget(*italic, 1, 2);
+        layout->addWidget(*example, 2, 0, 1, 3);
+        connect(*fontBox, &QComboBox::currentTextChanged, this, &TdlgListProp::updateExamples);
+        connect(*sizeBoxOut, &QComboBox::currentTextChanged, this, &TdlgListProp::updateExamples);
+        connect(*colour, &QComboBox::currentIndexChanged, this, &TdlgListProp::updateExamples);
+        connect(*bold, &QCheckBox::toggled, this, &TdlgListProp::updateExamples);
+        connect(*italic, &QCheckBox::toggled, this, &TdlgListProp::updateExamples);
+        return group;
+    };
+    QGroupBox* gbCol = fontGroup("gbColumnFont", QStringLiteral("Kolumnrubriker"), settings.columnFont,
+        settings.columnFontSize, &cbColFont, &cbColSize, &cbColColour, &ckColBold, &ckColItalic, &laColExample);
+    QGroupBox* gbRow = fontGroup("gbRowFont", QStringLiteral("Rader"), settings.rowFont, settings.rowFontSize, &cbRowFont,
+        &cbRowSize, &cbRowColour, &ckRowBold, &ckRowItalic, &laRowExample);
+    for (auto [widget, name] : { std::pair<QWidget*, const char*> { cbColFont, "cbColFont" }, { cbColSize, "cbColSize" },
+             { cbColColour, "cbColColour" }, { ckColBold, "ckColBold" }, { ckColItalic, "ckColItalic" },
+             { laColExample, "laColExample" }, { cbRowFont, "cbRowFont" }, { cbRowSize, "cbRowSize" },
+             { cbRowColour, "cbRowColour" }, { ckRowBold, "ckRowBold" }, { ckRowItalic, "ckRowItalic" },
+             { laRowExample, "laRowExample" } })
+        widget->setObjectName(QLatin1String(name));
+    grid->addWidget(gbCol, 1, 0);
+    grid->addWidget(gbRow, 2, 0);
+
+    auto* gbLines = named(new QGroupBox(QStringLiteral("Linjer")), "gbLines");
+    auto* lines = new QGridLayout(gbLines);
+    ckColLines = named(new QCheckBox(QStringLiteral("Linjer mellan kolumner")), "ckColLines");
+    ckColLines->setChecked(settings.columnLines);
+    ckRowLines = named(new QCheckBox(QStringLiteral("Linjer mellan rader")), "ckRowLines");
+    ckRowLines->setChecked(settings.rowLines);
+    cbLineColour = new ListColourBox(settings.lineColour);
+    cbLineColour->setObjectName(QStringLiteral("cbLineColour"));
+    cbLineSize = named(new QComboBox, "cbLineSize");
+    cbLineSize->setEditable(true);
+    cbLineSize->addItems({ "0,25", "0,50", "0,75", "1,00", "1,25", "1,50", "1,75", "2,00" });
+    cbLineSize->setEditText(settings.lineSize);
+    cbRowHeight = named(new QComboBox, "cbRowHeight");
+    cbRowHeight->setEditable(true);
+    cbRowHeight->addItem(QStringLiteral("{Automatisk}"));
+    if (!settings.rowHeight.isEmpty())
+        cbRowHeight->setEditText(settings.rowHeight);
+    cbRowHeight->hide();
+    lines->addWidget(ckColLines, 0, 0, 1, 2);
+    lines->addWidget(ckRowLines, 1, 0, 1, 2);
+    lines->addWidget(named(new QLabel(QStringLiteral("Färg:")), "laLineColour"), 2, 0);
+    lines->addWidget(cbLineColour, 2, 1);
+    lines->addWidget(named(new QLabel(QStringLiteral("Tjocklek (mm):")), "laLineSize"), 3, 0);
+    lines->addWidget(cbLineSize, 3, 1);
+    grid->addWidget(gbLines, 0, 1);
+
+    auto* gbColumns = named(new QGroupBox(QStringLiteral("Kolumner")), "gbColumns");
+    auto* columns = new QGridLayout(gbColumns);
+    rbVariable = named(new QRadioButton(QStringLiteral("Variabla kolumner")), "rbVariable");
+    rbFixed = named(new QRadioButton(QStringLiteral("Fasta kolumner")), "rbFixed");
+    lvColumns = named(new QTreeWidget, "lvColumns");
+    lvColumns->setHeaderLabels({ QStringLiteral("Datafält"), QStringLiteral("Rubrik"), QStringLiteral("Bredd") });
+    lvColumns->setRootIsDecorated(false);
+    lvColumns->setMinimumHeight(120);
+    btNew = named(new QPushButton(QStringLiteral("Ny...")), "btNew");
+    btEdit = named(new QPushButton(QStringLiteral("Ändra...")), "btEdit");
+    btDelete = named(new QPushButton(QStringLiteral("Ta bort")), "btDelete");
+    columns->addWidget(rbVariable, 0, 0);
+    columns->addWidget(rbFixed, 0, 1);
+    columns->addWidget(lvColumns, 1, 0, 3, 2);
+    columns->addWidget(btNew, 1, 2);
+    columns->addWidget(btEdit, 2, 2);
+    columns->addWidget(btDelete, 3, 2);
+    grid->addWidget(gbColumns, 1, 1, 2, 1);
+
+    gbOther = named(new QGroupBox(QStringLiteral("Övrigt")), "gbOther");
+    auto* other = new QHBoxLayout(gbOther);
+    cbTable = named(new QComboBox, "cbTable");
+    other->addWidget(named(new QLabel(QStringLiteral("Tabell:")), "laTable"));
+    other->addWidget(cbTable, 1);
+    grid->addWidget(gbOther, 3, 0, 1, 2);
+    grid->addLayout(okCancel(this), 4, 0, 1, 2);
+
+    // Opening.
+    const PagePreset preset = ListPagePreset(settings.width, settings.height);
+    eWidth->setText(FormatFixed2(ParseDecimal(settings.width).value_or(0)));
+    eHeight->setText(FormatFixed2(ParseDecimal(settings.height).value_or(0)));
+    cbPage->setCurrentIndex(int(preset));
+    if (preset != PagePreset::Other)
+        cbOrientation->setCurrentIndex(preset == PagePreset::A4Portrait ? 1 : 2);
+    cbTable->addItems(ProgramTables(programFolder));
+    cbTable->setCurrentText(TableShownText(settings.table, ProgramTables(programFolder)));
+    gbOther->setVisible(!settings.hideTable);
+    for (const ListColumn& column : settings.columns)
+        new QTreeWidgetItem(lvColumns, { column.field, column.heading, column.width });
+    (settings.columns.isEmpty() ? rbVariable : rbFixed)->setChecked(true);
+    if (lvColumns->topLevelItemCount() > 0)
+        lvColumns->setCurrentItem(lvColumns->topLevelItem(0));
+
+    connect(cbPage, &QComboBox::currentIndexChanged, this, &TdlgListProp::pageChanged);
+    connect(cbTable, &QComboBox::currentTextChanged, this, &TdlgListProp::tableChanged);
+    connect(rbVariable, &QRadioButton::toggled, this, &TdlgListProp::columnsModeChanged);
+    connect(lvColumns, &QTreeWidget::currentItemChanged, this, &TdlgListProp::columnsModeChanged);
+    connect(lvColumns, &QTreeWidget::itemDoubleClicked, this, &TdlgListProp::editColumn);
+    connect(btNew, &QPushButton::clicked, this, &TdlgListProp::newColumn);
+    connect(btEdit, &QPushButton::clicked, this, &TdlgListProp::editColumn);
+    connect(btDelete, &QPushButton::clicked, this, &TdlgListProp::deleteColumn);
+    connect(this, &QDialog::accepted, this, [this] {
+        ListLayoutSettings& s = settings_;
+        s.width = eWidth->text();
+        s.height = eHeight->text();
+        s.top = eTop->text();
+        s.bottom = eBottom->text();
+        s.left = eLeft->text();
+        s.right = eRight->text();
+        s.orientation = cbOrientation->currentIndex();
+        s.table = cbTable->currentText();
+        const auto font = [](QComboBox* name, QComboBox* size, ListColourBox* colour, QCheckBox* bold, QCheckBox* italic,
+                              LayoutFont* f, QString* sizeText) {
+            f->name = name->currentText();
+            f->style = (bold->isChecked() ? 1 : 0) + (italic->isChecked() ? 2 : 0);
+            *sizeText = size->currentText();
+            f->colour = colour->colour();
+        };
+        font(cbColFont, cbColSize, cbColColour, ckColBold, ckColItalic, &s.columnFont, &s.columnFontSize);
+        font(cbRowFont, cbRowSize, cbRowColour, ckRowBold, ckRowItalic, &s.rowFont, &s.rowFontSize);
+        s.columnLines = ckColLines->isChecked();
+        s.rowLines = ckRowLines->isChecked();
+        s.lineSize = cbLineSize->currentText();
+        s.lineColour = cbLineColour->colour();
+        s.columns.clear();
+        if (rbFixed->isChecked()) {
+            for (int i = 0; i < lvColumns->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* item = lvColumns->topLevelItem(i);
+                s.columns.append({ item->text(0), item->text(1), item->text(2) });
+            }
+        }
+        AcceptListSettings(&s);
+    });
+
+    TranslateForm(this);
+    pageChanged();
+    columnsModeChanged();
+    updateExamples();
+}
+
+ListLayoutSettings TdlgListProp::settings() const
+{
+    return settings_;
+}
+
+void TdlgListProp::pageChanged()
+{
+    const int page = cbPage->currentIndex();
+    if (page == 0 || page == 1) {
+        eWidth->setText(FormatFixed2(page == 0 ? 210 : 297));
+        eHeight->setText(FormatFixed2(page == 0 ? 297 : 210));
+        cbOrientation->setCurrentIndex(page == 0 ? 1 : 2);
+    }
+    const bool other = page == 2;
+    for (QWidget* w : { static_cast<QWidget*>(eWidth), static_cast<QWidget*>(eHeight), static_cast<QWidget*>(cbOrientation),
+             findChild<QWidget*>(QStringLiteral("laWidth")), findChild<QWidget*>(QStringLiteral("laHeight")),
+             findChild<QWidget*>(QStringLiteral("laOrientation")) })
+        w->setEnabled(other);
+}
+
+void TdlgListProp::tableChanged()
+{
+    if (gbOther->isHidden())
+        return;
+    const QDir program(ResolvePath(programFolder_));
+    for (const QString& candidate : { program.filePath(cbTable->currentText() + QStringLiteral(".tab")),
+             program.filePath(QStringLiteral("Sys/") + cbTable->currentText() + QStringLiteral(".tab")) }) {
+        if (!PathExists(candidate))
+            continue;
+        DataFieldList list;
+        if (DataFieldList::load(ResolvePath(candidate), &list))
+            fields_ = list.displayNames();
+        return;
+    }
+}
+
+void TdlgListProp::columnsModeChanged()
+{
+    const bool fixed = rbFixed->isChecked();
+    lvColumns->setEnabled(fixed);
+    QFont font = lvColumns->font();
+    font.setItalic(!fixed);
+    lvColumns->setFont(font);
+    btNew->setEnabled(fixed);
+    btEdit->setEnabled(fixed && lvColumns->currentItem());
+    btDelete->setEnabled(fixed && lvColumns->currentItem());
+}
+
+void TdlgListProp::updateExamples()
+{
+    const auto apply = [](QLabel* example, QComboBox* name, QComboBox* size, ListColourBox* colour, QCheckBox* bold,
+                           QCheckBox* italic) {
+        QFont font(name->currentText());
+        if (const std::optional<int> points = ParseInteger(size->currentText().trimmed()); points && *points > 0)
+            font.setPointSize(*points);
+        else
+            font.setPointSize(example->font().pointSize() > 0 ? example->font().pointSize() : 11);
+        font.setBold(bold->isChecked());
+        font.setItalic(italic->isChecked());
+        example->setFont(font);
+        const int c = colour->colour();
+        example->setStyleSheet(QStringLiteral("color: #%1").arg(ColourHex(c)));
+    };
+    apply(laColExample, cbColFont, cbColSize, cbColColour, ckColBold, ckColItalic);
+    apply(laRowExample, cbRowFont, cbRowSize, cbRowColour, ckRowBold, ckRowItalic);
+}
+
+void TdlgListProp::newColumn()
+{
+    const int count = lvColumns->topLevelItemCount();
+    const QTreeWidgetItem* last = count > 0 ? lvColumns->topLevelItem(count - 1) : nullptr;
+    const QString entry = NewListColumn(fields_, last ? last->text(0) : QString(), last ? last->text(2) : QStringLiteral("40,00"), this);
+    if (entry.isEmpty())
+        return;
+    const ListColumn column = ParseListColumn(entry);
+    auto* item = new QTreeWidgetItem(lvColumns, { column.field, column.heading, column.width });
+    lvColumns->setCurrentItem(item);
+}
+
+void TdlgListProp::editColumn()
+{
+    QTreeWidgetItem* item = lvColumns->currentItem();
+    if (!item || !rbFixed->isChecked())
+        return;
+    const QString entry = EditListColumn(fields_, ListColumnEntry({ item->text(0), item->text(1), item->text(2) }), this);
+    if (entry.isEmpty())
+        return;
+    const ListColumn column = ParseListColumn(entry);
+    item->setText(0, column.field);
+    item->setText(1, column.heading);
+    item->setText(2, column.width);
+}
+
+void TdlgListProp::deleteColumn()
+{
+    delete lvColumns->currentItem();
+    columnsModeChanged();
+}
+
+// --- the column dialog -----------------------------------------------------------
+
+// A millimetre ruler with the width marker; the marker is dragged with the mouse.
+class ColumnRuler : public QWidget {
+public:
+    explicit ColumnRuler(QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        setFixedSize(4 * 600, 28);
+    }
+    int marker = 160;
+    std::function<void(int)> dragged;
+    std::function<void()> released;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.setPen(Qt::black);
+        for (int mm = 0; mm * 4 < width(); ++mm) {
+            const int x = mm * 4;
+            const int length = mm % 10 == 0 ? 12 : mm % 5 == 0 ? 8 : 4;
+            p.drawLine(x, height() - 1, x, height() - 1 - length);
+            if (mm % 10 == 0 && mm > 0)
+                p.drawText(x + 2, 10, QString::number(mm / 10));
+        }
+        p.setBrush(Qt::red);
+        p.drawPolygon(QPolygon({ QPoint(marker - 5, 0), QPoint(marker + 5, 0), QPoint(marker, 10) }));
+        p.drawLine(marker, 0, marker, height());
+    }
+    void mousePressEvent(QMouseEvent* event) override { mouseMoveEvent(event); }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (dragged)
+            dragged(int(event->position().x()));
+    }
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        if (released)
+            released();
+    }
+};
+
+TdlgEditCol::TdlgEditCol(const QStringList& fields, const QString& previousField, const QString& column, bool isNew,
+    QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("dlgEditCol"));
+    setWindowTitle(isNew ? QStringLiteral("Ny kollumn") : QStringLiteral("Ändra kollumn"));
+    auto* layout = new QGridLayout(this);
+    cbField = named(new QComboBox, "cbField");
+    cbField->addItems(fields);
+    eHeading = named(new QLineEdit, "eHeading");
+    eWidth = named(new QLineEdit, "eWidth");
+    sbRuler = named(new QScrollArea, "sbRuler");
+    ruler_ = new ColumnRuler;
+    sbRuler->setWidget(ruler_);
+    sbRuler->setFixedHeight(28 + sbRuler->horizontalScrollBar()->sizeHint().height() + 4);
+    sbRuler->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(named(new QLabel(QStringLiteral("Datafält:")), "laField"), 0, 0);
+    layout->addWidget(cbField, 0, 1);
+    layout->addWidget(named(new QLabel(QStringLiteral("Rubrik:")), "laHeading"), 1, 0);
+    layout->addWidget(eHeading, 1, 1);
+    layout->addWidget(named(new QLabel(QStringLiteral("Bredd (mm):")), "laWidth"), 2, 0);
+    layout->addWidget(eWidth, 2, 1);
+    layout->addWidget(sbRuler, 3, 0, 1, 2);
+    layout->addLayout(okCancel(this), 4, 0, 1, 2);
+    setMinimumWidth(420);
+
+    ListColumn edited = isNew ? ListColumn() : ParseListColumn(column);
+    if (isNew) {
+        cbField->setCurrentIndex(NextColumnFieldIndex(fields, previousField));
+        edited.width = column.isEmpty() ? QStringLiteral("40,00") : column;
+    } else {
+        const qsizetype at = fields.indexOf(edited.field);
+        cbField->setCurrentIndex(at < 0 ? 0 : int(at));
+        eHeading->setText(edited.heading);
+    }
+    eWidth->setText(edited.width.isEmpty() ? QStringLiteral("40,00") : edited.width);
+
+    ruler_->dragged = [this](int x) { dragMarkerTo(x); };
+    ruler_->released = [this] {
+        dragging_ = false;
+        sbRuler->horizontalScrollBar()->setValue(ruler_->marker - sbRuler->viewport()->width() / 2);
+    };
+    // While the marker rests at an edge the strip scrolls on every half second.
+    auto* edgeTimer = new QTimer(this);
+    edgeTimer->setInterval(500);
+    connect(edgeTimer, &QTimer::timeout, this, [this] {
+        if (!dragging_)
+            return;
+        QScrollBar* bar = sbRuler->horizontalScrollBar();
+        const int inView = ruler_->marker - bar->value();
+        if (inView <= 3 && bar->value() > 0)
+            bar->setValue(std::max(0, bar->value() - 40));
+        else if (inView >= sbRuler->viewport()->width() - 1)
+            bar->setValue(bar->value() + 40);
+        else
+            return;
+        dragMarkerTo(inView <= 3 ? bar->value() + 3 : bar->value() + sbRuler->viewport()->width() - 1);
+    });
+    edgeTimer->start();
+    connect(eWidth, &QLineEdit::textChanged, this, &TdlgEditCol::widthTyped);
+    TranslateForm(this);
+    widthTyped();
+}
+
+void TdlgEditCol::widthTyped()
+{
+    if (dragging_)
+        return;
+    const std::optional<int> pixel = ColumnMarkerPixel(eWidth->text());
+    if (!pixel)
+        return;
+    ruler_->marker = *pixel;
+    ruler_->update();
+    sbRuler->horizontalScrollBar()->setValue(*pixel - sbRuler->viewport()->width() / 2);
+}
+
+int TdlgEditCol::markerPixel() const
+{
+    return ruler_->marker;
+}
+
+void TdlgEditCol::dragMarkerTo(int pixel)
+{
+    dragging_ = true;
+    QScrollBar* bar = sbRuler->horizontalScrollBar();
+    const int left = bar->value() + 3;
+    const int right = bar->value() + sbRuler->viewport()->width() - 1;
+    ruler_->marker = std::clamp(pixel, left, std::max(left, right));
+    ruler_->update();
+    // The marker's picture starts 5 pixels left of its tip.
+    eWidth->setText(ColumnWidthAtMarker(ruler_->marker - 5));
+    dragging_ = false;
+}
+
+QString TdlgEditCol::entry() const
+{
+    return ListColumnEntry({ cbField->currentText(), eHeading->text(), eWidth->text() });
+}
+
+QString NewListColumn(const QStringList& fields, const QString& previousField, const QString& width, QWidget* parent)
+{
+    if (columnRunner())
+        return columnRunner()(fields, previousField, width, true, parent);
+    TdlgEditCol dialog(fields, previousField, width, true, parent);
+    return dialog.exec() == QDialog::Accepted ? dialog.entry() : QString();
+}
+
+QString EditListColumn(const QStringList& fields, const QString& column, QWidget* parent)
+{
+    if (columnRunner())
+        return columnRunner()(fields, QString(), column, false, parent);
+    TdlgEditCol dialog(fields, QString(), column, false, parent);
+    return dialog.exec() == QDialog::Accepted ? dialog.entry() : QString();
+}
+
+// --- the label-sheet dialog -------------------------------------------------------
+
+TdlgEtikProp::TdlgEtikProp(const LabelSheetSettings& settings, const QString& programFolder, QWidget* parent)
+    : QDialog(parent)
+    , settings_(settings)
+{
+    setObjectName(QStringLiteral("dlgEtikProp"));
+    setWindowTitle(QStringLiteral("Etikettlayoutegenskaper"));
+    auto* grid = new QGridLayout(this);
+    auto* gbSheet = named(new QGroupBox(QStringLiteral("Ark")), "gbSheet");
+    auto* sheet = new QGridLayout(gbSheet);
+    cbPage = named(new QComboBox, "cbPage");
+    cbPage->addItems({ QStringLiteral("A4 stående (210 x 297)"), QStringLiteral("A4 liggande (297 x 210)"), QStringLiteral("Annan") });
+    eWidth = named(new QLineEdit(settings.width), "eWidth");
+    eHeight = named(new QLineEdit(settings.height), "eHeight");
+    eColumns = named(new QLineEdit(QString::number(settings.columns)), "eColumns");
+    eRows = named(new QLineEdit(QString::number(settings.rows)), "eRows");
+    eTop = named(new QLineEdit(settings.top), "eTop");
+    eBottom = named(new QLineEdit(settings.bottom), "eBottom");
+    eLeft = named(new QLineEdit(settings.left), "eLeft");
+    eRight = named(new QLineEdit(settings.right), "eRight");
+    sheet->addWidget(cbPage, 0, 0, 1, 4);
+    sheet->addWidget(named(new QLabel(QStringLiteral("Bredd:")), "laWidth"), 1, 0);
+    sheet->addWidget(eWidth, 1, 1);
+    sheet->addWidget(named(new QLabel(QStringLiteral("Höjd:")), "laHeight"), 1, 2);
+    sheet->addWidget(eHeight, 1, 3);
+    sheet->addWidget(named(new QLabel(QStringLiteral("Etiketter per rad:")), "laColumns"), 2, 0);
+    sheet->addWidget(eColumns, 2, 1);
+    sheet->addWidget(named(new QLabel(QStringLiteral("Rader:")), "laRows"), 2, 2);
+    sheet->addWidget(eRows, 2, 3);
+    sheet->addWidget(named(new QLabel(QStringLiteral("Övre marginal:")), "laTop"), 3, 0);
+    sheet->addWidget(eTop, 3, 1);
+    sheet->addWidget(named(new QLabel(QStringLiteral("Undre marginal:")), "laBottom"), 3, 2);
+    sheet->addWidget(eBottom, 3, 3);
+    sheet->addWidget(named(new QLabel(QStringLiteral("Vänster marginal:")), "laLeft"), 4, 0);
+    sheet->addWidget(eLeft, 4, 1);
+    sheet->addWidget(named(new QLabel(QStringLiteral("Höger marginal:")), "laRight"), 4, 2);
+    sheet->addWidget(eRight, 4, 3);
+    sheet->addWidget(named(new QLabel(QStringLiteral("Värden i milimeter")), "laUnit"), 5, 0, 1, 4);
+    grid->addWidget(gbSheet, 0, 0);
+    gbOther = named(new QGroupBox(QStringLiteral("Övrigt")), "gbOther");
+    auto* other = new QHBoxLayout(gbOther);
+    cbTable = named(new QComboBox, "cbTable");
+    const QStringList tables = ProgramTables(programFolder);
+    cbTable->addItems(tables);
+    cbTable->setCurrentText(TableShownText(settings.table, tables));
+    other->addWidget(named(new QLabel(QStringLiteral("Tabell:")), "laTable"));
+    other->addWidget(cbTable, 1);
+    gbOther->setVisible(!settings.hideTable);
+    grid->addWidget(gbOther, 1, 0);
+    grid->addLayout(okCancel(this), 2, 0);
+    connect(eWidth, &QLineEdit::textChanged, this, &TdlgEtikProp::sizeTyped);
+    connect(eHeight, &QLineEdit::textChanged, this, &TdlgEtikProp::sizeTyped);
+    connect(cbPage, &QComboBox::activated, this, &TdlgEtikProp::pageChosen);
+    TranslateForm(this);
+    sizeTyped();
+}
+
+void TdlgEtikProp::sizeTyped()
+{
+    const QSignalBlocker block(cbPage);
+    cbPage->setCurrentIndex(int(LabelPagePreset(eWidth->text(), eHeight->text())));
+    const bool other = cbPage->currentIndex() == 2;
+    for (QWidget* w : { static_cast<QWidget*>(eWidth), static_cast<QWidget*>(eHeight),
+             findChild<QWidget*>(QStringLiteral("laWidth")), findChild<QWidget*>(QStringLiteral("laHeight")) })
+        w->setEnabled(other);
+}
+
+void TdlgEtikProp::pageChosen()
+{
+    const int page = cbPage->currentIndex();
+    if (page == 0 || page == 1) {
+        eWidth->setText(page == 0 ? QStringLiteral("210") : QStringLiteral("297"));
+        eHeight->setText(page == 0 ? QStringLiteral("297") : QStringLiteral("210"));
+    } else {
+        for (QWidget* w : { static_cast<QWidget*>(eWidth), static_cast<QWidget*>(eHeight),
+                 findChild<QWidget*>(QStringLiteral("laWidth")), findChild<QWidget*>(QStringLiteral("laHeight")) })
+            w->setEnabled(true);
+    }
+}
+
+LabelSheetInput TdlgEtikProp::input() const
+{
+    return { eWidth->text(), eHeight->text(), eColumns->text(), eRows->text(), eTop->text(), eBottom->text(),
+        eLeft->text(), eRight->text(), cbTable->currentText() };
+}
+
+void TdlgEtikProp::accept()
+{
+    QString error;
+    if (!AcceptLabelSheet(input(), &settings_, &error)) {
+        MsgBox(error, MB_OK | MB_ICONWARNING);
+        eColumns->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+// --- the runs on a layout ----------------------------------------------------------
+
+namespace {
+
+LayoutObject* headerLine(Layout* layout)
+{
+    for (LayoutObject& object : layout->lines()) {
+        if (object.kind() == ObjectKind::Header)
+            return &object;
+    }
+    layout->lines().prepend(LayoutObject::make(LayoutHeader()));
+    return &layout->lines().first();
+}
+
+LayoutObject* listLine(Layout* layout)
+{
+    for (LayoutObject& object : layout->lines()) {
+        if (object.kind() == ObjectKind::ListTable)
+            return &object;
+    }
+    headerLine(layout);
+    layout->lines().insert(1, LayoutObject::make(ListTable()));
+    return &layout->lines()[1];
+}
+
+} // namespace
+
+bool EditCardLayoutProperties(Layout* layout, const LayoutPropertiesContext& context, bool* printBackground,
+    QString* backgroundPath, const QImage& backgroundPicture, QWidget* parent)
+{
+    LayoutHeader header = layout->header();
+    const QString folder = withSeparator(context.layoutFolder);
+    CardDialogSetup setup;
+    setup.width = header.width.text();
+    setup.height = header.height.text();
+    setup.orientation = header.orientation;
+    setup.templates = TemplateEntries(ListLayoutNames(folder, QStringLiteral("*.vmm")), context.entries);
+    setup.templateText = TemplateShownText(header.templateName, context.entries);
+    setup.backs = NoneFirstEntries(ListLayoutNames(folder, QStringLiteral("*.vmc")), context.entries);
+    setup.backText = header.backSide.isEmpty() ? context.entries.none : header.backSide;
+    QStringList chips;
+    const QDir target(ResolvePath(context.targetFolder.isEmpty() ? folder : context.targetFolder));
+    for (const QString& file : target.entryList(QDir::Files)) {
+        if (MatchesWindowsMask(file, QStringLiteral("*.vmx")) || (context.brennikaMarker && MatchesWindowsMask(file, QStringLiteral("*.xml"))))
+            chips.append(file);
+    }
+    setup.chips = ChipLayoutEntries(chips, context.entries);
+    setup.chipIndex = ChipLayoutIndex(setup.chips, header.chipLayout);
+    QStringList tables = ListLayoutNames(context.programFolder, QStringLiteral("*.tab"));
+    if (tables.isEmpty())
+        tables = ListLayoutNames(withSeparator(context.programFolder) + QStringLiteral("Sys"), QStringLiteral("*.tab"));
+    setup.tables = NoneFirstEntries(tables, context.entries);
+    QString table = header.table;
+    if (context.newLayout)
+        table = NewLayoutDataTable(context.programFolder, context.tableHint, table);
+    setup.tableText = TableShownText(table, setup.tables);
+    setup.layoutFolder = folder;
+    setup.pictureFolder = folder;
+    setup.background = header.background;
+    setup.backgroundPath = backgroundPath->isEmpty() && !header.background.isEmpty()
+        ? withSeparator(context.programFolder) + header.background
+        : *backgroundPath;
+    setup.backgroundPicture = backgroundPicture;
+    setup.doNotPrint = !*printBackground;
+    setup.hideTable = context.hosted;
+    const LayoutFileKind kind = layout->fileKind();
+    setup.hideLinks = kind == LayoutFileKind::Template || kind == LayoutFileKind::BackSide;
+    TdlgCardSize dialog(setup, parent);
+    if (!runDialog(&dialog))
+        return false;
+    QString error;
+    if (!ApplyCardProperties(dialog.choice(), context.entries, &header, printBackground, &error))
+        return false;
+    *backgroundPath = dialog.backgroundPath();
+    headerLine(layout)->update(header);
+    return true;
+}
+
+bool EditListLayoutProperties(Layout* layout, const LayoutPropertiesContext& context, ListLayoutSettings* settings,
+    QWidget* parent)
+{
+    // A new list starts from the settings in force (A4 with its margins at first).
+    ListLayoutSettings s = layout->listTable() ? ListSettingsOf(layout->header(), layout->listTable()) : *settings;
+    s.hideTable = context.hosted;
+    if (settings->orientation >= 0 && s.orientation == 0)
+        s.orientation = settings->orientation;
+    TdlgListProp dialog(s, context.fields, context.programFolder, parent);
+    if (!runDialog(&dialog))
+        return false;
+    *settings = dialog.settings();
+    LayoutHeader header = layout->header();
+    ListTable table = layout->listTable() ? *layout->listTable() : ListTable();
+    WriteListSettings(*settings, &header, &table);
+    headerLine(layout)->update(header);
+    listLine(layout)->update(table);
+    return true;
+}
+
+bool EditLabelSheetLayoutProperties(Layout* layout, const LayoutPropertiesContext& context, LabelSheetSettings* settings,
+    QWidget* parent)
+{
+    LabelSheetSettings s = layout->header().labelSheet ? LabelSheetSettingsOf(layout->header()) : *settings;
+    s.hideTable = context.hosted;
+    TdlgEtikProp dialog(s, context.programFolder, parent);
+    if (!runDialog(&dialog))
+        return false;
+    *settings = dialog.settings();
+    LayoutHeader header = layout->header();
+    WriteLabelSheetSettings(*settings, &header);
+    headerLine(layout)->update(header);
+    return true;
+}
