@@ -531,9 +531,12 @@ bool ScannerConnection::acquire(ScannedImage* image, QString* error)
     const bool ok = scanFromHandle(static_cast<SANE_Handle>(handle_), image, why);
     scanning_ = nullptr;
     sane_cancel(static_cast<SANE_Handle>(handle_));
-    if (!ok && cancelled_)
+    if (cancelled_) {
         *why = QStringLiteral("Skanningen avbröts.");
-    return ok && !cancelled_;
+        *image = ScannedImage();
+        return false;
+    }
+    return ok;
 }
 
 void ScannerConnection::cancel()
