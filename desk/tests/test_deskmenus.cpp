@@ -543,13 +543,14 @@ private slots:
         }
     }
 
-    // Without the capture room the commands say so and store nothing.
+    // A method whose room is not in this version (the live camera) says so
+    // and stores nothing.
     void captureNotInThisVersion()
     {
         openOnAnna();
         if (!form_)
             return;
-        DeskSettings().photoMethod = 2;
+        DeskSettings().photoMethod = 61;
         prompter_->clear();
         form_->findChild<QAction*>(QStringLiteral("Foto1"))->trigger();
         QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("finns inte i denna version")));

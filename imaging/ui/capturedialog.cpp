@@ -226,12 +226,27 @@ private:
 
 // --- creation ---------------------------------------------------------------------------
 
+namespace {
+
+TdlgCapture::FileChooser& defaultChooser()
+{
+    static TdlgCapture::FileChooser chooser;
+    return chooser;
+}
+
+} // namespace
+
+void TdlgCapture::setDefaultFileChooser(FileChooser chooser)
+{
+    defaultChooser() = std::move(chooser);
+}
+
 TdlgCapture::TdlgCapture(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgCapture"));
     setWindowTitle(QStringLiteral("Hämta bild"));
-    chooser_ = [](TdlgCapture* dialog, bool useOpenDialog, const QString& start) {
+    chooser_ = defaultChooser() ? defaultChooser() : [](TdlgCapture* dialog, bool useOpenDialog, const QString& start) {
         if (useOpenDialog)
             return QFileDialog::getOpenFileName(dialog, QString(), start,
                 QStringLiteral("All (*.jpg *.jpeg *.bmp);;JPEG Image File (*.jpg);;JPEG Image File (*.jpeg);;"
@@ -1406,4 +1421,54 @@ bool AcquireImageNoDialog(int method, const QString& options, QImage* bitmap, in
     }
     *bitmap = CropAcquired(To24Bit(picture), GetRecordValue(QStringLiteral("Proportion"), options), cropKind);
     return true;
+}
+
+// --- captures with the settings -----------------------------------------------------------
+
+CaptureSettings& CaptureSettingsNow()
+{
+    static CaptureSettings settings;
+    return settings;
+}
+
+namespace {
+
+// The dialog of a split capture, kept for the call that frames the rest.
+std::unique_ptr<TdlgCapture>& keptDialog()
+{
+    static std::unique_ptr<TdlgCapture> dialog;
+    return dialog;
+}
+
+} // namespace
+
+int CaptureKeepModeOf(const CaptureSettings& s, int kind, bool both)
+{
+    const bool oneScan = both && s.split && s.photoMethod == CaptureMethod::Scanner
+        && s.signatureMethod == CaptureMethod::Scanner;
+    if (!oneScan)
+        return 0;
+    return kind == ImageKind::Signature ? 100 : std::clamp(s.splitPos, 1, 99);
+}
+
+bool CaptureWithSettings(QWidget* parent, const CaptureSettings& settings, int kind, int keepMode,
+    const QString& caption, QImage* picture)
+{
+    CaptureRequestArgs args = CaptureArgsOf(settings, kind, keepMode, caption);
+    if (args.method == CaptureMethod::None)
+        return false;
+    std::unique_ptr<TdlgCapture> dialog;
+    if (keepMode == 100 && keptDialog())
+        dialog = std::move(keptDialog());
+    else {
+        keptDialog().reset();
+        if (keepMode == 100)
+            args.keepMode = 0; // nothing kept: an ordinary capture
+        dialog = std::make_unique<TdlgCapture>(parent);
+    }
+    const bool accepted = CaptureImageEx(dialog.get(), args, picture);
+    // Kept only when the first half was taken; cancelling drops it.
+    if (accepted && args.keepMode > 0 && args.keepMode < 100)
+        keptDialog() = std::move(dialog);
+    return accepted;
 }

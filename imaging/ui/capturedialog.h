@@ -87,6 +87,8 @@ public:
     // replace it. Empty: cancelled.
     using FileChooser = std::function<QString(TdlgCapture* dialog, bool useOpenDialog, const QString& start)>;
     void setFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+    // The chooser every new dialog starts with (empty: the real dialogs).
+    static void setDefaultFileChooser(FileChooser chooser);
     // Whether a scan shows our option dialog first is the request's showUI;
     // tests answer it here (false: cancelled).
     using ScanOptionsRunner = std::function<bool(TdlgCapture* dialog)>;
@@ -244,3 +246,18 @@ bool AdjustImage(QWidget* parent, int kind, QImage* image, const QString& option
 bool AcquireImageNoDialog(int method, const QString& options, QImage* bitmap, int cropKind, QString* error);
 // The crop of AcquireImageNoDialog.
 QImage CropAcquired(const QImage& picture, const QString& proportion, int cropKind);
+
+// The capture settings the entries below use: the main window hands its
+// stored values in (the angles and file-dialog flags are not stored and
+// live only here).
+CaptureSettings& CaptureSettingsNow();
+// One capture of a kind (1 photo, 2 signature) with the settings. keepMode
+// as in CaptureRequestArgs: a split capture keeps its dialog for the
+// following call with 100, which frames the rest of the same picture; any
+// other call drops what was kept. Method 4 captures nothing.
+bool CaptureWithSettings(QWidget* parent, const CaptureSettings& settings, int kind, int keepMode,
+    const QString& caption, QImage* picture);
+// The keep mode of a kind: when both pictures are taken one after the other
+// and one scan serves both ("Split" with the scanner for both), the photo
+// frames the split position and the signature the rest.
+int CaptureKeepModeOf(const CaptureSettings& settings, int kind, bool both);
