@@ -3,6 +3,7 @@
 #include "desk/desksettings.h"
 #include "desk/toolservices.h"
 #include "imaging/ui/capturedialog.h"
+#include "imaging/ui/capturesettingsdialog.h"
 
 #include <QApplication>
 
@@ -20,10 +21,24 @@ public:
         CaptureWiring::takeSettings(DeskSettings());
         return accepted;
     }
+
+    bool EditImageSettings(DeskSettingsValues& settings, QString* error) override
+    {
+        Q_UNUSED(error)
+        CaptureWiring::handSettings(settings);
+        CaptureSettings& s = CaptureSettingsNow();
+        s.showImageDirPage = true;
+        s.imageDir = settings.imageFolder;
+        if (!::EditImageSettings(&s, QApplication::activeWindow()))
+            return false;
+        CaptureWiring::takeSettings(settings);
+        if (!s.imageDir.isEmpty()) // an emptied box keeps the folder the photos are in
+            settings.imageFolder = s.imageDir;
+        return true;
+    }
 };
 
 CaptureTools captureTools;
-bool installed = false;
 
 } // namespace
 
@@ -31,14 +46,9 @@ namespace CaptureWiring {
 
 void install()
 {
-    if (installed)
-        return;
     ToolServices* previous = ToolHooks::install(&captureTools);
-    if (previous) { // a test's own tools stay
+    if (previous && previous != &captureTools) // a test's own tools stay
         ToolHooks::install(previous);
-        return;
-    }
-    installed = true;
 }
 
 void handSettings(const DeskSettingsValues& d)

@@ -64,6 +64,15 @@ struct CaptureSourceHooks {
     std::function<std::unique_ptr<LiveCaptureSource>(int method, const QString& source, const QString& format)> live;
     // Methods 41, 42, 43 and 51: false with the reason (empty: cancelled).
     std::function<bool(int method, PluginPicture* picture, QString* error)> plugin;
+    // The settings dialog's lists and buttons (empty lists and no buttons
+    // while a room is not installed).
+    std::function<QStringList()> dsSourceNames;
+    std::function<QStringList()> videoDriverNames;
+    std::function<QStringList(const QString& device)> dsFormats;
+    std::function<void(const QString& device)> dsSettings;
+    // The plug-in's own settings (42, 43, 51) and the pad's version record.
+    std::function<void(int method)> pluginSettings;
+    std::function<QString(bool showOnScreen)> ePadVersionInfo;
 };
 CaptureSourceHooks& CaptureSources();
 
