@@ -4,6 +4,8 @@
 // thread.
 #include "platform/scanner.h"
 
+#include "imaging/tests/sanetestconfig.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,32 +14,6 @@
 
 #include <thread>
 
-namespace {
-
-QTemporaryDir& saneFolder()
-{
-    static QTemporaryDir folder;
-    return folder;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-// Two test scanners, 80 x 100 mm at 50 dpi; slow reads when asked.
-void configure(const QByteArray& extra = QByteArray())
-{
-    writeFile(saneFolder().filePath(QStringLiteral("dll.conf")), "test\n");
-    writeFile(saneFolder().filePath(QStringLiteral("test.conf")),
-        "number_of_devices 2\nmode Color\ndepth 8\nresolution 50.0\ntest-picture \"Color pattern\"\n"
-        "geometry_min 0.0\ngeometry_max 200.0\ntl_x 0.0\ntl_y 0.0\nbr_x 80.0\nbr_y 100.0\n"
-            + extra);
-}
-
-} // namespace
 
 class TestCaptureScanner : public QObject {
     Q_OBJECT
@@ -45,9 +21,7 @@ class TestCaptureScanner : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(saneFolder().isValid());
-        configure();
-        qputenv("SANE_CONFIG_DIR", saneFolder().path().toLocal8Bit());
+        QVERIFY(ConfigureSaneTestScanners());
     }
 
     void levels()
@@ -120,7 +94,7 @@ private slots:
     // scans again afterwards.
     void cancelFromAnotherThread()
     {
-        configure("read-delay true\nread-delay-duration 100000\nread-limit true\nread-limit-size 64\n");
+        ConfigureSaneTestScanners("read-delay true\nread-delay-duration 100000\nread-limit true\nread-limit-size 64\n");
         ScannerConnection scanner;
         QString error;
         QVERIFY(scanner.openSource(QString(), &error));
@@ -138,7 +112,7 @@ private slots:
         QVERIFY(scanner.wasCancelled());
         QCOMPARE(why, QStringLiteral("Skanningen avbröts."));
         scanner.unload();
-        configure();
+        ConfigureSaneTestScanners();
     }
 };
 

@@ -58,6 +58,15 @@ QString notInThisVersion(int method)
     }
 }
 
+// A scanned page as a 24-bit picture of its own.
+QImage ImageOfScan(const ScannedImage& scanned)
+{
+    const QImage view(reinterpret_cast<const uchar*>(scanned.pixels.constData()), scanned.width, scanned.height,
+        scanned.bytesPerLine, scanned.color ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+    // copy(): the view's bytes belong to the scan.
+    return scanned.color ? view.copy() : view.convertToFormat(QImage::Format_RGB888);
+}
+
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, const QString& hint = QString())
 {
     auto* b = new QToolButton(parent);
@@ -822,15 +831,7 @@ bool TdlgCapture::scanIntoDialog()
             InfoBox(QStringLiteral("Misslyckades att hämta bild. (fel ") + scanError + QStringLiteral(")"));
         return false;
     }
-    QImage picture;
-    if (scanned.color)
-        picture = QImage(reinterpret_cast<const uchar*>(scanned.pixels.constData()), scanned.width, scanned.height,
-            scanned.bytesPerLine, QImage::Format_RGB888)
-                      .copy();
-    else
-        picture = QImage(reinterpret_cast<const uchar*>(scanned.pixels.constData()), scanned.width, scanned.height,
-            scanned.bytesPerLine, QImage::Format_Grayscale8)
-                      .convertToFormat(QImage::Format_RGB888);
+    QImage picture = ImageOfScan(scanned);
     if (configuredAngle_ != 0)
         RotateGraphic(configuredAngle_, &picture);
     showCaptured(picture, true);
@@ -1394,12 +1395,7 @@ bool AcquireImageNoDialog(int method, const QString& options, QImage* bitmap, in
                 *error = why;
             return false;
         }
-        picture = scanned.color ? QImage(reinterpret_cast<const uchar*>(scanned.pixels.constData()), scanned.width,
-                                      scanned.height, scanned.bytesPerLine, QImage::Format_RGB888)
-                                      .copy()
-                                : QImage(reinterpret_cast<const uchar*>(scanned.pixels.constData()), scanned.width,
-                                      scanned.height, scanned.bytesPerLine, QImage::Format_Grayscale8)
-                                      .convertToFormat(QImage::Format_RGB888);
+        picture = ImageOfScan(scanned);
     } else if (method == CaptureMethod::File) {
         const QString file = QFileDialog::getOpenFileName(nullptr, QString(), QString(),
             QStringLiteral("All (*.jpg *.jpeg *.bmp);;JPEG Image File (*.jpg *.jpeg);;Bitmaps (*.bmp)"));

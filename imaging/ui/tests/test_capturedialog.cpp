@@ -7,6 +7,7 @@
 #include "foundation/prompt.h"
 #include "foundation/tests/shots.h"
 #include "imaging/imagefiles.h"
+#include "imaging/tests/sanetestconfig.h"
 #include "imaging/ui/imagefolderbrowser.h"
 #include "imaging/ui/scanneroptions.h"
 #include "platform/scanner.h"
@@ -24,19 +25,6 @@
 #include <functional>
 
 namespace {
-
-QTemporaryDir& saneFolder()
-{
-    static QTemporaryDir folder;
-    return folder;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 // A portrait with a face-like blob, a red band at the top and a blue one
 // at the bottom, so the framed parts can be told apart.
@@ -96,11 +84,7 @@ private slots:
     void initTestCase()
     {
         Prompt::install(&prompter_);
-        writeFile(saneFolder().filePath(QStringLiteral("dll.conf")), "test\n");
-        writeFile(saneFolder().filePath(QStringLiteral("test.conf")),
-            "number_of_devices 2\nmode Color\ndepth 8\nresolution 50.0\ntest-picture \"Color pattern\"\n"
-            "geometry_min 0.0\ngeometry_max 200.0\ntl_x 0.0\ntl_y 0.0\nbr_x 80.0\nbr_y 100.0\n");
-        qputenv("SANE_CONFIG_DIR", saneFolder().path().toLocal8Bit());
+        QVERIFY(ConfigureSaneTestScanners());
         photoFile_ = files_.filePath(QStringLiteral("portrait.jpg"));
         QString error;
         QVERIFY(SaveGraphicToFile(Portrait(1200, 1600), photoFile_, 90, &error));
