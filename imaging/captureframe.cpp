@@ -301,6 +301,13 @@ void CaptureFrame::rotateTo(int angle)
     placeInFrame();
 }
 
+QRect CaptureFrame::framedRegion() const
+{
+    const double k = scale();
+    return QRect(rounded(-im_.left() * k), rounded(-im_.top() * k), rounded(frame_.width() * k),
+        rounded(frame_.height() * k));
+}
+
 QImage CaptureFrame::accept(int targetWidth, int targetHeight) const
 {
     if (working_.isNull())

@@ -56,6 +56,15 @@ public:
     const QImage& unrotated() const { return unrotated_; }
     // Replaces the working picture without touching the geometry (touch-up).
     void setWorking(const QImage& picture) { working_ = picture; }
+    // A change every later turn starts from: the working and the un-rotated picture.
+    void setBase(const QImage& picture)
+    {
+        working_ = picture;
+        unrotated_ = picture;
+        angle_ = 0;
+    }
+    // The part of the picture under the frame, in picture pixels.
+    QRect framedRegion() const;
     QRect imageRect() const { return im_; }
     bool isEmpty() const { return working_.isNull(); }
     // Picture pixels per screen pixel.

@@ -9,6 +9,7 @@
 #include "imaging/bitmapprocessing.h"
 #include "imaging/imagefiles.h"
 #include "imaging/rotation.h"
+#include "imaging/ui/adjustdialog.h"
 #include "imaging/ui/imagefolderbrowser.h"
 #include "imaging/ui/scanneroptions.h"
 #include "platform/scanner.h"
@@ -435,6 +436,15 @@ QWidget* TdlgCapture::buildButtonColumn()
         const QString h = QString::fromLatin1(half);
         connect(presets->addAction(QString::fromUtf8(caption)), &QAction::triggered, this, [this, h] { setReviewPreset(h); });
     }
+    // The separate adjust dialogs, offered while Shift was held at the last key.
+    QAction* separator = pmButtons->addSeparator();
+    QAction* oldStyle = pmButtons->addAction(QStringLiteral("Justera som Hedenhös"));
+    oldStyle->setObjectName(QStringLiteral("Justerasomhedenhs1"));
+    connect(pmButtons, &QMenu::aboutToShow, this, [this, separator, oldStyle] {
+        separator->setVisible(shift_);
+        oldStyle->setVisible(shift_);
+    });
+    connect(oldStyle, &QAction::triggered, this, &TdlgCapture::adjustInDialog);
     showReview_ = pmButtons->addAction(QStringLiteral("Visa granskaruta"));
     showReview_->setCheckable(true);
     connect(showReview_, &QAction::toggled, this, [this](bool on) {
@@ -1212,6 +1222,22 @@ void TdlgCapture::restoreColour()
     countImageColours();
 }
 
+void TdlgCapture::adjustInDialog()
+{
+    if (frame_.isEmpty())
+        return;
+    const std::optional<AdjustResult> result = RunAdjustDialog(this,
+        kind_ == ImageKind::Photo ? AdjustDialog::Kind::Full : AdjustDialog::Kind::Compact, frame_.working(),
+        frame_.framedRegion() & frame_.working().rect());
+    if (!result)
+        return;
+    frame_.setBase(ApplyAdjustResult(*result, frame_.working()));
+    angle_ = 0;
+    laAng->setText(QStringLiteral("0"));
+    applyValues();
+    countImageColours();
+}
+
 void TdlgCapture::setReviewPreset(const QString& half)
 {
     CaptureDisplay().previewFrame = ReviewFramePreset(half);
@@ -1436,6 +1462,23 @@ std::unique_ptr<TdlgCapture>& keptDialog()
     return dialog;
 }
 
+// A kept dialog whose second half never came goes with the application,
+// not after it.
+void releaseKeptDialog()
+{
+    keptDialog().reset();
+}
+
+void keepDialog(std::unique_ptr<TdlgCapture> dialog)
+{
+    static bool registered = false;
+    if (!registered) {
+        qAddPostRoutine(releaseKeptDialog);
+        registered = true;
+    }
+    keptDialog() = std::move(dialog);
+}
+
 } // namespace
 
 int CaptureKeepModeOf(const CaptureSettings& s, int kind, bool both)
@@ -1465,6 +1508,6 @@ bool CaptureWithSettings(QWidget* parent, const CaptureSettings& settings, int k
     const bool accepted = CaptureImageEx(dialog.get(), args, picture);
     // Kept only when the first half was taken; cancelling drops it.
     if (accepted && args.keepMode > 0 && args.keepMode < 100)
-        keptDialog() = std::move(dialog);
+        keepDialog(std::move(dialog));
     return accepted;
 }

@@ -139,6 +139,8 @@ public:
     void histogramContrast();
     void restoreColour();
     void setReviewPreset(const QString& half);
+    // "Justera som Hedenhös": the adjust dialog on the framed part.
+    void adjustInDialog();
     void setAdjustControlsStyle(int style);
     bool acceptImage();
 

@@ -413,6 +413,59 @@ private slots:
         QVERIFY(qAbs(double(picture.width()) / picture.height() - 4.0) < 0.1);
     }
 
+    // One scan serves both pictures only with the scanner for both, "Split"
+    // on and both pictures asked for.
+    void keepModes_data()
+    {
+        QTest::addColumn<int>("photoMethod");
+        QTest::addColumn<int>("signatureMethod");
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<bool>("both");
+        QTest::addColumn<int>("photoKeep");
+        QTest::addColumn<int>("signatureKeep");
+        QTest::newRow("one scan") << 2 << 2 << true << true << 70 << 100;
+        QTest::newRow("split off") << 2 << 2 << false << true << 0 << 0;
+        QTest::newRow("photo alone") << 2 << 2 << true << false << 0 << 0;
+        QTest::newRow("files") << 3 << 3 << true << true << 0 << 0;
+    }
+    void keepModes()
+    {
+        QFETCH(int, photoMethod);
+        QFETCH(int, signatureMethod);
+        QFETCH(bool, split);
+        QFETCH(bool, both);
+        QFETCH(int, photoKeep);
+        QFETCH(int, signatureKeep);
+        CaptureSettings s;
+        s.photoMethod = photoMethod;
+        s.signatureMethod = signatureMethod;
+        s.split = split;
+        s.splitPos = 70;
+        QCOMPARE(CaptureKeepModeOf(s, ImageKind::Photo, both), photoKeep);
+        QCOMPARE(CaptureKeepModeOf(s, ImageKind::Signature, both), signatureKeep);
+    }
+
+    // With the settings: the photo call keeps its dialog, the signature call
+    // frames the rest of the same scan.
+    void splitWithSettings()
+    {
+        CaptureSettings s;
+        s.photoMethod = s.signatureMethod = CaptureMethod::Scanner;
+        s.photoTwainUI = s.signatureTwainUI = false;
+        s.splitPos = 75;
+        QImage photo, signature;
+        whenShown(clickOk);
+        QVERIFY(CaptureWithSettings(nullptr, s, ImageKind::Photo, CaptureKeepModeOf(s, 1, true), QString(), &photo));
+        // The signature's scanner is not there: only the kept scan can serve.
+        s.signatureTwainDriver = QStringLiteral("nosuch:9");
+        whenShown(clickOk);
+        QVERIFY(CaptureWithSettings(nullptr, s, ImageKind::Signature, CaptureKeepModeOf(s, 2, true), QString(), &signature));
+        QVERIFY(prompter_.asked().isEmpty());
+        const int scanWidth = qRound(80 / 25.4 * 50);
+        QVERIFY(qAbs(signature.width() - scanWidth) <= 2);
+        QVERIFY(qAbs(signature.height() - qRound(scanWidth / 4.0)) <= 2);
+    }
+
     // --- the image folder browser ------------------------------------------------------
 
     void folderBrowser()
