@@ -872,7 +872,7 @@ void TestForm1::captureSettingsRoundTrip()
     const QByteArray ini = QByteArrayLiteral("[Bildimport]\r\nFoto metod=2\r\nSignnatur metod=2\r\n"
                                              "Foto twaindrivrutin=test:1\r\nSignatur twaindrivrutin=test:1\r\n"
                                              "Split pos=60\r\nSplit vert=1\r\nScannerUI=0\r\n"
-                                             "[BildImport]\r\nProportion photo=30:40;300\r\n"
+                                             "Proportion photo=30:40;300\r\n"
                                              "Proportion signature=600:150;px\r\n");
     root_->writeIni(ini);
     auto form = start(QString());

@@ -156,6 +156,7 @@ protected:
             p.drawImage(dialog_->review_.topLeft(), dialog_->reviewPreview_);
             p.setPen(QPen(Qt::yellow, 1, Qt::DashLine));
             p.drawRect(dialog_->review_.adjusted(0, 0, -1, -1));
+            p.fillRect(corner().adjusted(1, 1, -1, -1), QColor(255, 212, 0, 160));
         }
         if (markShown) {
             p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -168,6 +169,13 @@ protected:
     {
         if (dialog_->frame_.isEmpty())
             return;
+        // The review frame, while it shows, is moved by itself and sized by its corner.
+        const QPoint at = e->position().toPoint();
+        if (dialog_->reviewShown_ && e->button() == Qt::LeftButton && dialog_->review_.contains(at)) {
+            reviewDrag_ = corner().contains(at) ? ReviewDrag::Resize : ReviewDrag::Move;
+            reviewGrab_ = at - dialog_->review_.topLeft();
+            return;
+        }
         down_ = e->position().toPoint();
         button_ = e->button();
         dragging_ = true;
@@ -181,6 +189,10 @@ protected:
 
     void mouseMoveEvent(QMouseEvent* e) override
     {
+        if (reviewDrag_ != ReviewDrag::None) {
+            dragReview(e->position().toPoint());
+            return;
+        }
         if (!dragging_)
             return;
         const QPoint at = e->position().toPoint();
@@ -200,6 +212,11 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent* e) override
     {
+        if (reviewDrag_ != ReviewDrag::None) {
+            reviewDrag_ = ReviewDrag::None;
+            dialog_->reviewMoved(dialog_->review_);
+            return;
+        }
         if (!dragging_)
             return;
         dragging_ = false;
@@ -226,6 +243,33 @@ protected:
     }
 
 private:
+    enum class ReviewDrag { None, Move, Resize };
+    static constexpr int kCorner = 14;
+
+    QRect corner() const
+    {
+        const QRect& r = dialog_->review_;
+        return QRect(r.right() - kCorner, r.bottom() - kCorner, kCorner + 1, kCorner + 1);
+    }
+
+    void dragReview(QPoint at)
+    {
+        QRect& r = dialog_->review_;
+        const QRect bounds = rect();
+        if (reviewDrag_ == ReviewDrag::Move) {
+            QPoint topLeft = at - reviewGrab_;
+            topLeft.setX(std::clamp(topLeft.x(), 0, std::max(0, bounds.width() - r.width())));
+            topLeft.setY(std::clamp(topLeft.y(), 0, std::max(0, bounds.height() - r.height())));
+            r.moveTopLeft(topLeft);
+        } else {
+            r.setRight(std::clamp(at.x(), r.left() + kCorner, bounds.right()));
+            r.setBottom(std::clamp(at.y(), r.top() + kCorner, bounds.bottom()));
+        }
+        update();
+    }
+
+    ReviewDrag reviewDrag_ = ReviewDrag::None;
+    QPoint reviewGrab_;
     TdlgCapture* dialog_;
     QPixmap scaled_;
     QPoint down_;
@@ -1236,6 +1280,16 @@ void TdlgCapture::adjustInDialog()
     laAng->setText(QStringLiteral("0"));
     applyValues();
     countImageColours();
+}
+
+void TdlgCapture::reviewMoved(const QRect& rect)
+{
+    review_ = rect & QRect(QPoint(0, 0), frame_.frameSize());
+    CaptureDisplay().previewFrame = ReviewFrameRecord(review_, frame_.frameSize());
+    CaptureDisplay().changed = true;
+    reviewStale_ = true;
+    renderReview(currentAdjustment());
+    view_->update();
 }
 
 void TdlgCapture::setReviewPreset(const QString& half)

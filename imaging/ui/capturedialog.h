@@ -139,6 +139,8 @@ public:
     void histogramContrast();
     void restoreColour();
     void setReviewPreset(const QString& half);
+    // The review frame moved or sized by the user: stored for the next dialogs.
+    void reviewMoved(const QRect& rect);
     // "Justera som Hedenhös": the adjust dialog on the framed part.
     void adjustInDialog();
     void setAdjustControlsStyle(int style);

@@ -413,6 +413,45 @@ private slots:
         QVERIFY(qAbs(double(picture.width()) / picture.height() - 4.0) < 0.1);
     }
 
+    // The review frame: a preset, then dragged and sized with the mouse; its
+    // place is kept for the next dialogs, and the whole frame is kept as nothing.
+    void reviewFrame()
+    {
+        CaptureDisplay() = CaptureDisplaySettings();
+        TdlgCapture dialog;
+        dialog.setFileChooser([&](TdlgCapture*, bool, const QString&) { return photoFile_; });
+        CaptureRequestArgs args;
+        args.method = CaptureMethod::File;
+        QString moved, whole;
+        QRect sized;
+        whenShown([&](TdlgCapture* d) {
+            d->setReviewPreset(QStringLiteral("Left"));
+            QCOMPARE(d->reviewFrame(), QRect(0, 0, 180, 480));
+            QTest::keyPress(d, Qt::Key_Control, Qt::ControlModifier);
+            QWidget* frame = d->findChild<QWidget*>(QStringLiteral("pIm"));
+            QTest::mousePress(frame, Qt::LeftButton, {}, QPoint(90, 240));
+            QTest::mouseMove(frame, QPoint(150, 240));
+            QTest::mouseRelease(frame, Qt::LeftButton, {}, QPoint(150, 240));
+            moved = CaptureDisplay().previewFrame;
+            // The corner sizes it, up to the whole frame.
+            QTest::mousePress(frame, Qt::LeftButton, {}, QPoint(235, 475));
+            QTest::mouseMove(frame, QPoint(300, 479));
+            QTest::mouseRelease(frame, Qt::LeftButton, {}, QPoint(300, 479));
+            sized = d->reviewFrame();
+            d->reviewMoved(QRect(0, 0, 360, 480));
+            whole = CaptureDisplay().previewFrame;
+            QTest::keyRelease(d, Qt::Key_Control);
+            clickOk(d);
+        });
+        QImage picture;
+        QVERIFY(CaptureImageEx(&dialog, args, &picture));
+        QCOMPARE(moved, QStringLiteral("Width=180\tHeight=480\tLeft=60\tTop=0\t"));
+        QCOMPARE(sized, QRect(60, 0, 241, 480));
+        QCOMPARE(whole, QString());
+        QVERIFY(CaptureDisplay().changed);
+        CaptureDisplay() = CaptureDisplaySettings();
+    }
+
     // One scan serves both pictures only with the scanner for both, "Split"
     // on and both pictures asked for.
     void keepModes_data()
