@@ -11,6 +11,8 @@
 // The files are written once into a temporary folder and removed at the end.
 #include <benchmark/benchmark.h>
 
+#include "comparebench.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -73,28 +75,6 @@ Folder& Pictures()
     return folder;
 }
 
-double Millis(const std::function<void()>& work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-void Compare(benchmark::State& state, const std::function<void()>& ours, const std::function<void()>& floor)
-{
-    double oursTotal = 0, floorTotal = 0;
-    for (auto _ : state) {
-        const double ms = Millis(ours);
-        oursTotal += ms;
-        state.SetIterationTime(ms / 1000);
-        floorTotal += Millis(floor);
-    }
-    const double n = double(state.iterations());
-    state.counters["floor_ms"] = floorTotal / n;
-    state.counters["ratio"] = floorTotal > 0 ? oursTotal / floorTotal : 0;
-}
-
 Adjustment Values()
 {
     Adjustment a;
@@ -107,7 +87,7 @@ Adjustment Values()
 
 void BM_FreeRotationOneDegree(benchmark::State& state)
 {
-    Compare(
+    CompareWithFloor(
         state, [] { benchmark::DoNotOptimize(RotateImageInto(Photo(), 1, kWidth / 2, kHeight / 2).constBits()); },
         [] { benchmark::DoNotOptimize(Photo().transformed(QTransform().rotate(1), Qt::FastTransformation).constBits()); });
 }
@@ -115,7 +95,7 @@ void BM_FreeRotationOneDegree(benchmark::State& state)
 void BM_AdjustWholePicture(benchmark::State& state)
 {
     const Adjustment a = Values();
-    Compare(
+    CompareWithFloor(
         state, [&] { benchmark::DoNotOptimize(AdjustPixels(Photo(), a).constBits()); },
         [] { benchmark::DoNotOptimize(Photo().copy().constBits()); });
 }
@@ -123,7 +103,7 @@ void BM_AdjustWholePicture(benchmark::State& state)
 void BM_AdjustReviewRegion(benchmark::State& state)
 {
     const Adjustment a = Values();
-    Compare(
+    CompareWithFloor(
         state, [&] { benchmark::DoNotOptimize(AdjustPixels(Review(), a).constBits()); },
         [] { benchmark::DoNotOptimize(Photo().copy(1800, 1350, 400, 300).constBits()); });
 }
@@ -131,7 +111,7 @@ void BM_AdjustReviewRegion(benchmark::State& state)
 void BM_FolderFirstPage(benchmark::State& state)
 {
     const QStringList& files = Pictures().files;
-    Compare(
+    CompareWithFloor(
         state,
         [&] {
             for (const QString& file : files)
