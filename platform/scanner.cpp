@@ -13,14 +13,36 @@ QString statusText(SANE_Status status)
     return QString::fromLocal8Bit(sane_strstatus(status));
 }
 
+// SANE is started once however many users it has at a time: the capture
+// connection keeps it while the info panel scans.
+int saneUsers = 0;
+
+SANE_Status startSane()
+{
+    if (saneUsers > 0) {
+        ++saneUsers;
+        return SANE_STATUS_GOOD;
+    }
+    const SANE_Status status = sane_init(nullptr, nullptr);
+    if (status == SANE_STATUS_GOOD)
+        saneUsers = 1;
+    return status;
+}
+
+void stopSane()
+{
+    if (saneUsers > 0 && --saneUsers == 0)
+        sane_exit();
+}
+
 // sane_init and sane_exit around one call.
 class SaneSession {
 public:
-    SaneSession() { status_ = sane_init(nullptr, nullptr); }
+    SaneSession() { status_ = startSane(); }
     ~SaneSession()
     {
         if (status_ == SANE_STATUS_GOOD)
-            sane_exit();
+            stopSane();
     }
     bool ok(QString* error) const
     {
@@ -129,29 +151,20 @@ QStringList ScannerSourceNames(QString* error)
     return names;
 }
 
-bool ScanImage(const QString& deviceName, ScannedImage* image, QString* error)
-{
-    QString ignored;
-    QString* why = error ? error : &ignored;
-    *image = ScannedImage();
-    SaneSession session;
-    if (!session.ok(why))
-        return false;
-    SaneDevice device(deviceName);
-    if (device.status() != SANE_STATUS_GOOD) {
-        *why = QStringLiteral("Skannern \"%1\" kunde inte öppnas: %2").arg(deviceName, statusText(device.status()));
-        return false;
-    }
-    preferColour(device.handle());
+namespace {
 
+// One page from an open device, its frames read until the last.
+bool scanFromHandle(SANE_Handle handle, ScannedImage* image, QString* why)
+{
+    *image = ScannedImage();
     // A three-pass scanner sends red, green and blue as frames of their own.
     QByteArray planes[3];
     QByteArray grey;
     SANE_Parameters p {};
     for (bool last = false; !last;) {
-        SANE_Status status = sane_start(device.handle());
+        SANE_Status status = sane_start(handle);
         if (status == SANE_STATUS_GOOD)
-            status = sane_get_parameters(device.handle(), &p);
+            status = sane_get_parameters(handle, &p);
         if (status != SANE_STATUS_GOOD) {
             *why = QStringLiteral("Skanningen kunde inte startas: ") + statusText(status);
             return false;
@@ -161,7 +174,7 @@ bool ScanImage(const QString& deviceName, ScannedImage* image, QString* error)
             return false;
         }
         QByteArray frame;
-        if (!readFrame(device.handle(), &frame, why))
+        if (!readFrame(handle, &frame, why))
             return false;
         switch (p.format) {
         case SANE_FRAME_GRAY:
@@ -217,4 +230,318 @@ bool ScanImage(const QString& deviceName, ScannedImage* image, QString* error)
         }
     }
     return true;
+}
+
+} // namespace
+
+bool ScanImage(const QString& deviceName, ScannedImage* image, QString* error)
+{
+    QString ignored;
+    QString* why = error ? error : &ignored;
+    *image = ScannedImage();
+    SaneSession session;
+    if (!session.ok(why))
+        return false;
+    SaneDevice device(deviceName);
+    if (device.status() != SANE_STATUS_GOOD) {
+        *why = QStringLiteral("Skannern \"%1\" kunde inte öppnas: %2").arg(deviceName, statusText(device.status()));
+        return false;
+    }
+    preferColour(device.handle());
+    return scanFromHandle(device.handle(), image, why);
+}
+
+// --- the capture connection ---------------------------------------------------------
+
+namespace {
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+// The option of that name, -1 when the device has none.
+SANE_Int optionIndex(SANE_Handle handle, const char* name)
+{
+    for (SANE_Int i = 1;; ++i) {
+        const SANE_Option_Descriptor* option = sane_get_option_descriptor(handle, i);
+        if (!option)
+            return -1;
+        if (option->name && std::strcmp(option->name, name) == 0)
+            return i;
+    }
+}
+
+QString optionValueText(SANE_Handle handle, SANE_Int index, const SANE_Option_Descriptor* o)
+{
+    std::vector<char> buffer(size_t(qMax<SANE_Int>(o->size, 16)), 0);
+    if (sane_control_option(handle, index, SANE_ACTION_GET_VALUE, buffer.data(), nullptr) != SANE_STATUS_GOOD)
+        return QString();
+    switch (o->type) {
+    case SANE_TYPE_STRING:
+        return QString::fromLocal8Bit(buffer.data());
+    case SANE_TYPE_INT:
+        return QString::number(*reinterpret_cast<SANE_Int*>(buffer.data()));
+    case SANE_TYPE_FIXED:
+        return QString::number(SANE_UNFIX(*reinterpret_cast<SANE_Fixed*>(buffer.data())), 'g', 6);
+    default:
+        return QString();
+    }
+}
+
+QStringList optionChoices(const SANE_Option_Descriptor* o)
+{
+    QStringList choices;
+    if (o->constraint_type == SANE_CONSTRAINT_STRING_LIST) {
+        for (const SANE_String_Const* v = o->constraint.string_list; *v; ++v)
+            choices << QString::fromLocal8Bit(*v);
+    } else if (o->constraint_type == SANE_CONSTRAINT_WORD_LIST) {
+        const SANE_Word* list = o->constraint.word_list;
+        for (SANE_Int i = 1; i <= list[0]; ++i)
+            choices << (o->type == SANE_TYPE_FIXED ? QString::number(SANE_UNFIX(list[i]), 'g', 6) : QString::number(list[i]));
+    } else if (o->constraint_type == SANE_CONSTRAINT_RANGE) {
+        const SANE_Range* r = o->constraint.range;
+        const double lo = o->type == SANE_TYPE_FIXED ? SANE_UNFIX(r->min) : r->min;
+        const double hi = o->type == SANE_TYPE_FIXED ? SANE_UNFIX(r->max) : r->max;
+        // The usual resolutions inside the range, with its ends.
+        choices << QString::number(lo, 'g', 6);
+        for (int dpi : { 50, 75, 100, 150, 200, 300, 600, 1200 })
+            if (dpi > lo && dpi < hi)
+                choices << QString::number(dpi);
+        choices << QString::number(hi, 'g', 6);
+        choices.removeDuplicates();
+    }
+    return choices;
+}
+
+} // namespace
+
+ScannerConnection::~ScannerConnection()
+{
+    unload();
+}
+
+ScannerConnection& CaptureScanner()
+{
+    static ScannerConnection connection;
+    return connection;
+}
+
+bool ScannerConnection::load(QString* error)
+{
+    if (level_ > 0)
+        return true;
+    const SANE_Status status = startSane();
+    if (status != SANE_STATUS_GOOD) {
+        setError(error, QStringLiteral("SANE kunde inte startas: ") + statusText(status));
+        return false;
+    }
+    level_ = 1;
+    return true;
+}
+
+bool ScannerConnection::unload()
+{
+    if (level_ == 0)
+        return false;
+    if (level_ > 2 && !closeSource())
+        return false;
+    stopSane();
+    level_ = 0;
+    current_.clear();
+    names_.clear();
+    return true;
+}
+
+bool ScannerConnection::openManager(QString* error)
+{
+    if (level_ >= 2)
+        return true;
+    if (!load(error))
+        return false;
+    const SANE_Device** devices = nullptr;
+    const SANE_Status status = sane_get_devices(&devices, SANE_FALSE);
+    if (status != SANE_STATUS_GOOD) {
+        setError(error, QStringLiteral("Skannrarna kunde inte listas: ") + statusText(status));
+        return false;
+    }
+    names_.clear();
+    for (int i = 0; devices && devices[i]; ++i)
+        names_ << QString::fromLocal8Bit(devices[i]->name);
+    names_.removeDuplicates();
+    level_ = 2;
+    return true;
+}
+
+QStringList ScannerConnection::sourceNames(QString* error)
+{
+    if (error)
+        error->clear();
+    if (!openManager(error))
+        return {};
+    return names_;
+}
+
+bool ScannerConnection::selectSource(const QString& name, QString* error)
+{
+    if (!openManager(error))
+        return false;
+    if (!names_.contains(name)) {
+        setError(error, QStringLiteral("Skannern \"%1\" finns inte.").arg(name));
+        return false;
+    }
+    if (name == current_)
+        return true;
+    // Another device was open: it is closed, the list stays.
+    if (handle_) {
+        sane_close(static_cast<SANE_Handle>(handle_));
+        handle_ = nullptr;
+        level_ = 2;
+    }
+    current_ = name;
+    return true;
+}
+
+bool ScannerConnection::openSource(const QString& name, QString* error)
+{
+    if (!name.isEmpty() && name != current_ && !selectSource(name, error))
+        return false;
+    if (!openManager(error))
+        return false;
+    if (level_ == 3)
+        return true;
+    if (current_.isEmpty()) {
+        if (names_.isEmpty()) {
+            setError(error, QStringLiteral("Ingen skanner hittades."));
+            return false;
+        }
+        current_ = names_.first();
+    }
+    SANE_Handle handle = nullptr;
+    const SANE_Status status = sane_open(current_.toLocal8Bit().constData(), &handle);
+    if (status != SANE_STATUS_GOOD) {
+        setError(error, QStringLiteral("Skannern \"%1\" kunde inte öppnas: %2").arg(current_, statusText(status)));
+        return false;
+    }
+    handle_ = handle;
+    preferColour(handle);
+    level_ = 3;
+    return true;
+}
+
+bool ScannerConnection::closeSource()
+{
+    if (level_ < 2)
+        return false;
+    if (handle_) {
+        sane_cancel(static_cast<SANE_Handle>(handle_));
+        sane_close(static_cast<SANE_Handle>(handle_));
+        handle_ = nullptr;
+    }
+    names_.clear();
+    level_ = 1;
+    return true;
+}
+
+void ScannerConnection::restoreLevel(int level)
+{
+    if (level == level_)
+        return;
+    if (level <= 0)
+        unload();
+    else if (level == 1) {
+        if (level_ > 1)
+            closeSource();
+        else
+            load(nullptr);
+    }
+}
+
+QList<ScannerOption> ScannerConnection::options() const
+{
+    QList<ScannerOption> list;
+    if (!handle_)
+        return list;
+    const auto handle = static_cast<SANE_Handle>(handle_);
+    for (const char* name : { SANE_NAME_SCAN_MODE, SANE_NAME_SCAN_RESOLUTION }) {
+        const SANE_Int index = optionIndex(handle, name);
+        if (index < 0)
+            continue;
+        const SANE_Option_Descriptor* o = sane_get_option_descriptor(handle, index);
+        if (!o || !SANE_OPTION_IS_ACTIVE(o->cap) || !SANE_OPTION_IS_SETTABLE(o->cap))
+            continue;
+        ScannerOption option;
+        option.name = QString::fromLatin1(name);
+        option.title = QString::fromLocal8Bit(o->title ? o->title : name);
+        option.choices = optionChoices(o);
+        option.value = optionValueText(handle, index, o);
+        list << option;
+    }
+    return list;
+}
+
+bool ScannerConnection::setOption(const QString& name, const QString& value, QString* error)
+{
+    if (!handle_) {
+        setError(error, QStringLiteral("Ingen skanner är öppen."));
+        return false;
+    }
+    const auto handle = static_cast<SANE_Handle>(handle_);
+    const QByteArray key = name.toLatin1();
+    const SANE_Int index = optionIndex(handle, key.constData());
+    const SANE_Option_Descriptor* o = index < 0 ? nullptr : sane_get_option_descriptor(handle, index);
+    if (!o) {
+        setError(error, QStringLiteral("Skannern har ingen inställning \"%1\".").arg(name));
+        return false;
+    }
+    SANE_Status status = SANE_STATUS_INVAL;
+    bool ok = true;
+    if (o->type == SANE_TYPE_STRING) {
+        const QByteArray text = value.toLocal8Bit();
+        std::vector<char> buffer(size_t(qMax<SANE_Int>(o->size, SANE_Int(text.size() + 1))), 0);
+        std::memcpy(buffer.data(), text.constData(), size_t(text.size()));
+        status = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, buffer.data(), nullptr);
+    } else if (o->type == SANE_TYPE_INT) {
+        SANE_Int v = SANE_Int(value.toDouble(&ok));
+        if (ok)
+            status = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, &v, nullptr);
+    } else if (o->type == SANE_TYPE_FIXED) {
+        SANE_Fixed v = SANE_FIX(value.toDouble(&ok));
+        if (ok)
+            status = sane_control_option(handle, index, SANE_ACTION_SET_VALUE, &v, nullptr);
+    }
+    if (!ok || status != SANE_STATUS_GOOD) {
+        setError(error, QStringLiteral("Inställningen \"%1\" kunde inte sättas till \"%2\"").arg(name, value));
+        return false;
+    }
+    return true;
+}
+
+bool ScannerConnection::acquire(ScannedImage* image, QString* error)
+{
+    QString ignored;
+    QString* why = error ? error : &ignored;
+    cancelled_ = false;
+    if (!handle_) {
+        *why = QStringLiteral("Ingen skanner är öppen.");
+        return false;
+    }
+    scanning_ = handle_;
+    const bool ok = scanFromHandle(static_cast<SANE_Handle>(handle_), image, why);
+    scanning_ = nullptr;
+    sane_cancel(static_cast<SANE_Handle>(handle_));
+    if (cancelled_) {
+        *why = QStringLiteral("Skanningen avbröts.");
+        *image = ScannedImage();
+        return false;
+    }
+    return ok;
+}
+
+void ScannerConnection::cancel()
+{
+    cancelled_ = true;
+    if (void* handle = scanning_.load())
+        sane_cancel(static_cast<SANE_Handle>(handle));
 }

@@ -1,5 +1,7 @@
 #include "records/visitentry.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -171,22 +173,35 @@ bool PendingVisitWrites::any() const
         || !attachmentsToDelete.isEmpty() || card || !counters.isEmpty();
 }
 
-QString AttachmentFolderOf(const QString& personId)
+namespace {
+
+// A person id names files inside the person's folders only: no separators,
+// no way up, no control characters.
+bool plainPersonId(const QString& personId)
 {
     if (personId.trimmed().isEmpty() || personId.contains(QLatin1Char('/')) || personId.contains(QLatin1Char('\\'))
-        || personId.contains(QStringLiteral("..")))
+        || personId.contains(QStringLiteral("..")) || personId.contains(QLatin1Char(':')))
+        return false;
+    return std::none_of(personId.cbegin(), personId.cend(), [](QChar c) { return c.unicode() < 32; });
+}
+
+} // namespace
+
+QString AttachmentFolderOf(const QString& personId)
+{
+    if (!plainPersonId(personId))
         return QString();
     return AppFolder() + QStringLiteral("Attachments/") + personId + QLatin1Char('/');
 }
 
 QString PhotoFileOf(const QString& personId)
 {
-    return personId.isEmpty() ? QString() : VisitImageFolder() + personId + QStringLiteral(".jpg");
+    return plainPersonId(personId) ? VisitImageFolder() + personId + QStringLiteral(".jpg") : QString();
 }
 
 QString SignatureFileOf(const QString& personId)
 {
-    return personId.isEmpty() ? QString() : VisitImageFolder() + QStringLiteral("s") + personId + QStringLiteral(".jpg");
+    return plainPersonId(personId) ? VisitImageFolder() + QStringLiteral("s") + personId + QStringLiteral(".jpg") : QString();
 }
 
 namespace {
@@ -256,9 +271,11 @@ bool CommitVisitWrites(const PendingVisitWrites& writes, const QString& savedRow
     if ((!writes.photo.isNull() || !writes.signature.isNull()) && !personId.isEmpty()) {
         if (!ForceFolder(VisitImageFolder()))
             addReason(reasons, QStringLiteral("Kan inte skapa katalog ") + VisitImageFolder());
-        if (!writes.photo.isNull() && !writes.photo.save(ResolvePath(PhotoFileOf(personId)), "JPG", 70))
+        const QString photoFile = PhotoFileOf(personId), signatureFile = SignatureFileOf(personId);
+        if (!writes.photo.isNull() && (photoFile.isEmpty() || !writes.photo.save(ResolvePath(photoFile), "JPG", 70)))
             addReason(reasons, QStringLiteral("Kunde inte spara fotot"));
-        if (!writes.signature.isNull() && !writes.signature.save(ResolvePath(SignatureFileOf(personId)), "JPG", 70))
+        if (!writes.signature.isNull()
+            && (signatureFile.isEmpty() || !writes.signature.save(ResolvePath(signatureFile), "JPG", 70)))
             addReason(reasons, QStringLiteral("Kunde inte spara signaturen"));
     }
     const QString folder = AttachmentFolderOf(personId);

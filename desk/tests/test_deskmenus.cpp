@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -36,6 +37,7 @@
 #include "desk/desksettings.h"
 #include "desk/templatefields.h"
 #include "desk/toolservices.h"
+#include "desk/ui/capturewiring.h"
 #include "desk/userlist.h"
 #include "editor/ui/layoutlibrarydialog.h"
 #include "desk/loginstate.h"
@@ -543,19 +545,30 @@ private slots:
         }
     }
 
-    // Without the capture room the commands say so and store nothing.
+    // With the capture room installed: a method whose room is not in this
+    // version (the live camera) says so and stores nothing, and the settings
+    // dialog opens.
     void captureNotInThisVersion()
     {
         openOnAnna();
         if (!form_)
             return;
-        DeskSettings().photoMethod = 2;
+        // No scanners: an empty SANE configuration.
+        QTemporaryDir sane;
+        qputenv("SANE_CONFIG_DIR", sane.path().toLocal8Bit());
+        CaptureWiring::install();
+        DeskSettings().photoMethod = 61;
         prompter_->clear();
         form_->findChild<QAction*>(QStringLiteral("Foto1"))->trigger();
         QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("finns inte i denna version")));
         QVERIFY(!QFileInfo::exists(photos_ + QStringLiteral("000001.jpg")));
+        // The settings dialog is there; cancelled, it changes nothing.
+        const DeskSettingsValues before = DeskSettings();
+        ModalDriver settings(QStringLiteral("dlgImportImageSettings"), [](QDialog* d) { d->reject(); });
         form_->findChild<QAction*>(QStringLiteral("Instllningar4"))->trigger();
-        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("finns inte i denna version")));
+        QVERIFY(settings.ran());
+        QCOMPARE(DeskSettings().photoMethod, before.photoMethod);
+        QCOMPARE(DeskSettings().imageFolder, before.imageFolder);
     }
 
     // The adjusted photo replaces the stored one; a cancelled adjustment and

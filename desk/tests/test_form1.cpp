@@ -18,6 +18,8 @@
 #include "dataroot.h"
 #include "desk/entry.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/capturewiring.h"
+#include "imaging/ui/capturedialog.h"
 #include "desk/ui/logindialogs.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/visitlistmodel.h"
@@ -156,6 +158,7 @@ private slots:
     void closeWhileFolderUnreachableSavesNothing();
     void settingsWrittenBackByteForByte();
     void settingsGroupsTouchOnlyTheirKeys();
+    void captureSettingsRoundTrip();
     void modeRunner_data();
     void modeRunner();
     void jobsNotBuiltFail_data();
@@ -859,3 +862,43 @@ void TestForm1::sortColumnRestoredAfterRestart()
 
 QTEST_MAIN(TestForm1)
 #include "test_form1.moc"
+
+// The capture settings go from the settings file to the capture room and
+// back byte for byte: the proportions' TAB is ";" on disk, both spellings of
+// the section are one section, and a changed review frame is written.
+void TestForm1::captureSettingsRoundTrip()
+{
+    root_->writeUsers({ { "anna", "hemligt", "Anna", "0" } });
+    const QByteArray ini = QByteArrayLiteral("[Bildimport]\r\nFoto metod=2\r\nSignnatur metod=2\r\n"
+                                             "Foto twaindrivrutin=test:1\r\nSignatur twaindrivrutin=test:1\r\n"
+                                             "Split pos=60\r\nSplit vert=1\r\nScannerUI=0\r\n"
+                                             "Proportion photo=30:40;300\r\n"
+                                             "Proportion signature=600:150;px\r\n");
+    root_->writeIni(ini);
+    auto form = start(QString());
+    QVERIFY(form->startupComplete());
+    CaptureWiring::handSettings(DeskSettings());
+    const CaptureSettings& c = CaptureSettingsNow();
+    QCOMPARE(c.photoMethod, 2);
+    QCOMPARE(c.signatureTwainDriver, QStringLiteral("test:1"));
+    QCOMPARE(c.splitPos, 60);
+    QVERIFY(c.splitVertical);
+    QVERIFY(!c.photoTwainUI);
+    QVERIFY(c.signatureTwainUI);
+    QCOMPARE(c.photoProportion, QStringLiteral("30:40\t300"));
+    QCOMPARE(c.signatureProportion, QStringLiteral("600:150\tpx"));
+    const QByteArray before = root_->iniBytes();
+    CaptureWiring::takeSettings(DeskSettings());
+    form->SaveSettings(QStringLiteral("Bildimport"));
+    QVERIFY2(root_->iniBytes() == before, lineDiff(root_->iniBytes(), before).constData());
+
+    // A review frame chosen in the capture dialog is saved with the group.
+    CaptureDisplay().previewFrame = QStringLiteral("Half=Top\t");
+    CaptureDisplay().changed = true;
+    CaptureWiring::takeSettings(DeskSettings());
+    form->SaveSettings(QStringLiteral("Bildimport"));
+    QVERIFY(root_->iniBytes().contains("Capture preview=Half=Top;\r\n"));
+    QVERIFY(!CaptureDisplay().changed);
+    CaptureDisplay() = CaptureDisplaySettings();
+    CaptureSettingsNow() = CaptureSettings();
+}

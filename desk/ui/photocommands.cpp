@@ -156,7 +156,8 @@ void PhotoCommands::ImportPhotoSignature(int kind)
         return;
     const DeskSettingsValues& s = DeskSettings();
     ToolServices& tools = ToolHooks::services();
-    const bool fromOne = kind == 1 && s.split && s.photoMethod == s.signatureMethod;
+    // One scan serves both pictures only with the scanner for both.
+    const bool fromOne = kind == 1 && s.split && s.photoMethod == s.signatureMethod && s.photoMethod == 2;
     const auto source = [&s](int method, bool photo) {
         switch (method) {
         case 1:

@@ -1,4 +1,5 @@
 #include "desk/ui/roadwiring.h"
+#include "desk/ui/capturewiring.h"
 #include "desk/ui/followupwiring.h"
 
 #include <QApplication>
@@ -75,8 +76,8 @@ public:
 
 // What the visit dialog asks of the rooms beside it: the areas, the
 // access-control card, the visitor alert fields, the recipient register and
-// type-ahead picker. Capture is not in this version: the dialog's own answer
-// says so.
+// type-ahead picker. Capture is the visit dialog's own default: the capture
+// dialog with the settings handed in by fillVisitDialogConfig.
 class DeskVisitDialogHooks : public VisitDialogHooks {
 public:
     bool areasInUse() override { return AreasInUse(); }
@@ -124,7 +125,7 @@ public:
 };
 
 // The start-up's services of the rooms beside the desk. What is not here
-// keeps its neutral answer (the recipient import, the capture and signature-pad
+// keeps its neutral answer (the recipient import, the camera and signature-pad
 // plug-ins, the reader plug-in).
 class RoomDeskServices : public DeskServices {
 public:
@@ -506,6 +507,7 @@ void RoadWiring::installRooms(TForm1* form)
     installDeskServices(form);
     loadDeviceAndMailSettings();
     installVisitDialogHooks();
+    CaptureWiring::install();
     installDialogs(form);
     installGuestWifi(form);
     installAutoCheckIn();
@@ -534,6 +536,7 @@ void RoadWiring::fillVisitDialogConfig()
     c.standardErrand = s.standardErrand;
     c.photoMethod = s.photoMethod;
     c.signatureMethod = s.signatureMethod;
+    CaptureWiring::handSettings(s);
     c.userVariables = QString(Rights().userVariables).replace(u'\t', u';');
     c.fieldVisibility = VisibleFieldFlags;
     c.lastWidth = s.editWidth;

@@ -1,5 +1,6 @@
 #include "recipientdialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -26,12 +27,16 @@
 #include "foundation/ui/controlhelpers.h"
 #include "foundation/ui/translateform.h"
 #include "imaging/ui/adjustdialog.h"
+#include "imaging/ui/capturedialog.h"
 #include "records/ui/fieldproperties.h"
 
 bool RecipientIdEditable = true;
 std::function<void()> RecipientMailSettings;
 std::function<bool()> RecipientMailSettingsAllowed;
-std::function<bool(QImage& picture)> RecipientPhotoCapture;
+std::function<bool(QImage& picture)> RecipientPhotoCapture = [](QImage& picture) {
+    return CaptureWithSettings(QApplication::activeModalWidget(), CaptureSettingsNow(), ImageKind::Photo, 0,
+        QStringLiteral("Importera Foto"), &picture);
+};
 
 namespace {
 

@@ -7,13 +7,15 @@
 #include <utility>
 
 #include "foundation/prompt.h"
+#include "imaging/ui/capturedialog.h"
 
 bool VisitDialogHooks::captureImage(QWidget* parent, int kind, QImage& image)
 {
-    Q_UNUSED(parent)
-    Q_UNUSED(image)
-    InfoBox((kind == 2 ? QStringLiteral("Signaturimport ") : QStringLiteral("Fotoimport ")) + kNotInThisVersion);
-    return false;
+    // The dialog takes the photo and then the signature: one scan may serve both.
+    const CaptureSettings& s = CaptureSettingsNow();
+    const bool both = s.photoMethod != CaptureMethod::None && s.signatureMethod != CaptureMethod::None;
+    return CaptureWithSettings(parent, s, kind, CaptureKeepModeOf(s, kind, both),
+        kind == ImageKind::Signature ? QStringLiteral("Importera Signatur") : QStringLiteral("Importera Foto"), &image);
 }
 
 bool VisitDialogHooks::selectRecipient(QWidget* parent, QString& recipientId)

@@ -30,6 +30,7 @@
 #include "visitfixture.h"
 #include "generatedrecipients.h"
 #include "foundation/tests/shots.h"
+#include "imaging/ui/capturedialog.h"
 
 using namespace DbModuleTest;
 using namespace VisitTest;
@@ -124,6 +125,7 @@ private slots:
     void registerPeriodFilter();
     void recipientDialog();
     void recipientDialogPhoto();
+    void recipientPhotoCaptured();
     void registerAddsAndPickerOpensIt_data() { DbHarness::addEngineRows(); }
     void registerAddsAndPickerOpensIt();
 };
@@ -620,6 +622,49 @@ void TestRecipientWidgets::recipientDialog()
     QCOMPARE(back.passVer, stored.passVer);
     QCOMPARE(back.note, QStringLiteral("anteckning"));
     QCOMPARE(back.comdep, QStringLiteral("IT"));
+}
+
+// "Importera" on the photo page captures through the capture dialog with the
+// photo settings; the picture is the recipient's file only after OK.
+void TestRecipientWidgets::recipientPhotoCaptured()
+{
+    QTemporaryDir dir;
+    SetAppFolder(dir.path());
+    const QString source = dir.filePath(QStringLiteral("kamera.jpg"));
+    QImage picture(600, 800, QImage::Format_RGB888);
+    picture.fill(qRgb(200, 60, 40));
+    QVERIFY(picture.save(source, "JPG", 95));
+    CaptureSettingsNow() = CaptureSettings();
+    CaptureSettingsNow().photoProportion = QStringLiteral("150:200\tpx");
+    TdlgCapture::setDefaultFileChooser([&](TdlgCapture*, bool, const QString&) { return source; });
+    const QString photoFile = ResolvePath(RecipientPhotoFile(QStringLiteral("000043")));
+    RecipientFields stored;
+    stored.id = QStringLiteral("000043");
+    stored.enamn = QStringLiteral("Lind");
+    for (bool confirm : { false, true }) {
+        ModalDriver edit(QStringLiteral("dlgEditMottagare"), [confirm](QDialog* d) {
+            auto* m = qobject_cast<TdlgEditMottagare*>(d);
+            ModalDriver capture(QStringLiteral("dlgCapture"),
+                [](QDialog* c) { c->findChild<QPushButton*>(QStringLiteral("btOk"))->click(); });
+            m->btImport->click();
+            QVERIFY(capture.ran());
+            QVERIFY(m->photoChanged());
+            QCOMPARE(m->photo().size(), QSize(150, 200));
+            QVERIFY(!QFileInfo::exists(ResolvePath(RecipientPhotoFile(QStringLiteral("000043")))));
+            if (confirm)
+                m->btOK->click();
+            else
+                d->reject();
+        });
+        EditRecipient(stored, QString(), QString());
+        QVERIFY(edit.ran());
+        QCOMPARE(QFileInfo::exists(photoFile), confirm);
+    }
+    QImage saved;
+    QVERIFY(saved.load(photoFile, "JPG"));
+    QCOMPARE(saved.size(), QSize(150, 200));
+    TdlgCapture::setDefaultFileChooser({});
+    CaptureSettingsNow() = CaptureSettings();
 }
 
 QTEST_MAIN(TestRecipientWidgets)

@@ -36,6 +36,7 @@
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "foundation/ui/tests/modaldriver.h"
+#include "imaging/ui/capturedialog.h"
 #include "records/ui/personmatch.h"
 #include "records/ui/visitdialog.h"
 #include "records/ui/visitdialoghooks.h"
@@ -138,6 +139,10 @@ private slots:
     void recipientTyping();
     void typedDates_data();
     void typedDates();
+    void capturedPhotoIsSavedWithTheRow_data();
+    void capturedPhotoIsSavedWithTheRow();
+    void personFilesStayInTheirFolders_data();
+    void personFilesStayInTheirFolders();
 
 private:
     bool open(const DbHarness::TestDatabase& t);
@@ -817,3 +822,101 @@ void TestVisitDialog::typedDates()
 
 QTEST_MAIN(TestVisitDialog)
 #include "test_visitdialog.moc"
+
+// A photo captured in the dialog (from a picture file through the capture
+// dialog) is written as the person's JPEG only once the row is saved; a
+// cancelled dialog leaves no file.
+void TestVisitDialog::capturedPhotoIsSavedWithTheRow_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("saved") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+void TestVisitDialog::capturedPhotoIsSavedWithTheRow()
+{
+    QFETCH(bool, cancel);
+    DbHarness::TestDatabase t(DbHarness::Engine::Sqlite);
+    QVERIFY2(t.isOpen(), qPrintable(t.error()));
+    QVERIFY(open(t));
+    const QString pictureFile = root_->filePath(QStringLiteral("kamera.jpg"));
+    QImage source(900, 1200, QImage::Format_RGB888);
+    source.fill(qRgb(30, 160, 90));
+    QVERIFY(source.save(pictureFile, "JPG", 95));
+    VisitDialogConfig().photoMethod = CaptureMethod::File;
+    VisitDialogConfig().signatureMethod = CaptureMethod::None;
+    CaptureSettingsNow() = CaptureSettings();
+    CaptureSettingsNow().photoProportion = QStringLiteral("300:400\tpx");
+    TdlgCapture::setDefaultFileChooser([&](TdlgCapture*, bool, const QString&) { return pictureFile; });
+    bool captured = false;
+    const QString result = drive(NewVisitor, QString(), [&](TdlgEditNew* d) {
+        field(d, "enamn")->setText("Fotograf");
+        field(d, "fnamn")->setText("Frida");
+        ModalDriver capture(QStringLiteral("dlgCapture"),
+            [](QDialog* c) { c->findChild<QPushButton*>(QStringLiteral("btOk"))->click(); });
+        d->btImport->click();
+        captured = capture.ran() && !d->ImFoto->pixmap().isNull();
+        // Nothing is on disk while the dialog is open.
+        QVERIFY(QDir(VisitImageFolder()).entryList(QDir::Files).isEmpty());
+        (cancel ? d->btCancel : d->btKlar)->click();
+    });
+    TdlgCapture::setDefaultFileChooser({});
+    CaptureSettingsNow() = CaptureSettings();
+    QVERIFY(captured);
+    if (cancel) {
+        QVERIFY(result.isEmpty());
+        QVERIFY(!PendingVisitDialogWrites().any());
+        QVERIFY(QDir(VisitImageFolder()).entryList(QDir::Files).isEmpty());
+        return;
+    }
+    QVERIFY(!result.isEmpty());
+    QVERIFY(QDir(VisitImageFolder()).entryList(QDir::Files).isEmpty());
+    const QString saved = save(result, true);
+    const QString person = GetRecordValue("Id_Person", saved);
+    QVERIFY(!person.isEmpty());
+    const QString photo = VisitImageFolder() + person + QStringLiteral(".jpg");
+    QImage stored;
+    QVERIFY(stored.load(photo, "JPG"));
+    QCOMPARE(stored.size(), QSize(300, 400));
+    const QRgb centre = stored.pixel(150, 200);
+    QVERIFY(qAbs(qGreen(centre) - 160) < 8 && qAbs(qRed(centre) - 30) < 8);
+    QCOMPARE(QDir(VisitImageFolder()).entryList(QDir::Files), QStringList { person + QStringLiteral(".jpg") });
+}
+
+// A person id names the person's files only inside the photo and attachment
+// folders; an id that would lead elsewhere names none, and a picture for it
+// is refused, not written.
+void TestVisitDialog::personFilesStayInTheirFolders_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("plain") << "000017" << true;
+    QTest::newRow("up") << "../000017" << false;
+    QTest::newRow("slash") << "a/b" << false;
+    QTest::newRow("backslash") << "a\\b" << false;
+    QTest::newRow("drive") << "c:x" << false;
+    QTest::newRow("dots") << ".." << false;
+    QTest::newRow("control character") << "00\n17" << false;
+    QTest::newRow("blank") << "  " << false;
+}
+
+void TestVisitDialog::personFilesStayInTheirFolders()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, plain);
+    QCOMPARE(!PhotoFileOf(id).isEmpty(), plain);
+    QCOMPARE(!SignatureFileOf(id).isEmpty(), plain);
+    QCOMPARE(!AttachmentFolderOf(id).isEmpty(), plain);
+    if (plain) {
+        QCOMPARE(PhotoFileOf(id), VisitImageFolder() + id + QStringLiteral(".jpg"));
+        QCOMPARE(SignatureFileOf(id), VisitImageFolder() + QStringLiteral("s") + id + QStringLiteral(".jpg"));
+        return;
+    }
+    PendingVisitWrites writes;
+    writes.photo = QImage(30, 40, QImage::Format_RGB888);
+    writes.photo.fill(Qt::red);
+    QString error;
+    QVERIFY(!CommitVisitWrites(writes, QStringLiteral("Id_Person=") + id + QStringLiteral("\tID_Visit=1\t"), &error));
+    QVERIFY(error.contains(QStringLiteral("fotot")));
+    QVERIFY(QDir(root_->path()).entryList({ QStringLiteral("*.jpg") }, QDir::Files).isEmpty());
+}

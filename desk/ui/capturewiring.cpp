@@ -1,0 +1,111 @@
+#include "desk/ui/capturewiring.h"
+
+#include "desk/desksettings.h"
+#include "desk/toolservices.h"
+#include "imaging/ui/capturedialog.h"
+#include "imaging/ui/capturesettingsdialog.h"
+
+#include <QApplication>
+
+namespace {
+
+class CaptureTools : public ToolServices {
+public:
+    bool CaptureImage(const CaptureRequest& request, QImage* target, QString* error) override
+    {
+        Q_UNUSED(error) // the capture dialog says itself what went wrong
+        CaptureWiring::handSettings(DeskSettings());
+        QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+        const bool accepted
+            = CaptureWithSettings(parent, CaptureSettingsNow(), request.kind, request.splitPosition, request.caption, target);
+        CaptureWiring::takeSettings(DeskSettings());
+        return accepted;
+    }
+
+    bool EditImageSettings(DeskSettingsValues& settings, QString* error) override
+    {
+        Q_UNUSED(error)
+        CaptureWiring::handSettings(settings);
+        CaptureSettings& s = CaptureSettingsNow();
+        s.showImageDirPage = true;
+        s.imageDir = settings.imageFolder;
+        if (!::EditImageSettings(&s, QApplication::activeWindow()))
+            return false;
+        CaptureWiring::takeSettings(settings);
+        if (!s.imageDir.isEmpty()) // an emptied box keeps the folder the photos are in
+            settings.imageFolder = s.imageDir;
+        return true;
+    }
+};
+
+CaptureTools captureTools;
+
+} // namespace
+
+namespace CaptureWiring {
+
+void install()
+{
+    ToolServices* previous = ToolHooks::install(&captureTools);
+    if (previous && previous != &captureTools) // a test's own tools stay
+        ToolHooks::install(previous);
+}
+
+void handSettings(const DeskSettingsValues& d)
+{
+    CaptureSettings& c = CaptureSettingsNow();
+    c.photoMethod = d.photoMethod;
+    c.signatureMethod = d.signatureMethod;
+    c.photoVideoDriver = d.photoVideoDriver;
+    c.signatureVideoDriver = d.signVideoDriver;
+    c.photoTwainDriver = d.photoTwainDriver;
+    c.signatureTwainDriver = d.signTwainDriver;
+    c.photoTwainUI = d.scannerUI;
+    c.signatureTwainUI = d.scannerUISign;
+    c.photoDsSource = d.photoDsSource;
+    c.photoDsFormat = d.photoDsFormat;
+    c.signatureDsSource = d.signatureDsSource;
+    c.signatureDsFormat = d.signatureDsFormat;
+    c.photoProportion = d.proportionPhoto;
+    c.signatureProportion = d.proportionSignature;
+    c.split = d.split;
+    c.splitVertical = d.splitVertical;
+    c.splitPos = d.splitPos;
+    c.imageDir = d.imageFolder;
+    CaptureDisplaySettings& display = CaptureDisplay();
+    if (!display.changed) {
+        display.previewFrame = d.capturePreview;
+        display.adjustStyle = d.captureAdjust;
+    }
+}
+
+void takeSettings(DeskSettingsValues& d)
+{
+    const CaptureSettings& c = CaptureSettingsNow();
+    d.photoMethod = c.photoMethod;
+    d.signatureMethod = c.signatureMethod;
+    d.photoVideoDriver = c.photoVideoDriver;
+    d.signVideoDriver = c.signatureVideoDriver;
+    d.photoTwainDriver = c.photoTwainDriver;
+    d.signTwainDriver = c.signatureTwainDriver;
+    d.scannerUI = c.photoTwainUI;
+    d.scannerUISign = c.signatureTwainUI;
+    d.photoDsSource = c.photoDsSource;
+    d.photoDsFormat = c.photoDsFormat;
+    d.signatureDsSource = c.signatureDsSource;
+    d.signatureDsFormat = c.signatureDsFormat;
+    d.proportionPhoto = c.photoProportion;
+    d.proportionSignature = c.signatureProportion;
+    d.split = c.split;
+    d.splitVertical = c.splitVertical;
+    d.splitPos = c.splitPos;
+    CaptureDisplaySettings& display = CaptureDisplay();
+    if (display.changed) {
+        d.capturePreview = display.previewFrame;
+        d.captureAdjust = display.adjustStyle;
+        d.capturePreviewChanged = true;
+        display.changed = false;
+    }
+}
+
+} // namespace CaptureWiring

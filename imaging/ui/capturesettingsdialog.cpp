@@ -1,0 +1,808 @@
+#include "imaging/ui/capturesettingsdialog.h"
+
+#include "foundation/language.h"
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+#include "foundation/text.h"
+#include "foundation/ui/folderpicker.h"
+#include "foundation/ui/statuswindow.h"
+#include "foundation/ui/translateform.h"
+#include "imaging/ui/capturedialog.h"
+#include "platform/scanner.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+// The split page's sample: a scanned card with the photo part and the
+// signature part, the red split line and its handle, dragged between 10
+// and 90 percent.
+class SplitSample : public QWidget {
+public:
+    SplitSample(bool vertical, QWidget* parent)
+        : QWidget(parent)
+        , vertical_(vertical)
+    {
+        setFixedSize(100, vertical ? 53 : 100);
+        setCursor(vertical ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+    }
+    std::function<void(int)> moved;
+    int position = 75;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(250, 250, 245));
+        p.setPen(Qt::gray);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        const int line = vertical_ ? width() * position / 100 : height() * position / 100;
+        // The photo part and a signature scribble on the other side.
+        p.fillRect(vertical_ ? QRect(8, 8, std::max(line - 16, 4), height() - 16) : QRect(30, 8, 40, std::max(line - 16, 4)),
+            QColor(180, 190, 210));
+        p.setPen(QPen(Qt::darkBlue, 1));
+        if (vertical_)
+            p.drawLine(line + 4, height() / 2, width() - 6, height() / 2 - 6);
+        else
+            p.drawLine(20, line + (height() - line) / 2, 80, line + (height() - line) / 2 - 4);
+        p.setPen(QPen(Qt::red, 2));
+        if (vertical_)
+            p.drawLine(line, 0, line, height());
+        else
+            p.drawLine(0, line, width(), line);
+        p.setBrush(Qt::red);
+        p.setPen(Qt::NoPen);
+        if (vertical_)
+            p.drawRect(line - 6, height() - 8, 12, 8);
+        else
+            p.drawRect(width() - 8, line - 6, 8, 12);
+    }
+    void mousePressEvent(QMouseEvent* e) override { drag(e->position().toPoint()); }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (e->buttons() & Qt::LeftButton)
+            drag(e->position().toPoint());
+    }
+
+private:
+    void drag(QPoint at)
+    {
+        // The handle sits 6 pixels before the line and stays within 4..84.
+        const int handle = std::clamp((vertical_ ? at.x() * 100 / width() : at.y() * 100 / height()) - 6, 4, 84);
+        position = handle + 6;
+        update();
+        if (moved)
+            moved(position);
+    }
+    bool vertical_;
+};
+
+namespace {
+
+QString word(const char* key, const char* swedish)
+{
+    return Translate(QString::fromUtf8(key), QString::fromUtf8(swedish));
+}
+
+QString notUsedEntry()
+{
+    return QStringLiteral("{") + word("Not used", "Används ej") + QStringLiteral("}");
+}
+
+bool beginsWith(const QString& text, const QString& prefix)
+{
+    return text.left(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+}
+
+// The device of an entry: after " - ", without the not-connected marking.
+QString deviceOf(const QString& entry)
+{
+    QString device = TextAfter(QStringLiteral(" - "), entry);
+    if (device.endsWith(NotConnectedSuffix()))
+        device.chop(NotConnectedSuffix().size());
+    return device;
+}
+
+// Selects the entry equal to the text ignoring case; false when none is.
+bool selectText(QComboBox* box, const QString& text)
+{
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i).compare(text, Qt::CaseInsensitive) == 0) {
+            box->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QString NotConnectedSuffix()
+{
+    return QStringLiteral(" (inte ansluten)");
+}
+
+bool PluginVersionAbove(const QString& version, const QString& than)
+{
+    const QString v = version.trimmed();
+    if (v.isEmpty())
+        return false;
+    return ToFloat(v) > ToFloat(than);
+}
+
+CaptureDeviceLists ConnectedCaptureDevices()
+{
+    CaptureDeviceLists lists;
+    const CaptureSourceHooks& hooks = CaptureSources();
+    if (hooks.dsSourceNames)
+        lists.dsSources = hooks.dsSourceNames();
+    if (hooks.videoDriverNames)
+        lists.videoDrivers = hooks.videoDriverNames();
+    ScannerConnection& scanner = CaptureScanner();
+    const int level = scanner.level();
+    QString error;
+    lists.scanners = scanner.sourceNames(&error);
+    scanner.restoreLevel(level);
+    return lists;
+}
+
+int TdlgImportImageSettings::MethodOfEntry(int index, const QString& text)
+{
+    if (index == 0)
+        return CaptureMethod::None;
+    if (beginsWith(text, word("DS", "DS")))
+        return CaptureMethod::DirectShow;
+    if (beginsWith(text, word("Video", "Video")))
+        return CaptureMethod::Video;
+    if (beginsWith(text, word("Twain", "Twain")))
+        return CaptureMethod::Scanner;
+    if (beginsWith(text, word("File", "Fil")))
+        return CaptureMethod::File;
+    if (text == u"Plugin - Canon PR")
+        return CaptureMethod::CanonPr;
+    if (text == u"Plugin - Canon EOS")
+        return CaptureMethod::CanonEos;
+    if (text == u"Plugin - Canon CD")
+        return CaptureMethod::Canon;
+    if (text == u"Plugin - ePad")
+        return CaptureMethod::SignaturePad;
+    return CaptureMethod::None;
+}
+
+TdlgImportImageSettings::TdlgImportImageSettings(
+    const CaptureSettings& settings, const CaptureDeviceLists& devices, QWidget* parent)
+    : QDialog(parent)
+    , start_(settings)
+{
+    setObjectName(QStringLiteral("dlgImportImageSettings"));
+    setWindowTitle(QStringLiteral("Importera bild"));
+    editProportion = [this](const QString& current, int kind) { return EditImageProportion(current, kind, this); };
+    auto* layout = new QVBoxLayout(this);
+    pcPage = new QTabWidget(this);
+    pcPage->setObjectName(QStringLiteral("pcPage"));
+    TabSheet1 = buildKindPage(false);
+    TabSheet2 = buildKindPage(true);
+    pcPage->addTab(TabSheet1, QStringLiteral("Foto"));
+    pcPage->addTab(TabSheet2, QStringLiteral("Signatur"));
+
+    tsSplit = new QWidget(pcPage);
+    tsSplit->setObjectName(QStringLiteral("tsSplit"));
+    auto* split = new QVBoxLayout(tsSplit);
+    auto* splitButtons = new QHBoxLayout;
+    const auto splitTool = [&](const char* name, const QString& hint) {
+        auto* b = new QToolButton(tsSplit);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(hint);
+        b->setToolTip(hint);
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        splitButtons->addWidget(b);
+        connect(b, &QToolButton::clicked, this, [this, b] { splitButton(b); });
+        return b;
+    };
+    btNoSplit = splitTool("btNoSplit", QStringLiteral("Dela inte upp bilden"));
+    btHorz = splitTool("btHorz", QStringLiteral("Dela upp bilden horisontellt"));
+    btVert = splitTool("btVert", QStringLiteral("Dela upp bilden vertikalt"));
+    btNoSplit->setChecked(true);
+    split->addLayout(splitButtons);
+    nbSplit = new QStackedWidget(tsSplit);
+    nbSplit->setObjectName(QStringLiteral("nbSplit"));
+    auto* noSplit = new QWidget(nbSplit);
+    auto* noSplitText = new QVBoxLayout(noSplit);
+    for (const char* line : { "Inläsning av foto och namnteckning samtidigt.",
+             "Detta innebär att scannern bara startar en gång när den läser in fotot och namnteckningen.",
+             "Bilden delas automatiskt upp i en bild för fotot och en bild för namnteckningen. ",
+             "Ange hur den skannade bilden skall delas (horisontellt eller vertikalt)." }) {
+        auto* label = new QLabel(QString::fromUtf8(line), noSplit);
+        label->setWordWrap(true);
+        noSplitText->addWidget(label);
+    }
+    nbSplit->addWidget(noSplit);
+    const auto samplePage = [&](bool vertical, SplitSample** sample) {
+        auto* page = new QWidget(nbSplit);
+        auto* box = new QVBoxLayout(page);
+        box->addWidget(new QLabel(vertical ? QStringLiteral("Dela vertikalt") : QStringLiteral("Dela horisontellt"), page));
+        box->addWidget(new QLabel(QStringLiteral("Ange hur var den scannade bilden skall delas."), page));
+        *sample = new SplitSample(vertical, page);
+        (*sample)->setObjectName(vertical ? QStringLiteral("ImSplitVert") : QStringLiteral("ImSplitHorz"));
+        (*sample)->moved = [this](int pos) { setSplitPosition(pos); };
+        box->addWidget(*sample);
+        box->addStretch(1);
+        nbSplit->addWidget(page);
+    };
+    samplePage(false, &horzSample);
+    samplePage(true, &vertSample);
+    split->addWidget(nbSplit, 1);
+    laSplit = new QLabel(SplitLabelText(70), tsSplit);
+    laSplit->setObjectName(QStringLiteral("laSplit"));
+    split->addWidget(laSplit);
+    pcPage->addTab(tsSplit, QStringLiteral("Dela"));
+
+    tsImageDir = new QWidget(pcPage);
+    tsImageDir->setObjectName(QStringLiteral("tsImageDir"));
+    auto* dir = new QHBoxLayout(tsImageDir);
+    edImageDir = new QLineEdit(tsImageDir);
+    edImageDir->setObjectName(QStringLiteral("edImageDir"));
+    auto* browse = new QPushButton(QStringLiteral("Bläddra..."), tsImageDir);
+    browse->setObjectName(QStringLiteral("btBrowseImageDir"));
+    dir->addWidget(edImageDir, 1);
+    dir->addWidget(browse);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        QString folder = edImageDir->text();
+        if (SelectFolder(folder, QString()))
+            edImageDir->setText(folder);
+    });
+    pcPage->addTab(tsImageDir, QStringLiteral("Bildmapp"));
+    layout->addWidget(pcPage, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btOk = new QPushButton(QStringLiteral("OK"), this);
+    btOk->setObjectName(QStringLiteral("btOk"));
+    btOk->setDefault(true);
+    btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    buttons->addWidget(btOk);
+    buttons->addWidget(btCancel);
+    layout->addLayout(buttons);
+    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    TranslateForm(this, QStringLiteral("cbFotoMetod;cbFotoAng;cbSignMetod;cbSignAng"));
+    ckSignHideUI->setText(ckFotoHideUI->text());
+
+    fillMethods(settings, devices);
+    // The split page: the line where it was, the button of its direction.
+    (settings.splitVertical ? btVert : btHorz)->setChecked(true);
+    setSplitPosition(settings.splitPos);
+    updateSplitPage();
+    if (!settings.split)
+        btNoSplit->setChecked(true);
+    updateSplitPage();
+    ckFotoHideUI->setChecked(!settings.photoTwainUI);
+    ckSignHideUI->setChecked(!settings.signatureTwainUI);
+    connect(cbFotoMetod, &QComboBox::currentIndexChanged, this, &TdlgImportImageSettings::methodChanged);
+    connect(cbSignMetod, &QComboBox::currentIndexChanged, this, &TdlgImportImageSettings::methodChanged);
+    methodChanged();
+    cbFotoAng->setCurrentIndex(std::clamp(settings.photoAngle / 90, 0, 3));
+    cbSignAng->setCurrentIndex(std::clamp(settings.signatureAngle / 90, 0, 3));
+    edImScalePhoto->setToolTip(settings.photoProportion);
+    edImScaleSign->setToolTip(settings.signatureProportion);
+    showProportion(false);
+    showProportion(true);
+    pcPage->setTabVisible(pcPage->indexOf(tsImageDir), settings.showImageDirPage);
+    edImageDir->setText(settings.imageDir);
+}
+
+QWidget* TdlgImportImageSettings::buildKindPage(bool signature)
+{
+    auto* page = new QWidget(pcPage);
+    page->setObjectName(signature ? QStringLiteral("TabSheet2") : QStringLiteral("TabSheet1"));
+    auto* form = new QFormLayout(page);
+    auto* method = new QComboBox(page);
+    method->setObjectName(signature ? QStringLiteral("cbSignMetod") : QStringLiteral("cbFotoMetod"));
+    method->setMaxVisibleItems(16);
+    form->addRow(QStringLiteral("Källa"), method);
+    auto* angle = new QComboBox(page);
+    angle->setObjectName(signature ? QStringLiteral("cbSignAng") : QStringLiteral("cbFotoAng"));
+    angle->addItems({ QStringLiteral("0°"), QStringLiteral("90°"), QStringLiteral("180°"), QStringLiteral("270°") });
+    auto* angleLabel = new QLabel(QStringLiteral("Rotera"), page);
+    angleLabel->setObjectName(signature ? QStringLiteral("laSignAng") : QStringLiteral("laFotoAng"));
+    form->addRow(angleLabel, angle);
+    auto* scaleRow = new QHBoxLayout;
+    auto* scale = new QLineEdit(page);
+    scale->setObjectName(signature ? QStringLiteral("edImScaleSign") : QStringLiteral("edImScalePhoto"));
+    scale->setReadOnly(true);
+    auto* dots = new QPushButton(QStringLiteral("..."), page);
+    dots->setObjectName(signature ? QStringLiteral("btScaleSign") : QStringLiteral("btScalePhoto"));
+    dots->setFixedWidth(32);
+    scaleRow->addWidget(scale, 1);
+    scaleRow->addWidget(dots);
+    form->addRow(QStringLiteral("Format"), scaleRow);
+    auto* notebook = new QStackedWidget(page);
+    notebook->setObjectName(signature ? QStringLiteral("nbSign") : QStringLiteral("nbPhoto"));
+    const auto addPage = [&](const char* name) {
+        auto* p = new QWidget(notebook);
+        p->setObjectName(QString::fromLatin1(name));
+        notebook->addWidget(p);
+        return p;
+    };
+    addPage("None");
+    QWidget* twain = addPage("Twain");
+    auto* hide = new QCheckBox(QStringLiteral("Dölj scannerinterface"), twain);
+    hide->setObjectName(signature ? QStringLiteral("ckSignHideUI") : QStringLiteral("ckFotoHideUI"));
+    (new QVBoxLayout(twain))->addWidget(hide);
+    const int methodForButton[] = { CaptureMethod::CanonPr, CaptureMethod::CanonEos };
+    int b = 0;
+    for (const char* name : { "CanonPR", "CanonEOS" }) {
+        QWidget* p = addPage(name);
+        auto* settingsButton = new QPushButton(QStringLiteral("Inställn."), p);
+        const int m = methodForButton[b++];
+        connect(settingsButton, &QPushButton::clicked, this, [m] {
+            if (CaptureSources().pluginSettings)
+                CaptureSources().pluginSettings(m);
+        });
+        (new QVBoxLayout(p))->addWidget(settingsButton);
+    }
+    QWidget* ds = addPage("DS");
+    auto* dsLayout = new QFormLayout(ds);
+    auto* formats = new QComboBox(ds);
+    formats->setObjectName(signature ? QStringLiteral("cbDsFormatSign") : QStringLiteral("cbDsFormatPhoto"));
+    auto* dsSettings = new QPushButton(QStringLiteral("Inställn."), ds);
+    dsSettings->setEnabled(!signature);
+    connect(dsSettings, &QPushButton::clicked, this, [this] {
+        if (CaptureSources().dsSettings)
+            CaptureSources().dsSettings(deviceOf(cbFotoMetod->currentText()));
+    });
+    dsLayout->addRow(QStringLiteral("Upplösning"), formats);
+    dsLayout->addRow(dsSettings);
+    QWidget* pad = addPage("ePad");
+    auto* padLayout = new QHBoxLayout(pad);
+    auto* padSettings = new QPushButton(QStringLiteral("Inställn."), pad);
+    padSettings->setObjectName(QStringLiteral("btEpad"));
+    auto* padInfo = new QPushButton(QStringLiteral("Information"), pad);
+    padInfo->setObjectName(QStringLiteral("btEpadInfo"));
+    padLayout->addWidget(padSettings);
+    padLayout->addWidget(padInfo);
+    connect(padSettings, &QPushButton::clicked, this, [] {
+        if (CaptureSources().pluginSettings)
+            CaptureSources().pluginSettings(CaptureMethod::SignaturePad);
+    });
+    connect(padInfo, &QPushButton::clicked, this, [] {
+        if (CaptureSources().ePadVersionInfo)
+            CaptureSources().ePadVersionInfo(true);
+    });
+    addPage("Fil");
+    form->addRow(notebook);
+    connect(dots, &QPushButton::clicked, this, [this, signature, scale] {
+        const QString result = editProportion(scale->toolTip(), signature ? 1 : 0);
+        if (result != u"-1") {
+            scale->setToolTip(result);
+            showProportion(signature);
+        }
+    });
+    if (signature) {
+        cbSignMetod = method;
+        cbSignAng = angle;
+        edImScaleSign = scale;
+        btScaleSign = dots;
+        nbSign = notebook;
+        ckSignHideUI = hide;
+        cbDsFormatSign = formats;
+        btEpad = padSettings;
+        btEpadInfo = padInfo;
+    } else {
+        cbFotoMetod = method;
+        cbFotoAng = angle;
+        edImScalePhoto = scale;
+        btScalePhoto = dots;
+        nbPhoto = notebook;
+        ckFotoHideUI = hide;
+        cbDsFormatPhoto = formats;
+    }
+    return page;
+}
+
+void TdlgImportImageSettings::fillMethods(const CaptureSettings& s, const CaptureDeviceLists& devices)
+{
+    const QString ds = word("DS", "DS"), video = word("Video", "Video"), twain = word("Twain", "Twain");
+    const QString standard = word("Standard", "Standard");
+    QStringList entries { notUsedEntry() };
+    QStringList dsSources = devices.dsSources, drivers = devices.videoDrivers, scanners = devices.scanners;
+    // A stored device that is not connected now stays in the list, marked.
+    const auto keep = [](QStringList& list, const QString& device) {
+        if (!device.isEmpty() && !list.contains(device, Qt::CaseInsensitive))
+            list << device + NotConnectedSuffix();
+    };
+    for (const auto& [method, device, list] : { std::tuple { s.photoMethod, s.photoDsSource, &dsSources },
+             std::tuple { s.signatureMethod, s.signatureDsSource, &dsSources } })
+        if (method == CaptureMethod::DirectShow)
+            keep(*list, device);
+    if (s.photoMethod == CaptureMethod::Video)
+        keep(drivers, s.photoVideoDriver);
+    if (s.signatureMethod == CaptureMethod::Video)
+        keep(drivers, s.signatureVideoDriver);
+    if (s.photoMethod == CaptureMethod::Scanner)
+        keep(scanners, s.photoTwainDriver);
+    if (s.signatureMethod == CaptureMethod::Scanner)
+        keep(scanners, s.signatureTwainDriver);
+    for (const QString& d : dsSources)
+        entries << ds + QStringLiteral(" - ") + d;
+    entries << video + QStringLiteral(" - ") + standard;
+    for (const QString& d : drivers)
+        entries << video + QStringLiteral(" - ") + d;
+    entries << twain + QStringLiteral(" - ") + standard;
+    for (const QString& d : scanners)
+        entries << twain + QStringLiteral(" - ") + d;
+    entries << word("File", "Fil");
+    if (s.canonPluginPresent)
+        entries << QStringLiteral("Plugin - Canon CD");
+    if (s.canonPrPluginPresent)
+        entries << QStringLiteral("Plugin - Canon PR");
+    if (s.canonEosPluginPresent)
+        entries << QStringLiteral("Plugin - Canon EOS");
+    cbFotoMetod->addItems(entries);
+    cbSignMetod->addItems(entries);
+    if (s.ePadPluginPresent)
+        cbSignMetod->addItem(QStringLiteral("Plugin - ePad"));
+
+    const auto select = [&](QComboBox* box, int method, const QString& dsDevice, const QString& videoDriver,
+                            const QString& scanner) {
+        const auto deviceEntry = [&](const QString& kind, const QString& device) {
+            if (device.isEmpty())
+                return selectText(box, kind + QStringLiteral(" - ") + standard);
+            return selectText(box, kind + QStringLiteral(" - ") + device)
+                || selectText(box, kind + QStringLiteral(" - ") + device + NotConnectedSuffix());
+        };
+        bool found = false;
+        switch (method) {
+        case CaptureMethod::DirectShow:
+            found = !dsDevice.isEmpty() && deviceEntry(ds, dsDevice);
+            break;
+        case CaptureMethod::Video:
+            found = deviceEntry(video, videoDriver);
+            break;
+        case CaptureMethod::Scanner:
+            found = deviceEntry(twain, scanner);
+            break;
+        case CaptureMethod::File:
+            found = selectText(box, word("File", "Fil"));
+            break;
+        case CaptureMethod::Canon:
+            found = selectText(box, QStringLiteral("Plugin - Canon CD"));
+            break;
+        case CaptureMethod::CanonPr:
+            found = selectText(box, QStringLiteral("Plugin - Canon PR"));
+            break;
+        case CaptureMethod::CanonEos:
+            found = selectText(box, QStringLiteral("Plugin - Canon EOS"));
+            break;
+        case CaptureMethod::SignaturePad:
+            found = box == cbSignMetod && selectText(box, QStringLiteral("Plugin - ePad"));
+            break;
+        default:
+            break;
+        }
+        if (!found)
+            box->setCurrentIndex(0);
+    };
+    select(cbFotoMetod, s.photoMethod, s.photoDsSource, s.photoVideoDriver, s.photoTwainDriver);
+    select(cbSignMetod, s.signatureMethod, s.signatureDsSource, s.signatureVideoDriver, s.signatureTwainDriver);
+}
+
+void TdlgImportImageSettings::methodChanged()
+{
+    updateSplitPage();
+    const auto show = [](QStackedWidget* book, const char* name) {
+        if (QWidget* page = book->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))
+            book->setCurrentWidget(page);
+    };
+    for (bool signature : { false, true }) {
+        QComboBox* box = signature ? cbSignMetod : cbFotoMetod;
+        QStackedWidget* book = signature ? nbSign : nbPhoto;
+        const int method = MethodOfEntry(box->currentIndex(), box->currentText());
+        switch (method) {
+        case CaptureMethod::Scanner:
+            show(book, "Twain");
+            break;
+        case CaptureMethod::CanonPr:
+            show(book, "CanonPR");
+            break;
+        case CaptureMethod::CanonEos:
+            show(book, "CanonEOS");
+            break;
+        case CaptureMethod::DirectShow: {
+            show(book, "DS");
+            QComboBox* formats = signature ? cbDsFormatSign : cbDsFormatPhoto;
+            formats->clear();
+            formats->addItem(QStringLiteral("(Standard)"));
+            if (CaptureSources().dsFormats)
+                formats->addItems(CaptureSources().dsFormats(deviceOf(box->currentText())));
+            if (!selectText(formats, signature ? start_.signatureDsFormat : start_.photoDsFormat))
+                formats->setCurrentIndex(0);
+            break;
+        }
+        case CaptureMethod::SignaturePad:
+            if (signature) {
+                show(book, "ePad");
+                const QString record
+                    = CaptureSources().ePadVersionInfo ? CaptureSources().ePadVersionInfo(false) : QString();
+                const QString version = GetRecordValue(QStringLiteral("Version"), record);
+                btEpadInfo->setVisible(PluginVersionAbove(version, QStringLiteral("2.00")));
+                btEpadInfo->setToolTip(QStringLiteral("Ver. ") + version);
+                break;
+            }
+            show(book, "None");
+            break;
+        default:
+            show(book, "None");
+            break;
+        }
+        const bool rotates = method != CaptureMethod::Video && method != CaptureMethod::DirectShow;
+        (signature ? cbSignAng : cbFotoAng)->setEnabled(rotates);
+    }
+}
+
+void TdlgImportImageSettings::updateSplitPage()
+{
+    const bool same = cbFotoMetod->currentIndex() == cbSignMetod->currentIndex()
+        && MethodOfEntry(cbFotoMetod->currentIndex(), cbFotoMetod->currentText()) == CaptureMethod::Scanner;
+    splitVisible_ = same;
+    pcPage->setTabVisible(pcPage->indexOf(tsSplit), same);
+    if (!same)
+        btNoSplit->setChecked(true);
+    nbSplit->setCurrentIndex(btHorz->isChecked() ? 1 : btVert->isChecked() ? 2 : 0);
+    laSplit->setVisible(!btNoSplit->isChecked());
+}
+
+void TdlgImportImageSettings::splitButton(QToolButton* pressed)
+{
+    // Turning the line gives the photo the same share on the other side.
+    if (pressed == btVert && nbSplit->currentIndex() == 1)
+        setSplitPosition(100 - horzSample->position);
+    else if (pressed == btHorz && nbSplit->currentIndex() == 2)
+        setSplitPosition(100 - vertSample->position);
+    updateSplitPage();
+}
+
+void TdlgImportImageSettings::setSplitPosition(int position)
+{
+    position = std::clamp(position, 10, 90);
+    horzSample->position = position;
+    vertSample->position = position;
+    horzSample->update();
+    vertSample->update();
+    laSplit->setText(Translate(QStringLiteral("Split"), QStringLiteral("Dela")) + QStringLiteral(" (%1/%2)").arg(position).arg(100 - position));
+}
+
+int TdlgImportImageSettings::splitPosition() const
+{
+    return btVert->isChecked() ? vertSample->position : horzSample->position;
+}
+
+void TdlgImportImageSettings::showProportion(bool signature)
+{
+    QLineEdit* edit = signature ? edImScaleSign : edImScalePhoto;
+    edit->setText(ProportionDisplayText(edit->toolTip(), signature));
+}
+
+CaptureSettings TdlgImportImageSettings::confirmed() const
+{
+    CaptureSettings s = start_;
+    const QString standard = word("Standard", "Standard");
+    for (bool signature : { false, true }) {
+        const QComboBox* box = signature ? cbSignMetod : cbFotoMetod;
+        const QString entry = box->currentText();
+        const int method = MethodOfEntry(box->currentIndex(), entry);
+        (signature ? s.signatureMethod : s.photoMethod) = method;
+        const QString device = deviceOf(entry);
+        const QString plainDevice = device == standard ? QString() : device;
+        switch (method) {
+        case CaptureMethod::DirectShow: {
+            (signature ? s.signatureDsSource : s.photoDsSource) = device;
+            const QComboBox* formats = signature ? cbDsFormatSign : cbDsFormatPhoto;
+            (signature ? s.signatureDsFormat : s.photoDsFormat) = formats->currentIndex() <= 0 ? QString() : formats->currentText();
+            break;
+        }
+        case CaptureMethod::Video:
+            (signature ? s.signatureVideoDriver : s.photoVideoDriver) = plainDevice;
+            break;
+        case CaptureMethod::Scanner:
+            (signature ? s.signatureTwainDriver : s.photoTwainDriver) = plainDevice;
+            break;
+        case CaptureMethod::File:
+            (signature ? s.signatureFileNoPreview : s.photoFileNoPreview) = true;
+            break;
+        default:
+            break;
+        }
+    }
+    s.splitVertical = btVert->isChecked();
+    s.splitPos = splitPosition();
+    s.split = !btNoSplit->isChecked();
+    s.photoTwainUI = !ckFotoHideUI->isChecked();
+    s.signatureTwainUI = !ckSignHideUI->isChecked();
+    s.photoAngle = cbFotoAng->currentIndex() * 90;
+    s.signatureAngle = cbSignAng->currentIndex() * 90;
+    s.photoProportion = edImScalePhoto->toolTip();
+    s.signatureProportion = edImScaleSign->toolTip();
+    if (s.showImageDirPage) {
+        QString folder = edImageDir->text();
+        if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\'))
+            folder += u'/';
+        s.imageDir = folder;
+    }
+    return s;
+}
+
+bool EditImageSettings(CaptureSettings* settings, QWidget* parent)
+{
+    ShowStatus(Translate(QStringLiteral("Searching for connected devices..."), QStringLiteral("Letar efter anslutna enheter...")));
+    const CaptureDeviceLists devices = ConnectedCaptureDevices();
+    TdlgImportImageSettings dialog(*settings, devices, parent);
+    CloseStatus();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *settings = dialog.confirmed();
+    return true;
+}
+
+// --- the image size dialog -------------------------------------------------------------------
+
+namespace {
+
+// The proportion's preview: a rectangle of its shape inside the panel.
+class ProportionShape : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(200, 210, 230));
+        p.setPen(Qt::darkBlue);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+} // namespace
+
+TdlgImageProp::TdlgImageProp(const QString& current, int kind, QWidget* parent)
+    : QDialog(parent)
+    , kind_(kind)
+{
+    setObjectName(QStringLiteral("dlgImageProp"));
+    setWindowTitle(QStringLiteral("Bildstorlek"));
+    auto* layout = new QHBoxLayout(this);
+    auto* form = new QFormLayout;
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    cbType = new QComboBox(this);
+    cbType->setObjectName(QStringLiteral("cbType"));
+    cbType->addItems({ QStringLiteral("Förhållande"), QStringLiteral("Millimeter"), QStringLiteral("Pixlar") });
+    seDpi = new QSpinBox(this);
+    seDpi->setObjectName(QStringLiteral("seDpi"));
+    seDpi->setRange(0, 9999);
+    seDpi->setValue(300);
+    seDpi->setSuffix(QStringLiteral(" dpi"));
+    laDpi = new QLabel(QStringLiteral("Upplösning"), this);
+    form->addRow(QStringLiteral("Bredd"), Edit1);
+    form->addRow(QStringLiteral("Höjd"), Edit2);
+    form->addRow(QString(), cbType);
+    form->addRow(laDpi, seDpi);
+    layout->addLayout(form);
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedSize(108, 108);
+    Shape1 = new ProportionShape(Panel1);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    layout->addWidget(Panel1);
+    auto* buttons = new QVBoxLayout;
+    btOk = new QPushButton(QStringLiteral("OK"), this);
+    btOk->setObjectName(QStringLiteral("btOk"));
+    btOk->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    cancel->setObjectName(QStringLiteral("btCancel"));
+    buttons->addWidget(btOk);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    const QString tabbed = SemicolonsToTabs(current);
+    QString proportion = TabField(0, tabbed);
+    const QString unit = TabField(1, tabbed);
+    if (proportion.isEmpty())
+        proportion = DefaultProportion(kind == 1);
+    int index = 0;
+    if (unit == u"px") {
+        index = 2;
+    } else if (IsIntegerText(unit) && !unit.isEmpty()) {
+        index = 1;
+        seDpi->setValue(unit.toInt());
+    }
+    cbType->setCurrentIndex(index);
+    unit_ = index;
+    Edit1->setText(TextBefore(QStringLiteral(":"), proportion));
+    Edit2->setText(TextAfter(QStringLiteral(":"), proportion));
+    connect(cbType, &QComboBox::currentIndexChanged, this, &TdlgImageProp::unitChanged);
+    connect(Edit1, &QLineEdit::textChanged, this, &TdlgImageProp::valuesChanged);
+    connect(Edit2, &QLineEdit::textChanged, this, &TdlgImageProp::valuesChanged);
+    laDpi->setVisible(index == 1);
+    seDpi->setVisible(index == 1);
+    valuesChanged();
+}
+
+void TdlgImageProp::unitChanged(int index)
+{
+    QString w = Edit1->text(), h = Edit2->text(), error;
+    if (!ConvertProportionValues(unit_, index, seDpi->value(), &w, &h, &error))
+        InfoBox(error);
+    else {
+        const QSignalBlocker b1(Edit1), b2(Edit2);
+        Edit1->setText(w);
+        Edit2->setText(h);
+    }
+    unit_ = index;
+    laDpi->setVisible(index == 1);
+    seDpi->setVisible(index == 1);
+    valuesChanged();
+}
+
+void TdlgImageProp::valuesChanged()
+{
+    if (Edit1->text().isEmpty() || Edit2->text().isEmpty())
+        return;
+    const double w = ToFloat(Edit1->text()), h = ToFloat(Edit2->text());
+    const bool usable = w > 0 && h > 0;
+    Shape1->setVisible(usable);
+    btOk->setEnabled(usable);
+    if (!usable)
+        return;
+    QSize size;
+    if (w > h)
+        size = QSize(Panel1->width() - 8, std::max(1, int(std::lround(h * (Panel1->width() - 8) / w))));
+    else
+        size = QSize(std::max(1, int(std::lround(w * (Panel1->height() - 8) / h))), Panel1->height() - 8);
+    Shape1->setGeometry((Panel1->width() - size.width()) / 2, (Panel1->height() - size.height()) / 2, size.width(),
+        size.height());
+}
+
+QString TdlgImageProp::result() const
+{
+    QString text = Edit1->text() + QStringLiteral(":") + Edit2->text();
+    if (cbType->currentIndex() == 1)
+        text += QStringLiteral("\t") + QString::number(seDpi->value());
+    else if (cbType->currentIndex() == 2)
+        text += QStringLiteral("\tpx");
+    if (text == DefaultProportion(kind_ == 1))
+        return QString();
+    return text;
+}
+
+QString EditImageProportion(const QString& current, int kind, QWidget* parent)
+{
+    TdlgImageProp dialog(current, kind, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return QStringLiteral("-1");
+    return dialog.result();
+}
