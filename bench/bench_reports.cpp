@@ -13,9 +13,9 @@
 #include "benchmain.h"
 #include "clientrun.h"
 #include "dbmodulefixture.h"
-#include "visitcache.h"
 
 #include "data/dataset.h"
+#include "data/dbmodule.h"
 #include "data/dialect.h"
 
 #include <benchmark/benchmark.h>
@@ -23,6 +23,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -33,8 +34,14 @@ namespace {
 
 using DbHarness::Engine;
 
-int reportRows() { return BenchVisits::envInt("ZZ_BENCH_REPORT_ROWS", 20000); }
-int statisticsRows() { return BenchVisits::envInt("ZZ_BENCH_STAT_ROWS", 20000); }
+int envInt(const char* name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+int reportRows() { return envInt("ZZ_BENCH_REPORT_ROWS", 20000); }
+int statisticsRows() { return envInt("ZZ_BENCH_STAT_ROWS", 20000); }
 
 const QString kCaptions = QStringLiteral("ID=Nummer\tEnamn=Efternamn\tFnamn=Förnamn\tForetag=Företag\tMottagare=Mottagare\t"
                                          "Status=Status\tCheckIn=Incheckad\tCheckUt=Utcheckad\tGiltFrom=Giltig från");
@@ -63,7 +70,7 @@ struct Database {
             why += t->error();
             return false;
         }
-        const QSqlDatabase db = t->db();
+        QSqlDatabase db = t->db();
         static const char* const names[] = { "Åberg", "Lind", "Holm", "Ek", "Nyström", "Larsson", "Andersson" };
         static const char* const firms[] = { "Alfa AB", "Beta", "Gamma & Co", "Delta", "Öst AB" };
         for (const auto& [table, rows] : { std::pair { "Besokare", current }, std::pair { "BesOld", earlier } }) {
@@ -102,20 +109,25 @@ struct Database {
     }
 };
 
-Database& shared()
+std::unique_ptr<Database>& sharedSlot()
 {
-    static Database d;
-    static bool made = false;
-    if (!made) {
-        made = true;
-        if (!d.open(reportRows(), statisticsRows()))
-            std::fprintf(stderr, "database: %s\n", qPrintable(d.why));
-        std::printf("sizes: %d report rows in Besokare, %d earlier visits in BesOld\n", reportRows(), statisticsRows());
-    }
+    static std::unique_ptr<Database> d;
     return d;
 }
 
-double g_text = 0, g_textFloor = 0, g_book = 0, g_bookFloor = 0, g_stat = 0, g_statFloor = 0;
+Database& shared()
+{
+    std::unique_ptr<Database>& d = sharedSlot();
+    if (!d) {
+        d = std::make_unique<Database>();
+        if (!d->open(reportRows(), statisticsRows()))
+            std::fprintf(stderr, "database: %s\n", qPrintable(d->why));
+        std::printf("sizes: %d report rows in Besokare, %d earlier visits in BesOld\n", reportRows(), statisticsRows());
+    }
+    return *d;
+}
+
+double g_statDriver = 0, g_text = 0, g_textFloor = 0, g_book = 0, g_bookFloor = 0, g_stat = 0, g_statFloor = 0;
 
 // The report of every visit through the report query to the writer.
 template <class Writer> void runReport(benchmark::State& state, const QString& file, Writer write)
@@ -217,6 +229,32 @@ void BM_StatisticsYear(benchmark::State& state)
     }
 }
 
+// The same statements through the toolkit's driver alone (the layer left out).
+void BM_StatisticsYearDriver(benchmark::State& state)
+{
+    Database& d = shared();
+    QList<SqlStatement> statements;
+    for (const char* table : { "Besokare", "BesOld", "BesArc" }) {
+        for (const char* column : { "CHECKIN", "GILTFROM", "CHECKUT" })
+            statements << StatisticsCountStatement(QLatin1String(table), QLatin1String(column), yearRequest(),
+                                                   SqlStatement(), Dialect::sqlite());
+    }
+    for (auto _ : state) {
+        qint64 sum = 0;
+        for (const SqlStatement& s : statements) {
+            QSqlQuery q(d.t->db());
+            q.setForwardOnly(true);
+            q.prepare(s.text);
+            for (const QVariant& v : s.binds)
+                q.addBindValue(v);
+            q.exec();
+            while (q.next())
+                sum += q.value(1).toLongLong();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 void BM_StatisticsYearFloor(benchmark::State& state)
 {
     QString script;
@@ -243,6 +281,7 @@ public:
                 : n.find("WorkbookFloor") != std::string::npos        ? &g_bookFloor
                 : n.find("Workbook") != std::string::npos             ? &g_book
                 : n.find("YearFloor") != std::string::npos            ? &g_statFloor
+                : n.find("YearDriver") != std::string::npos           ? &g_statDriver
                                                                       : &g_stat;
             *slot = run.GetAdjustedRealTime();
         }
@@ -257,6 +296,7 @@ BENCHMARK(BM_ReportToTextFloor)->Unit(benchmark::kMillisecond)->Iterations(3)->U
 BENCHMARK(BM_ReportToWorkbook)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReportToWorkbookFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StatisticsYear)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StatisticsYearDriver)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StatisticsYearFloor)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 int main(int argc, char** argv)
@@ -273,6 +313,13 @@ int main(int argc, char** argv)
     ratio("report to text", g_text, g_textFloor);
     ratio("report to workbook", g_book, g_bookFloor);
     ratio("statistics of a year", g_stat, g_statFloor);
+    ratio("the same statements through the driver alone", g_statDriver, g_statFloor);
+    std::fflush(stdout);
+    // The database and the data module go while the application still stands.
+    if (sharedSlot()) {
+        CloseDatabase();
+        sharedSlot().reset();
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -228,10 +228,11 @@ private slots:
         form_->syncReportButtons();
         QVERIFY(buttons.at(2)->isEnabled());
 
-        // Without the report module a click says so.
+        // The reports room runs the button's report: an empty report file
+        // prints through "Rapport.vml", which this folder does not have.
         prompter_->clear();
         buttons.at(2)->trigger();
-        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("finns inte i denna version")));
+        QCOMPARE(prompter_->asked().last().text, QStringLiteral("Layout saknas."));
 
         if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty()) {
             QTest::qWait(100);

@@ -1,5 +1,7 @@
 #include "desk/ui/reportwiring.h"
 
+#include <QPointer>
+
 #include "data/dbmodule.h"
 #include "desk/desksettings.h"
 #include "desk/toolservices.h"
@@ -11,7 +13,7 @@
 
 namespace {
 
-class DeskReportTools : public ToolServices {
+class DeskReportTools : public ReportTools {
 public:
     explicit DeskReportTools(TForm1* form)
         : form_(form)
@@ -104,11 +106,11 @@ private:
         s.reportLastFolder = c.settings.lastFileFolder;
         s.lastStatistics = c.settings.lastStatistics;
         s.statisticsSettings = c.settings.statisticsSwitches;
-        if (changed)
+        if (changed && form_)
             form_->SaveSettings(QStringLiteral("Rapport"));
     }
 
-    TForm1* form_;
+    QPointer<TForm1> form_;
     ReportSetup setup_;
 };
 
@@ -118,16 +120,11 @@ namespace ReportWiring {
 
 void install(TForm1* form)
 {
-    // A test that installed its own tools first keeps them.
     static DeskReportTools* tools = nullptr;
-    ToolServices* previous = ToolHooks::install(nullptr);
-    if (previous && previous != tools) {
-        ToolHooks::install(previous);
-        return;
-    }
+    ToolHooks::installReports(nullptr);
     delete tools;
     tools = new DeskReportTools(form);
-    ToolHooks::install(tools);
+    ToolHooks::installReports(tools);
 }
 
 } // namespace ReportWiring
