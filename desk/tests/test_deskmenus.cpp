@@ -329,7 +329,7 @@ private slots:
         buttons.at(0)->trigger();
         const QString text = Cp1252::decode(bytesOf(chosen));
         QVERIFY2(text.contains(QStringLiteral("Andersson\tAnna\r\n")), qPrintable(text + prompter_->asked().value(0).text));
-        QCOMPARE(DeskSettings().reportLastFolder, root_->path(QString()));
+        QCOMPARE(DeskSettings().reportLastFolder, QDir(root_->path()).absolutePath() + u'/');
 
         chosen = root_->path(QStringLiteral("ut.xls"));
         buttons.at(0)->trigger();
