@@ -59,7 +59,10 @@ bool runCount(const QSqlDatabase& db, const SqlStatement& statement, StatisticsP
 SqlStatement StatisticsCountStatement(const QString& table, const QString& column, const StatisticsRequest& request,
                                       const SqlStatement& rulesCondition, const Dialect& dialect)
 {
-    const QString c = QLatin1Char('[') + column + QLatin1Char(']');
+    // The times are ISO texts: they compare and group as their characters
+    // (SQLite's columns would otherwise go through the Swedish collation).
+    const QString c = QLatin1Char('[') + column + QLatin1Char(']')
+        + (dialect.engine() == SqlEngine::Sqlite ? QStringLiteral(" COLLATE BINARY") : QString());
     const QString group = QStringLiteral("%1(%2,1,13)")
                               .arg(dialect.isSqlServer() ? QStringLiteral("SUBSTRING") : QStringLiteral("SUBSTR"), c);
     SqlStatement s(QStringLiteral("SELECT %1, COUNT(*) FROM [%2] WHERE %3 >= ").arg(group, table, c)
@@ -91,7 +94,10 @@ void AddStatisticsGroup(StatisticsPeriod& period, StatisticsTime time, const QSt
     const int day = dash2 < 0 ? -1 : partNumber(QStringView(group).mid(dash2 + 1, 2), 1, 31);
     if (day > 0)
         counts[12 + day - 1] += count;
-    const QDate date = parseIso(group);
+    // The weekday of the date part (yyyy-mm-dd), read without a format parser:
+    // a year has some nine thousand hour groups per time.
+    const int year = group.size() >= 10 && dash1 == 4 && dash2 == 7 ? partNumber(QStringView(group).left(4), 1, 9999) : -1;
+    const QDate date = year > 0 && month > 0 && day > 0 ? QDate(year, month, day) : QDate();
     if (date.isValid())
         counts[43 + date.dayOfWeek() - 1] += count;
     const qsizetype space = group.indexOf(QLatin1Char(' '));
