@@ -6,6 +6,7 @@ namespace {
 
 ToolServices neutralTools;
 ToolServices* installedTools = nullptr;
+ReportTools* installedReports = nullptr;
 
 LayoutLibraryEntry& installedLibrary()
 {
@@ -22,27 +23,43 @@ bool notBuilt(const char16_t* what, QString* error)
 
 } // namespace
 
+void ToolServices::InitReports(const ReportSetup& setup)
+{
+    if (installedReports)
+        installedReports->InitReports(setup);
+}
+
 bool ToolServices::ShowReports(QString* error)
 {
+    if (installedReports)
+        return installedReports->ShowReports(error);
     return notBuilt(u"Rapportlistan", error);
 }
 
 bool ToolServices::RunReport(const QString& name, int mode, QString* error)
 {
-    Q_UNUSED(name)
-    Q_UNUSED(mode)
+    if (installedReports)
+        return installedReports->RunReport(name, mode, error);
     return notBuilt(u"Rapporter", error);
 }
 
 int ToolServices::EditReport(const QString& name, QString* error)
 {
-    Q_UNUSED(name)
+    if (installedReports)
+        return installedReports->EditReport(name, error);
     notBuilt(u"Rapportredigering", error);
     return -1;
 }
 
+int ToolServices::ReportOutputIcon(const QString& name)
+{
+    return installedReports ? installedReports->ReportOutputIcon(name) : -1;
+}
+
 bool ToolServices::ShowStatistics(QString* error)
 {
+    if (installedReports)
+        return installedReports->ShowStatistics(error);
     return notBuilt(u"Statistik", error);
 }
 
@@ -83,6 +100,15 @@ LayoutLibraryEntry installLayoutLibrary(LayoutLibraryEntry entry)
     installedLibrary() = std::move(entry);
     return previous;
 }
+
+ReportTools* installReports(ReportTools* reports)
+{
+    ReportTools* previous = installedReports;
+    installedReports = reports;
+    return previous;
+}
+
+ReportTools* reports() { return installedReports; }
 
 ToolServices* install(ToolServices* services)
 {

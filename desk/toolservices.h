@@ -47,23 +47,33 @@ struct CaptureRequest {
     int splitPosition = 0;
 };
 
+// The reports room's side of the report commands, installed on its own:
+// the report calls of every ToolServices that does not answer them itself
+// go to it, so the room serves whichever tools are installed.
+class ReportTools {
+public:
+    virtual ~ReportTools() = default;
+    virtual void InitReports(const ReportSetup& setup) = 0;
+    virtual bool ShowReports(QString* error) = 0;
+    virtual bool RunReport(const QString& name, int mode, QString* error) = 0;
+    virtual int EditReport(const QString& name, QString* error) = 0;
+    virtual int ReportOutputIcon(const QString& name) = 0;
+    virtual bool ShowStatistics(QString* error) = 0;
+};
+
 class ToolServices {
 public:
     virtual ~ToolServices() = default;
 
     // --- reports ---------------------------------------------------------------
-    virtual void InitReports(const ReportSetup& setup) { Q_UNUSED(setup) }
+    virtual void InitReports(const ReportSetup& setup);
     // True when the list or the button choice changed.
     virtual bool ShowReports(QString* error);
     virtual bool RunReport(const QString& name, int mode, QString* error);
     // -1 when nothing changed.
     virtual int EditReport(const QString& name, QString* error);
     // 1 output to a file, 0 other output, anything else unknown.
-    virtual int ReportOutputIcon(const QString& name)
-    {
-        Q_UNUSED(name)
-        return -1;
-    }
+    virtual int ReportOutputIcon(const QString& name);
     // "Statistik...": a period picked and its statistics shown.
     virtual bool ShowStatistics(QString* error);
 
@@ -91,4 +101,7 @@ ToolServices& services();
 LayoutLibraryEntry installLayoutLibrary(LayoutLibraryEntry entry);
 // Not owned; nullptr restores the neutral default. Returns the previous one.
 ToolServices* install(ToolServices* services);
+// The reports room (not owned); nullptr: none. Returns the previous one.
+ReportTools* installReports(ReportTools* reports);
+ReportTools* reports();
 } // namespace ToolHooks

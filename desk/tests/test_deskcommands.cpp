@@ -23,6 +23,7 @@
 #include "fakeroad.h"
 #include "foundation/codec.h"
 #include "foundation/records.h"
+#include "foundation/ui/tests/modaldriver.h"
 #include "notify/alertsettings.h"
 #include "notify/mailsettingsfile.h"
 #include "roadwindow.h"
@@ -135,23 +136,25 @@ private slots:
         QCOMPARE(optionals, QStringList({ "miWiFi", "miSMS" }));
     }
 
-    // A command whose room this version has not says so, by name.
-    void roomNotBuiltSaysItsName_data()
+    // The report and statistics commands open their rooms' lists, and
+    // nothing is asked on the way.
+    void reportRoomsOpenTheirLists_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("statistics") << "Statistik1" << "Statistik finns inte i denna version";
-        QTest::newRow("report list") << "Rapporter2" << "Rapportlistan finns inte i denna version";
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("statistics") << "Statistik1" << "dlgPeriod";
+        QTest::newRow("report list") << "Rapporter2" << "dlgReport";
     }
-    void roomNotBuiltSaysItsName()
+    void reportRoomsOpenTheirLists()
     {
         QFETCH(QString, command);
-        QFETCH(QString, text);
+        QFETCH(QString, dialog);
         open();
         prompter_->clear();
+        ModalDriver list(dialog, [](QDialog* d) { d->reject(); });
         form_->findChild<QAction*>(command)->trigger();
-        QCOMPARE(prompter_->asked().size(), 1);
-        QCOMPARE(prompter_->asked().first().text, text);
+        QVERIFY(list.ran());
+        QCOMPARE(prompter_->asked().size(), 0);
     }
 
     // Alt and a tool button's letter click the button as a menu title's

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -47,12 +48,15 @@
 #include "desk/ui/reportcommands.h"
 #include "desk/ui/visitlistarea.h"
 #include "fakeroad.h"
+#include "foundation/codec.h"
 #include "foundation/inifile.h"
 #include "foundation/paths.h"
 #include "foundation/records.h"
 #include "foundation/ui/gendialogs.h"
 #include "foundation/ui/tests/modaldriver.h"
 #include "imaging/imagefiles.h"
+#include "printing/printout.h"
+#include "reports/ui/reportdialogs.h"
 #include "records/errandlist.h"
 #include "records/ui/recipientdialog.h"
 #include "records/ui/settingsdialog.h"
@@ -226,10 +230,11 @@ private slots:
         form_->syncReportButtons();
         QVERIFY(buttons.at(2)->isEnabled());
 
-        // Without the report module a click says so.
+        // The reports room runs the button's report: an empty report file
+        // prints through "Rapport.vml", which this folder does not have.
         prompter_->clear();
         buttons.at(2)->trigger();
-        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("finns inte i denna version")));
+        QCOMPARE(prompter_->asked().last().text, QStringLiteral("Layout saknas."));
 
         if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty()) {
             QTest::qWait(100);
@@ -287,6 +292,60 @@ private slots:
         form_->syncReportButtons();
         QTest::mouseClick(form_->tbMain->widgetForAction(form_->command(Command::btReport)), Qt::RightButton);
         QVERIFY(tools.calls.isEmpty());
+    }
+
+    // With the reports room itself: a report button runs its report to a
+    // text file, to a workbook and, through the standard list layout, to a PDF.
+    void reportButtonRunsTheReport()
+    {
+        open([] { WriteKeyList(DeskKeys::ReportButtons, QStringLiteral("Besökare\tUtskrift")); });
+        if (!form_)
+            return;
+        const QString folder = root_->path(QStringLiteral("Rapporter"));
+        QDir().mkpath(folder);
+        const auto write = [&](const QString& file, const QByteArray& text) {
+            QFile f(QDir(folder).filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        };
+        write(QStringLiteral("Besökare.rep"), "Fields=Enamn;Fnamn\r\nSorting=[Enamn]\r\nPrintOut=Method=File\r\nLayout=Standard\r\n");
+        write(QStringLiteral("Utskrift.rep"), "Fields=Enamn;Fnamn\r\nPrintOut=Method=Printer\r\nLayout=Standard\r\n");
+        write(QStringLiteral("Rapport.vml"),
+              "typcsz\twid210\thei297\r\ntypdtx\tlft10\ttop10\twid150\thei8\tfnmDejaVu Sans\tfsz4\tfst0\tcol0\t"
+              "datRapportnamn[DB]\r\ntyplob\tlft10\ttop30\twid190\thei200\trhe6\tpsz0,25\tpcl0\tfnmDejaVu Sans\tfsz3\tfst0\tcol0\r\n");
+        DeskSettings().reportFolder = folder;
+        ReportCommands* reports = form_->reportCommands();
+        reports->BuildReportButtons();
+        const QList<QAction*> buttons = reports->reportButtons();
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(buttons.at(0)->property("imageIndex").toInt(), 10);
+        form_->listArea()->btGetClick();
+
+        QString chosen = root_->path(QStringLiteral("ut.txt"));
+        ReportRunDefaultHooks().askFileName = [&](const QString&, const QString&) { return chosen; };
+        ReportRunDefaultHooks().printOutput = 6;
+        struct Restore {
+            ~Restore() { ReportRunDefaultHooks() = ReportRunDefaults(); }
+        } restore;
+        prompter_->clear();
+        buttons.at(0)->trigger();
+        const QString text = Cp1252::decode(bytesOf(chosen));
+        QVERIFY2(text.contains(QStringLiteral("Andersson\tAnna\r\n")), qPrintable(text + prompter_->asked().value(0).text));
+        QCOMPARE(DeskSettings().reportLastFolder, QDir(root_->path()).absolutePath() + u'/');
+
+        chosen = root_->path(QStringLiteral("ut.xls"));
+        buttons.at(0)->trigger();
+        QVERIFY(QFileInfo::exists(root_->path(QStringLiteral("ut.xlsx"))));
+        QVERIFY(bytesOf(root_->path(QStringLiteral("ut.xlsx"))).startsWith("PK"));
+
+        const QString pdf = root_->path(QStringLiteral("ut.pdf"));
+        PdfSettings() = SetRecordValue(QStringLiteral("Filename"), pdf, QString());
+        buttons.at(1)->trigger();
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+        QVERIFY(pdftotext.waitForFinished(60000));
+        const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        QVERIFY2(printed.contains(QStringLiteral("Utskrift")) && printed.contains(QStringLiteral("Andersson")), qPrintable(printed));
     }
 
     // "Rapporter..." of "Verktyg": a changed list rebuilds the buttons and

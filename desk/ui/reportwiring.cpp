@@ -1,0 +1,135 @@
+#include "desk/ui/reportwiring.h"
+
+#include <QPointer>
+
+#include "data/dbmodule.h"
+#include "desk/desksettings.h"
+#include "desk/toolservices.h"
+#include "desk/ui/form1.h"
+#include "desk/ui/tabdialogs.h"
+#include "editor/ui/designercall.h"
+#include "reports/reportfiles.h"
+#include "reports/ui/reportdialogs.h"
+#include "reports/ui/statisticsdialogs.h"
+
+namespace {
+
+class DeskReportTools : public ReportTools {
+public:
+    explicit DeskReportTools(TForm1* form)
+        : form_(form)
+    {
+    }
+
+    void InitReports(const ReportSetup& setup) override { setup_ = setup; }
+
+    bool ShowReports(QString* error) override
+    {
+        Q_UNUSED(error)
+        ReportUiContext context = contextOf();
+        const bool changed = ::ShowReports(context, form_);
+        takeBack(context);
+        return changed;
+    }
+
+    bool RunReport(const QString& name, int mode, QString* error) override
+    {
+        Q_UNUSED(error)
+        ReportUiContext context = contextOf();
+        context.run.printOutput = mode == 2 ? 2 : 1;
+        const bool ran = ::RunReport(context, name);
+        takeBack(context);
+        return ran;
+    }
+
+    int EditReport(const QString& name, QString* error) override
+    {
+        Q_UNUSED(error)
+        ReportUiContext context = contextOf();
+        const int result = EditReportDialog(context, name, QString(), form_);
+        takeBack(context);
+        return result;
+    }
+
+    int ReportOutputIcon(const QString& name) override
+    {
+        if (!PlainFileNameError(name).isEmpty())
+            return -1;
+        ReportSettings settings;
+        settings.reportsFolder = DeskSettings().reportFolder;
+        return ::ReportOutputIcon(ReportFilePath(ReportsFolderOf(settings), name));
+    }
+
+    bool ShowStatistics(QString* error) override
+    {
+        ReportUiContext context = contextOf();
+        const bool shown = ::ShowStatistics(context, error, form_);
+        takeBack(context);
+        return shown;
+    }
+
+private:
+    ReportUiContext contextOf() const
+    {
+        ReportUiContext c;
+        c.state.fieldCaptions = setup_.visibleFields;
+        c.state.gridWidths = setup_.columnWidths;
+        c.state.gridWidths.replace(QLatin1Char(';'), QLatin1Char('\t'));
+        c.state.defaultFields = setup_.defaultFields.isEmpty() ? QStringLiteral("Enamn\tFnamn\tForetag")
+                                                               : setup_.defaultFields;
+        c.state.table = setup_.table.isEmpty() ? QStringLiteral("Besokare") : setup_.table;
+        c.state.listCondition = setup_.listWhere;
+        c.state.userRuleCondition = setup_.userRulesWhere;
+        c.state.listFilter = true;
+        if (frmDbLite())
+            c.state.db = frmDbLite()->ADOConnection1();
+        const DeskSettingsValues& s = DeskSettings();
+        c.settings.reportsFolder = s.reportFolder;
+        c.settings.lastReport = s.reportLast;
+        c.settings.buttons = s.reportButtons;
+        c.settings.lastFileFolder = s.reportLastFolder;
+        c.settings.statisticsFolder = s.statisticsFolder;
+        c.settings.lastStatistics = s.lastStatistics;
+        c.settings.statisticsSwitches = s.statisticsSettings;
+        c.settings.statisticsPrinter = s.statisticsPrinter;
+        c.settings.statisticsLayout = s.statisticsLayout;
+        c.editRules = [](QString& rules, const QString& fieldCaptions) { return EditRules(rules, fieldCaptions); };
+        // The layout list's Ny, Ändra and Kopiera open the layout designer.
+        c.editLayout = [](const QString& source, const QString& target, const QString& dataFields, QString*) {
+            return OpenLayoutDesigner(source, target, QString(), dataFields);
+        };
+        return c;
+    }
+
+    void takeBack(const ReportUiContext& c) const
+    {
+        DeskSettingsValues& s = DeskSettings();
+        const bool changed = s.reportLast != c.settings.lastReport || s.reportButtons != c.settings.buttons
+            || s.reportLastFolder != c.settings.lastFileFolder;
+        s.reportLast = c.settings.lastReport;
+        s.reportButtons = c.settings.buttons;
+        s.reportLastFolder = c.settings.lastFileFolder;
+        s.lastStatistics = c.settings.lastStatistics;
+        s.statisticsSettings = c.settings.statisticsSwitches;
+        if (changed && form_)
+            form_->SaveSettings(QStringLiteral("Rapport"));
+    }
+
+    QPointer<TForm1> form_;
+    ReportSetup setup_;
+};
+
+} // namespace
+
+namespace ReportWiring {
+
+void install(TForm1* form)
+{
+    static DeskReportTools* tools = nullptr;
+    ToolHooks::installReports(nullptr);
+    delete tools;
+    tools = new DeskReportTools(form);
+    ToolHooks::installReports(tools);
+}
+
+} // namespace ReportWiring

@@ -1,0 +1,240 @@
+#include "reports/ui/layoutlistdialogs.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "foundation/filelists.h"
+#include "foundation/prompt.h"
+#include "reports/layouttypes.h"
+#include "reports/reportfiles.h"
+#include "reports/ui/okcancelrow.h"
+
+namespace {
+
+QIcon typeIcon(const QStyle* style, int index)
+{
+    static const QStyle::StandardPixmap icons[] = { QStyle::SP_FileIcon, QStyle::SP_FileLinkIcon,
+                                                    QStyle::SP_DirIcon, QStyle::SP_FileDialogListView,
+                                                    QStyle::SP_FileDialogDetailedView };
+    return index >= 0 && index < 5 ? style->standardIcon(icons[index]) : QIcon();
+}
+
+QToolButton* barButton(QToolBar* bar, const char* name, const QString& text, const QString& hint,
+                       QStyle::StandardPixmap icon)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setIcon(bar->style()->standardIcon(icon));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->addWidget(b);
+    return b;
+}
+
+} // namespace
+
+TdlgManageLayoutsSimple::TdlgManageLayoutsSimple(const QString& folder, const QStringList& extensions,
+                                                 const QString& dataFields, LayoutDesigner designer, QWidget* parent)
+    : CentredDialog(parent)
+    , folder_(folder)
+    , extensions_(extensions)
+    , dataFields_(dataFields)
+    , designer_(std::move(designer))
+{
+    setObjectName(QStringLiteral("dlgManageLayoutsSimple"));
+    setWindowTitle(QStringLiteral("Layouter"));
+    resize(420, 360);
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QToolBar(this);
+    btNew = barButton(bar, "btNew", QStringLiteral("Ny"), QStringLiteral("Skapa ny layout"), QStyle::SP_FileIcon);
+    btEdit = barButton(bar, "btEdit", QStringLiteral("Ändra"), QStringLiteral("Ändra vald layout"),
+                       QStyle::SP_FileDialogDetailedView);
+    btCopy = barButton(bar, "btCopy", QStringLiteral("Kopiera"), QStringLiteral("Skapa ny layout med vald layout som mall"),
+                       QStyle::SP_FileLinkIcon);
+    btDelete = barButton(bar, "btDelete", QStringLiteral("Ta bort"), QStringLiteral("Ta bort vald layout"),
+                         QStyle::SP_TrashIcon);
+    lvList = new QTreeWidget(this);
+    lvList->setObjectName(QStringLiteral("lvList"));
+    lvList->setHeaderLabels({ QStringLiteral("Namn"), QStringLiteral("Typ") });
+    lvList->setRootIsDecorated(false);
+    btClose = new QPushButton(QStringLiteral("&Stäng"), this);
+    btClose->setObjectName(QStringLiteral("btClose"));
+    layout->addWidget(bar);
+    layout->addWidget(lvList, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(btClose);
+    layout->addLayout(bottom);
+    connect(btNew, &QToolButton::clicked, this, &TdlgManageLayoutsSimple::newLayout);
+    connect(btEdit, &QToolButton::clicked, this, &TdlgManageLayoutsSimple::editLayout);
+    connect(lvList, &QTreeWidget::itemDoubleClicked, this, &TdlgManageLayoutsSimple::editLayout);
+    connect(btCopy, &QToolButton::clicked, this, &TdlgManageLayoutsSimple::copyLayout);
+    connect(btDelete, &QToolButton::clicked, this, &TdlgManageLayoutsSimple::deleteLayout);
+    connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TdlgManageLayoutsSimple::fill(const QString& select)
+{
+    lvList->clear();
+    QStringList masks;
+    for (const QString& ext : extensions_)
+        masks << QStringLiteral("*.") + ext;
+    QStringList files;
+    ListFileNamesTo(folder_, masks.join(QLatin1Char(';')), files);
+    for (const QString& f : files) {
+        const QString file = QFileInfo(f).fileName();
+        auto* item = new QTreeWidgetItem(lvList, { QFileInfo(file).completeBaseName(), LayoutTypeName(file) });
+        item->setData(0, Qt::UserRole, file);
+        item->setIcon(0, typeIcon(style(), LayoutTypeIndex(file)));
+        if (file.compare(select, Qt::CaseInsensitive) == 0)
+            lvList->setCurrentItem(item);
+    }
+}
+
+QString TdlgManageLayoutsSimple::selectedFile() const
+{
+    const QTreeWidgetItem* item = lvList->currentItem();
+    return item && item->isSelected() ? item->data(0, Qt::UserRole).toString() : QString();
+}
+
+bool TdlgManageLayoutsSimple::design(const QString& source, const QString& target)
+{
+    QString error;
+    if (!designer_) {
+        InfoBox(QStringLiteral("Layouteditorn finns inte i denna version"));
+        return false;
+    }
+    const bool saved = designer_(source, target, dataFields_, &error);
+    if (!error.isEmpty())
+        MsgBox(error, MB_OK | MB_ICONERROR);
+    return saved;
+}
+
+void TdlgManageLayoutsSimple::newLayout()
+{
+    const QString file = NewLayoutDialog(QStringLiteral("Ny layout"), extensions_.join(QLatin1Char(';')), this);
+    if (file.isEmpty())
+        return;
+    if (!design(QString(), QDir(folder_).filePath(file)))
+        return;
+    changed = true;
+    lastCreated = file;
+    fill(file);
+}
+
+void TdlgManageLayoutsSimple::editLayout()
+{
+    const QString file = selectedFile();
+    if (file.isEmpty())
+        return;
+    const QString path = QDir(folder_).filePath(file);
+    design(path, path);
+}
+
+void TdlgManageLayoutsSimple::copyLayout()
+{
+    const QString file = selectedFile();
+    if (file.isEmpty())
+        return;
+    const QFileInfo info(file);
+    const QString target = NewLayoutDialog(info.completeBaseName() + QStringLiteral("_Kopia.") + info.suffix(),
+                                           extensions_.join(QLatin1Char(';')), this);
+    if (target.isEmpty())
+        return;
+    if (!design(QDir(folder_).filePath(file), QDir(folder_).filePath(target)))
+        return;
+    changed = true;
+    lastCreated = target;
+    fill(target);
+}
+
+void TdlgManageLayoutsSimple::deleteLayout()
+{
+    const QString file = selectedFile();
+    if (file.isEmpty()
+        || MsgBox(QStringLiteral("Är du säker på att du vill ta bort denna layout?"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    if (!QFile::remove(QDir(folder_).filePath(file))) {
+        MsgBox(QStringLiteral("Layouten %1 kunde inte tas bort.").arg(file), MB_OK | MB_ICONERROR);
+        return;
+    }
+    changed = true;
+    const int row = lvList->indexOfTopLevelItem(lvList->currentItem());
+    delete lvList->currentItem();
+    const QTreeWidgetItem* next = lvList->topLevelItem(qMin(row, lvList->topLevelItemCount() - 1));
+    fill(next ? next->data(0, Qt::UserRole).toString() : QString());
+}
+
+TdlgNewLayout::TdlgNewLayout(const QString& proposed, const QStringList& extensions, QWidget* parent)
+    : CentredDialog(parent)
+    , extensions_(extensions)
+{
+    setObjectName(QStringLiteral("dlgNewLayout"));
+    setWindowTitle(QStringLiteral("Ny layout"));
+    auto* grid = new QGridLayout(this);
+    edName = new QLineEdit(this);
+    edName->setObjectName(QStringLiteral("edName"));
+    cbTypes = new QComboBox(this);
+    cbTypes->setObjectName(QStringLiteral("cbTypes"));
+    for (const QString& ext : extensions_)
+        cbTypes->addItem(typeIcon(style(), LayoutTypeIndex(ext)), LayoutTypeName(ext));
+    const qsizetype dot = proposed.lastIndexOf(QLatin1Char('.'));
+    const QString preferred = dot >= 0 ? proposed.mid(dot + 1) : extensions_.value(0);
+    for (int i = 0; i < extensions_.size(); ++i) {
+        if (extensions_.at(i).compare(preferred, Qt::CaseInsensitive) == 0)
+            cbTypes->setCurrentIndex(i);
+    }
+    edName->setText(dot >= 0 ? proposed.left(dot) : proposed);
+    QHBoxLayout* buttons = OkCancelButtons(this, &btOK, &btCancel);
+    grid->addWidget(new QLabel(QStringLiteral("Namn"), this), 0, 0);
+    grid->addWidget(edName, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Typ"), this), 1, 0);
+    grid->addWidget(cbTypes, 1, 1);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    connect(btOK, &QPushButton::clicked, this, [this] {
+        // A layout name is a file name of the folder and nothing else.
+        if (const QString why = PlainFileNameError(edName->text().trimmed()); !why.isEmpty()) {
+            MsgBox(why, MB_OK | MB_ICONWARNING);
+            return;
+        }
+        accept();
+    });
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TdlgNewLayout::fileName() const
+{
+    return edName->text().trimmed() + QLatin1Char('.') + extensions_.value(cbTypes->currentIndex());
+}
+
+bool ManageLayoutsSimple(const QString& folder, const QString& selectedFile, const QString& dataFields,
+                         const QString& extensions, const LayoutDesigner& designer, QString* created, QWidget* parent)
+{
+    TdlgManageLayoutsSimple dialog(folder, LayoutExtensions(extensions), dataFields, designer, parent);
+    dialog.fill(selectedFile);
+    dialog.exec();
+    if (created)
+        *created = dialog.lastCreated;
+    return dialog.changed;
+}
+
+QString NewLayoutDialog(const QString& proposed, const QString& extensions, QWidget* parent)
+{
+    TdlgNewLayout dialog(proposed, LayoutExtensions(extensions), parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.fileName();
+}

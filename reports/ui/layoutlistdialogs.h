@@ -1,0 +1,70 @@
+#pragma once
+// The layout list ("Layouter") of one folder and of given kinds, which opens
+// the layout designer on a new, an existing or a copied layout, and the
+// new-layout dialog ("Ny layout") asking a name and a kind.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "foundation/ui/gendialogs.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QTreeWidget;
+
+using LayoutDesigner
+    = std::function<bool(const QString& source, const QString& target, const QString& dataFields, QString* error)>;
+
+class TdlgManageLayoutsSimple : public CentredDialog {
+    Q_OBJECT
+public:
+    TdlgManageLayoutsSimple(const QString& folder, const QStringList& extensions, const QString& dataFields,
+                            LayoutDesigner designer, QWidget* parent = nullptr);
+    QToolButton* btNew;
+    QToolButton* btEdit;
+    QToolButton* btCopy;
+    QToolButton* btDelete;
+    QPushButton* btClose;
+    QTreeWidget* lvList;
+    bool changed = false;
+    QString lastCreated;
+
+    void fill(const QString& select);
+    QString selectedFile() const;
+    void newLayout();
+    void editLayout();
+    void copyLayout();
+    void deleteLayout();
+
+private:
+    bool design(const QString& source, const QString& target);
+    QString folder_;
+    QStringList extensions_;
+    QString dataFields_;
+    LayoutDesigner designer_;
+};
+
+class TdlgNewLayout : public CentredDialog {
+    Q_OBJECT
+public:
+    TdlgNewLayout(const QString& proposed, const QStringList& extensions, QWidget* parent = nullptr);
+    QLineEdit* edName;
+    QComboBox* cbTypes;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+    QString fileName() const;
+
+private:
+    QStringList extensions_;
+};
+
+// True when a layout was made, copied or deleted; *created names the layout
+// made or copied last.
+bool ManageLayoutsSimple(const QString& folder, const QString& selectedFile, const QString& dataFields,
+                         const QString& extensions, const LayoutDesigner& designer, QString* created = nullptr,
+                         QWidget* parent = nullptr);
+// Empty when cancelled, else the name, "." and the chosen kind's extension.
+QString NewLayoutDialog(const QString& proposed, const QString& extensions, QWidget* parent = nullptr);

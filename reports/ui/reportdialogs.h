@@ -1,0 +1,198 @@
+#pragma once
+// The report dialogs: the report list ("Rapporter"), the report editor
+// ("Ändra rapport") with its live preview, and the rule editor ("Ändra
+// regel"). Each is opened by one routine that creates it, shows it modally
+// and frees it; the routines work on the report context the main window
+// hands over for the action.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "foundation/ui/gendialogs.h"
+#include "reports/reportquery.h"
+#include "reports/reportrun.h"
+
+class Dataset;
+class DatasetModel;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTableView;
+class QToolButton;
+class QTreeWidget;
+
+// What the report and statistics dialogs work with during one action.
+struct ReportUiContext {
+    ReportModuleState state;
+    ReportSettings settings;
+    ReportRunHooks run; // askFileName: a save dialog when not set
+    // The rule-list editor of the statistics periods (the desk's); false
+    // when cancelled. Without one the rules cannot be edited.
+    std::function<bool(QString& rules, const QString& fieldCaptions)> editRules;
+    // The layout designer: opens source (empty for a new layout), saves to
+    // target; true when it saved. Without one the designer is not there.
+    std::function<bool(const QString& source, const QString& target, const QString& dataFields, QString* error)>
+        editLayout;
+};
+
+// --- the rule editor -------------------------------------------------------
+
+class TdlgEditRule : public CentredDialog {
+    Q_OBJECT
+public:
+    TdlgEditRule(const QString& fieldCaptions, QWidget* parent = nullptr);
+    QComboBox* cbField;
+    QComboBox* cbCondition;
+    QStackedWidget* nbValue;
+    QLineEdit* edValue;
+    QComboBox* cbStatus;
+    QLineEdit* edDate;
+    QToolButton* SpeedButton1;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+
+    void setRule(const QString& caption, const QString& op, const QString& value);
+    // caption TAB operator TAB value
+    QString ruleText() const;
+    // The page for the field of the chosen caption: 0 text, 1 status, 2 date.
+    int choosePage();
+
+private:
+    void pickDate();
+    QString fieldCaptions_;
+};
+
+// Empty when cancelled, else caption TAB operator TAB value.
+QString EditRuleDialog(const QString& fieldCaptions, const QString& caption, const QString& op, const QString& value,
+                       QWidget* parent = nullptr);
+// "= (lika med)" ... for the six operators; any other text unchanged.
+QString OperatorText(const QString& op);
+QString OperatorOfText(const QString& text);
+
+// --- the report editor -----------------------------------------------------
+
+class TdlgEditReport : public CentredDialog {
+    Q_OBJECT
+public:
+    TdlgEditReport(ReportUiContext& context, QWidget* parent = nullptr);
+    ~TdlgEditReport() override;
+    QTreeWidget* lvRules;
+    QLabel* laRulesInfo;
+    QRadioButton* rbRules;
+    QRadioButton* rbCurrentDS;
+    QCheckBox* ckBesOld;
+    QToolButton* btNew;
+    QToolButton* btEdit;
+    QToolButton* btDelete;
+    QComboBox* cbSort1;
+    QComboBox* cbSort2;
+    QComboBox* cbPrinter;
+    QComboBox* cbLayout;
+    QPushButton* btEditLayout;
+    QTableView* DBGrid1;
+    QFrame* paColPrintLine;
+    QWidget* Linjalx1;
+    QListWidget* cklFields;
+    QPushButton* btUp;
+    QPushButton* btDown;
+    QCheckBox* ckButton;
+    QLabel* laStat;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+
+    // Reads the report (or a new one's defaults) into the controls.
+    void load(const QString& name, const QString& newName);
+    // Writes the report file and the button list; false (the dialog kept)
+    // with the reason told.
+    bool save();
+    void RefreshPreview();
+    void UpdatePrintLine();
+    int printableWidth() const { return printWidth_; }
+    int result() const { return outputsToFile_ ? 1 : 0; }
+    Dataset* preview() const { return preview_; }
+
+private:
+    void fillLayouts(const QString& select);
+    void layoutChanged();
+    void updateRuleControls();
+    void addOrEditRule(bool edit);
+    void deleteRule();
+    void moveField(int by);
+    void fieldTicked();
+    void applyColumns();
+    QString reportFieldName(const QString& datasetName) const;
+    void editLayouts();
+    ReportDefinition definition() const;
+    QString rulesOfRows() const;
+
+    ReportUiContext& context_;
+    QString name_;
+    QString saveName_;
+    QString columnWidths_;
+    QStringList fieldOrder_;
+    int printWidth_ = 720;
+    bool outputsToFile_ = false;
+    Dataset* preview_;
+    DatasetModel* model_;
+};
+
+// 1 the saved report writes a file, 0 it prints, -1 cancelled. With newName
+// the report is read from name and saved as newName.
+int EditReportDialog(ReportUiContext& context, const QString& name, const QString& newName = QString(),
+                     QWidget* parent = nullptr);
+
+// --- the report list -------------------------------------------------------
+
+class TdlgReport : public CentredDialog {
+    Q_OBJECT
+public:
+    TdlgReport(ReportUiContext& context, QWidget* parent = nullptr);
+    QTreeWidget* lvReports;
+    QToolButton* btNew;
+    QToolButton* btEdit;
+    QToolButton* btCopy;
+    QToolButton* btDelete;
+    QToolButton* btPrintReport;
+    QPushButton* btClose;
+    bool changed = false;
+
+    void fill();
+    QString selectedName() const;
+    void newReport();
+    void editReport();
+    void copyReport();
+    void deleteReport();
+    // The in-place rename of an item; false (the old name kept) when refused.
+    bool renameReport(const QString& oldName, const QString& newName);
+    void runReport();
+
+private:
+    void updateButtons();
+    QString askName(const QString& caption, const QString& start);
+    // A new report (source empty) or a copy of source, made in the editor.
+    void makeReport(const QString& caption, const QString& source);
+    ReportUiContext& context_;
+    bool renaming_ = false;
+};
+
+// True when the reports or the button list changed.
+bool ShowReports(ReportUiContext& context, QWidget* parent = nullptr);
+bool RunReport(ReportUiContext& context, const QString& name);
+// What a run does where the context says nothing: the file name of a file
+// output (a save dialog unless set) and the output of a printed one (0: the
+// context's). Tests set them.
+struct ReportRunDefaults {
+    std::function<QString(const QString& folder, const QString& proposedFile)> askFileName;
+    int printOutput = 0;
+};
+ReportRunDefaults& ReportRunDefaultHooks();
+// The report's data fields for the layout designer: caption=field lines and
+// the four report values.
+QString ReportLayoutFieldList(const QString& fieldCaptions);

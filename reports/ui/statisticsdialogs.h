@@ -1,0 +1,140 @@
+#pragma once
+// The statistics dialogs: the period list ("Period") and the period editor
+// ("Ändra period"), which compute and keep the counts of named periods, and
+// the statistics dialog ("Statistik") that shows a period's counts as four
+// charts (per month, day of the month, weekday and hour), each with up to
+// three series (checked in, booked, checked out) as bars or lines, with or
+// without values or percentages, and prints them through the statistics
+// folder's card layouts.
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <array>
+#include <memory>
+
+#include "foundation/ui/gendialogs.h"
+#include "reports/reportfiles.h"
+#include "reports/ui/reportdialogs.h"
+
+class QChartView;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+
+// --- periods ---------------------------------------------------------------
+
+class TdlgEditPeriod : public CentredDialog {
+    Q_OBJECT
+public:
+    TdlgEditPeriod(ReportUiContext& context, bool withRules, QWidget* parent = nullptr);
+    QLineEdit* edPer;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QLineEdit* edRules;
+    QToolButton* btRules;
+    QPushButton* btOK;
+    QPushButton* btCancel;
+    QString rules; // TAB list
+
+    void setPeriod(const QString& name, const QString& from, const QString& to, const QString& rules);
+    void showRules();
+
+private:
+    void updateOk();
+    ReportUiContext& context_;
+};
+
+// Empty when cancelled, else name TAB from TAB to (TAB rules with "|").
+QString EditPeriodDialog(ReportUiContext& context, const QString& name, const QString& from, const QString& to,
+                         bool withRules, const QString& rules, QWidget* parent = nullptr);
+
+class TdlgPeriod : public CentredDialog {
+    Q_OBJECT
+public:
+    TdlgPeriod(ReportUiContext& context, const QString& folder, QWidget* parent = nullptr);
+    QTreeWidget* lvPeriod;
+    QToolButton* btShow;
+    QToolButton* btNew;
+    QToolButton* btEdit;
+    QToolButton* btDelete;
+    QToolButton* btUpdate;
+    QPushButton* btClose;
+
+    void fill(const QString& select);
+    QString selectedName() const;
+    void newPeriod();
+    void editPeriod();
+    void deletePeriod();
+    void updatePeriod();
+
+private:
+    // Counts the period and writes its file (asking before it replaces
+    // another period's); false, the old file kept, when that fails.
+    bool computeAndSave(const QString& name, const QString& from, const QString& to, const QString& rules,
+                        const QString& replacing);
+    void updateButtons();
+    ReportUiContext& context_;
+    QString folder_;
+};
+
+// The period chosen with "Visa", else empty.
+QString PeriodListDialog(ReportUiContext& context, const QString& folder, const QString& current,
+                         QWidget* parent = nullptr);
+
+// --- charts ----------------------------------------------------------------
+
+// The 28 switches: tab by tab (År, Månad, Vecka, Dag), and within a tab
+// line, bar, values, percent, checked in, booked, checked out.
+struct ChartSwitches {
+    std::array<bool, 28> on {};
+    static ChartSwitches defaults(); // bars, values and the checked-in series on every tab
+    // "1" or empty per switch, each followed by TAB; the defaults store empty.
+    QString stored() const;
+    // An empty text gives the defaults.
+    static ChartSwitches fromStored(const QString& text);
+};
+
+class TdlgStatistik : public CentredDialog {
+    Q_OBJECT
+public:
+    TdlgStatistik(ReportUiContext& context, QWidget* parent = nullptr);
+    ~TdlgStatistik() override;
+    QTabWidget* pcDiagram;
+    std::array<QChartView*, 4> charts {}; // diaMonth, diaDay, diaWeek, diaTime
+    std::array<QToolButton*, 28> switches {};
+    QToolButton* btPeriod;
+    QToolButton* btPrint;
+    QToolButton* btPreview;
+    QComboBox* cbPrinters;
+    QComboBox* cbLayout;
+    QPushButton* btClose;
+    QMenu* pmPeriod;
+
+    void applySwitches(const ChartSwitches& s);
+    ChartSwitches currentSwitches() const;
+    bool loadPeriod(const QString& name);
+    void DrawCharts(int which);
+    // mode 1 preview, 2 print, 6 PDF; all: the four charts.
+    bool printCharts(int mode, bool all, QString* error = nullptr);
+    const StatisticsPeriod& period() const { return period_; }
+    QString pictureFolder() const { return pictures_ ? pictures_->path() : QString(); }
+
+private:
+    void buildPeriodMenu();
+    void choosePeriod(const QString& name);
+    ReportUiContext& context_;
+    StatisticsPeriod period_;
+    QString name_;
+    bool loaded_ = false;
+    bool closing_ = false;
+    std::unique_ptr<QTemporaryDir> pictures_;
+};
+
+// "Statistik...": a period picked and shown; false with the reason when it
+// could not be opened.
+bool ShowStatistics(ReportUiContext& context, QString* error = nullptr, QWidget* parent = nullptr);
