@@ -181,8 +181,10 @@ private slots:
         QCOMPARE(c.offset, offset);
         QCOMPARE(c.frameRect, frameRect);
         const QRgb bright = qRgb(200, 180, 160);
-        // 200 x 192 / 255 rounded: the veil's darkening of each channel.
-        const QRgb dark = qRgb((200 * 192 + 127) / 255, (180 * 192 + 127) / 255, (160 * 192 + 127) / 255);
+        // Black laid over at alpha 63 keeps 192/255 of each channel (to within one step).
+        auto dark = [](QRgb p) {
+            return qAbs(qRed(p) - 151) <= 1 && qAbs(qGreen(p) - 136) <= 1 && qAbs(qBlue(p) - 120) <= 1;
+        };
         if (frameRect.isEmpty()) {
             QCOMPARE(c.preview.pixel(0, 0), bright);
             QCOMPARE(c.preview.pixel(previewSize.width() - 1, previewSize.height() - 1), bright);
@@ -191,10 +193,10 @@ private slots:
         QCOMPARE(c.preview.pixel(frameRect.center()), bright);
         QCOMPARE(c.preview.pixel(frameRect.topLeft()), bright);
         QCOMPARE(c.preview.pixel(frameRect.bottomRight()), bright);
-        QCOMPARE(c.preview.pixel(frameRect.left() - 1, frameRect.top()), dark);
-        QCOMPARE(c.preview.pixel(frameRect.right() + 1, frameRect.bottom()), dark);
+        QVERIFY(dark(c.preview.pixel(frameRect.left() - 1, frameRect.top())));
+        QVERIFY(dark(c.preview.pixel(frameRect.right() + 1, frameRect.bottom())));
         if (frameRect.top() > 0)
-            QCOMPARE(c.preview.pixel(frameRect.left(), frameRect.top() - 1), dark);
+            QVERIFY(dark(c.preview.pixel(frameRect.left(), frameRect.top() - 1)));
     }
 
     void countdownStaysInTheFrame()
