@@ -1,5 +1,6 @@
 #include "imaging/videodevices.h"
 
+#include "foundation/logfile.h"
 #include "foundation/records.h"
 
 #include <QCameraDevice>
@@ -156,4 +157,31 @@ QString VideoDeviceNames(const QList<VideoDeviceInfo>& devices)
     for (const VideoDeviceInfo& d : devices)
         names << d.name;
     return names.join(QLatin1Char('\t'));
+}
+
+QString GetDsSourceNames()
+{
+    return VideoDeviceNames(VideoDevices());
+}
+
+QString GetDsFormats(const QString& device)
+{
+    const QList<VideoDeviceInfo> devices = VideoDevices();
+    const VideoDeviceInfo* found = FindVideoDevice(devices, device);
+    return found ? OfferedVideoFormats(*found) : QString();
+}
+
+bool ShowDsSourceSettings(const QString& device)
+{
+    WriteLogLineFmt(QStringLiteral("ShowDsSourceSettings - source: %s: no property page on this system"), { device });
+    return false;
+}
+
+QString GetVideoDriverNames()
+{
+    QString names;
+    const QList<VideoDeviceInfo> devices = VideoDevices();
+    for (int i = 0; i < devices.size() && i < 10; ++i)
+        names += devices[i].name + QLatin1Char('\t');
+    return names;
 }

@@ -53,3 +53,13 @@ const VideoDeviceInfo* FindVideoDevice(const QList<VideoDeviceInfo>& devices, co
 QList<VideoDeviceInfo> VideoDevices();
 // TAB list of the device names.
 QString VideoDeviceNames(const QList<VideoDeviceInfo>& devices);
+
+// The lists the capture settings offer, as the settings store them.
+// Camera names (TAB list).
+QString GetDsSourceNames();
+// The formats the named camera offers (TAB list); empty for a name no camera has.
+QString GetDsFormats(const QString& device);
+// A camera's own property page does not exist here: false, and the reason in the log.
+bool ShowDsSourceSettings(const QString& device);
+// The cameras as the older live method lists its drivers: at most ten names, each followed by TAB.
+QString GetVideoDriverNames();
