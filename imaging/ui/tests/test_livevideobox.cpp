@@ -19,7 +19,7 @@ private slots:
         panel.setObjectName(QStringLiteral("pDS"));
         panel.setFrameShape(QFrame::Box);
         auto* layout = new QVBoxLayout(&panel);
-        layout->setContentsMargins(1, 1, 1, 1);
+        layout->setContentsMargins(0, 0, 0, 0); // the box's one-pixel line is the border
         auto* box = new LiveVideoBox(&panel);
         layout->addWidget(box);
         panel.resize(642, 482);
