@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace {
 
@@ -156,4 +158,31 @@ QString PluginFilePath(const QString& dllName)
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return QString();
     return ResolvePath(QDir(folder).filePath(name + QLatin1String(".so")));
+}
+
+bool PluginFileTrusted(const QString& fileName, QString* error)
+{
+    auto refuse = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (fileName.isEmpty() || !QDir::isAbsolutePath(fileName))
+        return refuse(QStringLiteral("Plug-in path is not absolute: %1").arg(fileName));
+    const QFileInfo file(fileName);
+    if (!file.isFile())
+        return refuse(QStringLiteral("Plug-in file not found: %1").arg(fileName));
+    const QString real = file.canonicalFilePath();
+    const QString folder = QFileInfo(PluginFolder()).canonicalFilePath();
+    if (folder.isEmpty() || QFileInfo(real).absolutePath() != folder)
+        return refuse(QStringLiteral("Plug-in is not in the plug-in folder: %1").arg(fileName));
+    const QFileDevice::Permissions othersWrite = QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const uint me = uint(getuid());
+    for (const QFileInfo& info : { QFileInfo(real), QFileInfo(folder) }) {
+        if (info.permissions() & othersWrite)
+            return refuse(QStringLiteral("Others may change %1").arg(info.filePath()));
+        if (info.ownerId() != me && info.ownerId() != 0)
+            return refuse(QStringLiteral("%1 belongs to another account").arg(info.filePath()));
+    }
+    return true;
 }

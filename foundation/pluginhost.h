@@ -69,3 +69,9 @@ QString PluginFolder();
 // "https.dll" is "https.so" in the plug-in folder, its name found without
 // regard to case.
 QString PluginFilePath(const QString& dllName);
+
+// Whether a file may be loaded or started as a plug-in: an absolute path to
+// a regular file (links followed) that lies directly in the plug-in folder,
+// owned by this account or the administrator, and neither it nor the folder
+// writable by the group or by others. False with the reason.
+bool PluginFileTrusted(const QString& fileName, QString* error);
