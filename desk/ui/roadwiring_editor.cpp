@@ -4,7 +4,7 @@
 #include "desk/ui/roadwiring.h"
 
 #include "data/visitlookups.h"
-#include "editor/ui/designerentry.h"
+#include "editor/ui/layoutlibrarydialog.h"
 #include "records/ui/errandsdialog.h"
 #include "records/ui/visibledatafields.h"
 

@@ -66,14 +66,3 @@ bool EditLayoutEx(const QString& openFile, const QString& targetFile, const QStr
     }
     return true;
 }
-
-bool EditLayoutFile(const QString& fileName, const QString& dataFieldList)
-{
-    return EditLayout(fileName, fileName, QString(), dataFieldList);
-}
-
-bool EditOrCreateLayout(const QString& fileName, const QString& dataFieldList)
-{
-    const QString open = QFileInfo(fileName).isFile() ? fileName : QString();
-    return EditLayout(open, fileName, QString(), dataFieldList);
-}

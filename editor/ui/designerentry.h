@@ -21,9 +21,3 @@ bool EditLayoutNoPictures(const QString& openFile, const QString& targetFile, co
     const QString& dataFieldList, const QString& tableName);
 bool EditLayoutEx(const QString& openFile, const QString& targetFile, const QString& extraFieldNames,
     const QString& dataFieldList, const QString& tableName, const QImage* samplePhoto, const QImage* sampleSignature);
-
-// The designer on an existing layout file with a field list.
-bool EditLayoutFile(const QString& fileName, const QString& dataFieldList);
-// The designer on the file, or on a new layout to be saved under that name
-// when the file does not exist.
-bool EditOrCreateLayout(const QString& fileName, const QString& dataFieldList);
