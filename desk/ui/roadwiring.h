@@ -50,4 +50,7 @@ void uninstall();
 // The area dialog picks a responsible in the recipient register (a part of
 // installRooms).
 void installAreaRecipientPicker();
+// The layout editor of the errand dialog's "Öppna" and of the interface
+// layout's "Redigera" (a part of installRooms).
+void installLayoutEditor();
 } // namespace RoadWiring

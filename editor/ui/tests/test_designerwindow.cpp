@@ -1,0 +1,502 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "editor/ui/designcanvas.h"
+#include "editor/ui/designerentry.h"
+#include "editor/ui/designerwindow.h"
+#include "editor/ui/objectlistdialog.h"
+#include "editor/ui/ruler.h"
+#include "foundation/inifile.h"
+#include "foundation/localesettings.h"
+#include "foundation/paths.h"
+#include "foundation/prompt.h"
+#include "foundation/records.h"
+#include "foundation/tests/shots.h"
+#include "layout/compositetext.h"
+#include "layout/layoutfile.h"
+#include "layout/objectediting.h"
+#include "printing/cardjob.h"
+#include "printing/engine.h"
+#include "printing/printout.h"
+#include "printing/printvalues.h"
+
+#include <functional>
+
+namespace {
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs the designer's entry; act works on the window once it is shown and
+// closes it. False from act's side when the window never showed.
+struct Run {
+    bool shown = false;
+    bool result = false;
+};
+
+Run runDesigner(const std::function<bool()>& entry, const std::function<void(DesignerWindow*)>& act)
+{
+    Run run;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        DesignerWindow* w = DesignerWindow::current();
+        if (!w || !w->isVisible() || QApplication::activeModalWidget() != w)
+            return;
+        poll.stop();
+        run.shown = true;
+        act(w);
+    });
+    poll.start();
+    run.result = entry();
+    poll.stop();
+    return run;
+}
+
+QToolButton* tool(DesignerWindow* w, const char* name)
+{
+    return w->findChild<QToolButton*>(QLatin1String(name));
+}
+
+void ok(DesignerWindow* w)
+{
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btOK")), Qt::LeftButton);
+}
+
+void cancel(DesignerWindow* w)
+{
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btCancel")), Qt::LeftButton);
+}
+
+QString decode(const QString& png)
+{
+    QProcess decoder;
+    decoder.start(QStringLiteral("zbarimg"), { QStringLiteral("--raw"), QStringLiteral("-q"), png });
+    decoder.waitForFinished(60000);
+    return QString::fromUtf8(decoder.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class TestDesignerWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void captions_data();
+    void captions();
+    void missingOpenFileStartsNothing();
+    void cancelLeavesBytes();
+    void toolsByKind_data();
+    void toolsByKind();
+    void road();
+    void mouseAndKeys();
+    void objectList();
+    void ruler_data();
+    void ruler();
+    void shots_data();
+    void shots();
+
+private:
+    QString path(const QString& name) const { return dir_->filePath(name); }
+    QString writeLayout(const QString& name, const QString& text);
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    ScriptedPrompter prompter_;
+    std::unique_ptr<Prompt::Scope> scope_;
+    std::unique_ptr<LocaleSettings::Scope> locale_;
+};
+
+void TestDesignerWindow::init()
+{
+    dir_ = std::make_unique<QTemporaryDir>();
+    SetAppFolder(dir_->path());
+    SetSettingsFileName(path(QStringLiteral("zozuror.ini")));
+    prompter_.clear();
+    scope_ = std::make_unique<Prompt::Scope>(&prompter_);
+    locale_ = std::make_unique<LocaleSettings::Scope>(LocaleSettings::swedish());
+}
+
+void TestDesignerWindow::cleanup()
+{
+    QVERIFY(!DesignerWindow::current());
+    scope_.reset();
+    locale_.reset();
+    dir_.reset();
+}
+
+QString TestDesignerWindow::writeLayout(const QString& name, const QString& text)
+{
+    const LayoutFileKind kind = LayoutFileKindOf(name);
+    const Layout layout = Layout::fromText(text, kind);
+    QString error;
+    if (!WriteLayoutFile(layout, path(name), &error))
+        qWarning() << error;
+    return path(name);
+}
+
+void TestDesignerWindow::captions_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("edit a list") << "X.vml" << "X.vml" << "Ändra Listlayout - X.vml";
+    QTest::newRow("edit, case of the name") << "X.VMB" << "X.vmb" << "Ändra Layout - X.vmb";
+    QTest::newRow("new card") << "" << "Y.vmb" << "Ny Layout - Y.vmb";
+    QTest::newRow("new from another") << "A.vmb" << "B.vmb" << "Ny Layout - B.vmb";
+    QTest::newRow("new without extension") << "" << "Z" << "Ny Layout - Z";
+    QTest::newRow("new template") << "" << "M.VMM" << "Ny Blankettmall - M.VMM";
+    QTest::newRow("new label sheet") << "" << "E.vme" << "Ny Etikettlayout - E.vme";
+    QTest::newRow("new interface") << "" << "I.vmi" << "Ny Interfacelayout - I.vmi";
+}
+
+void TestDesignerWindow::captions()
+{
+    QFETCH(QString, open);
+    QFETCH(QString, target);
+    QFETCH(QString, caption);
+    QString openFile;
+    if (!open.isEmpty()) {
+        openFile = writeLayout(open, QStringLiteral("typcsz\twid85,6\thei54\r\ntypshp\tlft1\ttop1\twid10\thei10\tbcl-1\tpcl0\tpsz\tknd0\r\n"));
+    }
+    QString seen;
+    bool designArea = false;
+    const Run run = runDesigner([&] { return EditLayout(openFile, path(target), QString(), QString()); },
+        [&](DesignerWindow* w) {
+            seen = w->windowTitle();
+            designArea = w->designAreaShown();
+            cancel(w);
+        });
+    QVERIFY(run.shown);
+    QVERIFY(!run.result);
+    QCOMPARE(seen, caption);
+    QVERIFY(designArea);
+}
+
+void TestDesignerWindow::missingOpenFileStartsNothing()
+{
+    const Run run = runDesigner([&] { return EditLayout(path(QStringLiteral("gone.vmb")), path(QStringLiteral("out.vmb")), QString(), QString()); },
+        [&](DesignerWindow* w) { ok(w); });
+    QVERIFY(!run.shown);
+    QVERIFY(!run.result);
+    QVERIFY(!QFile::exists(path(QStringLiteral("out.vmb"))));
+    QCOMPARE(prompter_.asked().size(), 1);
+    QCOMPARE(prompter_.asked().first().text, QStringLiteral("Filen %1 finns inte.").arg(path(QStringLiteral("gone.vmb"))));
+}
+
+void TestDesignerWindow::cancelLeavesBytes()
+{
+    const QString file = writeLayout(QStringLiteral("card.vmb"),
+        QStringLiteral("typcsz\twid85,6\thei54\tver4.10\r\ntypshp\tlft1\ttop1\twid10\thei10\tbcl-1\tpcl0\tpsz\tknd0\r\n"));
+    const QByteArray before = bytesOf(file);
+    const Run run = runDesigner([&] { return EditLayout(file, file, QString(), QString()); },
+        [&](DesignerWindow* w) {
+            QTest::mouseClick(w->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+            QTest::keyClick(w, Qt::Key_Right);
+            QVERIFY(w->controller().modified());
+            cancel(w);
+        });
+    QVERIFY(run.shown);
+    QVERIFY(!run.result);
+    QCOMPARE(bytesOf(file), before);
+}
+
+void TestDesignerWindow::toolsByKind_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("hidden");
+    QTest::newRow("card") << "c.vmb" << QStringList { "tbBarcode", "tbPhoto", "tbSignature" }
+                          << QStringList { "tbCardObject", "tbDataField", "tbListObject" };
+    QTest::newRow("template") << "m.VMM" << QStringList { "tbCardObject", "tbBarcode" } << QStringList { "tbDataField" };
+    QTest::newRow("interface") << "i.vmi" << QStringList { "tbDataField", "tbSignature", "tbVariablePicture" }
+                               << QStringList { "tbBarcode", "tbPhoto", "tbCardObject" };
+}
+
+void TestDesignerWindow::toolsByKind()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+    const Run run = runDesigner([&] { return EditLayout(QString(), path(target), QString(), QString()); },
+        [&](DesignerWindow* w) {
+            for (const QString& name : shown)
+                QVERIFY2(tool(w, qPrintable(name))->isVisible(), qPrintable(name));
+            for (const QString& name : hidden)
+                QVERIFY2(!tool(w, qPrintable(name))->isVisible(), qPrintable(name));
+            cancel(w);
+        });
+    QVERIFY(run.shown);
+}
+
+void TestDesignerWindow::road()
+{
+    // A new card layout made with the mouse and the keys (a data text, a
+    // fixed picture, a Code 128 of a visit field and a shape), saved, opened
+    // and saved again unchanged, then printed to PDF by the card job with a
+    // visitor's values; the text and the barcode read back.
+    const QString file = path(QStringLiteral("road.vmb"));
+    const QString logo = path(QStringLiteral("logo.png"));
+    QImage picture(80, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QVERIFY(picture.save(logo));
+    Run run = runDesigner([&] { return EditLayout(QString(), file, QString(), QString()); },
+        [&](DesignerWindow* w) {
+            DesignCanvas* card = w->canvas();
+            DesignController& c = w->controller();
+            QCOMPARE(card->size(), QSize(342, 216)); // 85.6 x 54 mm at 4 per mm
+            // The barcode: 200 x 40 pixels centred on the mouse, snapped to 1 mm.
+            QTest::mouseClick(tool(w, "tbBarcode"), Qt::LeftButton);
+            QTest::mouseMove(card, QPoint(150, 100));
+            QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(150, 100));
+            QCOMPARE(c.document().count(), 1);
+            QCOMPARE(c.selection().size(), 1);
+            QCOMPARE(c.document().at(0).rect, QRect(48, 80, 200, 40));
+            // Its symbology and data, as its property page would set them.
+            const qint64 barcode = c.document().at(0).id;
+            BarcodePicture bar = *c.document().at(0).object.as<BarcodePicture>();
+            bar.symbology = QStringLiteral("code128");
+            SetEditorData(&bar, QStringLiteral("{ID[DB]}"), c.fields());
+            LayoutObject object = c.document().at(0).object;
+            object.update(bar);
+            c.document().setObject(barcode, object, true);
+            // A data text at the top.
+            QTest::mouseClick(tool(w, "tbDataText"), Qt::LeftButton);
+            QTest::mouseMove(card, QPoint(80, 20));
+            QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(80, 20));
+            QCOMPARE(c.document().count(), 2);
+            // A fixed picture from its file.
+            w->setPictureChooser([&] { return logo; });
+            QTest::mouseClick(tool(w, "tbFixedPicture"), Qt::LeftButton);
+            QTest::mouseMove(card, QPoint(300, 40));
+            QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(300, 40));
+            QCOMPARE(c.document().count(), 3);
+            QCOMPARE(c.document().at(2).tag, int(FixedPictureTool));
+            // A shape, then dragged by its frame 20 pixels right and nudged up.
+            QTest::mouseClick(tool(w, "tbShape"), Qt::LeftButton);
+            QTest::mouseMove(card, QPoint(60, 180));
+            QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(60, 180));
+            const qint64 shape = c.current();
+            const QRect placed = c.document().find(shape)->rect;
+            QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, placed.center());
+            QTest::mouseMove(card, placed.center() + QPoint(20, 0));
+            QTest::mouseRelease(card, Qt::LeftButton, Qt::NoModifier, placed.center() + QPoint(20, 0));
+            QCOMPARE(c.document().find(shape)->rect.left(), placed.left() + 20);
+            QTest::keyClick(w, Qt::Key_Up, Qt::ShiftModifier);
+            QCOMPARE(c.document().find(shape)->rect.top(), placed.top() - 1);
+            QVERIFY(w->findChild<QToolButton*>(QStringLiteral("btUndo"))->isEnabled());
+            QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("eLeft"))->text(), c.document().find(shape)->value(QStringLiteral("lft")));
+            QVERIFY(SaveShot(w->grab(), QStringLiteral("designer-road.png")));
+            ok(w);
+        });
+    QVERIFY(run.shown);
+    QVERIFY(run.result);
+    const QByteArray saved = bytesOf(file);
+    QVERIFY(!saved.isEmpty());
+    run = runDesigner([&] { return EditLayout(file, file, QString(), QString()); }, [&](DesignerWindow* w) {
+        QCOMPARE(w->controller().document().count(), 4);
+        ok(w);
+    });
+    QVERIFY(run.result);
+    QCOMPARE(bytesOf(file), saved);
+
+    PrintValueList() = QStringList { QStringLiteral("ID\t000042"), QStringLiteral("Data text\tAnna Andersson") };
+    PdfSettings() = SetRecordValue(QStringLiteral("Filename"), path(QStringLiteral("road.pdf")), QString());
+    QString why;
+    QVERIFY2(PrintCardJob(file, OutputPdf, 0, 100, 0, 0, false, &why), qPrintable(why));
+    PrintValueList().clear();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { path(QStringLiteral("road.pdf")), QStringLiteral("-") });
+    QVERIFY(text.waitForFinished(60000));
+    QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Anna Andersson")));
+    const QString png = path(QStringLiteral("road"));
+    QProcess toppm;
+    toppm.start(QStringLiteral("pdftoppm"), { QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-singlefile"),
+                                                QStringLiteral("-png"), path(QStringLiteral("road.pdf")), png });
+    QVERIFY(toppm.waitForFinished(60000));
+    QVERIFY(SaveShot(QImage(png + QStringLiteral(".png")), QStringLiteral("designer-road-pdf.png")));
+    QCOMPARE(decode(png + QStringLiteral(".png")), QStringLiteral("000042"));
+}
+
+void TestDesignerWindow::mouseAndKeys()
+{
+    const QString file = writeLayout(QStringLiteral("keys.vmb"),
+        QStringLiteral("typcsz\twid85,6\thei54\r\n"
+                       "typshp\tlft10\ttop10\twid10\thei10\tbcl-1\tpcl0\tpsz\tknd0\r\n"
+                       "typshp\tlft30\ttop10\twid10\thei10\tbcl-1\tpcl0\tpsz\tknd0\r\n"));
+    const Run run = runDesigner([&] { return EditLayout(file, file, QString(), QString()); }, [&](DesignerWindow* w) {
+        DesignCanvas* card = w->canvas();
+        DesignController& c = w->controller();
+        // A rubber band from the empty card over both.
+        QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+        QTest::mouseMove(card, QPoint(30, 30));
+        QTest::mouseRelease(card, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+        QCOMPARE(c.selection().size(), 2);
+        QVERIFY(w->findChild<QToolButton*>(QStringLiteral("ToolButton8"))->isEnabled());
+        // Ctrl+arrow resizes both by 4 pixels; Ctrl+Shift by 1.
+        QTest::keyClick(w, Qt::Key_Right, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(c.document().at(0).rect.size(), QSize(44, 41));
+        QCOMPARE(c.document().at(1).rect.size(), QSize(44, 41));
+        // Keys in a position field edit the field, not the objects.
+        QLineEdit* left = w->findChild<QLineEdit*>(QStringLiteral("eLeft"));
+        left->setFocus();
+        QTest::keyClick(left, Qt::Key_Left);
+        QCOMPARE(c.document().at(0).rect.size(), QSize(44, 41));
+        left->selectAll();
+        QTest::keyClicks(left, QStringLiteral("20"));
+        QTest::keyClick(left, Qt::Key_Return);
+        w->canvas()->setFocus();
+        QCOMPARE(c.document().find(c.current())->rect.left(), 80);
+        // Delete asks; No keeps them.
+        prompter_.setNextAnswer(IDNO);
+        QTest::keyClick(w, Qt::Key_Delete);
+        QCOMPARE(c.document().count(), 2);
+        // Undo through the button.
+        QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("btUndo")), Qt::LeftButton);
+        QCOMPARE(c.document().at(0).rect.left(), 40);
+        cancel(w);
+    });
+    QVERIFY(run.shown);
+}
+
+void TestDesignerWindow::objectList()
+{
+    DesignController c;
+    DesignDocument document;
+    document.add(LayoutObject::read(QStringLiteral("typshp\tlft10\ttop10\twid10\thei10\tbcl-1\tpcl0\tpsz\tknd0")));
+    document.add(LayoutObject::read(QStringLiteral("typftx\tlft30\ttop10\twid10\thei10\tfnmArial\tfsz3\tdatHej")));
+    document.add(LayoutObject::read(QStringLiteral("typshp\tlft50\ttop10\twid10\thei10\tbcl-1\tpcl0\tpsz\tknd1")));
+    c.setDocument(document, DesignKind::Card);
+    const QList<DesignObject> objects = c.document().objects();
+    AddToSelection(c.selection(), c.document(), objects[1].id);
+    TdlgObjectList dialog(&c);
+    QCOMPARE(dialog.lvObjectList->count(), 3);
+    QVERIFY(dialog.lvObjectList->item(1)->isSelected());
+    QVERIFY(dialog.lvObjectList->item(1)->text().endsWith(QStringLiteral("(Hej)")));
+    QVERIFY(dialog.btUp->isEnabled());
+    // The shape filter: selecting its rows keeps the text selected.
+    dialog.cbToolFilter->setCurrentIndex(4);
+    QCOMPARE(dialog.lvObjectList->count(), 2);
+    dialog.lvObjectList->item(1)->setSelected(true);
+    QCOMPARE(c.selection().objects(), (QList<qint64> { objects[1].id, objects[2].id }));
+    // Locking by the check box.
+    dialog.lvObjectList->item(0)->setCheckState(Qt::Checked);
+    QVERIFY(!c.document().find(objects[0].id)->enabled());
+    dialog.FillObjectList();
+    QCOMPARE(dialog.lvObjectList->item(0)->checkState(), Qt::Checked);
+    dialog.lvObjectList->item(0)->setCheckState(Qt::Unchecked);
+    QVERIFY(c.document().find(objects[0].id)->enabled());
+    // Up on the back-most selected leaves the order.
+    ClearSelection(c.selection());
+    dialog.cbToolFilter->setCurrentIndex(0);
+    dialog.lvObjectList->clearSelection();
+    dialog.lvObjectList->item(0)->setSelected(true);
+    QTest::mouseClick(dialog.btUp, Qt::LeftButton);
+    QCOMPARE(c.document().at(0).id, objects[0].id);
+    QTest::mouseClick(dialog.btDown, Qt::LeftButton);
+    QCOMPARE(c.document().at(1).id, objects[0].id);
+    // Delete answered No keeps rows and objects.
+    prompter_.setNextAnswer(IDNO);
+    QTest::keyClick(dialog.lvObjectList, Qt::Key_Delete);
+    QCOMPARE(dialog.lvObjectList->count(), 3);
+    QCOMPARE(c.document().count(), 3);
+    prompter_.setNextAnswer(IDYES);
+    QTest::keyClick(dialog.lvObjectList, Qt::Key_Delete);
+    QCOMPARE(dialog.lvObjectList->count(), 2);
+    QCOMPARE(c.document().count(), 2);
+}
+
+void TestDesignerWindow::ruler_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<int>("step");
+    QTest::newRow("100 %") << 1.0 << 4;
+    QTest::newRow("50 %") << 0.5 << 2;
+    QTest::newRow("400 %") << 4.0 << 16;
+}
+
+void TestDesignerWindow::ruler()
+{
+    QFETCH(double, zoom);
+    QFETCH(int, step);
+    Ruler ruler;
+    ruler.resize(400, 20);
+    ruler.setZoom(zoom);
+    ruler.setActiveLength(85.6);
+    ruler.setActiveColour(Qt::yellow);
+    QCOMPARE(ruler.step(), step);
+    QCOMPARE(ruler.activePixels(), qRound(step * 85.6));
+    const QImage image = ruler.grab().toImage();
+    // Numbered ticks every 10 steps from 4 pixels down, medium ones every 5
+    // from a quarter down plus 4, short ones from the middle plus 4.
+    const QColor ink = ruler.palette().color(QPalette::WindowText);
+    QCOMPARE(image.pixelColor(10 * step, 6), ink);
+    QCOMPARE(image.pixelColor(5 * step, 9), ink);
+    QVERIFY(image.pixelColor(5 * step, 7) != ink);
+    QCOMPARE(image.pixelColor(7 * step, 15), ink);
+    QVERIFY(image.pixelColor(7 * step, 12) != ink);
+    QCOMPARE(image.pixelColor(step * 2 + 1, 19), ink); // the closing line
+    // The active length in its own colour, the rest in the ruler's, seen between the ticks.
+    if (ruler.activePixels() < 400) {
+        int outside = ruler.activePixels() + 1, inside = ruler.activePixels() - 1;
+        while (outside % step == 0)
+            ++outside;
+        while (inside % step == 0)
+            --inside;
+        QCOMPARE(image.pixelColor(outside, 18), ruler.palette().color(QPalette::Window));
+        QCOMPARE(image.pixelColor(inside, 18), QColor(Qt::yellow));
+    }
+}
+
+void TestDesignerWindow::shots_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("card") << "card.vmb"
+                          << "typcsz\twid85,6\thei54\r\n"
+                             "typftx\tlft5\ttop5\twid60\thei8\tfnmArial\tfsz6\tfst1\tcol0\tdatBesökare\r\n"
+                             "typdtx\tlft5\ttop16\twid60\thei6\tfnmArial\tfsz4\tfst0\tcol0\tdatEnamn[DB]\r\n"
+                             "typshp\tlft2\ttop2\twid81,6\thei50\tbcl-1\tpcl255\tpsz0,5\tknd0\r\n"
+                             "typbam\tlft5\ttop35\twid50\thei12\tbtpcode39\ttdt123\tdatZZ42\r\n";
+    QTest::newRow("list") << "list.vml"
+                          << "typcsz\twid210\thei297\r\n"
+                             "typftx\tlft20\ttop10\twid100\thei8\tfnmArial\tfsz6\tfst1\tcol0\tdatBesökslista\r\n";
+    QTest::newRow("label sheet") << "labels.vme"
+                                 << "typcsz\twid210\thei297\tetk3\tetr8\teml5\temt10\temr5\temb10\r\n"
+                                    "typftx\tlft5\ttop5\twid50\thei6\tfnmArial\tfsz4\tfst0\tcol0\tdatEtikett\r\n";
+}
+
+void TestDesignerWindow::shots()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    const QString file = writeLayout(name, text);
+    const Run run = runDesigner([&] { return EditLayout(file, file, QString(), QString()); }, [&](DesignerWindow* w) {
+        QVERIFY(w->controller().document().count() >= 1);
+        AddToSelection(w->controller().selection(), w->controller().document(), w->controller().document().at(0).id);
+        w->canvas()->update();
+        QVERIFY(SaveShot(w->grab(), QStringLiteral("designer-%1.png").arg(QFileInfo(name).baseName())));
+        QVERIFY(w->controller().document().count() >= 1);
+        cancel(w);
+    });
+    QVERIFY(run.shown);
+}
+
+QTEST_MAIN(TestDesignerWindow)
+#include "test_designerwindow.moc"
