@@ -315,11 +315,11 @@ void TestDesignerWindow::road()
     QVERIFY(run.result);
     QCOMPARE(bytesOf(file), saved);
 
-    PrintValueList() = QStringList { QStringLiteral("ID\t000042"), QStringLiteral("Data text\tAnna Andersson") };
+    CardPrintJob card;
+    card.record.values = QStringList { QStringLiteral("ID\t000042"), QStringLiteral("Data text\tAnna Andersson") };
     PdfSettings() = SetRecordValue(QStringLiteral("Filename"), path(QStringLiteral("road.pdf")), QString());
     QString why;
-    QVERIFY2(PrintCardJob(file, OutputPdf, 0, 100, 0, 0, false, &why), qPrintable(why));
-    PrintValueList().clear();
+    QVERIFY2(PrintCardJob(card, file, OutputPdf, 0, 100, 0, 0, false, &why), qPrintable(why));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), { path(QStringLiteral("road.pdf")), QStringLiteral("-") });
     QVERIFY(text.waitForFinished(60000));
