@@ -832,7 +832,8 @@ private slots:
                 if (!label || !w->isVisible())
                     continue;
                 label->installEventFilter(&paints);
-                if (label->text().contains(QLatin1String(" % (")) && seen.isEmpty()) {
+                // The latest report, the window as it is painted with it.
+                if (label->text().contains(QLatin1String(" % (")) && label->text() != seen) {
                     seen = label->text();
                     shot = w->grab().toImage();
                 }
