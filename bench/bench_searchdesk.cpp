@@ -201,10 +201,10 @@ DeskResult typeAndWait(TForm1& form, const QString& burst)
 
 void deskSearch(benchmark::State& state, const QString& tab, const QString& field, const QStringList& bursts)
 {
-    TForm1* shown = readyWindow(state);
-    if (!shown)
+    TForm1* window = readyWindow(state);
+    if (!window)
         return;
-    TForm1& form = *shown;
+    TForm1& form = *window;
     if (form.listArea()->activeTabKey() != tab)
         part<QTabBar>(&form, "tabActArc")->setCurrentIndex(TabIndexOf(tab));
     form.listArea()->setFilterField(0, field, QString());
@@ -273,10 +273,10 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
 // statement's first chunk in the client.
 void deskTabSwitches(benchmark::State& state)
 {
-    TForm1* shown = readyWindow(state);
-    if (!shown)
+    TForm1* window = readyWindow(state);
+    if (!window)
         return;
-    TForm1& form = *shown;
+    TForm1& form = *window;
     auto* tabs = part<QTabBar>(&form, "tabActArc");
     form.listArea()->setFilterField(0, QStringLiteral("enamn"), QString());
     const QStringList order = { "Arkiv", "Alla", "Dagens", "Alla", "Aktiva", "Bokade", "Alla", "Arkiv", "Aktiva", "Dagens" };
@@ -323,10 +323,10 @@ void deskTabSwitches(benchmark::State& state)
 // process's resident memory after each step and its peak.
 void deskSequence(benchmark::State& state)
 {
-    TForm1* shown = readyWindow(state);
-    if (!shown)
+    TForm1* window = readyWindow(state);
+    if (!window)
         return;
-    TForm1& form = *shown;
+    TForm1& form = *window;
     auto* tabs = part<QTabBar>(&form, "tabActArc");
     auto* grid = part<QAbstractItemView>(&form, "DBGrid1");
     const QStringList tabOrder = { "Alla", "Arkiv", "Dagens", "Aktiva", "Alla", "Bokade" };
