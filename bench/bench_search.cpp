@@ -16,6 +16,9 @@
 //               list sends) for the first screenful, as the client times it
 //               (sqlite3's .timer, the mariadb client's "(n sec)")
 //   ratio_*     the layer's figure over the client's
+// IndexBuild/sqlite/N: the earlier visits' words made afresh, as at the
+// first opening of a database of the older form, beside the same statements
+// in the sqlite3 shell (speed_vs_client: the shell's time over the layer's).
 // Growth/...: first_ms of some searches at 20,000, 200,000 and 2,000,000
 // earlier visits (ZZ_BENCH_SEARCH_GROWTH lists them); it should stay flat.
 // A table of every figure is printed at the end. bench_searchdesk measures
@@ -44,11 +47,93 @@ const QList<Search> kSearches = {
     { "Dagens", "", "per" },          { "Alla", "", "sven sjö" },         { "Alla", "", "k" },
     { "Aktiva", "", "eva lund" },     { "Alla", "", "eva lund" },         { "Alla", "", "lund eva" },
     { "Alla", "", "anna 2022" },
+    // The tab of the day alone: today has about 60,000 of the current
+    // visits, the day ten days back about 270.
+    { "Dagens", "ENAMN", "" },        { "Dagens", "ENAMN", "", -10 },    { "DagensIncheckade", "ENAMN", "" },
 };
+
+// The first opening of a database of the older form: the earlier visits'
+// words made afresh, as EnsureSearchIndexes makes them at an opening (here
+// on the opening's connection, as the thread beside the window does on its
+// own), against the floor: the same statements as the file keeps them, the
+// table filled by FTS5's own 'rebuild', in one transaction in the sqlite3
+// shell, as the shell times them.
+void indexBuild(benchmark::State& state, int earlier)
+{
+    QString why;
+    if (!openEngine(Engine::Sqlite, earlier, &why)) {
+        state.SkipWithError(qPrintable(why));
+        return;
+    }
+    const QSqlDatabase db = frmDbLite()->ADOConnection1();
+    Dataset::releaseCursors(db);
+    frmDbLite()->Table1.close();
+    const QStringList parts = { "BesOld_words", "BesOld_words_ai", "BesOld_words_ad", "BesOld_words_au" };
+    QStringList made;
+    for (const QString& name : parts) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"));
+        q.addBindValue(name);
+        if (!q.exec() || !q.next()) {
+            state.SkipWithError("the earlier visits have no words to make again");
+            return;
+        }
+        made << q.value(0).toString();
+    }
+    const QStringList drop = { "DROP TRIGGER BesOld_words_ai", "DROP TRIGGER BesOld_words_ad",
+                               "DROP TRIGGER BesOld_words_au", "DROP TABLE BesOld_words" };
+    auto dropWords = [&] {
+        for (const QString& sql : drop) {
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                return false;
+        }
+        return true;
+    };
+    const QString floorScript = QStringLiteral("BEGIN;\n") + made.join(QStringLiteral(";\n"))
+        + QStringLiteral(";\nINSERT INTO BesOld_words (BesOld_words) VALUES ('rebuild');\nCOMMIT;\n");
+    QList<double> project, floor;
+    for (auto _ : state) {
+        if (!dropWords()) {
+            state.SkipWithError("the words could not be dropped");
+            return;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const bool built = EnsureSearchIndexes(db, &why);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        state.SetIterationTime(ms / 1000.0);
+        if (!built || !dropWords()) {
+            state.SkipWithError(qPrintable(why));
+            return;
+        }
+        project << ms;
+        double client = 0;
+        for (const double t : runClient(floorScript))
+            client += t;
+        floor << client;
+        std::fprintf(stderr, "  words of %d earlier visits: %.0f ms, the shell %.0f ms\n", earlier, ms, client);
+    }
+    // The words are made again for the searches that follow.
+    EnsureSearchIndexes(db, &why);
+    const QString row = QStringLiteral("index build sqlite %1 earlier").arg(earlier);
+    record(row, QStringLiteral("runs"), project.size());
+    record(row, QStringLiteral("build_ms"), median(project));
+    record(row, QStringLiteral("client_ms"), median(floor));
+    record(row, QStringLiteral("speed_vs_client"), median(project) > 0 ? median(floor) / median(project) : 0);
+}
 
 void registerAll()
 {
     const QList<Engine> engines = enginesToRun();
+    if (engines.contains(Engine::Sqlite)) {
+        const int earlier = earlierVisits();
+        benchmark::RegisterBenchmark(("IndexBuild/sqlite/" + QString::number(earlier)).toStdString().c_str(),
+                                     [earlier](benchmark::State& st) { indexBuild(st, earlier); })
+            ->Iterations(BenchVisits::envInt("ZZ_BENCH_INDEX_RUNS", 1))
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     const int earlier = earlierVisits();
     for (Engine e : engines) {
         for (const Search& s : kSearches) {
@@ -62,7 +147,8 @@ void registerAll()
     for (const QString& n : qEnvironmentVariable("ZZ_BENCH_SEARCH_GROWTH", "20000,200000,2000000").split(u','))
         growth << n.toInt();
     const QList<Search> grown = { { "Aktiva", "ENAMN", "and" }, { "Alla", "ENAMN", "wal" },
-                                  { "Alla", "ENAMN", "and" }, { "Alla", "", "sven sjö" } };
+                                  { "Alla", "ENAMN", "and" }, { "Alla", "", "sven sjö" },
+                                  { "Dagens", "ENAMN", "" },    { "Dagens", "ENAMN", "", -10 } };
     for (Engine e : engines) {
         for (const int scale : growth) {
             for (const Search& s : grown) {

@@ -17,6 +17,7 @@
 #include "deskbenchapp.h"
 #include "searchbench.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -76,7 +77,7 @@ DeskWindow& deskWindow()
     CurrentLogin().typeIndex = 0;
     DeskSettingsValues& s = DeskSettings();
     s.tabKeys = QStringLiteral("Dagens\tBokade\tAktiva\tArkiv\tAlla");
-    s.tabCaptions = DefaultVisitTabCaptions() + QStringLiteral("\tAlla=Alla");
+    s.tabCaptions = DefaultVisitTabCaptions(); // "Alla" shows its key, as the program gives it
     d.form = std::make_unique<TForm1>();
     TForm1& form = *d.form;
     form.listArea()->selectTabByKey(QStringLiteral("Aktiva"));
@@ -102,6 +103,17 @@ DeskWindow& deskWindow()
     part<QAction>(&form, "miAutoSearch")->setChecked(true);
     d.ready = true;
     return d;
+}
+
+// The main window, or nullptr with the benchmark skipped saying why.
+TForm1* readyWindow(benchmark::State& state)
+{
+    DeskWindow& d = deskWindow();
+    if (!d.ready) {
+        state.SkipWithError(qPrintable(d.error));
+        return nullptr;
+    }
+    return d.form.get();
 }
 
 class TimerWatch : public QObject {
@@ -189,16 +201,14 @@ DeskResult typeAndWait(TForm1& form, const QString& burst)
 
 void deskSearch(benchmark::State& state, const QString& tab, const QString& field, const QStringList& bursts)
 {
-    DeskWindow& d = deskWindow();
-    if (!d.ready) {
-        state.SkipWithError(qPrintable(d.error));
+    TForm1* window = readyWindow(state);
+    if (!window)
         return;
-    }
-    TForm1& form = *d.form;
+    TForm1& form = *window;
     if (form.listArea()->activeTabKey() != tab)
         part<QTabBar>(&form, "tabActArc")->setCurrentIndex(TabIndexOf(tab));
     form.listArea()->setFilterField(0, field, QString());
-    QList<double> work, open;
+    QList<double> work, open, floors;
     double total = 0;
     int queries = 0, rows = 0, n = 0;
     for (auto _ : state) {
@@ -213,6 +223,8 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
             state.SkipWithError(qPrintable(QStringLiteral("%1 \"%2\" listed no rows").arg(tab, bursts.at(n % bursts.size()))));
             return;
         }
+        // Each search's own floor: the statement it ran, in the client.
+        floors << clientFirstChunkMs(SqlStatement(LastSqlText));
         std::fprintf(stderr, "  %s %s \"%s\": first %.1f ms, shown %.1f ms, %d rows\n", qPrintable(tab),
                      field.isEmpty() ? "all fields" : qPrintable(field), qPrintable(bursts.at(n % bursts.size())),
                      r.openMs, r.workMs, r.rows);
@@ -230,9 +242,10 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
                                  .arg(engineName(deskEngine()), tab, field.isEmpty() ? QStringLiteral("all") : field);
         form.grab().save(QDir(shots).filePath(name));
     }
-    // The floor: the statement of the last search in the client, for the
-    // rows the list reads before it shows them (its first chunk).
-    const double client = clientFirstChunkMs(SqlStatement(LastSqlText));
+    // The floor: the median of the searches' statements in the client, for
+    // the rows the list reads before it shows them (its first chunk), over
+    // as many runs as the desk's.
+    const double client = median(floors);
     const QString row = QStringLiteral("desk %1 %2/%3")
                             .arg(engineName(deskEngine()), tab, field.isEmpty() ? QStringLiteral("all fields") : field);
     state.counters["total_ms"] = total / qMax(1, n);
@@ -252,8 +265,114 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
     record(row, QStringLiteral("ratio_all"), client > 0 ? median(work) / client : 0);
 }
 
+// Tab switches in the main window, each tab from the one before it, the
+// current row moved into the list first so that the switch has a visit to
+// return to: the click to the new list shown, the rows it read (a
+// screenful's chunk, however far the remembered visit lies), and the
+// process's resident memory after each. The floor of a switch is its list
+// statement's first chunk in the client.
+void deskTabSwitches(benchmark::State& state)
+{
+    TForm1* window = readyWindow(state);
+    if (!window)
+        return;
+    TForm1& form = *window;
+    auto* tabs = part<QTabBar>(&form, "tabActArc");
+    form.listArea()->setFilterField(0, QStringLiteral("enamn"), QString());
+    const QStringList order = { "Arkiv", "Alla", "Dagens", "Alla", "Aktiva", "Bokade", "Alla", "Arkiv", "Aktiva", "Dagens" };
+    std::map<QString, QList<double>> shown, floors;
+    int mostRows = 0;
+    double peakRss = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const QString tab = order.at(n % order.size());
+        ++n;
+        Dataset& list = frmDbLite()->Table1;
+        if (list.isActive() && list.rowCount() > 20)
+            list.moveTo(17);
+        QElapsedTimer clock;
+        clock.start();
+        tabs->setCurrentIndex(TabIndexOf(tab));
+        const double ms = clock.nsecsElapsed() / 1e6;
+        QCoreApplication::processEvents();
+        state.SetIterationTime(ms / 1000.0);
+        shown[tab] << ms;
+        floors[tab] << clientFirstChunkMs(SqlStatement(LastSqlText));
+        mostRows = qMax(mostRows, list.rowCount());
+        peakRss = qMax(peakRss, residentMb().first);
+        std::fprintf(stderr, "  to %s: %.1f ms, %d rows read, %.0f MB\n", qPrintable(tab), ms, list.rowCount(),
+                     residentMb().first);
+    }
+    for (const auto& [tab, times] : shown) {
+        const QString row = QStringLiteral("desk %1 tab switch to %2").arg(engineName(deskEngine()), tab);
+        const double client = median(floors[tab]);
+        record(row, QStringLiteral("runs"), times.size());
+        record(row, QStringLiteral("switch_ms"), median(times));
+        record(row, QStringLiteral("switch_max_ms"), *std::max_element(times.cbegin(), times.cend()));
+        record(row, QStringLiteral("client_first_ms"), client);
+        record(row, QStringLiteral("ratio_first"), client > 0 ? median(times) / client : 0);
+    }
+    state.counters["rows_read_max"] = mostRows;
+    state.counters["rss_peak_mb"] = peakRss;
+    record(QStringLiteral("desk %1 tab switches").arg(engineName(deskEngine())), QStringLiteral("rows_read_max"), mostRows);
+    record(QStringLiteral("desk %1 tab switches").arg(engineName(deskEngine())), QStringLiteral("rss_mb"), peakRss);
+}
+
+// A scripted sequence of 50 steps in the main window, as a receptionist
+// works: tab switches, searches typed and the grid scrolled down; the
+// process's resident memory after each step and its peak.
+void deskSequence(benchmark::State& state)
+{
+    TForm1* window = readyWindow(state);
+    if (!window)
+        return;
+    TForm1& form = *window;
+    auto* tabs = part<QTabBar>(&form, "tabActArc");
+    auto* grid = part<QAbstractItemView>(&form, "DBGrid1");
+    const QStringList tabOrder = { "Alla", "Arkiv", "Dagens", "Aktiva", "Alla", "Bokade" };
+    const QStringList words = { "and", "sven sjö", "lar", "", "åbe", "eva lund", "" };
+    double peak = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int step = 0; step < 50; ++step) {
+            switch (step % 3) {
+            case 0:
+                tabs->setCurrentIndex(TabIndexOf(tabOrder.at((step / 3) % tabOrder.size())));
+                break;
+            case 1: {
+                const QString w = words.at((step / 3) % words.size());
+                form.listArea()->setFilterField(0, w.contains(u' ') ? QString() : QStringLiteral("enamn"), QString());
+                typeAndWait(form, w.isEmpty() ? QStringLiteral("a") : w);
+                break;
+            }
+            default:
+                for (int page = 0; page < 10; ++page)
+                    QTest::keyClick(grid, Qt::Key_PageDown);
+                break;
+            }
+            QCoreApplication::processEvents();
+            peak = qMax(peak, residentMb().first);
+        }
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+    }
+    state.counters["rss_peak_mb"] = peak;
+    state.counters["hwm_mb"] = residentMb().second;
+    record(QStringLiteral("desk %1 50 steps").arg(engineName(deskEngine())), QStringLiteral("rss_peak_mb"), peak);
+}
+
 void registerAll()
 {
+    benchmark::RegisterBenchmark(("Desk/" + engineName(deskEngine()) + QStringLiteral("/tab switches")).toStdString().c_str(),
+                                 deskTabSwitches)
+        ->Iterations(30)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Desk/" + engineName(deskEngine()) + QStringLiteral("/50 steps")).toStdString().c_str(),
+                                 deskSequence)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     {
         const QList<std::tuple<const char*, const char*, QStringList, int>> desk = {
             { "Aktiva", "enamn", { "and", "joh", "kar", "nil", "eri", "lar" }, 6 },

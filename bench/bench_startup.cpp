@@ -51,6 +51,7 @@
 #include <vector>
 #include <algorithm>
 
+#include "data/dataset.h"
 #include "data/dbmodule.h"
 #include "data/connections.h"
 #include "desk/desksettings.h"
@@ -228,7 +229,7 @@ struct Figure {
     double startMs = 0, floorMs = 0;
 };
 std::vector<Figure> figures;
-QString lastStatement; // the list statement of the latest start, as the engine got it
+SqlStatement lastStatement; // the list statement of the latest start, with its values
 
 double median(std::vector<double> values)
 {
@@ -244,7 +245,7 @@ double median(std::vector<double> values)
 // standard model, and a main window with a table over it shown. On MariaDB
 // the statement asks for the screenful only, as the desk's first page does:
 // the driver stores a whole result before its first row.
-double bareWindowMs(const Site& s, const QString& statement, int screenful)
+double bareWindowMs(const Site& s, const SqlStatement& statement, int screenful)
 {
     QElapsedTimer timer;
     timer.start();
@@ -264,7 +265,14 @@ double bareWindowMs(const Site& s, const QString& statement, int screenful)
         {
             QSqlQuery q(db);
             q.setForwardOnly(true);
-            q.exec(s.engine == Engine::MariaDb ? statement + QStringLiteral(" LIMIT %1").arg(screenful) : statement);
+            // The statement with its values bound, and on MariaDB the same
+            // first page the desk asks for (a union's first select alone
+            // when that fills it), not the whole union before a LIMIT.
+            const SqlStatement asked = s.engine == Engine::MariaDb ? FirstPageStatement(statement, screenful) : statement;
+            q.prepare(asked.text);
+            for (const QVariant& value : asked.binds)
+                q.addBindValue(value);
+            q.exec();
             for (int r = 0; r < screenful && q.next(); ++r) {
                 QList<QStandardItem*> items;
                 for (int c = 0; c < q.record().count(); ++c)
@@ -356,7 +364,7 @@ void startToShownWindow(benchmark::State& state, Engine engine, const QString& t
         }
         rows = frmDbLite() ? frmDbLite()->Table1.rowCount() : 0;
         total = frmDbLite() ? frmDbLite()->Table1.totalRowCount() : 0;
-        lastStatement = frmDbLite() ? frmDbLite()->Table1.statementText() : QString();
+        lastStatement = frmDbLite() ? frmDbLite()->Table1.statement() : SqlStatement();
         closeMainWindow(form);
         floors.push_back(bareWindowMs(s, lastStatement, qMax(1, rows)));
     }

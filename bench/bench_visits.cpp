@@ -268,9 +268,20 @@ bool insertRows(const QSqlDatabase& db, const QString& table, int count, const s
                 QString* why)
 {
     constexpr int kPerStatement = 500;
+    // Committed every 50,000 rows: one transaction of 2,000,000 rows makes
+    // MariaDB's undo log the work (the database is marked complete only at
+    // the end, so a generation that stops part way is made again).
+    constexpr int kPerTransaction = 50000;
     QSqlDatabase d = db;
     d.transaction();
     for (int from = 1; from <= count; from += kPerStatement) {
+        if (from > 1 && (from - 1) % kPerTransaction == 0) {
+            if (!d.commit()) {
+                *why = d.lastError().text();
+                return false;
+            }
+            d.transaction();
+        }
         QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, kVisitColumns);
         for (int i = from; i < from + kPerStatement && i <= count; ++i) {
             if (i > from)

@@ -87,14 +87,24 @@ inline Server& cacheServer()
     cacheServerAsked() = true;
     const QString named = qEnvironmentVariable("ZZ_MARIADB_CONNECTION");
     if (!named.isEmpty()) {
+        server.connectionFile = named;
         readConnection(named, server);
         return server;
     }
     const QString folder = BenchVisits::cacheFolder() + QStringLiteral("/mariadb-server");
     const QString connection = folder + QStringLiteral("/connection");
     const bool kept = QFile::exists(connection) && startTestServer(QStringLiteral("restart"), folder);
-    if ((kept || startTestServer(QStringLiteral("start"), folder)) && readConnection(connection, server))
+    if ((kept || startTestServer(QStringLiteral("start"), folder)) && readConnection(connection, server)) {
         server.startedIn = folder;
+        server.connectionFile = connection;
+        // One set-up for every benchmark: a site of this size gives its
+        // server more than the test server's 64 MB of buffer pool, which
+        // would read each statement from the disk.
+        QProcess::execute(QStringLiteral("mariadb"), { QStringLiteral("--no-defaults"),
+                                                       QStringLiteral("--socket=") + folder + QStringLiteral("/mysqld.sock"),
+                                                       QStringLiteral("-uroot"), QStringLiteral("-e"),
+                                                       QStringLiteral("SET GLOBAL innodb_buffer_pool_size = 1073741824") });
+    }
     return server;
 }
 

@@ -65,30 +65,11 @@ void record(const QString& row, const QString& column, double value)
 
 bool serverTried = false;
 
+// The benchmarks' one MariaDB server (BenchEngines::cacheServer).
 Server& mariaServer()
 {
-    static Server server;
-    if (serverTried)
-        return server;
     serverTried = true;
-    server.connectionFile = qEnvironmentVariable("ZZ_MARIADB_CONNECTION");
-    if (server.connectionFile.isEmpty()) {
-        // Restarted on its data when it has some: the generated database stays.
-        const QString folder = cacheFolder() + QStringLiteral("/search-mariadb");
-        const bool kept = QFileInfo::exists(folder + QStringLiteral("/connection"));
-        if (!startTestServer(kept ? QStringLiteral("restart") : QStringLiteral("start"), folder))
-            return server;
-        server.startedIn = folder;
-        server.connectionFile = folder + QStringLiteral("/connection");
-        // A site of this size gives its server more than the test server's
-        // 64 MB of buffer pool; with that, each search reads from the disk.
-        QProcess::execute(QStringLiteral("mariadb"), { QStringLiteral("--no-defaults"),
-                                                       QStringLiteral("--socket=") + folder + QStringLiteral("/mysqld.sock"),
-                                                       QStringLiteral("-uroot"), QStringLiteral("-e"),
-                                                       QStringLiteral("SET GLOBAL innodb_buffer_pool_size = 1073741824") });
-    }
-    readConnection(server.connectionFile, server);
-    return server;
+    return cacheServer();
 }
 
 void stopStartedServer()
@@ -379,11 +360,18 @@ BenchDesk benchDesk;
 
 struct Search {
     QString tab, field, text;
+    int dayOffset = 0; // the day the desk's clock shows, from the generated day (a tab of one day lists that day)
     QString name() const
     {
         return tab + u'/' + (field.isEmpty() ? QStringLiteral("all fields") : field) + QStringLiteral(" \"") + text
-            + u'"';
+            + u'"' + (dayOffset ? QStringLiteral(" day %1").arg(dayOffset) : QString());
     }
+};
+
+// The desk's clock on the search's day for a while.
+struct SearchDay {
+    explicit SearchDay(const Search& s) { Clock::setFixed(QDateTime(kToday.addDays(s.dayOffset), kNow)); }
+    ~SearchDay() { Clock::setFixed(QDateTime(kToday, kNow)); }
 };
 
 // The statement of the search, with the list open as it is when the user
@@ -467,6 +455,7 @@ struct BenchControlsScope {
         state.SkipWithError(qPrintable(why));
         return;
     }
+    const SearchDay day(s);
     const SqlStatement statement = prepareSearch(s);
     if (statement.isRefused()) {
         state.SkipWithError(qPrintable(statement.error));

@@ -665,6 +665,15 @@ bool PrepareConnection(QSqlDatabase& db, QString* error)
 
 // --- connections per thread ----------------------------------------------
 
+bool IsInMemorySqlite(const QSqlDatabase& db)
+{
+    if (!db.driverName().startsWith(QLatin1String("QSQLITE"), Qt::CaseInsensitive))
+        return false;
+    const QString name = db.databaseName().trimmed();
+    return name.isEmpty() || name == QLatin1String(":memory:") || name.contains(QLatin1String("mode=memory"))
+        || name.startsWith(QLatin1String("file::memory:"));
+}
+
 ThreadConnection::ThreadConnection(const QString& originalConnectionName)
 {
     if (!QSqlDatabase::contains(originalConnectionName)) {

@@ -73,6 +73,9 @@ bool IsJetConnection(const QSqlDatabase& db);
 bool IsOdbcConnection(const QSqlDatabase& db);
 bool IsMySqlConnection(const QSqlDatabase& db);
 bool IsDirectoryConnection(const QSqlDatabase& db); // no SQL connection is one here
+// An SQLite database that lives in the connection's memory: no other
+// connection reaches it.
+bool IsInMemorySqlite(const QSqlDatabase& db);
 
 // --- opening ------------------------------------------------------------
 

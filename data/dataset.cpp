@@ -1644,6 +1644,16 @@ bool Dataset::moveTo(int row)
 
 bool Dataset::locate(const QString& fieldNames, const QVariantList& values, LocateOptions options)
 {
+    return locateRow(fieldNames, values, options, true);
+}
+
+bool Dataset::locateInRowsRead(const QString& fieldNames, const QVariantList& values, LocateOptions options)
+{
+    return locateRow(fieldNames, values, options, false);
+}
+
+bool Dataset::locateRow(const QString& fieldNames, const QVariantList& values, LocateOptions options, bool readOn)
+{
     QList<int> indexes;
     for (const QString& name : fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int i = fieldIndex(name.trimmed());
@@ -1653,7 +1663,7 @@ bool Dataset::locate(const QString& fieldNames, const QVariantList& values, Loca
     }
     if (indexes.isEmpty() || indexes.size() != values.size())
         return false;
-    const int r = findRow(indexes, values, options);
+    const int r = findRow(indexes, values, options, readOn);
     if (r < 0)
         return false;
     if (!checkBrowseMode())
@@ -1687,13 +1697,13 @@ bool Dataset::rowMatches(int r, const QList<int>& indexes, const QVariantList& v
 }
 
 // The first row holding the values, reading on while rows wait in the cursor.
-int Dataset::findRow(const QList<int>& indexes, const QVariantList& values, LocateOptions options)
+int Dataset::findRow(const QList<int>& indexes, const QVariantList& values, LocateOptions options, bool readOn)
 {
     for (int r = 0; r < rows_.size(); ++r) {
         if (rowMatches(r, indexes, values, options))
             return r;
     }
-    if (!canFetchMore() || (options.toInt() == 0 && !rowInStatement(indexes, values)))
+    if (!readOn || !canFetchMore() || (options.toInt() == 0 && !rowInStatement(indexes, values)))
         return -1;
     while (canFetchMore()) {
         const int from = int(rows_.size());

@@ -158,6 +158,9 @@ public:
     // makes it current and returns true, else leaves the cursor. Texts compare
     // under the Swedish collation with CaseInsensitive, as prefixes with PartialKey.
     bool locate(const QString& fieldNames, const QVariantList& values, LocateOptions options = {});
+    // The same among the rows read alone: it never reads on, so finding a row
+    // again after a list is built costs no more than the rows already shown.
+    bool locateInRowsRead(const QString& fieldNames, const QVariantList& values, LocateOptions options = {});
     // The statement locate asks whether a row not read yet is among the rows
     // at all, in place of the opening statement: one that gives the same
     // rows and that the engine answers for one row without building them
@@ -248,7 +251,8 @@ private:
     int readingChunk() const;
     bool rowInStatement(const QList<int>& indexes, const QVariantList& values) const;
     bool rowMatches(int row, const QList<int>& indexes, const QVariantList& values, LocateOptions options) const;
-    int findRow(const QList<int>& indexes, const QVariantList& values, LocateOptions options);
+    int findRow(const QList<int>& indexes, const QVariantList& values, LocateOptions options, bool readOn = true);
+    bool locateRow(const QString& fieldNames, const QVariantList& values, LocateOptions options, bool readOn);
     static QSet<Dataset*>& openCursors();
     void suspendReading();
     bool resumeReading();

@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -278,6 +280,71 @@ bool searchIndexesTakeLong(const QSqlDatabase& db)
             return true;
     }
     return false;
+}
+
+// The search indexes made on a connection of a thread of their own, while
+// this thread goes on painting its windows (input waits until they are
+// made): the status window tells the table, the percent and the rows of
+// the words done. On the connection itself where no other connection
+// reaches the database (in memory), where no event loop runs, or where a
+// connection of the thread cannot be opened.
+bool ensureSearchIndexesAside(const QSqlDatabase& db, QString* error)
+{
+    const QString lead = QStringLiteral("Bygger sökindex i databasen. Första gången kan det ta flera minuter...");
+    ProgressHooks& status = DataHooks::progress();
+    status.showStatus(lead);
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool aside = app && QThread::currentThread() == app->thread() && !IsInMemorySqlite(db);
+    bool ok = false;
+    if (aside) {
+        QMutex mutex;
+        QString done; // the latest report, shown by this thread
+        bool opened = false;
+        QString why;
+        const QString name = db.connectionName();
+        std::unique_ptr<QThread> thread(QThread::create([&] {
+            ThreadConnection own(name);
+            if (!own.isOpen())
+                return;
+            opened = true;
+            ok = EnsureSearchIndexes(own.database(), &why, [&](const QString& table, qint64 rows, qint64 total) {
+                const QString text = QStringLiteral("%1: %2 % (%3 av %4 rader)")
+                                         .arg(table)
+                                         .arg(total > 0 ? int(rows * 100 / total) : 100)
+                                         .arg(rows)
+                                         .arg(total);
+                const QMutexLocker lock(&mutex);
+                done = text;
+            });
+        }));
+        QEventLoop loop;
+        QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        QTimer tick;
+        QString shown;
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            QString now;
+            {
+                const QMutexLocker lock(&mutex);
+                now = done;
+            }
+            if (now != shown) {
+                shown = now;
+                status.showStatus(lead + QLatin1Char('\n') + now);
+            }
+        });
+        tick.start(100);
+        thread->start();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        thread->wait();
+        if (error)
+            *error = why;
+        if (!opened)
+            ok = EnsureSearchIndexes(db, error);
+    } else {
+        ok = EnsureSearchIndexes(db, error);
+    }
+    status.closeStatus();
+    return ok;
 }
 
 bool isEmbeddedFileName(const QString& path)
@@ -847,13 +914,10 @@ bool OpenDatabase(QString* connectionError)
     // large database builds them for minutes at its first opening after the
     // upgrade: the reception is told what it waits for.
     QString searchIndexError;
-    const bool building = searchIndexesTakeLong(db);
-    if (building)
-        DataHooks::progress().showStatus(QStringLiteral("Bygger sökindex i databasen. Första gången kan det ta flera minuter..."));
-    if (!EnsureSearchIndexes(db, &searchIndexError))
+    const bool built = searchIndexesTakeLong(db) ? ensureSearchIndexesAside(db, &searchIndexError)
+                                                 : EnsureSearchIndexes(db, &searchIndexError);
+    if (!built)
         setErrorText(TfrmDbLite::kConnectionName, searchIndexError);
-    if (building)
-        DataHooks::progress().closeStatus();
 
     // 10., 11. The settings table; Log and Work only as they are.
     const bool hasSettings = TableExists(QStringLiteral("Settings"), db, &listError);

@@ -9,6 +9,7 @@
 #include "data/gridcolumns.h"
 #include "data/notes.h"
 #include "data/rowrecords.h"
+#include "data/searchindexes.h"
 #include "data/sqlconditions.h"
 #include "data/sqltoolbox.h"
 #include "data/visitlists.h"
@@ -19,6 +20,7 @@
 #include <QSignalBlocker>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -507,14 +509,30 @@ void SetRecipientListCaptions(Dataset& query)
 }
 
 SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, const Dialect& dialect,
-                                      SqlStatement* countStatement)
+                                      SqlStatement* countStatement, const TableSearchIndexes* indexes)
 {
     const QStringList wordList = words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QStringList searched = { QStringLiteral("[id_mottag]"), QStringLiteral("[enamn]"), QStringLiteral("[fnamn]"),
-                                   QStringLiteral("[comdep]"), QStringLiteral("[telefon]") };
+    QStringList searched;
+    for (const QString& c : RecipientPickerColumns())
+        searched << QStringLiteral("[%1]").arg(c);
+    const bool wordsIndexed = indexes && !indexes->wordStarts && !indexes->wordsTable.isEmpty()
+        && std::all_of(RecipientPickerColumns().cbegin(), RecipientPickerColumns().cend(),
+                       [&](const QString& c) { return indexes->hasWords(c); });
     SqlStatement condition;
     if (wordList.isEmpty()) {
         condition = SqlStatement(QStringLiteral("1 = 2"));
+    } else if (wordsIndexed) {
+        // The words table holds the searched fields' words, folded as the
+        // collation compares: "some word of a field begins with the word"
+        // is a prefix query there, every word one query of the AND.
+        QStringList wordColumns, queries;
+        for (const QString& c : RecipientPickerColumns())
+            wordColumns << indexes->wordColumn(c);
+        for (const QString& word : wordList)
+            queries << u'(' + FtsWordStartQuery(wordColumns, word) + u')';
+        const QString table = dialect.quoteIdentifier(indexes->wordsTable);
+        condition = SqlStatement(QStringLiteral("(rowid in (select rowid from %1 where %1 match ?))").arg(table),
+                                 { queries.join(QStringLiteral(" AND ")) });
     } else {
         // Every word must begin the value, or a later word of the value, of
         // one of the searched fields. A typed "%" or "_" is a character, not a pattern.
@@ -564,8 +582,9 @@ int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows)
     const QSqlDatabase db = module->ADOConnection1();
     const bool idHidden = listHas(tabItems(HiddenColumns), QStringLiteral("id_mottag"));
     SqlStatement countStatement;
+    const TableSearchIndexes indexes = SearchIndexesOf(db, kMottag);
     const SqlStatement statement
-        = AdaptSqlDialect(RecipientPickerStatement(words, maximumRows, Dialect::of(db), &countStatement));
+        = AdaptSqlDialect(RecipientPickerStatement(words, maximumRows, Dialect::of(db), &countStatement, &indexes));
     countStatement = AdaptSqlDialect(countStatement);
 
     Dataset& list = module->TMotSelect;

@@ -11,6 +11,8 @@
 
 #include "data/sqlstatement.h"
 
+struct TableSearchIndexes;
+
 class Dataset;
 class DatasetModel;
 class Dialect;
@@ -106,9 +108,12 @@ int BuildRecipientQuery(const QString& chosenRecipientId = QString(), QString* e
 void SetRecipientListCaptions(Dataset& query);
 // The statements the picker runs, written for the dialect: the list (at most
 // maximumRows when above 0, in the order of RecipientSortField, which must be
-// one of its columns) and the count of every match.
+// one of its columns) and the count of every match. With the register's
+// words table among indexes (SQLite) the words are looked up there, which
+// finds the rows the LIKE terms find.
 SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, const Dialect& dialect,
-                                      SqlStatement* countStatement = nullptr);
+                                      SqlStatement* countStatement = nullptr,
+                                      const TableSearchIndexes* indexes = nullptr);
 // Reopens TMotSelect with the recipients matching every word and sets the
 // grid's columns; the number of all matching recipients, -1 on error.
 int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows);

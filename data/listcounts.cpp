@@ -339,14 +339,7 @@ private:
     std::condition_variable statementDone_;
 };
 
-bool inMemory(const QSqlDatabase& db)
-{
-    if (!db.driverName().startsWith(QLatin1String("QSQLITE"), Qt::CaseInsensitive))
-        return false;
-    const QString name = db.databaseName().trimmed();
-    return name.isEmpty() || name == QLatin1String(":memory:") || name.contains(QLatin1String("mode=memory"))
-        || name.startsWith(QLatin1String("file::memory:"));
-}
+bool inMemory(const QSqlDatabase& db) { return IsInMemorySqlite(db); }
 
 } // namespace
 

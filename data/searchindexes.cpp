@@ -10,11 +10,13 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 const QStringList kVisitTables = { QStringLiteral("Besokare"), QStringLiteral("BesOld"), QStringLiteral("BesArc") };
 const QString kRowKey = QStringLiteral("ID_Visit");
+constexpr int kWordsBatchRows = 20000; // rows a words table is filled with between two reports
 const QString kVisitorNumber = QStringLiteral("ID");
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
@@ -63,6 +65,27 @@ QStringList tabTestedColumns(const QString& table, const QStringList& columns)
     for (const char* tested : kTabTestedColumns) {
         for (const QString& c : columns) {
             if (sameName(c, QLatin1String(tested)))
+                out << c;
+        }
+    }
+    return out;
+}
+
+// The time columns of the current visits that the tabs of one day test
+// ("Dagens" and the day's booked and checked-in visits): each gets an index
+// of its own, so that a day's visits are a range of each instead of a scan
+// of every visit.
+const char* const kDayColumns[] = { "CHECKIN", "CHECKUT", "GILTFROM", "GILTTOM" };
+
+// The table's columns among those; none but on the current visits.
+QStringList dayColumns(const QString& table, const QStringList& columns)
+{
+    QStringList out;
+    if (!sameName(table, kVisitTables.first()))
+        return out;
+    for (const char* day : kDayColumns) {
+        for (const QString& c : columns) {
+            if (sameName(c, QLatin1String(day)))
                 out << c;
         }
     }
@@ -158,12 +181,13 @@ QString joined(const QStringList& columns, const QString& prefix)
 
 // The words table over the table's columns and the triggers that keep it,
 // created afresh and filled from the rows there are.
-bool createWords(const QSqlDatabase& db, const QString& table, const QStringList& columns, QString* error)
+bool createWords(const QSqlDatabase& db, const QString& table, const QStringList& columns, QString* error,
+                 const IndexProgress& progress, const QString& rowKey = kRowKey)
 {
     const Dialect& d = Dialect::sqlite();
     const QString t = d.quoteIdentifier(table);
     const QString w = d.quoteIdentifier(wordsTableName(table));
-    const QString key = d.quoteIdentifier(kRowKey);
+    const QString key = d.quoteIdentifier(rowKey);
     QStringList ftsColumnList;
     for (const QString& c : columns)
         ftsColumnList << ftsName(c);
@@ -175,14 +199,69 @@ bool createWords(const QSqlDatabase& db, const QString& table, const QStringList
     const QStringList statements = dropWords(d, table) + QStringList {
         QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content=%3, content_rowid=%4, "
                        "tokenize='swedish_words', detail=column, prefix='1 2 3')")
-            .arg(w, ftsColumnList.join(QStringLiteral(", ")), d.literal(table), d.literal(kRowKey)),
+            .arg(w, ftsColumnList.join(QStringLiteral(", ")), d.literal(table), d.literal(rowKey)),
         trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_ai"), QStringLiteral("INSERT"), t, insertNew),
         trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_ad"), QStringLiteral("DELETE"), t, deleteOld),
         trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_au"),
                     QStringLiteral("UPDATE OF %1").arg(joined(columns, QString())), t, deleteOld + insertNew),
-        QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(w),
     };
-    return runInOneTransaction(db, statements, error);
+    // Filled in the same transaction, a batch of rows after another in the
+    // order of their key (what a rebuild of the new table does in one
+    // statement), so that the rows done can be told while it runs.
+    QSqlDatabase conn = db;
+    if (!conn.transaction()) {
+        if (error)
+            *error = conn.lastError().text();
+        return false;
+    }
+    auto rollback = [&] {
+        conn.rollback();
+        return false;
+    };
+    for (const QString& sql : statements) {
+        if (!run(db, sql, error))
+            return rollback();
+    }
+    qint64 total = 0;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)) || !q.next())
+            return fail(error, table, q) || rollback();
+        total = q.value(0).toLongLong();
+    }
+    const QString batch = QStringLiteral("FROM %1 WHERE %2 > ? ORDER BY %2 LIMIT %3").arg(t, key).arg(kWordsBatchRows);
+    const QString fill = QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT %3, %2 ").arg(w, joined(columns, QString()), key) + batch;
+    const QString lastOf = QStringLiteral("SELECT MAX(%1) FROM (SELECT %1 ").arg(key) + batch + QStringLiteral(")");
+    qint64 done = 0;
+    QVariant after = std::numeric_limits<qint64>::min();
+    if (progress)
+        progress(table, 0, total);
+    for (;;) {
+        QSqlQuery last(db);
+        last.prepare(lastOf);
+        last.addBindValue(after);
+        if (!last.exec() || !last.next())
+            return fail(error, table, last) || rollback();
+        if (last.value(0).isNull())
+            break;
+        const QVariant to = last.value(0);
+        last.finish();
+        QSqlQuery q(db);
+        q.prepare(fill);
+        q.addBindValue(after);
+        if (!q.exec())
+            return fail(error, table, q) || rollback();
+        done += qMax(0, q.numRowsAffected());
+        after = to;
+        if (progress)
+            progress(table, done, total);
+    }
+    if (!conn.commit()) {
+        if (error)
+            *error = conn.lastError().text();
+        return rollback();
+    }
+    return true;
 }
 
 // The statement that makes a searched column's SQLite index: its folded
@@ -212,7 +291,7 @@ QHash<QString, QString> sqliteIndexStatements(const QSqlDatabase& db, const QStr
     return out;
 }
 
-bool ensureSqlite(const QSqlDatabase& db, const QString& table, QString* error)
+bool ensureSqlite(const QSqlDatabase& db, const QString& table, QString* error, const IndexProgress& progress)
 {
     const QStringList columns = columnsOf(db, table);
     if (columns.isEmpty())
@@ -235,6 +314,16 @@ bool ensureSqlite(const QSqlDatabase& db, const QString& table, QString* error)
         if (*made != wanted.simplified()
             && !runInOneTransaction(db, { QStringLiteral("DROP INDEX %1").arg(Dialect::sqlite().quoteIdentifier(name)), wanted },
                                     error))
+            return false;
+    }
+    for (const QString& column : dayColumns(table, columns)) {
+        const QString name = table + QStringLiteral("_KEY_DAY_") + column.toUpper();
+        if (containsName(existing, name))
+            continue;
+        const Dialect& d = Dialect::sqlite();
+        if (!run(db, QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                         .arg(d.quoteIdentifier(name), d.quoteIdentifier(table), d.quoteIdentifier(column)),
+                 error))
             return false;
     }
     // A visit is found again by its visitor number in any list (the row
@@ -260,7 +349,37 @@ bool ensureSqlite(const QSqlDatabase& db, const QString& table, QString* error)
     const bool complete = containsName(existing, words) && containsName(existing, words + "_ai")
         && containsName(existing, words + "_ad") && containsName(existing, words + "_au")
         && ftsColumns(db, words) == wordColumns;
-    return complete || createWords(db, table, wordColumns, error);
+    return complete || createWords(db, table, wordColumns, error, progress);
+}
+
+// The recipients' words table: the fields the recipient picker searches,
+// over the table's own rowid (the register has no key column of its own).
+const QString kRecipients = QStringLiteral("Mottag");
+
+QStringList recipientWordColumns(const QStringList& columns)
+{
+    QStringList out;
+    for (const QString& searched : RecipientPickerColumns()) {
+        for (const QString& c : columns) {
+            if (sameName(c, searched))
+                out << c;
+        }
+    }
+    return out;
+}
+
+bool ensureSqliteRecipients(const QSqlDatabase& db, QString* error, const IndexProgress& progress)
+{
+    const QStringList columns = columnsOf(db, kRecipients);
+    const QStringList wordColumns = recipientWordColumns(columns);
+    if (wordColumns.size() != RecipientPickerColumns().size())
+        return true; // no such table here, or not every searched field: the picker scans
+    const QStringList existing = schemaNames(db, kRecipients);
+    const QString words = wordsTableName(kRecipients);
+    const bool complete = containsName(existing, words) && containsName(existing, words + "_ai")
+        && containsName(existing, words + "_ad") && containsName(existing, words + "_au")
+        && ftsColumns(db, words) == wordColumns;
+    return complete || createWords(db, kRecipients, wordColumns, error, progress, QStringLiteral("rowid"));
 }
 
 // --- MariaDB's words tables ----------------------------------------------------
@@ -617,6 +736,11 @@ bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)
         if (has.isEmpty() && !run(db, indexStatement(name, { column }), error))
             return false;
     }
+    for (const QString& column : dayColumns(table, columns)) {
+        const QString name = QStringLiteral("IDX_KEY_DAY_") + column.toUpper();
+        if (!indexColumns.contains(name) && !run(db, indexStatement(name, { column }), error))
+            return false;
+    }
     // As on SQLite: an index on the visitor number where the table has none.
     if (containsName(columns, kVisitorNumber) && !indexColumns.contains(QStringLiteral("IDX_ID"))
         && !indexColumns.contains(QStringLiteral("IDX_KEY_ID"))) {
@@ -636,19 +760,41 @@ const QStringList& SearchKeyColumns()
     return columns;
 }
 
-bool EnsureSearchIndexes(const QSqlDatabase& db, QString* error)
+bool EnsureSearchIndexes(const QSqlDatabase& db, QString* error, const IndexProgress& progress)
 {
     const Dialect& dialect = Dialect::of(db);
     for (const QString& table : kVisitTables) {
         bool ok = true;
         if (dialect.engine() == SqlEngine::Sqlite)
-            ok = ensureSqlite(db, table, error);
+            ok = ensureSqlite(db, table, error, progress);
         else if (dialect.isMySql())
             ok = ensureMySql(db, table, error);
         if (!ok)
             return false;
     }
-    return true;
+    return dialect.engine() != SqlEngine::Sqlite || ensureSqliteRecipients(db, error, progress);
+}
+
+bool RebuildRecipientWords(const QSqlDatabase& db, QString* error)
+{
+    if (Dialect::of(db).engine() != SqlEngine::Sqlite)
+        return true;
+    const QString words = wordsTableName(kRecipients);
+    if (!containsName(schemaNames(db, kRecipients), words))
+        return true;
+    const QString w = Dialect::sqlite().quoteIdentifier(words);
+    if (run(db, QStringLiteral("INSERT INTO %1 (%1) VALUES ('rebuild')").arg(w), error))
+        return true;
+    // Words of other rowids would find other recipients: none is better.
+    runInOneTransaction(db, dropWords(Dialect::sqlite(), kRecipients), nullptr);
+    return false;
+}
+
+const QStringList& RecipientPickerColumns()
+{
+    static const QStringList columns = { QStringLiteral("id_mottag"), QStringLiteral("enamn"), QStringLiteral("fnamn"),
+                                         QStringLiteral("comdep"), QStringLiteral("telefon") };
+    return columns;
 }
 
 bool MySqlWordsOfOlderForm(const TableSearchIndexes& indexes, const QString& table)
@@ -658,7 +804,7 @@ bool MySqlWordsOfOlderForm(const TableSearchIndexes& indexes, const QString& tab
 
 bool IsSearchIndexTable(const QString& name)
 {
-    for (const QString& table : kVisitTables) {
+    for (const QString& table : kVisitTables + QStringList { kRecipients }) {
         const QString words = wordsTableName(table);
         if (name.startsWith(words, Qt::CaseInsensitive)
             && (name.size() == words.size() || name.at(words.size()) == u'_'))

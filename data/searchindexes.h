@@ -39,6 +39,14 @@
 // The matching itself does not change: the rows a search finds are the rows
 // the LIKE conditions find; the indexes only spare the scan.
 //
+// - The current visits' time columns that the tabs of one day test
+//   (CHECKIN, CHECKUT, GILTFROM, GILTTOM) each have a plain index, so that
+//   "Dagens" and the day's booked and checked-in visits read the day's rows.
+// - On SQLite the recipient picker's fields (RecipientPickerColumns) have an
+//   FTS5 table "Mottag_words" over the register's rowid, tokenized as the
+//   visits' words are and kept by triggers the same way; since the register
+//   has no key column, packing the file (which may renumber rowids) rebuilds
+//   it (RebuildRecipientWords).
 // EnsureSearchIndexes runs at every opening of the visitor database; it
 // creates what is missing (back-filling existing rows) and leaves alone what
 // is there.
@@ -52,9 +60,24 @@
 // The columns that get a folded key index.
 const QStringList& SearchKeyColumns();
 
-// Creates the missing search indexes of Besokare, BesOld and BesArc. False
-// with the reason when one could not be made; searches then scan as before.
-bool EnsureSearchIndexes(const QSqlDatabase& db, QString* error = nullptr);
+// How far the making of a words table has come: rows of the table done of
+// all its rows. Called on the thread that makes it, at its start and after
+// each batch of rows.
+using IndexProgress = std::function<void(const QString& table, qint64 done, qint64 total)>;
+
+// Creates the missing search indexes of Besokare, BesOld and BesArc (and the
+// register's words on SQLite). False with the reason when one could not be
+// made; searches then scan as before. Runs on any thread, on a connection
+// of that thread.
+bool EnsureSearchIndexes(const QSqlDatabase& db, QString* error = nullptr, const IndexProgress& progress = {});
+
+// The fields the recipient picker's words are looked for in, in its order.
+const QStringList& RecipientPickerColumns();
+
+// Fills the recipients' words table afresh from the register (after the file
+// was packed); true where there is none. One that cannot be filled is
+// dropped (false, with the reason), so that the picker scans instead.
+bool RebuildRecipientWords(const QSqlDatabase& db, QString* error = nullptr);
 
 // The words tables and the engine's own tables behind them: not tables of
 // the visitor database that lists of tables show.

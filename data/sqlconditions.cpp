@@ -51,14 +51,6 @@ SqlStatement keyPrefixRange(const QString& quotedColumn, const QString& prefix)
     return SqlStatement(QStringLiteral("swedish_key(%1) >= ? AND swedish_key(%1) < ?").arg(quotedColumn), { key, above });
 }
 
-// An FTS5 query: some word of one of the columns begins with the word.
-QString wordStartQuery(const QStringList& columns, const QString& word)
-{
-    QStringList names;
-    for (const QString& c : columns)
-        names << u'"' + QString(c).replace(u'"', QLatin1String("\"\"")) + u'"';
-    return QStringLiteral("{%1} : \"%2\" *").arg(names.join(u' '), QString(word).replace(u'"', QLatin1String("\"\"")));
-}
 
 // The word-start condition over the columns as LIKE terms: the word begins
 // the value or follows a blank in it.
@@ -406,7 +398,7 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
         // list of rows per word.
         QStringList queries;
         for (const QString& word : wordList)
-            queries << u'(' + wordStartQuery(wordColumns, word) + u')';
+            queries << u'(' + FtsWordStartQuery(wordColumns, word) + u')';
         const QString words = dialect.quoteIdentifier(indexes.wordsTable);
         return SqlStatement(QStringLiteral("(%1 in (select rowid from %2 where %2 match ?))")
                                 .arg(dialect.quoteIdentifier(QStringLiteral("ID_Visit")), words),
@@ -461,7 +453,7 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
             const QString words = dialect.quoteIdentifier(indexes.wordsTable);
             group += SqlStatement(QStringLiteral("%1 in (select rowid from %2 where %2 match ?)")
                                       .arg(dialect.quoteIdentifier(QStringLiteral("ID_Visit")), words),
-                                  { wordStartQuery(wordColumns, word) });
+                                  { FtsWordStartQuery(wordColumns, word) });
             firstTerm = false;
         }
         for (const QString& column : columns) {
@@ -671,4 +663,12 @@ SqlStatement AppendCondition(const SqlStatement& condition, const SqlStatement& 
     if (whereText.isEmpty())
         return QStringLiteral("(") + condition + QStringLiteral(")");
     return whereText + QStringLiteral(" %1 (").arg(conjunction.trimmed()) + condition + QStringLiteral(")");
+}
+
+QString FtsWordStartQuery(const QStringList& columns, const QString& word)
+{
+    QStringList names;
+    for (const QString& c : columns)
+        names << u'"' + QString(c).replace(u'"', QLatin1String("\"\"")) + u'"';
+    return QStringLiteral("{%1} : \"%2\" *").arg(names.join(u' '), QString(word).replace(u'"', QLatin1String("\"\"")));
 }

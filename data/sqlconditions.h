@@ -71,6 +71,10 @@ private:
     std::shared_ptr<Schema> schema_;
 };
 
+// An FTS5 query over a table of words tokenized by "swedish_words": some
+// word of one of the columns begins with the word (a quote in it doubled).
+QString FtsWordStartQuery(const QStringList& columns, const QString& word);
+
 // Every word of the text (split at blanks) must begin one of the fields (a
 // ";"- or TAB-list, entries "name" or "name=caption"); with wordStart also any
 // later word of a field's value.

@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QSysInfo>
 #include <QVarLengthArray>
 
@@ -164,13 +165,36 @@ int swedishWordsTokenize(Fts5Tokenizer*, void* context, int, const char* text, i
         int end = start;
         while (end < bytes && text[end] != ' ')
             ++end;
-        QByteArray key = SwedishText::searchKey(QString::fromUtf8(text + start, end - start)).toUtf8();
+        // The word, its key and the key's UTF-8 are made in buffers on the
+        // stack (on the heap only for a word of hundreds of characters): a
+        // rebuild tokenizes every word of every visit.
+        SwedishBuffer word;
+        const QStringView decoded = swedishUtf8Text(text + start, end - start, word);
+        QVarLengthArray<QChar, 512> folded(decoded.size() * 2);
+        const QStringView key(folded.constData(), SwedishText::searchKey(decoded, folded.data()));
+        thread_local QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+        QVarLengthArray<char, 1024> utf8(encoder.requiredSpace(key.size()));
+        const char* written = encoder.appendToBuffer(utf8.data(), key);
         // FTS5 ends a word at its first NUL where it writes its pending words
         // out: a word holding one would come out as another word, out of
         // order, and the index would read as damaged. NUL becomes the
         // two-byte form no UTF-8 text has, still one character.
-        key.replace(QByteArrayView("\0", 1), QByteArrayView("\xC0\x80", 2));
-        const int rc = token(context, 0, key.constData(), int(key.size()), start, end);
+        QVarLengthArray<char, 1024> withoutNul;
+        const char* out = utf8.constData();
+        qsizetype outBytes = written - utf8.constData();
+        if (std::memchr(out, 0, size_t(outBytes))) {
+            for (qsizetype i = 0; i < outBytes; ++i) {
+                if (out[i] == 0) {
+                    withoutNul.append('\xC0');
+                    withoutNul.append('\x80');
+                } else {
+                    withoutNul.append(out[i]);
+                }
+            }
+            out = withoutNul.constData();
+            outBytes = withoutNul.size();
+        }
+        const int rc = token(context, 0, out, int(outBytes), start, end);
         if (rc != SQLITE_OK)
             return rc;
         start = end;

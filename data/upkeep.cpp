@@ -7,6 +7,7 @@
 #include "dialect.h"
 #include "fieldlists.h"
 #include "notes.h"
+#include "searchindexes.h"
 #include "sqlconditions.h"
 #include "sqltoolbox.h"
 #include "visitlists.h"
@@ -138,6 +139,11 @@ bool PackDatabase(QString* error)
         // VACUUM rebuilds the file in one transaction: when another
         // connection got in meanwhile it fails and the file is unchanged.
         packed = DbExec(SqlStatement(QStringLiteral("VACUUM")), db);
+        // The recipients' words follow the register's rowids, which packing
+        // may renumber; words that cannot be made anew are dropped, and the
+        // picker scans until the next opening makes them.
+        if (packed)
+            RebuildRecipientWords(db);
         if (!packed) {
             const QString detail = errorsOf(db, QString());
             why = detail.contains(QLatin1String("locked"), Qt::CaseInsensitive)

@@ -16,6 +16,7 @@
 #include "foundation/records.h"
 #include "foundation/text.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -53,6 +54,13 @@ QSqlDatabase connection()
 {
     TfrmDbLite* module = frmDbLite();
     return module ? module->ADOConnection1() : QSqlDatabase();
+}
+
+// SQLite's LIKE is the Swedish like() of the connection, which no index
+// serves: there a day is asked for as a range of the time texts.
+DayMatch dayMatchHere()
+{
+    return Dialect::of(connection()).engine() == SqlEngine::Sqlite ? DayMatch::Range : DayMatch::Like;
 }
 
 // " and " between two parts when both are there.
@@ -179,7 +187,7 @@ SqlStatement activeTabCondition(const QString& key)
 {
     if (isOwnTabKey(key))
         return OwnTabCondition(key);
-    return VisitTabCondition(key, todayText(), areasInUse());
+    return VisitTabCondition(key, todayText(), areasInUse(), dayMatchHere());
 }
 
 int countOf(const SqlStatement& statement)
@@ -245,12 +253,23 @@ QString CurrentVisitTable()
     return sameKey(VisitListHooks::controls().activeTabKey(), QStringLiteral("Arkiv")) ? kBesArc : kBesokare;
 }
 
-SqlStatement VisitTabCondition(const QString& tabKey, const QString& today, bool areas)
+SqlStatement DayCondition(const QString& column, const QString& day, DayMatch dayMatch)
 {
-    // A day is matched as the date prefix of the time texts; the pattern is
-    // the date (digits and "-", nothing to escape) and a "%".
-    const SqlStatement dayPattern = SqlStatement::value(today + QLatin1Char('%'));
-    auto like = [&](const QString& column) { return column + QStringLiteral(" LIKE ") + dayPattern; };
+    static const QRegularExpression plainDay(QStringLiteral("^[0-9-]+$"));
+    if (dayMatch == DayMatch::Range && plainDay.match(day).hasMatch()) {
+        QString above = day;
+        above.back() = QChar(above.back().unicode() + 1);
+        return QStringLiteral("(") + column + QStringLiteral(" >= ") + SqlStatement::value(day) + QStringLiteral(" AND ")
+            + column + QStringLiteral(" < ") + SqlStatement::value(above) + QStringLiteral(")");
+    }
+    // The pattern is the date (digits and "-", nothing to escape) and a "%".
+    return column + QStringLiteral(" LIKE ") + SqlStatement::value(day + QLatin1Char('%'));
+}
+
+SqlStatement VisitTabCondition(const QString& tabKey, const QString& today, bool areas, DayMatch dayMatch)
+{
+    // A day is matched as the date prefix of the time texts.
+    auto like = [&](const QString& column) { return DayCondition(column, today, dayMatch); };
     const SqlStatement t = SqlStatement::value(today);
 
     if (sameKey(tabKey, QStringLiteral("Dagens"))) {
@@ -510,9 +529,9 @@ QList<TabCountStatement> VisitTabCountStatements()
             add(key, kBesArc, baseOf(kBesArc));
         } else if (sameKey(key, QStringLiteral("DagensIncheckade"))) {
             // Today's check-ins, also those already checked out again.
-            add(key, kBesokare, withTab(QStringLiteral("[CheckIn] LIKE ") + SqlStatement::value(today + QLatin1Char('%'))));
+            add(key, kBesokare, withTab(DayCondition(QStringLiteral("[CheckIn]"), today, dayMatchHere())));
         } else if (!isOwnTabKey(key)) {
-            const SqlStatement tab = VisitTabCondition(key, today, areas);
+            const SqlStatement tab = VisitTabCondition(key, today, areas, dayMatchHere());
             if (!tab.isEmpty())
                 add(key, kBesokare, withTab(tab));
         }
@@ -547,7 +566,7 @@ QString CountVisitsPerTab()
     };
     put(QStringLiteral("Aktiva"), all);
     put(QStringLiteral("Dagens"),
-        all + QStringLiteral(" where ") + VisitTabCondition(QStringLiteral("Dagens"), todayText(), false));
+        all + QStringLiteral(" where ") + VisitTabCondition(QStringLiteral("Dagens"), todayText(), false, dayMatchHere()));
     put(QStringLiteral("Bokade"),
         all + QStringLiteral("\r\nwhere [Status] = ") + SqlStatement::value(QStringLiteral("1")) + QStringLiteral(" "));
     put(QStringLiteral("Arkiv"), SqlStatement(QStringLiteral("SELECT Count(*) FROM [BesArc]")));
@@ -635,11 +654,16 @@ void RememberCurrentVisit(const Dataset& dataset)
         RememberedVisitId = dataset.text(QStringLiteral("ID"));
 }
 
+// Only the rows the list read to show its first screenful are looked at: a
+// visitor number recurs among the earlier visits, and reading on until it
+// comes would read and hold most of a long list. A visit not among them
+// leaves the list on its first row.
 bool ReturnToRememberedVisit(Dataset& dataset)
 {
     if (RememberedVisitId.isEmpty() || !dataset.isActive() || dataset.isEmpty())
         return false;
-    return LocateValue(QStringLiteral("ID"), RememberedVisitId, dataset);
+    return dataset.hasField(QStringLiteral("ID"))
+        && dataset.locateInRowsRead(QStringLiteral("ID"), { RememberedVisitId });
 }
 
 bool LocateValue(const QString& fieldName, const QString& value, Dataset& dataset)

@@ -125,7 +125,18 @@ extern QString RememberedVisitId;
 QString CurrentVisitTable();
 // The condition of a standard tab for today (yyyy-mm-dd); empty for "Aktiva",
 // "Arkiv", "Alla" and keys that are no standard tab.
-SqlStatement VisitTabCondition(const QString& tabKey, const QString& today, bool areasInUse);
+// How a condition tests a time text for a day: Like matches the day as the
+// text's prefix (LIKE 'yyyy-mm-dd%'); Range asks for the texts from the day
+// up to the next text of its length ('yyyy-mm-dd' <= text < 'yyyy-mm-d:'),
+// which an index on the column serves. Under the Swedish collation the two
+// find the same rows for a day of digits and "-" (each of those characters
+// weighs as itself alone, in the order of their codes); a day of any other
+// form is matched with Like.
+enum class DayMatch { Like, Range };
+SqlStatement VisitTabCondition(const QString& tabKey, const QString& today, bool areasInUse,
+                               DayMatch dayMatch = DayMatch::Like);
+// The condition that the column's time text lies on the day.
+SqlStatement DayCondition(const QString& column, const QString& day, DayMatch dayMatch);
 // The list statement for the current state, as BuildVisitListQuery would
 // open it (adapted to the engine); LastListWhere is left alone. With
 // rowQuestion, also the statement of the same rows by conditions that name

@@ -175,6 +175,17 @@ QString VisitTabCaption(const QString& key)
     return GetRecordValue(key, model().captions);
 }
 
+QString ShownVisitTabCaption(const QString& key)
+{
+    if (RecordHasKey(key, model().captions)) {
+        const QString caption = GetRecordValue(key, model().captions);
+        if (!caption.trimmed().isEmpty())
+            return caption;
+    }
+    const QString standard = GetRecordValue(key, DefaultVisitTabCaptions());
+    return standard.isEmpty() ? key : standard;
+}
+
 QString OwnTabRules(const QString& key)
 {
     return GetRecordValue(key, model().rules);
@@ -236,7 +247,7 @@ QStringList BuildVisitTabCaptions(const QStringList& shownCaptions)
     }
     QStringList captions;
     for (const QString& key : VisitTabKeys()) {
-        QString caption = VisitTabCaption(key);
+        QString caption = ShownVisitTabCaption(key);
         const QString count = caption.isEmpty() ? QString() : GetRecordValue(caption, counts);
         if (!count.isEmpty())
             caption += QStringLiteral(" (") + count + QLatin1Char(')');

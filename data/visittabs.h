@@ -64,6 +64,10 @@ bool HasTab(const QString& key);
 QString OwnTabKeys(bool fromCaptions);
 // The caption record's value for the key; empty when it has none.
 QString VisitTabCaption(const QString& key);
+// The caption the tab bar shows for the key: its caption, else (a tab named
+// in "Flikar" without a caption of its own, such as "Alla") the standard
+// caption of the key, else the key itself, so that no tab is shown blank.
+QString ShownVisitTabCaption(const QString& key);
 // The own tab's rule list with "|" between items; empty when it has none.
 QString OwnTabRules(const QString& key);
 // The own tab's colour text; empty when it has none.

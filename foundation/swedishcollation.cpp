@@ -55,6 +55,13 @@ int weight(QChar ch)
 
 QString searchKey(QStringView text)
 {
+    QString key(text.size() * 2, Qt::Uninitialized);
+    key.truncate(searchKey(text, key.data()));
+    return key;
+}
+
+qsizetype searchKey(QStringView text, QChar* out)
+{
     // One character per weight: an ASCII sign stands for itself, a letter of
     // the alphabet for its capital, anything else for the character its
     // weight is made from, when that character has this weight itself. The
@@ -63,22 +70,21 @@ QString searchKey(QStringView text)
     // and none a prefix of another, so prefixes of keys are keys of prefixes.
     static const char16_t alphabet[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ\u00C5\u00C4\u00D6";
     constexpr char16_t kEscape = 0xFFFF;
-    QString key;
-    key.reserve(text.size());
+    QChar* key = out;
     for (const QChar c : text) {
         const int w = weight(c);
         if (w < kLetters) {
-            key += QChar(char16_t(w));
+            *key++ = QChar(char16_t(w));
         } else if (w < kOther) {
-            key += QChar(alphabet[w - kLetters]);
+            *key++ = QChar(alphabet[w - kLetters]);
         } else {
             const QChar made(char16_t(w - kOther));
             if (made.unicode() == kEscape || weight(made) != w)
-                key += QChar(kEscape);
-            key += made;
+                *key++ = QChar(kEscape);
+            *key++ = made;
         }
     }
-    return key;
+    return key - out;
 }
 
 int compare(QStringView a, QStringView b)

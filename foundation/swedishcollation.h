@@ -22,5 +22,8 @@ bool like(QStringView pattern, QStringView text, QChar escape = QChar());
 // begins with the prefix's key. Keys compare by code, so a plain index on
 // them serves prefix searches.
 QString searchKey(QStringView text);
+// The same written to out, which holds room for twice the text's units
+// (a character may take two); the units written.
+qsizetype searchKey(QStringView text, QChar* out);
 
 } // namespace SwedishText

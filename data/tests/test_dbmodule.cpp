@@ -11,7 +11,10 @@
 #include "foundation/paths.h"
 
 #include <QFileInfo>
+#include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace DbModuleTest;
 using DbHarness::Engine;
@@ -223,7 +226,9 @@ private slots:
                                                    "and name like '%\\_KEY\\_%' escape '\\' order by name")),
                      QStringList({ "BesArc_KEY_ENAMN", "BesArc_KEY_FNAMN", "BesArc_KEY_FORETAG", "BesArc_KEY_ID",
                                    "BesOld_KEY_ENAMN", "BesOld_KEY_FNAMN", "BesOld_KEY_FORETAG", "BesOld_KEY_ID",
-                                   "Besokare_KEY_ENAMN", "Besokare_KEY_FNAMN", "Besokare_KEY_FORETAG", "Besokare_KEY_ID" }));
+                                   "Besokare_KEY_DAY_CHECKIN", "Besokare_KEY_DAY_CHECKUT", "Besokare_KEY_DAY_GILTFROM",
+                                   "Besokare_KEY_DAY_GILTTOM", "Besokare_KEY_ENAMN", "Besokare_KEY_FNAMN",
+                                   "Besokare_KEY_FORETAG", "Besokare_KEY_ID" }));
         }
         // New rows get the next keys.
         QVERIFY(t.exec({ "INSERT INTO Besokare (ID) VALUES ('000004')" }));
@@ -282,21 +287,57 @@ private slots:
             void closeStatus() override { ++closed; }
         } statuses;
         ProgressHooks* previous = DataHooks::installProgress(&statuses);
+        // The long build runs beside this thread, whose events go on.
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+        ticker.start(1);
         const bool opened = openModuleOn(t, &why);
+        ticker.stop();
         DataHooks::installProgress(previous);
         QVERIFY2(opened, qPrintable(why));
         QVERIFY(!SearchIndexesOf(t.db(), QStringLiteral("BesOld")).wordsTable.isEmpty());
-        QCOMPARE(statuses.shown.size(), told ? 1 : 0);
-        QCOMPARE(statuses.closed, statuses.shown.size());
-        if (told)
-            QVERIFY(statuses.shown.first().startsWith(QStringLiteral("Bygger sökindex")));
+        QCOMPARE(statuses.shown.isEmpty(), !told);
+        QCOMPARE(statuses.closed, told ? 1 : 0);
+        const int shown = int(statuses.shown.size());
+        if (told) {
+            for (const QString& text : std::as_const(statuses.shown))
+                QVERIFY2(text.startsWith(QStringLiteral("Bygger sökindex")), qPrintable(text));
+            QVERIFY(ticks > 0);
+        }
 
         CloseDatabase();
         DataHooks::installProgress(&statuses);
         const bool reopened = openModuleOn(t, &why);
         DataHooks::installProgress(previous);
         QVERIFY2(reopened, qPrintable(why));
-        QCOMPARE(statuses.shown.size(), told ? 1 : 0);
+        QCOMPARE(int(statuses.shown.size()), shown);
+
+        // SQLite tells the rows of the words made as they are made, batch
+        // after batch, up to every row of the table.
+        if (t.engine() == Engine::Sqlite) {
+            CloseDatabase();
+            QVERIFY2(t.exec({ QStringLiteral("DROP TRIGGER BesOld_words_ai"), QStringLiteral("DROP TABLE BesOld_words") }, &why),
+                     qPrintable(why));
+            QList<qint64> reports;
+            const qint64 rows = scalar(t.db(), QStringLiteral("select count(*) from BesOld")).toLongLong();
+            QVERIFY(rows > earlier);
+            QVERIFY2(EnsureSearchIndexes(t.db(), &why,
+                                         [&](const QString& table, qint64 done, qint64 total) {
+                                             QCOMPARE(table, QStringLiteral("BesOld"));
+                                             QCOMPARE(total, rows);
+                                             reports << done;
+                                         }),
+                     qPrintable(why));
+            QVERIFY(reports.size() >= 2);
+            QCOMPARE(reports.first(), 0);
+            QCOMPARE(reports.last(), rows);
+            QVERIFY(std::is_sorted(reports.cbegin(), reports.cend()));
+            QCOMPARE(scalar(t.db(), QStringLiteral("select count(*) from BesOld_words where BesOld_words match 'ÖBERG'")).toInt(),
+                     scalar(t.db(), QStringLiteral("select count(*) from BesOld where ENAMN = 'Öberg'")).toInt());
+        }
+        if (t.engine() == Engine::Sqlite)
+            return;
 
         // Words of the earlier visits in the form before their signatures
         // are made afresh, which is told the same way.
@@ -311,7 +352,7 @@ private slots:
         const bool upgraded = openModuleOn(t, &why);
         DataHooks::installProgress(previous);
         QVERIFY2(upgraded, qPrintable(why));
-        QCOMPARE(statuses.shown.size(), told ? 2 : 0);
+        QCOMPARE(int(statuses.shown.size()), shown + (told ? 1 : 0));
         QVERIFY(SearchIndexesOf(t.db(), QStringLiteral("BesOld")).signatures);
     }
 

@@ -6,6 +6,7 @@
 #include "data/gridcolumns.h"
 #include "data/notes.h"
 #include "data/dbschema.h"
+#include "data/searchindexes.h"
 #include "visitlistfixture.h"
 
 #include "foundation/records.h"
@@ -493,6 +494,72 @@ private slots:
         QCOMPARE(grid.columnWidth(4), 100);
         QCOMPARE(list.field(grid.fieldOfColumn(1)).label(), QStringLiteral("Efternamn"));
         QCOMPARE(grid.sortedField().toLower(), QStringLiteral("enamn"));
+    }
+
+    // The picker's words looked up in the register's words table (SQLite)
+    // find exactly the rows its LIKE terms find on a scan: folded letters,
+    // word starts after blanks only, typed wildcards and quotes, several
+    // words; the words follow every write and a rebuild after a pack.
+    void recipientPickerWordsSameAsLike_data() { DbHarness::addEngineRows(); }
+    void recipientPickerWordsSameAsLike()
+    {
+        QFETCH(Engine, engine);
+        QString why;
+        const bool opened = open(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        const QSqlDatabase db = db_->db();
+        const QList<QVariantMap> more = {
+            recipient("W1", "Aberg", "Éva", "Sjöfart AB", "08-123 45"),
+            recipient("W2", "  Lind", "Karl-Erik", "O'Brien & Co", "070"),
+            recipient("W3", "Øst", "Anna  Lena", "Under_Score", "1%2"),
+            recipient("W4", "Müller", "ann\u00A0lind", "x\"y", ""),
+            recipient("W5", "LINDQVIST", "ÅSA", "Ärende\tTab", "0046 8"),
+            recipient("W6", "von Ekberg", "", QString(), QString()),
+        };
+        for (const QVariantMap& r : more)
+            QVERIFY2(insertRow(db, QStringLiteral("Mottag"), r, &why), qPrintable(why));
+        QVERIFY2(db_->exec({ QStringLiteral("UPDATE Mottag SET FNAMN = 'Yngve' WHERE ID_MOTTAG = 'M7'"),
+                             QStringLiteral("DELETE FROM Mottag WHERE ID_MOTTAG = 'M5'") },
+                           &why),
+                 qPrintable(why));
+        const TableSearchIndexes indexes = SearchIndexesOf(db, QStringLiteral("Mottag"));
+        QCOMPARE(!indexes.wordsTable.isEmpty(), engine == Engine::Sqlite);
+        auto ids = [&](const QString& words, const TableSearchIndexes* with) {
+            SqlStatement count;
+            const SqlStatement list = AdaptSqlDialect(RecipientPickerStatement(words, 0, Dialect::of(db), &count, with));
+            QSqlQuery q(db);
+            QStringList out;
+            if (!DbExec(list, db, &q))
+                return QStringList { QStringLiteral("error: ") + ReportMainDbErrors() };
+            while (q.next())
+                out << q.value(QStringLiteral("id_mottag")).toString();
+            out.sort();
+            QSqlQuery c(db);
+            if (!DbExec(AdaptSqlDialect(count), db, &c) || !c.next() || c.value(0).toInt() != out.size())
+                out << QStringLiteral("count differs");
+            return out;
+        };
+        const QStringList typed = { "å", "a", "ab", "ö", "ø", "y", "eva", "EVA", "lind", "lena", "erik", "karl-e", "o'b",
+                                    "08-1", "45", "_", "%", "1%", "\"", "x\"", "und", "ann lind", "lind ann", "ärende",
+                                    "tab", "sjö ab", "von", "ekb", "m", "w3 øst", "0046", "8" };
+        int found = 0;
+        for (const QString& words : typed) {
+            const QStringList liked = ids(words, nullptr);
+            QCOMPARE(ids(words, &indexes), liked);
+            found += int(liked.size());
+        }
+        QVERIFY(found > 40);
+        if (engine == Engine::Sqlite) {
+            QVERIFY(RecipientPickerStatement(QStringLiteral("lind"), 10, Dialect::of(db), nullptr, &indexes).text.contains(
+                QLatin1String("match")));
+            // A pack may renumber the register's rowids: the words follow.
+            QVERIFY2(db_->exec({ QStringLiteral("VACUUM") }, &why), qPrintable(why));
+            QVERIFY(RebuildRecipientWords(db));
+            QCOMPARE(ids(QStringLiteral("lind"), &indexes), ids(QStringLiteral("lind"), nullptr));
+            QVERIFY(IsSearchIndexTable(QStringLiteral("Mottag_words_data")));
+        }
     }
 
     void recipientPickerHiddenId_data() { DbHarness::addEngineRows(); }

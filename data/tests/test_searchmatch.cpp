@@ -335,6 +335,80 @@ private slots:
         QCOMPARE(idsOf(rowQuestion, frmDbLite()->ADOConnection1()), listed);
     }
 
+    // The tabs of one day ask for the day as a range of the time texts on
+    // SQLite, where LIKE is the Swedish like() that no index serves: each
+    // of these texts, in each time column, is on the tab by the range
+    // exactly when it is by the LIKE; the list finds those rows; and the
+    // engine reads the day's rows by the columns' indexes, not by a scan.
+    void dayTabsSameRowsAsTheLike_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("tab");
+        for (Engine e : DbHarness::engines()) {
+            for (const char* tab : { "Dagens", "DagensBokade", "DagensIncheckade" })
+                QTest::newRow(qPrintable(DbHarness::engineName(e) + u'/' + QLatin1String(tab))) << e << QString::fromLatin1(tab);
+        }
+    }
+    void dayTabsSameRowsAsTheLike()
+    {
+        QFETCH(QString, tab);
+        ZZ_OPEN_WITH_ROWS();
+        const QSqlDatabase db = db_->db();
+        const QStringList texts = {
+            QStringLiteral("2024-05-03 09:00"), QStringLiteral("2024-05-03"), QStringLiteral("2024-05-0"),
+            QStringLiteral("2024-05-03x"), QStringLiteral("2024-05-02 23:59"), QStringLiteral("2024-05-04 00:00"),
+            QStringLiteral("2024-05-039"), QStringLiteral("2024-05-0:"), QStringLiteral("2024-05-1"), QString(),
+            QStringLiteral(" 2024-05-03"), QStringLiteral("2024-05-03\u00A0"), QStringLiteral("\uFF12\uFF10\uFF12\uFF14-05-03"),
+            QStringLiteral("2024\u201305\u201303"), QStringLiteral("2024-05-03\u00FF"), QStringLiteral("2024-05-03") + QString::fromUcs4(U"\U0001F600"),
+            QStringLiteral("2024-5-3"), QStringLiteral("ÅÄÖ"), QStringLiteral("2024-05-03%"),
+        };
+        const QStringList columns = { "CHECKIN", "CHECKUT", "GILTFROM", "GILTTOM" };
+        int n = 0;
+        for (const QString& column : columns) {
+            for (const QString& text : texts) {
+                for (const char* status : { "1", "2" }) {
+                    QVariantMap row = visit(QStringLiteral("3%1").arg(n, 5, 10, QLatin1Char('0')),
+                                            QStringLiteral("P%1").arg(n), QStringLiteral("Dag"), QString::fromLatin1(status));
+                    ++n;
+                    row.insert(column, text.isNull() ? QVariant() : QVariant(text));
+                    QVERIFY2(insertRow(db, QStringLiteral("Besokare"), row, &why), qPrintable(why));
+                }
+            }
+        }
+        const QString day = QStringLiteral("2024-05-03");
+        auto ids = [&](DayMatch match) {
+            return idsOf(QStringLiteral("Select [ID] From [Besokare] Where ") + VisitTabCondition(tab, day, false, match), db);
+        };
+        const QStringList liked = ids(DayMatch::Like);
+        QVERIFY(liked.size() > 3);
+        QVERIFY(!liked.first().startsWith(QLatin1String("error")));
+        // MariaDB's LIKE stays: there the range would also find texts whose
+        // characters weigh as the day's under the server's collation.
+        if (engine == Engine::Sqlite)
+            QCOMPARE(ids(DayMatch::Range), liked);
+        // The list shows the same rows; a day of another form is a LIKE.
+        controls_.tab = tab;
+        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QStringList listed = listedIds();
+        QCOMPARE(listed, idsOf(QStringLiteral("Select [ID] From [Besokare] Where ([id_person] <> 'nopers') AND (")
+                                   + VisitTabCondition(tab, day, false) + QStringLiteral(")"),
+                               db));
+        QVERIFY(DayCondition(QStringLiteral("[CheckIn]"), QStringLiteral("2024-05%"), DayMatch::Range).text.contains(QLatin1String("LIKE")));
+        if (engine == Engine::Sqlite) {
+            const SqlStatement listed = frmDbLite()->Table1.statement();
+            QSqlQuery q(db);
+            QVERIFY(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + listed.text));
+            for (const QVariant& v : listed.binds)
+                q.addBindValue(v);
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            QString plan;
+            while (q.next())
+                plan += q.value(3).toString() + u'\n';
+            QVERIFY2(plan.contains(QLatin1String("Besokare_KEY_DAY_")), qPrintable(plan));
+            QVERIFY2(!plan.contains(QLatin1String("SCAN Besokare")), qPrintable(plan));
+        }
+    }
+
     // What the list remembers of a search and the counts beside the tabs
     // hold on each visit table, not only on the one the list shows: the
     // global replace of listed rows applies the remembered condition to

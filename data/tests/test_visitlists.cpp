@@ -531,17 +531,40 @@ private slots:
         QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("500601"), list));
         QVERIFY(SetVisitListSort(QStringLiteral("ENAMN DESC")));
         QCOMPARE(list.text(QStringLiteral("ID")), QStringLiteral("500601"));
+        // A rebuild returns to a visit among the rows it reads for its first
+        // screenful; one further down (a name after the last of those, in
+        // any order of equal names) leaves the list on its first row, and
+        // finding it again reads no row more.
+        const int f = list.fieldIndex(QStringLiteral("ENAMN"));
+        const QString lastShown = list.textAt(list.fetchChunk() - 1, f);
+        int further = list.fetchChunk();
+        while (further < list.rowCount() && SwedishText::compare(list.textAt(further, f), lastShown) == 0)
+            ++further;
+        QVERIFY(list.moveTo(further));
         RememberCurrentVisit(list);
         QVERIFY2(BuildVisitListQuery(true, QString(), &why), qPrintable(why));
         QCOMPARE(GetDatasetSort(), QStringLiteral("ENAMN DESC"));
+        const int read = list.rowCount();
+        const QStringList readIds = columnValues(list, QStringLiteral("ID"));
+        const bool amongRead = readIds.contains(RememberedVisitId);
+        QCOMPARE(amongRead, read == expected); // the short list is read whole, the union a chunk
+        QCOMPARE(ReturnToRememberedVisit(list), amongRead);
+        QCOMPARE(list.rowCount(), read);
+        if (!amongRead)
+            QCOMPARE(list.currentRow(), 0);
+        QVERIFY(list.moveTo(37));
+        const QString near = list.text(QStringLiteral("ID"));
+        RememberCurrentVisit(list);
+        QVERIFY2(BuildVisitListQuery(true, QString(), &why), qPrintable(why));
         QVERIFY(ReturnToRememberedVisit(list));
-        QCOMPARE(list.text(QStringLiteral("ID")), QStringLiteral("500601"));
+        QCOMPARE(list.text(QStringLiteral("ID")), near);
+        QCOMPARE(list.rowCount(), read);
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("500601"), list));
 
         QVERIFY(list.fetchAll());
         QCOMPARE(list.rowCount(), expected);
         QStringList ids = columnValues(list, QStringLiteral("ID"));
         QCOMPARE(ids.removeDuplicates(), 0);
-        const int f = list.fieldIndex(QStringLiteral("ENAMN"));
         for (int r = 1; r < list.rowCount(); ++r)
             QVERIFY2(SwedishText::compare(list.textAt(r - 1, f), list.textAt(r, f)) >= 0,
                      qPrintable(list.textAt(r - 1, f) + QStringLiteral(" before ") + list.textAt(r, f)));

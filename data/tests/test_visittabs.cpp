@@ -161,8 +161,10 @@ private slots:
         QTest::newRow("no number, no count")
             << plain << QStringList { "Dagens (x)", "Bokade (-1)", "Aktiva ()" }
             << QStringList { "Dagens", "Bokade", "Aktiva" };
-        QTest::newRow("missing caption is empty") << QStringLiteral("Dagens=Dagens\tAktiva=Aktiva")
-                                                  << QStringList {} << QStringList { "Dagens", "", "Aktiva" };
+        QTest::newRow("missing caption is the standard one") << QStringLiteral("Dagens=Dagens\tAktiva=Aktiva")
+                                                             << QStringList {} << QStringList { "Dagens", "Bokade", "Aktiva" };
+        QTest::newRow("blank caption is the standard one") << QStringLiteral("Dagens=Idag\tBokade= \tAktiva=Aktiva")
+                                                           << QStringList {} << QStringList { "Idag", "Bokade", "Aktiva" };
     }
     void captions()
     {
@@ -172,6 +174,19 @@ private slots:
         SetVisitTabs(texts(QStringLiteral("Dagens\tBokade\tAktiva"), captions));
         QCOMPARE(BuildVisitTabCaptions(shown), rebuilt);
         QCOMPARE(TabCaptionWithoutCount(QStringLiteral("Dagens (12)")), QStringLiteral("Dagens"));
+    }
+
+    // A tab named in "Flikar" without a caption in "Fliknamn" (the
+    // earlier visits' "Alla", an own tab whose caption was lost) shows its
+    // key, and its count follows it.
+    void everyNamedTabShowsACaption()
+    {
+        SetVisitTabsFromStored(texts(QStringLiteral("Dagens\tAktiva\tAlla\tEgen3"), QString()));
+        QCOMPARE(BuildVisitTabCaptions({}), (QStringList { "Dagens", "Aktiva", "Alla", "Egen3" }));
+        QCOMPARE(BuildVisitTabCaptions({ "Dagens", "Aktiva", "Alla (7)", "Egen3" }),
+                 (QStringList { "Dagens", "Aktiva", "Alla (7)", "Egen3" }));
+        SetVisitTabsFromStored(texts(QStringLiteral("Alla\tEgen3"), QStringLiteral("Alla=Allt\tEgen3=VIP")));
+        QCOMPARE(BuildVisitTabCaptions({}), (QStringList { "Allt", "VIP" }));
     }
 };
 

@@ -20,6 +20,8 @@
 #include <QTimer>
 
 #include "data/fieldlists.h"
+#include "foundation/tests/shots.h"
+#include "data/searchindexes.h"
 #include "data/notes.h"
 #include "data/tests/dbmodulefixture.h"
 #include "data/visitlists.h"
@@ -774,6 +776,79 @@ private slots:
     }
 
     // The link "Flikar" lights up under the pointer.
+    // Every tab named in the settings shows a caption: "Alla", which the
+    // standard captions lack, shows its key.
+    void everyTabHasItsCaption()
+    {
+        DeskSettingsValues& s = DeskSettings();
+        s.tabKeys = QStringLiteral("Dagens\tAktiva\tAlla");
+        s.tabCaptions = DefaultVisitTabCaptions();
+        TForm1 form;
+        form.listArea()->selectTabByKey(QStringLiteral("Alla"));
+        auto* tabs = part<QTabBar>(&form, "tabActArc");
+        QCOMPARE(tabs->count(), 3);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Dagens"));
+        QCOMPARE(tabs->tabText(2), QStringLiteral("Alla"));
+    }
+
+    // The first opening of a database whose earlier visits have no words
+    // yet builds them beside the window: the status window is painted with
+    // the table, the percent and the rows while the build runs.
+    void indexBuildShowsItsProgress()
+    {
+        DbHarness::TestDatabase db(DbHarness::Engine::Sqlite);
+        QVERIFY2(db.isOpen(), qPrintable(db.error()));
+        QString why;
+        QVERIFY2(DbModuleTest::openModuleOn(db, &why), qPrintable(why));
+        CloseDatabase();
+        QVERIFY2(db.exec({ QStringLiteral("DROP TRIGGER BesOld_words_ai"), QStringLiteral("DROP TRIGGER BesOld_words_ad"),
+                           QStringLiteral("DROP TRIGGER BesOld_words_au"), QStringLiteral("DROP TABLE BesOld_words"),
+                           QStringLiteral("INSERT INTO BesOld (ID, ID_PERSON, ENAMN, FNAMN) "
+                                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 90000) "
+                                          "SELECT printf('%06d', i), '000001', 'Öberg', 'Anna ' || i FROM n") },
+                         &why),
+                 qPrintable(why));
+        TForm1 form;
+        form.resize(800, 500);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QString seen;
+        int painted = 0;
+        QImage shot;
+        struct PaintCount : QObject {
+            int* count;
+            explicit PaintCount(int* c) : count(c) { }
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    ++*count;
+                return false;
+            }
+        } paints(&painted);
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* label = w->objectName() == QLatin1String("dlgDispStatus") ? w->findChild<QLabel*>(QStringLiteral("lStat")) : nullptr;
+                if (!label || !w->isVisible())
+                    continue;
+                label->installEventFilter(&paints);
+                // The latest report, the window as it is painted with it.
+                if (label->text().contains(QLatin1String(" % (")) && label->text() != seen) {
+                    seen = label->text();
+                    shot = w->grab().toImage();
+                }
+            }
+        });
+        look.start(5);
+        const bool opened = DbModuleTest::openModuleOn(db, &why);
+        look.stop();
+        QVERIFY2(opened, qPrintable(why));
+        QVERIFY2(seen.contains(QLatin1String("BesOld: ")) && seen.contains(QLatin1String("av 90000 rader")), qPrintable(seen));
+        QVERIFY(painted > 0);
+        QVERIFY(SaveShot(shot, QStringLiteral("index-build-progress.png")));
+        QVERIFY(!SearchIndexesOf(frmDbLite()->ADOConnection1(), QStringLiteral("BesOld")).wordsTable.isEmpty());
+    }
+
     void tabsLink()
     {
         TForm1 form;
