@@ -45,10 +45,10 @@ void selectPrinter(const QString& printer)
         SelectPrinterByName(printer);
 }
 
-void setValues(const QStringList& lines)
+void setValues(QStringList& values, const QStringList& lines)
 {
     for (const QString& line : lines)
-        SetPrintValue(line.section(QLatin1Char('\t'), 0, 0), line.section(QLatin1Char('\t'), 1));
+        SetPrintValueIn(values, line.section(QLatin1Char('\t'), 0, 0), line.section(QLatin1Char('\t'), 1));
 }
 
 QString cutBeforeDb(QString text)
@@ -61,12 +61,11 @@ using PrintedOutput = bool (*)(int, const QString&, const QString&, Dataset&, co
 
 // The end of a printed output: after a preview in which the user chose to
 // print, the same output again to the printer.
-bool printWhenChosen(int output, PrintedOutput again, const QString& printer, const QString& layoutFile, Dataset& rows,
-                     const ReportOutputContext& context, QString* error)
+bool printWhenChosen(int output, bool chosen, PrintedOutput again, const QString& printer, const QString& layoutFile,
+                     Dataset& rows, const ReportOutputContext& context, QString* error)
 {
-    if (output != 1 || !PreviewPrintChosen())
+    if (output != 1 || !chosen)
         return true;
-    PreviewPrintChosen() = false;
     return again(2, printer, layoutFile, rows, context, error);
 }
 
@@ -228,13 +227,15 @@ bool PrintReportList(int output, const QString& printer, const QString& layoutFi
     ProgressHooks& progress = DataHooks::progress();
     progress.showStatus(QStringLiteral("Laddar layout"));
     QString why;
-    if (!PrintListJob(layoutFile, output, ListJobBegin, -1, -1, count, 0, -1, -1, 100, 0, 0, &why)) {
+    ListJobRun job;
+    job.previewMayPrint = output == 1;
+    if (!PrintListJob(job, layoutFile, output, ListJobBegin, -1, -1, count, 0, -1, -1, 100, 0, 0, &why)) {
         progress.closeStatus();
         return fail(error, why);
     }
-    ListTableColumns& columns = ListTable().columns;
+    ListTableColumns& columns = job.table.columns;
     columns = {};
-    const LayoutLine& table = ListTable().tableLine;
+    const LayoutLine& table = job.table.tableLine;
     const QString cnm = table.value(QStringLiteral("cnm"));
     struct Cell {
         QString field;
@@ -272,20 +273,18 @@ bool PrintReportList(int output, const QString& printer, const QString& layoutFi
     progress.progressStart(QStringLiteral("Skriver ut"), count);
     const QStringList reportValues = ReportValues(context, count);
     int printed = 0;
-    if (output == 1)
-        PreviewPrintAllowed() = true;
     for (bool more = rows.first(); more; more = rows.next()) {
-        ClearPrintValues();
-        setValues(reportValues);
+        job.record.values.clear();
+        setValues(job.record.values, reportValues);
         for (const Cell& c : cells) {
             if (!c.field.isEmpty())
-                SetPrintValue(c.label, ReportCellText(rows.text(c.field)));
+                SetPrintValueIn(job.record.values, c.label, ReportCellText(rows.text(c.field)));
         }
-        if (!PrintListJob(QString(), output, ListJobRow, -1, -1, count, 0, -1, -1, 100, 0, 0, &why)) {
+        if (!PrintListJob(job, QString(), output, ListJobRow, -1, -1, count, 0, -1, -1, 100, 0, 0, &why)) {
             progress.progressClose();
             return fail(error, why);
         }
-        if (output == 1 && PreviewDone())
+        if (output == 1 && job.previewDone)
             break;
         ++printed;
         progress.progressStep();
@@ -293,12 +292,12 @@ bool PrintReportList(int output, const QString& printer, const QString& layoutFi
     rows.first();
     progress.progressClose();
     if (printed == 0) {
-        PrintListJob(QString(), output, ListJobAbort, -1, -1, count, 0, -1, -1, 100, 0, 0);
+        PrintListJob(job, QString(), output, ListJobAbort, -1, -1, count, 0, -1, -1, 100, 0, 0);
         return fail(error, QStringLiteral("Det finns inget att skriva ut"));
     }
-    if (!PrintListJob(QString(), output, ListJobEnd, -1, -1, count, 0, -1, -1, 100, 0, 0, &why))
+    if (!PrintListJob(job, QString(), output, ListJobEnd, -1, -1, count, 0, -1, -1, 100, 0, 0, &why))
         return fail(error, why);
-    return printWhenChosen(output, PrintReportList, printer, layoutFile, rows, context, error);
+    return printWhenChosen(output, job.previewPrintChosen, PrintReportList, printer, layoutFile, rows, context, error);
 }
 
 bool PrintReportLabels(int output, const QString& printer, const QString& layoutFile, Dataset& rows,
@@ -309,29 +308,28 @@ bool PrintReportLabels(int output, const QString& printer, const QString& layout
     const int count = rows.rowCount();
     const QStringList reportValues = ReportValues(context, count);
     int next = 0;
-    const auto nextRecord = [&](bool) {
+    const auto nextRecord = [&](bool, PrintRecord& record) {
         if (next >= rows.rowCount())
             return false;
-        ClearPrintValues();
+        record.values.clear();
         // Every field of the row, also those the report hides.
         for (int f = 0; f < rows.fieldCount(); ++f)
-            SetPrintValue(rows.field(f).name, ReportCellText(rows.textAt(next, f)));
-        setValues(reportValues);
+            SetPrintValueIn(record.values, rows.field(f).name, ReportCellText(rows.textAt(next, f)));
+        setValues(record.values, reportValues);
         DataHooks::progress().progressStep();
         ++next;
         return true;
     };
     ProgressHooks& progress = DataHooks::progress();
     progress.progressStart(QStringLiteral("Skriver ut etiketter"), count);
-    if (output == 1)
-        PreviewPrintAllowed() = true;
     QString why;
-    const bool ok = PrintLabelSheet(layoutFile, output, 0, nextRecord, count, 1, &why);
+    LabelSheetOutcome outcome;
+    const bool ok = PrintLabelSheet(layoutFile, output, 0, nextRecord, count, 1, &why, &outcome, output == 1);
     progress.progressClose();
     rows.first();
     if (!ok)
         return fail(error, why);
-    return printWhenChosen(output, PrintReportLabels, printer, layoutFile, rows, context, error);
+    return printWhenChosen(output, outcome.previewPrintChosen, PrintReportLabels, printer, layoutFile, rows, context, error);
 }
 
 bool PrintReportCard(int output, const QString& printer, const QString& layoutFile, Dataset& rows,
@@ -339,12 +337,11 @@ bool PrintReportCard(int output, const QString& printer, const QString& layoutFi
 {
     if (!preparePrint(output, printer, layoutFile, rows, error))
         return false;
-    ClearPrintValues();
-    setValues(ReportValues(context, rows.rowCount()));
-    if (output == 1)
-        PreviewPrintAllowed() = true;
+    CardPrintJob card;
+    setValues(card.record.values, ReportValues(context, rows.rowCount()));
+    card.previewMayPrint = output == 1;
     QString why;
-    if (!PrintCardJob(layoutFile, output, 0, 100, 0, 0, true, &why))
+    if (!PrintCardJob(card, layoutFile, output, 0, 100, 0, 0, true, &why))
         return fail(error, why);
-    return printWhenChosen(output, PrintReportCard, printer, layoutFile, rows, context, error);
+    return printWhenChosen(output, card.previewPrintChosen, PrintReportCard, printer, layoutFile, rows, context, error);
 }

@@ -695,10 +695,11 @@ bool TdlgStatistik::printCharts(int mode, bool all, QString* error)
             *error = QStringLiteral("Layout %1 saknas.").arg(QDir::toNativeSeparators(layout));
         return false;
     }
-    ClearPrintValues();
-    SetPrintValue(QStringLiteral("From"), period_.from);
-    SetPrintValue(QStringLiteral("Tom"), period_.to);
-    SetPrintValue(QStringLiteral("Periodnamn"), name_);
+    CardPrintJob card;
+    QStringList& values = card.record.values;
+    SetPrintValueIn(values, QStringLiteral("From"), period_.from);
+    SetPrintValueIn(values, QStringLiteral("Tom"), period_.to);
+    SetPrintValueIn(values, QStringLiteral("Periodnamn"), name_);
     const auto save = [this](int tab, const QString& file) {
         QChartView* view = charts[tab];
         const QBrush background = view->chart()->backgroundBrush();
@@ -711,25 +712,22 @@ bool TdlgStatistik::printCharts(int mode, bool all, QString* error)
     static const char16_t* const names[] = { u"Diagram År", u"Diagram Månad", u"Diagram Vecka", u"Diagram Dag" };
     if (all) {
         for (int tab = 0; tab < 4; ++tab)
-            SetPrintValue(QString::fromUtf16(names[tab]), save(tab, QLatin1String(kTabs[tab].chart) + QStringLiteral(".png")));
+            SetPrintValueIn(values, QString::fromUtf16(names[tab]), save(tab, QLatin1String(kTabs[tab].chart) + QStringLiteral(".png")));
     } else {
-        SetPrintValue(QStringLiteral("Diagram"), save(pcDiagram->currentIndex(), QStringLiteral("diaGram.png")));
+        SetPrintValueIn(values, QStringLiteral("Diagram"), save(pcDiagram->currentIndex(), QStringLiteral("diaGram.png")));
     }
     if (mode == 2 && !cbPrinters->currentText().isEmpty()
         && cbPrinters->currentText().compare(CurrentPrinterName(), Qt::CaseInsensitive) != 0)
         SelectPrinterByName(cbPrinters->currentText());
-    if (mode == 1)
-        PreviewPrintAllowed() = true;
+    card.previewMayPrint = mode == 1;
     QString why;
-    if (!PrintCardJob(layout, mode, 0, 100, 0, 0, false, &why)) {
+    if (!PrintCardJob(card, layout, mode, 0, 100, 0, 0, false, &why)) {
         if (error)
             *error = why;
         return false;
     }
-    if (mode == 1 && PreviewPrintChosen()) {
-        PreviewPrintChosen() = false;
+    if (mode == 1 && card.previewPrintChosen)
         return printCharts(2, all, error);
-    }
     return true;
 }
 

@@ -126,14 +126,14 @@ private slots:
         QVERIFY2(WriteLayoutFile(layout, file, &error), qPrintable(error));
         const QString pdf = dir.filePath(QStringLiteral("etiketter.pdf"));
         PdfSettings() = SetRecordValue(QStringLiteral("Filename"), pdf, QString());
-        ClearPrintValues();
         int given = 0;
-        const NextLabelRecord next = [&given](bool) {
+        const NextLabelRecord next = [&given](bool, PrintRecord& record) {
             if (given >= 11)
                 return false;
             ++given;
-            SetPrintValue(QStringLiteral("Namn"), QStringLiteral("Gäst %1 Öberg").arg(given));
-            SetPrintValue(QStringLiteral("Nr"), QStringLiteral("NR%1").arg(given, 4, 10, QLatin1Char('0')));
+            record.values.clear();
+            SetPrintValueIn(record.values, QStringLiteral("Namn"), QStringLiteral("Gäst %1 Öberg").arg(given));
+            SetPrintValueIn(record.values, QStringLiteral("Nr"), QStringLiteral("NR%1").arg(given, 4, 10, QLatin1Char('0')));
             return true;
         };
         QVERIFY2(PrintLabelSheet(file, OutputPdf, 0, next, 11, 0, &error), qPrintable(error));
@@ -188,19 +188,21 @@ private slots:
         QVERIFY2(WriteLayoutFile(layout, file, &error), qPrintable(error));
 
         // The list's caller names the columns from the layout's own.
-        ListTable().columns = { { QStringLiteral("Namn"), QStringLiteral("Företag") }, { QStringLiteral("280"), QStringLiteral("280") },
+        ListJobRun job;
+        job.table.columns = { { QStringLiteral("Namn"), QStringLiteral("Företag") }, { QStringLiteral("280"), QStringLiteral("280") },
             { QStringLiteral("-1"), QStringLiteral("-1") }, {} };
         const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
         PdfSettings() = SetRecordValue(QStringLiteral("Filename"), pdf, QString());
         int given = 0;
         const int count = 70;
-        QVERIFY2(RunListJob(file, OutputPdf, count, 0,
-                     [&given]() {
+        QVERIFY2(RunListJob(job, file, OutputPdf, count, 0,
+                     [&given](PrintRecord& record) {
                          if (given >= count)
                              return false;
                          ++given;
-                         SetPrintValue(QStringLiteral("Namn"), QStringLiteral("Besökare %1").arg(given, 3, 10, QLatin1Char('0')));
-                         SetPrintValue(QStringLiteral("Företag"), QStringLiteral("Åkeri %1").arg(given));
+                         record.values.clear();
+                         SetPrintValueIn(record.values, QStringLiteral("Namn"), QStringLiteral("Besökare %1").arg(given, 3, 10, QLatin1Char('0')));
+                         SetPrintValueIn(record.values, QStringLiteral("Företag"), QStringLiteral("Åkeri %1").arg(given));
                          return true;
                      },
                      &error),
