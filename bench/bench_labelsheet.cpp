@@ -2,8 +2,11 @@
 // peer tool, glabels-3-batch, printing the same sheet (A4, 3 x 8 labels of
 // 66.67 x 34.63 mm from margins of 5 and 10 mm, two merged text fields and a
 // Code 128 barcode per label) from the same CSV file. Each side reads the CSV
-// in its timed run. The last line prints the engine's time as a ratio of the
-// peer's.
+// in its timed run. The peer is a process of its own, the engine is warm in
+// this one: the peer's start-up (the same sheet of one record) is timed
+// apart and taken off its time, so that the ratio compares the work. The
+// last line prints the engine's time as a ratio of the peer's work, and of
+// the peer's whole run.
 #include <benchmark/benchmark.h>
 
 #include "ratioreporter.h"
@@ -34,6 +37,7 @@ constexpr int kRecords = 1000;
 QTemporaryDir* folder = nullptr;
 double engineMs = 0;
 double peerMs = 0;
+double peerStartupMs = 0;
 
 QString path(const char* name)
 {
@@ -47,12 +51,19 @@ void writeFile(const QString& file, const QByteArray& bytes)
     out.write(bytes);
 }
 
-void writeInputs()
+// The records as CSV, the first given number of them.
+QByteArray recordsCsv(int records)
 {
     QByteArray csv = "Namn,Foretag,Nr\n";
-    for (int i = 1; i <= kRecords; ++i)
+    for (int i = 1; i <= records; ++i)
         csv += QStringLiteral("Gäst %1 Åström,Firma %2 AB,V%3\n").arg(i).arg(i % 97).arg(i, 5, 10, QLatin1Char('0')).toUtf8();
-    writeFile(path("records.csv"), csv);
+    return csv;
+}
+
+void writeInputs()
+{
+    writeFile(path("records.csv"), recordsCsv(kRecords));
+    writeFile(path("one.csv"), recordsCsv(1));
 
     const QString font = QStringLiteral("fnmDejaVu Sans\tfst0\tcol0\t");
     const QStringList lines { QStringLiteral("typcsz\twid210\thei297\tetk3\tetr8\teml5\temt10\temr5\temb10"),
@@ -66,7 +77,7 @@ void writeInputs()
         "lock_aspect_ratio=\"False\" justify=\"Left\" valign=\"Top\" auto_shrink=\"False\">"
         "<Span font_family=\"DejaVu Sans\" font_size=\"%2\" font_weight=\"normal\" font_italic=\"False\" "
         "color=\"0x000000ff\" line_spacing=\"1\">${%3}</Span></Object-text>\n");
-    const QString document = QStringLiteral(
+    const QString documentOf = QStringLiteral(
         "<?xml version=\"1.0\"?>\n<Glabels-document xmlns=\"http://glabels.org/xmlns/3.0/\">\n"
         "<Template brand=\"Bench\" part=\"3x8\" size=\"A4\" description=\"3 x 8\"><Meta category=\"label\"/>"
         "<Label-rectangle id=\"0\" width=\"66.6667mm\" height=\"34.625mm\" round=\"0mm\" x_waste=\"0mm\" y_waste=\"0mm\">"
@@ -75,9 +86,9 @@ void writeInputs()
         "<Object-barcode a0=\"1\" a1=\"0\" a2=\"0\" a3=\"1\" a4=\"0\" a5=\"0\" x=\"3mm\" y=\"16mm\" w=\"55mm\" h=\"14mm\" "
         "lock_aspect_ratio=\"False\" backend=\"gnu-barcode\" style=\"Code128\" text=\"False\" checksum=\"True\" "
         "color=\"0x000000ff\" field=\"Nr\"/>\n</Objects>\n<Merge type=\"Text/Comma/Line1Keys\" src=\"%3\"/>\n</Glabels-document>\n")
-                                 .arg(span.arg(0).arg(11).arg(QStringLiteral("Namn")), span.arg(7).arg(9).arg(QStringLiteral("Foretag")),
-                                     path("records.csv").toHtmlEscaped());
-    writeFile(path("sheet.glabels"), document.toUtf8());
+                                 .arg(span.arg(0).arg(11).arg(QStringLiteral("Namn")), span.arg(7).arg(9).arg(QStringLiteral("Foretag")));
+    writeFile(path("sheet.glabels"), documentOf.arg(path("records.csv").toHtmlEscaped()).toUtf8());
+    writeFile(path("one.glabels"), documentOf.arg(path("one.csv").toHtmlEscaped()).toUtf8());
 }
 
 int pagesOf(const QString& pdf)
@@ -116,34 +127,53 @@ void BM_LabelSheet_Engine(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-void BM_LabelSheet_Glabels(benchmark::State& state)
+// Milliseconds of one run of the peer printing the document to the PDF; -1
+// when it failed.
+double runPeer(const QString& program, const QString& document, const QString& pdf)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess batch;
+    batch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    batch.start(program, { QStringLiteral("-o"), pdf, document });
+    if (!batch.waitForFinished(600000) || batch.exitCode() != 0)
+        return -1;
+    batch.readAllStandardOutput();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+void peerBenchmark(benchmark::State& state, const char* document, int records)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("glabels-3-batch"));
     if (program.isEmpty()) {
         state.SkipWithError("glabels-3-batch is not installed (scripts/setup)");
         return;
     }
-    const QString pdf = path("glabels.pdf");
+    const QString pdf = path(records == 1 ? "glabels-one.pdf" : "glabels.pdf");
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        QProcess batch;
-        batch.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        batch.start(program, { QStringLiteral("-o"), pdf, path("sheet.glabels") });
-        if (!batch.waitForFinished(600000) || batch.exitCode() != 0)
+        const double ms = runPeer(program, path(document), pdf);
+        if (ms < 0) {
             state.SkipWithError("glabels-3-batch failed");
-        batch.readAllStandardOutput();
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+            return;
+        }
+        state.SetIterationTime(ms / 1e3);
     }
-    if (pagesOf(pdf) != (kRecords + 23) / 24)
+    if (pagesOf(pdf) != (records + 23) / 24)
         state.SkipWithError("the peer's PDF has the wrong number of sheets");
-    state.SetItemsProcessed(state.iterations() * kRecords);
+    state.SetItemsProcessed(state.iterations() * records);
 }
+
+void BM_LabelSheet_Glabels(benchmark::State& state) { peerBenchmark(state, "sheet.glabels", kRecords); }
+
+// The peer's start-up and its sheet of one label: what its whole run costs
+// besides the work of the other 999 labels.
+void BM_PeerStartup_GlabelsOneRecord(benchmark::State& state) { peerBenchmark(state, "one.glabels", 1); }
 
 } // namespace
 
 BENCHMARK(BM_LabelSheet_Engine)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LabelSheet_Glabels)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_PeerStartup_GlabelsOneRecord)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 int main(int argc, char** argv)
 {
@@ -155,12 +185,16 @@ int main(int argc, char** argv)
     SetEngineFolder(dir.path() + QLatin1Char('/'));
     writeInputs();
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter("Engine", "Glabels", &engineMs, &peerMs);
+    RatioReporter reporter("Engine", "LabelSheet_Glabels", &engineMs, &peerMs, "PeerStartup", &peerStartupMs);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    if (engineMs > 0 && peerMs > 0)
-        std::printf("label sheet, %d records to PDF: engine %.0f ms, glabels-3-batch %.0f ms, ratio %.2f "
+    if (engineMs > 0 && peerMs > 0) {
+        const double peerWorkMs = peerMs - peerStartupMs;
+        std::printf("label sheet, %d records to PDF (runs 5 each): engine %.0f ms, glabels-3-batch %.0f ms whole, "
+                    "%.0f ms start-up with one label, %.0f ms work; ratio to the work %.2f, to the whole %.2f "
                     "(engine time / peer time; aim <= 0.5, at least 2x faster)\n",
-            kRecords, engineMs, peerMs, engineMs / peerMs);
+                    kRecords, engineMs, peerMs, peerStartupMs, peerWorkMs,
+                    peerStartupMs > 0 && peerWorkMs > 0 ? engineMs / peerWorkMs : 0.0, engineMs / peerMs);
+    }
     return 0;
 }

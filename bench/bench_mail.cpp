@@ -1,8 +1,10 @@
 // 1,000 alert messages through the background mail to a local SMTP server
 // (STARTTLS with a login, the test CA): queued at once and delivered by the
-// worker pool, beside the floor of a plain libcurl loop that sends the same
-// messages one after another over the same kind of connection. Counters:
-// "msgs_per_second" of each, "ratio" the pool's rate over the floor's.
+// worker pool, beside the floor of plain libcurl loops that send the same
+// messages over the same kind of connection, one loop on a thread of its own
+// for each worker of the pool (as many connections at once as the pool
+// has), the messages shared out among them. Counters: "msgs_per_second" of
+// each, "connections" of the floor, "ratio" the pool's rate over the floor's.
 // The server is the tests' (scripts/smtp-test-server), started in a
 // temporary folder for the run.
 #include "notify/mailmessage.h"
@@ -21,6 +23,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <numeric>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -77,38 +84,57 @@ size_t readBytes(char* buffer, size_t size, size_t count, void* user)
     return n;
 }
 
-void BM_PlainCurlLoop(benchmark::State& state)
+// Sends the messages first, first + step, ... one after another with libcurl;
+// the number delivered.
+int sendPlainCurl(int first, int step)
 {
     const QByteArray url = "smtp://127.0.0.1:" + server->value("starttls_port").toLatin1();
     const QByteArray user = server->value("user").toLatin1(), password = server->value("password").toLatin1();
     const QByteArray ca = server->value("ca").toLocal8Bit();
+    int sent = 0;
+    for (int i = first; i < kMessages; i += step) {
+        const MailContent c = message(i);
+        QByteArray data = BuildMailMessage(c, "Thu, 17 Dec 2026 04:00:00 +0100");
+        const QByteArray rcpt = "<" + c.to.first().address.toLatin1() + ">";
+        CURL* h = curl_easy_init();
+        curl_slist* list = curl_slist_append(nullptr, rcpt.constData());
+        curl_easy_setopt(h, CURLOPT_URL, url.constData());
+        curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(h, CURLOPT_CAINFO, ca.constData());
+        curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+        curl_easy_setopt(h, CURLOPT_MAIL_FROM, "<desk@example.se>");
+        curl_easy_setopt(h, CURLOPT_MAIL_RCPT, list);
+        curl_easy_setopt(h, CURLOPT_READFUNCTION, &readBytes);
+        curl_easy_setopt(h, CURLOPT_READDATA, &data);
+        curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        sent += curl_easy_perform(h) == CURLE_OK;
+        curl_slist_free_all(list);
+        curl_easy_cleanup(h);
+    }
+    return sent;
+}
+
+void BM_PlainCurlLoop(benchmark::State& state)
+{
+    const int connections = qBound(1, CurrentMailQueueSettings().workers, 64);
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        int sent = 0;
-        for (int i = 0; i < kMessages; ++i) {
-            const MailContent c = message(i);
-            QByteArray data = BuildMailMessage(c, "Thu, 17 Dec 2026 04:00:00 +0100");
-            const QByteArray rcpt = "<" + c.to.first().address.toLatin1() + ">";
-            CURL* h = curl_easy_init();
-            curl_slist* list = curl_slist_append(nullptr, rcpt.constData());
-            curl_easy_setopt(h, CURLOPT_URL, url.constData());
-            curl_easy_setopt(h, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-            curl_easy_setopt(h, CURLOPT_CAINFO, ca.constData());
-            curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
-            curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
-            curl_easy_setopt(h, CURLOPT_MAIL_FROM, "<desk@example.se>");
-            curl_easy_setopt(h, CURLOPT_MAIL_RCPT, list);
-            curl_easy_setopt(h, CURLOPT_READFUNCTION, &readBytes);
-            curl_easy_setopt(h, CURLOPT_READDATA, &data);
-            curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-            sent += curl_easy_perform(h) == CURLE_OK;
-            curl_slist_free_all(list);
-            curl_easy_cleanup(h);
-        }
-        floorRate = sent / (timer.elapsed() / 1000.0);
+        std::vector<int> sent(size_t(connections), 0);
+        std::vector<std::thread> loops;
+        for (int k = 0; k < connections; ++k)
+            loops.emplace_back([k, connections, &sent] { sent[size_t(k)] = sendPlainCurl(k, connections); });
+        for (std::thread& t : loops)
+            t.join();
+        const int all = std::accumulate(sent.cbegin(), sent.cend(), 0);
+        floorRate = all / (timer.elapsed() / 1000.0);
         state.counters["msgs_per_second"] = floorRate;
-        state.counters["sent"] = sent;
+        state.counters["sent"] = all;
+        state.counters["connections"] = connections;
+        if (all != kMessages)
+            state.SkipWithError("the floor did not deliver every message");
     }
 }
 
@@ -137,6 +163,11 @@ void BM_MailQueue(benchmark::State& state)
         state.counters["msgs_per_second"] = rate;
         state.counters["floor_msgs_per_second"] = floorRate;
         state.counters["ratio"] = floorRate > 0 ? rate / floorRate : 0.0;
+        state.counters["workers"] = CurrentMailQueueSettings().workers;
+        std::printf("mail, %d messages: project %.1f msgs/s (%d workers), floor %.1f msgs/s (libcurl, as many "
+                    "connections), ratio %.2f, runs 1\n",
+                    kMessages, rate, CurrentMailQueueSettings().workers, floorRate,
+                    floorRate > 0 ? rate / floorRate : 0.0);
     }
 }
 

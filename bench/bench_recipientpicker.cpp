@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "data/dialect.h"
 #include "data/fieldlists.h"
@@ -126,12 +127,15 @@ void typeAhead(benchmark::State& state, Engine engine)
     DatasetModel grid;
     const QStringList keys = typedKeys();
     QList<double> layer;
+    QList<std::pair<double, QString>> slowest; // of the last run, the key and its count
     for (auto _ : state) {
+        slowest.clear();
         for (const QString& key : keys) {
             QElapsedTimer timer;
             timer.start();
             const int count = FindRecipientRows(key, &grid, 10);
             layer << timer.nsecsElapsed() / 1e6;
+            slowest.append({ layer.last(), QStringLiteral("\"%1\" (%2 found)").arg(key).arg(count) });
             benchmark::DoNotOptimize(count);
             if (count < 0) {
                 state.SkipWithError("the picker query failed");
@@ -139,6 +143,10 @@ void typeAhead(benchmark::State& state, Engine engine)
             }
         }
     }
+    std::sort(slowest.begin(), slowest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (qsizetype i = 0; i < qMin<qsizetype>(5, slowest.size()); ++i)
+        std::fprintf(stderr, "  slow key on %s: %.1f ms %s\n", qPrintable(DbHarness::engineName(engine)), slowest[i].first,
+                     qPrintable(slowest[i].second));
     const QSqlDatabase db = o.database->db();
     const Dialect& dialect = Dialect::of(db);
     const double baseline = o.client->startup();

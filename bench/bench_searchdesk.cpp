@@ -13,6 +13,8 @@
 //               the list reads first (its first chunk: " LIMIT 200", on
 //               MariaDB the list's page statement), in the engine's client
 //               (the sqlite3 shell, the mariadb client), and work_ms over it
+//               (ratio_first: open_ms over it); each search divided by its
+//               own floor, the median of those ratios
 //   queries     list queries per burst (must be 1)
 #include "deskbenchapp.h"
 #include "searchbench.h"
@@ -208,7 +210,7 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
     if (form.listArea()->activeTabKey() != tab)
         part<QTabBar>(&form, "tabActArc")->setCurrentIndex(TabIndexOf(tab));
     form.listArea()->setFilterField(0, field, QString());
-    QList<double> work, open, floors;
+    QList<double> work, open, floors, ratiosFirst, ratiosAll;
     double total = 0;
     int queries = 0, rows = 0, n = 0;
     for (auto _ : state) {
@@ -224,7 +226,12 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
             return;
         }
         // Each search's own floor: the statement it ran, in the client.
-        floors << clientFirstChunkMs(SqlStatement(LastSqlText));
+        const double floor = clientFirstChunkMs(SqlStatement(LastSqlText));
+        floors << floor;
+        if (floor > 0) {
+            ratiosFirst << r.openMs / floor;
+            ratiosAll << r.workMs / floor;
+        }
         std::fprintf(stderr, "  %s %s \"%s\": first %.1f ms, shown %.1f ms, %d rows\n", qPrintable(tab),
                      field.isEmpty() ? "all fields" : qPrintable(field), qPrintable(bursts.at(n % bursts.size())),
                      r.openMs, r.workMs, r.rows);
@@ -242,27 +249,29 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
                                  .arg(engineName(deskEngine()), tab, field.isEmpty() ? QStringLiteral("all") : field);
         form.grab().save(QDir(shots).filePath(name));
     }
-    // The floor: the median of the searches' statements in the client, for
-    // the rows the list reads before it shows them (its first chunk), over
-    // as many runs as the desk's.
+    // The floor: each search's statement in the client, for the rows the
+    // list reads before it shows them (its first chunk), over as many runs
+    // as the desk's; each search is divided by its own floor.
     const double client = median(floors);
+    const bool everyFloor = ratiosAll.size() == work.size();
     const QString row = QStringLiteral("desk %1 %2/%3")
                             .arg(engineName(deskEngine()), tab, field.isEmpty() ? QStringLiteral("all fields") : field);
     state.counters["total_ms"] = total / qMax(1, n);
     state.counters["work_ms"] = median(work);
     state.counters["open_ms"] = median(open);
     state.counters["client_all_ms"] = client;
-    state.counters["ratio_all"] = client > 0 ? median(work) / client : 0;
+    state.counters["ratio_all"] = everyFloor ? median(ratiosAll) : 0;
     state.counters["pause_ms"] = part<QTimer>(&form, "tiWaitFilter")->interval();
     state.counters["queries"] = queries;
     state.counters["rows"] = rows / qMax(1, n);
     record(row, QStringLiteral("rows"), rows / qMax(1, n));
     record(row, QStringLiteral("first_ms"), median(open));
     record(row, QStringLiteral("client_first_ms"), client);
-    record(row, QStringLiteral("ratio_first"), client > 0 ? median(open) / client : 0);
+    record(row, QStringLiteral("ratio_first"), everyFloor ? median(ratiosFirst) : 0);
     record(row, QStringLiteral("list_ms"), median(work));
     record(row, QStringLiteral("client_all_ms"), client);
-    record(row, QStringLiteral("ratio_all"), client > 0 ? median(work) / client : 0);
+    record(row, QStringLiteral("ratio_all"), everyFloor ? median(ratiosAll) : 0);
+    record(row, QStringLiteral("runs"), work.size());
 }
 
 // Tab switches in the main window, each tab from the one before it, the
@@ -280,7 +289,7 @@ void deskTabSwitches(benchmark::State& state)
     auto* tabs = part<QTabBar>(&form, "tabActArc");
     form.listArea()->setFilterField(0, QStringLiteral("enamn"), QString());
     const QStringList order = { "Arkiv", "Alla", "Dagens", "Alla", "Aktiva", "Bokade", "Alla", "Arkiv", "Aktiva", "Dagens" };
-    std::map<QString, QList<double>> shown, floors;
+    std::map<QString, QList<double>> shown, floors, ratios;
     int mostRows = 0;
     double peakRss = 0;
     int n = 0;
@@ -297,7 +306,10 @@ void deskTabSwitches(benchmark::State& state)
         QCoreApplication::processEvents();
         state.SetIterationTime(ms / 1000.0);
         shown[tab] << ms;
-        floors[tab] << clientFirstChunkMs(SqlStatement(LastSqlText));
+        const double floor = clientFirstChunkMs(SqlStatement(LastSqlText));
+        floors[tab] << floor;
+        if (floor > 0)
+            ratios[tab] << ms / floor;
         mostRows = qMax(mostRows, list.rowCount());
         peakRss = qMax(peakRss, residentMb().first);
         std::fprintf(stderr, "  to %s: %.1f ms, %d rows read, %.0f MB\n", qPrintable(tab), ms, list.rowCount(),
@@ -310,7 +322,7 @@ void deskTabSwitches(benchmark::State& state)
         record(row, QStringLiteral("switch_ms"), median(times));
         record(row, QStringLiteral("switch_max_ms"), *std::max_element(times.cbegin(), times.cend()));
         record(row, QStringLiteral("client_first_ms"), client);
-        record(row, QStringLiteral("ratio_first"), client > 0 ? median(times) / client : 0);
+        record(row, QStringLiteral("ratio_first"), ratios[tab].size() == times.size() ? median(ratios[tab]) : 0);
     }
     state.counters["rows_read_max"] = mostRows;
     state.counters["rss_peak_mb"] = peakRss;

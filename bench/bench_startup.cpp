@@ -227,25 +227,19 @@ struct Figure {
     QString tab;
     int earlier = 0;
     double startMs = 0, floorMs = 0;
+    int runs = 0; // of each side
 };
 std::vector<Figure> figures;
 SqlStatement lastStatement; // the list statement of the latest start, with its values
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using BenchVisits::medianOf;
 
 // The floor: the toolkit's bare primitives doing what the user waits for: the
 // list statement run on a fresh connection, its first screenful read into a
 // standard model, and a main window with a table over it shown. On MariaDB
 // the statement asks for the screenful only, as the desk's first page does:
 // the driver stores a whole result before its first row.
-double bareWindowMs(const Site& s, const SqlStatement& statement, int screenful)
+double bareWindowMs(const Site& s, const SqlStatement& statement, int screenful, int* rowsRead = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
@@ -274,6 +268,8 @@ double bareWindowMs(const Site& s, const SqlStatement& statement, int screenful)
                 q.addBindValue(value);
             q.exec();
             for (int r = 0; r < screenful && q.next(); ++r) {
+                if (rowsRead)
+                    *rowsRead = r + 1;
                 QList<QStandardItem*> items;
                 for (int c = 0; c < q.record().count(); ++c)
                     items << new QStandardItem(q.value(c).toString());
@@ -366,18 +362,26 @@ void startToShownWindow(benchmark::State& state, Engine engine, const QString& t
         total = frmDbLite() ? frmDbLite()->Table1.totalRowCount() : 0;
         lastStatement = frmDbLite() ? frmDbLite()->Table1.statement() : SqlStatement();
         closeMainWindow(form);
-        floors.push_back(bareWindowMs(s, lastStatement, qMax(1, rows)));
+        // The floor reads the rows the desk shows: a statement whose values
+        // were not bound would read none.
+        int floorRows = 0;
+        floors.push_back(bareWindowMs(s, lastStatement, qMax(1, rows), &floorRows));
+        state.counters["floor_rows_read"] = floorRows;
+        if (floorRows != rows) {
+            state.SkipWithError(qPrintable(QStringLiteral("the floor read %1 rows, the desk %2").arg(floorRows).arg(rows)));
+            break;
+        }
     }
     state.counters["rows_read"] = rows;
     state.counters["rows"] = total;
     state.counters["questions"] = int(prompter.asked().size());
     if (!starts.empty() && !floors.empty()) {
-        const double ms = median(starts);
-        const double floor = median(floors);
+        const double ms = medianOf(starts);
+        const double floor = medianOf(floors);
         state.counters["start_ms"] = ms;
         state.counters["floor_ms"] = floor;
         state.counters["ratio"] = ms / floor;
-        figures.push_back({ engine, tab, earlier, ms, floor });
+        figures.push_back({ engine, tab, earlier, ms, floor, int(floors.size()) });
     }
 }
 
@@ -421,10 +425,11 @@ void allaScrolled(benchmark::State& state)
 
 void printTables()
 {
-    std::printf("\n%-8s %-10s %10s %14s %12s %8s\n", "engine", "tab", "earlier", "start-up ms", "floor ms", "ratio");
+    std::printf("\n%-8s %-10s %10s %14s %12s %8s %6s\n", "engine", "tab", "earlier", "start-up ms", "floor ms", "ratio",
+                "runs");
     for (const Figure& f : figures)
-        std::printf("%-8s %-10s %10d %14.1f %12.1f %8.2f\n", qPrintable(engineName(f.engine)), qPrintable(f.tab),
-                    f.earlier, f.startMs, f.floorMs, f.startMs / f.floorMs);
+        std::printf("%-8s %-10s %10d %14.1f %12.1f %8.2f %6d\n", qPrintable(engineName(f.engine)), qPrintable(f.tab),
+                    f.earlier, f.startMs, f.floorMs, f.startMs / f.floorMs, f.runs);
     std::printf("\ncost growth of the start-up (ms) by earlier visits, %d current:\n%-8s %-10s", currentVisits(),
                 "engine", "tab");
     QList<int> scales;

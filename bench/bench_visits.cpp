@@ -19,9 +19,9 @@
 // the earlier visits). Beside each the same statements run straight in the
 // engine's own client (the sqlite3 shell, the mariadb client), the client's
 // start-up subtracted: "client_ms" is that time, "ratio" the layer's time over it.
-// The first screenful compares the best of 30 openings (ZZ_BENCH_LIST_RUNS
-// sets how many, e.g. for a profiler) with the best of the client's rounds
-// run between them. Both read the same statement text (the layer's with its
+// The first screenful compares the median of 15 openings (ZZ_BENCH_LIST_RUNS
+// sets how many, e.g. for a profiler) with the median of as many rounds of
+// the client, one run before each opening. Both read the same statement text (the layer's with its
 // values written in) up to the same rows: the client prints them to
 // /dev/null, the layer holds them in Table1.
 //
@@ -63,6 +63,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -480,8 +481,9 @@ double clientBaseline(Engine engine)
 }
 
 // Milliseconds of one run of the statements in the client: repeated until
-// the run is long enough to tell from the start-up.
-double clientMs(Engine engine, const QStringList& statements, bool repeatable = true)
+// the run is long enough to tell from the start-up. A short statement's time
+// is the best of the given number of rounds of the client.
+double clientMs(Engine engine, const QStringList& statements, bool repeatable = true, int rounds = 5)
 {
     QString once;
     for (const QString& s : statements)
@@ -492,7 +494,7 @@ double clientMs(Engine engine, const QStringList& statements, bool repeatable = 
         return -1;
     if (repeatable && t - base < 0.3) {
         // A short statement: many runs against one in the same client, the
-        // client's start-up cancelled out. Each script's best of five, as the
+        // client's start-up cancelled out. Each script's best of the rounds, as the
         // machine is shared: the best of the differences would pick a run
         // whose start-up happened to be slow for the single statement. How
         // many runs is told by 40 of them, not by the single run: on a loaded
@@ -504,7 +506,7 @@ double clientMs(Engine engine, const QStringList& statements, bool repeatable = 
         const double each = qMax((forty - t) / 39, 0.00005);
         const int repeats = qBound(40, int(std::ceil(0.6 / each)), 4000);
         double one = 1e9, many = 1e9;
-        for (int k = 0; k < 5; ++k) {
+        for (int k = 0; k < qMax(1, rounds); ++k) {
             const double a = runClient(engine, once);
             const double b = runClient(engine, once.repeated(repeats));
             if (a < 0 || b < 0)
@@ -527,6 +529,7 @@ QString clientText(const SqlStatement& statement)
 struct Figure {
     std::string name;
     double layerMs = 0, clientMs = 0;
+    int runs = 1; // of each side
 };
 // The name of the benchmark running (this library's State does not tell it).
 std::string& runningName()
@@ -541,13 +544,14 @@ std::vector<Figure>& figures()
     return all;
 }
 
-void report(benchmark::State& state, double layerMs, double client)
+void report(benchmark::State& state, double layerMs, double client, int runs = 1)
 {
     state.counters["layer_ms"] = layerMs;
     state.counters["client_ms"] = client;
     state.counters["ratio"] = client > 0 ? layerMs / client : 0.0;
-    figures().push_back({ runningName(), layerMs, client });
+    figures().push_back({ runningName(), layerMs, client, runs });
 }
+
 
 // Lets the counts a list build asked for finish outside the timed part, so
 // that they do not run beside the next measurement.
@@ -563,10 +567,10 @@ void settleCounts()
 
 void printFigures()
 {
-    std::printf("\n%-52s %12s %12s %8s\n", "figure", "project ms", "floor ms", "ratio");
+    std::printf("\n%-52s %12s %12s %8s %6s\n", "figure", "project ms", "floor ms", "ratio", "runs");
     for (const Figure& f : figures())
-        std::printf("%-52s %12.2f %12.2f %8.2f\n", f.name.c_str(), f.layerMs, f.clientMs,
-                    f.clientMs > 0 ? f.layerMs / f.clientMs : 0.0);
+        std::printf("%-52s %12.2f %12.2f %8.2f %6d\n", f.name.c_str(), f.layerMs, f.clientMs,
+                    f.clientMs > 0 ? f.layerMs / f.clientMs : 0.0, f.runs);
 }
 
 
@@ -609,32 +613,30 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
     const QString clientStatement = engine == Engine::MariaDb
         ? clientText(FirstPageStatement(listed, screenful))
         : clientText(listed) + QStringLiteral(" LIMIT %1").arg(screenful);
-    // The client's runs between the layer's, so that both meet the same load
-    // of the shared machine; the best of each, as for the client.
-    constexpr int kClientRounds = 3;
-    const qint64 every = qMax<qint64>(1, state.max_iterations / kClientRounds);
-    qint64 runs = 0;
-    double client = std::numeric_limits<double>::max();
+    // One round of the client before each of the layer's runs, so that both
+    // meet the same load of the shared machine; the median of each, over
+    // the same number of runs.
+    std::vector<double> layerRuns, clientRuns;
     QElapsedTimer timer;
-    qint64 best = std::numeric_limits<qint64>::max();
     for (auto _ : state) {
-        if (runs++ % every == 0 && client >= 0) {
-            state.PauseTiming();
-            const double round = clientMs(engine, { clientStatement });
-            client = round < 0 ? -1 : qMin(client, round);
-            state.ResumeTiming();
-        }
+        state.PauseTiming();
+        const double round = clientMs(engine, { clientStatement }, true, 1);
+        if (round >= 0)
+            clientRuns.push_back(round);
+        state.ResumeTiming();
         timer.start();
         if (!BuildVisitListQuery(false, QString(), &why)) {
             state.SkipWithError(qPrintable(why));
             return;
         }
         benchmark::DoNotOptimize(BenchVisits::readScreen(list));
-        best = qMin(best, timer.nsecsElapsed());
+        layerRuns.push_back(timer.nsecsElapsed() / 1e6);
         settleCounts();
     }
+    const bool equalRuns = clientRuns.size() == layerRuns.size();
+    state.counters["runs"] = double(layerRuns.size());
     state.counters["rows"] = list.rowCount();
-    report(state, best / 1e6, client);
+    report(state, BenchVisits::medianOf(layerRuns), equalRuns ? BenchVisits::medianOf(clientRuns) : -1, int(layerRuns.size()));
     list.close(); // the next benchmark starts without this list's memory
 }
 
@@ -986,12 +988,10 @@ benchmark::internal::Benchmark* named(const std::string& name, std::function<voi
 void registerAll()
 {
     const QList<Engine> engines = BenchEngines::enginesToRun();
-    // Runs of each list, the best taken. "Alla" is as quick as the rest now
-    // that each half of its union has the page's limit, and a single run of
-    // it was the cold one.
+    // Runs of each list and of the client beside it, the median of each taken.
     const QList<std::pair<QString, int>> tabs = {
-        { "Aktiva", 30 },           { "Dagens", 30 },      { "Bokade", 30 }, { "EjKlara", 30 }, { "DagensBokade", 30 },
-        { "DagensIncheckade", 30 }, { "Incheckade", 30 }, { "Arkiv", 30 },  { "Alla", 30 },
+        { "Aktiva", 15 },           { "Dagens", 15 },      { "Bokade", 15 }, { "EjKlara", 15 }, { "DagensBokade", 15 },
+        { "DagensIncheckade", 15 }, { "Incheckade", 15 }, { "Arkiv", 15 },  { "Alla", 15 },
     };
     for (Engine e : engines) {
         const std::string n = engineName(e).toStdString();

@@ -1,7 +1,8 @@
 #pragma once
 // The console reporter that also keeps the time per iteration of the runs
 // whose names hold one of two words (the project's figure and its floor),
-// for the ratio line a benchmark prints at its end.
+// and of a third, optional one (a part of the floor told apart, such as a
+// peer process's start-up), for the ratio line a benchmark prints at its end.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -9,11 +10,14 @@
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    RatioReporter(const char* figureWord, const char* floorWord, double* figure, double* floor)
+    RatioReporter(const char* figureWord, const char* floorWord, double* figure, double* floor,
+                  const char* partWord = nullptr, double* part = nullptr)
         : figureWord_(figureWord)
         , floorWord_(floorWord)
+        , partWord_(partWord)
         , figure_(figure)
         , floor_(floor)
+        , part_(part)
     {
     }
 
@@ -22,7 +26,9 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred)
                 continue;
-            if (run.benchmark_name().find(figureWord_) != std::string::npos)
+            if (partWord_ && part_ && run.benchmark_name().find(partWord_) != std::string::npos)
+                *part_ = run.GetAdjustedRealTime();
+            else if (run.benchmark_name().find(figureWord_) != std::string::npos)
                 *figure_ = run.GetAdjustedRealTime();
             else if (run.benchmark_name().find(floorWord_) != std::string::npos)
                 *floor_ = run.GetAdjustedRealTime();
@@ -33,6 +39,8 @@ public:
 private:
     const char* figureWord_;
     const char* floorWord_;
+    const char* partWord_;
     double* figure_;
     double* floor_;
+    double* part_;
 };

@@ -783,6 +783,11 @@ DbStatementObserver SetDbStatementObserver(DbStatementObserver observer)
     return observer;
 }
 
+void NotifyDbStatementObserver(const QString& connectionName, const QString& statement)
+{
+    notifyObserver(connectionName, statement);
+}
+
 void ProcessMessages()
 {
     QCoreApplication* app = QCoreApplication::instance();

@@ -208,6 +208,9 @@ bool QuickCheckDatabaseFile(const QString& path, QString* problems, const std::a
 // step), with the name of its connection. Returns the previous observer.
 using DbStatementObserver = std::function<void(const QString& connectionName, const QString& statement)>;
 DbStatementObserver SetDbStatementObserver(DbStatementObserver observer);
+// Tells the observer of a statement a writer sends to the engine itself
+// (the bulk inserts of an import), as RunStatement tells it of its own.
+void NotifyDbStatementObserver(const QString& connectionName, const QString& statement);
 
 // Lets waiting window messages run (timers and input handlers of the desk).
 void ProcessMessages();

@@ -5,6 +5,8 @@
 #include "datasettemplates.h"
 #include "dbguards.h"
 #include "dbmodule.h"
+#include "fieldtype.h"
+#include "listcounts.h"
 #include "dialect.h"
 #include "notes.h"
 #include "rowrecords.h"
@@ -27,6 +29,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+
+#include <sqlite3.h>
 
 #include <memory>
 #include <optional>
@@ -312,12 +316,13 @@ bool writeField(Dataset& row, Template& t, const Dataset& source, Picture* pictu
 // byte-order mark at its start (each engine drops it), or more characters
 // than the column holds (one engine would cut it, another refuse it). Empty
 // when every value can be stored.
-QString unstorableValue(const Dataset& row, const QList<Template>& templates)
+// The values are the row's own, or the given ones (of the row's fields).
+QString unstorableValue(const Dataset& row, const QList<Template>& templates, const QVector<QVariant>* values = nullptr)
 {
     for (const Template& t : templates) {
         if (t.destination < 0 || t.kind == KeyKind::Photo || t.kind == KeyKind::Skipped)
             continue;
-        const QVariant value = row.value(t.destination);
+        const QVariant value = values ? values->value(t.destination) : row.value(t.destination);
         if (value.typeId() != QMetaType::QString)
             continue;
         const QString text = value.toString();
@@ -338,6 +343,117 @@ QString unstorableValue(const Dataset& row, const QList<Template>& templates)
             return QStringLiteral("%1 har %2 tecken, fler än kolumnens %3").arg(field.name).arg(characters).arg(field.size);
     }
     return QString();
+}
+
+// The rows an import appends to a table of an SQLite file, written by one
+// statement of the engine prepared per set of columns with values, each
+// row's texts bound and stepped: a dataset row appended, posted and
+// forgotten per source row cost more than the engine's insert. Text values
+// only, bound as the driver binds them; the columns without a value are
+// left out, as a posted row leaves them out (their defaults apply).
+class SqliteRowInserter {
+public:
+    SqliteRowInserter(const QSqlDatabase& db, const QString& table, const Dataset& row)
+        : handle_(static_cast<sqlite3*>(SharedSqliteHandle(db)))
+        , connectionName_(db.connectionName())
+        , table_(Dialect::sqlite().quoteIdentifier(table))
+    {
+        for (int i = 0; i < row.fieldCount(); ++i)
+            names_ << Dialect::sqlite().quoteIdentifier(row.field(i).name);
+        if (table_.isEmpty() || names_.contains(QString()) || !DatabaseDamage(db).isEmpty())
+            handle_ = nullptr; // the dataset's way refuses, with the reason
+    }
+    ~SqliteRowInserter() { sqlite3_finalize(statement_); }
+    SqliteRowInserter(const SqliteRowInserter&) = delete;
+    SqliteRowInserter& operator=(const SqliteRowInserter&) = delete;
+
+    bool usable() const { return handle_ != nullptr; }
+
+    // Writes the row of values (null: left out); false when it was not
+    // written (a value of another kind, or the engine refused it).
+    bool insert(const QVector<QVariant>& values)
+    {
+        if (!handle_)
+            return false;
+        QVector<int> included;
+        for (int i = 0; i < values.size(); ++i) {
+            if (values[i].isNull())
+                continue;
+            if (values[i].typeId() != QMetaType::QString)
+                return false;
+            included << i;
+        }
+        if (!statement_ || included != columns_) {
+            sqlite3_finalize(statement_);
+            statement_ = nullptr;
+            QStringList columns, marks;
+            for (const int i : std::as_const(included)) {
+                columns << names_.value(i);
+                marks << QStringLiteral("?");
+            }
+            if (columns.isEmpty())
+                return false;
+            text_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table_, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            const QByteArray sql = text_.toUtf8();
+            if (sqlite3_prepare_v3(handle_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement_,
+                                   nullptr)
+                != SQLITE_OK) {
+                sqlite3_finalize(statement_);
+                statement_ = nullptr;
+                return false;
+            }
+            columns_ = included;
+        }
+        NotifyDbStatementObserver(connectionName_, text_);
+        if (ListCounts::readingSqlite())
+            ListCounts::yieldToWriter(QSqlDatabase::database(connectionName_, false));
+        int at = 1;
+        for (const int i : std::as_const(included)) {
+            const QString& text = *static_cast<const QString*>(values[i].constData());
+            const void* data = text.isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(text.utf16());
+            sqlite3_bind_text16(statement_, at++, data, int(text.size() * sizeof(QChar)), SQLITE_STATIC);
+        }
+        const bool written = sqlite3_step(statement_) == SQLITE_DONE;
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+        return written;
+    }
+
+private:
+    sqlite3* handle_;
+    QString connectionName_;
+    QString table_;
+    QStringList names_;
+    sqlite3_stmt* statement_ = nullptr;
+    QVector<int> columns_;
+    QString text_;
+};
+
+// The value a template gives its destination column of a row of text
+// columns (the inserter's rows): true with the value (null: the column keeps
+// what it has) when it is a text the dataset's row would take as it stands.
+bool textValueOf(Template& t, const Dataset& row, const Dataset& source, QVariant* value)
+{
+    if (t.kind == KeyKind::Unknown) {
+        t.kind = keyKindOf(t.key);
+        t.destination = row.fieldIndex(t.key);
+    }
+    *value = QVariant();
+    if (t.kind == KeyKind::Photo || t.kind == KeyKind::Skipped)
+        return true;
+    if (t.destination < 0 || row.isFieldReadOnly(t.destination))
+        return true; // not written, as writeField skips it
+    if (t.kind != KeyKind::Plain && t.kind != KeyKind::Id)
+        return false;
+    const DatasetField& f = row.field(t.destination);
+    if (!IsTextFieldType(int(f.type)) && f.type != FieldType::Variant && f.type != FieldType::Unknown)
+        return false;
+    const QString text = t.compiled.expand(source);
+    if (t.kind == KeyKind::Id && text.isEmpty())
+        return true; // the id handed out stays
+    *value = text.isNull() ? QString(QLatin1String("")) : text;
+    return true;
 }
 
 bool inList(const QString& key, const QString& tabList)
@@ -525,6 +641,14 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
         counts.error = row.lastError();
         return counts;
     }
+    // The recipients go to the engine straight where it is SQLite.
+    std::optional<SqliteRowInserter> inserter;
+    const int idField = row.fieldIndex(idColumn);
+    if (!visits && Dialect::of(db).engine() == SqlEngine::Sqlite && idField >= 0 && !row.isFieldReadOnly(idField)) {
+        inserter.emplace(db, tableName, row);
+        if (!inserter->usable())
+            inserter.reset();
+    }
     for (bool more = source.first(); more && !source.isEmpty(); more = source.next()) {
         ++read;
         progress.progressStep();
@@ -534,6 +658,45 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
         }
         if (!transaction) // visits are one transaction of their own
             batch.beforeRow();
+        if (inserter) {
+            // The row's values as the dataset's row would hold them.
+            QVector<QVariant> values(row.fieldCount());
+            values[idField] = currentId.isNull() ? QString(QLatin1String("")) : currentId;
+            Picture picture;
+            bool texts = true;
+            for (Template& t : templates) {
+                QVariant value;
+                if (!textValueOf(t, row, source, &value)) {
+                    texts = false;
+                    break;
+                }
+                if (t.kind == KeyKind::Photo)
+                    picture = pictureOf(t.text, source);
+                else if (!value.isNull())
+                    values[t.destination] = value;
+            }
+            if (!texts) {
+                inserter.reset(); // a template of another kind: every row goes the dataset's way
+            } else {
+                if (const QString why = unstorableValue(row, templates, &values); !why.isEmpty()) {
+                    rowFailed(counts, why);
+                    continue;
+                }
+                const QString id = values[idField].toString();
+                if (!IsSafeFileId(id)) {
+                    rowFailed(counts, QStringLiteral("ogiltigt id \"%1\"").arg(id));
+                    continue;
+                }
+                if (inserter->insert(values)) {
+                    batch.rowWritten(true);
+                    storePicture(picture, source, id);
+                    if (id == currentId && IsIntegerText(id))
+                        currentId = ZeroPad(6, id.toInt() + 1, false);
+                    continue;
+                }
+                // Refused: the dataset's way writes it or tells why.
+            }
+        }
         // Visits take their numbers from the id counter, so that a number a
         // workstation registers meanwhile is never handed out twice.
         if (visits && currentId.isEmpty() && !nextId(currentId)) {

@@ -337,6 +337,57 @@ private slots:
                  qPrintable(counts.firstFailure));
     }
 
+    // Appended recipients hold what the templates give, on every engine:
+    // an empty value as an empty text, a column no template names without
+    // a value, a later template of a column over an earlier one, a key that
+    // is no column skipped, the id of the first row's template counted on
+    // for a row without one, a row without data skipped.
+    void appendedRecipientsHoldTheTemplatesValues_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("templates");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("counts");
+        const QString plain = QStringLiteral("ID_MOTTAG={Nr}\tENAMN={Namn}\tFNAMN={Fnamn}\t");
+        for (Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e) + QLatin1Char('/');
+            QTest::newRow(qPrintable(n + "empty and missing values"))
+                << e << plain << QList<QStringList> { { "M1", "Berg", "" }, { "M2", "", "Per" } }
+                << QStringList { "M1|Berg||<null>", "M2||Per|<null>" } << "2 nya, 0 uppdaterade, 0 misslyckade";
+            QTest::newRow(qPrintable(n + "later template wins"))
+                << e << QStringLiteral("ID_MOTTAG={Nr}\tENAMN={Namn}\tENAMN=x{Namn}\tNOSUCH={Namn}\t")
+                << QList<QStringList> { { "M1", "Berg", "" } } << QStringList { "M1|xBerg|<null>|<null>" }
+                << "1 nya, 0 uppdaterade, 0 misslyckade";
+            QTest::newRow(qPrintable(n + "ids counted on"))
+                << e << plain << QList<QStringList> { { "000041", "Berg", "" }, { "", "Lund", "" }, { "", "", "" }, { "", "Ek", "" } }
+                << QStringList { "000041|Berg||<null>", "000042|Lund||<null>", "000043|Ek||<null>" }
+                << "3 nya, 0 uppdaterade, 0 misslyckade";
+            QTest::newRow(qPrintable(n + "unsafe id beside good rows"))
+                << e << plain << QList<QStringList> { { "M1", "Berg", "" }, { "../M2", "Lund", "" }, { "M3", "Ek", "" } }
+                << QStringList { "M1|Berg||<null>", "M3|Ek||<null>" }
+                << "2 nya, 0 uppdaterade, 1 misslyckade (första fel: rad 2: ogiltigt id \"../M2\")";
+        }
+    }
+    void appendedRecipientsHoldTheTemplatesValues()
+    {
+        QFETCH(QString, templates);
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, counts);
+        ZZ_OPEN_MODULE_DB(t);
+        QList<QVariantList> values;
+        for (const QStringList& r : rows)
+            values.append({ r[0], r[1], r[2] });
+        Dataset source;
+        QVERIFY(fillSource(source, { textField("Nr"), textField("Namn"), textField("Fnamn") }, values));
+        const ImportCounts result = ImportRecipientRows(templates, source, QString(), QString());
+        QCOMPARE(result.summary(), counts);
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID_MOTTAG, COALESCE(ENAMN, '<null>'), COALESCE(FNAMN, '<null>'), "
+                                       "COALESCE(EXTRA, '<null>') FROM Mottag ORDER BY ID_MOTTAG")),
+                 stored);
+    }
+
     // Updating by a key: an existing recipient gets only the update fields,
     // a new one all of them; a key that is no column imports nothing.
     void updateRecipients_data() { DbHarness::addEngineRows(); }
