@@ -509,7 +509,7 @@ void SetRecipientListCaptions(Dataset& query)
 }
 
 SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, const Dialect& dialect,
-                                      SqlStatement* countStatement, const TableSearchIndexes* indexes)
+                                      SqlStatement* countStatement, const TableSearchIndexes* indexes, bool manyMatches)
 {
     const QStringList wordList = words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QStringList searched;
@@ -518,7 +518,9 @@ SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, con
     const bool wordsIndexed = indexes && !indexes->wordStarts && !indexes->wordsTable.isEmpty()
         && std::all_of(RecipientPickerColumns().cbegin(), RecipientPickerColumns().cend(),
                        [&](const QString& c) { return indexes->hasWords(c); });
+    const QString sortField = RecipientSortField.trimmed();
     SqlStatement condition;
+    SqlStatement wordsCount; // the count of the words table's matches, which are the register's
     if (wordList.isEmpty()) {
         condition = SqlStatement(QStringLiteral("1 = 2"));
     } else if (wordsIndexed) {
@@ -531,8 +533,15 @@ SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, con
         for (const QString& word : wordList)
             queries << u'(' + FtsWordStartQuery(wordColumns, word) + u')';
         const QString table = dialect.quoteIdentifier(indexes->wordsTable);
-        condition = SqlStatement(QStringLiteral("(rowid in (select rowid from %1 where %1 match ?))").arg(table),
-                                 { queries.join(QStringLiteral(" AND ")) });
+        // Read in the sort field's index order, the rows are checked against
+        // the list of matches ("+rowid": no lookup by it) until the page is
+        // full: many matches are not all read and sorted.
+        const bool inSortOrder = manyMatches && !sortField.isEmpty() && indexes->sortedColumns.contains(sortField, Qt::CaseInsensitive);
+        const QString match = queries.join(QStringLiteral(" AND "));
+        condition = SqlStatement(QStringLiteral("(%2rowid in (select rowid from %1 where %1 match ?))")
+                                     .arg(table, inSortOrder ? QStringLiteral("+") : QString()),
+                                 { match });
+        wordsCount = SqlStatement(QStringLiteral("select count(*) from %1 where %1 match ?").arg(table), { match });
     } else {
         // Every word must begin the value, or a later word of the value, of
         // one of the searched fields. A typed "%" or "_" is a character, not a pattern.
@@ -560,7 +569,6 @@ SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, con
     SqlStatement statement = QStringLiteral("Select ") + dialect.topClause(maximumRows) + quoted.join(QLatin1Char(','))
         + QStringLiteral(" From [Mottag] Where ") + condition;
     // The sort field comes from the settings: it must be one of the listed columns.
-    const QString sortField = RecipientSortField.trimmed();
     if (!sortField.isEmpty()) {
         if (!listHas(columns, sortField))
             return SqlStatement::refused(QStringLiteral("\"%1\" is not a column of the recipient list").arg(sortField));
@@ -568,7 +576,7 @@ SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, con
     }
     statement += dialect.limitClause(maximumRows);
     if (countStatement)
-        *countStatement = QStringLiteral("select count(*) from [Mottag] Where ") + condition;
+        *countStatement = !wordsCount.isEmpty() ? wordsCount : QStringLiteral("select count(*) from [Mottag] Where ") + condition;
     return statement;
 }
 
@@ -581,11 +589,19 @@ int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows)
         return -1;
     const QSqlDatabase db = module->ADOConnection1();
     const bool idHidden = listHas(tabItems(HiddenColumns), QStringLiteral("id_mottag"));
+    // The count first: how many match tells how the list is best read.
     SqlStatement countStatement;
     const TableSearchIndexes indexes = SearchIndexesOf(db, kMottag);
-    const SqlStatement statement
-        = AdaptSqlDialect(RecipientPickerStatement(words, maximumRows, Dialect::of(db), &countStatement, &indexes));
+    RecipientPickerStatement(words, maximumRows, Dialect::of(db), &countStatement, &indexes);
     countStatement = AdaptSqlDialect(countStatement);
+    int result = -1;
+    {
+        QSqlQuery count;
+        if (!countStatement.isRefused() && DbExec(countStatement, db, &count) && count.next())
+            result = count.value(0).toInt();
+    }
+    const SqlStatement statement = AdaptSqlDialect(RecipientPickerStatement(
+        words, maximumRows, Dialect::of(db), nullptr, &indexes, result >= kManyRecipientMatches));
 
     Dataset& list = module->TMotSelect;
     const QString sort = list.sort();
@@ -605,11 +621,6 @@ int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows)
         if (id >= 0)
             list.setFieldVisible(id, false);
     }
-
-    int result = -1;
-    QSqlQuery count;
-    if (DbExec(countStatement, db, &count) && count.next())
-        result = count.value(0).toInt();
 
     // Without a sort of its own the list takes the sort field as its client
     // sort too (the rows are in that order already), so that its title is marked.

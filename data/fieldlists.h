@@ -110,10 +110,16 @@ void SetRecipientListCaptions(Dataset& query);
 // maximumRows when above 0, in the order of RecipientSortField, which must be
 // one of its columns) and the count of every match. With the register's
 // words table among indexes (SQLite) the words are looked up there, which
-// finds the rows the LIKE terms find.
+// finds the rows the LIKE terms find, and counted there. With manyMatches
+// (the words find many recipients) and an index on the sort field the list
+// is read in the index's order, each row checked against the words, instead
+// of every match read and sorted: the same rows either way.
 SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, const Dialect& dialect,
                                       SqlStatement* countStatement = nullptr,
-                                      const TableSearchIndexes* indexes = nullptr);
+                                      const TableSearchIndexes* indexes = nullptr, bool manyMatches = false);
+// The number of matches from which the picker reads its list in the sort
+// field's order.
+constexpr int kManyRecipientMatches = 5000;
 // Reopens TMotSelect with the recipients matching every word and sets the
 // grid's columns; the number of all matching recipients, -1 on error.
 int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows);

@@ -368,6 +368,23 @@ QStringList recipientWordColumns(const QStringList& columns)
     return out;
 }
 
+// The register's columns the picker's list is sorted by that get an index
+// of their own: the sort column a register starts with.
+QStringList recipientSortColumns(const QStringList& columns)
+{
+    QStringList out;
+    for (const QString& c : columns) {
+        if (sameName(c, QStringLiteral("enamn")))
+            out << c;
+    }
+    return out;
+}
+
+QString recipientSortIndexName(const QString& column)
+{
+    return kRecipients + QStringLiteral("_KEY_SORT_") + column.toUpper();
+}
+
 bool ensureSqliteRecipients(const QSqlDatabase& db, QString* error, const IndexProgress& progress)
 {
     const QStringList columns = columnsOf(db, kRecipients);
@@ -375,6 +392,15 @@ bool ensureSqliteRecipients(const QSqlDatabase& db, QString* error, const IndexP
     if (wordColumns.size() != RecipientPickerColumns().size())
         return true; // no such table here, or not every searched field: the picker scans
     const QStringList existing = schemaNames(db, kRecipients);
+    for (const QString& column : recipientSortColumns(columns)) {
+        const QString name = recipientSortIndexName(column);
+        const Dialect& d = Dialect::sqlite();
+        if (!containsName(existing, name)
+            && !run(db, QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                            .arg(d.quoteIdentifier(name), d.quoteIdentifier(kRecipients), d.quoteIdentifier(column)),
+                    error))
+            return false;
+    }
     const QString words = wordsTableName(kRecipients);
     const bool complete = containsName(existing, words) && containsName(existing, words + "_ai")
         && containsName(existing, words + "_ad") && containsName(existing, words + "_au")
@@ -863,6 +889,12 @@ TableSearchIndexes readSearchIndexes(const QSqlDatabase& db, const QString& tabl
     if (containsName(existing, words) && containsName(existing, words + "_ai")) {
         out.wordsTable = words;
         out.wordColumns = ftsColumns(db, words);
+    }
+    if (sameName(table, kRecipients)) {
+        for (const QString& column : recipientSortColumns(columnsOf(db, table))) {
+            if (containsName(existing, recipientSortIndexName(column)))
+                out.sortedColumns << column;
+        }
     }
     return out;
 }

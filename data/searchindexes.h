@@ -46,7 +46,9 @@
 //   FTS5 table "Mottag_words" over the register's rowid, tokenized as the
 //   visits' words are and kept by triggers the same way; since the register
 //   has no key column, packing the file (which may renumber rowids) rebuilds
-//   it (RebuildRecipientWords).
+//   it (RebuildRecipientWords). The register's sort column "enamn" has an
+//   index of its own, so that a word most recipients have lists its first
+//   rows in that order without sorting all of them.
 // EnsureSearchIndexes runs at every opening of the visitor database; it
 // creates what is missing (back-filling existing rows) and leaves alone what
 // is there.
@@ -96,6 +98,9 @@ struct TableSearchIndexes {
     // signatures (SIG1, SIG2: a bit each per start of three characters).
     bool signatures = false;
     QString collation, charset; // MariaDB: the words table's
+    // SQLite: columns with a plain index of their own, in their collation
+    // (the recipients' sort column), which a list can be read in order by.
+    QStringList sortedColumns;
     bool hasKey(const QString& column) const;
     bool hasWords(const QString& column) const;
     // The words table's own spelling of a column it has.

@@ -526,9 +526,10 @@ private slots:
                  qPrintable(why));
         const TableSearchIndexes indexes = SearchIndexesOf(db, QStringLiteral("Mottag"));
         QCOMPARE(!indexes.wordsTable.isEmpty(), engine == Engine::Sqlite);
-        auto ids = [&](const QString& words, const TableSearchIndexes* with) {
+        auto ids = [&](const QString& words, const TableSearchIndexes* with, bool manyMatches = false) {
             SqlStatement count;
-            const SqlStatement list = AdaptSqlDialect(RecipientPickerStatement(words, 0, Dialect::of(db), &count, with));
+            const SqlStatement list
+                = AdaptSqlDialect(RecipientPickerStatement(words, 0, Dialect::of(db), &count, with, manyMatches));
             QSqlQuery q(db);
             QStringList out;
             if (!DbExec(list, db, &q))
@@ -545,15 +546,21 @@ private slots:
                                     "08-1", "45", "_", "%", "1%", "\"", "x\"", "und", "ann lind", "lind ann", "ärende",
                                     "tab", "sjö ab", "von", "ekb", "m", "w3 øst", "0046", "8" };
         int found = 0;
+        // The list read by the words' matches and read in the sort index's
+        // order (as for many matches) both find the LIKE terms' rows.
         for (const QString& words : typed) {
             const QStringList liked = ids(words, nullptr);
             QCOMPARE(ids(words, &indexes), liked);
+            QCOMPARE(ids(words, &indexes, true), liked);
             found += int(liked.size());
         }
         QVERIFY(found > 40);
         if (engine == Engine::Sqlite) {
             QVERIFY(RecipientPickerStatement(QStringLiteral("lind"), 10, Dialect::of(db), nullptr, &indexes).text.contains(
                 QLatin1String("match")));
+            QCOMPARE(indexes.sortedColumns, QStringList { QStringLiteral("ENAMN") });
+            QVERIFY(RecipientPickerStatement(QStringLiteral("lind"), 10, Dialect::of(db), nullptr, &indexes, true)
+                        .text.contains(QLatin1String("+rowid")));
             // A pack may renumber the register's rowids: the words follow.
             QVERIFY2(db_->exec({ QStringLiteral("VACUUM") }, &why), qPrintable(why));
             QVERIFY(RebuildRecipientWords(db));
