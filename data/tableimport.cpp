@@ -32,8 +32,10 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -345,12 +347,13 @@ QString unstorableValue(const Dataset& row, const QList<Template>& templates, co
     return QString();
 }
 
-// The rows an import appends to a table of an SQLite file, written by one
-// statement of the engine prepared per set of columns with values, each
-// row's texts bound and stepped: a dataset row appended, posted and
-// forgotten per source row cost more than the engine's insert. Text values
-// only, bound as the driver binds them; the columns without a value are
-// left out, as a posted row leaves them out (their defaults apply).
+// The rows an import appends to a table of an SQLite file, written by
+// statements of the engine's own, each of a chunk of rows of one set of
+// columns with values: a dataset row appended, posted and forgotten per
+// source row cost more than the engine's insert, and every statement makes
+// the register's words table write what it holds. Text values only, bound
+// as the driver binds them; the columns without a value are left out, as a
+// posted row leaves them out (their defaults apply).
 class SqliteRowInserter {
 public:
     SqliteRowInserter(const QSqlDatabase& db, const QString& table, const Dataset& row)
@@ -362,39 +365,53 @@ public:
             names_ << Dialect::sqlite().quoteIdentifier(row.field(i).name);
         if (table_.isEmpty() || names_.contains(QString()) || !DatabaseDamage(db).isEmpty())
             handle_ = nullptr; // the dataset's way refuses, with the reason
+        if (handle_) {
+            const int marks = sqlite3_limit(handle_, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+            rowsPerStatement_ = qBound(1, marks / qMax(1, int(names_.size())), kMostRows);
+        }
     }
     ~SqliteRowInserter() { sqlite3_finalize(statement_); }
     SqliteRowInserter(const SqliteRowInserter&) = delete;
     SqliteRowInserter& operator=(const SqliteRowInserter&) = delete;
 
     bool usable() const { return handle_ != nullptr; }
+    int rowsPerStatement() const { return rowsPerStatement_; }
 
-    // Writes the row of values (null: left out); false when it was not
-    // written (a value of another kind, or the engine refused it).
-    bool insert(const QVector<QVariant>& values)
+    // The columns of the values written (those with a value); empty when a
+    // value is not a text.
+    static QVector<int> columnsOf(const QVector<QVariant>& values)
     {
-        if (!handle_)
-            return false;
         QVector<int> included;
         for (int i = 0; i < values.size(); ++i) {
             if (values[i].isNull())
                 continue;
             if (values[i].typeId() != QMetaType::QString)
-                return false;
+                return {};
             included << i;
         }
-        if (!statement_ || included != columns_) {
+        return included;
+    }
+
+    // Writes the rows (of the same columns, at most rowsPerStatement) in one
+    // statement; false when none was written (the engine refused one).
+    bool insert(const std::vector<const QVector<QVariant>*>& rows)
+    {
+        if (!handle_ || rows.empty() || int(rows.size()) > rowsPerStatement_)
+            return false;
+        const QVector<int> included = columnsOf(*rows.front());
+        if (included.isEmpty())
+            return false;
+        if (!statement_ || included != columns_ || int(rows.size()) != rows_) {
             sqlite3_finalize(statement_);
             statement_ = nullptr;
             QStringList columns, marks;
-            for (const int i : std::as_const(included)) {
+            for (const int i : included) {
                 columns << names_.value(i);
                 marks << QStringLiteral("?");
             }
-            if (columns.isEmpty())
-                return false;
-            text_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(table_, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            const QString one = u'(' + marks.join(QStringLiteral(", ")) + u')';
+            text_ = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                        .arg(table_, columns.join(QStringLiteral(", ")), QStringList(rows.size(), one).join(QStringLiteral(", ")));
             const QByteArray sql = text_.toUtf8();
             if (sqlite3_prepare_v3(handle_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement_,
                                    nullptr)
@@ -404,15 +421,22 @@ public:
                 return false;
             }
             columns_ = included;
+            rows_ = int(rows.size());
         }
         NotifyDbStatementObserver(connectionName_, text_);
         if (ListCounts::readingSqlite())
             ListCounts::yieldToWriter(QSqlDatabase::database(connectionName_, false));
         int at = 1;
-        for (const int i : std::as_const(included)) {
-            const QString& text = *static_cast<const QString*>(values[i].constData());
-            const void* data = text.isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(text.utf16());
-            sqlite3_bind_text16(statement_, at++, data, int(text.size() * sizeof(QChar)), SQLITE_STATIC);
+        for (const QVector<QVariant>* values : rows) {
+            if (columnsOf(*values) != included) {
+                sqlite3_clear_bindings(statement_);
+                return false;
+            }
+            for (const int i : included) {
+                const QString& text = *static_cast<const QString*>((*values)[i].constData());
+                const void* data = text.isNull() ? static_cast<const void*>(u"") : static_cast<const void*>(text.utf16());
+                sqlite3_bind_text16(statement_, at++, data, int(text.size() * sizeof(QChar)), SQLITE_STATIC);
+            }
         }
         const bool written = sqlite3_step(statement_) == SQLITE_DONE;
         sqlite3_reset(statement_);
@@ -421,12 +445,15 @@ public:
     }
 
 private:
+    static constexpr int kMostRows = 500;
     sqlite3* handle_;
     QString connectionName_;
     QString table_;
     QStringList names_;
+    int rowsPerStatement_ = 1;
     sqlite3_stmt* statement_ = nullptr;
     QVector<int> columns_;
+    int rows_ = 0;
     QString text_;
 };
 
@@ -641,7 +668,12 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
         counts.error = row.lastError();
         return counts;
     }
-    // The recipients go to the engine straight where it is SQLite.
+    // The recipients go to the engine straight where it is SQLite: rows of
+    // texts wait in a chunk written by one statement (each statement makes
+    // the words table write what it holds, so a statement per row costs
+    // several times the inserts). A chunk the engine refuses is undone whole
+    // and its rows imported again one by one the dataset's way, which writes
+    // the good ones and tells why for the others, as without the chunk.
     std::optional<SqliteRowInserter> inserter;
     const int idField = row.fieldIndex(idColumn);
     if (!visits && Dialect::of(db).engine() == SqlEngine::Sqlite && idField >= 0 && !row.isFieldReadOnly(idField)) {
@@ -649,16 +681,60 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
         if (!inserter->usable())
             inserter.reset();
     }
-    for (bool more = source.first(); more && !source.isEmpty(); more = source.next()) {
-        ++read;
-        progress.progressStep();
+    struct Waiting {
+        QVector<QVariant> values;
+        QString id;
+        int sourceRow = -1;
+    };
+    std::vector<Waiting> pending;
+    QVector<int> chunkColumns;
+    struct ChunkStart {
+        int sourceRow = -1;
+        QString currentId;
+        ImportCounts counts;
+        qsizetype failures = 0;
+    } chunk;
+    std::function<void(bool)> importRow;
+    // Writes the rows waiting; false when they were refused and imported
+    // again one by one.
+    std::function<bool()> flushPending = [&]() {
+        if (pending.empty())
+            return true;
+        std::vector<const QVector<QVariant>*> rows;
+        for (const Waiting& w : pending)
+            rows.push_back(&w.values);
+        if (inserter->insert(rows)) {
+            for (size_t i = 0; i < pending.size(); ++i)
+                batch.rowWritten(true);
+            pending.clear();
+            return true;
+        }
+        const int backTo = source.currentRow();
+        const int last = pending.back().sourceRow;
+        const int readNow = read;
+        pending.clear();
+        counts.read = chunk.counts.read - 1; // read again, from the chunk's first row
+        counts.skipped = chunk.counts.skipped;
+        counts.failed = chunk.counts.failed;
+        counts.firstFailure = chunk.counts.firstFailure;
+        lastReport.failures.resize(chunk.failures);
+        currentId = chunk.currentId;
+        for (bool more = source.moveTo(chunk.sourceRow); more && source.currentRow() <= last; more = source.next()) {
+            ++read;
+            importRow(false);
+        }
+        read = readNow;
+        source.moveTo(backTo);
+        return false;
+    };
+    importRow = [&](bool fast) {
         if (!rowHasData(namedFields, source)) {
             ++counts.skipped;
-            continue;
+            return;
         }
         if (!transaction) // visits are one transaction of their own
             batch.beforeRow();
-        if (inserter) {
+        if (inserter && fast) {
             // The row's values as the dataset's row would hold them.
             QVector<QVariant> values(row.fieldCount());
             values[idField] = currentId.isNull() ? QString(QLatin1String("")) : currentId;
@@ -676,52 +752,62 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
                     values[t.destination] = value;
             }
             if (!texts) {
-                inserter.reset(); // a template of another kind: every row goes the dataset's way
+                // A template of another kind: every row goes the dataset's way.
+                flushPending();
+                inserter.reset();
             } else {
                 if (const QString why = unstorableValue(row, templates, &values); !why.isEmpty()) {
                     rowFailed(counts, why);
-                    continue;
+                    return;
                 }
                 const QString id = values[idField].toString();
                 if (!IsSafeFileId(id)) {
                     rowFailed(counts, QStringLiteral("ogiltigt id \"%1\"").arg(id));
-                    continue;
+                    return;
                 }
-                if (inserter->insert(values)) {
-                    batch.rowWritten(true);
-                    storePicture(picture, source, id);
-                    if (id == currentId && IsIntegerText(id))
-                        currentId = ZeroPad(6, id.toInt() + 1, false);
-                    continue;
+                const QVector<int> columns = SqliteRowInserter::columnsOf(values);
+                if (!pending.empty() && columns != chunkColumns)
+                    flushPending(); // the rows waiting are written by another statement
+                chunkColumns = columns;
+                if (pending.empty())
+                    chunk = { source.currentRow(), currentId, counts, lastReport.failures.size() };
+                pending.push_back({ values, id, source.currentRow() });
+                if (id == currentId && IsIntegerText(id))
+                    currentId = ZeroPad(6, id.toInt() + 1, false);
+                // A picture is stored from the source's row as the row is written.
+                if (picture.any() || int(pending.size()) >= inserter->rowsPerStatement()) {
+                    const bool written = flushPending();
+                    if (written)
+                        storePicture(picture, source, id);
                 }
-                // Refused: the dataset's way writes it or tells why.
+                return;
             }
         }
         // Visits take their numbers from the id counter, so that a number a
         // workstation registers meanwhile is never handed out twice.
         if (visits && currentId.isEmpty() && !nextId(currentId)) {
             rowFailed(counts, QStringLiteral("inget besöksnummer kunde tas"));
-            continue;
+            return;
         }
         Picture picture;
         if (!row.append() || !row.setText(idColumn, currentId)) {
             rowFailed(counts, currentId.isEmpty() ? QStringLiteral("inget nytt id") : row.lastError());
             row.cancel();
-            continue;
+            return;
         }
         for (Template& t : templates)
             writeField(row, t, source, &picture);
         if (const QString why = unstorableValue(row, templates); !why.isEmpty()) {
             rowFailed(counts, why);
             row.cancel();
-            continue;
+            return;
         }
         const QString id = row.text(idColumn);
         const bool idFromTemplate = id != currentId;
         if (!IsSafeFileId(id)) {
             rowFailed(counts, QStringLiteral("ogiltigt id \"%1\"").arg(id));
             row.cancel();
-            continue;
+            return;
         }
         if (visits) {
             const Match match = matchPerson(row, templates);
@@ -729,14 +815,14 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
                 ++counts.skipped;
                 ++lastReport.duplicates;
                 row.cancel();
-                continue;
+                return;
             }
             if (match == Match::NewPerson) {
                 QString personId;
                 if (!NextPersonId(personId)) {
                     rowFailed(counts, QStringLiteral("inget person-id kunde tas"));
                     row.cancel();
-                    continue;
+                    return;
                 }
                 row.setText(QStringLiteral("ID_PERSON"), personId);
             }
@@ -749,7 +835,7 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
         if (!row.post()) {
             rowFailed(counts, row.lastError());
             row.cancel();
-            continue;
+            return;
         }
         // Written: the row need not stay in memory as well.
         row.forgetCurrentRow();
@@ -761,7 +847,14 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
             else if (IsIntegerText(id))
                 currentId = ZeroPad(6, id.toInt() + 1, false);
         }
+    };
+    for (bool more = source.first(); more && !source.isEmpty(); more = source.next()) {
+        ++read;
+        progress.progressStep();
+        importRow(true);
     }
+    if (inserter)
+        flushPending();
     batch.finish();
     progress.progressClose();
     if (transaction && !transaction->commit()) {

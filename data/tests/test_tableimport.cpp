@@ -348,25 +348,32 @@ private slots:
         QTest::addColumn<QString>("templates");
         QTest::addColumn<QList<QStringList>>("rows");
         QTest::addColumn<QStringList>("stored");
-        QTest::addColumn<QString>("counts");
+        QTest::addColumn<QString>("counts"); // the summary, or how it begins when a row is refused
+        QTest::addColumn<bool>("refuseX");   // the engine refuses a name beginning with "x"
         const QString plain = QStringLiteral("ID_MOTTAG={Nr}\tENAMN={Namn}\tFNAMN={Fnamn}\t");
         for (Engine e : DbHarness::engines()) {
             const QString n = DbHarness::engineName(e) + QLatin1Char('/');
             QTest::newRow(qPrintable(n + "empty and missing values"))
                 << e << plain << QList<QStringList> { { "M1", "Berg", "" }, { "M2", "", "Per" } }
-                << QStringList { "M1|Berg||<null>", "M2||Per|<null>" } << "2 nya, 0 uppdaterade, 0 misslyckade";
+                << QStringList { "M1|Berg||<null>", "M2||Per|<null>" } << "2 nya, 0 uppdaterade, 0 misslyckade" << false;
             QTest::newRow(qPrintable(n + "later template wins"))
                 << e << QStringLiteral("ID_MOTTAG={Nr}\tENAMN={Namn}\tENAMN=x{Namn}\tNOSUCH={Namn}\t")
                 << QList<QStringList> { { "M1", "Berg", "" } } << QStringList { "M1|xBerg|<null>|<null>" }
-                << "1 nya, 0 uppdaterade, 0 misslyckade";
+                << "1 nya, 0 uppdaterade, 0 misslyckade" << false;
             QTest::newRow(qPrintable(n + "ids counted on"))
                 << e << plain << QList<QStringList> { { "000041", "Berg", "" }, { "", "Lund", "" }, { "", "", "" }, { "", "Ek", "" } }
                 << QStringList { "000041|Berg||<null>", "000042|Lund||<null>", "000043|Ek||<null>" }
-                << "3 nya, 0 uppdaterade, 0 misslyckade";
+                << "3 nya, 0 uppdaterade, 0 misslyckade" << false;
             QTest::newRow(qPrintable(n + "unsafe id beside good rows"))
                 << e << plain << QList<QStringList> { { "M1", "Berg", "" }, { "../M2", "Lund", "" }, { "M3", "Ek", "" } }
                 << QStringList { "M1|Berg||<null>", "M3|Ek||<null>" }
-                << "2 nya, 0 uppdaterade, 1 misslyckade (första fel: rad 2: ogiltigt id \"../M2\")";
+                << "2 nya, 0 uppdaterade, 1 misslyckade (första fel: rad 2: ogiltigt id \"../M2\")" << false;
+            // A row the engine refuses among others: the others written, the
+            // refused row's id handed to the next row.
+            QTest::newRow(qPrintable(n + "refused row keeps the ids counted"))
+                << e << plain << QList<QStringList> { { "000041", "Berg", "" }, { "", "xLund", "" }, { "", "Ek", "" } }
+                << QStringList { "000041|Berg||<null>", "000042|Ek||<null>" }
+                << "2 nya, 0 uppdaterade, 1 misslyckade (första fel: rad 2: " << true;
         }
     }
     void appendedRecipientsHoldTheTemplatesValues()
@@ -375,14 +382,27 @@ private slots:
         QFETCH(QList<QStringList>, rows);
         QFETCH(QStringList, stored);
         QFETCH(QString, counts);
+        QFETCH(bool, refuseX);
         ZZ_OPEN_MODULE_DB(t);
+        if (refuseX) {
+            QVERIFY(t.exec(t.harness().engine() == Engine::Sqlite
+                               ? QStringLiteral("CREATE TRIGGER zz_refuse BEFORE INSERT ON Mottag WHEN NEW.ENAMN LIKE 'x%' "
+                                                "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END")
+                               : QStringLiteral("CREATE TRIGGER zz_refuse BEFORE INSERT ON Mottag FOR EACH ROW BEGIN "
+                                                "IF NEW.ENAMN LIKE 'x%' THEN SIGNAL SQLSTATE '45000' "
+                                                "SET MESSAGE_TEXT = 'refused by the test'; END IF; END")));
+        }
         QList<QVariantList> values;
         for (const QStringList& r : rows)
             values.append({ r[0], r[1], r[2] });
         Dataset source;
         QVERIFY(fillSource(source, { textField("Nr"), textField("Namn"), textField("Fnamn") }, values));
         const ImportCounts result = ImportRecipientRows(templates, source, QString(), QString());
-        QCOMPARE(result.summary(), counts);
+        if (refuseX)
+            QVERIFY2(result.summary().startsWith(counts) && result.summary().contains(QLatin1String("refused by the test")),
+                     qPrintable(result.summary()));
+        else
+            QCOMPARE(result.summary(), counts);
         QCOMPARE(t.rows(QStringLiteral("SELECT ID_MOTTAG, COALESCE(ENAMN, '<null>'), COALESCE(FNAMN, '<null>'), "
                                        "COALESCE(EXTRA, '<null>') FROM Mottag ORDER BY ID_MOTTAG")),
                  stored);
