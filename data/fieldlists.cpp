@@ -600,8 +600,16 @@ int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows)
         if (!countStatement.isRefused() && DbExec(countStatement, db, &count) && count.next())
             result = count.value(0).toInt();
     }
-    const SqlStatement statement = AdaptSqlDialect(RecipientPickerStatement(
-        words, maximumRows, Dialect::of(db), nullptr, &indexes, result >= kManyRecipientMatches));
+    // Many: a good part of the register, so that the sort index's order
+    // soon meets a page of them (the largest rowid tells the register's size).
+    bool many = false;
+    if (result >= kManyRecipientMatches && !indexes.sortedColumns.isEmpty()) {
+        QSqlQuery size;
+        many = DbExec(SqlStatement(QStringLiteral("select max(rowid) from [Mottag]")), db, &size) && size.next()
+            && qint64(result) * 20 >= size.value(0).toLongLong();
+    }
+    const SqlStatement statement
+        = AdaptSqlDialect(RecipientPickerStatement(words, maximumRows, Dialect::of(db), nullptr, &indexes, many));
 
     Dataset& list = module->TMotSelect;
     const QString sort = list.sort();

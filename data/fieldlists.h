@@ -118,7 +118,7 @@ SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, con
                                       SqlStatement* countStatement = nullptr,
                                       const TableSearchIndexes* indexes = nullptr, bool manyMatches = false);
 // The number of matches from which the picker reads its list in the sort
-// field's order.
+// field's order (when they are also a twentieth of the register or more).
 constexpr int kManyRecipientMatches = 5000;
 // Reopens TMotSelect with the recipients matching every word and sets the
 // grid's columns; the number of all matching recipients, -1 on error.
