@@ -514,10 +514,12 @@ void printTable()
         }
     }
     const QStringList main = { "rows", "first_ms", "client_first_ms", "ratio_first", "list_ms", "client_all_ms", "ratio_all" };
-    QStringList scales;
+    QStringList scales, others; // growth columns (earlier visits), and the desk's figures of their own
     for (const QString& c : columns) {
+        bool scale = false;
+        c.toInt(&scale);
         if (!main.contains(c))
-            scales << c;
+            (scale ? scales : others) << c;
     }
     std::sort(scales.begin(), scales.end(), [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
     std::printf("\nSearch figures at %d current and %d earlier visits (ms; ratio = project / floor)\n", currentVisits(),
@@ -538,6 +540,26 @@ void printTable()
                 std::printf(" %15s", "-");
         }
         std::printf("\n");
+    }
+    if (!others.isEmpty()) {
+        std::printf("\nThe desk's other figures\n%-46s", "figure");
+        for (const QString& c : others)
+            std::printf(" %14s", qPrintable(c));
+        std::printf("\n");
+        for (const QString& row : rowOrder) {
+            const auto& v = table[row].values;
+            if (row.startsWith(QLatin1String("growth"))
+                || std::none_of(others.cbegin(), others.cend(), [&](const QString& c) { return v.count(c) > 0; }))
+                continue;
+            std::printf("%-46s", qPrintable(row));
+            for (const QString& c : others) {
+                if (v.count(c))
+                    std::printf(" %14.2f", v.at(c));
+                else
+                    std::printf(" %14s", "-");
+            }
+            std::printf("\n");
+        }
     }
     if (scales.isEmpty())
         return;
