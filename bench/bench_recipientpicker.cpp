@@ -73,10 +73,26 @@ struct Open {
     QString why;
 };
 
-Open& opened(Engine engine)
+Open& openedOf(Engine engine)
 {
     static Open engines[2];
-    Open& o = engines[int(engine)];
+    return engines[int(engine)];
+}
+
+// The databases closed and their folders removed while the application is
+// still there (static destruction after it left them in the temporary folder).
+void closeAll()
+{
+    for (Engine engine : { Engine::Sqlite, Engine::MariaDb }) {
+        Open& o = openedOf(engine);
+        o.client.reset();
+        o.database.reset();
+    }
+}
+
+Open& opened(Engine engine)
+{
+    Open& o = openedOf(engine);
     if (o.database || !o.why.isEmpty())
         return o;
     o.database = std::make_unique<DbHarness::TestDatabase>(engine);
@@ -195,5 +211,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    CloseDatabase();
+    closeAll();
     return 0;
 }
