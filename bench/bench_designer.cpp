@@ -1,14 +1,15 @@
 // The cost of one mouse move while every object of a full card is dragged:
 // an A5 card of 200 texts and 100 shapes, all selected, one drag step of
 // the selection engine (frames moved, objects following) and a repaint of
-// the whole card (the layout drawn by the print engine's renderer, then the
-// grip frames and numbers), beside the floor: the same step done by
-// translating the rectangles and the same picture drawn with bare QPainter
-// calls (the rectangles, the texts in their fonts, the frames). The last
-// line prints the designer's time per move beside the floor's as a ratio
-// (aim: a move under 16 ms). ZZ_BENCH_DESIGNER_OBJECTS sets the number of
-// texts (200; shapes are half as many).
-//
+// the card as the designer shows it (the card's pictures, then the grip
+// frames and numbers), beside the floor: the same step done by translating
+// the rectangles and the same picture drawn with bare QPainter calls (the
+// rectangles, the texts in their fonts, the frames). A second figure is the
+// first step of a drag, where the card is drawn by the print engine's
+// renderer from the records. The ratio lines at the end print each
+// designer's time beside its floor (aim: a move under 16 ms).
+// ZZ_BENCH_DESIGNER_OBJECTS sets the number of texts (200; shapes are half
+// as many).
 // Two more pairs: zooming a card of 100 objects, ten of them pictures with
 // effects, from 100 to 400 and then 50 percent (the three repaints of the
 // card), and opening a layout package of 20 pictures with effects (the file
@@ -99,7 +100,7 @@ QString pictureLine(int i, double left, double top)
         .arg(i);
 }
 
-// A card of 60 texts, 30 shapes and 10 pictures with effects.
+// A card of pictures with effects (carried in the layout), texts and shapes.
 DesignDocument pictureCard(int pictures, int texts, int shapes)
 {
     LayoutHeader header;
@@ -273,6 +274,31 @@ void BM_DesignerEngineFrame(benchmark::State& state)
     GripMouseUp(s, controller.document());
 }
 
+// The first step of each drag: the card drawn again from the records into
+// the drag's pictures, as at every press that moves the selection.
+void BM_DesignerDragStart(benchmark::State& state)
+{
+    DesignController controller;
+    controller.setDocument(card(), DesignKind::Card);
+    controller.setGrid(0, 0);
+    for (const DesignObject& o : controller.document().objects())
+        AddToSelection(controller.selection(), controller.document(), o.id);
+    DesignCanvas canvas(&controller);
+    QImage image(canvas.size(), QImage::Format_RGB32);
+    Selection& s = controller.selection();
+    int step = 0;
+    for (auto _ : state) {
+        GripMouseDown(s, 0, false, QPoint(5, 5));
+        GripMouseMove(s, controller.document(), 0, QPoint(5 + (step++ % 2 ? 2 : -2), 5));
+        ApplyGripMove(s, controller.document());
+        canvas.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        // The drag's end: the records take the rectangles.
+        GripMouseUp(s, controller.document());
+        controller.storeSelectionGeometry();
+    }
+}
+
 void BM_DesignerFloorFrame(benchmark::State& state)
 {
     const DesignDocument document = card();
@@ -313,6 +339,7 @@ void BM_DesignerFloorFrame(benchmark::State& state)
 
 BENCHMARK(BM_DesignerEngineFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesignerFloorFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignerDragStart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomEngine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenEngine)->Unit(benchmark::kMillisecond);
@@ -358,6 +385,8 @@ int main(int argc, char** argv)
     const std::string drag = "drag move of " + std::to_string(textCount() * 3 / 2) + " objects";
     printRatio(drag.c_str(), reporter["BM_DesignerEngineFrame"], reporter["BM_DesignerFloorFrame"],
         " (aim < 16 ms)");
+    printRatio(
+        "first step of a drag", reporter["BM_DesignerDragStart"], reporter["BM_DesignerFloorFrame"], "");
     printRatio("zoom 100 -> 400 -> 50 %, 100 objects, 10 pictures with effects", reporter["BM_ZoomEngine"],
         reporter["BM_ZoomFloor"], "");
     printRatio(

@@ -42,6 +42,9 @@ int TagOfObject(const LayoutObject& object)
 
 LayoutObject WithEditorRect(const LayoutObject& object, const QRect& rect, double zoom)
 {
+    // Every side still on its pixel keeps its text: the record as it is.
+    if (EditorRectOf(object, zoom) == rect)
+        return object;
     LayoutObject out = object;
     std::visit(
         [&](const auto& data) {
