@@ -136,6 +136,9 @@ void TestDesignCanvas::dragShowsWhatPrints()
         QVERIFY(c.selection().dragging);
         const QImage during = pictureOf(canvas);
         QCOMPARE(during, drawnAfresh(c));
+        QVERIFY(SaveShot(during,
+            QStringLiteral("designer-drag-%1.png")
+                .arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'))));
     }
     QCOMPARE(c.document().find(first)->rect.topLeft(), start.topLeft() + step);
     QVERIFY(pictureOf(canvas) != before);
