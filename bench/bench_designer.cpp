@@ -4,9 +4,9 @@
 // the card as the designer shows it (the card's pictures, then the grip
 // frames and numbers), beside the floor: the same step done by translating
 // the rectangles and the same picture drawn with bare QPainter calls (the
-// rectangles, the texts in their fonts, the frames). A second figure is the
-// first step of a drag, where the card is drawn by the print engine's
-// renderer from the records. The ratio lines at the end print each
+// rectangles, the texts in their fonts, the frames). A second figure is a
+// drag's end with the next drag's first step, where the card is drawn by the
+// print engine's renderer from the records. The ratio lines at the end print each
 // designer's time beside its floor (aim: a move under 16 ms).
 // ZZ_BENCH_DESIGNER_OBJECTS sets the number of texts (200; shapes are half
 // as many).
@@ -274,8 +274,8 @@ void BM_DesignerEngineFrame(benchmark::State& state)
     GripMouseUp(s, controller.document());
 }
 
-// The first step of each drag: the card drawn again from the records into
-// the drag's pictures, as at every press that moves the selection.
+// The end of a drag (the records take the rectangles) and the first step of
+// the next: the card drawn again from the records into the drag's pictures.
 void BM_DesignerDragStart(benchmark::State& state)
 {
     DesignController controller;
