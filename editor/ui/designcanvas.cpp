@@ -65,6 +65,11 @@ void DesignCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
+    if (background_) {
+        const QImage behind = background_();
+        if (!behind.isNull())
+            painter.drawImage(0, 0, behind);
+    }
     const double zoom = controller_->zoom();
     // The renderer at 10 pixels per millimetre, scaled to the card's 4 x
     // zoom, as for a thumbnail: data texts show their fields, barcodes their

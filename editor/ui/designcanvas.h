@@ -3,7 +3,10 @@
 // at 4 pixels per millimetre times the zoom, with the designer's marks over
 // it (grip frames and handles, the outlines of a drag, the rubber band).
 // Every mouse event goes to the controller in card coordinates.
+#include <QImage>
 #include <QWidget>
+
+#include <functional>
 
 class DesignController;
 class Layout;
@@ -18,6 +21,9 @@ public:
     // The layout as the card shows it: every object where it stands now,
     // the object still waiting to be placed left out until it is shown.
     Layout shownLayout() const;
+    // What lies behind the objects (a label sheet, a list page, a picture);
+    // white where it gives a null image.
+    void setBackground(std::function<QImage()> background) { background_ = std::move(background); }
 
 signals:
     void changed(); // after an event the controller handled
@@ -34,6 +40,7 @@ private:
     void paintMarks(QPainter& painter);
 
     DesignController* controller_;
+    std::function<QImage()> background_;
 };
 
 // Draws a grip frame with its handles and number as the designer shows it.
