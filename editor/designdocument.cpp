@@ -117,6 +117,21 @@ Layout DesignDocument::toLayoutWith(const QList<LayoutObject>& objects) const
     return out;
 }
 
+void DesignDocument::setListTable(const ListTable& table)
+{
+    QList<LayoutObject>& lines = layout_.lines();
+    for (LayoutObject& object : lines) {
+        if (object.kind() == ObjectKind::ListTable) {
+            object.update(table);
+            return;
+        }
+    }
+    int at = 0;
+    while (at < lines.size() && lines[at].kind() == ObjectKind::Header)
+        ++at;
+    lines.insert(at, LayoutObject::make(table));
+}
+
 QSize DesignDocument::cardSize() const
 {
     const LayoutHeader h = layout_.header();

@@ -42,6 +42,8 @@ public:
     void setFileKind(LayoutFileKind kind) { layout_.setFileKind(kind); }
     LayoutHeader header() const { return layout_.header(); }
     void setHeader(const LayoutHeader& header) { layout_.setHeader(header); }
+    // The list line of a list layout (made after the header when missing).
+    void setListTable(const ListTable& table);
     // The card's size in editor pixels at the zoom.
     QSize cardSize() const;
     // Pictures the layout carries.

@@ -117,6 +117,11 @@ QImage DesignCanvas::drawnCard(const Layout& layout, bool opaque) const
     image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
     image.fill(opaque ? Qt::white : Qt::transparent);
     QPainter painter(&image);
+    if (opaque && background_) {
+        const QImage behind = background_();
+        if (!behind.isNull())
+            painter.drawImage(0, 0, behind);
+    }
     drawLayout(painter, layout);
     return image;
 }
@@ -221,14 +226,17 @@ void DesignCanvas::paintEvent(QPaintEvent*)
     std::optional<QPoint> offset = dragOffset();
     if (!offset) {
         const Layout shown = shownLayout();
+        const qint64 background = background_ ? background_().cacheKey() : 0;
         const bool drawn = !cardImage_.isNull() && cardImage_.deviceIndependentSize().toSize() == size()
-            && cardImage_.devicePixelRatio() == devicePixelRatioF() && shown == drawnLayout_;
+            && cardImage_.devicePixelRatio() == devicePixelRatioF() && shown == drawnLayout_
+            && background == drawnBackground_;
         if (!drawn && s.dragging && makeDragLayers()) {
             offset = QPoint();
         } else if (!drawn) {
             dragLayers_.clear();
             cardImage_ = drawnCard(shown, true);
             drawnLayout_ = shown;
+            drawnBackground_ = background;
         }
     }
     if (offset) {

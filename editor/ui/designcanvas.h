@@ -22,6 +22,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 #include "layout/layout.h"
@@ -39,6 +40,9 @@ public:
     // The layout as the card shows it: every object where it stands now,
     // the object still waiting to be placed left out until it is shown.
     Layout shownLayout() const;
+    // What lies behind the objects (a label sheet, a list page, a picture);
+    // white where it gives a null image.
+    void setBackground(std::function<QImage()> background) { background_ = std::move(background); }
 
 signals:
     void changed(); // after an event the controller handled
@@ -93,6 +97,8 @@ private:
     QList<DragObject> dragObjects_;
     double dragZoom_ = 0;
     QHash<int, QImage> gripLabels_;
+    std::function<QImage()> background_;
+    qint64 drawnBackground_ = 0; // the cache key of the background cardImage_ shows
 };
 
 // A grip frame as the designer shows it: frame 0 (the first) with eight

@@ -2,6 +2,7 @@
 // dialogs and pages, saved, and printed to PDF through the label-sheet and
 // list jobs: the pages, the texts and a barcode on every label.
 #include "editor/propertypages.h"
+#include "editor/ui/editordialogs.h"
 #include "editor/ui/layoutpropertydialogs.h"
 
 #include "layout/layoutfile.h"
@@ -86,7 +87,7 @@ private slots:
         layout.setFileKind(LayoutFileKind::LabelSheet);
         LayoutPropertiesContext context;
         context.programFolder = dir.path();
-        SetPropertiesDialogRunner([](QDialog* dialog) {
+        SetEditorDialogRunner([](QDialog* dialog) {
             child<QLineEdit>(dialog, "eColumns")->setText(QStringLiteral("2"));
             child<QLineEdit>(dialog, "eRows")->setText(QStringLiteral("4"));
             for (const char* margin : { "eTop", "eBottom", "eLeft", "eRight" })
@@ -96,7 +97,7 @@ private slots:
         });
         LabelSheetSettings settings;
         QVERIFY(EditLabelSheetLayoutProperties(&layout, context, &settings));
-        SetPropertiesDialogRunner({});
+        SetEditorDialogRunner({});
         QCOMPARE(settings.firstLabel.topLeft(), QPoint(40, 40));
 
         // A data text and a barcode, made by the tools and edited on their pages.
@@ -166,7 +167,7 @@ private slots:
             column.findChild<QLineEdit*>(QStringLiteral("eWidth"))->setText(QStringLiteral("70,00"));
             return column.entry();
         });
-        SetPropertiesDialogRunner([](QDialog* dialog) {
+        SetEditorDialogRunner([](QDialog* dialog) {
             child<QRadioButton>(dialog, "rbFixed")->setChecked(true);
             child<QPushButton>(dialog, "btNew")->click();
             child<QPushButton>(dialog, "btNew")->click();
@@ -177,7 +178,7 @@ private slots:
         });
         ListLayoutSettings settings;
         QVERIFY(EditListLayoutProperties(&layout, context, &settings));
-        SetPropertiesDialogRunner({});
+        SetEditorDialogRunner({});
         SetColumnDialogRunner({});
         QCOMPARE(settings.columns.size(), 2);
         QCOMPARE(layout.listTable()->columnNames, QStringLiteral("Namn;Företag"));

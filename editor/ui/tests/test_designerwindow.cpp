@@ -15,6 +15,7 @@
 #include "editor/ui/designcanvas.h"
 #include "editor/ui/designerentry.h"
 #include "editor/ui/designerwindow.h"
+#include "editor/ui/editordialogs.h"
 #include "editor/ui/objectlistdialog.h"
 #include "editor/ui/ruler.h"
 #include "foundation/inifile.h"
@@ -55,7 +56,8 @@ Run runDesigner(const std::function<bool()>& entry, const std::function<void(Des
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         DesignerWindow* w = DesignerWindow::current();
-        if (!w || !w->isVisible() || QApplication::activeModalWidget() != w)
+        // Keys reach the window once it is the active one.
+        if (!w || !w->isVisible() || QApplication::activeModalWidget() != w || !w->isActiveWindow())
             return;
         poll.stop();
         run.shown = true;
@@ -130,11 +132,18 @@ void TestDesignerWindow::init()
     prompter_.clear();
     scope_ = std::make_unique<Prompt::Scope>(&prompter_);
     locale_ = std::make_unique<LocaleSettings::Scope>(LocaleSettings::swedish());
+    // The properties dialog of a new layout and the text editor of a new
+    // text take their defaults.
+    SetEditorDialogRunner([](QDialog* dialog) {
+        dialog->accept();
+        return dialog->result() == QDialog::Accepted;
+    });
 }
 
 void TestDesignerWindow::cleanup()
 {
     QVERIFY(!DesignerWindow::current());
+    SetEditorDialogRunner({});
     scope_.reset();
     locale_.reset();
     dir_.reset();
