@@ -368,7 +368,7 @@ bool LiveCamera::open(const QList<VideoDeviceInfo>& devices, const QString& name
             return false;
         }
     }
-    return openSource(VideoSource { device->path, false }, format, error);
+    return openSource(VideoSource { device->path, device->testPattern }, format, error);
 }
 
 bool LiveCamera::openSource(const VideoSource& source, const QString& format, QString* error)

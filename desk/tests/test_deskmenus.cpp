@@ -39,6 +39,7 @@
 #include "desk/templatefields.h"
 #include "desk/toolservices.h"
 #include "desk/ui/capturewiring.h"
+#include "imaging/ui/capturedialog.h"
 #include "desk/userlist.h"
 #include "editor/ui/layoutlibrarydialog.h"
 #include "desk/loginstate.h"
@@ -607,7 +608,10 @@ private slots:
     // With the capture room installed: a method whose room is not in this
     // version (the live camera) says so and stores nothing, and the settings
     // dialog opens.
-    void captureNotInThisVersion()
+    // The desk puts the cameras behind the capture dialog: a camera the
+    // settings name but the workstation lacks is told, the dialog opens
+    // without video and, cancelled, stores nothing.
+    void captureReachesTheCameras()
     {
         openOnAnna();
         if (!form_)
@@ -616,10 +620,17 @@ private slots:
         QTemporaryDir sane;
         qputenv("SANE_CONFIG_DIR", sane.path().toLocal8Bit());
         CaptureWiring::install();
+        QVERIFY(CaptureSources().live && CaptureSources().plugin && CaptureSources().dsSourceNames);
         DeskSettings().photoMethod = 61;
+        DeskSettings().photoDsSource = QStringLiteral("Kamera 9");
         prompter_->clear();
-        form_->findChild<QAction*>(QStringLiteral("Foto1"))->trigger();
-        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("finns inte i denna version")));
+        {
+            ModalDriver capture(QStringLiteral("dlgCapture"), [](QDialog* d) { d->reject(); });
+            form_->findChild<QAction*>(QStringLiteral("Foto1"))->trigger();
+            QVERIFY(capture.ran());
+        }
+        QVERIFY(!prompter_->asked().isEmpty());
+        QCOMPARE(prompter_->asked().last().text, QStringLiteral("No camera named \"Kamera 9\""));
         QVERIFY(!QFileInfo::exists(photos_ + QStringLiteral("000001.jpg")));
         // The settings dialog is there; cancelled, it changes nothing.
         const DeskSettingsValues before = DeskSettings();

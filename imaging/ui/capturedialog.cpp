@@ -640,9 +640,12 @@ QWidget* TdlgCapture::buildClassicPanel()
 
 void TdlgCapture::setFrameSizeFor(int kind)
 {
-    const int liveHeight = live_ ? live_->videoSize().height() : 0;
+    const int liveHeight = live_ ? live_->previewSize().height() : 0;
     frame_.setFrameSize(CaptureFrame::FrameSizeFor(kind, method_, CaptureFrameMemory(), liveHeight, frame_.frameSize()));
     layoutFrame();
+    // The camera's live picture shows the frame bright in a darkened picture.
+    if (live_ && method_ == CaptureMethod::DirectShow)
+        live_->setCaptureFrame(frame_.frameSize(), -1);
 }
 
 void TdlgCapture::layoutFrame()
@@ -777,7 +780,8 @@ bool TdlgCapture::openSource(QString* error)
             if (!why.isEmpty())
                 InfoBox(why);
         }
-        panel->setFixedSize(live_->videoSize().isEmpty() ? QSize(640, 480) : live_->videoSize());
+        const QSize shown = live_->previewSize();
+        panel->setFixedSize((shown.isEmpty() ? QSize(640, 480) : shown) + QSize(2, 2));
         panel->show();
         pImRam->hide();
     } else {
@@ -816,7 +820,7 @@ bool TdlgCapture::fetchPluginPicture(QString* error)
         return false;
     }
     const int rotation
-        = reply.hasAngle && reply.cameraAngle != 0 ? NormaliseCameraRotation(reply.cameraAngle, configuredAngle_) : configuredAngle_;
+        = reply.hasAngle ? NormaliseCameraRotation(reply.cameraAngle, configuredAngle_) : configuredAngle_;
     return loadPictureFile(reply.fileName, rotation);
 }
 
@@ -1322,6 +1326,19 @@ bool TdlgCapture::acceptImage()
     return !accepted_.isNull();
 }
 
+void TdlgCapture::hideControls()
+{
+    pButtons->hide();
+    Panel4->hide();
+}
+
+void TdlgCapture::done(int result)
+{
+    if (live_)
+        live_->stop();
+    QDialog::done(result);
+}
+
 void TdlgCapture::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -1442,6 +1459,31 @@ QImage CropAcquired(const QImage& picture, const QString& proportion, int cropKi
     return crop;
 }
 
+bool GrabDirectShowFrame(const QString& options, QImage* bitmap, QString* error)
+{
+    TdlgCapture dialog;
+    dialog.hideControls();
+    CaptureRequestArgs args;
+    args.method = CaptureMethod::DirectShow;
+    args.kind = ImageKind::None;
+    args.caption = QStringLiteral("ds");
+    args.sourceName = GetRecordValue(QStringLiteral("ds-source"), options);
+    args.dsFormat = GetRecordValue(QStringLiteral("ds-format"), options);
+    QString why;
+    if (!dialog.prepareCapture(args, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.accepted().isNull()) {
+        if (error)
+            error->clear();
+        return false;
+    }
+    *bitmap = dialog.accepted();
+    return true;
+}
+
 bool AcquireImageNoDialog(int method, const QString& options, QImage* bitmap, int cropKind, QString* error)
 {
     QImage picture;
@@ -1485,6 +1527,9 @@ bool AcquireImageNoDialog(int method, const QString& options, QImage* bitmap, in
                 *error = why;
             return false;
         }
+    } else if (method == CaptureMethod::DirectShow) {
+        if (!GrabDirectShowFrame(options, &picture, error))
+            return false;
     } else if (method == CaptureMethod::SignaturePad && CaptureSources().plugin) {
         PluginPicture reply;
         if (!CaptureSources().plugin(method, &reply, error) || reply.picture.isNull())
