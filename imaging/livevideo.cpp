@@ -305,6 +305,12 @@ void LiveVideoSession::offerImage(const QImage& image)
     }
 }
 
+void LiveVideoSession::dropPending()
+{
+    QMutexLocker lock(&mutex_);
+    pending_ = QImage();
+}
+
 void LiveVideoSession::showPending()
 {
     QImage frame;
@@ -383,4 +389,6 @@ bool LiveCamera::openSource(const VideoSource& source, const QString& format, QS
 void LiveCamera::close()
 {
     pipeline_.stop();
+    // A frame that came just before the stop is not shown after it.
+    session_.dropPending();
 }
