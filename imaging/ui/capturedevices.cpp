@@ -28,8 +28,7 @@ CameraCaptureSource::CameraCaptureSource(const QString& camera, const QString& f
 CameraCaptureSource::~CameraCaptureSource()
 {
     stop();
-    if (box_)
-        box_->setSession(nullptr);
+    delete box_.data(); // another source may take the panel
 }
 
 bool CameraCaptureSource::start(QWidget* panel, QString* error)

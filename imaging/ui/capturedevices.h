@@ -40,6 +40,7 @@ public:
     void stop() override;
 
     LiveCamera& camera() { return camera_; }
+    QString cameraName() const { return name_; }
     LiveVideoBox* box() const { return box_; }
 
     // The paint box's size, which the video is fitted into.

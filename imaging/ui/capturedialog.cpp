@@ -339,6 +339,9 @@ void TdlgCapture::buildWindow()
     pVideo = new QWidget(pMain);
     pVideo->setObjectName(QStringLiteral("pVideo"));
     pVideo->hide();
+    pVideo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pVideo, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { videoMenu()->popup(pVideo->mapToGlobal(at)); });
     mainLayout->addWidget(pVideo, 0, 0, Qt::AlignCenter);
     pDS = new QWidget(pMain);
     pDS->setObjectName(QStringLiteral("pDS"));
@@ -1324,6 +1327,68 @@ bool TdlgCapture::acceptImage()
     accepted_ = cut.accept(memory.targetWidth, memory.targetHeight);
     frame_.dropCutUndo();
     return !accepted_.isNull();
+}
+
+QMenu* TdlgCapture::videoMenu()
+{
+    if (!PopupMenu1) {
+        PopupMenu1 = new QMenu(this);
+        PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    }
+    PopupMenu1->clear();
+    // The driver's own dialogs do not exist for a camera here.
+    const std::pair<int, const char*> dialogs[] = { { 1, "Source..." }, { 2, "Display..." }, { 3, "Format..." } };
+    for (const auto& [tag, caption] : dialogs) {
+        QAction* a = PopupMenu1->addAction(QString::fromLatin1(caption), this, [] { InfoBox(QStringLiteral("fel")); });
+        a->setData(tag);
+    }
+    PopupMenu1->addSeparator();
+    QMenu* drivers = PopupMenu1->addMenu(QStringLiteral("Driver"));
+    drivers->setObjectName(QStringLiteral("Driver1"));
+    const QStringList names = CaptureSources().videoDriverNames ? CaptureSources().videoDriverNames() : QStringList();
+    for (int i = 0; i < names.size() && i < 10; ++i) {
+        QAction* a = drivers->addAction(names[i], this, [this, i] { selectVideoDriver(i); });
+        a->setData(i);
+        a->setCheckable(true);
+        a->setChecked(driverIndex_ >= 0 ? i == driverIndex_
+                                        : sourceName_.isEmpty() ? i == 0
+                                                                : names[i].compare(sourceName_, Qt::CaseInsensitive) == 0);
+    }
+    QMenu* connectAs = PopupMenu1->addMenu(QStringLiteral("Connect as"));
+    // A camera shows its video as a preview; it cannot overlay.
+    QAction* overlay = connectAs->addAction(QStringLiteral("Overlay"));
+    overlay->setCheckable(true);
+    overlay->setEnabled(false);
+    QAction* preview = connectAs->addAction(QStringLiteral("Preview"));
+    preview->setCheckable(true);
+    preview->setChecked(true);
+    return PopupMenu1;
+}
+
+bool TdlgCapture::selectVideoDriver(int index)
+{
+    const QStringList names = CaptureSources().videoDriverNames ? CaptureSources().videoDriverNames() : QStringList();
+    if (index < 0 || index >= names.size() || !CaptureSources().live)
+        return false;
+    if (live_)
+        live_->stop();
+    live_.reset();
+    live_ = CaptureSources().live(method_, names[index], QString());
+    if (!live_)
+        return false;
+    driverIndex_ = index;
+    sourceName_ = names[index];
+    QString why;
+    const bool started = live_->start(pVideo, &why);
+    if (!started && !why.isEmpty())
+        InfoBox(why);
+    const QSize shown = live_->previewSize();
+    pVideo->setFixedSize((shown.isEmpty() ? QSize(640, 480) : shown) + QSize(2, 2));
+    pVideo->show();
+    pImRam->hide();
+    updateCaptureStatus(9);
+    updateCaptureButtons();
+    return started;
 }
 
 void TdlgCapture::hideControls()

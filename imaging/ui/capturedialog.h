@@ -161,6 +161,13 @@ public:
     const QImage& reviewPreview() const { return reviewPreview_; }
     QRect reviewFrame() const { return review_; }
 
+    // The live video's menu (method 1): the driver's dialogs, one entry per
+    // camera and the connection kind. Filled each time it opens.
+    QMenu* videoMenu();
+    // Switches the live video to the camera at the position of the menu's
+    // list; false when it could not be started.
+    bool selectVideoDriver(int index);
+
     // Closing the dialog stops a live source.
     void done(int result) override;
     // Only the picture: no button column and no bottom row; Enter then
@@ -259,6 +266,8 @@ private:
     QLabel* valueLabels_[6] = {};
     QToolButton* restoreColour_ = nullptr;
     QMenu* pmButtons = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    int driverIndex_ = -1; // the menu's camera; -1: the one the settings name
     QAction* showReview_ = nullptr;
 };
 

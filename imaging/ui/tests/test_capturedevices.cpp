@@ -16,6 +16,7 @@
 #include "imaging/ui/tests/capturewaits.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -33,7 +34,9 @@ QList<VideoDeviceInfo> TestCameras()
     camera.testPattern = true;
     camera.formats = { { 640, 480, QStringLiteral("YUY2") }, { 640, 480, QStringLiteral("YUY2") },
         { 320, 240, QStringLiteral("I420") }, { 1280, 720, QStringLiteral("MJPG") } };
-    return { camera };
+    VideoDeviceInfo second = camera;
+    second.name = QStringLiteral("Testkamera 2");
+    return { camera, second };
 }
 
 QToolButton* CaptureButton(TdlgCapture* dialog) { return dialog->findChild<QToolButton*>(QStringLiteral("spCap")); }
@@ -193,6 +196,50 @@ private slots:
         QVERIFY(!made_->camera().isRunning());
     }
 
+    // The live video's menu: the driver's dialogs report failure, one entry
+    // per camera with the named one checked, and another entry switches the
+    // live video to that camera.
+    void videoMenuSwitchesCameras()
+    {
+        TdlgCapture dialog;
+        CaptureRequestArgs args;
+        args.method = CaptureMethod::Video;
+        args.sourceName = QStringLiteral("testkamera 2");
+        QStringList entries;
+        QString checked, opened, switched, capCaption;
+        whenShown([&](TdlgCapture* d) {
+            QTRY_VERIFY_WITH_TIMEOUT(made_ && made_->camera().session().framesShown() >= 2, 5000);
+            opened = made_->cameraName();
+            QMenu* menu = d->videoMenu();
+            QCOMPARE(menu->objectName(), QStringLiteral("PopupMenu1"));
+            auto* drivers = menu->findChild<QMenu*>(QStringLiteral("Driver1"));
+            QVERIFY(drivers);
+            for (QAction* a : drivers->actions()) {
+                entries << a->text();
+                if (a->isChecked())
+                    checked = a->text();
+            }
+            menu->actions().first()->trigger(); // "Source..."
+            drivers->actions().first()->trigger();
+            switched = made_->cameraName();
+            QTRY_VERIFY_WITH_TIMEOUT(made_->camera().session().framesShown() >= 2, 5000);
+            capCaption = CaptureButton(d)->text();
+            CaptureButton(d)->click();
+            Button(d, "btOk")->click();
+        });
+        QImage picture;
+        QVERIFY(CaptureImageEx(&dialog, args, &picture));
+        QCOMPARE(opened, QStringLiteral("testkamera 2"));
+        QCOMPARE(entries, QStringList({ QStringLiteral("Testkamera"), QStringLiteral("Testkamera 2") }));
+        QCOMPARE(checked, QStringLiteral("Testkamera 2"));
+        QCOMPARE(switched, QStringLiteral("Testkamera"));
+        QCOMPARE(capCaption, QStringLiteral("Frys"));
+        QCOMPARE(prompter_.asked().size(), 1);
+        QCOMPARE(prompter_.asked().first().text, QStringLiteral("fel"));
+        QCOMPARE(picture.size(), QSize(360, 480));
+        QCOMPARE(dialog.videoMenu()->findChild<QMenu*>(QStringLiteral("Driver1"))->actions().first()->isChecked(), true);
+    }
+
     // A camera's frame without the dialog's controls: Enter freezes and
     // accepts, and the frame is cropped as asked.
     void grabWithoutTheControls()
@@ -266,8 +313,9 @@ private slots:
         QVERIFY(!s.canonPluginPresent && !s.canonPrPluginPresent);
         QVERIFY(s.canonEosPluginPresent && s.ePadPluginPresent);
         const CaptureSourceHooks& hooks = CaptureSources();
-        QCOMPARE(hooks.dsSourceNames(), QStringList { QStringLiteral("Testkamera") });
-        QCOMPARE(hooks.videoDriverNames(), QStringList { QStringLiteral("Testkamera") });
+        const QStringList cameras { QStringLiteral("Testkamera"), QStringLiteral("Testkamera 2") };
+        QCOMPARE(hooks.dsSourceNames(), cameras);
+        QCOMPARE(hooks.videoDriverNames(), cameras);
         QCOMPARE(hooks.dsFormats(QStringLiteral("testkamera")),
             QStringList({ QStringLiteral("640*480  (YUY2)"), QStringLiteral("320*240  (I420)") }));
         QVERIFY(hooks.dsFormats(QStringLiteral("Kamera 2")).isEmpty());
