@@ -12,7 +12,6 @@
 #include "imaging/padplugin.h"
 #include "imaging/ui/livevideobox.h"
 
-#include <QFileInfo>
 
 #include <memory>
 
