@@ -402,6 +402,40 @@ private slots:
         QCOMPARE(StatisticsPeriodLines(period).at(2).second, QString()); // no Rules key
     }
 
+    // One engine group lands in its month, day, weekday and hour, and nowhere
+    // else: a date without a clock part has no hour, a text that is no date
+    // counts nowhere, and the weekday comes from the date itself.
+    void statisticsGroups_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QList<int>>("places"); // month, day, weekday (1 Monday), hour; -1 none
+        QTest::newRow("last hour of January") << QStringLiteral("2024-01-31 23") << QList<int> { 1, 31, 3, 23 };
+        QTest::newRow("date alone") << QStringLiteral("2024-01-02") << QList<int> { 1, 2, 2, -1 };
+        QTest::newRow("leap day, midnight") << QStringLiteral("2024-02-29 00") << QList<int> { 2, 29, 4, 0 };
+        QTest::newRow("Sunday in December") << QStringLiteral("2024-12-01 07") << QList<int> { 12, 1, 7, 7 };
+        QTest::newRow("another year's Monday") << QStringLiteral("2023-01-02 12") << QList<int> { 1, 2, 1, 12 };
+        QTest::newRow("no date") << QStringLiteral("okänt") << QList<int> { -1, -1, -1, -1 };
+        QTest::newRow("empty") << QString() << QList<int> { -1, -1, -1, -1 };
+    }
+    void statisticsGroups()
+    {
+        QFETCH(QString, group);
+        QFETCH(QList<int>, places);
+        StatisticsPeriod period;
+        AddStatisticsGroup(period, StatisticsTime::Booked, group, 5);
+        AddStatisticsGroup(period, StatisticsTime::Booked, group, 2);
+        qint64 expected[kStatisticsCounts] = {};
+        const int offsets[] = { 0 - 1, 12 - 1, 43 - 1, 50 };
+        for (int part = 0; part < 4; ++part) {
+            if (places.at(part) >= 0)
+                expected[offsets[part] + places.at(part)] = 7;
+        }
+        for (int slot = 0; slot < kStatisticsCounts; ++slot) {
+            QVERIFY2(period.counts[1][slot] == expected[slot], qPrintable(StatisticsSlotKey(slot)));
+            QCOMPARE(period.counts[0][slot] + period.counts[2][slot], qint64(0));
+        }
+    }
+
     // A report from its file to a text file, a workbook (read back by an
     // independent reader) and a PDF list.
     void reportOutputs_data() { DbHarness::addEngineRows(); }
