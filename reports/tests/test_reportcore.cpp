@@ -542,6 +542,100 @@ private slots:
         QCOMPARE(prompter_.asked().last().text, QStringLiteral("Layout saknas."));
     }
 
+    // A report for a file opens with only its first rows read and takes the
+    // rest straight from its query: the text file and the workbook's sheet
+    // come out the same as from rows read whole, sorted, with NULLs, empty
+    // texts, TABs, line breaks, letters outside ASCII and number columns.
+    void fileRowsFromTheQuery_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("file");
+        for (DbHarness::Engine e : DbHarness::engines()) {
+            for (const char* file : { "r.txt", "r.xlsx" })
+                QTest::newRow(qPrintable(DbHarness::engineName(e) + u'/' + QLatin1String(file))) << e << QString::fromLatin1(file);
+        }
+    }
+    void fileRowsFromTheQuery()
+    {
+        QFETCH(QString, file);
+        ZZ_OPEN_TEST_DB(t);
+        QString why;
+        QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+        const QSqlDatabase db = mainDb();
+        const int count = kReportFileFirstRows * 3 + 7;
+        for (int i = 0; i < count; ++i) {
+            const QString name = i % 5 == 0 ? QStringLiteral("Åberg\t%1").arg(i)
+                : i % 5 == 1                ? QStringLiteral("Rad\r\nny %1").arg(i)
+                                            : QStringLiteral("Öst \"%1\"").arg(i);
+            QVERIFY2(insertVisit(db, QStringLiteral("Besokare"),
+                                 { { "ID", QString::number(i).rightJustified(6, u'0') }, { "ENAMN", name },
+                                   { "FORETAG", i % 3 == 0 ? QVariant() : QVariant(i % 3 == 1 ? QString() : QStringLiteral("Ämbar")) },
+                                   { "ID_GROUP", i % 4 }, { "STATUS", QString::number(i % 3 + 1) } },
+                                 &why),
+                     qPrintable(why));
+        }
+        ReportModuleState state = stateOn(db);
+        state.fieldCaptions += QStringLiteral("\tID_Group=Grupp\tID_Visit=Besök");
+        ReportQuerySpec spec;
+        spec.fields = QStringList { "Foretag", "ID_Group", "Enamn", "ID", "ID_Visit" };
+        spec.sorting = QStringLiteral("[Foretag]\t[ID]");
+        ReportOutputContext context;
+        context.fieldCaptions = state.fieldCaptions;
+        QTemporaryDir out;
+        const auto written = [&](bool firstRowsOnly, const QString& name) -> QByteArray {
+            Dataset rows;
+            if (firstRowsOnly)
+                rows.setFetchChunk(kReportFileFirstRows);
+            QString error;
+            if (!OpenReportQuery(rows, state, spec, &error)) {
+                qWarning() << error;
+                return {};
+            }
+            if (firstRowsOnly != rows.canFetchMore()) {
+                qWarning() << "rows left in the cursor:" << rows.canFetchMore();
+                return {};
+            }
+            QString target;
+            if (!SaveReportFile(out.filePath(name), rows, context, &target, &error)) {
+                qWarning() << error;
+                return {};
+            }
+            if (!IsReportWorkbookName(target))
+                return fileBytes(target);
+            QProcess unzip;
+            unzip.start(QStringLiteral("/usr/bin/python3"),
+                        { QStringLiteral("-c"),
+                          QStringLiteral("import sys, zipfile\n"
+                                         "sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))\n"),
+                          target });
+            unzip.waitForFinished(60000);
+            return unzip.readAllStandardOutput();
+        };
+        const QByteArray whole = written(false, QStringLiteral("whole-") + file);
+        const QByteArray streamed = written(true, QStringLiteral("streamed-") + file);
+        QVERIFY(!whole.isEmpty());
+        QCOMPARE(streamed, whole);
+        if (file.endsWith(QLatin1String(".txt"))) {
+            const QStringList lines = Cp1252::decode(whole).split(QStringLiteral("\r\n"));
+            QCOMPARE(lines.size(), count + 2); // the captions, the rows and the end of the last line
+            QCOMPARE(lines.value(0), QStringLiteral("Företag\tGrupp\tEfternamn\tNummer\tBesök"));
+            QVERIFY2(lines.contains(QStringLiteral("\t0\tÅberg;0\t000000\t1")), qPrintable(lines.mid(0, 4).join(u'|')));
+            QVERIFY(lines.contains(QStringLiteral("Ämbar\t2\tÖst \"2\"\t000002\t3")));
+        }
+
+        // A statement that fails once the rows are read on says so, and no file is left.
+        Dataset rows;
+        rows.setFetchChunk(kReportFileFirstRows);
+        QVERIFY2(OpenReportQuery(rows, state, spec, &why), qPrintable(why));
+        QSqlQuery drop(db);
+        Dataset::releaseCursors(db);
+        QVERIFY2(drop.exec(QStringLiteral("DROP TABLE Besokare")), qPrintable(drop.lastError().text()));
+        const QString failed = out.filePath(QStringLiteral("failed-") + file);
+        QVERIFY(!SaveReportFile(failed, rows, context, nullptr, &why));
+        QVERIFY(!why.isEmpty());
+        QVERIFY(!QFileInfo::exists(failed) && !QFileInfo::exists(ReportWorkbookFileName(failed)));
+    }
+
     // A layout named in the report that is gone falls back through the
     // report's own name to "Rapport.vml" and the program's copies.
     void layoutChoice()
