@@ -4,16 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
+#include <algorithm>
 #include <cstdio>
 #include <xlsxwriter.h>
 
 #include "data/datahooks.h"
 #include "data/dataset.h"
-#include "data/sqltoolbox.h"
 #include "foundation/codec.h"
 #include "foundation/datetext.h"
 #include "notify/listprint.h"
@@ -43,69 +40,32 @@ bool fail(QString* error, const QString& why)
     return false;
 }
 
-// The rows a file output writes, one after another, as the texts of the
-// dataset's visible fields in field order. While the dataset has rows left
-// in its cursor (a report for a file reads only its first rows), they all
-// come from the dataset's statement run again forward only, and none is
-// held: each value becomes the dataset's own text of a value of its field's
-// type, so the file holds the texts the dataset would show.
-class ReportFileRows {
-public:
-    explicit ReportFileRows(Dataset& rows) : rows_(rows), fields_(visibleFields(rows)) { }
-
-    const QList<int>& fields() const { return fields_; }
-
-    bool start(QString* error)
-    {
-        row_ = -1;
-        streamed_ = rows_.canFetchMore() && rows_.state() == Dataset::State::Browse;
-        if (!streamed_)
-            return true;
-        if (!OpenSql(rows_.statement(), rows_.database(), true, query_))
-            return fail(error, LastSqlError());
-        const QSqlRecord record = query_.record();
-        columns_.clear();
-        for (int f : fields_) {
-            columns_ << record.indexOf(rows_.field(f).name);
-            if (columns_.last() < 0)
-                return fail(error, QStringLiteral("Fältet %1 saknas i rapportens rader").arg(rows_.field(f).name));
+// Appends the value as the text file writes it (ReportCellText, then
+// Windows-1252) in one pass over its characters.
+void appendCellBytes(QByteArray& out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* to = out.data() + start;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\t') {
+            *to++ = ';';
+        } else if (c == u'\r' || c == u'\n') {
+            *to++ = ' ';
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i; // CR LF is one blank
+        } else {
+            const int b = c < 0x80 ? int(c) : Cp1252::byteOf(QChar(c));
+            *to++ = b < 0 ? '?' : char(b);
         }
-        return true;
     }
+    out.truncate(to - out.constData());
+}
 
-    // To the next row; false after the last one, or on a failure (failed() tells).
-    bool next()
-    {
-        ++row_;
-        if (streamed_)
-            return query_.next();
-        return row_ < rows_.rowCount() || (rows_.canFetchMore() && rows_.fetchMore() > 0);
-    }
-
-    // The reason reading stopped before the last row, empty when it did not.
-    QString failed() const
-    {
-        return streamed_ && query_.lastError().isValid() ? query_.lastError().text() : QString();
-    }
-
-    // The text of the i-th visible field of the row.
-    QString text(qsizetype i) const
-    {
-        if (streamed_)
-            return Dataset::valueText(query_.value(columns_.at(i)), rows_.field(fields_.at(i)).type);
-        return rows_.textAt(row_, fields_.at(i));
-    }
-
-    int row() const { return row_; }
-
-private:
-    Dataset& rows_;
-    const QList<int> fields_;
-    bool streamed_ = false;
-    QSqlQuery query_;
-    QList<int> columns_; // by visible field, its column in query_
-    int row_ = -1;
-};
+// Reads on while the dataset has rows in its cursor; false at the end or when
+// reading failed, which changes its last error.
+bool readOn(Dataset& rows, int row) { return row < rows.rowCount() || (rows.canFetchMore() && rows.fetchMore() > 0); }
 
 void selectPrinter(const QString& printer)
 {
@@ -166,6 +126,9 @@ bool IsReportWorkbookName(const QString& fileName)
 
 QString ReportCellText(QString text)
 {
+    const auto special = [](QChar c) { return c == u'\t' || c == u'\r' || c == u'\n'; };
+    if (std::none_of(text.cbegin(), text.cend(), special))
+        return text;
     text.replace(QLatin1Char('\t'), QLatin1Char(';'));
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -175,8 +138,7 @@ QString ReportCellText(QString text)
 
 bool SaveReportText(const QString& fileName, Dataset& rows, const ReportOutputContext& context, QString* error)
 {
-    ReportFileRows source(rows);
-    const QList<int>& fields = source.fields();
+    const QList<int> fields = visibleFields(rows);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return fail(error, QStringLiteral("Kan inte skapa filen %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
@@ -186,30 +148,24 @@ bool SaveReportText(const QString& fileName, Dataset& rows, const ReportOutputCo
     QByteArray chunk = Cp1252::encode(header.join(QLatin1Char('\t'))) + "\r\n";
     ProgressHooks& progress = DataHooks::progress();
     progress.progressStart(QStringLiteral("Skapar fil"), rows.totalRowCount());
-    if (!source.start(error)) {
-        progress.progressClose();
-        return false;
-    }
-    QString line;
-    while (source.next()) {
-        line.clear();
+    const QString readError = rows.lastError();
+    for (int row = 0; readOn(rows, row); ++row) {
         for (qsizetype i = 0; i < fields.size(); ++i) {
             if (i)
-                line += QLatin1Char('\t');
-            line += ReportCellText(source.text(i));
+                chunk += '\t';
+            appendCellBytes(chunk, rows.textAt(row, fields.at(i)));
         }
-        chunk += Cp1252::encode(line);
         chunk += "\r\n";
         if (chunk.size() > (1 << 16)) {
             file.write(chunk);
             chunk.clear();
         }
-        if (source.row() % 256 == 0)
+        if (row % 256 == 0)
             progress.progressStep();
     }
     progress.progressClose();
-    if (!source.failed().isEmpty())
-        return fail(error, QStringLiteral("Kan inte läsa rapportens rader: %1").arg(source.failed()));
+    if (rows.lastError() != readError)
+        return fail(error, QStringLiteral("Kan inte läsa rapportens rader: %1").arg(rows.lastError()));
     file.write(chunk);
     if (!file.commit())
         return fail(error, QStringLiteral("Kan inte spara filen %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
@@ -234,37 +190,33 @@ bool SaveReportWorkbook(const QString& fileName, Dataset& rows, QString* error)
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Data");
     lxw_format* bold = workbook_add_format(book);
     format_set_bold(bold);
-    ReportFileRows source(rows);
-    const QList<int>& fields = source.fields();
+    const QList<int> fields = visibleFields(rows);
     for (qsizetype c = 0; c < fields.size(); ++c) {
         const DatasetField& f = rows.field(fields.at(c));
         const int width = f.displayWidth > 0 ? f.displayWidth : (f.size > 0 ? f.size : 10);
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), qMin(width, 255), nullptr);
         worksheet_write_string(sheet, 0, lxw_col_t(c), f.label().toUtf8().constData(), bold);
     }
-    QString why;
-    const bool started = source.start(&why);
+    const QString readError = rows.lastError();
     lxw_error status = LXW_NO_ERROR;
-    while (started && status == LXW_NO_ERROR && source.next()) {
-        const int row = source.row();
+    for (int row = 0; status == LXW_NO_ERROR && readOn(rows, row); ++row) {
         if (row + 1 >= LXW_ROW_MAX) {
             status = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
             break;
         }
         for (qsizetype c = 0; c < fields.size() && status == LXW_NO_ERROR; ++c) {
-            const QString text = ReportCellText(source.text(c));
+            const QString text = ReportCellText(rows.textAt(row, fields.at(c)));
             if (!text.isEmpty())
                 status = worksheet_write_string(sheet, lxw_row_t(row + 1), lxw_col_t(c), text.toUtf8().constData(), nullptr);
         }
     }
-    if (why.isEmpty())
-        why = source.failed();
     progress.showStatus(QStringLiteral("Sparar excel-dokument."));
     const lxw_error closed = workbook_close(book);
     progress.closeStatus();
-    if (!why.isEmpty()) {
+    if (rows.lastError() != readError) {
         QFile::remove(temporary);
-        return fail(error, QStringLiteral("Arbetsboken %1 kunde inte sparas: %2").arg(QDir::toNativeSeparators(fileName), why));
+        return fail(error, QStringLiteral("Arbetsboken %1 kunde inte sparas: %2")
+                               .arg(QDir::toNativeSeparators(fileName), rows.lastError()));
     }
     if (status != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
         QFile::remove(temporary);

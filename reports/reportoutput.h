@@ -7,10 +7,6 @@
 // so a failed output leaves no half file behind; every output says why it
 // failed, and the caller keeps its dialog open.
 //
-// The file outputs take the rows a dataset has still left in its cursor
-// straight from its query, forward only, and hold none of them: a report
-// for a file opens with only its first kReportFileFirstRows rows read.
-//
 // Text file: Windows-1252, lines ending CR LF; the first line the captions
 // of the visible fields in field order, TAB between them; then one line per
 // row. A TAB inside a value is written as ";", a line break as a blank.
@@ -27,8 +23,6 @@
 #include <QStringList>
 
 class Dataset;
-
-constexpr int kReportFileFirstRows = 64;
 
 struct ReportOutputContext {
     QString reportName;

@@ -100,9 +100,6 @@ bool ExecuteReport(const QString& name, ReportSettings& settings, const ReportMo
     const QDate today = hooks.today.isValid() ? hooks.today : Clock::currentDateTime().date();
     const ReportQuerySpec spec = ReportSpecOf(report, state, today);
     Dataset rows;
-    // A file takes its rows straight from the query; the printed outputs read them all.
-    if (report.outputsToFile())
-        rows.setFetchChunk(kReportFileFirstRows);
     if (!OpenReportQuery(rows, state, spec, &error)) {
         MsgBox(QStringLiteral("Error in report.") + (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + error),
                MB_OK | MB_ICONERROR);

@@ -542,11 +542,12 @@ private slots:
         QCOMPARE(prompter_.asked().last().text, QStringLiteral("Layout saknas."));
     }
 
-    // A report for a file opens with only its first rows read and takes the
-    // rest straight from its query: the text file and the workbook's sheet
-    // come out the same as from rows read whole, sorted, with NULLs, empty
-    // texts, TABs, line breaks, letters outside ASCII and number columns.
-    void fileRowsFromTheQuery_data()
+    // Rows opened with only their first ones read are read on by the file
+    // outputs: the text file and the workbook's sheet come out the same as
+    // from rows read whole, sorted, with NULLs, empty texts, TABs, line
+    // breaks, letters outside ASCII and number columns; reading on that
+    // fails says so and leaves no file.
+    void fileRowsReadOn_data()
     {
         DbHarness::addEngineColumn();
         QTest::addColumn<QString>("file");
@@ -555,14 +556,15 @@ private slots:
                 QTest::newRow(qPrintable(DbHarness::engineName(e) + u'/' + QLatin1String(file))) << e << QString::fromLatin1(file);
         }
     }
-    void fileRowsFromTheQuery()
+    void fileRowsReadOn()
     {
         QFETCH(QString, file);
         ZZ_OPEN_TEST_DB(t);
         QString why;
         QVERIFY2(openModuleOn(t, &why), qPrintable(why));
         const QSqlDatabase db = mainDb();
-        const int count = kReportFileFirstRows * 3 + 7;
+        const int firstRows = 64;
+        const int count = firstRows * 3 + 7;
         for (int i = 0; i < count; ++i) {
             const QString name = i % 5 == 0 ? QStringLiteral("Åberg\t%1").arg(i)
                 : i % 5 == 1                ? QStringLiteral("Rad\r\nny %1").arg(i)
@@ -585,7 +587,7 @@ private slots:
         const auto written = [&](bool firstRowsOnly, const QString& name) -> QByteArray {
             Dataset rows;
             if (firstRowsOnly)
-                rows.setFetchChunk(kReportFileFirstRows);
+                rows.setFetchChunk(firstRows);
             QString error;
             if (!OpenReportQuery(rows, state, spec, &error)) {
                 qWarning() << error;
@@ -623,9 +625,9 @@ private slots:
             QVERIFY(lines.contains(QStringLiteral("Ämbar\t2\tÖst \"2\"\t000002\t3")));
         }
 
-        // A statement that fails once the rows are read on says so, and no file is left.
+        // Reading on fails once the table is gone.
         Dataset rows;
-        rows.setFetchChunk(kReportFileFirstRows);
+        rows.setFetchChunk(firstRows);
         QVERIFY2(OpenReportQuery(rows, state, spec, &why), qPrintable(why));
         QSqlQuery drop(db);
         Dataset::releaseCursors(db);
