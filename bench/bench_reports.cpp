@@ -420,8 +420,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
+            // "ReportToText/sqlite/iterations:3/manual_time" is kept as "ReportToText/sqlite".
+            const std::string name = run.benchmark_name();
             if (!run.error_occurred)
-                times()[run.benchmark_name()] = run.GetAdjustedRealTime();
+                times()[name.substr(0, name.find("/iterations"))] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
