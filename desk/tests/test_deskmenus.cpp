@@ -53,6 +53,7 @@
 #include "foundation/inifile.h"
 #include "foundation/paths.h"
 #include "foundation/records.h"
+#include "foundation/tests/shots.h"
 #include "foundation/ui/gendialogs.h"
 #include "foundation/ui/tests/modaldriver.h"
 #include "imaging/imagefiles.h"
@@ -347,6 +348,13 @@ private slots:
         QVERIFY(pdftotext.waitForFinished(60000));
         const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
         QVERIFY2(printed.contains(QStringLiteral("Utskrift")) && printed.contains(QStringLiteral("Andersson")), qPrintable(printed));
+        // The three outputs for people to look at.
+        if (!ShotFolder().isEmpty()) {
+            for (const QString& name : { QStringLiteral("ut.txt"), QStringLiteral("ut.xlsx"), QStringLiteral("ut.pdf") }) {
+                QFile::remove(ShotFolder() + QStringLiteral("report-button-") + name);
+                QVERIFY(QFile::copy(root_->path(name), ShotFolder() + QStringLiteral("report-button-") + name));
+            }
+        }
     }
 
     // "Rapporter..." of "Verktyg": a changed list rebuilds the buttons and
