@@ -314,6 +314,20 @@ bool generate(const QSqlDatabase& db, Engine engine, const Scale& s, QString* wh
         if (!exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)), why))
             return false;
     }
+    // MariaDB's words tables are made afresh after the rows are in: the
+    // opening that follows fills them a range of visits at a time and
+    // builds their index once, where their triggers would write each row's
+    // words (and remake its signatures) one row at a time.
+    if (engine == Engine::MariaDb) {
+        for (const char* table : { "Besokare", "BesOld", "BesArc" }) {
+            for (const char* suffix : { "_ai", "_ad", "_au" }) {
+                if (!exec(db, QStringLiteral("DROP TRIGGER IF EXISTS %1_words%2").arg(QLatin1String(table), QLatin1String(suffix)), why))
+                    return false;
+            }
+            if (!exec(db, QStringLiteral("DROP TABLE IF EXISTS %1_words").arg(QLatin1String(table)), why))
+                return false;
+        }
+    }
     QString recipients = QStringLiteral("INSERT INTO Mottag (ID_MOTTAG,ENAMN,FNAMN,COMDEP,TELEFON) VALUES ");
     for (int i = 0; i < Scale::recipients; ++i) {
         recipients += QStringLiteral("%1('M%2',%3,%4,'Avdelning %5','%6')")
@@ -431,8 +445,22 @@ bool ensureEngine(Engine engine, QString* why)
         return false;
     }
     const QSqlDatabase db = frmDbLite()->ADOConnection1();
-    if (!isGenerated(db) && !generate(db, engine, s, why))
-        return false;
+    if (!isGenerated(db)) {
+        if (!generate(db, engine, s, why))
+            return false;
+        if (engine == Engine::MariaDb) {
+            // Opened again: the opening makes the words tables of the rows.
+            QElapsedTimer timer;
+            timer.start();
+            CloseDatabase();
+            if (!OpenDatabase(why)) {
+                if (why->isEmpty())
+                    *why = ReportMainDbErrors();
+                return false;
+            }
+            std::fprintf(stderr, "bench_visits: words tables made in %.0f s\n", timer.elapsed() / 1000.0);
+        }
+    }
     current.ok = true;
     controls.clearFilters();
     return true;
