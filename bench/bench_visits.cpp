@@ -19,9 +19,9 @@
 // the earlier visits). Beside each the same statements run straight in the
 // engine's own client (the sqlite3 shell, the mariadb client), the client's
 // start-up subtracted: "client_ms" is that time, "ratio" the layer's time over it.
-// The first screenful compares the best of 30 openings (ZZ_BENCH_LIST_RUNS
-// sets how many, e.g. for a profiler) with the best of the client's rounds
-// run between them. Both read the same statement text (the layer's with its
+// The first screenful compares the median of 5 openings (ZZ_BENCH_LIST_RUNS
+// sets how many, e.g. for a profiler) with the median of as many rounds of
+// the client, each run before an opening. Both read the same statement text (the layer's with its
 // values written in) up to the same rows: the client prints them to
 // /dev/null, the layer holds them in Table1.
 //
@@ -63,6 +63,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -314,6 +315,20 @@ bool generate(const QSqlDatabase& db, Engine engine, const Scale& s, QString* wh
         if (!exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)), why))
             return false;
     }
+    // MariaDB's words tables are made afresh after the rows are in: the
+    // opening that follows fills them a range of visits at a time and
+    // builds their index once, where their triggers would write each row's
+    // words (and remake its signatures) one row at a time.
+    if (engine == Engine::MariaDb) {
+        for (const char* table : { "Besokare", "BesOld", "BesArc" }) {
+            for (const char* suffix : { "_ai", "_ad", "_au" }) {
+                if (!exec(db, QStringLiteral("DROP TRIGGER IF EXISTS %1_words%2").arg(QLatin1String(table), QLatin1String(suffix)), why))
+                    return false;
+            }
+            if (!exec(db, QStringLiteral("DROP TABLE IF EXISTS %1_words").arg(QLatin1String(table)), why))
+                return false;
+        }
+    }
     QString recipients = QStringLiteral("INSERT INTO Mottag (ID_MOTTAG,ENAMN,FNAMN,COMDEP,TELEFON) VALUES ");
     for (int i = 0; i < Scale::recipients; ++i) {
         recipients += QStringLiteral("%1('M%2',%3,%4,'Avdelning %5','%6')")
@@ -431,8 +446,22 @@ bool ensureEngine(Engine engine, QString* why)
         return false;
     }
     const QSqlDatabase db = frmDbLite()->ADOConnection1();
-    if (!isGenerated(db) && !generate(db, engine, s, why))
-        return false;
+    if (!isGenerated(db)) {
+        if (!generate(db, engine, s, why))
+            return false;
+        if (engine == Engine::MariaDb) {
+            // Opened again: the opening makes the words tables of the rows.
+            QElapsedTimer timer;
+            timer.start();
+            CloseDatabase();
+            if (!OpenDatabase(why)) {
+                if (why->isEmpty())
+                    *why = ReportMainDbErrors();
+                return false;
+            }
+            std::fprintf(stderr, "bench_visits: words tables made in %.0f s\n", timer.elapsed() / 1000.0);
+        }
+    }
     current.ok = true;
     controls.clearFilters();
     return true;
@@ -527,6 +556,7 @@ QString clientText(const SqlStatement& statement)
 struct Figure {
     std::string name;
     double layerMs = 0, clientMs = 0;
+    qint64 runs = 0, clientRuns = 0;
 };
 // The name of the benchmark running (this library's State does not tell it).
 std::string& runningName()
@@ -541,12 +571,13 @@ std::vector<Figure>& figures()
     return all;
 }
 
-void report(benchmark::State& state, double layerMs, double client)
+// clientRuns: the client's runs of the work, when not one per run of the layer's.
+void report(benchmark::State& state, double layerMs, double client, qint64 clientRuns = -1)
 {
     state.counters["layer_ms"] = layerMs;
     state.counters["client_ms"] = client;
     state.counters["ratio"] = client > 0 ? layerMs / client : 0.0;
-    figures().push_back({ runningName(), layerMs, client });
+    figures().push_back({ runningName(), layerMs, client, state.iterations(), clientRuns < 0 ? state.iterations() : clientRuns });
 }
 
 // Lets the counts a list build asked for finish outside the timed part, so
@@ -563,10 +594,11 @@ void settleCounts()
 
 void printFigures()
 {
-    std::printf("\n%-52s %12s %12s %8s\n", "figure", "project ms", "floor ms", "ratio");
+    std::printf("\n%-52s %12s %12s %8s %6s %6s\n", "figure", "project ms", "floor ms", "ratio", "runs", "floor");
     for (const Figure& f : figures())
-        std::printf("%-52s %12.2f %12.2f %8.2f\n", f.name.c_str(), f.layerMs, f.clientMs,
-                    f.clientMs > 0 ? f.layerMs / f.clientMs : 0.0);
+        std::printf("%-52s %12.2f %12.2f %8.2f %6lld %6lld\n", f.name.c_str(), f.layerMs, f.clientMs,
+                    f.clientMs > 0 ? f.layerMs / f.clientMs : 0.0, static_cast<long long>(f.runs),
+                    static_cast<long long>(f.clientRuns));
 }
 
 
@@ -609,32 +641,32 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
     const QString clientStatement = engine == Engine::MariaDb
         ? clientText(FirstPageStatement(listed, screenful))
         : clientText(listed) + QStringLiteral(" LIMIT %1").arg(screenful);
-    // The client's runs between the layer's, so that both meet the same load
-    // of the shared machine; the best of each, as for the client.
-    constexpr int kClientRounds = 3;
-    const qint64 every = qMax<qint64>(1, state.max_iterations / kClientRounds);
-    qint64 runs = 0;
-    double client = std::numeric_limits<double>::max();
+    // A round of the client before each run of the layer's, so that both
+    // meet the same load of the shared machine, as many of each; the median
+    // of each.
+    QList<double> layer, client;
     QElapsedTimer timer;
-    qint64 best = std::numeric_limits<qint64>::max();
     for (auto _ : state) {
-        if (runs++ % every == 0 && client >= 0) {
-            state.PauseTiming();
-            const double round = clientMs(engine, { clientStatement });
-            client = round < 0 ? -1 : qMin(client, round);
-            state.ResumeTiming();
-        }
+        state.PauseTiming();
+        const double round = clientMs(engine, { clientStatement });
+        if (round >= 0)
+            client << round;
+        state.ResumeTiming();
         timer.start();
         if (!BuildVisitListQuery(false, QString(), &why)) {
             state.SkipWithError(qPrintable(why));
             return;
         }
         benchmark::DoNotOptimize(BenchVisits::readScreen(list));
-        best = qMin(best, timer.nsecsElapsed());
+        layer << timer.nsecsElapsed() / 1e6;
         settleCounts();
     }
+    auto median = [](QList<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.isEmpty() ? -1.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
     state.counters["rows"] = list.rowCount();
-    report(state, best / 1e6, client);
+    report(state, median(layer), client.size() == layer.size() ? median(client) : -1);
     list.close(); // the next benchmark starts without this list's memory
 }
 
@@ -986,19 +1018,16 @@ benchmark::internal::Benchmark* named(const std::string& name, std::function<voi
 void registerAll()
 {
     const QList<Engine> engines = BenchEngines::enginesToRun();
-    // Runs of each list, the best taken. "Alla" is as quick as the rest now
-    // that each half of its union has the page's limit, and a single run of
-    // it was the cold one.
-    const QList<std::pair<QString, int>> tabs = {
-        { "Aktiva", 30 },           { "Dagens", 30 },      { "Bokade", 30 }, { "EjKlara", 30 }, { "DagensBokade", 30 },
-        { "DagensIncheckade", 30 }, { "Incheckade", 30 }, { "Arkiv", 30 },  { "Alla", 30 },
-    };
+    // Runs of each list (and as many rounds of the client), the median of each taken.
+    constexpr int kListRuns = 5;
+    const QStringList tabs = { "Aktiva", "Dagens", "Bokade", "EjKlara", "DagensBokade", "DagensIncheckade", "Incheckade",
+                               "Arkiv", "Alla" };
     for (Engine e : engines) {
         const std::string n = engineName(e).toStdString();
-        for (const auto& [tab, iterations] : tabs) {
+        for (const QString& tab : tabs) {
             named(("List/" + n + "/" + tab.toStdString()),
                                          [e, tab](benchmark::State& s) { listQuery(s, e, tab, QString()); })
-                ->Iterations(envInt("ZZ_BENCH_LIST_RUNS", iterations))
+                ->Iterations(envInt("ZZ_BENCH_LIST_RUNS", kListRuns))
                 ->Unit(benchmark::kMillisecond);
         }
         named(("Memory/" + n + "/Alla"), [e](benchmark::State& s) { allaMemory(s, e); })
