@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStackedWidget>
 
 #include <cmath>
@@ -62,6 +63,35 @@ QString layoutFolderOf(const DesignerWindow& window)
     return window.programFolder();
 }
 
+// A right click on the card that did not pan it (press and release at one
+// place, no object under it) opens the card's background menu.
+class BackgroundClicks : public QObject {
+public:
+    BackgroundClicks(QObject* parent, std::function<void(QPoint)> open)
+        : QObject(parent)
+        , open_(std::move(open))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint at = mouse->position().toPoint();
+            if (mouse->button() == Qt::RightButton && event->type() == QEvent::MouseButtonPress)
+                pressed_ = at;
+            else if (mouse->button() == Qt::RightButton && (at - pressed_).manhattanLength() <= 2)
+                open_(at);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(QPoint)> open_;
+    QPoint pressed_ { -100, -100 };
+};
+
 } // namespace
 
 void SetExportFileChooser(ExportFileChooser chooser)
@@ -69,7 +99,11 @@ void SetExportFileChooser(ExportFileChooser chooser)
     Seam<ExportFileChooser>() = std::move(chooser);
 }
 
-DesignerParts::DesignerParts() = default;
+DesignerParts::DesignerParts()
+{
+    static int made = 0;
+    instance_ = ++made;
+}
 
 DesignerParts::~DesignerParts()
 {
@@ -77,9 +111,12 @@ DesignerParts::~DesignerParts()
     SetLayoutPreviewSamplePhoto(QImage());
 }
 
+// The copying window as the clipboard names it: a number of its own among
+// every designer window of every process.
 QString DesignerParts::windowName(const DesignerWindow& window) const
 {
-    return QStringLiteral("%1:%2").arg(QCoreApplication::applicationPid()).arg(quintptr(&window), 0, 16);
+    Q_UNUSED(window)
+    return QString::number(qint64(QCoreApplication::applicationPid()) * 1000 + instance_ % 1000);
 }
 
 void DesignerParts::install(DesignerWindow& window)
@@ -128,6 +165,33 @@ void DesignerParts::install(DesignerWindow& window)
             exportFixedPicture(window, target);
     });
     QObject::connect(menu, &QMenu::aboutToShow, &window, [this, &window] { prepareObjectMenu(window); });
+
+    backgroundMenu_ = new QMenu(&window);
+    backgroundMenu_->setObjectName(QStringLiteral("pmBackground"));
+    QAction* properties = backgroundMenu_->addAction(QStringLiteral("Layoutegenskaper..."));
+    properties->setObjectName(QStringLiteral("miLayoutProperties"));
+    QObject::connect(properties, &QAction::triggered, &window, [&window] { window.layoutProperties(); });
+    QAction* exportBackground = backgroundMenu_->addAction(QStringLiteral("Exportera bakgrundsbild..."));
+    exportBackground->setObjectName(QStringLiteral("miExportBackground"));
+    QObject::connect(exportBackground, &QAction::triggered, &window, [this, &window] {
+        const QString name = window.controller().document().header().background;
+        const QString proposed = BackgroundPictureName(name);
+        const QString target = Seam<ExportFileChooser>()
+            ? Seam<ExportFileChooser>()(proposed, &window)
+            : QFileDialog::getSaveFileName(&window, QString(), QDir(layoutFolderOf(window)).filePath(proposed));
+        QString error;
+        if (!target.isEmpty() && !ExportBackgroundPicture(background(window), target, &error))
+            MsgBox(error, MB_OK | MB_ICONERROR);
+    });
+    window.canvas()->installEventFilter(new BackgroundClicks(window.canvas(), [this, &window, exportBackground](QPoint at) {
+        const DesignController& c = window.controller();
+        if (!window.designAreaShown() || c.objectAt(at) || c.frameAt(at) >= 0)
+            return;
+        const LayoutHeader header = c.document().header();
+        exportBackground->setEnabled(c.kind() != DesignKind::List && c.kind() != DesignKind::LabelSheet
+            && !header.background.isEmpty() && !background(window).isNull());
+        backgroundMenu_->popup(window.canvas()->mapToGlobal(at));
+    }));
 }
 
 void DesignerParts::prepareObjectMenu(DesignerWindow& window)

@@ -20,6 +20,7 @@
 
 class PropertyNotebook;
 class QAction;
+class QMenu;
 struct ChangeEffect;
 class LayoutLine;
 
@@ -37,6 +38,8 @@ public:
     void paste(DesignerWindow& window) override;
 
     PropertyNotebook* notebook() const { return notebook_; }
+    // The card's own pop-up menu: "Layoutegenskaper..." and "Exportera bakgrundsbild...".
+    QMenu* backgroundMenu() const { return backgroundMenu_; }
     // The card's background at the card's size and zoom: the label sheet,
     // the list page, the background picture, or a null image.
     QImage background(const DesignerWindow& window);
@@ -65,6 +68,8 @@ private:
     QAction* label_ = nullptr;
     QAction* export_ = nullptr;
     QList<QAction*> separators_;
+    QMenu* backgroundMenu_ = nullptr;
+    int instance_ = 0;
     QString backgroundKey_;
     QImage backgroundCache_;
 };
