@@ -155,9 +155,10 @@ void DesignerParts::install(DesignerWindow& window)
     export_->setObjectName(QStringLiteral("miExportPicture"));
     QObject::connect(export_, &QAction::triggered, &window, [this, &window] {
         const DesignObject* o = window.controller().document().find(window.controller().current());
-        if (!o)
+        const PictureObject* picture = o ? o->object.as<PictureObject>() : nullptr;
+        if (!picture || picture->photo)
             return;
-        const QString proposed = QFileInfo(o->value(QStringLiteral("fln")).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+        const QString proposed = QFileInfo(QString(picture->file).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
         const QString target = Seam<ExportFileChooser>()
             ? Seam<ExportFileChooser>()(proposed, &window)
             : QFileDialog::getSaveFileName(&window, QString(), QDir(layoutFolderOf(window)).filePath(proposed));

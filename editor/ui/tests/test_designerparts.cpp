@@ -118,6 +118,7 @@ private slots:
     void pagesFollowTheSelection_data();
     void pagesFollowTheSelection();
     void pageChangesAreUndone();
+    void imagePageOnAPicture();
     void moveByTheObjectMenu();
     void copyAndPaste();
     void templateComesFromTheLayoutBrowser();
@@ -230,6 +231,70 @@ void TestDesignerParts::pageChangesAreUndone()
     QVERIFY(run.result);
     QCOMPARE(field(savedLine(file, QStringLiteral("ftx")), QStringLiteral("fst")), QStringLiteral("1"));
     QCOMPARE(field(savedLine(file, QStringLiteral("ftx")), QStringLiteral("fsp")), QStringLiteral("11"));
+}
+
+void TestDesignerParts::imagePageOnAPicture()
+{
+    // A fixed bitmap picture shows the image page; "#7:Uppe till vänster"
+    // makes it transparent from its top left corner, undone step by step;
+    // the picture is exported by the object menu as the file it was read from.
+    const QString logo = path(QStringLiteral("logo.bmp"));
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    for (int y = 5; y < 15; ++y) {
+        for (int x = 10; x < 30; ++x)
+            picture.setPixel(x, y, qRgb(0, 0, 255));
+    }
+    QVERIFY(picture.save(logo, "BMP"));
+    const QString file = writeLayout(QStringLiteral("bild.vmb"),
+        QStringLiteral("typcsz\twid85,6\thei54\r\ntypfim\tlft10\ttop10\twid40\thei20\trat1\tang0\tdat") + logo + QStringLiteral("\r\n"));
+    QString exported;
+    SetExportFileChooser([&](const QString& proposed, QWidget*) {
+        exported = proposed;
+        return path(QStringLiteral("ut.bmp"));
+    });
+    const Run run = runDesigner([&] { return EditLayout(file, file, QString(), QString()); },
+        [&](DesignerWindow* w) {
+            QTest::mouseClick(w->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(80, 80));
+            QCOMPARE(notebook(w)->currentWidget()->objectName(), QStringLiteral("tbImage"));
+            QVERIFY(pageFits(w));
+            const QString before = record(w, 0);
+            auto* colour = child<QComboBox>(w, "cbTransparentColor");
+            QVERIFY(colour->isEnabled());
+            const int corner = colour->findText(QStringLiteral("#7:Uppe till vänster"));
+            QVERIFY(corner > 0);
+            colour->setFocus();
+            while (colour->currentIndex() != corner)
+                QTest::keyClick(colour, Qt::Key_Down);
+            QCOMPARE(field(record(w, 0), QStringLiteral("trp")), QStringLiteral("7"));
+            QVERIFY(child<QToolButton>(w, "btTransparentMagic")->isEnabled());
+            QVERIFY(shoot(w, QStringLiteral("designer-window-card-image.png")));
+            // The red around is gone, the blue middle stays.
+            const QImage card = w->canvas()->grab().toImage();
+            QCOMPARE(QColor(card.pixel(50, 50)), QColor(Qt::white));
+            QCOMPARE(QColor(card.pixel(120, 80)), QColor(Qt::blue));
+            // The keys passed "#1:Nere till vänster" on the way: two steps.
+            QTest::mouseClick(child<QToolButton>(w, "btUndo"), Qt::LeftButton);
+            QCOMPARE(field(record(w, 0), QStringLiteral("trp")), QStringLiteral("1"));
+            QTest::mouseClick(child<QToolButton>(w, "btUndo"), Qt::LeftButton);
+            QCOMPARE(record(w, 0), before);
+
+            QTest::mousePress(w->canvas(), Qt::RightButton, Qt::NoModifier, QPoint(80, 80));
+            QTest::mouseRelease(w->canvas(), Qt::RightButton, Qt::NoModifier, QPoint(80, 80));
+            QMenu* menu = w->objectMenu();
+            QTRY_VERIFY(menu->isVisible());
+            QAction* exportPicture = menu->findChild<QAction*>(QStringLiteral("miExportPicture"));
+            QVERIFY(exportPicture->isVisible());
+            exportPicture->trigger();
+            menu->hide();
+            w->reject();
+        });
+    QVERIFY(run.shown);
+    SetExportFileChooser({});
+    QCOMPARE(exported, QStringLiteral("logo.bmp"));
+    QFile original(logo), copy(path(QStringLiteral("ut.bmp")));
+    QVERIFY(original.open(QIODevice::ReadOnly) && copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), original.readAll());
 }
 
 void TestDesignerParts::moveByTheObjectMenu()
