@@ -121,6 +121,7 @@ private slots:
     void imagePageOnAPicture();
     void moveByTheObjectMenu();
     void copyAndPaste();
+    void pictureCopiedToAnotherWindow();
     void templateComesFromTheLayoutBrowser();
     void layoutDialogsOfTheWindow_data();
     void layoutDialogsOfTheWindow();
@@ -361,6 +362,52 @@ void TestDesignerParts::copyAndPaste()
             w->reject();
         });
     QVERIFY(run.shown);
+}
+
+void TestDesignerParts::pictureCopiedToAnotherWindow()
+{
+    // A picture copied in one designer window arrives in the next one where
+    // it stood (no offset from another window), selected, with its picture:
+    // saved, the card carries the picture's bytes.
+    const QString logo = path(QStringLiteral("logo.bmp"));
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QVERIFY(picture.save(logo, "BMP"));
+    const QString source = writeLayout(QStringLiteral("bild.vmb"),
+        QStringLiteral("typcsz\twid85,6\thei54\r\ntypfim\tlft10\ttop10\twid40\thei20\trat1\tang0\tdat") + logo + QStringLiteral("\r\n"));
+    QRect copied;
+    Run run = runDesigner([&] { return EditLayout(source, source, QString(), QString()); },
+        [&](DesignerWindow* w) {
+            QTest::mouseClick(w->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(80, 80));
+            copied = w->controller().document().at(0).rect;
+            QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier);
+            w->reject();
+        });
+    QVERIFY(run.shown);
+    QFile::remove(logo); // what arrives is the copy's own picture
+    const QString file = cardFile();
+    run = runDesigner([&] { return EditLayout(file, file, QString(), QString()); },
+        [&](DesignerWindow* w) {
+            DesignController& c = w->controller();
+            QTest::mouseClick(w->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+            QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(c.document().count(), 4);
+            QCOMPARE(c.document().at(3).rect, copied);
+            QCOMPARE(c.selection().objects(), QList<qint64> { c.document().at(3).id });
+            const PictureObject* pasted = c.document().at(3).object.as<PictureObject>();
+            QVERIFY(pasted);
+            QImage shown;
+            QVERIFY(shown.loadFromData(FindLayoutPicture(c.document().source(), pasted->file)));
+            QCOMPARE(shown.pixel(5, 5), picture.pixel(5, 5));
+            QTest::mouseClick(child<QPushButton>(w, "btOK"), Qt::LeftButton);
+        });
+    QVERIFY(run.result);
+    Layout saved;
+    QVERIFY(ReadLayoutFile(file, &saved, nullptr, nullptr));
+    QCOMPARE(saved.objects().size(), 4);
+    const PictureObject* kept = saved.objects().last()->as<PictureObject>();
+    QVERIFY(kept);
+    QVERIFY(!FindLayoutPicture(saved, kept->file).isEmpty());
 }
 
 void TestDesignerParts::templateComesFromTheLayoutBrowser()
