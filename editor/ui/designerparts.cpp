@@ -1,6 +1,7 @@
 #include "editor/ui/designerparts.h"
 
 #include "editor/designerbackground.h"
+#include "editor/propertypages.h"
 #include "editor/designerclipboard.h"
 #include "editor/designkinds.h"
 #include "editor/editorunits.h"
@@ -124,6 +125,8 @@ void DesignerParts::install(DesignerWindow& window)
     notebook_ = new PropertyNotebook(window.propertyPages());
     window.propertyPages()->addWidget(notebook_);
     window.propertyPages()->setCurrentWidget(notebook_);
+    // The renderer draws Plessey and DataMatrix codes itself.
+    notebook_->setBarcodeTypes(BarcodeTypeItems(true, true));
     QObject::connect(notebook_, &PropertyNotebook::recordsChanged, &window,
         [this, &window](const QList<LayoutLine>& records, bool undoStep, const ChangeEffect& effect) {
             recordsChanged(window, records, undoStep, effect);

@@ -181,6 +181,14 @@ void TestDesignerParts::pagesFollowTheSelection()
             QWidget* current = notebook(w)->currentWidget();
             QVERIFY(current->isVisible());
             QCOMPARE(current->objectName(), page);
+            if (page == QLatin1String("tbBarcode")) {
+                auto* types = child<QComboBox>(w, "cbBarType");
+                QStringList items;
+                for (int i = 0; i < types->count(); ++i)
+                    items.append(types->itemText(i));
+                QCOMPARE(items, QStringList({ "Code39", "Interleaved2of5", "EAN128", "Code128", "Plessey", "DataMatrix", "QrCode", "EAN13" }));
+                QCOMPARE(types->currentText(), QStringLiteral("Code128"));
+            }
             w->reject();
         });
     QVERIFY(run.shown);
