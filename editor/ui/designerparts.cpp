@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStackedWidget>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -93,7 +94,48 @@ private:
     QPoint pressed_ { -100, -100 };
 };
 
+// A right-button press on an object tool selects every object of its kind
+// (the selection kept); on "Markera" it empties the selection.
+class ToolRightPress : public QObject {
+public:
+    ToolRightPress(QObject* parent, std::function<void(int tag)> press)
+        : QObject(parent)
+        , press_(std::move(press))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            press_(watched->property("tag").toInt());
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(int)> press_;
+};
+
 } // namespace
+
+void SelectAllOfKind(DesignController& controller, int tag)
+{
+    Selection& selection = controller.selection();
+    if (tag == SelectTool) {
+        ClearSelection(selection);
+        controller.setCurrent(0);
+        return;
+    }
+    const QList<qint64> selected = selection.objects();
+    for (const DesignObject& o : controller.document().objects()) {
+        if (o.tag == tag && !selected.contains(o.id))
+            AddToSelection(selection, controller.document(), o.id);
+    }
+    if (!controller.current() && !selection.isEmpty())
+        controller.setCurrent(selection.objectAt(0));
+}
 
 void SetExportFileChooser(ExportFileChooser chooser)
 {
@@ -143,6 +185,16 @@ void DesignerParts::install(DesignerWindow& window)
     });
 
     window.canvas()->setBackground([this, &window] { return background(window); });
+
+    auto* toolPress = new ToolRightPress(&window, [&window](int tag) {
+        SelectAllOfKind(window.controller(), tag);
+        window.showPropertyPage();
+        window.refresh();
+    });
+    for (QToolButton* tool : window.findChildren<QToolButton*>()) {
+        if (tool->property("tag").isValid())
+            tool->installEventFilter(toolPress);
+    }
 
     QMenu* menu = window.objectMenu();
     separators_.append(menu->addSeparator());

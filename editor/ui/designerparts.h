@@ -74,6 +74,11 @@ private:
     QImage backgroundCache_;
 };
 
+// The right-button press on an object tool: every object of the tool's kind
+// joins the selection; the select tool (100) empties it.
+class DesignController;
+void SelectAllOfKind(DesignController& controller, int tag);
+
 // The save dialog of "E&xportera fast bild..." (tests script it); empty when cancelled.
 using ExportFileChooser = std::function<QString(const QString& proposed, QWidget* parent)>;
 void SetExportFileChooser(ExportFileChooser chooser);

@@ -117,6 +117,7 @@ private slots:
     void cleanup();
     void pagesFollowTheSelection_data();
     void pagesFollowTheSelection();
+    void toolRightPressSelectsItsKind();
     void pageChangesAreUndone();
     void imagePageOnAPicture();
     void moveByTheObjectMenu();
@@ -167,6 +168,32 @@ void TestDesignerParts::pagesFollowTheSelection_data()
     QTest::newRow("a barcode") << QList<QPoint> { { 60, 140 } } << "tbBarcode";
     QTest::newRow("a text and a shape") << QList<QPoint> { { 40, 30 }, { 240, 40 } } << "Nada";
     QTest::newRow("the card") << QList<QPoint> { { 300, 200 } } << "Nada";
+}
+
+void TestDesignerParts::toolRightPressSelectsItsKind()
+{
+    // A right press on "Figur" adds every shape to the selection (the text
+    // stays selected); on "Markera" it empties the selection.
+    const QString file = writeLayout(QStringLiteral("figurer.vmb"),
+        QStringLiteral("typcsz\twid85,6\thei54\r\n"
+                       "typftx\tlft5\ttop5\twid30\thei6\tfnmDejaVu Sans\tfsp11\tfst0\tcol0\tdatHej\r\n"
+                       "typshp\tlft50\ttop5\twid20\thei10\tbcl-1\tpcl0\tpsz0,25\tknd0\r\n"
+                       "typshp\tlft50\ttop30\twid20\thei10\tbcl-1\tpcl0\tpsz0,25\tknd4\r\n"));
+    const Run run = runDesigner([&] { return EditLayout(file, file, QString(), QString()); },
+        [&](DesignerWindow* w) {
+            DesignController& c = w->controller();
+            QTest::mousePress(child<QToolButton>(w, "tbShape"), Qt::RightButton);
+            QCOMPARE(c.selection().size(), 2);
+            QCOMPARE(notebook(w)->currentWidget()->objectName(), QStringLiteral("tbShape"));
+            QTest::mouseClick(w->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+            QTest::mousePress(child<QToolButton>(w, "tbShape"), Qt::RightButton);
+            QCOMPARE(c.selection().size(), 3);
+            QCOMPARE(notebook(w)->currentWidget()->objectName(), QStringLiteral("Nada"));
+            QTest::mousePress(child<QToolButton>(w, "ToolButton1"), Qt::RightButton);
+            QVERIFY(c.selection().isEmpty());
+            w->reject();
+        });
+    QVERIFY(run.shown);
 }
 
 void TestDesignerParts::pagesFollowTheSelection()
