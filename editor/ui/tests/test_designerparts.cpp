@@ -648,7 +648,15 @@ void TestDesignerParts::listMadeInTheWindow()
             const QImage card = w->canvas()->grab().toImage();
             QCOMPARE(QColor(card.pixel(10, 10)), QColor(0xC0, 0xC0, 0xC0));
             QCOMPARE(QColor(card.pixel(500, 610)), QColor(Qt::white));
+            // A text on the page shows its page; undone, the list is as made.
+            place(w, "tbFixedText", QPoint(420, 40));
+            QCOMPARE(w->controller().document().count(), 1);
+            QCOMPARE(notebook(w)->currentWidget()->objectName(), QStringLiteral("tbText"));
             QVERIFY(shoot(w, QStringLiteral("designer-window-list.png")));
+            QVERIFY(pageFits(w));
+            while (child<QToolButton>(w, "btUndo")->isEnabled())
+                QTest::mouseClick(child<QToolButton>(w, "btUndo"), Qt::LeftButton);
+            QCOMPARE(w->controller().document().count(), 0);
             QTest::mouseClick(child<QPushButton>(w, "btOK"), Qt::LeftButton);
         });
     QVERIFY(run.shown);
