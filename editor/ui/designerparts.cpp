@@ -395,9 +395,9 @@ bool DesignerParts::layoutProperties(DesignerWindow& window, bool newLayout)
     return true;
 }
 
-QImage DesignerParts::background(const DesignerWindow& window)
+QImage DesignerParts::background(DesignerWindow& window)
 {
-    const DesignController& c = const_cast<DesignerWindow&>(window).controller();
+    const DesignController& c = window.controller();
     const DesignDocument& document = c.document();
     const LayoutHeader header = document.header();
     const QSize card = document.cardSize();

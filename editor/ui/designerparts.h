@@ -42,7 +42,7 @@ public:
     QMenu* backgroundMenu() const { return backgroundMenu_; }
     // The card's background at the card's size and zoom: the label sheet,
     // the list page, the background picture, or a null image.
-    QImage background(const DesignerWindow& window);
+    QImage background(DesignerWindow& window);
     // "Flytta...": the selection moved by the distance asked for.
     void moveSelection(DesignerWindow& window);
     // "Ange som ledtext...": the current text's caption condition.
