@@ -1,6 +1,7 @@
 #include "editor/ui/designerparts.h"
 
 #include "editor/designerbackground.h"
+#include "editor/propertypages.h"
 #include "editor/designerclipboard.h"
 #include "editor/designkinds.h"
 #include "editor/editorunits.h"
@@ -28,7 +29,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStackedWidget>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -62,14 +65,88 @@ QString layoutFolderOf(const DesignerWindow& window)
     return window.programFolder();
 }
 
+// A right click on the card that did not pan it (press and release at one
+// place, no object under it) opens the card's background menu.
+class BackgroundClicks : public QObject {
+public:
+    BackgroundClicks(QObject* parent, std::function<void(QPoint)> open)
+        : QObject(parent)
+        , open_(std::move(open))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint at = mouse->position().toPoint();
+            if (mouse->button() == Qt::RightButton && event->type() == QEvent::MouseButtonPress)
+                pressed_ = at;
+            else if (mouse->button() == Qt::RightButton && (at - pressed_).manhattanLength() <= 2)
+                open_(at);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(QPoint)> open_;
+    QPoint pressed_ { -100, -100 };
+};
+
+// A right-button press on an object tool selects every object of its kind
+// (the selection kept); on "Markera" it empties the selection.
+class ToolRightPress : public QObject {
+public:
+    ToolRightPress(QObject* parent, std::function<void(int tag)> press)
+        : QObject(parent)
+        , press_(std::move(press))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            press_(watched->property("tag").toInt());
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(int)> press_;
+};
+
 } // namespace
+
+void SelectAllOfKind(DesignController& controller, int tag)
+{
+    Selection& selection = controller.selection();
+    if (tag == SelectTool) {
+        ClearSelection(selection);
+        controller.setCurrent(0);
+        return;
+    }
+    const QList<qint64> selected = selection.objects();
+    for (const DesignObject& o : controller.document().objects()) {
+        if (o.tag == tag && !selected.contains(o.id))
+            AddToSelection(selection, controller.document(), o.id);
+    }
+    if (!controller.current() && !selection.isEmpty())
+        controller.setCurrent(selection.objectAt(0));
+}
 
 void SetExportFileChooser(ExportFileChooser chooser)
 {
     Seam<ExportFileChooser>() = std::move(chooser);
 }
 
-DesignerParts::DesignerParts() = default;
+DesignerParts::DesignerParts()
+{
+    static int made = 0;
+    instance_ = ++made;
+}
 
 DesignerParts::~DesignerParts()
 {
@@ -77,9 +154,12 @@ DesignerParts::~DesignerParts()
     SetLayoutPreviewSamplePhoto(QImage());
 }
 
+// The copying window as the clipboard names it: a number of its own among
+// every designer window of every process.
 QString DesignerParts::windowName(const DesignerWindow& window) const
 {
-    return QStringLiteral("%1:%2").arg(QCoreApplication::applicationPid()).arg(quintptr(&window), 0, 16);
+    Q_UNUSED(window)
+    return QString::number(qint64(QCoreApplication::applicationPid()) * 1000 + instance_ % 1000);
 }
 
 void DesignerParts::install(DesignerWindow& window)
@@ -87,6 +167,8 @@ void DesignerParts::install(DesignerWindow& window)
     notebook_ = new PropertyNotebook(window.propertyPages());
     window.propertyPages()->addWidget(notebook_);
     window.propertyPages()->setCurrentWidget(notebook_);
+    // The renderer draws Plessey and DataMatrix codes itself.
+    notebook_->setBarcodeTypes(BarcodeTypeItems(true, true));
     QObject::connect(notebook_, &PropertyNotebook::recordsChanged, &window,
         [this, &window](const QList<LayoutLine>& records, bool undoStep, const ChangeEffect& effect) {
             recordsChanged(window, records, undoStep, effect);
@@ -104,6 +186,16 @@ void DesignerParts::install(DesignerWindow& window)
 
     window.canvas()->setBackground([this, &window] { return background(window); });
 
+    auto* toolPress = new ToolRightPress(&window, [&window](int tag) {
+        SelectAllOfKind(window.controller(), tag);
+        window.showPropertyPage();
+        window.refresh();
+    });
+    for (QToolButton* tool : window.findChildren<QToolButton*>()) {
+        if (tool->property("tag").isValid())
+            tool->installEventFilter(toolPress);
+    }
+
     QMenu* menu = window.objectMenu();
     separators_.append(menu->addSeparator());
     move_ = menu->addAction(QStringLiteral("Flytta..."));
@@ -118,9 +210,10 @@ void DesignerParts::install(DesignerWindow& window)
     export_->setObjectName(QStringLiteral("miExportPicture"));
     QObject::connect(export_, &QAction::triggered, &window, [this, &window] {
         const DesignObject* o = window.controller().document().find(window.controller().current());
-        if (!o)
+        const PictureObject* picture = o ? o->object.as<PictureObject>() : nullptr;
+        if (!picture || picture->photo)
             return;
-        const QString proposed = QFileInfo(o->value(QStringLiteral("fln")).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
+        const QString proposed = QFileInfo(QString(picture->file).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
         const QString target = Seam<ExportFileChooser>()
             ? Seam<ExportFileChooser>()(proposed, &window)
             : QFileDialog::getSaveFileName(&window, QString(), QDir(layoutFolderOf(window)).filePath(proposed));
@@ -128,6 +221,33 @@ void DesignerParts::install(DesignerWindow& window)
             exportFixedPicture(window, target);
     });
     QObject::connect(menu, &QMenu::aboutToShow, &window, [this, &window] { prepareObjectMenu(window); });
+
+    backgroundMenu_ = new QMenu(&window);
+    backgroundMenu_->setObjectName(QStringLiteral("pmBackground"));
+    QAction* properties = backgroundMenu_->addAction(QStringLiteral("Layoutegenskaper..."));
+    properties->setObjectName(QStringLiteral("miLayoutProperties"));
+    QObject::connect(properties, &QAction::triggered, &window, [&window] { window.layoutProperties(); });
+    QAction* exportBackground = backgroundMenu_->addAction(QStringLiteral("Exportera bakgrundsbild..."));
+    exportBackground->setObjectName(QStringLiteral("miExportBackground"));
+    QObject::connect(exportBackground, &QAction::triggered, &window, [this, &window] {
+        const QString name = window.controller().document().header().background;
+        const QString proposed = BackgroundPictureName(name);
+        const QString target = Seam<ExportFileChooser>()
+            ? Seam<ExportFileChooser>()(proposed, &window)
+            : QFileDialog::getSaveFileName(&window, QString(), QDir(layoutFolderOf(window)).filePath(proposed));
+        QString error;
+        if (!target.isEmpty() && !ExportBackgroundPicture(background(window), target, &error))
+            MsgBox(error, MB_OK | MB_ICONERROR);
+    });
+    window.canvas()->installEventFilter(new BackgroundClicks(window.canvas(), [this, &window, exportBackground](QPoint at) {
+        const DesignController& c = window.controller();
+        if (!window.designAreaShown() || c.objectAt(at) || c.frameAt(at) >= 0)
+            return;
+        const LayoutHeader header = c.document().header();
+        exportBackground->setEnabled(c.kind() != DesignKind::List && c.kind() != DesignKind::LabelSheet
+            && !header.background.isEmpty() && !background(window).isNull());
+        backgroundMenu_->popup(window.canvas()->mapToGlobal(at));
+    }));
 }
 
 void DesignerParts::prepareObjectMenu(DesignerWindow& window)
@@ -275,9 +395,9 @@ bool DesignerParts::layoutProperties(DesignerWindow& window, bool newLayout)
     return true;
 }
 
-QImage DesignerParts::background(const DesignerWindow& window)
+QImage DesignerParts::background(DesignerWindow& window)
 {
-    const DesignController& c = const_cast<DesignerWindow&>(window).controller();
+    const DesignController& c = window.controller();
     const DesignDocument& document = c.document();
     const LayoutHeader header = document.header();
     const QSize card = document.cardSize();

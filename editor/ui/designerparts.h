@@ -20,6 +20,7 @@
 
 class PropertyNotebook;
 class QAction;
+class QMenu;
 struct ChangeEffect;
 class LayoutLine;
 
@@ -37,9 +38,11 @@ public:
     void paste(DesignerWindow& window) override;
 
     PropertyNotebook* notebook() const { return notebook_; }
+    // The card's own pop-up menu: "Layoutegenskaper..." and "Exportera bakgrundsbild...".
+    QMenu* backgroundMenu() const { return backgroundMenu_; }
     // The card's background at the card's size and zoom: the label sheet,
     // the list page, the background picture, or a null image.
-    QImage background(const DesignerWindow& window);
+    QImage background(DesignerWindow& window);
     // "Flytta...": the selection moved by the distance asked for.
     void moveSelection(DesignerWindow& window);
     // "Ange som ledtext...": the current text's caption condition.
@@ -65,9 +68,16 @@ private:
     QAction* label_ = nullptr;
     QAction* export_ = nullptr;
     QList<QAction*> separators_;
+    QMenu* backgroundMenu_ = nullptr;
+    int instance_ = 0;
     QString backgroundKey_;
     QImage backgroundCache_;
 };
+
+// The right-button press on an object tool: every object of the tool's kind
+// joins the selection; the select tool (100) empties it.
+class DesignController;
+void SelectAllOfKind(DesignController& controller, int tag);
 
 // The save dialog of "E&xportera fast bild..." (tests script it); empty when cancelled.
 using ExportFileChooser = std::function<QString(const QString& proposed, QWidget* parent)>;

@@ -221,7 +221,8 @@ DesignerWindow::DesignerWindow(const QString& programFolder, const DesignerSetti
     extension_ = MakeDesignerExtension();
     if (extension_)
         extension_->install(*this);
-    resize(1040, 680);
+    // Wide enough for the widest property page, so no page hides a control.
+    resize(std::max(1040, propertyPages_->sizeHint().width() + 16), 680);
 }
 
 DesignerWindow::~DesignerWindow()
