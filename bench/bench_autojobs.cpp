@@ -26,6 +26,7 @@
 #include "data/dialect.h"
 #include "dbmodulefixture.h"
 #include "engineclient.h"
+#include "mariasetup.h"
 
 #include "foundation/datetext.h"
 #include "foundation/paths.h"
@@ -534,6 +535,7 @@ int main(int argc, char** argv)
     PinLocalTimeZone(); // as the program does at start
     QCoreApplication app(argc, argv);
     Clock::setFixed(kNow);
+    BenchEngines::applyBenchSetUpOf(qEnvironmentVariable("ZZ_MARIADB_CONNECTION"));
     static ScriptedPrompter prompter;
     Prompt::install(&prompter);
     static DbModuleTest::RecordingDesk desk;

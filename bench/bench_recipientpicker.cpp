@@ -36,6 +36,7 @@
 #include "benchlock.h"
 #include "dbmodulefixture.h"
 #include "engineclient.h"
+#include "mariasetup.h"
 #include "generatedrecipients.h"
 
 namespace {
@@ -198,6 +199,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchEngines::applyBenchSetUpOf(qEnvironmentVariable("ZZ_MARIADB_CONNECTION"));
     static ScriptedPrompter prompter;
     Prompt::install(&prompter);
     static DbModuleTest::RecordingDesk desk;

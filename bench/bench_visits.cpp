@@ -19,9 +19,9 @@
 // the earlier visits). Beside each the same statements run straight in the
 // engine's own client (the sqlite3 shell, the mariadb client), the client's
 // start-up subtracted: "client_ms" is that time, "ratio" the layer's time over it.
-// The first screenful compares the median of 15 openings (ZZ_BENCH_LIST_RUNS
+// The first screenful compares the median of 5 openings (ZZ_BENCH_LIST_RUNS
 // sets how many, e.g. for a profiler) with the median of as many rounds of
-// the client, one run before each opening. Both read the same statement text (the layer's with its
+// the client, each run before an opening. Both read the same statement text (the layer's with its
 // values written in) up to the same rows: the client prints them to
 // /dev/null, the layer holds them in Table1.
 //
@@ -315,6 +315,20 @@ bool generate(const QSqlDatabase& db, Engine engine, const Scale& s, QString* wh
         if (!exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)), why))
             return false;
     }
+    // MariaDB's words tables are made afresh after the rows are in: the
+    // opening that follows fills them a range of visits at a time and
+    // builds their index once, where their triggers would write each row's
+    // words (and remake its signatures) one row at a time.
+    if (engine == Engine::MariaDb) {
+        for (const char* table : { "Besokare", "BesOld", "BesArc" }) {
+            for (const char* suffix : { "_ai", "_ad", "_au" }) {
+                if (!exec(db, QStringLiteral("DROP TRIGGER IF EXISTS %1_words%2").arg(QLatin1String(table), QLatin1String(suffix)), why))
+                    return false;
+            }
+            if (!exec(db, QStringLiteral("DROP TABLE IF EXISTS %1_words").arg(QLatin1String(table)), why))
+                return false;
+        }
+    }
     QString recipients = QStringLiteral("INSERT INTO Mottag (ID_MOTTAG,ENAMN,FNAMN,COMDEP,TELEFON) VALUES ");
     for (int i = 0; i < Scale::recipients; ++i) {
         recipients += QStringLiteral("%1('M%2',%3,%4,'Avdelning %5','%6')")
@@ -432,8 +446,22 @@ bool ensureEngine(Engine engine, QString* why)
         return false;
     }
     const QSqlDatabase db = frmDbLite()->ADOConnection1();
-    if (!isGenerated(db) && !generate(db, engine, s, why))
-        return false;
+    if (!isGenerated(db)) {
+        if (!generate(db, engine, s, why))
+            return false;
+        if (engine == Engine::MariaDb) {
+            // Opened again: the opening makes the words tables of the rows.
+            QElapsedTimer timer;
+            timer.start();
+            CloseDatabase();
+            if (!OpenDatabase(why)) {
+                if (why->isEmpty())
+                    *why = ReportMainDbErrors();
+                return false;
+            }
+            std::fprintf(stderr, "bench_visits: words tables made in %.0f s\n", timer.elapsed() / 1000.0);
+        }
+    }
     current.ok = true;
     controls.clearFilters();
     return true;
@@ -481,9 +509,8 @@ double clientBaseline(Engine engine)
 }
 
 // Milliseconds of one run of the statements in the client: repeated until
-// the run is long enough to tell from the start-up. A short statement's time
-// is the best of the given number of rounds of the client.
-double clientMs(Engine engine, const QStringList& statements, bool repeatable = true, int rounds = 5)
+// the run is long enough to tell from the start-up.
+double clientMs(Engine engine, const QStringList& statements, bool repeatable = true)
 {
     QString once;
     for (const QString& s : statements)
@@ -494,7 +521,7 @@ double clientMs(Engine engine, const QStringList& statements, bool repeatable = 
         return -1;
     if (repeatable && t - base < 0.3) {
         // A short statement: many runs against one in the same client, the
-        // client's start-up cancelled out. Each script's best of the rounds, as the
+        // client's start-up cancelled out. Each script's best of five, as the
         // machine is shared: the best of the differences would pick a run
         // whose start-up happened to be slow for the single statement. How
         // many runs is told by 40 of them, not by the single run: on a loaded
@@ -506,7 +533,7 @@ double clientMs(Engine engine, const QStringList& statements, bool repeatable = 
         const double each = qMax((forty - t) / 39, 0.00005);
         const int repeats = qBound(40, int(std::ceil(0.6 / each)), 4000);
         double one = 1e9, many = 1e9;
-        for (int k = 0; k < qMax(1, rounds); ++k) {
+        for (int k = 0; k < 5; ++k) {
             const double a = runClient(engine, once);
             const double b = runClient(engine, once.repeated(repeats));
             if (a < 0 || b < 0)
@@ -529,7 +556,7 @@ QString clientText(const SqlStatement& statement)
 struct Figure {
     std::string name;
     double layerMs = 0, clientMs = 0;
-    int runs = 1; // of each side
+    qint64 runs = 0, clientRuns = 0;
 };
 // The name of the benchmark running (this library's State does not tell it).
 std::string& runningName()
@@ -544,14 +571,14 @@ std::vector<Figure>& figures()
     return all;
 }
 
-void report(benchmark::State& state, double layerMs, double client, int runs = 1)
+// clientRuns: the client's runs of the work, when not one per run of the layer's.
+void report(benchmark::State& state, double layerMs, double client, qint64 clientRuns = -1)
 {
     state.counters["layer_ms"] = layerMs;
     state.counters["client_ms"] = client;
     state.counters["ratio"] = client > 0 ? layerMs / client : 0.0;
-    figures().push_back({ runningName(), layerMs, client, runs });
+    figures().push_back({ runningName(), layerMs, client, state.iterations(), clientRuns < 0 ? state.iterations() : clientRuns });
 }
-
 
 // Lets the counts a list build asked for finish outside the timed part, so
 // that they do not run beside the next measurement.
@@ -567,10 +594,11 @@ void settleCounts()
 
 void printFigures()
 {
-    std::printf("\n%-52s %12s %12s %8s %6s\n", "figure", "project ms", "floor ms", "ratio", "runs");
+    std::printf("\n%-52s %12s %12s %8s %6s %6s\n", "figure", "project ms", "floor ms", "ratio", "runs", "floor");
     for (const Figure& f : figures())
-        std::printf("%-52s %12.2f %12.2f %8.2f %6d\n", f.name.c_str(), f.layerMs, f.clientMs,
-                    f.clientMs > 0 ? f.layerMs / f.clientMs : 0.0, f.runs);
+        std::printf("%-52s %12.2f %12.2f %8.2f %6lld %6lld\n", f.name.c_str(), f.layerMs, f.clientMs,
+                    f.clientMs > 0 ? f.layerMs / f.clientMs : 0.0, static_cast<long long>(f.runs),
+                    static_cast<long long>(f.clientRuns));
 }
 
 
@@ -613,16 +641,16 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
     const QString clientStatement = engine == Engine::MariaDb
         ? clientText(FirstPageStatement(listed, screenful))
         : clientText(listed) + QStringLiteral(" LIMIT %1").arg(screenful);
-    // One round of the client before each of the layer's runs, so that both
-    // meet the same load of the shared machine; the median of each, over
-    // the same number of runs.
-    std::vector<double> layerRuns, clientRuns;
+    // A round of the client before each run of the layer's, so that both
+    // meet the same load of the shared machine, as many of each; the median
+    // of each.
+    QList<double> layer, client;
     QElapsedTimer timer;
     for (auto _ : state) {
         state.PauseTiming();
-        const double round = clientMs(engine, { clientStatement }, true, 1);
+        const double round = clientMs(engine, { clientStatement });
         if (round >= 0)
-            clientRuns.push_back(round);
+            client << round;
         state.ResumeTiming();
         timer.start();
         if (!BuildVisitListQuery(false, QString(), &why)) {
@@ -630,13 +658,15 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
             return;
         }
         benchmark::DoNotOptimize(BenchVisits::readScreen(list));
-        layerRuns.push_back(timer.nsecsElapsed() / 1e6);
+        layer << timer.nsecsElapsed() / 1e6;
         settleCounts();
     }
-    const bool equalRuns = clientRuns.size() == layerRuns.size();
-    state.counters["runs"] = double(layerRuns.size());
+    auto median = [](QList<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.isEmpty() ? -1.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
     state.counters["rows"] = list.rowCount();
-    report(state, BenchVisits::medianOf(layerRuns), equalRuns ? BenchVisits::medianOf(clientRuns) : -1, int(layerRuns.size()));
+    report(state, median(layer), client.size() == layer.size() ? median(client) : -1);
     list.close(); // the next benchmark starts without this list's memory
 }
 
@@ -988,17 +1018,16 @@ benchmark::internal::Benchmark* named(const std::string& name, std::function<voi
 void registerAll()
 {
     const QList<Engine> engines = BenchEngines::enginesToRun();
-    // Runs of each list and of the client beside it, the median of each taken.
-    const QList<std::pair<QString, int>> tabs = {
-        { "Aktiva", 15 },           { "Dagens", 15 },      { "Bokade", 15 }, { "EjKlara", 15 }, { "DagensBokade", 15 },
-        { "DagensIncheckade", 15 }, { "Incheckade", 15 }, { "Arkiv", 15 },  { "Alla", 15 },
-    };
+    // Runs of each list (and as many rounds of the client), the median of each taken.
+    constexpr int kListRuns = 5;
+    const QStringList tabs = { "Aktiva", "Dagens", "Bokade", "EjKlara", "DagensBokade", "DagensIncheckade", "Incheckade",
+                               "Arkiv", "Alla" };
     for (Engine e : engines) {
         const std::string n = engineName(e).toStdString();
-        for (const auto& [tab, iterations] : tabs) {
+        for (const QString& tab : tabs) {
             named(("List/" + n + "/" + tab.toStdString()),
                                          [e, tab](benchmark::State& s) { listQuery(s, e, tab, QString()); })
-                ->Iterations(envInt("ZZ_BENCH_LIST_RUNS", iterations))
+                ->Iterations(envInt("ZZ_BENCH_LIST_RUNS", kListRuns))
                 ->Unit(benchmark::kMillisecond);
         }
         named(("Memory/" + n + "/Alla"), [e](benchmark::State& s) { allaMemory(s, e); })

@@ -10,6 +10,7 @@
 
 #include "benchlock.h"
 #include "clientrun.h"
+#include "mariasetup.h"
 
 namespace BenchEngines {
 
@@ -22,35 +23,6 @@ inline QList<Engine> enginesToRun()
     if (only == QLatin1String("mariadb"))
         return { Engine::MariaDb };
     return { Engine::Sqlite, Engine::MariaDb };
-}
-
-struct Server {
-    QString connectionFile;
-    QString host, user, password;
-    int port = 0;
-    QString startedIn; // the folder of a server the bench started
-};
-
-// Host, port, user and password from a server's connection file; true when it names a server.
-inline bool readConnection(const QString& file, Server& server)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& raw : f.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        const QString key = line.section(u'=', 0, 0);
-        const QString value = line.section(u'=', 1);
-        if (key == QLatin1String("host"))
-            server.host = value;
-        else if (key == QLatin1String("port"))
-            server.port = value.toInt();
-        else if (key == QLatin1String("user"))
-            server.user = value;
-        else if (key == QLatin1String("password"))
-            server.password = value;
-    }
-    return !server.host.isEmpty() && server.port > 0;
 }
 
 // scripts/mariadb-test-server with the command ("start", "restart") on the folder; true when it succeeded.
@@ -88,7 +60,8 @@ inline Server& cacheServer()
     const QString named = qEnvironmentVariable("ZZ_MARIADB_CONNECTION");
     if (!named.isEmpty()) {
         server.connectionFile = named;
-        readConnection(named, server);
+        if (readConnection(named, server))
+            applyBenchSetUp(server.host, server.port, server.user, server.password);
         return server;
     }
     const QString folder = BenchVisits::cacheFolder() + QStringLiteral("/mariadb-server");
@@ -97,13 +70,7 @@ inline Server& cacheServer()
     if ((kept || startTestServer(QStringLiteral("start"), folder)) && readConnection(connection, server)) {
         server.startedIn = folder;
         server.connectionFile = connection;
-        // One set-up for every benchmark: a site of this size gives its
-        // server more than the test server's 64 MB of buffer pool, which
-        // would read each statement from the disk.
-        QProcess::execute(QStringLiteral("mariadb"), { QStringLiteral("--no-defaults"),
-                                                       QStringLiteral("--socket=") + folder + QStringLiteral("/mysqld.sock"),
-                                                       QStringLiteral("-uroot"), QStringLiteral("-e"),
-                                                       QStringLiteral("SET GLOBAL innodb_buffer_pool_size = 1073741824") });
+        applyBenchSetUp(server.host, server.port, server.user, server.password);
     }
     return server;
 }

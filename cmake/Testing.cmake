@@ -15,8 +15,23 @@ set(ZZ_TEST_TMPDIR ${ZZ_TEST_TMPDIR} CACHE PATH "Where the tests make their temp
 # One Qt Test executable registered with CTest, locale and platform pinned.
 function(zz_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  # The database harness is compiled once, into zz_dbharness, not into
+  # every test that names it.
+  set(sources)
+  set(harness OFF)
+  foreach(source IN LISTS T_SOURCES)
+    get_filename_component(path ${source} ABSOLUTE)
+    if(path STREQUAL "${PROJECT_SOURCE_DIR}/data/tests/dbharness.cpp")
+      set(harness ON)
+    else()
+      list(APPEND sources ${source})
+    endif()
+  endforeach()
+  add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  if(harness)
+    target_link_libraries(${name} PRIVATE zz_dbharness)
+  endif()
   target_compile_definitions(${name} PRIVATE
     ZZ_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     ZZ_BINARY_DIR="${PROJECT_BINARY_DIR}")

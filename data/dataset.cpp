@@ -37,8 +37,14 @@ namespace {
 
 // An SQLite cursor left this long without a read is closed until more rows are wanted.
 constexpr int kIdleCursorMs = 1500;
-// The largest page of rows asked for at once where rows come in pages.
-constexpr int kLargestPage = 20000;
+// Where rows come in pages, each page is the statement run again past the
+// rows read, and the engine walks those again: the next page is this many
+// times the rows read, up to the largest page asked for at once (the driver
+// holds a page whole): a scroll to the end of 100,000 rows walks them about
+// 1.3 times, where pages as large as the rows read, of at most 20,000, made
+// it 3 times.
+constexpr int kPageGrowth = 4;
+constexpr int kLargestPage = 100000;
 
 bool hasLimit(const SqlStatement& statement)
 {
@@ -1002,7 +1008,7 @@ bool Dataset::resumeReading()
     SqlStatement rest = limited ? QStringLiteral("SELECT * FROM (") + from + QStringLiteral(") zz_rows") : from;
     if (pageLimit_ > 0) {
         // The next page, larger as more are read, so that a long scroll asks few times.
-        pageLimit_ = qBound(fetchChunk_, readFromEngine_, kLargestPage);
+        pageLimit_ = int(qBound(qint64(fetchChunk_), qint64(kPageGrowth) * readFromEngine_, qint64(kLargestPage)));
         rest = PagedStatement(rest, pageLimit_, skip);
     } else {
         rest += QStringLiteral(" LIMIT -1 OFFSET %1").arg(skip);

@@ -479,6 +479,22 @@ QString mySqlSignaturesAgain(const QString& words, const QString& idCondition)
         .arg(words, sums[0], sums[1], idCondition);
 }
 
+// The same for one visit, NEW's, in a trigger: its words' signatures read
+// into the trigger's variables zz_s1 and zz_s2 and written to its words, each
+// statement a range of the words table's key. (The join of the words with
+// their own sums is planned afresh at every row, and on a words table of few
+// rows the plan reads all of its rows, every row of an update of many.)
+QString mySqlSignaturesOfNewAgain(const QString& words)
+{
+    const QStringList sums = mySqlSignaturesOf(QStringLiteral("WORD"), QString());
+    return QStringLiteral("SELECT %2, %3 INTO zz_s1, zz_s2 FROM %1 WHERE ID_Visit = NEW.ID_Visit; "
+                          "UPDATE %1 SET SIG1 = zz_s1, SIG2 = zz_s2 WHERE ID_Visit = NEW.ID_Visit;")
+        .arg(words, sums[0], sums[1]);
+}
+
+// What the update trigger of a signed table holds and an older one lacked.
+const QString kMySqlRowSignatures = QStringLiteral("INTO zz_s1, zz_s2");
+
 // INSERT of the word starts of the values of NEW into the words table:
 // position 1 and every position after a blank, each with the value's text
 // from there (its first kMySqlWordLength characters). A column whose
@@ -589,10 +605,11 @@ QString mySqlWordsCommentOf(const QStringList& columns, bool signed_)
     return (signed_ ? QStringLiteral("signed words of ") : QStringLiteral("words of ")) + columns.join(u',');
 }
 
-int mySqlTriggerCount(const QSqlDatabase& db, const QString& table)
+int mySqlTriggerCount(const QSqlDatabase& db, const QString& table, bool signed_)
 {
     QSqlQuery q(db);
-    // An update trigger from before writers kept the words is made anew.
+    // An update trigger from before writers kept the words, or (signed)
+    // from before it wrote a row's signatures by the row's key, is made anew.
     // The table named, the server reads its triggers alone, not those of
     // every table of every database it holds (tens of milliseconds each
     // time on a server of a few databases).
@@ -603,7 +620,8 @@ int mySqlTriggerCount(const QSqlDatabase& db, const QString& table)
     for (const char* suffix : { "_ai", "_ad", "_au" })
         q.addBindValue(wordsTableName(table) + QLatin1String(suffix));
     q.addBindValue(wordsTableName(table) + QLatin1String("_au"));
-    q.addBindValue(QStringLiteral("%") + kMySqlWordsKept + QStringLiteral("%"));
+    q.addBindValue(QStringLiteral("%") + kMySqlWordsKept + QStringLiteral("%")
+                   + (signed_ ? kMySqlRowSignatures + QStringLiteral("%") : QString()));
     return q.exec() && q.next() ? q.value(0).toInt() : 0;
 }
 
@@ -624,7 +642,7 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
     QString collation, charset;
     const QString kept = mySqlWordsComment(db, table, &collation, &charset);
     if (!kept.isEmpty() && kept == mySqlWordsCommentOf(wordColumns, mySqlSignedTable(table, collation))
-        && mySqlTriggerCount(db, table) == 3)
+        && mySqlTriggerCount(db, table, mySqlSignedTable(table, collation)) == 3)
         return true;
     collation = mySqlTableCollation(db, table, &charset);
     const bool signed_ = mySqlSignedTable(table, collation);
@@ -648,15 +666,15 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
     QStringList anyChanged;
     for (const QString& c : wordColumns)
         anyChanged << changed.arg(d.quoteIdentifier(c));
-    const QString signaturesAgain = signed_ ? QStringLiteral("IF %1 THEN %2; END IF;")
-                                                  .arg(anyChanged.join(QStringLiteral(" OR ")),
-                                                       mySqlSignaturesAgain(w, QStringLiteral("ID_Visit = NEW.ID_Visit")))
+    const QString signaturesAgain = signed_ ? QStringLiteral("IF %1 THEN %2 END IF;")
+                                                  .arg(anyChanged.join(QStringLiteral(" OR ")), mySqlSignaturesOfNewAgain(w))
                                             : QString();
-    const QString update = QStringLiteral("BEGIN IF NOT (OLD.ID_Visit <=> NEW.ID_Visit) THEN %1 %2 ELSEIF NOT (%6 <=> %7) THEN "
+    const QString update = QStringLiteral("BEGIN %9IF NOT (OLD.ID_Visit <=> NEW.ID_Visit) THEN %1 %2 ELSEIF NOT (%6 <=> %7) THEN "
                                           "DELETE FROM %3 WHERE ID_Visit = OLD.ID_Visit AND (%4); %5 %8 END IF; END")
                                .arg(deleteAll, insertAll, w, changedWords.join(QStringLiteral(" OR ")),
                                     mySqlInsertWords(w, wordColumns, charset, collation, changed), kMySqlWordsKept,
-                                    d.literal(table), signaturesAgain);
+                                    d.literal(table), signaturesAgain,
+                                    signed_ ? QStringLiteral("DECLARE zz_s1, zz_s2 BIGINT UNSIGNED; ") : QString());
     const QString trigger = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW %4");
     const QStringList statements = dropWords(d, table) + QStringList {
         // No comment yet: searches leave it alone until it is filled.

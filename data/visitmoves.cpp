@@ -128,6 +128,20 @@ bool copyRow(const QSqlDatabase& db, const QString& from, const QString& to, con
 // takes the write lock before anything is read) and makes sure it is there.
 bool lockRow(const QSqlDatabase& db, const QString& table, qint64 id, QString* error)
 {
+    const QString lock = Dialect::of(db).lockRowsClause();
+    if (!lock.isEmpty()) {
+        // A locking read where the engine has one: an update, even of
+        // nothing, runs the table's update trigger, which remakes words.
+        QVariant found;
+        if (!VisitScalar(db, SqlStatement(QStringLiteral("SELECT [ID_Visit] FROM [%1] WHERE [ID_Visit] = ?").arg(table) + lock, { id }),
+                         found, error))
+            return false;
+        if (found.isNull()) {
+            *error = QStringLiteral("The visit %1 is not in %2").arg(id).arg(table);
+            return false;
+        }
+        return true;
+    }
     int rows = 0;
     if (!VisitExec(db,
                    SqlStatement(QStringLiteral("UPDATE [%1] SET [STATUS] = [STATUS] WHERE [ID_Visit] = ?").arg(table),

@@ -22,8 +22,9 @@ class DeskServices {
 public:
     virtual ~DeskServices() = default;
 
-    // --- imaging and capture: the device plug-ins in "Plugin\" ------------------
-    // Called only when the plug-in's file exists; true when it is usable.
+    // --- imaging and capture: the device plug-ins in the plug-in folder --------
+    // Called at start with the plug-in folder; true when the plug-in's files
+    // are there (the capture settings then offer its method).
     virtual bool InitCanonPluginDll(const QString& pluginFolder)
     {
         Q_UNUSED(pluginFolder)

@@ -42,6 +42,9 @@ int TagOfObject(const LayoutObject& object)
 
 LayoutObject WithEditorRect(const LayoutObject& object, const QRect& rect, double zoom)
 {
+    // Every side still on its pixel keeps its text: the record as it is.
+    if (EditorRectOf(object, zoom) == rect)
+        return object;
     LayoutObject out = object;
     std::visit(
         [&](const auto& data) {
@@ -84,6 +87,15 @@ DesignDocument::DesignDocument(const Layout& layout, double zoom)
 
 Layout DesignDocument::toLayout() const
 {
+    QList<LayoutObject> records;
+    records.reserve(objects_.size());
+    for (const DesignObject& o : objects_)
+        records.append(o.object);
+    return toLayoutWith(records);
+}
+
+Layout DesignDocument::toLayoutWith(const QList<LayoutObject>& objects) const
+{
     Layout out = layout_;
     const QSet<const LayoutObject*> drawable = drawableLines(out);
     QList<LayoutObject>& lines = out.lines();
@@ -92,17 +104,32 @@ Layout DesignDocument::toLayout() const
     for (const LayoutObject& line : std::as_const(lines)) {
         if (!drawable.contains(&line)) {
             rebuilt.append(line);
-        } else if (next < objects_.size()) {
-            rebuilt.append(objects_[next++].object);
+        } else if (next < objects.size()) {
+            rebuilt.append(objects[next++]);
         }
     }
-    for (; next < objects_.size(); ++next)
-        rebuilt.append(objects_[next].object);
+    for (; next < objects.size(); ++next)
+        rebuilt.append(objects[next]);
     lines = rebuilt;
     LayoutHeader header = out.header();
     header.version = QStringLiteral("4.20");
     out.setHeader(header);
     return out;
+}
+
+void DesignDocument::setListTable(const ListTable& table)
+{
+    QList<LayoutObject>& lines = layout_.lines();
+    for (LayoutObject& object : lines) {
+        if (object.kind() == ObjectKind::ListTable) {
+            object.update(table);
+            return;
+        }
+    }
+    int at = 0;
+    while (at < lines.size() && lines[at].kind() == ObjectKind::Header)
+        ++at;
+    lines.insert(at, LayoutObject::make(table));
 }
 
 QSize DesignDocument::cardSize() const

@@ -35,10 +35,15 @@ public:
 
     // The layout as it would be saved: the version written into the header.
     Layout toLayout() const;
+    // The same with other object lines in the objects' places (one for each
+    // object, back to front; fewer leave the last places empty).
+    Layout toLayoutWith(const QList<LayoutObject>& objects) const;
     LayoutFileKind fileKind() const { return layout_.fileKind(); }
     void setFileKind(LayoutFileKind kind) { layout_.setFileKind(kind); }
     LayoutHeader header() const { return layout_.header(); }
     void setHeader(const LayoutHeader& header) { layout_.setHeader(header); }
+    // The list line of a list layout (made after the header when missing).
+    void setListTable(const ListTable& table);
     // The card's size in editor pixels at the zoom.
     QSize cardSize() const;
     // Pictures the layout carries.

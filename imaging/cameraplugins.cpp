@@ -6,6 +6,7 @@
 #include "foundation/pluginhost.h"
 #include "foundation/records.h"
 #include "imaging/cameraabi.h"
+#include "imaging/capture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,23 +43,13 @@ using Reply = std::array<char, ZZ_CAMERA_REPLY_SIZE>;
 
 } // namespace
 
-int NormalisedCameraRotation(int cameraAngle, int configuredAngle)
-{
-    int d = cameraAngle - configuredAngle;
-    if (d < 0)
-        d += 360;
-    else if (d > 270)
-        d -= 360;
-    return d;
-}
-
 CameraPicture ParseCameraReply(const QString& reply, int configuredAngle)
 {
     CameraPicture picture;
     picture.fileName = TabField(0, reply);
     bool ok = false;
     const int angle = TabField(1, reply).trimmed().toInt(&ok);
-    picture.rotation = ok ? NormalisedCameraRotation(angle, configuredAngle) : configuredAngle;
+    picture.rotation = ok ? NormaliseCameraRotation(angle, configuredAngle) : configuredAngle;
     return picture;
 }
 
@@ -147,7 +138,7 @@ int CameraPlugin::connect()
     }
     (*reply)[reply->size() - 1] = 0;
     const QString text = ReplyText(reply->data(), int(reply->size()));
-    if (IsErrorReply(text)) {
+    if (IsPluginErrorReply(text)) {
         lastError_ = text;
         return -1;
     }
@@ -187,7 +178,7 @@ QString CameraPlugin::getImage()
         return QString();
     sendLanguage();
     const QString reply = callForReply(NamesOf(kind_).getImage);
-    if (IsErrorReply(reply)) {
+    if (IsPluginErrorReply(reply)) {
         lastError_ = reply;
         return QString();
     }

@@ -29,11 +29,9 @@ struct CameraPicture {
     int rotation = 0; // degrees, for RotateGraphic
 };
 
-// Normalises a camera's rotation against the configured one: camera minus
-// configured, plus 360 when below 0, minus 360 when above 270.
-int NormalisedCameraRotation(int cameraAngle, int configuredAngle);
 // The reply's file and rotation: an integer second field gives the
-// normalised rotation, anything else the configured angle.
+// rotation NormaliseCameraRotation (imaging/capture.h) makes of it, anything
+// else the configured angle.
 CameraPicture ParseCameraReply(const QString& reply, int configuredAngle);
 
 class CameraPlugin {

@@ -5,6 +5,7 @@
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
+#include "imaging/capture.h"
 #include "imaging/plugincall.h"
 
 #include <QCoreApplication>
@@ -211,6 +212,6 @@ CameraPicture EosPlugin::PictureOfReply(const QString& reply, int configuredAngl
     bool ok = false;
     const int angle = GetRecordValue(QStringLiteral("Angle"), reply).trimmed().toInt(&ok);
     const int camera = ok ? angle : 0;
-    picture.rotation = camera != 0 ? NormalisedCameraRotation(camera, configuredAngle) : configuredAngle;
+    picture.rotation = camera != 0 ? NormaliseCameraRotation(camera, configuredAngle) : configuredAngle;
     return picture;
 }

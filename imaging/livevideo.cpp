@@ -305,6 +305,12 @@ void LiveVideoSession::offerImage(const QImage& image)
     }
 }
 
+void LiveVideoSession::dropPending()
+{
+    QMutexLocker lock(&mutex_);
+    pending_ = QImage();
+}
+
 void LiveVideoSession::showPending()
 {
     QImage frame;
@@ -368,7 +374,7 @@ bool LiveCamera::open(const QList<VideoDeviceInfo>& devices, const QString& name
             return false;
         }
     }
-    return openSource(VideoSource { device->path, false }, format, error);
+    return openSource(VideoSource { device->path, device->testPattern }, format, error);
 }
 
 bool LiveCamera::openSource(const VideoSource& source, const QString& format, QString* error)
@@ -383,4 +389,6 @@ bool LiveCamera::openSource(const VideoSource& source, const QString& format, QS
 void LiveCamera::close()
 {
     pipeline_.stop();
+    // A frame that came just before the stop is not shown after it.
+    session_.dropPending();
 }

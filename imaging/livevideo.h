@@ -83,6 +83,8 @@ public:
     // tests can offer frames from threads of their own.
     void offerFrame(const QVideoFrame& frame);
     void offerImage(const QImage& image);
+    // Forgets a frame that waits to be shown (the source stopped).
+    void dropPending();
 
     int framesShown() const { return shown_; }
     int framesDropped() const { return dropped_.load(); }

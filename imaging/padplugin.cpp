@@ -120,6 +120,7 @@ bool PadPlugin::prepareParts()
         return true;
     reply = reply.trimmed();
     lastError_ = reply;
+    errorShown_ = !reply.isEmpty();
     if (!reply.isEmpty())
         InfoBoxFmt(QStringLiteral("Failed to register \"%s\""), { QString(reply).replace(QLatin1Char('\t'), QStringLiteral(", ")) });
     return false;
@@ -128,6 +129,7 @@ bool PadPlugin::prepareParts()
 bool PadPlugin::begin(bool prepare)
 {
     lastError_.clear();
+    errorShown_ = false;
     if (folder_.isEmpty())
         init(QString());
     if (!isLoaded())

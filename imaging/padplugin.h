@@ -42,6 +42,8 @@ public:
 
     bool isLoaded() const { return library_.isLoaded() && ready_; }
     QString lastError() const { return lastError_; }
+    // The last error was shown to the user already.
+    bool lastErrorShown() const { return errorShown_; }
     void setTimeLimit(int ms) { limitMs_ = ms; }
 
 private:
@@ -56,5 +58,6 @@ private:
     bool ready_ = false;
     QString settingsText_; // the plug-in's settings, kept for the run only
     QString lastError_;
+    bool errorShown_ = false;
     int limitMs_ = 120000;
 };

@@ -133,7 +133,7 @@ QString ReplyText(const char* buffer, int size)
     return QString::fromUtf8(buffer, end);
 }
 
-bool IsErrorReply(const QString& reply)
+bool IsPluginErrorReply(const QString& reply)
 {
     const int colon = reply.indexOf(QLatin1Char(':'));
     return colon >= 0 && reply.left(colon).compare(QLatin1String("error"), Qt::CaseInsensitive) == 0;

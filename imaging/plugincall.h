@@ -51,4 +51,4 @@ bool RunWithTimeLimit(std::function<void()> work, int timeLimitMs);
 // Cuts a UTF-8 reply at its 0 byte (or the buffer's end) without splitting a character.
 QString ReplyText(const char* buffer, int size);
 // A reply whose text before the first ":" is "error", ignoring case.
-bool IsErrorReply(const QString& reply);
+bool IsPluginErrorReply(const QString& reply);

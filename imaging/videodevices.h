@@ -21,6 +21,7 @@ struct VideoDeviceInfo {
     QString name; // what the user sees and the settings keep
     QString path; // what opens it ("/dev/video0")
     QList<VideoFormatInfo> formats; // in the device's order
+    bool testPattern = false; // the moving test pattern in place of a device (tests)
 };
 
 // The types offered first; a camera that has none of them offers its MJPG

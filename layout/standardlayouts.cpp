@@ -110,7 +110,7 @@ QStringList badge()
         text("dtx", 4, 30.5, 77.6, 5.5, { 11, false, kBlack, {}, true }, field(QStringLiteral("Företag"))),
         text("ftx", 4, 37, 15, 4.5, { 8, false, kGrey }, QStringLiteral("Besöker")),
         text("dtx", 19, 36.6, 62.6, 5, { 10, false, kBlack, {}, true }, field(QStringLiteral("Mottagare"))),
-        QStringLiteral("typbam\t") + box(4, 43, 48, 8.5) + QStringLiteral("btpCode128\tang0\tdat!!special:kd\"ID\"!"),
+        QStringLiteral("typbam\t") + box(4, 43, 48, 8.5) + QStringLiteral("btpCode128\tang0\ttdt00000000\tdat!!special:kd\"ID\"!"),
         text("dtx", 54, 45, 27.6, 5, { 10, true, kBlack, QStringLiteral("right") }, field(QStringLiteral("ID"))),
     };
 }

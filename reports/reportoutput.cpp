@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <xlsxwriter.h>
 
@@ -38,6 +39,33 @@ bool fail(QString* error, const QString& why)
         *error = why;
     return false;
 }
+
+// Appends the value as the text file writes it (ReportCellText, then
+// Windows-1252) in one pass over its characters.
+void appendCellBytes(QByteArray& out, QStringView text)
+{
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* to = out.data() + start;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\t') {
+            *to++ = ';';
+        } else if (c == u'\r' || c == u'\n') {
+            *to++ = ' ';
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i; // CR LF is one blank
+        } else {
+            const int b = c < 0x80 ? int(c) : Cp1252::byteOf(QChar(c));
+            *to++ = b < 0 ? '?' : char(b);
+        }
+    }
+    out.truncate(to - out.constData());
+}
+
+// Reads on while the dataset has rows in its cursor; false at the end or when
+// reading failed, which changes its last error.
+bool readOn(Dataset& rows, int row) { return row < rows.rowCount() || (rows.canFetchMore() && rows.fetchMore() > 0); }
 
 void selectPrinter(const QString& printer)
 {
@@ -98,6 +126,9 @@ bool IsReportWorkbookName(const QString& fileName)
 
 QString ReportCellText(QString text)
 {
+    const auto special = [](QChar c) { return c == u'\t' || c == u'\r' || c == u'\n'; };
+    if (std::none_of(text.cbegin(), text.cend(), special))
+        return text;
     text.replace(QLatin1Char('\t'), QLatin1Char(';'));
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -117,17 +148,13 @@ bool SaveReportText(const QString& fileName, Dataset& rows, const ReportOutputCo
     QByteArray chunk = Cp1252::encode(header.join(QLatin1Char('\t'))) + "\r\n";
     ProgressHooks& progress = DataHooks::progress();
     progress.progressStart(QStringLiteral("Skapar fil"), rows.totalRowCount());
-    QString line;
-    for (int row = 0;; ++row) {
-        if (row >= rows.rowCount() && !(rows.canFetchMore() && rows.fetchMore() > 0))
-            break;
-        line.clear();
+    const QString readError = rows.lastError();
+    for (int row = 0; readOn(rows, row); ++row) {
         for (qsizetype i = 0; i < fields.size(); ++i) {
             if (i)
-                line += QLatin1Char('\t');
-            line += ReportCellText(rows.textAt(row, fields.at(i)));
+                chunk += '\t';
+            appendCellBytes(chunk, rows.textAt(row, fields.at(i)));
         }
-        chunk += Cp1252::encode(line);
         chunk += "\r\n";
         if (chunk.size() > (1 << 16)) {
             file.write(chunk);
@@ -136,8 +163,10 @@ bool SaveReportText(const QString& fileName, Dataset& rows, const ReportOutputCo
         if (row % 256 == 0)
             progress.progressStep();
     }
-    file.write(chunk);
     progress.progressClose();
+    if (rows.lastError() != readError)
+        return fail(error, QStringLiteral("Kan inte läsa rapportens rader: %1").arg(rows.lastError()));
+    file.write(chunk);
     if (!file.commit())
         return fail(error, QStringLiteral("Kan inte spara filen %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
     return true;
@@ -168,10 +197,9 @@ bool SaveReportWorkbook(const QString& fileName, Dataset& rows, QString* error)
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), qMin(width, 255), nullptr);
         worksheet_write_string(sheet, 0, lxw_col_t(c), f.label().toUtf8().constData(), bold);
     }
+    const QString readError = rows.lastError();
     lxw_error status = LXW_NO_ERROR;
-    for (int row = 0; status == LXW_NO_ERROR; ++row) {
-        if (row >= rows.rowCount() && !(rows.canFetchMore() && rows.fetchMore() > 0))
-            break;
+    for (int row = 0; status == LXW_NO_ERROR && readOn(rows, row); ++row) {
         if (row + 1 >= LXW_ROW_MAX) {
             status = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
             break;
@@ -185,6 +213,11 @@ bool SaveReportWorkbook(const QString& fileName, Dataset& rows, QString* error)
     progress.showStatus(QStringLiteral("Sparar excel-dokument."));
     const lxw_error closed = workbook_close(book);
     progress.closeStatus();
+    if (rows.lastError() != readError) {
+        QFile::remove(temporary);
+        return fail(error, QStringLiteral("Arbetsboken %1 kunde inte sparas: %2")
+                               .arg(QDir::toNativeSeparators(fileName), rows.lastError()));
+    }
     if (status != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
         QFile::remove(temporary);
         return fail(error, QStringLiteral("Arbetsboken %1 kunde inte sparas: %2")

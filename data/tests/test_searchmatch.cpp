@@ -523,24 +523,32 @@ private slots:
 
     // An opening finds the words tables and their triggers complete and
     // leaves them (a row the triggers never wrote stays); a table whose
-    // update trigger is gone is made anew (the row goes).
+    // update trigger is gone, or is of an older form, is made anew (the row
+    // goes).
     void openingKeepsCompleteWordsTables_data()
     {
         QTest::addColumn<Engine>("engine");
-        QTest::addColumn<QString>("dropped");
+        QTest::addColumn<QStringList>("dropped");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("complete") << Engine::MariaDb << QString() << true;
-        QTest::newRow("update trigger gone") << Engine::MariaDb << "DROP TRIGGER BesOld_words_au" << false;
+        QTest::newRow("complete") << Engine::MariaDb << QStringList() << true;
+        QTest::newRow("update trigger gone") << Engine::MariaDb << QStringList { "DROP TRIGGER BesOld_words_au" } << false;
+        // One that leaves the words to a writer but does not write a row's
+        // signatures by its key.
+        QTest::newRow("update trigger of the earlier form")
+            << Engine::MariaDb
+            << QStringList { "DROP TRIGGER BesOld_words_au",
+                             "CREATE TRIGGER BesOld_words_au AFTER UPDATE ON BesOld FOR EACH ROW "
+                             "SET @zz_words_kept_by_writer = @zz_words_kept_by_writer" }
+            << false;
     }
     void openingKeepsCompleteWordsTables()
     {
-        QFETCH(QString, dropped);
+        QFETCH(QStringList, dropped);
         QFETCH(bool, kept);
         ZZ_OPEN_WITH_ROWS();
         const QSqlDatabase db = db_->db();
         QStringList changes { QStringLiteral("INSERT INTO BesOld_words (ID_Visit, COL, POS, WORD) VALUES (999999, 'ENAMN', 1, 'markör')") };
-        if (!dropped.isEmpty())
-            changes << dropped;
+        changes << dropped;
         QVERIFY2(db_->exec(changes, &why), qPrintable(why));
         CloseDatabase();
         QVERIFY2(openModuleOn(*db_, &why), qPrintable(why));

@@ -39,6 +39,7 @@
 #include "desk/templatefields.h"
 #include "desk/toolservices.h"
 #include "desk/ui/capturewiring.h"
+#include "imaging/ui/capturedialog.h"
 #include "desk/userlist.h"
 #include "editor/ui/layoutlibrarydialog.h"
 #include "desk/loginstate.h"
@@ -52,6 +53,7 @@
 #include "foundation/inifile.h"
 #include "foundation/paths.h"
 #include "foundation/records.h"
+#include "foundation/tests/shots.h"
 #include "foundation/ui/gendialogs.h"
 #include "foundation/ui/tests/modaldriver.h"
 #include "imaging/imagefiles.h"
@@ -346,6 +348,13 @@ private slots:
         QVERIFY(pdftotext.waitForFinished(60000));
         const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
         QVERIFY2(printed.contains(QStringLiteral("Utskrift")) && printed.contains(QStringLiteral("Andersson")), qPrintable(printed));
+        // The three outputs for people to look at.
+        if (!ShotFolder().isEmpty()) {
+            for (const QString& name : { QStringLiteral("ut.txt"), QStringLiteral("ut.xlsx"), QStringLiteral("ut.pdf") }) {
+                QFile::remove(ShotFolder() + QStringLiteral("report-button-") + name);
+                QVERIFY(QFile::copy(root_->path(name), ShotFolder() + QStringLiteral("report-button-") + name));
+            }
+        }
     }
 
     // "Rapporter..." of "Verktyg": a changed list rebuilds the buttons and
@@ -604,10 +613,11 @@ private slots:
         }
     }
 
-    // With the capture room installed: a method whose room is not in this
-    // version (the live camera) says so and stores nothing, and the settings
-    // dialog opens.
-    void captureNotInThisVersion()
+    // With the capture room installed the desk puts the cameras behind the
+    // capture dialog: a camera the settings name but the workstation lacks is
+    // told, the dialog opens without video and, cancelled, stores nothing;
+    // and the settings dialog opens.
+    void captureReachesTheCameras()
     {
         openOnAnna();
         if (!form_)
@@ -616,10 +626,17 @@ private slots:
         QTemporaryDir sane;
         qputenv("SANE_CONFIG_DIR", sane.path().toLocal8Bit());
         CaptureWiring::install();
+        QVERIFY(CaptureSources().live && CaptureSources().plugin && CaptureSources().dsSourceNames);
         DeskSettings().photoMethod = 61;
+        DeskSettings().photoDsSource = QStringLiteral("Kamera 9");
         prompter_->clear();
-        form_->findChild<QAction*>(QStringLiteral("Foto1"))->trigger();
-        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("finns inte i denna version")));
+        {
+            ModalDriver capture(QStringLiteral("dlgCapture"), [](QDialog* d) { d->reject(); });
+            form_->findChild<QAction*>(QStringLiteral("Foto1"))->trigger();
+            QVERIFY(capture.ran());
+        }
+        QVERIFY(!prompter_->asked().isEmpty());
+        QCOMPARE(prompter_->asked().last().text, QStringLiteral("No camera named \"Kamera 9\""));
         QVERIFY(!QFileInfo::exists(photos_ + QStringLiteral("000001.jpg")));
         // The settings dialog is there; cancelled, it changes nothing.
         const DeskSettingsValues before = DeskSettings();
@@ -628,6 +645,50 @@ private slots:
         QVERIFY(settings.ran());
         QCOMPARE(DeskSettings().photoMethod, before.photoMethod);
         QCOMPARE(DeskSettings().imageFolder, before.imageFolder);
+    }
+
+    // A camera plug-in in the data root's plug-in folder is found at start,
+    // offered by the settings and reached from the photo command; its
+    // picture is stored as the person's photo, and the camera is let go when
+    // the window closes.
+    void capturePluginFromTheWindow()
+    {
+        QString calls;
+        open([this, &calls] {
+            const QString folder = root_->path(QStringLiteral("Plugin"));
+            QVERIFY(QDir().mkpath(folder));
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            const QString library = QDir(folder).filePath(QStringLiteral("vmPlugin_Canon.so"));
+            QVERIFY(QFile::copy(QStringLiteral(ZZ_STUB_CANON), library));
+            QFile::setPermissions(library, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            const QString shot = QDir(folder).filePath(QStringLiteral("IMG_0001.jpg"));
+            QVERIFY(SaveGraphicToFile(picture(Qt::blue), shot, 90, nullptr));
+            QFile ini(QDir(folder).filePath(QStringLiteral("vmPlugin_Canon.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(QStringLiteral("image=%1|0\n").arg(shot).toUtf8());
+            calls = QDir(folder).filePath(QStringLiteral("calls.log"));
+        });
+        if (!form_)
+            return;
+        form_->listArea()->btGetClick();
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000001"), *form_->listArea()->visits()));
+        QVERIFY(CaptureSettingsNow().canonPluginPresent);
+        QVERIFY(!CaptureSettingsNow().ePadPluginPresent);
+        DeskSettings().photoMethod = CaptureMethod::Canon;
+        {
+            ModalDriver capture(QStringLiteral("dlgCapture"),
+                [](QDialog* d) { d->findChild<QPushButton*>(QStringLiteral("btOk"))->click(); });
+            form_->findChild<QAction*>(QStringLiteral("Foto1"))->trigger();
+            QVERIFY(capture.ran());
+        }
+        QVERIFY(prompter_->asked().isEmpty());
+        const QImage stored(photos_ + QStringLiteral("000001.jpg"));
+        QVERIFY(!stored.isNull());
+        QVERIFY(qBlue(stored.pixel(stored.width() / 2, stored.height() / 2)) > 180);
+        form_->close();
+        QFile log(calls);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(log.readAll()), QStringLiteral("connect\ngetimage\ndisconnect\n"));
     }
 
     // The adjusted photo replaces the stored one; a cancelled adjustment and

@@ -2,6 +2,7 @@
 
 #include "desk/desksettings.h"
 #include "desk/toolservices.h"
+#include "imaging/ui/capturedevices.h"
 #include "imaging/ui/capturedialog.h"
 #include "imaging/ui/capturesettingsdialog.h"
 
@@ -49,6 +50,19 @@ void install()
     ToolServices* previous = ToolHooks::install(&captureTools);
     if (previous && previous != &captureTools) // a test's own tools stay
         ToolHooks::install(previous);
+    if (!CaptureSources().live && !CaptureSources().plugin)
+        CaptureDevices::install();
+}
+
+bool startPlugin(int method)
+{
+    CaptureDevices::markPresentPlugins();
+    return CaptureDevices::pluginPresent(method);
+}
+
+void stopPlugin(int method)
+{
+    CaptureDevices::freePlugin(method);
 }
 
 void handSettings(const DeskSettingsValues& d)

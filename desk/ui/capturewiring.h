@@ -8,8 +8,15 @@
 struct DeskSettingsValues;
 
 namespace CaptureWiring {
-// Installs the capture commands unless a test installed its own tools.
+// Installs the capture commands unless a test installed its own tools, and
+// the cameras and plug-ins behind the capture dialog unless a test put its
+// own sources there.
 void install();
+// At start: whether the plug-in of a capture method (41, 42, 43, 51) is in
+// the plug-in folder; the capture settings offer the method then.
+bool startPlugin(int method);
+// At close: the plug-in of the method disconnected and unloaded.
+void stopPlugin(int method);
 // The stored values into the capture settings (the unstored angles and
 // file-dialog flags stay), and the review frame and adjust style.
 void handSettings(const DeskSettingsValues& settings);

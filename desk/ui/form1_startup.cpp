@@ -61,6 +61,7 @@
 #include "foundation/language.h"
 #include "foundation/logfile.h"
 #include "foundation/paths.h"
+#include "foundation/pluginhost.h"
 #include "foundation/prompt.h"
 #include "foundation/net/http.h"
 #include "foundation/records.h"
@@ -735,19 +736,13 @@ void TForm1::timExecuteParamTimer()
 void TForm1::StartPlugins()
 {
     DeskServices& services = DeskServiceHooks::services();
-    const QString pluginFolder = AppFolder() + QStringLiteral("Plugin/");
-    const auto present = [&](const char* file) {
-        return QFileInfo(ResolvePath(pluginFolder + QString::fromLatin1(file))).isFile();
-    };
-    // 1. Capture and signature-pad plug-ins.
-    if (present("vmPlugin_Canon.dll"))
-        d->canonPlugin = services.InitCanonPluginDll(pluginFolder);
-    if (present("vmPlugin_CanonPr.dll"))
-        d->canonPrPlugin = services.InitCanonPrPluginDll(pluginFolder);
-    if (present("vmPlugin_CanonEos.dll"))
-        d->canonEosPlugin = services.InitCanonEosPluginDll(pluginFolder);
-    if (present("vmPlugin_ePad.dll"))
-        d->ePadPlugin = services.InitEPadPluginDll(pluginFolder);
+    const QString pluginFolder = PluginFolder();
+    // 1. Capture and signature-pad plug-ins (each service looks for its own
+    // files: the PR camera may be its capture program alone).
+    d->canonPlugin = services.InitCanonPluginDll(pluginFolder);
+    d->canonPrPlugin = services.InitCanonPrPluginDll(pluginFolder);
+    d->canonEosPlugin = services.InitCanonEosPluginDll(pluginFolder);
+    d->ePadPlugin = services.InitEPadPluginDll(pluginFolder);
 
     // 2. Access control: the link and its queued work, then the menu entry.
     RoadWiring::startAccessLink(CurrentLogin().userName);

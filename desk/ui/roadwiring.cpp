@@ -40,6 +40,7 @@
 #include "foundation/records.h"
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
+#include "imaging/capture.h"
 #include "notify/alertengine.h"
 #include "notify/alertsettings.h"
 #include "notify/iomodules.h"
@@ -150,6 +151,15 @@ public:
             *errors = ReaderErrors();
         return ok;
     }
+
+    bool InitCanonPluginDll(const QString&) override { return CaptureWiring::startPlugin(CaptureMethod::Canon); }
+    bool InitCanonPrPluginDll(const QString&) override { return CaptureWiring::startPlugin(CaptureMethod::CanonPr); }
+    bool InitCanonEosPluginDll(const QString&) override { return CaptureWiring::startPlugin(CaptureMethod::CanonEos); }
+    bool InitEPadPluginDll(const QString&) override { return CaptureWiring::startPlugin(CaptureMethod::SignaturePad); }
+    void FreeCanonPluginDll() override { CaptureWiring::stopPlugin(CaptureMethod::Canon); }
+    void FreeCanonPrPluginDll() override { CaptureWiring::stopPlugin(CaptureMethod::CanonPr); }
+    void FreeCanonEosPluginDll() override { CaptureWiring::stopPlugin(CaptureMethod::CanonEos); }
+    void FreeEPadPluginDll() override { CaptureWiring::stopPlugin(CaptureMethod::SignaturePad); }
 
     bool InitAdamPluginDll() override { return InitAdamPlugin() && LoadAdamPluginDll(); }
     void FreeCiscoSession() override { FreeWifiSshSessions(); }

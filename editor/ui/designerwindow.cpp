@@ -3,6 +3,7 @@
 #include "editor/designkinds.h"
 #include "editor/ui/designcanvas.h"
 #include "editor/ui/designerextension.h"
+#include "editor/ui/designerparts.h"
 #include "editor/ui/objectlistdialog.h"
 #include "editor/ui/ruler.h"
 #include "foundation/language.h"
@@ -108,7 +109,9 @@ void InstallDesignerExtension(DesignerExtensionFactory factory)
 
 std::unique_ptr<DesignerExtension> MakeDesignerExtension()
 {
-    return extensionFactory ? extensionFactory() : nullptr;
+    if (extensionFactory)
+        return extensionFactory();
+    return std::make_unique<DesignerParts>();
 }
 
 DesignerWindow* DesignerWindow::current()
@@ -218,7 +221,8 @@ DesignerWindow::DesignerWindow(const QString& programFolder, const DesignerSetti
     extension_ = MakeDesignerExtension();
     if (extension_)
         extension_->install(*this);
-    resize(1040, 680);
+    // Wide enough for the widest property page, so no page hides a control.
+    resize(std::max(1040, propertyPages_->sizeHint().width() + 16), 680);
 }
 
 DesignerWindow::~DesignerWindow()
@@ -579,6 +583,11 @@ void DesignerWindow::setSamplePictures(const QImage& photo, const QImage& signat
 void DesignerWindow::setHosted(bool hosted)
 {
     dialogPanel_->setVisible(hosted);
+}
+
+bool DesignerWindow::hosted() const
+{
+    return !dialogPanel_->isHidden();
 }
 
 void DesignerWindow::showEvent(QShowEvent* event)

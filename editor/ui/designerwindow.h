@@ -64,6 +64,7 @@ public:
     QString dataTable() const { return dataTable_; }
     void setDataTable(const QString& table) { dataTable_ = table; }
     void setTableHint(const QString& table) { tableHint_ = table; }
+    QString tableHint() const { return tableHint_; }
     // The caller's field list; while kept, opening a layout does not load the layout's table.
     void setDataFields(const QString& fieldList, const QString& extraFieldNames, const QString& openFile);
     void setSamplePictures(const QImage& photo, const QImage& signature);
@@ -71,6 +72,9 @@ public:
     QImage sampleSignature() const { return sampleSignature_; }
     // Shows the OK/Cancel panel (the hosted window).
     void setHosted(bool hosted);
+    bool hosted() const;
+    // The pop-up menu of a selected object.
+    QMenu* objectMenu() const { return objectMenu_; }
     // Shows the rulers and the card, and enables the tools.
     void showDesignArea();
     bool designAreaShown() const;

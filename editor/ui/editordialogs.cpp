@@ -2,6 +2,7 @@
 
 #include "editor/propertypages.h"
 #include "editor/ui/colourboxes.h"
+#include "editor/ui/dialogparts.h"
 #include "records/ui/dialogbuttons.h"
 #include "records/ui/placeholderedits.h"
 
@@ -40,34 +41,11 @@
 
 namespace {
 
-EditorDialogRunner& runner()
-{
-    static EditorDialogRunner r;
-    return r;
-}
-
-LogoFileChooser& logoChooser()
-{
-    static LogoFileChooser c;
-    return c;
-}
-
-template <class T> T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QHBoxLayout* okCancel(QDialog* dialog)
-{
-    QPushButton* ok = nullptr;
-    QPushButton* cancel = nullptr;
-    return OkCancelRow(dialog, ok, cancel);
-}
+struct LogoChooserTag;
 
 QToolButton* toolButton(const char* name, const QString& text, bool checkable = true)
 {
-    auto* button = named(new QToolButton, name);
+    auto* button = Named(new QToolButton, name);
     button->setText(text);
     button->setToolTip(text);
     button->setCheckable(checkable);
@@ -94,7 +72,7 @@ protected:
 
 OneLineEdit* placeholderBox(const char* name, const QString& fields, bool oneLine)
 {
-    auto* edit = named(new OneLineEdit, name);
+    auto* edit = Named(new OneLineEdit, name);
     edit->singleLine = oneLine;
     edit->setAcceptRichText(false);
     if (oneLine) {
@@ -130,13 +108,13 @@ void setBoxText(QTextEdit* edit, const QString& text)
 
 void SetEditorDialogRunner(EditorDialogRunner r)
 {
-    runner() = std::move(r);
+    Seam<EditorDialogRunner>() = std::move(r);
 }
 
 bool RunEditorDialog(QDialog* dialog)
 {
-    if (runner())
-        return runner()(dialog);
+    if (Seam<EditorDialogRunner>())
+        return Seam<EditorDialogRunner>()(dialog);
     return dialog->exec() == QDialog::Accepted;
 }
 
@@ -180,7 +158,7 @@ TdlgEditText::TdlgEditText(const TextEditorState& state, const QString& fields, 
     setObjectName(QStringLiteral("dlgEditText"));
     setWindowTitle(QStringLiteral("Redigera"));
     auto* layout = new QVBoxLayout(this);
-    auto* bar = named(new QToolBar, "tbEdit");
+    auto* bar = Named(new QToolBar, "tbEdit");
     btSingle = toolButton("btSingle", QStringLiteral("Enkel rad"));
     btMulti = toolButton("btMulti", QStringLiteral("Flera rader"));
     btAutoFontShrink = toolButton("btAutoFontShrink", QStringLiteral("Minska typsnitt automatiskt"));
@@ -188,7 +166,7 @@ TdlgEditText::TdlgEditText(const TextEditorState& state, const QString& fields, 
     btMiddle = toolButton("btMiddle", QStringLiteral("Justrera centrerat"));
     btBottom = toolButton("btBottom", QStringLiteral("Justera nederkant"));
     btLineSpacing = toolButton("btLineSpacing", QStringLiteral("Radavstånd"), false);
-    pmLineSpacing = named(new QMenu(this), "pmLineSpacing");
+    pmLineSpacing = Named(new QMenu(this), "pmLineSpacing");
     for (const QString& item : LineSpacingItems())
         pmLineSpacing->addAction(item, this, [this, item] { chooseLineSpacing(item); });
     connect(pmLineSpacing, &QMenu::aboutToShow, this, [this] {
@@ -209,9 +187,9 @@ TdlgEditText::TdlgEditText(const TextEditorState& state, const QString& fields, 
     layout->addWidget(bar);
     re = placeholderBox("re", fields, !state.multiLine);
     layout->addWidget(re, 1);
-    auto* btCombo = named(new QPushButton(QStringLiteral("Infoga/ändra datafält")), "btCombo");
+    auto* btCombo = Named(new QPushButton(QStringLiteral("Infoga/ändra datafält")), "btCombo");
     connect(btCombo, &QPushButton::clicked, this, [this, fields] { EditFieldAtCursor(fields, re); });
-    auto* row = okCancel(this);
+    auto* row = OkCancel(this);
     row->insertWidget(0, btCombo);
     layout->addLayout(row);
     bar->setVisible(!valueOnly);
@@ -311,27 +289,27 @@ TdlgTextAsLabel::TdlgTextAsLabel(const QString& current, const QStringList& fiel
     setObjectName(QStringLiteral("dlgTextAsLabel"));
     setWindowTitle(QStringLiteral("Ange som ledtext"));
     auto* layout = new QVBoxLayout(this);
-    auto* laInfo = named(new QLabel(QStringLiteral("Ledtext skrivs endast ut om datafältet är ifyllt.")), "laInfo");
+    auto* laInfo = Named(new QLabel(QStringLiteral("Ledtext skrivs endast ut om datafältet är ifyllt.")), "laInfo");
     laInfo->setWordWrap(true);
     layout->addWidget(laInfo);
-    layout->addWidget(named(new QLabel(QStringLiteral("Datafält")), "laDatafield"));
-    ComboBox1 = named(new QComboBox, "ComboBox1");
+    layout->addWidget(Named(new QLabel(QStringLiteral("Datafält")), "laDatafield"));
+    ComboBox1 = Named(new QComboBox, "ComboBox1");
     ComboBox1->setEditable(true);
     ComboBox1->addItem(QStringLiteral("{") + Translate(QStringLiteral("Not a label text"), QStringLiteral("Ange inte som ledtext")));
     ComboBox1->addItems(fields);
     layout->addWidget(ComboBox1);
-    auto* rgValue = named(new QGroupBox(QStringLiteral("Värde")), "rgValue");
+    auto* rgValue = Named(new QGroupBox(QStringLiteral("Värde")), "rgValue");
     auto* values = new QVBoxLayout(rgValue);
-    rbAnything = named(new QRadioButton(QStringLiteral("Vad som helst")), "rbAnything");
-    rbFixed = named(new QRadioButton(QStringLiteral("Fast värde")), "rbFixed");
+    rbAnything = Named(new QRadioButton(QStringLiteral("Vad som helst")), "rbAnything");
+    rbFixed = Named(new QRadioButton(QStringLiteral("Fast värde")), "rbFixed");
     values->addWidget(rbAnything);
     values->addWidget(rbFixed);
     layout->addWidget(rgValue);
-    laLedValues = named(new QLabel(QStringLiteral("Värden (flera värden separeras med , tecken)")), "laLedValues");
-    edLedValues = named(new QLineEdit, "edLedValues");
+    laLedValues = Named(new QLabel(QStringLiteral("Värden (flera värden separeras med , tecken)")), "laLedValues");
+    edLedValues = Named(new QLineEdit, "edLedValues");
     layout->addWidget(laLedValues);
     layout->addWidget(edLedValues);
-    layout->addLayout(okCancel(this));
+    layout->addLayout(OkCancel(this));
     TranslateForm(this);
 
     const LabelCondition condition = LabelConditionOf(current);
@@ -388,7 +366,7 @@ TdlgMag::TdlgMag(const QStringList& tracks, const QString& fields, QWidget* pare
     setObjectName(QStringLiteral("dlgMag"));
     setWindowTitle(QStringLiteral("Kodning"));
     auto* layout = new QVBoxLayout(this);
-    auto* group = named(new QGroupBox(QStringLiteral("Magnetkodning")), "gbMag");
+    auto* group = Named(new QGroupBox(QStringLiteral("Magnetkodning")), "gbMag");
     auto* grid = new QGridLayout(group);
     const char* names[3] = { "edTr1", "edTr2", "edTr3" };
     const char* buttons[3] = { "SpeedButton1", "SpeedButton2", "SpeedButton3" };
@@ -398,14 +376,14 @@ TdlgMag::TdlgMag(const QStringList& tracks, const QString& fields, QWidget* pare
         edTr[i]->setMinimumWidth(360);
         setBoxText(edTr[i], tracks.value(i));
         grid->addWidget(edTr[i], i, 1);
-        auto* more = named(new QToolButton, buttons[i]);
+        auto* more = Named(new QToolButton, buttons[i]);
         more->setText(QStringLiteral("..."));
         QTextEdit* box = edTr[i];
         connect(more, &QToolButton::clicked, this, [box, fields] { EditFieldAtCursor(fields, box); });
         grid->addWidget(more, i, 2);
     }
     layout->addWidget(group);
-    layout->addLayout(okCancel(this));
+    layout->addLayout(OkCancel(this));
     TranslateForm(this);
 }
 
@@ -431,15 +409,15 @@ TdlgMove::TdlgMove(QWidget* parent)
     setObjectName(QStringLiteral("dlgMove"));
     setWindowTitle(QStringLiteral("Flytta objekt"));
     auto* grid = new QGridLayout(this);
-    Edit1 = named(new QLineEdit(QStringLiteral("0")), "Edit1");
-    Edit2 = named(new QLineEdit(QStringLiteral("0")), "Edit2");
-    ckCopy = named(new QCheckBox(QStringLiteral("Flytta kopia")), "ckCopy");
-    grid->addWidget(named(new QLabel(QStringLiteral("X:")), "laX"), 0, 0);
+    Edit1 = Named(new QLineEdit(QStringLiteral("0")), "Edit1");
+    Edit2 = Named(new QLineEdit(QStringLiteral("0")), "Edit2");
+    ckCopy = Named(new QCheckBox(QStringLiteral("Flytta kopia")), "ckCopy");
+    grid->addWidget(Named(new QLabel(QStringLiteral("X:")), "laX"), 0, 0);
     grid->addWidget(Edit1, 0, 1);
-    grid->addWidget(named(new QLabel(QStringLiteral("Y:")), "laY"), 1, 0);
+    grid->addWidget(Named(new QLabel(QStringLiteral("Y:")), "laY"), 1, 0);
     grid->addWidget(Edit2, 1, 1);
     grid->addWidget(ckCopy, 2, 0, 1, 2);
-    grid->addLayout(okCancel(this), 3, 0, 1, 2);
+    grid->addLayout(OkCancel(this), 3, 0, 1, 2);
     TranslateForm(this);
 }
 
@@ -474,7 +452,7 @@ TdlgPasteSpec::TdlgPasteSpec(const ClipboardPreview& preview, QWidget* parent)
     auto* grid = new QGridLayout(this);
     const auto row = [this, grid](int r, const char* name, const QString& text, bool available, QCheckBox** box,
                          QWidget* shown) {
-        *box = named(new QCheckBox(text), name);
+        *box = Named(new QCheckBox(text), name);
         (*box)->setEnabled(available);
         (*box)->setChecked(available);
         grid->addWidget(*box, r, 0);
@@ -483,21 +461,21 @@ TdlgPasteSpec::TdlgPasteSpec(const ClipboardPreview& preview, QWidget* parent)
         shown->setParent(panel);
         grid->addWidget(panel, r, 1);
     };
-    auto* text = named(new QLabel(preview.text.left(60)), "laText");
+    auto* text = Named(new QLabel(preview.text.left(60)), "laText");
     text->setFixedSize(113, 29);
     text->setWordWrap(true);
     row(0, "ckTx", QStringLiteral("Text"), preview.available.text, &ckTx, text);
     for (auto [r, name, label, picture, available, box] :
         { std::tuple { 1, "imMf", QStringLiteral("Metafil"), preview.metafile, preview.available.metafile, &ckMf },
             std::tuple { 2, "imBm", QStringLiteral("Bitmap"), preview.bitmap, preview.available.bitmap, &ckBm } }) {
-        auto* image = named(new QLabel, name);
+        auto* image = Named(new QLabel, name);
         const QRect fitted = PastePreviewRect(picture.size(), QSize(113, 29), QSize(113, 29));
         image->setGeometry(fitted);
         if (!picture.isNull())
             image->setPixmap(QPixmap::fromImage(picture.scaled(fitted.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
         row(r, r == 1 ? "ckMf" : "ckBm", label, available, box, image);
     }
-    grid->addLayout(okCancel(this), 3, 0, 1, 2);
+    grid->addLayout(OkCancel(this), 3, 0, 1, 2);
     TranslateForm(this);
 }
 
@@ -516,7 +494,7 @@ QString ChoosePasteFormats(const ClipboardPreview& preview, QWidget* parent)
 
 void SetLogoFileChooser(LogoFileChooser chooser)
 {
-    logoChooser() = std::move(chooser);
+    Seam<LogoFileChooser, LogoChooserTag>() = std::move(chooser);
 }
 
 TdlgFelSokvag::TdlgFelSokvag(const QString& missingPath, QWidget* parent)
@@ -526,19 +504,19 @@ TdlgFelSokvag::TdlgFelSokvag(const QString& missingPath, QWidget* parent)
     setObjectName(QStringLiteral("dlgFelSokvag"));
     setWindowTitle(QStringLiteral("Felaktig sökväg"));
     auto* layout = new QVBoxLayout(this);
-    auto* message = named(new QLabel(QString(MissingLogoMessage(missingPath)).replace(QLatin1String("\r\n"), QLatin1String("\n"))), "laMessage");
+    auto* message = Named(new QLabel(QString(MissingLogoMessage(missingPath)).replace(QLatin1String("\r\n"), QLatin1String("\n"))), "laMessage");
     message->setWordWrap(true);
     layout->addWidget(message);
     auto* row = new QHBoxLayout;
-    auto* other = named(new QPushButton(QStringLiteral("Ange annan sökväg")), "btOther");
-    auto* cancel = named(new QPushButton(QStringLiteral("Avbryt")), "btCancel");
+    auto* other = Named(new QPushButton(QStringLiteral("Ange annan sökväg")), "btOther");
+    auto* cancel = Named(new QPushButton(QStringLiteral("Avbryt")), "btCancel");
     row->addStretch();
     row->addWidget(other);
     row->addWidget(cancel);
     layout->addLayout(row);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(other, &QPushButton::clicked, this, [this] {
-        const QString file = logoChooser() ? logoChooser()(missing_, this)
+        const QString file = Seam<LogoFileChooser, LogoChooserTag>() ? Seam<LogoFileChooser, LogoChooserTag>()(missing_, this)
                                            : QFileDialog::getOpenFileName(this, QString(), missing_, LogoPictureFilter());
         takeFile(file);
     });
@@ -632,7 +610,7 @@ TdlgAdvancedImageSettings::TdlgAdvancedImageSettings(const QImage& picture, cons
     preview->picked = [this](QRgb c) { setPreviewBackground(c); };
     grid->addWidget(imPreview, 0, 0, 3, 1);
 
-    auto* gbMethod = named(new QGroupBox(QStringLiteral("Metod")), "rgMethod");
+    auto* gbMethod = Named(new QGroupBox(QStringLiteral("Metod")), "rgMethod");
     auto* methods = new QVBoxLayout(gbMethod);
     rgMethod = new QButtonGroup(this);
     const QStringList names { QStringLiteral("Automatisk"), QStringLiteral("Fast färg"), QStringLiteral("Relativ") };
@@ -643,11 +621,11 @@ TdlgAdvancedImageSettings::TdlgAdvancedImageSettings(const QImage& picture, cons
         methods->addWidget(button);
     }
     grid->addWidget(gbMethod, 0, 1);
-    pages = named(new QStackedWidget, "pcMethod");
+    pages = Named(new QStackedWidget, "pcMethod");
     pages->addWidget(new QWidget);
     auto* colourPage = new QWidget;
     auto* colourLayout = new QHBoxLayout(colourPage);
-    cbColor = named(new QComboBox, "cbColor");
+    cbColor = Named(new QComboBox, "cbColor");
     FillColourBox(cbColor, false);
     colourLayout->addWidget(new QLabel(QStringLiteral("Färg:")));
     colourLayout->addWidget(cbColor);
@@ -677,24 +655,24 @@ TdlgAdvancedImageSettings::TdlgAdvancedImageSettings(const QImage& picture, cons
         }
         recompute();
     });
-    ckMagic = named(new QCheckBox(QStringLiteral("Hitta kant")), "ckMagic");
-    seFeather = named(new QSpinBox, "seFeather");
+    ckMagic = Named(new QCheckBox(QStringLiteral("Hitta kant")), "ckMagic");
+    seFeather = Named(new QSpinBox, "seFeather");
     seFeather->setRange(0, 255);
     positionLayout->addWidget(ckMagic, 3, 0, 1, 3);
-    positionLayout->addWidget(named(new QLabel(QStringLiteral("Kantutfyllning")), "laFeather"), 4, 0, 1, 2);
+    positionLayout->addWidget(Named(new QLabel(QStringLiteral("Kantutfyllning")), "laFeather"), 4, 0, 1, 2);
     positionLayout->addWidget(seFeather, 4, 2);
     pages->addWidget(positionPage);
     grid->addWidget(pages, 1, 1);
-    auto* tolerance = named(new QGroupBox(QStringLiteral("Tolerans")), "gbTolerance");
+    auto* tolerance = Named(new QGroupBox(QStringLiteral("Tolerans")), "gbTolerance");
     gbTolerance = tolerance;
     auto* toleranceLayout = new QHBoxLayout(tolerance);
-    tbTolerance = named(new QSlider(Qt::Horizontal), "tbTolerance");
+    tbTolerance = Named(new QSlider(Qt::Horizontal), "tbTolerance");
     tbTolerance->setRange(0, 255);
     tbTolerance->setTickInterval(10);
     tbTolerance->setTickPosition(QSlider::TicksBelow);
     toleranceLayout->addWidget(tbTolerance);
     grid->addWidget(tolerance, 2, 1);
-    grid->addLayout(okCancel(this), 3, 0, 1, 2);
+    grid->addLayout(OkCancel(this), 3, 0, 1, 2);
 
     // Opening.
     rgMethod->button(s.method)->setChecked(true);
@@ -783,22 +761,22 @@ TdlgDataImageLocation::TdlgDataImageLocation(const QString& location, const QStr
     setObjectName(QStringLiteral("dlgDataImageLocation"));
     setWindowTitle(QStringLiteral("Databild - sökväg"));
     auto* grid = new QGridLayout(this);
-    edFolder = named(new QLineEdit, "edFolder");
+    edFolder = Named(new QLineEdit, "edFolder");
     edFolder->setMinimumWidth(320);
-    auto* btBrowse = named(new QPushButton(QStringLiteral("Bläddra...")), "btBrowse");
+    auto* btBrowse = Named(new QPushButton(QStringLiteral("Bläddra...")), "btBrowse");
     reFile = placeholderBox("reFile", fields, true);
-    auto* btField = named(new QPushButton(QStringLiteral("Infoga/ändra")), "btField");
-    cbExtension = named(new QComboBox, "cbExtension");
+    auto* btField = Named(new QPushButton(QStringLiteral("Infoga/ändra")), "btField");
+    cbExtension = Named(new QComboBox, "cbExtension");
     cbExtension->addItems(DataPictureExtensions());
-    grid->addWidget(named(new QLabel(QStringLiteral("Sökväg (lämna blankt för automatisk sökväg)")), "laFolder"), 0, 0, 1, 2);
+    grid->addWidget(Named(new QLabel(QStringLiteral("Sökväg (lämna blankt för automatisk sökväg)")), "laFolder"), 0, 0, 1, 2);
     grid->addWidget(edFolder, 1, 0);
     grid->addWidget(btBrowse, 1, 1);
-    grid->addWidget(named(new QLabel(QStringLiteral("Filnamn")), "laFile"), 2, 0, 1, 2);
+    grid->addWidget(Named(new QLabel(QStringLiteral("Filnamn")), "laFile"), 2, 0, 1, 2);
     grid->addWidget(reFile, 3, 0);
     grid->addWidget(btField, 3, 1);
-    grid->addWidget(named(new QLabel(QStringLiteral("Filtyp")), "laExtension"), 4, 0, 1, 2);
+    grid->addWidget(Named(new QLabel(QStringLiteral("Filtyp")), "laExtension"), 4, 0, 1, 2);
     grid->addWidget(cbExtension, 5, 0);
-    grid->addLayout(okCancel(this), 6, 0, 1, 2);
+    grid->addLayout(OkCancel(this), 6, 0, 1, 2);
     connect(btField, &QPushButton::clicked, this, [this] { EditFieldAtCursor(fields_, reFile); });
     connect(btBrowse, &QPushButton::clicked, this, [this] {
         QString folder = edFolder->text();
@@ -832,29 +810,29 @@ TdlgImFxLines::TdlgImFxLines(const LineEffectSettings& settings, QWidget* parent
     setObjectName(QStringLiteral("dlgImFxLines"));
     setWindowTitle(QStringLiteral("Linjeinställningar"));
     auto* grid = new QGridLayout(this);
-    edSpace = named(new QLineEdit(settings.spacing), "edSpace");
-    auto* up = named(new QToolButton, "btSpaceUp");
+    edSpace = Named(new QLineEdit(settings.spacing), "edSpace");
+    auto* up = Named(new QToolButton, "btSpaceUp");
     up->setArrowType(Qt::UpArrow);
-    auto* down = named(new QToolButton, "btSpaceDown");
+    auto* down = Named(new QToolButton, "btSpaceDown");
     down->setArrowType(Qt::DownArrow);
-    tbThreshold = named(new QSlider(Qt::Horizontal), "tbThreshold");
+    tbThreshold = Named(new QSlider(Qt::Horizontal), "tbThreshold");
     tbThreshold->setRange(0, 255);
     tbThreshold->setTickInterval(16);
     tbThreshold->setTickPosition(QSlider::TicksBelow);
     tbThreshold->setValue(settings.threshold);
-    laThreshold = named(new QLabel, "laThreshold");
-    cbColor = named(new QComboBox, "cbColor");
+    laThreshold = Named(new QLabel, "laThreshold");
+    cbColor = Named(new QComboBox, "cbColor");
     FillColourBox(cbColor, false);
     SelectColourItemHex(cbColor, settings.colour);
-    grid->addWidget(named(new QLabel(QStringLiteral("Linjeavstånd")), "laSpace"), 0, 0);
+    grid->addWidget(Named(new QLabel(QStringLiteral("Linjeavstånd")), "laSpace"), 0, 0);
     grid->addWidget(edSpace, 0, 1);
     grid->addWidget(up, 0, 2);
     grid->addWidget(down, 0, 3);
     grid->addWidget(laThreshold, 1, 0, 1, 4);
     grid->addWidget(tbThreshold, 2, 0, 1, 4);
-    grid->addWidget(named(new QLabel(QStringLiteral("Färg")), "laColor"), 3, 0);
+    grid->addWidget(Named(new QLabel(QStringLiteral("Färg")), "laColor"), 3, 0);
     grid->addWidget(cbColor, 3, 1, 1, 3);
-    grid->addLayout(okCancel(this), 4, 0, 1, 4);
+    grid->addLayout(OkCancel(this), 4, 0, 1, 4);
     const auto showThreshold = [this] { laThreshold->setText(QStringLiteral("Tröskelvärde: %1").arg(tbThreshold->value())); };
     connect(tbThreshold, &QSlider::valueChanged, this, showThreshold);
     connect(up, &QToolButton::clicked, this, [this] { step(true); });

@@ -2,6 +2,8 @@
 
 #include "editor/propertypages.h"
 #include "editor/ui/colourboxes.h"
+#include "editor/ui/dialogparts.h"
+#include "editor/ui/editordialogs.h"
 #include "printing/thumbnails.h"
 #include "records/ui/dialogbuttons.h"
 
@@ -42,51 +44,12 @@
 
 namespace {
 
-LayoutBrowser& browser()
+// A millimetre field: room for a text with two decimals.
+QLineEdit* mmField(QLineEdit* edit, const char* name)
 {
-    static LayoutBrowser b;
-    return b;
-}
-
-PictureChooser& pictureChooser()
-{
-    static PictureChooser c;
-    return c;
-}
-
-ColumnDialogRunner& columnRunner()
-{
-    static ColumnDialogRunner r;
-    return r;
-}
-
-DialogRunner& dialogRunner()
-{
-    static DialogRunner r;
-    return r;
-}
-
-bool runDialog(QDialog* dialog)
-{
-    if (dialogRunner())
-        return dialogRunner()(dialog);
-    return dialog->exec() == QDialog::Accepted;
-}
-
-template <class T> T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    // Room for a millimetre text with two decimals.
-    if constexpr (std::is_same_v<T, QLineEdit>)
-        widget->setMinimumWidth(widget->fontMetrics().horizontalAdvance(QStringLiteral("0000,000")) + 12);
-    return widget;
-}
-
-QHBoxLayout* okCancel(QDialog* dialog)
-{
-    QPushButton* ok = nullptr;
-    QPushButton* cancel = nullptr;
-    return OkCancelRow(dialog, ok, cancel);
+    Named(edit, name);
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000,000")) + 12);
+    return edit;
 }
 
 void setGrey(QWidget* widget, bool grey)
@@ -183,22 +146,17 @@ private:
 
 void SetLayoutBrowser(LayoutBrowser b)
 {
-    browser() = std::move(b);
+    Seam<LayoutBrowser>() = std::move(b);
 }
 
 void SetPictureChooser(PictureChooser c)
 {
-    pictureChooser() = std::move(c);
+    Seam<PictureChooser>() = std::move(c);
 }
 
 void SetColumnDialogRunner(ColumnDialogRunner runner)
 {
-    columnRunner() = std::move(runner);
-}
-
-void SetPropertiesDialogRunner(DialogRunner runner)
-{
-    dialogRunner() = std::move(runner);
+    Seam<ColumnDialogRunner>() = std::move(runner);
 }
 
 QStringList ProgramTables(const QString& programFolder)
@@ -218,32 +176,32 @@ TdlgCardSize::TdlgCardSize(const CardDialogSetup& setup, QWidget* parent)
     setWindowTitle(QStringLiteral("Layoutegenskaper"));
     auto* grid = new QGridLayout(this);
 
-    auto* gbSize = named(new QGroupBox(QStringLiteral("Storlek")), "gbSize");
+    auto* gbSize = Named(new QGroupBox(QStringLiteral("Storlek")), "gbSize");
     auto* sizeLayout = new QGridLayout(gbSize);
-    cbSize = named(new QComboBox, "cbSize");
+    cbSize = Named(new QComboBox, "cbSize");
     for (const CardSizePreset& preset : CardSizePresets())
         cbSize->addItem(preset.name);
-    rbPort = named(new QRadioButton(QStringLiteral("Stående")), "rbPort");
-    rbLand = named(new QRadioButton(QStringLiteral("Liggande")), "rbLand");
-    eWidth = named(new QLineEdit, "eWidth");
-    eHeight = named(new QLineEdit, "eHeight");
-    cbOrient = named(new QComboBox, "cbOrient");
+    rbPort = Named(new QRadioButton(QStringLiteral("Stående")), "rbPort");
+    rbLand = Named(new QRadioButton(QStringLiteral("Liggande")), "rbLand");
+    eWidth = mmField(new QLineEdit, "eWidth");
+    eHeight = mmField(new QLineEdit, "eHeight");
+    cbOrient = Named(new QComboBox, "cbOrient");
     cbOrient->addItems({ QStringLiteral("Skrivare"), QStringLiteral("Stående"), QStringLiteral("Liggande") });
     cbOrient->setCurrentIndex(std::clamp(setup.orientation, 0, 2));
     cbOrient->hide();
     sizeLayout->addWidget(cbSize, 0, 0, 1, 2);
     sizeLayout->addWidget(rbPort, 1, 0);
     sizeLayout->addWidget(rbLand, 1, 1);
-    sizeLayout->addWidget(named(new QLabel(QStringLiteral("Bredd:")), "laWidth"), 2, 0);
+    sizeLayout->addWidget(Named(new QLabel(QStringLiteral("Bredd:")), "laWidth"), 2, 0);
     sizeLayout->addWidget(eWidth, 2, 1);
-    sizeLayout->addWidget(named(new QLabel(QStringLiteral("Höjd:")), "laHeight"), 3, 0);
+    sizeLayout->addWidget(Named(new QLabel(QStringLiteral("Höjd:")), "laHeight"), 3, 0);
     sizeLayout->addWidget(eHeight, 3, 1);
-    sizeLayout->addWidget(named(new QLabel(QStringLiteral("Värden i milimeter")), "laUnit"), 4, 0, 1, 2);
+    sizeLayout->addWidget(Named(new QLabel(QStringLiteral("Värden i milimeter")), "laUnit"), 4, 0, 1, 2);
     grid->addWidget(gbSize, 0, 0);
 
     const auto layoutGroup = [this](const char* name, const QString& title, QComboBox** box, QLabel** preview,
                                  const QString& mask) {
-        auto* group = named(new QGroupBox(title), name);
+        auto* group = Named(new QGroupBox(title), name);
         auto* layout = new QGridLayout(group);
         *box = new QComboBox;
         (*box)->setEditable(true);
@@ -273,16 +231,16 @@ TdlgCardSize::TdlgCardSize(const CardDialogSetup& setup, QWidget* parent)
     grid->addWidget(gbMould, 0, 1);
     grid->addWidget(gbBack, 0, 2);
 
-    auto* gbBG = named(new QGroupBox(QStringLiteral("Bakgrund")), "gbBG");
+    auto* gbBG = Named(new QGroupBox(QStringLiteral("Bakgrund")), "gbBG");
     auto* bgLayout = new QGridLayout(gbBG);
-    eBG = named(new QLineEdit(setup.background), "eBG");
-    auto* btBG = named(new QToolButton, "btBG");
+    eBG = mmField(new QLineEdit(setup.background), "eBG");
+    auto* btBG = Named(new QToolButton, "btBG");
     btBG->setText(QStringLiteral("..."));
-    ImBG = named(new QLabel, "ImBG");
+    ImBG = Named(new QLabel, "ImBG");
     ImBG->setFixedSize(120, 80);
     ImBG->setFrameShape(QFrame::Box);
     ImBG->setAlignment(Qt::AlignCenter);
-    ckBgNoPrint = named(new QCheckBox(QStringLiteral("Skriv inte ut")), "ckBgNoPrint");
+    ckBgNoPrint = Named(new QCheckBox(QStringLiteral("Skriv inte ut")), "ckBgNoPrint");
     ckBgNoPrint->setChecked(setup.doNotPrint);
     bgLayout->addWidget(eBG, 0, 0);
     bgLayout->addWidget(btBG, 0, 1);
@@ -290,17 +248,17 @@ TdlgCardSize::TdlgCardSize(const CardDialogSetup& setup, QWidget* parent)
     bgLayout->addWidget(ckBgNoPrint, 2, 0, 1, 2);
     grid->addWidget(gbBG, 1, 0);
 
-    auto* gbChip = named(new QGroupBox(QStringLiteral("Chiplayout")), "gbChip");
+    auto* gbChip = Named(new QGroupBox(QStringLiteral("Chiplayout")), "gbChip");
     auto* chipLayout = new QVBoxLayout(gbChip);
-    cbChipLayout = named(new QComboBox, "cbChipLayout");
+    cbChipLayout = Named(new QComboBox, "cbChipLayout");
     cbChipLayout->addItems(setup.chips);
     cbChipLayout->setCurrentIndex(setup.chipIndex);
     chipLayout->addWidget(cbChipLayout);
     grid->addWidget(gbChip, 1, 1);
 
-    auto* gbTable = named(new QGroupBox(QStringLiteral("Tabell")), "gbTable");
+    auto* gbTable = Named(new QGroupBox(QStringLiteral("Tabell")), "gbTable");
     auto* tableLayout = new QVBoxLayout(gbTable);
-    cbTable = named(new QComboBox, "cbTable");
+    cbTable = Named(new QComboBox, "cbTable");
     cbTable->addItems(setup.tables);
     cbTable->setCurrentText(setup.tableText);
     tableLayout->addWidget(cbTable);
@@ -310,7 +268,7 @@ TdlgCardSize::TdlgCardSize(const CardDialogSetup& setup, QWidget* parent)
     gbBack->setVisible(!setup.hideLinks);
     gbChip->setVisible(!setup.hideLinks);
 
-    grid->addLayout(okCancel(this), 2, 0, 1, 3);
+    grid->addLayout(OkCancel(this), 2, 0, 1, 3);
 
     connect(cbSize, &QComboBox::currentIndexChanged, this, &TdlgCardSize::applyPreset);
     connect(rbPort, &QRadioButton::clicked, this, &TdlgCardSize::applyPreset);
@@ -320,7 +278,7 @@ TdlgCardSize::TdlgCardSize(const CardDialogSetup& setup, QWidget* parent)
     connect(eBG, &QLineEdit::textChanged, this, &TdlgCardSize::backgroundChanged);
     connect(btBG, &QToolButton::clicked, this, [this] {
         const QString start = PathExists(backgroundPath_) ? backgroundPath_ : pictureFolder_;
-        const QString chosen = pictureChooser() ? pictureChooser()(start, this)
+        const QString chosen = Seam<PictureChooser>() ? Seam<PictureChooser>()(start, this)
                                                 : QFileDialog::getOpenFileName(this, QString(), start,
                                                     QStringLiteral("Bilder (*.jpg *.jpeg *.bmp *.png *.emf *.wmf);;*.*"));
         if (chosen.isEmpty())
@@ -415,7 +373,7 @@ void TdlgCardSize::backgroundChanged()
 
 void TdlgCardSize::browse(QComboBox* box, const QString& mask)
 {
-    const QString chosen = browser() ? browser()(folder_, mask, box->currentText(), this)
+    const QString chosen = Seam<LayoutBrowser>() ? Seam<LayoutBrowser>()(folder_, mask, box->currentText(), this)
                                      : QFileDialog::getOpenFileName(this, QString(), ResolvePath(folder_), mask);
     if (chosen.isEmpty())
         return;
@@ -465,40 +423,40 @@ TdlgListProp::TdlgListProp(const ListLayoutSettings& settings, const QStringList
     setWindowTitle(QStringLiteral("Listlayoutegenskaper"));
     auto* grid = new QGridLayout(this);
 
-    auto* gbPage = named(new QGroupBox(QStringLiteral("Sida")), "gbPage");
+    auto* gbPage = Named(new QGroupBox(QStringLiteral("Sida")), "gbPage");
     auto* page = new QGridLayout(gbPage);
-    cbPage = named(new QComboBox, "cbPage");
+    cbPage = Named(new QComboBox, "cbPage");
     cbPage->addItems({ QStringLiteral("A4 stående (210 x 297)"), QStringLiteral("A4 liggande (297 x 210)"), QStringLiteral("Annan") });
-    eWidth = named(new QLineEdit(settings.width), "eWidth");
-    eHeight = named(new QLineEdit(settings.height), "eHeight");
-    cbOrientation = named(new QComboBox, "cbOrientation");
+    eWidth = mmField(new QLineEdit(settings.width), "eWidth");
+    eHeight = mmField(new QLineEdit(settings.height), "eHeight");
+    cbOrientation = Named(new QComboBox, "cbOrientation");
     cbOrientation->addItems({ QStringLiteral("Skrivare"), QStringLiteral("Stående"), QStringLiteral("Liggande") });
     cbOrientation->setCurrentIndex(settings.orientation < 0 ? 0 : settings.orientation);
-    eTop = named(new QLineEdit(settings.top), "eTop");
-    eBottom = named(new QLineEdit(settings.bottom), "eBottom");
-    eLeft = named(new QLineEdit(settings.left), "eLeft");
-    eRight = named(new QLineEdit(settings.right), "eRight");
+    eTop = mmField(new QLineEdit(settings.top), "eTop");
+    eBottom = mmField(new QLineEdit(settings.bottom), "eBottom");
+    eLeft = mmField(new QLineEdit(settings.left), "eLeft");
+    eRight = mmField(new QLineEdit(settings.right), "eRight");
     page->addWidget(cbPage, 0, 0, 1, 4);
-    page->addWidget(named(new QLabel(QStringLiteral("Bredd:")), "laWidth"), 1, 0);
+    page->addWidget(Named(new QLabel(QStringLiteral("Bredd:")), "laWidth"), 1, 0);
     page->addWidget(eWidth, 1, 1);
-    page->addWidget(named(new QLabel(QStringLiteral("Höjd:")), "laHeight"), 1, 2);
+    page->addWidget(Named(new QLabel(QStringLiteral("Höjd:")), "laHeight"), 1, 2);
     page->addWidget(eHeight, 1, 3);
-    page->addWidget(named(new QLabel(QStringLiteral("Orientering:")), "laOrientation"), 2, 0);
+    page->addWidget(Named(new QLabel(QStringLiteral("Orientering:")), "laOrientation"), 2, 0);
     page->addWidget(cbOrientation, 2, 1, 1, 3);
-    page->addWidget(named(new QLabel(QStringLiteral("Övre marginal:")), "laTop"), 3, 0);
+    page->addWidget(Named(new QLabel(QStringLiteral("Övre marginal:")), "laTop"), 3, 0);
     page->addWidget(eTop, 3, 1);
-    page->addWidget(named(new QLabel(QStringLiteral("Undre marginal:")), "laBottom"), 3, 2);
+    page->addWidget(Named(new QLabel(QStringLiteral("Undre marginal:")), "laBottom"), 3, 2);
     page->addWidget(eBottom, 3, 3);
-    page->addWidget(named(new QLabel(QStringLiteral("Vänster marginal:")), "laLeft"), 4, 0);
+    page->addWidget(Named(new QLabel(QStringLiteral("Vänster marginal:")), "laLeft"), 4, 0);
     page->addWidget(eLeft, 4, 1);
-    page->addWidget(named(new QLabel(QStringLiteral("Höger marginal:")), "laRight"), 4, 2);
+    page->addWidget(Named(new QLabel(QStringLiteral("Höger marginal:")), "laRight"), 4, 2);
     page->addWidget(eRight, 4, 3);
     grid->addWidget(gbPage, 0, 0);
 
     const auto fontGroup = [this](const char* name, const QString& title, const LayoutFont& font, const QString& size,
                                QComboBox** fontBox, QComboBox** sizeBoxOut, ListColourBox** colour, QCheckBox** bold,
                                QCheckBox** italic, QLabel** example) {
-        auto* group = named(new QGroupBox(title), name);
+        auto* group = Named(new QGroupBox(title), name);
         auto* layout = new QGridLayout(group);
         *fontBox = new QComboBox;
         fillFonts(*fontBox, font.name);
@@ -536,19 +494,19 @@ TdlgListProp::TdlgListProp(const ListLayoutSettings& settings, const QStringList
     grid->addWidget(gbCol, 1, 0);
     grid->addWidget(gbRow, 2, 0);
 
-    auto* gbLines = named(new QGroupBox(QStringLiteral("Linjer")), "gbLines");
+    auto* gbLines = Named(new QGroupBox(QStringLiteral("Linjer")), "gbLines");
     auto* lines = new QGridLayout(gbLines);
-    ckColLines = named(new QCheckBox(QStringLiteral("Linjer mellan kolumner")), "ckColLines");
+    ckColLines = Named(new QCheckBox(QStringLiteral("Linjer mellan kolumner")), "ckColLines");
     ckColLines->setChecked(settings.columnLines);
-    ckRowLines = named(new QCheckBox(QStringLiteral("Linjer mellan rader")), "ckRowLines");
+    ckRowLines = Named(new QCheckBox(QStringLiteral("Linjer mellan rader")), "ckRowLines");
     ckRowLines->setChecked(settings.rowLines);
     cbLineColour = new ListColourBox(settings.lineColour);
     cbLineColour->setObjectName(QStringLiteral("cbLineColour"));
-    cbLineSize = named(new QComboBox, "cbLineSize");
+    cbLineSize = Named(new QComboBox, "cbLineSize");
     cbLineSize->setEditable(true);
     cbLineSize->addItems({ "0,25", "0,50", "0,75", "1,00", "1,25", "1,50", "1,75", "2,00" });
     cbLineSize->setEditText(settings.lineSize);
-    cbRowHeight = named(new QComboBox, "cbRowHeight");
+    cbRowHeight = Named(new QComboBox, "cbRowHeight");
     cbRowHeight->setEditable(true);
     cbRowHeight->addItem(QStringLiteral("{Automatisk}"));
     if (!settings.rowHeight.isEmpty())
@@ -556,23 +514,23 @@ TdlgListProp::TdlgListProp(const ListLayoutSettings& settings, const QStringList
     cbRowHeight->hide();
     lines->addWidget(ckColLines, 0, 0, 1, 2);
     lines->addWidget(ckRowLines, 1, 0, 1, 2);
-    lines->addWidget(named(new QLabel(QStringLiteral("Färg:")), "laLineColour"), 2, 0);
+    lines->addWidget(Named(new QLabel(QStringLiteral("Färg:")), "laLineColour"), 2, 0);
     lines->addWidget(cbLineColour, 2, 1);
-    lines->addWidget(named(new QLabel(QStringLiteral("Tjocklek (mm):")), "laLineSize"), 3, 0);
+    lines->addWidget(Named(new QLabel(QStringLiteral("Tjocklek (mm):")), "laLineSize"), 3, 0);
     lines->addWidget(cbLineSize, 3, 1);
     grid->addWidget(gbLines, 0, 1);
 
-    auto* gbColumns = named(new QGroupBox(QStringLiteral("Kolumner")), "gbColumns");
+    auto* gbColumns = Named(new QGroupBox(QStringLiteral("Kolumner")), "gbColumns");
     auto* columns = new QGridLayout(gbColumns);
-    rbVariable = named(new QRadioButton(QStringLiteral("Variabla kolumner")), "rbVariable");
-    rbFixed = named(new QRadioButton(QStringLiteral("Fasta kolumner")), "rbFixed");
-    lvColumns = named(new QTreeWidget, "lvColumns");
+    rbVariable = Named(new QRadioButton(QStringLiteral("Variabla kolumner")), "rbVariable");
+    rbFixed = Named(new QRadioButton(QStringLiteral("Fasta kolumner")), "rbFixed");
+    lvColumns = Named(new QTreeWidget, "lvColumns");
     lvColumns->setHeaderLabels({ QStringLiteral("Datafält"), QStringLiteral("Rubrik"), QStringLiteral("Bredd") });
     lvColumns->setRootIsDecorated(false);
     lvColumns->setMinimumHeight(120);
-    btNew = named(new QPushButton(QStringLiteral("Ny...")), "btNew");
-    btEdit = named(new QPushButton(QStringLiteral("Ändra...")), "btEdit");
-    btDelete = named(new QPushButton(QStringLiteral("Ta bort")), "btDelete");
+    btNew = Named(new QPushButton(QStringLiteral("Ny...")), "btNew");
+    btEdit = Named(new QPushButton(QStringLiteral("Ändra...")), "btEdit");
+    btDelete = Named(new QPushButton(QStringLiteral("Ta bort")), "btDelete");
     columns->addWidget(rbVariable, 0, 0);
     columns->addWidget(rbFixed, 0, 1);
     columns->addWidget(lvColumns, 1, 0, 3, 2);
@@ -581,13 +539,13 @@ TdlgListProp::TdlgListProp(const ListLayoutSettings& settings, const QStringList
     columns->addWidget(btDelete, 3, 2);
     grid->addWidget(gbColumns, 1, 1, 2, 1);
 
-    gbOther = named(new QGroupBox(QStringLiteral("Övrigt")), "gbOther");
+    gbOther = Named(new QGroupBox(QStringLiteral("Övrigt")), "gbOther");
     auto* other = new QHBoxLayout(gbOther);
-    cbTable = named(new QComboBox, "cbTable");
-    other->addWidget(named(new QLabel(QStringLiteral("Tabell:")), "laTable"));
+    cbTable = Named(new QComboBox, "cbTable");
+    other->addWidget(Named(new QLabel(QStringLiteral("Tabell:")), "laTable"));
     other->addWidget(cbTable, 1);
     grid->addWidget(gbOther, 3, 0, 1, 2);
-    grid->addLayout(okCancel(this), 4, 0, 1, 2);
+    grid->addLayout(OkCancel(this), 4, 0, 1, 2);
 
     // Opening.
     const PagePreset preset = ListPagePreset(settings.width, settings.height);
@@ -802,23 +760,23 @@ TdlgEditCol::TdlgEditCol(const QStringList& fields, const QString& previousField
     setObjectName(QStringLiteral("dlgEditCol"));
     setWindowTitle(isNew ? QStringLiteral("Ny kollumn") : QStringLiteral("Ändra kollumn"));
     auto* layout = new QGridLayout(this);
-    cbField = named(new QComboBox, "cbField");
+    cbField = Named(new QComboBox, "cbField");
     cbField->addItems(fields);
-    eHeading = named(new QLineEdit, "eHeading");
-    eWidth = named(new QLineEdit, "eWidth");
-    sbRuler = named(new QScrollArea, "sbRuler");
+    eHeading = mmField(new QLineEdit, "eHeading");
+    eWidth = mmField(new QLineEdit, "eWidth");
+    sbRuler = Named(new QScrollArea, "sbRuler");
     ruler_ = new ColumnRuler;
     sbRuler->setWidget(ruler_);
     sbRuler->setFixedHeight(28 + sbRuler->horizontalScrollBar()->sizeHint().height() + 4);
     sbRuler->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layout->addWidget(named(new QLabel(QStringLiteral("Datafält:")), "laField"), 0, 0);
+    layout->addWidget(Named(new QLabel(QStringLiteral("Datafält:")), "laField"), 0, 0);
     layout->addWidget(cbField, 0, 1);
-    layout->addWidget(named(new QLabel(QStringLiteral("Rubrik:")), "laHeading"), 1, 0);
+    layout->addWidget(Named(new QLabel(QStringLiteral("Rubrik:")), "laHeading"), 1, 0);
     layout->addWidget(eHeading, 1, 1);
-    layout->addWidget(named(new QLabel(QStringLiteral("Bredd (mm):")), "laWidth"), 2, 0);
+    layout->addWidget(Named(new QLabel(QStringLiteral("Bredd (mm):")), "laWidth"), 2, 0);
     layout->addWidget(eWidth, 2, 1);
     layout->addWidget(sbRuler, 3, 0, 1, 2);
-    layout->addLayout(okCancel(this), 4, 0, 1, 2);
+    layout->addLayout(OkCancel(this), 4, 0, 1, 2);
     setMinimumWidth(420);
 
     ListColumn edited = isNew ? ListColumn() : ParseListColumn(column);
@@ -896,16 +854,16 @@ QString TdlgEditCol::entry() const
 
 QString NewListColumn(const QStringList& fields, const QString& previousField, const QString& width, QWidget* parent)
 {
-    if (columnRunner())
-        return columnRunner()(fields, previousField, width, true, parent);
+    if (Seam<ColumnDialogRunner>())
+        return Seam<ColumnDialogRunner>()(fields, previousField, width, true, parent);
     TdlgEditCol dialog(fields, previousField, width, true, parent);
     return dialog.exec() == QDialog::Accepted ? dialog.entry() : QString();
 }
 
 QString EditListColumn(const QStringList& fields, const QString& column, QWidget* parent)
 {
-    if (columnRunner())
-        return columnRunner()(fields, QString(), column, false, parent);
+    if (Seam<ColumnDialogRunner>())
+        return Seam<ColumnDialogRunner>()(fields, QString(), column, false, parent);
     TdlgEditCol dialog(fields, QString(), column, false, parent);
     return dialog.exec() == QDialog::Accepted ? dialog.entry() : QString();
 }
@@ -919,48 +877,48 @@ TdlgEtikProp::TdlgEtikProp(const LabelSheetSettings& settings, const QString& pr
     setObjectName(QStringLiteral("dlgEtikProp"));
     setWindowTitle(QStringLiteral("Etikettlayoutegenskaper"));
     auto* grid = new QGridLayout(this);
-    auto* gbSheet = named(new QGroupBox(QStringLiteral("Ark")), "gbSheet");
+    auto* gbSheet = Named(new QGroupBox(QStringLiteral("Ark")), "gbSheet");
     auto* sheet = new QGridLayout(gbSheet);
-    cbPage = named(new QComboBox, "cbPage");
+    cbPage = Named(new QComboBox, "cbPage");
     cbPage->addItems({ QStringLiteral("A4 stående (210 x 297)"), QStringLiteral("A4 liggande (297 x 210)"), QStringLiteral("Annan") });
-    eWidth = named(new QLineEdit(settings.width), "eWidth");
-    eHeight = named(new QLineEdit(settings.height), "eHeight");
-    eColumns = named(new QLineEdit(QString::number(settings.columns)), "eColumns");
-    eRows = named(new QLineEdit(QString::number(settings.rows)), "eRows");
-    eTop = named(new QLineEdit(settings.top), "eTop");
-    eBottom = named(new QLineEdit(settings.bottom), "eBottom");
-    eLeft = named(new QLineEdit(settings.left), "eLeft");
-    eRight = named(new QLineEdit(settings.right), "eRight");
+    eWidth = mmField(new QLineEdit(settings.width), "eWidth");
+    eHeight = mmField(new QLineEdit(settings.height), "eHeight");
+    eColumns = mmField(new QLineEdit(QString::number(settings.columns)), "eColumns");
+    eRows = mmField(new QLineEdit(QString::number(settings.rows)), "eRows");
+    eTop = mmField(new QLineEdit(settings.top), "eTop");
+    eBottom = mmField(new QLineEdit(settings.bottom), "eBottom");
+    eLeft = mmField(new QLineEdit(settings.left), "eLeft");
+    eRight = mmField(new QLineEdit(settings.right), "eRight");
     sheet->addWidget(cbPage, 0, 0, 1, 4);
-    sheet->addWidget(named(new QLabel(QStringLiteral("Bredd:")), "laWidth"), 1, 0);
+    sheet->addWidget(Named(new QLabel(QStringLiteral("Bredd:")), "laWidth"), 1, 0);
     sheet->addWidget(eWidth, 1, 1);
-    sheet->addWidget(named(new QLabel(QStringLiteral("Höjd:")), "laHeight"), 1, 2);
+    sheet->addWidget(Named(new QLabel(QStringLiteral("Höjd:")), "laHeight"), 1, 2);
     sheet->addWidget(eHeight, 1, 3);
-    sheet->addWidget(named(new QLabel(QStringLiteral("Etiketter per rad:")), "laColumns"), 2, 0);
+    sheet->addWidget(Named(new QLabel(QStringLiteral("Etiketter per rad:")), "laColumns"), 2, 0);
     sheet->addWidget(eColumns, 2, 1);
-    sheet->addWidget(named(new QLabel(QStringLiteral("Rader:")), "laRows"), 2, 2);
+    sheet->addWidget(Named(new QLabel(QStringLiteral("Rader:")), "laRows"), 2, 2);
     sheet->addWidget(eRows, 2, 3);
-    sheet->addWidget(named(new QLabel(QStringLiteral("Övre marginal:")), "laTop"), 3, 0);
+    sheet->addWidget(Named(new QLabel(QStringLiteral("Övre marginal:")), "laTop"), 3, 0);
     sheet->addWidget(eTop, 3, 1);
-    sheet->addWidget(named(new QLabel(QStringLiteral("Undre marginal:")), "laBottom"), 3, 2);
+    sheet->addWidget(Named(new QLabel(QStringLiteral("Undre marginal:")), "laBottom"), 3, 2);
     sheet->addWidget(eBottom, 3, 3);
-    sheet->addWidget(named(new QLabel(QStringLiteral("Vänster marginal:")), "laLeft"), 4, 0);
+    sheet->addWidget(Named(new QLabel(QStringLiteral("Vänster marginal:")), "laLeft"), 4, 0);
     sheet->addWidget(eLeft, 4, 1);
-    sheet->addWidget(named(new QLabel(QStringLiteral("Höger marginal:")), "laRight"), 4, 2);
+    sheet->addWidget(Named(new QLabel(QStringLiteral("Höger marginal:")), "laRight"), 4, 2);
     sheet->addWidget(eRight, 4, 3);
-    sheet->addWidget(named(new QLabel(QStringLiteral("Värden i milimeter")), "laUnit"), 5, 0, 1, 4);
+    sheet->addWidget(Named(new QLabel(QStringLiteral("Värden i milimeter")), "laUnit"), 5, 0, 1, 4);
     grid->addWidget(gbSheet, 0, 0);
-    gbOther = named(new QGroupBox(QStringLiteral("Övrigt")), "gbOther");
+    gbOther = Named(new QGroupBox(QStringLiteral("Övrigt")), "gbOther");
     auto* other = new QHBoxLayout(gbOther);
-    cbTable = named(new QComboBox, "cbTable");
+    cbTable = Named(new QComboBox, "cbTable");
     const QStringList tables = ProgramTables(programFolder);
     cbTable->addItems(tables);
     cbTable->setCurrentText(TableShownText(settings.table, tables));
-    other->addWidget(named(new QLabel(QStringLiteral("Tabell:")), "laTable"));
+    other->addWidget(Named(new QLabel(QStringLiteral("Tabell:")), "laTable"));
     other->addWidget(cbTable, 1);
     gbOther->setVisible(!settings.hideTable);
     grid->addWidget(gbOther, 1, 0);
-    grid->addLayout(okCancel(this), 2, 0);
+    grid->addLayout(OkCancel(this), 2, 0);
     connect(eWidth, &QLineEdit::textChanged, this, &TdlgEtikProp::sizeTyped);
     connect(eHeight, &QLineEdit::textChanged, this, &TdlgEtikProp::sizeTyped);
     connect(cbPage, &QComboBox::activated, this, &TdlgEtikProp::pageChosen);
@@ -1076,7 +1034,7 @@ bool EditCardLayoutProperties(Layout* layout, const LayoutPropertiesContext& con
     const LayoutFileKind kind = layout->fileKind();
     setup.hideLinks = kind == LayoutFileKind::Template || kind == LayoutFileKind::BackSide;
     TdlgCardSize dialog(setup, parent);
-    if (!runDialog(&dialog))
+    if (!RunEditorDialog(&dialog))
         return false;
     QString error;
     if (!ApplyCardProperties(dialog.choice(), context.entries, &header, printBackground, &error))
@@ -1095,7 +1053,7 @@ bool EditListLayoutProperties(Layout* layout, const LayoutPropertiesContext& con
     if (settings->orientation >= 0 && s.orientation == 0)
         s.orientation = settings->orientation;
     TdlgListProp dialog(s, context.fields, context.programFolder, parent);
-    if (!runDialog(&dialog))
+    if (!RunEditorDialog(&dialog))
         return false;
     *settings = dialog.settings();
     LayoutHeader header = layout->header();
@@ -1112,7 +1070,7 @@ bool EditLabelSheetLayoutProperties(Layout* layout, const LayoutPropertiesContex
     LabelSheetSettings s = layout->header().labelSheet ? LabelSheetSettingsOf(layout->header()) : *settings;
     s.hideTable = context.hosted;
     TdlgEtikProp dialog(s, context.programFolder, parent);
-    if (!runDialog(&dialog))
+    if (!RunEditorDialog(&dialog))
         return false;
     *settings = dialog.settings();
     LayoutHeader header = layout->header();

@@ -221,9 +221,7 @@ struct LayoutPropertiesContext {
     QStringList fields; // shown names for the list columns
     CardListEntries entries;
 };
-using DialogRunner = std::function<bool(QDialog* dialog)>;
-// The seam the runs go through: exec() unless tests set one.
-void SetPropertiesDialogRunner(DialogRunner runner);
+// The runs go through RunEditorDialog (editor/ui/editordialogs.h).
 
 // Card layouts: the header takes the dialog's choices; printBackground and
 // backgroundPath follow the background group.

@@ -1,6 +1,7 @@
 #include "editor/ui/propertytoolbars.h"
 
 #include "editor/ui/colourboxes.h"
+#include "editor/ui/dialogparts.h"
 #include "editor/ui/editordialogs.h"
 #include "records/ui/placeholderedits.h"
 
@@ -31,21 +32,9 @@
 
 namespace {
 
-ToleranceSlider& toleranceSlider()
-{
-    static ToleranceSlider s;
-    return s;
-}
-
-template <class T> T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QToolButton* button(const char* name, const QString& text, bool checkable = true)
 {
-    auto* b = named(new QToolButton, name);
+    auto* b = Named(new QToolButton, name);
     b->setText(text);
     b->setToolTip(text);
     b->setCheckable(checkable);
@@ -68,14 +57,14 @@ void showState(QCheckBox* b, TriState state)
 
 QToolBar* pageBar(const char* name)
 {
-    auto* bar = named(new QToolBar, name);
+    auto* bar = Named(new QToolBar, name);
     bar->setIconSize(QSize(16, 16));
     return bar;
 }
 
 QComboBox* fontBox(const char* name)
 {
-    auto* box = named(new QComboBox, name);
+    auto* box = Named(new QComboBox, name);
     box->setEditable(true);
     box->addItems(QFontDatabase::families());
     box->setMinimumWidth(150);
@@ -84,7 +73,7 @@ QComboBox* fontBox(const char* name)
 
 QComboBox* sizeBox(const char* name)
 {
-    auto* box = named(new QComboBox, name);
+    auto* box = Named(new QComboBox, name);
     box->setEditable(true);
     box->addItems({ "8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72" });
     box->setMinimumWidth(60);
@@ -93,7 +82,7 @@ QComboBox* sizeBox(const char* name)
 
 QTextEdit* oneLineBox(const char* name, int width)
 {
-    auto* edit = named(new QTextEdit, name);
+    auto* edit = Named(new QTextEdit, name);
     edit->setAcceptRichText(false);
     edit->setLineWrapMode(QTextEdit::NoWrap);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -126,7 +115,7 @@ QLabel* caption(const QString& text)
 
 void SetToleranceSlider(ToleranceSlider slider)
 {
-    toleranceSlider() = std::move(slider);
+    Seam<ToleranceSlider>() = std::move(slider);
 }
 
 std::optional<int> ChooseMenuColour(QWidget* anchor, int current)
@@ -155,13 +144,13 @@ PropertyNotebook::PropertyNotebook(QWidget* parent)
     : QStackedWidget(parent)
 {
     setObjectName(QStringLiteral("nbObjVal"));
-    addWidget(named(new QWidget, "Nada"));
+    addWidget(Named(new QWidget, "Nada"));
     buildTextPage();
-    addWidget(named(new QWidget, "Logo"));
+    addWidget(Named(new QWidget, "Logo"));
     buildShapePage();
     buildCardPage();
     buildBarcodePage();
-    addWidget(named(new QWidget, "Photo"));
+    addWidget(Named(new QWidget, "Photo"));
     buildInterfacePage();
     buildImagePage();
     setBarcodeTypes(BarcodeTypeItems(false, false));
@@ -239,7 +228,7 @@ void PropertyNotebook::buildTextPage()
     auto* btCombo = button("btCombo", QStringLiteral("Infoga/Ändra datafält"), false);
     btCombo->setText(QStringLiteral("{}"));
     btFontColor = button("btFontColor", QStringLiteral("Färg"), false);
-    edExtraSpace = named(new QLineEdit, "edExtraSpace");
+    edExtraSpace = Named(new QLineEdit, "edExtraSpace");
     edExtraSpace->setFixedWidth(40);
     auto* up = button("btTillRiktUp", QStringLiteral("+"), false);
     auto* down = button("btTillRiktDown", QStringLiteral("-"), false);
@@ -331,7 +320,7 @@ void PropertyNotebook::buildTextPage()
 void PropertyNotebook::buildShapePage()
 {
     QToolBar* bar = pageBar("tbShape");
-    seShapeLine = named(new QLineEdit(QStringLiteral("0,25")), "seShapeLine");
+    seShapeLine = Named(new QLineEdit(QStringLiteral("0,25")), "seShapeLine");
     seShapeLine->setFixedWidth(60);
     auto* lineUp = button("udShapeLineUp", QStringLiteral("+"), false);
     auto* lineDown = button("udShapeLineDown", QStringLiteral("-"), false);
@@ -353,9 +342,9 @@ void PropertyNotebook::buildShapePage()
             applyToAll(ObjectKind::Shape, [figure](LayoutLine* r) { ApplyShapeChange(r, { ShapeControl::Figure, {}, figure }); });
         });
     }
-    cbShapeBrushColor = named(new QComboBox, "cbShapeBrushColor");
+    cbShapeBrushColor = Named(new QComboBox, "cbShapeBrushColor");
     FillColourBox(cbShapeBrushColor, true);
-    cbShapePenColor = named(new QComboBox, "cbShapePenColor");
+    cbShapePenColor = Named(new QComboBox, "cbShapePenColor");
     FillColourBox(cbShapePenColor, true);
     bar->addWidget(caption(QStringLiteral("Fyllning: ")));
     bar->addWidget(cbShapeBrushColor);
@@ -383,7 +372,7 @@ void PropertyNotebook::buildShapePage()
 void PropertyNotebook::buildCardPage()
 {
     QToolBar* bar = pageBar("tbCard");
-    cbCardType = named(new QComboBox, "cbCardType");
+    cbCardType = Named(new QComboBox, "cbCardType");
     cbCardType->addItems(CardObjectSizeItems());
     btCardFram = button("btCardFram", QStringLiteral("Framsida"));
     btCardBak = button("btCardBak", QStringLiteral("Baksida"));
@@ -423,31 +412,31 @@ void PropertyNotebook::buildCardPage()
 void PropertyNotebook::buildBarcodePage()
 {
     QToolBar* bar = pageBar("tbBarcode");
-    cbBarType = named(new QComboBox, "cbBarType");
+    cbBarType = Named(new QComboBox, "cbBarType");
     reBarData = oneLineBox("reBarData", 160);
     AttachFieldMenu(reBarData, QString());
     reBarData->installEventFilter(this);
     auto* btBarData = button("btBarData", QStringLiteral("Infoga/Ändra datafält"), false);
     btBarData->setText(QStringLiteral("{}"));
     auto* btBarcodeText = button("btBarcodeText", QStringLiteral("Text"), false);
-    edBarTestData = named(new QLineEdit, "edBarTestData");
+    edBarTestData = Named(new QLineEdit, "edBarTestData");
     edBarTestData->setFixedWidth(100);
-    ckBarCheck = named(new QCheckBox(QStringLiteral("Checksiffra")), "ckBarCheck");
-    cbBarCheckType = named(new QComboBox, "cbBarCheckType");
+    ckBarCheck = Named(new QCheckBox(QStringLiteral("Checksiffra")), "ckBarCheck");
+    cbBarCheckType = Named(new QComboBox, "cbBarCheckType");
     cbBarCheckType->addItems({ QStringLiteral("Standard Mod 10 Weight 2,1,2..."), QStringLiteral("Mod 10 Weight 3,1,3...") });
-    paDataMatrix = named(new QWidget, "paDataMatrix");
+    paDataMatrix = Named(new QWidget, "paDataMatrix");
     auto* matrix = new QHBoxLayout(paDataMatrix);
     matrix->setContentsMargins(0, 0, 0, 0);
-    cbBarCodeDatamatrixType = named(new QComboBox, "cbBarCodeDatamatrixType");
+    cbBarCodeDatamatrixType = Named(new QComboBox, "cbBarCodeDatamatrixType");
     cbBarCodeDatamatrixType->addItems({ QStringLiteral("Auto"), QStringLiteral("Numerisk"), QStringLiteral("ASCII 128"), QStringLiteral("Binärt") });
-    cbBarCodeDatamatrixSize = named(new QComboBox, "cbBarCodeDatamatrixSize");
+    cbBarCodeDatamatrixSize = Named(new QComboBox, "cbBarCodeDatamatrixSize");
     cbBarCodeDatamatrixSize->addItems(DataMatrixSizeItems());
     matrix->addWidget(cbBarCodeDatamatrixType);
     matrix->addWidget(cbBarCodeDatamatrixSize);
-    paLineBreak = named(new QWidget, "paLineBreak");
+    paLineBreak = Named(new QWidget, "paLineBreak");
     auto* lineBreak = new QHBoxLayout(paLineBreak);
     lineBreak->setContentsMargins(0, 0, 0, 0);
-    cbBarLineBreak = named(new QComboBox, "cbBarLineBreak");
+    cbBarLineBreak = Named(new QComboBox, "cbBarLineBreak");
     cbBarLineBreak->addItems({ QStringLiteral("Cr"), QStringLiteral("Lf"), QStringLiteral("CrLf") });
     lineBreak->addWidget(cbBarLineBreak);
     bar->addWidget(cbBarType);
@@ -539,12 +528,12 @@ void PropertyNotebook::buildInterfacePage()
     cbIFFontSize = sizeBox("cbIFFontSize");
     btIFBold = button("btIFBold", QStringLiteral("Fet"));
     btIFItalic = button("btIFItalic", QStringLiteral("Kursiv"));
-    cbIFDatafield = named(new QComboBox, "cbIFDatafield");
+    cbIFDatafield = Named(new QComboBox, "cbIFDatafield");
     cbIFDatafield->setEditable(true);
     cbIFDatafield->setMinimumWidth(140);
-    ckIFLabel = named(new QCheckBox(QStringLiteral("Ledtext")), "ckIFLabel");
-    ckIFFreeHeight = named(new QCheckBox(QStringLiteral("Fri höjd")), "ckIFFreeHeight");
-    edIFFixedText = named(new QLineEdit, "edIFFixedText");
+    ckIFLabel = Named(new QCheckBox(QStringLiteral("Ledtext")), "ckIFLabel");
+    ckIFFreeHeight = Named(new QCheckBox(QStringLiteral("Fri höjd")), "ckIFFreeHeight");
+    edIFFixedText = Named(new QLineEdit, "edIFFixedText");
     edIFFixedText->setFixedWidth(120);
     auto* btIFFontColor = button("btIFFontColor", QStringLiteral("Textfärg"), false);
     auto* btIFFillColor = button("btIFFillColor", QStringLiteral("Bakgrundsfärg"), false);
@@ -588,20 +577,20 @@ void PropertyNotebook::buildInterfacePage()
 void PropertyNotebook::buildImagePage()
 {
     QToolBar* bar = pageBar("tbImage");
-    nbTypImage = named(new QLabel, "nbTypImage");
+    nbTypImage = Named(new QLabel, "nbTypImage");
     nbTypImage->setMinimumWidth(60);
-    nbImage = named(new QStackedWidget, "nbImage");
-    auto* logo = named(new QWidget, "Logo");
+    nbImage = Named(new QStackedWidget, "nbImage");
+    auto* logo = Named(new QWidget, "Logo");
     auto* logoLayout = new QHBoxLayout(logo);
     logoLayout->setContentsMargins(0, 0, 0, 0);
-    eFileName = named(new QLineEdit, "eFileName");
+    eFileName = Named(new QLineEdit, "eFileName");
     eFileName->setReadOnly(true);
     eFileName->setFixedWidth(180);
     auto* btnOpenFile = button("btnOpenFile", QStringLiteral("Välj bildfil"), false);
     btnOpenFile->setText(QStringLiteral("..."));
     logoLayout->addWidget(eFileName);
     logoLayout->addWidget(btnOpenFile);
-    auto* photo = named(new QWidget, "Photo");
+    auto* photo = Named(new QWidget, "Photo");
     auto* photoLayout = new QHBoxLayout(photo);
     photoLayout->setContentsMargins(0, 0, 0, 0);
     rePhotoData = oneLineBox("rePhotoData", 160);
@@ -609,7 +598,7 @@ void PropertyNotebook::buildImagePage()
     btPhotoData = button("btPhotoData", QStringLiteral("Databild - sökväg"), false);
     btPhotoData->setText(QStringLiteral("..."));
     btPhotoAdjust = button("btPhotoAdjust", QStringLiteral("Placering"), false);
-    pmDbImageAdjust = named(new QMenu(this), "pmDbImageAdjust");
+    pmDbImageAdjust = Named(new QMenu(this), "pmDbImageAdjust");
     const QStringList adjust { QStringLiteral("Justera bild i övre vänstra hörnet"), QStringLiteral("Justera bild i övre högra hörnet"),
         QStringLiteral("Centrera bild"), QStringLiteral("Justera bild i nedre vänstra hörnet"), QStringLiteral("Justera bild i nedra högra hörnet") };
     for (int i = 0; i < adjust.size(); ++i) {
@@ -636,18 +625,18 @@ void PropertyNotebook::buildImagePage()
     nbImage->addWidget(logo);
     nbImage->addWidget(photo);
     btRatio = button("btRatio", QStringLiteral("Behåll propartion"));
-    cbTransparentColor = named(new QComboBox, "cbTransparentColor");
+    cbTransparentColor = Named(new QComboBox, "cbTransparentColor");
     FillColourBox(cbTransparentColor, true, TransparencyItems().mid(1, 4));
     cbTransparentColor->setToolTip(QStringLiteral("000000"));
-    laTolerance = named(new QLabel(QStringLiteral("Tolerans: 0")), "laTolerance");
+    laTolerance = Named(new QLabel(QStringLiteral("Tolerans: 0")), "laTolerance");
     btTolerance = button("btTolerance", QStringLiteral("Tolerans"), false);
     btTolerance->setText(QStringLiteral("▾"));
     btTransparentMagic = button("btTransparentMagic", QStringLiteral("Hitta kant"));
-    udTransparentFeather = named(new QSpinBox, "udTransparentFeather");
+    udTransparentFeather = Named(new QSpinBox, "udTransparentFeather");
     udTransparentFeather->setRange(0, 255);
     udTransparentFeather->setToolTip(QStringLiteral("Kantutökning"));
     btImageFX = button("btImageFX", QStringLiteral("Effekt"), false);
-    pmImageFX = named(new QMenu(this), "pmImageFX");
+    pmImageFX = Named(new QMenu(this), "pmImageFX");
     for (auto [text, picture] : { std::pair { QStringLiteral("(Ingenting)"), kEffectNone }, { QStringLiteral("Gråskala"), kEffectGray },
              { QStringLiteral("Linjer"), kEffectLines } }) {
         const int effect = picture;
@@ -727,8 +716,8 @@ void PropertyNotebook::buildImagePage()
     });
     connect(btTolerance, &QToolButton::clicked, this, [this] {
         std::optional<int> value;
-        if (toleranceSlider()) {
-            value = toleranceSlider()(btTolerance, tolerance_);
+        if (Seam<ToleranceSlider>()) {
+            value = Seam<ToleranceSlider>()(btTolerance, tolerance_);
         } else {
             QMenu popup(this);
             auto* slider = new QSlider(Qt::Horizontal);

@@ -10,6 +10,11 @@ Ruler::Ruler(QWidget* parent)
 {
     setObjectName(QStringLiteral("Linjalx"));
     resize(200, 20);
+    // Small numbers: "100" and more must fit the 24-pixel strip beside the
+    // card without running into the ticks.
+    QFont small = font();
+    small.setPixelSize(9);
+    setFont(small);
 }
 
 void Ruler::setSide(Side side)

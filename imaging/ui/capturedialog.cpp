@@ -339,6 +339,9 @@ void TdlgCapture::buildWindow()
     pVideo = new QWidget(pMain);
     pVideo->setObjectName(QStringLiteral("pVideo"));
     pVideo->hide();
+    pVideo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pVideo, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { videoMenu()->popup(pVideo->mapToGlobal(at)); });
     mainLayout->addWidget(pVideo, 0, 0, Qt::AlignCenter);
     pDS = new QWidget(pMain);
     pDS->setObjectName(QStringLiteral("pDS"));
@@ -640,9 +643,12 @@ QWidget* TdlgCapture::buildClassicPanel()
 
 void TdlgCapture::setFrameSizeFor(int kind)
 {
-    const int liveHeight = live_ ? live_->videoSize().height() : 0;
+    const int liveHeight = live_ ? live_->previewSize().height() : 0;
     frame_.setFrameSize(CaptureFrame::FrameSizeFor(kind, method_, CaptureFrameMemory(), liveHeight, frame_.frameSize()));
     layoutFrame();
+    // The camera's live picture shows the frame bright in a darkened picture.
+    if (live_ && method_ == CaptureMethod::DirectShow)
+        live_->setCaptureFrame(frame_.frameSize(), -1);
 }
 
 void TdlgCapture::layoutFrame()
@@ -777,7 +783,8 @@ bool TdlgCapture::openSource(QString* error)
             if (!why.isEmpty())
                 InfoBox(why);
         }
-        panel->setFixedSize(live_->videoSize().isEmpty() ? QSize(640, 480) : live_->videoSize());
+        const QSize shown = live_->previewSize();
+        panel->setFixedSize((shown.isEmpty() ? QSize(640, 480) : shown) + QSize(2, 2));
         panel->show();
         pImRam->hide();
     } else {
@@ -816,7 +823,7 @@ bool TdlgCapture::fetchPluginPicture(QString* error)
         return false;
     }
     const int rotation
-        = reply.hasAngle && reply.cameraAngle != 0 ? NormaliseCameraRotation(reply.cameraAngle, configuredAngle_) : configuredAngle_;
+        = reply.hasAngle ? NormaliseCameraRotation(reply.cameraAngle, configuredAngle_) : configuredAngle_;
     return loadPictureFile(reply.fileName, rotation);
 }
 
@@ -1322,6 +1329,81 @@ bool TdlgCapture::acceptImage()
     return !accepted_.isNull();
 }
 
+QMenu* TdlgCapture::videoMenu()
+{
+    if (!PopupMenu1) {
+        PopupMenu1 = new QMenu(this);
+        PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    }
+    PopupMenu1->clear();
+    // The driver's own dialogs do not exist for a camera here.
+    const std::pair<int, const char*> dialogs[] = { { 1, "Source..." }, { 2, "Display..." }, { 3, "Format..." } };
+    for (const auto& [tag, caption] : dialogs) {
+        QAction* a = PopupMenu1->addAction(QString::fromLatin1(caption), this, [] { InfoBox(QStringLiteral("fel")); });
+        a->setData(tag);
+    }
+    PopupMenu1->addSeparator();
+    QMenu* drivers = PopupMenu1->addMenu(QStringLiteral("Driver"));
+    drivers->setObjectName(QStringLiteral("Driver1"));
+    const QStringList names = CaptureSources().videoDriverNames ? CaptureSources().videoDriverNames() : QStringList();
+    for (int i = 0; i < names.size() && i < 10; ++i) {
+        QAction* a = drivers->addAction(names[i], this, [this, i] { selectVideoDriver(i); });
+        a->setData(i);
+        a->setCheckable(true);
+        a->setChecked(driverIndex_ >= 0 ? i == driverIndex_
+                                        : sourceName_.isEmpty() ? i == 0
+                                                                : names[i].compare(sourceName_, Qt::CaseInsensitive) == 0);
+    }
+    QMenu* connectAs = PopupMenu1->addMenu(QStringLiteral("Connect as"));
+    // A camera shows its video as a preview; it cannot overlay.
+    QAction* overlay = connectAs->addAction(QStringLiteral("Overlay"));
+    overlay->setCheckable(true);
+    overlay->setEnabled(false);
+    QAction* preview = connectAs->addAction(QStringLiteral("Preview"));
+    preview->setCheckable(true);
+    preview->setChecked(true);
+    return PopupMenu1;
+}
+
+bool TdlgCapture::selectVideoDriver(int index)
+{
+    const QStringList names = CaptureSources().videoDriverNames ? CaptureSources().videoDriverNames() : QStringList();
+    if (index < 0 || index >= names.size() || !CaptureSources().live)
+        return false;
+    if (live_)
+        live_->stop();
+    live_.reset();
+    live_ = CaptureSources().live(method_, names[index], QString());
+    if (!live_)
+        return false;
+    driverIndex_ = index;
+    sourceName_ = names[index];
+    QString why;
+    const bool started = live_->start(pVideo, &why);
+    if (!started && !why.isEmpty())
+        InfoBox(why);
+    const QSize shown = live_->previewSize();
+    pVideo->setFixedSize((shown.isEmpty() ? QSize(640, 480) : shown) + QSize(2, 2));
+    pVideo->show();
+    pImRam->hide();
+    updateCaptureStatus(9);
+    updateCaptureButtons();
+    return started;
+}
+
+void TdlgCapture::hideControls()
+{
+    pButtons->hide();
+    Panel4->hide();
+}
+
+void TdlgCapture::done(int result)
+{
+    if (live_)
+        live_->stop();
+    QDialog::done(result);
+}
+
 void TdlgCapture::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -1442,6 +1524,31 @@ QImage CropAcquired(const QImage& picture, const QString& proportion, int cropKi
     return crop;
 }
 
+bool GrabDirectShowFrame(const QString& options, QImage* bitmap, QString* error)
+{
+    TdlgCapture dialog;
+    dialog.hideControls();
+    CaptureRequestArgs args;
+    args.method = CaptureMethod::DirectShow;
+    args.kind = ImageKind::None;
+    args.caption = QStringLiteral("ds");
+    args.sourceName = GetRecordValue(QStringLiteral("ds-source"), options);
+    args.dsFormat = GetRecordValue(QStringLiteral("ds-format"), options);
+    QString why;
+    if (!dialog.prepareCapture(args, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.accepted().isNull()) {
+        if (error)
+            error->clear();
+        return false;
+    }
+    *bitmap = dialog.accepted();
+    return true;
+}
+
 bool AcquireImageNoDialog(int method, const QString& options, QImage* bitmap, int cropKind, QString* error)
 {
     QImage picture;
@@ -1485,6 +1592,9 @@ bool AcquireImageNoDialog(int method, const QString& options, QImage* bitmap, in
                 *error = why;
             return false;
         }
+    } else if (method == CaptureMethod::DirectShow) {
+        if (!GrabDirectShowFrame(options, &picture, error))
+            return false;
     } else if (method == CaptureMethod::SignaturePad && CaptureSources().plugin) {
         PluginPicture reply;
         if (!CaptureSources().plugin(method, &reply, error) || reply.picture.isNull())

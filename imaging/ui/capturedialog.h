@@ -46,7 +46,18 @@ public:
     virtual bool start(QWidget* panel, QString* error) = 0;
     // The size of the live picture in pixels.
     virtual QSize videoSize() const = 0;
-    // The frame showing now (empty when none arrived).
+    // The size the live picture is shown at in the panel (the panel is two
+    // pixels larger); the frame of a capture is sized from its height.
+    virtual QSize previewSize() const { return videoSize(); }
+    // The capture frame in preview pixels, centred in the live picture
+    // (empty: none), and the number shown in it (below 0: none): what lies
+    // outside the frame is shown darkened.
+    virtual void setCaptureFrame(const QSize& frame, int countdown)
+    {
+        Q_UNUSED(frame)
+        Q_UNUSED(countdown)
+    }
+    // The frame showing now at the preview size (empty when none arrived).
     virtual QImage grabFrame() = 0;
     virtual void stop() = 0;
 };
@@ -55,8 +66,8 @@ public:
 struct PluginPicture {
     QImage picture;         // the pad's picture, or the camera file loaded
     QString fileName;       // a camera's file (loaded when picture is empty)
-    bool hasAngle = false;  // the camera reported its angle
-    int cameraAngle = 0;
+    bool hasAngle = false;  // the rotation follows the camera's angle
+    int cameraAngle = 0;    // (normalised against the configured one)
 };
 
 struct CaptureSourceHooks {
@@ -150,6 +161,19 @@ public:
     const QImage& reviewPreview() const { return reviewPreview_; }
     QRect reviewFrame() const { return review_; }
 
+    // The live video's menu (method 1): the driver's dialogs, one entry per
+    // camera and the connection kind. Filled each time it opens.
+    QMenu* videoMenu();
+    // Switches the live video to the camera at the position of the menu's
+    // list; false when it could not be started.
+    bool selectVideoDriver(int index);
+
+    // Closing the dialog stops a live source.
+    void done(int result) override;
+    // Only the picture: no button column and no bottom row; Enter then
+    // freezes the live picture and accepts it at once.
+    void hideControls();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -242,6 +266,8 @@ private:
     QLabel* valueLabels_[6] = {};
     QToolButton* restoreColour_ = nullptr;
     QMenu* pmButtons = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    int driverIndex_ = -1; // the menu's camera; -1: the one the settings name
     QAction* showReview_ = nullptr;
 };
 
@@ -257,6 +283,10 @@ bool AdjustImage(QWidget* parent, int kind, QImage* image, const QString& option
 // installed); cropKind 1 crops to 3:4, 2 to 4:1 or the options' "Proportion"
 // ("all": the whole picture).
 bool AcquireImageNoDialog(int method, const QString& options, QImage* bitmap, int cropKind, QString* error);
+// One frame of a camera without the dialog's controls (method 61 of
+// AcquireImageNoDialog): options "ds-source" and "ds-format"; the frame of
+// the dialog's own size, taken by Enter.
+bool GrabDirectShowFrame(const QString& options, QImage* bitmap, QString* error);
 // The crop of AcquireImageNoDialog.
 QImage CropAcquired(const QImage& picture, const QString& proportion, int cropKind);
 

@@ -8,10 +8,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "data/datahooks.h"
 #include "data/notes.h"
+#include "foundation/datetext.h"
+#include "foundation/datetimevalue.h"
 #include "foundation/filelists.h"
 #include "foundation/prompt.h"
 #include "foundation/text.h"
+#include "printing/listjob.h"
+#include "printing/printeraccess.h"
+#include "printing/printvalues.h"
 #include "records/errandlist.h"
 
 QString EarlierVisitsLayout;
@@ -42,6 +48,7 @@ QPushButton* button(const char* name, const QString& text, QWidget* parent)
 TdlgOld::TdlgOld(const QString& personId, const QString& personName, QWidget* parent)
     : CentredDialog(parent)
     , personId_(personId)
+    , personName_(personName)
 {
     setObjectName(QStringLiteral("dlgOld"));
     setWindowTitle(QStringLiteral("Tidigare besök (%1)").arg(personName));
@@ -52,6 +59,7 @@ TdlgOld::TdlgOld(const QString& personId, const QString& personName, QWidget* pa
     lvOld->setAllColumnsShowFocus(true);
     lvOld->setSortingEnabled(true);
     lvOld->sortByColumn(-1, Qt::AscendingOrder);
+    lvOld->header()->setMinimumSectionSize(0); // a column can be narrowed away, also from the printout
     QStringList captions;
     for (const QString& field : EarlierVisitFields())
         captions << VisitFieldCaption(field);
@@ -93,13 +101,16 @@ TdlgOld::TdlgOld(const QString& personId, const QString& personName, QWidget* pa
     cbLayout->addItems(layouts);
     const int remembered = cbLayout->findText(EarlierVisitsLayout, Qt::MatchFixedString);
     cbLayout->setCurrentIndex(remembered >= 0 ? remembered : 0);
-    if (!EarlierVisitsPrinter.isEmpty())
-        cbPrinters->addItem(EarlierVisitsPrinter);
+    const QStringList printers = GetPrinterNames();
+    cbPrinters->addItems(printers);
+    const QString printer = EarlierVisitsPrinter.isEmpty() ? CurrentPrinterName() : EarlierVisitsPrinter;
+    const int chosen = cbPrinters->findText(printer, Qt::MatchFixedString);
+    cbPrinters->setCurrentIndex(qMax(0, chosen));
 
     connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(btDelete, &QPushButton::clicked, this, &TdlgOld::btDeleteClick);
     connect(btPrint, &QPushButton::clicked, this, &TdlgOld::btPrintClick);
-    connect(btPreview, &QPushButton::clicked, this, &TdlgOld::btPrintClick);
+    connect(btPreview, &QPushButton::clicked, this, &TdlgOld::btPreviewClick);
     connect(lvOld, &QTreeWidget::itemSelectionChanged, this, &TdlgOld::updateCommands);
     connect(this, &QDialog::finished, this, [this] {
         EarlierVisitsLayout = cbLayout->currentText();
@@ -152,13 +163,69 @@ void TdlgOld::btDeleteClick()
         InfoBox(QStringLiteral("Inga tidigare besök togs bort; de fanns inte längre."));
 }
 
-void TdlgOld::btPrintClick()
+void TdlgOld::printList(int output)
 {
-    if (lvOld->topLevelItemCount() == 0) {
+    const int count = lvOld->topLevelItemCount();
+    if (count == 0) {
         InfoBox(QStringLiteral("Det finns inget att skriva ut"));
         return;
     }
-    InfoBox(QStringLiteral("Utskrift av tidigare besök finns inte i denna version"));
+    ProgressHooks& progress = DataHooks::progress();
+    progress.showStatus(QStringLiteral("Laddar layout"));
+    const QString printer = cbPrinters->currentText();
+    if (output == 2 && !printer.isEmpty() && printer.compare(CurrentPrinterName(), Qt::CaseInsensitive) != 0)
+        SelectPrinterByName(printer);
+    ListJobRun job;
+    const QString file = ErrandLayoutFolder() + cbLayout->currentText() + QStringLiteral(".vml");
+    if (!PrintListJob(job, file, output, ListJobBegin, -1, -1, count, 0, -1, -1, 100, 0, 0)) {
+        progress.closeStatus(); // a missing layout has said so itself
+        return;
+    }
+    // The columns as the list shows them, those narrowed to nothing left out.
+    QList<int> columns;
+    const QHeaderView* header = lvOld->header();
+    ListTableColumns& table = job.table.columns;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int c = header->logicalIndex(visual);
+        if (header->isSectionHidden(c) || lvOld->columnWidth(c) <= 0)
+            continue;
+        columns << c;
+        table.titles << lvOld->headerItem()->text(c);
+        table.widths << QString::number(lvOld->columnWidth(c));
+        const Qt::Alignment align = Qt::Alignment(lvOld->headerItem()->textAlignment(c)) & Qt::AlignHorizontal_Mask;
+        table.aligns << (align & Qt::AlignRight ? QStringLiteral("1") : align & Qt::AlignHCenter ? QStringLiteral("0") : QStringLiteral("-1"));
+    }
+    progress.closeStatus();
+    progress.progressStart(QStringLiteral("Skriver ut"), count);
+    const TDateTime now = ToDateTimeValue(Clock::currentDateTime());
+    int printed = 0;
+    for (int row = 0; row < count; ++row) {
+        progress.progressStep();
+        const QTreeWidgetItem* item = lvOld->topLevelItem(row);
+        job.record.values.clear();
+        if (row == 0) {
+            SetPrintValueIn(job.record.values, QStringLiteral("Dagens datum"), IsoDate(now));
+            SetPrintValueIn(job.record.values, QStringLiteral("Dagens datum och tid"), IsoDateShortTime(now));
+            SetPrintValueIn(job.record.values, QStringLiteral("Besökare"), personName_);
+        }
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            SetPrintValueIn(job.record.values, table.titles.at(i), item->text(columns.at(i)));
+        table.rowColors.clear();
+        if (!PrintListJob(job, QString(), output, ListJobRow, -1, -1, count, 0, -1, -1, 100, 0, 0)) {
+            progress.progressClose(); // a faulty layout ended the job and said why
+            return;
+        }
+        ++printed;
+        if (output == 1 && job.previewDone)
+            break;
+    }
+    progress.progressClose();
+    if (printed > 0) {
+        PrintListJob(job, QString(), output, ListJobEnd, -1, -1, count, 0, -1, -1, 100, 0, 0);
+        return;
+    }
+    PrintListJob(job, QString(), output, ListJobAbort, -1, -1, count, 0, -1, -1, 100, 0, 0);
+    InfoBox(QStringLiteral("Det finns inget att skriva ut"));
 }
 
 void ShowEarlierVisits(const QString& personId, const QString& personName)

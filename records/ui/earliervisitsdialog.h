@@ -32,11 +32,16 @@ public:
 
     void load();
     void btDeleteClick();
-    void btPrintClick();
+    // "Skriv ut" to the chosen printer, "Visa" to the preview; output as the
+    // list job takes it (1 preview, 2 the printer, 6 PDF).
+    void printList(int output);
+    void btPrintClick() { printList(2); }
+    void btPreviewClick() { printList(1); }
 
 private:
     void updateCommands();
     QString personId_;
+    QString personName_;
 };
 
 void ShowEarlierVisits(const QString& personId, const QString& personName);

@@ -402,6 +402,40 @@ private slots:
         QCOMPARE(StatisticsPeriodLines(period).at(2).second, QString()); // no Rules key
     }
 
+    // One engine group lands in its month, day, weekday and hour, and nowhere
+    // else: a date without a clock part has no hour, a text that is no date
+    // counts nowhere, and the weekday comes from the date itself.
+    void statisticsGroups_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QList<int>>("places"); // month, day, weekday (1 Monday), hour; -1 none
+        QTest::newRow("last hour of January") << QStringLiteral("2024-01-31 23") << QList<int> { 1, 31, 3, 23 };
+        QTest::newRow("date alone") << QStringLiteral("2024-01-02") << QList<int> { 1, 2, 2, -1 };
+        QTest::newRow("leap day, midnight") << QStringLiteral("2024-02-29 00") << QList<int> { 2, 29, 4, 0 };
+        QTest::newRow("Sunday in December") << QStringLiteral("2024-12-01 07") << QList<int> { 12, 1, 7, 7 };
+        QTest::newRow("another year's Monday") << QStringLiteral("2023-01-02 12") << QList<int> { 1, 2, 1, 12 };
+        QTest::newRow("no date") << QStringLiteral("okänt") << QList<int> { -1, -1, -1, -1 };
+        QTest::newRow("empty") << QString() << QList<int> { -1, -1, -1, -1 };
+    }
+    void statisticsGroups()
+    {
+        QFETCH(QString, group);
+        QFETCH(QList<int>, places);
+        StatisticsPeriod period;
+        AddStatisticsGroup(period, StatisticsTime::Booked, group, 5);
+        AddStatisticsGroup(period, StatisticsTime::Booked, group, 2);
+        qint64 expected[kStatisticsCounts] = {};
+        const int offsets[] = { 0 - 1, 12 - 1, 43 - 1, 50 };
+        for (int part = 0; part < 4; ++part) {
+            if (places.at(part) >= 0)
+                expected[offsets[part] + places.at(part)] = 7;
+        }
+        for (int slot = 0; slot < kStatisticsCounts; ++slot) {
+            QVERIFY2(period.counts[1][slot] == expected[slot], qPrintable(StatisticsSlotKey(slot)));
+            QCOMPARE(period.counts[0][slot] + period.counts[2][slot], qint64(0));
+        }
+    }
+
     // A report from its file to a text file, a workbook (read back by an
     // independent reader) and a PDF list.
     void reportOutputs_data() { DbHarness::addEngineRows(); }
@@ -506,6 +540,102 @@ private slots:
         QFile::remove(layout.fileName());
         QVERIFY(!ExecuteReport(QStringLiteral("Inne"), settings, state, hooks));
         QCOMPARE(prompter_.asked().last().text, QStringLiteral("Layout saknas."));
+    }
+
+    // Rows opened with only their first ones read are read on by the file
+    // outputs: the text file and the workbook's sheet come out the same as
+    // from rows read whole, sorted, with NULLs, empty texts, TABs, line
+    // breaks, letters outside ASCII and number columns; reading on that
+    // fails says so and leaves no file.
+    void fileRowsReadOn_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("file");
+        for (DbHarness::Engine e : DbHarness::engines()) {
+            for (const char* file : { "r.txt", "r.xlsx" })
+                QTest::newRow(qPrintable(DbHarness::engineName(e) + u'/' + QLatin1String(file))) << e << QString::fromLatin1(file);
+        }
+    }
+    void fileRowsReadOn()
+    {
+        QFETCH(QString, file);
+        ZZ_OPEN_TEST_DB(t);
+        QString why;
+        QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+        const QSqlDatabase db = mainDb();
+        const int firstRows = 64;
+        const int count = firstRows * 3 + 7;
+        for (int i = 0; i < count; ++i) {
+            const QString name = i % 5 == 0 ? QStringLiteral("Åberg\t%1").arg(i)
+                : i % 5 == 1                ? QStringLiteral("Rad\r\nny %1").arg(i)
+                                            : QStringLiteral("Öst \"%1\"").arg(i);
+            QVERIFY2(insertVisit(db, QStringLiteral("Besokare"),
+                                 { { "ID", QString::number(i).rightJustified(6, u'0') }, { "ENAMN", name },
+                                   { "FORETAG", i % 3 == 0 ? QVariant() : QVariant(i % 3 == 1 ? QString() : QStringLiteral("Ämbar")) },
+                                   { "ID_GROUP", i % 4 }, { "STATUS", QString::number(i % 3 + 1) } },
+                                 &why),
+                     qPrintable(why));
+        }
+        ReportModuleState state = stateOn(db);
+        state.fieldCaptions += QStringLiteral("\tID_Group=Grupp\tID_Visit=Besök");
+        ReportQuerySpec spec;
+        spec.fields = QStringList { "Foretag", "ID_Group", "Enamn", "ID", "ID_Visit" };
+        spec.sorting = QStringLiteral("[Foretag]\t[ID]");
+        ReportOutputContext context;
+        context.fieldCaptions = state.fieldCaptions;
+        QTemporaryDir out;
+        const auto written = [&](bool firstRowsOnly, const QString& name) -> QByteArray {
+            Dataset rows;
+            if (firstRowsOnly)
+                rows.setFetchChunk(firstRows);
+            QString error;
+            if (!OpenReportQuery(rows, state, spec, &error)) {
+                qWarning() << error;
+                return {};
+            }
+            if (firstRowsOnly != rows.canFetchMore()) {
+                qWarning() << "rows left in the cursor:" << rows.canFetchMore();
+                return {};
+            }
+            QString target;
+            if (!SaveReportFile(out.filePath(name), rows, context, &target, &error)) {
+                qWarning() << error;
+                return {};
+            }
+            if (!IsReportWorkbookName(target))
+                return fileBytes(target);
+            QProcess unzip;
+            unzip.start(QStringLiteral("/usr/bin/python3"),
+                        { QStringLiteral("-c"),
+                          QStringLiteral("import sys, zipfile\n"
+                                         "sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))\n"),
+                          target });
+            unzip.waitForFinished(60000);
+            return unzip.readAllStandardOutput();
+        };
+        const QByteArray whole = written(false, QStringLiteral("whole-") + file);
+        const QByteArray streamed = written(true, QStringLiteral("streamed-") + file);
+        QVERIFY(!whole.isEmpty());
+        QCOMPARE(streamed, whole);
+        if (file.endsWith(QLatin1String(".txt"))) {
+            const QStringList lines = Cp1252::decode(whole).split(QStringLiteral("\r\n"));
+            QCOMPARE(lines.size(), count + 2); // the captions, the rows and the end of the last line
+            QCOMPARE(lines.value(0), QStringLiteral("Företag\tGrupp\tEfternamn\tNummer\tBesök"));
+            QVERIFY2(lines.contains(QStringLiteral("\t0\tÅberg;0\t000000\t1")), qPrintable(lines.mid(0, 4).join(u'|')));
+            QVERIFY(lines.contains(QStringLiteral("Ämbar\t2\tÖst \"2\"\t000002\t3")));
+        }
+
+        // Reading on fails once the table is gone.
+        Dataset rows;
+        rows.setFetchChunk(firstRows);
+        QVERIFY2(OpenReportQuery(rows, state, spec, &why), qPrintable(why));
+        QSqlQuery drop(db);
+        Dataset::releaseCursors(db);
+        QVERIFY2(drop.exec(QStringLiteral("DROP TABLE Besokare")), qPrintable(drop.lastError().text()));
+        const QString failed = out.filePath(QStringLiteral("failed-") + file);
+        QVERIFY(!SaveReportFile(failed, rows, context, nullptr, &why));
+        QVERIFY(!why.isEmpty());
+        QVERIFY(!QFileInfo::exists(failed) && !QFileInfo::exists(ReportWorkbookFileName(failed)));
     }
 
     // A layout named in the report that is gone falls back through the

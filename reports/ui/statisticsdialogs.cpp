@@ -610,6 +610,7 @@ void TdlgStatistik::DrawCharts(int which)
             QFont small = x->labelsFont();
             small.setPointSize(7);
             x->setLabelsFont(small); // the 31 days and 24 hours fit under their bars
+            x->setTruncateLabels(false); // "10" and on would otherwise be cut to "…" at the narrow widths
         }
         auto* y = new QValueAxis(chart);
         y->setLabelFormat(percent ? QStringLiteral("%.0f %%") : QStringLiteral("%.0f"));

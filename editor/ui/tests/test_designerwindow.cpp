@@ -15,6 +15,7 @@
 #include "editor/ui/designcanvas.h"
 #include "editor/ui/designerentry.h"
 #include "editor/ui/designerwindow.h"
+#include "editor/ui/editordialogs.h"
 #include "editor/ui/objectlistdialog.h"
 #include "editor/ui/ruler.h"
 #include "foundation/inifile.h"
@@ -31,6 +32,8 @@
 #include "printing/printout.h"
 #include "printing/printvalues.h"
 
+#include "designerrun.h"
+
 #include <functional>
 
 namespace {
@@ -39,32 +42,6 @@ QByteArray bytesOf(const QString& file)
 {
     QFile f(file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Runs the designer's entry; act works on the window once it is shown and
-// closes it. False from act's side when the window never showed.
-struct Run {
-    bool shown = false;
-    bool result = false;
-};
-
-Run runDesigner(const std::function<bool()>& entry, const std::function<void(DesignerWindow*)>& act)
-{
-    Run run;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        DesignerWindow* w = DesignerWindow::current();
-        if (!w || !w->isVisible() || QApplication::activeModalWidget() != w)
-            return;
-        poll.stop();
-        run.shown = true;
-        act(w);
-    });
-    poll.start();
-    run.result = entry();
-    poll.stop();
-    return run;
 }
 
 QToolButton* tool(DesignerWindow* w, const char* name)
@@ -92,7 +69,7 @@ QString decode(const QString& png)
 
 } // namespace
 
-class TestDesignerWindow : public QObject {
+class TestDesignerWindow : public DesignerTestCase {
     Q_OBJECT
 
 private slots:
@@ -113,41 +90,18 @@ private slots:
     void shots();
 
 private:
-    QString path(const QString& name) const { return dir_->filePath(name); }
-    QString writeLayout(const QString& name, const QString& text);
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    ScriptedPrompter prompter_;
-    std::unique_ptr<Prompt::Scope> scope_;
-    std::unique_ptr<LocaleSettings::Scope> locale_;
 };
 
 void TestDesignerWindow::init()
 {
-    dir_ = std::make_unique<QTemporaryDir>();
-    SetAppFolder(dir_->path());
-    SetSettingsFileName(path(QStringLiteral("zozuror.ini")));
-    prompter_.clear();
-    scope_ = std::make_unique<Prompt::Scope>(&prompter_);
-    locale_ = std::make_unique<LocaleSettings::Scope>(LocaleSettings::swedish());
+    startDesignerTest();
 }
 
 void TestDesignerWindow::cleanup()
 {
     QVERIFY(!DesignerWindow::current());
-    scope_.reset();
-    locale_.reset();
-    dir_.reset();
-}
-
-QString TestDesignerWindow::writeLayout(const QString& name, const QString& text)
-{
-    const LayoutFileKind kind = LayoutFileKindOf(name);
-    const Layout layout = Layout::fromText(text, kind);
-    QString error;
-    if (!WriteLayoutFile(layout, path(name), &error))
-        qWarning() << error;
-    return path(name);
+    stopDesignerTest();
 }
 
 void TestDesignerWindow::captions_data()

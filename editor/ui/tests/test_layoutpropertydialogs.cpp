@@ -1,4 +1,5 @@
 #include "editor/ui/layoutpropertydialogs.h"
+#include "editor/ui/editordialogs.h"
 
 #include "layout/layoutfile.h"
 
@@ -114,7 +115,7 @@ private slots:
         LayoutPropertiesContext context;
         context.layoutFolder = dir.path();
         context.programFolder = dir.path();
-        SetPropertiesDialogRunner([](QDialog* dialog) {
+        SetEditorDialogRunner([](QDialog* dialog) {
             child<QComboBox>(dialog, "cbMould")->setCurrentText(QStringLiteral("[Fram och baksida]"));
             child<QComboBox>(dialog, "cbBack")->setCurrentText(QStringLiteral("Baksida"));
             child<QComboBox>(dialog, "cbChipLayout")->setCurrentIndex(1);
@@ -132,7 +133,7 @@ private slots:
         // Two tables offered and none set: the first entry, "[Ingen]", stores none.
         QCOMPARE(header.table, QString());
         // Opening again shows the same choices.
-        SetPropertiesDialogRunner([](QDialog* dialog) {
+        SetEditorDialogRunner([](QDialog* dialog) {
             const bool same = child<QComboBox>(dialog, "cbMould")->currentText() == QLatin1String("[Fram och baksida]")
                 && child<QComboBox>(dialog, "cbChipLayout")->currentIndex() == 1
                 && child<QComboBox>(dialog, "cbBack")->currentText() == QLatin1String("Baksida");
@@ -141,12 +142,12 @@ private slots:
         QVERIFY(EditCardLayoutProperties(&layout, context, &print, &path));
         // A back side has no template, back side or chip layout.
         layout.setFileKind(LayoutFileKind::BackSide);
-        SetPropertiesDialogRunner([](QDialog* dialog) {
+        SetEditorDialogRunner([](QDialog* dialog) {
             return child<QGroupBox>(dialog, "gbMould")->isHidden() && child<QGroupBox>(dialog, "gbBack")->isHidden()
                 && child<QGroupBox>(dialog, "gbChip")->isHidden();
         });
         QVERIFY(EditCardLayoutProperties(&layout, context, &print, &path));
-        SetPropertiesDialogRunner({});
+        SetEditorDialogRunner({});
     }
 
     void listDialog()

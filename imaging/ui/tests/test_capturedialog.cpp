@@ -8,6 +8,7 @@
 #include "foundation/tests/shots.h"
 #include "imaging/imagefiles.h"
 #include "imaging/tests/sanetestconfig.h"
+#include "imaging/ui/tests/capturewaits.h"
 #include "imaging/ui/imagefolderbrowser.h"
 #include "imaging/ui/scanneroptions.h"
 #include "platform/scanner.h"
@@ -43,24 +44,6 @@ QImage Portrait(int w, int h)
     return image;
 }
 
-// Runs the action on the capture dialog once it shows (after any scan).
-void whenShown(std::function<void(TdlgCapture*)> act)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<TdlgCapture*>(w);
-            if (dialog && dialog->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                act(dialog);
-                return;
-            }
-        }
-    });
-    poll->start(20);
-}
-
 void clickOk(TdlgCapture* dialog)
 {
     dialog->findChild<QPushButton*>(QStringLiteral("btOk"))->click();
@@ -92,6 +75,7 @@ private slots:
 
     void init()
     {
+        dropPendingWaits();
         prompter_.clear();
         CaptureFrameMemory() = FrameMemory();
     }

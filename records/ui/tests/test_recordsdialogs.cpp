@@ -2,6 +2,8 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QProcess>
 #include <QCheckBox>
 #include <QLabel>
 #include <QStackedWidget>
@@ -10,7 +12,9 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include "foundation/codec.h"
 #include "foundation/paths.h"
+#include "printing/printout.h"
 #include "foundation/records.h"
 #include "foundation/ui/tests/modaldriver.h"
 #include "records/personstatus.h"
@@ -49,6 +53,8 @@ private slots:
     void personStatus();
     void earlierVisitsRemoval_data() { DbHarness::addEngineRows(); }
     void earlierVisitsRemoval();
+    void earlierVisitsPrint_data() { DbHarness::addEngineRows(); }
+    void earlierVisitsPrint();
     void errands_data() { DbHarness::addEngineRows(); }
     void errands();
     void groupCheckIn();
@@ -227,6 +233,60 @@ void TestRecordsDialogs::earlierVisitsRemoval()
 
     dialog.btPrintClick();
     QCOMPARE(scopes_->prompter.asked().last().text, QStringLiteral("Det finns inget att skriva ut"));
+}
+
+// The list prints through the chosen list layout, with the columns as the
+// list shows them: a column narrowed to nothing stays out.
+void TestRecordsDialogs::earlierVisitsPrint()
+{
+    ZZ_OPEN_TEST_DB(t);
+    QString why;
+    QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+    for (const char* errand : { "Möte", "Leverans" })
+        QVERIFY(insertVisit(t.db(), QStringLiteral("BesOld"),
+            { { "ID", "000004" }, { "ID_PERSON", "000004" }, { "ARENDE", QString::fromUtf8(errand) }, { "STATUS", "3" },
+                { "ENAMN", "Holm" }, { "MOTTAGARE", "Per Ek" }, { "CHECKIN", "2026-01-02 08:00" } }));
+    QDir().mkpath(ErrandLayoutFolder());
+    const QString font = QStringLiteral("fnmDejaVu Sans\tfsz3\tfst0\tcol0\t");
+    QFile layout(ErrandLayoutFolder() + QStringLiteral("Besökslista.vml"));
+    QVERIFY(layout.open(QIODevice::WriteOnly));
+    layout.write(Cp1252::encode(QStringLiteral("typcsz\twid210\thei297\r\n"
+                                               "typftx\tlft10\ttop10\twid150\thei8\t") + font
+        + QStringLiteral("dat!!special:ft\"Besök av \"!kd\"Besökare\"!\r\n"
+                         "typlob\tlft10\ttop30\twid190\thei200\trhe8\tpcl0\t") + font + QStringLiteral("\r\n")));
+    layout.close();
+
+    TdlgOld dialog(QStringLiteral("000004"), QStringLiteral("Eva Holm"));
+    dialog.load();
+    QCOMPARE(dialog.cbLayout->currentText(), QStringLiteral("Besökslista"));
+    // Without the recipient's wide column the surname's column fits the table.
+    const int recipient = int(EarlierVisitFields().indexOf(QStringLiteral("Mottagare")));
+    QVERIFY(recipient > 0);
+    const QString recipientCaption = dialog.lvOld->headerItem()->text(recipient);
+    dialog.lvOld->header()->resizeSection(recipient, 0);
+
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("tidigare.pdf"));
+    PdfSettings() = SetRecordValue(QStringLiteral("Filename"), pdf, QString());
+    dialog.printList(6);
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    QVERIFY(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString& expected : { QStringLiteral("Besök av Eva Holm"), QStringLiteral("Möte"), QStringLiteral("Leverans"),
+                                     QStringLiteral("Holm"), dialog.lvOld->headerItem()->text(0) })
+        QVERIFY2(printed.contains(expected), qPrintable(expected + QStringLiteral(" in:\n") + printed));
+    // (a cell too narrow for its text shows the text's start)
+    QVERIFY2(!printed.contains(QStringLiteral("Per")), qPrintable(printed));
+    QVERIFY2(!printed.contains(recipientCaption.left(2)), qPrintable(printed));
+
+    // A layout that is gone says so; nothing is written.
+    QFile::remove(pdf);
+    QVERIFY(layout.remove());
+    scopes_->prompter.clear();
+    dialog.printList(6);
+    QVERIFY(!QFileInfo::exists(pdf));
+    QVERIFY(!scopes_->prompter.asked().isEmpty());
 }
 
 void TestRecordsDialogs::errands()
