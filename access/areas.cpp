@@ -251,7 +251,7 @@ bool AreaTablesExist(const QSqlDatabase& db)
     return CheckAreaSchema(quiet, db);
 }
 
-bool CreateAreaSchema()
+bool CreateAreaSchema(QStringList* messages)
 {
     struct Column {
         const char* name;
@@ -264,7 +264,7 @@ bool CreateAreaSchema()
                                       { "AreaApproveUser", "NVARCHAR(100)" } };
     for (const Column& c : columns) {
         for (const char* table : { "Besokare", "BesArc", "BesOld" }) {
-            if (!AddColumnIfMissing(QLatin1String(c.name), QLatin1String(c.type), QLatin1String(table), true))
+            if (!AddColumnIfMissing(QLatin1String(c.name), QLatin1String(c.type), QLatin1String(table), true, messages))
                 return false;
         }
     }
@@ -287,5 +287,5 @@ bool CreateAreaSchema()
     if (!created)
         return false;
     return AddColumnIfMissing(QStringLiteral("AreaRelationProperties"), QStringLiteral("NVARCHAR(255)"),
-                              QStringLiteral("AreaRelation"), true);
+                              QStringLiteral("AreaRelation"), true, messages);
 }

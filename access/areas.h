@@ -13,6 +13,7 @@
 // unless a connection is given.
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // Whether areas are in use (the tables exist). The start-up sets it from
 // AreaTablesExist; CreateAreaSchema sets it.
@@ -55,5 +56,5 @@ bool AreaTablesExist(const QSqlDatabase& db = QSqlDatabase());
 // Adds the missing area columns to Besokare, BesArc and BesOld (column by
 // column), creates Area and AreaRelation when missing and sets AreasInUse.
 // The visitor database only. False at the first failure; columns already
-// added stay.
-bool CreateAreaSchema();
+// added stay. Why a column could not be added is appended to messages.
+bool CreateAreaSchema(QStringList* messages = nullptr);

@@ -834,7 +834,7 @@ QString AutomaticChangesQuestion(int checkOuts, int archivings, int anonymisatio
     return text + kCrLf + QStringLiteral("Vill du utföra dessa nu?");
 }
 
-bool ConfirmAutomaticChanges()
+bool ConfirmAutomaticChanges(const DataQuestion& ask)
 {
     if (!EnsureDbAlive())
         return false;
@@ -846,8 +846,8 @@ bool ConfirmAutomaticChanges()
     const int anonymisations = s.anonymizeArchive ? AutoAnonymize(true, false) : -1;
     if (qMax(checkOuts, 0) + qMax(archivings, 0) + qMax(anonymisations, 0) == 0)
         return false;
-    const bool ask = (s.autoCheckout && !s.autoCheckoutNoConfirm) || (s.autoArchive && !s.autoArchiveNoConfirm);
-    if (ask && MsgBox(AutomaticChangesQuestion(checkOuts, archivings, anonymisations), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    const bool asked = (s.autoCheckout && !s.autoCheckoutNoConfirm) || (s.autoArchive && !s.autoArchiveNoConfirm);
+    if (asked && !AskDataQuestion(ask, AutomaticChangesQuestion(checkOuts, archivings, anonymisations)))
         return false;
     return RunAutomaticChanges(true);
 }

@@ -35,6 +35,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "data/dataoutcome.h"
 #include "data/sqlstatement.h"
 
 class Dataset;
@@ -85,9 +86,10 @@ void AnonymizePerson(const QString& personId);
 bool AnonymizeRow(Dataset& dataset);
 // Runs every job that is on and has work; true when one ran.
 bool RunAutomaticChanges(bool progress);
-// The start-up question ("Automatiska förändringar i databasen." ...) and,
-// on Yes or when no question is due, the run with progress.
-bool ConfirmAutomaticChanges();
+// The start-up question ("Automatiska förändringar i databasen." ...), put
+// through ask (none given answers No), and, on Yes or when no question is
+// due, the run with progress.
+bool ConfirmAutomaticChanges(const DataQuestion& ask);
 // The text of the start-up question for the counts (-1: the job not shown).
 QString AutomaticChangesQuestion(int checkOuts, int archivings, int anonymisations);
 // Starts the run on a background thread with its own connection and

@@ -7,12 +7,14 @@
 // installs an implementation at start-up. Until then the defaults answer
 // neutrally (nothing shown, nothing bound, features off), so the data layer
 // runs on its own in tests and unattended modes. Messages to the user do not
-// come through here: they go through the prompter (foundation/prompt.h).
+// come through here: the routines hand them back to their callers
+// (dataoutcome.h), which show them through the prompter.
 //
 // User-interface thread only, like the calls that use them.
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -93,12 +95,13 @@ public:
     virtual ~MaintenanceServices() = default;
     // The modal "Problem med databasanslutning" dialog: it runs reconnect at
     // once and on every retry; true when it ends with the connection back.
-    // With seconds above 0 it counts down. Without the dialog the reconnect is
-    // tried once, as the dialog would do first.
-    virtual bool showDbConnectionLost(const std::function<bool()>& reconnect, int seconds)
+    // What the reopening has to tell the user comes back in the messages the
+    // dialog passes. With seconds above 0 it counts down. Without the dialog
+    // the reconnect is tried once, as the dialog would do first.
+    virtual bool showDbConnectionLost(const std::function<bool(QStringList* messages)>& reconnect, int seconds)
     {
         Q_UNUSED(seconds)
-        return reconnect && reconnect();
+        return reconnect && reconnect(nullptr);
     }
     // The modal network-lost dialog; true when the program file is reachable again.
     virtual bool showNetworkConnectionLost() { return true; }

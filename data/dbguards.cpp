@@ -41,7 +41,8 @@ const QString kGeneralNoteCondition = QStringLiteral(
 bool showConnectionLost(int seconds)
 {
     SetDbConnectionLostShown(true);
-    const bool restored = DataHooks::maintenance().showDbConnectionLost(&ReconnectDatabase, seconds);
+    const bool restored = DataHooks::maintenance().showDbConnectionLost(
+        [](QStringList* messages) { return ReconnectDatabase(messages); }, seconds);
     SetDbConnectionLostShown(false);
     return restored;
 }
@@ -152,20 +153,17 @@ bool EnsureNetworkAlive()
     return false;
 }
 
-void ApplicationEvents1Exception(const ApplicationError& error)
+QString ApplicationEvents1Exception(const ApplicationError& error)
 {
-    if (!error.oleError) {
-        MsgBox(error.className + QLatin1Char('\r') + error.message, MB_OK);
-        return;
-    }
-    if (error.errorCode != kE_FAIL) {
-        MsgBox(error.message + QLatin1Char(' ') + QString::number(error.errorCode), MB_OK);
-        return;
-    }
+    if (!error.oleError)
+        return error.className + QLatin1Char('\r') + error.message;
+    if (error.errorCode != kE_FAIL)
+        return error.message + QLatin1Char(' ') + QString::number(error.errorCode);
     if (DbConnectionLostShown())
-        return;
+        return QString();
     if (!showConnectionLost(connectTimeoutSeconds()))
         DataHooks::desk().closeMainWindow();
+    return QString();
 }
 
 void TfrmDbLite::timUpdateNotesTimer()

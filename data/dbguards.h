@@ -35,9 +35,10 @@ struct ApplicationError {
     qint32 errorCode = 0;  // its code; E_FAIL is how a lost connection shows
 };
 inline constexpr qint32 kE_FAIL = qint32(0x80004005u);
-// The application-wide exception handler: shows the error, or, for a lost
-// database connection, the connection-lost dialog (once).
-void ApplicationEvents1Exception(const ApplicationError& error);
+// The application-wide exception handler: for a lost database connection the
+// connection-lost dialog (once) and an empty result; for any other error the
+// text the user is to be shown.
+QString ApplicationEvents1Exception(const ApplicationError& error);
 
 // True while the connection-lost dialog is shown; every guarded operation
 // then does nothing.

@@ -803,7 +803,7 @@ QString DefaultEmbeddedDatabase() { return QStringLiteral("\\db\\Zozuror.sqlite"
 
 // --- opening and closing ------------------------------------------------------------
 
-bool OpenDatabase(QString* connectionError)
+bool OpenDatabase(QString* connectionError, const DataQuestion& ask, QStringList* messages)
 {
     TfrmDbLite& module = TfrmDbLite::instance();
     auto connectionFailed = [&](const QString& why) {
@@ -830,10 +830,8 @@ bool OpenDatabase(QString* connectionError)
                 if (!createEmptyDatabaseFile(path, &why))
                     return connectionFailed(why);
             } else {
-                const int answer = MsgBox(QStringLiteral("Hittar inte databasen \"") + DbSource
-                                              + QStringLiteral("\".Vill du ange var databasen finns?"),
-                                          MB_YESNO | MB_ICONQUESTION);
-                if (answer != IDYES)
+                if (!AskDataQuestion(ask, QStringLiteral("Hittar inte databasen \"") + DbSource
+                                              + QStringLiteral("\".Vill du ange var databasen finns?")))
                     DataHooks::desk().endProgram();
                 return false;
             }
@@ -883,23 +881,23 @@ bool OpenDatabase(QString* connectionError)
     if (tables.isEmpty()) {
         const QString result = CreateTables(newDatabaseTables());
         if (!result.isEmpty() && result != QLatin1String("-1"))
-            InfoBox(result);
+            AddDataMessage(messages, result);
     }
 
     // 6.-9. Columns of older databases.
-    AddColumnIfMissing(QStringLiteral("PassVer"), QStringLiteral("NVARCHAR(32)"), QStringLiteral("Mottag"), false);
-    AddColumnIfMissing(QStringLiteral("Email"), QStringLiteral("NVARCHAR(40)"), QStringLiteral("Mottag"), false);
-    AddColumnIfMissing(QStringLiteral("WantsEmail"), QStringLiteral("VARCHAR(1)"), QStringLiteral("Mottag"), false);
+    AddColumnIfMissing(QStringLiteral("PassVer"), QStringLiteral("NVARCHAR(32)"), QStringLiteral("Mottag"), false, messages);
+    AddColumnIfMissing(QStringLiteral("Email"), QStringLiteral("NVARCHAR(40)"), QStringLiteral("Mottag"), false, messages);
+    AddColumnIfMissing(QStringLiteral("WantsEmail"), QStringLiteral("VARCHAR(1)"), QStringLiteral("Mottag"), false, messages);
     const QStringList visitTables = { QStringLiteral("Besokare"), QStringLiteral("BesArc"), QStringLiteral("BesOld") };
     for (const QString& table : visitTables)
-        AddColumnIfMissing(QStringLiteral("ID_Group"), QStringLiteral("int"), table, false);
-    AddColumnIfMissing(QStringLiteral("ID_Visit"), QStringLiteral("auto"), QStringLiteral("Besokare"), false);
+        AddColumnIfMissing(QStringLiteral("ID_Group"), QStringLiteral("int"), table, false, messages);
+    AddColumnIfMissing(QStringLiteral("ID_Visit"), QStringLiteral("auto"), QStringLiteral("Besokare"), false, messages);
     ProcessMessages();
 
     HasIdVisit = VisitTableHasColumn(QStringLiteral("ID_Visit"), true);
     if (HasIdVisit) {
-        AddColumnIfMissing(QStringLiteral("ID_Visit"), QStringLiteral("auto"), QStringLiteral("BesArc"), false);
-        AddColumnIfMissing(QStringLiteral("ID_Visit"), QStringLiteral("auto"), QStringLiteral("BesOld"), false);
+        AddColumnIfMissing(QStringLiteral("ID_Visit"), QStringLiteral("auto"), QStringLiteral("BesArc"), false, messages);
+        AddColumnIfMissing(QStringLiteral("ID_Visit"), QStringLiteral("auto"), QStringLiteral("BesOld"), false, messages);
     }
 
     const QList<QPair<QString, QString>> stamps = { { QStringLiteral("Created"), QStringLiteral("datetime") },
@@ -908,12 +906,12 @@ bool OpenDatabase(QString* connectionError)
                                                     { QStringLiteral("ChangedUser"), QStringLiteral("NVARCHAR(50)") } };
     for (const auto& stamp : stamps) {
         for (const QString& table : visitTables)
-            AddColumnIfMissing(stamp.first, stamp.second, table, false);
+            AddColumnIfMissing(stamp.first, stamp.second, table, false, messages);
     }
 
-    AddColumnIfMissing(QStringLiteral("ID_Ant"), QStringLiteral("Auto"), QStringLiteral("Ant"), false);
-    AddColumnIfMissing(QStringLiteral("ID_Visit"), QStringLiteral("int"), QStringLiteral("Ant"), false);
-    AddColumnIfMissing(QStringLiteral("LastChange"), QStringLiteral("datetime"), QStringLiteral("Ant"), false);
+    AddColumnIfMissing(QStringLiteral("ID_Ant"), QStringLiteral("Auto"), QStringLiteral("Ant"), false, messages);
+    AddColumnIfMissing(QStringLiteral("ID_Visit"), QStringLiteral("int"), QStringLiteral("Ant"), false, messages);
+    AddColumnIfMissing(QStringLiteral("LastChange"), QStringLiteral("datetime"), QStringLiteral("Ant"), false, messages);
     HasAntIdVisit = HasIdVisit && TableHasColumn(QStringLiteral("ID_Visit"), QStringLiteral("Ant"), false);
     // Without them searches scan, as they did: worth a line, not a stop. A
     // large database builds them for minutes at its first opening after the
@@ -931,7 +929,7 @@ bool OpenDatabase(QString* connectionError)
     if (!hasSettings) {
         CreateTables(QStringLiteral("Settings"));
         if (!hasTable(CreatedTables, QStringLiteral("Settings")))
-            InfoBox(QStringLiteral("Misslyckades att skapa tabellen \"Settings\""));
+            AddDataMessage(messages, QStringLiteral("Misslyckades att skapa tabellen \"Settings\""));
     }
     const QString tablesNow = TableNameList(db, QStringLiteral("\t"), &listError);
     if (!listError.isEmpty())
@@ -983,8 +981,8 @@ bool OpenDatabase(QString* connectionError)
     if (!listed) {
         if (!listFailure.isEmpty())
             setErrorText(TfrmDbLite::kConnectionName, listFailure);
-        InfoBox(QStringLiteral("Kunde inte öppna tabell ") + table + QStringLiteral(": ") + ReportMainDbErrors() + kCrLf
-                + kCrLf + QStringLiteral("Senaste sql-fråga:") + kCrLf + LastSqlText);
+        AddDataMessage(messages, QStringLiteral("Kunde inte öppna tabell ") + table + QStringLiteral(": ") + ReportMainDbErrors()
+                + kCrLf + kCrLf + QStringLiteral("Senaste sql-fråga:") + kCrLf + LastSqlText);
     }
     DataHooks::desk().setPackMenuVisible(DbIsJet);
     return result;
@@ -1006,7 +1004,7 @@ void CloseDatabase()
         db.close();
 }
 
-bool ReconnectDatabase()
+bool ReconnectDatabase(QStringList* messages)
 {
     TfrmDbLite* module = frmDbLite();
     if (!module)
@@ -1036,10 +1034,10 @@ bool ReconnectDatabase()
             connected = attempt();
         }
     }
-    return connected && OpenDatabase();
+    return connected && OpenDatabase(nullptr, {}, messages);
 }
 
-int CheckOtherDatabase(const QString& sourceUserPassword)
+int CheckOtherDatabase(const QString& sourceUserPassword, const DataQuestion& ask, QStringList* messages)
 {
     if (!EnsureDbAlive())
         return 0;
@@ -1049,7 +1047,7 @@ int CheckOtherDatabase(const QString& sourceUserPassword)
     if (DataSourceKind(source) == 1
         && (FileExtNoDot(source).compare(QLatin1String("mdb"), Qt::CaseInsensitive) == 0 || isEmbeddedFileName(source))
         && !QFileInfo(ResolvePath(ExpandPath(source))).isFile()) {
-        InfoBox(QStringLiteral("Hittar inte databasen \"") + source + QStringLiteral("\"."));
+        AddDataMessage(messages, QStringLiteral("Hittar inte databasen \"") + source + QStringLiteral("\"."));
         return 0;
     }
 
@@ -1057,7 +1055,7 @@ int CheckOtherDatabase(const QString& sourceUserPassword)
     QString why;
     if (!OpenConnectionString(BuildConnectionString(source, user, password, QString()), kOtherConnectionName, other,
                               &why)) {
-        InfoBox(QStringLiteral("Kunde inte öppna databas") + kCrLf + kCrLf + why + kCrLf);
+        AddDataMessage(messages, QStringLiteral("Kunde inte öppna databas") + kCrLf + kCrLf + why + kCrLf);
         freeOtherConnection(other);
         return 0;
     }
@@ -1084,10 +1082,8 @@ int CheckOtherDatabase(const QString& sourceUserPassword)
 
     QString createdHere;
     if (!missing.isEmpty()) {
-        if (MsgBox(QStringLiteral("Dessa tabeller saknas ") + missing.join(QStringLiteral(", "))
-                       + QStringLiteral(". Vill du skapa dem nu?"),
-                   MB_YESNO | MB_ICONQUESTION)
-            != IDYES) {
+        if (!AskDataQuestion(ask, QStringLiteral("Dessa tabeller saknas ") + missing.join(QStringLiteral(", "))
+                                      + QStringLiteral(". Vill du skapa dem nu?"))) {
             freeOtherConnection(other);
             return 0;
         }
@@ -1095,7 +1091,7 @@ int CheckOtherDatabase(const QString& sourceUserPassword)
         createdHere = CreatedTables;
         if (!result.isEmpty()) {
             if (result != QLatin1String("-1"))
-                InfoBox(result);
+                AddDataMessage(messages, result);
             freeOtherConnection(other);
             return 0;
         }
@@ -1103,7 +1099,7 @@ int CheckOtherDatabase(const QString& sourceUserPassword)
 
     QSqlQuery count;
     if (!DbExec(SqlStatement(QStringLiteral("SELECT Count(*) FROM Besokare")), other, &count)) {
-        InfoBox(QStringLiteral("Kunde inte öppna databas") + kCrLf + kCrLf + ReportDbErrors(other));
+        AddDataMessage(messages, QStringLiteral("Kunde inte öppna databas") + kCrLf + kCrLf + ReportDbErrors(other));
         count = QSqlQuery();
         freeOtherConnection(other);
         return 0;
@@ -1111,11 +1107,12 @@ int CheckOtherDatabase(const QString& sourceUserPassword)
     const int rows = count.next() ? count.value(0).toInt() : 0;
     count = QSqlQuery();
 
-    if (rows == 0
-        && MsgBox(QStringLiteral("Vill du kopiera data till de skapade tabellerna?"), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    if (rows == 0 && AskDataQuestion(ask, QStringLiteral("Vill du kopiera data till de skapade tabellerna?"))) {
         for (const QString& name : wanted) {
-            if (!hasTable(createdHere, name) || CopyTableData(mainConnection(), other, name))
+            QString notCopied;
+            if (!hasTable(createdHere, name) || CopyTableData(mainConnection(), other, name, &notCopied))
                 continue;
+            AddDataMessage(messages, notCopied);
             // Half a copy is no database to work on: the tables made here go
             // again, so that the next try starts as this one did.
             dropTables(other, createdHere);
@@ -1187,8 +1184,13 @@ private:
 
 } // namespace
 
-bool CopyTableData(const QSqlDatabase& source, const QSqlDatabase& destination, const QString& table)
+bool CopyTableData(const QSqlDatabase& source, const QSqlDatabase& destination, const QString& table, QString* error)
 {
+    const auto failed = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
     const Dialect& from = Dialect::of(source);
     const Dialect& to = Dialect::of(destination);
     const QString sourceTable = from.quoteIdentifier(table);
@@ -1200,9 +1202,8 @@ bool CopyTableData(const QSqlDatabase& source, const QSqlDatabase& destination, 
     if (!DbExec(sourceTable.isEmpty() ? SqlStatement::refused(QStringLiteral("The table name cannot be used"))
                                       : SqlStatement(QStringLiteral("Select * From %1").arg(sourceTable)),
                 source, &rows)) {
-        InfoBox(QStringLiteral("Kunde inte öppna tabell ") + table + QStringLiteral(" i källdatabasen.") + kCrLf + kCrLf
+        return failed(QStringLiteral("Kunde inte öppna tabell ") + table + QStringLiteral(" i källdatabasen.") + kCrLf + kCrLf
                 + ReportDbErrors(source));
-        return false;
     }
     const auto destinationColumns = [&](QSqlRecord* columns) {
         QSqlQuery probe;
@@ -1210,9 +1211,8 @@ bool CopyTableData(const QSqlDatabase& source, const QSqlDatabase& destination, 
                         ? SqlStatement::refused(QStringLiteral("The table name cannot be used"))
                         : SqlStatement(QStringLiteral("Select * From %1 where 1 = 2").arg(destinationTable)),
                     destination, &probe)) {
-            InfoBox(QStringLiteral("Kunde inte öppna tabell ") + table + QStringLiteral(" i destinationsdatabasen.")
+            return failed(QStringLiteral("Kunde inte öppna tabell ") + table + QStringLiteral(" i destinationsdatabasen.")
                     + kCrLf + kCrLf + ReportDbErrors(destination));
-            return false;
         }
         *columns = probe.record();
         return true;
@@ -1236,10 +1236,9 @@ bool CopyTableData(const QSqlDatabase& source, const QSqlDatabase& destination, 
                 type = copiedColumnType(c);
         }
         if (type.isEmpty() || !AddColumn(destination, name, type, table)) {
-            InfoBox(notCopied + QStringLiteral(": kolumnen ") + name + QStringLiteral(" kunde inte läggas till i destinationen.")
+            return failed(notCopied + QStringLiteral(": kolumnen ") + name + QStringLiteral(" kunde inte läggas till i destinationen.")
                     + kCrLf + kCrLf + (type.isEmpty() ? QStringLiteral("Kolumnen har ingen typ.") : ReportDbErrors(destination))
                     + nothingCopied);
-            return false;
         }
         added << name;
     }
@@ -1254,9 +1253,8 @@ bool CopyTableData(const QSqlDatabase& source, const QSqlDatabase& destination, 
         const QString name = sourceColumns.fieldName(i);
         const QString quoted = to.quoteIdentifier(name);
         if (destinationRecord.indexOf(name) < 0 || quoted.isEmpty()) {
-            InfoBox(notCopied + QStringLiteral(": kolumnen ") + name + QStringLiteral(" finns inte i destinationen.")
+            return failed(notCopied + QStringLiteral(": kolumnen ") + name + QStringLiteral(" finns inte i destinationen.")
                     + nothingCopied);
-            return false;
         }
         names << quoted;
         for (const ColumnDeclaration& c : declarations) {
@@ -1300,20 +1298,17 @@ bool CopyTableData(const QSqlDatabase& source, const QSqlDatabase& destination, 
         if (!DbExec(row, destination)) {
             const QString why = ReportDbErrors(destination);
             transaction.rollback();
-            InfoBox(notCopied + QStringLiteral(": raden med ") + rowName(rows.record(), number)
+            return failed(notCopied + QStringLiteral(": raden med ") + rowName(rows.record(), number)
                     + QStringLiteral(" togs inte emot.") + kCrLf + kCrLf + why + nothingCopied);
-            return false;
         }
     }
     if (rows.lastError().isValid()) {
         const QString why = rows.lastError().text();
         transaction.rollback();
-        InfoBox(notCopied + QStringLiteral(": källan kunde inte läsas till slut.") + kCrLf + kCrLf + why + nothingCopied);
-        return false;
+        return failed(notCopied + QStringLiteral(": källan kunde inte läsas till slut.") + kCrLf + kCrLf + why + nothingCopied);
     }
     if (transaction.isActive() && !transaction.commit()) {
-        InfoBox(notCopied + QStringLiteral(".") + kCrLf + kCrLf + transaction.error().text() + nothingCopied);
-        return false;
+        return failed(notCopied + QStringLiteral(".") + kCrLf + kCrLf + transaction.error().text() + nothingCopied);
     }
     return true;
 }

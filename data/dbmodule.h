@@ -17,8 +17,10 @@
 //
 // Errors are values: OpenDatabase returns false and, for a connection that
 // cannot be opened at all, the reason; ReportMainDbErrors gives the error
-// collection of the connection. Questions and messages go through the
-// prompter; the desk's parts are reached through datahooks.h.
+// collection of the connection. Nothing is shown from here: the questions
+// of an opening go through the caller's DataQuestion and what the user is to
+// be told comes back in the caller's message list (dataoutcome.h); the
+// desk's parts are reached through datahooks.h.
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -29,6 +31,7 @@
 #include <atomic>
 #include <functional>
 
+#include "data/dataoutcome.h"
 #include "data/dataset.h"
 #include "data/sqlstatement.h"
 
@@ -98,21 +101,30 @@ extern QString LastSqlText;      // the latest statement of the lists
 // opened at all is the fatal case: false with its reason in connectionError
 // (also in ReportMainDbErrors); the start-up then ends the program with
 // "Kunde inte öppna databasen: " and the error text.
-bool OpenDatabase(QString* connectionError = nullptr);
+// A missing database file outside the data root is asked about through ask
+// ("Hittar inte databasen ..."; No ends the program). What went wrong on the
+// way without stopping the opening (a table or column that could not be
+// made, a list that could not be opened) is appended to messages.
+bool OpenDatabase(QString* connectionError = nullptr, const DataQuestion& ask = {}, QStringList* messages = nullptr);
 void CloseDatabase();
 // The reconnect action of the connection-lost dialog: true when the
-// connection could be reopened and OpenDatabase succeeded.
-bool ReconnectDatabase();
+// connection could be reopened and OpenDatabase succeeded; the opening's
+// messages are appended to messages.
+bool ReconnectDatabase(QStringList* messages = nullptr);
 // Fields 0, 1, 2 of the TAB list: data-source description, user, password.
 // 1 when the other database is ready to become the visitor database, else 0.
-int CheckOtherDatabase(const QString& sourceUserPassword);
+// Missing tables ("Dessa tabeller saknas ...") and copying data into the
+// tables made ("Vill du kopiera data ...") are asked through ask; why the
+// database cannot be used is appended to messages.
+int CheckOtherDatabase(const QString& sourceUserPassword, const DataQuestion& ask = {}, QStringList* messages = nullptr);
 // Copies every row and every column of the table from source to
 // destination, keeping the key values (notes and log rows refer to visits
 // by them); a column the destination lacks is added to it first. A column
 // that cannot be added or a row the destination refuses stops the copy with
-// a message naming it, and the table is left without any of the rows.
+// a text naming it in *error, and the table is left without any of the rows.
 // True when every row was copied.
-bool CopyTableData(const QSqlDatabase& source, const QSqlDatabase& destination, const QString& table);
+bool CopyTableData(const QSqlDatabase& source, const QSqlDatabase& destination, const QString& table,
+                   QString* error = nullptr);
 
 // --- errors ----------------------------------------------------------------
 

@@ -451,18 +451,19 @@ bool AddColumn(const QSqlDatabase& db, const QString& column, const QString& typ
     return DbExec(alter, db);
 }
 
-bool AddColumnIfMissing(const QString& column, const QString& type, const QString& table, bool resultWhenPresent)
+bool AddColumnIfMissing(const QString& column, const QString& type, const QString& table, bool resultWhenPresent,
+                        QStringList* messages)
 {
     if (TableHasColumn(column, table, false))
         return resultWhenPresent;
     const QSqlDatabase db = mainConnection();
     const bool added = AddColumn(db, column, type, table);
     if (!added)
-        InfoBox(QStringLiteral("Kunde inte ändra tabell ") + table + kCrLf + kCrLf + ReportDbErrors(db));
+        AddDataMessage(messages, QStringLiteral("Kunde inte ändra tabell ") + table + kCrLf + kCrLf + ReportDbErrors(db));
     return added;
 }
 
-void CreateDataFieldColumns(const QString& dataFields, QString* failedNames)
+void CreateDataFieldColumns(const QString& dataFields, QString* failedNames, QStringList* messages)
 {
     if (!EnsureDbAlive())
         return;
@@ -520,8 +521,8 @@ void CreateDataFieldColumns(const QString& dataFields, QString* failedNames)
                 if (!failed && failedNames)
                     *failedNames += e.name + QLatin1Char('\t');
                 failed = true;
-                InfoBox(QStringLiteral("Kunde inte skapa fält ") + e.name + QStringLiteral("i tabellen ") + table
-                        + QLatin1Char('.'));
+                AddDataMessage(messages, QStringLiteral("Kunde inte skapa fält ") + e.name + QStringLiteral("i tabellen ")
+                                             + table + QLatin1Char('.'));
             }
         }
         DataHooks::progress().closeStatus();
@@ -531,13 +532,13 @@ void CreateDataFieldColumns(const QString& dataFields, QString* failedNames)
                                          + QStringLiteral(" tecken."));
         for (const QString& table : tables) {
             if (!run(statementsFor(table, e, 0)))
-                InfoBox(QStringLiteral("Kunde inte ändra tabellen ") + table + QLatin1Char('.'));
+                AddDataMessage(messages, QStringLiteral("Kunde inte ändra tabellen ") + table + QLatin1Char('.'));
         }
         DataHooks::progress().closeStatus();
     }
     db.close();
     db = QSqlDatabase();
-    OpenDatabase();
+    OpenDatabase(nullptr, {}, messages);
 }
 
 bool TableHasField(const QString& field, const Dataset& dataset)

@@ -49,9 +49,11 @@ QString CreateTables(const QString& tableNames, const QSqlDatabase& connection =
                      QString* scriptText = nullptr);
 
 // On the visitor database: true when the column was added, resultWhenPresent
-// when it exists already (no statement sent), false when adding failed (shown
-// in an information box). A type "Auto" is the engine's auto-number key.
-bool AddColumnIfMissing(const QString& column, const QString& type, const QString& table, bool resultWhenPresent);
+// when it exists already (no statement sent), false when adding failed ("Kunde
+// inte ändra tabell" and the errors appended to messages). A type "Auto" is
+// the engine's auto-number key.
+bool AddColumnIfMissing(const QString& column, const QString& type, const QString& table, bool resultWhenPresent,
+                        QStringList* messages = nullptr);
 // Adds the column to the table of that connection, the type as
 // AddColumnIfMissing takes it; false (the engine's error kept for
 // ReportDbErrors) when it could not.
@@ -59,8 +61,9 @@ bool AddColumn(const QSqlDatabase& db, const QString& column, const QString& typ
 
 // Adds the new data fields (name = size) to the three visit tables and widens
 // the existing ones, then reopens the database. Names that failed are added
-// to failedNames, each followed by a TAB.
-void CreateDataFieldColumns(const QString& dataFields, QString* failedNames = nullptr);
+// to failedNames, each followed by a TAB; what could not be done is
+// appended to messages ("Kunde inte skapa fält ...", the reopening's).
+void CreateDataFieldColumns(const QString& dataFields, QString* failedNames = nullptr, QStringList* messages = nullptr);
 
 bool TableHasField(const QString& field, const Dataset& dataset);
 bool TableHasColumn(const QString& column, const QString& table, bool reload);

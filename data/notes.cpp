@@ -419,7 +419,7 @@ QString ReadAddress(const QString& personId)
 
 bool WriteAddress(const QString& personId, const QString& co, const QString& utadr, const QString& postnrort,
                   const QString& land, const QString& telefon, const QString& fax, const QString& mobil,
-                  const QString& epost)
+                  const QString& epost, QString* error)
 {
     if (personId.isEmpty())
         return fail(QStringLiteral("No person id"));
@@ -445,10 +445,11 @@ bool WriteAddress(const QString& personId, const QString& co, const QString& uta
         ready = row.setText(kAddressColumns[i + 1], values[i]);
     if (ready && row.post())
         return true;
-    const QString error = row.lastError();
+    const QString why = row.lastError();
     row.cancel();
-    InfoBox(error);
-    return fail(error);
+    if (error)
+        *error = why;
+    return fail(why);
 }
 
 int DedupAddresses()
@@ -462,14 +463,12 @@ int DedupAddresses()
     for (const QString& c : columns) {
         const QString q = dialect.quoteIdentifier(c);
         if (q.isEmpty()) {
-            InfoBox(QStringLiteral("err"));
             fail(QStringLiteral("The column name \"%1\" cannot be used").arg(c));
             return -1;
         }
         quoted << q;
     }
     if (quoted.isEmpty()) {
-        InfoBox(QStringLiteral("err"));
         fail(QStringLiteral("The table Adress cannot be read"));
         return -1;
     }
@@ -529,7 +528,6 @@ int DedupAddresses()
         },
         &error);
     if (!ok) {
-        InfoBox(QStringLiteral("err"));
         fail(error);
         return -1;
     }

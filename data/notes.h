@@ -70,14 +70,14 @@ QString RecipientFieldList(bool withCaptions);
 QString ReadAddress(const QString& personId);
 // Writes the person's address (the first row when there are several); a
 // person without a row and eight empty values gets none. False when the
-// address was not written (the database's errors shown).
+// address was not written, with the database's error in *error.
 bool WriteAddress(const QString& personId, const QString& co, const QString& utadr, const QString& postnrort,
                   const QString& land, const QString& telefon, const QString& fax, const QString& mobil,
-                  const QString& epost);
+                  const QString& epost, QString* error = nullptr);
 // Removes the rows of Adress that are exact copies of another row, keeping
 // one of each. Rows that differ in any value, also only in letter case or
 // trailing blanks, are all kept. All or nothing: the number of rows removed,
-// or -1 (Adress unchanged, "err" shown) when it failed.
+// or -1 (Adress unchanged, the reason in LastVisitError) when it failed.
 int DedupAddresses();
 
 // --- captions and field lists --------------------------------------------------------------

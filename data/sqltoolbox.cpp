@@ -148,7 +148,7 @@ QString LastSqlError()
 
 void ClearLastSqlError() { setLastError(QString()); }
 
-bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, bool quiet, QSqlQuery& query)
+bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, bool /*quiet*/, QSqlQuery& query)
 {
     ClearLastSqlError();
     query = QSqlQuery();
@@ -162,12 +162,10 @@ bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, bool quiet, 
     }
     const QString error = why.isEmpty() ? failureText(q, statement, db) : refusedText(statement, why);
     setLastError(error);
-    if (!quiet)
-        MsgBoxCaptionEx(error, QStringLiteral("String"), MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL, 0);
     return false;
 }
 
-bool OpenSqlReused(ReusedStatement& reused, const SqlStatement& statement, const QSqlDatabase& db, bool quiet)
+bool OpenSqlReused(ReusedStatement& reused, const SqlStatement& statement, const QSqlDatabase& db, bool /*quiet*/)
 {
     ClearLastSqlError();
     QString why;
@@ -175,8 +173,6 @@ bool OpenSqlReused(ReusedStatement& reused, const SqlStatement& statement, const
         return true;
     const QString error = why.isEmpty() ? failureText(reused.query(), statement, db) : refusedText(statement, why);
     setLastError(error);
-    if (!quiet)
-        MsgBoxCaptionEx(error, QStringLiteral("String"), MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL, 0);
     return false;
 }
 
@@ -186,7 +182,7 @@ bool OpenSqlFmt(const QString& format, const QVariantList& arguments, bool quiet
     return OpenSql(SqlFromFormat(format, arguments), db, quiet, query);
 }
 
-int ExecSql(const SqlStatement& statement, const QSqlDatabase& db, bool quiet)
+int ExecSql(const SqlStatement& statement, const QSqlDatabase& db, bool /*quiet*/)
 {
     ClearLastSqlError();
     QSqlQuery q;
@@ -195,8 +191,6 @@ int ExecSql(const SqlStatement& statement, const QSqlDatabase& db, bool quiet)
         return Dialect::of(db).rowsAffected(q, q.lastQuery());
     const QString error = why.isEmpty() ? failureText(q, statement, db) : refusedText(statement, why);
     setLastError(error);
-    if (!quiet)
-        InfoBox(error);
     return -1;
 }
 
@@ -223,10 +217,6 @@ QString QueryErrorText(const QSqlQuery& query, bool withSql)
 }
 
 QString GetQueryErrorText(const QSqlQuery& query, bool withSql) { return QueryErrorText(query, withSql); }
-
-void ShowConnectionErrors(const QSqlDatabase& db) { InfoBox(ConnectionErrorText(db)); }
-
-void ShowQueryErrors(const QSqlQuery& query, bool withSql) { InfoBox(QueryErrorText(query, withSql)); }
 
 bool ProbeConnection(const QSqlDatabase& db, const QString& table)
 {
@@ -500,7 +490,6 @@ bool AlterColumn(const QString& table, const QString& column, int size, int mode
     const QString quotedColumn = dialect.quoteIdentifier(column);
     if (quotedTable.isEmpty() || quotedColumn.isEmpty()) {
         setLastError(QStringLiteral("The name \"%1\" cannot be used").arg(quotedTable.isEmpty() ? table : column));
-        InfoBox(LastSqlError());
         return false;
     }
     for (const SqlStatement& statement : dialect.alterColumnStatements(quotedTable, quotedColumn, size, mode)) {
@@ -525,10 +514,8 @@ int CountTableRows(const SqlStatement& condition, const QString& table, const QS
         ? SqlStatement::refused(QStringLiteral("The table name \"%1\" cannot be used").arg(table))
         : QStringLiteral("select count(*) from %1").arg(quoted) + whereClause(condition);
     QSqlQuery q;
-    if (!OpenSql(statement, db, true, q) || !q.next()) {
-        InfoBox(LastSqlError());
+    if (!OpenSql(statement, db, true, q) || !q.next())
         return -1;
-    }
     return q.value(0).toInt();
 }
 

@@ -31,15 +31,19 @@ class ReusedStatement;
 QString LastSqlError();
 void ClearLastSqlError();
 
+// Nothing here is shown to the user: a failure leaves its text (the error and
+// the statement) in LastSqlError for the caller to show. The quiet flag of the
+// older callers no longer changes anything.
+//
 // True with the query positioned before its first row (forward only); false with query left
-// inactive. Unless quiet, a failure is shown system-modal, captioned "String".
+// inactive.
 bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, bool quiet, QSqlQuery& query);
 // OpenSql through a statement kept for reuse (dbmodule.h ReusedStatement):
 // the same text runs again without being prepared again.
 bool OpenSqlReused(ReusedStatement& reused, const SqlStatement& statement, const QSqlDatabase& db, bool quiet);
 bool OpenSqlFmt(const QString& format, const QVariantList& arguments, bool quiet, const QSqlDatabase& db,
                 QSqlQuery& query);
-// Rows affected, or -1 on failure (shown in an information box unless quiet).
+// Rows affected, or -1 on failure.
 int ExecSql(const SqlStatement& statement, const QSqlDatabase& db, bool quiet);
 int ExecSqlFmt(const QString& format, const QVariantList& arguments, bool quiet, const QSqlDatabase& db);
 
@@ -50,8 +54,6 @@ QString ConnectionErrorText(const QSqlDatabase& db);
 // CR LF CR LF, "SQL: " and the statement with its values written in.
 QString QueryErrorText(const QSqlQuery& query, bool withSql);
 QString GetQueryErrorText(const QSqlQuery& query, bool withSql);
-void ShowConnectionErrors(const QSqlDatabase& db);
-void ShowQueryErrors(const QSqlQuery& query, bool withSql);
 
 // True when the connection answers; with a table, when that table can be read.
 bool ProbeConnection(const QSqlDatabase& db, const QString& table);

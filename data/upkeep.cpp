@@ -4,6 +4,7 @@
 #include "dataset.h"
 #include "dbguards.h"
 #include "dbmodule.h"
+#include "dataoutcome.h"
 #include "dialect.h"
 #include "fieldlists.h"
 #include "notes.h"
@@ -94,7 +95,7 @@ bool takeExclusive(const QSqlDatabase& db, QString* integrity, bool* busy)
 
 // --- packing -------------------------------------------------------------------
 
-bool PackDatabase(QString* error)
+bool PackDatabase(QString* error, QStringList* messages)
 {
     auto failed = [&](const QString& why) {
         if (error)
@@ -155,17 +156,17 @@ bool PackDatabase(QString* error)
     restoreTimeout();
 
     if (module->Table1.isActive() && !module->Table1.refresh())
-        InfoBox(QStringLiteral("fel"));
+        AddDataMessage(messages, QStringLiteral("fel"));
     if (module->TMottag.isActive() && !module->TMottag.refresh())
-        InfoBox(QStringLiteral("fel"));
+        AddDataMessage(messages, QStringLiteral("fel"));
     ProcessMessages();
     ShowVisitListCounts();
     status.closeStatus();
     if (!packed) {
-        InfoBox(why);
+        AddDataMessage(messages, why);
         return failed(why);
     }
-    InfoBox(QStringLiteral("Databasen är packad. Integritetskontroll: ok"));
+    AddDataMessage(messages, QStringLiteral("Databasen är packad. Integritetskontroll: ok"));
     if (error)
         error->clear();
     return true;
@@ -422,7 +423,7 @@ QStringList VisitPrintValueLines(const Dataset& row)
     return lines;
 }
 
-QString VisitFieldValues(const QString& visitKey, const QString& table)
+QString VisitFieldValues(const QString& visitKey, const QString& table, QStringList* messages)
 {
     if (!EnsureDbAlive())
         return QString();
@@ -442,9 +443,9 @@ QString VisitFieldValues(const QString& visitKey, const QString& table)
     Dataset row;
     row.setReadOnly(true);
     if (!row.open(db, select)) {
-        InfoBox(QStringLiteral("fel"));
-        InfoBox(row.lastError());
-        InfoBox(select.displayText(Dialect::of(db)));
+        AddDataMessage(messages, QStringLiteral("fel"));
+        AddDataMessage(messages, row.lastError());
+        AddDataMessage(messages, select.displayText(Dialect::of(db)));
         return QString();
     }
     if (row.isEmpty())

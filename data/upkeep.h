@@ -24,7 +24,9 @@ class Dataset;
 // file is unchanged then and takes no more writes (MarkDatabaseDamaged). A
 // packed file is reported with the check's "ok". Other engines are packed by their own servers:
 // false, nothing sent. The visit and recipient lists are read again afterwards.
-bool PackDatabase(QString* error = nullptr);
+// What the user is to be told (the outcome, a list that could not be read
+// again: "fel") is appended to messages, for the caller to show.
+bool PackDatabase(QString* error = nullptr, QStringList* messages = nullptr);
 
 // --- errands ----------------------------------------------------------------------
 
@@ -70,6 +72,6 @@ QStringList VisitPrintValueLines(const Dataset& row);
 // The values of one visit of a visit table under the names of reports and
 // layouts ("Efternamn", "Mottagare Förnamn", "InCheckad Datum" ...), a
 // key=value record without empty entries. The row is found by ID_Visit when
-// the table has it, else by the visitor number. On an error "fel" and the
-// error are shown and the record holds what was read.
-QString VisitFieldValues(const QString& visitKey, const QString& table);
+// the table has it, else by the visitor number. On an error the record is
+// empty and "fel", the error and the statement are appended to messages.
+QString VisitFieldValues(const QString& visitKey, const QString& table, QStringList* messages = nullptr);

@@ -320,9 +320,7 @@ bool NextPersonId(QString& personId)
     QString error;
     if (AllocatePersonId(mainDb(), personId, &error))
         return true;
-    MsgBoxCaptionEx(QStringLiteral("Kunde inte hitta ny id_person") + kCrLf + kCrLf + error + kCrLf,
-                    QStringLiteral("String"), MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL, 0);
-    return fail(error);
+    return fail(QStringLiteral("Kunde inte hitta ny id_person") + kCrLf + kCrLf + error + kCrLf);
 }
 
 namespace {

@@ -58,7 +58,8 @@ int PurgeCheckedOutBefore(const QString& dateText, bool fromBesokare, bool fromB
 int NextIdVisit();
 // The next visitor number; false (the text unchanged) when none can be taken.
 bool NextVisitNumber(QString& visitNumber);
-// The next person id; empty and false when none can be taken.
+// The next person id; empty and false when none can be taken, with
+// "Kunde inte hitta ny id_person" and the reason in LastVisitError.
 bool NextPersonId(QString& personId);
 // The largest numeric recipient id; 0 for none, -1 on error or a failed guard.
 int MaxNumericRecipientId();

@@ -330,7 +330,6 @@ bool CheckInVisit(Dataset& dataset, const VisitChangeWrites& withChange)
     if (!EnsureDbAlive())
         return fail(QStringLiteral("The database cannot be reached"));
     if (!dataset.isActive() || dataset.isEmpty()) {
-        MsgBoxEx(QStringLiteral("Fel 300"), MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL, 0);
         return fail(QStringLiteral("Fel 300"));
     }
     ChangeTransaction change(dataset, withChange);

@@ -69,8 +69,8 @@ bool ReactivateCurrentRow();
 
 // Checks in the current row: CHECKIN now, CHECKUT empty, STATUS "2". A row
 // that has been checked in or out before first leaves a copy of itself with
-// its old times in BesOld. False on any failure (never raises); an empty
-// dataset shows "Fel 300".
+// its old times in BesOld. False on any failure (never raises), the reason
+// in LastVisitError; for an empty dataset that is "Fel 300".
 //
 // withChange, when given, is run after the row changed and in the same
 // transaction: what must be written with the change (its log row, its

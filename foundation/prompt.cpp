@@ -221,6 +221,17 @@ int InfoBox(const QString& text)
     return InfoBoxCaption(text, QString());
 }
 
+void InfoBoxes(const QStringList& texts)
+{
+    for (const QString& text : texts)
+        InfoBox(text);
+}
+
+bool AskYesNo(const QString& text)
+{
+    return MsgBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 int MsgBoxFmtEx(const QString& format, const QVariantList& arguments, int type, int extraType)
 {
     return MsgBoxEx(FormatTextOrAsIs(format, arguments), type, extraType);

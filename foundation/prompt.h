@@ -7,6 +7,7 @@
 // QtCore only: the data layer and the unattended modes ask through it too.
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -147,6 +148,10 @@ int MsgBoxCaption(const QString& text, const QString& caption, int type);
 int MsgBox(const QString& text, int type);
 int InfoBoxCaption(const QString& text, const QString& caption);
 int InfoBox(const QString& text);
+// Each text in its own information box, in order.
+void InfoBoxes(const QStringList& texts);
+// A Yes/No question box (question icon): true for Yes.
+bool AskYesNo(const QString& text);
 // The format is filled printf-style (FormatText); a format that does not fit
 // its arguments is shown as it stands.
 int MsgBoxFmtEx(const QString& format, const QVariantList& arguments, int type, int extraType);

@@ -265,8 +265,11 @@ bool CommitVisitWrites(const PendingVisitWrites& writes, const QString& savedRow
         QStringList a = writes.addressFields;
         while (a.size() < 8)
             a << QString();
-        if (!WriteAddress(personId, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]))
+        QString why;
+        if (!WriteAddress(personId, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], &why)) {
+            addReason(reasons, why);
             addReason(reasons, QStringLiteral("Kunde inte spara adressen"));
+        }
     }
     if ((!writes.photo.isNull() || !writes.signature.isNull()) && !personId.isEmpty()) {
         if (!ForceFolder(VisitImageFolder()))

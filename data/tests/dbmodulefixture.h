@@ -127,14 +127,30 @@ using DeskScope = HookScope<DeskHooks, &DataHooks::installDesk>;
 using MaintenanceScope = HookScope<MaintenanceServices, &DataHooks::installMaintenance>;
 using AccessControlScope = HookScope<AccessControlServices, &DataHooks::installAccessControl>;
 
-// Points the data module at the harness database and opens it.
-inline bool openModuleOn(const DbHarness::TestDatabase& t, QString* why = nullptr)
+// Answers the questions of a data routine from a list, keeping each
+// question; once the list is used up it answers No.
+struct ScriptedQuestions {
+    QList<bool> answers;
+    QStringList asked;
+
+    DataQuestion port()
+    {
+        return [this](const QString& question) {
+            asked << question;
+            return !answers.isEmpty() && answers.takeFirst();
+        };
+    }
+};
+
+// Points the data module at the harness database and opens it; what the
+// opening has to tell the user is appended to messages.
+inline bool openModuleOn(const DbHarness::TestDatabase& t, QString* why = nullptr, QStringList* messages = nullptr)
 {
     DbSource = dataSourceOf(t);
     DbUser.clear();
     DbPassword.clear();
     QString error;
-    const bool ok = OpenDatabase(&error);
+    const bool ok = OpenDatabase(&error, {}, messages);
     if (why)
         *why = error.isEmpty() ? ReportMainDbErrors() : error;
     return ok;

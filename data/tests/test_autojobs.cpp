@@ -362,7 +362,9 @@ private slots:
         SetAutoJobs(s);
         QCOMPARE(AutoAnonymize(true, false), 3);
         // Only the anonymisation is on: the start-up run asks nothing.
-        QVERIFY(ConfirmAutomaticChanges());
+        int questions = 0;
+        QVERIFY(ConfirmAutomaticChanges([&](const QString&) { return ++questions > 100; }));
+        QCOMPARE(questions, 0);
         QVERIFY(prompter_.asked().isEmpty());
         const QString anonymised = QStringLiteral("Anonymiserad|||||||3");
         QCOMPARE(t.rows(QStringLiteral("SELECT ENAMN, FNAMN, FORETAG, PERSONNR, NR, REGNR, EXTRA, STATUS FROM BesArc "
@@ -428,18 +430,26 @@ private slots:
         AutoJobSettings s = onlyCheckout(QStringLiteral("23:59"));
         s.anonymizeArchive = true;
         SetAutoJobs(s);
-        prompter_.setNextAnswer(IDNO);
-        QVERIFY(!ConfirmAutomaticChanges());
-        QCOMPARE(prompter_.asked().size(), 1);
-        QCOMPARE(prompter_.asked().first().text, AutomaticChangesQuestion(3, -1, 0));
-        QCOMPARE(prompter_.asked().first().type, MB_YESNO | MB_ICONQUESTION);
+        QStringList questions;
+        bool answer = false;
+        const DataQuestion ask = [&](const QString& question) {
+            questions << question;
+            return answer;
+        };
+        QVERIFY(!ConfirmAutomaticChanges(ask));
+        QCOMPARE(questions, QStringList { AutomaticChangesQuestion(3, -1, 0) });
         QCOMPARE(t.count(QStringLiteral("Besokare"), QStringLiteral("STATUS = '2'")), 3);
-        prompter_.setNextAnswer(IDYES);
-        QVERIFY(ConfirmAutomaticChanges());
+        // No one to ask answers No as well.
+        QVERIFY(!ConfirmAutomaticChanges({}));
+        QCOMPARE(t.count(QStringLiteral("Besokare"), QStringLiteral("STATUS = '2'")), 3);
+        answer = true;
+        QVERIFY(ConfirmAutomaticChanges(ask));
+        QCOMPARE(questions.size(), 2);
         QCOMPARE(t.count(QStringLiteral("Besokare"), QStringLiteral("STATUS = '3'")), 3);
         // Nothing to do any more: no question.
-        prompter_.clear();
-        QVERIFY(!ConfirmAutomaticChanges());
+        questions.clear();
+        QVERIFY(!ConfirmAutomaticChanges(ask));
+        QVERIFY(questions.isEmpty());
         QVERIFY(prompter_.asked().isEmpty());
     }
 

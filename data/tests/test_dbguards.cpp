@@ -23,7 +23,7 @@ public:
     int networkShown = 0;
     std::function<void()> whileShown;
 
-    bool showDbConnectionLost(const std::function<bool()>& reconnect, int seconds) override
+    bool showDbConnectionLost(const std::function<bool(QStringList*)>& reconnect, int seconds) override
     {
         Q_UNUSED(reconnect)
         ++lostShown;
@@ -174,10 +174,8 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(int, dialogs);
         SetDbConnectionLostShown(alreadyShown);
-        ApplicationEvents1Exception({ className, message, ole, code });
-        QCOMPARE(prompter_.asked().size(), shown.isEmpty() ? 0 : 1);
-        if (!shown.isEmpty())
-            QCOMPARE(prompter_.asked().first().text, shown);
+        QCOMPARE(ApplicationEvents1Exception({ className, message, ole, code }), shown);
+        QVERIFY(prompter_.asked().isEmpty());
         QCOMPARE(maintenance_.lostShown, dialogs);
         QCOMPARE(desk_.closeMainWindowCalls, dialogs);
         if (dialogs)

@@ -362,22 +362,22 @@ private slots:
     {
         QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("createFile");
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("answer");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<int>("ended");
         QTest::addColumn<QString>("error");
-        QTest::newRow("mdb present") << "\\db\\Zozuror.mdb" << true << 0 << false << 0 << "not supported on this platform";
-        QTest::newRow("accdb present") << "\\db\\Zozuror.accdb" << true << 0 << false << 0 << "not supported on this platform";
-        QTest::newRow("mdb missing, yes") << "\\db\\Zozuror.mdb" << false << IDYES << true << 0 << "";
-        QTest::newRow("mdb missing, no") << "\\db\\Zozuror.mdb" << false << IDNO << true << 1 << "";
-        QTest::newRow("sqlite missing outside the database folder") << "\\annan\\Zozuror.sqlite" << false << IDYES << true
+        QTest::newRow("mdb present") << "\\db\\Zozuror.mdb" << true << false << false << 0 << "not supported on this platform";
+        QTest::newRow("accdb present") << "\\db\\Zozuror.accdb" << true << false << false << 0 << "not supported on this platform";
+        QTest::newRow("mdb missing, yes") << "\\db\\Zozuror.mdb" << false << true << true << 0 << "";
+        QTest::newRow("mdb missing, no") << "\\db\\Zozuror.mdb" << false << false << true << 1 << "";
+        QTest::newRow("sqlite missing outside the database folder") << "\\annan\\Zozuror.sqlite" << false << true << true
                                                                     << 0 << "";
     }
     void filesThatDoNotOpen()
     {
         QFETCH(QString, source);
         QFETCH(bool, createFile);
-        QFETCH(int, answer);
+        QFETCH(bool, answer);
         QFETCH(bool, asked);
         QFETCH(int, ended);
         QFETCH(QString, error);
@@ -388,22 +388,25 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("Standard Jet DB");
         }
-        if (answer)
-            prompter_.setNextAnswer(answer);
+        ScriptedQuestions questions;
+        questions.answers = { answer };
         DbSource = source;
         StatementCounter counter;
         QString why;
-        QVERIFY(!OpenDatabase(&why));
+        QStringList messages;
+        QVERIFY(!OpenDatabase(&why, questions.port(), &messages));
         QVERIFY(counter.statements().isEmpty());
         QCOMPARE(desk_.endProgramCalls, ended);
         if (asked) {
-            QCOMPARE(prompter_.asked().size(), 1);
-            QCOMPARE(prompter_.asked().first().text, QStringLiteral("Hittar inte databasen \"") + source
-                                                         + QStringLiteral("\".Vill du ange var databasen finns?"));
+            QCOMPARE(questions.asked, QStringList { QStringLiteral("Hittar inte databasen \"") + source
+                                                    + QStringLiteral("\".Vill du ange var databasen finns?") });
             QVERIFY(!QFileInfo::exists(path));
         } else {
-            QVERIFY(prompter_.asked().isEmpty());
+            QVERIFY(questions.asked.isEmpty());
         }
+        // The caller decides what to show: nothing is shown from here.
+        QVERIFY(messages.isEmpty());
+        QVERIFY(prompter_.asked().isEmpty());
         QCOMPARE(why.isEmpty(), error.isEmpty());
         QVERIFY2(why.contains(error), qPrintable(why));
         QVERIFY(ReportMainDbErrors().contains(error));
@@ -435,9 +438,11 @@ private slots:
         ZZ_OPEN_TEST_DB(t);
         QVERIFY(t.exec({ "CREATE TABLE Mottag (ID_MOTTAG VARCHAR(50))", "CREATE TABLE Settings (SettingID int)" }));
         QString why;
-        QVERIFY(!openModuleOn(t, &why));
-        QVERIFY(!prompter_.asked().isEmpty());
-        const QString last = prompter_.asked().last().text;
+        QStringList messages;
+        QVERIFY(!openModuleOn(t, &why, &messages));
+        QVERIFY(prompter_.asked().isEmpty());
+        QVERIFY(!messages.isEmpty());
+        const QString last = messages.last();
         QVERIFY2(last.startsWith(QStringLiteral("Kunde inte öppna tabell Besokare: ")), qPrintable(last));
         QVERIFY2(last.endsWith(QStringLiteral("\r\n\r\nSenaste sql-fråga:\r\nSelect * from Besokare")), qPrintable(last));
     }
@@ -493,14 +498,15 @@ private slots:
             QCOMPARE(CreateTables(otherTables.join(QLatin1Char('\t')), other.db()), QString());
         access_.link = link;
         prompter_.clear();
+        ScriptedQuestions asked;
         for (int a : answers)
-            prompter_.setNextAnswer(a);
+            asked.answers << (a == IDYES);
 
-        QCOMPARE(CheckOtherDatabase(dataSourceOf(other) + QStringLiteral("\t\t\t")), result);
-        QStringList asked;
-        for (const PromptQuestion& q : prompter_.asked())
-            asked << q.text;
-        QCOMPARE(asked, questions);
+        QStringList messages;
+        QCOMPARE(CheckOtherDatabase(dataSourceOf(other) + QStringLiteral("\t\t\t"), asked.port(), &messages), result);
+        QCOMPARE(asked.asked, questions);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(u'\n')));
+        QVERIFY(prompter_.asked().isEmpty());
         if (copied) {
             QCOMPARE(column(other.db(), QStringLiteral("select ENAMN from Besokare order by ID_Visit")),
                      QStringList({ "Ek", "O'Tall" }));
@@ -530,18 +536,16 @@ private slots:
                               "INSERT INTO Arende VALUES ('000003', 'Leverans', NULL)" }));
         QVERIFY(destination.exec({ "CREATE TABLE Arende (ID VARCHAR(6), Arende VARCHAR(50), Layout VARCHAR(50))",
                                    "CREATE UNIQUE INDEX UX_Arende ON Arende (Arende)" }));
-        QVERIFY(!CopyTableData(source.db(), destination.db(), QStringLiteral("Arende")));
-        QCOMPARE(prompter_.asked().size(), 1);
-        const QString said = prompter_.asked().first().text;
+        QString said;
+        QVERIFY(!CopyTableData(source.db(), destination.db(), QStringLiteral("Arende"), &said));
         QVERIFY2(said.startsWith(QStringLiteral("Tabell Arende kunde inte kopieras: raden med ID 000002 togs inte emot.")),
                  qPrintable(said));
         QVERIFY2(said.endsWith(QStringLiteral("Ingenting kopierades till tabellen.")), qPrintable(said));
         QCOMPARE(scalar(destination.db(), QStringLiteral("select count(*) from Arende")).toInt(), 0);
 
-        prompter_.clear();
-        QVERIFY(!CopyTableData(source.db(), destination.db(), QStringLiteral("Saknas")));
-        QCOMPARE(prompter_.asked().size(), 1);
-        QVERIFY(prompter_.asked().first().text.startsWith(QStringLiteral("Kunde inte öppna tabell Saknas i källdatabasen.\r\n\r\n")));
+        QVERIFY(!CopyTableData(source.db(), destination.db(), QStringLiteral("Saknas"), &said));
+        QVERIFY(said.startsWith(QStringLiteral("Kunde inte öppna tabell Saknas i källdatabasen.\r\n\r\n")));
+        QVERIFY(prompter_.asked().isEmpty());
     }
 
     // "Databasanslutning..." to a new database with the data copied: every
@@ -601,9 +605,11 @@ private slots:
             QVERIFY2(insert.exec(), qPrintable(insert.lastError().text()));
         }
         prompter_.clear();
-        prompter_.setNextAnswer(IDYES); // create the tables
-        prompter_.setNextAnswer(IDYES); // copy the data
-        QCOMPARE(CheckOtherDatabase(dataSourceOf(other) + QStringLiteral("\t\t\t")), result);
+        ScriptedQuestions questions;
+        questions.answers = { true, true }; // create the tables, copy the data
+        QStringList messages;
+        QCOMPARE(CheckOtherDatabase(dataSourceOf(other) + QStringLiteral("\t\t\t"), questions.port(), &messages), result);
+        QVERIFY(prompter_.asked().isEmpty());
 
         const auto rows = [](const QSqlDatabase& db) {
             QStringList out;
@@ -629,12 +635,7 @@ private slots:
             QVERIFY2(before.at(0).contains(QStringLiteral("2026-12-18T08:15:00|anna|2026-12-19T09:30:05|bo")),
                      qPrintable(before.at(0)));
         } else {
-            const QStringList said = [this] {
-                QStringList texts;
-                for (const PromptQuestion& q : prompter_.asked())
-                    texts << q.text;
-                return texts;
-            }();
+            const QStringList& said = messages;
             const QString refused = said.filter(QStringLiteral("Tabell Besokare kunde inte kopieras")).value(0);
             QVERIFY2(refused.contains(QStringLiteral("raden med ID_Visit 2, ID 000002 togs inte emot")),
                      qPrintable(said.join(u'\n')));

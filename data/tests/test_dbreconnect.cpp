@@ -37,14 +37,14 @@ public:
     bool flagWhileShown = false;
     bool restarted = false;
 
-    bool showDbConnectionLost(const std::function<bool()>& reconnect, int seconds) override
+    bool showDbConnectionLost(const std::function<bool(QStringList*)>& reconnect, int seconds) override
     {
         ++shown;
         lastSeconds = seconds;
         flagWhileShown = DbConnectionLostShown();
-        firstTry = reconnect();
+        firstTry = reconnect(nullptr);
         restarted = runServerScript(QStringLiteral("restart"), folder);
-        return restarted && reconnect();
+        return restarted && reconnect(nullptr);
     }
 };
 

@@ -312,15 +312,17 @@ private slots:
         prompter_.clear();
 
         StatementCounter counter;
-        QCOMPARE(AddColumnIfMissing(column, type, table, whenPresent), result);
+        QStringList messages;
+        QCOMPARE(AddColumnIfMissing(column, type, table, whenPresent, &messages), result);
         QCOMPARE(counter.matching(QStringLiteral("^alter")).size(), statements);
         if (message.isEmpty()) {
-            QVERIFY(prompter_.asked().isEmpty());
+            QVERIFY(messages.isEmpty());
         } else {
-            QCOMPARE(prompter_.asked().size(), 1);
-            QVERIFY2(prompter_.asked().first().text.startsWith(message.left(message.indexOf(QLatin1String("\r\n")) + 2)),
-                     qPrintable(prompter_.asked().first().text));
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages.first().startsWith(message.left(message.indexOf(QLatin1String("\r\n")) + 2)),
+                     qPrintable(messages.first()));
         }
+        QVERIFY(prompter_.asked().isEmpty());
         QVERIFY(TableExists(QStringLiteral("Arende"), t.db()));
         if (result)
             QVERIFY(TableHasColumn(column, table, false));
@@ -377,13 +379,12 @@ private slots:
 
         StatementCounter counter;
         QString failed;
-        CreateDataFieldColumns(QStringLiteral("  Besöksmål  =30\t   =20\tENAMN=60\tBad]name=10\tHöjd=x\t"), &failed);
+        QStringList messages;
+        CreateDataFieldColumns(QStringLiteral("  Besöksmål  =30\t   =20\tENAMN=60\tBad]name=10\tHöjd=x\t"), &failed, &messages);
         QCOMPARE(failed, QStringLiteral("Bad]name\tHöjd\t"));
         for (const char* table : { "Besokare", "BesArc", "BesOld" })
             QVERIFY2(columnNames(t.db(), QString::fromUtf8(table)).contains(QStringLiteral("besöksmål")), table);
-        QStringList messages;
-        for (const PromptQuestion& q : prompter_.asked())
-            messages << q.text;
+        QVERIFY(prompter_.asked().isEmpty());
         QCOMPARE(messages, QStringList({ "Kunde inte skapa fält Bad]namei tabellen Besokare.",
                                          "Kunde inte skapa fält Bad]namei tabellen BesArc.",
                                          "Kunde inte skapa fält Bad]namei tabellen BesOld.",

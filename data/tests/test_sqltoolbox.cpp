@@ -99,12 +99,12 @@ private slots:
         QCOMPARE(prompter_.asked().size(), 0);
         QCOMPARE(LastSqlError().split(QStringLiteral("\r\n")).mid(2), lines.mid(2));
 
+        // Not quiet neither shows anything: the text is the caller's to show.
         QVERIFY(!OpenSql(bad, t.db(), false, q));
-        QCOMPARE(prompter_.asked().size(), 1);
-        QCOMPARE(prompter_.asked().first().caption, QStringLiteral("String"));
-        QVERIFY(prompter_.asked().first().style() & MB_SYSTEMMODAL);
+        QCOMPARE(LastSqlError().split(QStringLiteral("\r\n")).mid(2), lines.mid(2));
         QCOMPARE(ExecSql(bad, t.db(), false), -1);
-        QCOMPARE(prompter_.asked().size(), 2);
+        QCOMPARE(LastSqlError().split(QStringLiteral("\r\n")).mid(2), lines.mid(2));
+        QCOMPARE(prompter_.asked().size(), 0);
 
         // A good statement clears the text.
         QVERIFY(OpenSql(SqlStatement(QStringLiteral("select 1")), t.db(), true, q));
@@ -166,7 +166,8 @@ private slots:
 
         // All or nothing: a list with a column that exists adds none of them.
         QVERIFY(!AddColumnsFromFields(QStringLiteral("T"), QStringLiteral("X=int\tNAMN=40\t"), t.db()));
-        QCOMPARE(prompter_.asked().size(), 1);
+        QVERIFY(!LastSqlError().isEmpty());
+        QCOMPARE(prompter_.asked().size(), 0);
         QCOMPARE(TableFieldNames(QStringLiteral("T"), t.db()), QStringLiteral("ID\tNAMN\tA\tB\tC\t"));
         // A type text that would end the statement is refused before it runs.
         QVERIFY(!CreateTableFromFields(QStringLiteral("U"), QStringLiteral("K=int); drop table T; --\t"), t.db()));
@@ -208,7 +209,8 @@ private slots:
         const SqlScope scope(t.db(), QStringLiteral("Person"));
         QCOMPARE(CountTableRows(FieldCondition(QStringLiteral("ORT"), QStringLiteral("lund"), true, scope), QStringLiteral("Person"), t.db()), 2);
         QCOMPARE(CountTableRows(SqlStatement(), QStringLiteral("NoSuchTable"), t.db()), -1);
-        QCOMPARE(prompter_.asked().size(), 1);
+        QVERIFY(LastSqlError().contains(QStringLiteral("NoSuchTable")));
+        QCOMPARE(prompter_.asked().size(), 0);
 
         QCOMPARE(SelectDistinctValues(QStringLiteral("NAMN"), SqlStatement(), QStringLiteral("Person"), true, 0, t.db(), true),
                  QStringLiteral("Anna\r\nBertil\r\n"));
@@ -219,14 +221,14 @@ private slots:
                      .count(QStringLiteral("\r\n")), 2);
         // Only columns of the table: an expression or unknown name gives nothing.
         QCOMPARE(SelectDistinctValues(QStringLiteral("NAMN, (select 1)"), SqlStatement(), QStringLiteral("Person"), false, 0, t.db(), false), QString());
-        QCOMPARE(prompter_.asked().size(), 1);
+        QCOMPARE(prompter_.asked().size(), 0);
 
         QVERIFY(DeleteRows(QStringLiteral("Person"), t.db(), FieldCondition(QStringLiteral("NAMN"), QStringLiteral("=Anna"), true, scope)));
         QCOMPARE(CountTableRows(SqlStatement(), QStringLiteral("Person"), t.db()), 1);
         QVERIFY(!DeleteRows(QStringLiteral("NoSuchTable"), t.db()));
         QVERIFY(DeleteRows(QStringLiteral("Person"), t.db()));
         QCOMPARE(CountTableRows(SqlStatement(), QStringLiteral("Person"), t.db()), 0);
-        QCOMPARE(prompter_.asked().size(), 1);
+        QCOMPARE(prompter_.asked().size(), 0);
     }
 
     // Transactions nest: an inner one is a savepoint, its rollback (also the

@@ -123,14 +123,15 @@ private slots:
         const QSqlDatabase module = frmDbLite()->ADOConnection1();
         QVERIFY(pragma(module, QStringLiteral("freelist_count")) > 100);
         const qint64 timeout = pragma(module, QStringLiteral("busy_timeout"));
-        QVERIFY2(PackDatabase(&why), qPrintable(why));
+        QStringList messages;
+        QVERIFY2(PackDatabase(&why, &messages), qPrintable(why));
         QCOMPARE(pragma(module, QStringLiteral("freelist_count")), 0);
         QCOMPARE(pragma(module, QStringLiteral("busy_timeout")), timeout);
         QCOMPARE(t.rows(QStringLiteral("SELECT ID FROM Besokare")), QStringList { "000007" });
         QCOMPARE(progress_.statuses, (QStringList { "Stänger databaser", "Kontrollerar om exklusiv", "Packar databas" }));
-        // The check's verdict is said, not only a failed one.
-        QCOMPARE(prompter_.asked().size(), 1);
-        QCOMPARE(prompter_.asked().first().text, QStringLiteral("Databasen är packad. Integritetskontroll: ok"));
+        // The check's verdict is handed back, not only a failed one; nothing is shown from here.
+        QCOMPARE(messages, QStringList { QStringLiteral("Databasen är packad. Integritetskontroll: ok") });
+        QVERIFY(prompter_.asked().isEmpty());
     }
 
     // Refused while another connection of this program, or another program,
@@ -173,10 +174,11 @@ private slots:
             while (!QFile::exists(signals_.filePath(QStringLiteral("ready"))))
                 QVERIFY2(waited.elapsed() < 30000 && other.state() == QProcess::Running, "the other program took no lock");
         }
-        QVERIFY(!PackDatabase(&why));
+        QStringList messages;
+        QVERIFY(!PackDatabase(&why, &messages));
         QCOMPARE(why, QStringLiteral("Kunde inte få exklusiv tillgång till databasen"));
-        QCOMPARE(prompter_.asked().size(), 1);
-        QCOMPARE(prompter_.asked().first().text, why);
+        QCOMPARE(messages, QStringList { why });
+        QVERIFY(prompter_.asked().isEmpty());
         if (holder == 2) {
             QFile stop(signals_.filePath(QStringLiteral("stop")));
             QVERIFY(stop.open(QIODevice::WriteOnly));

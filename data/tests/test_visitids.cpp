@@ -246,9 +246,8 @@ private slots:
         QString id = QStringLiteral("x");
         QVERIFY(!NextPersonId(id));
         QCOMPARE(id, QString());
-        QCOMPARE(prompter_.asked().size(), 1);
-        QVERIFY(prompter_.asked().first().text.startsWith(QStringLiteral("Kunde inte hitta ny id_person\r\n\r\n")));
-        QCOMPARE(prompter_.asked().first().caption, QStringLiteral("String"));
+        QVERIFY(LastVisitError().startsWith(QStringLiteral("Kunde inte hitta ny id_person\r\n\r\n")));
+        QVERIFY(prompter_.asked().isEmpty()); // told by whoever asked for the id
 
         QString record = QStringLiteral("ENAMN=Sist\t");
         QVERIFY(!AddVisit(frmDbLite()->Table1, record));

@@ -109,7 +109,7 @@ private slots:
     }
 
     // A step that fails leaves Adress as it was, not emptied: here the
-    // database refuses the rows being put back.
+    // database refuses the rows being put back (and any new address).
     void dedupFailureKeepsEveryRow_data() { DbHarness::addEngineRows(); }
     void dedupFailureKeepsEveryRow()
     {
@@ -126,9 +126,15 @@ private slots:
 
         QCOMPARE(DedupAddresses(), -1);
         QCOMPARE(addressRows(t.db()), before);
-        QCOMPARE(prompter_.asked().size(), 1);
-        QCOMPARE(prompter_.asked().first().text, QStringLiteral("err"));
+        QVERIFY(prompter_.asked().isEmpty()); // the reason goes back to the caller, nothing is shown here
         QVERIFY(LastVisitError().contains(QStringLiteral("refused")));
+
+        // A refused address of a new person: false with the reason, nothing shown.
+        QString error;
+        QVERIFY(!WriteAddress("000099", "", "Ny väg 1", "", "", "", "", "", "", &error));
+        QVERIFY2(error.contains(QStringLiteral("refused")), qPrintable(error));
+        QCOMPARE(addressRows(t.db()), before);
+        QVERIFY(prompter_.asked().isEmpty());
     }
 
     // Notes of a visit: appended after a separator only when there were

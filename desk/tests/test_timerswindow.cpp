@@ -27,12 +27,12 @@ namespace {
 // test run what the timers would run meanwhile.
 class CountingReconnect : public MaintenanceServices {
 public:
-    bool showDbConnectionLost(const std::function<bool()>& reconnect, int) override
+    bool showDbConnectionLost(const std::function<bool(QStringList*)>& reconnect, int) override
     {
         ++shown;
         if (whileShown)
             whileShown();
-        return reconnect && reconnect();
+        return reconnect && reconnect(nullptr);
     }
     int shown = 0;
     std::function<void()> whileShown;

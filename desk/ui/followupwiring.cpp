@@ -12,6 +12,7 @@
 #include "desk/ui/visitroad.h"
 #include "foundation/datetimevalue.h"
 #include "foundation/logfile.h"
+#include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "notify/mailqueue.h"
 #include "reports/eventexport.h"
@@ -112,8 +113,12 @@ bool CheckIn(Dataset& rows, const Steps& steps, QStringList& followUps, QString*
         *record = CurrentRowRecord(&rows);
         return writeAll(followUps, kLogCheckIn, *record, 1, 22, steps, error);
     };
-    if (!CheckInVisit(rows, writes))
+    if (!CheckInVisit(rows, writes)) {
+        // No row to check in is the one refusal nobody else tells the user of.
+        if (!rows.isActive() || rows.isEmpty())
+            MsgBoxEx(QStringLiteral("Fel 300"), MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL, 0);
         return false;
+    }
     DeskFollowUps::Wake();
     return true;
 }

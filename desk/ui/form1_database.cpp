@@ -64,7 +64,10 @@ void TForm1::Databas1Click()
     const QString chosen = EditDatabaseConnection(previous.source, previous.user, previous.password);
     if (chosen.isEmpty())
         return;
-    if (CheckOtherDatabase(chosen) != 1) {
+    QStringList messages;
+    const int ready = CheckOtherDatabase(chosen, AskYesNo, &messages);
+    InfoBoxes(messages);
+    if (ready != 1) {
         InfoBox(QStringLiteral("Det går inte att ändra till denna databas."));
         connectDatabaseServices();
         return;
@@ -76,10 +79,15 @@ void TForm1::Databas1Click()
     // in letter case is another password, and on this platform a file name
     // that differs so is another file.
     useLogin({ TabField(0, chosen), TabField(1, chosen), TabField(2, chosen) });
-    if (!OpenDatabase()) {
+    messages.clear();
+    const bool opened = OpenDatabase(nullptr, AskYesNo, &messages);
+    InfoBoxes(messages);
+    if (!opened) {
         InfoBox(QStringLiteral("Kunde inte anluta till den nya databasen"));
         useLogin(previous);
-        OpenDatabase();
+        messages.clear();
+        OpenDatabase(nullptr, AskYesNo, &messages);
+        InfoBoxes(messages);
     } else {
         if (!EnsureNetworkAlive())
             return;

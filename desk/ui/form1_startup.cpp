@@ -404,7 +404,9 @@ bool TForm1::openDatabase()
         DbPassword = s.databasePassword;
         InstallVisitListOpeners();
         QString connectionError;
-        const bool opened = OpenDatabase(&connectionError);
+        QStringList messages;
+        const bool opened = OpenDatabase(&connectionError, AskYesNo, &messages);
+        InfoBoxes(messages);
         if (d->halted)
             return false; // the user chose to end at the data module's question
         // A connection that cannot be made ends the program. An open that failed
@@ -654,7 +656,7 @@ void TForm1::endInteractively()
     // Offer the jobs that are due (counted, asked unless they need no
     // question, run); none when the program is about to end anyway.
     if (!terminateRequested_ && frmDbLite() && frmDbLite()->isConnected())
-        ConfirmAutomaticChanges();
+        ConfirmAutomaticChanges(AskYesNo);
     ArmHourTimer();
 }
 

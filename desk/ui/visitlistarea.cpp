@@ -980,15 +980,17 @@ void VisitListArea::Packa1Click()
         != IDYES)
         return;
     StoreGridColumnWidths();
-    // The data layer tells the user how it went (the integrity check's result included);
+    // The data layer says how it went (the integrity check's result included);
     // only a refusal without a reason is left to say here.
     QString error;
-    const bool packed = PackDatabase(&error);
+    QStringList messages;
+    const bool packed = PackDatabase(&error, &messages);
     // The lists were read again: the grid gets its captions and widths back.
     if (frmDbLite() && frmDbLite()->Table1.isActive())
         SetGridCaptions(frmDbLite()->Table1);
     RestoreGridColumnWidths();
     MarkSortColumn();
+    InfoBoxes(messages);
     if (!packed && error.isEmpty())
         MsgBox(QStringLiteral("Databasen kunde inte packas."), MB_OK | MB_ICONWARNING);
 }

@@ -2,6 +2,7 @@
 
 #include "data/datahooks.h"
 #include "data/dbguards.h"
+#include "foundation/prompt.h"
 #include "foundation/ui/translateform.h"
 
 #include "notify/ui/dialogparts.h"
@@ -30,9 +31,16 @@ QString& programFileOverride()
 
 class ConnectionLostDialogs : public MaintenanceServices {
 public:
-    bool showDbConnectionLost(const std::function<bool()>& reconnect, int seconds) override
+    bool showDbConnectionLost(const std::function<bool(QStringList* messages)>& reconnect, int seconds) override
     {
-        return ShowDbConnectionLost(reconnect, seconds);
+        return ShowDbConnectionLost(
+            [&reconnect] {
+                QStringList messages;
+                const bool back = reconnect(&messages);
+                InfoBoxes(messages);
+                return back;
+            },
+            seconds);
     }
     bool showNetworkConnectionLost() override { return ShowNetworkConnectionLost(); }
     bool programFileReachable() override { return ProgramFileReachable(); }

@@ -350,7 +350,12 @@ bool TdlgEditAktuellaEx::PrintVisitList(int output, QString* error)
         PeriodOfVisitList(&from, &to);
         job.firstRowValues << QStringLiteral("Period from\t") + from << QStringLiteral("Period tom\t") + to;
     }
-    job.fullRecord = [](const Dataset& row) { return VisitFieldValues(visitKeyOf(row), QStringLiteral("Besokare")); };
+    job.fullRecord = [](const Dataset& row) {
+        QStringList messages;
+        const QString record = VisitFieldValues(visitKeyOf(row), QStringLiteral("Besokare"), &messages);
+        InfoBoxes(messages);
+        return record;
+    };
     return PrintRowsWithLayout(job, rows(), error);
 }
 

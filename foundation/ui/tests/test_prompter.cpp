@@ -124,6 +124,28 @@ private slots:
         QCOMPARE(scripted.pendingAnswers(), 0);
     }
 
+    // The two forms the desk shows the data layer's questions and messages in.
+    void yesNoQuestionsAndMessageLists()
+    {
+        ScriptedPrompter scripted;
+        Prompt::Scope scope(&scripted);
+        scripted.setNextAnswers({ IDYES, IDNO });
+        QVERIFY(AskYesNo(QStringLiteral("Skapa?")));
+        QVERIFY(!AskYesNo(QStringLiteral("Kopiera?")));
+        QVERIFY(!AskYesNo(QStringLiteral("Ingen där?"))); // the empty queue answers No
+        InfoBoxes({ QStringLiteral("fel"), QStringLiteral("Kunde inte ändra tabell Besokare") });
+        InfoBoxes({});
+
+        const QList<PromptQuestion>& asked = scripted.asked();
+        QCOMPARE(asked.size(), 5);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(asked[i].type, MB_YESNO | MB_ICONQUESTION);
+        QCOMPARE(asked[1].text, QStringLiteral("Kopiera?"));
+        QCOMPARE(asked[3].text, QStringLiteral("fel"));
+        QCOMPARE(asked[4].text, QStringLiteral("Kunde inte ändra tabell Besokare"));
+        QCOMPARE(asked[4].type, MB_OK | MB_ICONINFORMATION);
+    }
+
     void scopeRestoresThePreviousPrompter()
     {
         ScriptedPrompter outer;
