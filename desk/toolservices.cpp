@@ -8,12 +8,6 @@ ToolServices neutralTools;
 ToolServices* installedTools = nullptr;
 ReportTools* installedReports = nullptr;
 
-LayoutLibraryEntry& installedLibrary()
-{
-    static LayoutLibraryEntry entry;
-    return entry;
-}
-
 bool notBuilt(const char16_t* what, QString* error)
 {
     if (error)
@@ -63,17 +57,6 @@ bool ToolServices::ShowStatistics(QString* error)
     return notBuilt(u"Statistik", error);
 }
 
-bool ToolServices::ShowManageLayouts(
-    const QString& layoutFile, const QString& dataFields, const QString& layoutFolder, QString* error)
-{
-    const LayoutLibraryEntry& library = installedLibrary();
-    if (!library)
-        return notBuilt(u"Layoutbiblioteket", error);
-    if (error)
-        error->clear();
-    return library(layoutFile, dataFields, layoutFolder);
-}
-
 bool ToolServices::CaptureImage(const CaptureRequest& request, QImage* target, QString* error)
 {
     Q_UNUSED(request)
@@ -92,13 +75,6 @@ namespace ToolHooks {
 ToolServices& services()
 {
     return installedTools ? *installedTools : neutralTools;
-}
-
-LayoutLibraryEntry installLayoutLibrary(LayoutLibraryEntry entry)
-{
-    LayoutLibraryEntry previous = std::move(installedLibrary());
-    installedLibrary() = std::move(entry);
-    return previous;
 }
 
 ReportTools* installReports(ReportTools* reports)

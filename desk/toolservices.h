@@ -1,8 +1,8 @@
 #pragma once
-// What the main window's report, layout-library and capture commands call
-// of the rooms that own those dialogs: the report module (the report list,
-// running and editing a report, a report's kind of output), the layout
-// library, and the photo and signature capture with its settings dialog.
+// What the main window's report and capture commands call of the rooms that
+// own those dialogs: the report module (the report list, running and editing
+// a report, a report's kind of output), and the photo and signature capture
+// with its settings dialog.
 //
 // Until a room installs its implementation the neutral defaults answer: no
 // report runs, no dialog opens, and every command that needed one is told
@@ -11,8 +11,6 @@
 //
 // User-interface thread only.
 #include <QString>
-
-#include <functional>
 
 #include "data/sqlstatement.h"
 
@@ -77,10 +75,6 @@ public:
     // "Statistik...": a period picked and its statistics shown.
     virtual bool ShowStatistics(QString* error);
 
-    // --- layout library ----------------------------------------------------------
-    virtual bool ShowManageLayouts(const QString& layoutFile, const QString& dataFields, const QString& layoutFolder,
-        QString* error);
-
     // --- capture ---------------------------------------------------------------------
     // True when an image was placed in the target.
     virtual bool CaptureImage(const CaptureRequest& request, QImage* target, QString* error);
@@ -89,16 +83,8 @@ public:
     virtual bool EditImageSettings(DeskSettingsValues& settings, QString* error);
 };
 
-// The layout library behind the default ShowManageLayouts: true when a
-// layout changed. The desk installs the layout editor's; without one the
-// command is told "Layoutbiblioteket finns inte i denna version".
-using LayoutLibraryEntry
-    = std::function<bool(const QString& layoutFile, const QString& dataFields, const QString& layoutFolder)>;
-
 namespace ToolHooks {
 ToolServices& services();
-// Returns the previous one; an empty entry removes it.
-LayoutLibraryEntry installLayoutLibrary(LayoutLibraryEntry entry);
 // Not owned; nullptr restores the neutral default. Returns the previous one.
 ToolServices* install(ToolServices* services);
 // The reports room (not owned); nullptr: none. Returns the previous one.

@@ -8,6 +8,7 @@
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "foundation/ui/gendialogs.h"
+#include "records/ui/recipientregister.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -23,8 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-RecipientPicker picker;
 
 QSqlDatabase mainDb() { return frmDbLite() ? frmDbLite()->ADOConnection1() : QSqlDatabase(); }
 
@@ -60,8 +59,6 @@ void showDbError()
 }
 
 } // namespace
-
-void InstallRecipientPicker(RecipientPicker value) { picker = std::move(value); }
 
 TdlgArea::TdlgArea(QWidget* parent) : QDialog(parent)
 {
@@ -252,11 +249,7 @@ void TdlgArea::addResponsible()
     const int area = currentAreaId();
     if (area < 0)
         return;
-    if (!picker) {
-        InfoBox(QStringLiteral("Mottagarregistret finns inte i denna version"));
-        return;
-    }
-    const QString recipient = picker();
+    const QString recipient = SelectRecipient(QString());
     if (recipient.isEmpty())
         return;
     if (GetAreaResponsibles(area, QStringLiteral("idOnly=1\t")).split(QLatin1Char('\t')).contains(recipient)) {

@@ -34,11 +34,6 @@ private:
     bool hasProperties_ = false;
 };
 
-// The recipient register in pick mode (the records subsystem installs it):
-// the chosen id, empty when the user cancelled.
-using RecipientPicker = std::function<QString()>;
-void InstallRecipientPicker(RecipientPicker picker);
-
 void EditAreas(QWidget* parent = nullptr);
 // ";"-separated properties record in and out; true on OK.
 bool EditAreaRelationProperties(QString& properties, QWidget* parent = nullptr);

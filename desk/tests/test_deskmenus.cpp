@@ -106,15 +106,6 @@ public:
         calls << QStringLiteral("list");
         return listChanged;
     }
-    QString layoutFile, layoutFields, layoutFolder;
-    bool ShowManageLayouts(const QString& file, const QString& fields, const QString& folder, QString*) override
-    {
-        calls << QStringLiteral("layouts");
-        layoutFile = file;
-        layoutFields = fields;
-        layoutFolder = folder;
-        return true;
-    }
     bool CaptureImage(const CaptureRequest& request, QImage* target, QString*) override
     {
         captures << request;
@@ -392,24 +383,18 @@ private slots:
         QCOMPARE(tools.calls, QStringList({ "init", "list" }));
     }
 
-    // The layout library opens on the current errand's layout file, with the
-    // Wi-Fi fields only while the Wi-Fi features are on; without another
-    // room's tools it is the layout editor's library, on the errand's layout.
+    // The layout editor's library opens on the current errand's layout file
+    // in the layout folder, with the Wi-Fi fields only while the Wi-Fi
+    // features are on.
     void layoutEditorOnTheErrand_data()
     {
-        QTest::addColumn<bool>("library");
         QTest::addColumn<bool>("wifi");
-        QTest::newRow("plain") << true << false;
-        QTest::newRow("Wi-Fi on") << true << true;
-        QTest::newRow("the editor's library") << false << false;
+        QTest::newRow("plain") << false;
+        QTest::newRow("Wi-Fi on") << true;
     }
     void layoutEditorOnTheErrand()
     {
-        QFETCH(bool, library);
         QFETCH(bool, wifi);
-        FakeTools tools;
-        if (library)
-            ToolHooks::install(&tools);
         openOnAnna();
         if (!form_)
             return;
@@ -425,25 +410,26 @@ private slots:
         QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000001"), *form_->listArea()->visits()));
         form_->setCommandVisible(Command::btWiFi, wifi);
         prompter_->clear();
-        if (!library) {
-            QString selected;
-            ModalDriver driver(QStringLiteral("dlgManageLayouts"), [&selected](QDialog* dialog) {
-                if (const LibraryEntry* entry = as<TdlgManageLayouts>(dialog)->selectedEntry())
-                    selected = entry->name;
-                dialog->reject();
-            });
-            form_->command(Command::LayoutEditor1)->trigger();
-            QVERIFY(driver.ran());
-            QCOMPARE(selected, QStringLiteral("Konsult.vmb"));
-            return;
-        }
+        QString selected, folder, fields;
+        ModalDriver driver(QStringLiteral("dlgManageLayouts"), [&](QDialog* dialog) {
+            auto* library = as<TdlgManageLayouts>(dialog);
+            if (const LibraryEntry* entry = library->selectedEntry()) {
+                selected = entry->name;
+                folder = QFileInfo(entry->path).absolutePath();
+            }
+            fields = library->designerFields();
+            dialog->reject();
+        });
         form_->command(Command::LayoutEditor1)->trigger();
-        QCOMPARE(tools.calls, QStringList({ "layouts" }));
-        QCOMPARE(tools.layoutFile, QStringLiteral("Konsult.vmb"));
-        QCOMPARE(tools.layoutFolder, layouts);
-        QCOMPARE(GetRecordValue(QStringLiteral("WlanSSIDPassword"), tools.layoutFields),
-            wifi ? QStringLiteral("Wlan SSID lösenord") : QString());
-        QVERIFY(!tools.layoutFields.isEmpty());
+        QVERIFY(driver.ran());
+        QCOMPARE(selected, QStringLiteral("Konsult.vmb"));
+        QCOMPARE(folder, QDir(layouts).absolutePath());
+        QVERIFY(!fields.isEmpty());
+        // The designer's form of the fields: caption=field, one a line.
+        QVERIFY2(fields.startsWith(QStringLiteral("Ärende=Arende\r\n")), qPrintable(fields));
+        QCOMPARE(fields.split(QStringLiteral("\r\n")).contains(QStringLiteral("Wlan SSID lösenord=WlanSSIDPassword")),
+            wifi);
+        QVERIFY(prompter_->asked().isEmpty());
     }
 
     // The menu commands that open another room's dialog.

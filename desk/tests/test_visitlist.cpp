@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -34,7 +35,6 @@
 #include "fakeroad.h"
 #include "desk/ui/visitroad.h"
 #include "data/visitlog.h"
-#include "desk/listservices.h"
 #include "desk/loginstate.h"
 #include "desk/ui/tabdialogs.h"
 #include "desk/visitlistmodel.h"
@@ -42,6 +42,10 @@
 #include "foundation/localesettings.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
+#include "foundation/ui/tests/modaldriver.h"
+#include "records/ui/recipientpicker.h"
+#include "records/ui/recipientregister.h"
+#include "records/ui/visibledatafields.h"
 
 namespace {
 
@@ -133,22 +137,6 @@ void selectTab(TForm1& form, const QString& key)
     else
         part<QTabBar>(&form, "tabActArc")->setCurrentIndex(index);
 }
-
-class FakeRecipients : public ListAreaServices {
-public:
-    QString chosen;
-    int registerOpened = 0;
-    QStringList searches;
-    QString SelectRecipient(const QString&) override
-    {
-        ++registerOpened;
-        return chosen;
-    }
-    void SearchRecipients(QLineEdit* box, const std::function<void(const QString&)>&) override
-    {
-        searches << box->text();
-    }
-};
 
 } // namespace
 
@@ -534,8 +522,10 @@ private slots:
         QCOMPARE(listQueries(counter), 1);
     }
 
-    // The recipient search: an emptied box fetches at once without the
-    // recipient; Enter in an empty box opens the full choice.
+    // The recipient search: Enter in an empty box opens the recipient
+    // register, whose choice filters the list; an emptied box fetches at once
+    // without the recipient; typing lists the matching recipients in the
+    // picker, and Enter takes the highlighted one.
     void recipientSearch_data()
     {
         DbHarness::addEngineRows();
@@ -543,12 +533,19 @@ private slots:
     void recipientSearch()
     {
         OPEN_DESK(desk);
-        FakeRecipients recipients;
-        ListAreaServices* previous = ListAreaHooks::install(&recipients);
-        recipients.chosen = QStringLiteral("000502");
+        ModalDriver choose(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
+            auto* r = qobject_cast<TdlgForetagKontakt*>(d);
+            QVERIFY(r);
+            r->cbFilter[0]->setFocus();
+            r->cbFilter[0]->setEditText(QStringLiteral("Östlund"));
+            QTest::keyClick(r->cbFilter[0]->lineEdit(), Qt::Key_Return);
+            QTRY_COMPARE(r->model()->rowCount(), 1);
+            QCOMPARE(r->currentId(), QStringLiteral("000502"));
+            r->btOk->click();
+        });
         part<QLineEdit>(&form, "edAdvMot")->setFocus();
         QTest::keyClick(part<QLineEdit>(&form, "edAdvMot"), Qt::Key_Return);
-        QCOMPARE(recipients.registerOpened, 1);
+        QVERIFY(choose.ran());
         QCOMPARE(part<QLineEdit>(&form, "edAdvMot")->toolTip(), QStringLiteral("000502"));
         QCOMPARE(part<QLineEdit>(&form, "edAdvMot")->text(), QStringLiteral("Olle Östlund"));
         QCOMPARE(sortedIds(form), QStringLiteral("000005"));
@@ -557,10 +554,19 @@ private slots:
         QCOMPARE(listQueries(counter), 1);
         QCOMPARE(part<QLineEdit>(&form, "edAdvMot")->toolTip(), QString());
         QCOMPARE(sortedIds(form), QStringLiteral("000001,000002,000003,000004,000005"));
-        // Typing waits for a pause, then asks the picker.
+        // Typing waits for a pause, then the picker lists the matches.
+        const auto closePicker = qScopeGuard([] { CloseRecipientPicker(); });
         QTest::keyClicks(part<QLineEdit>(&form, "edAdvMot"), QStringLiteral("vi"));
-        QTRY_COMPARE_WITH_TIMEOUT(recipients.searches, QStringList { "vi" }, 3000);
-        ListAreaHooks::install(previous);
+        QVERIFY(!PickerOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(PickerOpen(), 3000);
+        QVERIFY(RecipientPicker());
+        QCOMPARE(RecipientPicker()->model()->rowCount(), 1);
+        QCOMPARE(RecipientPicker()->currentId(), QStringLiteral("000501"));
+        QCOMPARE(listQueries(counter), 1); // the picker alone, no fetch yet
+        QTest::keyClick(part<QLineEdit>(&form, "edAdvMot"), Qt::Key_Return);
+        QVERIFY(!PickerOpen());
+        QCOMPARE(part<QLineEdit>(&form, "edAdvMot")->toolTip(), QStringLiteral("000501"));
+        QCOMPARE(sortedIds(form), QStringLiteral("000001,000002"));
     }
 
     // A title click sorts by its column, marks it and keeps the visitor.
@@ -643,13 +649,15 @@ private slots:
     void keysAndDrops()
     {
         OPEN_DESK(desk);
-        FakeRecipients recipients;
-        ListAreaServices* previous = ListAreaHooks::install(&recipients);
         ListQueryCounter counter;
         QVERIFY(form.listArea()->FormKeyDown(Qt::Key_F5, Qt::NoModifier));
         QCOMPARE(listQueries(counter), 1);
-        QVERIFY(form.listArea()->FormKeyDown(Qt::Key_M, Qt::AltModifier));
-        QCOMPARE(recipients.registerOpened, 1);
+        {
+            ModalDriver register_(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) { d->reject(); });
+            QVERIFY(form.listArea()->FormKeyDown(Qt::Key_M, Qt::AltModifier));
+            QVERIFY(register_.ran());
+        }
+        QCOMPARE(listQueries(counter), 1); // cancelled: no fetch
         QVERIFY(!form.listArea()->FormKeyDown(Qt::Key_M, Qt::NoModifier));
 
         QAction* remove = form.command(Command::Tabortpost1);
@@ -669,7 +677,6 @@ private slots:
         QCOMPARE(form.listArea()->activeTabKey(), QStringLiteral("Arkiv"));
         QCOMPARE(listQueries(counter), 1);
         QCOMPARE(sortedIds(form), QStringLiteral("000001,000002,000003,000004,000005"));
-        ListAreaHooks::install(previous);
     }
 
     // Column widths and order go to the column settings.
@@ -741,38 +748,56 @@ private slots:
         }
     }
 
-    // "&Datafält...": the dialog's flags, and the recipient captions after U+00FF.
+    // "&Datafält...": the dialog's person-field flags and recipient
+    // captions reach the list; the technical columns stay hidden.
+    void visibleDataFields_data()
+    {
+        DbHarness::addEngineRows();
+    }
     void visibleDataFields()
     {
-        class Fields : public ListAreaServices {
-        public:
-            QString answer;
-            QString technical;
-            QString EditVisibleDataFields(
-                const QString& t, const QString&, const QString&, const QString&) override
-            {
-                technical = t;
-                return answer;
-            }
-        } fields;
-        TForm1 form; // installs the window's own services first
-        ListAreaServices* previous = ListAreaHooks::install(&fields);
+        OPEN_DESK(desk);
+        const auto restore = qScopeGuard([] {
+            VisibleFieldFlags.clear();
+            RecipientCaptions.clear();
+        });
+        Dataset& visits = frmDbLite()->Table1;
+        const int idPerson = visits.fieldIndex(QStringLiteral("ID_PERSON"));
+        QVERIFY(idPerson >= 0);
+        visits.setFieldVisible(idPerson, true);
         VisibleFieldFlags = QStringLiteral("111");
-        form.listArea()->Visadataflt1Click(); // cancelled
-        QCOMPARE(VisibleFieldFlags, QStringLiteral("111"));
-        QCOMPARE(fields.technical, QStringLiteral("id_person\tpFilter\tid_group\tidx\tant\tAreaID"));
-        fields.answer = QStringLiteral("101");
-        form.listArea()->Visadataflt1Click();
-        QCOMPARE(VisibleFieldFlags, QStringLiteral("101"));
         RecipientCaptions.clear();
-        fields.answer = QStringLiteral("011") + QChar(0xFF) + QStringLiteral("Namn\tFörnamn\t\tTel\t\t");
-        form.listArea()->Visadataflt1Click();
-        QCOMPARE(VisibleFieldFlags, QStringLiteral("011"));
+        int persons = 0;
+        {
+            ModalDriver cancel(QStringLiteral("dlgShowDataFieldsEx"), [&persons](QDialog* d) {
+                persons = qobject_cast<TdlgShowDataFieldsEx*>(d)->clbVisitor->count();
+                d->reject();
+            });
+            form.listArea()->Visadataflt1Click();
+            QVERIFY(cancel.ran());
+        }
+        QVERIFY(persons >= 2);
+        QCOMPARE(VisibleFieldFlags, QStringLiteral("111"));
+        QVERIFY(RecipientCaptions.isEmpty());
+        {
+            ModalDriver ok(QStringLiteral("dlgShowDataFieldsEx"), [](QDialog* d) {
+                auto* dialog = qobject_cast<TdlgShowDataFieldsEx*>(d);
+                for (int i = 0; i < dialog->clbVisitor->count(); ++i)
+                    dialog->clbVisitor->item(i)->setCheckState(i == 1 ? Qt::Unchecked : Qt::Checked);
+                QCOMPARE(dialog->lbRecipient->count(), 6);
+                dialog->lbRecipient->item(0)->setText(QStringLiteral("Namn"));
+                dialog->lbRecipient->item(3)->setText(QStringLiteral("Tel"));
+                d->accept();
+            });
+            form.listArea()->Visadataflt1Click();
+            QVERIFY(ok.ran());
+        }
+        QString flags(persons, QLatin1Char('1'));
+        flags[1] = QLatin1Char('0');
+        QCOMPARE(VisibleFieldFlags, flags);
         QCOMPARE(GetRecordValue(QStringLiteral("Enamn"), RecipientCaptions), QStringLiteral("Namn"));
         QCOMPARE(GetRecordValue(QStringLiteral("Telefon"), RecipientCaptions), QStringLiteral("Tel"));
-        QVERIFY(!RecordHasKey(QStringLiteral("ComDep"), RecipientCaptions));
-        ListAreaHooks::install(previous);
-        VisibleFieldFlags.clear();
+        QVERIFY(!visits.field(idPerson).visible);
     }
 
     // The link "Flikar" lights up under the pointer.

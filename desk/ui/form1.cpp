@@ -25,6 +25,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "access/areas.h"
 #include "data/dbmodule.h"
 #include "data/visitlog.h"
 #include "desk/commandrights.h"
@@ -35,7 +36,6 @@
 #include "foundation/records.h"
 #include "desk/commandstates.h"
 #include "desk/desksettings.h"
-#include "desk/listservices.h"
 #include "desk/rights.h"
 #include "data/dataset.h"
 #include "data/visitstatus.h"
@@ -130,8 +130,6 @@ TForm1::TForm1(QWidget* parent)
     DataHooks::installDesk(this);
     d->progressWindows = std::make_unique<ProgressWindows>();
     d->previousProgress = DataHooks::installProgress(d->progressWindows.get());
-    d->infoPanel = std::make_unique<InfoPanelRefresh>(this);
-    d->previousListServices = ListAreaHooks::install(d->infoPanel.get());
     createComponents();
     createTimerControls();
 }
@@ -147,8 +145,6 @@ TForm1::~TForm1()
         DataHooks::installDesk(nullptr);
     if (&DataHooks::progress() == d->progressWindows.get())
         DataHooks::installProgress(d->previousProgress);
-    if (&ListAreaHooks::services() == d->infoPanel.get())
-        ListAreaHooks::install(d->previousListServices);
     if (theForm == this)
         theForm = nullptr;
 }
@@ -545,7 +541,7 @@ void TForm1::UpdateCommandStates()
     in.nowText = NowText();
     in.areasInUse = areasInUse();
     in.areaHasResponsible
-        = in.areasInUse && in.areaId > 0 && ListAreaHooks::services().AreaHasResponsible(in.areaId);
+        = in.areasInUse && in.areaId > 0 && AreaHasResponsible(in.areaId);
     in.canApproveVisits = in.areasInUse && HasRight(QStringLiteral("Godkänna besök"));
     in.signaturesCaptured = DeskSettings().signatureMethod != 4;
     in.personBlocked = imPersonAlert && !imPersonAlert->isHidden();

@@ -134,6 +134,13 @@ public:
     void btAttachDeleteClick();
     void btAttachShowClick();
 
+    // --- the panels that follow the current row (form1_panels.cpp) -----------
+    // The person status mark, the command states that depend on it, the info
+    // panel's pages, the photo and the person's attachments.
+    void RefreshInfoPanel();
+    // The info panel's labels after the field captions changed.
+    void ApplyFieldCaptions();
+
     // --- person status (form1_personalert.cpp) --------------------------------
     bool ReadPersonAlert(const QString& personId, QString* record);
     void WritePersonAlert(const QString& personId, const QString& record);

@@ -191,7 +191,7 @@ void TForm1::miDataFieldsBesokareClick()
     ::ColumnCaptions = s.columnCaptions = applyCaptions(::ColumnCaptions, out.captions);
     ::HiddenColumns = s.columnsHidden = applyVisibility(::HiddenColumns, out.visibility);
     fetchVisitList();
-    d->infoPanel->ApplyFieldCaptions();
+    ApplyFieldCaptions();
     SaveSettings(QStringLiteral("Kolumner"));
 }
 
@@ -221,6 +221,6 @@ void TForm1::miDataFieldsMottagClick()
     ::RecipientCaptions = s.recipientCaptions = applyCaptions(::RecipientCaptions, out.captions);
     ::HiddenRecipientFields = s.recipientHidden
         = applyVisibility(::HiddenRecipientFields, out.visibility, QStringLiteral("id_mottag"));
-    d->infoPanel->ApplyFieldCaptions();
+    ApplyFieldCaptions();
     SaveSettings(QStringLiteral("Mottagare fältnamn"));
 }

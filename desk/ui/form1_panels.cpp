@@ -1,5 +1,6 @@
 // The main window's commands around the road: the group button, the printer
-// buttons' state and the reader list command.
+// buttons' state and the reader list command; and the panels that follow the
+// list's current row.
 #include "desk/ui/form1.h"
 #include "desk/ui/form1_private.h"
 
@@ -24,6 +25,26 @@ void TForm1::syncPrinterButtons()
 {
     if (printerBar_)
         printerBar_->SyncPrinterButtons();
+}
+
+void TForm1::RefreshInfoPanel()
+{
+    ShowPersonAlert();
+    UpdateCommandStates();
+    if (infoPanel())
+        infoPanel()->UpdateInfoPanel();
+    if (photoCommands())
+        photoCommands()->refresh();
+    ShowAttachments();
+}
+
+void TForm1::ApplyFieldCaptions()
+{
+    if (!infoPanel())
+        return;
+    infoPanel()->BuildVisitorInfoLabels();
+    infoPanel()->BuildRecipientInfoLabels();
+    infoPanel()->UpdateInfoPanel();
 }
 
 void TForm1::UpdateGroupButton()

@@ -11,53 +11,13 @@
 
 #include "desk/deskwindow.h"
 #include "desk/ui/form1.h"
-#include "desk/listservices.h"
 #include "desk/ui/infopanel.h"
 #include "desk/ui/photocommands.h"
-
-// The info panel's refresh: the person status mark, the command states that
-// depend on it, the panel's pages and the person's attachments.
-class InfoPanelRefresh : public ListAreaServices {
-public:
-    explicit InfoPanelRefresh(TForm1* form)
-        : form_(form)
-    {
-    }
-    void UpdateInfoPanel() override
-    {
-        form_->ShowPersonAlert();
-        form_->UpdateCommandStates();
-        if (form_->infoPanel())
-            form_->infoPanel()->UpdateInfoPanel();
-        if (form_->photoCommands())
-            form_->photoCommands()->refresh();
-        form_->ShowAttachments();
-    }
-    void UpdateGroupButton() override { form_->UpdateGroupButton(); }
-    QString EditVisibleDataFields(const QString& technicalFields, const QString& personCaptions,
-        const QString& recipientCaptions, const QString& flags) override
-    {
-        return form_->EditVisibleDataFieldsCommand(technicalFields, personCaptions, recipientCaptions, flags);
-    }
-    void ApplyFieldCaptions() override
-    {
-        if (form_->infoPanel()) {
-            form_->infoPanel()->BuildVisitorInfoLabels();
-            form_->infoPanel()->BuildRecipientInfoLabels();
-            form_->infoPanel()->UpdateInfoPanel();
-        }
-    }
-
-private:
-    TForm1* form_;
-};
 
 struct TForm1::Private {
     // The command table: each command's menu item, tool button or control.
     std::array<QPointer<QObject>, kCommandCount> commands;
     std::array<bool, kCommandCount> enabledBeforeLogout {};
-    std::unique_ptr<InfoPanelRefresh> infoPanel;
-    ListAreaServices* previousListServices = nullptr;
     // The data layer's status and progress messages, shown in the desk's windows.
     std::unique_ptr<ProgressHooks> progressWindows;
     ProgressHooks* previousProgress = nullptr;

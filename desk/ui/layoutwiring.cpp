@@ -1,7 +1,5 @@
 #include "desk/ui/layoutwiring.h"
 
-#include "desk/toolservices.h"
-#include "editor/ui/layoutlibrarydialog.h"
 #include "editor/ui/layoutpreview.h"
 #include "printing/ui/printerbuttondialogs.h"
 
@@ -9,7 +7,6 @@ namespace LayoutWiring {
 
 void install()
 {
-    ToolHooks::installLayoutLibrary(ShowManageLayouts);
     PrinterButtonEditor().layoutBrowser = ShowLayoutPreviewEx;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// The desk's side of the layout editor's library and browsers: the main
-// window's "Layoutbibliotek" command opens the layout library, and the
-// printer-button editor's "..." buttons open the layout browser.
+// The desk's side of the layout editor's browser: the printer-button
+// editor's "..." buttons, a part of the printing below the editor, open it.
 namespace LayoutWiring {
 void install();
 } // namespace LayoutWiring

@@ -20,6 +20,7 @@
 #include "desk/toolservices.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitlistarea.h"
+#include "editor/ui/layoutlibrarydialog.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "notify/ui/alertdialogs.h"
@@ -275,9 +276,7 @@ void ReportCommands::OpenLayoutEditor()
                  { u"WlanPassword", u"Wlan Lösenord" }, { u"WlanValid", u"Wlan Giltighet" } })
             fields = SetRecordValue(QString::fromUtf16(name), QString::fromUtf16(caption), fields);
     }
-    QString error;
-    ToolHooks::services().ShowManageLayouts(file, fields, DeskSettings().layoutFolder, &error);
-    showError(error);
+    ::ShowManageLayouts(file, fields, DeskSettings().layoutFolder);
 }
 
 void ReportCommands::Statistik1Click()

@@ -459,7 +459,6 @@ void installVisitDialogHooks()
 {
     previousDialogHooks = VisitDialogHooksScope::install(&visitDialogHooks);
     previousRecords = DataHooks::installRecords(&RecipientRegisterServices());
-    RoadWiring::installAreaRecipientPicker();
 }
 
 // The mail dialog, the editors that the event-export layouts borrow, and

@@ -46,7 +46,6 @@
 #include "desk/desksettings.h"
 #include "desk/ui/filterbarlayout.h"
 #include "desk/listicons.h"
-#include "desk/listservices.h"
 #include "desk/rights.h"
 #include "desk/ui/tabdialogs.h"
 #include "desk/ui/visitlistarea.h"
@@ -57,30 +56,6 @@
 #include "foundation/text.h"
 
 QString VisibleFieldFlags;
-
-namespace {
-
-ListAreaServices& services()
-{
-    return ListAreaHooks::services();
-}
-
-ListAreaServices* installedServices = nullptr;
-
-} // namespace
-
-ListAreaServices& ListAreaHooks::services()
-{
-    static ListAreaServices neutral;
-    return installedServices ? *installedServices : neutral;
-}
-
-ListAreaServices* ListAreaHooks::install(ListAreaServices* s)
-{
-    ListAreaServices* previous = installedServices;
-    installedServices = s;
-    return previous;
-}
 
 // --- VisitListArea ---------------------------------------------------------------------
 
@@ -613,8 +588,8 @@ void VisitListArea::btGetClick()
     if (visits && !bookmark.isEmpty())
         LocateValue(QStringLiteral("ID"), bookmark, *visits);
     form_->UpdateCommandStates();
-    services().UpdateInfoPanel();
-    services().UpdateGroupButton();
+    form_->RefreshInfoPanel();
+    form_->UpdateGroupButton();
 }
 
 void VisitListArea::tabActArcChange()
@@ -829,8 +804,8 @@ void VisitListArea::DS1DataChange()
     model_->setAreasInUse(form_->areasInUse());
     model_->setGroupHighlight(HasIdGroup, group);
     form_->UpdateCommandStates();
-    services().UpdateInfoPanel();
-    services().UpdateGroupButton();
+    form_->RefreshInfoPanel();
+    form_->UpdateGroupButton();
 }
 
 void VisitListArea::DS1StateChange()
@@ -951,7 +926,7 @@ void VisitListArea::Visadataflt1Click()
         recipientCaptions << FieldCaption(QString::fromLatin1(field), QStringLiteral("Mottag"));
     const QString personCaptions = FieldListCaptions(PersonFieldsInOrder(false));
     const QString answer
-        = services().EditVisibleDataFields(QStringLiteral("id_person\tpFilter\tid_group\tidx\tant\tAreaID"),
+        = form_->EditVisibleDataFieldsCommand(QStringLiteral("id_person\tpFilter\tid_group\tidx\tant\tAreaID"),
             personCaptions, recipientCaptions.join(QLatin1Char('\t')), VisibleFieldFlags);
     if (answer.isEmpty())
         return;
@@ -968,7 +943,7 @@ void VisitListArea::Visadataflt1Click()
     }
     if (frmDbLite() && frmDbLite()->Table1.isActive())
         SetGridCaptions(frmDbLite()->Table1);
-    services().ApplyFieldCaptions();
+    form_->ApplyFieldCaptions();
 }
 
 // --- other commands ---------------------------------------------------------------------------------

@@ -22,9 +22,10 @@
 #include "data/sqlconditions.h"
 #include "data/visitlists.h"
 #include "data/ui/filterbar.h"
-#include "desk/listservices.h"
 #include "desk/ui/visitlistarea.h"
 #include "foundation/records.h"
+#include "records/ui/recipientpicker.h"
+#include "records/ui/recipientregister.h"
 #include "foundation/text.h"
 
 namespace {
@@ -298,7 +299,7 @@ void VisitListArea::btClearClick()
     BuildVisitListQuery(true, QString(), &error);
     if (visits)
         ReturnToRememberedVisit(*visits);
-    ListAreaHooks::services().CloseRecipientPicker();
+    CloseRecipientPicker();
     UpdateClearButton();
     form_->UpdateCommandStates();
 }
@@ -350,7 +351,7 @@ void VisitListArea::RestartRecipientFilterTimer()
 void VisitListArea::timWaitMotFilterTimer()
 {
     timWaitMotFilter->stop();
-    ListAreaHooks::services().SearchRecipients(edAdvMot, [this](const QString& id) { RecipientPicked(id); });
+    SearchRecipients(edAdvMot, [this](const QString& id) { RecipientPicked(id); });
 }
 
 void VisitListArea::RecipientPicked(const QString& id)
@@ -358,7 +359,7 @@ void VisitListArea::RecipientPicked(const QString& id)
     if (id != u"-1")
         btPickMottag->setToolTip(id);
     ApplyPickedRecipient();
-    ListAreaHooks::services().CloseRecipientPicker();
+    CloseRecipientPicker();
 }
 
 void VisitListArea::ApplyPickedRecipient()
@@ -379,7 +380,7 @@ void VisitListArea::ApplyPickedRecipient()
 
 void VisitListArea::btPickMottagClick()
 {
-    const QString id = ListAreaHooks::services().SelectRecipient(edAdvMot->toolTip());
+    const QString id = SelectRecipient(edAdvMot->toolTip());
     if (id.isEmpty())
         return;
     btPickMottag->setToolTip(id);
@@ -389,19 +390,19 @@ void VisitListArea::btPickMottagClick()
 
 bool VisitListArea::edAdvMotKeyDown(int key)
 {
-    ListAreaServices& picker = ListAreaHooks::services();
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (edAdvMot->hasFocus() && edAdvMot->text().isEmpty())
             btPickMottag->click();
+        else if (PickerOpen())
+            ConfirmRecipientPick(); // answers the search's own RecipientPicked
         else
-            picker.ConfirmRecipientPick([this](const QString& id) { RecipientPicked(id); });
+            RecipientPicked(QStringLiteral("-1"));
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
-        if (picker.RecipientPickerShown() && picker.RecipientPickerListOpen())
-            picker.MoveRecipientPickerRow(key == Qt::Key_Up ? -1 : 1);
+        MoveRecipientPicker(key == Qt::Key_Up ? -1 : 1);
         return true;
     default:
         return false;
@@ -410,9 +411,10 @@ bool VisitListArea::edAdvMotKeyDown(int key)
 
 void VisitListArea::edAdvMotExit()
 {
-    ListAreaServices& picker = ListAreaHooks::services();
-    if (picker.RecipientPickerShown() && !picker.IsRecipientPickerWidget(QApplication::focusWidget()))
-        picker.CloseRecipientPicker();
+    const TfrmMotSelect* picker = RecipientPicker();
+    const QWidget* focus = QApplication::focusWidget();
+    if (PickerOpen() && !(picker && focus && (focus == picker || picker->isAncestorOf(focus))))
+        CloseRecipientPicker();
 }
 
 void VisitListArea::laAdvMotDblClick()

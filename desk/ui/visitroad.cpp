@@ -25,7 +25,7 @@
 #include "desk/commandstates.h"
 #include "desk/desksettings.h"
 #include "desk/loginstate.h"
-#include "desk/listservices.h"
+#include "access/areas.h"
 #include "desk/roadservices.h"
 #include "desk/deskfollowups.h"
 #include "desk/ui/followupwiring.h"
@@ -119,7 +119,7 @@ void VisitRoad::refresh()
 {
     // A row added, or moved out by a check-out, changes the counts.
     ShowVisitListCounts();
-    ListAreaHooks::services().UpdateInfoPanel();
+    form_->RefreshInfoPanel();
     form_->UpdateCommandStates();
 }
 
@@ -646,7 +646,7 @@ bool VisitRoad::NewGroupReturnVisit()
     }
     const int newGroup = NextGroupId();
     const int areaId = GetRecordValue(QStringLiteral("AreaID"), choices).toInt();
-    const bool approval = areaId > 0 && ListAreaHooks::services().AreaHasResponsible(areaId);
+    const bool approval = areaId > 0 && AreaHasResponsible(areaId);
     int saved = 0;
     for (const QString& id : members) {
         Dataset source;

@@ -44,6 +44,8 @@ public:
     // Fills all five lists, selecting the front side of that name (ignoring case).
     void fillAll(const QString& selectName);
     bool changed() const { return changed_; }
+    // The data fields the designer is opened with (caption=field lines).
+    const QString& designerFields() const { return fields_; }
 
     LibraryTab activeTab() const;
     void setActiveTab(LibraryTab tab);

@@ -10,6 +10,7 @@
 
 #include "access/areas.h"
 #include "access/ui/areadialog.h"
+#include "records/ui/recipientregister.h"
 #include "data/dbsettings.h"
 #include "dbmodulefixture.h"
 #include "visitfixture.h"
@@ -187,21 +188,38 @@ private slots:
         QVERIFY(VisitTest::run(db, QStringLiteral("INSERT INTO Mottag (ID_MOTTAG, FNAMN, ENAMN, COMDEP) VALUES ('m1', 'Örjan', 'Ek', 'IT-avdelningen')")));
         const int lab = VisitTest::value(db, QStringLiteral("SELECT AreaID FROM Area WHERE AreaName = 'Labbet'")).toInt();
         QVERIFY(VisitTest::run(db, QStringLiteral("INSERT INTO AreaRelation (AreaID, AreaMotID, AreaRelationProperties) VALUES (?, 'm1', 'NoApproveRequest=1;')"), { lab }));
-        InstallRecipientPicker([] { return QStringLiteral("m1"); });
         TdlgArea dialog;
         QCOMPARE(dialog.DBGrid1->rowCount(), 2);
         QCOMPARE(dialog.currentAreaId(), lab);
         QCOMPARE(dialog.DBGrid2->rowCount(), 1);
         QCOMPARE(dialog.DBGrid2->item(0, 0)->text(), QStringLiteral("Örjan"));
         screenshot(dialog, "areas");
+        // "Lägg till" picks in the recipient register: the one already there is refused.
         prompter_.clear();
-        dialog.addResponsible();
+        {
+            ModalDriver pick(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
+                auto* r = qobject_cast<TdlgForetagKontakt*>(d);
+                r->cbFilter[0]->setFocus();
+                r->cbFilter[0]->setEditText(QStringLiteral("Ek"));
+                QTest::keyClick(r->cbFilter[0]->lineEdit(), Qt::Key_Return);
+                QTRY_COMPARE(r->model()->rowCount(), 1);
+                QCOMPARE(r->currentId(), QStringLiteral("m1"));
+                r->btOk->click();
+            });
+            dialog.addResponsible();
+            QVERIFY(pick.ran());
+        }
+        QCOMPARE(prompter_.asked().size(), 1);
         QCOMPARE(prompter_.asked().first().text, QStringLiteral("Mottagare är redan vald"));
-        InstallRecipientPicker([] { return QString(); });
+        QCOMPARE(dialog.DBGrid2->rowCount(), 1);
+        // A cancelled register adds no one.
         dialog.DBGrid1->setCurrentCell(1, 0);
-        dialog.addResponsible();
+        {
+            ModalDriver cancel(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) { d->reject(); });
+            dialog.addResponsible();
+            QVERIFY(cancel.ran());
+        }
         QCOMPARE(dialog.DBGrid2->rowCount(), 0);
-        InstallRecipientPicker(nullptr);
     }
 
     // An alarm output prints the list of everyone inside or a card each:
