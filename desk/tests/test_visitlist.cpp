@@ -44,7 +44,7 @@
 #include "foundation/records.h"
 #include "foundation/ui/tests/modaldriver.h"
 #include "records/ui/recipientpicker.h"
-#include "records/ui/recipientregister.h"
+#include "records/ui/tests/registerdriver.h"
 #include "records/ui/visibledatafields.h"
 
 namespace {
@@ -533,16 +533,7 @@ private slots:
     void recipientSearch()
     {
         OPEN_DESK(desk);
-        ModalDriver choose(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
-            auto* r = qobject_cast<TdlgForetagKontakt*>(d);
-            QVERIFY(r);
-            r->cbFilter[0]->setFocus();
-            r->cbFilter[0]->setEditText(QStringLiteral("Östlund"));
-            QTest::keyClick(r->cbFilter[0]->lineEdit(), Qt::Key_Return);
-            QTRY_COMPARE(r->model()->rowCount(), 1);
-            QCOMPARE(r->currentId(), QStringLiteral("000502"));
-            r->btOk->click();
-        });
+        const ModalDriver choose = PickInRecipientRegister(QStringLiteral("Östlund"), QStringLiteral("000502"));
         part<QLineEdit>(&form, "edAdvMot")->setFocus();
         QTest::keyClick(part<QLineEdit>(&form, "edAdvMot"), Qt::Key_Return);
         QVERIFY(choose.ran());

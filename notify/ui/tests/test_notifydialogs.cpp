@@ -10,7 +10,7 @@
 
 #include "access/areas.h"
 #include "access/ui/areadialog.h"
-#include "records/ui/recipientregister.h"
+#include "records/ui/tests/registerdriver.h"
 #include "data/dbsettings.h"
 #include "dbmodulefixture.h"
 #include "visitfixture.h"
@@ -197,15 +197,7 @@ private slots:
         // "Lägg till" picks in the recipient register: the one already there is refused.
         prompter_.clear();
         {
-            ModalDriver pick(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
-                auto* r = qobject_cast<TdlgForetagKontakt*>(d);
-                r->cbFilter[0]->setFocus();
-                r->cbFilter[0]->setEditText(QStringLiteral("Ek"));
-                QTest::keyClick(r->cbFilter[0]->lineEdit(), Qt::Key_Return);
-                QTRY_COMPARE(r->model()->rowCount(), 1);
-                QCOMPARE(r->currentId(), QStringLiteral("m1"));
-                r->btOk->click();
-            });
+            const ModalDriver pick = PickInRecipientRegister(QStringLiteral("Ek"), QStringLiteral("m1"));
             dialog.addResponsible();
             QVERIFY(pick.ran());
         }
