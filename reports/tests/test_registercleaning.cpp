@@ -55,7 +55,7 @@ QString personOf(const QSqlDatabase& db, const QString& table, qint64 idVisit)
 }
 
 // Answers from a script, counting the questions.
-class ScriptedQuestions : public CleaningObserver {
+class ScriptedCleaningAnswers : public CleaningObserver {
 public:
     QList<CleaningAnswer> answers;
     QStringList asked;
@@ -243,7 +243,7 @@ private slots:
         const qint64 dup = add(db, "Besokare", "000005", "000008", "Ek", "Eva", "0");
         add(db, "Besokare", "000006", "000008", "Ek", "Eva");
 
-        ScriptedQuestions questions;
+        ScriptedCleaningAnswers questions;
         questions.answers = { CleaningAnswer::No, CleaningAnswer::YesToAll };
         RegisterCleaning cleaning(QStringLiteral("Enamn\tFnamn\t"), false, &questions);
         cleaning.checkPersons();
@@ -255,7 +255,7 @@ private slots:
 
         // A new run: cancelled at the first question, nothing after it runs.
         QVERIFY(run(db, "UPDATE Besokare SET ID_PERSON = '000007' WHERE ENAMN <> 'Ek'"));
-        ScriptedQuestions cancelling;
+        ScriptedCleaningAnswers cancelling;
         cancelling.answers = { CleaningAnswer::Cancel };
         RegisterCleaning stopped(QStringLiteral("Enamn\tFnamn\t"), false, &cancelling);
         stopped.run(false, true, false, true);
