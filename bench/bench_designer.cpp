@@ -253,13 +253,19 @@ void BM_OpenFloor(benchmark::State& state)
     }
 }
 
-void BM_DesignerEngineFrame(benchmark::State& state)
+// The card of the drag benches, every object selected, no grid.
+void selectWholeCard(DesignController& controller)
 {
-    DesignController controller;
     controller.setDocument(card(), DesignKind::Card);
     controller.setGrid(0, 0);
     for (const DesignObject& o : controller.document().objects())
         AddToSelection(controller.selection(), controller.document(), o.id);
+}
+
+void BM_DesignerEngineFrame(benchmark::State& state)
+{
+    DesignController controller;
+    selectWholeCard(controller);
     DesignCanvas canvas(&controller);
     QImage image(canvas.size(), QImage::Format_RGB32);
     Selection& s = controller.selection();
@@ -279,10 +285,7 @@ void BM_DesignerEngineFrame(benchmark::State& state)
 void BM_DesignerDragStart(benchmark::State& state)
 {
     DesignController controller;
-    controller.setDocument(card(), DesignKind::Card);
-    controller.setGrid(0, 0);
-    for (const DesignObject& o : controller.document().objects())
-        AddToSelection(controller.selection(), controller.document(), o.id);
+    selectWholeCard(controller);
     DesignCanvas canvas(&controller);
     QImage image(canvas.size(), QImage::Format_RGB32);
     Selection& s = controller.selection();
