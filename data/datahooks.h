@@ -49,6 +49,11 @@ public:
     virtual void postQuit() { }
     // Ends the program at once (the user cancelled at a question that offers no way on).
     virtual void endProgram() { }
+    // A database file was found damaged (once per file, from the event loop:
+    // the statement that found it may run in a transaction or on a worker
+    // thread). The desk tells the user; without it nothing is shown, the
+    // damage stays in DatabaseDamage() and every write is refused with it.
+    virtual void databaseDamaged(const QString& text) { Q_UNUSED(text) }
 };
 
 // The status and progress windows (foundation/ui).

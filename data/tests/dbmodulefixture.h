@@ -99,6 +99,7 @@ public:
     int notesHidden = 0;
     Dataset* visits = nullptr;
     bool packVisible = false;
+    QStringList damage; // what databaseDamaged was told, in order
 
     QString currentUserName() override { return user; }
     void bindStampTexts(bool bound) override { stampBindings << bound; }
@@ -109,6 +110,7 @@ public:
     void closeMainWindow() override { ++closeMainWindowCalls; }
     void postQuit() override { ++postQuitCalls; }
     void endProgram() override { ++endProgramCalls; }
+    void databaseDamaged(const QString& text) override { damage << text; }
 };
 
 // Installs a hook object for the scope's life.

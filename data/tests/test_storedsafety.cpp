@@ -99,7 +99,11 @@ private slots:
         prompt_ = std::make_unique<Prompt::Scope>(&prompter_);
         deskScope_ = std::make_unique<DeskScope>(&desk_);
     }
-    void init() { prompter_.clear(); }
+    void init()
+    {
+        prompter_.clear();
+        desk_.damage.clear();
+    }
     void cleanup()
     {
         HoldDatabaseCheck(false);
@@ -222,8 +226,10 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("damaged"));
         QCOMPARE(readBytes(path), before);
         QCoreApplication::processEvents();
-        QCOMPARE(prompter_.asked().size(), 1);
-        QVERIFY(prompter_.asked().first().text.contains(QStringLiteral("Databasen är skadad")));
+        // The desk is told once and decides what to show; the data layer asks nothing.
+        QCOMPARE(desk_.damage.size(), 1);
+        QVERIFY(desk_.damage.first().startsWith(QStringLiteral("Databasen är skadad: ")));
+        QVERIFY(prompter_.asked().isEmpty());
     }
 
     void soundFilePassesTheQuickCheck()
@@ -270,10 +276,11 @@ private slots:
         }
         QTRY_VERIFY(!DatabaseDamage(db).isEmpty());
         QVERIFY(!DbExec(SqlStatement(QStringLiteral("INSERT INTO [Mottag] ([ID_MOTTAG]) VALUES (?)"), { QStringLiteral("M1") }), db));
-        QTRY_COMPARE(prompter_.asked().size(), 1);
+        QTRY_COMPARE(desk_.damage.size(), 1);
         QTest::qWait(200);
-        QCOMPARE(prompter_.asked().size(), 1);
-        QVERIFY(prompter_.asked().first().text.contains(QStringLiteral("Databasen är skadad")));
+        QCOMPARE(desk_.damage.size(), 1);
+        QVERIFY(desk_.damage.first().startsWith(QStringLiteral("Databasen är skadad: ")));
+        QVERIFY(prompter_.asked().isEmpty());
     }
 
     // What the check of a database finds is dropped once another database is
@@ -311,6 +318,7 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(damageOf(damaged), QString());
         QCOMPARE(prompter_.asked().size(), 0);
+        QVERIFY(desk_.damage.isEmpty());
 
         DbSource = damaged;
         QVERIFY2(OpenDatabase(&error), qPrintable(error + ReportMainDbErrors()));

@@ -244,13 +244,13 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, value);
         road_ = FakeRoad();
-        beginRoadTest(root_, prompter_, scope_, &road_);
+        beginRoadTest(root_, prompter_, scope_);
         QFile file(MailSettingsPath());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(kMailSettingsFile);
         file.close();
         ClearAlertSettingsCache();
-        form_ = openRoadWindow(*root_);
+        form_ = openRoadWindow(*root_, &road_);
         QVERIFY(form_);
         const auto stored = [&] {
             const QString text = storedSetting(setting);
@@ -265,7 +265,7 @@ private slots:
         form_.reset();
         QVERIFY(QFile::remove(MailSettingsPath()));
         ClearAlertSettingsCache();
-        form_ = startRoadWindow();
+        form_ = startRoadWindow(&road_);
         QVERIFY(form_);
         QCOMPARE(stored(), value);
         QString subject, body;
@@ -280,8 +280,8 @@ private:
     void open()
     {
         road_ = FakeRoad();
-        beginRoadTest(root_, prompter_, scope_, &road_);
-        form_ = openRoadWindow(*root_);
+        beginRoadTest(root_, prompter_, scope_);
+        form_ = openRoadWindow(*root_, &road_);
         QVERIFY(form_);
     }
 

@@ -21,7 +21,7 @@
 #include "data/tests/dbmodulefixture.h"
 #include "data/visitlists.h"
 #include "dataroot.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/groupcommands.h"
 #include "desk/ui/visitlistarea.h"
@@ -105,7 +105,7 @@ private slots:
     {
         road_ = GroupRoad();
         road_.keepsGroup = true;
-        beginRoadTest(root_, prompter_, scope_, &road_);
+        beginRoadTest(root_, prompter_, scope_);
     }
     void cleanup()
     {
@@ -340,7 +340,7 @@ private:
             QVERIFY2(db_->isOpen(), qPrintable(db_->error()));
             source = DbModuleTest::dataSourceOf(*db_);
         }
-        form_ = openRoadWindow(*root_, source);
+        form_ = openRoadWindow(*root_, &road_, source);
         QVERIFY(form_);
         QVERIFY(HasIdGroup);
         form_->resize(1200, 700);

@@ -91,8 +91,8 @@ private slots:
     void init()
     {
         road_ = FakeRoad();
-        beginRoadTest(root_, prompter_, scope_, &road_);
-        form_ = openRoadWindow(*root_);
+        beginRoadTest(root_, prompter_, scope_);
+        form_ = openRoadWindow(*root_, &road_);
         QVERIFY(form_);
         form_->resize(1300, 800);
         form_->show();
@@ -147,7 +147,7 @@ private slots:
             WriteKeyBool(DeskKeys::InfoRecipient, false);
             WriteKeyInt(DeskKeys::AttachView, 2);
         });
-        form_ = openRoadWindow(*root_);
+        form_ = openRoadWindow(*root_, &road_);
         QVERIFY(form_);
         QVERIFY(panel()->sectionCollapsed(form_->paMottagare));
         QVERIFY(!panel()->sectionCollapsed(form_->paBesokare));

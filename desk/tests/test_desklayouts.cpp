@@ -74,7 +74,7 @@ class TestDeskLayouts : public QObject {
 private slots:
     void init()
     {
-        beginRoadTest(root_, prompter_, scope_, nullptr);
+        beginRoadTest(root_, prompter_, scope_);
         DeskServiceHooks::install(nullptr);
         form_ = openRoadWindow(*root_);
         QVERIFY(form_);
@@ -134,7 +134,7 @@ private slots:
     void existingInstallationGetsNone()
     {
         endRoadTest(form_, root_, prompter_, scope_);
-        beginRoadTest(root_, prompter_, scope_, nullptr);
+        beginRoadTest(root_, prompter_, scope_);
         writeSettings([] { });
         form_ = openRoadWindow(*root_);
         QVERIFY(form_);

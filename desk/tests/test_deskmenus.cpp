@@ -1108,10 +1108,10 @@ private:
     void open(const std::function<void()>& before = {})
     {
         road_ = FakeRoad();
-        beginRoadTest(root_, prompter_, scope_, &road_);
+        beginRoadTest(root_, prompter_, scope_);
         if (before)
             writeSettings(before);
-        form_ = openRoadWindow(*root_);
+        form_ = openRoadWindow(*root_, &road_);
         QVERIFY(form_);
         photos_ = root_->path(QStringLiteral("Foton/"));
         QDir().mkpath(photos_);

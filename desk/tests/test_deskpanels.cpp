@@ -25,7 +25,7 @@
 #include "data/visitlists.h"
 #include "desk/attachments.h"
 #include "desk/desksettings.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/generalnotes.h"
 #include "desk/ui/infopanel.h"
@@ -118,8 +118,8 @@ private slots:
     {
         road_ = PanelRoad();
         road_.keepsGroup = true;
-        beginRoadTest(root_, prompter_, scope_, &road_);
-        form_ = openRoadWindow(*root_);
+        beginRoadTest(root_, prompter_, scope_);
+        form_ = openRoadWindow(*root_, &road_);
         QVERIFY(form_);
     }
     void cleanup()
@@ -521,12 +521,16 @@ private slots:
         QVERIFY(!form_->printerButtons()->printerMissing(2));
     }
 
-    // "&Utskrift..." without the printing's editors says so.
-    void buttonListEditorMissing()
+    // "&Utskrift..." opens the button list; cancelled, the buttons stay as they
+    // were and nothing is said.
+    void buttonListEditorCancelled()
     {
-        prompter_->setNextAnswer(IDOK);
+        const QString printers = DeskSettings().printerPrinters;
+        const qsizetype asked = prompter_->asked().size();
         form_->command(Command::Utskrift1)->trigger();
-        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("finns inte i denna version")));
+        QCOMPARE(road_.calls.filter(QStringLiteral("buttons")).size(), 1);
+        QCOMPARE(DeskSettings().printerPrinters, printers);
+        QCOMPARE(prompter_->asked().size(), asked);
     }
 
     // The alert labels send the alert of the current row and show the result.

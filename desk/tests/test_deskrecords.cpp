@@ -27,7 +27,7 @@
 #include "dataroot.h"
 #include "desk/desksettings.h"
 #include "desk/recordcommands.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitlistarea.h"
 #include "fakeroad.h"
@@ -524,7 +524,7 @@ private:
     void openOn(DbHarness::Engine engine, const std::function<void()>& before = {})
     {
         road_ = FakeRoad();
-        beginRoadTest(root_, prompter_, scope_, &road_);
+        beginRoadTest(root_, prompter_, scope_);
         QString source;
         if (engine == DbHarness::Engine::MariaDb) {
             db_ = std::make_unique<DbHarness::TestDatabase>(engine);
@@ -535,7 +535,7 @@ private:
         }
         if (before)
             writeSettings(before);
-        form_ = openRoadWindow(*root_, source);
+        form_ = openRoadWindow(*root_, &road_, source);
         QVERIFY(form_);
     }
 

@@ -22,7 +22,7 @@
 #include "dataroot.h"
 #include "roadwindow.h"
 #include "desk/attachments.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "fakeroad.h"
 #include "reports/eventexport.h"
 #include "desk/ui/followupwiring.h"
@@ -52,8 +52,8 @@ private slots:
     void init()
     {
         road_ = FakeRoad();
-        beginRoadTest(root_, prompter_, scope_, &road_);
-        form_ = openRoadWindow(*root_);
+        beginRoadTest(root_, prompter_, scope_);
+        form_ = openRoadWindow(*root_, &road_);
         QVERIFY(form_);
     }
     void cleanup()
@@ -172,13 +172,24 @@ private slots:
         QVERIFY(AttachmentFolder(root_->path(QStringLiteral("Attachments/")), QStringLiteral("../x")).isEmpty());
     }
 
-    // "Skriv ut &lista..." prints the list (or says it cannot), never opens a dialog.
+    // "Skriv ut &lista..." prints the list, never opens the visit dialog; a
+    // cancelled print says nothing, an empty list says there is nothing to print.
     void printListIsNoNewVisitor()
     {
+        const qsizetype asked = prompter_->asked().size();
+        form_->command(Command::Skrivutlista1)->trigger();
+        QCOMPARE(road_.calls, QStringList({ "print list" }));
+        QCOMPARE(prompter_->asked().size(), asked);
+
+        road_.calls.clear();
+        QSqlQuery remove(frmDbLite()->ADOConnection1());
+        QVERIFY(remove.exec(QStringLiteral("delete from Besokare")));
+        form_->listArea()->tabActArcChange();
+        QVERIFY(form_->listArea()->visits()->isEmpty());
         prompter_->setNextAnswer(IDOK);
         form_->command(Command::Skrivutlista1)->trigger();
-        QVERIFY(!road_.calls.contains(QStringLiteral("dialog 1")));
-        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("Utskrift av listan finns inte i denna version")));
+        QVERIFY(road_.calls.isEmpty());
+        QCOMPARE(prompter_->asked().last().text, QStringLiteral("Det finns inget att skriva ut"));
     }
 
     // The main window after the road (registered, checked in, checked out),
@@ -251,17 +262,16 @@ private slots:
         QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("inte godkänt")));
     }
 
-    // Without the visit dialog's room the command says so and saves nothing.
+    // A visit dialog that cannot run: the command says why and saves nothing.
     void withoutTheDialogNothingIsSaved()
     {
-        RoadHooks::install(nullptr);
+        road_.dialogError = QStringLiteral("Besöksdialogen kunde inte öppnas");
         const int before = DataRoot::count(QStringLiteral("[Besokare]"));
         prompter_->setNextAnswer(IDOK);
         QVERIFY(!form_->road()->NewVisitor(QString()));
         QCOMPARE(DataRoot::count(QStringLiteral("[Besokare]")), before);
         QCOMPARE(logRows(11), 0);
-        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("finns inte i denna version")));
-        RoadHooks::install(&road_);
+        QCOMPARE(prompter_->asked().last().text, road_.dialogError);
     }
 
     // A reader check-in and check-out write what the buttons write.

@@ -35,7 +35,7 @@
 #include "data/visitlists.h"
 #include "dataroot.h"
 #include "desk/desksettings.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/ui/followupwiring.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/roadwiring.h"
@@ -172,7 +172,6 @@ private slots:
         root_ = std::make_unique<DataRoot>();
         prompter_ = std::make_unique<ScriptedPrompter>();
         scope_ = std::make_unique<Prompt::Scope>(prompter_.get());
-        RoadHooks::install(nullptr);
         DeskServiceHooks::install(nullptr);
     }
     void cleanup()
@@ -180,8 +179,7 @@ private slots:
         if (form_) {
             form_->close();
             form_.reset();
-            // The window took its road and its services back out.
-            QVERIFY(!dynamic_cast<RealRoadServices*>(&RoadHooks::services()));
+            // The window took its services back out.
             QVERIFY(DeskServiceHooks::neutral());
         }
         FreeAdamPluginDll(); // before the unit it may still talk to goes
@@ -682,9 +680,8 @@ private:
         }
         if (before)
             writeSettings(before);
-        form_ = openRoadWindow(*root_, source);
+        form_ = openRoadWindow(*root_, nullptr, source);
         QVERIFY(form_);
-        QVERIFY(dynamic_cast<RealRoadServices*>(&RoadHooks::services()));
         QVERIFY(!DeskServiceHooks::neutral());
     }
 

@@ -34,7 +34,7 @@
 #include "dataroot.h"
 #include "roadwindow.h"
 #include "deskdialogs.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/deskservices.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/roadwiring.h"
@@ -95,7 +95,7 @@ class TestFirstDay : public QObject {
 private slots:
     void init()
     {
-        beginRoadTest(root_, prompter_, scope_, nullptr);
+        beginRoadTest(root_, prompter_, scope_);
         DeskServiceHooks::install(nullptr);
         shots_ = qEnvironmentVariable("ZZ_SHOTS");
         if (!shots_.isEmpty())

@@ -19,7 +19,7 @@
 #include "data/dbmodule.h"
 #include "data/sqltoolbox.h"
 #include "dataroot.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitroad.h"
 #include "fakeroad.h"
@@ -45,8 +45,8 @@ private slots:
     void init()
     {
         road_ = FakeRoad();
-        beginRoadTest(root_, prompter_, scope_, &road_);
-        form_ = openRoadWindow(*root_);
+        beginRoadTest(root_, prompter_, scope_);
+        form_ = openRoadWindow(*root_, &road_);
         QVERIFY(form_);
     }
     void cleanup()

@@ -21,7 +21,6 @@
 #include "desk/entry.h"
 #include "desk/desktimers.h"
 #include "desk/ui/form1.h"
-#include "desk/roadservices.h"
 #include "desk/ui/roadwiring.h"
 #include "foundation/datetimevalue.h"
 #include "foundation/ui/tests/modaldriver.h"
@@ -380,7 +379,6 @@ void TestStartupServices::roomsGetTheirHooksAndSettings()
     {
         auto form = start();
         QVERIFY(form->startupComplete());
-        QVERIFY(dynamic_cast<RealRoadServices*>(&RoadHooks::services()));
         QVERIFY(!DeskServiceHooks::neutral());
 
         const VisitDialogSettings& dialog = VisitDialogConfig();
@@ -407,7 +405,6 @@ void TestStartupServices::roomsGetTheirHooksAndSettings()
         form->close();
     }
     QVERIFY(DeskServiceHooks::neutral());
-    QVERIFY(!dynamic_cast<RealRoadServices*>(&RoadHooks::services()));
     QVERIFY(&DataHooks::records() != &RecipientRegisterServices());
     SetSmtpTransportSettings(SmtpTransportSettings());
     SetComPortDevices({});

@@ -150,6 +150,7 @@ class TestVisitList : public QObject {
     // A main window on a fresh fixture database of the row's engine.
     struct Desk {
         std::unique_ptr<DbHarness::TestDatabase> db;
+        FakeRoad road; // the rooms beside the desk, for the road's tests
         std::unique_ptr<TForm1> form;
         ~Desk()
         {
@@ -173,7 +174,7 @@ class TestVisitList : public QObject {
         s.tabKeys = kTabs;
         s.tabCaptions = DefaultVisitTabCaptions() + QStringLiteral("\tEgen1=B-namn\tAlla=Alla");
         s.tabConditions = QStringLiteral("Egen1=Enamn:=:B*");
-        desk.form = std::make_unique<TForm1>();
+        desk.form = std::make_unique<TForm1>(nullptr, &desk.road);
         desk.form->listArea()->selectTabByKey(QStringLiteral("Aktiva"));
         desk.form->resize(1000, 600);
         desk.form->show();
@@ -906,9 +907,7 @@ private slots:
     void visitRoad()
     {
         OPEN_DESK(desk);
-        FakeRoad road;
-        RoadHooks::install(&road);
-        const auto restore = qScopeGuard([] { RoadHooks::install(nullptr); });
+        FakeRoad& road = desk.road;
         Dataset& visits = frmDbLite()->Table1;
         const auto dumpLog = [&idVisitOf = visits] {
             QSqlQuery all(frmDbLite()->ADOConnection1());

@@ -121,10 +121,15 @@ TForm1* Form1()
     return theForm;
 }
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(QWidget* parent, RoadServices* road)
     : QMainWindow(parent)
     , d(std::make_unique<Private>())
 {
+    if (!road) {
+        d->ownRoad = std::make_unique<RoadServices>();
+        road = d->ownRoad.get();
+    }
+    d->roadServices = road;
     setObjectName(QStringLiteral("Form1"));
     theForm = this;
     DataHooks::installDesk(this);
@@ -178,7 +183,7 @@ void TForm1::createComponents()
     splitMain->setObjectName(QStringLiteral("splitMain"));
     splitMain->setChildrenCollapsible(false);
     listArea_ = new VisitListArea(this);
-    road_ = new VisitRoad(this, listArea_);
+    road_ = new VisitRoad(this, listArea_, *d->roadServices);
     printerBar_ = new PrinterButtonBar(this, tbMain, road_);
     connectRoadCommands();
     connectRecordCommands();
@@ -638,4 +643,9 @@ void TForm1::endProgram()
 {
     requestTerminate(exitCode_ != 0 ? exitCode_ : DeskExit::DatabaseFailed);
     d->halted = true;
+}
+
+void TForm1::databaseDamaged(const QString& text)
+{
+    MsgBox(text, MB_OK | MB_ICONERROR);
 }

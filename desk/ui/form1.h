@@ -48,6 +48,7 @@ class PhotoCommands;
 class PrinterButtonBar;
 class ReportCommands;
 class VisitListArea;
+class RoadServices;
 class VisitRoad;
 class VisitListModel;
 
@@ -55,8 +56,9 @@ class TForm1 : public QMainWindow, public DeskWindow, public DeskHooks {
     Q_OBJECT
 
 public:
-    // Builds the components only; the start-up is FormCreate.
-    explicit TForm1(QWidget* parent = nullptr);
+    // Builds the components only; the start-up is FormCreate. road: the rooms
+    // the road calls (not owned; it outlives the window); none: the real ones.
+    explicit TForm1(QWidget* parent = nullptr, RoadServices* road = nullptr);
     ~TForm1() override;
 
     static constexpr const char* kVersionText = "7.32";
@@ -176,6 +178,7 @@ public:
     void closeMainWindow() override { close(); }
     void postQuit() override;
     void endProgram() override;
+    void databaseDamaged(const QString& text) override;
 
     // A command's menu item or tool button; nullptr for one this window lacks
     // or that is a control (registerCommand).

@@ -13,6 +13,7 @@
 #include "desk/ui/form1.h"
 #include "desk/ui/infopanel.h"
 #include "desk/ui/photocommands.h"
+#include "desk/ui/roadservices.h"
 
 struct TForm1::Private {
     // The command table: each command's menu item, tool button or control.
@@ -21,6 +22,9 @@ struct TForm1::Private {
     // The data layer's status and progress messages, shown in the desk's windows.
     std::unique_ptr<ProgressHooks> progressWindows;
     ProgressHooks* previousProgress = nullptr;
+    // The rooms the road calls: the caller's, or the window's own.
+    std::unique_ptr<RoadServices> ownRoad;
+    RoadServices* roadServices = nullptr;
 
     // Start-up.
     bool halted = false; // the start-up stopped (nothing after it runs)

@@ -20,7 +20,8 @@
 #include "desk/desksettings.h"
 #include "desk/loginstate.h"
 #include "desk/recordcommands.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
+#include "desk/ui/visitroad.h"
 #include "desk/ui/printerbuttonbar.h"
 #include "desk/ui/roadwiring.h"
 #include "desk/ui/visitlistarea.h"
@@ -121,7 +122,7 @@ void TForm1::ExportVisitEvent(int kind, const QString& record)
     if (!ExportAvailable())
         return;
     QString error;
-    if (!RoadHooks::services().ExportVisitEvent(kind, record, CurrentLogin().userName, &error))
+    if (!road_->services().ExportVisitEvent(kind, record, CurrentLogin().userName, &error))
         WriteLogLine(QStringLiteral("export %1 failed: %2").arg(kind).arg(error));
 }
 

@@ -17,7 +17,7 @@
 #include "data/visitstatus.h"
 #include "data/visittabs.h"
 #include "desk/desksettings.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/visitroad.h"
@@ -25,11 +25,6 @@
 #include "records/ui/groupdialogs.h"
 
 namespace {
-
-RoadServices& road()
-{
-    return RoadHooks::services();
-}
 
 bool hasRow(const Dataset* visits)
 {
@@ -199,7 +194,7 @@ bool GroupCommands::editGroup(int groupId)
     GroupFields = DeskSettings().groupFields;
     bool newGroup = false;
     QString error;
-    if (!road().EditGroup(groupId, idVisit, &newGroup, &error)) {
+    if (!road_->services().EditGroup(groupId, idVisit, &newGroup, &error)) {
         MsgBox(error, MB_OK | MB_ICONWARNING);
         return false;
     }
@@ -297,7 +292,7 @@ void GroupCommands::btGroupCountClick()
     }
     const Dataset* visits = list_->visits();
     QString error;
-    if (!road().ShowGroupVisits(rows, hasRow(visits) ? visits->text(QStringLiteral("ID")) : QString(), &error))
+    if (!road_->services().ShowGroupVisits(rows, hasRow(visits) ? visits->text(QStringLiteral("ID")) : QString(), &error))
         MsgBox(error, MB_OK | MB_ICONWARNING);
 }
 

@@ -22,7 +22,8 @@
 #include "desk/attachments.h"
 #include "desk/deskservices.h"
 #include "desk/desksettings.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
+#include "desk/ui/visitroad.h"
 #include "desk/ui/attachmentview.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitlistarea.h"
@@ -548,7 +549,7 @@ void InfoPanel::laAlertVisitorClick()
     if (!visits || !visits->isActive() || visits->isEmpty())
         return;
     QString result;
-    RoadHooks::services().SendAlert(21, CurrentRowRecord(visits), &result);
+    form_->road()->services().SendAlert(21, CurrentRowRecord(visits), &result);
     InfoBox(result);
 }
 
@@ -558,7 +559,7 @@ void InfoPanel::laAlertRecipientClick()
     if (!visits || !visits->isActive() || visits->isEmpty())
         return;
     QString result;
-    RoadHooks::services().SendAlert(1, CurrentRowRecord(visits), &result);
+    form_->road()->services().SendAlert(1, CurrentRowRecord(visits), &result);
     InfoBox(result);
 }
 
