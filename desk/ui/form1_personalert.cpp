@@ -8,6 +8,7 @@
 #include "data/dbmodule.h"
 #include "data/dbsettings.h"
 #include "desk/deskservices.h"
+#include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "foundation/text.h"
 
@@ -83,7 +84,9 @@ void TForm1::WritePersonAlert(const QString& personId, const QString& record)
     if (!placed && !value.isEmpty())
         lines.append(personId + u'=' + value);
     lines.removeAll(QString());
-    WriteSystemValue(kSettingName, lines.join(kCrLf));
+    QString error;
+    if (!WriteSystemValue(kSettingName, lines.join(kCrLf), &error) && !error.isEmpty())
+        InfoBox(error);
 }
 
 void TForm1::ShowPersonAlert()
