@@ -15,6 +15,7 @@
 #include "desk/ui/form1.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/roadservices.h"
+#include "desk/ui/toolservices.h"
 #include "desk/ui/visitroad.h"
 #include "foundation/prompt.h"
 
@@ -44,12 +45,12 @@ inline void writeSettings(const std::function<void()>& write)
 }
 
 // The window started on the data root as it stands, anna logging in;
-// nullptr when the start-up did not complete. road: the rooms its road calls
-// (none: the real ones).
-inline std::unique_ptr<TForm1> startRoadWindow(RoadServices* road = nullptr)
+// nullptr when the start-up did not complete. road: the rooms its road calls,
+// tools: those of its report and capture commands (none: the real ones).
+inline std::unique_ptr<TForm1> startRoadWindow(RoadServices* road = nullptr, ToolServices* tools = nullptr)
 {
     ScriptedLogin login(QStringLiteral("anna"), QStringLiteral("hemligt"));
-    auto form = std::make_unique<TForm1>(nullptr, road);
+    auto form = std::make_unique<TForm1>(nullptr, road, tools);
     form->setArgumentText(QString());
     form->FormCreate();
     if (!form->startupComplete())
@@ -57,10 +58,11 @@ inline std::unique_ptr<TForm1> startRoadWindow(RoadServices* road = nullptr)
     return form;
 }
 
-// road as for startRoadWindow; source: the data source of the database
-// (empty: the embedded one); the settings name it, as a workstation's would.
+// road and tools as for startRoadWindow; source: the data source of the
+// database (empty: the embedded one); the settings name it, as a
+// workstation's would.
 inline std::unique_ptr<TForm1> openRoadWindow(DataRoot& root, RoadServices* road = nullptr,
-    const QString& source = QString())
+    const QString& source = QString(), ToolServices* tools = nullptr)
 {
     root.writeUsers({ { "anna", "hemligt", "Anna Andersson", "0" } });
     QString error;
@@ -70,7 +72,7 @@ inline std::unique_ptr<TForm1> openRoadWindow(DataRoot& root, RoadServices* road
     }
     if (!source.isEmpty())
         writeSettings([&source] { WriteKey(DeskKeys::DatabaseName, source); });
-    auto form = startRoadWindow(road);
+    auto form = startRoadWindow(road, tools);
     if (!form)
         return nullptr;
     form->listArea()->selectTabByKey(QStringLiteral("Aktiva"));

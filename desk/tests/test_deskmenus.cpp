@@ -37,7 +37,7 @@
 #include "dataroot.h"
 #include "desk/desksettings.h"
 #include "desk/templatefields.h"
-#include "desk/toolservices.h"
+#include "desk/ui/toolservices.h"
 #include "desk/ui/capturewiring.h"
 #include "imaging/ui/capturedialog.h"
 #include "desk/userlist.h"
@@ -145,11 +145,11 @@ class TestDeskMenus : public QObject {
 private slots:
     void cleanup()
     {
-        ToolHooks::install(nullptr);
         SetIdleTickSource(nullptr);
         SetAutoLogoutMinutes(0);
         if (form_)
             endRoadTest(form_, root_, prompter_, scope_);
+        fakeTools_.reset(); // after the window that called them
     }
 
     // A missing report gets no button and the next one takes "Rapport";
@@ -240,8 +240,7 @@ private slots:
     // with the pictures of their output.
     void reportButtonsRunAndEdit()
     {
-        FakeTools tools;
-        ToolHooks::install(&tools);
+        FakeTools& tools = useFakeTools();
         open([] { WriteKeyList(DeskKeys::ReportButtons, QStringLiteral("Dagens\tFil ut")); });
         if (!form_)
             return;
@@ -359,9 +358,8 @@ private slots:
     void reportListRebuildsOnChange()
     {
         QFETCH(bool, changed);
-        FakeTools tools;
+        FakeTools& tools = useFakeTools();
         tools.listChanged = changed;
-        ToolHooks::install(&tools);
         open();
         if (!form_)
             return;
@@ -556,8 +554,7 @@ private slots:
         QFETCH(bool, split);
         QFETCH(int, kind);
         QFETCH(QStringList, requests);
-        FakeTools tools;
-        ToolHooks::install(&tools);
+        FakeTools& tools = useFakeTools();
         openOnAnna();
         if (!form_)
             return;
@@ -766,10 +763,9 @@ private slots:
         QFETCH(int, photoMethod);
         QFETCH(int, signatureMethod);
         QFETCH(bool, shown);
-        FakeTools tools;
+        FakeTools& tools = useFakeTools();
         tools.newPhotoMethod = photoMethod;
         tools.newSignatureMethod = signatureMethod;
-        ToolHooks::install(&tools);
         openOnAnna();
         if (!form_)
             return;
@@ -1105,13 +1101,19 @@ private slots:
     }
 
 private:
+    // The next window's report and capture rooms record what they are asked.
+    FakeTools& useFakeTools()
+    {
+        fakeTools_ = std::make_unique<FakeTools>();
+        return *fakeTools_;
+    }
     void open(const std::function<void()>& before = {})
     {
         road_ = FakeRoad();
         beginRoadTest(root_, prompter_, scope_);
         if (before)
             writeSettings(before);
-        form_ = openRoadWindow(*root_, &road_);
+        form_ = openRoadWindow(*root_, &road_, QString(), fakeTools_.get());
         QVERIFY(form_);
         photos_ = root_->path(QStringLiteral("Foton/"));
         QDir().mkpath(photos_);
@@ -1131,6 +1133,7 @@ private:
     std::unique_ptr<ScriptedPrompter> prompter_;
     std::unique_ptr<Prompt::Scope> scope_;
     FakeRoad road_;
+    std::unique_ptr<FakeTools> fakeTools_; // none: the real rooms
     std::unique_ptr<TForm1> form_;
     QString photos_;
 };

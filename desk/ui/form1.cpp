@@ -121,7 +121,7 @@ TForm1* Form1()
     return theForm;
 }
 
-TForm1::TForm1(QWidget* parent, RoadServices* road)
+TForm1::TForm1(QWidget* parent, RoadServices* road, ToolServices* tools)
     : QMainWindow(parent)
     , d(std::make_unique<Private>())
 {
@@ -130,6 +130,11 @@ TForm1::TForm1(QWidget* parent, RoadServices* road)
         road = d->ownRoad.get();
     }
     d->roadServices = road;
+    if (!tools) {
+        d->ownTools = std::make_unique<ToolServices>(this);
+        tools = d->ownTools.get();
+    }
+    d->toolServices = tools;
     setObjectName(QStringLiteral("Form1"));
     theForm = this;
     DataHooks::installDesk(this);

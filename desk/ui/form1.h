@@ -49,6 +49,7 @@ class PrinterButtonBar;
 class ReportCommands;
 class VisitListArea;
 class RoadServices;
+class ToolServices;
 class VisitRoad;
 class VisitListModel;
 
@@ -57,8 +58,9 @@ class TForm1 : public QMainWindow, public DeskWindow, public DeskHooks {
 
 public:
     // Builds the components only; the start-up is FormCreate. road: the rooms
-    // the road calls (not owned; it outlives the window); none: the real ones.
-    explicit TForm1(QWidget* parent = nullptr, RoadServices* road = nullptr);
+    // the road calls, tools: those of the report and capture commands (not
+    // owned; they outlive the window); none: the real ones.
+    explicit TForm1(QWidget* parent = nullptr, RoadServices* road = nullptr, ToolServices* tools = nullptr);
     ~TForm1() override;
 
     static constexpr const char* kVersionText = "7.32";

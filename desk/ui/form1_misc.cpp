@@ -77,8 +77,8 @@ QAction* menuOf(QMenuBar* bar, const char* name)
 
 void TForm1::connectMiscCommands()
 {
-    reports_ = new ReportCommands(this, tbMain);
-    photos_ = new PhotoCommands(this);
+    reports_ = new ReportCommands(this, tbMain, *d->toolServices);
+    photos_ = new PhotoCommands(this, *d->toolServices);
     listArea_->installGridWheelAndFilterMenus();
 
     if (QAction* tools = menuOf(menuBar(), "Verktyg1")) {

@@ -14,6 +14,7 @@
 #include "desk/ui/infopanel.h"
 #include "desk/ui/photocommands.h"
 #include "desk/ui/roadservices.h"
+#include "desk/ui/toolservices.h"
 
 struct TForm1::Private {
     // The command table: each command's menu item, tool button or control.
@@ -25,6 +26,9 @@ struct TForm1::Private {
     // The rooms the road calls: the caller's, or the window's own.
     std::unique_ptr<RoadServices> ownRoad;
     RoadServices* roadServices = nullptr;
+    // The rooms the report and capture commands call, likewise.
+    std::unique_ptr<ToolServices> ownTools;
+    ToolServices* toolServices = nullptr;
 
     // Start-up.
     bool halted = false; // the start-up stopped (nothing after it runs)

@@ -6,7 +6,6 @@
 #include "reports/visitimport.h"
 #include "desk/ui/housekeepingwiring.h"
 #include "desk/ui/layoutwiring.h"
-#include "desk/ui/reportwiring.h"
 #include "desk/ui/printerbuttonbar.h"
 #include "desk/ui/followupwiring.h"
 #include "desk/ui/roadwiring.h"
@@ -207,7 +206,6 @@ void TForm1::FormCreate()
     CloseSettings();
     RoadWiring::install(this);
     HousekeepingWiring::install(this);
-    ReportWiring::install(this);
     VisitImportWiring::install(this);
     LayoutWiring::install();
     readDatabaseFeatures();

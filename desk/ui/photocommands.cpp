@@ -20,7 +20,7 @@
 #include "data/upkeep.h"
 #include "desk/attachments.h"
 #include "desk/desksettings.h"
-#include "desk/toolservices.h"
+#include "desk/ui/toolservices.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/infopanel.h"
 #include "desk/ui/visitlistarea.h"
@@ -41,9 +41,10 @@ void say(const QString& text, int icon = MB_ICONINFORMATION)
 
 } // namespace
 
-PhotoCommands::PhotoCommands(TForm1* form)
+PhotoCommands::PhotoCommands(TForm1* form, ToolServices& tools)
     : QObject(form)
     , form_(form)
+    , tools_(tools)
 {
     setObjectName(QStringLiteral("PhotoCommands"));
     saveChooser_ = [form](const QString& proposed) {
@@ -155,7 +156,7 @@ void PhotoCommands::ImportPhotoSignature(int kind)
     if (personId().isEmpty() || imageFile(1).isEmpty())
         return;
     const DeskSettingsValues& s = DeskSettings();
-    ToolServices& tools = ToolHooks::services();
+    ToolServices& tools = tools_;
     // One scan serves both pictures only with the scanner for both.
     const bool fromOne = kind == 1 && s.split && s.photoMethod == s.signatureMethod && s.photoMethod == 2;
     const auto source = [&s](int method, bool photo) {
@@ -252,7 +253,7 @@ void PhotoCommands::EditCaptureSettings()
         return;
     DeskSettingsValues& s = DeskSettings();
     QString error;
-    if (!ToolHooks::services().EditImageSettings(s, &error)) {
+    if (!tools_.EditImageSettings(s, &error)) {
         say(error);
         return;
     }
