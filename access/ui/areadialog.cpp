@@ -139,7 +139,7 @@ void TdlgArea::LoadAreas(int areaId)
     DBGrid1->setColumnWidth(0, 200);
     DBGrid1->setRowCount(0);
     QSqlQuery q;
-    if (OpenSql(SqlStatement(QStringLiteral("select AreaID, AreaName from Area order by AreaID")), mainDb(), true, q)) {
+    if (OpenSql(SqlStatement(QStringLiteral("select AreaID, AreaName from Area order by AreaID")), mainDb(), q)) {
         while (q.next()) {
             const int row = DBGrid1->rowCount();
             DBGrid1->insertRow(row);
@@ -165,7 +165,7 @@ void TdlgArea::LoadResponsibles(int areaId)
         && OpenSql({ QStringLiteral("select * from AreaRelation left join Mottag on Mottag.ID_Mottag = "
                                     "AreaRelation.AreaMotID where AreaID = ?"),
                      { areaId } },
-                   mainDb(), true, q);
+                   mainDb(), q);
     const QSqlRecord r = q.record();
     hasProperties_ = r.indexOf(QStringLiteral("AreaRelationProperties")) >= 0 || !ok;
     QStringList columns { QStringLiteral("FNamn"), QStringLiteral("Enamn"), QStringLiteral("ComDep") };

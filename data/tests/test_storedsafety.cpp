@@ -127,14 +127,14 @@ private slots:
         StatementCounter seen;
         QVERIFY2(DbExec(SqlStatement(insert, { QStringLiteral("000001"), QStringLiteral("000001"), kMorning }), db),
                  qPrintable(ReportMainDbErrors()));
-        QCOMPARE(ExecSql(SqlStatement(insert, { QStringLiteral("000002"), QStringLiteral("000002"), kMorning }), db, true),
+        QCOMPARE(ExecSql(SqlStatement(insert, { QStringLiteral("000002"), QStringLiteral("000002"), kMorning }), db),
                  1);
         QVERIFY(VisitExec(db, SqlStatement(insert, { QStringLiteral("000003"), QStringLiteral("000003"), kMorning })));
         QSqlQuery opened;
         QVERIFY(OpenSql(SqlStatement(QStringLiteral("SELECT [Changed] FROM [Besokare] WHERE [Changed] >= ? AND "
                                                     "[Changed] < ? ORDER BY [ID]"),
                                      { QStringLiteral("2026-12-17 08:00:00"), QStringLiteral("2026-12-17 09:00:00") }),
-                        db, true, opened));
+                        db, opened));
         QStringList stored;
         while (opened.next())
             stored << opened.value(0).toString();
@@ -217,7 +217,7 @@ private slots:
             QVERIFY(!DatabaseDamage(db).isEmpty());
             QVERIFY(DatabaseDamage(db).startsWith(QStringLiteral("Databasen är skadad: ")));
             QVERIFY(!DbExec(SqlStatement(QStringLiteral("INSERT INTO t (v) VALUES (?)"), { QStringLiteral("ny") }), db));
-            QCOMPARE(ExecSql(SqlStatement(QStringLiteral("DELETE FROM t")), db, true), -1);
+            QCOMPARE(ExecSql(SqlStatement(QStringLiteral("DELETE FROM t")), db), -1);
             QVERIFY(LastSqlError().contains(QStringLiteral("Databasen är skadad")));
             QVERIFY(DbExec(SqlStatement(QStringLiteral("SELECT 1")), db, &q));
         }
