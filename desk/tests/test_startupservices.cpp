@@ -23,7 +23,6 @@
 #include "desk/ui/form1.h"
 #include "desk/ui/roadwiring.h"
 #include "foundation/datetimevalue.h"
-#include "foundation/ui/tests/modaldriver.h"
 #include "notify/readerports.h"
 #include "notify/smtpclient.h"
 #include "records/ui/recipientregister.h"
@@ -361,8 +360,7 @@ void TestStartupServices::dataLayerMessagesReachTheWindows()
 
 
 // The rooms beside the desk get, at start-up, what they ask of it: the visit
-// dialog the desk's settings and its hooks (the recipient register instead of
-// "finns inte i denna version"), the data module the register, the export
+// dialog the desk's settings and its hooks, the data module the register, the export
 // editors their placeholder commands, the mail transport and the readers'
 // port table their ini keys; the window's close takes the hooks back.
 void TestStartupServices::roomsGetTheirHooksAndSettings()
@@ -387,14 +385,6 @@ void TestStartupServices::roomsGetTheirHooksAndSettings()
         QCOMPARE(dialog.standardErrand, QStringLiteral("Möte"));
         QCOMPARE(dialog.photoMethod, DeskSettings().photoMethod);
 
-        // The register is asked for, not refused.
-        prompter_->clear();
-        QString id;
-        ModalDriver shown(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) { d->reject(); });
-        QVERIFY(!VisitDialogHooksScope::hooks().selectRecipient(nullptr, id));
-        QVERIFY(shown.ran());
-        for (const PromptQuestion& q : prompter_->asked())
-            QVERIFY2(!q.text.contains(QStringLiteral("finns inte i denna version")), qPrintable(q.text));
         QVERIFY(RecipientRegister());
         QCOMPARE(&DataHooks::records(), &RecipientRegisterServices());
 

@@ -77,8 +77,7 @@ public:
 };
 
 // What the visit dialog asks of the rooms beside it: the areas, the
-// access-control card, the visitor alert fields, the recipient register and
-// type-ahead picker. Capture is the visit dialog's own default: the capture
+// access-control card, the visitor alert fields. Capture is the visit dialog's own default: the capture
 // dialog with the settings handed in by fillVisitDialogConfig.
 class DeskVisitDialogHooks : public VisitDialogHooks {
 public:
@@ -99,31 +98,6 @@ public:
     }
     QString alertVisitorEmailField() override { return ::AlertVisitorEmailField(); }
     QString alertVisitorSmsNumberField() override { return ::AlertVisitorSmsNumberField(); }
-
-    bool selectRecipient(QWidget* parent, QString& recipientId) override
-    {
-        Q_UNUSED(parent)
-        const QString chosen = SelectRecipient(recipientId);
-        if (chosen.isEmpty())
-            return false;
-        recipientId = chosen;
-        return true;
-    }
-    void searchRecipients(QLineEdit* edit, const QString& text, std::function<void(const QString&)> picked) override
-    {
-        Q_UNUSED(text) // the picker reads the edit itself
-        SearchRecipients(edit, std::move(picked));
-    }
-    bool recipientPickerShown() override { return PickerOpen(); }
-    bool recipientPickerHasFocus() override
-    {
-        const TfrmMotSelect* picker = RecipientPicker();
-        const QWidget* focus = QApplication::focusWidget();
-        return picker && focus && (focus == picker || picker->isAncestorOf(focus));
-    }
-    void confirmRecipientPick() override { ConfirmRecipientPick(); }
-    void closeRecipientPicker() override { CloseRecipientPicker(); }
-    void moveRecipientPick(int delta) override { MoveRecipientPicker(delta); }
 };
 
 // The start-up's services of the rooms beside the desk. What is not here

@@ -40,6 +40,8 @@
 #include "foundation/text.h"
 #include "foundation/ui/datepickers.h"
 #include "foundation/ui/translateform.h"
+#include "records/ui/recipientpicker.h"
+#include "records/ui/recipientregister.h"
 #include "records/errandlist.h"
 #include "records/fieldchecks.h"
 #include "records/fieldgrid.h"
@@ -1501,13 +1503,13 @@ void TdlgEditNew::RecipientPicked(const QString& id)
         recipientId_ = id;
         ShowRecipientChoice();
     }
-    hooks().closeRecipientPicker();
+    CloseRecipientPicker();
 }
 
 void TdlgEditNew::laMotNamnSelDblClick()
 {
-    QString id = recipientId_;
-    if (hooks().selectRecipient(this, id) && !id.isEmpty()) {
+    const QString id = SelectRecipient(recipientId_);
+    if (!id.isEmpty()) {
         recipientId_ = id;
         ShowRecipientChoice();
     }
@@ -1526,7 +1528,7 @@ void TdlgEditNew::edMotNamnSelChange()
             recipientSearch();
         }
     } else {
-        hooks().closeRecipientPicker();
+        CloseRecipientPicker();
     }
 }
 
@@ -1534,7 +1536,7 @@ void TdlgEditNew::recipientSearch()
 {
     tiWaitFilter.stop();
     QPointer<TdlgEditNew> self(this);
-    hooks().searchRecipients(edMotNamnSel, edMotNamnSel->text(), [self](const QString& id) {
+    SearchRecipients(edMotNamnSel, [self](const QString& id) {
         if (self)
             self->RecipientPicked(id);
     });
@@ -1542,14 +1544,26 @@ void TdlgEditNew::recipientSearch()
 
 // --- events --------------------------------------------------------------------------------
 
+namespace {
+
+// The picker itself or one of its parts has the focus.
+bool recipientPickerHasFocus()
+{
+    const TfrmMotSelect* picker = RecipientPicker();
+    const QWidget* focus = QApplication::focusWidget();
+    return picker && focus && (focus == picker || picker->isAncestorOf(focus));
+}
+
+} // namespace
+
 bool TdlgEditNew::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         lastKeyErases_ = key == Qt::Key_Delete || key == Qt::Key_Backspace;
         if (watched == edMotNamnSel && (key == Qt::Key_Up || key == Qt::Key_Down)) {
-            if (hooks().recipientPickerShown())
-                hooks().moveRecipientPick(key == Qt::Key_Up ? -1 : 1);
+            if (PickerOpen())
+                MoveRecipientPicker(key == Qt::Key_Up ? -1 : 1);
             return true;
         }
         if (watched == edMotNamnSel && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
@@ -1567,8 +1581,8 @@ bool TdlgEditNew::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusOut) {
         if (watched == edGiltFr || watched == edGiltTill || watched == edCheckIn || watched == edCheckUt)
             dateExit(static_cast<QLineEdit*>(watched));
-        else if (watched == edMotNamnSel && !hooks().recipientPickerHasFocus())
-            hooks().closeRecipientPicker();
+        else if (watched == edMotNamnSel && !recipientPickerHasFocus())
+            CloseRecipientPicker();
         else if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && fieldArea->isAncestorOf(edit))
             entryExit(edit);
     }
@@ -1597,8 +1611,8 @@ void TdlgEditNew::showEvent(QShowEvent* event)
 
 void TdlgEditNew::reject()
 {
-    if (hooks().recipientPickerShown() && (edMotNamnSel->hasFocus() || hooks().recipientPickerHasFocus())) {
-        hooks().closeRecipientPicker();
+    if (PickerOpen() && (edMotNamnSel->hasFocus() || recipientPickerHasFocus())) {
+        CloseRecipientPicker();
         ShowRecipientChoice();
         edMotNamnSel->setFocus();
         edMotNamnSel->selectAll();
@@ -1609,9 +1623,9 @@ void TdlgEditNew::reject()
 
 void TdlgEditNew::closeEvent(QCloseEvent* event)
 {
-    if (hooks().recipientPickerShown() && (edMotNamnSel->hasFocus() || hooks().recipientPickerHasFocus())) {
+    if (PickerOpen() && (edMotNamnSel->hasFocus() || recipientPickerHasFocus())) {
         event->ignore();
-        hooks().closeRecipientPicker();
+        CloseRecipientPicker();
         ShowRecipientChoice();
         edMotNamnSel->setFocus();
         edMotNamnSel->selectAll();
@@ -1659,17 +1673,17 @@ void TdlgEditNew::BitBtn1Click()
     if (!EnsureDbAlive())
         return;
     // The confirm key in the recipient edit completes the recipient.
-    if (edMotNamnSel->hasFocus() || (hooks().recipientPickerShown() && hooks().recipientPickerHasFocus())) {
+    if (edMotNamnSel->hasFocus() || (PickerOpen() && recipientPickerHasFocus())) {
         if (edMotNamnSel->hasFocus() && edMotNamnSel->text().isEmpty()) {
             laMotNamnSelDblClick();
             return;
         }
-        if (!VisitDialogConfig().recipientSearchWhileTyping && edMotNamnSel->hasFocus() && !hooks().recipientPickerShown()) {
+        if (!VisitDialogConfig().recipientSearchWhileTyping && edMotNamnSel->hasFocus() && !PickerOpen()) {
             recipientSearch();
             return;
         }
-        if (hooks().recipientPickerShown()) {
-            hooks().confirmRecipientPick();
+        if (PickerOpen()) {
+            ConfirmRecipientPick();
             return;
         }
     }

@@ -38,6 +38,7 @@
 #include "foundation/ui/tests/modaldriver.h"
 #include "imaging/ui/capturedialog.h"
 #include "records/ui/personmatch.h"
+#include "records/ui/recipientpicker.h"
 #include "records/ui/visitdialog.h"
 #include "records/ui/visitdialoghooks.h"
 #include "foundation/tests/shots.h"
@@ -58,23 +59,6 @@ public:
     QString areaName(int id) override { return id == 3 ? QStringLiteral("Labb") : id == 5 ? QStringLiteral("Lager") : QString(); }
     QString chooseAttachment(QWidget*) override { return attachment; }
 
-    // A picker that opens on every search and answers with the first recipient.
-    bool picker = false;
-    QStringList searches;
-    std::function<void(const QString&)> answer;
-    void searchRecipients(QLineEdit*, const QString& text, std::function<void(const QString&)> picked) override
-    {
-        searches << text;
-        picker = true;
-        answer = std::move(picked);
-    }
-    bool recipientPickerShown() override { return picker; }
-    void closeRecipientPicker() override { picker = false; }
-    void confirmRecipientPick() override
-    {
-        if (answer)
-            answer(QStringLiteral("M1"));
-    }
 };
 
 bool run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
@@ -709,39 +693,56 @@ void TestVisitDialog::recipientTyping_data()
 
 void TestVisitDialog::recipientTyping()
 {
+    // The picker is shown without taking the activation; the offscreen
+    // platform activates every window it shows, so this runs on a display
+    // (the test's xvfb run).
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QSKIP("needs a display: the picker must not take the activation from the dialog");
     ZZ_OPEN_TEST_DB(t);
     QVERIFY(open(t));
     QVERIFY(WriteRecipient("M1", "Ek", "Eva", "Ekonomi", "", "", "", "", "", ""));
+    QVERIFY(WriteRecipient("M2", "Ekberg", "Bo", "Lager", "", "", "", "", "", ""));
+    QVERIFY(WriteRecipient("M3", "Holm", "Siv", "Kassa", "", "", "", "", "", ""));
     VisitDialogConfig().recipientSearchWhileTyping = true;
+    QString chosen;
     const QString result = drive(NewVisitor, QString(), [&](TdlgEditNew* d) {
         d->show();
         d->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(d));
         d->edMotNamnSel->setFocus();
         QTest::keyClicks(d->edMotNamnSel, "ek");
-        QTRY_COMPARE(rooms_.searches.value(0), QString("ek"));
-        QVERIFY(rooms_.picker);
+        QTRY_VERIFY(PickerOpen());
+        QCOMPARE(RecipientPicker()->model()->rowCount(), 2);
+        // The dialog keeps the activation and the edit its focus.
+        QTest::qWait(100);
+        QVERIFY(PickerOpen());
+        QVERIFY(d->edMotNamnSel->hasFocus());
         // Escape closes the picker, the dialog stays.
         QTest::keyClick(d, Qt::Key_Escape);
         QVERIFY(d->isVisible());
-        QVERIFY(!rooms_.picker);
+        QVERIFY(!PickerOpen());
         // No recipient was chosen, so the edit is cleared for a new search.
         QCOMPARE(d->edMotNamnSel->text(), QString());
         QTest::keyClicks(d->edMotNamnSel, "ek");
-        QTRY_COMPARE(rooms_.searches.size(), 2);
-        // Up and Down never move the caret.
+        QTRY_VERIFY(PickerOpen());
+        // Up and Down move the pick, never the caret.
         d->edMotNamnSel->setCursorPosition(1);
+        const QString first = RecipientPicker()->currentId();
         QTest::keyClick(d->edMotNamnSel, Qt::Key_Down);
         QCOMPARE(d->edMotNamnSel->cursorPosition(), 1);
+        const QString second = RecipientPicker()->currentId();
+        QVERIFY(second != first);
+        chosen = second;
         // Enter with the picker open takes its recipient instead of closing.
-        QVERIFY(rooms_.picker);
         QTest::keyClick(d->edMotNamnSel, Qt::Key_Return);
         QVERIFY(d->isVisible());
-        QCOMPARE(d->recipientId(), QString("M1"));
-        QCOMPARE(d->edMotNamnSel->text(), QString("Eva Ek Ekonomi"));
+        QVERIFY(!PickerOpen());
+        QCOMPARE(d->recipientId(), second);
+        QCOMPARE(d->edMotNamnSel->text(), second == u"M2" ? QString("Bo Ekberg Lager") : QString("Eva Ek Ekonomi"));
         d->btKlar->click();
     });
-    QCOMPARE(GetRecordValue("id_mottag", result), QString("M1"));
+    QVERIFY(!chosen.isEmpty());
+    QCOMPARE(GetRecordValue("id_mottag", result), chosen);
 }
 
 // A date typed whole into a date edit stays as typed; the day aid still
