@@ -22,6 +22,7 @@
 #include "desk/desktimers.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/roadwiring.h"
+#include "records/recipientdata.h"
 #include "foundation/datetimevalue.h"
 #include "notify/readerports.h"
 #include "notify/smtpclient.h"
@@ -371,7 +372,8 @@ void TestStartupServices::roomsGetTheirHooksAndSettings()
                                "Nyregistrering Checka in=1\r\n"
                                "[Utseende]\r\nDESK-04 Standard\xc4rende=M\xf6te\r\n"
                                "[E-post]\r\nSmtpCaFile=/etc/zz/ca.pem\r\n"
-                               "[L\xe4sare]\r\nCom3=/dev/ttyUSB7\r\n"));
+                               "[L\xe4sare]\r\nCom3=/dev/ttyUSB7\r\n"
+                               "[S\xf6kv\xe4g]\r\nMottagarBild katalog=/srv/zz/mottagarbilder\r\n"));
     ExportEditorHookRegistry::hooks() = ExportEditorHooks();
     VisitDialogConfig() = VisitDialogSettings();
     {
@@ -392,12 +394,16 @@ void TestStartupServices::roomsGetTheirHooksAndSettings()
         QVERIFY(ExportEditorHookRegistry::hooks().editValueReplacement);
         QCOMPARE(CurrentSmtpTransportSettings().caFile, QStringLiteral("/etc/zz/ca.pem"));
         QCOMPARE(ComPortDevice(3), QStringLiteral("/dev/ttyUSB7"));
+        // A recipient's photo is in the workstation's recipient picture folder.
+        QCOMPARE(RecipientPhotoFolder(), QStringLiteral("/srv/zz/mottagarbilder/"));
+        QCOMPARE(RecipientPhotoFile(QStringLiteral("M1")), QStringLiteral("/srv/zz/mottagarbilder/M1.jpg"));
         form->close();
     }
     QVERIFY(DeskServiceHooks::neutral());
     QVERIFY(&DataHooks::records() != &RecipientRegisterServices());
     SetSmtpTransportSettings(SmtpTransportSettings());
     SetComPortDevices({});
+    RecipientPhotoFolderSetting.clear();
 }
 
 QTEST_MAIN(TestStartupServices)

@@ -34,6 +34,7 @@
 #include "foundation/records.h"
 #include "foundation/text.h"
 #include "records/errandlist.h"
+#include "records/recipientdata.h"
 #include "records/fieldnumbers.h"
 #include "records/ui/earliervisitsdialog.h"
 #include "records/ui/propertyeditor.h"
@@ -127,6 +128,8 @@ void TForm1::HandSettingsToRooms()
     ErrandLayoutFolderSetting = s.layoutFolder;
     DefaultRegistrationLayout = s.standardLayout;
     ForgetErrandCache();
+    // The recipients' photos lie in their own folder ("MottagarBild katalog").
+    RecipientPhotoFolderSetting = s.recipientImageFolder;
     // "MottagarID kan redigeras" of the recipient dialog.
     ::RecipientIdEditable = s.recipientIdEditable;
 }
