@@ -57,6 +57,7 @@
 #include "printing/ui/previewwindow.h"
 #include "records/ui/recipientregister.h"
 #include "records/ui/visitdialog.h"
+#include "records/ui/tests/visitdialogtesting.h"
 #include "reports/eventexport.h"
 #include "roadwindow.h"
 
@@ -255,14 +256,14 @@ private slots:
                 reg->btOk->click();
             });
             e->laMotNamnSelDblClick();
-            QVERIFY(e->edMotNamnSel->text().contains(QStringLiteral("Vikström")));
-            e->ckInNew->setChecked(true);
+            QVERIFY(VisitUi(e).edMotNamnSel->text().contains(QStringLiteral("Vikström")));
+            VisitUi(e).ckInNew->setChecked(true);
             if (qEnvironmentVariableIsSet("ZZ_SHOTS")) {
                 e->show();
                 QApplication::processEvents();
                 e->grab().save(QDir(qEnvironmentVariable("ZZ_SHOTS")).filePath(QStringLiteral("visit-dialog-road.png")));
             }
-            e->btKlar->click();
+            VisitUi(e).btKlar->click();
         });
         const QStringList queuedBefore = PrintQueue::queuedPdfs();
         form_->command(Command::spNew)->trigger();
@@ -445,13 +446,13 @@ private slots:
                 qobject_cast<QLineEdit*>(e->FindFieldEditByName(QStringLiteral("enamn")))->setText(members.at(member));
                 qobject_cast<QLineEdit*>(e->FindFieldEditByName(QStringLiteral("fnamn")))->setText(QStringLiteral("Gäst"));
                 if (member == 0) {
-                    e->cbAr->setEditText(QStringLiteral("Studiebesök"));
-                    e->edGiltTill->setText(QStringLiteral("2099-06-30"));
+                    VisitUi(e).cbAr->setEditText(QStringLiteral("Studiebesök"));
+                    VisitUi(e).edGiltTill->setText(QStringLiteral("2099-06-30"));
                 }
                 const bool last = ++member == members.size();
                 if (!last)
                     expectMember();
-                (last ? e->btKlar : e->btAddMore)->click();
+                (last ? VisitUi(e).btKlar : VisitUi(e).btAddMore)->click();
             }));
         };
         expectMember();

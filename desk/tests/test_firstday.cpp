@@ -50,6 +50,7 @@
 #include "records/ui/recipientdialog.h"
 #include "records/ui/recipientregister.h"
 #include "records/ui/visitdialog.h"
+#include "records/ui/tests/visitdialogtesting.h"
 
 
 // The mail reader script of the notification tests.
@@ -155,10 +156,10 @@ QString TestFirstDay::registerVisitor(
             reg->btOk->click();
         });
         e->laMotNamnSelDblClick();
-        e->ckInNew->setChecked(true);
+        VisitUi(e).ckInNew->setChecked(true);
         e->show();
         shoot(e, shot);
-        e->btKlar->click();
+        VisitUi(e).btKlar->click();
     });
     form_->command(Command::spNew)->trigger();
     if (!dialog.ran() || !chosen)
