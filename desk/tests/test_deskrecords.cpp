@@ -40,6 +40,9 @@
 #include "records/ui/settingsdialog.h"
 #include "records/visitentry.h"
 #include "roadwindow.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgProperty)
 
 using namespace DeskTest;
 
@@ -464,11 +467,11 @@ private slots:
         QCOMPARE(TForm1::FieldValuesCallback(QStringLiteral("ENAMN) from Besokare; --"), QString()), QString());
 
         TdlgProperty dialog;
-        QAction* fetch = dialog.pmCombo->findChild<QAction*>(QStringLiteral("miGetData"));
+        QAction* fetch = UiOf(dialog).pmCombo->findChild<QAction*>(QStringLiteral("miGetData"));
         QVERIFY(fetch);
-        emit dialog.mCombo->customContextMenuRequested(QPoint(5, 5));
+        emit UiOf(dialog).mCombo->customContextMenuRequested(QPoint(5, 5));
         QVERIFY(fetch->isVisible());
-        dialog.pmCombo->hide();
+        UiOf(dialog).pmCombo->hide();
     }
 
     // Each command opens its own dialog from the main window's menus (and
