@@ -51,6 +51,9 @@
 #include "records/ui/recipientregister.h"
 #include "records/ui/visitdialog.h"
 #include "records/ui/tests/visitdialogtesting.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgEditMottagare)
 
 
 // The mail reader script of the notification tests.
@@ -233,15 +236,16 @@ void TestFirstDay::theFirstDay()
             auto* reg = as<TdlgForetagKontakt>(r);
             ModalDriver recipient(QStringLiteral("dlgEditMottagare"), [&](QDialog* d) {
                 auto* m = as<TdlgEditMottagare>(d);
-                typeText(m->edFnamn, QStringLiteral("Vera"));
-                typeText(m->edEnamn, QStringLiteral("Vikström"));
-                typeText(m->edMotEmail, hostAddress);
+                auto& ui = UiOf(m);
+                typeText(ui.edFnamn, QStringLiteral("Vera"));
+                typeText(ui.edEnamn, QStringLiteral("Vikström"));
+                typeText(ui.edMotEmail, hostAddress);
                 if (auto* wants = part<QCheckBox>(m, "ckWantsEmail"))
                     wants->setChecked(true);
                 m->show();
                 shoot(m, QStringLiteral("03-recipient"));
                 made = true;
-                m->btOK->click();
+                ui.btOK->click();
             });
             reg->btNewClick();
             shoot(reg, QStringLiteral("03-register"));

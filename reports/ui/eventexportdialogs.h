@@ -67,46 +67,8 @@ public:
     void setFileTitle(const QString& path);
     bool modified() const { return modified_; }
 
-    QTabWidget* pcMain;
-    QTreeWidget* lvFields;
-    QPushButton* btNew;
-    QPushButton* btEdit;
-    QPushButton* btDelete;
-    QLineEdit* edDir;
-    QPushButton* btDir;
-    QCheckBox* ckOneFile;
-    QStackedWidget* pcFile;
-    QLineEdit* edExt;
-    QLineEdit* edPre;
-    QLineEdit* edSuf;
-    QSpinBox* udAnt;
-    QLineEdit* edFile;
-    QComboBox* cbSeparator;
-    QComboBox* cbTSep;
-    QCheckBox* ckInklFieldNames;
-    QCheckBox* ckActive;
-    QCheckBox* ckButton;
     QCheckBox* ckEvent[EexLayoutForm::kEvents];
     QLineEdit* edEvent[EexLayoutForm::kEvents];
-    QTreeWidget* lvRules;
-    QPushButton* btNewRule;
-    QPushButton* btEditRule;
-    QPushButton* btDeleteRule;
-    QTreeWidget* lvReplace;
-    QPushButton* btNewReplace;
-    QPushButton* btEditReplace;
-    QPushButton* btDeleteReplace;
-    QTextEdit* edPhoto;
-    QTextEdit* edSign;
-    QPushButton* btPhoto;
-    QPushButton* btSign;
-    // Not shown: they keep what the layout holds.
-    QComboBox* cbPhoto;
-    QComboBox* cbSign;
-    QLineEdit* edCliNr;
-    QComboBox* cbApplication;
-    QPushButton* btOK;
-    QPushButton* btCancel;
 
     void btNewClick();
     void btEditClick();
@@ -132,6 +94,52 @@ private:
     QString settings_;
     QString titlePrefix_;
     bool modified_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTabWidget* pcMain = nullptr;
+        QTreeWidget* lvFields = nullptr;
+        QPushButton* btNew = nullptr;
+        QPushButton* btEdit = nullptr;
+        QPushButton* btDelete = nullptr;
+        QLineEdit* edDir = nullptr;
+        QPushButton* btDir = nullptr;
+        QCheckBox* ckOneFile = nullptr;
+        QStackedWidget* pcFile = nullptr;
+        QLineEdit* edExt = nullptr;
+        QLineEdit* edPre = nullptr;
+        QLineEdit* edSuf = nullptr;
+        QSpinBox* udAnt = nullptr;
+        QLineEdit* edFile = nullptr;
+        QComboBox* cbSeparator = nullptr;
+        QComboBox* cbTSep = nullptr;
+        QCheckBox* ckInklFieldNames = nullptr;
+        QCheckBox* ckActive = nullptr;
+        QCheckBox* ckButton = nullptr;
+        QTreeWidget* lvRules = nullptr;
+        QPushButton* btNewRule = nullptr;
+        QPushButton* btEditRule = nullptr;
+        QPushButton* btDeleteRule = nullptr;
+        QTreeWidget* lvReplace = nullptr;
+        QPushButton* btNewReplace = nullptr;
+        QPushButton* btEditReplace = nullptr;
+        QPushButton* btDeleteReplace = nullptr;
+        QTextEdit* edPhoto = nullptr;
+        QTextEdit* edSign = nullptr;
+        QPushButton* btPhoto = nullptr;
+        QPushButton* btSign = nullptr;
+        // Not shown: they keep what the layout holds.
+        QComboBox* cbPhoto = nullptr;
+        QComboBox* cbSign = nullptr;
+        QLineEdit* edCliNr = nullptr;
+        QComboBox* cbApplication = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 class TdlgEventExport : public CentredDialog {
