@@ -25,6 +25,9 @@
 #include "recordsscopes.h"
 #include "visitfixture.h"
 #include "foundation/tests/shots.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgGroupAction)
 
 using namespace DbModuleTest;
 using namespace VisitTest;
@@ -70,24 +73,25 @@ void TestRecordsDialogs::groupCheckIn()
                                         "13\t3\tCz\tCia\tIT\t\t2026-12-18\t2026-12-17 08:00\t2026-12-17 09:00\r\n");
     ModalDriver driver(QStringLiteral("dlgGroupAction"), [](QDialog* d) {
         auto* g = qobject_cast<TdlgGroupAction*>(d);
+        auto& ui = UiOf(g);
         QCOMPARE(g->windowTitle(), QStringLiteral("Checka in flera i samma grupp (12)"));
-        QCOMPARE(g->ListView1->topLevelItemCount(), 3);
-        QTreeWidgetItem* last = g->ListView1->topLevelItem(2); // the ineligible row comes last
+        QCOMPARE(ui.ListView1->topLevelItemCount(), 3);
+        QTreeWidgetItem* last = ui.ListView1->topLevelItem(2); // the ineligible row comes last
         QCOMPARE(last->text(0), QStringLiteral("Ax"));
         QCOMPARE(last->checkState(0), Qt::Unchecked);
         QVERIFY(!(last->flags() & Qt::ItemIsUserCheckable));
         last->setCheckState(0, Qt::Checked);
         QCOMPARE(last->checkState(0), Qt::Unchecked);
-        QCOMPARE(g->ListView1->currentItem()->text(0), QStringLiteral("Cz"));
-        QCOMPARE(g->laGiltTom->text(), QStringLiteral("2026-12-18"));
-        QVERIFY(g->ckDoPrint->isVisible());
-        g->ckDoPrint->setChecked(false);
-        g->btUncheckAll->click();
+        QCOMPARE(ui.ListView1->currentItem()->text(0), QStringLiteral("Cz"));
+        QCOMPARE(ui.laGiltTom->text(), QStringLiteral("2026-12-18"));
+        QVERIFY(ui.ckDoPrint->isVisible());
+        ui.ckDoPrint->setChecked(false);
+        ui.btUncheckAll->click();
         QCOMPARE(g->tickedIds(), QString());
-        g->btCheckAll->click();
+        ui.btCheckAll->click();
         g->show();
         QVERIFY(SaveShot(g->grab(), QStringLiteral("group-action.png")));
-        g->btOK->click();
+        ui.btOK->click();
     });
     QString ids = QStringLiteral("13");
     GroupActionContext context;
@@ -106,18 +110,19 @@ void TestRecordsDialogs::groupReturnVisitAndEditor()
     QVERIFY(run(t.db(), QStringLiteral("INSERT INTO Mottag (ID_MOTTAG, ENAMN, FNAMN, COMDEP) VALUES ('000003', 'Holm', 'Eva', 'IT')")));
     ModalDriver driver(QStringLiteral("dlgGroupAction"), [this](QDialog* d) {
         auto* g = qobject_cast<TdlgGroupAction*>(d);
-        QCOMPARE(g->nbTyp->currentIndex(), 1);
-        QCOMPARE(g->edMottag->toolTip(), QStringLiteral("000003"));
-        QVERIFY(g->edMottag->text().contains(QStringLiteral("Holm")));
-        QCOMPARE(g->cbArende->currentText(), QStringLiteral("Leverans"));
-        QVERIFY(!g->cbArea->isVisibleTo(g)); // no areas in use
+        auto& ui = UiOf(g);
+        QCOMPARE(ui.nbTyp->currentIndex(), 1);
+        QCOMPARE(ui.edMottag->toolTip(), QStringLiteral("000003"));
+        QVERIFY(ui.edMottag->text().contains(QStringLiteral("Holm")));
+        QCOMPARE(ui.cbArende->currentText(), QStringLiteral("Leverans"));
+        QVERIFY(!ui.cbArea->isVisibleTo(g)); // no areas in use
         // A booked date the date check refuses is not taken into the new visits.
-        g->edGiltFrom->setText(QStringLiteral("2026-26-12-2009:00-20"));
-        g->btOK->click();
+        ui.edGiltFrom->setText(QStringLiteral("2026-26-12-2009:00-20"));
+        ui.btOK->click();
         QVERIFY(g->isVisible());
         QCOMPARE(scopes_->prompter.asked().last().text, QStringLiteral("Felaktigt datum i \"Bokad\": rätta eller töm fältet."));
-        g->edGiltFrom->setText(QStringLiteral("2026-12-20"));
-        g->btOK->click();
+        ui.edGiltFrom->setText(QStringLiteral("2026-12-20"));
+        ui.btOK->click();
     });
     QString ids;
     GroupActionContext context;

@@ -39,6 +39,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgEditRule)
+
+ZZ_DIALOG_TESTING(TdlgEditReport)
 
 using namespace DbModuleTest;
 using namespace VisitTest;
@@ -126,25 +131,26 @@ private slots:
     void ruleEditor()
     {
         TdlgEditRule dialog(kCaptions);
+        auto& ui = UiOf(dialog);
         dialog.setRule(QStringLiteral("Status"), QStringLiteral("="), QStringLiteral("7"));
-        QCOMPARE(dialog.nbValue->currentIndex(), 1);
-        QCOMPARE(dialog.cbStatus->currentText(), QStringLiteral("Bokad"));
+        QCOMPARE(ui.nbValue->currentIndex(), 1);
+        QCOMPARE(ui.cbStatus->currentText(), QStringLiteral("Bokad"));
         dialog.setRule(QStringLiteral("Status"), QStringLiteral("<>"), QStringLiteral("3"));
-        QCOMPARE(dialog.cbStatus->currentText(), QStringLiteral("Utcheckad"));
+        QCOMPARE(ui.cbStatus->currentText(), QStringLiteral("Utcheckad"));
         QCOMPARE(dialog.ruleText(), QStringLiteral("Status\t<>\t3"));
         dialog.setRule(QStringLiteral("Incheckad"), QStringLiteral(">="), QStringLiteral("{Dagens datum}-7"));
-        QCOMPARE(dialog.nbValue->currentIndex(), 2);
+        QCOMPARE(ui.nbValue->currentIndex(), 2);
         QCOMPARE(dialog.ruleText(), QStringLiteral("Incheckad\t>=\t{Dagens datum}-7"));
         dialog.setRule(QStringLiteral("Företag"), QStringLiteral("="), QStringLiteral("A*;B*"));
-        QCOMPARE(dialog.nbValue->currentIndex(), 0);
+        QCOMPARE(ui.nbValue->currentIndex(), 0);
         dialog.show();
         QVERIFY(SaveShot(dialog.grab(), QStringLiteral("report-rule-editor.png")));
-        dialog.cbCondition->setEditText(QStringLiteral("= 1 OR 1"));
-        dialog.btOK->click();
+        ui.cbCondition->setEditText(QStringLiteral("= 1 OR 1"));
+        ui.btOK->click();
         QVERIFY(dialog.isVisible());
         QVERIFY(prompter_.asked().last().text.contains(QStringLiteral("= 1 OR 1")));
         dialog.setRule(QStringLiteral("Borttaget fält"), QStringLiteral("="), QStringLiteral("x"));
-        QCOMPARE(dialog.cbField->currentIndex(), -1);
+        QCOMPARE(ui.cbField->currentIndex(), -1);
         QCOMPARE(dialog.ruleText().section(QLatin1Char('\t'), 0, 0), QString());
         QCOMPARE(OperatorText(QStringLiteral(">=")), QStringLiteral(">= (större eller lika med)"));
         QCOMPARE(OperatorOfText(QStringLiteral("<> (skilt från)")), QStringLiteral("<>"));
@@ -158,38 +164,40 @@ private slots:
     {
         ReportUiContext c = context();
         TdlgEditReport dialog(c);
+        auto& ui = UiOf(dialog);
         dialog.load(QStringLiteral("Inne"), QString());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Ny rapport - Inne"));
         QStringList ticked;
-        for (int i = 0; i < dialog.cklFields->count(); ++i) {
-            if (dialog.cklFields->item(i)->checkState() == Qt::Checked)
-                ticked << dialog.cklFields->item(i)->text();
+        for (int i = 0; i < ui.cklFields->count(); ++i) {
+            if (ui.cklFields->item(i)->checkState() == Qt::Checked)
+                ticked << ui.cklFields->item(i)->text();
         }
         QCOMPARE(ticked, (QStringList { "Efternamn", "Förnamn", "Företag" }));
-        QCOMPARE(dialog.cklFields->item(3)->text(), QStringLiteral("Status"));
-        QCOMPARE(dialog.laStat->text(), QStringLiteral("4 poster"));
+        QCOMPARE(ui.cklFields->item(3)->text(), QStringLiteral("Status"));
+        QCOMPARE(ui.laStat->text(), QStringLiteral("4 poster"));
 
         ModalDriver rule(QStringLiteral("dlgEditRule"), [](QDialog* d) {
             auto* r = as<TdlgEditRule>(d);
-            r->cbField->setCurrentText(QStringLiteral("Företag"));
-            r->edValue->setText(QStringLiteral("alfa*"));
-            r->btOK->click();
+            auto& ui = UiOf(r);
+            ui.cbField->setCurrentText(QStringLiteral("Företag"));
+            ui.edValue->setText(QStringLiteral("alfa*"));
+            ui.btOK->click();
         });
-        dialog.btNew->click();
+        ui.btNew->click();
         QVERIFY(rule.ran());
-        QCOMPARE(dialog.lvRules->topLevelItemCount(), 1);
-        QCOMPARE(dialog.lvRules->topLevelItem(0)->text(1), QStringLiteral("= (lika med)"));
-        QCOMPARE(dialog.laStat->text(), QStringLiteral("2 poster"));
+        QCOMPARE(ui.lvRules->topLevelItemCount(), 1);
+        QCOMPARE(ui.lvRules->topLevelItem(0)->text(1), QStringLiteral("= (lika med)"));
+        QCOMPARE(ui.laStat->text(), QStringLiteral("2 poster"));
 
         const Dataset* rows = dialog.preview();
         const int fnamn = rows->fieldIndex(QStringLiteral("Fnamn"));
         QVERIFY(rows->field(fnamn).visible);
-        dialog.cklFields->item(1)->setCheckState(Qt::Unchecked);
+        ui.cklFields->item(1)->setCheckState(Qt::Unchecked);
         QVERIFY(!rows->field(fnamn).visible);
-        dialog.cklFields->item(3)->setCheckState(Qt::Checked);
-        dialog.cbSort1->setCurrentText(QStringLiteral("Efternamn"));
-        dialog.cbPrinter->setCurrentIndex(1);
-        dialog.ckButton->setChecked(true);
+        ui.cklFields->item(3)->setCheckState(Qt::Checked);
+        ui.cbSort1->setCurrentText(QStringLiteral("Efternamn"));
+        ui.cbPrinter->setCurrentIndex(1);
+        ui.ckButton->setChecked(true);
         dialog.resize(1000, 700);
         dialog.show();
         QTest::qWait(50);
@@ -214,19 +222,20 @@ private slots:
                   QStringLiteral("typcsz\twid210\thei297\r\ntyplob\tlft10\ttop30\twid100\thei200\trhe6\r\n"));
         writeText(QDir(c.settings.reportsFolder).filePath(QStringLiteral("Etikett.vme")), QStringLiteral("typcsz\twid70\thei36\r\n"));
         TdlgEditReport dialog(c);
+        auto& ui = UiOf(dialog);
         dialog.load(QStringLiteral("Alla"), QString());
-        for (int i = 0; i < dialog.cklFields->count(); ++i)
-            QCOMPARE(dialog.cklFields->item(i)->checkState(), Qt::Checked);
-        QCOMPARE(dialog.lvRules->topLevelItem(0)->text(2), QStringLiteral("Alfa AB;Beta"));
-        QCOMPARE(dialog.lvRules->topLevelItem(1)->text(2), QStringLiteral("Bokad"));
-        QCOMPARE(dialog.laStat->text(), QStringLiteral("3 poster"));
-        QCOMPARE(dialog.cbLayout->currentText(), QStringLiteral("Lista1.vml"));
+        for (int i = 0; i < ui.cklFields->count(); ++i)
+            QCOMPARE(ui.cklFields->item(i)->checkState(), Qt::Checked);
+        QCOMPARE(ui.lvRules->topLevelItem(0)->text(2), QStringLiteral("Alfa AB;Beta"));
+        QCOMPARE(ui.lvRules->topLevelItem(1)->text(2), QStringLiteral("Bokad"));
+        QCOMPARE(ui.laStat->text(), QStringLiteral("3 poster"));
+        QCOMPARE(ui.cbLayout->currentText(), QStringLiteral("Lista1.vml"));
         QCOMPARE(dialog.printableWidth(), 400);
-        QVERIFY(!dialog.paColPrintLine->isHidden());
-        dialog.cbLayout->setCurrentText(QStringLiteral("Etikett.vme"));
+        QVERIFY(!ui.paColPrintLine->isHidden());
+        ui.cbLayout->setCurrentText(QStringLiteral("Etikett.vme"));
         QCOMPARE(dialog.printableWidth(), 9999);
-        QVERIFY(dialog.paColPrintLine->isHidden());
-        dialog.cbLayout->setCurrentText(QStringLiteral("Lista1.vml"));
+        QVERIFY(ui.paColPrintLine->isHidden());
+        ui.cbLayout->setCurrentText(QStringLiteral("Lista1.vml"));
         QVERIFY(dialog.save());
         ReportDefinition saved;
         QVERIFY(ReadReportDefinition(ReportFilePath(c.settings.reportsFolder, QStringLiteral("Alla")), saved));
