@@ -60,6 +60,9 @@
 #include "records/ui/tests/visitdialogtesting.h"
 #include "reports/eventexport.h"
 #include "roadwindow.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgForetagKontakt)
 
 // The mail reader script of the notification tests.
 #pragma push_macro("ZZ_TEST_DATA")
@@ -244,16 +247,17 @@ private slots:
             qobject_cast<QLineEdit*>(e->FindFieldEditByName(QStringLiteral("foretag")))->setText(QStringLiteral("Ångström AB"));
             ModalDriver chooser(QStringLiteral("dlgForetagKontakt"), [&](QDialog* r) {
                 auto* reg = as<TdlgForetagKontakt>(r);
+                auto& ui = UiOf(reg);
                 registerShown = true;
                 for (int row = 0; row < reg->model()->rowCount(); ++row) {
-                    reg->DBGrid1->setCurrentIndex(reg->model()->index(row, 0));
+                    ui.DBGrid1->setCurrentIndex(reg->model()->index(row, 0));
                     if (reg->currentId() == u"000501")
                         break;
                 }
                 QApplication::setActiveWindow(reg);
-                reg->DBGrid1->setFocus();
-                QTRY_COMPARE(QApplication::focusWidget(), reg->DBGrid1);
-                reg->btOk->click();
+                ui.DBGrid1->setFocus();
+                QTRY_COMPARE(QApplication::focusWidget(), ui.DBGrid1);
+                ui.btOk->click();
             });
             e->laMotNamnSelDblClick();
             QVERIFY(VisitUi(e).edMotNamnSel->text().contains(QStringLiteral("Vikström")));

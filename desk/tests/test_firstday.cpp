@@ -53,6 +53,8 @@
 #include "records/ui/tests/visitdialogtesting.h"
 #include "foundation/ui/tests/dialogtesting.h"
 
+ZZ_DIALOG_TESTING(TdlgForetagKontakt)
+
 ZZ_DIALOG_TESTING(TdlgEditMottagare)
 
 
@@ -147,16 +149,17 @@ QString TestFirstDay::registerVisitor(
         typeText(qobject_cast<QLineEdit*>(e->FindFieldEditByName(QStringLiteral("foretag"))), company);
         ModalDriver chooser(QStringLiteral("dlgForetagKontakt"), [&](QDialog* r) {
             auto* reg = as<TdlgForetagKontakt>(r);
+            auto& ui = UiOf(reg);
             for (int row = 0; row < reg->model()->rowCount(); ++row) {
-                reg->DBGrid1->setCurrentIndex(reg->model()->index(row, 0));
+                ui.DBGrid1->setCurrentIndex(reg->model()->index(row, 0));
                 if (reg->currentId() == recipientId) {
                     chosen = true;
                     break;
                 }
             }
             QApplication::setActiveWindow(reg);
-            reg->DBGrid1->setFocus();
-            reg->btOk->click();
+            ui.DBGrid1->setFocus();
+            ui.btOk->click();
         });
         e->laMotNamnSelDblClick();
         VisitUi(e).ckInNew->setChecked(true);
@@ -249,7 +252,7 @@ void TestFirstDay::theFirstDay()
             });
             reg->btNewClick();
             shoot(reg, QStringLiteral("03-register"));
-            reg->btCancel->click();
+            UiOf(reg).btCancel->click();
         });
         form_->command(Command::Mottagare1)->trigger();
         QVERIFY(registerWindow.ran());

@@ -691,41 +691,41 @@ TdlgImageProp::TdlgImageProp(const QString& current, int kind, QWidget* parent)
     setWindowTitle(QStringLiteral("Bildstorlek"));
     auto* layout = new QHBoxLayout(this);
     auto* form = new QFormLayout;
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    cbType = new QComboBox(this);
-    cbType->setObjectName(QStringLiteral("cbType"));
-    cbType->addItems({ QStringLiteral("Förhållande"), QStringLiteral("Millimeter"), QStringLiteral("Pixlar") });
-    seDpi = new QSpinBox(this);
-    seDpi->setObjectName(QStringLiteral("seDpi"));
-    seDpi->setRange(0, 9999);
-    seDpi->setValue(300);
-    seDpi->setSuffix(QStringLiteral(" dpi"));
-    laDpi = new QLabel(QStringLiteral("Upplösning"), this);
-    form->addRow(QStringLiteral("Bredd"), Edit1);
-    form->addRow(QStringLiteral("Höjd"), Edit2);
-    form->addRow(QString(), cbType);
-    form->addRow(laDpi, seDpi);
+    ui_.Edit1 = new QLineEdit(this);
+    ui_.Edit1->setObjectName(QStringLiteral("Edit1"));
+    ui_.Edit2 = new QLineEdit(this);
+    ui_.Edit2->setObjectName(QStringLiteral("Edit2"));
+    ui_.cbType = new QComboBox(this);
+    ui_.cbType->setObjectName(QStringLiteral("cbType"));
+    ui_.cbType->addItems({ QStringLiteral("Förhållande"), QStringLiteral("Millimeter"), QStringLiteral("Pixlar") });
+    ui_.seDpi = new QSpinBox(this);
+    ui_.seDpi->setObjectName(QStringLiteral("seDpi"));
+    ui_.seDpi->setRange(0, 9999);
+    ui_.seDpi->setValue(300);
+    ui_.seDpi->setSuffix(QStringLiteral(" dpi"));
+    ui_.laDpi = new QLabel(QStringLiteral("Upplösning"), this);
+    form->addRow(QStringLiteral("Bredd"), ui_.Edit1);
+    form->addRow(QStringLiteral("Höjd"), ui_.Edit2);
+    form->addRow(QString(), ui_.cbType);
+    form->addRow(ui_.laDpi, ui_.seDpi);
     layout->addLayout(form);
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedSize(108, 108);
-    Shape1 = new ProportionShape(Panel1);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    layout->addWidget(Panel1);
+    ui_.Panel1 = new QWidget(this);
+    ui_.Panel1->setObjectName(QStringLiteral("Panel1"));
+    ui_.Panel1->setFixedSize(108, 108);
+    ui_.Shape1 = new ProportionShape(ui_.Panel1);
+    ui_.Shape1->setObjectName(QStringLiteral("Shape1"));
+    layout->addWidget(ui_.Panel1);
     auto* buttons = new QVBoxLayout;
-    btOk = new QPushButton(QStringLiteral("OK"), this);
-    btOk->setObjectName(QStringLiteral("btOk"));
-    btOk->setDefault(true);
+    ui_.btOk = new QPushButton(QStringLiteral("OK"), this);
+    ui_.btOk->setObjectName(QStringLiteral("btOk"));
+    ui_.btOk->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Avbryt"), this);
     cancel->setObjectName(QStringLiteral("btCancel"));
-    buttons->addWidget(btOk);
+    buttons->addWidget(ui_.btOk);
     buttons->addWidget(cancel);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     const QString tabbed = SemicolonsToTabs(current);
@@ -738,61 +738,61 @@ TdlgImageProp::TdlgImageProp(const QString& current, int kind, QWidget* parent)
         index = 2;
     } else if (IsIntegerText(unit) && !unit.isEmpty()) {
         index = 1;
-        seDpi->setValue(unit.toInt());
+        ui_.seDpi->setValue(unit.toInt());
     }
-    cbType->setCurrentIndex(index);
+    ui_.cbType->setCurrentIndex(index);
     unit_ = index;
-    Edit1->setText(TextBefore(QStringLiteral(":"), proportion));
-    Edit2->setText(TextAfter(QStringLiteral(":"), proportion));
-    connect(cbType, &QComboBox::currentIndexChanged, this, &TdlgImageProp::unitChanged);
-    connect(Edit1, &QLineEdit::textChanged, this, &TdlgImageProp::valuesChanged);
-    connect(Edit2, &QLineEdit::textChanged, this, &TdlgImageProp::valuesChanged);
-    laDpi->setVisible(index == 1);
-    seDpi->setVisible(index == 1);
+    ui_.Edit1->setText(TextBefore(QStringLiteral(":"), proportion));
+    ui_.Edit2->setText(TextAfter(QStringLiteral(":"), proportion));
+    connect(ui_.cbType, &QComboBox::currentIndexChanged, this, &TdlgImageProp::unitChanged);
+    connect(ui_.Edit1, &QLineEdit::textChanged, this, &TdlgImageProp::valuesChanged);
+    connect(ui_.Edit2, &QLineEdit::textChanged, this, &TdlgImageProp::valuesChanged);
+    ui_.laDpi->setVisible(index == 1);
+    ui_.seDpi->setVisible(index == 1);
     valuesChanged();
 }
 
 void TdlgImageProp::unitChanged(int index)
 {
-    QString w = Edit1->text(), h = Edit2->text(), error;
-    if (!ConvertProportionValues(unit_, index, seDpi->value(), &w, &h, &error))
+    QString w = ui_.Edit1->text(), h = ui_.Edit2->text(), error;
+    if (!ConvertProportionValues(unit_, index, ui_.seDpi->value(), &w, &h, &error))
         InfoBox(error);
     else {
-        const QSignalBlocker b1(Edit1), b2(Edit2);
-        Edit1->setText(w);
-        Edit2->setText(h);
+        const QSignalBlocker b1(ui_.Edit1), b2(ui_.Edit2);
+        ui_.Edit1->setText(w);
+        ui_.Edit2->setText(h);
     }
     unit_ = index;
-    laDpi->setVisible(index == 1);
-    seDpi->setVisible(index == 1);
+    ui_.laDpi->setVisible(index == 1);
+    ui_.seDpi->setVisible(index == 1);
     valuesChanged();
 }
 
 void TdlgImageProp::valuesChanged()
 {
-    if (Edit1->text().isEmpty() || Edit2->text().isEmpty())
+    if (ui_.Edit1->text().isEmpty() || ui_.Edit2->text().isEmpty())
         return;
-    const double w = ToFloat(Edit1->text()), h = ToFloat(Edit2->text());
+    const double w = ToFloat(ui_.Edit1->text()), h = ToFloat(ui_.Edit2->text());
     const bool usable = w > 0 && h > 0;
-    Shape1->setVisible(usable);
-    btOk->setEnabled(usable);
+    ui_.Shape1->setVisible(usable);
+    ui_.btOk->setEnabled(usable);
     if (!usable)
         return;
     QSize size;
     if (w > h)
-        size = QSize(Panel1->width() - 8, std::max(1, int(std::lround(h * (Panel1->width() - 8) / w))));
+        size = QSize(ui_.Panel1->width() - 8, std::max(1, int(std::lround(h * (ui_.Panel1->width() - 8) / w))));
     else
-        size = QSize(std::max(1, int(std::lround(w * (Panel1->height() - 8) / h))), Panel1->height() - 8);
-    Shape1->setGeometry((Panel1->width() - size.width()) / 2, (Panel1->height() - size.height()) / 2, size.width(),
+        size = QSize(std::max(1, int(std::lround(w * (ui_.Panel1->height() - 8) / h))), ui_.Panel1->height() - 8);
+    ui_.Shape1->setGeometry((ui_.Panel1->width() - size.width()) / 2, (ui_.Panel1->height() - size.height()) / 2, size.width(),
         size.height());
 }
 
 QString TdlgImageProp::result() const
 {
-    QString text = Edit1->text() + QStringLiteral(":") + Edit2->text();
-    if (cbType->currentIndex() == 1)
-        text += QStringLiteral("\t") + QString::number(seDpi->value());
-    else if (cbType->currentIndex() == 2)
+    QString text = ui_.Edit1->text() + QStringLiteral(":") + ui_.Edit2->text();
+    if (ui_.cbType->currentIndex() == 1)
+        text += QStringLiteral("\t") + QString::number(ui_.seDpi->value());
+    else if (ui_.cbType->currentIndex() == 2)
         text += QStringLiteral("\tpx");
     if (text == DefaultProportion(kind_ == 1))
         return QString();

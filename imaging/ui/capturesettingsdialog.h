@@ -117,21 +117,28 @@ public:
     // The proportion text of the dialog's values; empty for the kind's default.
     QString result() const;
 
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QComboBox* cbType;
-    QSpinBox* seDpi;
-    QLabel* laDpi;
-    QWidget* Panel1;
-    QWidget* Shape1;
-    QPushButton* btOk;
-
     void unitChanged(int index);
     void valuesChanged();
 
 private:
     int kind_ = 0;
     int unit_ = 0;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLineEdit* Edit1 = nullptr;
+        QLineEdit* Edit2 = nullptr;
+        QComboBox* cbType = nullptr;
+        QSpinBox* seDpi = nullptr;
+        QLabel* laDpi = nullptr;
+        QWidget* Panel1 = nullptr;
+        QWidget* Shape1 = nullptr;
+        QPushButton* btOk = nullptr;
+    } ui_;
 };
 
 // The new proportion text, empty when it is the kind's default (0 photo,

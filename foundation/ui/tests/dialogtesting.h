@@ -3,6 +3,7 @@
 // Testing struct; a test opens the widgets to itself by defining Testing
 // with ZZ_DIALOG_TESTING(Dialog) and then reaches them as UiOf(dialog).name.
 // A renamed widget fails to compile, not at run time.
+#include <memory>
 
 #define ZZ_DIALOG_TESTING(Dialog)                                                                                           \
     struct Dialog::Testing {                                                                                                \
@@ -16,6 +17,11 @@ template <class Dialog> auto& UiOf(Dialog& dialog)
 }
 
 template <class Dialog> auto& UiOf(Dialog* dialog)
+{
+    return Dialog::Testing::ui(*dialog);
+}
+
+template <class Dialog> auto& UiOf(std::unique_ptr<Dialog>& dialog)
 {
     return Dialog::Testing::ui(*dialog);
 }

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include "foundation/ui/tests/dialogtesting.h"
 
+ZZ_DIALOG_TESTING(TdlgImageProp)
+
 ZZ_DIALOG_TESTING(TdlgImportImageSettings)
 
 namespace {
@@ -179,8 +181,8 @@ private slots:
         ModalDriver driver(QStringLiteral("dlgImageProp"), [unit](QDialog* d) {
             auto* dialog = static_cast<TdlgImageProp*>(d);
             if (unit >= 0)
-                dialog->cbType->setCurrentIndex(unit);
-            dialog->btOk->click();
+                UiOf(dialog).cbType->setCurrentIndex(unit);
+            UiOf(dialog).btOk->click();
         });
         QCOMPARE(EditImageProportion(current, kind), result);
         QVERIFY(driver.ran());
@@ -190,19 +192,20 @@ private slots:
     {
         ModalDriver driver(QStringLiteral("dlgImageProp"), [](QDialog* d) {
             auto* dialog = static_cast<TdlgImageProp*>(d);
-            dialog->Edit2->setText(QStringLiteral("0"));
-            QVERIFY(!dialog->btOk->isEnabled());
-            QVERIFY(!dialog->Shape1->isVisible());
-            dialog->Edit2->setText(QStringLiteral("4"));
-            QVERIFY(dialog->btOk->isEnabled());
+            auto& ui = UiOf(dialog);
+            ui.Edit2->setText(QStringLiteral("0"));
+            QVERIFY(!ui.btOk->isEnabled());
+            QVERIFY(!ui.Shape1->isVisible());
+            ui.Edit2->setText(QStringLiteral("4"));
+            QVERIFY(ui.btOk->isEnabled());
             d->reject();
         });
         QCOMPARE(EditImageProportion(QStringLiteral("3:4"), 0), QStringLiteral("-1"));
         // Pixels that are no whole numbers are not converted, and it is said.
         TdlgImageProp dialog(QStringLiteral("35.5:47\tpx"), 0);
         prompter_.clear();
-        dialog.cbType->setCurrentIndex(1);
-        QCOMPARE(dialog.Edit1->text(), QStringLiteral("35.5"));
+        UiOf(dialog).cbType->setCurrentIndex(1);
+        QCOMPARE(UiOf(dialog).Edit1->text(), QStringLiteral("35.5"));
         QCOMPARE(prompter_.asked().size(), 1);
     }
 

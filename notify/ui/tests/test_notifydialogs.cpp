@@ -32,6 +32,9 @@
 #include <QDialogButtonBox>
 #include <QtTest>
 #include "foundation/tests/shots.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgSendMail)
 
 using namespace DbModuleTest;
 
@@ -164,18 +167,19 @@ private slots:
         f.subject = QStringLiteral("Ditt wifi-konto");
         f.body = BuildHtmlMailBody(QStringLiteral("Rad ett\r\nRad två"), QStringLiteral("DejaVu Sans"), QStringLiteral("12"));
         TdlgSendMail dialog(f, 1);
-        QCOMPARE(dialog.edTo->text(), QStringLiteral("a@example.se;b@example.se"));
-        QVERIFY(dialog.edCC->isHidden());
-        QCOMPARE(dialog.meBody->toPlainText(), QStringLiteral("Rad ett\nRad två"));
-        QCOMPARE(dialog.pages->count(), 2);
+        auto& ui = UiOf(dialog);
+        QCOMPARE(ui.edTo->text(), QStringLiteral("a@example.se;b@example.se"));
+        QVERIFY(ui.edCC->isHidden());
+        QCOMPARE(ui.meBody->toPlainText(), QStringLiteral("Rad ett\nRad två"));
+        QCOMPARE(ui.pages->count(), 2);
         screenshot(dialog, "send-mail");
-        dialog.edTo->clear();
+        ui.edTo->clear();
         prompter_.clear();
         QVERIFY(!dialog.confirm());
         QCOMPARE(prompter_.asked().size(), 1);
         QCOMPARE(prompter_.asked().first().text, QStringLiteral("E-postmottagare saknas"));
-        dialog.edTo->setText(QStringLiteral("c@example.se"));
-        dialog.cbFontSize->setCurrentText(QStringLiteral("14"));
+        ui.edTo->setText(QStringLiteral("c@example.se"));
+        ui.cbFontSize->setCurrentText(QStringLiteral("14"));
         QVERIFY(dialog.confirm());
         QCOMPARE(f.to, QStringLiteral("c@example.se"));
         QCOMPARE(f.body, BuildHtmlMailBody(QStringLiteral("Rad ett\r\nRad två"), QStringLiteral("DejaVu Sans"), QStringLiteral("14")));

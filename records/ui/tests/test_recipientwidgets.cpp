@@ -33,6 +33,8 @@
 #include "imaging/ui/capturedialog.h"
 #include "foundation/ui/tests/dialogtesting.h"
 
+ZZ_DIALOG_TESTING(TdlgForetagKontakt)
+
 ZZ_DIALOG_TESTING(TdlgEditMottagare)
 
 using namespace DbModuleTest;
@@ -177,7 +179,7 @@ void TestRecipientWidgets::registerAddsAndPickerOpensIt()
         auto* r = qobject_cast<TdlgForetagKontakt*>(d);
         QVERIFY(r->editMode());
         QVERIFY(!RecipientPicker()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)); // never hides the register
-        r->DBGrid1->setCurrentIndex(r->model()->index(r->model()->rowCount() - 1, 0));
+        UiOf(r).DBGrid1->setCurrentIndex(r->model()->index(r->model()->rowCount() - 1, 0));
         d->accept();
     });
     RecipientPicker()->btMottagClick();
@@ -335,7 +337,7 @@ void TestRecipientWidgets::registerFiltersAndPicks()
     ModalDriver empty(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
         auto* r = qobject_cast<TdlgForetagKontakt*>(d);
         QCOMPARE(r->model()->rowCount(), 0);
-        QVERIFY2(r->laStatus->text().startsWith(QStringLiteral("0")), qPrintable(r->laStatus->text()));
+        QVERIFY2(UiOf(r).laStatus->text().startsWith(QStringLiteral("0")), qPrintable(UiOf(r).laStatus->text()));
         QCOMPARE(r->plFilter[0]->text(), QStringLiteral("Efternamn"));
         d->reject();
     });
@@ -345,33 +347,35 @@ void TestRecipientWidgets::registerFiltersAndPicks()
     // An id lists exactly that recipient.
     ModalDriver one(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
         auto* r = qobject_cast<TdlgForetagKontakt*>(d);
+        auto& ui = UiOf(r);
         QCOMPARE(r->model()->rowCount(), 1);
         QCOMPARE(r->currentId(), QStringLiteral("004711"));
         QApplication::setActiveWindow(r);
-        r->DBGrid1->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), r->DBGrid1);
-        r->btOk->click();
+        ui.DBGrid1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), ui.DBGrid1);
+        ui.btOk->click();
     });
     QCOMPARE(SelectRecipient(QStringLiteral("004711")), QStringLiteral("004711"));
 
     // Enter in a filter box fetches and keeps the window open.
     ModalDriver filter(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
         auto* r = qobject_cast<TdlgForetagKontakt*>(d);
+        auto& ui = UiOf(r);
         r->cbFilter[0]->setFocus();
         r->cbFilter[0]->setEditText(QStringLiteral("Öberg12"));
         r->cbFilter[1]->setEditText(QStringLiteral("Eva"));
         QTest::keyClick(r->cbFilter[0]->lineEdit(), Qt::Key_Return);
         QVERIFY(r->isVisible());
         QVERIFY(r->model()->rowCount() > 0);
-        QVERIFY(r->btClear->isEnabled());
+        QVERIFY(ui.btClear->isEnabled());
         const Dataset& rows = *r->model()->dataset();
         for (int i = 0; i < rows.rowCount(); ++i)
             QVERIFY(rows.textAt(i, rows.fieldIndex(QStringLiteral("ENAMN"))).startsWith(QStringLiteral("Öberg12")));
         r->resize(760, 460);
         QVERIFY(SaveShot(r->grab(), QStringLiteral("recipient-register") + QStringLiteral(".png")));
-        r->DBGrid1->setCurrentIndex(r->model()->index(0, 0));
-        r->DBGrid1->setFocus();
-        QTest::keyClick(r->DBGrid1, Qt::Key_Return);
+        ui.DBGrid1->setCurrentIndex(r->model()->index(0, 0));
+        ui.DBGrid1->setFocus();
+        QTest::keyClick(ui.DBGrid1, Qt::Key_Return);
     });
     const QString chosen = ShowRecipientRegister(QString(), false);
     QVERIFY(filter.ran());
@@ -382,7 +386,8 @@ void TestRecipientWidgets::registerFiltersAndPicks()
     SetRecipientEditingCheck([] { return false; });
     ModalDriver noRight(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
         auto* r = qobject_cast<TdlgForetagKontakt*>(d);
-        QVERIFY(!r->btNew->isEnabled() && !r->btEdit->isEnabled() && !r->btDelete->isEnabled());
+        auto& ui = UiOf(r);
+        QVERIFY(!ui.btNew->isEnabled() && !ui.btEdit->isEnabled() && !ui.btDelete->isEnabled());
         r->btEditClick();
         QVERIFY(r->isVisible());
         d->reject();
@@ -437,7 +442,7 @@ void TestRecipientWidgets::registerPeriodFilter()
         QCOMPARE(box->count(), 1);
         QCOMPARE(box->currentText(), QStringLiteral("2026-01-01 - 2026-01-31"));
         QCOMPARE(r->model()->rowCount(), 2);
-        QVERIFY(r->btClear->isEnabled());
+        QVERIFY(UiOf(r).btClear->isEnabled());
 
         // The next pick starts from the box's period.
         box->showPopup();

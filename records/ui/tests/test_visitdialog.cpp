@@ -42,6 +42,9 @@
 #include "records/ui/visitdialoghooks.h"
 #include "records/ui/tests/visitdialogtesting.h"
 #include "foundation/tests/shots.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgPersonMatch)
 
 using namespace DbModuleTest;
 
@@ -497,11 +500,12 @@ void TestVisitDialog::personMatch()
     ModalDriver matchDriver(QStringLiteral("dlgPersonMatch"), [&](QDialog* d) {
         dialogShown = true;
         auto* match = as<TdlgPersonMatch>(d);
-        QCOMPARE(match->DBGrid1->rowCount(), secondPerson ? 2 : 1);
+        auto& ui = UiOf(match);
+        QCOMPARE(ui.DBGrid1->rowCount(), secondPerson ? 2 : 1);
         // The last row: the other person when there are two.
-        match->DBGrid1->setCurrentCell(match->DBGrid1->rowCount() - 1, 1);
-        match->cbResult->setCurrentIndex(0);
-        match->btOK->click();
+        ui.DBGrid1->setCurrentCell(ui.DBGrid1->rowCount() - 1, 1);
+        ui.cbResult->setCurrentIndex(0);
+        ui.btOK->click();
     });
     const QString result = drive(NewVisitor, QString(), [&](TdlgEditNew* d) {
         field(d, "enamn")->setText(typedEnamn);
@@ -557,8 +561,8 @@ void TestVisitDialog::newVisitorAfterMatchStillMeetsAreaRules()
     int matches = 0;
     auto newVisitor = [&](QDialog* d) {
         ++matches;
-        as<TdlgPersonMatch>(d)->cbResult->setCurrentIndex(1);
-        as<TdlgPersonMatch>(d)->btOK->click();
+        UiOf(as<TdlgPersonMatch>(d)).cbResult->setCurrentIndex(1);
+        UiOf(as<TdlgPersonMatch>(d)).btOK->click();
     };
     ModalDriver matchDriver(QStringLiteral("dlgPersonMatch"), newVisitor);
     const QString result = drive(NewVisitor, QString(), [&](TdlgEditNew* d) {

@@ -41,6 +41,11 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgRegisterCleaning)
+
+ZZ_DIALOG_TESTING(TdlgAlarmSettings)
 
 using namespace DbModuleTest;
 using namespace VisitTest;
@@ -342,20 +347,21 @@ private slots:
         QVERIFY(insertVisit(t.db(), "Besokare", a) > 0);
         QVERIFY(insertVisit(t.db(), "Besokare", b) > 0);
         TdlgRegisterCleaning wizard;
+        auto& ui = UiOf(wizard);
         shot(&wizard, "register-cleaning-checks");
         wizard.nextClick();
-        QCOMPARE(wizard.pages->currentIndex(), 1);
-        wizard.rbSure->setChecked(true);
+        QCOMPARE(ui.pages->currentIndex(), 1);
+        ui.rbSure->setChecked(true);
         shot(&wizard, "register-cleaning-fields");
         wizard.nextClick();
-        QCOMPARE(wizard.btNext->text(), QStringLiteral("Slutför"));
+        QCOMPARE(ui.btNext->text(), QStringLiteral("Slutför"));
         QVERIFY(!wizard.paOld.panel->isVisibleTo(&wizard));
         wizard.nextClick();
         QVERIFY(wizard.ran);
         QCOMPARE(wizard.counts.newPersons, 1);
         QCOMPARE(wizard.paPerson.line1->text(), QStringLiteral("1 nya personer har hittats."));
-        QCOMPARE(wizard.btNext->text(), QStringLiteral("Stäng"));
-        QVERIFY(!wizard.btCancel->isEnabled());
+        QCOMPARE(ui.btNext->text(), QStringLiteral("Stäng"));
+        QVERIFY(!ui.btCancel->isEnabled());
         shot(&wizard, "register-cleaning-result");
     }
 
@@ -370,22 +376,23 @@ private slots:
         const QString fields = QStringLiteral("enamn=Efternamn\tRecipient.CurrentVisitors=Mottagarens nuvarande besökare\t");
         {
             TdlgAlarmSettings dialog(fields, root_.path());
-            QCOMPARE(dialog.lvPrinters->topLevelItem(0)->text(0), QStringLiteral("(Granska)"));
-            QCOMPARE(dialog.edMailSubject->text(), QStringLiteral("Larm {Efternamn[1,3]}"));
-            QCOMPARE(dialog.meMailBody->toPlainText(), QStringLiteral("Hej!\n{Mottagarens nuvarande besökare}"));
+            auto& ui = UiOf(dialog);
+            QCOMPARE(ui.lvPrinters->topLevelItem(0)->text(0), QStringLiteral("(Granska)"));
+            QCOMPARE(ui.edMailSubject->text(), QStringLiteral("Larm {Efternamn[1,3]}"));
+            QCOMPARE(ui.meMailBody->toPlainText(), QStringLiteral("Hej!\n{Mottagarens nuvarande besökare}"));
             dialog.editOutput = [](QString& record) {
                 record = QStringLiteral("Printer=Vakten\tFixedLayout=Kort\t");
                 return true;
             };
             dialog.addOrEditOutput(true);
-            dialog.edMailRecipients->setText(QStringLiteral("m1;vakt@example.se"));
+            ui.edMailRecipients->setText(QStringLiteral("m1;vakt@example.se"));
             shot(&dialog, "alarm-settings");
             dialog.reject();
         }
         QCOMPARE(AlarmOutputs().size(), 1);
         QVERIFY(AlarmMail().recipients.isEmpty());
         TdlgAlarmSettings dialog(fields, root_.path());
-        dialog.meMailBody->setPlainText(QStringLiteral("Hej!\n{Mottagarens nuvarande besökare}"));
+        UiOf(dialog).meMailBody->setPlainText(QStringLiteral("Hej!\n{Mottagarens nuvarande besökare}"));
         dialog.storeSettings();
         QCOMPARE(AlarmMail().subject, QStringLiteral("Larm {enamn[1,3]}"));
         QCOMPARE(AlarmMail().body, QStringLiteral("Hej!\n{Recipient.CurrentVisitors}"));
