@@ -352,34 +352,34 @@ TdlgGroup::TdlgGroup(int groupNumber, QWidget* parent)
 {
     setObjectName(QStringLiteral("dlgGroup"));
     setWindowTitle(QStringLiteral("Redigera grupp %1").arg(groupNumber));
-    btNewGroup = button("btNewGroup", QStringLiteral("Ny grupp"), this);
-    btNewVisit = button("btNewVisit", QStringLiteral("Lägg till"), this);
-    btDeleteVisit = button("btDeleteVisit", QStringLiteral("Ta bort"), this);
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(&model_);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->hide();
-    BitBtn1 = button("BitBtn1", QStringLiteral("Stäng"), this);
+    ui_.btNewGroup = button("btNewGroup", QStringLiteral("Ny grupp"), this);
+    ui_.btNewVisit = button("btNewVisit", QStringLiteral("Lägg till"), this);
+    ui_.btDeleteVisit = button("btDeleteVisit", QStringLiteral("Ta bort"), this);
+    ui_.DBGrid1 = new QTableView(this);
+    ui_.DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    ui_.DBGrid1->setModel(&model_);
+    ui_.DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui_.DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui_.DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui_.DBGrid1->verticalHeader()->hide();
+    ui_.BitBtn1 = button("BitBtn1", QStringLiteral("Stäng"), this);
     auto* tools = new QHBoxLayout;
-    tools->addWidget(btNewGroup);
-    tools->addWidget(btNewVisit);
-    tools->addWidget(btDeleteVisit);
+    tools->addWidget(ui_.btNewGroup);
+    tools->addWidget(ui_.btNewVisit);
+    tools->addWidget(ui_.btDeleteVisit);
     tools->addStretch();
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    bottom->addWidget(BitBtn1);
+    bottom->addWidget(ui_.BitBtn1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tools);
-    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(ui_.DBGrid1, 1);
     layout->addLayout(bottom);
     resize(700, 360);
-    connect(btNewGroup, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btNewVisit, &QPushButton::clicked, this, &TdlgGroup::btNewVisitClick);
-    connect(btDeleteVisit, &QPushButton::clicked, this, &TdlgGroup::btDeleteVisitClick);
+    connect(ui_.btNewGroup, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btNewVisit, &QPushButton::clicked, this, &TdlgGroup::btNewVisitClick);
+    connect(ui_.btDeleteVisit, &QPushButton::clicked, this, &TdlgGroup::btDeleteVisitClick);
 }
 
 void TdlgGroup::load(qint64 currentVisitId)
@@ -395,14 +395,14 @@ void TdlgGroup::load(qint64 currentVisitId)
     const int field = query_.fieldIndex(QStringLiteral("ID_Visit"));
     for (int row = 0; field >= 0 && row < query_.rowCount(); ++row) {
         if (query_.valueAt(row, field).toLongLong() == currentVisitId)
-            DBGrid1->setCurrentIndex(model_.index(row, 0));
+            ui_.DBGrid1->setCurrentIndex(model_.index(row, 0));
     }
 }
 
 qint64 TdlgGroup::currentVisitId() const
 {
     const int field = query_.fieldIndex(QStringLiteral("ID_Visit"));
-    const QModelIndex index = DBGrid1->currentIndex();
+    const QModelIndex index = ui_.DBGrid1->currentIndex();
     return field >= 0 && index.isValid() ? query_.valueAt(index.row(), field).toLongLong() : 0;
 }
 
@@ -412,7 +412,7 @@ void TdlgGroup::btNewVisitClick()
         InfoBox(QStringLiteral("Lägg till i grupp finns inte i denna version"));
         return;
     }
-    const QModelIndex index = DBGrid1->currentIndex();
+    const QModelIndex index = ui_.DBGrid1->currentIndex();
     const int row = index.isValid() ? index.row() : 0;
     if (query_.rowCount() == 0)
         return;

@@ -95,11 +95,6 @@ class TdlgGroup : public CentredDialog {
     Q_OBJECT
 public:
     TdlgGroup(int groupNumber, QWidget* parent = nullptr);
-    QPushButton* btNewGroup;
-    QPushButton* btNewVisit;
-    QPushButton* btDeleteVisit;
-    QTableView* DBGrid1;
-    QPushButton* BitBtn1;
     Dataset& rows() { return query_; }
 
     void load(qint64 currentVisitId);
@@ -111,6 +106,19 @@ private:
     int group_;
     Dataset query_;
     DatasetModel model_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QPushButton* btNewGroup = nullptr;
+        QPushButton* btNewVisit = nullptr;
+        QPushButton* btDeleteVisit = nullptr;
+        QTableView* DBGrid1 = nullptr;
+        QPushButton* BitBtn1 = nullptr;
+    } ui_;
 };
 
 // True when closed with "Ny grupp".

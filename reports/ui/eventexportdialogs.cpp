@@ -250,26 +250,26 @@ TdlgEditRuleSimple::TdlgEditRuleSimple(const QString& fieldList, QWidget* parent
 {
     setObjectName(QStringLiteral("dlgEditRuleSimple"));
     setWindowTitle(QStringLiteral("Ändra regel"));
-    cbField = named(new QComboBox(this), "cbField");
-    cbField->addItems(captionsOf(fieldList));
-    cbCondition = named(new QComboBox(this), "cbCondition");
-    cbCondition->addItems(conditionItems());
-    edValue = named(new QLineEdit(this), "edValue");
+    ui_.cbField = named(new QComboBox(this), "cbField");
+    ui_.cbField->addItems(captionsOf(fieldList));
+    ui_.cbCondition = named(new QComboBox(this), "cbCondition");
+    ui_.cbCondition->addItems(conditionItems());
+    ui_.edValue = named(new QLineEdit(this), "edValue");
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Datafält"), cbField);
-    form->addRow(QStringLiteral("Villkor"), cbCondition);
+    form->addRow(QStringLiteral("Datafält"), ui_.cbField);
+    form->addRow(QStringLiteral("Villkor"), ui_.cbCondition);
     form->addRow(new QLabel(QStringLiteral("Värde (flera värden kan anges, separera med , )"), this));
-    form->addRow(edValue);
+    form->addRow(ui_.edValue);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(okCancelRow(&btOK, &btCancel, this));
+    layout->addLayout(okCancelRow(&ui_.btOK, &ui_.btCancel, this));
     resize(380, sizeHint().height());
 }
 
 void TdlgEditRuleSimple::setRule(const QString& field, const QString& op, const QString& values)
 {
-    const int at = cbField->findText(EexFieldCaption(field, fieldList_));
-    cbField->setCurrentIndex(at >= 0 ? at : 0);
+    const int at = ui_.cbField->findText(EexFieldCaption(field, fieldList_));
+    ui_.cbField->setCurrentIndex(at >= 0 ? at : 0);
     int condition = 0;
     // Two-character operators first, so ">=" is not taken for ">".
     for (const int length : { 2, 1 }) {
@@ -279,15 +279,15 @@ void TdlgEditRuleSimple::setRule(const QString& field, const QString& op, const 
                 condition = i;
         }
     }
-    cbCondition->setCurrentIndex(condition);
-    edValue->setText(values);
+    ui_.cbCondition->setCurrentIndex(condition);
+    ui_.edValue->setText(values);
 }
 
 void TdlgEditRuleSimple::rule(QString* field, QString* op, QString* values) const
 {
-    *field = nameOfCaption(cbField->currentText(), fieldList_);
-    *op = TextBefore(QStringLiteral(" ("), cbCondition->currentText());
-    *values = edValue->text();
+    *field = nameOfCaption(ui_.cbField->currentText(), fieldList_);
+    *op = TextBefore(QStringLiteral(" ("), ui_.cbCondition->currentText());
+    *values = ui_.edValue->text();
 }
 
 bool EditSimpleRule(QString& field, QString& op, QString& values, const QString& fieldList)
@@ -800,44 +800,44 @@ TdlgEventExport::TdlgEventExport(int applicationIndex, const QString& fieldList,
 {
     setObjectName(QStringLiteral("dlgEventExport"));
     setWindowTitle(QStringLiteral("Exportfiler - inställningar"));
-    lvEEx = listView("lvEEx", { QStringLiteral("Namn"), QStringLiteral("Mapp") }, this);
-    lvEEx->setColumnWidth(0, 180);
-    lvEEx->setTextElideMode(Qt::ElideMiddle);
-    btNew = button("btNew", QStringLiteral("Ny..."), this);
-    btEdit = button("btEdit", QStringLiteral("Ändra..."), this);
-    btDelete = button("btDelete", QStringLiteral("Ta bort"), this);
-    btClose = button("btClose", QStringLiteral("Stäng"), this);
+    ui_.lvEEx = listView("lvEEx", { QStringLiteral("Namn"), QStringLiteral("Mapp") }, this);
+    ui_.lvEEx->setColumnWidth(0, 180);
+    ui_.lvEEx->setTextElideMode(Qt::ElideMiddle);
+    ui_.btNew = button("btNew", QStringLiteral("Ny..."), this);
+    ui_.btEdit = button("btEdit", QStringLiteral("Ändra..."), this);
+    ui_.btDelete = button("btDelete", QStringLiteral("Ta bort"), this);
+    ui_.btClose = button("btClose", QStringLiteral("Stäng"), this);
     auto* row = new QHBoxLayout;
-    row->addWidget(lvEEx, 1);
-    row->addLayout(buttonColumn({ btNew, btEdit, btDelete }));
+    row->addWidget(ui_.lvEEx, 1);
+    row->addLayout(buttonColumn({ ui_.btNew, ui_.btEdit, ui_.btDelete }));
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    bottom->addWidget(btClose);
+    bottom->addWidget(ui_.btClose);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row, 1);
     layout->addLayout(bottom);
     resize(560, 320);
-    connect(btNew, &QPushButton::clicked, this, &TdlgEventExport::btNewClick);
-    connect(btEdit, &QPushButton::clicked, this, &TdlgEventExport::btEditClick);
-    connect(lvEEx, &QTreeWidget::itemDoubleClicked, this, &TdlgEventExport::btEditClick);
-    connect(btDelete, &QPushButton::clicked, this, &TdlgEventExport::btDeleteClick);
-    connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(lvEEx, &QTreeWidget::itemSelectionChanged, this, &TdlgEventExport::updateButtons);
+    connect(ui_.btNew, &QPushButton::clicked, this, &TdlgEventExport::btNewClick);
+    connect(ui_.btEdit, &QPushButton::clicked, this, &TdlgEventExport::btEditClick);
+    connect(ui_.lvEEx, &QTreeWidget::itemDoubleClicked, this, &TdlgEventExport::btEditClick);
+    connect(ui_.btDelete, &QPushButton::clicked, this, &TdlgEventExport::btDeleteClick);
+    connect(ui_.btClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.lvEEx, &QTreeWidget::itemSelectionChanged, this, &TdlgEventExport::updateButtons);
     TranslateForm(this);
     if (!EventExportLayoutsLoaded())
         LoadEventExportLayouts();
     fill();
-    selectRow(lvEEx, 0);
+    selectRow(ui_.lvEEx, 0);
     updateButtons();
 }
 
 void TdlgEventExport::fill()
 {
-    lvEEx->clear();
+    ui_.lvEEx->clear();
     const QIcon on = style()->standardIcon(QStyle::SP_DialogApplyButton);
     const QIcon off = style()->standardIcon(QStyle::SP_DialogCancelButton);
     for (const EventExportLayout& layout : EventExportLayouts()) {
-        auto* item = new QTreeWidgetItem(lvEEx);
+        auto* item = new QTreeWidgetItem(ui_.lvEEx);
         item->setText(0, layout.name());
         item->setText(1, QDir::toNativeSeparators(ExpandPath(GetRecordValue(QStringLiteral("FileDir"), layout.settings))));
         item->setIcon(0, GetRecordValue(QStringLiteral("Active"), layout.settings) != QLatin1String("0") ? on : off);
@@ -847,9 +847,9 @@ void TdlgEventExport::fill()
 
 bool TdlgEventExport::selectName(const QString& name)
 {
-    for (int i = 0; i < lvEEx->topLevelItemCount(); ++i) {
-        if (TextEqualsSwedish(lvEEx->topLevelItem(i)->text(0), name)) {
-            selectRow(lvEEx, i);
+    for (int i = 0; i < ui_.lvEEx->topLevelItemCount(); ++i) {
+        if (TextEqualsSwedish(ui_.lvEEx->topLevelItem(i)->text(0), name)) {
+            selectRow(ui_.lvEEx, i);
             return true;
         }
     }
@@ -858,9 +858,9 @@ bool TdlgEventExport::selectName(const QString& name)
 
 void TdlgEventExport::updateButtons()
 {
-    const bool selected = selectedRow(lvEEx) >= 0;
-    btEdit->setEnabled(selected);
-    btDelete->setEnabled(selected);
+    const bool selected = selectedRow(ui_.lvEEx) >= 0;
+    ui_.btEdit->setEnabled(selected);
+    ui_.btDelete->setEnabled(selected);
 }
 
 void TdlgEventExport::reloadAfterChange(const QString& name)
@@ -894,10 +894,10 @@ void TdlgEventExport::btNewClick()
 
 void TdlgEventExport::btEditClick()
 {
-    const int row = selectedRow(lvEEx);
+    const int row = selectedRow(ui_.lvEEx);
     if (row < 0)
         return;
-    const QTreeWidgetItem* item = lvEEx->topLevelItem(row);
+    const QTreeWidgetItem* item = ui_.lvEEx->topLevelItem(row);
     const QString name = item->text(0);
     if (EditEventExportLayout(item->data(0, Qt::UserRole).toString(), applicationIndex_, fieldList_))
         reloadAfterChange(name);
@@ -905,10 +905,10 @@ void TdlgEventExport::btEditClick()
 
 void TdlgEventExport::btDeleteClick()
 {
-    const int row = selectedRow(lvEEx);
+    const int row = selectedRow(ui_.lvEEx);
     if (row < 0)
         return;
-    const QTreeWidgetItem* item = lvEEx->topLevelItem(row);
+    const QTreeWidgetItem* item = ui_.lvEEx->topLevelItem(row);
     const QString text = TranslateFmt(QStringLiteral("Are you sure that you want to delete the event export layout %s?"),
         QStringLiteral("Är du säker på att du vill ta bort eventexport-layouten %s?"), { item->text(0) });
     if (MsgBoxEx(text, MB_YESNO | MB_ICONQUESTION, 0) != IDYES)
@@ -922,7 +922,7 @@ void TdlgEventExport::btDeleteClick()
     changed_ = true;
     LoadEventExportLayouts();
     fill();
-    selectRow(lvEEx, 0);
+    selectRow(ui_.lvEEx, 0);
     updateButtons();
 }
 

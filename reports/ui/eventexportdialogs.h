@@ -43,11 +43,6 @@ class TdlgEditRuleSimple : public CentredDialog {
     Q_OBJECT
 public:
     explicit TdlgEditRuleSimple(const QString& fieldList, QWidget* parent = nullptr);
-    QComboBox* cbField;
-    QComboBox* cbCondition;
-    QLineEdit* edValue;
-    QPushButton* btOK;
-    QPushButton* btCancel;
 
     void setRule(const QString& field, const QString& op, const QString& values);
     // The chosen field name (the caption itself when no entry has it), operator and values.
@@ -55,6 +50,19 @@ public:
 
 private:
     QString fieldList_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QComboBox* cbField = nullptr;
+        QComboBox* cbCondition = nullptr;
+        QLineEdit* edValue = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 class TdlgEventExportEditor : public CentredDialog {
@@ -146,11 +154,6 @@ class TdlgEventExport : public CentredDialog {
     Q_OBJECT
 public:
     TdlgEventExport(int applicationIndex, const QString& fieldList, QWidget* parent = nullptr);
-    QTreeWidget* lvEEx;
-    QPushButton* btNew;
-    QPushButton* btEdit;
-    QPushButton* btDelete;
-    QPushButton* btClose;
 
     bool changed() const { return changed_; }
     void btNewClick();
@@ -166,6 +169,19 @@ private:
     int applicationIndex_;
     QString fieldList_;
     bool changed_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTreeWidget* lvEEx = nullptr;
+        QPushButton* btNew = nullptr;
+        QPushButton* btEdit = nullptr;
+        QPushButton* btDelete = nullptr;
+        QPushButton* btClose = nullptr;
+    } ui_;
 };
 
 class TdlgEventExportData : public CentredDialog {

@@ -924,44 +924,44 @@ TdlgReport::TdlgReport(ReportUiContext& context, QWidget* parent)
     resize(420, 420);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
-    btNew = toolButton(bar, "btNew", QStringLiteral("Ny"), QStyle::SP_FileIcon);
-    btEdit = toolButton(bar, "btEdit", QStringLiteral("Ändra"), QStyle::SP_FileDialogDetailedView);
-    btCopy = toolButton(bar, "btCopy", QStringLiteral("Kopiera"), QStyle::SP_FileLinkIcon);
-    btDelete = toolButton(bar, "btDelete", QStringLiteral("Ta bort"), QStyle::SP_TrashIcon);
+    ui_.btNew = toolButton(bar, "btNew", QStringLiteral("Ny"), QStyle::SP_FileIcon);
+    ui_.btEdit = toolButton(bar, "btEdit", QStringLiteral("Ändra"), QStyle::SP_FileDialogDetailedView);
+    ui_.btCopy = toolButton(bar, "btCopy", QStringLiteral("Kopiera"), QStyle::SP_FileLinkIcon);
+    ui_.btDelete = toolButton(bar, "btDelete", QStringLiteral("Ta bort"), QStyle::SP_TrashIcon);
     bar->addSeparator();
-    btPrintReport = toolButton(bar, "btPrintReport", QStringLiteral("Rapport"), QStyle::SP_FileDialogContentsView);
-    lvReports = new QTreeWidget(this);
-    lvReports->setObjectName(QStringLiteral("lvReports"));
-    lvReports->setHeaderLabels({ QStringLiteral("Rapport") });
-    lvReports->setRootIsDecorated(false);
-    lvReports->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    lvReports->setContextMenuPolicy(Qt::CustomContextMenu);
-    btClose = new QPushButton(QStringLiteral("Stäng"), this);
-    btClose->setObjectName(QStringLiteral("btClose"));
+    ui_.btPrintReport = toolButton(bar, "btPrintReport", QStringLiteral("Rapport"), QStyle::SP_FileDialogContentsView);
+    ui_.lvReports = new QTreeWidget(this);
+    ui_.lvReports->setObjectName(QStringLiteral("lvReports"));
+    ui_.lvReports->setHeaderLabels({ QStringLiteral("Rapport") });
+    ui_.lvReports->setRootIsDecorated(false);
+    ui_.lvReports->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    ui_.lvReports->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui_.btClose = new QPushButton(QStringLiteral("Stäng"), this);
+    ui_.btClose->setObjectName(QStringLiteral("btClose"));
     layout->addWidget(bar);
-    layout->addWidget(lvReports, 1);
+    layout->addWidget(ui_.lvReports, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    bottom->addWidget(btClose);
+    bottom->addWidget(ui_.btClose);
     layout->addLayout(bottom);
     auto* menu = new QMenu(this);
     QAction* rename = menu->addAction(QStringLiteral("Byt namn"));
     rename->setObjectName(QStringLiteral("Bytnamn1"));
     connect(rename, &QAction::triggered, this, [this] {
-        if (QTreeWidgetItem* item = lvReports->currentItem())
-            lvReports->editItem(item, 0);
+        if (QTreeWidgetItem* item = ui_.lvReports->currentItem())
+            ui_.lvReports->editItem(item, 0);
     });
-    connect(lvReports, &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& at) { menu->popup(lvReports->viewport()->mapToGlobal(at)); });
-    connect(btNew, &QToolButton::clicked, this, &TdlgReport::newReport);
-    connect(btEdit, &QToolButton::clicked, this, &TdlgReport::editReport);
-    connect(lvReports, &QTreeWidget::itemDoubleClicked, this, &TdlgReport::editReport);
-    connect(btCopy, &QToolButton::clicked, this, &TdlgReport::copyReport);
-    connect(btDelete, &QToolButton::clicked, this, &TdlgReport::deleteReport);
-    connect(btPrintReport, &QToolButton::clicked, this, &TdlgReport::runReport);
-    connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(lvReports, &QTreeWidget::itemSelectionChanged, this, &TdlgReport::updateButtons);
-    connect(lvReports, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
+    connect(ui_.lvReports, &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint& at) { menu->popup(ui_.lvReports->viewport()->mapToGlobal(at)); });
+    connect(ui_.btNew, &QToolButton::clicked, this, &TdlgReport::newReport);
+    connect(ui_.btEdit, &QToolButton::clicked, this, &TdlgReport::editReport);
+    connect(ui_.lvReports, &QTreeWidget::itemDoubleClicked, this, &TdlgReport::editReport);
+    connect(ui_.btCopy, &QToolButton::clicked, this, &TdlgReport::copyReport);
+    connect(ui_.btDelete, &QToolButton::clicked, this, &TdlgReport::deleteReport);
+    connect(ui_.btPrintReport, &QToolButton::clicked, this, &TdlgReport::runReport);
+    connect(ui_.btClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.lvReports, &QTreeWidget::itemSelectionChanged, this, &TdlgReport::updateButtons);
+    connect(ui_.lvReports, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
         if (renaming_)
             return;
         const QString oldName = item->data(0, Qt::UserRole).toString();
@@ -978,7 +978,7 @@ TdlgReport::TdlgReport(ReportUiContext& context, QWidget* parent)
 void TdlgReport::fill()
 {
     renaming_ = true;
-    lvReports->clear();
+    ui_.lvReports->clear();
     QStringList names;
     ListFileNamesTo(reportsFolder(context_), QStringLiteral("*.rep"), names);
     QStringList bases;
@@ -986,12 +986,12 @@ void TdlgReport::fill()
         bases << QFileInfo(n).completeBaseName();
     bases.sort();
     for (const QString& name : bases) {
-        auto* item = new QTreeWidgetItem(lvReports, { name });
+        auto* item = new QTreeWidgetItem(ui_.lvReports, { name });
         item->setData(0, Qt::UserRole, name);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
         item->setIcon(0, outputIcon(style(), ReportOutputIcon(ReportFilePath(reportsFolder(context_), name))));
         if (name.compare(context_.settings.lastReport, Qt::CaseInsensitive) == 0)
-            lvReports->setCurrentItem(item);
+            ui_.lvReports->setCurrentItem(item);
     }
     renaming_ = false;
     updateButtons();
@@ -999,20 +999,20 @@ void TdlgReport::fill()
 
 QString TdlgReport::selectedName() const
 {
-    const QTreeWidgetItem* item = lvReports->currentItem();
+    const QTreeWidgetItem* item = ui_.lvReports->currentItem();
     return item && item->isSelected() ? item->data(0, Qt::UserRole).toString() : QString();
 }
 
 void TdlgReport::updateButtons()
 {
     const bool selected = !selectedName().isEmpty();
-    btEdit->setEnabled(selected);
-    btCopy->setEnabled(selected);
-    btDelete->setEnabled(selected);
-    btPrintReport->setEnabled(selected);
+    ui_.btEdit->setEnabled(selected);
+    ui_.btCopy->setEnabled(selected);
+    ui_.btDelete->setEnabled(selected);
+    ui_.btPrintReport->setEnabled(selected);
     if (selected)
-        btPrintReport->setIcon(lvReports->currentItem()->icon(0).isNull() ? style()->standardIcon(QStyle::SP_FileDialogContentsView)
-                                                                         : lvReports->currentItem()->icon(0));
+        ui_.btPrintReport->setIcon(ui_.lvReports->currentItem()->icon(0).isNull() ? style()->standardIcon(QStyle::SP_FileDialogContentsView)
+                                                                         : ui_.lvReports->currentItem()->icon(0));
 }
 
 QString TdlgReport::askName(const QString& caption, const QString& start)
@@ -1058,7 +1058,7 @@ void TdlgReport::editReport()
     if (result == -1)
         return;
     changed = true;
-    lvReports->currentItem()->setIcon(0, outputIcon(style(), result));
+    ui_.lvReports->currentItem()->setIcon(0, outputIcon(style(), result));
     updateButtons();
 }
 
@@ -1080,8 +1080,8 @@ void TdlgReport::deleteReport()
         return;
     }
     changed = true;
-    delete lvReports->currentItem();
-    if (QTreeWidgetItem* item = lvReports->currentItem())
+    delete ui_.lvReports->currentItem();
+    if (QTreeWidgetItem* item = ui_.lvReports->currentItem())
         item->setSelected(true);
     updateButtons();
 }

@@ -170,13 +170,6 @@ class TdlgReport : public CentredDialog {
     Q_OBJECT
 public:
     TdlgReport(ReportUiContext& context, QWidget* parent = nullptr);
-    QTreeWidget* lvReports;
-    QToolButton* btNew;
-    QToolButton* btEdit;
-    QToolButton* btCopy;
-    QToolButton* btDelete;
-    QToolButton* btPrintReport;
-    QPushButton* btClose;
     bool changed = false;
 
     void fill();
@@ -196,6 +189,21 @@ private:
     void makeReport(const QString& caption, const QString& source);
     ReportUiContext& context_;
     bool renaming_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTreeWidget* lvReports = nullptr;
+        QToolButton* btNew = nullptr;
+        QToolButton* btEdit = nullptr;
+        QToolButton* btCopy = nullptr;
+        QToolButton* btDelete = nullptr;
+        QToolButton* btPrintReport = nullptr;
+        QPushButton* btClose = nullptr;
+    } ui_;
 };
 
 // True when the reports or the button list changed.

@@ -29,6 +29,8 @@
 #include "visitfixture.h"
 #include "foundation/ui/tests/dialogtesting.h"
 
+ZZ_DIALOG_TESTING(TdlgDelDate)
+
 ZZ_DIALOG_TESTING(TdlgSettings)
 
 using namespace DbModuleTest;
@@ -403,13 +405,15 @@ private slots:
     void purgeDialog()
     {
         TdlgDelDate dialog;
+        auto& ui = UiOf(dialog);
         QCOMPARE(dialog.answer(), QStringLiteral("010:2019-03-15"));
-        dialog.cbEarlier->setChecked(true);
-        dialog.cbActive->setChecked(true);
-        dialog.cbArchive->setChecked(false);
+        ui.cbEarlier->setChecked(true);
+        ui.cbActive->setChecked(true);
+        ui.cbArchive->setChecked(false);
         QCOMPARE(dialog.answer(), QStringLiteral("101:2019-03-15"));
         Clock::setFixed(QDateTime(QDate(2024, 2, 29), QTime(9, 0)));
-        QCOMPARE(TdlgDelDate().edDate->text(), QStringLiteral("2019-02-28"));
+        TdlgDelDate leapDay;
+        QCOMPARE(UiOf(leapDay).edDate->text(), QStringLiteral("2019-02-28"));
         ModalDriver cancel(QStringLiteral("dlgDelDate"), [](QDialog* d) { d->reject(); });
         QCOMPARE(AskPurgeDate(), QString());
         QVERIFY(cancel.ran());

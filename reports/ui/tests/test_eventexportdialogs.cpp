@@ -24,6 +24,10 @@
 #include "foundation/tests/shots.h"
 #include "foundation/ui/tests/dialogtesting.h"
 
+ZZ_DIALOG_TESTING(TdlgEventExport)
+
+ZZ_DIALOG_TESTING(TdlgEditRuleSimple)
+
 ZZ_DIALOG_TESTING(TdlgEventExportEditor)
 
 namespace {
@@ -229,16 +233,17 @@ void TestEventExportDialogs::ruleDialog()
     QFETCH(QString, op);
     QFETCH(QString, shown);
     TdlgEditRuleSimple dialog(EexEditorFieldList(kDeskFields, 1));
+    auto& ui = UiOf(dialog);
     dialog.setRule(QStringLiteral("ENAMN"), op, QStringLiteral("And*,Berg"));
-    QCOMPARE(dialog.cbField->currentText(), QStringLiteral("Efternamn"));
-    QCOMPARE(dialog.cbCondition->currentText(), shown);
+    QCOMPARE(ui.cbField->currentText(), QStringLiteral("Efternamn"));
+    QCOMPARE(ui.cbCondition->currentText(), shown);
     QString field, resultOp, values;
     dialog.rule(&field, &resultOp, &values);
     QCOMPARE(field, QStringLiteral("ENAMN"));
     QCOMPARE(resultOp, shown.section(QLatin1Char(' '), 0, 0));
     QCOMPARE(values, QStringLiteral("And*,Berg"));
 
-    dialog.cbField->setCurrentText(QStringLiteral("Händelse"));
+    ui.cbField->setCurrentText(QStringLiteral("Händelse"));
     dialog.rule(&field, &resultOp, &values);
     QCOMPARE(field, QStringLiteral("Event"));
 }
@@ -285,20 +290,22 @@ void TestEventExportDialogs::layoutListDeleteAsks()
 {
     {
         TdlgEventExport empty(1, kDeskFields);
-        QCOMPARE(empty.lvEEx->topLevelItemCount(), 0);
-        QVERIFY(!empty.btEdit->isEnabled());
-        QVERIFY(!empty.btDelete->isEnabled());
+        auto& ui = UiOf(empty);
+        QCOMPARE(ui.lvEEx->topLevelItemCount(), 0);
+        QVERIFY(!ui.btEdit->isEnabled());
+        QVERIFY(!ui.btDelete->isEnabled());
     }
     writeLayout(QStringLiteral("Pass"), { QStringLiteral("Version=1.0\tFileDir=\\ut\\pass\\\t") });
     writeLayout(QStringLiteral("Logg"), { QStringLiteral("Version=1.0\tActive=0\t") });
     LoadEventExportLayouts(); // as the desk does at start; the list itself only loads once
     TdlgEventExport dialog(1, kDeskFields);
-    QCOMPARE(dialog.lvEEx->topLevelItemCount(), 2);
-    QCOMPARE(dialog.lvEEx->topLevelItem(0)->text(0), QStringLiteral("Logg"));
-    QCOMPARE(dialog.lvEEx->topLevelItem(0)->text(1),
+    auto& ui = UiOf(dialog);
+    QCOMPARE(ui.lvEEx->topLevelItemCount(), 2);
+    QCOMPARE(ui.lvEEx->topLevelItem(0)->text(0), QStringLiteral("Logg"));
+    QCOMPARE(ui.lvEEx->topLevelItem(0)->text(1),
         QDir::toNativeSeparators(dir_->path() + QStringLiteral("/EventExport/")));
-    QCOMPARE(dialog.lvEEx->topLevelItem(1)->text(1), QDir::toNativeSeparators(dir_->path() + QStringLiteral("/ut/pass/")));
-    QVERIFY(dialog.btDelete->isEnabled());
+    QCOMPARE(ui.lvEEx->topLevelItem(1)->text(1), QDir::toNativeSeparators(dir_->path() + QStringLiteral("/ut/pass/")));
+    QVERIFY(ui.btDelete->isEnabled());
     dialog.show();
     QVERIFY(SaveShot(dialog.grab(), QStringLiteral("eventexport-list") + QStringLiteral(".png")));
 
@@ -312,8 +319,8 @@ void TestEventExportDialogs::layoutListDeleteAsks()
     dialog.btDeleteClick();
     QVERIFY(!QFile::exists(EventExportLayoutFolder() + QStringLiteral("Logg.eex")));
     QVERIFY(dialog.changed());
-    QCOMPARE(dialog.lvEEx->topLevelItemCount(), 1);
-    QCOMPARE(dialog.lvEEx->currentItem()->text(0), QStringLiteral("Pass"));
+    QCOMPARE(ui.lvEEx->topLevelItemCount(), 1);
+    QCOMPARE(ui.lvEEx->currentItem()->text(0), QStringLiteral("Pass"));
 
     // Editing with OK reloads the list and selects the edited layout.
     ModalDriver ok(QStringLiteral("dlgEventExportEditor"), [](QDialog* d) {
@@ -323,7 +330,7 @@ void TestEventExportDialogs::layoutListDeleteAsks()
     dialog.btEditClick();
     QVERIFY(ok.ran());
     QCOMPARE(GetRecordValue(QStringLiteral("Active"), EventExportLayouts().first().settings), QStringLiteral("0"));
-    QCOMPARE(dialog.lvEEx->currentItem()->text(0), QStringLiteral("Pass"));
+    QCOMPARE(ui.lvEEx->currentItem()->text(0), QStringLiteral("Pass"));
 }
 
 void TestEventExportDialogs::manualExportChoice()

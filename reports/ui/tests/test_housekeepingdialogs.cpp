@@ -43,6 +43,8 @@
 #include <QtTest>
 #include "foundation/ui/tests/dialogtesting.h"
 
+ZZ_DIALOG_TESTING(TdlgDbConnectionLost)
+
 ZZ_DIALOG_TESTING(TdlgRegisterCleaning)
 
 ZZ_DIALOG_TESTING(TdlgAlarmSettings)
@@ -121,7 +123,7 @@ private slots:
         bool barShown = true;
         QTimer::singleShot(300, [&] {
             if (TdlgDbConnectionLost* d = openDbDialog())
-                barShown = d->pb->isVisible();
+                barShown = UiOf(d).pb->isVisible();
         });
         QElapsedTimer clock;
         clock.start();
@@ -145,13 +147,13 @@ private slots:
         QTimer::singleShot(1600, [&] {
             TdlgDbConnectionLost* d = openDbDialog();
             QVERIFY(d);
-            pageAfterFailure = d->nbState->currentIndex();
-            buttonsAfterFailure = d->btRetry->isEnabled() && d->btExit->isEnabled();
+            pageAfterFailure = UiOf(d).nbState->currentIndex();
+            buttonsAfterFailure = UiOf(d).btRetry->isEnabled() && UiOf(d).btExit->isEnabled();
             shot(d, "db-connection-lost");
             ApplicationEvents1Exception({ QStringLiteral("EOleException"), QStringLiteral("Connection failure"), true, kE_FAIL });
             dialogsDuringSecondLoss = openDbDialogs();
             serverBack = true;
-            d->btRetry->click();
+            UiOf(d).btRetry->click();
         });
         const bool ok = ShowDbConnectionLost(
             [&] {
@@ -163,7 +165,7 @@ private slots:
                     while (wait.elapsed() < 800)
                         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
                     if (TdlgDbConnectionLost* d = openDbDialog())
-                        barDuringAttempt = d->pb->value();
+                        barDuringAttempt = UiOf(d).pb->value();
                 }
                 return serverBack;
             },
@@ -177,7 +179,7 @@ private slots:
 
         QTimer::singleShot(1500, [] {
             if (TdlgDbConnectionLost* d = openDbDialog())
-                d->btExit->click();
+                UiOf(d).btExit->click();
         });
         QVERIFY(!ShowDbConnectionLost([] { return false; }, 0));
         QVERIFY(!DbConnectionLostShown());

@@ -41,6 +41,14 @@
 #include <QtTest>
 #include "foundation/ui/tests/dialogtesting.h"
 
+ZZ_DIALOG_TESTING(TdlgManageLayoutsSimple)
+
+ZZ_DIALOG_TESTING(TdlgReport)
+
+ZZ_DIALOG_TESTING(TdlgPeriod)
+
+ZZ_DIALOG_TESTING(TdlgStatistik)
+
 ZZ_DIALOG_TESTING(TdlgEditRule)
 
 ZZ_DIALOG_TESTING(TdlgEditReport)
@@ -258,7 +266,7 @@ private slots:
         TdlgReport dialog(c);
         dialog.fill();
         QCOMPARE(dialog.selectedName(), QStringLiteral("Dagens"));
-        QVERIFY(dialog.btPrintReport->isEnabled());
+        QVERIFY(UiOf(dialog).btPrintReport->isEnabled());
         dialog.show();
         QVERIFY(SaveShot(dialog.grab(), QStringLiteral("report-list.png")));
 
@@ -319,14 +327,14 @@ private slots:
         QCOMPARE(period.counts[0][0], qint64(2));
         QCOMPARE(period.counts[2][0], qint64(1));
         QCOMPARE(period.counts[1][0], qint64(4));
-        QCOMPARE(list.lvPeriod->topLevelItemCount(), 1);
+        QCOMPARE(UiOf(list).lvPeriod->topLevelItemCount(), 1);
         list.show();
         QVERIFY(SaveShot(list.grab(), QStringLiteral("report-period-list.png")));
         const QByteArray before = bytesOf(path);
 
         // The connection gone: "Uppdatera" says so and keeps the file.
         c.state.db = QSqlDatabase();
-        list.lvPeriod->topLevelItem(0)->setSelected(true);
+        UiOf(list).lvPeriod->topLevelItem(0)->setSelected(true);
         list.updatePeriod();
         QVERIFY(prompter_.asked().last().text.contains(QStringLiteral("oförändrad")));
         QCOMPARE(bytesOf(path), before);
@@ -383,7 +391,7 @@ private slots:
         const char* shots[] = { "report-chart-year.png", "report-chart-month.png", "report-chart-week.png",
                                 "report-chart-day.png" };
         for (int tab = 0; tab < 4; ++tab) {
-            dialog.pcDiagram->setCurrentIndex(tab);
+            UiOf(dialog).pcDiagram->setCurrentIndex(tab);
             if (tab == 1) {
                 dialog.switches[7 + 5]->click(); // booked
                 dialog.switches[7 + 6]->click(); // checked out
@@ -416,7 +424,7 @@ private slots:
                   QStringLiteral("typcsz\twid297\thei210\r\n"
                                  "typdtx\tlft10\ttop10\twid200\thei10\tfnmDejaVu Sans\tfsz5\tfst0\tcol0\tdatPeriodnamn[DB]\r\n"
                                  "typpho\tlft10\ttop30\twid270\thei160\tkndDB\tdatDiagram[DB]\r\n"));
-        dialog.pcDiagram->setCurrentIndex(2);
+        UiOf(dialog).pcDiagram->setCurrentIndex(2);
         const QString pdf = root_.filePath(QStringLiteral("vecka.pdf"));
         PdfSettings() = SetRecordValue(QStringLiteral("Filename"), pdf, QString());
         QString error;
@@ -445,9 +453,9 @@ private slots:
             writeText(QDir(folder).filePath(QLatin1String(f)), QStringLiteral("typcsz\r\n"));
         TdlgManageLayoutsSimple dialog(folder, { "vml", "vme" }, QString(), nullptr);
         dialog.fill(QStringLiteral("lista1.VML"));
-        QCOMPARE(dialog.lvList->topLevelItemCount(), 2);
+        QCOMPARE(UiOf(dialog).lvList->topLevelItemCount(), 2);
         QCOMPARE(dialog.selectedFile(), QStringLiteral("Lista1.vml"));
-        QCOMPARE(dialog.lvList->currentItem()->text(1), QStringLiteral("Lista"));
+        QCOMPARE(UiOf(dialog).lvList->currentItem()->text(1), QStringLiteral("Lista"));
         dialog.show();
         QVERIFY(SaveShot(dialog.grab(), QStringLiteral("report-layout-list.png")));
         TdlgNewLayout copy(QStringLiteral("Lista1_Kopia.vml"), { "vml", "vme" });
