@@ -34,6 +34,8 @@
 #include "foundation/tests/shots.h"
 #include "foundation/ui/tests/dialogtesting.h"
 
+ZZ_DIALOG_TESTING(TdlgArea)
+
 ZZ_DIALOG_TESTING(TdlgSendMail)
 
 using namespace DbModuleTest;
@@ -193,10 +195,11 @@ private slots:
         const int lab = VisitTest::value(db, QStringLiteral("SELECT AreaID FROM Area WHERE AreaName = 'Labbet'")).toInt();
         QVERIFY(VisitTest::run(db, QStringLiteral("INSERT INTO AreaRelation (AreaID, AreaMotID, AreaRelationProperties) VALUES (?, 'm1', 'NoApproveRequest=1;')"), { lab }));
         TdlgArea dialog;
-        QCOMPARE(dialog.DBGrid1->rowCount(), 2);
+        auto& ui = UiOf(dialog);
+        QCOMPARE(ui.DBGrid1->rowCount(), 2);
         QCOMPARE(dialog.currentAreaId(), lab);
-        QCOMPARE(dialog.DBGrid2->rowCount(), 1);
-        QCOMPARE(dialog.DBGrid2->item(0, 0)->text(), QStringLiteral("Örjan"));
+        QCOMPARE(ui.DBGrid2->rowCount(), 1);
+        QCOMPARE(ui.DBGrid2->item(0, 0)->text(), QStringLiteral("Örjan"));
         screenshot(dialog, "areas");
         // "Lägg till" picks in the recipient register: the one already there is refused.
         prompter_.clear();
@@ -207,15 +210,15 @@ private slots:
         }
         QCOMPARE(prompter_.asked().size(), 1);
         QCOMPARE(prompter_.asked().first().text, QStringLiteral("Mottagare är redan vald"));
-        QCOMPARE(dialog.DBGrid2->rowCount(), 1);
+        QCOMPARE(ui.DBGrid2->rowCount(), 1);
         // A cancelled register adds no one.
-        dialog.DBGrid1->setCurrentCell(1, 0);
+        ui.DBGrid1->setCurrentCell(1, 0);
         {
             ModalDriver cancel(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) { d->reject(); });
             dialog.addResponsible();
             QVERIFY(cancel.ran());
         }
-        QCOMPARE(dialog.DBGrid2->rowCount(), 0);
+        QCOMPARE(ui.DBGrid2->rowCount(), 0);
     }
 
     // An alarm output prints the list of everyone inside or a card each:
