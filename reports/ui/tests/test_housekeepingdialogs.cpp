@@ -43,6 +43,8 @@
 #include <QtTest>
 #include "foundation/ui/tests/dialogtesting.h"
 
+ZZ_DIALOG_TESTING(TdlgSysresourcesDisp)
+
 ZZ_DIALOG_TESTING(TdlgDbConnectionLost)
 
 ZZ_DIALOG_TESTING(TdlgRegisterCleaning)
@@ -412,25 +414,25 @@ private slots:
         QTest::qWait(20);
         AttachResourceGauges(window.statusBar());
         TdlgSysresourcesDisp* d = SysresourcesDisp();
-        QVERIFY(d && d->memoryGauge);
-        QVERIFY(!d->resourceGauge);
-        QCOMPARE(d->memoryGauge->geometry().left(), window.statusBar()->width() - 8 - 16);
-        QVERIFY(d->memoryGauge->toolTip().contains(QStringLiteral("MB ledigt")));
+        QVERIFY(d && UiOf(d).memoryGauge);
+        QVERIFY(!UiOf(d).resourceGauge);
+        QCOMPARE(UiOf(d).memoryGauge->geometry().left(), window.statusBar()->width() - 8 - 16);
+        QVERIFY(UiOf(d).memoryGauge->toolTip().contains(QStringLiteral("MB ledigt")));
         const int colours = d->memoryColourChanges;
         d->updateMemoryGauge();
         d->updateMemoryGauge();
         QCOMPARE(d->memoryColourChanges, colours);
-        d->nbResMem->setCurrentIndex(1);
+        UiOf(d).nbResMem->setCurrentIndex(1);
         d->setWindowTitle(QStringLiteral("Minne"));
         d->show();
         d->updateMemoryGauge();
-        QVERIFY(d->laF->text().startsWith(QStringLiteral("Fysiskt minne: ")));
-        QVERIFY(d->laF->text().endsWith(QStringLiteral("%) ledigt")));
+        QVERIFY(UiOf(d).laF->text().startsWith(QStringLiteral("Fysiskt minne: ")));
+        QVERIFY(UiOf(d).laF->text().endsWith(QStringLiteral("%) ledigt")));
         shot(d, "memory-status");
         d->hide();
         shot(&window, "memory-gauge");
         DetachResourceGauges();
-        QVERIFY(!d->memoryGauge);
+        QVERIFY(!UiOf(d).memoryGauge);
     }
 };
 
