@@ -63,6 +63,9 @@
 #include "records/ui/recipientdialog.h"
 #include "records/ui/settingsdialog.h"
 #include "roadwindow.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgEditMottagare)
 
 using namespace DeskTest;
 
@@ -464,8 +467,8 @@ private slots:
             form_->findChild<QToolButton*>(command)->click();
         } else if (command == u"btEditEmail") {
             TdlgEditMottagare recipient(form_.get());
-            QVERIFY(recipient.btEditEmail->isEnabled());
-            recipient.btEditEmail->click();
+            QVERIFY(UiOf(recipient).btEditEmail->isEnabled());
+            UiOf(recipient).btEditEmail->click();
         } else {
             form_->findChild<QAction*>(command)->trigger();
         }

@@ -40,6 +40,11 @@
 #include "records/ui/settingsdialog.h"
 #include "records/visitentry.h"
 #include "roadwindow.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgSettings)
+
+ZZ_DIALOG_TESTING(TdlgProperty)
 
 using namespace DeskTest;
 
@@ -376,14 +381,15 @@ private slots:
         const QString photosBefore = VisitImageFolder();
         ModalDriver driver(QStringLiteral("dlgSettings"), [&](QDialog* dialog) {
             auto* settings = as<TdlgSettings>(dialog);
-            QVERIFY(settings->cbAutoUpdate->isChecked());
-            QCOMPARE(settings->edAutoUpdate->value(), 45);
-            QCOMPARE(settings->cbCheckInPrintButton->currentText(), QStringLiteral("Lista"));
-            settings->cbAutoUpdate->setChecked(false);
-            settings->cbCheckInPrintButton->setCurrentIndex(0);
+            auto& ui = UiOf(settings);
+            QVERIFY(ui.cbAutoUpdate->isChecked());
+            QCOMPARE(ui.edAutoUpdate->value(), 45);
+            QCOMPARE(ui.cbCheckInPrintButton->currentText(), QStringLiteral("Lista"));
+            ui.cbAutoUpdate->setChecked(false);
+            ui.cbCheckInPrintButton->setCurrentIndex(0);
             settings->findChild<QLineEdit*>(QStringLiteral("edImageFolder"))->setText(photos);
             settings->findChild<QCheckBox*>(QStringLiteral("cbNoNotes"))->setChecked(true);
-            settings->cbUniquePerson->setChecked(false);
+            ui.cbUniquePerson->setChecked(false);
             if (accept)
                 dialog->accept();
         });
@@ -464,11 +470,12 @@ private slots:
         QCOMPARE(TForm1::FieldValuesCallback(QStringLiteral("ENAMN) from Besokare; --"), QString()), QString());
 
         TdlgProperty dialog;
-        QAction* fetch = dialog.pmCombo->findChild<QAction*>(QStringLiteral("miGetData"));
+        auto& ui = UiOf(dialog);
+        QAction* fetch = ui.pmCombo->findChild<QAction*>(QStringLiteral("miGetData"));
         QVERIFY(fetch);
-        emit dialog.mCombo->customContextMenuRequested(QPoint(5, 5));
+        emit ui.mCombo->customContextMenuRequested(QPoint(5, 5));
         QVERIFY(fetch->isVisible());
-        dialog.pmCombo->hide();
+        ui.pmCombo->hide();
     }
 
     // Each command opens its own dialog from the main window's menus (and

@@ -46,6 +46,9 @@
 #include "records/ui/recipientpicker.h"
 #include "records/ui/tests/registerdriver.h"
 #include "records/ui/visibledatafields.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgShowDataFieldsEx)
 
 namespace {
 
@@ -762,7 +765,7 @@ private slots:
         int persons = 0;
         {
             ModalDriver cancel(QStringLiteral("dlgShowDataFieldsEx"), [&persons](QDialog* d) {
-                persons = qobject_cast<TdlgShowDataFieldsEx*>(d)->clbVisitor->count();
+                persons = UiOf(qobject_cast<TdlgShowDataFieldsEx*>(d)).clbVisitor->count();
                 d->reject();
             });
             form.listArea()->Visadataflt1Click();
@@ -774,11 +777,12 @@ private slots:
         {
             ModalDriver ok(QStringLiteral("dlgShowDataFieldsEx"), [](QDialog* d) {
                 auto* dialog = qobject_cast<TdlgShowDataFieldsEx*>(d);
-                for (int i = 0; i < dialog->clbVisitor->count(); ++i)
-                    dialog->clbVisitor->item(i)->setCheckState(i == 1 ? Qt::Unchecked : Qt::Checked);
-                QCOMPARE(dialog->lbRecipient->count(), 6);
-                dialog->lbRecipient->item(0)->setText(QStringLiteral("Namn"));
-                dialog->lbRecipient->item(3)->setText(QStringLiteral("Tel"));
+                auto& ui = UiOf(dialog);
+                for (int i = 0; i < ui.clbVisitor->count(); ++i)
+                    ui.clbVisitor->item(i)->setCheckState(i == 1 ? Qt::Unchecked : Qt::Checked);
+                QCOMPARE(ui.lbRecipient->count(), 6);
+                ui.lbRecipient->item(0)->setText(QStringLiteral("Namn"));
+                ui.lbRecipient->item(3)->setText(QStringLiteral("Tel"));
                 d->accept();
             });
             form.listArea()->Visadataflt1Click();
