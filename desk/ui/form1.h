@@ -4,14 +4,17 @@
 // plug-ins, the choice between an interactive run and an unattended mode);
 // closing it writes the logout event and the "Close" settings.
 //
-// The handlers keep their component names and are split by area:
-//   form1.cpp            components (menus, tool bar, panels), the DeskWindow
-//                        and DeskHooks seams
+// The window is a shell: it builds the areas, each owning its widgets, and
+// routes the commands to them. The handlers keep their component names and
+// are split by area:
+//   form1.cpp            menus, tool bar, the areas, the DeskWindow and
+//                        DeskHooks seams
 //   form1_startup.cpp    FormCreate, FormShow, FormClose, plug-ins, the mode runner
 //   form1_settings.cpp   the settings reads of the start-up and SaveSettings
 //   form1_personalert.cpp  the person status mark
 // The visit list, tabs, grid, search and filters are their own area
-// (visitlistarea.h); the window holds it and its command table.
+// (visitlistarea.h), the info panel with its pages and notes another
+// (infopanel.h); the window holds them and its command table.
 //
 // User-interface thread only.
 #include <QMainWindow>
@@ -35,12 +38,10 @@ class QEvent;
 class QLabel;
 class QMenu;
 class QSplitter;
-class QTabWidget;
 class QTimer;
 class QToolBar;
-class QTreeWidget;
-class Dataset;
 class QUrl;
+class Dataset;
 class GeneralNotesList;
 class GroupCommands;
 class InfoPanel;
@@ -115,25 +116,6 @@ public:
     // groups: names separated by ";", empty for every group.
     void SaveSettings(const QString& groups);
 
-    // --- attachments (form1_attachments.cpp) -----------------------------------
-    // The current row's person's files in "Bilagor".
-    void ShowAttachments();
-    // The folder of the current row's person's files; empty without a row
-    // or for an id that is no plain name.
-    QString CurrentAttachmentFolder() const;
-    // Opens the file with the desktop's handler; an executable one only shows
-    // its folder. False for a name that is no attachment of the person.
-    bool OpenAttachment(const QString& fileName);
-    void setUrlOpener(std::function<bool(const QUrl&)> opener);
-    // Copies the file into the person's folder (asking before a file of the
-    // same name is replaced) and lists it; false when nothing was copied.
-    bool AddAttachment(const QString& sourceFile);
-    // Deletes the person's file; false (and said) when it could not be.
-    bool DeleteAttachment(const QString& fileName);
-    void btAttachAddClick();
-    void btAttachDeleteClick();
-    void btAttachShowClick();
-
     // --- the panels that follow the current row (form1_panels.cpp) -----------
     // The person status mark, the command states that depend on it, the info
     // panel's pages, the photo and the person's attachments.
@@ -183,31 +165,21 @@ public:
     // Makes the control (an area's button or pop-up item) the command's.
     void registerCommand(Command command, QObject* control);
 
-    // --- components of the shell (form1.cpp) ------------------------------------
-    QToolBar* tbMain = nullptr;
-    QSplitter* splitMain = nullptr;       // list area | paRight
-    QWidget* paRight = nullptr;           // the info panel
-    QSplitter* splitNotes = nullptr;      // pcInfo over paNotesOuter
-    QTabWidget* pcInfo = nullptr;         // pages Info, Notes, Image, Attachments, Address
-    QWidget* tsInfo = nullptr;
-    QWidget* tsNotes = nullptr;
-    QWidget* tsImage = nullptr;
-    QWidget* tsAttachments = nullptr;
-    QWidget* tsAdr = nullptr;
-    QWidget* paBesokare = nullptr;        // visitor section of the info page
-    QWidget* paMottagare = nullptr;       // recipient section
-    QWidget* paStatusInfo = nullptr;      // status section
-    QWidget* paAreaInfo = nullptr;        // area section
-    QLabel* imPersonAlert = nullptr;      // the blocked-person warning
-    QWidget* paNotesOuter = nullptr;
-    QTreeWidget* lvNote = nullptr;        // general notes
-    QTreeWidget* lvAttachment = nullptr;
-    QTimer* timExecuteParam = nullptr;    // runs an unattended mode once
-    QTimer* timHour = nullptr;
-    QTimer* timIdle = nullptr;
-    QTimer* timExternalFiles = nullptr;
-    QTimer* timReaderEventCooldown = nullptr;
-    QLabel* laAutoUpdate = nullptr;       // the idle countdown's seconds left
+    // The tool bar's button of a command's action; nullptr for none.
+    QWidget* toolBarButton(const QAction* action) const;
+    // An action of another room at the end of the tool bar.
+    void addToolBarAction(QAction* action);
+    // The external files' timer stopped while a visit from a file is
+    // registered; true when it was running, then restarted after.
+    bool stopExternalFilesTimer();
+    void restartExternalFilesTimer();
+    // The pause after a reader's read: false when none is set.
+    bool startReaderCooldown();
+    void stopReaderCooldown();
+
+    // The window's own widgets and timers; tests reach them through this
+    // accessor (desk/tests/windowtesting.h) and nothing else does.
+    struct Testing;
 
     // The visit list area (tabs, filters, grid); the window's other areas
     // follow as they are built.
@@ -217,7 +189,7 @@ public:
     // The info panel's pages and the printer buttons of the tool bar.
     InfoPanel* infoPanel() const { return infoPanel_; }
     PrinterButtonBar* printerButtons() const { return printerBar_; }
-    GeneralNotesList* generalNotes() const { return generalNotes_; }
+    GeneralNotesList* generalNotes() const;
     // "&Grupp", "Redigera grupp", "Gruppera", the group count button, "Flytta till tidigare".
     GroupCommands* groups() const { return groups_; }
     // The group button's caption and CurrentGroupId follow the row.
@@ -252,6 +224,9 @@ public:
     void miManualClick();
     // Looks for the manual again (after an online update) and shows the item when found.
     void FindManual();
+    // Help, manual and attachments open with the desktop's handler unless a
+    // test sets another.
+    void setUrlOpener(std::function<bool(const QUrl&)> opener);
     // "Indexerade fält...": the grid's widths applied again, the sort column marked.
     void DbSettings1Click();
     void miRCOM5Click();
@@ -332,10 +307,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QToolBar* tbMain = nullptr;
+    QSplitter* splitMain = nullptr; // list area | the info panel
+    QTimer* timExecuteParam = nullptr; // runs an unattended mode once
+    QTimer* timHour = nullptr;
+    QTimer* timIdle = nullptr;
+    QTimer* timExternalFiles = nullptr;
+    QTimer* timReaderEventCooldown = nullptr;
+    QLabel* laAutoUpdate = nullptr; // the idle countdown's seconds left
     VisitListArea* listArea_ = nullptr;
     VisitRoad* road_ = nullptr;
     InfoPanel* infoPanel_ = nullptr;
-    GeneralNotesList* generalNotes_ = nullptr;
     PrinterButtonBar* printerBar_ = nullptr;
     ReportCommands* reports_ = nullptr;
     PhotoCommands* photos_ = nullptr;
@@ -358,7 +340,6 @@ private:
     void createRecipientImportMenu(QMenu* data);
     bool runRecipientImport(bool update, bool emptyFirst, bool unattended, QString* error);
     void recipientSettingsCommand(int variant);
-    void createInfoPanel();
     void stage(const QString& text);
     void requestTerminate(int code);
     void fail(const QString& message, int code);

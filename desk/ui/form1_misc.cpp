@@ -6,6 +6,7 @@
 // The report buttons and the photo page have their own controllers.
 #include "desk/ui/form1.h"
 #include "desk/ui/form1_private.h"
+#include "desk/ui/attachmentview.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -104,11 +105,11 @@ void TForm1::connectMiscCommands()
         fetch->installEventFilter(new FetchButtonWatch(this));
 
     // "Tidigare besök" in the visitor section of the info page.
-    auto* earlier = new QToolButton(paBesokare);
+    auto* earlier = new QToolButton;
     earlier->setObjectName(QStringLiteral("btOld"));
     earlier->setText(QStringLiteral("Tidigare besök"));
     earlier->setAutoRaise(true);
-    paBesokare->layout()->addWidget(earlier);
+    infoPanel_->addToSection(InfoSection::Visitor, earlier);
     connect(earlier, &QToolButton::clicked, this, &TForm1::btOldClick);
 
     // The global replace offers the values of the table it replaces in.
@@ -140,6 +141,12 @@ void TForm1::syncReportButtons()
 void TForm1::Avsluta1Click()
 {
     close();
+}
+
+void TForm1::setUrlOpener(std::function<bool(const QUrl&)> opener)
+{
+    d->openUrl = opener;
+    infoPanel_->attachmentView()->setUrlOpener(std::move(opener));
 }
 
 void TForm1::miHelpClick()
