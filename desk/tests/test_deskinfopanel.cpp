@@ -429,7 +429,7 @@ private slots:
         form_->listArea()->selectVisitNumbers({ QStringLiteral("000002"), QStringLiteral("000005") });
         form_->groups()->miGroupClick();
         QVERIFY(locate(QStringLiteral("000002")));
-        QCOMPARE(form_->groups()->btGroupCount->text(), QStringLiteral("Grupp (2)"));
+        QCOMPARE(GroupCommands::Testing::countButton(*form_->groups())->text(), QStringLiteral("Grupp (2)"));
         panel()->setPageVisible(InfoPage::Address, true);
         QTest::qWait(100);
         QVERIFY(SaveShot(form_->grab(), QStringLiteral("main-group.png")));

@@ -5,6 +5,7 @@
 // include this.
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -14,6 +15,7 @@
 #include "desk/ui/attachmentview.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/generalnotes.h"
+#include "desk/ui/groupcommands.h"
 
 struct TForm1::Testing {
     static QTimer* executeParamTimer(const TForm1& form) { return form.timExecuteParam; }
@@ -32,6 +34,11 @@ struct AttachmentView::Testing {
     static QToolButton* viewButton(const AttachmentView& view) { return view.btAttachVisa; }
     static QMenu* viewMenu(const AttachmentView& view) { return view.pmAttachVisa; }
     static QMenu* scannerMenu(const AttachmentView& view) { return view.miAttachTwain; }
+};
+
+struct GroupCommands::Testing {
+    static QPushButton* countButton(const GroupCommands& groups) { return groups.btGroupCount; }
+    static QAction* groupItem(const GroupCommands& groups) { return groups.miGroup; }
 };
 
 struct GeneralNotesList::Testing {
