@@ -69,37 +69,19 @@ public:
     QString argumentText() const { return argumentText_; }
 
     void FormCreate();
-    void FormShow();
     void FormClose();
-    void FormDestroy();
-    void StartPlugins();
-    void StopPlugins();
-    void TranslateCaptions();
     void timExecuteParamTimer();
     // --- timers (form1_timers.cpp) ---------------------------------------------
     // The hourly jobs: started in the background, then the timer re-aimed.
     void timHourTimer();
-    // Aims timHour at the next full hour (from 23:00 on, the next midnight)
-    // plus this workstation's spread.
-    void ArmHourTimer();
     // One second of the idle countdown; at its end the idle jobs and, when
     // they or another workstation changed visits, the fetch.
     void timIdleTimer();
-    // Reminders and automatic check-in; true when either did something.
-    bool RunTimedJobs();
     // Every event of the application: input restarts the countdown; an idle
     // user is logged out.
     void ApplicationEvents1Message(const QEvent* event);
-    void timExternalFilesTimer();
-    // Runs timExternalFiles at the external files' seconds; stopped when they are 0.
-    void startExternalFilesTimer();
     // Moves the import file to the external folder's "done" and drops its item.
     void MarkExternalFileDone(const QString& fileName);
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    // "Anonymisera arkivet", after the click toggled its check mark: asks
-    // before switching on, stores the switch, anonymises what is due.
-    void miAnonymizeArchiveClick();
 
     // The start-up asked the program to end (failed login, unreachable
     // program folder, database that could not be opened).
@@ -110,7 +92,6 @@ public:
     bool startupComplete() const { return startupComplete_; }
     // The mode chosen by the start-up (0 for an interactive run).
     int selectedMode() const;
-    bool debugFlag() const { return debug_; }
 
     // --- settings (form1_settings.cpp) -------------------------------------
     // groups: names separated by ";", empty for every group.
@@ -181,12 +162,12 @@ public:
     // accessor (desk/tests/windowtesting.h) and nothing else does.
     struct Testing;
 
-    // The visit list area (tabs, filters, grid); the window's other areas
-    // follow as they are built.
+    // The areas the window builds. The visit list (tabs, filters, grid).
     VisitListArea* listArea() const { return listArea_; }
     // Registration, check-in and check-out, the readers' reads, the badge.
     VisitRoad* road() const { return road_; }
-    // The info panel's pages and the printer buttons of the tool bar.
+    // The info panel: its pages, sections, attachments and the general
+    // notes under them; the printer buttons of the tool bar.
     InfoPanel* infoPanel() const { return infoPanel_; }
     PrinterButtonBar* printerButtons() const { return printerBar_; }
     GeneralNotesList* generalNotes() const;
@@ -202,26 +183,14 @@ public:
     void HandleReaderRead(const QString& code, int readerIndex);
     // The command states of the current row, from the one state function.
     void UpdateCommandStates();
-    // "&Om...".
-    void Om1Click();
-    void Uppdateraonline1Click();
     // "Databasanslutning...": another database for the desk (form1_database.cpp).
     void Databas1Click();
-    void Wifi1Click();
 
     // --- mail and alert settings (form1_mail.cpp) ----------------------------------
     // "&Epost...": the mail settings file's messages.
     void Epostinstllningar1Click();
-    // "Avisering...": the alert settings; on OK the info panel's "Avisera"
-    // labels follow the address and number fields they name.
-    void miAlertSettingsClick();
-    void showAlertLabels();
 
     // --- small menu commands (form1_misc.cpp) -----------------------------------
-    void Avsluta1Click();
-    // "Innehåll...": the help file; "Manual(pdf)...": the file of the item's hint.
-    void miHelpClick();
-    void miManualClick();
     // Looks for the manual again (after an online update) and shows the item when found.
     void FindManual();
     // Help, manual and attachments open with the desktop's handler unless a
@@ -229,12 +198,6 @@ public:
     void setUrlOpener(std::function<bool(const QUrl&)> opener);
     // "Indexerade fält...": the grid's widths applied again, the sort column marked.
     void DbSettings1Click();
-    void miRCOM5Click();
-    // Opening "&Verktyg": the maintenance items for the tables this database has.
-    void Verktyg1Click();
-    // Shift, Ctrl and the right button on "&Hämta": the list's query text.
-    // True when the press was that one.
-    bool btGetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     // The global replace's pick list: the field's distinct values, sorted, as lines.
     QString ReplaceValueList(const QString& field) const;
     // "&Hämta data" of the field-property dialog: the distinct values of the
@@ -245,50 +208,21 @@ public:
     // errand layouts' folder, whether a recipient id may be edited), at start
     // and again after a settings dialog changed them.
     void HandSettingsToRooms();
-    // "Tidigare besök": the earlier visits of the current row's person.
-    void btOldClick();
     // The report buttons and their commands; the "Foto" page's commands.
     ReportCommands* reportCommands() const { return reports_; }
     PhotoCommands* photoCommands() const { return photos_; }
     void syncReportButtons() override;
 
     // --- records commands (form1_records.cpp) ---------------------------------
-    // "Ta bort tom datum...": the purge of checked-out visits up to a date.
-    void Tabort1Click();
     // "Ta bort bokning": the booking of the current row.
     void Tabortmarkerad1Click();
-    // "Ta bort markerad besökare": every row of the current row's person.
-    void Tabortpost1Click();
-    // "&Inställningar...": the general settings, applied at once on OK.
-    void Instllningar1Click();
-    // "Ersätt...": one field's values over many rows, or a special function.
-    void ndradataflt1Click();
     // "&Datafält...": the visible data fields dialog on the visit list.
     QString EditVisibleDataFieldsCommand(const QString& technicalFields, const QString& personCaptions,
         const QString& recipientCaptions, const QString& flags);
     // The event export of one visit record, when the export is available.
-    bool ExportAvailable() const;
     void ExportVisitEvent(int kind, const QString& record);
 
-    // --- event export (form1_export.cpp) -----------------------------------------
-    // Every field of the current row, empty values kept.
-    QString RowExportRecord() const;
-    // "Exportera": the current row as the button's kind.
-    void btExClick();
-    // The drop-down's kind becomes the button's, which then exports.
-    void miExEditClick(int kind);
-    // "Skapa exportfiler...": the chosen layouts for the row or the whole list.
-    void Exporteradata1Click();
-    // "Exportfiler...": the export layouts.
-    void miExportEventDataSettingsClick();
-    // Datafält "Besökare..." and "Mottagare...": the tables' own columns,
-    // their captions and visibility.
-    void miDataFieldsBesokareClick();
-    void miDataFieldsMottagClick();
-
     // --- recipient import (form1_recipientimport.cpp) ------------------------------
-    // The saved settings record and the alternative one, from the ini file.
-    void loadRecipientImportSettings();
     // Opening "Importera mottagare": the two variants show while Shift is held.
     void Importeramottagare1Click();
     // "Uppdatera", also the unattended modes' work: the saved update without
@@ -307,6 +241,82 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The handlers that only the command table and the window's own files
+    // reach, by the area of their file.
+    // --- start-up and shutdown (form1_startup.cpp) ---------------------------
+    void FormShow();
+    void FormDestroy();
+    void StartPlugins();
+    void StopPlugins();
+    void TranslateCaptions();
+    bool debugFlag() const { return debug_; }
+    // --- timers (form1_timers.cpp) ---------------------------------------------
+    // Aims timHour at the next full hour (from 23:00 on, the next midnight)
+    // plus this workstation's spread.
+    void ArmHourTimer();
+    // Reminders and automatic check-in; true when either did something.
+    bool RunTimedJobs();
+    void timExternalFilesTimer();
+    // Runs timExternalFiles at the external files' seconds; stopped when they are 0.
+    void startExternalFilesTimer();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    // "Anonymisera arkivet", after the click toggled its check mark: asks
+    // before switching on, stores the switch, anonymises what is due.
+    void miAnonymizeArchiveClick();
+    // --- about, online update and Wi-Fi (form1.cpp, form1_update.cpp, form1_wifi.cpp)
+    // "&Om...".
+    void Om1Click();
+    void Uppdateraonline1Click();
+    void Wifi1Click();
+    // --- mail and alert settings (form1_mail.cpp) ----------------------------------
+    // "Avisering...": the alert settings; on OK the info panel's "Avisera"
+    // labels follow the address and number fields they name.
+    void miAlertSettingsClick();
+    void showAlertLabels();
+    // --- small menu commands (form1_misc.cpp) -----------------------------------
+    void Avsluta1Click();
+    // "Innehåll...": the help file; "Manual(pdf)...": the file of the item's hint.
+    void miHelpClick();
+    void miManualClick();
+    void miRCOM5Click();
+    // Opening "&Verktyg": the maintenance items for the tables this database has.
+    void Verktyg1Click();
+    // Shift, Ctrl and the right button on "&Hämta": the list's query text.
+    // True when the press was that one.
+    bool btGetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    // "Tidigare besök": the earlier visits of the current row's person.
+    void btOldClick();
+    // --- records commands (form1_records.cpp) ---------------------------------
+    // "Ta bort tom datum...": the purge of checked-out visits up to a date.
+    void Tabort1Click();
+    // "Ta bort markerad besökare": every row of the current row's person.
+    void Tabortpost1Click();
+    // "&Inställningar...": the general settings, applied at once on OK.
+    void Instllningar1Click();
+    // "Ersätt...": one field's values over many rows, or a special function.
+    void ndradataflt1Click();
+    // Whether the event export is there.
+    bool ExportAvailable() const;
+    // --- event export (form1_export.cpp) -----------------------------------------
+    // Every field of the current row, empty values kept.
+    QString RowExportRecord() const;
+    // "Exportera": the current row as the button's kind.
+    void btExClick();
+    // The drop-down's kind becomes the button's, which then exports.
+    void miExEditClick(int kind);
+    // "Skapa exportfiler...": the chosen layouts for the row or the whole list.
+    void Exporteradata1Click();
+    // "Exportfiler...": the export layouts.
+    void miExportEventDataSettingsClick();
+    // Datafält "Besökare..." and "Mottagare...": the tables' own columns,
+    // their captions and visibility.
+    void miDataFieldsBesokareClick();
+    void miDataFieldsMottagClick();
+    // --- recipient import (form1_recipientimport.cpp) ------------------------------
+    // The saved settings record and the alternative one, from the ini file.
+    void loadRecipientImportSettings();
+
     QToolBar* tbMain = nullptr;
     QSplitter* splitMain = nullptr; // list area | the info panel
     QTimer* timExecuteParam = nullptr; // runs an unattended mode once

@@ -46,23 +46,24 @@ namespace {
 // The right button with Shift and Ctrl held on "&Hämta".
 class FetchButtonWatch : public QObject {
 public:
-    explicit FetchButtonWatch(TForm1* form)
-        : QObject(form)
-        , form_(form)
+    using Press = std::function<bool(Qt::MouseButton, Qt::KeyboardModifiers)>;
+    FetchButtonWatch(QObject* parent, Press press)
+        : QObject(parent)
+        , press_(std::move(press))
     {
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* press = static_cast<QMouseEvent*>(event);
-            if (form_->btGetMouseDown(press->button(), press->modifiers()))
+            if (press_(press->button(), press->modifiers()))
                 return true;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    TForm1* form_;
+    Press press_;
 };
 
 QAction* menuOf(QMenuBar* bar, const char* name)
@@ -102,7 +103,9 @@ void TForm1::connectMiscCommands()
     connect(command(Command::miManual), &QAction::triggered, this, &TForm1::miManualClick);
     connect(command(Command::miRcoM5), &QAction::triggered, this, &TForm1::miRCOM5Click);
     if (auto* fetch = findChild<QPushButton*>(QStringLiteral("btGet")))
-        fetch->installEventFilter(new FetchButtonWatch(this));
+        fetch->installEventFilter(new FetchButtonWatch(this, [this](Qt::MouseButton button, Qt::KeyboardModifiers keys) {
+            return btGetMouseDown(button, keys);
+        }));
 
     // "Tidigare besök" in the visitor section of the info page.
     auto* earlier = new QToolButton;
