@@ -168,6 +168,38 @@ private slots:
         QVERIFY2(ini.contains(" Bifoga visa=1"), ini.constData());
     }
 
+    // The stored widths of the info panel and the attachment columns and the
+    // notes panel's height are the start's once the window shows, and what
+    // the user changed is what the close writes back.
+    void panelSizesKept()
+    {
+        form_->close();
+        form_.reset();
+        writeSettings([] {
+            WriteKeyInt(DeskKeys::RightPanelWidth, 350);
+            WriteKeyInt(DeskKeys::NotePanelHeight, 200);
+            WriteKeyInt(DeskKeys::AttachFileName, 90);
+            WriteKeyInt(DeskKeys::AttachDate, 70);
+        });
+        form_ = openRoadWindow(*root_);
+        QVERIFY(form_);
+        form_->resize(1300, 800);
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        QTRY_COMPARE(panel()->notesPanelHeight(0), 200);
+        QCOMPARE(panel()->widget()->width(), 350);
+        QCOMPARE(panel()->attachmentView()->columnWidth(0), 90);
+        QCOMPARE(panel()->attachmentView()->columnWidth(1), 70);
+        panel()->setNotesPanelHeight(180);
+        panel()->attachmentView()->setColumnWidth(1, 60);
+        form_->SaveSettings(QString());
+        const QByteArray ini = root_->iniBytes();
+        QVERIFY2(ini.contains("Right Panel Width=350"), ini.constData());
+        QVERIFY2(ini.contains("Note Panel Height=180"), ini.constData());
+        QVERIFY2(ini.contains("Bifoga Filnamn=90"), ini.constData());
+        QVERIFY2(ini.contains("Bifoga Datum=60"), ini.constData());
+    }
+
     // The page icons say whether the row has notes, an address, a photo
     // and attachments.
     void tabIcons_data()
