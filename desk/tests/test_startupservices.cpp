@@ -21,8 +21,6 @@
 #include "desk/entry.h"
 #include "desk/desktimers.h"
 #include "desk/ui/form1.h"
-#include "desk/ui/infopanel.h"
-#include "windowtesting.h"
 #include "desk/roadservices.h"
 #include "desk/ui/roadwiring.h"
 #include "foundation/datetimevalue.h"
@@ -36,6 +34,7 @@
 #include "foundation/net/http.h"
 #include "foundation/ui/progresswindow.h"
 #include "foundation/ui/statuswindow.h"
+#include "windowtesting.h"
 
 using namespace DeskTest;
 
