@@ -19,6 +19,8 @@
 #include "data/dbmodule.h"
 #include "dataroot.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/infopanel.h"
+#include "windowtesting.h"
 #include "desk/ui/visitlistarea.h"
 #include "fakeroad.h"
 #include "foundation/codec.h"
@@ -121,7 +123,7 @@ private slots:
         open();
         QList<QAction*> commands;
         collectCommands(form_->menuBar()->actions(), commands);
-        collectCommands(form_->tbMain->actions(), commands, true);
+        collectCommands(toolBar(*form_)->actions(), commands, true);
         QVERIFY2(commands.size() > 70, qPrintable(QString::number(commands.size())));
         QStringList nowhere;
         for (const QAction* command : commands) {
@@ -198,7 +200,7 @@ private slots:
         QVERIFY(LocateValue(QStringLiteral("ID"), visit, *form_->listArea()->visits()));
         form_->UpdateCommandStates();
         QList<QAction*> buttons;
-        collectCommands(form_->tbMain->actions(), buttons, true);
+        collectCommands(toolBar(*form_)->actions(), buttons, true);
         std::vector<std::unique_ptr<QSignalSpy>> spies;
         for (QAction* button : buttons)
             spies.push_back(std::make_unique<QSignalSpy>(button, &QAction::triggered));

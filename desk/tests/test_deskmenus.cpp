@@ -48,6 +48,7 @@
 #include "desk/ui/photocommands.h"
 #include "desk/ui/reportcommands.h"
 #include "desk/ui/visitlistarea.h"
+#include "windowtesting.h"
 #include "fakeroad.h"
 #include "foundation/codec.h"
 #include "foundation/inifile.h"
@@ -176,15 +177,15 @@ private slots:
         ReportCommands* reports = form_->reportCommands();
         const auto separators = [this] {
             int n = 0;
-            for (QAction* a : form_->tbMain->actions())
+            for (QAction* a : toolBar(*form_)->actions())
                 n += a->isSeparator() ? 1 : 0;
             return n;
         };
         const int separatorsBefore = separators();
         reports->BuildReportButtons();
-        const int barSize = int(form_->tbMain->actions().size());
+        const int barSize = int(toolBar(*form_)->actions().size());
         reports->BuildReportButtons();
-        QCOMPARE(int(form_->tbMain->actions().size()), barSize);
+        QCOMPARE(int(toolBar(*form_)->actions().size()), barSize);
         QCOMPARE(separators(), separatorsBefore);
 
         const QList<QAction*> buttons = reports->reportButtons();
@@ -206,9 +207,9 @@ private slots:
             qPrintable(shortened));
         const QFontMetrics metrics(form_->font());
         int widest = 0;
-        for (QAction* a : form_->tbMain->actions()) {
+        for (QAction* a : toolBar(*form_)->actions()) {
             if (!a->isSeparator() && a->isVisible() && !buttons.contains(a))
-                widest = qMax(widest, form_->tbMain->widgetForAction(a)->sizeHint().width());
+                widest = qMax(widest, form_->toolBarButton(a)->sizeHint().width());
         }
         const int limit = widest - 8;
         QVERIFY(metrics.horizontalAdvance(shortened) <= limit);
@@ -234,7 +235,7 @@ private slots:
 
         if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty()) {
             QTest::qWait(100);
-            form_->tbMain->grab().save(QDir(shots).filePath(QStringLiteral("desk-report-buttons.png")));
+            toolBar(*form_)->grab().save(QDir(shots).filePath(QStringLiteral("desk-report-buttons.png")));
         }
     }
 
@@ -269,7 +270,7 @@ private slots:
         QCOMPARE(tools.lastSetup.visits, form_->listArea()->visits());
         QVERIFY(tools.lastSetup.visibleFields.contains(QStringLiteral("ENAMN=")));
 
-        QWidget* second = form_->tbMain->widgetForAction(buttons.at(1));
+        QWidget* second = form_->toolBarButton(buttons.at(1));
         QVERIFY(second);
         tools.calls.clear();
         tools.editResult = -1;
@@ -285,7 +286,7 @@ private slots:
         tools.calls.clear();
         form_->setCommandEnabled(Command::Rapporter2, false);
         form_->syncReportButtons();
-        QTest::mouseClick(form_->tbMain->widgetForAction(form_->command(Command::btReport)), Qt::RightButton);
+        QTest::mouseClick(form_->toolBarButton(form_->command(Command::btReport)), Qt::RightButton);
         QVERIFY(tools.calls.isEmpty());
     }
 
@@ -590,11 +591,11 @@ private slots:
             if (!shots.isEmpty() && QFileInfo::exists(signature)) {
                 form_->resize(1100, 700);
                 form_->show();
-                form_->pcInfo->setCurrentWidget(form_->tsImage);
+                form_->infoPanel()->showPage(InfoPage::Image);
                 QTest::qWait(100);
                 form_->infoPanel()->UpdateInfoPanel();
                 QTest::qWait(100);
-                form_->paRight->grab().save(QDir(shots).filePath(QStringLiteral("desk-photo-page.png")));
+                form_->infoPanel()->widget()->grab().save(QDir(shots).filePath(QStringLiteral("desk-photo-page.png")));
             }
         }
     }
@@ -702,7 +703,7 @@ private slots:
         AdjustResult brighter;
         brighter.values.brightness = 40;
         answer = brighter;
-        auto* label = form_->tsImage->findChild<QLabel*>(QStringLiteral("ImFoto"));
+        auto* label = form_->infoPanel()->page(InfoPage::Image)->findChild<QLabel*>(QStringLiteral("ImFoto"));
         QTest::mouseDClick(label, Qt::LeftButton);
         QCOMPARE(dialogs, 2);
         QImage stored;
@@ -773,7 +774,7 @@ private slots:
         if (!form_)
             return;
         form_->command(Command::Fotosignatur2)->trigger();
-        QCOMPARE(form_->pcInfo->isTabVisible(form_->pcInfo->indexOf(form_->tsImage)), shown);
+        QCOMPARE(form_->infoPanel()->pageVisible(InfoPage::Image), shown);
         OpenSettings();
         QCOMPARE(ReadKeyInt(DeskKeys::PhotoMethod), photoMethod);
         QCOMPARE(ReadKeyInt(DeskKeys::SignatureMethod), signatureMethod);
@@ -992,8 +993,8 @@ private slots:
         QCOMPARE(s.externalFolder, externalRead);
         QCOMPARE(QDir(s.externalFolder).absolutePath(), QDir(root_->path(QStringLiteral("Inkommande"))).absolutePath());
         QCOMPARE(secondsRead, 20);
-        QVERIFY(form_->timExternalFiles->isActive());
-        QCOMPARE(form_->timExternalFiles->interval(), 20000);
+        QVERIFY(externalFilesTimer(*form_)->isActive());
+        QCOMPARE(externalFilesTimer(*form_)->interval(), 20000);
         QCOMPARE(s.layoutFolder, layoutsRead);
         QCOMPARE(ResolvePath(ErrandLayoutFolder()), layoutsRead);
         QCOMPARE(s.reportFolder, reportsRead);
@@ -1057,14 +1058,14 @@ private slots:
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         DeskSettings().idleRefreshSeconds = 5;
-        form_->timIdle->setProperty("Tag", 0);
+        idleTimer(*form_)->setProperty("Tag", 0);
         int tag = -1;
         bool labelShown = true;
         ModalDriver driver(QStringLiteral("dlgSettings"), [&](QDialog* dialog) {
             QApplication::setActiveWindow(form_.get());
             form_->timIdleTimer();
-            tag = form_->timIdle->property("Tag").toInt();
-            labelShown = form_->laAutoUpdate->isVisibleTo(form_.get());
+            tag = idleTimer(*form_)->property("Tag").toInt();
+            labelShown = idleCountdownLabel(*form_)->isVisibleTo(form_.get());
             dialog->reject();
         });
         form_->command(Command::Instllningar1)->trigger();
@@ -1073,7 +1074,7 @@ private slots:
         QVERIFY(!labelShown);
         QApplication::setActiveWindow(form_.get());
         form_->timIdleTimer();
-        QCOMPARE(form_->timIdle->property("Tag").toInt(), 1);
+        QCOMPARE(idleTimer(*form_)->property("Tag").toInt(), 1);
     }
 
     // The global replace's pick list comes from the table it replaces in:

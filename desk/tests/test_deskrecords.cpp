@@ -29,6 +29,8 @@
 #include "desk/recordcommands.h"
 #include "desk/ui/roadservices.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/infopanel.h"
+#include "windowtesting.h"
 #include "desk/ui/visitlistarea.h"
 #include "fakeroad.h"
 #include "foundation/inifile.h"
@@ -401,8 +403,8 @@ private slots:
         QCOMPARE(VisitImageFolder(), accept ? photos : photosBefore);
         QCOMPARE(VisitDialogConfig().noNotes, accept);
         QCOMPARE(VisitDialogConfig().personCheck, !accept);
-        QCOMPARE(form_->pcInfo->isTabVisible(form_->pcInfo->indexOf(form_->tsNotes)), !accept);
-        QCOMPARE(form_->timIdle->isActive(), !accept);
+        QCOMPARE(form_->infoPanel()->pageVisible(InfoPage::Notes), !accept);
+        QCOMPARE(idleTimer(*form_)->isActive(), !accept);
         OpenSettings();
         QCOMPARE(ReadKeyInt(DeskKeys::IdleRefresh), accept ? -45 : 45);
         QCOMPARE(ReadKeyInt(DeskKeys::CheckInPrinterButton), -1);

@@ -28,7 +28,9 @@
 #include "desk/ui/followupwiring.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitlistarea.h"
+#include "desk/ui/infopanel.h"
 #include "desk/ui/visitroad.h"
+#include "windowtesting.h"
 #include "foundation/records.h"
 #include "foundation/tests/shots.h"
 
@@ -159,15 +161,15 @@ private slots:
             opened << url;
             return true;
         });
-        form_->ShowAttachments();
-        QCOMPARE(form_->lvAttachment->topLevelItemCount(), 2);
-        QVERIFY(form_->OpenAttachment(QStringLiteral("avtal.pdf")));
-        QVERIFY(form_->OpenAttachment(QStringLiteral("setup.exe")));
+        form_->infoPanel()->attachmentView()->ShowAttachments();
+        QCOMPARE(form_->infoPanel()->attachmentView()->fileNames().size(), 2);
+        QVERIFY(form_->infoPanel()->attachmentView()->OpenAttachment(QStringLiteral("avtal.pdf")));
+        QVERIFY(form_->infoPanel()->attachmentView()->OpenAttachment(QStringLiteral("setup.exe")));
         QCOMPARE(opened.size(), 2);
         QVERIFY(opened.at(0).toLocalFile().endsWith(QStringLiteral("/avtal.pdf")));
         QCOMPARE(QFileInfo(opened.at(1).toLocalFile()).absoluteFilePath(), QFileInfo(folder).absoluteFilePath());
-        QVERIFY(!form_->OpenAttachment(QStringLiteral("../../keys.dat")));
-        QVERIFY(!form_->OpenAttachment(QStringLiteral("..")));
+        QVERIFY(!form_->infoPanel()->attachmentView()->OpenAttachment(QStringLiteral("../../keys.dat")));
+        QVERIFY(!form_->infoPanel()->attachmentView()->OpenAttachment(QStringLiteral("..")));
         QCOMPARE(opened.size(), 2);
         QVERIFY(AttachmentFolder(root_->path(QStringLiteral("Attachments/")), QStringLiteral("../x")).isEmpty());
     }
@@ -316,7 +318,7 @@ private slots:
     // While a read is handled, and during the cooldown, another read is dropped.
     void cooldownDropsASecondRead()
     {
-        form_->timReaderEventCooldown->setInterval(60000);
+        readerCooldownTimer(*form_)->setInterval(60000);
         const QString settings = QStringLiteral("SearchField=ID;SearchFound=CheckOutIn");
         form_->road()->HandleReaderRead(QStringLiteral("000002"), settings, QString());
         QVERIFY(form_->road()->readerBusy());
@@ -374,14 +376,14 @@ private slots:
     // leaves the external-file timer running.
     void externalRecord()
     {
-        form_->timExternalFiles->setInterval(60000);
-        form_->timExternalFiles->start();
+        externalFilesTimer(*form_)->setInterval(60000);
+        externalFilesTimer(*form_)->start();
         QVERIFY(!form_->road()->NewVisitFromRecord(QStringLiteral("1=Ek"), QStringLiteral("a.txt")));
-        QVERIFY(form_->timExternalFiles->isActive());
+        QVERIFY(externalFilesTimer(*form_)->isActive());
         road_.dialogAnswers = { QStringLiteral("ENAMN=Ek\t") };
         QVERIFY(form_->road()->NewVisitFromRecord(QStringLiteral("1=Ek"), QStringLiteral("a.txt")));
         QCOMPARE(logRows(11) + logRows(12), 2);
-        QVERIFY(form_->timExternalFiles->isActive());
+        QVERIFY(externalFilesTimer(*form_)->isActive());
     }
 
 private:

@@ -33,6 +33,7 @@
 #include "foundation/net/http.h"
 #include "foundation/ui/progresswindow.h"
 #include "foundation/ui/statuswindow.h"
+#include "windowtesting.h"
 
 using namespace DeskTest;
 
@@ -277,21 +278,21 @@ void TestStartupServices::hourTimerAimsAtTheNextFullHour()
     Clock::setFixed(QDateTime(QDate::currentDate(), now));
     auto form = start();
     QVERIFY(form->startupComplete());
-    QVERIFY(form->timHour->isActive());
+    QVERIFY(hourTimer(*form)->isActive());
     // Past the full hour by this computer's own spread.
     QFETCH(int, interval);
     const int spread = int(HourTimerSpread(ComputerName()));
-    QCOMPARE(form->timHour->interval(), interval + spread);
+    QCOMPARE(hourTimer(*form)->interval(), interval + spread);
 
     // Each run aims the timer again from the time it fires at.
     Clock::setFixed(QDateTime(QDate::currentDate(), QTime(10, 15)));
     form->timHourTimer();
     QVERIFY(WaitForAutomaticChanges(60000));
-    QVERIFY(form->timHour->isActive());
-    QCOMPARE(form->timHour->interval(), 45 * 60 * 1000 + 10 + spread);
+    QVERIFY(hourTimer(*form)->isActive());
+    QCOMPARE(hourTimer(*form)->interval(), 45 * 60 * 1000 + 10 + spread);
 
     form->close();
-    QVERIFY(!form->timHour->isActive());
+    QVERIFY(!hourTimer(*form)->isActive());
 }
 
 void TestStartupServices::hourlyRunChecksOutInTheBackground()
@@ -301,17 +302,17 @@ void TestStartupServices::hourlyRunChecksOutInTheBackground()
     auto form = start();
     QCOMPARE(checkedIn(kLeftIn), 1);
     const int asked = int(prompter_->asked().size());
-    QVERIFY(form->timHour->isActive());
+    QVERIFY(hourTimer(*form)->isActive());
     // The timer firing, as it would an hour later; the window's handler runs first.
-    QSignalSpy fired(form->timHour, &QTimer::timeout);
-    form->timHour->start(0);
+    QSignalSpy fired(hourTimer(*form), &QTimer::timeout);
+    hourTimer(*form)->start(0);
     QVERIFY(fired.wait());
     QVERIFY(WaitForAutomaticChanges(60000));
     QCOMPARE(checkedIn(kLeftIn), 0);
     QCOMPARE(checkedIn(QStringLiteral("000001")), 1);
     // The background run asks nothing.
     QCOMPARE(int(prompter_->asked().size()), asked);
-    QVERIFY(form->timHour->isActive());
+    QVERIFY(hourTimer(*form)->isActive());
 }
 
 void TestStartupServices::modeArmsNoHourlyTimer()
@@ -322,7 +323,7 @@ void TestStartupServices::modeArmsNoHourlyTimer()
     Prompt::setUnattended(false);
     QVERIFY(form->startupComplete());
     QVERIFY(form->selectedMode() != 0);
-    QVERIFY(!form->timHour->isActive());
+    QVERIFY(!hourTimer(*form)->isActive());
     // Nor are the pending jobs offered: the mode has work of its own.
     QCOMPARE(checkedIn(kLeftIn), 1);
 }

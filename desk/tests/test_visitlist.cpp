@@ -30,6 +30,8 @@
 #include "desk/desksettings.h"
 #include "data/ui/filterbar.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/infopanel.h"
+#include "windowtesting.h"
 #include "desk/ui/visitlistarea.h"
 #include "windowparts.h"
 #include "fakeroad.h"
@@ -608,12 +610,12 @@ private slots:
         QVERIFY(on("spCheckIn"));
         QVERIFY(!on("spCheckUt"));
         // A blocked person: edit stays, the acting commands go.
-        form.imPersonAlert->show();
+        form.infoPanel()->setPersonAlert(QStringLiteral("Personen är spärrad"));
         form.UpdateCommandStates();
         QVERIFY(on("spEdit"));
         QVERIFY(!on("spCheckIn"));
         QVERIFY(!on("spPrint"));
-        form.imPersonAlert->hide();
+        form.infoPanel()->setPersonAlert(QString());
         // The archive: no new registration, reactivation instead.
         selectTab(form, QStringLiteral("Arkiv"));
         QVERIFY(!on("spNew"));

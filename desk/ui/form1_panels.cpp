@@ -15,6 +15,7 @@
 #include "desk/desksettings.h"
 #include "desk/ui/roadservices.h"
 #include "desk/ui/groupcommands.h"
+#include "desk/ui/attachmentview.h"
 #include "desk/ui/printerbuttonbar.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/visitroad.h"
@@ -35,7 +36,7 @@ void TForm1::RefreshInfoPanel()
         infoPanel()->UpdateInfoPanel();
     if (photoCommands())
         photoCommands()->refresh();
-    ShowAttachments();
+    infoPanel_->attachmentView()->ShowAttachments();
 }
 
 void TForm1::ApplyFieldCaptions()

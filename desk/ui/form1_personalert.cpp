@@ -3,8 +3,6 @@
 #include "desk/ui/form1.h"
 #include "desk/ui/form1_private.h"
 
-#include <QLabel>
-
 #include "data/dbmodule.h"
 #include "data/dbsettings.h"
 #include "desk/deskservices.h"
@@ -104,8 +102,7 @@ void TForm1::ShowPersonAlert()
         if (!date.isEmpty())
             hint += u'\n' + date;
     }
-    imPersonAlert->setToolTip(hint);
-    imPersonAlert->setVisible(!hint.isEmpty());
+    infoPanel_->setPersonAlert(hint);
 }
 
 void TForm1::miPersonStatusClick()

@@ -34,7 +34,6 @@ struct TForm1::Private {
     bool halted = false; // the start-up stopped (nothing after it runs)
     bool unattended = false; // a command-line mode: nobody to ask
     bool newInstallation = false; // this start made the settings file
-    QString attachmentRoot; // the program folder + "Attachments/"
     std::function<bool(const QUrl&)> openUrl; // the desktop's handler unless a test sets one
     QString manualPath; // "Manual(pdf)..." opens it
     QString helpFile; // the local copy of the help file, empty without one

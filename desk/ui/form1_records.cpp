@@ -186,8 +186,8 @@ void TForm1::Instllningar1Click()
     dialog.showValues(valuesInMemory());
     if (dialog.exec() == QDialog::Accepted)
         takeGeneralSettings(dialog.values());
-    pcInfo->setTabVisible(pcInfo->indexOf(tsNotes), !s.noNotes);
-    pcInfo->setTabVisible(pcInfo->indexOf(tsAdr), !s.noAddresses);
+    infoPanel_->setPageVisible(InfoPage::Notes, !s.noNotes);
+    infoPanel_->setPageVisible(InfoPage::Address, !s.noAddresses);
     if (s.idleRefreshSeconds > 0) {
         if (timIdle->interval() <= 0)
             timIdle->setInterval(1000);

@@ -2,6 +2,7 @@
 #include "desk/ui/form1.h"
 #include "desk/ui/attachmentview.h"
 #include "desk/ui/infopanel.h"
+#include "desk/ui/splittersizes.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/form1_private.h"
 
@@ -29,37 +30,13 @@
 #include "foundation/records.h"
 #include "foundation/text.h"
 
-namespace {
-
-// The widths of the info panel and the notes panel as the splitters hold them.
-int splitterSize(QSplitter* splitter, int index, int fallback)
-{
-    const QList<int> sizes = splitter ? splitter->sizes() : QList<int>();
-    return index < sizes.size() && sizes[index] > 0 ? sizes[index] : fallback;
-}
-
-void setSplitterSize(QSplitter* splitter, int index, int size, int total)
-{
-    if (!splitter || splitter->count() < 2)
-        return;
-    QList<int> sizes = splitter->sizes();
-    if (sizes.size() < 2)
-        return;
-    const int available = total > 0 ? total : sizes[0] + sizes[1];
-    sizes[index] = size;
-    sizes[1 - index] = qMax(1, available - size);
-    splitter->setSizes(sizes);
-}
-
-} // namespace
-
 // --- reading ----------------------------------------------------------------------
 
 void TForm1::applyPanelSizes()
 {
     const DeskSettingsValues& s = DeskSettings();
-    setSplitterSize(splitMain, 1, s.rightPanelWidth, 0);
-    setSplitterSize(splitNotes, 1, s.notePanelHeight, 0);
+    SetSplitterPartSize(splitMain, 1, s.rightPanelWidth);
+    infoPanel_->setNotesPanelHeight(s.notePanelHeight);
 }
 
 void TForm1::readStartupSettings()
@@ -108,12 +85,12 @@ void TForm1::readStartupSettings()
     s.infoStatus = ReadKeyBool(InfoStatus);
     s.infoArea = ReadKeyBool(InfoArea);
     const bool expanded[4] = { s.infoVisitor, s.infoRecipient, s.infoStatus, s.infoArea };
-    QWidget* sections[4] = { paBesokare, paMottagare, paStatusInfo, paAreaInfo };
     for (int i = 0; i < 4; ++i) {
-        // A collapsed section keeps its height in its Tag and shows only its caption row.
-        if (infoPanel_->sectionCollapsed(sections[i]) == expanded[i])
-            infoPanel_->btMotMainMinClick(sections[i]);
-        d->sectionTag[i] = expanded[i] ? 0 : qMax(1, sections[i]->property("Tag").toInt());
+        // A collapsed section keeps its height and shows only its caption row.
+        const auto section = static_cast<InfoSection>(i);
+        if (infoPanel_->sectionCollapsed(section) == expanded[i])
+            infoPanel_->btMotMainMinClick(section);
+        d->sectionTag[i] = expanded[i] ? 0 : qMax(1, infoPanel_->collapsedHeight(section));
     }
 
     // The attachment list.
@@ -126,7 +103,7 @@ void TForm1::readStartupSettings()
     s.attachSize = ReadKeyInt(AttachSize);
     const int widths[4] = { s.attachFileName, s.attachDate, s.attachType, s.attachSize };
     for (int i = 0; i < 4; ++i)
-        lvAttachment->setColumnWidth(i, widths[i]);
+        infoPanel_->attachmentView()->setColumnWidth(i, widths[i]);
 
     // Folders.
     s.databaseFolder = ReadKeyPath(DatabaseFolder, DatabaseFolder.defaultText());
@@ -384,15 +361,16 @@ void TForm1::writeCloseGroup()
     WriteKeyInt(MinFieldWidth, s.minFieldWidth);
     WriteKeyList(FieldOrder, s.fieldOrder);
 
-    if (paRight->isVisible())
-        s.rightPanelWidth = splitterSize(splitMain, 1, s.rightPanelWidth);
-    if (paNotesOuter->isVisible())
-        s.notePanelHeight = splitterSize(splitNotes, 1, s.notePanelHeight);
+    if (infoPanel_->widget()->isVisible())
+        s.rightPanelWidth = SplitterPartSize(splitMain, 1, s.rightPanelWidth);
+    if (infoPanel_->notesPanelShown())
+        s.notePanelHeight = infoPanel_->notesPanelHeight(s.notePanelHeight);
     WriteKeyInt(RightPanelWidth, s.rightPanelWidth);
     WriteKeyInt(NotePanelHeight, s.notePanelHeight);
-    const QWidget* sections[4] = { paBesokare, paMottagare, paStatusInfo, paAreaInfo };
-    for (int i = 0; i < 4; ++i)
-        d->sectionTag[i] = infoPanel_->sectionCollapsed(sections[i]) ? qMax(1, sections[i]->property("Tag").toInt()) : 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto section = static_cast<InfoSection>(i);
+        d->sectionTag[i] = infoPanel_->sectionCollapsed(section) ? qMax(1, infoPanel_->collapsedHeight(section)) : 0;
+    }
     WriteKeyBool(InfoVisitor, d->sectionTag[0] == 0);
     WriteKeyBool(InfoRecipient, d->sectionTag[1] == 0);
     WriteKeyBool(InfoStatus, d->sectionTag[2] == 0);
@@ -400,10 +378,11 @@ void TForm1::writeCloseGroup()
 
     d->attachView = infoPanel_->attachmentView()->viewStyle();
     WriteKeyInt(AttachView, d->attachView);
-    s.attachFileName = lvAttachment->columnWidth(0);
-    s.attachDate = lvAttachment->columnWidth(1);
-    s.attachType = lvAttachment->columnWidth(2);
-    s.attachSize = lvAttachment->columnWidth(3);
+    const AttachmentView* attachments = infoPanel_->attachmentView();
+    s.attachFileName = attachments->columnWidth(0);
+    s.attachDate = attachments->columnWidth(1);
+    s.attachType = attachments->columnWidth(2);
+    s.attachSize = attachments->columnWidth(3);
     WriteKeyInt(AttachFileName, s.attachFileName);
     WriteKeyInt(AttachDate, s.attachDate);
     WriteKeyInt(AttachType, s.attachType);

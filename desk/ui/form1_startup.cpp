@@ -11,6 +11,7 @@
 #include "desk/ui/roadwiring.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/form1_private.h"
+#include "desk/ui/attachmentview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -230,7 +231,7 @@ void TForm1::beginStartup()
     d->autoJobMenus = true;
     d->suppressAlert = false;
     d->canSkipAlert = false;
-    d->attachmentRoot = AppFolder() + QStringLiteral("Attachments/");
+    infoPanel_->attachmentView()->setAttachmentRoot(AppFolder() + QStringLiteral("Attachments/"));
     SetLogMilliseconds(true);
     // The database file's check waits for the window to show (showEvent).
     HoldDatabaseCheck(true);
@@ -361,7 +362,7 @@ void TForm1::readWorkstationSettings()
 {
     DeskServices& services = DeskServiceHooks::services();
     stage(QStringLiteral("FormCreate 6"));
-    pcInfo->setCurrentWidget(tsInfo);
+    infoPanel_->showPage(InfoPage::Info);
 
     // 13.-19.
     readStartupSettings();
@@ -592,7 +593,7 @@ void TForm1::readDatabaseFeatures()
 void TForm1::startPluginsAndRights()
 {
     DeskServices& services = DeskServiceHooks::services();
-    pcInfo->setTabVisible(pcInfo->indexOf(tsImage), true);
+infoPanel_->setPageVisible(InfoPage::Image, true);
     if (auto* status = findChild<QComboBox*>(QStringLiteral("cbStatus")); status && status->count() > 0)
         status->setCurrentIndex(0);
     CloseStartStatus();
@@ -622,9 +623,9 @@ void TForm1::showInfoPagesAndIdleRefresh()
     const bool dbOpen = frmDbLite() && frmDbLite()->isConnected();
     {
         const DeskSettingsValues& s = DeskSettings();
-        pcInfo->setTabVisible(pcInfo->indexOf(tsImage), !(s.photoMethod == 4 && s.signatureMethod == 4));
-        pcInfo->setTabVisible(pcInfo->indexOf(tsNotes), !s.noNotes);
-        pcInfo->setTabVisible(pcInfo->indexOf(tsAdr), !s.noAddresses);
+        infoPanel_->setPageVisible(InfoPage::Image, !(s.photoMethod == 4 && s.signatureMethod == 4));
+        infoPanel_->setPageVisible(InfoPage::Notes, !s.noNotes);
+        infoPanel_->setPageVisible(InfoPage::Address, !s.noAddresses);
     }
 
     // The idle refresh watches for changes made by other workstations.
@@ -805,15 +806,15 @@ void TForm1::TranslateCaptions()
             "GroupBox9;GroupBox10;GroupBox11;Panel2;spGroup;lvImport"),
         true);
     if (LanguageActive()) {
-        const QList<QPair<QWidget*, QPair<QString, QString>>> pages = {
-            { tsInfo, { QStringLiteral("Info"), QStringLiteral("Info") } },
-            { tsNotes, { QStringLiteral("Notes"), QStringLiteral("Anteckningar") } },
-            { tsImage, { QStringLiteral("Image"), QStringLiteral("Foto") } },
-            { tsAdr, { QStringLiteral("Address"), QStringLiteral("Adress") } },
-            { tsAttachments, { QStringLiteral("Attachments"), QStringLiteral("Bilagor") } },
+        const QList<QPair<InfoPage, QPair<QString, QString>>> pages = {
+            { InfoPage::Info, { QStringLiteral("Info"), QStringLiteral("Info") } },
+            { InfoPage::Notes, { QStringLiteral("Notes"), QStringLiteral("Anteckningar") } },
+            { InfoPage::Image, { QStringLiteral("Image"), QStringLiteral("Foto") } },
+            { InfoPage::Address, { QStringLiteral("Address"), QStringLiteral("Adress") } },
+            { InfoPage::Attachments, { QStringLiteral("Attachments"), QStringLiteral("Bilagor") } },
         };
         for (const auto& [page, text] : pages)
-            pcInfo->setTabText(pcInfo->indexOf(page), Translate(text.first, text.second));
+            infoPanel_->setPageCaption(page, Translate(text.first, text.second));
     }
 }
 

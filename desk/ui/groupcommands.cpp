@@ -19,6 +19,7 @@
 #include "desk/desksettings.h"
 #include "desk/ui/roadservices.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/infopanel.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/visitroad.h"
 #include "foundation/prompt.h"
@@ -104,7 +105,7 @@ void GroupCommands::createControls()
     connect(pmNewPerson, &QMenu::aboutToShow, this, &GroupCommands::pmNewPersonPopup);
     if (QAction* spNew = form_->command(Command::spNew)) {
         spNew->setMenu(pmNewPerson);
-        if (auto* button = qobject_cast<QToolButton*>(form_->tbMain->widgetForAction(spNew)))
+        if (auto* button = qobject_cast<QToolButton*>(form_->toolBarButton(spNew)))
             button->setPopupMode(QToolButton::MenuButtonPopup);
     }
     if (QAction* spGroup = form_->command(Command::spGroup))
@@ -128,16 +129,13 @@ void GroupCommands::createControls()
     }
 
     // The count button at the right of the visitor section's caption.
-    btGroupCount = new QPushButton(form_->paBesokare);
+    btGroupCount = new QPushButton;
     btGroupCount->setObjectName(QStringLiteral("btGroupCount"));
     btGroupCount->setFlat(true);
     btGroupCount->setIcon(form_->style()->standardIcon(QStyle::SP_DirIcon));
     btGroupCount->setToolTip(QStringLiteral("Visa gruppen"));
     btGroupCount->hide();
-    if (auto* caption = form_->paBesokare->findChild<QLabel*>(QStringLiteral("paBesokareCaption"))) {
-        if (auto* row = qobject_cast<QHBoxLayout*>(caption->parentWidget()->layout()))
-            row->insertWidget(1, btGroupCount);
-    }
+    form_->infoPanel()->addToSectionCaption(InfoSection::Visitor, btGroupCount, 1);
     connect(btGroupCount, &QPushButton::clicked, this, &GroupCommands::btGroupCountClick);
 }
 

@@ -204,12 +204,12 @@ void install(TForm1* form)
             ->setObjectName(QStringLiteral("miWorkLog"));
         maintenance->setMenu(menu);
     }
-    if (form->tbMain) {
+    {
         auto* alarm = new QAction(QStringLiteral("Larmlista"), form);
         alarm->setObjectName(QStringLiteral("btAlarm"));
         alarm->setToolTip(QStringLiteral("Skriv ut larmlista"));
         QObject::connect(alarm, &QAction::triggered, form, [] { runAlarm(); });
-        form->tbMain->addAction(alarm);
+        form->addToolBarAction(alarm);
     }
 }
 

@@ -30,6 +30,7 @@
 #include "desk/deskfollowups.h"
 #include "desk/ui/followupwiring.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/infopanel.h"
 #include "desk/ui/visitlistarea.h"
 #include "foundation/datetimevalue.h"
 #include "foundation/logfile.h"
@@ -301,12 +302,10 @@ bool VisitRoad::NewVisitor(const QString& prefill)
 
 bool VisitRoad::NewVisitFromRecord(const QString& numberedRecord, const QString& sourceFile)
 {
-    QTimer* timer = form_->timExternalFiles;
-    const bool wasRunning = timer->isActive();
-    timer->stop();
-    const auto restore = qScopeGuard([timer, wasRunning] {
+    const bool wasRunning = form_->stopExternalFilesTimer();
+    const auto restore = qScopeGuard([this, wasRunning] {
         if (wasRunning)
-            timer->start();
+            form_->restartExternalFilesTimer();
     });
     VisitDialogRun run;
     QString saved;
@@ -328,8 +327,8 @@ bool VisitRoad::NewVisitFromRecord(const QString& numberedRecord, const QString&
 
 void VisitRoad::EditCurrentVisit()
 {
-    if (!form_->imPersonAlert->isHidden()) {
-        InfoBoxCaption(form_->imPersonAlert->toolTip(), QStringLiteral("Personstatus"));
+    if (form_->infoPanel()->personBlocked()) {
+        InfoBoxCaption(form_->infoPanel()->personAlertHint(), QStringLiteral("Personstatus"));
         return;
     }
     Dataset* list = visits();
@@ -727,7 +726,7 @@ bool VisitRoad::LocateVisitById(const QString& id)
 
 void VisitRoad::endReaderCooldown()
 {
-    form_->timReaderEventCooldown->stop();
+    form_->stopReaderCooldown();
     readerBusy_ = false;
 }
 
@@ -738,9 +737,7 @@ void VisitRoad::HandleReaderRead(const QString& rawCode, const QString& readerSe
         return;
     readerBusy_ = true;
     const auto done = qScopeGuard([this] {
-        if (form_->timReaderEventCooldown->interval() > 0)
-            form_->timReaderEventCooldown->start();
-        else
+        if (!form_->startReaderCooldown())
             readerBusy_ = false;
     });
 
