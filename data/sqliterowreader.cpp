@@ -50,28 +50,32 @@ RowReader::Step SqliteRowReader::next(DatasetRows& rows, DatasetRow& row, Packed
     return Step::Row;
 }
 
+// Each value is taken once from the statement (sqlite3_column_value) and
+// read from there: the column functions each lock the connection and check
+// it again, three times a cell. The connection is read by this thread alone.
 int SqliteRowReader::pack(PackedRows& block) const
 {
     const int first = int(block.cells.size());
     for (int column = 0; column < block.columns; ++column) {
+        sqlite3_value* value = sqlite3_column_value(statement_, column);
         PackedRows::Cell cell;
         cell.bytes = 0;
-        const int type = sqlite3_column_type(statement_, column);
+        const int type = sqlite3_value_type(value);
         switch (type) {
         case SQLITE_INTEGER:
             cell.kind = PackedRows::Integer;
-            cell.integer = sqlite3_column_int64(statement_, column);
+            cell.integer = sqlite3_value_int64(value);
             break;
         case SQLITE_FLOAT:
             if (precision_ == QSql::LowPrecisionInt32) {
                 cell.kind = PackedRows::Int32;
-                cell.integer = sqlite3_column_int(statement_, column);
+                cell.integer = sqlite3_value_int(value);
             } else if (precision_ == QSql::LowPrecisionInt64) {
                 cell.kind = PackedRows::Integer;
-                cell.integer = sqlite3_column_int64(statement_, column);
+                cell.integer = sqlite3_value_int64(value);
             } else {
                 cell.kind = PackedRows::Real;
-                cell.real = sqlite3_column_double(statement_, column);
+                cell.real = sqlite3_value_double(value);
             }
             break;
         case SQLITE_NULL:
@@ -81,9 +85,9 @@ int SqliteRowReader::pack(PackedRows& block) const
         case SQLITE_BLOB:
         default: {
             const bool blob = type == SQLITE_BLOB;
-            const void* data = blob ? sqlite3_column_blob(statement_, column) : sqlite3_column_text(statement_, column);
+            const void* data = blob ? sqlite3_value_blob(value) : sqlite3_value_text(value);
             block.addBytes(blob ? PackedRows::Blob : PackedRows::Text, static_cast<const char*>(data),
-                           sqlite3_column_bytes(statement_, column));
+                           sqlite3_value_bytes(value));
             continue;
         }
         }

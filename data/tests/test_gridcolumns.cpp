@@ -2,6 +2,9 @@
 // and the model a view shows, checked by Qt's model tester while rows change.
 #include <QAbstractItemModelTester>
 #include <QColor>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include "data/dataset.h"
@@ -161,6 +164,64 @@ private slots:
         ds.close();
         QCOMPARE(grid.rowCount(), 0);
         QCOMPARE(grid.columnCount(), 0);
+    }
+
+    // A list opened again over the same fields keeps the order and the
+    // hidden fields of the grid, and a grid that replaces rows in place
+    // changes its rows without a reset; other fields reset it.
+    void reopenedListKeepsItsColumns()
+    {
+        const QString name = QStringLiteral("reopened");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(QStringLiteral(":memory:"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAMN TEXT, TEL TEXT, ORT TEXT)")));
+            for (int id = 1; id <= 5; ++id)
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO T VALUES (%1, 'namn%1', 'tel%1', 'ort%1')").arg(id)));
+            q.finish();
+
+            Dataset ds;
+            ds.setKeepsFieldLayout(true);
+            QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT * FROM T WHERE ID <= 4"))));
+            ds.moveField(ds.fieldIndex(QStringLiteral("ORT")), 0);
+            ds.setFieldVisible(ds.fieldIndex(QStringLiteral("TEL")), false);
+            DatasetModel grid;
+            grid.setReplacesRowsInPlace(true);
+            grid.setDataset(&ds);
+            grid.setColumnWidth(grid.columnOfField(QStringLiteral("NAMN")), 120);
+            QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            QSignalSpy resets(&grid, &QAbstractItemModel::modelReset);
+            QSignalSpy replaced(&grid, &DatasetModel::rowsReplaced);
+            const QStringList columns { QStringLiteral("ORT"), QStringLiteral("ID"), QStringLiteral("NAMN") };
+
+            QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT * FROM T WHERE ID >= 3"))));
+            QCOMPARE(titles(grid), columns);
+            QCOMPARE(resets.count(), 0);
+            QCOMPARE(replaced.count(), 1);
+            QCOMPARE(grid.rowCount(), 3);
+            QCOMPARE(grid.data(grid.index(0, 2)).toString(), QStringLiteral("namn3"));
+            QCOMPARE(grid.columnWidth(grid.columnOfField(QStringLiteral("NAMN"))), 120);
+            QVERIFY(!ds.field(ds.fieldIndex(QStringLiteral("TEL"))).visible);
+
+            QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT * FROM T"))));
+            QCOMPARE(replaced.count(), 2);
+            QCOMPARE(grid.rowCount(), 5);
+            QCOMPARE(grid.data(grid.index(4, 0)).toString(), QStringLiteral("ort5"));
+
+            QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT NAMN, ID FROM T"))));
+            QCOMPARE(resets.count(), 1);
+            QCOMPARE(titles(grid), (QStringList { QStringLiteral("NAMN"), QStringLiteral("ID") }));
+
+            // Without the setting an opening starts from the result's fields.
+            Dataset plain;
+            QVERIFY(plain.open(db, SqlStatement(QStringLiteral("SELECT * FROM T"))));
+            plain.moveField(plain.fieldIndex(QStringLiteral("ORT")), 0);
+            QVERIFY(plain.open(db, SqlStatement(QStringLiteral("SELECT * FROM T"))));
+            QCOMPARE(plain.fieldNames().first(), QStringLiteral("ID"));
+        }
+        QSqlDatabase::removeDatabase(name);
     }
 };
 
