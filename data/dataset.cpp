@@ -14,7 +14,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -98,8 +97,6 @@ bool Dataset::fail(const QString& error)
 
 void Dataset::clearAll()
 {
-    if (keepsLayout_ && !data_.fields.isEmpty())
-        layout_ = data_.fields;
     connectionName_.clear();
     statement_ = SqlStatement();
     rowQuestion_ = SqlStatement();
@@ -136,8 +133,6 @@ bool Dataset::open(const QSqlDatabase& db, const SqlStatement& select, const QSt
     statement_ = select;
     readRows(reader_.startChunk(db));
     editor_.findTable(db, statement_.text, updateTable, resultColumns_);
-    if (keepsLayout_)
-        restoreFieldLayout();
     state_ = State::Browse;
     current_ = data_.rows.isEmpty() ? -1 : 0;
     bof_ = true;
@@ -427,43 +422,16 @@ void Dataset::moveField(int from, int to)
 {
     if (from < 0 || from >= data_.fields.size() || to < 0 || to >= data_.fields.size() || from == to)
         return;
-    moveFieldQuietly(from, to);
-    emit fieldsChanged();
-}
-
-void Dataset::moveFieldQuietly(int from, int to)
-{
     data_.fields.move(from, to);
     editor_.moveField(from, to);
     data_.resultColumn.move(from, to);
     for (DatasetRow& row : data_.rows) {
-        if (!row.packed) // a packed row's cells stay in the cursor's order, found through data_.resultColumn
+        if (!row.packed) // a packed row's cells stay in the cursor's order, found through resultColumn
             row.values.move(from, to);
     }
     if (!buffer_.isEmpty())
         buffer_.move(from, to);
-}
-
-// The fields in the order and with the visibility the opening before left
-// them, when the opening has the same fields: a grid over them keeps its
-// columns, and its settings, applied again, find them as they put them.
-void Dataset::restoreFieldLayout()
-{
-    if (layout_.size() != data_.fields.size())
-        return;
-    QSet<int> found;
-    for (const DatasetField& kept : std::as_const(layout_)) {
-        const int at = fieldIndex(kept.name);
-        if (at < 0 || found.contains(at))
-            return; // other fields, or names that do not tell them apart
-        found.insert(at);
-    }
-    for (int to = 0; to < layout_.size(); ++to) {
-        const int from = fieldIndex(layout_[to].name);
-        if (from != to)
-            moveFieldQuietly(from, to);
-        data_.fields[to].visible = layout_[to].visible;
-    }
+    emit fieldsChanged();
 }
 
 void Dataset::setDisplayLabel(int index, const QString& label)

@@ -91,12 +91,6 @@ public:
     // cursor of the connection is open. The callers refresh their lists afterwards.
     static void releaseCursors(const QSqlDatabase& db);
 
-    // With it, an opening whose fields are those of the opening before (the
-    // same names) puts them in the order and gives them the visibility they
-    // had then, so that a grid over the dataset keeps its columns. Off by
-    // default: each opening starts from the result's fields.
-    void setKeepsFieldLayout(bool keep) { keepsLayout_ = keep; }
-
     bool isActive() const { return state_ != State::Inactive; }
     bool isInMemory() const { return inMemory_; }
     bool isReadOnly() const;
@@ -211,8 +205,6 @@ private:
     int findRow(const QList<int>& indexes, const QVariantList& values, LocateOptions options, bool readOn = true);
     bool locateRow(const QString& fieldNames, const QVariantList& values, LocateOptions options, bool readOn);
     bool dropCurrentRow();
-    void moveFieldQuietly(int from, int to);
-    void restoreFieldLayout();
 
     // Declared in this order: the reader and the editor work on the rows.
     DatasetRows data_;
@@ -223,8 +215,6 @@ private:
     SqlStatement rowQuestion_; // asked in place of statement_ whether a row is among its rows
     QByteArray resultColumns_; // the server's description of the opening result's columns (Dialect::resultColumns)
     bool announceRows_ = true;
-    bool keepsLayout_ = false;
-    QList<DatasetField> layout_; // the fields as the opening before left them
     QVector<QVariant> buffer_;
     int current_ = -1;
     bool bof_ = true;

@@ -166,60 +166,48 @@ private slots:
         QCOMPARE(grid.columnCount(), 0);
     }
 
-    // A list opened again over the same fields keeps the order and the
-    // hidden fields of the grid, and a grid that replaces rows in place
-    // changes its rows without a reset; other fields reset it.
-    void reopenedListKeepsItsColumns()
+    // A grid that replaces rows in place changes its rows without a reset
+    // while the columns stay (the list opened again over the same fields, a
+    // sort), and resets for other fields.
+    void rowsReplacedInPlace()
     {
-        const QString name = QStringLiteral("reopened");
+        const QString name = QStringLiteral("replaced");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(QStringLiteral(":memory:"));
             QVERIFY(db.open());
             QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAMN TEXT, TEL TEXT, ORT TEXT)")));
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAMN TEXT, ORT TEXT)")));
             for (int id = 1; id <= 5; ++id)
-                QVERIFY(q.exec(QStringLiteral("INSERT INTO T VALUES (%1, 'namn%1', 'tel%1', 'ort%1')").arg(id)));
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO T VALUES (%1, 'namn%1', 'ort%1')").arg(id)));
             q.finish();
 
             Dataset ds;
-            ds.setKeepsFieldLayout(true);
             QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT * FROM T WHERE ID <= 4"))));
-            ds.moveField(ds.fieldIndex(QStringLiteral("ORT")), 0);
-            ds.setFieldVisible(ds.fieldIndex(QStringLiteral("TEL")), false);
             DatasetModel grid;
             grid.setReplacesRowsInPlace(true);
             grid.setDataset(&ds);
-            grid.setColumnWidth(grid.columnOfField(QStringLiteral("NAMN")), 120);
             QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
             QSignalSpy resets(&grid, &QAbstractItemModel::modelReset);
             QSignalSpy replaced(&grid, &DatasetModel::rowsReplaced);
-            const QStringList columns { QStringLiteral("ORT"), QStringLiteral("ID"), QStringLiteral("NAMN") };
+            const QStringList columns { QStringLiteral("ID"), QStringLiteral("NAMN"), QStringLiteral("ORT") };
 
             QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT * FROM T WHERE ID >= 3"))));
             QCOMPARE(titles(grid), columns);
             QCOMPARE(resets.count(), 0);
             QCOMPARE(replaced.count(), 1);
             QCOMPARE(grid.rowCount(), 3);
-            QCOMPARE(grid.data(grid.index(0, 2)).toString(), QStringLiteral("namn3"));
-            QCOMPARE(grid.columnWidth(grid.columnOfField(QStringLiteral("NAMN"))), 120);
-            QVERIFY(!ds.field(ds.fieldIndex(QStringLiteral("TEL"))).visible);
+            QCOMPARE(grid.data(grid.index(0, 1)).toString(), QStringLiteral("namn3"));
 
             QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT * FROM T"))));
-            QCOMPARE(replaced.count(), 2);
+            QVERIFY(ds.setSort(QStringLiteral("ID DESC")));
+            QCOMPARE(replaced.count(), 3);
             QCOMPARE(grid.rowCount(), 5);
-            QCOMPARE(grid.data(grid.index(4, 0)).toString(), QStringLiteral("ort5"));
+            QCOMPARE(grid.data(grid.index(0, 2)).toString(), QStringLiteral("ort5"));
 
             QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT NAMN, ID FROM T"))));
             QCOMPARE(resets.count(), 1);
             QCOMPARE(titles(grid), (QStringList { QStringLiteral("NAMN"), QStringLiteral("ID") }));
-
-            // Without the setting an opening starts from the result's fields.
-            Dataset plain;
-            QVERIFY(plain.open(db, SqlStatement(QStringLiteral("SELECT * FROM T"))));
-            plain.moveField(plain.fieldIndex(QStringLiteral("ORT")), 0);
-            QVERIFY(plain.open(db, SqlStatement(QStringLiteral("SELECT * FROM T"))));
-            QCOMPARE(plain.fieldNames().first(), QStringLiteral("ID"));
         }
         QSqlDatabase::removeDatabase(name);
     }
