@@ -462,6 +462,12 @@ QWidget* VisitListArea::build()
     // whole titles and values; the user's widths stay as they are.
     connect(model_, &VisitListModel::columnWidthsChanged, this, &VisitListArea::fitColumns);
     connect(model_, &QAbstractItemModel::modelReset, this, &VisitListArea::fitColumns);
+    // Rows replaced in place (a tab switch) are a new list as after a reset:
+    // nothing of the list before stays selected.
+    connect(model_, &DatasetModel::rowsReplaced, this, [this] {
+        DBGrid1->selectionModel()->reset();
+        fitColumns();
+    });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
         if (QAction* edit = form_->command(Command::spEdit))
             edit->trigger();
