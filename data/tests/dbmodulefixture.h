@@ -100,7 +100,9 @@ public:
     Dataset* visits = nullptr;
     bool packVisible = false;
 
+    SqlStatement rules; // the logged-in user's database rules
     QString currentUserName() override { return user; }
+    SqlStatement userDbRules() override { return rules; }
     void bindStampTexts(bool bound) override { stampBindings << bound; }
     void bindVisitDataSource(Dataset* dataset) override { visits = dataset; }
     void setPackMenuVisible(bool visible) override { packVisible = visible; }

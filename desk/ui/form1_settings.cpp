@@ -20,6 +20,7 @@
 #include "data/dbguards.h"
 #include "data/notes.h"
 #include "data/visitlists.h"
+#include "data/visittabs.h"
 #include "desk/deskservices.h"
 #include "desk/desksettings.h"
 #include "desk/userlist.h"
@@ -69,7 +70,7 @@ void TForm1::readStartupSettings()
 
     // Appearance and tabs.
     s.showTabCounts = ReadKeyBool(TabCounts);
-    ::ShowTabCounts = s.showTabCounts;
+    listArea()->setShowTabCounts(s.showTabCounts);
     s.tabKeys = ReadKeyList(Tabs);
     s.tabCaptions = ReadKeyList(TabCaptions);
     s.tabConditions = ReadKeyList(TabConditions);
@@ -367,7 +368,7 @@ void TForm1::writeCloseGroup()
     using namespace DeskKeys;
     DeskSettingsValues& s = DeskSettings();
 
-    s.activeTab = listArea_->activeTabKey();
+    s.activeTab = CurrentTabKey();
     WriteKey(ActiveTab, s.activeTab);
     s.width = width();
     s.height = height();
@@ -455,7 +456,7 @@ void TForm1::writeGroup(const QString& group)
         // The list a workstation without one works with is no setting of its own.
         WriteKey(Readers, s.readers == QStringLiteral("Läsare 1=\t") ? QString() : s.readers);
     } else if (group == u"Inställning") {
-        s.showTabCounts = ::ShowTabCounts;
+        s.showTabCounts = listArea()->showTabCounts();
         WriteKeyBool(TabCounts, s.showTabCounts);
         WriteKeyBool(FetchAllActive, s.fetchAllActive);
         WriteKeyBool(FetchAllRecipients, s.fetchAllRecipients);

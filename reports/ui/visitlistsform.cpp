@@ -267,9 +267,9 @@ void TdlgEditAktuellaEx::showMarkCount() { laStat->setText(marks.countText(rows(
 
 void TdlgEditAktuellaEx::sortBy(const QString& field)
 {
-    RememberCurrentVisit(rows());
+    const QString remembered = RememberCurrentVisit(rows());
     SetDatasetSort(field, rows());
-    ReturnToRememberedVisit(rows());
+    ReturnToRememberedVisit(rows(), remembered);
     DBGrid1->setToolTip(GetDatasetSort(&rows()));
     MarkSortColumn(model);
 }
