@@ -446,6 +446,28 @@ private slots:
         }
     }
 
+    // A free search (a filter box without a field) searches the fields the
+    // list shows; while no list is open yet, the table's fields, so that the
+    // first list typed for is narrowed too instead of listing every row.
+    void freeSearchBeforeAList_data() { DbHarness::addEngineRows(); }
+    void freeSearchBeforeAList()
+    {
+        QFETCH(Engine, engine);
+        QString why;
+        const bool opened = openWithVisits(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        frmDbLite()->Table1.close();
+        controls_.setFilter(0, QString(), QStringLiteral("Ber"));
+        QVERIFY(controls_.request().searchedFields.contains(QLatin1String("ENAMN"), Qt::CaseInsensitive));
+        QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
+        QCOMPARE(listedIds(), QStringList { "000002" });
+        // Once open, the list's own fields.
+        QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
+        QCOMPARE(listedIds(), QStringList { "000002" });
+    }
+
     // The counts per tab under the list's filters: they include the
     // "nopers" rows the list never shows, and "DagensIncheckade" counts
     // every check-in of today, also those already checked out. With counts
