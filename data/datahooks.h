@@ -18,6 +18,8 @@
 
 #include <functional>
 
+#include "data/sqlstatement.h"
+
 class Dataset;
 
 // One line of the main window's list of general notes.
@@ -33,6 +35,9 @@ public:
     virtual ~DeskHooks() = default;
     // The logged-in user's name; empty before login.
     virtual QString currentUserName() { return QString(); }
+    // The logged-in user's database rules as a condition over the visit
+    // table, values bound; empty for none.
+    virtual SqlStatement userDbRules() { return SqlStatement(); }
     // The four stamp texts (created, created by, changed, changed by) bound to
     // the visit data source, or all four unbound.
     virtual void bindStampTexts(bool bound) { Q_UNUSED(bound) }

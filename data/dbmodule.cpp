@@ -806,6 +806,8 @@ QString DefaultEmbeddedDatabase() { return QStringLiteral("\\db\\Zozuror.sqlite"
 bool OpenDatabase(QString* connectionError, const DataQuestion& ask, QStringList* messages)
 {
     TfrmDbLite& module = TfrmDbLite::instance();
+    // The change probe starts over with every database.
+    module.lastChangeSeen = 0;
     auto connectionFailed = [&](const QString& why) {
         setErrorText(TfrmDbLite::kConnectionName, why);
         if (connectionError)

@@ -101,7 +101,9 @@ public:
     bool packVisible = false;
     QStringList damage; // what databaseDamaged was told, in order
 
+    SqlStatement rules; // the logged-in user's database rules
     QString currentUserName() override { return user; }
+    SqlStatement userDbRules() override { return rules; }
     void bindStampTexts(bool bound) override { stampBindings << bound; }
     void bindVisitDataSource(Dataset* dataset) override { visits = dataset; }
     void setPackMenuVisible(bool visible) override { packVisible = visible; }

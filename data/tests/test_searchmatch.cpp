@@ -156,7 +156,6 @@ class TestSearchMatch : public QObject {
     FakeControls controls_;
     std::unique_ptr<ControlsScope> controlsScope_;
     FakeTabs tabs_;
-    std::unique_ptr<TabsScope> tabsScope_;
     std::unique_ptr<DbHarness::TestDatabase> db_;
 
     bool openWithRows(Engine engine, QString* why)
@@ -166,7 +165,7 @@ class TestSearchMatch : public QObject {
             *why = db_->error();
             return false;
         }
-        return openModuleOn(*db_, why) && writeRows(db_->db(), why) && BuildVisitListQuery(false, QString(), why);
+        return openModuleOn(*db_, why) && writeRows(db_->db(), why) && controls_.build(false, QString(), why);
     }
 
     // The list for the tab and one filter box.
@@ -174,7 +173,7 @@ class TestSearchMatch : public QObject {
     {
         controls_.tab = tab;
         controls_.setFilter(0, field, value);
-        if (!BuildVisitListQuery(false, QString(), why))
+        if (!controls_.build(false, QString(), why))
             return { QStringLiteral("error: ") + *why };
         return listedIds();
     }
@@ -193,14 +192,13 @@ private slots:
         prompt_ = std::make_unique<Prompt::Scope>(&prompter_);
         deskScope_ = std::make_unique<DeskScope>(&desk_);
         controlsScope_ = std::make_unique<ControlsScope>(&controls_);
-        tabsScope_ = std::make_unique<TabsScope>(&tabs_);
-        InstallVisitListOpeners();
     }
     void init()
     {
         resetListState();
         controls_ = FakeControls();
         tabs_ = FakeTabs();
+        controls_.tabs = &tabs_;
         tabs_.keys << QStringLiteral("Alla");
         prompter_.clear();
         Clock::setFixed(QDateTime(QDate(2024, 5, 3), QTime(9, 30)));
@@ -330,8 +328,7 @@ private slots:
         if (ids != QLatin1String("*"))
             QCOMPARE(listed, split(ids));
         // The statement asked whether a visit is among the list's rows has them all.
-        SqlStatement rowQuestion;
-        VisitListStatement(QString(), nullptr, &rowQuestion);
+        const SqlStatement rowQuestion = controls_.statements().rowQuestion;
         QCOMPARE(idsOf(rowQuestion, frmDbLite()->ADOConnection1()), listed);
     }
 
@@ -388,7 +385,7 @@ private slots:
             QCOMPARE(ids(DayMatch::Range), liked);
         // The list shows the same rows; a day of another form is a LIKE.
         controls_.tab = tab;
-        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
         QStringList listed = listedIds();
         QCOMPARE(listed, idsOf(QStringLiteral("Select [ID] From [Besokare] Where ([id_person] <> 'nopers') AND (")
                                    + VisitTabCondition(tab, day, false) + QStringLiteral(")"),
@@ -434,7 +431,7 @@ private slots:
         const QSqlDatabase db = frmDbLite()->ADOConnection1();
         for (const char* table : { "BesOld", "BesArc" }) {
             const QString t = QString::fromLatin1(table);
-            const QStringList viaList = idsOf(QStringLiteral("Select [ID] From [%1] Where ").arg(t) + LastListWhere, db);
+            const QStringList viaList = idsOf(QStringLiteral("Select [ID] From [%1] Where ").arg(t) + controls_.listed.where, db);
             const QStringList scanned = idsOf(QStringLiteral("Select [ID] From [%1] Where ([id_person] <> 'nopers') AND (").arg(t)
                                                   + FilterCondition({ field }, { value },
                                                                     VisibleFieldList(frmDbLite()->Table1, false, t),
@@ -444,10 +441,10 @@ private slots:
             QCOMPARE(viaList, scanned);
         }
         tabs_.keys = { QStringLiteral("Aktiva"), QStringLiteral("Arkiv") };
-        const QString counts = CountVisitsPerTabFiltered();
+        const QString counts = CountVisitsPerTabFiltered(controls_.request());
         QCOMPARE(GetRecordValue(QStringLiteral("Aktiva"), counts).toInt(), int(listedIds().size()));
         controls_.tab = QStringLiteral("Arkiv");
-        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
         QCOMPARE(GetRecordValue(QStringLiteral("Arkiv"), counts).toInt(), int(listedIds().size()));
     }
 
@@ -673,7 +670,7 @@ private slots:
         const QSqlDatabase db = frmDbLite()->ADOConnection1();
         controls_.tab = tab;
         controls_.setFilter(0, field, value);
-        const SqlStatement statement = VisitListStatement(QString());
+        const SqlStatement statement = controls_.statements().select;
         const QStringList listed = idsOf(statement, db);
         QCOMPARE(listed, split(ids));
         QCOMPARE(listed, scannedIds(tab, field, value));
@@ -932,7 +929,7 @@ private slots:
         ZZ_OPEN_WITH_ROWS();
         controls_.tab = tab;
         controls_.setFilter(0, QString(), value);
-        const QList<SqlStatement> selects = UnionSelects(VisitListStatement(QString()));
+        const QList<SqlStatement> selects = UnionSelects(controls_.statements().select);
         QCOMPARE(selects.size(), first.size());
         for (qsizetype i = 0; i < selects.size(); ++i) {
             // The words meet in the index, or (the earlier visits) by their signatures.
@@ -969,7 +966,7 @@ private slots:
         ZZ_OPEN_WITH_ROWS();
         controls_.tab = QStringLiteral("Alla");
         controls_.setFilter(0, QString(), value);
-        const QList<SqlStatement> selects = UnionSelects(VisitListStatement(QString()));
+        const QList<SqlStatement> selects = UnionSelects(controls_.statements().select);
         QCOMPARE(selects.size(), filtered.size());
         for (qsizetype i = 0; i < selects.size(); ++i) {
             QCOMPARE(selects[i].text.contains(QLatin1String("SIG1 &")), filtered[i]);
@@ -1026,7 +1023,7 @@ private slots:
         if (engine == Engine::MariaDb) {
             controls_.tab = QStringLiteral("Alla");
             controls_.setFilter(0, QString(), value);
-            const QList<SqlStatement> selects = UnionSelects(VisitListStatement(QString()));
+            const QList<SqlStatement> selects = UnionSelects(controls_.statements().select);
             QCOMPARE(selects.size(), 2);
             // The earlier visits' select checks the company's word on the row.
             const QString common = value.split(u' ').filter(QStringLiteral("hol")).first();
@@ -1076,7 +1073,7 @@ private slots:
             rows += q.value(0).toInt();
         }
         QCOMPARE(rows, int(listed.size()));
-        const QString counts = CountVisitsPerTabFiltered();
+        const QString counts = CountVisitsPerTabFiltered(controls_.request());
         for (const char* other : { "Aktiva", "Dagens" })
             QCOMPARE(GetRecordValue(QLatin1String(other), counts).toInt(), int(search(QLatin1String(other), QString(), value, &why).size()));
     }
@@ -1121,7 +1118,7 @@ private slots:
         // MariaDB the index shows among the usable keys).
         controls_.tab = tab;
         controls_.setFilter(0, field, value);
-        SqlStatement statement = VisitListStatement(QString());
+        SqlStatement statement = controls_.statements().select;
         if (!visitor.isEmpty()) // asked of the earlier visits' select
             statement = QStringLiteral("SELECT COUNT(*) FROM (") + UnionAfterFirstSelect(statement)
                 + QStringLiteral(") zz_rows WHERE zz_rows.ID = ") + SqlStatement::value(visitor);

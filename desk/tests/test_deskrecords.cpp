@@ -299,10 +299,10 @@ private slots:
         QVERIFY(exec(QStringLiteral("update BesArc set ID_Visit = 901 where ID = '000005'")));
         form_->listArea()->btGetClick();
         // The list shows one person's visits.
-        LastListWhere = SqlStatement(QStringLiteral("[ENAMN] = ?"), { QStringLiteral("Andersson") });
+        const SqlStatement listWhere(QStringLiteral("[ENAMN] = ?"), { QStringLiteral("Andersson") });
 
         const QString parameters = QStringLiteral("Method=Enumerate\tField=%1\tStart=0100\t").arg(field);
-        QCOMPARE(RunSpecialReplace(parameters, QStringLiteral("besokare\tbesarc"), onlyShown, &error), count);
+        QCOMPARE(RunSpecialReplace(parameters, QStringLiteral("besokare\tbesarc"), onlyShown, listWhere, &error), count);
         QCOMPARE(column(QStringLiteral("Besokare"), field), current);
         if (!archiveLacksField)
             QCOMPARE(column(QStringLiteral("BesArc"), field), archive);

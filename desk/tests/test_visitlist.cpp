@@ -184,7 +184,6 @@ class TestVisitList : public QObject {
         desk.form->resize(1000, 600);
         desk.form->show();
         QApplication::setActiveWindow(desk.form.get());
-        InstallVisitListOpeners();
         if (!DbModuleTest::openModuleOn(*desk.db, why))
             return false;
         const QSqlDatabase db = frmDbLite()->ADOConnection1();
@@ -236,7 +235,6 @@ private slots:
         Clock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(12, 0)));
         prompter_.clear();
         ListRefreshSuspended = false;
-        ShowTabCounts = false;
         // The grid's column settings are process-wide: every test starts without.
         GridColumnOrder.clear();
         ColumnWidths.clear();
@@ -297,12 +295,12 @@ private slots:
     void tabCounts()
     {
         OPEN_DESK(desk);
-        ShowTabCounts = true;
+        form.listArea()->setShowTabCounts(true);
         form.listArea()->btGetClick();
         // Counted beside the desk, shown when they come.
         QTRY_COMPARE(part<QTabBar>(&form, "tabActArc")->tabText(TabIndexOf(QStringLiteral("Dagens"))), QStringLiteral("Dagens (2)"));
         QCOMPARE(part<QTabBar>(&form, "tabActArc")->tabText(TabIndexOf(QStringLiteral("Egen1"))), QStringLiteral("B-namn (1)"));
-        ShowTabCounts = false;
+        form.listArea()->setShowTabCounts(false);
         form.listArea()->btGetClick();
         QCOMPARE(part<QTabBar>(&form, "tabActArc")->tabText(TabIndexOf(QStringLiteral("Dagens"))), QStringLiteral("Dagens"));
     }

@@ -526,6 +526,11 @@ QString TForm1::currentUserName()
     return CurrentLogin().userName;
 }
 
+SqlStatement TForm1::userDbRules()
+{
+    return UserDbRulesStatement();
+}
+
 void TForm1::bindVisitDataSource(Dataset* visits)
 {
     listArea_->BindVisitList(visits);

@@ -136,6 +136,7 @@ public:
 
     // --- DeskHooks (the data module's calls) ---------------------------------
     QString currentUserName() override;
+    SqlStatement userDbRules() override;
     void bindVisitDataSource(Dataset* visits) override;
     void showAddressTab() override;
     void showGeneralNotes(const QList<GeneralNoteItem>& items) override;

@@ -26,6 +26,7 @@
 #include "data/fieldlists.h"
 #include "data/upkeep.h"
 #include "data/visitlists.h"
+#include "data/visittabs.h"
 #include "desk/desksettings.h"
 #include "desk/ui/photocommands.h"
 #include "desk/ui/reportcommands.h"
@@ -243,7 +244,7 @@ QString TForm1::ReplaceValueList(const QString& field) const
 {
     const bool recipients = TextEquals(DeskSettings().replaceTables.trimmed(), QStringLiteral("mottag"));
     return SelectDistinctFieldValues(
-        field, SqlStatement(), recipients ? QStringLiteral("Mottag") : CurrentVisitTable(), true);
+        field, SqlStatement(), recipients ? QStringLiteral("Mottag") : VisitListTable(CurrentTabKey()), true);
 }
 
 QString TForm1::FieldValuesCallback(const QString& field, const QString& text)

@@ -21,6 +21,7 @@
 #include "data/dbguards.h"
 #include "data/notes.h"
 #include "data/visitlists.h"
+#include "data/visittabs.h"
 #include "desk/deskservices.h"
 #include "desk/desksettings.h"
 #include "desk/userlist.h"
@@ -46,7 +47,7 @@ void TForm1::readStartupSettings()
 
     // Appearance and tabs.
     s.showTabCounts = ReadKeyBool(TabCounts);
-    ::ShowTabCounts = s.showTabCounts;
+    listArea()->setShowTabCounts(s.showTabCounts);
     s.tabKeys = ReadKeyList(Tabs);
     s.tabCaptions = ReadKeyList(TabCaptions);
     s.tabConditions = ReadKeyList(TabConditions);
@@ -344,7 +345,7 @@ void TForm1::writeCloseGroup()
     using namespace DeskKeys;
     DeskSettingsValues& s = DeskSettings();
 
-    s.activeTab = listArea_->activeTabKey();
+    s.activeTab = CurrentTabKey();
     WriteKey(ActiveTab, s.activeTab);
     s.width = width();
     s.height = height();
@@ -434,7 +435,7 @@ void TForm1::writeGroup(const QString& group)
         // The list a workstation without one works with is no setting of its own.
         WriteKey(Readers, s.readers == QStringLiteral("Läsare 1=\t") ? QString() : s.readers);
     } else if (group == u"Inställning") {
-        s.showTabCounts = ::ShowTabCounts;
+        s.showTabCounts = listArea()->showTabCounts();
         WriteKeyBool(TabCounts, s.showTabCounts);
         WriteKeyBool(FetchAllActive, s.fetchAllActive);
         WriteKeyBool(FetchAllRecipients, s.fetchAllRecipients);

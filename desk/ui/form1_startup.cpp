@@ -401,7 +401,6 @@ bool TForm1::openDatabase()
         DbSource = s.databaseName.isEmpty() ? DefaultEmbeddedDatabase() : s.databaseName;
         DbUser = s.databaseLogin;
         DbPassword = s.databasePassword;
-        InstallVisitListOpeners();
         QString connectionError;
         QStringList messages;
         const bool opened = OpenDatabase(&connectionError, AskYesNo, &messages);
@@ -630,7 +629,7 @@ void TForm1::showInfoPagesAndIdleRefresh()
 
     // The idle refresh watches for changes made by other workstations.
     if (DeskSettings().idleRefreshSeconds > 0 && dbOpen) {
-        LastChangePoll = MaxChanged(QStringLiteral("Besokare"), SqlStatement());
+        StartVisitChangePoll();
         timIdle->setInterval(1000);
         timIdle->start();
     }
@@ -705,7 +704,7 @@ void TForm1::timExecuteParamTimer()
         }
         LoadAutoJobSettings();
         const AutoJobRun run = RunAutomaticChangesOn(
-            module->ADOConnection1(), AutoJobs(), UserDbRulesSql, CurrentLogin().userName);
+            module->ADOConnection1(), AutoJobs(), UserDbRulesStatement(), CurrentLogin().userName);
         ok = run.error.isEmpty() && run.heldElsewhere.isEmpty();
         error = run.error;
         // The work is not done: another desk is doing it, or one that went away holds it.

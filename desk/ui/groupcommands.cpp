@@ -161,7 +161,7 @@ void GroupCommands::pmDs1Popup()
 
 void GroupCommands::UpdateGroupButton()
 {
-    if (ListRefreshSuspended)
+    if (list_->refreshSuspended())
         return;
     const int id = HasIdGroup ? road_->currentGroupId() : 0;
     const int members = id > 0 ? CountGroupVisits(id) : 0;

@@ -6,6 +6,7 @@
 #include "data/dbsettings.h"
 #include "data/rowrecords.h"
 #include "data/visitlists.h"
+#include "desk/commandrights.h"
 #include "desk/desksettings.h"
 #include "desk/listicons.h"
 #include "desk/ui/form1.h"
@@ -110,7 +111,7 @@ void loadAlarmSettings()
 void runAlarm()
 {
     AlarmRunContext context;
-    context.extraFilter = UserDbRulesSql;
+    context.extraFilter = UserDbRulesStatement();
     context.layoutFolder = DeskSettings().layoutFolder;
     RunAlarmList(context);
 }

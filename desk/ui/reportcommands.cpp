@@ -14,7 +14,9 @@
 #include "data/dbmodule.h"
 #include "data/fieldlists.h"
 #include "data/visitlists.h"
+#include "data/visittabs.h"
 #include "data/visitlookups.h"
+#include "desk/commandrights.h"
 #include "desk/desksettings.h"
 #include "desk/templatefields.h"
 #include "desk/ui/toolservices.h"
@@ -196,8 +198,8 @@ ReportSetup ReportCommands::PrepareReports() const
     if (DbIsMySql)
         setup.openQuote = setup.closeQuote = QStringLiteral("`");
     setup.fromMainWindow = true;
-    setup.listWhere = LastListWhere;
-    setup.userRulesWhere = UserDbRulesSql;
+    setup.listWhere = form_->listArea()->listWhere();
+    setup.userRulesWhere = UserDbRulesStatement();
     Dataset* visits = form_->listArea()->visits();
     if (visits && visits->isActive())
         setup.visibleFields = VisibleFieldList(*visits, true, QStringLiteral("Besokare"));
@@ -207,7 +209,7 @@ ReportSetup ReportCommands::PrepareReports() const
     setup.defaultFields = QStringLiteral("Enamn\tFnamn\tForetag");
     setup.accessFile = DbIsJet;
     setup.visits = visits;
-    setup.table = CurrentVisitTable();
+    setup.table = VisitListTable(CurrentTabKey());
     return setup;
 }
 

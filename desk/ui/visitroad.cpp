@@ -115,7 +115,7 @@ Dataset* VisitRoad::visits() const
 void VisitRoad::refresh()
 {
     // A row added, or moved out by a check-out, changes the counts.
-    ShowVisitListCounts();
+    list_->showListCounts();
     form_->RefreshInfoPanel();
     form_->UpdateCommandStates();
 }
@@ -399,11 +399,11 @@ void VisitRoad::spNewVisitClick()
     if (!runDialog(3, record, &run))
         return;
     if (IsCurrentTab(QStringLiteral("Arkiv"))) {
-        RememberCurrentVisit(*list);
+        const QString remembered = RememberCurrentVisit(*list);
         ReactivateCurrentRow();
         list_->selectTabByKey(QStringLiteral("Aktiva"));
         list_->tabActArcChange();
-        ReturnToRememberedVisit(*list);
+        ReturnToRememberedVisit(*list, remembered);
     }
     QString next = run.record;
     if (!AddVisit(*list, next)) {
@@ -719,7 +719,7 @@ bool VisitRoad::LocateVisitById(const QString& id)
     if (list && LocateValue(QStringLiteral("ID"), id, *list))
         return true;
     QString error;
-    BuildVisitListQuery(false, id, &error);
+    list_->rebuildList(false, id, &error);
     list = visits();
     return list && LocateValue(QStringLiteral("ID"), id, *list);
 }

@@ -454,7 +454,9 @@ void TdlgForetagKontakt::fillFilterList(int index)
             SqlScope(module->ADOConnection1(), QStringLiteral("Mottag")), cbFilter[index], allFields);
         if (condition.isRefused())
             return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
         const QString values = SelectDistinctFieldValues(field, condition, QStringLiteral("Mottag"), true);
+        QApplication::restoreOverrideCursor();
         if (values.isEmpty())
             return;
         items = QStringList { QString() } + values.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);

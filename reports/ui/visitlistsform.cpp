@@ -267,9 +267,9 @@ void TdlgEditAktuellaEx::showMarkCount() { ui_.laStat->setText(marks.countText(r
 
 void TdlgEditAktuellaEx::sortBy(const QString& field)
 {
-    RememberCurrentVisit(rows());
+    const QString remembered = RememberCurrentVisit(rows());
     SetDatasetSort(field, rows());
-    ReturnToRememberedVisit(rows());
+    ReturnToRememberedVisit(rows(), remembered);
     ui_.DBGrid1->setToolTip(GetDatasetSort(&rows()));
     MarkSortColumn(model);
 }
