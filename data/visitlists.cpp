@@ -128,8 +128,11 @@ QString visitSearchFields(const QString& table)
 }
 
 // With indexed, the condition may read the table's search indexes and then
-// holds for that table only; without, it holds on every visit table.
-SqlStatement visitFilter(const FilterPairs& pairs, const QString& table, bool indexed = true)
+// holds for that table only; without, it holds on every visit table. The
+// rows must also meet tab (the list's tab condition), which a word search
+// may then test in the words it looks up.
+SqlStatement visitFilter(const FilterPairs& pairs, const QString& table, bool indexed = true,
+                         const SqlStatement& tab = SqlStatement())
 {
     // No value to filter by: no condition, so neither the list's fields nor the table's columns are looked up.
     if (std::all_of(pairs.visitValues.cbegin(), pairs.visitValues.cend(), [](const QString& v) { return v.isEmpty(); }))
@@ -137,7 +140,7 @@ SqlStatement visitFilter(const FilterPairs& pairs, const QString& table, bool in
     const QSqlDatabase db = connection();
     const SqlScope scope(db, table);
     return FilterCondition(pairs.visitFields, pairs.visitValues, visitSearchFields(table), VisitTextFieldNames(),
-                           indexed ? scope : scope.withoutSearchIndexes(), true);
+                           indexed ? scope.carrying(tab) : scope.withoutSearchIndexes(), true);
 }
 
 SqlStatement recipientFilter(const FilterPairs& pairs)
@@ -328,7 +331,7 @@ SqlStatement VisitListStatement(const QString& extraVisitorNumber, SqlStatement*
                 + QStringLiteral(")");
         return w;
     };
-    const SqlStatement w = whereWith(visitFilter(pairs, table));
+    const SqlStatement w = whereWith(visitFilter(pairs, table, true, c));
     // The remembered condition is reused on the other visit tables (the
     // global replace of listed rows), so it names no table's own index.
     const bool plainWanted = whereOut || rowQuestion;
