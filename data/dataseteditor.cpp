@@ -163,7 +163,9 @@ bool DatasetEditor::findTable(const QSqlDatabase& db, const QString& statementTe
         if (c.primaryKey)
             keys << c.name;
     }
-    if (keys.isEmpty()) {
+    // MariaDB's columns tell its primary key already (a table without one,
+    // the recipients', would ask the server twice again at every opening).
+    if (keys.isEmpty() && !(dialect.isMySql() && !columns.isEmpty())) {
         const QSqlIndex index = db.primaryIndex(table);
         for (int i = 0; i < index.count(); ++i)
             keys << index.fieldName(i);

@@ -116,16 +116,18 @@ bool anyValue(const QStringList& values)
 }
 
 // With indexed, the condition may read the table's search indexes and then
-// holds for that table only; without, it holds on every visit table.
+// holds for that table only; without, it holds on every visit table. The
+// rows must also meet tab (the list's tab condition), which a word search
+// may then test in the words it looks up.
 SqlStatement visitFilter(const VisitListRequest& request, const FilterPairs& pairs, const QString& table,
-                         bool indexed = true)
+                         bool indexed = true, const SqlStatement& tab = SqlStatement())
 {
     // No value to filter by: no condition, so the table's columns are not looked up.
     if (!anyValue(pairs.visitValues))
         return SqlStatement();
     const SqlScope scope(request.db, table);
     return FilterCondition(pairs.visitFields, pairs.visitValues, request.searchedFields, request.visitTextFields,
-                           indexed ? scope : scope.withoutSearchIndexes(), true);
+                           indexed ? scope.carrying(tab) : scope.withoutSearchIndexes(), true);
 }
 
 SqlStatement recipientFilter(const VisitListRequest& request, const FilterPairs& pairs)
@@ -303,7 +305,7 @@ VisitListStatements VisitListStatementsOf(const VisitListRequest& request, bool 
                 + QStringLiteral(")");
         return w;
     };
-    const SqlStatement w = whereWith(visitFilter(request, pairs, table));
+    const SqlStatement w = whereWith(visitFilter(request, pairs, table, true, c));
     // The plain condition is reused on the other visit tables (the global
     // replace of listed rows), so it names no table's own index.
     const SqlStatement plain = plainParts ? whereWith(visitFilter(request, pairs, table, false)) : SqlStatement();

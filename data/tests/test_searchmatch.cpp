@@ -295,6 +295,16 @@ private slots:
             { "all fields: three words", "Aktiva", "", "konsult per lind", "000010" },
             { "all fields: two words and one letter", "Alla", "", "lind b", "000002,000009,000012,000101" },
             { "all fields: two words, today's tab", "Dagens", "", "sjö anna", "000001" },
+            // The tabs' conditions tested on the words the current visits'
+            // words rows carry.
+            { "all fields: booked tab", "Bokade", "", "eva", "000004" },
+            { "all fields: booked tab, two words", "Bokade", "", "anna klint", "000008" },
+            { "all fields: checked-in tab", "Incheckade", "", "lind", "000010" },
+            { "all fields: checked-in tab, two words", "Incheckade", "", "sjöfart anna", "000001" },
+            { "all fields: today's check-ins", "DagensIncheckade", "", "ä", "000003" },
+            { "all fields: today's tab, a word of the time", "Dagens", "", "09:00", "000001" },
+            { "all fields: today's tab, a word not today", "Dagens", "", "per", "000010" },
+            { "all fields: unfinished tab", "EjKlara", "", "lind", "" },
             { "all fields: a long word and a short one", "Alla", "", "konstruktionsbyrån nord", "000103" },
             { "all fields: a long word, other end, and a short one", "Alla", "", "nord konstruktionsbyrax", "" },
             { "all fields: two long words", "Alla", "", "maximiliana gyllenhammar-lindeberg", "000103" },
@@ -372,6 +382,19 @@ private slots:
                 }
             }
         }
+        // Periods around the day, ending on it, starting on it, gone by.
+        const QList<std::pair<const char*, const char*>> periods = {
+            { "2024-05-01", "2024-05-05" }, { "2024-04-01 08:00", "2024-05-03" }, { "2024-05-03", "2024-05-04" },
+            { "2024-05-01", "2024-05-02 23:59" }, { "", "2024-05-09" }, { "2024-05-01", "" },
+        };
+        for (const auto& [from, to] : periods) {
+            QVariantMap row = visit(QStringLiteral("3%1").arg(n, 5, 10, QLatin1Char('0')), QStringLiteral("P%1").arg(n),
+                                    QStringLiteral("Dag"), QStringLiteral("1"));
+            ++n;
+            row.insert(QStringLiteral("GILTFROM"), QString::fromLatin1(from));
+            row.insert(QStringLiteral("GILTTOM"), QString::fromLatin1(to));
+            QVERIFY2(insertRow(db, QStringLiteral("Besokare"), row, &why), qPrintable(why));
+        }
         const QString day = QStringLiteral("2024-05-03");
         auto ids = [&](DayMatch match) {
             return idsOf(QStringLiteral("Select [ID] From [Besokare] Where ") + VisitTabCondition(tab, day, false, match), db);
@@ -404,6 +427,13 @@ private slots:
             QVERIFY2(plan.contains(QLatin1String("Besokare_KEY_DAY_")), qPrintable(plan));
             QVERIFY2(!plan.contains(QLatin1String("SCAN Besokare")), qPrintable(plan));
         }
+        // A search on the tab, which MariaDB tests on the values its words
+        // rows carry: the same rows of these texts.
+        controls_.setFilter(0, QString(), QStringLiteral("dag"));
+        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QCOMPARE(listedIds(), idsOf(QStringLiteral("Select [ID] From [Besokare] Where [ENAMN] = ") + SqlStatement::value(QStringLiteral("Dag"))
+                                        + QStringLiteral(" AND (") + VisitTabCondition(tab, day, false) + QStringLiteral(")"),
+                                    db));
     }
 
     // What the list remembers of a search and the counts beside the tabs
@@ -460,6 +490,8 @@ private slots:
         QVERIFY2(db_->exec({ QStringLiteral("UPDATE Besokare SET ENAMN = 'Örn', FORETAG = 'Nya Lind AB' "
                                             "WHERE ID = '000002'"),
                              QStringLiteral("UPDATE Besokare SET STATUS = '3' WHERE ID = '000001'"),
+                             // A check-in: the tested columns alone change.
+                             QStringLiteral("UPDATE Besokare SET STATUS = '2', CHECKIN = '2024-05-03 12:00' WHERE ID = '000004'"),
                              QStringLiteral("UPDATE Besokare SET FNAMN = 'ULLA' WHERE ID = '000005'"),
                              QStringLiteral("DELETE FROM Besokare WHERE ID = '000012'"),
                              QStringLiteral("INSERT INTO BesOld (ID, ID_PERSON, ENAMN, FNAMN, FORETAG, STATUS) "
@@ -483,6 +515,13 @@ private slots:
                  split(QStringLiteral("000020")));
         QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("per"), &why),
                  split(QStringLiteral("000002,000010")));
+        // The tabs see the changed status and time in the words too.
+        QCOMPARE(search(QStringLiteral("Incheckade"), QString(), QStringLiteral("åberg"), &why), QStringList());
+        QCOMPARE(search(QStringLiteral("Incheckade"), QString(), QStringLiteral("eva"), &why),
+                 split(QStringLiteral("000003,000004")));
+        QCOMPARE(search(QStringLiteral("DagensIncheckade"), QString(), QStringLiteral("eva åre"), &why),
+                 split(QStringLiteral("000004")));
+        QCOMPARE(search(QStringLiteral("Bokade"), QString(), QStringLiteral("eva"), &why), QStringList());
         // A change of an earlier visit's word: its visit's signatures follow.
         QVERIFY2(db_->exec({ QStringLiteral("UPDATE BesOld SET FNAMN = 'Ulrika' WHERE ID = '000101'") }, &why), qPrintable(why));
         QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("åström ulrika"), &why),
@@ -496,7 +535,8 @@ private slots:
             return;
         }
         // The word starts the triggers left are the ones a fresh fill finds,
-        // and so are the signatures of the earlier and archived visits.
+        // and so are the signatures of the earlier and archived visits and
+        // the current visits' carried values (NULL shown as "-").
         const QStringList tables = { QStringLiteral("Besokare"), QStringLiteral("BesOld"), QStringLiteral("BesArc") };
         QCOMPARE(scalarText(db, QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM information_schema.COLUMNS "
                                                "WHERE TABLE_SCHEMA = DATABASE() AND COLUMN_NAME = 'SIG2'")),
@@ -505,12 +545,16 @@ private slots:
             QStringList all;
             for (const QString& t : tables)
                 all << scalarText(db, QStringLiteral("SELECT CONCAT_WS('|', %2) FROM %1_words ORDER BY ID_Visit, COL, POS")
-                                          .arg(t, t == tables.first() ? QStringLiteral("ID_Visit, COL, POS, WORD")
-                                                                      : QStringLiteral("ID_Visit, COL, POS, WORD, SIG1, SIG2")));
+                                          .arg(t, t == tables.first()
+                                                   ? QStringLiteral("ID_Visit, COL, POS, WORD, IFNULL(STATUS, '-'), "
+                                                                    "IFNULL(CHECKIN, '-'), IFNULL(CHECKUT, '-'), "
+                                                                    "IFNULL(GILTFROM, '-'), IFNULL(GILTTOM, '-'), IFNULL(ID_PERSON, '-')")
+                                                   : QStringLiteral("ID_Visit, COL, POS, WORD, SIG1, SIG2")));
             return all;
         };
         const QStringList kept = words();
         QVERIFY(kept.join(u'\n').contains(QStringLiteral("|FNAMN|1|ULLA")));
+        QVERIFY(kept.first().contains(QStringLiteral("|2|2024-05-03 12:00|")));
         for (const QString& t : tables)
             QVERIFY2(db_->exec({ QStringLiteral("DROP TABLE %1_words").arg(t) }, &why), qPrintable(why));
         CloseDatabase();
@@ -1095,6 +1139,12 @@ private slots:
         QTest::newRow("mariadb/all fields") << Engine::MariaDb << "Aktiva" << "" << "lind" << "Besokare_words IDX_WORD" << "";
         QTest::newRow("mariadb/all fields earlier") << Engine::MariaDb << "Alla" << "" << "an" << "BesOld_words IDX_WORD" << "";
         QTest::newRow("mariadb/all fields, two words") << Engine::MariaDb << "Alla" << "" << "eva lind" << "Besokare_words IDX_WORD" << "";
+        // The tab tested in the word index itself (the statement tests it
+        // in the words and on the visit rows): no row of the words read.
+        QTest::newRow("mariadb/all fields, a tab") << Engine::MariaDb << "Incheckade" << "" << "lind"
+                                                   << "Besokare_words range IDX_WORD Using index" << "";
+        QTest::newRow("mariadb/all fields, two words, a tab") << Engine::MariaDb << "Bokade" << "" << "anna klint"
+                                                              << "Besokare_words range IDX_WORD Using index" << "";
         // The earlier visits' first word by its range, the other by the visit's key.
         QTest::newRow("mariadb/all fields, two words, earlier") << Engine::MariaDb << "Alla" << "" << "eva lind"
                                                                 << "zz_a range IDX_WORD" << "";
@@ -1119,6 +1169,8 @@ private slots:
         controls_.tab = tab;
         controls_.setFilter(0, field, value);
         SqlStatement statement = controls_.statements().select;
+        if (QByteArray(QTest::currentDataTag()).endsWith(", a tab"))
+            QCOMPARE(statement.text.count(QLatin1String("`Status` = ?")), 2);
         if (!visitor.isEmpty()) // asked of the earlier visits' select
             statement = QStringLiteral("SELECT COUNT(*) FROM (") + UnionAfterFirstSelect(statement)
                 + QStringLiteral(") zz_rows WHERE zz_rows.ID = ") + SqlStatement::value(visitor);
