@@ -430,7 +430,7 @@ private slots:
         // A search on the tab, which MariaDB tests on the values its words
         // rows carry: the same rows of these texts.
         controls_.setFilter(0, QString(), QStringLiteral("dag"));
-        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
         QCOMPARE(listedIds(), idsOf(QStringLiteral("Select [ID] From [Besokare] Where [ENAMN] = ") + SqlStatement::value(QStringLiteral("Dag"))
                                         + QStringLiteral(" AND (") + VisitTabCondition(tab, day, false) + QStringLiteral(")"),
                                     db));
