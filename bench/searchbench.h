@@ -420,7 +420,7 @@ double clientFirstChunkMs(const SqlStatement& statement)
         return clientMs(clientText(first));
     int rows = 0;
     QSqlQuery q;
-    if (OpenSql(first, frmDbLite()->ADOConnection1(), true, q)) {
+    if (OpenSql(first, frmDbLite()->ADOConnection1(), q)) {
         while (q.next())
             ++rows;
     }

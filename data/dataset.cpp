@@ -179,7 +179,7 @@ int Dataset::totalRowCount() const
     if (!canFetchMore())
         return int(data_.rows.size());
     QSqlQuery q;
-    if (!OpenSql(rowCountStatement(), database(), true, q) || !q.next())
+    if (!OpenSql(rowCountStatement(), database(), q) || !q.next())
         return -1;
     return q.value(0).toInt();
 }
@@ -296,7 +296,7 @@ bool Dataset::rowInStatement(const QList<int>& indexes, const QVariantList& valu
         QSqlQuery q;
         const SqlStatement count
             = QStringLiteral("SELECT COUNT(*) FROM (") + select + QStringLiteral(") zz_rows WHERE ") + where;
-        return OpenSql(count, database(), true, q) && q.next() ? q.value(0).toInt() : -1;
+        return OpenSql(count, database(), q) && q.next() ? q.value(0).toInt() : -1;
     };
     // A union's selects are asked one by one: MariaDB does not bring a
     // condition with a bound value into the selects of a union, and would

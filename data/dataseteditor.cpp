@@ -221,7 +221,7 @@ bool DatasetEditor::runSingleRow(const QSqlDatabase& connection, const SqlStatem
     if (!transaction.isActive()) {
         // No transaction to be had: make sure first, then change.
         QSqlQuery q;
-        if (!OpenSql(countCheck, db, true, q) || !q.next())
+        if (!OpenSql(countCheck, db, q) || !q.next())
             return fail(LastSqlError());
         const int matching = q.value(0).toInt();
         if (matching != 1)
@@ -229,7 +229,7 @@ bool DatasetEditor::runSingleRow(const QSqlDatabase& connection, const SqlStatem
                                       : QStringLiteral("The row was not saved: %1 rows of the table hold the same values "
                                                        "and cannot be told apart").arg(matching));
     }
-    const int n = ExecSql(statement, db, true);
+    const int n = ExecSql(statement, db);
     if (n != 1) {
         const QString why = n < 0 ? LastSqlError()
             : n == 0 ? QStringLiteral("The row was not saved: it was changed or deleted by another user")
@@ -297,7 +297,7 @@ bool DatasetEditor::write(const QSqlDatabase& db, const QVector<QVariant>* origi
     }
     const SqlStatement insert(insert_->text, binds);
     // The new key is read from the statement's query.
-    if (!OpenSqlReused(insert_->statement, insert, db, true))
+    if (!OpenSqlReused(insert_->statement, insert, db))
         return fail(LastSqlError());
     const QVariant newId = insert_->statement.query().lastInsertId();
     for (int i = 0; i < fields.size(); ++i) {
@@ -319,8 +319,7 @@ bool DatasetEditor::write(const QSqlDatabase& db, const QVector<QVariant>* origi
         }
         QSqlQuery back;
         if (usable
-            && OpenSql(QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(names.join(QStringLiteral(", ")), table) + where, db,
-                       true, back)
+            && OpenSql(QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(names.join(QStringLiteral(", ")), table) + where, db, back)
             && back.next()) {
             for (int k = 0; k < indexes.size(); ++k)
                 (*written)[indexes[k]] = back.value(k);

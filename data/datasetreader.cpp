@@ -172,7 +172,7 @@ bool DatasetReader::start(const QSqlDatabase& db, const SqlStatement& select, bo
         // when the first fills the page.
         first = FirstPageStatement(select, pageLimit_, &firstSelectOnly_);
     }
-    if (!OpenSql(first, db, true, *q))
+    if (!OpenSql(first, db, *q))
         return false;
     connectionName_ = db.connectionName();
     QSqlRecord record;
@@ -234,7 +234,7 @@ bool DatasetReader::resume()
     readInPage_ = 0;
     firstSelectOnly_ = false;
     auto q = std::make_unique<QSqlQuery>();
-    if (dialect.engine() == SqlEngine::SqlServer || !OpenSql(rest, db, true, *q)) {
+    if (dialect.engine() == SqlEngine::SqlServer || !OpenSql(rest, db, *q)) {
         error_ = LastSqlError();
         finish();
         return false;

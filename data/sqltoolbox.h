@@ -45,18 +45,6 @@ bool OpenSqlFmt(const QString& format, const QVariantList& arguments, const QSql
 int ExecSql(const SqlStatement& statement, const QSqlDatabase& db);
 int ExecSqlFmt(const QString& format, const QVariantList& arguments, const QSqlDatabase& db);
 
-// The dataset and the search bench still pass the flag these once had (it
-// changed nothing for some time); these go once they call the ones above.
-inline bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, bool, QSqlQuery& query)
-{
-    return OpenSql(statement, db, query);
-}
-inline bool OpenSqlReused(ReusedStatement& reused, const SqlStatement& statement, const QSqlDatabase& db, bool)
-{
-    return OpenSqlReused(reused, statement, db);
-}
-inline int ExecSql(const SqlStatement& statement, const QSqlDatabase& db, bool) { return ExecSql(statement, db); }
-
 // "%d (%s) %s - %s": the native error number, its 32 bits in hex, the
 // database's description and the driver's; empty when there is no error.
 QString ConnectionErrorText(const QSqlDatabase& db);
