@@ -575,8 +575,7 @@ void InfoPanel::UpdateInfoPanel()
     showStatusAndArea();
     showNotes();
     showImages();
-    showAddress();
-    updateTabIcons();
+    updateTabIcons(showAddress());
 }
 
 void InfoPanel::showVisitor()
@@ -680,15 +679,17 @@ void InfoPanel::showImages()
     show(ImSign, PersonSignatureFile(folder, person));
 }
 
-void InfoPanel::showAddress()
+bool InfoPanel::showAddress()
 {
     const QString person = rowText(QStringLiteral("ID_Person"));
-    const QStringList address = person.isEmpty() ? QStringList() : ReadAddress(person).split(u'\t');
+    const QString text = person.isEmpty() ? QString() : ReadAddress(person);
+    const QStringList address = text.split(u'\t');
     auto* grid = pages_[4]->findChild<QWidget*>(QStringLiteral("paAdress"));
     const char* names[] = { "laAdrCo", "laAdrUt", "laAdrPo", "laAdrLa", "laAdrTe", "laAdrFa", "laAdrMo", "laAdrEp" };
     // The list starts with the person id; the eight values follow it.
     for (int i = 0; i < 8; ++i)
         setValue(grid, QString::fromLatin1(names[i]), address.value(i + 1));
+    return !text.isEmpty();
 }
 
 bool InfoPanel::editNotes(QPlainTextEdit* memo, const QString& caption, const std::function<bool(const QString&)>& store)
@@ -853,13 +854,12 @@ int InfoPanel::tabIconIndex(InfoPage which) const
     return data.isValid() ? data.toInt() : -1;
 }
 
-void InfoPanel::updateTabIcons()
+void InfoPanel::updateTabIcons(bool hasAddress)
 {
     const bool notes = !meVisitAnt->toPlainText().isEmpty() || !meBesAnt->toPlainText().isEmpty()
         || !meMotAnt->toPlainText().isEmpty();
     setTabIcon(InfoPage::Notes, notes ? 0 : 3);
-    const QString person = rowText(QStringLiteral("ID_Person"));
-    setTabIcon(InfoPage::Address, !person.isEmpty() && !ReadAddress(person).isEmpty() ? 1 : 4);
+    setTabIcon(InfoPage::Address, hasAddress ? 1 : 4);
     if (pageVisible(InfoPage::Image)) {
         const bool picture = !ImFoto->property("file").toString().isEmpty() || !ImSign->property("file").toString().isEmpty();
         setTabIcon(InfoPage::Image, picture ? 2 : 5);

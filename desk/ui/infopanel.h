@@ -163,13 +163,15 @@ private:
     void createImportLists();
     void hideImportInfo();
     void setTabIcon(InfoPage which, int index);
-    void updateTabIcons();
+    // hasAddress: the current person has an address (showAddress read it).
+    void updateTabIcons(bool hasAddress);
     void showVisitor();
     void showRecipient();
     void showStatusAndArea();
     void showNotes();
     void showImages();
-    void showAddress();
+    // Fills the address page; true when the person has an address.
+    bool showAddress();
     bool editNotes(QPlainTextEdit* memo, const QString& caption, const std::function<bool(const QString&)>& store);
     QString rowText(const QString& field) const;
     QStringList visitorFieldList() const;
