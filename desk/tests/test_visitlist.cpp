@@ -33,7 +33,6 @@
 #include "desk/ui/infopanel.h"
 #include "windowtesting.h"
 #include "desk/ui/visitlistarea.h"
-#include "windowparts.h"
 #include "fakeroad.h"
 #include "desk/ui/visitroad.h"
 #include "data/visitlog.h"
@@ -137,10 +136,10 @@ void selectTab(TForm1& form, const QString& key)
 {
     const int index = TabIndexOf(key);
     QCOMPARE(TabKeyAt(index).toLower(), key.toLower());
-    if (part<QTabBar>(&form, "tabActArc")->currentIndex() == index)
+    if (visitTabs(form)->currentIndex() == index)
         form.listArea()->tabActArcChange();
     else
-        part<QTabBar>(&form, "tabActArc")->setCurrentIndex(index);
+        visitTabs(form)->setCurrentIndex(index);
 }
 
 } // namespace
@@ -248,6 +247,50 @@ private slots:
         fixture_.reset();
     }
 
+    // The translation and the rights file address the list's controls by
+    // their component names: each control carries its own.
+    void controlsKeepTheirComponentNames()
+    {
+        FakeRoad road;
+        TForm1 form(nullptr, &road);
+        form.listArea()->installGridWheelAndFilterMenus(); // the start-up adds the edit menu
+        const VisitListArea& list = *form.listArea();
+        const QList<QPair<const QObject*, const char*>> controls = {
+            { ListParts::tabs(list), "tabActArc" },
+            { ListParts::grid(list), "DBGrid1" },
+            { ListParts::filterBar(list), "paFilter" },
+            { ListParts::filterBox(list, 0), "cbFilter1" },
+            { ListParts::filterBox(list, 1), "cbFilter2" },
+            { ListParts::filterBox(list, 2), "cbFilter3" },
+            { ListParts::filterButton(list, 0), "plFilter1" },
+            { ListParts::filterButton(list, 1), "plFilter2" },
+            { ListParts::filterButton(list, 2), "plFilter3" },
+            { ListParts::visitorNumberBox(list), "edID" },
+            { ListParts::recipientBox(list), "edAdvMot" },
+            { ListParts::recipientPickButton(list), "btPickMottag" },
+            { ListParts::clearButton(list), "btClear" },
+            { ListParts::fetchButton(list), "btGet" },
+            { ListParts::fieldMenu(list), "pmFilter" },
+            { ListParts::periodMenu(list), "miPeriod" },
+            { ListParts::recipientFieldsMenu(list), "miRecipients" },
+            { ListParts::allFieldsItem(list), "miAllFields" },
+            { ListParts::autoSearchItem(list), "miAutoSearch" },
+            { ListParts::dataFieldsItem(list), "Visadataflt1" },
+            { ListParts::searchPauseTimer(list), "tiWaitFilter" },
+            { ListParts::filterEditMenu(list), "pmFilterEdit" },
+            { ListParts::tabsLink(list), "Panel3" },
+            { ListParts::tabsLinkCaption(list), "laFlikarOuter" },
+            { ListParts::tabsLinkIcon(list), "imFlikar" },
+            { ListParts::tabsLinkIconLit(list), "imFlikarHi" },
+        };
+        for (const auto& [control, name] : controls) {
+            QVERIFY2(control, name);
+            QCOMPARE(control->objectName(), QLatin1String(name));
+        }
+        // The clear button is a command of the rights file.
+        QCOMPARE(ListParts::clearButton(list)->objectName(), CommandName(Command::btClear));
+    }
+
     void tabs_data()
     {
         DbHarness::addEngineColumn();
@@ -298,11 +341,11 @@ private slots:
         form.listArea()->setShowTabCounts(true);
         form.listArea()->btGetClick();
         // Counted beside the desk, shown when they come.
-        QTRY_COMPARE(part<QTabBar>(&form, "tabActArc")->tabText(TabIndexOf(QStringLiteral("Dagens"))), QStringLiteral("Dagens (2)"));
-        QCOMPARE(part<QTabBar>(&form, "tabActArc")->tabText(TabIndexOf(QStringLiteral("Egen1"))), QStringLiteral("B-namn (1)"));
+        QTRY_COMPARE(visitTabs(form)->tabText(TabIndexOf(QStringLiteral("Dagens"))), QStringLiteral("Dagens (2)"));
+        QCOMPARE(visitTabs(form)->tabText(TabIndexOf(QStringLiteral("Egen1"))), QStringLiteral("B-namn (1)"));
         form.listArea()->setShowTabCounts(false);
         form.listArea()->btGetClick();
-        QCOMPARE(part<QTabBar>(&form, "tabActArc")->tabText(TabIndexOf(QStringLiteral("Dagens"))), QStringLiteral("Dagens"));
+        QCOMPARE(visitTabs(form)->tabText(TabIndexOf(QStringLiteral("Dagens"))), QStringLiteral("Dagens"));
     }
 
     // "Sök direkt" on: a burst of keys runs the list query once, after the
@@ -314,15 +357,15 @@ private slots:
     void searchWhileTyping()
     {
         OPEN_DESK(desk);
-        part<QAction>(&form, "miAutoSearch")->setChecked(true);
-        QVERIFY(!part<QPushButton>(&form, "btGet")->isEnabled());
-        QCOMPARE(part<QTimer>(&form, "tiWaitFilter")->interval(), 500);
+        autoSearchItem(form)->setChecked(true);
+        QVERIFY(!fetchButton(form)->isEnabled());
+        QCOMPARE(searchPauseTimer(form)->interval(), 500);
         ListQueryCounter counter;
-        part<QComboBox>(&form, "cbFilter1")->setFocus();
-        QTest::keyClicks(part<QComboBox>(&form, "cbFilter1"), QStringLiteral("and"));
+        filterBox(form, 0)->setFocus();
+        QTest::keyClicks(filterBox(form, 0), QStringLiteral("and"));
         QCOMPARE(listQueries(counter), 0);
-        QVERIFY(part<QTimer>(&form, "tiWaitFilter")->isActive());
-        QVERIFY(part<QPushButton>(&form, "btClear")->isEnabled());
+        QVERIFY(searchPauseTimer(form)->isActive());
+        QVERIFY(clearButton(form)->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(listQueries(counter), 1, 5000);
         QCOMPARE(sortedIds(form), QStringLiteral("000001"));
         // Nothing else follows the burst.
@@ -330,9 +373,9 @@ private slots:
         QCOMPARE(listQueries(counter), 1);
 
         // A second burst: one more query.
-        QTest::keyClick(part<QComboBox>(&form, "cbFilter1"), Qt::Key_Backspace);
-        QTest::keyClick(part<QComboBox>(&form, "cbFilter1"), Qt::Key_Backspace);
-        QTest::keyClick(part<QComboBox>(&form, "cbFilter1"), Qt::Key_Backspace);
+        QTest::keyClick(filterBox(form, 0), Qt::Key_Backspace);
+        QTest::keyClick(filterBox(form, 0), Qt::Key_Backspace);
+        QTest::keyClick(filterBox(form, 0), Qt::Key_Backspace);
         QTRY_COMPARE_WITH_TIMEOUT(listQueries(counter), 2, 5000);
         QCOMPARE(sortedIds(form), QStringLiteral("000001,000002,000003,000004,000005"));
     }
@@ -345,21 +388,21 @@ private slots:
     void searchOnEnter()
     {
         OPEN_DESK(desk);
-        part<QAction>(&form, "miAutoSearch")->setChecked(false);
-        QVERIFY(part<QPushButton>(&form, "btGet")->isEnabled());
+        autoSearchItem(form)->setChecked(false);
+        QVERIFY(fetchButton(form)->isEnabled());
         ListQueryCounter counter;
-        QTest::keyClicks(part<QComboBox>(&form, "cbFilter1"), QStringLiteral("be"));
-        QVERIFY(!part<QTimer>(&form, "tiWaitFilter")->isActive());
-        QVERIFY(part<QPushButton>(&form, "btClear")->isEnabled());
+        QTest::keyClicks(filterBox(form, 0), QStringLiteral("be"));
+        QVERIFY(!searchPauseTimer(form)->isActive());
+        QVERIFY(clearButton(form)->isEnabled());
         QTest::qWait(700);
         QCOMPARE(listQueries(counter), 0);
-        QTest::keyClick(part<QComboBox>(&form, "cbFilter1"), Qt::Key_Return);
+        QTest::keyClick(filterBox(form, 0), Qt::Key_Return);
         QCOMPARE(listQueries(counter), 1);
         QCOMPARE(sortedIds(form), QStringLiteral("000002"));
         // The visitor number box fetches on Enter too, padded to six digits.
-        part<QComboBox>(&form, "cbFilter1")->setEditText(QString());
-        QTest::keyClicks(part<QLineEdit>(&form, "edID"), QStringLiteral("4"));
-        QTest::keyClick(part<QLineEdit>(&form, "edID"), Qt::Key_Enter);
+        filterBox(form, 0)->setEditText(QString());
+        QTest::keyClicks(visitorNumberBox(form), QStringLiteral("4"));
+        QTest::keyClick(visitorNumberBox(form), Qt::Key_Enter);
         QCOMPARE(sortedIds(form), QStringLiteral("000004"));
     }
 
@@ -394,7 +437,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, ids);
         OPEN_DESK(desk);
-        QComboBox* boxes[] = { part<QComboBox>(&form, "cbFilter1"), part<QComboBox>(&form, "cbFilter2"), part<QComboBox>(&form, "cbFilter3") };
+        QComboBox* boxes[] = { filterBox(form, 0), filterBox(form, 1), filterBox(form, 2) };
         boxes[box]->setEditText(typed);
         form.listArea()->btGetClick();
         QVERIFY2(prompter_.asked().isEmpty(), "no error box");
@@ -413,45 +456,45 @@ private slots:
         form.listArea()->BuildFilterMenu();
         // "Alla fält": every word must begin some listed field.
         form.listArea()->plFilter1xClick(0);
-        part<QMenu>(&form, "pmFilter")->hide();
-        form.listArea()->miAllFieldsClick(part<QAction>(&form, "miAllFields"));
-        QCOMPARE(part<QComboBox>(&form, "cbFilter1")->toolTip(), QString());
-        QCOMPARE(part<QPushButton>(&form, "plFilter1")->text(), QStringLiteral("Alla fält"));
-        part<QComboBox>(&form, "cbFilter1")->setEditText(QStringLiteral("acme bo"));
+        ListParts::fieldMenu(*form.listArea())->hide();
+        form.listArea()->miAllFieldsClick(ListParts::allFieldsItem(*form.listArea()));
+        QCOMPARE(filterBox(form, 0)->toolTip(), QString());
+        QCOMPARE(filterButton(form, 0)->text(), QStringLiteral("Alla fält"));
+        filterBox(form, 0)->setEditText(QStringLiteral("acme bo"));
         form.listArea()->btGetClick();
         QCOMPARE(sortedIds(form), QStringLiteral("000002"));
-        part<QComboBox>(&form, "cbFilter1")->setEditText(QString());
+        filterBox(form, 0)->setEditText(QString());
 
         // A recipient field lists the visits of the recipients that match.
         QAction* recipientLastName = nullptr;
-        for (QAction* item : part<QMenu>(&form, "miRecipients")->actions()) {
+        for (QAction* item : ListParts::recipientFieldsMenu(*form.listArea())->actions()) {
             if (item->data().toString().compare(QLatin1String("mottag.enamn"), Qt::CaseInsensitive) == 0)
                 recipientLastName = item;
         }
         QVERIFY(recipientLastName);
         form.listArea()->plFilter1xClick(1);
-        part<QMenu>(&form, "pmFilter")->hide();
+        ListParts::fieldMenu(*form.listArea())->hide();
         form.listArea()->miAllFieldsClick(recipientLastName);
-        QCOMPARE(part<QComboBox>(&form, "cbFilter2")->toolTip().toLower(), QStringLiteral("mottag.enamn"));
-        part<QComboBox>(&form, "cbFilter2")->setEditText(QStringLiteral("vik"));
+        QCOMPARE(filterBox(form, 1)->toolTip().toLower(), QStringLiteral("mottag.enamn"));
+        filterBox(form, 1)->setEditText(QStringLiteral("vik"));
         form.listArea()->btGetClick();
         QCOMPARE(sortedIds(form), QStringLiteral("000001,000002"));
-        part<QComboBox>(&form, "cbFilter2")->setEditText(QStringLiteral("östl"));
+        filterBox(form, 1)->setEditText(QStringLiteral("östl"));
         form.listArea()->btGetClick();
         QCOMPARE(sortedIds(form), QStringLiteral("000005"));
-        part<QComboBox>(&form, "cbFilter2")->setEditText(QString());
+        filterBox(form, 1)->setEditText(QString());
 
         // A period box opens the period picker instead of a list, and fetches.
         QAction* bookedPeriod = nullptr;
-        for (QAction* item : part<QMenu>(&form, "miPeriod")->actions()) {
+        for (QAction* item : ListParts::periodMenu(*form.listArea())->actions()) {
             if (item->data().toString().compare(QLatin1String("Period:GILTFROM"), Qt::CaseInsensitive) == 0)
                 bookedPeriod = item;
         }
         QVERIFY(bookedPeriod);
         form.listArea()->plFilter1xClick(2);
-        part<QMenu>(&form, "pmFilter")->hide();
+        ListParts::fieldMenu(*form.listArea())->hide();
         form.listArea()->miAllFieldsClick(bookedPeriod);
-        QVERIFY(part<QPushButton>(&form, "plFilter3")->text().startsWith(QStringLiteral("Period - ")));
+        QVERIFY(filterButton(form, 2)->text().startsWith(QStringLiteral("Period - ")));
         int picks = 0;
         SetFilterPeriodPicker([&picks](QString& from, QString& to) {
             ++picks;
@@ -460,11 +503,11 @@ private slots:
             return true;
         });
         ListQueryCounter counter;
-        part<QComboBox>(&form, "cbFilter3")->showPopup();
+        filterBox(form, 2)->showPopup();
         SetFilterPeriodPicker(nullptr);
         QCOMPARE(picks, 1);
-        QCOMPARE(part<QComboBox>(&form, "cbFilter3")->count(), 1);
-        QCOMPARE(part<QComboBox>(&form, "cbFilter3")->currentText(), QStringLiteral("2024-05-10 - 2024-05-10"));
+        QCOMPARE(filterBox(form, 2)->count(), 1);
+        QCOMPARE(filterBox(form, 2)->currentText(), QStringLiteral("2024-05-10 - 2024-05-10"));
         QCOMPARE(listQueries(counter), 1);
         QCOMPARE(sortedIds(form), QStringLiteral("000001"));
     }
@@ -478,19 +521,19 @@ private slots:
     void valueList()
     {
         OPEN_DESK(desk);
-        part<QComboBox>(&form, "cbFilter3")->setEditText(QStringLiteral("acme"));
+        filterBox(form, 2)->setEditText(QStringLiteral("acme"));
         QVERIFY(form.listArea()->cbFilter1DropDown(0));
         QStringList items;
-        for (int i = 0; i < part<QComboBox>(&form, "cbFilter1")->count(); ++i)
-            items << part<QComboBox>(&form, "cbFilter1")->itemText(i);
+        for (int i = 0; i < filterBox(form, 0)->count(); ++i)
+            items << filterBox(form, 0)->itemText(i);
         QCOMPARE(items, (QStringList { "", "Andersson", "Berg" }));
         // Filling the list leaves the typed text and starts no search.
-        QCOMPARE(part<QComboBox>(&form, "cbFilter1")->currentText(), QString());
-        QVERIFY(!part<QTimer>(&form, "tiWaitFilter")->isActive());
+        QCOMPARE(filterBox(form, 0)->currentText(), QString());
+        QVERIFY(!searchPauseTimer(form)->isActive());
         // Choosing a value fetches.
         ListQueryCounter counter;
-        part<QComboBox>(&form, "cbFilter1")->setCurrentIndex(2);
-        emit part<QComboBox>(&form, "cbFilter1")->activated(2);
+        filterBox(form, 0)->setCurrentIndex(2);
+        emit filterBox(form, 0)->activated(2);
         QCOMPARE(listQueries(counter), 1);
         QCOMPARE(sortedIds(form), QStringLiteral("000002"));
     }
@@ -504,24 +547,24 @@ private slots:
     void clearFilters()
     {
         OPEN_DESK(desk);
-        part<QComboBox>(&form, "cbFilter3")->setEditText(QStringLiteral("acme"));
+        filterBox(form, 2)->setEditText(QStringLiteral("acme"));
         form.listArea()->btGetClick();
         QCOMPARE(sortedIds(form), QStringLiteral("000001,000002"));
         QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000002"), frmDbLite()->Table1));
-        part<QLineEdit>(&form, "edAdvMot")->setToolTip(QStringLiteral("000501"));
-        part<QAction>(&form, "miAutoSearch")->setChecked(true);
-        QTest::keyClicks(part<QComboBox>(&form, "cbFilter1"), QStringLiteral("b")); // a search waiting
+        recipientBox(form)->setToolTip(QStringLiteral("000501"));
+        autoSearchItem(form)->setChecked(true);
+        QTest::keyClicks(filterBox(form, 0), QStringLiteral("b")); // a search waiting
         ListQueryCounter counter;
         form.listArea()->btClearClick();
         QCOMPARE(listQueries(counter), 1);
-        QCOMPARE(part<QComboBox>(&form, "cbFilter1")->currentText(), QString());
-        QCOMPARE(part<QComboBox>(&form, "cbFilter3")->currentText(), QString());
-        QCOMPARE(part<QLineEdit>(&form, "edAdvMot")->toolTip(), QString());
-        QCOMPARE(part<QComboBox>(&form, "cbFilter3")->toolTip(), QStringLiteral("foretag"));
+        QCOMPARE(filterBox(form, 0)->currentText(), QString());
+        QCOMPARE(filterBox(form, 2)->currentText(), QString());
+        QCOMPARE(recipientBox(form)->toolTip(), QString());
+        QCOMPARE(filterBox(form, 2)->toolTip(), QStringLiteral("foretag"));
         QCOMPARE(form.listArea()->activeTabKey(), QStringLiteral("Aktiva"));
         QCOMPARE(sortedIds(form), QStringLiteral("000001,000002,000003,000004,000005"));
         QCOMPARE(frmDbLite()->Table1.text(QStringLiteral("ID")), QStringLiteral("000002"));
-        QVERIFY(!part<QPushButton>(&form, "btClear")->isEnabled());
+        QVERIFY(!clearButton(form)->isEnabled());
         QTest::qWait(700);
         QCOMPARE(listQueries(counter), 1);
     }
@@ -538,29 +581,29 @@ private slots:
     {
         OPEN_DESK(desk);
         const ModalDriver choose = PickInRecipientRegister(QStringLiteral("Östlund"), QStringLiteral("000502"));
-        part<QLineEdit>(&form, "edAdvMot")->setFocus();
-        QTest::keyClick(part<QLineEdit>(&form, "edAdvMot"), Qt::Key_Return);
+        recipientBox(form)->setFocus();
+        QTest::keyClick(recipientBox(form), Qt::Key_Return);
         QVERIFY(choose.ran());
-        QCOMPARE(part<QLineEdit>(&form, "edAdvMot")->toolTip(), QStringLiteral("000502"));
-        QCOMPARE(part<QLineEdit>(&form, "edAdvMot")->text(), QStringLiteral("Olle Östlund"));
+        QCOMPARE(recipientBox(form)->toolTip(), QStringLiteral("000502"));
+        QCOMPARE(recipientBox(form)->text(), QStringLiteral("Olle Östlund"));
         QCOMPARE(sortedIds(form), QStringLiteral("000005"));
         ListQueryCounter counter;
-        part<QLineEdit>(&form, "edAdvMot")->clear();
+        recipientBox(form)->clear();
         QCOMPARE(listQueries(counter), 1);
-        QCOMPARE(part<QLineEdit>(&form, "edAdvMot")->toolTip(), QString());
+        QCOMPARE(recipientBox(form)->toolTip(), QString());
         QCOMPARE(sortedIds(form), QStringLiteral("000001,000002,000003,000004,000005"));
         // Typing waits for a pause, then the picker lists the matches.
         const auto closePicker = qScopeGuard([] { CloseRecipientPicker(); });
-        QTest::keyClicks(part<QLineEdit>(&form, "edAdvMot"), QStringLiteral("vi"));
+        QTest::keyClicks(recipientBox(form), QStringLiteral("vi"));
         QVERIFY(!PickerOpen());
         QTRY_VERIFY_WITH_TIMEOUT(PickerOpen(), 3000);
         QVERIFY(RecipientPicker());
         QCOMPARE(RecipientPicker()->model()->rowCount(), 1);
         QCOMPARE(RecipientPicker()->currentId(), QStringLiteral("000501"));
         QCOMPARE(listQueries(counter), 1); // the picker alone, no fetch yet
-        QTest::keyClick(part<QLineEdit>(&form, "edAdvMot"), Qt::Key_Return);
+        QTest::keyClick(recipientBox(form), Qt::Key_Return);
         QVERIFY(!PickerOpen());
-        QCOMPARE(part<QLineEdit>(&form, "edAdvMot")->toolTip(), QStringLiteral("000501"));
+        QCOMPARE(recipientBox(form)->toolTip(), QStringLiteral("000501"));
         QCOMPARE(sortedIds(form), QStringLiteral("000001,000002"));
     }
 
@@ -577,14 +620,14 @@ private slots:
         const int column = model->columnOfKind(VisitColumn::Enamn);
         QVERIFY(column >= 0);
         form.listArea()->DBGrid1TitleClick(column);
-        QCOMPARE(part<QTableView>(&form, "DBGrid1")->toolTip().toUpper(), QStringLiteral("ENAMN"));
+        QCOMPARE(visitGrid(form)->toolTip().toUpper(), QStringLiteral("ENAMN"));
         QCOMPARE(listedIds(form), QStringLiteral("000001,000002,000003,000004,000005"));
         QCOMPARE(
             model->headerData(column, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
         QVERIFY(!model->headerData(0, Qt::Horizontal, Qt::ForegroundRole).isValid());
         QCOMPARE(frmDbLite()->Table1.text(QStringLiteral("ID")), QStringLiteral("000003"));
         // The grid shows the dataset's current row as its own.
-        QCOMPARE(part<QTableView>(&form, "DBGrid1")->currentIndex().row(), frmDbLite()->Table1.currentRow());
+        QCOMPARE(visitGrid(form)->currentIndex().row(), frmDbLite()->Table1.currentRow());
         // The fetch keeps it too.
         form.listArea()->btGetClick();
         QCOMPARE(frmDbLite()->Table1.text(QStringLiteral("ID")), QStringLiteral("000003"));
@@ -621,7 +664,7 @@ private slots:
         QVERIFY(on("spNewVisit"));
         // An empty list: only new registration.
         selectTab(form, QStringLiteral("EjKlara"));
-        part<QComboBox>(&form, "cbFilter1")->setEditText(QStringLiteral("zzz"));
+        filterBox(form, 0)->setEditText(QStringLiteral("zzz"));
         form.listArea()->btGetClick();
         QCOMPARE(form.listArea()->visitListModel()->rowCount(), 0);
         QVERIFY(on("spNew"));
@@ -630,7 +673,7 @@ private slots:
             QVERIFY2(!on(name), name);
         // No rights: the mask takes the visit commands away.
         CurrentLogin().typeIndex = -1;
-        part<QComboBox>(&form, "cbFilter1")->setEditText(QString());
+        filterBox(form, 0)->setEditText(QString());
         selectTab(form, QStringLiteral("Aktiva"));
         QVERIFY(!on("spNew"));
         QVERIFY(!on("spEdit"));
@@ -659,16 +702,16 @@ private slots:
         QVERIFY(remove);
         QSignalSpy removed(remove, &QAction::triggered);
         QVERIFY(remove->isEnabled());
-        QTest::keyClick(part<QTableView>(&form, "DBGrid1"), Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(visitGrid(form), Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(removed.count(), 1);
         remove->setEnabled(false);
-        QTest::keyClick(part<QTableView>(&form, "DBGrid1"), Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(visitGrid(form), Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(removed.count(), 1);
 
         const int archive = TabIndexOf(QStringLiteral("Arkiv"));
-        const QPoint onArchive = part<QTabBar>(&form, "tabActArc")->tabRect(archive).center();
+        const QPoint onArchive = visitTabs(form)->tabRect(archive).center();
         form.listArea()->tabActArcDragDrop(onArchive);
-        QCOMPARE(part<QTabBar>(&form, "tabActArc")->currentIndex(), archive);
+        QCOMPARE(visitTabs(form)->currentIndex(), archive);
         QCOMPARE(form.listArea()->activeTabKey(), QStringLiteral("Arkiv"));
         QCOMPARE(listQueries(counter), 1);
         QCOMPARE(sortedIds(form), QStringLiteral("000001,000002,000003,000004,000005"));
@@ -686,23 +729,23 @@ private slots:
         const int enamn = model->columnOfKind(VisitColumn::Enamn);
         const int fnamn = model->columnOfKind(VisitColumn::Fnamn);
         QVERIFY(enamn >= 0 && fnamn > enamn);
-        part<QTableView>(&form, "DBGrid1")->horizontalHeader()->resizeSection(enamn, 123);
+        visitGrid(form)->horizontalHeader()->resizeSection(enamn, 123);
         QString order, captions, hidden, widths;
         form.listArea()->collectColumnSettings(&order, &captions, &hidden, &widths);
         QCOMPARE(GetRecordValue(QStringLiteral("ENAMN"), widths), QStringLiteral("123"));
         // A moved column moves its field, and the stored order follows.
-        part<QTableView>(&form, "DBGrid1")->horizontalHeader()->moveSection(fnamn, enamn);
+        visitGrid(form)->horizontalHeader()->moveSection(fnamn, enamn);
         QTRY_COMPARE(model->columnOfKind(VisitColumn::Fnamn), enamn);
         QCOMPARE(model->columnOfKind(VisitColumn::Enamn), enamn + 1);
         form.listArea()->collectColumnSettings(&order, &captions, &hidden, &widths);
         QVERIFY2(
             order.toUpper().indexOf(QLatin1String("FNAMN")) < order.toUpper().indexOf(QLatin1String("ENAMN")),
             qPrintable(order));
-        QCOMPARE(part<QTableView>(&form, "DBGrid1")->horizontalHeader()->sectionSize(enamn + 1), 123);
+        QCOMPARE(visitGrid(form)->horizontalHeader()->sectionSize(enamn + 1), 123);
         // The next fetch keeps both.
         form.listArea()->btGetClick();
         QCOMPARE(model->columnOfKind(VisitColumn::Fnamn), enamn);
-        QCOMPARE(part<QTableView>(&form, "DBGrid1")->horizontalHeader()->sectionSize(model->columnOfKind(VisitColumn::Enamn)), 123);
+        QCOMPARE(visitGrid(form)->horizontalHeader()->sectionSize(model->columnOfKind(VisitColumn::Enamn)), 123);
     }
 
     // Without stored widths the titles fit; the filter bar never piles its
@@ -717,7 +760,7 @@ private slots:
         ColumnWidths.clear();
         form.listArea()->btGetClick();
         VisitListModel* model = form.listArea()->visitListModel();
-        QHeaderView* header = part<QTableView>(&form, "DBGrid1")->horizontalHeader();
+        QHeaderView* header = visitGrid(form)->horizontalHeader();
         const QFontMetrics metrics(header->font());
         QVERIFY(model->columnCount() > 1);
         for (int c = 0; c < model->columnCount(); ++c) {
@@ -729,8 +772,8 @@ private slots:
         for (const int width : { 1200, 800, 560 }) {
             form.resize(width, 600);
             QApplication::processEvents();
-            const QList<QWidget*> parts = { part<QWidget>(&form, "paFilter"), form.findChild<QWidget*>(QStringLiteral("edID")),
-                part<QLineEdit>(&form, "edAdvMot"), part<QPushButton>(&form, "btPickMottag"), part<QPushButton>(&form, "btClear"), part<QPushButton>(&form, "btGet") };
+            const QList<QWidget*> parts = { ListParts::filterBar(*form.listArea()), visitorNumberBox(form),
+                recipientBox(form), ListParts::recipientPickButton(*form.listArea()), clearButton(form), fetchButton(form) };
             QList<QRect> rects;
             for (QWidget* w : parts)
                 rects.append(QRect(w->mapTo(&form, QPoint(0, 0)), w->size()));
@@ -806,7 +849,7 @@ private slots:
         s.tabCaptions = DefaultVisitTabCaptions();
         TForm1 form;
         form.listArea()->selectTabByKey(QStringLiteral("Alla"));
-        auto* tabs = part<QTabBar>(&form, "tabActArc");
+        auto* tabs = visitTabs(form);
         QCOMPARE(tabs->count(), 3);
         QCOMPARE(tabs->tabText(0), QStringLiteral("Dagens"));
         QCOMPARE(tabs->tabText(2), QStringLiteral("Alla"));
@@ -874,9 +917,9 @@ private slots:
     {
         TForm1 form;
         form.show();
-        QLabel* link = part<QLabel>(&form, "laFlikarOuter");
-        QLabel* plain = part<QLabel>(&form, "imFlikar");
-        QLabel* lit = part<QLabel>(&form, "imFlikarHi");
+        QLabel* link = ListParts::tabsLinkCaption(*form.listArea());
+        QLabel* plain = ListParts::tabsLinkIcon(*form.listArea());
+        QLabel* lit = ListParts::tabsLinkIconLit(*form.listArea());
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(link, &enter);
         QVERIFY(lit->isVisibleTo(&form));
@@ -887,18 +930,18 @@ private slots:
         QVERIFY(plain->isVisibleTo(&form));
         // It sits just after the last tab ...
         SetVisitTabsFromStored({});
-        BuildVisitTabs(part<QTabBar>(&form, "tabActArc"));
+        BuildVisitTabs(visitTabs(form));
         form.listArea()->tabActArcResize();
-        const QRect last = part<QTabBar>(&form, "tabActArc")->tabRect(part<QTabBar>(&form, "tabActArc")->count() - 1);
-        QCOMPARE(part<QWidget>(&form, "Panel3")->x(), part<QTabBar>(&form, "tabActArc")->x() + last.right() + 2);
+        const QRect last = visitTabs(form)->tabRect(visitTabs(form)->count() - 1);
+        QCOMPARE(ListParts::tabsLink(*form.listArea())->x(), visitTabs(form)->x() + last.right() + 2);
         // ... and stays in sight when the tabs need more room than there is.
         SetVisitTabs({ kTabs, DefaultVisitTabCaptions() + QStringLiteral("\tEgen1=Ett mycket långt namn\tAlla=Alla"),
                        QString(), QString() });
-        BuildVisitTabs(part<QTabBar>(&form, "tabActArc"));
+        BuildVisitTabs(visitTabs(form));
         form.resize(700, 500);
         form.listArea()->tabActArcResize();
-        QVERIFY(part<QWidget>(&form, "Panel3")->geometry().right() <= part<QWidget>(&form, "Panel3")->parentWidget()->width());
-        QVERIFY(part<QTabBar>(&form, "tabActArc")->geometry().right() < part<QWidget>(&form, "Panel3")->x());
+        QVERIFY(ListParts::tabsLink(*form.listArea())->geometry().right() <= ListParts::tabsLink(*form.listArea())->parentWidget()->width());
+        QVERIFY(visitTabs(form)->geometry().right() < ListParts::tabsLink(*form.listArea())->x());
     }
 
     // The road of one visit on both engines: registered through the dialog,

@@ -1,21 +1,30 @@
 #pragma once
 // What the main window's tests read and set beyond the areas' own
 // functions: the window's timers and countdown label, its tool bar, the
-// attachments page's controls and the general notes list. Only tests
-// include this.
+// visit list's tabs, filter bar and grid, the attachments page's controls
+// and the general notes list. Only tests include this.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <array>
+
 #include "desk/ui/attachmentview.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/generalnotes.h"
 #include "desk/ui/groupcommands.h"
+#include "desk/ui/visitlistarea.h"
 
 struct TForm1::Testing {
     static QTimer* executeParamTimer(const TForm1& form) { return form.timExecuteParam; }
@@ -25,6 +34,39 @@ struct TForm1::Testing {
     static QTimer* readerCooldownTimer(const TForm1& form) { return form.timReaderEventCooldown; }
     static QLabel* idleCountdownLabel(const TForm1& form) { return form.laAutoUpdate; }
     static QToolBar* toolBar(const TForm1& form) { return form.tbMain; }
+};
+
+struct VisitListArea::Testing {
+    static QTabBar* tabs(const VisitListArea& list) { return list.tabActArc; }
+    static QTableView* grid(const VisitListArea& list) { return list.DBGrid1; }
+    static QWidget* filterBar(const VisitListArea& list) { return list.paFilter; }
+    // The three field boxes and their field buttons, 0..2 from the left.
+    static QComboBox* filterBox(const VisitListArea& list, int index)
+    {
+        return std::array { list.cbFilter1, list.cbFilter2, list.cbFilter3 }.at(size_t(index));
+    }
+    static QPushButton* filterButton(const VisitListArea& list, int index)
+    {
+        return std::array { list.plFilter1, list.plFilter2, list.plFilter3 }.at(size_t(index));
+    }
+    static QLineEdit* visitorNumberBox(const VisitListArea& list) { return list.edID; }
+    static QLineEdit* recipientBox(const VisitListArea& list) { return list.edAdvMot; }
+    static QPushButton* recipientPickButton(const VisitListArea& list) { return list.btPickMottag; }
+    static QPushButton* clearButton(const VisitListArea& list) { return list.btClear; }
+    static QPushButton* fetchButton(const VisitListArea& list) { return list.btGet; }
+    static QMenu* fieldMenu(const VisitListArea& list) { return list.pmFilter; }
+    static QMenu* periodMenu(const VisitListArea& list) { return list.miPeriod; }
+    static QMenu* recipientFieldsMenu(const VisitListArea& list) { return list.miRecipients; }
+    static QAction* allFieldsItem(const VisitListArea& list) { return list.miAllFields; }
+    static QAction* autoSearchItem(const VisitListArea& list) { return list.miAutoSearch; }
+    static QAction* dataFieldsItem(const VisitListArea& list) { return list.Visadataflt1; }
+    static QTimer* searchPauseTimer(const VisitListArea& list) { return list.tiWaitFilter; }
+    static QMenu* filterEditMenu(const VisitListArea& list) { return list.pmFilterEdit; }
+    // The link "Flikar" after the last tab, its caption and its two icons.
+    static QWidget* tabsLink(const VisitListArea& list) { return list.Panel3; }
+    static QLabel* tabsLinkCaption(const VisitListArea& list) { return list.laFlikarOuter; }
+    static QLabel* tabsLinkIcon(const VisitListArea& list) { return list.imFlikar; }
+    static QLabel* tabsLinkIconLit(const VisitListArea& list) { return list.imFlikarHi; }
 };
 
 struct AttachmentView::Testing {
@@ -72,4 +114,47 @@ inline QLabel* idleCountdownLabel(const TForm1& form)
 inline QToolBar* toolBar(const TForm1& form)
 {
     return TForm1::Testing::toolBar(form);
+}
+
+// The visit list's controls, by the window.
+using ListParts = VisitListArea::Testing;
+inline QTabBar* visitTabs(const TForm1& form)
+{
+    return ListParts::tabs(*form.listArea());
+}
+inline QTableView* visitGrid(const TForm1& form)
+{
+    return ListParts::grid(*form.listArea());
+}
+inline QComboBox* filterBox(const TForm1& form, int index)
+{
+    return ListParts::filterBox(*form.listArea(), index);
+}
+inline QPushButton* filterButton(const TForm1& form, int index)
+{
+    return ListParts::filterButton(*form.listArea(), index);
+}
+inline QLineEdit* visitorNumberBox(const TForm1& form)
+{
+    return ListParts::visitorNumberBox(*form.listArea());
+}
+inline QLineEdit* recipientBox(const TForm1& form)
+{
+    return ListParts::recipientBox(*form.listArea());
+}
+inline QPushButton* clearButton(const TForm1& form)
+{
+    return ListParts::clearButton(*form.listArea());
+}
+inline QPushButton* fetchButton(const TForm1& form)
+{
+    return ListParts::fetchButton(*form.listArea());
+}
+inline QAction* autoSearchItem(const TForm1& form)
+{
+    return ListParts::autoSearchItem(*form.listArea());
+}
+inline QTimer* searchPauseTimer(const TForm1& form)
+{
+    return ListParts::searchPauseTimer(*form.listArea());
 }

@@ -173,6 +173,10 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // The area's own controls; tests reach them through this accessor
+    // (desk/tests/windowtesting.h) and nothing else does.
+    struct Testing;
+
 private:
     QWidget* build();
     void fitColumns();
