@@ -358,7 +358,7 @@ private:
     // Clicks the rows as a user would: the first plainly, the others with Ctrl.
     void clickRows(const QStringList& ids)
     {
-        auto* grid = form_->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        auto* grid = visitGrid(*form_);
         QVERIFY(grid);
         const Dataset* visits = form_->listArea()->visits();
         const int field = visits->fieldIndex(QStringLiteral("ID"));

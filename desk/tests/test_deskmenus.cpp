@@ -67,6 +67,7 @@
 #include "foundation/ui/tests/dialogtesting.h"
 
 ZZ_DIALOG_TESTING(TdlgEditMottagare)
+ZZ_DIALOG_TESTING(TdlgSettings)
 
 using namespace DeskTest;
 
@@ -381,7 +382,7 @@ private slots:
         CloseSettings();
         // "Rapporter..." of "Arkiv" only shows the list.
         tools.calls.clear();
-        form_->findChild<QAction*>(QStringLiteral("Rapporter1"))->trigger();
+        ReportCommands::Testing::reportsItem(*form_->reportCommands())->trigger();
         QCOMPARE(tools.calls, QStringList({ "init", "list" }));
     }
 
@@ -437,47 +438,59 @@ private slots:
     // The menu commands that open another room's dialog.
     void commandsOpenTheirDialogs_data()
     {
-        QTest::addColumn<QString>("command");
+        // The user's step in the window; none for the recipient dialog's button.
+        QTest::addColumn<WindowStep>("step");
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("SMS template") << "miSMS" << "dlgSms";
-        QTest::newRow("earlier visits") << "btOld" << "dlgOld";
-        QTest::newRow("access control") << "miRcoM5" << "dlgRCOM5Settings";
-        QTest::newRow("about") << "Om1" << "dlgImAbout";
-        QTest::newRow("mail settings") << "Epostinstllningar1" << "dlgMailSettings";
-        QTest::newRow("alert settings") << "miAlertSettings" << "dlgAlertSettingsEx";
-        QTest::newRow("recipient's mail settings") << "btEditEmail" << "dlgMailSettings";
+        QTest::addColumn<QString>("title"); // checked when not empty
+        QTest::newRow("SMS template") << WindowStep([](TForm1& form) {
+            ReportCommands::Testing::smsItem(*form.reportCommands())->trigger();
+        }) << "dlgSms" << QString();
+        QTest::newRow("earlier visits")
+            << WindowStep([](TForm1& form) { TForm1::Testing::earlierVisitsButton(form)->click(); }) << "dlgOld"
+            << QStringLiteral("Tidigare besök (Anna Andersson Ekbacken AB)");
+        QTest::newRow("access control")
+            << WindowStep([](TForm1& form) { form.command(Command::miRcoM5)->trigger(); }) << "dlgRCOM5Settings"
+            << QString();
+        QTest::newRow("about") << WindowStep([](TForm1& form) { form.command(Command::Om1)->trigger(); })
+                               << "dlgImAbout" << QString();
+        QTest::newRow("mail settings")
+            << WindowStep([](TForm1& form) { form.command(Command::Epostinstllningar1)->trigger(); })
+            << "dlgMailSettings" << QString();
+        QTest::newRow("alert settings")
+            << WindowStep([](TForm1& form) { form.command(Command::miAlertSettings)->trigger(); })
+            << "dlgAlertSettingsEx" << QString();
+        QTest::newRow("recipient's mail settings") << WindowStep(nullptr) << "dlgMailSettings" << QString();
     }
     void commandsOpenTheirDialogs()
     {
-        QFETCH(QString, command);
+        QFETCH(WindowStep, step);
         QFETCH(QString, dialog);
+        QFETCH(QString, title);
         openOnAnna();
         if (!form_)
             return;
         form_->resize(1100, 700);
         form_->show();
-        QString title;
+        QString shownTitle;
         ModalDriver driver(dialog, [&](QDialog* shown) {
-            title = shown->windowTitle();
+            shownTitle = shown->windowTitle();
             if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty()) {
                 QTest::qWait(100);
                 shown->grab().save(QDir(shots).filePath(QStringLiteral("desk-%1.png").arg(dialog)));
             }
         });
-        if (command == u"btOld") {
-            form_->findChild<QToolButton*>(command)->click();
-        } else if (command == u"btEditEmail") {
+        if (step) {
+            step(*form_);
+        } else {
             TdlgEditMottagare recipient(form_.get());
             QVERIFY(UiOf(recipient).btEditEmail->isEnabled());
             UiOf(recipient).btEditEmail->click();
-        } else {
-            form_->findChild<QAction*>(command)->trigger();
         }
-        QVERIFY2(driver.ran(), qPrintable(command));
+        QVERIFY2(driver.ran(), QTest::currentDataTag());
         for (const PromptQuestion& asked : prompter_->asked())
             QVERIFY2(!asked.text.contains(QStringLiteral("finns inte")), qPrintable(asked.text));
-        if (command == u"btOld")
-            QCOMPARE(title, QStringLiteral("Tidigare besök (Anna Andersson Ekbacken AB)"));
+        if (!title.isEmpty())
+            QCOMPARE(shownTitle, title);
     }
 
     // "Manual(pdf)...": shown once the manual is there (as after an online
@@ -586,7 +599,7 @@ private slots:
             const QString reference = root_->path(QStringLiteral("reference.jpg"));
             QVERIFY(SaveGraphicToFile(picture(Qt::red), reference, 70, nullptr));
             QCOMPARE(bytesOf(photo), bytesOf(reference));
-            QVERIFY(form_->findChild<QToolButton*>(QStringLiteral("btSaveImage"))->isEnabled());
+            QVERIFY(PhotoCommands::Testing::exportButton(*form_->photoCommands())->isEnabled());
             const QString shots = qEnvironmentVariable("ZZ_SHOTS");
             if (!shots.isEmpty() && QFileInfo::exists(signature)) {
                 form_->resize(1100, 700);
@@ -619,7 +632,7 @@ private slots:
         prompter_->clear();
         {
             ModalDriver capture(QStringLiteral("dlgCapture"), [](QDialog* d) { d->reject(); });
-            form_->findChild<QAction*>(QStringLiteral("Foto1"))->trigger();
+            PhotoCommands::Testing::photoItem(*form_->photoCommands())->trigger();
             QVERIFY(capture.ran());
         }
         QVERIFY(!prompter_->asked().isEmpty());
@@ -628,7 +641,7 @@ private slots:
         // The settings dialog is there; cancelled, it changes nothing.
         const DeskSettingsValues before = DeskSettings();
         ModalDriver settings(QStringLiteral("dlgImportImageSettings"), [](QDialog* d) { d->reject(); });
-        form_->findChild<QAction*>(QStringLiteral("Instllningar4"))->trigger();
+        PhotoCommands::Testing::settingsItem(*form_->photoCommands())->trigger();
         QVERIFY(settings.ran());
         QCOMPARE(DeskSettings().photoMethod, before.photoMethod);
         QCOMPARE(DeskSettings().imageFolder, before.imageFolder);
@@ -664,8 +677,13 @@ private slots:
         DeskSettings().photoMethod = CaptureMethod::Canon;
         {
             ModalDriver capture(QStringLiteral("dlgCapture"),
-                [](QDialog* d) { d->findChild<QPushButton*>(QStringLiteral("btOk"))->click(); });
-            form_->findChild<QAction*>(QStringLiteral("Foto1"))->trigger();
+                [](QDialog* d) {
+                    // "OK": the picture taken, the dialog accepted.
+                    auto* capture = as<TdlgCapture>(d);
+                    QVERIFY(capture->acceptImage());
+                    capture->accept();
+                });
+            PhotoCommands::Testing::photoItem(*form_->photoCommands())->trigger();
             QVERIFY(capture.ran());
         }
         QVERIFY(prompter_->asked().isEmpty());
@@ -703,7 +721,8 @@ private slots:
         AdjustResult brighter;
         brighter.values.brightness = 40;
         answer = brighter;
-        auto* label = form_->infoPanel()->page(InfoPage::Image)->findChild<QLabel*>(QStringLiteral("ImFoto"));
+        auto* label = InfoPanel::Testing::photo(*form_->infoPanel());
+        QVERIFY(form_->infoPanel()->page(InfoPage::Image)->isAncestorOf(label));
         QTest::mouseDClick(label, Qt::LeftButton);
         QCOMPARE(dialogs, 2);
         QImage stored;
@@ -801,7 +820,7 @@ private slots:
         list->ApplyGridWidths(widths);
         const QStringList read = list->GridWidthsText().split(u'\t');
         QCOMPARE(read.mid(0, 3).join(u'\t') + u'\t', after);
-        auto* grid = form_->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        auto* grid = visitGrid(*form_);
         QCOMPARE(grid->isColumnHidden(1), after.section(u'\t', 1, 1) == u"0");
         // Applied again ("Indexerade fält...") nothing changes.
         form_->DbSettings1Click();
@@ -824,7 +843,7 @@ private slots:
         if (!form_)
             return;
         form_->show();
-        auto* grid = form_->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        auto* grid = visitGrid(*form_);
         grid->setFocus();
         const int start = rowsDown > 0 ? 0 : 2;
         grid->setCurrentIndex(grid->model()->index(start, 1));
@@ -846,7 +865,7 @@ private slots:
         QVERIFY(exec(QStringLiteral("update Besokare set FORETAG = 'Beta' where ID = '000003'")));
         VisitListArea* list = form_->listArea();
         list->setFilterField(0, QStringLiteral("Foretag"), QString());
-        auto* box = form_->findChild<QComboBox*>(QStringLiteral("cbFilter1"));
+        auto* box = filterBox(*form_, 0);
         box->setEditText(QStringLiteral("g"));
         QStringList offered;
         int current = -1;
@@ -869,7 +888,7 @@ private slots:
         QCOMPARE(box->currentText(), QStringLiteral("Alfa;Gamma"));
         // The menu's edit items by Tag on the box it was opened on.
         Q_EMIT box->lineEdit()->customContextMenuRequested(QPoint(2, 2));
-        auto* menu = form_->findChild<QMenu*>(QStringLiteral("pmFilterEdit"));
+        auto* menu = ListParts::filterEditMenu(*form_->listArea());
         QVERIFY(menu && menu->isVisible());
         menu->hide();
         list->MenuItem1Click(5); // select all
@@ -896,13 +915,17 @@ private slots:
             return;
         HasLogTable = log;
         HasWorkTable = work;
-        QMenu* tools = form_->findChild<QMenu*>(QStringLiteral("Verktyg1"));
+        QMenu* tools = menuHolding(form_->command(Command::LayoutEditor1));
         QVERIFY(tools);
         Q_EMIT tools->aboutToShow();
         QAction* maintenance = form_->command(Command::miSystemMantinance);
         QCOMPARE(maintenance->isVisible(), log || work);
-        QCOMPARE(form_->findChild<QAction*>(QStringLiteral("sepSystemMaintenance"))->isVisible(), log || work);
-        QCOMPARE(tools->actions().contains(maintenance), true);
+        const QList<QAction*> toolItems = tools->actions();
+        const qsizetype at = toolItems.indexOf(maintenance);
+        QVERIFY(at > 0);
+        // The separator before "Systemunderhåll" goes with it.
+        QVERIFY(toolItems.at(at - 1)->isSeparator());
+        QCOMPARE(toolItems.at(at - 1)->isVisible(), log || work);
         QAction* logItem = nullptr;
         QAction* workItem = nullptr;
         for (QAction* item : maintenance->menu()->actions()) {
@@ -919,7 +942,7 @@ private slots:
             QTest::qWait(100);
             tools->grab().save(QDir(shots).filePath(QStringLiteral("desk-menu-verktyg.png")));
             tools->hide();
-            QMenu* options = form_->findChild<QMenu*>(QStringLiteral("Alternativ1"));
+            QMenu* options = menuHolding(form_->command(Command::Instllningar1));
             options->popup(form_->mapToGlobal(QPoint(60, 30)));
             QTest::qWait(100);
             options->grab().save(QDir(shots).filePath(QStringLiteral("desk-menu-alternativ.png")));
@@ -946,7 +969,7 @@ private slots:
             return;
         form_->show();
         prompter_->clear();
-        QTest::mouseClick(form_->findChild<QPushButton*>(QStringLiteral("btGet")), Qt::MouseButton(button),
+        QTest::mouseClick(fetchButton(*form_), Qt::MouseButton(button),
             Qt::KeyboardModifiers(modifiers));
         const auto boxes = prompter_->asked();
         QCOMPARE(!boxes.isEmpty() && boxes.last().text == form_->listArea()->visits()->statementText(), shown);
@@ -971,12 +994,20 @@ private slots:
         QVERIFY(!form_->command(Command::btReport)->isVisible());
         QVERIFY(!RecipientIdEditable); // as the setting says at start
         ModalDriver driver(QStringLiteral("dlgSettings"), [](QDialog* dialog) {
-            dialog->findChild<QCheckBox*>(QStringLiteral("cbRecipientIdEditable"))->setChecked(true);
-            dialog->findChild<QLineEdit*>(QStringLiteral("edLayoutFolder"))->setText(QStringLiteral("\\Egna layouter"));
-            dialog->findChild<QLineEdit*>(QStringLiteral("edReportFolder"))->setText(QStringLiteral("\\Nya rapporter"));
-            dialog->findChild<QCheckBox*>(QStringLiteral("ckExternalFiles"))->setChecked(true);
-            dialog->findChild<QLineEdit*>(QStringLiteral("edExDir"))->setText(QStringLiteral("\\Inkommande"));
-            dialog->findChild<QSpinBox*>(QStringLiteral("seExIntervall"))->setValue(20);
+            auto* settings = as<TdlgSettings>(dialog);
+            // The settings of the table, as the dialog shows them; the
+            // external files' controls are the user's.
+            GeneralSettingValues values = settings->values();
+            for (const char* name : { "cbRecipientIdEditable", "edLayoutFolder", "edReportFolder" })
+                QVERIFY2(values.contains(QLatin1String(name)), name);
+            values[QStringLiteral("cbRecipientIdEditable")] = QStringLiteral("1");
+            values[QStringLiteral("edLayoutFolder")] = QStringLiteral("\\Egna layouter");
+            values[QStringLiteral("edReportFolder")] = QStringLiteral("\\Nya rapporter");
+            settings->showValues(values);
+            auto& ui = UiOf(settings);
+            ui.ckExternalFiles->setChecked(true);
+            ui.edExDir->setText(QStringLiteral("\\Inkommande"));
+            ui.seExIntervall->setValue(20);
             if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty())
                 dialog->grab().save(QDir(shots).filePath(QStringLiteral("desk-settings.png")));
             dialog->accept();

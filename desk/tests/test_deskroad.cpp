@@ -208,7 +208,7 @@ private slots:
         QTest::qWait(200);
         QVERIFY(SaveShot(form_->grab(), QStringLiteral("main-after-road.png")));
         // The check-out time came after the columns were fitted: it fits too.
-        auto* grid = form_->findChild<QTableView*>(QStringLiteral("DBGrid1"));
+        auto* grid = visitGrid(*form_);
         const QFontMetrics metrics(grid->font());
         const int row = grid->currentIndex().row();
         for (int c = 0; c < grid->model()->columnCount(); ++c) {

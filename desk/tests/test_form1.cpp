@@ -229,14 +229,14 @@ void TestForm1::startsLogsInAndListsEveryTab()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 
     // Every standard tab lists its visits.
-    QVERIFY(part<QTabBar>(form.get(), "tabActArc"));
-    QCOMPARE(part<QTabBar>(form.get(), "tabActArc")->count(), 4);
-    for (int i = 0; i < part<QTabBar>(form.get(), "tabActArc")->count(); ++i) {
-        part<QTabBar>(form.get(), "tabActArc")->setCurrentIndex(i);
+    QVERIFY(visitTabs(*form));
+    QCOMPARE(visitTabs(*form)->count(), 4);
+    for (int i = 0; i < visitTabs(*form)->count(); ++i) {
+        visitTabs(*form)->setCurrentIndex(i);
         QCoreApplication::processEvents();
         const QString tab = form->listArea()->activeTabKey();
         QVERIFY2(frmDbLite()->Table1.rowCount() > 0, qPrintable(tab));
-        QVERIFY2(part<QTableView>(form.get(), "DBGrid1")->model() && part<QTableView>(form.get(), "DBGrid1")->model()->rowCount() > 0, qPrintable(tab));
+        QVERIFY2(visitGrid(*form)->model() && visitGrid(*form)->model()->rowCount() > 0, qPrintable(tab));
     }
     form->listArea()->selectTabByKey(QStringLiteral("Arkiv"));
     QCOMPARE(frmDbLite()->Table1.text(QStringLiteral("ENAMN")), QStringLiteral("Dahl"));
@@ -354,8 +354,8 @@ void TestForm1::startupReads()
     QTEST(form->infoPanel()->pageVisible(InfoPage::Image), "photoTab");
     QTEST(form->infoPanel()->pageVisible(InfoPage::Notes), "notesTab");
     QTEST(form->infoPanel()->pageVisible(InfoPage::Address), "addressTab");
-    QTEST(part<QTimer>(form.get(), "tiWaitFilter")->interval(), "searchDelay");
-    QTEST(part<QPushButton>(form.get(), "btGet")->isEnabled(), "fetchEnabled");
+    QTEST(searchPauseTimer(*form)->interval(), "searchDelay");
+    QTEST(fetchButton(*form)->isEnabled(), "fetchEnabled");
 }
 
 void TestForm1::helpFileKeptAsLocalCopy()
@@ -723,7 +723,7 @@ void TestForm1::whatANewUserMeets()
 
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    auto* grid = part<QTableView>(form.get(), "DBGrid1");
+    auto* grid = visitGrid(*form);
     const QFont shownFont = grid->font();
     QFont larger = shownFont;
     larger.setPointSizeF(shownFont.pointSizeF() * 1.5);
@@ -805,7 +805,7 @@ void TestForm1::packAsksFirstAndKeepsColumns()
     QString error;
     QVERIFY2(root_->createDatabaseWithVisits(&error), qPrintable(error));
     auto form = start(QString());
-    auto* grid = part<QTableView>(form.get(), "DBGrid1");
+    auto* grid = visitGrid(*form);
     const int columns = grid->model()->columnCount();
     QStringList captions;
     for (int c = 0; c < columns; ++c)
@@ -856,7 +856,7 @@ void TestForm1::sortColumnRestoredAfterRestart()
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     VisitListModel* model = form->listArea()->visitListModel();
     QCOMPARE(frmDbLite()->Table1.sort().toUpper(), QStringLiteral("ENAMN"));
-    QHeaderView* header = part<QTableView>(form.get(), "DBGrid1")->horizontalHeader();
+    QHeaderView* header = visitGrid(*form)->horizontalHeader();
     QVERIFY(header->isSortIndicatorShown());
     QCOMPARE(header->sortIndicatorSection(), columnOf(model, QStringLiteral("ENAMN")));
     form->close();

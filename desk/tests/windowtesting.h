@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMetaType>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -24,6 +25,9 @@
 #include "desk/ui/form1.h"
 #include "desk/ui/generalnotes.h"
 #include "desk/ui/groupcommands.h"
+#include "desk/ui/infopanel.h"
+#include "desk/ui/photocommands.h"
+#include "desk/ui/reportcommands.h"
 #include "desk/ui/visitlistarea.h"
 
 struct TForm1::Testing {
@@ -34,6 +38,7 @@ struct TForm1::Testing {
     static QTimer* readerCooldownTimer(const TForm1& form) { return form.timReaderEventCooldown; }
     static QLabel* idleCountdownLabel(const TForm1& form) { return form.laAutoUpdate; }
     static QToolBar* toolBar(const TForm1& form) { return form.tbMain; }
+    static QToolButton* earlierVisitsButton(const TForm1& form) { return form.btOld; }
 };
 
 struct VisitListArea::Testing {
@@ -62,11 +67,35 @@ struct VisitListArea::Testing {
     static QAction* dataFieldsItem(const VisitListArea& list) { return list.Visadataflt1; }
     static QTimer* searchPauseTimer(const VisitListArea& list) { return list.tiWaitFilter; }
     static QMenu* filterEditMenu(const VisitListArea& list) { return list.pmFilterEdit; }
+    // The status bar's first panel ("rows/table rows"); nullptr before the first text.
+    static QLabel* statusPanel(const VisitListArea& list) { return list.statusPanel_; }
     // The link "Flikar" after the last tab, its caption and its two icons.
     static QWidget* tabsLink(const VisitListArea& list) { return list.Panel3; }
     static QLabel* tabsLinkCaption(const VisitListArea& list) { return list.laFlikarOuter; }
     static QLabel* tabsLinkIcon(const VisitListArea& list) { return list.imFlikar; }
     static QLabel* tabsLinkIconLit(const VisitListArea& list) { return list.imFlikarHi; }
+};
+
+struct InfoPanel::Testing {
+    static QLabel* photo(const InfoPanel& panel) { return panel.ImFoto; }
+    static QLabel* recipientAlert(const InfoPanel& panel) { return panel.laAlertRecipient; }
+    // The grid of label pairs under a section's caption.
+    static QWidget* fields(const InfoPanel& panel, InfoSection which)
+    {
+        return std::array { panel.visitorFields_, panel.recipientFields_, panel.statusFields_, panel.areaFields_ }.at(
+            size_t(which));
+    }
+};
+
+struct ReportCommands::Testing {
+    static QAction* reportsItem(const ReportCommands& reports) { return reports.Rapporter1; }
+    static QAction* smsItem(const ReportCommands& reports) { return reports.miSMS; }
+};
+
+struct PhotoCommands::Testing {
+    static QAction* photoItem(const PhotoCommands& photos) { return photos.Foto1; }
+    static QAction* settingsItem(const PhotoCommands& photos) { return photos.Instllningar4; }
+    static QToolButton* exportButton(const PhotoCommands& photos) { return photos.btSaveImage; }
 };
 
 struct AttachmentView::Testing {
@@ -76,6 +105,7 @@ struct AttachmentView::Testing {
     static QToolButton* viewButton(const AttachmentView& view) { return view.btAttachVisa; }
     static QMenu* viewMenu(const AttachmentView& view) { return view.pmAttachVisa; }
     static QMenu* scannerMenu(const AttachmentView& view) { return view.miAttachTwain; }
+    static QPushButton* deleteButton(const AttachmentView& view) { return view.btAttachDelete; }
 };
 
 struct GroupCommands::Testing {
@@ -158,3 +188,17 @@ inline QTimer* searchPauseTimer(const TForm1& form)
 {
     return ListParts::searchPauseTimer(*form.listArea());
 }
+
+// The menu of the menu bar that holds the command's item.
+inline QMenu* menuHolding(const QAction* item)
+{
+    for (QObject* holder : item->associatedObjects()) {
+        if (auto* menu = qobject_cast<QMenu*>(holder))
+            return menu;
+    }
+    return nullptr;
+}
+
+// A user's step in the window (a menu item, a button), for a test's data rows.
+using WindowStep = void (*)(TForm1&);
+Q_DECLARE_METATYPE(WindowStep)

@@ -40,6 +40,7 @@ class QMenu;
 class QSplitter;
 class QTimer;
 class QToolBar;
+class QToolButton;
 class QUrl;
 class Dataset;
 class GeneralNotesList;
@@ -331,6 +332,7 @@ private:
     QTimer* timExternalFiles = nullptr;
     QTimer* timReaderEventCooldown = nullptr;
     QLabel* laAutoUpdate = nullptr; // the idle countdown's seconds left
+    QToolButton* btOld = nullptr; // "Tidigare besök" in the visitor section
     VisitListArea* listArea_ = nullptr;
     VisitRoad* road_ = nullptr;
     InfoPanel* infoPanel_ = nullptr;

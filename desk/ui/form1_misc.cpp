@@ -110,12 +110,12 @@ void TForm1::connectMiscCommands()
         }));
 
     // "Tidigare besök" in the visitor section of the info page.
-    auto* earlier = new QToolButton;
-    earlier->setObjectName(QStringLiteral("btOld"));
-    earlier->setText(QStringLiteral("Tidigare besök"));
-    earlier->setAutoRaise(true);
-    infoPanel_->addToSection(InfoSection::Visitor, earlier);
-    connect(earlier, &QToolButton::clicked, this, &TForm1::btOldClick);
+    btOld = new QToolButton;
+    btOld->setObjectName(QStringLiteral("btOld"));
+    btOld->setText(QStringLiteral("Tidigare besök"));
+    btOld->setAutoRaise(true);
+    infoPanel_->addToSection(InfoSection::Visitor, btOld);
+    connect(btOld, &QToolButton::clicked, this, &TForm1::btOldClick);
 
     // The global replace offers the values of the table it replaces in.
     InstallFieldValueLookup([](const QString& field) {

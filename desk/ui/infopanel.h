@@ -148,6 +148,10 @@ public:
     QStringList importVisitorLines(bool* visible = nullptr) const;
     QStringList importStatusLines(bool* visible = nullptr) const;
 
+    // The panel's own widgets; tests reach them through this accessor
+    // (desk/tests/windowtesting.h) and nothing else does.
+    struct Testing;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -65,7 +65,7 @@ PhotoCommands::PhotoCommands(TForm1* form, ToolServices& tools)
         return action;
     };
     item("Fotosignatur1", QStringLiteral("Foto && signatur"), [this] { ImportPhotoSignature(1); });
-    item("Foto1", QStringLiteral("Foto"), [this] { ImportPhotoSignature(2); });
+    Foto1 = item("Foto1", QStringLiteral("Foto"), [this] { ImportPhotoSignature(2); });
     form->registerCommand(Command::Signatur1, item("Signatur1", QStringLiteral("Signatur"), [this] { ImportPhotoSignature(3); }));
     pmImport_->addSeparator();
     item("Justerafoto1", QStringLiteral("Justera &foto..."), [this] { AdjustPersonImage(1); });
@@ -75,7 +75,7 @@ PhotoCommands::PhotoCommands(TForm1* form, ToolServices& tools)
     form->registerCommand(Command::Sparasignatursom1,
         item("Sparasignatursom1", QStringLiteral("Exportera &signatur som..."), [this] { ExportPersonImage(2); }));
     pmImport_->addSeparator();
-    item("Instllningar4", QStringLiteral("Inställningar..."), [this] { EditCaptureSettings(); });
+    Instllningar4 = item("Instllningar4", QStringLiteral("Inställningar..."), [this] { EditCaptureSettings(); });
 
     if (QAction* import = form->command(Command::btImport)) {
         import->setMenu(pmImport_);

@@ -56,6 +56,10 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // The items and buttons; tests reach them through this accessor
+    // (desk/tests/windowtesting.h) and nothing else does.
+    struct Testing;
+
 private:
     QString personId() const;
     QString rowText(const QString& field) const;
@@ -65,6 +69,8 @@ private:
     TForm1* form_;
     ToolServices& tools_;
     QMenu* pmImport_ = nullptr;
+    QAction* Foto1 = nullptr; // "Foto" of the drop-down
+    QAction* Instllningar4 = nullptr; // "Inställningar..." of the drop-down
     QToolButton* btAdjustImage = nullptr;
     QToolButton* btSaveImage = nullptr;
     SaveChooser saveChooser_;

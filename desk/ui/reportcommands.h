@@ -52,6 +52,10 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // The menu items; tests reach them through this accessor
+    // (desk/tests/windowtesting.h) and nothing else does.
+    struct Testing;
+
 private:
     void prepare();
     void watchButton(QAction* button);

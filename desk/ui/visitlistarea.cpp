@@ -112,13 +112,12 @@ void VisitListArea::setBusy(bool on)
 
 void VisitListArea::setStatusText(const QString& text)
 {
-    QLabel* panel = form_->findChild<QLabel*>(QStringLiteral("SBPanel0"));
-    if (!panel) {
-        panel = new QLabel(form_->statusBar());
-        panel->setObjectName(QStringLiteral("SBPanel0"));
-        form_->statusBar()->addWidget(panel);
+    if (!statusPanel_) {
+        statusPanel_ = new QLabel(form_->statusBar());
+        statusPanel_->setObjectName(QStringLiteral("SBPanel0"));
+        form_->statusBar()->addWidget(statusPanel_);
     }
-    panel->setText(text);
+    statusPanel_->setText(text);
 }
 
 bool VisitListArea::eventFilter(QObject* watched, QEvent* event)

@@ -247,6 +247,7 @@ private:
     QLabel* imFlikar = nullptr;
     QLabel* imFlikarHi = nullptr;
     QLabel* laFlikarOuter = nullptr;
+    QPointer<QLabel> statusPanel_; // the status bar's first panel, made by the first text
 
     VisitListModel* model_ = nullptr;
     VisitListDelegate* delegate_ = nullptr;
