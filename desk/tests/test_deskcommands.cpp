@@ -142,19 +142,19 @@ private slots:
     // nothing is asked on the way.
     void reportRoomsOpenTheirLists_data()
     {
-        QTest::addColumn<QString>("command");
+        QTest::addColumn<Command>("command");
         QTest::addColumn<QString>("dialog");
-        QTest::newRow("statistics") << "Statistik1" << "dlgPeriod";
-        QTest::newRow("report list") << "Rapporter2" << "dlgReport";
+        QTest::newRow("statistics") << Command::Statistik1 << "dlgPeriod";
+        QTest::newRow("report list") << Command::Rapporter2 << "dlgReport";
     }
     void reportRoomsOpenTheirLists()
     {
-        QFETCH(QString, command);
+        QFETCH(Command, command);
         QFETCH(QString, dialog);
         open();
         prompter_->clear();
         ModalDriver list(dialog, [](QDialog* d) { d->reject(); });
-        form_->findChild<QAction*>(command)->trigger();
+        form_->command(command)->trigger();
         QVERIFY(list.ran());
         QCOMPARE(prompter_->asked().size(), 0);
     }

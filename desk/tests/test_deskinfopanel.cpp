@@ -122,9 +122,11 @@ private slots:
         QFETCH(QString, fields);
         const auto part = static_cast<InfoSection>(which);
         QWidget* box = panel()->section(part);
-        auto* grid = form_->findChild<QWidget*>(fields);
+        QWidget* grid = InfoPanel::Testing::fields(*panel(), part);
         QVERIFY(box && grid);
         QCOMPARE(box->objectName(), section);
+        QCOMPARE(grid->objectName(), fields);
+        QVERIFY(box->isAncestorOf(grid));
         QToolButton* button = panel()->collapseButton(part);
         QVERIFY(button);
         const int height = box->height();
@@ -156,7 +158,7 @@ private slots:
         QVERIFY(form_);
         QVERIFY(panel()->sectionCollapsed(InfoSection::Recipient));
         QVERIFY(!panel()->sectionCollapsed(InfoSection::Visitor));
-        QVERIFY(form_->findChild<QWidget*>(QStringLiteral("paMottagareFields"))->isHidden());
+        QVERIFY(InfoPanel::Testing::fields(*panel(), InfoSection::Recipient)->isHidden());
         QCOMPARE(panel()->attachmentView()->viewStyle(), 2);
         panel()->btMotMainMinClick(InfoSection::Recipient);
         panel()->btMotMainMinClick(InfoSection::Status);
@@ -264,7 +266,7 @@ private slots:
         QCOMPARE(styles->defaultAction(), styles->actions().at(0));
 
         icons->setCurrentRow(1);
-        auto* remove = form_->findChild<QPushButton*>(QStringLiteral("btAttachDelete"));
+        auto* remove = AttachmentView::Testing::deleteButton(*view);
         QVERIFY(remove->isEnabled());
         remove->click();
         QVERIFY(!QFile::exists(root_->path(QStringLiteral("Attachments/000001/karta.png"))));
@@ -406,7 +408,7 @@ private slots:
         bool shown = false;
         QCOMPARE(panel()->importVisitorLines(&shown), visitor);
         QVERIFY(shown);
-        QVERIFY(!form_->findChild<QWidget*>(QStringLiteral("paBesokareFields"))->isVisible());
+        QVERIFY(!InfoPanel::Testing::fields(*panel(), InfoSection::Visitor)->isVisible());
         QCOMPARE(labelText(*form_, QStringLiteral("laMotenamn")), recipient);
         QCOMPARE(panel()->recipientNotesShown(), recipientNotes);
         QCOMPARE(panel()->personNotesShown(), QString());
@@ -420,7 +422,7 @@ private slots:
         panel()->UpdateInfoPanel();
         panel()->importVisitorLines(&shown);
         QVERIFY(!shown);
-        QVERIFY(form_->findChild<QWidget*>(QStringLiteral("paBesokareFields"))->isVisible());
+        QVERIFY(InfoPanel::Testing::fields(*panel(), InfoSection::Visitor)->isVisible());
         QCOMPARE(labelText(*form_, QStringLiteral("laBesenamn")), QStringLiteral("Andersson"));
         QCOMPARE(panel()->personNotesShown(), QStringLiteral("Allergisk"));
     }

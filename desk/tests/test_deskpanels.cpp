@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(form_->infoPanel()->personNotesShown(), personNotes);
         QCOMPARE(labelText(*form_, QStringLiteral("laAdrCo")), co);
         QCOMPARE(labelText(*form_, QStringLiteral("laAdrEp")), co.isEmpty() ? QString() : QStringLiteral("a@ek.se"));
-        const auto* image = form_->findChild<QLabel*>(QStringLiteral("ImFoto"));
+        const auto* image = InfoPanel::Testing::photo(*form_->infoPanel());
         QCOMPARE(!image->pixmap().isNull(), photo);
     }
 

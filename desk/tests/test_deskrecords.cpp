@@ -389,8 +389,12 @@ private slots:
             QCOMPARE(ui.cbCheckInPrintButton->currentText(), QStringLiteral("Lista"));
             ui.cbAutoUpdate->setChecked(false);
             ui.cbCheckInPrintButton->setCurrentIndex(0);
-            settings->findChild<QLineEdit*>(QStringLiteral("edImageFolder"))->setText(photos);
-            settings->findChild<QCheckBox*>(QStringLiteral("cbNoNotes"))->setChecked(true);
+            // The settings of the table, as the dialog shows them.
+            GeneralSettingValues values = settings->values();
+            QVERIFY(values.contains(QStringLiteral("edImageFolder")) && values.contains(QStringLiteral("cbNoNotes")));
+            values[QStringLiteral("edImageFolder")] = photos;
+            values[QStringLiteral("cbNoNotes")] = QStringLiteral("1");
+            settings->showValues(values);
             ui.cbUniquePerson->setChecked(false);
             if (accept)
                 dialog->accept();
@@ -434,7 +438,9 @@ private slots:
             QFile file(root_->path(QStringLiteral("ut/knapp.txt")));
             return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).count(QStringLiteral("Andersson")) : 0;
         };
-        form_->findChild<QAction*>(QStringLiteral("miExEdit4"))->trigger();
+        QAction* fourth = menuItemOf(*form_, Command::btEx, 3);
+        QCOMPARE(fourth->data().toInt(), 4);
+        fourth->trigger();
         QCOMPARE(form_->command(Command::btEx)->toolTip(), QStringLiteral("Ta bort kort"));
         QCOMPARE(DeskSettings().exportButtonEvent, 4);
         QCOMPARE(lines(), 1);
@@ -518,11 +524,11 @@ private slots:
         else if (dialog == u"dlgSettings")
             form_->command(Command::Instllningar1)->trigger();
         else if (dialog == u"dlgEditDataFields")
-            form_->findChild<QAction*>(QStringLiteral("miDataFieldsBesokare"))->trigger();
+            menuItemOf(*form_, Command::miDataFields, 0)->trigger(); // "Besökare..."
         else if (dialog == u"dlgEditDataFields-mottag")
-            form_->findChild<QAction*>(QStringLiteral("miDataFieldsMottag"))->trigger();
+            menuItemOf(*form_, Command::miDataFields, 1)->trigger(); // "Mottagare..."
         else if (dialog == u"dlgShowDataFieldsEx")
-            form_->findChild<QAction*>(QStringLiteral("Visadataflt1"))->trigger();
+            ListParts::dataFieldsItem(*form_->listArea())->trigger();
         else
             form_->command(Command::ndradataflt1)->trigger();
         QVERIFY(target.ran());

@@ -41,6 +41,7 @@
 #include "desk/ui/roadwiring.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/visitroad.h"
+#include "windowtesting.h"
 #include "foundation/codec.h"
 #include "foundation/records.h"
 #include "foundation/ui/tests/modaldriver.h"
@@ -287,7 +288,7 @@ private slots:
         // The status bar counts the new row: four current visits now (counted beside the desk).
         // The panel itself is made by the first count that arrives.
         const auto countShown = [this] {
-            const QLabel* panel = form_->findChild<QLabel*>(QStringLiteral("SBPanel0"));
+            const QLabel* panel = VisitListArea::Testing::statusPanel(*form_->listArea());
             return panel ? panel->text().section(u'/', 1) : QString();
         };
         QTRY_COMPARE(countShown(), QStringLiteral("4"));
@@ -400,7 +401,7 @@ private slots:
         QVERIFY(GetRecordValue(QStringLiteral("SmtpServer"), SemicolonsToTabs(ReadSystemValue(QStringLiteral("Alert.Settings")).toString()))
             == smtp.host);
         // The recipient's "Avisera" follows the address field now named.
-        QVERIFY(!form_->findChild<QLabel*>(QStringLiteral("laAlertRecipient"))->isHidden());
+        QVERIFY(!InfoPanel::Testing::recipientAlert(*form_->infoPanel())->isHidden());
 
         form_->listArea()->btGetClick();
         QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000002"), *form_->listArea()->visits()));

@@ -243,8 +243,7 @@ void TestFirstDay::theFirstDay()
                 typeText(ui.edFnamn, QStringLiteral("Vera"));
                 typeText(ui.edEnamn, QStringLiteral("Vikström"));
                 typeText(ui.edMotEmail, hostAddress);
-                if (auto* wants = part<QCheckBox>(m, "ckWantsEmail"))
-                    wants->setChecked(true);
+                ui.ckWantsEmail->setChecked(true);
                 m->show();
                 shoot(m, QStringLiteral("03-recipient"));
                 made = true;

@@ -199,6 +199,14 @@ inline QMenu* menuHolding(const QAction* item)
     return nullptr;
 }
 
+// The item at index of the menu a command opens ("Datafält", "Exportera").
+inline QAction* menuItemOf(const TForm1& form, Command command, int index)
+{
+    QAction* opener = form.command(command);
+    return opener && opener->menu() ? opener->menu()->actions().value(index) : nullptr;
+}
+
 // A user's step in the window (a menu item, a button), for a test's data rows.
 using WindowStep = void (*)(TForm1&);
 Q_DECLARE_METATYPE(WindowStep)
+Q_DECLARE_METATYPE(Command)
