@@ -151,16 +151,16 @@ private slots:
     void printListFromTheMenu_data()
     {
         QTest::addColumn<QString>("pdfName");
-        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("print"); // "Skriv ut", else "Avbryt"
         QTest::addColumn<QString>("box");
-        QTest::newRow("into a PDF file") << "lista.pdf" << "btPrint" << "";
-        QTest::newRow("cancelled") << "lista.pdf" << "btCancel" << "";
-        QTest::newRow("no file name") << "" << "btPrint" << "Ange namnet på PDF-filen.";
+        QTest::newRow("into a PDF file") << "lista.pdf" << true << "";
+        QTest::newRow("cancelled") << "lista.pdf" << false << "";
+        QTest::newRow("no file name") << "" << true << "Ange namnet på PDF-filen.";
     }
     void printListFromTheMenu()
     {
         QFETCH(QString, pdfName);
-        QFETCH(QString, button);
+        QFETCH(bool, print);
         QFETCH(QString, box);
         QVERIFY(makeVisitorAsa());
         form_->fetchVisitList();
@@ -179,7 +179,7 @@ private slots:
             if (!shotFolder().isEmpty())
                 list->grab().save(QDir(shotFolder()).filePath(QStringLiteral("print-list-dialog.png")));
             prompter_->setNextAnswer(IDOK);
-            list->findChild<QPushButton*>(button)->click();
+            (print ? ui.btPrint : ui.btCancel)->click();
         });
         prompter_->clear();
         form_->command(Command::Skrivutlista1)->trigger();
@@ -193,7 +193,7 @@ private slots:
             return texts;
         }();
         QCOMPARE(asked, box.isEmpty() ? QStringList() : QStringList { box });
-        const bool printed = button == u"btPrint" && !pdf.isEmpty();
+        const bool printed = print && !pdf.isEmpty();
         QCOMPARE(QFile::exists(root_->path(QStringLiteral("lista.pdf"))), printed);
         if (!printed)
             return;
