@@ -800,6 +800,39 @@ private slots:
         CloseSettings();
     }
 
+    // The translation and the settings address the window's controls by
+    // their component names: each control the areas build carries its own.
+    void areaControlsKeepTheirComponentNames()
+    {
+        openOnAnna();
+        if (!form_)
+            return;
+        const InfoPanel& panel = *form_->infoPanel();
+        const QList<QPair<const QObject*, const char*>> controls = {
+            { TForm1::Testing::earlierVisitsButton(*form_), "btOld" },
+            { ReportCommands::Testing::reportsItem(*form_->reportCommands()), "Rapporter1" },
+            { ReportCommands::Testing::smsItem(*form_->reportCommands()), "miSMS" },
+            { PhotoCommands::Testing::photoItem(*form_->photoCommands()), "Foto1" },
+            { PhotoCommands::Testing::settingsItem(*form_->photoCommands()), "Instllningar4" },
+            { PhotoCommands::Testing::exportButton(*form_->photoCommands()), "btSaveImage" },
+            { InfoPanel::Testing::photo(panel), "ImFoto" },
+            { InfoPanel::Testing::recipientAlert(panel), "laAlertRecipient" },
+            { InfoPanel::Testing::fields(panel, InfoSection::Area), "paAreaFields" },
+            { AttachmentView::Testing::deleteButton(*panel.attachmentView()), "btAttachDelete" },
+            { menuHolding(form_->command(Command::LayoutEditor1)), "Verktyg1" },
+            { menuHolding(form_->command(Command::Instllningar1)), "Alternativ1" },
+            { menuItemOf(*form_, Command::miDataFields, 0), "miDataFieldsBesokare" },
+            { menuItemOf(*form_, Command::miDataFields, 1), "miDataFieldsMottag" },
+            { menuItemOf(*form_, Command::btEx, 3), "miExEdit4" },
+        };
+        for (const auto& [control, name] : controls) {
+            QVERIFY2(control, name);
+            QCOMPARE(control->objectName(), QLatin1String(name));
+        }
+        form_->listArea()->setStatusText(QStringLiteral("1/1"));
+        QCOMPARE(VisitListArea::Testing::statusPanel(*form_->listArea())->objectName(), QStringLiteral("SBPanel0"));
+    }
+
     void gridWidths_data()
     {
         QTest::addColumn<QString>("widths");

@@ -1,8 +1,11 @@
 #pragma once
 // What the main window's tests read and set beyond the areas' own
-// functions: the window's timers and countdown label, its tool bar, the
-// visit list's tabs, filter bar and grid, the attachments page's controls
-// and the general notes list. Only tests include this.
+// functions: the window's timers, countdown label, tool bar and "Tidigare
+// besök"; the visit list's tabs, filter bar, grid and status panel; the info
+// panel's photo, alert label and section grids; the report and photo
+// commands' items; the attachments page's controls and the general notes
+// list. Each is a typed member, so a renamed control fails to compile. Only
+// tests include this.
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
