@@ -446,11 +446,11 @@ private slots:
             ReportCommands::Testing::smsItem(*form.reportCommands())->trigger();
         }) << "dlgSms" << QString();
         QTest::newRow("earlier visits")
-            << WindowStep([](TForm1& form) { TForm1::Testing::earlierVisitsButton(form)->click(); }) << "dlgOld"
-            << QStringLiteral("Tidigare besök (Anna Andersson Ekbacken AB)");
+            << WindowStep([](TForm1& form) { TForm1::Testing::earlierVisitsButton(form)->click(); })
+            << "dlgOld" << QStringLiteral("Tidigare besök (Anna Andersson Ekbacken AB)");
         QTest::newRow("access control")
-            << WindowStep([](TForm1& form) { form.command(Command::miRcoM5)->trigger(); }) << "dlgRCOM5Settings"
-            << QString();
+            << WindowStep([](TForm1& form) { form.command(Command::miRcoM5)->trigger(); })
+            << "dlgRCOM5Settings" << QString();
         QTest::newRow("about") << WindowStep([](TForm1& form) { form.command(Command::Om1)->trigger(); })
                                << "dlgImAbout" << QString();
         QTest::newRow("mail settings")
@@ -676,13 +676,12 @@ private slots:
         QVERIFY(!CaptureSettingsNow().ePadPluginPresent);
         DeskSettings().photoMethod = CaptureMethod::Canon;
         {
-            ModalDriver capture(QStringLiteral("dlgCapture"),
-                [](QDialog* d) {
-                    // "OK": the picture taken, the dialog accepted.
-                    auto* capture = as<TdlgCapture>(d);
-                    QVERIFY(capture->acceptImage());
-                    capture->accept();
-                });
+            ModalDriver capture(QStringLiteral("dlgCapture"), [](QDialog* d) {
+                // "OK": the picture taken, the dialog accepted.
+                auto* capture = as<TdlgCapture>(d);
+                QVERIFY(capture->acceptImage());
+                capture->accept();
+            });
             PhotoCommands::Testing::photoItem(*form_->photoCommands())->trigger();
             QVERIFY(capture.ran());
         }
@@ -830,7 +829,8 @@ private slots:
             QCOMPARE(control->objectName(), QLatin1String(name));
         }
         form_->listArea()->setStatusText(QStringLiteral("1/1"));
-        QCOMPARE(VisitListArea::Testing::statusPanel(*form_->listArea())->objectName(), QStringLiteral("SBPanel0"));
+        QCOMPARE(VisitListArea::Testing::statusPanel(*form_->listArea())->objectName(),
+            QStringLiteral("SBPanel0"));
     }
 
     void gridWidths_data()
@@ -1002,8 +1002,7 @@ private slots:
             return;
         form_->show();
         prompter_->clear();
-        QTest::mouseClick(fetchButton(*form_), Qt::MouseButton(button),
-            Qt::KeyboardModifiers(modifiers));
+        QTest::mouseClick(fetchButton(*form_), Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers));
         const auto boxes = prompter_->asked();
         QCOMPARE(!boxes.isEmpty() && boxes.last().text == form_->listArea()->visits()->statementText(), shown);
         if (shown)

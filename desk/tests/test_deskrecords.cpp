@@ -391,7 +391,8 @@ private slots:
             ui.cbCheckInPrintButton->setCurrentIndex(0);
             // The settings of the table, as the dialog shows them.
             GeneralSettingValues values = settings->values();
-            QVERIFY(values.contains(QStringLiteral("edImageFolder")) && values.contains(QStringLiteral("cbNoNotes")));
+            QVERIFY(values.contains(QStringLiteral("edImageFolder"))
+                && values.contains(QStringLiteral("cbNoNotes")));
             values[QStringLiteral("edImageFolder")] = photos;
             values[QStringLiteral("cbNoNotes")] = QStringLiteral("1");
             settings->showValues(values);

@@ -341,7 +341,8 @@ private slots:
         form.listArea()->setShowTabCounts(true);
         form.listArea()->btGetClick();
         // Counted beside the desk, shown when they come.
-        QTRY_COMPARE(visitTabs(form)->tabText(TabIndexOf(QStringLiteral("Dagens"))), QStringLiteral("Dagens (2)"));
+        QTRY_COMPARE(
+            visitTabs(form)->tabText(TabIndexOf(QStringLiteral("Dagens"))), QStringLiteral("Dagens (2)"));
         QCOMPARE(visitTabs(form)->tabText(TabIndexOf(QStringLiteral("Egen1"))), QStringLiteral("B-namn (1)"));
         form.listArea()->setShowTabCounts(false);
         form.listArea()->btGetClick();
@@ -745,7 +746,8 @@ private slots:
         // The next fetch keeps both.
         form.listArea()->btGetClick();
         QCOMPARE(model->columnOfKind(VisitColumn::Fnamn), enamn);
-        QCOMPARE(visitGrid(form)->horizontalHeader()->sectionSize(model->columnOfKind(VisitColumn::Enamn)), 123);
+        QCOMPARE(
+            visitGrid(form)->horizontalHeader()->sectionSize(model->columnOfKind(VisitColumn::Enamn)), 123);
     }
 
     // Without stored widths the titles fit; the filter bar never piles its
@@ -773,7 +775,8 @@ private slots:
             form.resize(width, 600);
             QApplication::processEvents();
             const QList<QWidget*> parts = { ListParts::filterBar(*form.listArea()), visitorNumberBox(form),
-                recipientBox(form), ListParts::recipientPickButton(*form.listArea()), clearButton(form), fetchButton(form) };
+                recipientBox(form), ListParts::recipientPickButton(*form.listArea()), clearButton(form),
+                fetchButton(form) };
             QList<QRect> rects;
             for (QWidget* w : parts)
                 rects.append(QRect(w->mapTo(&form, QPoint(0, 0)), w->size()));
@@ -940,7 +943,8 @@ private slots:
         BuildVisitTabs(visitTabs(form));
         form.resize(700, 500);
         form.listArea()->tabActArcResize();
-        QVERIFY(ListParts::tabsLink(*form.listArea())->geometry().right() <= ListParts::tabsLink(*form.listArea())->parentWidget()->width());
+        QVERIFY(ListParts::tabsLink(*form.listArea())->geometry().right()
+            <= ListParts::tabsLink(*form.listArea())->parentWidget()->width());
         QVERIFY(visitTabs(form)->geometry().right() < ListParts::tabsLink(*form.listArea())->x());
     }
 

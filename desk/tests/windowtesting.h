@@ -85,8 +85,9 @@ struct InfoPanel::Testing {
     // The grid of label pairs under a section's caption.
     static QWidget* fields(const InfoPanel& panel, InfoSection which)
     {
-        return std::array { panel.visitorFields_, panel.recipientFields_, panel.statusFields_, panel.areaFields_ }.at(
-            size_t(which));
+        return std::array { panel.visitorFields_, panel.recipientFields_, panel.statusFields_,
+            panel.areaFields_ }
+            .at(size_t(which));
     }
 };
 

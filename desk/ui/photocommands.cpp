@@ -75,7 +75,8 @@ PhotoCommands::PhotoCommands(TForm1* form, ToolServices& tools)
     form->registerCommand(Command::Sparasignatursom1,
         item("Sparasignatursom1", QStringLiteral("Exportera &signatur som..."), [this] { ExportPersonImage(2); }));
     pmImport_->addSeparator();
-    Instllningar4 = item("Instllningar4", QStringLiteral("Inställningar..."), [this] { EditCaptureSettings(); });
+    Instllningar4
+        = item("Instllningar4", QStringLiteral("Inställningar..."), [this] { EditCaptureSettings(); });
 
     if (QAction* import = form->command(Command::btImport)) {
         import->setMenu(pmImport_);
