@@ -3,6 +3,7 @@
 // that work through the program's own menus: an entry chosen in a
 // drop-down list, and the alarm list's output set up in its settings.
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 #include "desk/ui/form1.h"
 #include "foundation/ui/tests/modaldriver.h"
 #include "notify/ui/alarmsettingsdialog.h"
+#include "printing/ui/tests/printerbuttontesting.h"
 #include "foundation/ui/tests/dialogtesting.h"
 
 ZZ_DIALOG_TESTING(TdlgAlarmSettings)
@@ -41,11 +43,12 @@ inline bool setUpAlarmOutput(TForm1* form, const QString& printer, const QString
         if (!alarm)
             return;
         ModalDriver output(QStringLiteral("dlgEditPrinterButton"), [&](QDialog* e) {
-            chosen = choose(e->findChild<QComboBox*>(QStringLiteral("cbSkrivare")), printer)
-                && choose(e->findChild<QComboBox*>(QStringLiteral("cbFixedLayout")), layout);
+            auto* button = as<PrinterButtonDialog>(e);
+            chosen = choose(PrinterButtonDialog::Testing::printer(*button), printer)
+                && choose(PrinterButtonDialog::Testing::layout(*button), layout);
             if (shown)
                 shown(e);
-            e->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+            button->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });
         UiOf(alarm).btPrintNew->click();
         outputShown = output.ran();

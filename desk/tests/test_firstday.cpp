@@ -279,10 +279,11 @@ void TestFirstDay::theFirstDay()
     // badge), then prints.
     {
         ModalDriver button(QStringLiteral("dlgEditPrinterButton"), [&](QDialog* e) {
-            QVERIFY(choose(part<QComboBox>(e, "cbSkrivare"), queue));
+            auto* editor = as<PrinterButtonDialog>(e);
+            QVERIFY(choose(PrinterButtonDialog::Testing::printer(*editor), queue));
             e->show();
             shoot(e, QStringLiteral("05-printer-button"));
-            part<QPushButton>(e, "btOK")->click();
+            editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });
         form_->command(Command::spPrint)->trigger();
         QVERIFY2(button.ran(), "\"Skriv ut\" asked for no printer");

@@ -49,6 +49,10 @@ public:
     // Writes the dialog into entry index of the table (what OK does).
     void store();
 
+    // The dialog's own widgets; tests reach them through this accessor
+    // (printing/ui/tests/printerbuttontesting.h) and nothing else does.
+    struct Testing;
+
 private:
     void fillFromTable();
     // The browse button beside a layout (or, with templates, template) list.
