@@ -796,6 +796,234 @@ bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)
     return ensureMySqlWords(db, table, columns, error);
 }
 
+
+// --- MariaDB's recipient words -------------------------------------------------
+//
+// The register has no key of its own (its ids may repeat), so on MariaDB it
+// gets one at an opening: kRecipientRowKey, an invisible auto-increment
+// column (a "select *" and the lists of its columns never show it) with a
+// unique index. "Mottag_words" holds the word starts of the picker's fields
+// per row of that key, as the visits' words do (a row per start: the text
+// from there, its first kMySqlWordLength characters, blanks made plain), and
+// "Mottag_words_counts" how many recipients have a word beginning with each
+// text of up to kRecipientCountedLength characters, and how many have the
+// sort column's value beginning with it, so that a short typed word, which
+// begins the words of many recipients, is counted without reading them.
+// Both are kept by the register's triggers.
+//
+// A text's key there is its characters' collation weights one by one
+// (WEIGHT_STRING of each, in hex, between dots): under a collation whose
+// LIKE compares a character with a character, "start LIKE 'word%'" holds
+// exactly when the first characters of the start have the word's key. The
+// engine's LIKE compares some characters by their code points alone (the
+// ideographs, whose weights begin with 0xFB, and the characters beyond the
+// first plane, all weighed 0xFFFD), so that a text with one of those has no
+// key (NULL) and such a word is counted by its rows.
+
+const QString kRecipientRowKey = QStringLiteral("ID_Row");
+constexpr int kRecipientCountedLength = 4;
+
+QString recipientCountsTable() { return wordsTableName(kRecipients) + QStringLiteral("_counts"); }
+
+
+// The key of the first `length` characters of text (SQL expressions; text
+// of the words table's collation), NULL where one of them is weighed by
+// its code point.
+QString recipientPrefixKey(const QString& text, const QString& length)
+{
+    QString out;
+    for (int i = 1; i <= kRecipientCountedLength; ++i) {
+        const QString weight = QStringLiteral("WEIGHT_STRING(SUBSTRING(%1, %2, 1))").arg(text).arg(i);
+        const QString hex = QStringLiteral("IF(LEFT(%1, 1) = X'FB' OR %1 = X'FFFD', NULL, HEX(%1))").arg(weight);
+        out += i == 1 ? hex : QStringLiteral(", IF(%1 >= %2, CONCAT('.', %3), '')").arg(length).arg(i).arg(hex);
+    }
+    return QStringLiteral("CONCAT(%1)").arg(out);
+}
+
+// The prefix keys of the words of the rows the condition over the words
+// table (alias zz_s) names, each with whether it begins the sort column's
+// value (zz_f) and its row (ID_Row): a select.
+QString recipientPrefixesOf(const QString& words, const QString& rowCondition, int sortColumn)
+{
+    QStringList lengths;
+    for (int n = 1; n <= kRecipientCountedLength; ++n)
+        lengths << QStringLiteral("SELECT %1 zz_n").arg(n);
+    return QStringLiteral("SELECT zz_s.ID_Row, %1 zz_k, (zz_s.COL = %2 AND zz_s.POS = 1) zz_f FROM %3 zz_s "
+                          "JOIN (%4) zz_l ON CHAR_LENGTH(zz_s.WORD) >= zz_l.zz_n WHERE %5")
+        .arg(recipientPrefixKey(QStringLiteral("zz_s.WORD"), QStringLiteral("zz_l.zz_n")))
+        .arg(sortColumn)
+        .arg(words, lengths.join(QStringLiteral(" UNION ALL ")), rowCondition);
+}
+
+// The counts of a row's prefixes raised (+) or lowered (-) by one, after its
+// words were written or before they are removed.
+QString recipientCountsChange(const QString& words, const QString& counts, const QString& row, int sortColumn, bool raise)
+{
+    const QString prefixes = QStringLiteral("SELECT zz_k, MAX(zz_f) zz_f FROM (%1) zz_p WHERE zz_k IS NOT NULL GROUP BY zz_k")
+                                 .arg(recipientPrefixesOf(words, QStringLiteral("zz_s.ID_Row = ") + row, sortColumn));
+    if (raise)
+        return QStringLiteral("INSERT INTO %1 (PREFIX, N, N_FIRST) SELECT zz_k, 1, zz_f FROM (%2) zz_d "
+                              "ON DUPLICATE KEY UPDATE N = N + 1, N_FIRST = N_FIRST + VALUES(N_FIRST);")
+            .arg(counts, prefixes);
+    return QStringLiteral("UPDATE %1 zz_c JOIN (%2) zz_d ON zz_c.PREFIX = zz_d.zz_k "
+                          "SET zz_c.N = zz_c.N - 1, zz_c.N_FIRST = zz_c.N_FIRST - zz_d.zz_f;")
+        .arg(counts, prefixes);
+}
+
+// The word starts of the picker's columns written to the words table (insert:
+// the statement's start, "INSERT INTO words"): of NEW in a trigger (from
+// empty), or of the rows of a table (from "FROM Mottag"); key is the row
+// key's expression there. COL is the column's place among the columns, from 1.
+QString recipientWordsInsert(const QString& insert, const QString& key, const QString& prefix, const QString& from,
+                             const QStringList& columns, const QString& charset, const QString& collation)
+{
+    const Dialect& d = Dialect::mysql();
+    QStringList seeds;
+    for (int i = 0; i < columns.size(); ++i) {
+        seeds << QStringLiteral("SELECT %1, %2, %3, 1%4")
+                     .arg(key)
+                     .arg(i + 1)
+                     .arg(mySqlWordText(prefix + d.quoteIdentifier(columns[i]), charset, collation),
+                          from.isEmpty() ? QString() : u' ' + from);
+    }
+    return QStringLiteral("%1 (ID_Row, COL, POS, WORD) WITH RECURSIVE zz_v (ID, COL, VAL, POS) AS (%2 "
+                          "UNION ALL SELECT ID, COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
+                          "SELECT ID, COL, POS, SUBSTRING(VAL, POS, %3) FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
+        .arg(insert, seeds.join(QStringLiteral(" UNION ALL ")))
+        .arg(kMySqlWordLength);
+}
+
+QString recipientWordsComment(const QStringList& columns)
+{
+    return QStringLiteral("recipient words of ") + columns.join(u',');
+}
+
+// The register's row key: an auto-increment column of its own (true), made
+// where it is missing; false where the register has a column of that name
+// that is not one.
+bool ensureRecipientRowKey(const QSqlDatabase& db, QString* error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT EXTRA FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                             "AND TABLE_NAME = ? AND COLUMN_NAME = ?"));
+    q.addBindValue(kRecipients);
+    q.addBindValue(kRecipientRowKey);
+    if (!q.exec())
+        return fail(error, kRecipients, q);
+    if (q.next())
+        return q.value(0).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
+    const Dialect& d = Dialect::mysql();
+    return run(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2 INT NOT NULL AUTO_INCREMENT INVISIBLE, "
+                                  "ADD UNIQUE KEY IF NOT EXISTS %3 (%2)")
+                       .arg(d.quoteIdentifier(kRecipients), d.quoteIdentifier(kRecipientRowKey),
+                            d.quoteIdentifier(QStringLiteral("IDX_ROW"))),
+               error);
+}
+
+int recipientTriggerCount(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = DATABASE() "
+                             "AND EVENT_OBJECT_TABLE = ? AND TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME IN (?, ?, ?)"));
+    q.addBindValue(kRecipients);
+    for (const char* suffix : { "_ai", "_ad", "_au" })
+        q.addBindValue(wordsTableName(kRecipients) + QLatin1String(suffix));
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+bool ensureMySqlRecipients(const QSqlDatabase& db, QString* error)
+{
+    const QStringList columns = recipientWordColumns(columnsOf(db, kRecipients));
+    if (columns.size() != RecipientPickerColumns().size())
+        return true; // no such table here, or not every searched field: the picker scans
+    if (!ensureRecipientRowKey(db, error))
+        return false;
+    const Dialect& d = Dialect::mysql();
+    const QString t = d.quoteIdentifier(kRecipients);
+    QStringList indexes;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT DISTINCT INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                                 "AND TABLE_NAME = ?"));
+        q.addBindValue(kRecipients);
+        if (q.exec()) {
+            while (q.next())
+                indexes << q.value(0).toString();
+        }
+    }
+    const QStringList sorted = recipientSortColumns(columns);
+    for (const QString& column : sorted) {
+        if (!containsName(indexes, MySqlRecipientSortIndex(column))
+            && !run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                            .arg(d.quoteIdentifier(MySqlRecipientSortIndex(column)), t, d.quoteIdentifier(column)),
+                    error))
+            return false;
+    }
+    const QString comment = recipientWordsComment(columns);
+    if (mySqlWordsComment(db, kRecipients) == comment && recipientTriggerCount(db) == 3)
+        return true;
+    QString charset;
+    const QString collation = mySqlTableCollation(db, kRecipients, &charset);
+    if (collation.isEmpty() || !Dialect::isQuotableName(collation) || !Dialect::isQuotableName(charset)) {
+        if (error)
+            *error = QStringLiteral("%1: no collation").arg(kRecipients);
+        return false;
+    }
+    const QString w = d.quoteIdentifier(wordsTableName(kRecipients));
+    const QString c = d.quoteIdentifier(recipientCountsTable());
+    // The sort column's place among the columns (0: none, no row's word is counted as its value's start).
+    const int sortColumn = sorted.isEmpty() ? 0 : int(columns.indexOf(sorted.first())) + 1;
+    const QString key = d.quoteIdentifier(kRecipientRowKey);
+    const QString insertNew
+        = recipientWordsInsert(QStringLiteral("INSERT INTO ") + w, QStringLiteral("NEW.") + key, QStringLiteral("NEW."), QString(), columns, charset, collation)
+        + QStringLiteral("; ") + recipientCountsChange(w, c, QStringLiteral("NEW.") + key, sortColumn, true);
+    const QString deleteOld = recipientCountsChange(w, c, QStringLiteral("OLD.") + key, sortColumn, false)
+        + QStringLiteral(" DELETE FROM %1 WHERE ID_Row = OLD.%2;").arg(w, key);
+    QStringList changed { QStringLiteral("NOT (OLD.%1 <=> NEW.%1)").arg(key) };
+    for (const QString& column : columns)
+        changed << QStringLiteral("NOT (BINARY OLD.%1 <=> BINARY NEW.%1)").arg(d.quoteIdentifier(column));
+    const QString trigger = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW BEGIN %4 END");
+    QStringList statements = dropWords(d, kRecipients);
+    statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(c)
+               << QStringLiteral("CREATE TABLE %1 (ID_Row INT NOT NULL, COL TINYINT NOT NULL, POS INT NOT NULL, "
+                                 "WORD VARCHAR(%2) NOT NULL, PRIMARY KEY (ID_Row, COL, POS)) ENGINE=InnoDB "
+                                 "DEFAULT CHARSET=%3 COLLATE=%4")
+                      .arg(w)
+                      .arg(kMySqlWordLength)
+                      .arg(charset, collation)
+               << QStringLiteral("CREATE TABLE %1 (PREFIX VARCHAR(%2) CHARACTER SET ascii COLLATE ascii_bin NOT NULL "
+                                 "PRIMARY KEY, N INT NOT NULL, N_FIRST INT NOT NULL) ENGINE=InnoDB")
+                      .arg(c)
+                      .arg(kRecipientCountedLength * 40)
+               << trigger.arg(d.quoteIdentifier(wordsTableName(kRecipients) + "_ai"), QStringLiteral("INSERT"), t, insertNew)
+               << trigger.arg(d.quoteIdentifier(wordsTableName(kRecipients) + "_ad"), QStringLiteral("DELETE"), t, deleteOld)
+               << trigger.arg(d.quoteIdentifier(wordsTableName(kRecipients) + "_au"), QStringLiteral("UPDATE"), t,
+                              QStringLiteral("IF %1 THEN %2 %3 END IF;")
+                                  .arg(changed.join(QStringLiteral(" OR ")), deleteOld, insertNew));
+    for (const QString& sql : std::as_const(statements)) {
+        if (!run(db, sql, error))
+            return false;
+    }
+    // Filled in one transaction, the counts from the words: the fill reads
+    // (and so locks) every row of the register, a row written meanwhile by
+    // another connection waits for it; one written before it, whose trigger
+    // wrote its words and counts, is left to the counts counted afresh here.
+    const QString fill = recipientWordsInsert(QStringLiteral("INSERT IGNORE INTO ") + w, key, QString(),
+                                              QStringLiteral("FROM ") + t, columns, charset, collation);
+    const QString counts = QStringLiteral("INSERT INTO %1 (PREFIX, N, N_FIRST) SELECT zz_k, COUNT(DISTINCT ID_Row), "
+                                          "COUNT(DISTINCT IF(zz_f, ID_Row, NULL)) FROM (%2) zz_p WHERE zz_k IS NOT NULL GROUP BY zz_k "
+                                          "ON DUPLICATE KEY UPDATE N = VALUES(N), N_FIRST = VALUES(N_FIRST)")
+                               .arg(c, recipientPrefixesOf(w, QStringLiteral("1 = 1"), sortColumn));
+    if (!runInOneTransaction(db, { fill, QStringLiteral("DELETE FROM %1").arg(c), counts },
+                             error))
+        return false;
+    // The word index is built once the words are there; the comment makes
+    // the words ones the picker reads.
+    return run(db, QStringLiteral("ALTER TABLE %1 ADD KEY %2 (WORD), COMMENT = %3")
+                       .arg(w, d.quoteIdentifier(QStringLiteral("IDX_WORD")), d.literal(comment)),
+               error);
+}
+
 } // namespace
 
 const QStringList& SearchKeyColumns()
@@ -816,7 +1044,9 @@ bool EnsureSearchIndexes(const QSqlDatabase& db, QString* error, const IndexProg
         if (!ok)
             return false;
     }
-    return dialect.engine() != SqlEngine::Sqlite || ensureSqliteRecipients(db, error, progress);
+    if (dialect.engine() == SqlEngine::Sqlite)
+        return ensureSqliteRecipients(db, error, progress);
+    return !dialect.isMySql() || ensureMySqlRecipients(db, error);
 }
 
 bool RebuildRecipientWords(const QSqlDatabase& db, QString* error)
@@ -857,6 +1087,51 @@ bool IsSearchIndexTable(const QString& name)
     return false;
 }
 
+QString MySqlRecipientSortIndex(const QString& column) { return QStringLiteral("IDX_KEY_SORT_") + column.toUpper(); }
+
+QList<RecipientWordRows> RecipientWordRowsOf(const QSqlDatabase& db, const TableSearchIndexes& indexes,
+                                             const QStringList& words)
+{
+    QList<RecipientWordRows> out(words.size());
+    if (indexes.prefixCounts.isEmpty() || !Dialect::isQuotableName(indexes.collation) || !Dialect::isQuotableName(indexes.charset))
+        return out;
+    const Dialect& d = Dialect::mysql();
+    QStringList selects;
+    QList<qsizetype> asked;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const qsizetype length = words[i].toUcs4().size();
+        if (length < 1 || length > kRecipientCountedLength)
+            continue;
+        selects << QStringLiteral("SELECT %1 zz_i, zz_q.zz_k IS NOT NULL, COALESCE(zz_c.N, 0), COALESCE(zz_c.N_FIRST, 0) FROM "
+                                  "(SELECT %2 zz_k FROM (SELECT CONVERT(? USING %3) COLLATE %4 zz_w) zz_t) zz_q "
+                                  "LEFT JOIN %5 zz_c ON zz_c.PREFIX = zz_q.zz_k")
+                       .arg(asked.size())
+                       .arg(recipientPrefixKey(QStringLiteral("zz_t.zz_w"), QStringLiteral("CHAR_LENGTH(zz_t.zz_w)")),
+                            indexes.charset, indexes.collation, d.quoteIdentifier(indexes.prefixCounts));
+        asked << i;
+    }
+    if (asked.isEmpty())
+        return out;
+    QSqlQuery q(db);
+    q.prepare(selects.join(QStringLiteral(" UNION ALL ")));
+    for (const qsizetype i : std::as_const(asked))
+        q.addBindValue(words[i]);
+    if (!q.exec())
+        return out;
+    while (q.next()) {
+        const qsizetype at = q.value(0).toLongLong();
+        if (at < 0 || at >= asked.size() || !q.value(1).toBool())
+            continue;
+        out[asked[at]] = { q.value(2).toLongLong(), q.value(3).toLongLong() };
+    }
+    return out;
+}
+
+bool IsSearchIndexColumn(const QString& table, const QString& column)
+{
+    return sameName(table, kRecipients) && sameName(column, kRecipientRowKey);
+}
+
 bool TableSearchIndexes::hasKey(const QString& column) const { return containsName(keyedColumns, column); }
 
 bool TableSearchIndexes::hasWords(const QString& column) const
@@ -883,6 +1158,22 @@ TableSearchIndexes readSearchIndexes(const QSqlDatabase& db, const QString& tabl
     if (Dialect::of(db).isMySql()) {
         QString collation, charset;
         const QString comment = mySqlWordsComment(db, table, &collation, &charset);
+        if (sameName(table, kRecipients)) {
+            const QString lead = recipientWordsComment({});
+            if (!comment.startsWith(lead))
+                return out;
+            out.wordsTable = wordsTableName(kRecipients);
+            out.wordColumns = comment.mid(lead.size()).split(u',', Qt::SkipEmptyParts);
+            out.wordStarts = true;
+            out.rowKey = kRecipientRowKey;
+            out.prefixCounts = recipientCountsTable();
+            out.collation = collation;
+            out.charset = charset;
+            // Made before the words (an opening gives the words their comment last).
+            for (const QString& column : recipientSortColumns(out.wordColumns))
+                out.sortedColumns << column;
+            return out;
+        }
         for (const bool signed_ : { false, true }) {
             const QString lead = mySqlWordsCommentOf({}, signed_);
             if (!comment.startsWith(lead))

@@ -42,6 +42,12 @@
 // - The current visits' time columns that the tabs of one day test
 //   (CHECKIN, CHECKUT, GILTFROM, GILTTOM) each have a plain index, so that
 //   "Dagens" and the day's booked and checked-in visits read the day's rows.
+// - On MariaDB the register gets a row key of its own (an invisible
+//   auto-increment column), a table of the word starts of the picker's
+//   fields by it, and a table of how many recipients have a word beginning
+//   with each short text (the typed words that begin most recipients'
+//   words are counted without reading them), kept by triggers, and the same
+//   index of its sort column as on SQLite.
 // - On SQLite the recipient picker's fields (RecipientPickerColumns) have an
 //   FTS5 table "Mottag_words" over the register's rowid, tokenized as the
 //   visits' words are and kept by triggers the same way; since the register
@@ -84,6 +90,9 @@ bool RebuildRecipientWords(const QSqlDatabase& db, QString* error = nullptr);
 // The words tables and the engine's own tables behind them: not tables of
 // the visitor database that lists of tables show.
 bool IsSearchIndexTable(const QString& name);
+// The same for a column: the register's own row key on MariaDB (an
+// invisible one, which the driver's lists of columns still give).
+bool IsSearchIndexColumn(const QString& table, const QString& column);
 
 // The characters of a value's text kept per word start on MariaDB.
 constexpr int kMySqlWordLength = 12;
@@ -98,9 +107,12 @@ struct TableSearchIndexes {
     // signatures (SIG1, SIG2: a bit each per start of three characters).
     bool signatures = false;
     QString collation, charset; // MariaDB: the words table's
-    // SQLite: columns with a plain index of their own, in their collation
-    // (the recipients' sort column), which a list can be read in order by.
+    // Columns with a plain index of their own, in their collation (the
+    // recipients' sort column), which a list can be read in order by.
     QStringList sortedColumns;
+    // MariaDB's recipients: the register's own row key that the words table
+    // names its rows by, and the table of the counts of their word starts.
+    QString rowKey, prefixCounts;
     bool hasKey(const QString& column) const;
     bool hasWords(const QString& column) const;
     // The words table's own spelling of a column it has.
@@ -108,6 +120,22 @@ struct TableSearchIndexes {
 };
 // Empty for engines but SQLite and MariaDB, and for a table without any.
 TableSearchIndexes SearchIndexesOf(const QSqlDatabase& db, const QString& table);
+
+// MariaDB: for each of the typed words, how many recipients have a word
+// that begins with it (rows) and how many a sort column's value that begins
+// with it (sortValueRows), from the counts of the register's word starts;
+// -1 each for a word the counts do not hold (longer than a few characters,
+// or of a character the collation does not weigh on its own), and for each
+// when the server cannot tell.
+struct RecipientWordRows {
+    qint64 rows = -1;
+    qint64 sortValueRows = -1;
+};
+QList<RecipientWordRows> RecipientWordRowsOf(const QSqlDatabase& db, const TableSearchIndexes& indexes,
+                                             const QStringList& words);
+
+// MariaDB: the name of the register's index of a sort column.
+QString MySqlRecipientSortIndex(const QString& column);
 
 // MariaDB: whether the table's words table is of another form than an
 // opening makes (the signatures of the earlier and archived visits added or

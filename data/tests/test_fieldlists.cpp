@@ -7,10 +7,13 @@
 #include "data/notes.h"
 #include "data/dbschema.h"
 #include "data/searchindexes.h"
+#include "data/sqltoolbox.h"
 #include "visitlistfixture.h"
 
 #include "foundation/records.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 using namespace DbModuleTest;
@@ -517,6 +520,9 @@ private slots:
             recipient("W4", "Müller", "ann\u00A0lind", "x\"y", ""),
             recipient("W5", "LINDQVIST", "ÅSA", "Ärende\tTab", "0046 8"),
             recipient("W6", "von Ekberg", "", QString(), QString()),
+            // An ideograph and a radical the collation weighs alike, which
+            // LIKE tells apart; a letter weighed as two.
+            recipient("W7", "Strauß", QString::fromUtf8("\u4E36"), QString::fromUtf8("\U0001F600 glad"), "ssx"),
         };
         for (const QVariantMap& r : more)
             QVERIFY2(insertRow(db, QStringLiteral("Mottag"), r, &why), qPrintable(why));
@@ -525,11 +531,13 @@ private slots:
                            &why),
                  qPrintable(why));
         const TableSearchIndexes indexes = SearchIndexesOf(db, QStringLiteral("Mottag"));
-        QCOMPARE(!indexes.wordsTable.isEmpty(), engine == Engine::Sqlite);
-        auto ids = [&](const QString& words, const TableSearchIndexes* with, bool manyMatches = false) {
+        QVERIFY(!indexes.wordsTable.isEmpty());
+        QCOMPARE(indexes.sortedColumns, QStringList { QStringLiteral("ENAMN") });
+        auto ids = [&](const QString& words, const TableSearchIndexes* with, bool manyMatches = false,
+                       const RecipientPickerPlan* plan = nullptr) {
             SqlStatement count;
             const SqlStatement list
-                = AdaptSqlDialect(RecipientPickerStatement(words, 0, Dialect::of(db), &count, with, manyMatches));
+                = AdaptSqlDialect(RecipientPickerStatement(words, 0, Dialect::of(db), &count, with, manyMatches, plan));
             QSqlQuery q(db);
             QStringList out;
             if (!DbExec(list, db, &q))
@@ -544,7 +552,9 @@ private slots:
         };
         const QStringList typed = { "å", "a", "ab", "ö", "ø", "y", "eva", "EVA", "lind", "lena", "erik", "karl-e", "o'b",
                                     "08-1", "45", "_", "%", "1%", "\"", "x\"", "und", "ann lind", "lind ann", "ärende",
-                                    "tab", "sjö ab", "von", "ekb", "m", "w3 øst", "0046", "8" };
+                                    "tab", "sjö ab", "von", "ekb", "m", "w3 øst", "0046", "8",
+                                    "ß", "ss", "strauß", "\u4E36", "\u2E80", "\U0001F601", "ann\u00A0lind", "ekonomi och d",
+                                    "lindqvist ekonomi och" };
         int found = 0;
         // The list read by the words' matches and read in the sort index's
         // order (as for many matches) both find the LIKE terms' rows.
@@ -553,12 +563,69 @@ private slots:
             QCOMPARE(ids(words, &indexes), liked);
             QCOMPARE(ids(words, &indexes, true), liked);
             found += int(liked.size());
+            if (engine != Engine::MariaDb)
+                continue;
+            // The counts of the word starts: a short word's recipients, and
+            // those whose sort value it begins; and the rows by the sort
+            // value where that is every match.
+            const QStringList wordList = words.split(u' ', Qt::SkipEmptyParts);
+            const QList<RecipientWordRows> known = RecipientWordRowsOf(db, indexes, wordList);
+            QCOMPARE(known.size(), wordList.size());
+            const bool counted = wordList.size() == 1 && known.first().rows >= 0;
+            // (Not those LIKE tells apart by code point: ideographs, and
+            // characters beyond the first plane.)
+            const bool weighedAlone = !words.contains(QChar(0x4E36)) && !words.contains(QChar(0x2E80))
+                && std::none_of(words.cbegin(), words.cend(), [](QChar c) { return c.isSurrogate(); });
+            QCOMPARE(counted, wordList.size() == 1 && wordList.first().toUcs4().size() <= 4 && weighedAlone);
+            if (counted) {
+                QVERIFY2(known.first().rows == liked.size(), qPrintable(words));
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("SELECT COUNT(*) FROM Mottag WHERE ENAMN LIKE ?"));
+                q.addBindValue(Dialect::mysql().likeCondition(QStringLiteral("x"), QString(), words, QStringLiteral("%")).binds.first());
+                QVERIFY(q.exec() && q.next());
+                QVERIFY2(known.first().sortValueRows == q.value(0).toLongLong(), qPrintable(words));
+                RecipientPickerPlan bySort;
+                bySort.read = RecipientPickerPlan::BySortValue;
+                if (known.first().sortValueRows == known.first().rows)
+                    QCOMPARE(ids(words, &indexes, false, &bySort), liked);
+            }
+            RecipientPickerPlan rarest;
+            for (const RecipientWordRows& w : known)
+                rarest.wordRows << w.rows;
+            QCOMPARE(ids(words, &indexes, false, &rarest), liked);
         }
         QVERIFY(found > 40);
+        if (engine == Engine::MariaDb) {
+            // The register's row key is its own: no list of its columns has it.
+            QVERIFY(!Dialect::of(db).columnNames(db, QStringLiteral("Mottag")).contains(QStringLiteral("ID_Row"), Qt::CaseInsensitive));
+            QVERIFY(!TableFieldNames(QStringLiteral("Mottag"), db).contains(QLatin1String("ID_Row"), Qt::CaseInsensitive));
+            QVERIFY(!ListTableFields(QStringLiteral("Mottag")).contains(QLatin1String("ID_Row"), Qt::CaseInsensitive));
+            QVERIFY(ListTableFields(QStringLiteral("Mottag")).contains(QLatin1String("ENAMN"), Qt::CaseInsensitive));
+            QSqlQuery all(db);
+            QVERIFY(all.exec(QStringLiteral("SELECT * FROM Mottag")));
+            QCOMPARE(all.record().indexOf(QStringLiteral("ID_Row")), -1);
+            QVERIFY(IsSearchIndexTable(QStringLiteral("Mottag_words_counts")));
+            // An opening finds all of it made, and an older register (without
+            // the key) gets it and its words again.
+            QVERIFY2(EnsureSearchIndexes(db, &why), qPrintable(why));
+            QVERIFY2(db_->exec({ QStringLiteral("DROP TRIGGER Mottag_words_ai"), QStringLiteral("DROP TRIGGER Mottag_words_ad"),
+                                 QStringLiteral("DROP TRIGGER Mottag_words_au"), QStringLiteral("DROP TABLE Mottag_words"),
+                                 QStringLiteral("DROP TABLE Mottag_words_counts"),
+                                 QStringLiteral("ALTER TABLE Mottag DROP COLUMN ID_Row") },
+                               &why),
+                     qPrintable(why));
+            QVERIFY(SearchIndexesOf(db, QStringLiteral("Mottag")).wordsTable.isEmpty());
+            QVERIFY2(EnsureSearchIndexes(db, &why), qPrintable(why));
+            QCOMPARE(SearchIndexesOf(db, QStringLiteral("Mottag")).rowKey, QStringLiteral("ID_Row"));
+            for (const QString& words : { QStringLiteral("lind"), QStringLiteral("a"), QStringLiteral("ß") }) {
+                const QList<RecipientWordRows> known = RecipientWordRowsOf(db, indexes, { words });
+                QCOMPARE(known.first().rows, ids(words, nullptr).size());
+                QCOMPARE(ids(words, &indexes), ids(words, nullptr));
+            }
+        }
         if (engine == Engine::Sqlite) {
             QVERIFY(RecipientPickerStatement(QStringLiteral("lind"), 10, Dialect::of(db), nullptr, &indexes).text.contains(
                 QLatin1String("match")));
-            QCOMPARE(indexes.sortedColumns, QStringList { QStringLiteral("ENAMN") });
             QVERIFY(RecipientPickerStatement(QStringLiteral("lind"), 10, Dialect::of(db), nullptr, &indexes, true)
                         .text.contains(QLatin1String("+rowid")));
             // A pack may renumber the register's rowids: the words follow.
