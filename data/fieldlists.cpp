@@ -533,6 +533,9 @@ SqlStatement likeWordStart(const Dialect& dialect, const QStringList& searched, 
     return terms;
 }
 
+// The column of the count of all matches on each row of the list (MariaDB, countOnRows).
+const QString kMatchesColumn = QStringLiteral("zz_matches");
+
 // MariaDB: some word of the row whose row key is key begins with the word,
 // by the register's words. A scalar subquery, which the engine asks of each
 // row as it comes (of an EXISTS it would first make the list of every row
@@ -570,13 +573,25 @@ SqlStatement mySqlPickerStatement(const QStringList& wordList, const QStringList
             longWords = (longWords.isEmpty() ? SqlStatement() : longWords + QStringLiteral(" AND ")) + QStringLiteral("(")
                 + likeWordStart(dialect, searched, word) + QStringLiteral(")");
     }
-    // The row keys of the matches: the first word's starts, each row's other words checked.
-    bool longer = false;
-    SqlStatement ids = QStringLiteral("select distinct zz_a.%1 from %2 zz_a where ").arg(rowKey, dialect.quoteIdentifier(indexes.wordsTable))
-        + dialect.likeCondition(QStringLiteral("zz_a.") + dialect.quoteIdentifier(QStringLiteral("WORD")), QString(),
-                                mySqlWordStart(ordered.first().second, &longer), QStringLiteral("%"));
-    for (qsizetype i = 1; i < ordered.size(); ++i)
-        ids = ids + QStringLiteral(" and ") + mySqlHasWord(dialect, indexes, QStringLiteral("zz_a.") + rowKey, ordered[i].second);
+    // The row keys of the matches: the first word's starts, each joined to
+    // its row's words for each other word (the engine reads the few words of
+    // one row by its key, in that order).
+    const QString wordsTable = dialect.quoteIdentifier(indexes.wordsTable);
+    const QString wordColumn = dialect.quoteIdentifier(QStringLiteral("WORD"));
+    QString joins;
+    SqlStatement starts;
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        const QString alias = QStringLiteral("zz_%1").arg(i);
+        if (i > 0) {
+            joins += QStringLiteral(" STRAIGHT_JOIN %1 %2 FORCE INDEX (PRIMARY) ON %2.%3 = zz_0.%3").arg(wordsTable, alias, rowKey);
+            starts += QStringLiteral(" and ");
+        }
+        bool longer = false;
+        starts += dialect.likeCondition(alias + u'.' + wordColumn, QString(), mySqlWordStart(ordered[i].second, &longer),
+                                        QStringLiteral("%"));
+    }
+    const SqlStatement ids
+        = QStringLiteral("select distinct zz_0.%1 from %2 zz_0%3 where ").arg(rowKey, wordsTable, joins) + starts;
     const QString joined = QStringLiteral(" STRAIGHT_JOIN [Mottag] ON [Mottag].%1 = zz_m.%1").arg(rowKey);
     if (countStatement) {
         *countStatement = QStringLiteral("select count(*) from (") + ids + QStringLiteral(") zz_m");
@@ -608,7 +623,11 @@ SqlStatement mySqlPickerStatement(const QStringList& wordList, const QStringList
     case RecipientPickerPlan::ByMatches:
         break;
     }
-    SqlStatement list = QStringLiteral("Select %1 From (").arg(columns) + ids + QStringLiteral(") zz_m") + joined;
+    // With the count of the matches on each row, where it is not known
+    // before: the matches are all read for the sort anyway.
+    SqlStatement list = QStringLiteral("Select %1%2 From (")
+                            .arg(columns, plan.countOnRows ? QStringLiteral(",count(*) over () as %1").arg(kMatchesColumn) : QString())
+        + ids + QStringLiteral(") zz_m") + joined;
     if (!longWords.isEmpty())
         list = list + QStringLiteral(" Where ") + longWords;
     return list + order + limit;
@@ -724,6 +743,9 @@ int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows)
     int result = -1;
     if (known.size() == 1 && known.first().rows >= 0) {
         result = int(known.first().rows);
+    } else if (mySqlWords && !wordList.isEmpty()) {
+        // Counted on the list's rows, as they are all read.
+        plan.countOnRows = true;
     } else {
         QSqlQuery count;
         if (!countStatement.isRefused() && DbExec(countStatement, db, &count) && count.next())
@@ -760,6 +782,12 @@ int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows)
         = AdaptSqlDialect(RecipientPickerStatement(words, maximumRows, dialect, nullptr, &indexes, many, &plan));
     if (statement.isRefused() || !list.open(db, statement, kMottag))
         return -1;
+    if (plan.countOnRows) {
+        const int matches = list.fieldIndex(kMatchesColumn);
+        result = list.isEmpty() || matches < 0 ? 0 : list.valueAt(0, matches).toInt();
+        if (matches >= 0)
+            list.setFieldVisible(matches, false);
+    }
     if (plan.read == RecipientPickerPlan::InSortOrder && list.rowCount() < qMin(maximumRows, result)) {
         // The matches lie further on in the sort order: all of them, sorted.
         plan.read = RecipientPickerPlan::ByMatches;

@@ -131,6 +131,9 @@ struct RecipientPickerPlan {
     // For each typed word, how many recipients it finds (-1: not known):
     // the rarest is looked up first, the others on its rows.
     QList<qint64> wordRows;
+    // ByMatches: each row of the list also holds the count of all matches
+    // (a last, hidden column).
+    bool countOnRows = false;
 };
 SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, const Dialect& dialect,
                                       SqlStatement* countStatement = nullptr,
