@@ -537,18 +537,18 @@ SqlStatement likeWordStart(const Dialect& dialect, const QStringList& searched, 
 const QString kMatchesColumn = QStringLiteral("zz_matches");
 
 // MariaDB: some word of the row whose row key is key begins with the word,
-// by the register's words. A scalar subquery, which the engine asks of each
-// row as it comes (of an EXISTS it would first make the list of every row
-// with such a word).
+// by the register's words, looked up by the row's key (over the few rows of
+// a part of the register the engine takes each row's first match).
 SqlStatement mySqlHasWord(const Dialect& dialect, const TableSearchIndexes& indexes, const QString& key, const QString& word)
 {
     bool longer = false;
     const QString start = mySqlWordStart(word, &longer);
     const QString rowKey = dialect.quoteIdentifier(indexes.rowKey);
-    return QStringLiteral("(select 1 from %1 zz_c where zz_c.%2 = %3 and ").arg(dialect.quoteIdentifier(indexes.wordsTable), rowKey, key)
+    return QStringLiteral("exists (select 1 from %1 zz_c force index (PRIMARY) where zz_c.%2 = %3 and ")
+               .arg(dialect.quoteIdentifier(indexes.wordsTable), rowKey, key)
         + dialect.likeCondition(QStringLiteral("zz_c.") + dialect.quoteIdentifier(QStringLiteral("WORD")), QString(), start,
                                 QStringLiteral("%"))
-        + QStringLiteral(" limit 1) is not null");
+        + QStringLiteral(")");
 }
 
 // The list and count of the picker's rows on MariaDB, by the register's
@@ -560,18 +560,23 @@ SqlStatement mySqlPickerStatement(const QStringList& wordList, const QStringList
     const QString rowKey = dialect.quoteIdentifier(indexes.rowKey);
     const QString columns = quotedColumns.join(QLatin1Char(','));
     // The rarest word first (one whose count is not known is a long one, or rare).
-    QList<std::pair<qint64, QString>> ordered;
+    struct Typed {
+        qint64 rows;
+        QString word;
+        quint64 bit;
+    };
+    QList<Typed> ordered;
     for (qsizetype i = 0; i < wordList.size(); ++i)
-        ordered.append({ qMax<qint64>(0, plan.wordRows.value(i, -1)), wordList[i] });
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        ordered.append({ qMax<qint64>(0, plan.wordRows.value(i, -1)), wordList[i], plan.wordBits.value(i, 0) });
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Typed& a, const Typed& b) { return a.rows < b.rows; });
     // The words longer than a start keeps are checked on the row's own fields.
     SqlStatement longWords;
-    for (const auto& [rows, word] : ordered) {
+    for (const Typed& t : ordered) {
         bool longer = false;
-        mySqlWordStart(word, &longer);
+        mySqlWordStart(t.word, &longer);
         if (longer)
             longWords = (longWords.isEmpty() ? SqlStatement() : longWords + QStringLiteral(" AND ")) + QStringLiteral("(")
-                + likeWordStart(dialect, searched, word) + QStringLiteral(")");
+                + likeWordStart(dialect, searched, t.word) + QStringLiteral(")");
     }
     // The row keys of the matches: the first word's starts, each joined to
     // its row's words for each other word (the engine reads the few words of
@@ -587,9 +592,17 @@ SqlStatement mySqlPickerStatement(const QStringList& wordList, const QStringList
             starts += QStringLiteral(" and ");
         }
         bool longer = false;
-        starts += dialect.likeCondition(alias + u'.' + wordColumn, QString(), mySqlWordStart(ordered[i].second, &longer),
+        starts += dialect.likeCondition(alias + u'.' + wordColumn, QString(), mySqlWordStart(ordered[i].word, &longer),
                                         QStringLiteral("%"));
     }
+    // The first word's rows lacking the signature bit of another word's
+    // first character are passed over before that word is looked up.
+    quint64 bits = 0;
+    for (qsizetype i = 1; i < ordered.size() && bits != ~quint64(0); ++i)
+        bits = ordered[i].bit ? bits | ordered[i].bit : ~quint64(0);
+    if (bits && bits != ~quint64(0))
+        starts += SqlStatement(QStringLiteral(" and (zz_0.SIG & CAST(? AS UNSIGNED)) = CAST(? AS UNSIGNED)"),
+                               { QVariant::fromValue(bits), QVariant::fromValue(bits) });
     const SqlStatement ids
         = QStringLiteral("select distinct zz_0.%1 from %2 zz_0%3 where ").arg(rowKey, wordsTable, joins) + starts;
     const QString joined = QStringLiteral(" STRAIGHT_JOIN [Mottag] ON [Mottag].%1 = zz_m.%1").arg(rowKey);
@@ -614,8 +627,8 @@ SqlStatement mySqlPickerStatement(const QStringList& wordList, const QStringList
             : QStringLiteral("[Mottag] FORCE INDEX (%1)").arg(index);
         const QString key = (plan.sortRowsRead > 0 ? QStringLiteral("zz_w.") : QStringLiteral("[Mottag].")) + rowKey;
         SqlStatement where;
-        for (const auto& [rows, word] : ordered)
-            where = (where.isEmpty() ? SqlStatement() : where + QStringLiteral(" and ")) + mySqlHasWord(dialect, indexes, key, word);
+        for (const Typed& t : ordered)
+            where = (where.isEmpty() ? SqlStatement() : where + QStringLiteral(" and ")) + mySqlHasWord(dialect, indexes, key, t.word);
         if (!longWords.isEmpty())
             where = where + QStringLiteral(" and ") + longWords;
         return QStringLiteral("Select %1 From %2 Where ").arg(columns, from) + where + order + limit;
@@ -736,8 +749,10 @@ int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows)
     const bool mySqlWords = dialect.isMySql() && !indexes.rowKey.isEmpty();
     const QList<RecipientWordRows> known = mySqlWords ? RecipientWordRowsOf(db, indexes, wordList) : QList<RecipientWordRows>();
     RecipientPickerPlan plan;
-    for (const RecipientWordRows& w : known)
+    for (const RecipientWordRows& w : known) {
         plan.wordRows << w.rows;
+        plan.wordBits << w.signatureBit;
+    }
     RecipientPickerStatement(words, maximumRows, dialect, &countStatement, &indexes, false, &plan);
     countStatement = AdaptSqlDialect(countStatement);
     int result = -1;
@@ -767,12 +782,13 @@ int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows)
         // Every match begins the sort value: the sort index's range of it
         // lists them in order. Otherwise the register is read in that
         // order as far as a page of matches spread evenly would take, four
-        // times over.
+        // times over, or a thousand rows (a page of matches may well come
+        // in a few runs of neighbours in that order).
         if (known.size() == 1 && known.first().sortValueRows == result) {
             plan.read = RecipientPickerPlan::BySortValue;
         } else {
             plan.read = RecipientPickerPlan::InSortOrder;
-            plan.sortRowsRead = qBound<qint64>(200, 4 * qint64(maximumRows) * registerSize / qMax(1, result), registerSize);
+            plan.sortRowsRead = qBound<qint64>(1000, 4 * qint64(maximumRows) * registerSize / qMax(1, result), registerSize);
         }
     }
     Dataset& list = module->TMotSelect;

@@ -131,6 +131,8 @@ struct RecipientPickerPlan {
     // For each typed word, how many recipients it finds (-1: not known):
     // the rarest is looked up first, the others on its rows.
     QList<qint64> wordRows;
+    // And the signature bit of each one's first character (0: not known).
+    QList<quint64> wordBits;
     // ByMatches: each row of the list also holds the count of all matches
     // (a last, hidden column).
     bool countOnRows = false;

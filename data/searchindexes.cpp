@@ -809,7 +809,11 @@ bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)
 // text of up to kRecipientCountedLength characters, and how many have the
 // sort column's value beginning with it, so that a short typed word, which
 // begins the words of many recipients, is counted without reading them.
-// Both are kept by the register's triggers.
+// Both are kept by the register's triggers. Each row of the words also
+// holds its recipient's signature: a bit for the first character of each of
+// its word starts (by a hash of its weight), so that the rows of a typed
+// word pass over the recipients that lack the first character of another
+// word before that word is looked up among their words.
 //
 // A text's key there is its characters' collation weights one by one
 // (WEIGHT_STRING of each, in hex, between dots): under a collation whose
@@ -821,7 +825,7 @@ bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)
 // key (NULL) and such a word is counted by its rows.
 
 const QString kRecipientRowKey = QStringLiteral("ID_Row");
-constexpr int kRecipientCountedLength = 4;
+constexpr int kRecipientCountedLength = 6;
 
 QString recipientCountsTable() { return wordsTableName(kRecipients) + QStringLiteral("_counts"); }
 
@@ -895,7 +899,21 @@ QString recipientWordsInsert(const QString& insert, const QString& key, const QS
 
 QString recipientWordsComment(const QStringList& columns)
 {
-    return QStringLiteral("recipient words of ") + columns.join(u',');
+    return QStringLiteral("recipient words and signatures of ") + columns.join(u',');
+}
+
+// The signature bit of a text's first character, in SQL (text of the words
+// table's collation).
+QString recipientSignatureBit(const QString& text)
+{
+    return QStringLiteral("(1 << (CRC32(WEIGHT_STRING(LEFT(%1, 1))) & 63))").arg(text);
+}
+
+// The signature of the row written again on every one of its words.
+QString recipientSignatureAgain(const QString& words, const QString& row)
+{
+    return QStringLiteral("SELECT BIT_OR(%2) INTO zz_s FROM %1 WHERE ID_Row = %3; UPDATE %1 SET SIG = zz_s WHERE ID_Row = %3;")
+        .arg(words, recipientSignatureBit(QStringLiteral("WORD")), row);
 }
 
 // The register's row key: an auto-increment column of its own (true), made
@@ -976,18 +994,20 @@ bool ensureMySqlRecipients(const QSqlDatabase& db, QString* error)
     const QString key = d.quoteIdentifier(kRecipientRowKey);
     const QString insertNew
         = recipientWordsInsert(QStringLiteral("INSERT INTO ") + w, QStringLiteral("NEW.") + key, QStringLiteral("NEW."), QString(), columns, charset, collation)
-        + QStringLiteral("; ") + recipientCountsChange(w, c, QStringLiteral("NEW.") + key, sortColumn, true);
+        + QStringLiteral("; ") + recipientSignatureAgain(w, QStringLiteral("NEW.") + key)
+        + recipientCountsChange(w, c, QStringLiteral("NEW.") + key, sortColumn, true);
     const QString deleteOld = recipientCountsChange(w, c, QStringLiteral("OLD.") + key, sortColumn, false)
         + QStringLiteral(" DELETE FROM %1 WHERE ID_Row = OLD.%2;").arg(w, key);
     QStringList changed { QStringLiteral("NOT (OLD.%1 <=> NEW.%1)").arg(key) };
     for (const QString& column : columns)
         changed << QStringLiteral("NOT (BINARY OLD.%1 <=> BINARY NEW.%1)").arg(d.quoteIdentifier(column));
-    const QString trigger = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW BEGIN %4 END");
+    const QString trigger
+        = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW BEGIN DECLARE zz_s BIGINT UNSIGNED; %4 END");
     QStringList statements = dropWords(d, kRecipients);
     statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(c)
                << QStringLiteral("CREATE TABLE %1 (ID_Row INT NOT NULL, COL TINYINT NOT NULL, POS INT NOT NULL, "
-                                 "WORD VARCHAR(%2) NOT NULL, PRIMARY KEY (ID_Row, COL, POS)) ENGINE=InnoDB "
-                                 "DEFAULT CHARSET=%3 COLLATE=%4")
+                                 "WORD VARCHAR(%2) NOT NULL, SIG BIGINT UNSIGNED NOT NULL DEFAULT 18446744073709551615, "
+                                 "PRIMARY KEY (ID_Row, COL, POS)) ENGINE=InnoDB DEFAULT CHARSET=%3 COLLATE=%4")
                       .arg(w)
                       .arg(kMySqlWordLength)
                       .arg(charset, collation)
@@ -1014,12 +1034,15 @@ bool ensureMySqlRecipients(const QSqlDatabase& db, QString* error)
                                           "COUNT(DISTINCT IF(zz_f, ID_Row, NULL)) FROM (%2) zz_p WHERE zz_k IS NOT NULL GROUP BY zz_k "
                                           "ON DUPLICATE KEY UPDATE N = VALUES(N), N_FIRST = VALUES(N_FIRST)")
                                .arg(c, recipientPrefixesOf(w, QStringLiteral("1 = 1"), sortColumn));
-    if (!runInOneTransaction(db, { fill, QStringLiteral("DELETE FROM %1").arg(c), counts },
-                             error))
+    const QString signatures = QStringLiteral("UPDATE %1 JOIN (SELECT ID_Row, BIT_OR(%2) zz_s FROM %1 GROUP BY ID_Row) zz_r "
+                                              "USING (ID_Row) SET %1.SIG = zz_r.zz_s")
+                                   .arg(w, recipientSignatureBit(QStringLiteral("WORD")));
+    if (!runInOneTransaction(db, { fill, signatures, QStringLiteral("DELETE FROM %1").arg(c), counts }, error))
         return false;
-    // The word index is built once the words are there; the comment makes
-    // the words ones the picker reads.
-    return run(db, QStringLiteral("ALTER TABLE %1 ADD KEY %2 (WORD), COMMENT = %3")
+    // The word index (with the signatures, which a range of it is checked
+    // against) is built once the words are there; the comment makes the
+    // words ones the picker reads.
+    return run(db, QStringLiteral("ALTER TABLE %1 ADD KEY %2 (WORD, SIG), COMMENT = %3")
                        .arg(w, d.quoteIdentifier(QStringLiteral("IDX_WORD")), d.literal(comment)),
                error);
 }
@@ -1100,14 +1123,18 @@ QList<RecipientWordRows> RecipientWordRowsOf(const QSqlDatabase& db, const Table
     QList<qsizetype> asked;
     for (qsizetype i = 0; i < words.size(); ++i) {
         const qsizetype length = words[i].toUcs4().size();
-        if (length < 1 || length > kRecipientCountedLength)
+        if (length < 1)
             continue;
-        selects << QStringLiteral("SELECT %1 zz_i, zz_q.zz_k IS NOT NULL, COALESCE(zz_c.N, 0), COALESCE(zz_c.N_FIRST, 0) FROM "
-                                  "(SELECT %2 zz_k FROM (SELECT CONVERT(? USING %3) COLLATE %4 zz_w) zz_t) zz_q "
+        // A word longer than the counts' texts has no key there.
+        const QString key = length > kRecipientCountedLength
+            ? QStringLiteral("NULL")
+            : recipientPrefixKey(QStringLiteral("zz_t.zz_w"), QStringLiteral("CHAR_LENGTH(zz_t.zz_w)"));
+        selects << QStringLiteral("SELECT %1 zz_i, zz_q.zz_k IS NOT NULL, COALESCE(zz_c.N, 0), COALESCE(zz_c.N_FIRST, 0), "
+                                  "zz_q.zz_b FROM (SELECT %2 zz_k, %6 zz_b FROM (SELECT CONVERT(? USING %3) COLLATE %4 zz_w) zz_t) zz_q "
                                   "LEFT JOIN %5 zz_c ON zz_c.PREFIX = zz_q.zz_k")
                        .arg(asked.size())
-                       .arg(recipientPrefixKey(QStringLiteral("zz_t.zz_w"), QStringLiteral("CHAR_LENGTH(zz_t.zz_w)")),
-                            indexes.charset, indexes.collation, d.quoteIdentifier(indexes.prefixCounts));
+                       .arg(key, indexes.charset, indexes.collation, d.quoteIdentifier(indexes.prefixCounts),
+                            recipientSignatureBit(QStringLiteral("zz_t.zz_w")));
         asked << i;
     }
     if (asked.isEmpty())
@@ -1120,9 +1147,14 @@ QList<RecipientWordRows> RecipientWordRowsOf(const QSqlDatabase& db, const Table
         return out;
     while (q.next()) {
         const qsizetype at = q.value(0).toLongLong();
-        if (at < 0 || at >= asked.size() || !q.value(1).toBool())
+        if (at < 0 || at >= asked.size())
             continue;
-        out[asked[at]] = { q.value(2).toLongLong(), q.value(3).toLongLong() };
+        RecipientWordRows& w = out[asked[at]];
+        w.signatureBit = q.value(4).toULongLong();
+        if (q.value(1).toBool()) {
+            w.rows = q.value(2).toLongLong();
+            w.sortValueRows = q.value(3).toLongLong();
+        }
     }
     return out;
 }

@@ -127,9 +127,12 @@ TableSearchIndexes SearchIndexesOf(const QSqlDatabase& db, const QString& table)
 // -1 each for a word the counts do not hold (longer than a few characters,
 // or of a character the collation does not weigh on its own), and for each
 // when the server cannot tell.
+// With each word the signature bit of its first character (0 when the
+// server cannot tell), which every recipient it finds has.
 struct RecipientWordRows {
     qint64 rows = -1;
     qint64 sortValueRows = -1;
+    quint64 signatureBit = 0;
 };
 QList<RecipientWordRows> RecipientWordRowsOf(const QSqlDatabase& db, const TableSearchIndexes& indexes,
                                              const QStringList& words);

@@ -576,7 +576,7 @@ private slots:
             // characters beyond the first plane.)
             const bool weighedAlone = !words.contains(QChar(0x4E36)) && !words.contains(QChar(0x2E80))
                 && std::none_of(words.cbegin(), words.cend(), [](QChar c) { return c.isSurrogate(); });
-            QCOMPARE(counted, wordList.size() == 1 && wordList.first().toUcs4().size() <= 4 && weighedAlone);
+            QCOMPARE(counted, wordList.size() == 1 && wordList.first().toUcs4().size() <= 6 && weighedAlone);
             if (counted) {
                 QVERIFY2(known.first().rows == liked.size(), qPrintable(words));
                 QSqlQuery q(db);
@@ -589,9 +589,14 @@ private slots:
                 if (known.first().sortValueRows == known.first().rows)
                     QCOMPARE(ids(words, &indexes, false, &bySort), liked);
             }
+            // The rarest word first, the others' first characters checked
+            // by the signatures.
             RecipientPickerPlan rarest;
-            for (const RecipientWordRows& w : known)
+            for (const RecipientWordRows& w : known) {
                 rarest.wordRows << w.rows;
+                rarest.wordBits << w.signatureBit;
+                QVERIFY(w.signatureBit != 0);
+            }
             QCOMPARE(ids(words, &indexes, false, &rarest), liked);
         }
         QVERIFY(found > 40);
