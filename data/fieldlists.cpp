@@ -768,14 +768,19 @@ int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows)
     }
     // Many: a good part of the register, so that the sort index's order
     // soon meets a page of them (the largest row key tells the register's size).
+    // (MariaDB: a row read in that order costs about as much as ten
+    // matches read and sorted, so from a thousand matches that are a
+    // fortieth of the register, or five thousand.)
     bool many = false;
     qint64 registerSize = 0;
-    if (result >= kManyRecipientMatches && !indexes.sortedColumns.isEmpty() && (!mySqlWords || maximumRows > 0)) {
+    if (result >= (mySqlWords ? kManyRecipientMatches / 5 : kManyRecipientMatches) && !indexes.sortedColumns.isEmpty()
+        && (!mySqlWords || maximumRows > 0)) {
         QSqlQuery size;
         const QString key = mySqlWords ? dialect.quoteIdentifier(indexes.rowKey) : QStringLiteral("rowid");
         if (DbExec(SqlStatement(QStringLiteral("select max(%1) from [Mottag]").arg(key)), db, &size) && size.next()) {
             registerSize = size.value(0).toLongLong();
-            many = mySqlWords || qint64(result) * 20 >= registerSize;
+            many = mySqlWords ? result >= kManyRecipientMatches || qint64(result) * 40 >= registerSize
+                              : qint64(result) * 20 >= registerSize;
         }
     }
     if (many && mySqlWords) {
