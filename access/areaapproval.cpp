@@ -79,7 +79,7 @@ bool LoadAreaApproval(const QString& visitRow, AreaApproval* approval, QString* 
     if (!OpenSql(SqlStatement(QStringLiteral("select * from [AreaRelation] left join [Mottag] on [Mottag].[ID_MOTTAG] = "
                                              "[AreaRelation].[AreaMotID] where [AreaID] = ?"),
                      {approval->areaId}),
-            db, true, q))
+            db, q))
         return Fail(error, LastSqlError());
     while (q.next())
         approval->responsibles.append({Field(q, "AreaMotID"), Field(q, "FNAMN"), Field(q, "ENAMN"), Field(q, "COMDEP"),
@@ -90,7 +90,7 @@ bool LoadAreaApproval(const QString& visitRow, AreaApproval* approval, QString* 
         ? SqlStatement(QStringLiteral("select * from [Besokare] where [ID_Group] = ? order by [ID_Visit]"), {group})
         : SqlStatement(QStringLiteral("select * from [Besokare] where [ID_Visit] = ?"),
             {GetRecordValue(QStringLiteral("ID_Visit"), visitRow).toLongLong()});
-    if (!OpenSql(visits, db, true, q))
+    if (!OpenSql(visits, db, q))
         return Fail(error, LastSqlError());
     while (q.next())
         approval->visits.append(VisitOf(q));
@@ -129,7 +129,7 @@ bool StoreAreaAnswer(const AreaApproval& approval, const QString& responsibleId,
         if (answer == AreaAnswer::Approve) {
             QSqlQuery row(db);
             if (!OpenSql(SqlStatement(QStringLiteral("select [GILTFROM], [CHECKIN], [CHECKUT] from [Besokare] where [ID_Visit] = ?"), {v.id}),
-                    db, true, row)
+                    db, row)
                 || !row.next())
                 return Fail(error, LastSqlError().isEmpty() ? QStringLiteral("The visit is gone.") : LastSqlError());
             status = VisitStatusOf(row.value(0).toString(), row.value(1).toString(), row.value(2).toString());
@@ -137,7 +137,7 @@ bool StoreAreaAnswer(const AreaApproval& approval, const QString& responsibleId,
         if (ExecSql(SqlStatement(QStringLiteral("update [Besokare] set [STATUS] = ?, [AreaApproveMotID] = ?, [AreaApproveDate] = ?, "
                                                 "[AreaApproveUser] = ? where [ID_Visit] = ?"),
                         {status, responsibleId, now, deskUser, v.id}),
-                db, true)
+                db)
             != 1)
             return Fail(error, LastSqlError().isEmpty() ? QStringLiteral("The visit is gone.") : LastSqlError());
         if (answer == AreaAnswer::Refuse && reason.isEmpty())
@@ -175,7 +175,7 @@ QList<AreaEntry> AreaEntries(const QSqlDatabase& connection)
     const QSqlDatabase db = Connection(connection);
     QList<AreaEntry> out;
     QSqlQuery q(db);
-    if (!OpenSql(SqlStatement(QStringLiteral("select [AreaID], [AreaName] from [Area] order by [AreaName], [AreaID]")), db, true, q))
+    if (!OpenSql(SqlStatement(QStringLiteral("select [AreaID], [AreaName] from [Area] order by [AreaName], [AreaID]")), db, q))
         return out;
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toString()});

@@ -26,7 +26,7 @@ QSqlDatabase dbOr(const QSqlDatabase& db)
 
 bool openQuiet(const SqlStatement& statement, const QSqlDatabase& db, QSqlQuery& query)
 {
-    return db.isValid() && OpenSql(statement, db, true, query);
+    return db.isValid() && OpenSql(statement, db, query);
 }
 
 int fieldOf(const QSqlRecord& record, const QString& name)

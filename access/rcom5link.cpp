@@ -365,8 +365,7 @@ bool WriteRcoM5Record(int idVisit, const QString& recordText, const QString& use
         record = SetRecordValue(QStringLiteral("User"), QString(), record);
     }
     QSqlQuery existing(db);
-    if (!OpenSql(SqlStatement(QStringLiteral("select [RcoM5_ID] from [RcoM5] where [RcoM5_ID_Visit] = ?"), {idVisit}), db,
-            true, existing)) {
+    if (!OpenSql(SqlStatement(QStringLiteral("select [RcoM5_ID] from [RcoM5] where [RcoM5_ID_Visit] = ?"), {idVisit}), db, existing)) {
         link.error = LastSqlError();
         return false;
     }
@@ -411,7 +410,7 @@ bool WriteRcoM5Record(int idVisit, const QString& recordText, const QString& use
         values << rowId;
         statement = SqlStatement(QStringLiteral("update [RcoM5] set %1 where [RcoM5_ID] = ?").arg(sets.join(QLatin1String(", "))), values);
     }
-    if (ExecSql(statement, db, true) < 0) {
+    if (ExecSql(statement, db) < 0) {
         link.error = LastSqlError();
         return false;
     }

@@ -60,7 +60,7 @@ bool SyncUser(int index, int idField, const QSqlDatabase& db, Counts* counts)
     for (const Mapping& m : kMapping)
         columns << QStringLiteral("[%1]").arg(QLatin1String(m.column));
     if (!OpenSql(SqlStatement(QStringLiteral("select %1 from [Mottag] where [ID_MOTTAG] = ?").arg(columns.join(QLatin1String(", "))), {id}),
-            db, true, found))
+            db, found))
         return false;
     if (found.next()) {
         Log(QStringLiteral("VisitorRcoM5_SyncRecipients Found - id: %s"), {id});
@@ -79,7 +79,7 @@ bool SyncUser(int index, int idField, const QSqlDatabase& db, Counts* counts)
             return true;
         values << id;
         if (ExecSql(SqlStatement(QStringLiteral("update [Mottag] set %1 where [ID_MOTTAG] = ?").arg(sets.join(QLatin1String(", "))), values),
-                db, true)
+                db)
             < 0)
             return false;
         ++counts->edited;
@@ -93,7 +93,7 @@ bool SyncUser(int index, int idField, const QSqlDatabase& db, Counts* counts)
     if (ExecSql(SqlStatement(QStringLiteral("insert into [Mottag] ([ID_MOTTAG], %1) values (?%2)")
                                  .arg(columns.join(QLatin1String(", ")), QString(QStringLiteral(", ?")).repeated(int(columns.size()))),
                     values),
-            db, true)
+            db)
         < 0)
         return false;
     ++counts->added;

@@ -101,7 +101,7 @@ int WriteWork(const QString& record, QString* error)
     const QSqlDatabase& db = Module().connection;
     const int workId = RecordHasKey(QStringLiteral("workid"), record) ? GetRecordValue(QStringLiteral("workid"), record).toInt() : -1;
     QSqlQuery existing(db);
-    if (!OpenSql(SqlStatement(QStringLiteral("select [WorkID] from [Work] where [WorkID] = ?"), {workId}), db, true, existing)) {
+    if (!OpenSql(SqlStatement(QStringLiteral("select [WorkID] from [Work] where [WorkID] = ?"), {workId}), db, existing)) {
         Fail(error, LastSqlError());
         return -1;
     }
@@ -145,7 +145,7 @@ int WriteWork(const QString& record, QString* error)
             values);
     }
     if (found) {
-        if (ExecSql(statement, db, true) < 0) {
+        if (ExecSql(statement, db) < 0) {
             Fail(error, LastSqlError());
             return -1;
         }
@@ -153,7 +153,7 @@ int WriteWork(const QString& record, QString* error)
     }
     // OpenSql keeps the query, so the new key can be read from it.
     QSqlQuery insert(db);
-    if (!OpenSql(statement, db, true, insert)) {
+    if (!OpenSql(statement, db, insert)) {
         Fail(error, LastSqlError());
         return -1;
     }
@@ -185,7 +185,7 @@ int VisitorWorkToDo()
     const SqlStatement statement(QStringLiteral("select count(*) from [Work] where ([Status] is null or [Status] = 0) "
                                                 "and ([Scheduled] is null or [Scheduled] < ?)"),
         {RcoM5Now()});
-    if (!OpenSql(statement, Module().connection, true, q)) {
+    if (!OpenSql(statement, Module().connection, q)) {
         AppendLogFmt(QStringLiteral("VisitorWorkToDo errer: %s"), {LastSqlError()}, false, QStringLiteral("log.txt"));
         return -1;
     }
@@ -207,7 +207,7 @@ WorkRun PerformDueWork(int retrySeconds)
                                              "where ([Status] is null or [Status] = 0) and ([Scheduled] is null or [Scheduled] <= ?) "
                                              "and [Type] in (?, ?) order by [WorkID]"),
         {RcoM5Now(), kWorkVisitorSet, kWorkVisitorDelete});
-    if (!OpenSql(select, db, true, due)) {
+    if (!OpenSql(select, db, due)) {
         run.error = LastSqlError();
         return run;
     }
@@ -232,7 +232,7 @@ WorkRun PerformDueWork(int retrySeconds)
         const int claimed = ExecSql(SqlStatement(QStringLiteral("update [Work] set [Status] = ?, [PerformedByApplication] = ? "
                                                                 "where [WorkID] = ? and ([Status] is null or [Status] = 0)"),
                                         {kWorkClaimed, Module().application, item.id}),
-            db, true);
+            db);
         if (claimed != 1)
             continue;
         QString visitRow = item.visitRow;
@@ -243,7 +243,7 @@ WorkRun PerformDueWork(int retrySeconds)
                                        {kWorkDone, RcoM5Now(), result, item.id})
                                  : SqlStatement(QStringLiteral("update [Work] set [Status] = ?, [Scheduled] = ?, [Result] = ? where [WorkID] = ?"),
                                        {kWorkDue, RcoM5Now().addSecs(retrySeconds), result, item.id});
-        if (ExecSql(finish, db, true) != 1)
+        if (ExecSql(finish, db) != 1)
             run.error = LastSqlError();
         if (ok) {
             ++run.done;

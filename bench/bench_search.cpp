@@ -8,7 +8,7 @@
 //               reading its first chunk of 200 rows, a page on MariaDB) and
 //               every value of a screen of the grid (64 rows) read as the
 //               grid reads it: what the list can show first
-//   list_ms     BuildVisitListQuery: the statement, every row read into the
+//   list_ms     the list built as the window builds it: the statement, every row read into the
 //               list, the grid settings and the status bar counts
 //   client_*    the same statement in the engine's own client (the sqlite3
 //               shell with the Swedish extension, the mariadb client), with
@@ -174,7 +174,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     registerAll();
     DataHooks::installDesk(&benchDesk);
-    InstallVisitListOpeners();
+    DataHooks::installLists(&controls);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printTable();

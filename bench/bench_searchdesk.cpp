@@ -92,16 +92,15 @@ DeskWindow& deskWindow()
     // The list opens empty, as a search starts from a list already shown.
     form.listArea()->setFilterField(0, QStringLiteral("ID"), QString());
     part<QComboBox>(&form, "cbFilter1")->setEditText(QStringLiteral("=none"));
-    InstallVisitListOpeners();
     DbSource = source;
     if (!OpenDatabase(&why)) {
         d.error = why.isEmpty() ? ReportMainDbErrors() : why;
         return d;
     }
     form.listArea()->setFilterField(0, QStringLiteral("enamn"), QString());
-    ListRefreshSuspended = true;
+    form.listArea()->setRefreshSuspended(true);
     part<QComboBox>(&form, "cbFilter1")->setEditText(QString());
-    ListRefreshSuspended = false;
+    form.listArea()->setRefreshSuspended(false);
     part<QAction>(&form, "miAutoSearch")->setChecked(true);
     d.ready = true;
     return d;
@@ -177,9 +176,9 @@ DeskResult typeAndWait(TForm1& form, const QString& burst)
 
     auto* box = part<QComboBox>(&form, "cbFilter1");
     box->setFocus();
-    ListRefreshSuspended = true; // the previous search's text goes without a search
+    form.listArea()->setRefreshSuspended(true); // the previous search's text goes without a search
     box->setEditText(QString());
-    ListRefreshSuspended = false;
+    form.listArea()->setRefreshSuspended(false);
     for (const QChar c : burst) {
         if (c.unicode() < 128)
             QTest::keyClick(box, char(c.unicode()));

@@ -3,7 +3,7 @@
 // ZZ_BENCH_VISITS_EARLIER scale it), on SQLite and on MariaDB.
 //
 // Measured through the data layer: each tab's list query up to its first
-// screenful (BuildVisitListQuery: the statement, the first chunk of rows read
+// screenful (the list built as the window builds it: the statement, the first chunk of rows read
 // into Table1 and the grid settings, then every value of the rows a screen of
 // the grid shows read as the grid reads it, Table1.textAt, since the rows
 // hold their values as the engine gave them until they are read; the counts
@@ -36,6 +36,7 @@
 #include "data/dataset.h"
 #include "data/dbmodule.h"
 #include "data/dialect.h"
+#include "data/fieldlists.h"
 #include "data/listcounts.h"
 #include "data/visitlists.h"
 #include "data/visitmoves.h"
@@ -368,25 +369,48 @@ bool generate(const QSqlDatabase& db, Engine engine, const Scale& s, QString* wh
 
 // --- the layer's surroundings ------------------------------------------------------------
 
-class BenchControls : public VisitListControls {
+// The main window's list as the benchmarks drive it: the tab and the three
+// filter boxes, the list opened and its counts shown as the window does.
+class BenchControls : public ListOpeners {
 public:
     QString tab = QStringLiteral("Aktiva");
     QStringList fields { QString(), QString(), QString() };
     QStringList values { QString(), QString(), QString() };
-    QStringList captions; // of the tabs, while a benchmark shows tab counts
+    bool showTabCounts = false;
+    QHash<QString, int> tabCounts; // shown with showTabCounts
     bool statusShown = false;
-    QString activeTabKey() override { return tab; }
-    QString filterField(int index) override { return fields.value(index); }
-    QString filterValue(int index) override { return values.value(index); }
-    int tabCount() override { return int(captions.size()); }
-    QString tabCaption(int index) override { return captions.value(index); }
-    void setTabCaption(int index, const QString& caption) override { captions[index] = caption; }
-    void setStatusText(const QString&) override { statusShown = true; }
     void clearFilters()
     {
         fields = { QString(), QString(), QString() };
         values = fields;
     }
+    VisitListRequest request() const
+    {
+        QList<VisitListFilter> filters;
+        for (int i = 0; i < 3; ++i)
+            filters.append({ fields.value(i), values.value(i) });
+        TfrmDbLite* module = frmDbLite();
+        return SessionVisitListRequest(tab, filters, module ? &module->Table1 : nullptr);
+    }
+    bool build(QString* why)
+    {
+        TfrmDbLite* module = frmDbLite();
+        const int shown = ++generation_;
+        return module
+            && OpenVisitList(module->Table1, request(), nullptr, showTabCounts,
+                             [this, shown](const VisitListCounts& counts) {
+                                 if (shown != generation_)
+                                     return;
+                                 statusShown = true;
+                                 tabCounts = counts.tabs;
+                             },
+                             nullptr, why);
+    }
+    bool buildVisitList(QString* error) override { return build(error); }
+    bool openRecipientList(QString* error) override { return OpenRecipientList(error) == 1; }
+
+private:
+    int generation_ = 0;
 };
 
 class BenchDesk : public DeskHooks {
@@ -614,7 +638,7 @@ void typeIntoOpenList(const QString& search)
     QString why;
     controls.fields[0] = QStringLiteral("ID");
     controls.values[0] = QStringLiteral("=none");
-    BuildVisitListQuery(false, QString(), &why);
+    controls.build(&why);
     controls.fields[0].clear();
     controls.values[0] = search;
 }
@@ -631,13 +655,13 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
     typeIntoOpenList(search);
     Dataset& list = frmDbLite()->Table1;
     // The chunk the list reads at once: what a first opening reads.
-    BuildVisitListQuery(false, QString(), &why);
+    controls.build(&why);
     const int screenful = list.fetchChunk();
     // The statement the engine is sent for it: on MariaDB the list's first
     // page (a union's from its first select: the engine would build the
     // whole union before a LIMIT after it), elsewhere the list's statement
     // for a screenful.
-    const SqlStatement listed = VisitListStatement(QString());
+    const SqlStatement listed = VisitListStatementsOf(controls.request()).select;
     const QString clientStatement = engine == Engine::MariaDb
         ? clientText(FirstPageStatement(listed, screenful))
         : clientText(listed) + QStringLiteral(" LIMIT %1").arg(screenful);
@@ -653,7 +677,7 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
             client << round;
         state.ResumeTiming();
         timer.start();
-        if (!BuildVisitListQuery(false, QString(), &why)) {
+        if (!controls.build(&why)) {
             state.SkipWithError(qPrintable(why));
             return;
         }
@@ -714,11 +738,8 @@ void countsAside(benchmark::State& state, Engine engine, const QString& tab, con
     QString why;
     controls.tab = tab;
     typeIntoOpenList(search);
-    ShowTabCounts = true;
-    const QStringList captions = { "Dagens", "Bokade", "Aktiva", "Ej klara", "Dagens bokade", "Dagens incheckade",
-                                   "Incheckade", "Arkiv", "Alla" };
-    controls.captions = captions;
-    if (!BuildVisitListQuery(false, QString(), &why)) {
+    controls.showTabCounts = true;
+    if (!controls.build(&why)) {
         state.SkipWithError(qPrintable(why));
         return;
     }
@@ -729,8 +750,8 @@ void countsAside(benchmark::State& state, Engine engine, const QString& tab, con
         for (const SqlStatement& part : VisitListRowCountStatements(list.statement()))
             counts.append({ QStringLiteral("rows%1").arg(counts.size()), part });
     }
-    counts.append({ QStringLiteral("table"), CountRowsStatement(CurrentVisitTableName, SqlStatement()) });
-    for (const TabCountStatement& c : VisitTabCountStatements())
+    counts.append({ QStringLiteral("table"), CountRowsStatement(VisitListTable(controls.tab), SqlStatement()) });
+    for (const TabCountStatement& c : VisitTabCountStatements(controls.request()))
         counts.append({ c.tabKey, c.statement });
     QStringList statements;
     for (const ListCounts::Count& c : counts)
@@ -747,7 +768,7 @@ void countsAside(benchmark::State& state, Engine engine, const QString& tab, con
     double stall = 0, stallAt = 0, floor = 0, idleFloor = 0, shownMs = 0;
     for (auto _ : state) {
         controls.statusShown = false;
-        if (!BuildVisitListQuery(false, QString(), &why)) {
+        if (!controls.build(&why)) {
             state.SkipWithError(qPrintable(why));
             return;
         }
@@ -771,8 +792,8 @@ void countsAside(benchmark::State& state, Engine engine, const QString& tab, con
         floor = qMax(floor, longestStallMs([&] { return beside.state() == QProcess::NotRunning; }, &idleMs));
         beside.waitForFinished(-1);
     }
-    ShowTabCounts = false;
-    controls.captions.clear();
+    controls.showTabCounts = false;
+    controls.tabCounts.clear();
     state.counters["stall_ms"] = stall;
     state.counters["stall_at_ms"] = stallAt; // after the first screenful
     state.counters["tick_floor_ms"] = floor; // while the client counts
@@ -794,7 +815,7 @@ void scrollList(benchmark::State& state, Engine engine, const QString& tab)
         return;
     QString why;
     controls.tab = tab;
-    const double client = clientMs(engine, { clientText(VisitListStatement(QString())) });
+    const double client = clientMs(engine, { clientText(VisitListStatementsOf(controls.request()).select) });
     Dataset& list = frmDbLite()->Table1;
     QElapsedTimer timer;
     qint64 ns = 0;
@@ -802,7 +823,7 @@ void scrollList(benchmark::State& state, Engine engine, const QString& tab)
     double after = before;
     for (auto _ : state) {
         timer.start();
-        if (!BuildVisitListQuery(false, QString(), &why)) {
+        if (!controls.build(&why)) {
             state.SkipWithError(qPrintable(why));
             return;
         }
@@ -827,7 +848,7 @@ void allaMemory(benchmark::State& state, Engine engine)
     const double before = residentMb().first;
     double after = before;
     for (auto _ : state) {
-        if (!BuildVisitListQuery(false, QString(), &why)) {
+        if (!controls.build(&why)) {
             state.SkipWithError(qPrintable(why));
             return;
         }
@@ -849,7 +870,7 @@ void tabCounts(benchmark::State& state, Engine engine)
     if (!openForBenchmark(state, engine))
         return;
     QStringList statements;
-    for (const TabCountStatement& c : VisitTabCountStatements())
+    for (const TabCountStatement& c : VisitTabCountStatements(controls.request()))
         statements << clientText(c.statement);
     const double client = clientMs(engine, statements);
     QElapsedTimer timer;
@@ -857,7 +878,7 @@ void tabCounts(benchmark::State& state, Engine engine)
     QString counts;
     for (auto _ : state) {
         timer.start();
-        counts = CountVisitsPerTabFiltered();
+        counts = CountVisitsPerTabFiltered(controls.request());
         ns += timer.nsecsElapsed();
     }
     state.SetLabel(qPrintable(counts.left(200).replace(QLatin1Char('\t'), QLatin1Char(' '))));
@@ -902,7 +923,7 @@ bool listRoadRows(int half, const QString& status, QString* why)
     controls.values = { QStringLiteral(">") + QString::number(900000 + half * kRoadRows),
                         QStringLiteral("<") + QString::number(900001 + (half + 1) * kRoadRows),
                         QStringLiteral("9") };
-    if (!BuildVisitListQuery(false, QString(), why))
+    if (!controls.build(why))
         return false;
     const Dataset& list = frmDbLite()->Table1;
     const int statusField = list.fieldIndex(QStringLiteral("STATUS"));
@@ -1075,8 +1096,7 @@ int main(int argc, char** argv)
     Prompt::setUnattended(true);
     Clock::setFixed(QDateTime(kToday, kNow));
     DataHooks::installDesk(&desk);
-    VisitListHooks::installControls(&controls);
-    InstallVisitListOpeners();
+    DataHooks::installLists(&controls);
     benchmark::Initialize(&argc, argv);
     registerAll();
     benchmark::RunSpecifiedBenchmarks();

@@ -30,6 +30,7 @@
 #include "data/dataset.h"
 #include "data/dbmodule.h"
 #include "data/dialect.h"
+#include "data/fieldlists.h"
 #include "data/sqltoolbox.h"
 #include "data/visitlists.h"
 #include "foundation/datetimevalue.h"
@@ -166,13 +167,26 @@ bool isComplete(const QSqlDatabase& db)
     return q.exec(QStringLiteral("SELECT Value FROM BenchInfo WHERE Name = 'complete'")) && q.next();
 }
 
-class BenchControls : public VisitListControls {
+// The main window's list as the bench drives it: the tab and the first
+// filter box, the list opened and its counts asked for as the window does.
+class BenchControls : public ListOpeners {
 public:
     QString tab = QStringLiteral("Aktiva");
     QString field, value;
-    QString activeTabKey() override { return tab; }
-    QString filterField(int index) override { return index == 0 ? field : QString(); }
-    QString filterValue(int index) override { return index == 0 ? value : QString(); }
+
+    VisitListRequest request() const
+    {
+        TfrmDbLite* module = frmDbLite();
+        return SessionVisitListRequest(tab, { { field, value }, {}, {} }, module ? &module->Table1 : nullptr);
+    }
+    bool build(QString* why)
+    {
+        TfrmDbLite* module = frmDbLite();
+        return module
+            && OpenVisitList(module->Table1, request(), nullptr, false, [](const VisitListCounts&) { }, nullptr, why);
+    }
+    bool buildVisitList(QString* error) override { return build(error); }
+    bool openRecipientList(QString* error) override { return OpenRecipientList(error) == 1; }
 };
 BenchControls controls;
 
@@ -382,10 +396,10 @@ SqlStatement prepareSearch(const Search& s)
     controls.field = QStringLiteral("ID");
     controls.value = QStringLiteral("=none");
     QString why;
-    BuildVisitListQuery(false, QString(), &why);
+    controls.build(&why);
     controls.field = s.field;
     controls.value = s.text;
-    return VisitListStatement(QString());
+    return VisitListStatementsOf(controls.request()).select;
 }
 
 // The rows the list reads at once: its first chunk (a page on MariaDB).
@@ -406,7 +420,7 @@ double clientFirstChunkMs(const SqlStatement& statement)
         return clientMs(clientText(first));
     int rows = 0;
     QSqlQuery q;
-    if (OpenSql(first, frmDbLite()->ADOConnection1(), true, q)) {
+    if (OpenSql(first, frmDbLite()->ADOConnection1(), q)) {
         while (q.next())
             ++rows;
     }
@@ -443,8 +457,8 @@ double median(QList<double> values)
 
 // Puts the bench's own controls in place of the main window's for a while.
 struct BenchControlsScope {
-    VisitListControls* previous = VisitListHooks::installControls(&controls);
-    ~BenchControlsScope() { VisitListHooks::installControls(previous); }
+    ListOpeners* previous = DataHooks::installLists(&controls);
+    ~BenchControlsScope() { DataHooks::installLists(previous); }
 };
 
 [[maybe_unused]] void layerSearch(benchmark::State& state, Engine engine, int earlier, const Search& s, bool growthOnly)
@@ -464,11 +478,11 @@ struct BenchControlsScope {
     QList<double> first, list;
     int shown = 0;
     for (auto _ : state) {
-        first << firstScreenfulMs(statement, s.tab == QLatin1String("Alla") ? QString() : CurrentVisitTable(), &shown);
+        first << firstScreenfulMs(statement, s.tab == QLatin1String("Alla") ? QString() : VisitListTable(s.tab), &shown);
         if (!growthOnly) {
             QElapsedTimer timer;
             timer.start();
-            if (!BuildVisitListQuery(false, QString(), &why)) {
+            if (!controls.build(&why)) {
                 state.SkipWithError(qPrintable(why));
                 return;
             }

@@ -96,7 +96,7 @@ Context uiContext(bool progress)
     Context c;
     c.db = frmDbLite()->ADOConnection1();
     c.settings = AutoJobs();
-    c.userRules = UserDbRulesSql;
+    c.userRules = DataHooks::desk().userDbRules();
     c.userName = DataHooks::desk().currentUserName();
     c.holder = JobLeaseHolder();
     c.progress = progress;
@@ -860,7 +860,7 @@ void StartAutomaticChangesThread()
     if (busy.exchange(true))
         return;
     const AutoJobSettings settings = AutoJobs();
-    const SqlStatement rules = UserDbRulesSql;
+    const SqlStatement rules = DataHooks::desk().userDbRules();
     const QString user = DataHooks::desk().currentUserName();
     RunInThread(
         [settings, rules, user] {

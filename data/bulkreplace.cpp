@@ -333,7 +333,7 @@ int ReplaceColumnValues(const QString& column, const QString& searchValue, const
             transaction.rollback();
             return failed(QStringLiteral("%1: %2").arg(table, why));
         }
-        const SqlStatement extra = table == kMottag ? SqlStatement() : LastListWhere;
+        const SqlStatement extra = table == kMottag ? SqlStatement() : options.listWhere;
         const SqlStatement condition = ReplaceCondition(quotedColumn, searchValue, options, dialect, extra);
         const int n = rowByRow ? replaceRowByRow(db, table, scope, column, quotedColumn, searchValue, newValue,
                                                  condition, &why)

@@ -29,7 +29,8 @@ struct ReplaceOptions {
     // TAB list of any of "besokare", "besarc", "besold" (handled in that
     // order) or "mottag"; empty means Besokare alone.
     QString tables;
-    bool listRowsOnly = false; // also require LastListWhere (visit tables only)
+    bool listRowsOnly = false; // also require listWhere (visit tables only)
+    SqlStatement listWhere;    // the condition of the rows the list shows (VisitListStatements::where)
     bool rowByRow = false;     // replace inside each value
     bool wholeValue = false;   // the search value must equal the whole value
     bool matchCase = false;    // with wholeValue: letter case counts

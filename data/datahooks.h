@@ -18,6 +18,8 @@
 
 #include <functional>
 
+#include "data/sqlstatement.h"
+
 class Dataset;
 
 // One line of the main window's list of general notes.
@@ -33,6 +35,9 @@ public:
     virtual ~DeskHooks() = default;
     // The logged-in user's name; empty before login.
     virtual QString currentUserName() { return QString(); }
+    // The logged-in user's database rules as a condition over the visit
+    // table, values bound; empty for none.
+    virtual SqlStatement userDbRules() { return SqlStatement(); }
     // The four stamp texts (created, created by, changed, changed by) bound to
     // the visit data source, or all four unbound.
     virtual void bindStampTexts(bool bound) { Q_UNUSED(bound) }
@@ -49,6 +54,11 @@ public:
     virtual void postQuit() { }
     // Ends the program at once (the user cancelled at a question that offers no way on).
     virtual void endProgram() { }
+    // A database file was found damaged (once per file, from the event loop:
+    // the statement that found it may run in a transaction or on a worker
+    // thread). The desk tells the user; without it nothing is shown, the
+    // damage stays in DatabaseDamage() and every write is refused with it.
+    virtual void databaseDamaged(const QString& text) { Q_UNUSED(text) }
 };
 
 // The status and progress windows (foundation/ui).

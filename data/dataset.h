@@ -20,13 +20,11 @@
 // posts a pending change first (and stays put when that fails). Sorting and
 // locate() work on the rows in memory.
 //
-// Writing back touches exactly one row. A table with a primary key is written
-// by its key. A table without one names every original column value in the
-// WHERE (bound, NULL as IS NULL), inside a transaction (a savepoint within
-// the caller's SqlTransaction, when one is open), and the change is rolled
-// back and refused unless exactly one row matched, so a change can never
-// spread to look-alike rows. Auto keys are read-only and come back from the
-// database after an append.
+// It is made of three parts: the rows it holds (DatasetRows), the reader
+// that fills them from the engine (DatasetReader, with a row reader of each
+// engine) and the editor that writes a changed row back to the update table
+// (DatasetEditor, which tells how a write touches exactly one row). The
+// dataset keeps the cursor, the edit buffer, the sort and locate.
 //
 // A dataset opened from a join, a grouping or an expression list has no update
 // table and is read-only; an in-memory dataset (openInMemory) keeps its changes
@@ -34,7 +32,6 @@
 #include <QFlags>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -42,32 +39,11 @@
 #include <QVariant>
 #include <QVector>
 
-#include <memory>
-#include <optional>
-#include <vector>
-
-class QTimer;
-struct sqlite3_stmt;
-
+#include "data/dataseteditor.h"
+#include "data/datasetreader.h"
+#include "data/datasetrows.h"
 #include "data/fieldtype.h"
 #include "data/sqlstatement.h"
-
-struct DatasetField {
-    QString name;
-    FieldType type = FieldType::WideString;
-    int size = 0;            // characters of a sized text field, else 0
-    QString displayLabel;    // shown as the column title; the name when empty
-    bool visible = true;
-    int displayWidth = 0;    // characters; 0 leaves it to the view
-    Qt::Alignment alignment = Qt::AlignLeft; // of the column in a grid
-    QString origin;          // the table the value comes from, when known
-    bool readOnly = false;   // auto keys, expressions, read-only datasets
-    bool autoValue = false;  // set by the database (auto key)
-
-    QString label() const { return displayLabel.isEmpty() ? name : displayLabel; }
-    // Bytes of the field's value buffer, as field information reports it.
-    int dataSize() const;
-};
 
 class Dataset : public QObject {
     Q_OBJECT
@@ -96,8 +72,8 @@ public:
 
     // --- reading in chunks ---------------------------------------------------
     // 0 (the default) reads every row at open; else the rows read at open and by fetchMore().
-    void setFetchChunk(int rows) { fetchChunk_ = qMax(0, rows); }
-    int fetchChunk() const { return fetchChunk_; }
+    void setFetchChunk(int rows) { reader_.setFetchChunk(rows); }
+    int fetchChunk() const { return reader_.fetchChunk(); }
     // Whether rows of the statement are left to read.
     bool canFetchMore() const;
     // Reads up to rows more (the fetch chunk for 0); the rows read.
@@ -121,15 +97,15 @@ public:
     void setReadOnly(bool readOnly);
     QString statementText() const { return statement_.text; }
     SqlStatement statement() const { return statement_; }
-    QString updateTable() const { return updateTable_; }
-    QStringList keyFields() const { return keyFields_; }
+    QString updateTable() const { return editor_.table(); }
+    QStringList keyFields() const { return editor_.keyFields(); }
     QSqlDatabase database() const;
     QString lastError() const { return lastError_; }
 
     // --- fields --------------------------------------------------------
-    int fieldCount() const { return int(fields_.size()); }
-    const DatasetField& field(int index) const { return fields_.at(index); }
-    const QList<DatasetField>& fields() const { return fields_; }
+    int fieldCount() const { return int(data_.fields.size()); }
+    const DatasetField& field(int index) const { return data_.fields.at(index); }
+    const QList<DatasetField>& fields() const { return data_.fields; }
     int fieldIndex(const QString& name) const; // ignoring case; -1 when absent
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
     QStringList fieldNames() const;
@@ -142,8 +118,8 @@ public:
     void setAlignment(int index, Qt::Alignment alignment);
 
     // --- rows and the current row --------------------------------------
-    int rowCount() const { return int(rows_.size()); } // the rows read
-    bool isEmpty() const { return rows_.isEmpty(); }
+    int rowCount() const { return int(data_.rows.size()); } // the rows read
+    bool isEmpty() const { return data_.rows.isEmpty(); }
     int currentRow() const { return current_; } // -1 when empty
     // Bof: the cursor stands on the first row after first() or a prior() that
     // could not move; eof likewise at the end. Both are true for an empty dataset.
@@ -216,103 +192,31 @@ signals:
     void stateChanged(Dataset::State state);
 
 private:
-    // Rows read from SQLite's own statement or MariaDB's client library are
-    // kept as the engine gave them, a block of rows in one buffer
-    // (PackedRows), and become QVariant values only when they are read; a
-    // row written here holds its values.
-    struct PackedRows;
-    struct Row {
-        QVector<QVariant> values; // by field; empty while the row is packed
-        const PackedRows* packed = nullptr; // the block holding the row as read
-        int packedAt = 0; // the row's first cell in the block (its columns follow in the cursor's order)
-        int readOrder = 0;
-        bool fromCursor = false; // read from the engine (not appended here)
-    };
-
     bool checkBrowseMode();
     bool setCurrent(int row);
     bool fail(const QString& error);
-    QVariant valueOf(const Row& row, int field) const;
-    QVector<QVariant> valuesOf(const Row& row) const;
-    bool writeRow(const QVector<QVariant>* original, const QVector<QVariant>& values, QVector<QVariant>* written);
-    bool deleteFromDatabase(const Row& row);
-    bool findUpdateTable(const QString& requested);
-    SqlStatement rowCondition(const QVector<QVariant>& values, bool* usable) const;
-    bool runSingleRow(const SqlStatement& statement, const SqlStatement& countCheck);
     void clearAll();
-    bool runSelect(const QSqlDatabase& db, const SqlStatement& select, bool readFields);
     int readRows(int count);
-    bool nextRow(Row& row, PackedRows** block, int rowsWanted, bool* failed);
-    void takeCursor(std::unique_ptr<QSqlQuery> query, const QSqlRecord* record = nullptr);
-    void finishReading();
     SqlStatement orderedStatement(const QString& orderBy) const;
     QString engineOrderBy(const QString& sortText) const;
     bool sortInEngine(const QString& sortText);
-    int readingChunk() const;
     bool rowInStatement(const QList<int>& indexes, const QVariantList& values) const;
     bool rowMatches(int row, const QList<int>& indexes, const QVariantList& values, LocateOptions options) const;
     int findRow(const QList<int>& indexes, const QVariantList& values, LocateOptions options, bool readOn = true);
     bool locateRow(const QString& fieldNames, const QVariantList& values, LocateOptions options, bool readOn);
-    static QSet<Dataset*>& openCursors();
-    void suspendReading();
-    bool resumeReading();
-    void rowLeaves(int row);
-    bool fromReading(const Row& row) const;
-    void rowWritten(int row, bool edited);
-    QString heldKey(const Row& row) const;
+    bool dropCurrentRow();
 
+    // Declared in this order: the reader and the editor work on the rows.
+    DatasetRows data_;
+    DatasetReader reader_;
+    DatasetEditor editor_;
     QString connectionName_;
     SqlStatement statement_;
     SqlStatement rowQuestion_; // asked in place of statement_ whether a row is among its rows
-    QString updateTable_;
     QByteArray resultColumns_; // the server's description of the opening result's columns (Dialect::resultColumns)
-    QStringList keyFields_;
-    QVector<int> columnOf_; // field index -> column of the update table (-1: none)
-    QVector<int> resultColumn_; // field index -> column of the cursor's rows
-    std::unique_ptr<QSqlQuery> cursor_; // the rows not read yet; null once all are
-    // On SQLite the rows after the first are stepped here on the driver's own
-    // statement: the driver would turn every text into UTF-16 in the engine,
-    // then copy it into its row cache and out again.
-    sqlite3_stmt* sqliteRows_ = nullptr; // owned by cursor_
-    bool stepping_ = false; // the driver has read its first row: the rest are stepped here
-    int precision_ = 0; // the cursor's QSql::NumericalPrecisionPolicy, as the driver reads a float
-    // On MariaDB the values of a text result's row are read here from the
-    // driver's row (its lengths found once a row, a date and time made
-    // without parsing it as a text), as the driver converts them; a kind of
-    // value the driver reads otherwise is read through it.
-    void* mySqlRows_ = nullptr; // the driver's MYSQL_RES, owned by cursor_
-    void* mySqlBound_ = nullptr; // the driver's MYSQL_STMT of a result with bound values, owned by cursor_
-    QVector<int> mySqlKinds_; // result column -> how its values are read (of mySqlRows_ or mySqlBound_)
-    QVector<QMetaType> mySqlTypes_; // result column -> the type the driver gives its values
-    // An idle SQLite cursor is closed (its read lock would keep every other
-    // connection from writing) and opened again past the rows read when more are wanted.
-    SqlStatement reading_; // the statement the rows come from (with its ORDER BY)
-    bool suspended_ = false;
-    int readFromEngine_ = 0; // rows of reading_ read
-    int goneFromEngine_ = 0; // of those, rows deleted or dropped here
-    int pageLimit_ = 0; // rows asked for by the page read now; 0: one cursor over every row
-    bool firstSelectOnly_ = false; // the page read now is of the first select of a union alone
-    // Once the first select of such a union gave all its rows: the other
-    // selects, which reading goes on with, and the read order of their first
-    // row (a row read before is none of theirs).
-    SqlStatement afterFirstSelect_;
-    int afterFirstSelectFrom_ = 0;
-    // Once this dataset wrote a row while others wait: the keys of the rows
-    // held, which reading on passes over, and the edits since the last read
-    // that may have moved a row across the place reading stands at.
-    std::optional<QSet<QString>> held_;
-    QVector<int> heldKeyFields_;
-    int shiftedByEdits_ = 0;
-    int readInPage_ = 0;
-    QTimer* idleTimer_ = nullptr;
-    int fetchChunk_ = 0;
     bool announceRows_ = true;
-    QList<DatasetField> fields_;
-    QList<Row> rows_;
-    std::vector<std::unique_ptr<PackedRows>> packedRows_; // the blocks the rows read refer to
     QVector<QVariant> buffer_;
     int current_ = -1;
-    int nextReadOrder_ = 0;
     bool bof_ = true;
     bool eof_ = true;
     bool modified_ = false;
@@ -321,9 +225,6 @@ private:
     State state_ = State::Inactive;
     QString sort_;
     QString lastError_;
-    // Appends of many rows run one prepared INSERT again.
-    struct InsertCache;
-    std::unique_ptr<InsertCache> insert_;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)
@@ -334,31 +235,3 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)
 // entries "name" or "name=Type=Integer|Size=40" with Type Integer, Float,
 // DateTime or Text, else a text of Size characters, default 100).
 bool CreateMemoryRecordset(const Dataset* source, Dataset& query, const QString& options);
-
-// One page of the rows of a statement (offset 0: the first count rows) for
-// an engine that takes LIMIT. A UNION ALL gets the limit in each of its
-// selects as well (each its ORDER BY), since MariaDB builds the whole union
-// before the first row otherwise; the rows are the same.
-SqlStatement PagedStatement(const SqlStatement& statement, int count, int offset);
-
-// The first page (count rows) of a UNION ALL without an order of the whole
-// union, read from its first select alone: the rows come in the order of
-// the selects, so a page the first select fills needs nothing of the others,
-// and a page it does not fill goes on at the rows read (PagedStatement).
-// An empty statement for any other statement.
-SqlStatement FirstSelectPage(const SqlStatement& statement, int count);
-
-// The statement a paged reading sends for its first page (count rows): the
-// first select's page of such a union (*firstSelectOnly true), else the
-// statement's own first page.
-SqlStatement FirstPageStatement(const SqlStatement& statement, int count, bool* firstSelectOnly = nullptr);
-
-// The selects of such a union after its first: once the first select's rows
-// are all read, the rest of the union's rows are theirs. An empty statement
-// for any other statement.
-SqlStatement UnionAfterFirstSelect(const SqlStatement& statement);
-
-// The selects of a top-level UNION ALL, each with its values, without an
-// order of the whole union (which only sorts their rows); the statement
-// alone for any other statement, or one with a limit of the whole.
-QList<SqlStatement> UnionSelects(const SqlStatement& statement);

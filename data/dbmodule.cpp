@@ -160,12 +160,12 @@ bool rebuildsTables(const QString& text)
     return isOneOf(firstWord(text, false), { QLatin1StringView("vacuum"), QLatin1StringView("drop"), QLatin1StringView("alter") });
 }
 
-// The box waits for the event loop: the statement that found the damage may
-// run inside a transaction, on a worker thread, or under another box.
+// The desk hears of it from the event loop: the statement that found the
+// damage may run inside a transaction, on a worker thread, or under a box.
 void announceDamage(const QString& text)
 {
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [text] { MsgBox(text, MB_OK | MB_ICONERROR); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(app, [text] { DataHooks::desk().databaseDamaged(text); }, Qt::QueuedConnection);
 }
 
 void noteDamage(const QSqlDatabase& connection, const QSqlError& e)
@@ -808,6 +808,8 @@ QString DefaultEmbeddedDatabase() { return QStringLiteral("\\db\\Zozuror.sqlite"
 bool OpenDatabase(QString* connectionError, const DataQuestion& ask, QStringList* messages)
 {
     TfrmDbLite& module = TfrmDbLite::instance();
+    // The change probe starts over with every database.
+    module.lastChangeSeen = 0;
     auto connectionFailed = [&](const QString& why) {
         setErrorText(TfrmDbLite::kConnectionName, why);
         if (connectionError)

@@ -34,6 +34,7 @@
 #include "data/dataoutcome.h"
 #include "data/dataset.h"
 #include "data/sqlstatement.h"
+#include "foundation/datetimevalue.h"
 
 class TfrmDbLite : public QObject {
     Q_OBJECT
@@ -56,6 +57,10 @@ public:
     Dataset ADOQuery1;  // shared scratch query
     Dataset TReport;    // spare query
     QTimer timUpdateNotes;
+    // The newest change time of the visits this connection has seen: every
+    // row written through it moves it too, so the idle probe
+    // (VisitsChangedSinceLastPoll) reports other workstations' work.
+    TDateTime lastChangeSeen = 0;
 
     // Connection events: every completed connect attempt sets the connect-event
     // flag and lets waiting window messages run; nothing happens before a statement.

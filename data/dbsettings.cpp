@@ -4,7 +4,6 @@
 #include "dbmodule.h"
 #include "dialect.h"
 
-#include "foundation/prompt.h"
 
 #include <QMutex>
 #include <QSqlQuery>
@@ -124,12 +123,13 @@ bool SettingsConnectionOpen()
     return !name.isEmpty() && QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).isOpen();
 }
 
-bool WriteDbSetting(const QString& workstation, const QString& section, const QString& name, const QVariant& value)
+bool WriteDbSetting(const QString& workstation, const QString& section, const QString& name, const QVariant& value,
+                    QString* error)
 {
     const QSqlDatabase db = guardedSettingsConnection();
     if (!db.isValid()) {
-        // Nothing to write to: a value the user set must not vanish unsaid.
-        InfoBox(QStringLiteral("Inställningen %1 kunde inte sparas: databasen är inte öppen.").arg(name));
+        if (error)
+            *error = QStringLiteral("Inställningen %1 kunde inte sparas: databasen är inte öppen.").arg(name);
         return false;
     }
     const QString text = DbSettingText(value);
@@ -144,10 +144,10 @@ bool WriteDbSetting(const QString& workstation, const QString& section, const QS
                       { NonNullText(workstation), NonNullText(section), NonNullText(name), NonNullText(text) } },
                     db);
     }
-    if (!ok) {
+    if (!ok && error) {
         const QList<DbErrorEntry> errors = DbErrorCollection(db);
         if (!errors.isEmpty())
-            InfoBox(errors.first().number + QLatin1Char('\t') + errors.first().description);
+            *error = errors.first().number + QLatin1Char('\t') + errors.first().description;
     }
     return ok;
 }
@@ -159,4 +159,7 @@ QVariant ReadSystemValueDef(const QString& name, const QVariant& defaultValue)
 
 QVariant ReadSystemValue(const QString& name) { return ReadSystemValueDef(name, QString()); }
 
-bool WriteSystemValue(const QString& name, const QVariant& value) { return WriteDbSetting(QString(), QString(), name, value); }
+bool WriteSystemValue(const QString& name, const QVariant& value, QString* error)
+{
+    return WriteDbSetting(QString(), QString(), name, value, error);
+}

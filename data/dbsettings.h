@@ -27,14 +27,18 @@ bool SettingsConnectionOpen();
 QVariant ReadDbSetting(const QString& workstation, const QString& section, const QString& name,
                        const QVariant& defaultValue);
 // True when the value is stored (also when it was stored already and nothing
-// was written); false on an error, whose first entry is shown as its number,
-// a TAB and its description, or without an open settings connection, which
-// is said as well.
-bool WriteDbSetting(const QString& workstation, const QString& section, const QString& name, const QVariant& value);
+// was written); false on an error or without an open settings connection.
+// error then receives what the user should be told (left as it was when the
+// engine gave no error entry): the first entry as its number, a TAB and its
+// description, or "Inställningen … kunde inte sparas: databasen är inte
+// öppen." Nothing is shown here; a value the user set must not vanish
+// unsaid, so the caller shows it or hands it on.
+bool WriteDbSetting(const QString& workstation, const QString& section, const QString& name, const QVariant& value,
+                    QString* error = nullptr);
 
 QVariant ReadSystemValueDef(const QString& name, const QVariant& defaultValue);
 QVariant ReadSystemValue(const QString& name);
-bool WriteSystemValue(const QString& name, const QVariant& value);
+bool WriteSystemValue(const QString& name, const QVariant& value, QString* error = nullptr);
 
 // A value as the table stores it.
 QString DbSettingText(const QVariant& value);

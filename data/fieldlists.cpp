@@ -32,6 +32,7 @@ QString UserRightsVariables;
 QString VisitTextFieldCache;
 bool ShowAllRecipients = true;
 QString RecipientSortField = QStringLiteral("enamn");
+bool ListRefreshSuspended = false;
 
 namespace {
 
@@ -213,8 +214,6 @@ bool ApplyVisitGridSettings(DatasetModel* grid, Dataset* query, QString* error)
     TfrmDbLite* module = frmDbLite();
     if (!query)
         query = module ? &module->Table1 : nullptr;
-    if (!grid)
-        grid = VisitListHooks::controls().visitGrid();
     if (!query || !query->isActive())
         return true;
 
@@ -279,9 +278,8 @@ void SetGridCaptions(Dataset& dataset)
     }
 }
 
-void CollectGridColumnOrder()
+void CollectGridColumnOrder(const DatasetModel* grid)
 {
-    DatasetModel* grid = VisitListHooks::controls().visitGrid();
     if (!grid || !grid->dataset())
         return;
     QStringList names;
@@ -388,12 +386,10 @@ QString SelectDistinctFieldValues(const QString& field, const SqlStatement& cond
     }
     statement = AdaptSqlDialect(statement);
     LastSqlText = statement.displayText(Dialect::of(db));
-    VisitListHooks::controls().setBusy(true);
     Dataset values;
     QString text;
     if (values.open(db, statement))
         text = TrimTextLines(RecordsetText(values), true, sort);
-    VisitListHooks::controls().setBusy(false);
     return text;
 }
 
@@ -402,18 +398,14 @@ QString DistinctFieldValues(const QString& field, const QString& table)
     return SelectDistinctFieldValues(field, SqlStatement(), table, false);
 }
 
-QString DistinctVisitFieldValues(const QString& field, const SqlStatement& condition, bool sort)
-{
-    return SelectDistinctFieldValues(field, condition, CurrentVisitTableName, sort);
-}
-
 void AddUserDbRules(SqlStatement& condition)
 {
-    if (UserDbRulesSql.isEmpty())
+    const SqlStatement rules = DataHooks::desk().userDbRules();
+    if (rules.isEmpty())
         return;
     if (!condition.isEmpty())
         condition += QStringLiteral(" and ");
-    condition += QStringLiteral("(") + UserDbRulesSql + QStringLiteral(")");
+    condition += QStringLiteral("(") + rules + QStringLiteral(")");
 }
 
 QString RecordsetText(const Dataset& dataset)

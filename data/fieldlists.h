@@ -74,11 +74,12 @@ QString BuiltInVisitCaptions();
 // --- the visit grid and field lists ---------------------------------------------------
 
 // Orders, captions, hides and sizes the fields of the query (none: Table1) and
-// the grid's columns (none: the main grid). False, with the reason, when a
+// the grid's columns (none: no grid). False, with the reason, when a
 // width setting is not a whole number (that column then gets the default).
 bool ApplyVisitGridSettings(DatasetModel* grid = nullptr, Dataset* query = nullptr, QString* error = nullptr);
 void SetGridCaptions(Dataset& dataset);
-void CollectGridColumnOrder();
+// Keeps the grid's column order in the column settings.
+void CollectGridColumnOrder(const DatasetModel* grid);
 QString VisibleFieldList(const Dataset& dataset, bool withCaptions, const QString& table);
 QString TableFieldList(bool withCaptions, const QString& table = QString());
 QString VisitAndRecipientFieldList();
@@ -91,9 +92,10 @@ QString VisitTextFieldNames(const QString& table = QString());
 QString SelectDistinctFieldValues(const QString& field, const SqlStatement& condition, const QString& table,
                                   bool sort);
 QString DistinctFieldValues(const QString& field, const QString& table);
-QString DistinctVisitFieldValues(const QString& field, const SqlStatement& condition, bool sort);
-// Appends the user's database rules (" and " when the condition was not empty).
+// Appends the logged-in user's database rules (" and " when the condition was not empty).
 void AddUserDbRules(SqlStatement& condition);
+// While set, the recipient lists are not opened again.
+extern bool ListRefreshSuspended;
 // The rows, values joined by TAB, each row ended by CR LF, NULL as empty; the
 // current row is kept.
 QString RecordsetText(const Dataset& dataset);

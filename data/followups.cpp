@@ -63,7 +63,7 @@ bool processRuns(qint64 pid)
 bool anyRow(const QSqlDatabase& db, const QString& condition, const QVariantList& values)
 {
     QSqlQuery q(db);
-    return OpenSql(SqlStatement(QStringLiteral("select count(*) from [FollowUp] where ") + condition, values), db, true, q)
+    return OpenSql(SqlStatement(QStringLiteral("select count(*) from [FollowUp] where ") + condition, values), db, q)
         && q.next() && q.value(0).toInt() > 0;
 }
 
@@ -77,13 +77,13 @@ void releaseStaleClaims(const QSqlDatabase& db)
     if (anyRow(db, expired, expiredValues)) {
         ExecSql(SqlStatement(QStringLiteral("update [FollowUp] set [Status] = ?, [ClaimedBy] = null where ") + expired,
                              QVariantList { FollowUpStatus::Due } + expiredValues),
-                db, true);
+                db);
     }
     QSqlQuery q(db);
     QStringList gone;
     if (OpenSql(SqlStatement(QStringLiteral("select distinct [ClaimedBy] from [FollowUp] where [Status] = ?"),
                              { FollowUpStatus::Claimed }),
-                db, true, q)) {
+                db, q)) {
         const QString mine = hostName() + QLatin1Char(':');
         while (q.next()) {
             const QString by = q.value(0).toString();
@@ -96,12 +96,12 @@ void releaseStaleClaims(const QSqlDatabase& db)
         ExecSql(SqlStatement(QStringLiteral("update [FollowUp] set [Status] = ?, [ClaimedBy] = null "
                                             "where [Status] = ? and [ClaimedBy] = ?"),
                              { FollowUpStatus::Due, FollowUpStatus::Claimed, by }),
-                db, true);
+                db);
     }
     const QString old = QStringLiteral("[Status] = ? and [Performed] < ?");
     const QVariantList oldValues { FollowUpStatus::Done, t.addDays(-7) };
     if (anyRow(db, old, oldValues))
-        ExecSql(SqlStatement(QStringLiteral("delete from [FollowUp] where ") + old, oldValues), db, true);
+        ExecSql(SqlStatement(QStringLiteral("delete from [FollowUp] where ") + old, oldValues), db);
 }
 
 // The oldest due item of the kinds that this process wins; false for none.
@@ -116,7 +116,7 @@ bool claimNext(const QSqlDatabase& db, const QList<int>& kinds, FollowUpItem* it
                            "and ([Workstation] is null or [Workstation] = '' or [Workstation] = ?) order by [FollowUpID]")
                 .arg(kindList(kinds)),
             { FollowUpStatus::Due, now(), hostName() });
-        if (!OpenSql(select, db, true, q))
+        if (!OpenSql(select, db, q))
             return false;
         while (due.size() < 20 && q.next())
             due << q.value(0).toLongLong();
@@ -126,14 +126,14 @@ bool claimNext(const QSqlDatabase& db, const QList<int>& kinds, FollowUpItem* it
             SqlStatement(QStringLiteral("update [FollowUp] set [Status] = ?, [ClaimedBy] = ?, [Claimed] = ?, "
                                         "[Attempts] = coalesce([Attempts], 0) + 1 where [FollowUpID] = ? and [Status] = ?"),
                          { FollowUpStatus::Claimed, FollowUpClaimant(), now(), id, FollowUpStatus::Due }),
-            db, true);
+            db);
         if (claimed != 1)
             continue;
         QSqlQuery q(db);
         if (!OpenSql(SqlStatement(QStringLiteral("select [Kind], [id_visit], [Attempts], [Created], [Payload], [Progress] "
                                                  "from [FollowUp] where [FollowUpID] = ?"),
                                   { id }),
-                     db, true, q)
+                     db, q)
             || !q.next())
             return false;
         item->id = id;
@@ -163,7 +163,7 @@ bool finishItem(const QSqlDatabase& db, const FollowUpItem& item, const FollowUp
                               { outcome.result == FollowUpOutcome::Done ? FollowUpStatus::Done : FollowUpStatus::GivenUp,
                                 now(), text, item.id, FollowUpClaimant() });
     }
-    return ExecSql(update, db, true) == 1;
+    return ExecSql(update, db) == 1;
 }
 
 } // namespace
@@ -179,7 +179,7 @@ bool AddFollowUp(const QSqlDatabase& db, int kind, qint64 idVisit, const QString
         QStringLiteral("insert into [FollowUp] ([Kind], [Status], [id_visit], [Workstation], [Created], [Attempts], [Payload]) "
                        "values (?, ?, ?, ?, ?, ?, ?)"),
         { kind, FollowUpStatus::Due, idVisit, localOnly ? hostName() : QString(), now(), 0, payload });
-    if (ExecSql(insert, db, true) == 1)
+    if (ExecSql(insert, db) == 1)
         return true;
     return fail(error, LastSqlError().isEmpty() ? QStringLiteral("The follow-up could not be written") : LastSqlError());
 }
@@ -189,7 +189,7 @@ int OpenFollowUpCount(const QSqlDatabase& db, int kind)
     QSqlQuery q(db);
     if (!OpenSql(SqlStatement(QStringLiteral("select count(*) from [FollowUp] where [Kind] = ? and [Status] in (?, ?)"),
                               { kind, FollowUpStatus::Due, FollowUpStatus::Claimed }),
-                 db, true, q)
+                 db, q)
         || !q.next())
         return -1;
     return q.value(0).toInt();
@@ -244,7 +244,7 @@ struct FollowUpWorker::State {
                     return ExecSql(SqlStatement(QStringLiteral("update [FollowUp] set [Progress] = ? "
                                                                "where [FollowUpID] = ? and [ClaimedBy] = ?"),
                                                 { progress, item.id, FollowUpClaimant() }),
-                                   db, true)
+                                   db)
                         == 1;
                 };
                 FollowUpOutcome outcome;

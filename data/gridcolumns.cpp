@@ -75,31 +75,54 @@ void DatasetModel::setDataset(Dataset* dataset)
         connect(dataset_, &Dataset::rowRemoved, this, &DatasetModel::onRowRemoved);
         connect(dataset_, &QObject::destroyed, this, [this] { setDataset(nullptr); });
     }
-    columns_.clear();
-    rows_ = 0;
-    if (dataset_) {
-        for (int i = 0; i < dataset_->fieldCount(); ++i) {
-            if (dataset_->field(i).visible)
-                columns_ << i;
-        }
-        rows_ = dataset_->rowCount();
-    }
+    readColumns(&columns_, &columnNames_);
+    rows_ = dataset_ ? dataset_->rowCount() : 0;
     endResetModel();
+}
+
+void DatasetModel::readColumns(QVector<int>* columns, QStringList* names) const
+{
+    columns->clear();
+    names->clear();
+    if (!dataset_)
+        return;
+    for (int i = 0; i < dataset_->fieldCount(); ++i) {
+        if (dataset_->field(i).visible) {
+            *columns << i;
+            *names << dataset_->field(i).name;
+        }
+    }
 }
 
 void DatasetModel::rebuild()
 {
-    beginResetModel();
-    columns_.clear();
-    rows_ = 0;
-    if (dataset_) {
-        for (int i = 0; i < dataset_->fieldCount(); ++i) {
-            if (dataset_->field(i).visible)
-                columns_ << i;
-        }
-        rows_ = dataset_->rowCount();
+    QVector<int> columns;
+    QStringList names;
+    readColumns(&columns, &names);
+    const int rows = dataset_ ? dataset_->rowCount() : 0;
+    if (!replacesInPlace_ || columns.isEmpty() || columns != columns_ || names != columnNames_) {
+        beginResetModel();
+        columns_ = columns;
+        columnNames_ = names;
+        rows_ = rows;
+        endResetModel();
+        return;
     }
-    endResetModel();
+    // A reset re-lays every section of the views' headers and forgets their
+    // widths: with the same columns only the rows change.
+    if (rows < rows_) {
+        beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+        rows_ = rows;
+        endRemoveRows();
+    } else if (rows > rows_) {
+        beginInsertRows(QModelIndex(), rows_, rows - 1);
+        rows_ = rows;
+        endInsertRows();
+    }
+    if (rows_ > 0)
+        emit dataChanged(index(0, 0), index(rows_ - 1, int(columns_.size()) - 1));
+    emit headerDataChanged(Qt::Horizontal, 0, int(columns_.size()) - 1);
+    emit rowsReplaced();
 }
 
 void DatasetModel::onRowChanged(int row)

@@ -43,12 +43,22 @@ public:
     void setCentredTitles(bool centred);
     // The field the dataset is sorted by (its sort text less " DESC"), or empty.
     QString sortedField() const;
+    // A reset or field change of the dataset that leaves the shown columns as
+    // they were (the same fields in the same places) changes the rows in
+    // place: rows are removed or added up to the new count, every cell and
+    // title is told changed, and rowsReplaced follows in place of a model
+    // reset, so that the views keep their columns' sections and widths. Off
+    // by default: every change of the dataset resets the model.
+    void setReplacesRowsInPlace(bool on) { replacesInPlace_ = on; }
 
 signals:
     void columnWidthsChanged();
+    // The rows were replaced in place (see setReplacesRowsInPlace).
+    void rowsReplaced();
 
 private:
     void rebuild();
+    void readColumns(QVector<int>* columns, QStringList* names) const;
     void onRowChanged(int row);
     void onRowInserted(int row);
     void onRowsAppended(int first, int last);
@@ -56,7 +66,9 @@ private:
 
     QPointer<Dataset> dataset_;
     QVector<int> columns_;
+    QStringList columnNames_; // the names of the fields columns_ shows
     int rows_ = 0;
+    bool replacesInPlace_ = false;
     QHash<QString, int> widths_; // by lower-case field name
     int defaultWidth_ = 64;
     bool centredTitles_ = false;

@@ -81,7 +81,7 @@ bool ColumnExists(const QString& column, const QString& table, const QSqlDatabas
     if (quoted.isEmpty())
         return false;
     QSqlQuery q;
-    if (!OpenSql(SqlStatement(QStringLiteral("select * from %1 where 1 = 2 ").arg(quoted)), db, true, q))
+    if (!OpenSql(SqlStatement(QStringLiteral("select * from %1 where 1 = 2 ").arg(quoted)), db, q))
         return false;
     const QSqlRecord record = q.record();
     for (int i = 0; i < record.count(); ++i) {
@@ -147,7 +147,7 @@ QString RowToRecord(const Dataset* dataset, bool keepEmpty)
 QString QueryFirstRow(const SqlStatement& statement, const QSqlDatabase& db, bool keepEmpty)
 {
     QSqlQuery q;
-    if (!OpenSql(statement, db, true, q) || !q.next())
+    if (!OpenSql(statement, db, q) || !q.next())
         return QString();
     const QSqlRecord fields = q.record();
     QString record;

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -436,8 +437,12 @@ QString mySqlWordText(const QString& value, const QString& charset, const QStrin
 // reads the range of the rarest word and passes over the visits whose
 // signatures lack another word's bits, before the engine looks at the other
 // words at all. The bits only say "maybe": the words are still checked.
-// The current visits keep none: their words change at every check-in and
-// check-out, and their searches are quick without.
+// The current visits keep none: there the words of a search are most often
+// one visitor's names, which meet in many visits, and each visit the bits
+// let through costs a lookup of its words, where the INTERSECT of the
+// words' ranges costs the ranges alone ("sven sjö" on 200,000 current
+// visits: 40 ms by the ranges, 60 to 200 ms by signatures; two words that
+// never meet take 50 ms by the ranges, 10 by signatures).
 
 // The hash of a word start's first three characters: text is of the words
 // table's collation.
@@ -467,6 +472,80 @@ QStringList mySqlSignaturesOf(const QString& startText, const QString& over)
 bool mySqlSignedTable(const QString& table, const QString& collation)
 {
     return !sameName(table, kVisitTables.first()) && collation.endsWith(QLatin1String("_swedish_ci"), Qt::CaseInsensitive);
+}
+
+// --- carried columns -----------------------------------------------------------
+//
+// Each row of the current visits' words table also carries its visit's
+// values of the columns the tabs test (tabTestedColumns), of the visit
+// table's own types and collations, and its word index holds them after the
+// word: a search on a tab puts the tab's condition inside the lookup of its
+// words, so that the word's range of the index passes over the visits that
+// are not on the tab instead of the engine reading each visit row to test
+// it. The update trigger writes them to every row of the visit's words
+// whenever one of them changes.
+
+struct CarriedColumn {
+    QString name;       // as the visit table spells it
+    QString definition; // its type, character set and collation, as the visit table has them
+};
+
+// The tested columns of the table whose type an index can hold (plain
+// characters or integers), with their definitions; none but on the current
+// visits.
+QList<CarriedColumn> mySqlCarriedColumns(const QSqlDatabase& db, const QString& table, const QStringList& columns)
+{
+    QList<CarriedColumn> out;
+    const QStringList tested = tabTestedColumns(table, columns);
+    if (tested.isEmpty())
+        return out;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, CHARACTER_SET_NAME, COLLATION_NAME FROM information_schema.COLUMNS "
+                             "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"));
+    q.addBindValue(table);
+    if (!q.exec())
+        return out;
+    static const QRegularExpression indexable(
+        QStringLiteral("^((var)?char\\([0-9]{1,3}\\)|(tiny|small|medium|big)?int(\\([0-9]{1,2}\\))?( unsigned)?)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, CarriedColumn> found; // by upper-case name
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        const QString type = q.value(1).toString();
+        const QString charset = q.value(2).toString();
+        const QString collation = q.value(3).toString();
+        if (!indexable.match(type).hasMatch())
+            continue;
+        QString definition = type;
+        if (!collation.isEmpty()) {
+            if (!Dialect::isQuotableName(charset) || !Dialect::isQuotableName(collation))
+                continue;
+            definition += QStringLiteral(" CHARACTER SET %1 COLLATE %2").arg(charset, collation);
+        }
+        found.insert(name.toUpper(), { name, definition + QStringLiteral(" NULL") });
+    }
+    for (const QString& c : tested) {
+        if (const auto it = found.constFind(c.toUpper()); it != found.constEnd())
+            out << *it;
+    }
+    return out;
+}
+
+QStringList carriedNames(const QList<CarriedColumn>& carried)
+{
+    QStringList out;
+    for (const CarriedColumn& c : carried)
+        out << c.name;
+    return out;
+}
+
+// ", `A`, `B`" of the names, each after the prefix ("NEW.", an alias).
+QString carriedList(const QStringList& carried, const QString& prefix = QString())
+{
+    QString out;
+    for (const QString& c : carried)
+        out += QStringLiteral(", ") + prefix + Dialect::mysql().quoteIdentifier(c);
+    return out;
 }
 
 // The signatures of the visits whose ID_Visit the condition over w names,
@@ -500,9 +579,11 @@ const QString kMySqlRowSignatures = QStringLiteral("INTO zz_s1, zz_s2");
 // from there (its first kMySqlWordLength characters). A column whose
 // seedCondition (an SQL condition over OLD and NEW, %1 the column) fails is
 // left out. With signed (only with no seedCondition: the signatures need all
-// of the visit's words at once), the rows get the visit's signatures.
+// of the visit's words at once), the rows get the visit's signatures. The
+// rows carry NEW's values of the carried columns.
 QString mySqlInsertWords(const QString& words, const QStringList& columns, const QString& charset,
-                         const QString& collation, const QString& seedCondition, bool signed_ = false)
+                         const QString& collation, const QString& seedCondition, bool signed_,
+                         const QStringList& carried)
 {
     const Dialect& d = Dialect::mysql();
     QStringList seeds;
@@ -512,15 +593,16 @@ QString mySqlInsertWords(const QString& words, const QStringList& columns, const
             seed += QStringLiteral(" FROM DUAL WHERE ") + seedCondition.arg(d.quoteIdentifier(c));
         seeds << seed;
     }
-    return QStringLiteral("INSERT INTO %1 (ID_Visit, COL, POS, WORD%4) WITH RECURSIVE zz_v (COL, VAL, POS) AS (%2 "
+    return QStringLiteral("INSERT INTO %1 (ID_Visit, COL, POS, WORD%4%6) WITH RECURSIVE zz_v (COL, VAL, POS) AS (%2 "
                           "UNION ALL SELECT COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
-                          "SELECT NEW.ID_Visit, COL, POS, SUBSTRING(VAL, POS, %3)%5 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL);")
+                          "SELECT NEW.ID_Visit, COL, POS, SUBSTRING(VAL, POS, %3)%5%7 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL);")
         .arg(words, seeds.join(QStringLiteral(" UNION ALL ")))
         .arg(kMySqlWordLength)
         .arg(signed_ ? QStringLiteral(", SIG1, SIG2") : QString(),
              signed_ ? QStringLiteral(", ")
                      + mySqlSignaturesOf(QStringLiteral("SUBSTRING(VAL, POS, 3)"), QStringLiteral(" OVER ()")).join(QStringLiteral(", "))
-                            : QString());
+                            : QString(),
+             carriedList(carried), carriedList(carried, QStringLiteral("NEW.")));
 }
 
 // The visits of a fill statement, so that each holds few words at once.
@@ -530,35 +612,39 @@ constexpr int kMySqlFillVisits = 20000;
 // INTO words"), rows the rows' source ("table WHERE ..."), and rowsFirst
 // common tables the source may name, each followed by a comma. With
 // withSignatures the columns are all the words table has, and each row gets
-// its visit's signatures.
+// its visit's signatures. The rows carry the source's values of the carried
+// columns.
 QString mySqlWordsOfRows(const QString& insert, const QString& rowsFirst, const QString& rows, const QStringList& columns,
-                         const QString& charset, const QString& collation, bool withSignatures = false)
+                         const QString& charset, const QString& collation, bool withSignatures,
+                         const QStringList& carried)
 {
     const Dialect& d = Dialect::mysql();
+    const QString carriedColumns = carriedList(carried);
     QStringList seeds;
     for (const QString& c : columns) {
-        seeds << QStringLiteral("SELECT ID_Visit, %1, %2, 1 FROM %3")
-                     .arg(d.literal(c), mySqlWordText(d.quoteIdentifier(c), charset, collation), rows);
+        seeds << QStringLiteral("SELECT ID_Visit, %1, %2, 1%4 FROM %3")
+                     .arg(d.literal(c), mySqlWordText(d.quoteIdentifier(c), charset, collation), rows, carriedColumns);
     }
-    return QStringLiteral("%1 (ID_Visit, COL, POS, WORD%5) WITH RECURSIVE %2zz_v (ID, COL, VAL, POS) AS (%3 "
-                          "UNION ALL SELECT ID, COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
-                          "SELECT ID, COL, POS, SUBSTRING(VAL, POS, %4)%6 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
+    return QStringLiteral("%1 (ID_Visit, COL, POS, WORD%5%7) WITH RECURSIVE %2zz_v (ID, COL, VAL, POS%7) AS (%3 "
+                          "UNION ALL SELECT ID, COL, VAL, LOCATE(' ', VAL, POS) + 1%7 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
+                          "SELECT ID, COL, POS, SUBSTRING(VAL, POS, %4)%6%7 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
         .arg(insert, rowsFirst, seeds.join(QStringLiteral(" UNION ALL ")))
         .arg(kMySqlWordLength)
         .arg(withSignatures ? QStringLiteral(", SIG1, SIG2") : QString(),
              withSignatures ? QStringLiteral(", ")
                      + mySqlSignaturesOf(QStringLiteral("SUBSTRING(VAL, POS, 3)"), QStringLiteral(" OVER (PARTITION BY ID)"))
                            .join(QStringLiteral(", "))
-                            : QString());
+                            : QString(),
+             carriedColumns);
 }
 
 // The rows of the table with ID_Visit in [?, ?).
 QString mySqlFillWords(const QString& table, const QString& words, const QStringList& columns, const QString& charset,
-                       const QString& collation, bool signed_)
+                       const QString& collation, bool signed_, const QStringList& carried)
 {
     return mySqlWordsOfRows(QStringLiteral("INSERT IGNORE INTO ") + words, QString(),
                             Dialect::mysql().quoteIdentifier(table) + QStringLiteral(" WHERE ID_Visit >= :from AND ID_Visit < :to"),
-                            columns, charset, collation, signed_);
+                            columns, charset, collation, signed_, carried);
 }
 
 // The user variable that, naming a visit table, makes the table's update
@@ -599,10 +685,15 @@ QString mySqlWordsComment(const QSqlDatabase& db, const QString& table, QString*
     return q.value(0).toString();
 }
 
+// What a words table's comment says after its columns when its rows carry
+// columns of the visit (and which).
+const QString kMySqlCarrying = QStringLiteral("; carrying ");
+
 // The words table's comment, which says which form it has.
-QString mySqlWordsCommentOf(const QStringList& columns, bool signed_)
+QString mySqlWordsCommentOf(const QStringList& columns, bool signed_, const QStringList& carried = {})
 {
-    return (signed_ ? QStringLiteral("signed words of ") : QStringLiteral("words of ")) + columns.join(u',');
+    return (signed_ ? QStringLiteral("signed words of ") : QStringLiteral("words of ")) + columns.join(u',')
+        + (carried.isEmpty() ? QString() : kMySqlCarrying + carried.join(u','));
 }
 
 int mySqlTriggerCount(const QSqlDatabase& db, const QString& table, bool signed_)
@@ -641,12 +732,14 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
     // tells its form and whether it is the one wanted.
     QString collation, charset;
     const QString kept = mySqlWordsComment(db, table, &collation, &charset);
-    if (!kept.isEmpty() && kept == mySqlWordsCommentOf(wordColumns, mySqlSignedTable(table, collation))
+    const QList<CarriedColumn> carriedColumns = mySqlCarriedColumns(db, table, columns);
+    const QStringList carried = carriedNames(carriedColumns);
+    if (!kept.isEmpty() && kept == mySqlWordsCommentOf(wordColumns, mySqlSignedTable(table, collation), carried)
         && mySqlTriggerCount(db, table, mySqlSignedTable(table, collation)) == 3)
         return true;
     collation = mySqlTableCollation(db, table, &charset);
     const bool signed_ = mySqlSignedTable(table, collation);
-    const QString comment = mySqlWordsCommentOf(wordColumns, signed_);
+    const QString comment = mySqlWordsCommentOf(wordColumns, signed_, carried);
     if (collation.isEmpty() || !Dialect::isQuotableName(collation) || !Dialect::isQuotableName(charset)) {
         if (error)
             *error = QStringLiteral("%1: no collation").arg(table);
@@ -659,7 +752,7 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
     QStringList changedWords;
     for (const QString& c : wordColumns)
         changedWords << QStringLiteral("(COL = %1 AND ").arg(d.literal(c)) + changed.arg(d.quoteIdentifier(c)) + u')';
-    const QString insertAll = mySqlInsertWords(w, wordColumns, charset, collation, QString(), signed_);
+    const QString insertAll = mySqlInsertWords(w, wordColumns, charset, collation, QString(), signed_, carried);
     const QString deleteAll = QStringLiteral("DELETE FROM %1 WHERE ID_Visit = OLD.ID_Visit;").arg(w);
     // The words of the changed columns written, a signed visit's signatures
     // are made again from all of its words.
@@ -669,26 +762,43 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
     const QString signaturesAgain = signed_ ? QStringLiteral("IF %1 THEN %2 END IF;")
                                                   .arg(anyChanged.join(QStringLiteral(" OR ")), mySqlSignaturesOfNewAgain(w))
                                             : QString();
-    const QString update = QStringLiteral("BEGIN %9IF NOT (OLD.ID_Visit <=> NEW.ID_Visit) THEN %1 %2 ELSEIF NOT (%6 <=> %7) THEN "
-                                          "DELETE FROM %3 WHERE ID_Visit = OLD.ID_Visit AND (%4); %5 %8 END IF; END")
+    // The carried values written to all of the visit's words when one
+    // changed, also while a writer keeps the words (its own rows of words
+    // carry them from the visit rows).
+    QStringList carriedChanged, carriedSet;
+    for (const QString& c : carried) {
+        carriedChanged << changed.arg(d.quoteIdentifier(c));
+        carriedSet << QStringLiteral("%1 = NEW.%1").arg(d.quoteIdentifier(c));
+    }
+    const QString carriedAgain = carried.isEmpty()
+        ? QString()
+        : QStringLiteral(" IF %1 THEN UPDATE %2 SET %3 WHERE ID_Visit = NEW.ID_Visit; END IF;")
+              .arg(carriedChanged.join(QStringLiteral(" OR ")), w, carriedSet.join(QStringLiteral(", ")));
+    const QString update = QStringLiteral("BEGIN %9IF NOT (OLD.ID_Visit <=> NEW.ID_Visit) THEN %1 %2 ELSE IF NOT (%6 <=> %7) THEN "
+                                          "DELETE FROM %3 WHERE ID_Visit = OLD.ID_Visit AND (%4); %5 %8 END IF;%10 END IF; END")
                                .arg(deleteAll, insertAll, w, changedWords.join(QStringLiteral(" OR ")),
-                                    mySqlInsertWords(w, wordColumns, charset, collation, changed), kMySqlWordsKept,
-                                    d.literal(table), signaturesAgain,
-                                    signed_ ? QStringLiteral("DECLARE zz_s1, zz_s2 BIGINT UNSIGNED; ") : QString());
+                                    mySqlInsertWords(w, wordColumns, charset, collation, changed, false, carried),
+                                    kMySqlWordsKept, d.literal(table), signaturesAgain,
+                                    signed_ ? QStringLiteral("DECLARE zz_s1, zz_s2 BIGINT UNSIGNED; ") : QString())
+                               .arg(carriedAgain);
     const QString trigger = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW %4");
+    QString carriedDefinitions;
+    for (const CarriedColumn& c : carriedColumns)
+        carriedDefinitions += d.quoteIdentifier(c.name) + u' ' + c.definition + QStringLiteral(", ");
     const QStringList statements = dropWords(d, table) + QStringList {
         // No comment yet: searches leave it alone until it is filled.
         // A row a writer leaves without its visit's signatures has every
         // bit: it is looked at, never passed over.
         QStringLiteral("CREATE TABLE %1 (ID_Visit INT NOT NULL, COL VARCHAR(64) NOT NULL, POS INT NOT NULL, "
-                       "WORD VARCHAR(%2) NOT NULL, %5PRIMARY KEY (ID_Visit, COL, POS)) "
+                       "WORD VARCHAR(%2) NOT NULL, %5%6PRIMARY KEY (ID_Visit, COL, POS)) "
                        "ENGINE=InnoDB DEFAULT CHARSET=%3 COLLATE=%4")
             .arg(w)
             .arg(kMySqlWordLength)
             .arg(charset, collation,
                  signed_ ? QStringLiteral("SIG1 BIGINT UNSIGNED NOT NULL DEFAULT 18446744073709551615, "
                                           "SIG2 BIGINT UNSIGNED NOT NULL DEFAULT 18446744073709551615, ")
-                         : QString()),
+                         : QString(),
+                 carriedDefinitions),
         // The triggers first: a row written while the table fills is in
         // it once (the fill ignores the words there are).
         trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_ai"), QStringLiteral("INSERT"), t,
@@ -706,7 +816,7 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
         return fail(error, table, range);
     const qint64 last = range.value(1).toLongLong();
     QSqlQuery fill(db);
-    if (!fill.prepare(mySqlFillWords(table, w, wordColumns, charset, collation, signed_)))
+    if (!fill.prepare(mySqlFillWords(table, w, wordColumns, charset, collation, signed_, carried)))
         return fail(error, table, fill);
     for (qint64 from = range.value(0).toLongLong(); !range.value(0).isNull() && from <= last; from += kMySqlFillVisits) {
         fill.bindValue(QStringLiteral(":from"), from);
@@ -716,11 +826,11 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
     }
     // The index of the words is built once they are all there (sorted, not
     // row by row); the comment makes the table one that searches read. The
-    // signatures are in it, so that a word's range is checked against them
-    // without reading a row.
-    return run(db, QStringLiteral("ALTER TABLE %1 ADD KEY %2 (WORD, COL%4), COMMENT = %3")
+    // signatures and the carried columns are in it, so that a word's range
+    // is checked against them without reading a row.
+    return run(db, QStringLiteral("ALTER TABLE %1 ADD KEY %2 (WORD, COL%4%5), COMMENT = %3")
                        .arg(w, d.quoteIdentifier(QStringLiteral("IDX_WORD")), d.literal(comment),
-                            signed_ ? QStringLiteral(", SIG1, SIG2") : QString()),
+                            signed_ ? QStringLiteral(", SIG1, SIG2") : QString(), carriedList(carried)),
                error);
 }
 
@@ -1096,7 +1206,11 @@ const QStringList& RecipientPickerColumns()
 
 bool MySqlWordsOfOlderForm(const TableSearchIndexes& indexes, const QString& table)
 {
-    return indexes.wordStarts && indexes.signatures != mySqlSignedTable(table, indexes.collation);
+    // The carried columns of an older form (or none) show in its comment
+    // only; the opening compares them.
+    return indexes.wordStarts
+        && (indexes.signatures != mySqlSignedTable(table, indexes.collation)
+            || (sameName(table, kVisitTables.first()) && indexes.carriedColumns.isEmpty()));
 }
 
 bool IsSearchIndexTable(const QString& name)
@@ -1211,7 +1325,11 @@ TableSearchIndexes readSearchIndexes(const QSqlDatabase& db, const QString& tabl
             if (!comment.startsWith(lead))
                 continue;
             out.wordsTable = wordsTableName(table);
-            out.wordColumns = comment.mid(lead.size()).split(u',', Qt::SkipEmptyParts);
+            const QString named = comment.mid(lead.size());
+            const qsizetype carrying = named.indexOf(kMySqlCarrying);
+            out.wordColumns = named.left(carrying).split(u',', Qt::SkipEmptyParts);
+            if (carrying >= 0)
+                out.carriedColumns = named.mid(carrying + kMySqlCarrying.size()).split(u',', Qt::SkipEmptyParts);
             out.wordStarts = true;
             out.signatures = signed_;
             out.collation = collation;
@@ -1336,6 +1454,12 @@ bool VisitUpdateKeepingWords(const QSqlDatabase& db, const QString& table, const
     QStringList selected = { kRowKey };
     for (const QString& c : kept)
         selected << d.quoteIdentifier(c);
+    // The words written carry the visit's carried values (read once, where
+    // a carried column is also one of the words kept).
+    for (const QString& c : indexes.carriedColumns) {
+        if (!containsName(kept, c))
+            selected << d.quoteIdentifier(c);
+    }
     // A batch's worth of ids to a statement: every statement is a round trip.
     constexpr qsizetype kIdsPerStatement = 5000;
     for (qsizetype at = 0; at < ids.size(); at += kIdsPerStatement) {
@@ -1350,7 +1474,8 @@ bool VisitUpdateKeepingWords(const QSqlDatabase& db, const QString& table, const
         insert.prepare(mySqlWordsOfRows(QStringLiteral("INSERT INTO ") + words,
                                         QStringLiteral("zz_r AS (SELECT %1 FROM %2 WHERE ID_Visit IN (%3)), ")
                                             .arg(selected.join(QStringLiteral(", ")), d.quoteIdentifier(table), marks),
-                                        QStringLiteral("zz_r"), kept, charset, collation));
+                                        QStringLiteral("zz_r"), kept, charset, collation, false,
+                                        indexes.carriedColumns));
         for (const qint64 id : part) {
             remove.addBindValue(id);
             insert.addBindValue(id);

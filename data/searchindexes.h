@@ -35,7 +35,10 @@
 //   There the rarest word's range passes over the visits that lack another
 //   word's bits, and the visits left look the other words up among their own
 //   words, so that two common words that never meet cost the rarer word's
-//   range instead of both ranges.
+//   range instead of both ranges. The current visits' words rows also carry
+//   the visit's values of the columns the tabs test, and their word index
+//   holds those after the word, so that a search on a tab tests the tab in
+//   the index instead of reading every visit row of the word.
 // The matching itself does not change: the rows a search finds are the rows
 // the LIKE conditions find; the indexes only spare the scan.
 //
@@ -106,6 +109,10 @@ struct TableSearchIndexes {
     // MariaDB: each row of the words table also holds its visit's
     // signatures (SIG1, SIG2: a bit each per start of three characters).
     bool signatures = false;
+    // MariaDB: the visit's columns each row of the words table carries, of
+    // the visit table's types, which its word index holds after the word (a
+    // tab's condition over them can be tested in the index).
+    QStringList carriedColumns;
     QString collation, charset; // MariaDB: the words table's
     // Columns with a plain index of their own, in their collation (the
     // recipients' sort column), which a list can be read in order by.
@@ -141,8 +148,9 @@ QList<RecipientWordRows> RecipientWordRowsOf(const QSqlDatabase& db, const Table
 QString MySqlRecipientSortIndex(const QString& column);
 
 // MariaDB: whether the table's words table is of another form than an
-// opening makes (the signatures of the earlier and archived visits added or
-// gone): the opening then makes it afresh, minutes on many rows.
+// opening makes (signatures added or gone, the current visits' words
+// without their carried columns): the opening then makes it afresh, minutes
+// on many rows.
 bool MySqlWordsOfOlderForm(const TableSearchIndexes& indexes, const QString& table);
 
 // The signature bits (SIG1's, SIG2's) that a visit has when some word of it

@@ -134,11 +134,55 @@ QString mySqlListLookup(const QString& words, const QString& key)
     return QStringLiteral("(%1 in (select %1 from %2 where ").arg(key, words);
 }
 
+// The scope's carried condition as " and (condition)" for a lookup in the
+// words table, where the words rows carry every column it names and it
+// names nothing else: its names are quoted ones among the carried columns,
+// its bare words SQL's own, the rest values, operators and parentheses (an
+// unqualified name in the lookup is the words table's). Empty otherwise:
+// the visit rows alone test it.
+SqlStatement carriedTerm(const SqlScope& scope, const TableSearchIndexes& indexes)
+{
+    const SqlStatement& c = scope.carriedCondition();
+    if (c.isEmpty() || c.isRefused() || indexes.carriedColumns.isEmpty() || !indexes.wordStarts)
+        return SqlStatement();
+    static const QStringList keywords = { QStringLiteral("and"), QStringLiteral("or"), QStringLiteral("not"),
+                                          QStringLiteral("like"), QStringLiteral("is"), QStringLiteral("null") };
+    const QString bare = SqlText::masked(c.text);
+    for (qsizetype i = 0; i < bare.size();) {
+        const QChar ch = bare.at(i);
+        if (ch == u'[' || ch == u'`' || ch == u'"') {
+            const QChar close = ch == u'[' ? QChar(u']') : ch;
+            const qsizetype end = bare.indexOf(close, i + 1);
+            if (end < 0 || !indexes.carriedColumns.contains(c.text.mid(i + 1, end - i - 1), Qt::CaseInsensitive))
+                return SqlStatement();
+            i = end + 1;
+        } else if (ch == u'\'') {
+            const qsizetype end = bare.indexOf(u'\'', i + 1);
+            if (end < 0)
+                return SqlStatement();
+            i = end + 1;
+        } else if (ch.isLetter() || ch == u'_') {
+            qsizetype end = i;
+            while (end < bare.size() && (bare.at(end).isLetterOrNumber() || bare.at(end) == u'_'))
+                ++end;
+            if (!keywords.contains(bare.mid(i, end - i), Qt::CaseInsensitive))
+                return SqlStatement();
+            i = end;
+        } else if (ch.isSpace() || ch.isDigit() || QStringView(u"()=<>!?").contains(ch)) {
+            ++i;
+        } else {
+            return SqlStatement();
+        }
+    }
+    return QStringLiteral(" and (") + c + QStringLiteral(")");
+}
+
 // MariaDB: some word of one of the columns begins with the word, by the
 // table of word starts; a word longer than the text kept per start finds
-// its rows by its start there and is checked on the row itself.
+// its rows by its start there and is checked on the row itself. The list of
+// a word's visits is of those that meet carried (carriedTerm) too.
 SqlStatement mySqlWordStarts(const Dialect& dialect, const QString& wordsTable, const QStringList& columns,
-                             const QString& word, bool everyColumn = false)
+                             const QString& word, bool everyColumn = false, const SqlStatement& carried = {})
 {
     const MySqlWord w = mySqlWord(word);
     const QString key = dialect.quoteIdentifier(QStringLiteral("ID_Visit"));
@@ -153,7 +197,7 @@ SqlStatement mySqlWordStarts(const Dialect& dialect, const QString& wordsTable, 
         const QString table = dialect.quoteIdentifier(wordsTable.chopped(QStringLiteral("_words").size()));
         out = mySqlRowLookup(words, key, table) + match + QStringLiteral(")");
     } else {
-        out = mySqlListLookup(words, key) + match + QStringLiteral(")");
+        out = mySqlListLookup(words, key) + match + carried + QStringLiteral(")");
     }
     if (w.longer)
         out = out + mySqlRowCheck(dialect, columns, word);
@@ -179,8 +223,10 @@ SqlStatement mySqlWordStarts(const Dialect& dialect, const QString& wordsTable, 
 // among its own words by its key, instead of the engine reading their
 // ranges: of the 66,678 starts of "eva" on the earlier visits 504 pass for
 // "lund", and the lookups of those cost less than a range of 149,994.
+// The first word's range also passes over the visits that fail carried.
 SqlStatement mySqlAllWordStarts(const Dialect& dialect, const QString& wordsTable, const QStringList& columns,
-                                const QStringList& words, bool everyColumn, std::pair<quint64, quint64> signatures = { 0, 0 })
+                                const QStringList& words, bool everyColumn, std::pair<quint64, quint64> signatures,
+                                const SqlStatement& carried)
 {
     const QString key = dialect.quoteIdentifier(QStringLiteral("ID_Visit"));
     const QString table = dialect.quoteIdentifier(wordsTable);
@@ -193,7 +239,8 @@ SqlStatement mySqlAllWordStarts(const Dialect& dialect, const QString& wordsTabl
                                           "and (%1.SIG2 & CAST(? AS UNSIGNED)) = CAST(? AS UNSIGNED)")
                                .arg(first),
                            { QVariant::fromValue(signatures.first), QVariant::fromValue(signatures.first),
-                             QVariant::fromValue(signatures.second), QVariant::fromValue(signatures.second) });
+                             QVariant::fromValue(signatures.second), QVariant::fromValue(signatures.second) })
+            + carried;
         for (const QString& word : words.mid(1)) {
             visits = visits
                 + QStringLiteral(" and exists (select 1 from %1 %2%3where %2.%4 = %5.%4 and ")
@@ -205,7 +252,8 @@ SqlStatement mySqlAllWordStarts(const Dialect& dialect, const QString& wordsTabl
             if (!visits.text.isEmpty())
                 visits += QStringLiteral(" intersect ");
             visits = visits + QStringLiteral("select %1 from %2 where ").arg(key, table)
-                + mySqlWordMatch(dialect, columns, mySqlWord(word).start, QString(), everyColumn);
+                + mySqlWordMatch(dialect, columns, mySqlWord(word).start, QString(), everyColumn)
+                + (visits.text.isEmpty() ? carried : SqlStatement());
         }
     }
     // The visits where all met, as a list of their own: the engine reads
@@ -300,7 +348,15 @@ SqlScope SqlScope::withoutSearchIndexes() const
 {
     SqlScope plain = *this;
     plain.searchIndexed_ = false;
+    plain.carried_ = SqlStatement();
     return plain;
+}
+
+SqlScope SqlScope::carrying(const SqlStatement& rowCondition) const
+{
+    SqlScope out = *this;
+    out.carried_ = rowCondition;
+    return out;
 }
 
 QList<qint64> SqlScope::estimatedRows(const QString& table, const QList<SqlStatement>& conditions) const
@@ -405,6 +461,7 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
                             { queries.join(QStringLiteral(" AND ")) });
     }
     SqlStatement out;
+    const SqlStatement carried = carriedTerm(scope, indexes);
     QStringList together; // on MariaDB: the words looked up as one list of visits
     if (columns.isEmpty() && indexes.wordStarts) {
         for (const QString& word : wordList) {
@@ -432,8 +489,9 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
                 }
             }
             out = QStringLiteral("(")
-                + (met.size() > 1 ? mySqlAllWordStarts(dialect, indexes.wordsTable, wordColumns, met, everyColumn, signatures)
-                                  : mySqlWordStarts(dialect, indexes.wordsTable, wordColumns, met.first(), everyColumn));
+                + (met.size() > 1
+                       ? mySqlAllWordStarts(dialect, indexes.wordsTable, wordColumns, met, everyColumn, signatures, carried)
+                       : mySqlWordStarts(dialect, indexes.wordsTable, wordColumns, met.first(), everyColumn, carried));
             for (const QString& word : checkedOnRow)
                 out = out + mySqlRowCheck(dialect, wordColumns, word);
             out += QStringLiteral(")");
@@ -447,7 +505,7 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
         SqlStatement group(QStringLiteral("("));
         bool firstTerm = true;
         if (!wordColumns.isEmpty() && indexes.wordStarts) {
-            group += mySqlWordStarts(dialect, indexes.wordsTable, wordColumns, word);
+            group += mySqlWordStarts(dialect, indexes.wordsTable, wordColumns, word, false, carried);
             firstTerm = false;
         } else if (!wordColumns.isEmpty()) {
             const QString words = dialect.quoteIdentifier(indexes.wordsTable);

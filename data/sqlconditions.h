@@ -52,6 +52,12 @@ public:
     // begins with each of the words (SignatureBitsOf); none without a
     // signed words table.
     QList<std::pair<quint64, quint64>> signatureBits(const QStringList& words) const;
+    // The condition the rows of the statement must also meet (a tab's), of
+    // the table's own columns: a word search may test it on the words
+    // table where its rows carry every column it names, so that the words
+    // of the visits that fail it are passed over in the word index.
+    SqlScope carrying(const SqlStatement& rowCondition) const;
+    const SqlStatement& carriedCondition() const { return carried_; }
 
 private:
     // The tables' columns and search indexes, read when a condition first
@@ -68,6 +74,7 @@ private:
     const Dialect* dialect_;
     bool check_ = false;
     bool searchIndexed_ = false; // a one-table scope that reads the table's search indexes
+    SqlStatement carried_;
     std::shared_ptr<Schema> schema_;
 };
 

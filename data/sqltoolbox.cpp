@@ -148,7 +148,7 @@ QString LastSqlError()
 
 void ClearLastSqlError() { setLastError(QString()); }
 
-bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, bool /*quiet*/, QSqlQuery& query)
+bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, QSqlQuery& query)
 {
     ClearLastSqlError();
     query = QSqlQuery();
@@ -165,7 +165,7 @@ bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, bool /*quiet
     return false;
 }
 
-bool OpenSqlReused(ReusedStatement& reused, const SqlStatement& statement, const QSqlDatabase& db, bool /*quiet*/)
+bool OpenSqlReused(ReusedStatement& reused, const SqlStatement& statement, const QSqlDatabase& db)
 {
     ClearLastSqlError();
     QString why;
@@ -176,13 +176,12 @@ bool OpenSqlReused(ReusedStatement& reused, const SqlStatement& statement, const
     return false;
 }
 
-bool OpenSqlFmt(const QString& format, const QVariantList& arguments, bool quiet, const QSqlDatabase& db,
-                QSqlQuery& query)
+bool OpenSqlFmt(const QString& format, const QVariantList& arguments, const QSqlDatabase& db, QSqlQuery& query)
 {
-    return OpenSql(SqlFromFormat(format, arguments), db, quiet, query);
+    return OpenSql(SqlFromFormat(format, arguments), db, query);
 }
 
-int ExecSql(const SqlStatement& statement, const QSqlDatabase& db, bool /*quiet*/)
+int ExecSql(const SqlStatement& statement, const QSqlDatabase& db)
 {
     ClearLastSqlError();
     QSqlQuery q;
@@ -194,9 +193,9 @@ int ExecSql(const SqlStatement& statement, const QSqlDatabase& db, bool /*quiet*
     return -1;
 }
 
-int ExecSqlFmt(const QString& format, const QVariantList& arguments, bool quiet, const QSqlDatabase& db)
+int ExecSqlFmt(const QString& format, const QVariantList& arguments, const QSqlDatabase& db)
 {
-    return ExecSql(SqlFromFormat(format, arguments), db, quiet);
+    return ExecSql(SqlFromFormat(format, arguments), db);
 }
 
 QString ConnectionErrorText(const QSqlDatabase& db)
@@ -456,7 +455,7 @@ bool CreateTableFromFields(const QString& table, const QString& fieldDefinitions
     const SqlStatement statement = CreateTableStatement(table, fieldDefinitions, Dialect::of(db));
     if (statement.isRefused())
         return failWith(statement.error);
-    return ExecSql(statement, db, false) == 0;
+    return ExecSql(statement, db) == 0;
 }
 
 bool AddColumnsFromFields(const QString& table, const QString& fieldDefinitions, const QSqlDatabase& db)
@@ -477,7 +476,7 @@ bool AddColumnsFromFields(const QString& table, const QString& fieldDefinitions,
     if (statements.size() > 1)
         transaction.emplace(db);
     for (const QString& sql : statements) {
-        if (ExecSql(SqlStatement(sql), db, false) != 0)
+        if (ExecSql(SqlStatement(sql), db) != 0)
             return false; // the transaction rolls back as it ends
     }
     if (transaction && transaction->isActive() && !transaction->commit())
@@ -495,7 +494,7 @@ bool AlterColumn(const QString& table, const QString& column, int size, int mode
         return false;
     }
     for (const SqlStatement& statement : dialect.alterColumnStatements(quotedTable, quotedColumn, size, mode)) {
-        if (ExecSql(statement, db, false) < 0)
+        if (ExecSql(statement, db) < 0)
             return false;
     }
     return true;
@@ -506,7 +505,7 @@ bool DeleteRows(const QString& table, const QSqlDatabase& db, const SqlStatement
     const QString quoted = Dialect::of(db).quoteIdentifier(table);
     if (quoted.isEmpty())
         return false;
-    return ExecSql(QStringLiteral("Delete From %1").arg(quoted) + whereClause(condition), db, true) >= 0;
+    return ExecSql(QStringLiteral("Delete From %1").arg(quoted) + whereClause(condition), db) >= 0;
 }
 
 int CountTableRows(const SqlStatement& condition, const QString& table, const QSqlDatabase& db)
@@ -516,7 +515,7 @@ int CountTableRows(const SqlStatement& condition, const QString& table, const QS
         ? SqlStatement::refused(QStringLiteral("The table name \"%1\" cannot be used").arg(table))
         : QStringLiteral("select count(*) from %1").arg(quoted) + whereClause(condition);
     QSqlQuery q;
-    if (!OpenSql(statement, db, true, q) || !q.next())
+    if (!OpenSql(statement, db, q) || !q.next())
         return -1;
     return q.value(0).toInt();
 }
@@ -538,7 +537,7 @@ QString SelectDistinctValues(const QString& fieldNames, const SqlStatement& cond
         statement += QStringLiteral(" order by ") + fields;
     statement += dialect.limitClause(topCount);
     QSqlQuery q;
-    if (!OpenSql(statement, db, true, q))
+    if (!OpenSql(statement, db, q))
         return QString();
     QString text;
     int rows = 0;

@@ -32,20 +32,18 @@ QString LastSqlError();
 void ClearLastSqlError();
 
 // Nothing here is shown to the user: a failure leaves its text (the error and
-// the statement) in LastSqlError for the caller to show. The quiet flag of the
-// older callers no longer changes anything.
+// the statement) in LastSqlError for the caller to show.
 //
 // True with the query positioned before its first row (forward only); false with query left
 // inactive.
-bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, bool quiet, QSqlQuery& query);
+bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, QSqlQuery& query);
 // OpenSql through a statement kept for reuse (dbmodule.h ReusedStatement):
 // the same text runs again without being prepared again.
-bool OpenSqlReused(ReusedStatement& reused, const SqlStatement& statement, const QSqlDatabase& db, bool quiet);
-bool OpenSqlFmt(const QString& format, const QVariantList& arguments, bool quiet, const QSqlDatabase& db,
-                QSqlQuery& query);
+bool OpenSqlReused(ReusedStatement& reused, const SqlStatement& statement, const QSqlDatabase& db);
+bool OpenSqlFmt(const QString& format, const QVariantList& arguments, const QSqlDatabase& db, QSqlQuery& query);
 // Rows affected, or -1 on failure.
-int ExecSql(const SqlStatement& statement, const QSqlDatabase& db, bool quiet);
-int ExecSqlFmt(const QString& format, const QVariantList& arguments, bool quiet, const QSqlDatabase& db);
+int ExecSql(const SqlStatement& statement, const QSqlDatabase& db);
+int ExecSqlFmt(const QString& format, const QVariantList& arguments, const QSqlDatabase& db);
 
 // "%d (%s) %s - %s": the native error number, its 32 bits in hex, the
 // database's description and the driver's; empty when there is no error.

@@ -909,7 +909,7 @@ ImportCounts ImportRecipientRows(const QString& fieldTemplates, Dataset& source,
     };
     if (!transaction.isActive())
         return failed(ImportCounts(), transaction.error().text());
-    if (ExecSql(SqlStatement(QStringLiteral("delete from [Mottag]")), mainDb(), true) < 0)
+    if (ExecSql(SqlStatement(QStringLiteral("delete from [Mottag]")), mainDb()) < 0)
         return failed(ImportCounts(), LastSqlError());
     ImportCounts counts = importRows(QStringLiteral("Mottag"), fieldTemplates, source, keyField, updateFields);
     if (!counts.error.isEmpty())

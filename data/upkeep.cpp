@@ -113,7 +113,6 @@ bool PackDatabase(QString* error, QStringList* messages)
     status.showStatus(QStringLiteral("Stänger databaser"));
     // The lists hold their rows themselves and no query of theirs keeps the
     // file open, so they stay as they are and are read again afterwards.
-    VisitListHooks::controls().storeGridColumnWidths();
     module->ADOQuery1.close();
     ProcessMessages();
 
@@ -160,7 +159,6 @@ bool PackDatabase(QString* error, QStringList* messages)
     if (module->TMottag.isActive() && !module->TMottag.refresh())
         AddDataMessage(messages, QStringLiteral("fel"));
     ProcessMessages();
-    ShowVisitListCounts();
     status.closeStatus();
     if (!packed) {
         AddDataMessage(messages, why);

@@ -9,8 +9,10 @@
 #include "data/gridcolumns.h"
 #include "data/listcounts.h"
 #include "data/notes.h"
+#include "data/rowrecords.h"
 #include "data/rulelists.h"
 #include "data/sqlconditions.h"
+#include "data/visittabs.h"
 
 #include "foundation/datetext.h"
 #include "foundation/records.h"
@@ -22,14 +24,6 @@
 #include <algorithm>
 #include <cmath>
 
-QString CurrentVisitTableName = QStringLiteral("Besokare");
-SqlStatement LastListWhere;
-SqlStatement UserDbRulesSql;
-bool ListRefreshSuspended = false;
-bool ShowTabCounts = false;
-TDateTime LastChangePoll = 0;
-QString RememberedVisitId;
-
 namespace {
 
 const QString kBesokare = QStringLiteral("Besokare");
@@ -37,18 +31,9 @@ const QString kBesArc = QStringLiteral("BesArc");
 const QString kBesOld = QStringLiteral("BesOld");
 constexpr int kVisitListChunk = 200;
 
-VisitListControls defaultControls;
-VisitTabModel defaultTabs;
-VisitListControls* installedControls = nullptr;
-VisitTabModel* installedTabs = nullptr;
-
 bool sameKey(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-bool isOwnTabKey(const QString& key) { return key.left(4).compare(QLatin1String("Egen"), Qt::CaseInsensitive) == 0; }
-
 QString todayText() { return IsoDate(Clock::today()); }
-
-bool areasInUse() { return DataHooks::accessControl().areasInUse(); }
 
 QSqlDatabase connection()
 {
@@ -58,10 +43,12 @@ QSqlDatabase connection()
 
 // SQLite's LIKE is the Swedish like() of the connection, which no index
 // serves: there a day is asked for as a range of the time texts.
-DayMatch dayMatchHere()
+DayMatch dayMatchOf(const QSqlDatabase& db)
 {
-    return Dialect::of(connection()).engine() == SqlEngine::Sqlite ? DayMatch::Range : DayMatch::Like;
+    return Dialect::of(db).engine() == SqlEngine::Sqlite ? DayMatch::Range : DayMatch::Like;
 }
+
+DayMatch dayMatchHere() { return dayMatchOf(connection()); }
 
 // " and " between two parts when both are there.
 SqlStatement joinAnd(const SqlStatement& a, const SqlStatement& b, const QString& joint)
@@ -84,6 +71,14 @@ SqlStatement tableName(const QString& table)
     return SqlStatement(QStringLiteral("[%1]").arg(table));
 }
 
+// The statement in the identifier quotes of the request's engine.
+SqlStatement inDialect(const SqlStatement& statement, const QSqlDatabase& db)
+{
+    SqlStatement out = statement;
+    out.text = Dialect::of(db).adaptIdentifierQuotes(statement.text);
+    return out;
+}
+
 // The visitor number of the number box: six characters, zero-padded on the
 // left, a longer text cut to its first six.
 QString paddedVisitorNumber(const QString& text) { return PadLeft(6, text, true, QLatin1Char('0')); }
@@ -93,24 +88,21 @@ struct FilterPairs {
     QStringList recipientFields, recipientValues;
 };
 
-// The three filter boxes; with splitRecipients a "mottag." field becomes a
-// recipient pair and its visit pair is emptied.
-FilterPairs readFilterPairs(bool splitRecipients)
+// The filter boxes of the request; a "mottag." field becomes a recipient
+// pair and its visit pair is emptied.
+FilterPairs filterPairs(const VisitListRequest& request)
 {
     FilterPairs pairs;
-    VisitListControls& c = VisitListHooks::controls();
-    for (int i = 0; i < 3; ++i) {
-        const QString field = c.filterField(i);
-        const QString value = c.filterValue(i);
-        const qsizetype at = field.indexOf(QLatin1String("mottag."), 0, Qt::CaseInsensitive);
-        if (splitRecipients && at >= 0) {
-            pairs.recipientFields << field.mid(at + 7);
-            pairs.recipientValues << value;
+    for (const VisitListFilter& filter : request.filters) {
+        const qsizetype at = filter.field.indexOf(QLatin1String("mottag."), 0, Qt::CaseInsensitive);
+        if (at >= 0) {
+            pairs.recipientFields << filter.field.mid(at + 7);
+            pairs.recipientValues << filter.value;
             pairs.visitFields << QString();
             pairs.visitValues << QString();
         } else {
-            pairs.visitFields << field;
-            pairs.visitValues << value;
+            pairs.visitFields << filter.field;
+            pairs.visitValues << filter.value;
             pairs.recipientFields << QString();
             pairs.recipientValues << QString();
         }
@@ -118,50 +110,43 @@ FilterPairs readFilterPairs(bool splitRecipients)
     return pairs;
 }
 
-// The visible fields of the visit list (the fields of a free search).
-QString visitSearchFields(const QString& table)
+bool anyValue(const QStringList& values)
 {
-    TfrmDbLite* module = frmDbLite();
-    if (!module || !module->Table1.isActive())
-        return QString();
-    return VisibleFieldList(module->Table1, false, table);
+    return std::any_of(values.cbegin(), values.cend(), [](const QString& v) { return !v.isEmpty(); });
 }
 
 // With indexed, the condition may read the table's search indexes and then
-// holds for that table only; without, it holds on every visit table.
-SqlStatement visitFilter(const FilterPairs& pairs, const QString& table, bool indexed = true)
+// holds for that table only; without, it holds on every visit table. The
+// rows must also meet tab (the list's tab condition), which a word search
+// may then test in the words it looks up.
+SqlStatement visitFilter(const VisitListRequest& request, const FilterPairs& pairs, const QString& table,
+                         bool indexed = true, const SqlStatement& tab = SqlStatement())
 {
-    // No value to filter by: no condition, so neither the list's fields nor the table's columns are looked up.
-    if (std::all_of(pairs.visitValues.cbegin(), pairs.visitValues.cend(), [](const QString& v) { return v.isEmpty(); }))
+    // No value to filter by: no condition, so the table's columns are not looked up.
+    if (!anyValue(pairs.visitValues))
         return SqlStatement();
-    const QSqlDatabase db = connection();
-    const SqlScope scope(db, table);
-    return FilterCondition(pairs.visitFields, pairs.visitValues, visitSearchFields(table), VisitTextFieldNames(),
-                           indexed ? scope : scope.withoutSearchIndexes(), true);
+    const SqlScope scope(request.db, table);
+    return FilterCondition(pairs.visitFields, pairs.visitValues, request.searchedFields, request.visitTextFields,
+                           indexed ? scope.carrying(tab) : scope.withoutSearchIndexes(), true);
 }
 
-SqlStatement recipientFilter(const FilterPairs& pairs)
+SqlStatement recipientFilter(const VisitListRequest& request, const FilterPairs& pairs)
 {
-    bool any = false;
-    for (const QString& v : pairs.recipientValues)
-        any = any || !v.isEmpty();
-    if (!any)
+    if (!anyValue(pairs.recipientValues))
         return SqlStatement();
-    const QSqlDatabase db = connection();
-    const SqlScope scope(db, QStringLiteral("Mottag"));
-    const QString fields = RecipientFieldList(false);
-    return FilterCondition(pairs.recipientFields, pairs.recipientValues, fields, fields, scope, true);
+    const SqlScope scope(request.db, QStringLiteral("Mottag"));
+    return FilterCondition(pairs.recipientFields, pairs.recipientValues, request.recipientFields,
+                           request.recipientFields, scope, true);
 }
 
 // The recipient and visitor-number parts every list and count starts from.
-SqlStatement quickFilterBase()
+SqlStatement quickFilterBase(const VisitListRequest& request)
 {
     SqlStatement w;
-    VisitListControls& c = VisitListHooks::controls();
-    const QString recipient = c.chosenRecipientId();
-    if (!recipient.isEmpty())
-        w = joinAnd(w, QStringLiteral("[id_mottag] = ") + SqlStatement::value(recipient), QStringLiteral(" AND "));
-    const QString number = c.visitorNumberText().trimmed();
+    if (!request.recipientId.isEmpty())
+        w = joinAnd(w, QStringLiteral("[id_mottag] = ") + SqlStatement::value(request.recipientId),
+                    QStringLiteral(" AND "));
+    const QString number = request.visitorNumber.trimmed();
     if (!number.isEmpty())
         w = joinAnd(w, QStringLiteral("[ID] = ") + SqlStatement::value(paddedVisitorNumber(number)),
                     QStringLiteral(" AND "));
@@ -173,21 +158,31 @@ SqlStatement recipientSubselect(const SqlStatement& r)
     return QStringLiteral("([id_mottag] in (select [id_mottag] from [Mottag] where ") + r + QStringLiteral("))");
 }
 
-SqlStatement withUserRules(const SqlStatement& w)
+SqlStatement withUserRules(const SqlStatement& w, const SqlStatement& rules)
 {
-    if (UserDbRulesSql.isEmpty())
+    if (rules.isEmpty())
         return w;
     if (w.isEmpty())
-        return parenthesised(UserDbRulesSql);
-    return parenthesised(w) + QStringLiteral(" and ") + parenthesised(UserDbRulesSql);
+        return parenthesised(rules);
+    return parenthesised(w) + QStringLiteral(" and ") + parenthesised(rules);
+}
+
+// An own tab's rule list as a condition over the visit table; empty when it
+// has none, refused when a rule cannot be made safe.
+SqlStatement ownTabCondition(const VisitListRequest& request, const QString& rules)
+{
+    if (SplitRuleList(rules).isEmpty())
+        return SqlStatement();
+    return TabRulesToSqlFor(rules, TextFieldNamesOfTable(kBesokare, request.db), SqlScope(request.db, kBesokare),
+                            ParseIsoDateTime(request.today));
 }
 
 // The condition of the active tab for the list.
-SqlStatement activeTabCondition(const QString& key)
+SqlStatement activeTabCondition(const VisitListRequest& request)
 {
-    if (isOwnTabKey(key))
-        return OwnTabCondition(key);
-    return VisitTabCondition(key, todayText(), areasInUse(), dayMatchHere());
+    if (IsOwnTabKey(request.tabKey))
+        return ownTabCondition(request, request.ownTabRules);
+    return VisitTabCondition(request.tabKey, request.today, request.areasInUse, dayMatchOf(request.db));
 }
 
 int countOf(const SqlStatement& statement)
@@ -204,53 +199,42 @@ int countOf(const SqlStatement& statement)
 // Whole seconds: the database keeps change times to the second.
 qint64 wholeSeconds(TDateTime t) { return qint64(std::floor(t * 86400.0 + 1e-6)); }
 
-class VisitListOpeners : public ListOpeners {
-public:
-    bool buildVisitList(QString* error) override { return BuildVisitListQuery(false, QString(), error); }
-    bool openRecipientList(QString* error) override { return OpenRecipientList(error) == 1; }
-};
-
-VisitListOpeners visitListOpeners;
-
 } // namespace
-
-// --- hooks ---------------------------------------------------------------------------
-
-QStringList VisitTabModel::tabKeys()
-{
-    return { QStringLiteral("Dagens"),  QStringLiteral("Bokade"),       QStringLiteral("Aktiva"),
-             QStringLiteral("Arkiv"),   QStringLiteral("EjKlara"),      QStringLiteral("DagensBokade"),
-             QStringLiteral("DagensIncheckade"), QStringLiteral("Incheckade") };
-}
-
-namespace VisitListHooks {
-
-VisitListControls& controls() { return installedControls ? *installedControls : defaultControls; }
-VisitTabModel& tabs() { return installedTabs ? *installedTabs : defaultTabs; }
-
-VisitListControls* installControls(VisitListControls* c)
-{
-    VisitListControls* previous = installedControls;
-    installedControls = c;
-    return previous;
-}
-
-VisitTabModel* installTabs(VisitTabModel* t)
-{
-    VisitTabModel* previous = installedTabs;
-    installedTabs = t;
-    return previous;
-}
-
-} // namespace VisitListHooks
-
-void InstallVisitListOpeners() { DataHooks::installLists(&visitListOpeners); }
 
 // --- the list ----------------------------------------------------------------------------
 
-QString CurrentVisitTable()
+VisitListRequest SessionVisitListRequest(const QString& tabKey, const QList<VisitListFilter>& filters,
+                                         const Dataset* list)
 {
-    return sameKey(VisitListHooks::controls().activeTabKey(), QStringLiteral("Arkiv")) ? kBesArc : kBesokare;
+    VisitListRequest request;
+    request.tabKey = tabKey;
+    request.ownTabRules = IsOwnTabKey(tabKey) ? OwnTabRules(tabKey) : QString();
+    request.filters = filters;
+    request.userRules = DataHooks::desk().userDbRules();
+    request.today = todayText();
+    request.areasInUse = DataHooks::accessControl().areasInUse();
+    request.db = connection();
+    request.tabs = VisitListTabs();
+    // The field lists cost a look at the tables: a list without a filter value has no use for them.
+    if (std::any_of(filters.cbegin(), filters.cend(), [](const VisitListFilter& f) { return !f.value.isEmpty(); })) {
+        const QString table = VisitListTable(tabKey);
+        request.searchedFields = list ? VisitListSearchedFields(*list, table) : TableFieldList(false, table);
+        request.visitTextFields = VisitTextFieldNames();
+        request.recipientFields = RecipientFieldList(false);
+    }
+    return request;
+}
+
+QString VisitListSearchedFields(const Dataset& list, const QString& table)
+{
+    if (list.isActive())
+        return VisibleFieldList(list, false, table);
+    return TableFieldList(false, table);
+}
+
+QString VisitListTable(const QString& tabKey)
+{
+    return sameKey(tabKey, QStringLiteral("Arkiv")) ? kBesArc : kBesokare;
 }
 
 SqlStatement DayCondition(const QString& column, const QString& day, DayMatch dayMatch)
@@ -298,48 +282,39 @@ SqlStatement VisitTabCondition(const QString& tabKey, const QString& today, bool
     return SqlStatement();
 }
 
-SqlStatement OwnTabCondition(const QString& ownTabKey)
+VisitListStatements VisitListStatementsOf(const VisitListRequest& request, bool plainParts)
 {
-    const QString rules = VisitListHooks::tabs().ownTabRules(ownTabKey);
-    if (rules.trimmed().isEmpty())
-        return SqlStatement();
-    return TabRulesToSql(rules);
-}
-
-SqlStatement VisitListStatement(const QString& extraVisitorNumber, SqlStatement* whereOut, SqlStatement* rowQuestion)
-{
-    const QString table = CurrentVisitTable();
-    const QString tabKey = VisitListHooks::controls().activeTabKey();
-    const FilterPairs pairs = readFilterPairs(true);
-    const SqlStatement r = recipientFilter(pairs);
-    const SqlStatement c = activeTabCondition(tabKey);
+    VisitListStatements out;
+    const QString table = VisitListTable(request.tabKey);
+    out.table = table;
+    const FilterPairs pairs = filterPairs(request);
+    const SqlStatement r = recipientFilter(request, pairs);
+    const SqlStatement c = activeTabCondition(request);
     auto whereWith = [&](const SqlStatement& f) {
-        SqlStatement w = quickFilterBase();
+        SqlStatement w = quickFilterBase(request);
         w = joinAnd(w, SqlStatement(QStringLiteral("([id_person] <> 'nopers')")), QStringLiteral(" AND "));
         if (!f.isEmpty())
             w = w + QStringLiteral(" AND ") + parenthesised(f);
         if (!r.isEmpty())
             w = w + QStringLiteral(" AND ") + parenthesised(recipientSubselect(r));
-        w = withUserRules(w);
+        w = withUserRules(w, request.userRules);
         if (!c.isEmpty())
             w = w + QStringLiteral(" AND ") + parenthesised(c);
-        if (!extraVisitorNumber.isEmpty())
-            w = parenthesised(w) + QStringLiteral(" or ([id] = ") + SqlStatement::value(extraVisitorNumber)
+        if (!request.extraVisitorNumber.isEmpty())
+            w = parenthesised(w) + QStringLiteral(" or ([id] = ") + SqlStatement::value(request.extraVisitorNumber)
                 + QStringLiteral(")");
         return w;
     };
-    const SqlStatement w = whereWith(visitFilter(pairs, table));
-    // The remembered condition is reused on the other visit tables (the
-    // global replace of listed rows), so it names no table's own index.
-    const bool plainWanted = whereOut || rowQuestion;
-    const SqlStatement plain = plainWanted ? whereWith(visitFilter(pairs, table, false)) : SqlStatement();
-    if (whereOut)
-        *whereOut = plain;
+    const SqlStatement w = whereWith(visitFilter(request, pairs, table, true, c));
+    // The plain condition is reused on the other visit tables (the global
+    // replace of listed rows), so it names no table's own index.
+    const SqlStatement plain = plainParts ? whereWith(visitFilter(request, pairs, table, false)) : SqlStatement();
+    out.where = plain;
 
-    const bool alla = sameKey(tabKey, QStringLiteral("Alla"));
+    out.twoTables = sameKey(request.tabKey, QStringLiteral("Alla"));
     auto over = [&](const SqlStatement& where, const SqlStatement& earlierWhere) {
         SqlStatement statement = QStringLiteral("Select * From [%1] Where ").arg(table) + where;
-        if (alla) {
+        if (out.twoTables) {
             // The same statement over the earlier visits; the values stay bound,
             // so only the names of the statement are renamed, never a typed value.
             // Its search is built for the earlier visits' own search indexes.
@@ -351,52 +326,77 @@ SqlStatement VisitListStatement(const QString& extraVisitorNumber, SqlStatement*
             earlier.text.replace(table, kBesOld, Qt::CaseSensitive);
             statement = statement + QStringLiteral(" union all ") + earlier;
         }
-        return AdaptSqlDialect(statement);
+        return inDialect(statement, request.db);
     };
-    if (rowQuestion)
-        *rowQuestion = over(plain, plain);
-    return over(w, alla ? whereWith(visitFilter(pairs, kBesOld)) : w);
+    if (plainParts)
+        out.rowQuestion = over(plain, plain);
+    out.select = over(w, out.twoTables ? whereWith(visitFilter(request, pairs, kBesOld)) : w);
+    return out;
 }
 
-namespace {
+bool OpenVisitList(Dataset& list, const QSqlDatabase& db, const VisitListStatements& statements, DatasetModel* grid,
+                   QString* error)
+{
+    const SqlStatement& statement = statements.select;
+    const QString sort = list.sort();
+    list.close();
+    // The first screenful is read at once, the rest as the grid scrolls to it.
+    list.setFetchChunk(kVisitListChunk);
+    LastSqlText = statement.isRefused() ? statement.error : statement.displayText(Dialect::of(db));
+    // The counts of the list before are of no use now, and would take the
+    // engine from the new list's statement.
+    ListCounts::drop(db);
+    if (statement.isRefused() || !list.open(db, statement, statements.keyTable())) {
+        if (error)
+            *error = statement.isRefused() ? statement.error : list.lastError();
+        return false;
+    }
+    // The visit returned to is looked for among rows not read yet by its
+    // number, without the engine building the list's word search first.
+    if (!statements.rowQuestion.isEmpty() && !statements.rowQuestion.isRefused())
+        list.setRowQuestion(statements.rowQuestion);
+    ApplyVisitGridSettings(grid, &list);
+    if (!sort.isEmpty())
+        list.setSort(sort);
+    return true;
+}
 
-int listGeneration = 0; // moves with every list built: a count of an older list is dropped
+bool OpenVisitList(Dataset& list, const VisitListRequest& request, DatasetModel* grid, bool withTabs,
+                   std::function<void(const VisitListCounts&)> counted, VisitListStatements* opened, QString* error)
+{
+    const VisitListStatements statements = VisitListStatementsOf(request);
+    if (opened)
+        *opened = statements;
+    if (!OpenVisitList(list, request.db, statements, grid, error))
+        return false;
+    if (counted)
+        CountVisitList(list, statements.table, request, withTabs, std::move(counted));
+    return true;
+}
+
+// --- counts ------------------------------------------------------------------------------------
+
+namespace {
 
 // Keys of the status bar's two numbers among the tab keys of one count request.
 const QString kListRowsKey = QStringLiteral("\t list rows");
 const QString kTableRowsKey = QStringLiteral("\t table rows");
 
-// The tab captions without their counts, or with the counts of the record.
-void setTabCaptions(const ListCounts::Results* counts)
+SqlStatement countStatement(const QString& table, const SqlStatement& condition, const QSqlDatabase& db)
 {
-    VisitListControls& c = VisitListHooks::controls();
-    const QStringList keys = VisitListHooks::tabs().tabKeys();
-    for (int i = 0; i < c.tabCount(); ++i) {
-        QString caption = c.tabCaption(i);
-        if (const qsizetype cut = caption.indexOf(QLatin1String(" (")); cut >= 0)
-            caption.truncate(cut);
-        if (counts) {
-            const auto n = counts->constFind(keys.value(i));
-            caption += QStringLiteral(" (") + (n == counts->cend() ? QString() : QString::number(qMax(0, *n)))
-                + QStringLiteral(")");
-        }
-        c.setTabCaption(i, caption);
-    }
+    SqlStatement statement = QStringLiteral("SELECT Count(*) FROM ") + tableName(table);
+    if (!condition.isEmpty())
+        statement = statement + QStringLiteral(" where ") + CountingForm(condition);
+    return inDialect(statement, db);
 }
 
-// The status bar's "rows/table rows" and, with withTabs, the tab captions'
-// counts of the list as it stands. The engine counts on the counting thread
-// (ListCounts) and the numbers are shown when they come, unless the list was
-// built again meanwhile; without an event loop they are counted here.
-void showListCounts(bool withTabs)
+} // namespace
+
+void CountVisitList(const Dataset& list, const QString& table, const VisitListRequest& request, bool withTabs,
+                    std::function<void(const VisitListCounts&)> done)
 {
-    TfrmDbLite* module = frmDbLite();
-    if (!module || !EnsureDbAlive())
+    if (!frmDbLite() || !EnsureDbAlive())
         return;
-    const Dataset& list = module->Table1;
-    const bool tabCounts = withTabs && ShowTabCounts;
-    if (withTabs && !tabCounts)
-        setTabCaptions(nullptr);
     QList<ListCounts::Count> counts;
     const int listRows = list.canFetchMore() ? -1 : list.rowCount();
     QStringList listRowKeys;
@@ -406,149 +406,95 @@ void showListCounts(bool withTabs)
             counts.append({ listRowKeys.last(), part });
         }
     }
-    counts.append({ kTableRowsKey, CountRowsStatement(CurrentVisitTableName, SqlStatement()) });
-    if (tabCounts) {
-        for (const TabCountStatement& count : VisitTabCountStatements())
+    counts.append({ kTableRowsKey, CountRowsStatement(table, SqlStatement()) });
+    if (withTabs) {
+        for (const TabCountStatement& count : VisitTabCountStatements(request))
             counts.append({ count.tabKey, count.statement });
     }
-    auto show = [generation = listGeneration, listRows, listRowKeys, tabCounts, counts](const ListCounts::Results& counted) {
-        if (generation != listGeneration || !frmDbLite())
+    auto deliver = [listRows, listRowKeys, withTabs, counts, done](const ListCounts::Results& counted) {
+        if (!frmDbLite())
             return;
         // No second connection: counted on the desk's own.
         const ListCounts::Results results = counted.isEmpty() ? ListCounts::countNow(connection(), counts) : counted;
+        VisitListCounts shown;
         int rows = listRows;
         if (rows < 0) {
             rows = 0;
             for (const QString& key : listRowKeys)
                 rows = rows < 0 || results.value(key, -1) < 0 ? -1 : rows + results.value(key);
         }
-        VisitListHooks::controls().setStatusText(QString::number(qMax(0, rows)) + QLatin1Char('/')
-                                                 + QString::number(qMax(0, results.value(kTableRowsKey))));
-        if (tabCounts)
-            setTabCaptions(&results);
+        shown.listRows = qMax(0, rows);
+        shown.tableRows = qMax(0, results.value(kTableRowsKey));
+        if (withTabs) {
+            for (auto it = results.cbegin(); it != results.cend(); ++it) {
+                if (!it.key().startsWith(u'\t'))
+                    shown.tabs.insert(it.key(), qMax(0, it.value()));
+            }
+        }
+        done(shown);
     };
     const QSqlDatabase db = connection();
-    if (!ListCounts::request(db, counts, show))
-        show(ListCounts::countNow(db, counts));
+    if (!ListCounts::request(db, counts, deliver))
+        deliver(ListCounts::countNow(db, counts));
 }
 
-} // namespace
-
-void ShowVisitListCounts() { showListCounts(false); }
-
-bool BuildVisitListQuery(bool keepWidths, const QString& extraVisitorNumber, QString* error)
-{
-    if (ListRefreshSuspended)
-        return false;
-    TfrmDbLite* module = frmDbLite();
-    if (!module) {
-        if (error)
-            *error = QStringLiteral("The database is not open");
-        return false;
-    }
-    VisitListControls& c = VisitListHooks::controls();
-    c.setBusy(true);
-    c.setClearEnabled(false);
-
-    CurrentVisitTableName = CurrentVisitTable();
-    SqlStatement where;
-    SqlStatement rowQuestion;
-    const SqlStatement statement = VisitListStatement(extraVisitorNumber, &where, &rowQuestion);
-    LastListWhere = where;
-
-    Dataset& list = module->Table1;
-    if (keepWidths && list.isActive())
-        c.storeGridColumnWidths();
-    const QString sort = list.sort();
-    list.close();
-    // The first screenful is read at once, the rest as the grid scrolls to it.
-    list.setFetchChunk(kVisitListChunk);
-    LastSqlText = statement.isRefused() ? statement.error : statement.displayText(Dialect::of(connection()));
-    const bool alla = sameKey(c.activeTabKey(), QStringLiteral("Alla"));
-    // The counts of the list before are of no use now, and would take the
-    // engine from the new list's statement.
-    ListCounts::drop(module->ADOConnection1());
-    const bool opened = !statement.isRefused()
-        && list.open(module->ADOConnection1(), statement, alla ? QString() : CurrentVisitTableName);
-    if (!opened) {
-        if (error)
-            *error = statement.isRefused() ? statement.error : list.lastError();
-        c.setBusy(false);
-        return false;
-    }
-    // The visit returned to is looked for among rows not read yet by its
-    // number, without the engine building the list's word search first.
-    if (!rowQuestion.isRefused())
-        list.setRowQuestion(rowQuestion);
-    ApplyVisitGridSettings();
-    if (!sort.isEmpty())
-        list.setSort(sort);
-    c.markSortColumn();
-    c.setClearEnabled(true);
-    // Counted by the engine beside the desk: the first screenful, typing and
-    // clicks never wait for a count.
-    ++listGeneration;
-    showListCounts(true);
-    c.setBusy(false);
-    return true;
-}
-
-// --- counts ------------------------------------------------------------------------------------
-
-QList<TabCountStatement> VisitTabCountStatements()
+QList<TabCountStatement> VisitTabCountStatements(const VisitListRequest& request)
 {
     QList<TabCountStatement> out;
     // The same quick filters as the list. A "mottag." filter counts through
     // the recipient sub-select as the list shows it, so that a tab's count
     // is the number of rows the tab lists.
     // The filters of each table read that table's own search indexes.
-    const FilterPairs pairs = readFilterPairs(true);
-    const SqlStatement r = recipientFilter(pairs);
+    const FilterPairs pairs = filterPairs(request);
+    const SqlStatement r = recipientFilter(request, pairs);
     auto baseOf = [&](const QString& table) {
-        SqlStatement base = quickFilterBase();
-        const SqlStatement f = visitFilter(pairs, table);
+        SqlStatement base = quickFilterBase(request);
+        const SqlStatement f = visitFilter(request, pairs, table);
         if (!f.isEmpty())
             base = joinAnd(base, parenthesised(f), QStringLiteral(" AND "));
         if (!r.isEmpty())
             base = joinAnd(base, parenthesised(recipientSubselect(r)), QStringLiteral(" AND "));
-        return withUserRules(base);
+        return withUserRules(base, request.userRules);
     };
     const SqlStatement b = baseOf(kBesokare);
 
-    const QString today = todayText();
-    const bool areas = areasInUse();
+    const DayMatch dayMatch = dayMatchOf(request.db);
     auto withTab = [&](const SqlStatement& tab) { return joinAnd(b, parenthesised(tab), QStringLiteral(" and ")); };
-    auto add = [&out](const QString& key, const QString& table, const SqlStatement& condition) {
-        out.append({ key, CountRowsStatement(table, condition) });
+    auto add = [&out, &request](const QString& key, const QString& table, const SqlStatement& condition) {
+        out.append({ key, countStatement(table, condition, request.db) });
     };
 
-    for (const QString& key : VisitListHooks::tabs().tabKeys()) {
+    QList<const VisitListTab*> ownTabs;
+    for (const VisitListTab& tab : request.tabs) {
+        const QString& key = tab.key;
         if (sameKey(key, QStringLiteral("Aktiva"))) {
             add(key, kBesokare, b);
         } else if (sameKey(key, QStringLiteral("Arkiv"))) {
             add(key, kBesArc, baseOf(kBesArc));
         } else if (sameKey(key, QStringLiteral("DagensIncheckade"))) {
             // Today's check-ins, also those already checked out again.
-            add(key, kBesokare, withTab(DayCondition(QStringLiteral("[CheckIn]"), today, dayMatchHere())));
-        } else if (!isOwnTabKey(key)) {
-            const SqlStatement tab = VisitTabCondition(key, today, areas, dayMatchHere());
-            if (!tab.isEmpty())
-                add(key, kBesokare, withTab(tab));
+            add(key, kBesokare, withTab(DayCondition(QStringLiteral("[CheckIn]"), request.today, dayMatch)));
+        } else if (!IsOwnTabKey(key)) {
+            const SqlStatement condition = VisitTabCondition(key, request.today, request.areasInUse, dayMatch);
+            if (!condition.isEmpty())
+                add(key, kBesokare, withTab(condition));
+        } else {
+            ownTabs << &tab;
         }
     }
-    for (const QString& key : VisitListHooks::tabs().ownTabKeys()) {
-        const SqlStatement own = OwnTabCondition(key);
-        add(key, kBesokare, own.isEmpty() ? b : withTab(own));
+    for (const VisitListTab* tab : ownTabs) {
+        const SqlStatement own = ownTabCondition(request, tab->rules);
+        add(tab->key, kBesokare, own.isEmpty() ? b : withTab(own));
     }
     return out;
 }
 
-QString CountVisitsPerTabFiltered()
+QString CountVisitsPerTabFiltered(const VisitListRequest& request)
 {
     QString record;
     if (!EnsureDbAlive() || !frmDbLite())
         return record;
-    for (const TabCountStatement& count : VisitTabCountStatements())
+    for (const TabCountStatement& count : VisitTabCountStatements(request))
         record = SetRecordValue(count.tabKey, QString::number(qMax(0, countOf(count.statement))), record);
     return record;
 }
@@ -588,8 +534,6 @@ int VisitListRowCount()
     TfrmDbLite* module = frmDbLite();
     return module ? qMax(0, module->Table1.totalRowCount()) : 0;
 }
-
-int CountVisitTableRows() { return CountRows(CurrentVisitTableName); }
 
 int CountRows(const QString& table, QString* error)
 {
@@ -636,34 +580,42 @@ TDateTime MaxChanged(const QString& table, const SqlStatement& condition)
     return DbDateTimeValue(q.value(0));
 }
 
+void StartVisitChangePoll()
+{
+    if (TfrmDbLite* module = frmDbLite())
+        module->lastChangeSeen = MaxChanged(kBesokare, SqlStatement());
+}
+
 bool VisitsChangedSinceLastPoll()
 {
-    const TDateTime newest = MaxChanged(kBesokare, SqlStatement());
-    if (newest <= 0 || wholeSeconds(newest) <= wholeSeconds(LastChangePoll))
+    TfrmDbLite* module = frmDbLite();
+    if (!module)
         return false;
-    LastChangePoll = newest;
+    const TDateTime newest = MaxChanged(kBesokare, SqlStatement());
+    if (newest <= 0 || wholeSeconds(newest) <= wholeSeconds(module->lastChangeSeen))
+        return false;
+    module->lastChangeSeen = newest;
     return true;
 }
 
 // --- current row and sort ------------------------------------------------------------------------
 
-void RememberCurrentVisit(const Dataset& dataset)
+QString RememberCurrentVisit(const Dataset& dataset)
 {
-    RememberedVisitId.clear();
     if (dataset.isActive() && !dataset.isEmpty())
-        RememberedVisitId = dataset.text(QStringLiteral("ID"));
+        return dataset.text(QStringLiteral("ID"));
+    return QString();
 }
 
 // Only the rows the list read to show its first screenful are looked at: a
 // visitor number recurs among the earlier visits, and reading on until it
 // comes would read and hold most of a long list. A visit not among them
 // leaves the list on its first row.
-bool ReturnToRememberedVisit(Dataset& dataset)
+bool ReturnToRememberedVisit(Dataset& dataset, const QString& visitId)
 {
-    if (RememberedVisitId.isEmpty() || !dataset.isActive() || dataset.isEmpty())
+    if (visitId.isEmpty() || !dataset.isActive() || dataset.isEmpty())
         return false;
-    return dataset.hasField(QStringLiteral("ID"))
-        && dataset.locateInRowsRead(QStringLiteral("ID"), { RememberedVisitId });
+    return dataset.hasField(QStringLiteral("ID")) && dataset.locateInRowsRead(QStringLiteral("ID"), { visitId });
 }
 
 bool LocateValue(const QString& fieldName, const QString& value, Dataset& dataset)

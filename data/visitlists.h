@@ -1,24 +1,30 @@
 #pragma once
 // The visit list of the main window and the counts beside it.
 //
-// Which rows the list holds follows from the active tab, the main window's
-// quick filters (a chosen recipient, a visitor number, three field filters)
-// and the logged-in user's database rules. BuildVisitListQuery turns that
-// state into one SELECT and reopens the data module's Table1; the counters
-// give the rows of each tab under the same filters, the unfiltered counts and
-// the change probe of the idle timer.
+// Which rows the list holds follows from a VisitListRequest: the active tab,
+// the quick filters (a chosen recipient, a visitor number, three field
+// filters), the logged-in user's database rules, the day and the fields a
+// filter without a field of its own searches. VisitListStatementsOf turns one
+// request into the list's statement (and the parts its callers reuse); the
+// same request gives the same statements, whoever asks and whatever the
+// window shows. OpenVisitList opens a dataset with them; the counters give
+// the rows of each tab under the same filters, the unfiltered counts and the
+// change probe of the idle timer.
+//
+// The window that shows the list reads its own controls into the request,
+// and sets its own cursor, status text and tab captions from what comes back.
 //
 // Every value typed into a filter, every date and every rule value is bound;
 // field names from the filter boxes are checked against the table's columns,
 // so a filter can narrow the list but never change the statement.
-//
-// The list reads the main window's controls and the tab model through the two
-// interfaces below, which the desk and the records subsystem install at
-// start-up. Until then they answer neutrally: no filters, the "Aktiva" tab,
-// the standard tab keys, no own tabs. User-interface thread only.
+// User-interface thread only.
+#include <QHash>
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 #include "data/sqlstatement.h"
 #include "foundation/datetimevalue.h"
@@ -26,103 +32,105 @@
 class Dataset;
 class DatasetModel;
 
-// --- what the list reads of the main window and the tab model ---------------
+// --- what a list is made of ---------------------------------------------------------
 
-class VisitListControls {
-public:
-    virtual ~VisitListControls() = default;
-    // The id of the recipient chosen in the recipient search box; empty for none.
-    virtual QString chosenRecipientId() { return QString(); }
+// One filter box: the field it filters (a visit column, "Period:" and a
+// column, "mottag." and a recipient column, or empty for the searched
+// fields) and the value typed or chosen.
+struct VisitListFilter {
+    QString field;
+    QString value;
+};
+
+// One tab of the tab control, as its count needs it: the key and, for an own
+// tab (its key begins with "Egen"), its rule list ("column:operator:value"
+// items; empty when it has none).
+struct VisitListTab {
+    QString key;
+    QString rules;
+};
+
+struct VisitListRequest {
+    // The key of the active tab, and its rule list when it is an own tab.
+    QString tabKey = QStringLiteral("Aktiva");
+    QString ownTabRules;
+    // The id of the chosen recipient; empty for none.
+    QString recipientId;
     // The text of the visitor number box.
-    virtual QString visitorNumberText() { return QString(); }
-    // The three filter boxes (index 0 to 2): the field each filters (a visit
-    // column, "Period:" and a column, or "mottag." and a recipient column)
-    // and the value typed or chosen.
-    virtual QString filterField(int index)
-    {
-        Q_UNUSED(index)
-        return QString();
-    }
-    virtual QString filterValue(int index)
-    {
-        Q_UNUSED(index)
-        return QString();
-    }
-    // The key of the tab control's active tab.
-    virtual QString activeTabKey() { return QStringLiteral("Aktiva"); }
-    // The tab control's captions, by position.
-    virtual int tabCount() { return 0; }
-    virtual QString tabCaption(int index)
-    {
-        Q_UNUSED(index)
-        return QString();
-    }
-    virtual void setTabCaption(int index, const QString& caption) { Q_UNUSED(index) Q_UNUSED(caption) }
-    // The "&Rensa" button of the filter bar.
-    virtual void setClearEnabled(bool enabled) { Q_UNUSED(enabled) }
-    // The hourglass while the list is rebuilt.
-    virtual void setBusy(bool busy) { Q_UNUSED(busy) }
-    // The main grid over Table1; nullptr while there is none.
-    virtual DatasetModel* visitGrid() { return nullptr; }
-    // Keeps the grid's current column widths in the column settings.
-    virtual void storeGridColumnWidths() { }
-    virtual void markSortColumn() { }
-    // Panel 0 of the status bar.
-    virtual void setStatusText(const QString& text) { Q_UNUSED(text) }
+    QString visitorNumber;
+    // The filter boxes, in order (the main window has three).
+    QList<VisitListFilter> filters;
+    // The logged-in user's database rules as a condition over the visit
+    // table; empty for none.
+    SqlStatement userRules;
+    // Today (yyyy-mm-dd), for the day tabs.
+    QString today;
+    // TAB lists: the visit fields a filter without a field searches, the
+    // visit fields that are texts, and the recipient fields a "mottag."
+    // filter without a column searches.
+    QString searchedFields;
+    QString visitTextFields;
+    QString recipientFields;
+    // A visit listed whatever the filters say (the one just checked in); empty for none.
+    QString extraVisitorNumber;
+    // Whether areas are in use (the "EjKlara" tab also lists visits waiting for an area).
+    bool areasInUse = false;
+    // The connection the statements are for: its dialect, and the columns and
+    // search indexes of its tables.
+    QSqlDatabase db;
+    // The tabs of the tab control, in order, for their counts.
+    QList<VisitListTab> tabs;
 };
 
-class VisitTabModel {
-public:
-    virtual ~VisitTabModel() = default;
-    // The tab keys in tab order; the default is the standard set.
-    virtual QStringList tabKeys();
-    // The keys of the own tabs (they begin with "Egen"), in tab order.
-    virtual QStringList ownTabKeys() { return QStringList(); }
-    // The rule list of an own tab (items "column:operator:value"); empty
-    // when the tab has none.
-    virtual QString ownTabRules(const QString& ownTabKey)
-    {
-        Q_UNUSED(ownTabKey)
-        return QString();
-    }
+// A request for the tab with the filters, with what the session gives: the
+// tab's rules and the tabs of the tab model, the user's rules, today, the
+// areas flag, the data module's connection and, when a filter holds a value,
+// the field lists it searches (the searched fields those of the open list,
+// which may be nullptr). The caller fills in the recipient, the visitor
+// number and the extra visit.
+VisitListRequest SessionVisitListRequest(const QString& tabKey, const QList<VisitListFilter>& filters = {},
+                                         const Dataset* list = nullptr);
+// The visible fields of an open list (what a filter without a field
+// searches); of the table's columns while the list is not open.
+QString VisitListSearchedFields(const Dataset& list, const QString& table);
+
+// The statements of one list.
+struct VisitListStatements {
+    // The table the tab lists: "Besokare", or "BesArc" for "Arkiv".
+    QString table;
+    // The list; "Alla" is Besokare's rows and then BesOld's.
+    SqlStatement select;
+    // The condition of the list that names no table's search index, so it
+    // holds on every visit table (the replace of listed rows reuses it).
+    SqlStatement where;
+    // The list's rows by conditions that name no search index, which the
+    // engine answers for one visit by its own indexes (Dataset::setRowQuestion).
+    SqlStatement rowQuestion;
+    // True for "Alla": the rows come from two tables.
+    bool twoTables = false;
+    // The table whose rows the list edits; none for "Alla".
+    QString keyTable() const { return twoTables ? QString() : table; }
 };
 
-namespace VisitListHooks {
-VisitListControls& controls();
-VisitTabModel& tabs();
-// Not owned; nullptr restores the neutral default. Each returns the previous one.
-VisitListControls* installControls(VisitListControls* controls);
-VisitTabModel* installTabs(VisitTabModel* tabs);
-} // namespace VisitListHooks
+// The table the tab lists.
+QString VisitListTable(const QString& tabKey);
+// The statements of the request; without plainParts, where and rowQuestion
+// are left empty (they cost a condition of their own).
+VisitListStatements VisitListStatementsOf(const VisitListRequest& request, bool plainParts = true);
+// Closes the dataset and opens it with the list: the first screenful read at
+// once, the rest as it is shown; its sort and the row question kept, the
+// grid's settings applied (grid may be nullptr). False with the reason in
+// error when the statement is refused or cannot be opened.
+bool OpenVisitList(Dataset& list, const QSqlDatabase& db, const VisitListStatements& statements,
+                   DatasetModel* grid, QString* error = nullptr);
+struct VisitListCounts;
+// The list of the request opened as above and, when it opened, its counts
+// asked for (CountVisitList; none without counted). The statements opened
+// are left in opened (may be nullptr).
+bool OpenVisitList(Dataset& list, const VisitListRequest& request, DatasetModel* grid, bool withTabs,
+                   std::function<void(const VisitListCounts&)> counted, VisitListStatements* opened,
+                   QString* error = nullptr);
 
-// Makes the data module open its visit list with BuildVisitListQuery and its
-// recipient register with OpenRecipientList (instead of their design statements).
-void InstallVisitListOpeners();
-
-// --- process-wide state --------------------------------------------------------
-
-// "Besokare", or "BesArc" while the "Arkiv" tab is active.
-extern QString CurrentVisitTableName;
-// The WHERE part of the latest visit list statement (the bulk replace reuses it).
-extern SqlStatement LastListWhere;
-// The logged-in user's database rules as a condition over the visit table;
-// empty for none. Set by the rights at login.
-extern SqlStatement UserDbRulesSql;
-// While set, list queries do nothing (the main window sets it around its own
-// changes to several filter controls and rebuilds the list once afterwards).
-extern bool ListRefreshSuspended;
-// "Visa antal i flikar": tab captions carry their row counts.
-extern bool ShowTabCounts;
-// The newest change time this workstation has seen; every row this
-// workstation writes moves it too, so the probe reports other workstations' work.
-extern TDateTime LastChangePoll;
-// The visitor number of the row to return to.
-extern QString RememberedVisitId;
-
-// --- the list --------------------------------------------------------------------
-
-// The table the active tab lists.
-QString CurrentVisitTable();
 // The condition of a standard tab for today (yyyy-mm-dd); empty for "Aktiva",
 // "Arkiv", "Alla" and keys that are no standard tab.
 // How a condition tests a time text for a day: Like matches the day as the
@@ -137,47 +145,41 @@ SqlStatement VisitTabCondition(const QString& tabKey, const QString& today, bool
                                DayMatch dayMatch = DayMatch::Like);
 // The condition that the column's time text lies on the day.
 SqlStatement DayCondition(const QString& column, const QString& day, DayMatch dayMatch);
-// The list statement for the current state, as BuildVisitListQuery would
-// open it (adapted to the engine); LastListWhere is left alone. With
-// rowQuestion, also the statement of the same rows by conditions that name
-// no search index, which the engine answers for one visit by the visit's
-// own indexes (Dataset::setRowQuestion).
-SqlStatement VisitListStatement(const QString& extraVisitorNumber, SqlStatement* where = nullptr,
-                                SqlStatement* rowQuestion = nullptr);
-// Reopens Table1 with the statement of the current state. False while
-// ListRefreshSuspended, and false with the reason in error when the statement
-// is refused or cannot be opened.
-bool BuildVisitListQuery(bool keepWidths, const QString& extraVisitorNumber, QString* error = nullptr);
 
-// An own tab's rules as a condition over the visit table (TabRulesToSql);
-// empty when the tab has none, refused when a rule cannot be made safe.
-SqlStatement OwnTabCondition(const QString& ownTabKey);
+// --- process-wide state --------------------------------------------------------
 
 // --- counts ----------------------------------------------------------------------
 
-// Tab key = row count for the tabs of the tab list, under the list's filters.
-QString CountVisitsPerTabFiltered();
-// The statements behind it: one count per tab key that has one, in tab order,
-// then the own tabs.
+// The statements behind the tab counts: one count per tab of the request
+// that has one, in tab order, under the list's filters.
 struct TabCountStatement {
     QString tabKey;
     SqlStatement statement;
 };
-QList<TabCountStatement> VisitTabCountStatements();
+QList<TabCountStatement> VisitTabCountStatements(const VisitListRequest& request);
+// Tab key = row count for the tabs of the request, under its filters.
+QString CountVisitsPerTabFiltered(const VisitListRequest& request);
 // Aktiva, Dagens, Bokade and Arkiv without filters; a count that cannot be
 // read is left out.
 QString CountVisitsPerTab();
-// The status bar's "rows/table rows" of the list as it stands, counted
-// beside the desk and shown when the engine has counted (a list built again
-// meanwhile drops them). BuildVisitListQuery does the same, with the tab counts.
-void ShowVisitListCounts();
+// The status bar's numbers and the tab counts of one list.
+struct VisitListCounts {
+    int listRows = 0;  // rows of the list
+    int tableRows = 0; // rows of its table
+    QHash<QString, int> tabs; // tab key = rows; empty unless asked for
+};
+// Counts the rows of the open list, of its table and (withTabs) of every tab
+// of the request, beside the desk: done gets them when the engine has
+// counted (at once without an event loop). Counts of a list opened again
+// meanwhile never come (OpenVisitList drops them).
+void CountVisitList(const Dataset& list, const QString& table, const VisitListRequest& request, bool withTabs,
+                    std::function<void(const VisitListCounts&)> done);
 // The rows of the list's statement, counted by the engine now, on this
 // thread (the list reads its rows as they are shown).
 int VisitListRowCount();
 // The COUNT statements whose sum is the rows of a list statement: one per
 // part of "Alla"'s union (each counted over its own table), else one.
 QList<SqlStatement> VisitListRowCountStatements(const SqlStatement& select);
-int CountVisitTableRows();
 // Rows of the table; 0 with the reason in error when it cannot be counted.
 int CountRows(const QString& table, QString* error = nullptr);
 // "SELECT Count(*) FROM table where condition" (no where for an empty one).
@@ -186,13 +188,19 @@ SqlStatement CountRowsStatement(const QString& table, const SqlStatement& condit
 int CountRowsWhere(const QString& table, const SqlStatement& condition);
 // The newest Changed time of the table's rows that meet the condition; 0 on any error.
 TDateTime MaxChanged(const QString& table, const SqlStatement& condition);
-// True when Besokare holds a change newer than LastChangePoll (which then moves up).
+// Starts the change probe from the newest change of Besokare now.
+void StartVisitChangePoll();
+// True when Besokare holds a change newer than the data module has seen
+// (which then moves up); the rows this workstation writes move it too, so
+// the probe reports other workstations' work.
 bool VisitsChangedSinceLastPoll();
 
 // --- current row and sort ----------------------------------------------------------
 
-void RememberCurrentVisit(const Dataset& dataset);
-bool ReturnToRememberedVisit(Dataset& dataset);
+// The visitor number of the current row, to return to; empty for none.
+QString RememberCurrentVisit(const Dataset& dataset);
+// Moves to the visit among the rows read so far; false when it is not there.
+bool ReturnToRememberedVisit(Dataset& dataset, const QString& visitId);
 bool LocateValue(const QString& fieldName, const QString& value, Dataset& dataset);
 bool SetVisitListSort(const QString& sortText);
 bool SetDatasetSort(const QString& sortText, Dataset& dataset);

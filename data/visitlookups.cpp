@@ -400,8 +400,7 @@ bool FetchStatisticsPeriod(const QString& from, const QString& to, const QString
     SqlStatement condition = QStringLiteral("(([CheckIn] >= ") + f + QStringLiteral(" and [CheckIn] <= ") + t
         + QStringLiteral(") or ([CheckUt] >= ") + f + QStringLiteral(" and [CheckUt] <= ") + t
         + QStringLiteral(") or ([GiltFrom] >= ") + f + QStringLiteral(" and [GiltFrom] <= ") + t + QStringLiteral("))");
-    if (!UserDbRulesSql.isEmpty())
-        condition = condition + QStringLiteral(" and (") + UserDbRulesSql + QStringLiteral(")");
+    AddUserDbRules(condition);
     if (!rules.trimmed().isEmpty()) {
         const SqlStatement ruleCondition
             = RulesToSql(rules, VisitTextFieldNames(kBesokare), SqlScope(db, kBesokare), Clock::today());

@@ -62,11 +62,14 @@ struct CommonColumns {
     int idVisit = -1;        // the position of ID_Visit
 };
 
-bool commonColumns(const QSqlDatabase& db, const QString& from, const QString& to, CommonColumns& out, QString* error)
+// The columns of both tables, each read afresh where not given (the
+// columns of a result of the table's rows, which come with the result).
+bool commonColumns(const QSqlDatabase& db, const QString& from, const QString& to, CommonColumns& out, QString* error,
+                   const QStringList& sourceColumns = {}, const QStringList& destinationColumns = {})
 {
     const Dialect& dialect = Dialect::of(db);
-    const QStringList source = VisitTableColumns(db, from);
-    const QStringList destination = VisitTableColumns(db, to);
+    const QStringList source = sourceColumns.isEmpty() ? VisitTableColumns(db, from) : sourceColumns;
+    const QStringList destination = destinationColumns.isEmpty() ? VisitTableColumns(db, to) : destinationColumns;
     if (source.isEmpty() || destination.isEmpty()) {
         *error = QStringLiteral("The columns of %1 cannot be read").arg(source.isEmpty() ? from : to);
         return false;
@@ -125,22 +128,37 @@ bool copyRow(const QSqlDatabase& db, const QString& from, const QString& to, con
     return true;
 }
 
+// The names of the columns of the query's result.
+QStringList resultColumns(const QSqlQuery& q)
+{
+    QStringList out;
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < record.count(); ++i)
+        out << record.fieldName(i);
+    return out;
+}
+
 // Locks the source row for the rest of the transaction (and, on SQLite,
 // takes the write lock before anything is read) and makes sure it is there.
-bool lockRow(const QSqlDatabase& db, const QString& table, qint64 id, QString* error)
+// Where the row is read, columns gets the table's columns as the result
+// has them (no question of its own to the engine).
+bool lockRow(const QSqlDatabase& db, const QString& table, qint64 id, QString* error, QStringList* columns = nullptr)
 {
     const QString lock = Dialect::of(db).lockRowsClause();
     if (!lock.isEmpty()) {
         // A locking read where the engine has one: an update, even of
         // nothing, runs the table's update trigger, which remakes words.
-        QVariant found;
-        if (!VisitScalar(db, SqlStatement(QStringLiteral("SELECT [ID_Visit] FROM [%1] WHERE [ID_Visit] = ?").arg(table) + lock, { id }),
-                         found, error))
+        QSqlQuery q;
+        if (!VisitOpen(db, SqlStatement(QStringLiteral("SELECT * FROM [%1] WHERE [ID_Visit] = ?").arg(table) + lock, { id }), q,
+                       error))
             return false;
-        if (found.isNull()) {
+        if (columns)
+            *columns = resultColumns(q);
+        if (!q.next()) {
             *error = QStringLiteral("The visit %1 is not in %2").arg(id).arg(table);
             return false;
         }
+        q.finish();
         return true;
     }
     int rows = 0;
@@ -404,18 +422,22 @@ bool MoveVisitRow(const QSqlDatabase& db, const QString& fromTable, const QStrin
     const bool ok = RunInTransaction(
         db,
         [&](QString* e) {
-            if (!lockRow(db, from, idVisit, e))
+            // The rows read tell both tables' columns as they are now:
+            // the copy needs no questions of its own for them.
+            QStringList sourceColumns, destinationColumns;
+            if (!lockRow(db, from, idVisit, e, &sourceColumns))
                 return false;
-            QVariant taken;
-            if (!VisitScalar(db,
-                             SqlStatement(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [ID_Visit] = ?").arg(to),
-                                          { idVisit }),
-                             taken, e))
+            QSqlQuery held;
+            if (!VisitOpen(db, SqlStatement(QStringLiteral("SELECT * FROM [%1] WHERE [ID_Visit] = ?").arg(to), { idVisit }),
+                           held, e))
                 return false;
+            destinationColumns = resultColumns(held);
+            const bool taken = held.next();
+            held.finish();
             CommonColumns columns;
-            if (!commonColumns(db, from, to, columns, e))
+            if (!commonColumns(db, from, to, columns, e, sourceColumns, destinationColumns))
                 return false;
-            if (taken.toLongLong() == 0) {
+            if (!taken) {
                 result = idVisit;
                 if (!copyRow(db, from, to, columns, idVisit, 0, e))
                     return false;

@@ -168,8 +168,8 @@ bool StampCreatedChanged(Dataset& dataset)
     const bool changed = set(QStringLiteral("Changed"), now);
     set(QStringLiteral("ChangedUser"), user);
     // The change probe is to report other workstations' writes, not this one's.
-    if (changed && dataset.database().connectionName() == TfrmDbLite::kConnectionName)
-        LastChangePoll = ToDateTimeValue(now);
+    if (changed && dataset.database().connectionName() == TfrmDbLite::kConnectionName && frmDbLite())
+        frmDbLite()->lastChangeSeen = ToDateTimeValue(now);
     return true;
 }
 

@@ -30,17 +30,6 @@ QString withoutTrailingTab(const QString& list)
     return RemoveTrailingTab(list);
 }
 
-class StoredVisitTabModel : public VisitTabModel {
-public:
-    QStringList tabKeys() override { return VisitTabKeys(); }
-    QStringList ownTabKeys() override
-    {
-        const QString keys = OwnTabKeys(false);
-        return keys.isEmpty() ? QStringList() : keys.split(QLatin1Char('\t'));
-    }
-    QString ownTabRules(const QString& ownTabKey) override { return OwnTabRules(ownTabKey); }
-};
-
 } // namespace
 
 QString DefaultVisitTabList()
@@ -256,8 +245,10 @@ QStringList BuildVisitTabCaptions(const QStringList& shownCaptions)
     return captions;
 }
 
-void InstallVisitTabModel()
+QList<VisitListTab> VisitListTabs()
 {
-    static StoredVisitTabModel stored;
-    VisitListHooks::installTabs(&stored);
+    QList<VisitListTab> tabs;
+    for (const QString& key : VisitTabKeys())
+        tabs.append({ key, IsOwnTabKey(key) ? OwnTabRules(key) : QString() });
+    return tabs;
 }

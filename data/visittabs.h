@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include "data/sqlstatement.h"
+#include "data/visitlists.h"
 
 struct VisitTabTexts {
     QString tabs;
@@ -90,5 +91,6 @@ QString TabCaptionWithoutCount(const QString& caption);
 // n (a whole number of 0 or more) before.
 QStringList BuildVisitTabCaptions(const QStringList& shownCaptions);
 
-// Makes the list query read the tab keys and own-tab rules from this model.
-void InstallVisitTabModel();
+// The tabs in tab order, each own tab with its rule list (what a visit list
+// request counts).
+QList<VisitListTab> VisitListTabs();

@@ -133,6 +133,17 @@ void ApplyRightsToCommands(DeskWindow& window)
     follow(window, Command::abortbeskara1, Command::Tabortpost1);
 }
 
+SqlStatement UserDbRulesStatement()
+{
+    const RightsState& state = Rights();
+    if (state.userDbRulesSql.isEmpty())
+        return SqlStatement();
+    QVariantList binds;
+    for (const QString& value : state.userDbRulesValues)
+        binds << value;
+    return SqlStatement(state.userDbRulesSql, binds);
+}
+
 void ApplyUserDbRules(DeskWindow& window, bool refresh)
 {
     RightsState& state = Rights();
@@ -154,11 +165,6 @@ void ApplyUserDbRules(DeskWindow& window, bool refresh)
         state.userDbRulesValues = condition.values;
         state.userDbRulesError = condition.refused.join(QStringLiteral("\r\n"));
     }
-    // The visit list and the lookups read the rules from the data layer, values bound.
-    QVariantList binds;
-    for (const QString& value : state.userDbRulesValues)
-        binds << value;
-    UserDbRulesSql = state.userDbRulesSql.isEmpty() ? SqlStatement() : SqlStatement(state.userDbRulesSql, binds);
     if (refresh && (state.userDbRulesSql != oldSql || state.userDbRulesValues != oldValues))
         window.fetchVisitList();
 }

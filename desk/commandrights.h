@@ -3,6 +3,8 @@
 // the logged-in user; headless, so the rules are tested on a fake window.
 #include <QString>
 
+#include "data/sqlstatement.h"
+
 class DeskWindow;
 
 // The process-wide record that tells the rule editors the fields, status
@@ -20,3 +22,6 @@ void ApplyRightsToCommands(DeskWindow& window);
 // The logged-in user's database rules and variables; with refresh, the visit
 // list is fetched again when the condition changed.
 void ApplyUserDbRules(DeskWindow& window, bool refresh);
+// The logged-in user's database rules as the lists ask them, values bound;
+// empty for none.
+SqlStatement UserDbRulesStatement();

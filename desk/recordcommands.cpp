@@ -122,7 +122,8 @@ QString ParseSpecialReplace(const QString& answer)
     return SetRecordValue(QStringLiteral("ResultDateFormat"), target == localFormat ? QString() : target, result);
 }
 
-int RunSpecialReplace(const QString& parameters, const QString& tables, bool onlyShown, QString* error)
+int RunSpecialReplace(const QString& parameters, const QString& tables, bool onlyShown, const SqlStatement& listWhere,
+                      QString* error)
 {
     if (!EnsureDbAlive())
         return 0;
@@ -160,7 +161,7 @@ int RunSpecialReplace(const QString& parameters, const QString& tables, bool onl
     }
     int total = 0;
     for (const Target& target : targets) {
-        const SqlStatement condition = target.visits && onlyShown ? LastListWhere : SqlStatement();
+        const SqlStatement condition = target.visits && onlyShown ? listWhere : SqlStatement();
         QString why;
         const int n = ApplySpecialFunction(parameters, target.key, target.table, condition, &why);
         if (n < 0) {

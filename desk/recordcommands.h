@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include "data/sqlstatement.h"
+
 class Dataset;
 
 // The words that name a special function ("Antal", "Numrera", "Öka",
@@ -25,10 +27,11 @@ QString ParseSpecialReplace(const QString& answer);
 
 // Runs the special function over the chosen tables ("mottag", or a TAB list
 // of besokare, besarc, besold; empty: besokare alone). With onlyShown every
-// visit table is limited to the rows the visit list shows. All tables change
-// in one transaction: the rows changed, or -1 with the reason and nothing
-// changed.
-int RunSpecialReplace(const QString& parameters, const QString& tables, bool onlyShown, QString* error = nullptr);
+// visit table is limited to the rows of listWhere (the condition of the rows
+// the visit list shows). All tables change in one transaction: the rows
+// changed, or -1 with the reason and nothing changed.
+int RunSpecialReplace(const QString& parameters, const QString& tables, bool onlyShown, const SqlStatement& listWhere,
+                      QString* error = nullptr);
 
 // The question before a plain replace, by its flags.
 QString ReplaceConfirmText(const QString& caption, const QString& searchValue, const QString& newValue,

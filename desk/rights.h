@@ -31,8 +31,8 @@ struct RightsState {
 
     // The logged-in user's database rules as a condition over the visit
     // table, with "?" placeholders whose values are userDbRulesValues, in
-    // order; empty for none. ApplyUserDbRules hands it to the data layer
-    // (UserDbRulesSql of data/visitlists.h), where the lists bind the values.
+    // order; empty for none. The lists of the data layer ask the desk for it
+    // (UserDbRulesStatement) and bind the values.
     QString userDbRulesSql;
     QStringList userDbRulesValues;
     QString userDbRulesError; // why rules were refused; empty when all were taken

@@ -107,18 +107,24 @@ QColor GroupRowColour()
 VisitListModel::VisitListModel(QObject* parent)
     : DatasetModel(parent)
 {
+    // A tab switch keeps the list's columns: its rows change in place.
+    setReplacesRowsInPlace(true);
     // The grid settings may hand the model another dataset at any reset.
-    connect(this, &QAbstractItemModel::modelReset, this, [this] {
-        Dataset* ds = dataset();
-        lastCurrentRow_ = ds ? ds->currentRow() : -1;
-        if (tracked_ == ds)
-            return;
-        if (tracked_)
-            disconnect(tracked_, nullptr, this, nullptr);
-        tracked_ = ds;
-        if (ds)
-            connect(ds, &Dataset::currentRowChanged, this, &VisitListModel::onCurrentRowChanged);
-    });
+    connect(this, &QAbstractItemModel::modelReset, this, &VisitListModel::followDataset);
+    connect(this, &DatasetModel::rowsReplaced, this, &VisitListModel::followDataset);
+}
+
+void VisitListModel::followDataset()
+{
+    Dataset* ds = dataset();
+    lastCurrentRow_ = ds ? ds->currentRow() : -1;
+    if (tracked_ == ds)
+        return;
+    if (tracked_)
+        disconnect(tracked_, nullptr, this, nullptr);
+    tracked_ = ds;
+    if (ds)
+        connect(ds, &Dataset::currentRowChanged, this, &VisitListModel::onCurrentRowChanged);
 }
 
 VisitColumn VisitListModel::columnKind(int column) const

@@ -100,6 +100,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override; // read-only grid
 
 private:
+    void followDataset();
     void onCurrentRowChanged(int row);
     void repaintAll();
     QString nowText() const;

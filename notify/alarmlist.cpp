@@ -144,12 +144,18 @@ QString AlarmMailRecord()
     return SetRecordValue(key(kMailKeys[4]), m.disabled ? QStringLiteral("True") : QStringLiteral("False"), r);
 }
 
-bool SaveAlarmMailSettings()
+bool SaveAlarmMailSettings(QString* error)
 {
     const QString record = AlarmMailRecord();
     bool ok = true;
-    for (const char* name : kMailKeys)
-        ok = WriteSystemValue(key(name), GetRecordValue(key(name), record)) && ok;
+    for (const char* name : kMailKeys) {
+        QString why;
+        if (!WriteSystemValue(key(name), GetRecordValue(key(name), record), &why)) {
+            if (ok && error)
+                *error = why;
+            ok = false;
+        }
+    }
     return ok;
 }
 

@@ -58,8 +58,9 @@ QString AlarmOutputsText(const QList<AlarmOutput>& outputs);
 // The five "AlarmMail." values as a key=value record and back.
 void SetAlarmMailRecord(const QString& record);
 QString AlarmMailRecord();
-// Stores the five values as system-wide database settings.
-bool SaveAlarmMailSettings();
+// Stores the five values as system-wide database settings; error receives
+// what the user should be told of the first that could not be stored.
+bool SaveAlarmMailSettings(QString* error = nullptr);
 
 // Kinds of an output by the files in the layout folder.
 enum class AlarmOutputKind { Skipped, List, Card };

@@ -34,11 +34,11 @@ QString messageSetting(const QString& event, const QString& channel, const char*
 }
 
 // Stores the record with "LastChange" set to now.
-bool storeRecord(QString& record)
+bool storeRecord(QString& record, QString* error)
 {
     record = SetRecordValue(QStringLiteral("LastChange"),
                             Clock::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")), record);
-    return WriteSystemValue(QStringLiteral("Alert.Settings"), TabsToSemicolons(record));
+    return WriteSystemValue(QStringLiteral("Alert.Settings"), TabsToSemicolons(record), error);
 }
 
 QString fieldOf(const char* key) { return GetRecordValue(QLatin1String(key), LoadAlertSettings()); }
@@ -98,10 +98,10 @@ void ClearAlertSettingsCache()
     cached = false;
 }
 
-bool SaveAlertSettings()
+bool SaveAlertSettings(QString* error)
 {
     QString record = LoadAlertSettings();
-    const bool stored = storeRecord(record);
+    const bool stored = storeRecord(record, error);
     SetCachedAlertSettings(record);
     return stored;
 }
@@ -144,10 +144,11 @@ bool ReadAlertMessageTexts(const QString& event, const QString& channel, QString
     return !s.isEmpty() || !b.isEmpty();
 }
 
-bool WriteAlertMessageTexts(const QString& event, const QString& channel, const QString& subject, const QString& body)
+bool WriteAlertMessageTexts(const QString& event, const QString& channel, const QString& subject, const QString& body,
+                            QString* error)
 {
-    return WriteSystemValue(messageSetting(event, channel, "Subject"), subject)
-        && WriteSystemValue(messageSetting(event, channel, "Body"), body);
+    return WriteSystemValue(messageSetting(event, channel, "Subject"), subject, error)
+        && WriteSystemValue(messageSetting(event, channel, "Body"), body, error);
 }
 
 bool GetAlertMessage(const QString& event, const QString& channel, QString* subject, bool* disabled, QString* body)
@@ -159,10 +160,10 @@ bool GetAlertMessage(const QString& event, const QString& channel, QString* subj
 }
 
 bool SetAlertMessage(const QString& event, const QString& channel, const QString& subject, bool disabled,
-                     const QString& body)
+                     const QString& body, QString* error)
 {
     SetAlertMessageDisabled(event, channel, disabled);
-    return WriteAlertMessageTexts(event, channel, subject, body);
+    return WriteAlertMessageTexts(event, channel, subject, body, error);
 }
 
 bool AlertMessageEnabled(const QString& event, const QString& channel)
@@ -185,18 +186,24 @@ QString ImportLegacyMailSettings()
     r = SetRecordValue(QStringLiteral("Recipient.EmailFrom"), file.value(QStringLiteral("SmtpFromEmail")), r);
     const auto body = [&file](const char* key) { return file.value(QLatin1String(key)).replace(QChar(0xFF), QLatin1String("\r\n")); };
     // Stored at once, the record last: a take-over that could not be stored
-    // whole is tried again at the next start (each write says why it failed).
+    // whole is tried again at the next start (the failed write says why first).
+    QString why;
     const bool stored
         = WriteAlertMessageTexts(QStringLiteral("CheckedIn"), QLatin1String(kAlertEmail),
-              file.value(QStringLiteral("CheckedInSubject")), body("CheckedInBody"))
+              file.value(QStringLiteral("CheckedInSubject")), body("CheckedInBody"), &why)
         && WriteAlertMessageTexts(QStringLiteral("AreaRequest"), QLatin1String(kAlertEmail),
-            file.value(QStringLiteral("AreaSubject")), body("AreaBody"))
+            file.value(QStringLiteral("AreaSubject")), body("AreaBody"), &why)
         && WriteAlertMessageTexts(QStringLiteral("AreaResponse"), QLatin1String(kAlertEmail),
-            file.value(QStringLiteral("AreaResponseSubject")), body("AreaResponseBody"))
-        && storeRecord(r);
-    if (!stored)
-        InfoBox(QStringLiteral("Inställningarna i %1 kunde inte sparas i databasen.")
-                    .arg(QDir::toNativeSeparators(MailSettingsPath())));
+            file.value(QStringLiteral("AreaResponseSubject")), body("AreaResponseBody"), &why)
+        && storeRecord(r, &why);
+    if (!stored) {
+        QStringList texts;
+        if (!why.isEmpty())
+            texts << why;
+        texts << QStringLiteral("Inställningarna i %1 kunde inte sparas i databasen.")
+                     .arg(QDir::toNativeSeparators(MailSettingsPath()));
+        InfoBoxes(texts);
+    }
     return r;
 }
 

@@ -31,8 +31,9 @@ QString LoadAlertSettings();
 void SetCachedAlertSettings(const QString& record);
 // Forgets the cache, so that the next LoadAlertSettings reads again.
 void ClearAlertSettingsCache();
-// Stores the cached record with "LastChange" set (the dialog's save).
-bool SaveAlertSettings();
+// Stores the cached record with "LastChange" set (the dialog's save); error
+// receives what the user should be told when it cannot be stored.
+bool SaveAlertSettings(QString* error = nullptr);
 
 QString AlertVisitorEmailField();
 QString AlertVisitorSmsNumberField();
@@ -43,13 +44,14 @@ bool AlertMessageDisabled(const QString& event, const QString& channel);
 void SetAlertMessageDisabled(const QString& event, const QString& channel, bool disabled);
 // The area events' built-in texts fill an empty subject or body.
 bool ReadAlertMessageTexts(const QString& event, const QString& channel, QString* subject, QString* body);
-// True when both texts are stored.
-bool WriteAlertMessageTexts(const QString& event, const QString& channel, const QString& subject, const QString& body);
+// True when both texts are stored; error as for SaveAlertSettings.
+bool WriteAlertMessageTexts(const QString& event, const QString& channel, const QString& subject, const QString& body,
+                            QString* error = nullptr);
 bool GetAlertMessage(const QString& event, const QString& channel, QString* subject, bool* disabled, QString* body);
 // The flag goes into the cached record (SaveAlertSettings stores it); true
 // when the texts are stored.
 bool SetAlertMessage(const QString& event, const QString& channel, const QString& subject, bool disabled,
-                     const QString& body);
+                     const QString& body, QString* error = nullptr);
 // Not disabled and a body is stored (built-in texts do not count).
 bool AlertMessageEnabled(const QString& event, const QString& channel);
 

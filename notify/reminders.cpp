@@ -141,7 +141,7 @@ int SendVisitorReminders(bool send, bool test)
                     { from, to, mark } };
         if (!send) {
             QSqlQuery q;
-            if (OpenSql(sql, db, true, q))
+            if (OpenSql(sql, db, q))
                 result = q.next() ? q.value(0).toInt() : 0;
         } else {
             Dataset rows;
@@ -178,7 +178,7 @@ int AutoCheckInBooked(bool checkIn)
         if (!OpenSql({ QStringLiteral("select count(*) from [besokare] where (Status = '1') and (GiltFrom > ?) and "
                                       "(GiltFrom < ?)"),
                        window },
-                     db, true, q))
+                     db, q))
             return -1;
         return q.next() ? q.value(0).toInt() : 0;
     }
@@ -197,7 +197,7 @@ int AutoCheckInBooked(bool checkIn)
             continue;
         // Another desk may have checked it in by hand since the list was read.
         QSqlQuery still;
-        if (!OpenSql({ QStringLiteral("select Status from [besokare] where id_visit = ?"), { id.toLongLong() } }, db, true, still)
+        if (!OpenSql({ QStringLiteral("select Status from [besokare] where id_visit = ?"), { id.toLongLong() } }, db, still)
             || !still.next() || still.value(0).toString() != QLatin1String("1"))
             continue;
         if (!CheckInVisit(rows))

@@ -5,6 +5,7 @@
 #include "data/dbsettings.h"
 #include "foundation/datetext.h"
 #include "foundation/datetimevalue.h"
+#include "foundation/logfile.h"
 #include "foundation/records.h"
 
 namespace {
@@ -73,16 +74,22 @@ bool WritePersonStatus(const QString& personId, const QString& record, QString* 
             *error = QStringLiteral("Personen har inget id");
         return false;
     }
-    if (!WriteDbSetting(QString(), kSection, personId, TabsToSemicolons(record))) {
+    QString why;
+    if (!WriteDbSetting(QString(), kSection, personId, TabsToSemicolons(record), &why)) {
+        // The setting's own reason first, as it was always said before this line.
         if (error)
-            *error = QStringLiteral("Kunde inte spara personstatus");
+            *error = why.isEmpty() ? QStringLiteral("Kunde inte spara personstatus")
+                                   : why + QStringLiteral("\r\n\r\nKunde inte spara personstatus");
         return false;
     }
     QStringList lines = legacyLines();
     const qsizetype at = legacyIndex(lines, personId);
+    // The status is stored and read from its own row first: an old line that
+    // stays behind changes nothing the user sees, so it only goes to the log.
     if (at >= 0) {
         lines.removeAt(at);
-        WriteSystemValue(kSection, lines.join(QStringLiteral("\r\n")));
+        if (!WriteSystemValue(kSection, lines.join(QStringLiteral("\r\n")), &why))
+            WriteLogLine(QStringLiteral("person status: the old line of %1 stays: %2").arg(personId, why));
     }
     return true;
 }

@@ -64,36 +64,36 @@ TdlgArea::TdlgArea(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgArea"));
     setWindowTitle(QStringLiteral("Autentisiera besök"));
-    DBGrid1 = grid("DBGrid1");
-    DBGrid2 = grid("DBGrid2");
-    btNew = tool("btNew", QStringLiteral("Ny"));
-    btEdit = tool("btEdit", QStringLiteral("Ändra"));
-    btDelete = tool("btDelete", QStringLiteral("Ta bort"));
-    btAdd = tool("btAdd", QStringLiteral("Lägg till"));
-    btRemove = tool("btRemove", QStringLiteral("Ta bort"));
-    btProperty = tool("btProperty", QStringLiteral("Egenskaper"));
-    auto* removeMenu = new QMenu(btRemove);
+    ui_.DBGrid1 = grid("DBGrid1");
+    ui_.DBGrid2 = grid("DBGrid2");
+    ui_.btNew = tool("btNew", QStringLiteral("Ny"));
+    ui_.btEdit = tool("btEdit", QStringLiteral("Ändra"));
+    ui_.btDelete = tool("btDelete", QStringLiteral("Ta bort"));
+    ui_.btAdd = tool("btAdd", QStringLiteral("Lägg till"));
+    ui_.btRemove = tool("btRemove", QStringLiteral("Ta bort"));
+    ui_.btProperty = tool("btProperty", QStringLiteral("Egenskaper"));
+    auto* removeMenu = new QMenu(ui_.btRemove);
     connect(removeMenu->addAction(QStringLiteral("Ta bort")), &QAction::triggered, this, &TdlgArea::removeResponsible);
     connect(removeMenu->addAction(QStringLiteral("Ta bort alla...")), &QAction::triggered, this, &TdlgArea::removeAllResponsibles);
-    btRemove->setMenu(removeMenu);
-    btRemove->setPopupMode(QToolButton::MenuButtonPopup);
+    ui_.btRemove->setMenu(removeMenu);
+    ui_.btRemove->setPopupMode(QToolButton::MenuButtonPopup);
 
     auto* areas = new QGroupBox(QStringLiteral("Områden"));
     auto* areaTools = new QHBoxLayout;
-    for (QToolButton* b : { btNew, btEdit, btDelete })
+    for (QToolButton* b : { ui_.btNew, ui_.btEdit, ui_.btDelete })
         areaTools->addWidget(b);
     areaTools->addStretch();
     auto* areaLayout = new QVBoxLayout(areas);
     areaLayout->addLayout(areaTools);
-    areaLayout->addWidget(DBGrid1);
+    areaLayout->addWidget(ui_.DBGrid1);
     auto* responsibles = new QGroupBox(QStringLiteral("Ansvariga"));
     auto* responsibleTools = new QHBoxLayout;
-    for (QToolButton* b : { btAdd, btRemove, btProperty })
+    for (QToolButton* b : { ui_.btAdd, ui_.btRemove, ui_.btProperty })
         responsibleTools->addWidget(b);
     responsibleTools->addStretch();
     auto* responsibleLayout = new QVBoxLayout(responsibles);
     responsibleLayout->addLayout(responsibleTools);
-    responsibleLayout->addWidget(DBGrid2);
+    responsibleLayout->addWidget(ui_.DBGrid2);
     auto* btOK = named(new QPushButton(QStringLiteral("Stäng")), "btOK");
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
     auto* lists = new QHBoxLayout;
@@ -103,14 +103,14 @@ TdlgArea::TdlgArea(QWidget* parent) : QDialog(parent)
     layout->addLayout(lists);
     layout->addWidget(btOK, 0, Qt::AlignRight);
 
-    connect(btNew, &QToolButton::clicked, this, &TdlgArea::newArea);
-    connect(btEdit, &QToolButton::clicked, this, &TdlgArea::renameArea);
-    connect(btDelete, &QToolButton::clicked, this, &TdlgArea::deleteArea);
-    connect(btAdd, &QToolButton::clicked, this, &TdlgArea::addResponsible);
-    connect(btRemove, &QToolButton::clicked, this, &TdlgArea::removeResponsible);
-    connect(btProperty, &QToolButton::clicked, this, &TdlgArea::editProperties);
-    connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this] { LoadResponsibles(-1); });
-    connect(DBGrid2, &QTableWidget::currentCellChanged, this, [this] { UpdateButtons(); });
+    connect(ui_.btNew, &QToolButton::clicked, this, &TdlgArea::newArea);
+    connect(ui_.btEdit, &QToolButton::clicked, this, &TdlgArea::renameArea);
+    connect(ui_.btDelete, &QToolButton::clicked, this, &TdlgArea::deleteArea);
+    connect(ui_.btAdd, &QToolButton::clicked, this, &TdlgArea::addResponsible);
+    connect(ui_.btRemove, &QToolButton::clicked, this, &TdlgArea::removeResponsible);
+    connect(ui_.btProperty, &QToolButton::clicked, this, &TdlgArea::editProperties);
+    connect(ui_.DBGrid1, &QTableWidget::currentCellChanged, this, [this] { LoadResponsibles(-1); });
+    connect(ui_.DBGrid2, &QTableWidget::currentCellChanged, this, [this] { UpdateButtons(); });
     resize(700, 420);
     if (AreasInUse())
         LoadAreas(-1);
@@ -119,39 +119,39 @@ TdlgArea::TdlgArea(QWidget* parent) : QDialog(parent)
 
 int TdlgArea::currentAreaId() const
 {
-    const int row = DBGrid1->currentRow();
-    return row < 0 ? -1 : DBGrid1->item(row, 0)->data(Qt::UserRole).toInt();
+    const int row = ui_.DBGrid1->currentRow();
+    return row < 0 ? -1 : ui_.DBGrid1->item(row, 0)->data(Qt::UserRole).toInt();
 }
 
 QString TdlgArea::currentResponsible() const
 {
-    const int row = DBGrid2->currentRow();
-    return row < 0 ? QString() : DBGrid2->item(row, 0)->data(Qt::UserRole).toString();
+    const int row = ui_.DBGrid2->currentRow();
+    return row < 0 ? QString() : ui_.DBGrid2->item(row, 0)->data(Qt::UserRole).toString();
 }
 
 void TdlgArea::LoadAreas(int areaId)
 {
     if (areaId == -1)
         areaId = currentAreaId();
-    DBGrid1->clear();
-    DBGrid1->setColumnCount(1);
-    DBGrid1->setHorizontalHeaderLabels({ QStringLiteral("Område") });
-    DBGrid1->setColumnWidth(0, 200);
-    DBGrid1->setRowCount(0);
+    ui_.DBGrid1->clear();
+    ui_.DBGrid1->setColumnCount(1);
+    ui_.DBGrid1->setHorizontalHeaderLabels({ QStringLiteral("Område") });
+    ui_.DBGrid1->setColumnWidth(0, 200);
+    ui_.DBGrid1->setRowCount(0);
     QSqlQuery q;
-    if (OpenSql(SqlStatement(QStringLiteral("select AreaID, AreaName from Area order by AreaID")), mainDb(), true, q)) {
+    if (OpenSql(SqlStatement(QStringLiteral("select AreaID, AreaName from Area order by AreaID")), mainDb(), q)) {
         while (q.next()) {
-            const int row = DBGrid1->rowCount();
-            DBGrid1->insertRow(row);
+            const int row = ui_.DBGrid1->rowCount();
+            ui_.DBGrid1->insertRow(row);
             auto* item = new QTableWidgetItem(q.value(1).toString());
             item->setData(Qt::UserRole, q.value(0).toInt());
-            DBGrid1->setItem(row, 0, item);
+            ui_.DBGrid1->setItem(row, 0, item);
             if (q.value(0).toInt() == areaId)
-                DBGrid1->setCurrentCell(row, 0);
+                ui_.DBGrid1->setCurrentCell(row, 0);
         }
     }
-    if (DBGrid1->currentRow() < 0 && DBGrid1->rowCount() > 0)
-        DBGrid1->setCurrentCell(0, 0);
+    if (ui_.DBGrid1->currentRow() < 0 && ui_.DBGrid1->rowCount() > 0)
+        ui_.DBGrid1->setCurrentCell(0, 0);
     LoadResponsibles(-1);
 }
 
@@ -159,13 +159,13 @@ void TdlgArea::LoadResponsibles(int areaId)
 {
     if (areaId == -1)
         areaId = currentAreaId();
-    DBGrid2->setRowCount(0);
+    ui_.DBGrid2->setRowCount(0);
     QSqlQuery q;
     const bool ok = areaId >= 0
         && OpenSql({ QStringLiteral("select * from AreaRelation left join Mottag on Mottag.ID_Mottag = "
                                     "AreaRelation.AreaMotID where AreaID = ?"),
                      { areaId } },
-                   mainDb(), true, q);
+                   mainDb(), q);
     const QSqlRecord r = q.record();
     hasProperties_ = r.indexOf(QStringLiteral("AreaRelationProperties")) >= 0 || !ok;
     QStringList columns { QStringLiteral("FNamn"), QStringLiteral("Enamn"), QStringLiteral("ComDep") };
@@ -176,23 +176,23 @@ void TdlgArea::LoadResponsibles(int areaId)
         columns << QStringLiteral("AreaRelationProperties");
         titles << QStringLiteral("Egenskaper");
     }
-    DBGrid2->setColumnCount(int(columns.size()));
-    DBGrid2->setHorizontalHeaderLabels(titles);
+    ui_.DBGrid2->setColumnCount(int(columns.size()));
+    ui_.DBGrid2->setHorizontalHeaderLabels(titles);
     for (int c = 0; c < columns.size(); ++c)
-        DBGrid2->setColumnWidth(c, hasProperties_ ? (c == 3 ? 90 : 80) : 100);
+        ui_.DBGrid2->setColumnWidth(c, hasProperties_ ? (c == 3 ? 90 : 80) : 100);
     while (ok && q.next()) {
-        const int row = DBGrid2->rowCount();
-        DBGrid2->insertRow(row);
+        const int row = ui_.DBGrid2->rowCount();
+        ui_.DBGrid2->insertRow(row);
         for (int c = 0; c < columns.size(); ++c) {
             const int field = r.indexOf(columns.at(c)) >= 0 ? r.indexOf(columns.at(c)) : r.indexOf(columns.at(c).toUpper());
             auto* item = new QTableWidgetItem(field >= 0 ? q.value(field).toString() : QString());
             item->setData(Qt::UserRole, q.value(r.indexOf(QStringLiteral("AreaMotID"))).toString());
-            DBGrid2->setItem(row, c, item);
+            ui_.DBGrid2->setItem(row, c, item);
         }
     }
-    if (DBGrid2->rowCount() > 0)
-        DBGrid2->setCurrentCell(0, 0);
-    btProperty->setVisible(hasProperties_);
+    if (ui_.DBGrid2->rowCount() > 0)
+        ui_.DBGrid2->setCurrentCell(0, 0);
+    ui_.btProperty->setVisible(hasProperties_);
     UpdateButtons();
 }
 
@@ -201,12 +201,12 @@ void TdlgArea::UpdateButtons()
     const bool open = AreasInUse();
     const bool area = currentAreaId() >= 0;
     const bool responsible = !currentResponsible().isEmpty();
-    btNew->setEnabled(open);
-    btAdd->setEnabled(open && area);
-    btEdit->setEnabled(area);
-    btDelete->setEnabled(area);
-    btRemove->setEnabled(responsible);
-    btProperty->setEnabled(responsible);
+    ui_.btNew->setEnabled(open);
+    ui_.btAdd->setEnabled(open && area);
+    ui_.btEdit->setEnabled(area);
+    ui_.btDelete->setEnabled(area);
+    ui_.btRemove->setEnabled(responsible);
+    ui_.btProperty->setEnabled(responsible);
 }
 
 void TdlgArea::newArea()
@@ -225,7 +225,7 @@ void TdlgArea::renameArea()
     const int id = currentAreaId();
     if (id < 0)
         return;
-    QString name = DBGrid1->item(DBGrid1->currentRow(), 0)->text();
+    QString name = ui_.DBGrid1->item(ui_.DBGrid1->currentRow(), 0)->text();
     if (!EditString(QStringLiteral("Ändra namn på område"), QStringLiteral("Namn"), name))
         return;
     if (!DbExec({ QStringLiteral("update Area set AreaName = ? where AreaID = ?"), { name, id } }, mainDb()))
@@ -276,7 +276,7 @@ void TdlgArea::removeAllResponsibles()
     const int area = currentAreaId();
     if (area < 0)
         return;
-    const QString name = DBGrid1->item(DBGrid1->currentRow(), 0)->text();
+    const QString name = ui_.DBGrid1->item(ui_.DBGrid1->currentRow(), 0)->text();
     if (MsgBox(QStringLiteral("Ta bort alla ansvariga från område \"%1\"?").arg(name), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     if (!DbExec({ QStringLiteral("delete from AreaRelation where AreaID = ?"), { area } }, mainDb()))
@@ -289,7 +289,7 @@ void TdlgArea::editProperties()
     const QString recipient = currentResponsible();
     if (recipient.isEmpty() || !hasProperties_)
         return;
-    QString properties = DBGrid2->item(DBGrid2->currentRow(), 3)->text();
+    QString properties = ui_.DBGrid2->item(ui_.DBGrid2->currentRow(), 3)->text();
     if (!EditAreaRelationProperties(properties, this))
         return;
     if (!DbExec({ QStringLiteral("update AreaRelation set AreaRelationProperties = ? where AreaID = ? and AreaMotID = ?"),

@@ -18,9 +18,6 @@ public:
     int currentAreaId() const;
     QString currentResponsible() const;
 
-    QTableWidget *DBGrid1, *DBGrid2;
-    QToolButton *btNew, *btEdit, *btDelete, *btAdd, *btRemove, *btProperty;
-
     void newArea();
     void renameArea();
     void deleteArea();
@@ -32,6 +29,16 @@ public:
 private:
     void UpdateButtons();
     bool hasProperties_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTableWidget *DBGrid1, *DBGrid2;
+        QToolButton *btNew, *btEdit, *btDelete, *btAdd, *btRemove, *btProperty;
+    } ui_;
 };
 
 void EditAreas(QWidget* parent = nullptr);

@@ -346,6 +346,9 @@ bool EditRcoM5Settings(const QStringList& errands, QWidget* parent)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     RcoM5Link().settings = dialog.settings();
-    WriteSystemValue(QStringLiteral("RcoM5.Settings"), TabsToSemicolons(RcoM5Link().settings));
+    QString error;
+    if (!WriteSystemValue(QStringLiteral("RcoM5.Settings"), TabsToSemicolons(RcoM5Link().settings), &error)
+        && !error.isEmpty())
+        InfoBox(error);
     return true;
 }

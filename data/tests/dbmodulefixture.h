@@ -99,8 +99,11 @@ public:
     int notesHidden = 0;
     Dataset* visits = nullptr;
     bool packVisible = false;
+    QStringList damage; // what databaseDamaged was told, in order
 
+    SqlStatement rules; // the logged-in user's database rules
     QString currentUserName() override { return user; }
+    SqlStatement userDbRules() override { return rules; }
     void bindStampTexts(bool bound) override { stampBindings << bound; }
     void bindVisitDataSource(Dataset* dataset) override { visits = dataset; }
     void setPackMenuVisible(bool visible) override { packVisible = visible; }
@@ -109,6 +112,7 @@ public:
     void closeMainWindow() override { ++closeMainWindowCalls; }
     void postQuit() override { ++postQuitCalls; }
     void endProgram() override { ++endProgramCalls; }
+    void databaseDamaged(const QString& text) override { damage << text; }
 };
 
 // Installs a hook object for the scope's life.

@@ -137,7 +137,7 @@ private slots:
     {
         prompter_.clear();
         progress_ = RecordingProgress();
-        UserDbRulesSql = SqlStatement();
+        desk_.rules = SqlStatement();
         SetAutoJobs(AutoJobSettings());
         setToday(QDate(2024, 5, 11));
     }
@@ -258,7 +258,7 @@ private slots:
         ZZ_OPEN_MODULE_DB(t);
         QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000001", "000001", "2", "2024-05-09 08:00", "", "", "Berg")));
         QVERIFY(t.insert(QStringLiteral("Besokare"), visit("000002", "000002", "2", "2024-05-09 08:00", "", "", "Lund")));
-        UserDbRulesSql = SqlStatement(QStringLiteral("enamn = ?"), { QStringLiteral("Lund") });
+        desk_.rules = SqlStatement(QStringLiteral("enamn = ?"), { QStringLiteral("Lund") });
         SetAutoJobs(onlyCheckout(QStringLiteral("23:59")));
         QCOMPARE(AutoCheckOut(true, false), 1);
         QVERIFY2(LastAutoJobCondition().contains(QLatin1String("and (Besokare.enamn = 'Lund')")),
@@ -403,7 +403,7 @@ private slots:
         QVERIFY(t.insert(QStringLiteral("BesArc"), visit("000002", "P5", "3", "2020-02-01 08:00", "2020-02-01 09:00")));
         QVERIFY(t.insert(QStringLiteral("BesArc"), visit("000003", "P6", "3", "2020-01-01 08:00", "2020-01-01 09:00")));
         QVERIFY(t.exec(QStringLiteral("UPDATE BesArc SET FORETAG = 'Annan' WHERE ID IN ('000002', '000003')")));
-        UserDbRulesSql = SqlStatement(QStringLiteral("foretag = ?"), { QStringLiteral("Firma") });
+        desk_.rules = SqlStatement(QStringLiteral("foretag = ?"), { QStringLiteral("Firma") });
         AutoJobSettings s;
         s.anonymizeArchive = true;
         SetAutoJobs(s);

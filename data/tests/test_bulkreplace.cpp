@@ -29,7 +29,7 @@ const Dialect& dialectNamed(const QString& name)
 }
 
 ReplaceOptions options(const QString& tables, bool rowByRow = false, bool wholeValue = false, bool matchCase = false,
-                       bool listRowsOnly = false)
+                       bool listRowsOnly = false, const SqlStatement& listWhere = SqlStatement())
 {
     ReplaceOptions o;
     o.tables = tables;
@@ -37,6 +37,7 @@ ReplaceOptions options(const QString& tables, bool rowByRow = false, bool wholeV
     o.wholeValue = wholeValue;
     o.matchCase = matchCase;
     o.listRowsOnly = listRowsOnly;
+    o.listWhere = listWhere;
     return o;
 }
 
@@ -87,7 +88,6 @@ private slots:
     void init()
     {
         progress_ = RecordingProgress();
-        LastListWhere = SqlStatement();
     }
     void cleanup()
     {
@@ -235,13 +235,14 @@ private slots:
         ZZ_OPEN_MODULE_DB(t);
         QString why;
         QVERIFY2(writeRows(t, &why), qPrintable(why));
+        SqlStatement listWhere;
         if (flags & 8)
-            LastListWhere = SqlStatement(QStringLiteral("[ENAMN] = ?"), { QStringLiteral("Lund") })
+            listWhere = SqlStatement(QStringLiteral("[ENAMN] = ?"), { QStringLiteral("Lund") })
                 + SqlStatement(QStringLiteral(" or [ENAMN] = ?"), { QStringLiteral("Ask") });
 
         StatementCounter counter;
         const int n = ReplaceColumnValues(column, search, newValue,
-                                          options(tables, flags & 1, flags & 2, flags & 4, flags & 8), &why);
+                                          options(tables, flags & 1, flags & 2, flags & 4, flags & 8, listWhere), &why);
         QVERIFY2(n >= 0, qPrintable(why));
         QCOMPARE(n, handled);
         QStringList got;

@@ -324,9 +324,9 @@ private slots:
         QVERIFY(IsJetConnection(db));
         QVERIFY(!IsOdbcConnection(db));
         QVERIFY(CreateTableFromFields(QStringLiteral("T"), QStringLiteral("N=40\t"), db));
-        QCOMPARE(ExecSql({ QStringLiteral("insert into [T] ([N]) values (?)"), { QStringLiteral("östen") } }, db, true), 1);
+        QCOMPARE(ExecSql({ QStringLiteral("insert into [T] ([N]) values (?)"), { QStringLiteral("östen") } }, db), 1);
         QSqlQuery q;
-        QVERIFY(OpenSql(SqlStatement(QStringLiteral("select upper([N]) from [T]")), db, true, q) && q.next());
+        QVERIFY(OpenSql(SqlStatement(QStringLiteral("select upper([N]) from [T]")), db, q) && q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("ÖSTEN"));
         q = QSqlQuery();
         db = QSqlDatabase();

@@ -29,7 +29,7 @@ namespace {
 bool insertRows(const QSqlDatabase& db, const QString& sql, const QList<QVariantList>& rows)
 {
     for (const QVariantList& row : rows) {
-        if (ExecSql({ sql, row }, db, true) != 1)
+        if (ExecSql({ sql, row }, db) != 1)
             return false;
     }
     return true;
@@ -54,7 +54,7 @@ QStringList rowsOf(const QSqlDatabase& db, const QString& sql)
 {
     QStringList out;
     QSqlQuery q;
-    if (!OpenSql(SqlStatement(sql), db, true, q))
+    if (!OpenSql(SqlStatement(sql), db, q))
         return { QStringLiteral("ERROR ") + LastSqlError() };
     while (q.next()) {
         QStringList row;
@@ -75,7 +75,7 @@ bool makeManyPersons(const QSqlDatabase& db, int count)
     SqlTransaction transaction(db);
     for (int i = 0; i < count; ++i) {
         const QString name = names.at(i % names.size()) + QStringLiteral(" %1").arg(i, 3, 10, QLatin1Char('0'));
-        if (ExecSql({ QStringLiteral("insert into [Person] ([NAMN], [ANTAL]) values (?, ?)"), { name, i % 7 } }, db, true) != 1)
+        if (ExecSql({ QStringLiteral("insert into [Person] ([NAMN], [ANTAL]) values (?, ?)"), { name, i % 7 } }, db) != 1)
             return false;
     }
     return transaction.commit();
@@ -240,7 +240,7 @@ private slots:
 
         // Changed by someone else meanwhile: nothing matches, nothing is written.
         QVERIFY(ds.locate(QStringLiteral("NAMN"), { "Bosse" }));
-        QCOMPARE(ExecSql({ QStringLiteral("update [Logg] set [ANTAL] = 20 where [NAMN] = ?"), { "Bosse" } }, t.db(), true), 1);
+        QCOMPARE(ExecSql({ QStringLiteral("update [Logg] set [ANTAL] = 20 where [NAMN] = ?"), { "Bosse" } }, t.db()), 1);
         QVERIFY(ds.edit());
         QVERIFY(ds.setText(QStringLiteral("NAMN"), QStringLiteral("Bertil")));
         QVERIFY(!ds.post());
@@ -268,7 +268,7 @@ private slots:
             SqlTransaction outer(t.db());
             QVERIFY2(outer.isActive(), qPrintable(outer.error().text()));
             QCOMPARE(ExecSql(SqlStatement(QStringLiteral("insert into [Logg] ([NAMN], [ANTAL]) values ('Cilla', 9)")),
-                             t.db(), true),
+                             t.db()),
                      1);
 
             QVERIFY(ds.locate(QStringLiteral("NAMN"), { "Bo" }));
@@ -362,7 +362,7 @@ private slots:
         QCOMPARE(ds.currentRow(), 1);
         QCOMPARE(rowsOf(t.db(), QStringLiteral("select [ID] from [Person] order by [ID]")), (QStringList { "1", "2" }));
         // Someone else deleted the row: refused, the dataset keeps it.
-        QCOMPARE(ExecSql(SqlStatement(QStringLiteral("delete from [Person] where [ID] = 2")), t.db(), true), 1);
+        QCOMPARE(ExecSql(SqlStatement(QStringLiteral("delete from [Person] where [ID] = 2")), t.db()), 1);
         QVERIFY(!ds.deleteRow());
         QCOMPARE(ds.rowCount(), 2);
     }
@@ -430,7 +430,7 @@ private slots:
         Dataset ds;
         QVERIFY(ds.open(t.db(), SqlStatement(QStringLiteral("select * from [Person] order by [NAMN], [ID]"))));
         QVERIFY(ds.locate(QStringLiteral("ID"), { 2 }));
-        QCOMPARE(ExecSql({ QStringLiteral("insert into [Person] ([NAMN]) values (?)"), { "Adam" } }, t.db(), true), 1);
+        QCOMPARE(ExecSql({ QStringLiteral("insert into [Person] ([NAMN]) values (?)"), { "Adam" } }, t.db()), 1);
         QVERIFY(ds.refresh());
         QCOMPARE(ds.rowCount(), 5);
         QCOMPARE(ds.value(QStringLiteral("ID")).toInt(), 2);
@@ -490,7 +490,7 @@ private slots:
         ZZ_OPEN_TEST_DB(t);
         QVERIFY(CreateTableFromFields(QStringLiteral("Bild"), QStringLiteral("ID=auto\tDATA=image\t"), t.db()));
         const QByteArray bytes("\x00\x01\xFF\xFE jpeg", 9);
-        QCOMPARE(ExecSql({ QStringLiteral("insert into [Bild] ([DATA]) values (?)"), { bytes } }, t.db(), true), 1);
+        QCOMPARE(ExecSql({ QStringLiteral("insert into [Bild] ([DATA]) values (?)"), { bytes } }, t.db()), 1);
         Dataset ds;
         QVERIFY(ds.open(t.db(), SqlStatement(QStringLiteral("select * from [Bild]"))));
         QVERIFY(IsBinaryFieldType(ds.field(1).type));
@@ -614,7 +614,7 @@ private slots:
         const SqlStatement sql = bound ? SqlStatement(QStringLiteral("select * from [Varden] where [ID] > ? order by [ID]"), { 0 })
                                        : SqlStatement(QStringLiteral("select * from [Varden] order by [ID]"));
         QSqlQuery q;
-        QVERIFY(OpenSql(sql, t.db(), true, q));
+        QVERIFY(OpenSql(sql, t.db(), q));
         QStringList names;
         for (int i = 0; i < q.record().count(); ++i)
             names << q.record().fieldName(i);
@@ -719,7 +719,7 @@ private slots:
         const QString other = QStringLiteral("columns-elsewhere");
         auto change = [&](const QString& sql) {
             if (!otherConnection)
-                return ExecSql(SqlStatement(sql), t.db(), true) >= 0;
+                return ExecSql(SqlStatement(sql), t.db()) >= 0;
             bool ok = false;
             {
                 QSqlDatabase db = QSqlDatabase::cloneDatabase(t.db(), other);
@@ -820,7 +820,7 @@ private slots:
         QCOMPARE(ds.value(QStringLiteral("ID")).toInt(), 9);
 
         QVERIFY(ds.locate(QStringLiteral("ID"), { 33 }));
-        QCOMPARE(ExecSql({ QStringLiteral("delete from [Person] where [ID] < ?"), { 3 } }, t.db(), true), 2);
+        QCOMPARE(ExecSql({ QStringLiteral("delete from [Person] where [ID] < ?"), { 3 } }, t.db()), 2);
         QVERIFY(ds.refresh());
         QCOMPARE(ds.value(QStringLiteral("ID")).toInt(), 33);
         QVERIFY(ds.fetchAll());
@@ -840,7 +840,7 @@ private slots:
         QVERIFY(ds.open(t.db(), SqlStatement(QStringLiteral("select * from [Person]"))));
         QVERIFY(ds.moveTo(2));
         // Taken out of the table by a statement of the desk, and out of the list.
-        QCOMPARE(ExecSql({ QStringLiteral("delete from [Person] where [ID] = ?"), { 3 } }, t.db(), true), 1);
+        QCOMPARE(ExecSql({ QStringLiteral("delete from [Person] where [ID] = ?"), { 3 } }, t.db()), 1);
         QVERIFY(ds.forgetCurrentRow());
 
         const QString other = QStringLiteral("other-writer");

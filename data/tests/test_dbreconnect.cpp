@@ -124,9 +124,10 @@ private slots:
 
         QVERIFY(runServerScript(QStringLiteral("stop"), serverDir_.path()));
         prompter_.clear();
-        QVERIFY(!WriteSystemValue(QStringLiteral("AutoCheckout"), true));
-        QCOMPARE(prompter_.asked().size(), 1); // the database's error, as number TAB text
-        QVERIFY(prompter_.asked().first().text.contains(QLatin1Char('\t')));
+        QString why;
+        QVERIFY(!WriteSystemValue(QStringLiteral("AutoCheckout"), true, &why));
+        QVERIFY(why.contains(QLatin1Char('\t'))); // the database's error, as number TAB text
+        QVERIFY(prompter_.asked().isEmpty());
         QCOMPARE(maintenance_.shown, 0);
 
         // No time has passed, yet the next guarded read probes and recovers.

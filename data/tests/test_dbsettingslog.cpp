@@ -215,9 +215,10 @@ private slots:
         SetSettingsConnection(t.db());
         QCOMPARE(ReadSystemValueDef(QStringLiteral("AutoArchiveDays"), 30).toInt(), 30);
         QVERIFY(prompter_.asked().isEmpty());
-        QVERIFY(!WriteSystemValue(QStringLiteral("AutoArchiveDays"), 45));
-        QCOMPARE(prompter_.asked().size(), 1);
-        const QString text = prompter_.asked().first().text;
+        QString text;
+        QVERIFY(!WriteSystemValue(QStringLiteral("AutoArchiveDays"), 45, &text));
+        // The reason comes back to the caller; the data layer shows nothing.
+        QVERIFY(prompter_.asked().isEmpty());
         const QString number = text.section(QLatin1Char('\t'), 0, 0);
         QVERIFY2(text.contains(QLatin1Char('\t')) && !text.section(QLatin1Char('\t'), 1).isEmpty(), qPrintable(text));
         if (t.engine() == Engine::MariaDb)
@@ -229,10 +230,10 @@ private slots:
         QVERIFY(!SettingsConnectionOpen());
         QCOMPARE(ReadSystemValueDef(QStringLiteral("x"), QStringLiteral("d")).toString(), QStringLiteral("d"));
         QVERIFY(prompter_.asked().isEmpty());
-        QVERIFY(!WriteSystemValue(QStringLiteral("Alert.Settings"), 1));
-        QCOMPARE(prompter_.asked().size(), 1);
-        QCOMPARE(prompter_.asked().first().text,
-            QStringLiteral("Inställningen Alert.Settings kunde inte sparas: databasen är inte öppen."));
+        QString why;
+        QVERIFY(!WriteSystemValue(QStringLiteral("Alert.Settings"), 1, &why));
+        QVERIFY(prompter_.asked().isEmpty());
+        QCOMPARE(why, QStringLiteral("Inställningen Alert.Settings kunde inte sparas: databasen är inte öppen."));
     }
 
     void writeLog_data()

@@ -121,7 +121,7 @@ class TestFieldLists : public QObject {
                 return false;
             RefreshVisitColumnCache();
         }
-        return BuildVisitListQuery(false, QString(), why);
+        return controls_.build(false, QString(), why);
     }
 
 private slots:
@@ -132,7 +132,6 @@ private slots:
         areasScope_ = std::make_unique<AccessControlScope>(&areas_);
         controlsScope_ = std::make_unique<ControlsScope>(&controls_);
         registerScope_ = std::make_unique<RegisterScope>(&register_);
-        InstallVisitListOpeners();
         Clock::setFixed(QDateTime(QDate(2024, 5, 3), QTime(9, 30)));
     }
     void init()
@@ -140,6 +139,7 @@ private slots:
         resetListState();
         controls_ = FakeControls();
         register_ = FakeRegister();
+        desk_.rules = SqlStatement();
         areas_.on = false;
     }
     void cleanup()
@@ -229,12 +229,11 @@ private slots:
         QVERIFY2(opened, qPrintable(why));
         Dataset& list = frmDbLite()->Table1;
         DatasetModel grid;
-        controls_.grid = &grid;
 
         ColumnCaptions = QStringLiteral("enamn=Släktnamn\t");
         GridColumnOrder = QStringLiteral("FNAMN\tNoSuchField\tENAMN\tSTATUS\t");
         ColumnWidths = QStringLiteral("ENAMN=120\tSTATUS=15\t");
-        QVERIFY(ApplyVisitGridSettings());
+        QVERIFY(ApplyVisitGridSettings(&grid));
         QCOMPARE(list.field(0).name.toUpper(), QStringLiteral("FNAMN"));
         QCOMPARE(list.field(1).name.toUpper(), QStringLiteral("ENAMN"));
         QCOMPARE(list.field(2).name.toUpper(), QStringLiteral("STATUS"));
@@ -248,13 +247,13 @@ private slots:
 
         // The order the user dragged the columns to, without technical fields.
         list.moveField(list.fieldIndex("STATUS"), 0);
-        CollectGridColumnOrder();
+        CollectGridColumnOrder(&grid);
         QVERIFY(GridColumnOrder.startsWith(QLatin1String("STATUS\tFNAMN\tENAMN\t"), Qt::CaseInsensitive));
         QVERIFY(!GridColumnOrder.contains(QLatin1String("ID_PERSON"), Qt::CaseInsensitive));
 
         // A width that is not a whole number is reported; that column gets the default.
         ColumnWidths = QStringLiteral("ENAMN=wide\t");
-        QVERIFY(!ApplyVisitGridSettings(nullptr, nullptr, &why));
+        QVERIFY(!ApplyVisitGridSettings(&grid, nullptr, &why));
         QVERIFY(why.contains(QLatin1String("ENAMN"), Qt::CaseInsensitive));
         QCOMPARE(grid.columnWidth(grid.columnOfField("ENAMN")), 50);
     }
@@ -357,15 +356,16 @@ private slots:
             QSKIP(qPrintable(why));
         QVERIFY2(opened, qPrintable(why));
         controls_.tab = QStringLiteral("Arkiv");
-        QVERIFY(BuildVisitListQuery(false, QString(), &why));
-        QCOMPARE(lines(DistinctVisitFieldValues(QStringLiteral("ENAMN"), SqlStatement(), true)), QStringList { "Nilsson" });
+        QVERIFY(controls_.build(false, QString(), &why));
+        QCOMPARE(lines(SelectDistinctFieldValues(QStringLiteral("ENAMN"), SqlStatement(), controls_.listed.table, true)),
+                 QStringList { "Nilsson" });
         QVERIFY(LastSqlText.contains(QLatin1String("BesArc")));
         QCOMPARE(lines(DistinctFieldValues(QStringLiteral("STATUS"), QStringLiteral("Besokare"))).size(), 2);
     }
 
     void rulesAndText()
     {
-        UserDbRulesSql = SqlStatement(QStringLiteral("[STATUS] = ?"), { QStringLiteral("2") });
+        desk_.rules = SqlStatement(QStringLiteral("[STATUS] = ?"), { QStringLiteral("2") });
         SqlStatement c;
         AddUserDbRules(c);
         QCOMPARE(c.text, QStringLiteral("([STATUS] = ?)"));
@@ -373,7 +373,7 @@ private slots:
         AddUserDbRules(d);
         QCOMPARE(d.text, QStringLiteral("[ENAMN] = ? and ([STATUS] = ?)"));
         QCOMPARE(d.binds, QVariantList({ QStringLiteral("x"), QStringLiteral("2") }));
-        UserDbRulesSql = SqlStatement();
+        desk_.rules = SqlStatement();
         SqlStatement e(QStringLiteral("[ENAMN] = ?"), { QStringLiteral("x") });
         AddUserDbRules(e);
         QCOMPARE(e.text, QStringLiteral("[ENAMN] = ?"));

@@ -118,7 +118,7 @@ private slots:
         // Bound as the layer binds its dates.
         QCOMPARE(ExecSql(SqlStatement(QStringLiteral("update [FollowUp] set [Status] = 1, [ClaimedBy] = ?, [Claimed] = ?"),
                                       { claimant, Clock::currentDateTime().addSecs(-ageSeconds) }),
-                         db_->db(), true),
+                         db_->db()),
                  1);
         int calls = 0;
         FollowUpWorker worker(db_->connectionName(), { FollowUpKind::ExportLine },

@@ -2,6 +2,9 @@
 // and the model a view shows, checked by Qt's model tester while rows change.
 #include <QAbstractItemModelTester>
 #include <QColor>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 #include "data/dataset.h"
@@ -161,6 +164,52 @@ private slots:
         ds.close();
         QCOMPARE(grid.rowCount(), 0);
         QCOMPARE(grid.columnCount(), 0);
+    }
+
+    // A grid that replaces rows in place changes its rows without a reset
+    // while the columns stay (the list opened again over the same fields, a
+    // sort), and resets for other fields.
+    void rowsReplacedInPlace()
+    {
+        const QString name = QStringLiteral("replaced");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(QStringLiteral(":memory:"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAMN TEXT, ORT TEXT)")));
+            for (int id = 1; id <= 5; ++id)
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO T VALUES (%1, 'namn%1', 'ort%1')").arg(id)));
+            q.finish();
+
+            Dataset ds;
+            QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT * FROM T WHERE ID <= 4"))));
+            DatasetModel grid;
+            grid.setReplacesRowsInPlace(true);
+            grid.setDataset(&ds);
+            QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            QSignalSpy resets(&grid, &QAbstractItemModel::modelReset);
+            QSignalSpy replaced(&grid, &DatasetModel::rowsReplaced);
+            const QStringList columns { QStringLiteral("ID"), QStringLiteral("NAMN"), QStringLiteral("ORT") };
+
+            QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT * FROM T WHERE ID >= 3"))));
+            QCOMPARE(titles(grid), columns);
+            QCOMPARE(resets.count(), 0);
+            QCOMPARE(replaced.count(), 1);
+            QCOMPARE(grid.rowCount(), 3);
+            QCOMPARE(grid.data(grid.index(0, 1)).toString(), QStringLiteral("namn3"));
+
+            QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT * FROM T"))));
+            QVERIFY(ds.setSort(QStringLiteral("ID DESC")));
+            QCOMPARE(replaced.count(), 3);
+            QCOMPARE(grid.rowCount(), 5);
+            QCOMPARE(grid.data(grid.index(0, 2)).toString(), QStringLiteral("ort5"));
+
+            QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT NAMN, ID FROM T"))));
+            QCOMPARE(resets.count(), 1);
+            QCOMPARE(titles(grid), (QStringList { QStringLiteral("NAMN"), QStringLiteral("ID") }));
+        }
+        QSqlDatabase::removeDatabase(name);
     }
 };
 

@@ -27,7 +27,7 @@ bool makeNames(const QSqlDatabase& db)
     if (!CreateTableFromFields(QStringLiteral("Namn"), QStringLiteral("ID=auto\tNAMN=40\t"), db))
         return false;
     for (const char* name : { "Anna", "x' or '1'='1", "Bo", "x' or '1'='1", "Åsa" }) {
-        if (ExecSql({ QStringLiteral("insert into [Namn] ([NAMN]) values (?)"), { QString::fromUtf8(name) } }, db, true)
+        if (ExecSql({ QStringLiteral("insert into [Namn] ([NAMN]) values (?)"), { QString::fromUtf8(name) } }, db)
             != 1)
             return false;
     }
@@ -207,10 +207,10 @@ private slots:
         QTest::qWait(100);
         QVERIFY(ListCounts::readingSqlite());
         QVERIFY(DbExec(SqlStatement(QStringLiteral("PRAGMA busy_timeout = 0")), t.db()));
-        QCOMPARE(ExecSql({ QStringLiteral("insert into [Annan] ([NAMN]) values (?)"), { QStringLiteral("ny") } }, t.db(), true), 1);
+        QCOMPARE(ExecSql({ QStringLiteral("insert into [Annan] ([NAMN]) values (?)"), { QStringLiteral("ny") } }, t.db()), 1);
         {
             SqlTransaction transaction(t.db());
-            QCOMPARE(ExecSql({ QStringLiteral("insert into [Annan] ([NAMN]) values (?)"), { QStringLiteral("två") } }, t.db(), true), 1);
+            QCOMPARE(ExecSql({ QStringLiteral("insert into [Annan] ([NAMN]) values (?)"), { QStringLiteral("två") } }, t.db()), 1);
             QTest::qWait(400); // the count reads again meanwhile
             QVERIFY(transaction.commit());
         }

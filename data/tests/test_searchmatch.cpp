@@ -156,7 +156,6 @@ class TestSearchMatch : public QObject {
     FakeControls controls_;
     std::unique_ptr<ControlsScope> controlsScope_;
     FakeTabs tabs_;
-    std::unique_ptr<TabsScope> tabsScope_;
     std::unique_ptr<DbHarness::TestDatabase> db_;
 
     bool openWithRows(Engine engine, QString* why)
@@ -166,7 +165,7 @@ class TestSearchMatch : public QObject {
             *why = db_->error();
             return false;
         }
-        return openModuleOn(*db_, why) && writeRows(db_->db(), why) && BuildVisitListQuery(false, QString(), why);
+        return openModuleOn(*db_, why) && writeRows(db_->db(), why) && controls_.build(false, QString(), why);
     }
 
     // The list for the tab and one filter box.
@@ -174,7 +173,7 @@ class TestSearchMatch : public QObject {
     {
         controls_.tab = tab;
         controls_.setFilter(0, field, value);
-        if (!BuildVisitListQuery(false, QString(), why))
+        if (!controls_.build(false, QString(), why))
             return { QStringLiteral("error: ") + *why };
         return listedIds();
     }
@@ -193,14 +192,13 @@ private slots:
         prompt_ = std::make_unique<Prompt::Scope>(&prompter_);
         deskScope_ = std::make_unique<DeskScope>(&desk_);
         controlsScope_ = std::make_unique<ControlsScope>(&controls_);
-        tabsScope_ = std::make_unique<TabsScope>(&tabs_);
-        InstallVisitListOpeners();
     }
     void init()
     {
         resetListState();
         controls_ = FakeControls();
         tabs_ = FakeTabs();
+        controls_.tabs = &tabs_;
         tabs_.keys << QStringLiteral("Alla");
         prompter_.clear();
         Clock::setFixed(QDateTime(QDate(2024, 5, 3), QTime(9, 30)));
@@ -297,6 +295,16 @@ private slots:
             { "all fields: three words", "Aktiva", "", "konsult per lind", "000010" },
             { "all fields: two words and one letter", "Alla", "", "lind b", "000002,000009,000012,000101" },
             { "all fields: two words, today's tab", "Dagens", "", "sjö anna", "000001" },
+            // The tabs' conditions tested on the words the current visits'
+            // words rows carry.
+            { "all fields: booked tab", "Bokade", "", "eva", "000004" },
+            { "all fields: booked tab, two words", "Bokade", "", "anna klint", "000008" },
+            { "all fields: checked-in tab", "Incheckade", "", "lind", "000010" },
+            { "all fields: checked-in tab, two words", "Incheckade", "", "sjöfart anna", "000001" },
+            { "all fields: today's check-ins", "DagensIncheckade", "", "ä", "000003" },
+            { "all fields: today's tab, a word of the time", "Dagens", "", "09:00", "000001" },
+            { "all fields: today's tab, a word not today", "Dagens", "", "per", "000010" },
+            { "all fields: unfinished tab", "EjKlara", "", "lind", "" },
             { "all fields: a long word and a short one", "Alla", "", "konstruktionsbyrån nord", "000103" },
             { "all fields: a long word, other end, and a short one", "Alla", "", "nord konstruktionsbyrax", "" },
             { "all fields: two long words", "Alla", "", "maximiliana gyllenhammar-lindeberg", "000103" },
@@ -330,8 +338,7 @@ private slots:
         if (ids != QLatin1String("*"))
             QCOMPARE(listed, split(ids));
         // The statement asked whether a visit is among the list's rows has them all.
-        SqlStatement rowQuestion;
-        VisitListStatement(QString(), nullptr, &rowQuestion);
+        const SqlStatement rowQuestion = controls_.statements().rowQuestion;
         QCOMPARE(idsOf(rowQuestion, frmDbLite()->ADOConnection1()), listed);
     }
 
@@ -375,6 +382,19 @@ private slots:
                 }
             }
         }
+        // Periods around the day, ending on it, starting on it, gone by.
+        const QList<std::pair<const char*, const char*>> periods = {
+            { "2024-05-01", "2024-05-05" }, { "2024-04-01 08:00", "2024-05-03" }, { "2024-05-03", "2024-05-04" },
+            { "2024-05-01", "2024-05-02 23:59" }, { "", "2024-05-09" }, { "2024-05-01", "" },
+        };
+        for (const auto& [from, to] : periods) {
+            QVariantMap row = visit(QStringLiteral("3%1").arg(n, 5, 10, QLatin1Char('0')), QStringLiteral("P%1").arg(n),
+                                    QStringLiteral("Dag"), QStringLiteral("1"));
+            ++n;
+            row.insert(QStringLiteral("GILTFROM"), QString::fromLatin1(from));
+            row.insert(QStringLiteral("GILTTOM"), QString::fromLatin1(to));
+            QVERIFY2(insertRow(db, QStringLiteral("Besokare"), row, &why), qPrintable(why));
+        }
         const QString day = QStringLiteral("2024-05-03");
         auto ids = [&](DayMatch match) {
             return idsOf(QStringLiteral("Select [ID] From [Besokare] Where ") + VisitTabCondition(tab, day, false, match), db);
@@ -388,7 +408,7 @@ private slots:
             QCOMPARE(ids(DayMatch::Range), liked);
         // The list shows the same rows; a day of another form is a LIKE.
         controls_.tab = tab;
-        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
         QStringList listed = listedIds();
         QCOMPARE(listed, idsOf(QStringLiteral("Select [ID] From [Besokare] Where ([id_person] <> 'nopers') AND (")
                                    + VisitTabCondition(tab, day, false) + QStringLiteral(")"),
@@ -407,6 +427,13 @@ private slots:
             QVERIFY2(plan.contains(QLatin1String("Besokare_KEY_DAY_")), qPrintable(plan));
             QVERIFY2(!plan.contains(QLatin1String("SCAN Besokare")), qPrintable(plan));
         }
+        // A search on the tab, which MariaDB tests on the values its words
+        // rows carry: the same rows of these texts.
+        controls_.setFilter(0, QString(), QStringLiteral("dag"));
+        QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
+        QCOMPARE(listedIds(), idsOf(QStringLiteral("Select [ID] From [Besokare] Where [ENAMN] = ") + SqlStatement::value(QStringLiteral("Dag"))
+                                        + QStringLiteral(" AND (") + VisitTabCondition(tab, day, false) + QStringLiteral(")"),
+                                    db));
     }
 
     // What the list remembers of a search and the counts beside the tabs
@@ -434,7 +461,7 @@ private slots:
         const QSqlDatabase db = frmDbLite()->ADOConnection1();
         for (const char* table : { "BesOld", "BesArc" }) {
             const QString t = QString::fromLatin1(table);
-            const QStringList viaList = idsOf(QStringLiteral("Select [ID] From [%1] Where ").arg(t) + LastListWhere, db);
+            const QStringList viaList = idsOf(QStringLiteral("Select [ID] From [%1] Where ").arg(t) + controls_.listed.where, db);
             const QStringList scanned = idsOf(QStringLiteral("Select [ID] From [%1] Where ([id_person] <> 'nopers') AND (").arg(t)
                                                   + FilterCondition({ field }, { value },
                                                                     VisibleFieldList(frmDbLite()->Table1, false, t),
@@ -444,10 +471,10 @@ private slots:
             QCOMPARE(viaList, scanned);
         }
         tabs_.keys = { QStringLiteral("Aktiva"), QStringLiteral("Arkiv") };
-        const QString counts = CountVisitsPerTabFiltered();
+        const QString counts = CountVisitsPerTabFiltered(controls_.request());
         QCOMPARE(GetRecordValue(QStringLiteral("Aktiva"), counts).toInt(), int(listedIds().size()));
         controls_.tab = QStringLiteral("Arkiv");
-        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
         QCOMPARE(GetRecordValue(QStringLiteral("Arkiv"), counts).toInt(), int(listedIds().size()));
     }
 
@@ -463,6 +490,8 @@ private slots:
         QVERIFY2(db_->exec({ QStringLiteral("UPDATE Besokare SET ENAMN = 'Örn', FORETAG = 'Nya Lind AB' "
                                             "WHERE ID = '000002'"),
                              QStringLiteral("UPDATE Besokare SET STATUS = '3' WHERE ID = '000001'"),
+                             // A check-in: the tested columns alone change.
+                             QStringLiteral("UPDATE Besokare SET STATUS = '2', CHECKIN = '2024-05-03 12:00' WHERE ID = '000004'"),
                              QStringLiteral("UPDATE Besokare SET FNAMN = 'ULLA' WHERE ID = '000005'"),
                              QStringLiteral("DELETE FROM Besokare WHERE ID = '000012'"),
                              QStringLiteral("INSERT INTO BesOld (ID, ID_PERSON, ENAMN, FNAMN, FORETAG, STATUS) "
@@ -486,6 +515,13 @@ private slots:
                  split(QStringLiteral("000020")));
         QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("per"), &why),
                  split(QStringLiteral("000002,000010")));
+        // The tabs see the changed status and time in the words too.
+        QCOMPARE(search(QStringLiteral("Incheckade"), QString(), QStringLiteral("åberg"), &why), QStringList());
+        QCOMPARE(search(QStringLiteral("Incheckade"), QString(), QStringLiteral("eva"), &why),
+                 split(QStringLiteral("000003,000004")));
+        QCOMPARE(search(QStringLiteral("DagensIncheckade"), QString(), QStringLiteral("eva åre"), &why),
+                 split(QStringLiteral("000004")));
+        QCOMPARE(search(QStringLiteral("Bokade"), QString(), QStringLiteral("eva"), &why), QStringList());
         // A change of an earlier visit's word: its visit's signatures follow.
         QVERIFY2(db_->exec({ QStringLiteral("UPDATE BesOld SET FNAMN = 'Ulrika' WHERE ID = '000101'") }, &why), qPrintable(why));
         QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("åström ulrika"), &why),
@@ -499,7 +535,8 @@ private slots:
             return;
         }
         // The word starts the triggers left are the ones a fresh fill finds,
-        // and so are the signatures of the earlier and archived visits.
+        // and so are the signatures of the earlier and archived visits and
+        // the current visits' carried values (NULL shown as "-").
         const QStringList tables = { QStringLiteral("Besokare"), QStringLiteral("BesOld"), QStringLiteral("BesArc") };
         QCOMPARE(scalarText(db, QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM information_schema.COLUMNS "
                                                "WHERE TABLE_SCHEMA = DATABASE() AND COLUMN_NAME = 'SIG2'")),
@@ -508,12 +545,16 @@ private slots:
             QStringList all;
             for (const QString& t : tables)
                 all << scalarText(db, QStringLiteral("SELECT CONCAT_WS('|', %2) FROM %1_words ORDER BY ID_Visit, COL, POS")
-                                          .arg(t, t == tables.first() ? QStringLiteral("ID_Visit, COL, POS, WORD")
-                                                                      : QStringLiteral("ID_Visit, COL, POS, WORD, SIG1, SIG2")));
+                                          .arg(t, t == tables.first()
+                                                   ? QStringLiteral("ID_Visit, COL, POS, WORD, IFNULL(STATUS, '-'), "
+                                                                    "IFNULL(CHECKIN, '-'), IFNULL(CHECKUT, '-'), "
+                                                                    "IFNULL(GILTFROM, '-'), IFNULL(GILTTOM, '-'), IFNULL(ID_PERSON, '-')")
+                                                   : QStringLiteral("ID_Visit, COL, POS, WORD, SIG1, SIG2")));
             return all;
         };
         const QStringList kept = words();
         QVERIFY(kept.join(u'\n').contains(QStringLiteral("|FNAMN|1|ULLA")));
+        QVERIFY(kept.first().contains(QStringLiteral("|2|2024-05-03 12:00|")));
         for (const QString& t : tables)
             QVERIFY2(db_->exec({ QStringLiteral("DROP TABLE %1_words").arg(t) }, &why), qPrintable(why));
         CloseDatabase();
@@ -673,7 +714,7 @@ private slots:
         const QSqlDatabase db = frmDbLite()->ADOConnection1();
         controls_.tab = tab;
         controls_.setFilter(0, field, value);
-        const SqlStatement statement = VisitListStatement(QString());
+        const SqlStatement statement = controls_.statements().select;
         const QStringList listed = idsOf(statement, db);
         QCOMPARE(listed, split(ids));
         QCOMPARE(listed, scannedIds(tab, field, value));
@@ -932,7 +973,7 @@ private slots:
         ZZ_OPEN_WITH_ROWS();
         controls_.tab = tab;
         controls_.setFilter(0, QString(), value);
-        const QList<SqlStatement> selects = UnionSelects(VisitListStatement(QString()));
+        const QList<SqlStatement> selects = UnionSelects(controls_.statements().select);
         QCOMPARE(selects.size(), first.size());
         for (qsizetype i = 0; i < selects.size(); ++i) {
             // The words meet in the index, or (the earlier visits) by their signatures.
@@ -969,7 +1010,7 @@ private slots:
         ZZ_OPEN_WITH_ROWS();
         controls_.tab = QStringLiteral("Alla");
         controls_.setFilter(0, QString(), value);
-        const QList<SqlStatement> selects = UnionSelects(VisitListStatement(QString()));
+        const QList<SqlStatement> selects = UnionSelects(controls_.statements().select);
         QCOMPARE(selects.size(), filtered.size());
         for (qsizetype i = 0; i < selects.size(); ++i) {
             QCOMPARE(selects[i].text.contains(QLatin1String("SIG1 &")), filtered[i]);
@@ -1026,7 +1067,7 @@ private slots:
         if (engine == Engine::MariaDb) {
             controls_.tab = QStringLiteral("Alla");
             controls_.setFilter(0, QString(), value);
-            const QList<SqlStatement> selects = UnionSelects(VisitListStatement(QString()));
+            const QList<SqlStatement> selects = UnionSelects(controls_.statements().select);
             QCOMPARE(selects.size(), 2);
             // The earlier visits' select checks the company's word on the row.
             const QString common = value.split(u' ').filter(QStringLiteral("hol")).first();
@@ -1076,7 +1117,7 @@ private slots:
             rows += q.value(0).toInt();
         }
         QCOMPARE(rows, int(listed.size()));
-        const QString counts = CountVisitsPerTabFiltered();
+        const QString counts = CountVisitsPerTabFiltered(controls_.request());
         for (const char* other : { "Aktiva", "Dagens" })
             QCOMPARE(GetRecordValue(QLatin1String(other), counts).toInt(), int(search(QLatin1String(other), QString(), value, &why).size()));
     }
@@ -1098,6 +1139,12 @@ private slots:
         QTest::newRow("mariadb/all fields") << Engine::MariaDb << "Aktiva" << "" << "lind" << "Besokare_words IDX_WORD" << "";
         QTest::newRow("mariadb/all fields earlier") << Engine::MariaDb << "Alla" << "" << "an" << "BesOld_words IDX_WORD" << "";
         QTest::newRow("mariadb/all fields, two words") << Engine::MariaDb << "Alla" << "" << "eva lind" << "Besokare_words IDX_WORD" << "";
+        // The tab tested in the word index itself (the statement tests it
+        // in the words and on the visit rows): no row of the words read.
+        QTest::newRow("mariadb/all fields, a tab") << Engine::MariaDb << "Incheckade" << "" << "lind"
+                                                   << "Besokare_words range IDX_WORD Using index" << "";
+        QTest::newRow("mariadb/all fields, two words, a tab") << Engine::MariaDb << "Bokade" << "" << "anna klint"
+                                                              << "Besokare_words range IDX_WORD Using index" << "";
         // The earlier visits' first word by its range, the other by the visit's key.
         QTest::newRow("mariadb/all fields, two words, earlier") << Engine::MariaDb << "Alla" << "" << "eva lind"
                                                                 << "zz_a range IDX_WORD" << "";
@@ -1121,7 +1168,9 @@ private slots:
         // MariaDB the index shows among the usable keys).
         controls_.tab = tab;
         controls_.setFilter(0, field, value);
-        SqlStatement statement = VisitListStatement(QString());
+        SqlStatement statement = controls_.statements().select;
+        if (QByteArray(QTest::currentDataTag()).endsWith(", a tab"))
+            QCOMPARE(statement.text.count(QLatin1String("`Status` = ?")), 2);
         if (!visitor.isEmpty()) // asked of the earlier visits' select
             statement = QStringLiteral("SELECT COUNT(*) FROM (") + UnionAfterFirstSelect(statement)
                 + QStringLiteral(") zz_rows WHERE zz_rows.ID = ") + SqlStatement::value(visitor);

@@ -62,7 +62,7 @@ bool makeTable(const QSqlDatabase& db)
     for (int i = 0; i < values.size(); ++i) {
         if (ExecSql({ QStringLiteral("insert into [Person] ([ENAMN], [FNAMN], [ANTAL]) values (?, ?, ?)"),
                       { values[i], QStringLiteral("F%1").arg(i), i } },
-                    db, true)
+                    db)
             != 1)
             return false;
     }
@@ -74,7 +74,7 @@ QStringList dump(const QSqlDatabase& db)
 {
     QStringList out;
     QSqlQuery q;
-    if (!OpenSql(SqlStatement(QStringLiteral("select [ID], [ENAMN], [FNAMN], [ANTAL], [CHECKIN] from [Person] order by [ID]")), db, true, q))
+    if (!OpenSql(SqlStatement(QStringLiteral("select [ID], [ENAMN], [FNAMN], [ANTAL], [CHECKIN] from [Person] order by [ID]")), db, q))
         return { QStringLiteral("ERROR ") + LastSqlError() };
     while (q.next()) {
         QStringList row;
@@ -90,7 +90,7 @@ int count(const QSqlDatabase& db, const SqlStatement& condition, QString* error)
     QSqlQuery q;
     SqlStatement statement(QStringLiteral("select count(*) from [Person]"));
     statement = AddSqlCondition(condition, statement, QStringLiteral("and"));
-    if (!OpenSql(statement, db, true, q) || !q.next()) {
+    if (!OpenSql(statement, db, q) || !q.next()) {
         *error = LastSqlError();
         return -1;
     }
@@ -225,12 +225,12 @@ private slots:
                                          { "Bo", "", 5, "2024-05-04 00:00" },
                                          { "Östen", QVariant(), QVariant(), QVariant() } };
         for (const QVariantList& row : rows)
-            QCOMPARE(ExecSql({ QStringLiteral("insert into [P] ([ENAMN], [ORT], [ANTAL], [CHECKIN]) values (?, ?, ?, ?)"), row }, t.db(), true), 1);
+            QCOMPARE(ExecSql({ QStringLiteral("insert into [P] ([ENAMN], [ORT], [ANTAL], [CHECKIN]) values (?, ?, ?, ?)"), row }, t.db()), 1);
         const SqlScope scope(t.db(), QStringLiteral("P"));
         const SqlStatement condition = FilterCondition({ field }, { typed }, QString(), textField ? field : QString(), scope, false);
         QSqlQuery q;
         QVERIFY2(OpenSql(AddSqlCondition(condition, SqlStatement(QStringLiteral("select [ENAMN] from [P] order by [ID]")), QStringLiteral("and")),
-                         t.db(), true, q),
+                         t.db(), q),
                  qPrintable(LastSqlError()));
         QStringList found;
         while (q.next())

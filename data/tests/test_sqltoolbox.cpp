@@ -19,7 +19,7 @@ namespace {
 QVariant scalar(const QSqlDatabase& db, const SqlStatement& statement)
 {
     QSqlQuery q;
-    if (!OpenSql(statement, db, true, q) || !q.next())
+    if (!OpenSql(statement, db, q) || !q.next())
         return QVariant();
     return q.value(0);
 }
@@ -31,7 +31,7 @@ bool makePersons(const QSqlDatabase& db)
         return false;
     const QList<QVariantList> rows { { "Anna", "Malmö", 2 }, { "Bertil", "Lund", 5 }, { "Anna", "Lund", 7 } };
     for (const QVariantList& row : rows) {
-        if (ExecSql({ QStringLiteral("insert into [Person] ([NAMN], [ORT], [ANTAL]) values (?, ?, ?)"), row }, db, true) != 1)
+        if (ExecSql({ QStringLiteral("insert into [Person] ([NAMN], [ORT], [ANTAL]) values (?, ?, ?)"), row }, db) != 1)
             return false;
     }
     return true;
@@ -88,26 +88,26 @@ private slots:
             text += QStringLiteral(" and [B] = ?");
         const SqlStatement bad(text, values);
         QSqlQuery q;
-        QVERIFY(!OpenSql(bad, t.db(), true, q));
+        QVERIFY(!OpenSql(bad, t.db(), q));
         QVERIFY(!q.isActive());
         QCOMPARE(prompter_.asked().size(), 0);
         const QStringList lines = LastSqlError().split(QStringLiteral("\r\n"));
         QVERIFY2(lines.size() == 4 && lines[1].isEmpty(), qPrintable(LastSqlError()));
         QCOMPARE(lines[2], QStringLiteral("SQL: ") + Dialect::of(t.db()).adaptIdentifierQuotes(text));
         QCOMPARE(lines[3], shown);
-        QCOMPARE(ExecSql(bad, t.db(), true), -1);
+        QCOMPARE(ExecSql(bad, t.db()), -1);
         QCOMPARE(prompter_.asked().size(), 0);
         QCOMPARE(LastSqlError().split(QStringLiteral("\r\n")).mid(2), lines.mid(2));
 
         // Not quiet neither shows anything: the text is the caller's to show.
-        QVERIFY(!OpenSql(bad, t.db(), false, q));
+        QVERIFY(!OpenSql(bad, t.db(), q));
         QCOMPARE(LastSqlError().split(QStringLiteral("\r\n")).mid(2), lines.mid(2));
-        QCOMPARE(ExecSql(bad, t.db(), false), -1);
+        QCOMPARE(ExecSql(bad, t.db()), -1);
         QCOMPARE(LastSqlError().split(QStringLiteral("\r\n")).mid(2), lines.mid(2));
         QCOMPARE(prompter_.asked().size(), 0);
 
         // A good statement clears the text.
-        QVERIFY(OpenSql(SqlStatement(QStringLiteral("select 1")), t.db(), true, q));
+        QVERIFY(OpenSql(SqlStatement(QStringLiteral("select 1")), t.db(), q));
         QVERIFY(LastSqlError().isEmpty());
     }
 
@@ -119,10 +119,10 @@ private slots:
         ZZ_OPEN_TEST_DB(t);
         QVERIFY(makePersons(t.db()));
         const SqlStatement refused = SqlStatement(QStringLiteral("delete from [Person] where ")) + FieldCondition(QStringLiteral("NOPE"), QStringLiteral("x"), true, SqlScope(t.db(), QStringLiteral("Person")));
-        QCOMPARE(ExecSql(refused, t.db(), true), -1);
+        QCOMPARE(ExecSql(refused, t.db()), -1);
         QVERIFY2(LastSqlError().contains(QStringLiteral("Unknown column \"NOPE\"")), qPrintable(LastSqlError()));
-        QCOMPARE(ExecSql({ QStringLiteral("delete from [Person] where [ID] = ? or 1 = 1"), {} }, t.db(), true), -1);
-        QCOMPARE(ExecSql({ QStringLiteral("delete from [Person] where [ID] = ?"), { 1, 2 } }, t.db(), true), -1);
+        QCOMPARE(ExecSql({ QStringLiteral("delete from [Person] where [ID] = ? or 1 = 1"), {} }, t.db()), -1);
+        QCOMPARE(ExecSql({ QStringLiteral("delete from [Person] where [ID] = ?"), { 1, 2 } }, t.db()), -1);
         QCOMPARE(CountTableRows(SqlStatement(), QStringLiteral("Person"), t.db()), 3);
     }
 
@@ -133,7 +133,7 @@ private slots:
         ZZ_OPEN_TEST_DB(t);
         QVERIFY(makePersons(t.db()));
         const QString name = QStringLiteral("O'Brien \"Jr\" C:\\temp\\");
-        QCOMPARE(ExecSqlFmt(QStringLiteral("update [Person] set [NAMN]='%s' where [ID]=%d"), { name, 2 }, true, t.db()), 1);
+        QCOMPARE(ExecSqlFmt(QStringLiteral("update [Person] set [NAMN]='%s' where [ID]=%d"), { name, 2 }, t.db()), 1);
         QCOMPARE(scalar(t.db(), { QStringLiteral("select [NAMN] from [Person] where [ID] = ?"), { 2 } }).toString(), name);
         QCOMPARE(CountTableRows(SqlStatement(), QStringLiteral("Person"), t.db()), 3);
     }
@@ -145,9 +145,9 @@ private slots:
     {
         ZZ_OPEN_TEST_DB(t);
         QVERIFY(makePersons(t.db()));
-        QCOMPARE(ExecSql({ QStringLiteral("update [Person] set [ANTAL] = [ANTAL] + 1 where [NAMN] = ?"), { "Anna" } }, t.db(), true), 2);
+        QCOMPARE(ExecSql({ QStringLiteral("update [Person] set [ANTAL] = [ANTAL] + 1 where [NAMN] = ?"), { "Anna" } }, t.db()), 2);
         // Unchanged values still count as matched rows.
-        QCOMPARE(ExecSql({ QStringLiteral("update [Person] set [ORT] = ? where [ID] = ?"), { "Lund", 2 } }, t.db(), true), 1);
+        QCOMPARE(ExecSql({ QStringLiteral("update [Person] set [ORT] = ? where [ID] = ?"), { "Lund", 2 } }, t.db()), 1);
         QVERIFY2(CreateTableFromFields(QStringLiteral("Other"), QStringLiteral("ID=auto\t"), t.db()), qPrintable(LastSqlError()));
         QCOMPARE(prompter_.asked().size(), 0);
     }
@@ -242,21 +242,21 @@ private slots:
         const auto names = [&] {
             QStringList out;
             QSqlQuery q;
-            if (!OpenSql(SqlStatement(QStringLiteral("select [NAMN] from [Person] order by [ID]")), t.db(), true, q))
+            if (!OpenSql(SqlStatement(QStringLiteral("select [NAMN] from [Person] order by [ID]")), t.db(), q))
                 return QStringList { LastSqlError() };
             while (q.next())
                 out << q.value(0).toString();
             return out;
         };
         const auto insert = [&](const char* name) {
-            return ExecSql({ QStringLiteral("insert into [Person] ([NAMN]) values (?)"), { name } }, t.db(), true) == 1;
+            return ExecSql({ QStringLiteral("insert into [Person] ([NAMN]) values (?)"), { name } }, t.db()) == 1;
         };
         QVERIFY(!InSqlTransaction(t.db()));
         {
             SqlTransaction outer(t.db());
             QVERIFY2(outer.isActive(), qPrintable(outer.error().text()));
             QVERIFY(!outer.isNested());
-            QCOMPARE(ExecSql(SqlStatement(QStringLiteral("update [Person] set [NAMN] = 'Berit' where [ID] = 2")), t.db(), true), 1);
+            QCOMPARE(ExecSql(SqlStatement(QStringLiteral("update [Person] set [NAMN] = 'Berit' where [ID] = 2")), t.db()), 1);
             {
                 SqlTransaction kept(t.db());
                 QVERIFY2(kept.isActive() && kept.isNested(), qPrintable(kept.error().text()));
@@ -266,7 +266,7 @@ private slots:
             {
                 SqlTransaction undone(t.db());
                 QVERIFY(undone.isNested());
-                QCOMPARE(ExecSql(SqlStatement(QStringLiteral("delete from [Person]")), t.db(), true), 4);
+                QCOMPARE(ExecSql(SqlStatement(QStringLiteral("delete from [Person]")), t.db()), 4);
                 {
                     SqlTransaction deeper(t.db());
                     QVERIFY(deeper.isNested());

@@ -99,7 +99,11 @@ private slots:
         prompt_ = std::make_unique<Prompt::Scope>(&prompter_);
         deskScope_ = std::make_unique<DeskScope>(&desk_);
     }
-    void init() { prompter_.clear(); }
+    void init()
+    {
+        prompter_.clear();
+        desk_.damage.clear();
+    }
     void cleanup()
     {
         HoldDatabaseCheck(false);
@@ -123,14 +127,14 @@ private slots:
         StatementCounter seen;
         QVERIFY2(DbExec(SqlStatement(insert, { QStringLiteral("000001"), QStringLiteral("000001"), kMorning }), db),
                  qPrintable(ReportMainDbErrors()));
-        QCOMPARE(ExecSql(SqlStatement(insert, { QStringLiteral("000002"), QStringLiteral("000002"), kMorning }), db, true),
+        QCOMPARE(ExecSql(SqlStatement(insert, { QStringLiteral("000002"), QStringLiteral("000002"), kMorning }), db),
                  1);
         QVERIFY(VisitExec(db, SqlStatement(insert, { QStringLiteral("000003"), QStringLiteral("000003"), kMorning })));
         QSqlQuery opened;
         QVERIFY(OpenSql(SqlStatement(QStringLiteral("SELECT [Changed] FROM [Besokare] WHERE [Changed] >= ? AND "
                                                     "[Changed] < ? ORDER BY [ID]"),
                                      { QStringLiteral("2026-12-17 08:00:00"), QStringLiteral("2026-12-17 09:00:00") }),
-                        db, true, opened));
+                        db, opened));
         QStringList stored;
         while (opened.next())
             stored << opened.value(0).toString();
@@ -213,7 +217,7 @@ private slots:
             QVERIFY(!DatabaseDamage(db).isEmpty());
             QVERIFY(DatabaseDamage(db).startsWith(QStringLiteral("Databasen är skadad: ")));
             QVERIFY(!DbExec(SqlStatement(QStringLiteral("INSERT INTO t (v) VALUES (?)"), { QStringLiteral("ny") }), db));
-            QCOMPARE(ExecSql(SqlStatement(QStringLiteral("DELETE FROM t")), db, true), -1);
+            QCOMPARE(ExecSql(SqlStatement(QStringLiteral("DELETE FROM t")), db), -1);
             QVERIFY(LastSqlError().contains(QStringLiteral("Databasen är skadad")));
             QVERIFY(DbExec(SqlStatement(QStringLiteral("SELECT 1")), db, &q));
         }
@@ -222,8 +226,10 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("damaged"));
         QCOMPARE(readBytes(path), before);
         QCoreApplication::processEvents();
-        QCOMPARE(prompter_.asked().size(), 1);
-        QVERIFY(prompter_.asked().first().text.contains(QStringLiteral("Databasen är skadad")));
+        // The desk is told once and decides what to show; the data layer asks nothing.
+        QCOMPARE(desk_.damage.size(), 1);
+        QVERIFY(desk_.damage.first().startsWith(QStringLiteral("Databasen är skadad: ")));
+        QVERIFY(prompter_.asked().isEmpty());
     }
 
     void soundFilePassesTheQuickCheck()
@@ -270,10 +276,11 @@ private slots:
         }
         QTRY_VERIFY(!DatabaseDamage(db).isEmpty());
         QVERIFY(!DbExec(SqlStatement(QStringLiteral("INSERT INTO [Mottag] ([ID_MOTTAG]) VALUES (?)"), { QStringLiteral("M1") }), db));
-        QTRY_COMPARE(prompter_.asked().size(), 1);
+        QTRY_COMPARE(desk_.damage.size(), 1);
         QTest::qWait(200);
-        QCOMPARE(prompter_.asked().size(), 1);
-        QVERIFY(prompter_.asked().first().text.contains(QStringLiteral("Databasen är skadad")));
+        QCOMPARE(desk_.damage.size(), 1);
+        QVERIFY(desk_.damage.first().startsWith(QStringLiteral("Databasen är skadad: ")));
+        QVERIFY(prompter_.asked().isEmpty());
     }
 
     // What the check of a database finds is dropped once another database is
@@ -311,6 +318,7 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(damageOf(damaged), QString());
         QCOMPARE(prompter_.asked().size(), 0);
+        QVERIFY(desk_.damage.isEmpty());
 
         DbSource = damaged;
         QVERIFY2(OpenDatabase(&error), qPrintable(error + ReportMainDbErrors()));

@@ -16,7 +16,7 @@ namespace {
 QVariant scalar(const QSqlDatabase& db, const SqlStatement& statement)
 {
     QSqlQuery q;
-    if (!OpenSql(statement, db, true, q) || !q.next())
+    if (!OpenSql(statement, db, q) || !q.next())
         return QStringLiteral("ERROR: ") + LastSqlError();
     return q.value(0);
 }
@@ -25,7 +25,7 @@ QStringList column(const QSqlDatabase& db, const SqlStatement& statement)
 {
     QStringList out;
     QSqlQuery q;
-    if (!OpenSql(statement, db, true, q))
+    if (!OpenSql(statement, db, q))
         return { QStringLiteral("ERROR: ") + LastSqlError() };
     while (q.next())
         out << q.value(0).toString();
@@ -37,7 +37,7 @@ bool fillNames(const QSqlDatabase& db, const QStringList& names)
     if (!CreateTableFromFields(QStringLiteral("Namn"), QStringLiteral("ID=auto\tNAMN=40\t"), db))
         return false;
     for (const QString& name : names) {
-        if (ExecSql({ QStringLiteral("insert into [Namn] ([NAMN]) values (?)"), { name } }, db, true) != 1)
+        if (ExecSql({ QStringLiteral("insert into [Namn] ([NAMN]) values (?)"), { name } }, db) != 1)
             return false;
     }
     return true;
@@ -75,7 +75,7 @@ private slots:
         QFETCH(QVariant, expected);
         ZZ_OPEN_TEST_DB(t);
         QVERIFY(CreateTableFromFields(QStringLiteral("V"), QStringLiteral("ID=auto\tT=memo\t"), t.db()));
-        QCOMPARE(ExecSql({ QStringLiteral("insert into [V] ([T]) values (?)"), { argument.isNull() ? QVariant() : QVariant(argument) } }, t.db(), true), 1);
+        QCOMPARE(ExecSql({ QStringLiteral("insert into [V] ([T]) values (?)"), { argument.isNull() ? QVariant() : QVariant(argument) } }, t.db()), 1);
         sql.replace(QLatin1String("?"), QLatin1String("[T]"));
         const QVariant value = scalar(t.db(), SqlStatement(sql + QStringLiteral(" from [V]")));
         QCOMPARE(value.toString(), expected.toString());
@@ -176,7 +176,7 @@ void TestSwedish::encodingsAgree()
             QVERIFY(q.exec(QStringLiteral("PRAGMA encoding = '%1'").arg(QLatin1String(encoding))));
             QVERIFY(q.exec(QStringLiteral("create table [V] ([ID] integer primary key, [T] text collate SWEDISH)")));
             for (const QString& v : values)
-                QCOMPARE(ExecSql({ QStringLiteral("insert into [V] ([T]) values (?)"), { v } }, db, true), 1);
+                QCOMPARE(ExecSql({ QStringLiteral("insert into [V] ([T]) values (?)"), { v } }, db), 1);
             QVERIFY(q.exec(QStringLiteral("PRAGMA encoding")) && q.next());
             QCOMPARE(q.value(0).toString(), QString::fromLatin1(encoding).toUpper().replace(QLatin1String("LE"), QLatin1String("le")));
             const SqlStatement statement = bound.isEmpty() ? SqlStatement(sql) : SqlStatement(sql, { bound });

@@ -305,7 +305,7 @@ private slots:
         QCOMPARE(DatabaseDamage(db), QString());
         QVERIFY2(ExecSql(SqlStatement(QStringLiteral("UPDATE [Mottag] SET [FNAMN] = ? WHERE [ENAMN] = ?"),
                                       { QStringLiteral("Ändrad"), QStringLiteral("Efter3") }),
-                         db, true) == 1,
+                         db) == 1,
                  qPrintable(LastSqlError()));
     }
 

@@ -77,7 +77,6 @@ class TestVisitLists : public QObject {
     FakeControls controls_;
     std::unique_ptr<ControlsScope> controlsScope_;
     FakeTabs tabs_;
-    std::unique_ptr<TabsScope> tabsScope_;
     std::unique_ptr<DbHarness::TestDatabase> db_;
 
     // A fresh database with the visits, the data module on it, the list open.
@@ -92,7 +91,7 @@ class TestVisitLists : public QObject {
             *why = db_->error();
             return false;
         }
-        return openModuleOn(*db_, why) && writeVisits(db_->db(), why) && BuildVisitListQuery(false, QString(), why);
+        return openModuleOn(*db_, why) && writeVisits(db_->db(), why) && controls_.build(false, QString(), why);
     }
 
 private slots:
@@ -102,8 +101,6 @@ private slots:
         deskScope_ = std::make_unique<DeskScope>(&desk_);
         areasScope_ = std::make_unique<AccessControlScope>(&areas_);
         controlsScope_ = std::make_unique<ControlsScope>(&controls_);
-        tabsScope_ = std::make_unique<TabsScope>(&tabs_);
-        InstallVisitListOpeners();
         Clock::setFixed(QDateTime(QDate(2024, 5, 3), QTime(9, 30)));
     }
     void init()
@@ -111,6 +108,8 @@ private slots:
         resetListState();
         controls_ = FakeControls();
         tabs_ = FakeTabs();
+        controls_.tabs = &tabs_;
+        desk_.rules = SqlStatement();
         areas_.on = false;
         prompter_.clear();
         Clock::setFixed(QDateTime(QDate(2024, 5, 3), QTime(9, 30)));
@@ -168,13 +167,13 @@ private slots:
         tabs_.ownRules.insert(QStringLiteral("Egen1"), QStringLiteral("STATUS:=:3"));
         areas_.on = areas;
         controls_.tab = tab;
-        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
         QStringList expected = split(ids);
         expected.sort();
         QCOMPARE(listedIds(), expected);
-        QCOMPARE(CurrentVisitTableName, table);
-        QCOMPARE(CurrentVisitTable(), table);
-        QVERIFY(LastListWhere.text.contains(QLatin1String("nopers")));
+        QCOMPARE(controls_.listed.table, table);
+        QCOMPARE(VisitListTable(tab), table);
+        QVERIFY(controls_.listed.where.text.contains(QLatin1String("nopers")));
         QVERIFY(controls_.clearEnabled);
         QCOMPARE(controls_.busyDepth, 0);
         QTRY_COMPARE(controls_.status, QStringLiteral("%1/%2").arg(VisitListRowCount()).arg(CountRows(table)));
@@ -230,7 +229,7 @@ private slots:
         controls_.recipient = recipient;
         controls_.number = number;
         controls_.setFilter(1, field, value);
-        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
         QCOMPARE(listedIds(), split(ids));
         // The tables are all still there after the "SQL" value.
         QCOMPARE(CountRows(QStringLiteral("Besokare")), 10);
@@ -246,11 +245,11 @@ private slots:
             QSKIP(qPrintable(why));
         QVERIFY2(opened, qPrintable(why));
         controls_.setFilter(0, QStringLiteral("ENAMN) or (1=1"), QStringLiteral("x"));
-        QVERIFY(!BuildVisitListQuery(false, QString(), &why));
+        QVERIFY(!controls_.build(false, QString(), &why));
         QVERIFY2(why.contains(QLatin1String("ENAMN) or (1=1")), qPrintable(why));
         QCOMPARE(controls_.busyDepth, 0);
         // The counts of the same filters give 0 instead of every row.
-        QCOMPARE(GetRecordValue(QStringLiteral("Aktiva"), CountVisitsPerTabFiltered()), QStringLiteral("0"));
+        QCOMPARE(GetRecordValue(QStringLiteral("Aktiva"), CountVisitsPerTabFiltered(controls_.request())), QStringLiteral("0"));
     }
 
     // An extra visitor number is listed whatever the tab and the filters say;
@@ -285,9 +284,9 @@ private slots:
             QSKIP(qPrintable(why));
         QVERIFY2(opened, qPrintable(why));
         if (rules)
-            UserDbRulesSql = SqlStatement(QStringLiteral("[ENAMN] LIKE ?"), { QStringLiteral("B%") });
+            desk_.rules = SqlStatement(QStringLiteral("[ENAMN] LIKE ?"), { QStringLiteral("B%") });
         controls_.tab = tab;
-        QVERIFY2(BuildVisitListQuery(false, extra, &why), qPrintable(why));
+        QVERIFY2(controls_.build(false, extra, &why), qPrintable(why));
         QCOMPARE(listedIds(), split(ids));
     }
 
@@ -304,7 +303,7 @@ private slots:
         QVERIFY2(opened, qPrintable(why));
         controls_.tab = QStringLiteral("Alla");
         controls_.setFilter(0, QStringLiteral("ENAMN"), QStringLiteral("Besokare"));
-        const SqlStatement s = VisitListStatement(QString());
+        const SqlStatement s = controls_.statements().select;
         const QStringList halves = s.text.split(QStringLiteral(" union all "));
         QCOMPARE(halves.size(), 2);
         QString first = halves[0];
@@ -320,6 +319,153 @@ private slots:
         };
         QVERIFY(named(QStringLiteral("Besokare")));
         QVERIFY(!named(QStringLiteral("BesOld")));
+    }
+
+    // The list's statement is a function of its request alone: built from a
+    // value, with no window, the same value gives the same statement (also
+    // after the window's controls changed), and each part of the value
+    // changes the statement as it should and only then.
+    void statementOfRequest_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("fragment"); // in the statement after the change
+        QTest::addColumn<QString>("bind");     // among its values ("" for none wanted)
+        QTest::addColumn<bool>("changes");     // the statement differs from the base one
+        QTest::newRow("tab Dagens: the day as a range") << "tab Dagens" << "[CheckIn] >= ?" << kToday << true;
+        QTest::newRow("tab Arkiv: the archive") << "tab Arkiv" << "From [BesArc]" << "" << true;
+        QTest::newRow("tab Alla: the earlier visits too") << "tab Alla" << " union all Select * From [BesOld]" << ""
+                                                          << true;
+        QTest::newRow("own tab: its rules") << "own tab" << "STATUS" << "3" << true;
+        QTest::newRow("recipient") << "recipient" << "[id_mottag] = ?" << "M1" << true;
+        QTest::newRow("visitor number, padded") << "number" << "[ID] = ?" << "000042" << true;
+        QTest::newRow("visit field filter") << "visit filter" << "ENAMN" << "" << true;
+        QTest::newRow("recipient field filter") << "recipient filter" << "from [Mottag] where" << "" << true;
+        QTest::newRow("user rules") << "user rules" << "[ENAMN] LIKE ?" << "B%" << true;
+        QTest::newRow("today, on a day tab") << "today" << "[CheckIn] >= ?" << "2024-06-01" << true;
+        QTest::newRow("today, on a tab of no day") << "today only" << "" << "" << false;
+        QTest::newRow("areas, on EjKlara") << "areas" << "[Status] = ?" << "6" << true;
+        QTest::newRow("extra visit") << "extra" << " or ([id] = ?)" << "000008" << true;
+        QTest::newRow("searched fields, in a free search") << "searched" << "" << "" << true;
+        QTest::newRow("searched fields, without a free search") << "searched only" << "" << "" << false;
+        QTest::newRow("tabs to count") << "tabs" << "" << "" << false;
+    }
+    void statementOfRequest()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, fragment);
+        QFETCH(QString, bind);
+        QFETCH(bool, changes);
+        QString why;
+        const bool opened = openWithVisits(Engine::Sqlite, &why);
+        QVERIFY2(opened, qPrintable(why));
+
+        VisitListRequest base;
+        base.tabKey = QStringLiteral("Aktiva");
+        base.filters = { {}, {}, {} };
+        base.today = kToday;
+        base.db = frmDbLite()->ADOConnection1();
+        base.searchedFields = QStringLiteral("ENAMN\t");
+        base.visitTextFields = QStringLiteral("ENAMN\tFNAMN\t");
+        base.recipientFields = QStringLiteral("ENAMN\tFNAMN\t");
+        VisitListRequest r = base;
+        if (change == u"tab Dagens") {
+            r.tabKey = QStringLiteral("Dagens");
+        } else if (change == u"tab Arkiv") {
+            r.tabKey = QStringLiteral("Arkiv");
+        } else if (change == u"tab Alla") {
+            r.tabKey = QStringLiteral("Alla");
+        } else if (change == u"own tab") {
+            r.tabKey = QStringLiteral("Egen1");
+            r.ownTabRules = QStringLiteral("STATUS:=:3");
+        } else if (change == u"recipient") {
+            r.recipientId = QStringLiteral("M1");
+        } else if (change == u"number") {
+            r.visitorNumber = QStringLiteral("42");
+        } else if (change == u"visit filter") {
+            r.filters[1] = { QStringLiteral("ENAMN"), QStringLiteral("=Berg") };
+        } else if (change == u"recipient filter") {
+            r.filters[2] = { QStringLiteral("mottag.ENAMN"), QStringLiteral("Lund") };
+        } else if (change == u"user rules") {
+            r.userRules = SqlStatement(QStringLiteral("[ENAMN] LIKE ?"), { QStringLiteral("B%") });
+        } else if (change == u"today") {
+            base.tabKey = r.tabKey = QStringLiteral("Dagens");
+            r.today = QStringLiteral("2024-06-01");
+        } else if (change == u"today only") {
+            r.today = QStringLiteral("2024-06-01");
+        } else if (change == u"areas") {
+            base.tabKey = r.tabKey = QStringLiteral("EjKlara");
+            r.areasInUse = true;
+        } else if (change == u"extra") {
+            r.extraVisitorNumber = QStringLiteral("000008");
+        } else if (change == u"searched") {
+            base.filters[0] = r.filters[0] = { QString(), QStringLiteral("Ber") };
+            r.searchedFields = QStringLiteral("ENAMN\tFORETAG\t");
+        } else if (change == u"searched only") {
+            r.searchedFields = QStringLiteral("ENAMN\tFORETAG\t");
+        } else if (change == u"tabs") {
+            r.tabs = { { QStringLiteral("Aktiva"), QString() }, { QStringLiteral("Egen1"), QStringLiteral("STATUS:=:3") } };
+        } else {
+            QFAIL("no such change");
+        }
+
+        const VisitListStatements before = VisitListStatementsOf(base);
+        const VisitListStatements after = VisitListStatementsOf(r);
+        QVERIFY2(!after.select.isRefused(), qPrintable(after.select.error));
+        // The same value, the same statements, whatever the window shows meanwhile.
+        controls_.tab = QStringLiteral("Arkiv");
+        controls_.recipient = QStringLiteral("M2");
+        controls_.setFilter(0, QStringLiteral("ENAMN"), QStringLiteral("Dahl"));
+        desk_.rules = SqlStatement(QStringLiteral("[STATUS] = ?"), { QStringLiteral("2") });
+        const VisitListStatements again = VisitListStatementsOf(r);
+        QCOMPARE(again.select.text, after.select.text);
+        QCOMPARE(again.select.binds, after.select.binds);
+        QCOMPARE(again.where.text, after.where.text);
+        QCOMPARE(again.rowQuestion.text, after.rowQuestion.text);
+        QCOMPARE(again.table, after.table);
+
+        QCOMPARE(after.select.text != before.select.text || after.select.binds != before.select.binds, changes);
+        if (!fragment.isEmpty())
+            QVERIFY2(after.select.text.contains(fragment), qPrintable(after.select.text));
+        if (!bind.isEmpty())
+            QVERIFY2(after.select.binds.contains(bind), qPrintable(after.select.text));
+        // The plain condition (the replace of listed rows) narrows as the list does.
+        QCOMPARE(after.where.text != before.where.text || after.where.binds != before.where.binds,
+                 changes && !change.startsWith(QLatin1String("tab A")));
+        QCOMPARE(after.table, change == u"tab Arkiv" ? QStringLiteral("BesArc") : QStringLiteral("Besokare"));
+        QCOMPARE(after.keyTable().isEmpty(), change == u"tab Alla");
+        // The statements find the rows they say: the list opened from them.
+        QVERIFY2(OpenVisitList(frmDbLite()->Table1, r.db, after, nullptr, &why), qPrintable(why));
+        if (change == u"number")
+            QCOMPARE(listedIds(), QStringList { "000042" });
+        if (change == u"tabs") {
+            const QList<TabCountStatement> counts = VisitTabCountStatements(r);
+            QCOMPARE(counts.size(), 2);
+            QCOMPARE(counts.at(1).tabKey, QStringLiteral("Egen1"));
+            QCOMPARE(CountVisitsPerTabFiltered(r), QStringLiteral("Aktiva=10\tEgen1=4\t"));
+            QVERIFY(VisitTabCountStatements(base).isEmpty());
+        }
+    }
+
+    // A free search (a filter box without a field) searches the fields the
+    // list shows; while no list is open yet, the table's fields, so that the
+    // first list typed for is narrowed too instead of listing every row.
+    void freeSearchBeforeAList_data() { DbHarness::addEngineRows(); }
+    void freeSearchBeforeAList()
+    {
+        QFETCH(Engine, engine);
+        QString why;
+        const bool opened = openWithVisits(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        frmDbLite()->Table1.close();
+        controls_.setFilter(0, QString(), QStringLiteral("Ber"));
+        QVERIFY(controls_.request().searchedFields.contains(QLatin1String("ENAMN"), Qt::CaseInsensitive));
+        QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
+        QCOMPARE(listedIds(), QStringList { "000002" });
+        // Once open, the list's own fields.
+        QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
+        QCOMPARE(listedIds(), QStringList { "000002" });
     }
 
     // The counts per tab under the list's filters: they include the
@@ -356,19 +502,19 @@ private slots:
         tabs_.keys << QStringLiteral("Egen1") << QStringLiteral("Alla");
         tabs_.ownRules.insert(QStringLiteral("Egen1"), QStringLiteral("STATUS:=:3"));
         controls_.setFilter(2, field, value);
-        QCOMPARE(CountVisitsPerTabFiltered(), counts);
+        QCOMPARE(CountVisitsPerTabFiltered(controls_.request()), counts);
 
-        ShowTabCounts = true;
+        controls_.showTabCounts = true;
         controls_.captions = { "Dagens (12)", "Bokade", "Aktiva", "Arkiv", "Ej klara", "Dagens bokade",
                                "Dagens incheckade", "Incheckade", "Min flik (3)", "Alla" };
-        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
         QTRY_COMPARE(controls_.captions.value(0), QStringLiteral("Dagens (%1)").arg(GetRecordValue("Dagens", counts)));
         QCOMPARE(controls_.captions.value(2), QStringLiteral("Aktiva (%1)").arg(GetRecordValue("Aktiva", counts)));
         QCOMPARE(controls_.captions.value(8), QStringLiteral("Min flik (%1)").arg(GetRecordValue("Egen1", counts)));
         QCOMPARE(controls_.captions.value(9), QStringLiteral("Alla ()"));
 
-        ShowTabCounts = false;
-        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        controls_.showTabCounts = false;
+        QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
         QCOMPARE(controls_.captions.value(0), QStringLiteral("Dagens"));
         QCOMPARE(controls_.captions.value(8), QStringLiteral("Min flik"));
     }
@@ -417,7 +563,7 @@ private slots:
         QCOMPARE(MaxChanged(QStringLiteral("Besokare"), SqlStatement()), 0.0);
         QVERIFY(otherWrites("000002", "2024-05-03 09:10:00"));
         QVERIFY(VisitsChangedSinceLastPoll());
-        QCOMPARE(IsoDateTime(LastChangePoll), QStringLiteral("2024-05-03 09:10:00"));
+        QCOMPARE(IsoDateTime(frmDbLite()->lastChangeSeen), QStringLiteral("2024-05-03 09:10:00"));
         QVERIFY(!VisitsChangedSinceLastPoll());
 
         // This workstation's own write moves the poll mark with it.
@@ -449,33 +595,32 @@ private slots:
         Dataset& list = frmDbLite()->Table1;
         QVERIFY(SetVisitListSort(QStringLiteral("ENAMN DESC")));
         QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000003"), list));
-        RememberCurrentVisit(list);
-        QCOMPARE(RememberedVisitId, QStringLiteral("000003"));
+        const QString remembered = RememberCurrentVisit(list);
+        QCOMPARE(remembered, QStringLiteral("000003"));
 
         controls_.tab = QStringLiteral("Dagens");
-        QVERIFY2(BuildVisitListQuery(true, QString(), &why), qPrintable(why));
+        QVERIFY2(controls_.build(true, QString(), &why), qPrintable(why));
         QCOMPARE(controls_.widthStores, 1);
         QCOMPARE(GetDatasetSort(), QStringLiteral("ENAMN DESC"));
         QVERIFY(list.first());
         QCOMPARE(list.text(QStringLiteral("ENAMN")), QStringLiteral("Falk"));
-        QVERIFY(ReturnToRememberedVisit(list));
+        QVERIFY(ReturnToRememberedVisit(list, remembered));
         QCOMPARE(list.text(QStringLiteral("ID")), QStringLiteral("000003"));
         QVERIFY(!LocateValue(QStringLiteral("ID"), QStringLiteral("999999"), list));
         QVERIFY(!LocateValue(QStringLiteral("NoSuchField"), QStringLiteral("1"), list));
 
-        ListRefreshSuspended = true;
+        controls_.suspended = true;
         const QString before = list.statementText();
         controls_.tab = QStringLiteral("Arkiv");
-        QVERIFY(!BuildVisitListQuery(false, QString(), &why));
+        QVERIFY(!controls_.build(false, QString(), &why));
         QCOMPARE(list.statementText(), before);
-        QCOMPARE(CurrentVisitTableName, QStringLiteral("Besokare"));
-        ListRefreshSuspended = false;
+        QCOMPARE(controls_.listed.table, QStringLiteral("Besokare"));
+        controls_.suspended = false;
 
         // A list that is not open has nothing to return to.
         list.close();
-        QVERIFY(!ReturnToRememberedVisit(list));
-        RememberCurrentVisit(list);
-        QVERIFY(RememberedVisitId.isEmpty());
+        QVERIFY(!ReturnToRememberedVisit(list, remembered));
+        QVERIFY(RememberCurrentVisit(list).isEmpty());
     }
     // A list longer than the chunk the grid reads at once: its count and the
     // tab's count are the statement's rows (not the rows read), a sort and a
@@ -513,10 +658,10 @@ private slots:
         }
         const bool alla = tab == QLatin1String("Alla");
         const int expected = 9 + 350 + (alla ? 351 : 0); // the fixture's listed rows and the new ones
-        ShowTabCounts = true;
+        controls_.showTabCounts = true;
         controls_.captions = QStringList { "Dagens", "Bokade", "Aktiva" };
         controls_.tab = tab;
-        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
         Dataset& list = frmDbLite()->Table1;
         QVERIFY(list.rowCount() < expected);
         QVERIFY(list.canFetchMore());
@@ -541,22 +686,21 @@ private slots:
         while (further < list.rowCount() && SwedishText::compare(list.textAt(further, f), lastShown) == 0)
             ++further;
         QVERIFY(list.moveTo(further));
-        RememberCurrentVisit(list);
-        QVERIFY2(BuildVisitListQuery(true, QString(), &why), qPrintable(why));
+        const QString furtherId = RememberCurrentVisit(list);
+        QVERIFY2(controls_.build(true, QString(), &why), qPrintable(why));
         QCOMPARE(GetDatasetSort(), QStringLiteral("ENAMN DESC"));
         const int read = list.rowCount();
         const QStringList readIds = columnValues(list, QStringLiteral("ID"));
-        const bool amongRead = readIds.contains(RememberedVisitId);
+        const bool amongRead = readIds.contains(furtherId);
         QCOMPARE(amongRead, read == expected); // the short list is read whole, the union a chunk
-        QCOMPARE(ReturnToRememberedVisit(list), amongRead);
+        QCOMPARE(ReturnToRememberedVisit(list, furtherId), amongRead);
         QCOMPARE(list.rowCount(), read);
         if (!amongRead)
             QCOMPARE(list.currentRow(), 0);
         QVERIFY(list.moveTo(37));
-        const QString near = list.text(QStringLiteral("ID"));
-        RememberCurrentVisit(list);
-        QVERIFY2(BuildVisitListQuery(true, QString(), &why), qPrintable(why));
-        QVERIFY(ReturnToRememberedVisit(list));
+        const QString near = RememberCurrentVisit(list);
+        QVERIFY2(controls_.build(true, QString(), &why), qPrintable(why));
+        QVERIFY(ReturnToRememberedVisit(list, near));
         QCOMPARE(list.text(QStringLiteral("ID")), near);
         QCOMPARE(list.rowCount(), read);
         QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("500601"), list));
@@ -583,7 +727,7 @@ private slots:
         if (!opened && db_->skipped())
             QSKIP(qPrintable(why));
         QVERIFY2(opened, qPrintable(why));
-        ShowTabCounts = true;
+        controls_.showTabCounts = true;
         controls_.captions = QStringList { "Dagens", "Bokade", "Aktiva" };
         QTRY_VERIFY(!ListCounts::isBusy());
         controls_.statuses.clear();
@@ -597,7 +741,7 @@ private slots:
               });
         for (const char* typed : { "L", "Lu", "Lun", "" }) {
             controls_.setFilter(2, QStringLiteral("mottag.ENAMN"), QString::fromUtf8(typed));
-            QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+            QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
         }
         QTRY_VERIFY(!ListCounts::isBusy());
         SetDbStatementObserver(previous);
@@ -635,7 +779,7 @@ private slots:
         QTest::qWait(200); // under way
         QVERIFY(ListCounts::isBusy());
         controls_.setFilter(0, QStringLiteral("ENAMN"), QStringLiteral("A"));
-        QVERIFY2(BuildVisitListQuery(false, QString(), &why), qPrintable(why));
+        QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
         QTRY_VERIFY(!ListCounts::isBusy());
         SetDbStatementObserver(previous);
         QVERIFY(!staleArrived);
@@ -665,9 +809,9 @@ private slots:
         Dataset& list = frmDbLite()->Table1;
         auto rebuildOn = [&](const char* tab) {
             controls_.tab = QString::fromLatin1(tab);
-            return BuildVisitListQuery(false, QString(), &why);
+            return controls_.build(false, QString(), &why);
         };
-        auto count = [](const char* key) { return GetRecordValue(QString::fromLatin1(key), CountVisitsPerTabFiltered()); };
+        auto count = [this](const char* key) { return GetRecordValue(QString::fromLatin1(key), CountVisitsPerTabFiltered(controls_.request())); };
 
         QVERIFY2(rebuildOn("Aktiva"), qPrintable(why));
         QString record = QStringLiteral("ENAMN=Väg\tid_person=000050\tSTATUS=0\t");

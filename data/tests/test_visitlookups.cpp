@@ -54,6 +54,8 @@ class TestVisitLookups : public QObject {
     std::unique_ptr<AccessControlScope> areasScope_;
     RecordingProgress progress_;
     std::unique_ptr<ProgressScope> progressScope_;
+    FakeControls controls_; // the window whose list the data module opens
+    std::unique_ptr<ControlsScope> controlsScope_;
     std::unique_ptr<DbHarness::TestDatabase> db_;
     std::unique_ptr<QTemporaryDir> iniDir_;
 
@@ -81,11 +83,12 @@ private slots:
         deskScope_ = std::make_unique<DeskScope>(&desk_);
         areasScope_ = std::make_unique<AccessControlScope>(&areas_);
         progressScope_ = std::make_unique<ProgressScope>(&progress_);
-        InstallVisitListOpeners();
+        controlsScope_ = std::make_unique<ControlsScope>(&controls_);
         Clock::setFixed(QDateTime(QDate(2024, 5, 3), QTime(9, 30)));
     }
     void init()
     {
+        desk_.rules = SqlStatement();
         resetListState();
         VisitCaptions.clear();
         RecipientCaptions.clear();
@@ -295,7 +298,7 @@ private slots:
             QSKIP(qPrintable(why));
         QVERIFY2(opened, qPrintable(why));
         if (!rule.isEmpty())
-            UserDbRulesSql = SqlStatement(QStringLiteral("[ENAMN] LIKE ?"), { rule });
+            desk_.rules = SqlStatement(QStringLiteral("[ENAMN] LIKE ?"), { rule });
 
         DatasetModel grid;
         QVERIFY2(ShowCheckedInVisits(&grid, todayOnly, &why), qPrintable(why));
@@ -392,7 +395,7 @@ private slots:
             QSKIP(qPrintable(why));
         QVERIFY2(opened, qPrintable(why));
         if (!userRule.isEmpty())
-            UserDbRulesSql = SqlStatement(QStringLiteral("[ENAMN] = ?"), { userRule });
+            desk_.rules = SqlStatement(QStringLiteral("[ENAMN] = ?"), { userRule });
 
         QStringList lines;
         QVERIFY2(FetchStatisticsPeriod(QStringLiteral("2024-05-01"), QStringLiteral("2024-05-31"), rules, lines, &why),

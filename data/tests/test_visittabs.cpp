@@ -132,18 +132,23 @@ private slots:
     void ownTabs()
     {
         SetVisitTabs(texts(QStringLiteral("Egen2\tDagens\tegen1"),
-            QStringLiteral("Dagens=Dagens\tEgen3=Gömd\tEgen2=VIP\tegen1=Lev")));
+            QStringLiteral("Dagens=Dagens\tEgen3=Gömd\tEgen2=VIP\tegen1=Lev"),
+            QStringLiteral("Egen2=ENAMN:=:Lund|STATUS:=:2")));
         QCOMPARE(OwnTabKeys(false), QStringLiteral("Egen2\tegen1"));
         QCOMPARE(OwnTabKeys(true), QStringLiteral("Egen3\tEgen2\tegen1"));
         QCOMPARE(VisitTabIcon(QStringLiteral("Egen2")), kOwnTabIcon);
         QCOMPARE(VisitTabIcon(QStringLiteral("Dagens")), 5);
         QCOMPARE(VisitTabIcon(QStringLiteral("DagensBokade")), 0);
         QCOMPARE(VisitTabIcon(QStringLiteral("Alla")), -1);
-        // The list query reads the model through its hook.
-        InstallVisitTabModel();
-        QCOMPARE(VisitListHooks::tabs().tabKeys(), (QStringList { "Egen2", "Dagens", "egen1" }));
-        QCOMPARE(VisitListHooks::tabs().ownTabKeys(), (QStringList { "Egen2", "egen1" }));
-        VisitListHooks::installTabs(nullptr);
+        // A list request counts the tabs in order, each own tab with its rules.
+        const QList<VisitListTab> tabs = VisitListTabs();
+        QCOMPARE(tabs.size(), 3);
+        QCOMPARE(tabs.at(0).key, QStringLiteral("Egen2"));
+        QCOMPARE(tabs.at(0).rules, QStringLiteral("ENAMN:=:Lund|STATUS:=:2"));
+        QCOMPARE(tabs.at(1).key, QStringLiteral("Dagens"));
+        QVERIFY(tabs.at(1).rules.isEmpty());
+        QCOMPARE(tabs.at(2).key, QStringLiteral("egen1"));
+        QVERIFY(tabs.at(2).rules.isEmpty());
     }
 
     void captions_data()

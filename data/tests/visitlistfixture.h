@@ -3,6 +3,7 @@
 // tab model as fakes the tests set, a status window that records its texts,
 // and rows written straight into the harness database.
 #include "data/fieldlists.h"
+#include "data/dbmodule.h"
 #include "data/visitlists.h"
 #include "dbmodulefixture.h"
 
@@ -13,13 +14,34 @@
 
 namespace VisitListTest {
 
-class FakeControls : public VisitListControls {
+class FakeTabs {
+public:
+    QStringList keys = standardKeys();
+    QMap<QString, QString> ownRules; // own key -> rule list
+
+    static QStringList standardKeys()
+    {
+        return { QStringLiteral("Dagens"), QStringLiteral("Bokade"), QStringLiteral("Aktiva"),
+                 QStringLiteral("Arkiv"), QStringLiteral("EjKlara"), QStringLiteral("DagensBokade"),
+                 QStringLiteral("DagensIncheckade"), QStringLiteral("Incheckade") };
+    }
+};
+
+// The main window's list as a test drives it: the values of its controls,
+// what it shows of the list (busy cursor, "&Rensa", status text, tab
+// captions), and building the list as the window does: the request read from
+// the controls, the list opened, the counts shown when they come. Installed
+// as the data module's list opener.
+class FakeControls : public ListOpeners {
 public:
     QString recipient;
     QString number;
     QStringList fields { QString(), QString(), QString() };
     QStringList values { QString(), QString(), QString() };
     QString tab = QStringLiteral("Aktiva");
+    const FakeTabs* tabs = nullptr; // the standard tabs while none
+    bool showTabCounts = false;
+    bool suspended = false;
     QStringList captions;
     QString status;
     QStringList statuses; // every text shown, in order
@@ -27,46 +49,89 @@ public:
     int busyDepth = 0;
     DatasetModel* grid = nullptr;
     int widthStores = 0;
+    VisitListStatements listed; // of the list built last
+    int generation = 0;
 
     void setFilter(int i, const QString& field, const QString& value)
     {
         fields[i] = field;
         values[i] = value;
     }
-    QString chosenRecipientId() override { return recipient; }
-    QString visitorNumberText() override { return number; }
-    QString filterField(int index) override { return fields.value(index); }
-    QString filterValue(int index) override { return values.value(index); }
-    QString activeTabKey() override { return tab; }
-    int tabCount() override { return int(captions.size()); }
-    QString tabCaption(int index) override { return captions.value(index); }
-    void setTabCaption(int index, const QString& caption) override { captions[index] = caption; }
-    void setClearEnabled(bool enabled) override { clearEnabled = enabled; }
-    void setBusy(bool busy) override { busyDepth += busy ? 1 : -1; }
-    DatasetModel* visitGrid() override { return grid; }
-    void storeGridColumnWidths() override { ++widthStores; }
-    void setStatusText(const QString& text) override
-    {
-        status = text;
-        statuses << text;
-    }
-};
 
-class FakeTabs : public VisitTabModel {
-public:
-    QStringList keys = VisitTabModel::tabKeys();
-    QMap<QString, QString> ownRules; // own key -> rule list
-    QStringList tabKeys() override { return keys; }
-    QStringList ownTabKeys() override
+    VisitListRequest request(const QString& extra = QString()) const
     {
-        QStringList out;
-        for (const QString& k : keys) {
-            if (k.startsWith(QLatin1String("Egen"), Qt::CaseInsensitive))
-                out << k;
-        }
-        return out;
+        QList<VisitListFilter> filters;
+        for (int i = 0; i < 3; ++i)
+            filters.append({ fields.value(i), values.value(i) });
+        TfrmDbLite* module = frmDbLite();
+        VisitListRequest r = SessionVisitListRequest(tab, filters, module ? &module->Table1 : nullptr);
+        const FakeTabs standard;
+        const FakeTabs& t = tabs ? *tabs : standard;
+        r.tabs.clear();
+        for (const QString& key : t.keys)
+            r.tabs.append({ key, t.ownRules.value(key) });
+        r.ownTabRules = t.ownRules.value(tab);
+        r.recipientId = recipient;
+        r.visitorNumber = number;
+        r.extraVisitorNumber = extra;
+        return r;
     }
-    QString ownTabRules(const QString& key) override { return ownRules.value(key); }
+    VisitListStatements statements(const QString& extra = QString()) const
+    {
+        return VisitListStatementsOf(request(extra));
+    }
+
+    bool build(bool keepWidths, const QString& extra, QString* why)
+    {
+        if (suspended)
+            return false;
+        TfrmDbLite* module = frmDbLite();
+        if (!module)
+            return false;
+        ++busyDepth;
+        clearEnabled = false;
+        if (keepWidths && module->Table1.isActive())
+            ++widthStores;
+        const int shown = ++generation;
+        const bool withTabs = showTabCounts;
+        const bool opened = OpenVisitList(module->Table1, request(extra), grid, withTabs,
+            [this, shown, withTabs](const VisitListCounts& c) {
+                if (shown != generation)
+                    return;
+                status = QString::number(c.listRows) + QLatin1Char('/') + QString::number(c.tableRows);
+                statuses << status;
+                if (withTabs)
+                    setCaptions(&c.tabs);
+            },
+            &listed, why);
+        if (opened) {
+            clearEnabled = true;
+            if (!withTabs)
+                setCaptions(nullptr);
+        }
+        --busyDepth;
+        return opened;
+    }
+
+    bool buildVisitList(QString* error) override { return build(false, QString(), error); }
+    bool openRecipientList(QString* error) override { return OpenRecipientList(error) == 1; }
+
+private:
+    void setCaptions(const QHash<QString, int>* counts)
+    {
+        const QStringList keys = tabs ? tabs->keys : FakeTabs::standardKeys();
+        for (int i = 0; i < captions.size(); ++i) {
+            QString caption = captions[i];
+            if (const qsizetype cut = caption.indexOf(QLatin1String(" (")); cut >= 0)
+                caption.truncate(cut);
+            if (counts) {
+                const auto n = counts->constFind(keys.value(i));
+                caption += QStringLiteral(" (") + (n == counts->cend() ? QString() : QString::number(*n))
+                    + QStringLiteral(")");
+            }
+            captions[i] = caption;
+        }
+    }
 };
 
 class RecordingProgress : public ProgressHooks {
@@ -78,8 +143,7 @@ public:
 };
 
 using ProgressScope = DbModuleTest::HookScope<ProgressHooks, &DataHooks::installProgress>;
-using ControlsScope = DbModuleTest::HookScope<VisitListControls, &VisitListHooks::installControls>;
-using TabsScope = DbModuleTest::HookScope<VisitTabModel, &VisitListHooks::installTabs>;
+using ControlsScope = DbModuleTest::HookScope<ListOpeners, &DataHooks::installLists>;
 
 // One row written into a table, values bound.
 inline bool insertRow(const QSqlDatabase& db, const QString& table, const QVariantMap& values, QString* error = nullptr)
@@ -156,13 +220,7 @@ inline QStringList split(const QString& list)
 // Resets the list state every test starts from.
 inline void resetListState()
 {
-    CurrentVisitTableName = QStringLiteral("Besokare");
-    LastListWhere = SqlStatement();
-    UserDbRulesSql = SqlStatement();
     ListRefreshSuspended = false;
-    ShowTabCounts = false;
-    LastChangePoll = 0;
-    RememberedVisitId.clear();
     ColumnCaptions.clear();
     HiddenColumns.clear();
     ColumnWidths.clear();

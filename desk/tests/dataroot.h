@@ -30,6 +30,9 @@
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
 #include "foundation/system.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgLogIn)
 
 namespace DeskTest {
 
@@ -48,8 +51,8 @@ public:
             if (!dialog)
                 return;
             ++shown_;
-            dialog->eUser->setText(user_);
-            dialog->ePassword->setText(password_);
+            UiOf(dialog).eUser->setText(user_);
+            UiOf(dialog).ePassword->setText(password_);
             dialog->btOKClick();
         });
         timer_.start();

@@ -11,6 +11,9 @@
 #include "desk/ui/form1.h"
 #include "foundation/ui/tests/modaldriver.h"
 #include "notify/ui/alarmsettingsdialog.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgAlarmSettings)
 
 namespace DeskTest {
 
@@ -44,12 +47,12 @@ inline bool setUpAlarmOutput(TForm1* form, const QString& printer, const QString
                 shown(e);
             e->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
         });
-        alarm->btPrintNew->click();
+        UiOf(alarm).btPrintNew->click();
         outputShown = output.ran();
-        alarm->ckMailDisabled->setChecked(true);
+        UiOf(alarm).ckMailDisabled->setChecked(true);
         if (shown)
             shown(alarm);
-        alarm->btOK->click();
+        UiOf(alarm).btOK->click();
     });
     form->command(Command::miAlarmSettings)->trigger();
     return settings.ran() && outputShown && chosen;

@@ -1,11 +1,13 @@
 #pragma once
 // The rooms beside the desk as the road of a visit sees them, recording what
-// the road asked of them: the visit dialog answers with scripted records,
-// alerts, approvals, I/O and access control succeed, cards are kept.
+// the road asked of them: the visit dialog answers with scripted records (or
+// cannot run, with dialogError), alerts, approvals, I/O and access control
+// succeed, cards are kept; the list print, the group dialogs and the editors
+// are cancelled unless a test answers them itself.
 #include <QList>
 #include <QStringList>
 
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "foundation/records.h"
 
 class FakeRoad : public RoadServices {
@@ -16,13 +18,19 @@ public:
     QList<CardJob> cards;
     bool printerThere = true;
 
+    QString dialogError; // set: the visit dialog cannot run and says this
+
     bool EditVisit(int mode, const QString& prefill, const QString& numbered, VisitDialogRun* run, QString* error) override
     {
-        Q_UNUSED(error)
         calls << QStringLiteral("dialog %1").arg(mode);
         lastPrefill = prefill;
         lastNumbered = numbered;
         *run = flags;
+        if (!dialogError.isEmpty()) {
+            run->record.clear();
+            *error = dialogError;
+            return false;
+        }
         run->record = dialogAnswers.isEmpty() ? QString() : dialogAnswers.takeFirst();
         // The real dialog keeps the group of its prefill.
         const QString group = GetRecordValue(QStringLiteral("ID_Group"), prefill);
@@ -64,6 +72,45 @@ public:
         return realExport ? RoadServices::ExportVisitEvent(kind, record, user, error) : true;
     }
     bool realExport = false;
+    void VisitWritten(const QString&, bool) override { }
+    bool PrintVisitList(Dataset&, const QList<ListGridColumn>&, QString*) override
+    {
+        calls << QStringLiteral("print list");
+        return false;
+    }
+    bool SelectGroupVisits(const QString& caption, const QString&, int action, const QString&, bool, QString* ids,
+        QString*, QString*) override
+    {
+        calls << QStringLiteral("group %1 %2").arg(action).arg(caption);
+        ids->clear();
+        return false;
+    }
+    bool EditGroup(int groupId, qint64, bool* newGroup, QString*) override
+    {
+        calls << QStringLiteral("editgroup %1").arg(groupId);
+        *newGroup = false;
+        return true;
+    }
+    bool ShowGroupVisits(const QString&, const QString& currentId, QString*) override
+    {
+        calls << QStringLiteral("showgroup ") + currentId;
+        return true;
+    }
+    bool EditPrinterButtons(PrinterButtonLists*, const QString&, QString*) override
+    {
+        calls << QStringLiteral("buttons");
+        return false;
+    }
+    int EditPrinterButton(int index, PrinterButtonLists*, const QString&, QString*) override
+    {
+        calls << QStringLiteral("button %1").arg(index);
+        return -1;
+    }
+    bool EditReaderSettings(const QString&, bool, QString*, QString*) override
+    {
+        calls << QStringLiteral("readers");
+        return false;
+    }
     QString lastPrefill;
     QString lastNumbered;
 };

@@ -14,7 +14,8 @@
 #include "desk/desksettings.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitlistarea.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
+#include "desk/ui/toolservices.h"
 #include "desk/ui/visitroad.h"
 #include "foundation/prompt.h"
 
@@ -44,11 +45,12 @@ inline void writeSettings(const std::function<void()>& write)
 }
 
 // The window started on the data root as it stands, anna logging in;
-// nullptr when the start-up did not complete.
-inline std::unique_ptr<TForm1> startRoadWindow()
+// nullptr when the start-up did not complete. road: the rooms its road calls,
+// tools: those of its report and capture commands (none: the real ones).
+inline std::unique_ptr<TForm1> startRoadWindow(RoadServices* road = nullptr, ToolServices* tools = nullptr)
 {
     ScriptedLogin login(QStringLiteral("anna"), QStringLiteral("hemligt"));
-    auto form = std::make_unique<TForm1>();
+    auto form = std::make_unique<TForm1>(nullptr, road, tools);
     form->setArgumentText(QString());
     form->FormCreate();
     if (!form->startupComplete())
@@ -56,9 +58,11 @@ inline std::unique_ptr<TForm1> startRoadWindow()
     return form;
 }
 
-// source: the data source of the database (empty: the embedded one); the
-// settings name it, as a workstation's would.
-inline std::unique_ptr<TForm1> openRoadWindow(DataRoot& root, const QString& source = QString())
+// road and tools as for startRoadWindow; source: the data source of the
+// database (empty: the embedded one); the settings name it, as a
+// workstation's would.
+inline std::unique_ptr<TForm1> openRoadWindow(DataRoot& root, RoadServices* road = nullptr,
+    const QString& source = QString(), ToolServices* tools = nullptr)
 {
     root.writeUsers({ { "anna", "hemligt", "Anna Andersson", "0" } });
     QString error;
@@ -68,7 +72,7 @@ inline std::unique_ptr<TForm1> openRoadWindow(DataRoot& root, const QString& sou
     }
     if (!source.isEmpty())
         writeSettings([&source] { WriteKey(DeskKeys::DatabaseName, source); });
-    auto form = startRoadWindow();
+    auto form = startRoadWindow(road, tools);
     if (!form)
         return nullptr;
     form->listArea()->selectTabByKey(QStringLiteral("Aktiva"));
@@ -77,14 +81,13 @@ inline std::unique_ptr<TForm1> openRoadWindow(DataRoot& root, const QString& sou
     return form;
 }
 
-// A road test's data root, scripted prompter and road, set up in that order...
+// A road test's data root and scripted prompter, set up in that order...
 inline void beginRoadTest(std::unique_ptr<DataRoot>& root, std::unique_ptr<ScriptedPrompter>& prompter,
-    std::unique_ptr<Prompt::Scope>& scope, RoadServices* road)
+    std::unique_ptr<Prompt::Scope>& scope)
 {
     root = std::make_unique<DataRoot>();
     prompter = std::make_unique<ScriptedPrompter>();
     scope = std::make_unique<Prompt::Scope>(prompter.get());
-    RoadHooks::install(road);
 }
 
 // ...and taken down in the reverse order, the window first.
@@ -94,7 +97,6 @@ inline void endRoadTest(std::unique_ptr<TForm1>& form, std::unique_ptr<DataRoot>
     if (form)
         form->close();
     form.reset();
-    RoadHooks::install(nullptr);
     scope.reset();
     prompter.reset();
     root.reset();

@@ -19,6 +19,8 @@
 #include "data/dbmodule.h"
 #include "dataroot.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/infopanel.h"
+#include "windowtesting.h"
 #include "desk/ui/visitlistarea.h"
 #include "fakeroad.h"
 #include "foundation/codec.h"
@@ -121,7 +123,7 @@ private slots:
         open();
         QList<QAction*> commands;
         collectCommands(form_->menuBar()->actions(), commands);
-        collectCommands(form_->tbMain->actions(), commands, true);
+        collectCommands(toolBar(*form_)->actions(), commands, true);
         QVERIFY2(commands.size() > 70, qPrintable(QString::number(commands.size())));
         QStringList nowhere;
         for (const QAction* command : commands) {
@@ -198,7 +200,7 @@ private slots:
         QVERIFY(LocateValue(QStringLiteral("ID"), visit, *form_->listArea()->visits()));
         form_->UpdateCommandStates();
         QList<QAction*> buttons;
-        collectCommands(form_->tbMain->actions(), buttons, true);
+        collectCommands(toolBar(*form_)->actions(), buttons, true);
         std::vector<std::unique_ptr<QSignalSpy>> spies;
         for (QAction* button : buttons)
             spies.push_back(std::make_unique<QSignalSpy>(button, &QAction::triggered));
@@ -244,13 +246,13 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, value);
         road_ = FakeRoad();
-        beginRoadTest(root_, prompter_, scope_, &road_);
+        beginRoadTest(root_, prompter_, scope_);
         QFile file(MailSettingsPath());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(kMailSettingsFile);
         file.close();
         ClearAlertSettingsCache();
-        form_ = openRoadWindow(*root_);
+        form_ = openRoadWindow(*root_, &road_);
         QVERIFY(form_);
         const auto stored = [&] {
             const QString text = storedSetting(setting);
@@ -265,7 +267,7 @@ private slots:
         form_.reset();
         QVERIFY(QFile::remove(MailSettingsPath()));
         ClearAlertSettingsCache();
-        form_ = startRoadWindow();
+        form_ = startRoadWindow(&road_);
         QVERIFY(form_);
         QCOMPARE(stored(), value);
         QString subject, body;
@@ -280,8 +282,8 @@ private:
     void open()
     {
         road_ = FakeRoad();
-        beginRoadTest(root_, prompter_, scope_, &road_);
-        form_ = openRoadWindow(*root_);
+        beginRoadTest(root_, prompter_, scope_);
+        form_ = openRoadWindow(*root_, &road_);
         QVERIFY(form_);
     }
 

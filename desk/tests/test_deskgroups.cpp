@@ -21,9 +21,10 @@
 #include "data/tests/dbmodulefixture.h"
 #include "data/visitlists.h"
 #include "dataroot.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/groupcommands.h"
+#include "windowtesting.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/visitroad.h"
 #include "fakeroad.h"
@@ -105,7 +106,7 @@ private slots:
     {
         road_ = GroupRoad();
         road_.keepsGroup = true;
-        beginRoadTest(root_, prompter_, scope_, &road_);
+        beginRoadTest(root_, prompter_, scope_);
     }
     void cleanup()
     {
@@ -136,13 +137,13 @@ private slots:
         GroupCommands* groups = form_->groups();
         QMenu* menu = form_->listArea()->gridMenu();
         emit menu->aboutToShow();
-        QVERIFY(groups->miGroup->isVisible());
-        QVERIFY(groups->miGroup->isEnabled());
+        QVERIFY(GroupCommands::Testing::groupItem(*groups)->isVisible());
+        QVERIFY(GroupCommands::Testing::groupItem(*groups)->isEnabled());
         if (oneGone) {
             QVERIFY(exec(QStringLiteral("delete from Besokare where ID = '000001'")));
             prompter_->setNextAnswer(IDOK);
         }
-        groups->miGroup->trigger();
+        GroupCommands::Testing::groupItem(*groups)->trigger();
         const int group = groupOf(QStringLiteral("000003"));
         QVERIFY(group > 0);
         QCOMPARE(groupOf(QStringLiteral("000002")), 0);
@@ -160,13 +161,13 @@ private slots:
         QCOMPARE(form_->listArea()->visits()->text(QStringLiteral("ID")), QStringLiteral("000003"));
         QCOMPARE(form_->road()->currentGroupId(), group);
         QCOMPARE(form_->command(Command::spGroup)->text(), QStringLiteral("Grupp (%1)").arg(oneGone ? 1 : 2));
-        QVERIFY(groups->btGroupCount->isVisibleTo(form_.get()));
+        QVERIFY(GroupCommands::Testing::countButton(*groups)->isVisibleTo(form_.get()));
 
         // With one row selected the grid menu offers no grouping.
         clickRows({ QStringLiteral("000002") });
         emit menu->aboutToShow();
-        QVERIFY(!groups->miGroup->isVisible());
-        groups->miGroup->trigger();
+        QVERIFY(!GroupCommands::Testing::groupItem(*groups)->isVisible());
+        GroupCommands::Testing::groupItem(*groups)->trigger();
         QCOMPARE(groupOf(QStringLiteral("000002")), 0);
     }
 
@@ -222,17 +223,17 @@ private slots:
         QCOMPARE(folderOpen(), 0);
         form_->command(Command::spGroup)->trigger();
         QCOMPARE(road_.calls, QStringList({ "dialog 1" }));
-        QVERIFY(!form_->groups()->btGroupCount->isVisibleTo(form_.get()));
+        QVERIFY(!GroupCommands::Testing::countButton(*form_->groups())->isVisibleTo(form_.get()));
 
         road_.calls.clear();
         QVERIFY(exec(QStringLiteral("update Besokare set ID_Group = 9 where ID in ('000001', '000002')")));
         form_->listArea()->btGetClick();
         QVERIFY(locate(QStringLiteral("000002")));
-        QCOMPARE(form_->groups()->btGroupCount->text(), QStringLiteral("Grupp (2)"));
+        QCOMPARE(GroupCommands::Testing::countButton(*form_->groups())->text(), QStringLiteral("Grupp (2)"));
         QCOMPARE(folderOpen(), 1);
         form_->command(Command::spGroup)->trigger();
         QCOMPARE(road_.calls, QStringList({ "editgroup 9 visit" }));
-        form_->groups()->btGroupCount->click();
+        GroupCommands::Testing::countButton(*form_->groups())->click();
         QCOMPARE(road_.calls.last(), QStringLiteral("showgroup 000002"));
         QCOMPARE(idsIn(road_.groupRows), QStringList({ "000001", "000002" }));
         QVERIFY(locate(QStringLiteral("000003")));
@@ -340,7 +341,7 @@ private:
             QVERIFY2(db_->isOpen(), qPrintable(db_->error()));
             source = DbModuleTest::dataSourceOf(*db_);
         }
-        form_ = openRoadWindow(*root_, source);
+        form_ = openRoadWindow(*root_, &road_, source);
         QVERIFY(form_);
         QVERIFY(HasIdGroup);
         form_->resize(1200, 700);

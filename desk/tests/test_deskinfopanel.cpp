@@ -29,6 +29,7 @@
 #include "desk/ui/infopanel.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/visitroad.h"
+#include "windowtesting.h"
 #include "fakeroad.h"
 #include "foundation/records.h"
 #include "platform/scanner.h"
@@ -91,8 +92,8 @@ private slots:
     void init()
     {
         road_ = FakeRoad();
-        beginRoadTest(root_, prompter_, scope_, &road_);
-        form_ = openRoadWindow(*root_);
+        beginRoadTest(root_, prompter_, scope_);
+        form_ = openRoadWindow(*root_, &road_);
         QVERIFY(form_);
         form_->resize(1300, 800);
         form_->show();
@@ -107,32 +108,36 @@ private slots:
     // fields back; a collapsed section stays collapsed when the row changes.
     void sectionsCollapse_data()
     {
+        QTest::addColumn<int>("which");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("fields");
-        QTest::newRow("visitor") << "paBesokare" << "paBesokareFields";
-        QTest::newRow("recipient") << "paMottagare" << "paMottagareFields";
-        QTest::newRow("status") << "paStatusInfo" << "paStatusFields";
+        QTest::newRow("visitor") << int(InfoSection::Visitor) << "paBesokare" << "paBesokareFields";
+        QTest::newRow("recipient") << int(InfoSection::Recipient) << "paMottagare" << "paMottagareFields";
+        QTest::newRow("status") << int(InfoSection::Status) << "paStatusInfo" << "paStatusFields";
     }
     void sectionsCollapse()
     {
+        QFETCH(int, which);
         QFETCH(QString, section);
         QFETCH(QString, fields);
-        auto* box = form_->findChild<QWidget*>(section);
+        const auto part = static_cast<InfoSection>(which);
+        QWidget* box = panel()->section(part);
         auto* grid = form_->findChild<QWidget*>(fields);
         QVERIFY(box && grid);
-        QToolButton* button = panel()->collapseButton(box);
+        QCOMPARE(box->objectName(), section);
+        QToolButton* button = panel()->collapseButton(part);
         QVERIFY(button);
         const int height = box->height();
         button->click();
-        QVERIFY(panel()->sectionCollapsed(box));
-        QCOMPARE(box->property("Tag").toInt(), height);
+        QVERIFY(panel()->sectionCollapsed(part));
+        QCOMPARE(panel()->collapsedHeight(part), height);
         QVERIFY(!grid->isVisible());
         QCOMPARE(button->arrowType(), Qt::DownArrow);
         QVERIFY(locate(QStringLiteral("000002")));
         QVERIFY(locate(QStringLiteral("000001")));
         QVERIFY(!grid->isVisible());
         button->click();
-        QVERIFY(!panel()->sectionCollapsed(box));
+        QVERIFY(!panel()->sectionCollapsed(part));
         QVERIFY(grid->isVisible());
         QCOMPARE(button->arrowType(), Qt::UpArrow);
     }
@@ -147,20 +152,52 @@ private slots:
             WriteKeyBool(DeskKeys::InfoRecipient, false);
             WriteKeyInt(DeskKeys::AttachView, 2);
         });
-        form_ = openRoadWindow(*root_);
+        form_ = openRoadWindow(*root_, &road_);
         QVERIFY(form_);
-        QVERIFY(panel()->sectionCollapsed(form_->paMottagare));
-        QVERIFY(!panel()->sectionCollapsed(form_->paBesokare));
+        QVERIFY(panel()->sectionCollapsed(InfoSection::Recipient));
+        QVERIFY(!panel()->sectionCollapsed(InfoSection::Visitor));
         QVERIFY(form_->findChild<QWidget*>(QStringLiteral("paMottagareFields"))->isHidden());
         QCOMPARE(panel()->attachmentView()->viewStyle(), 2);
-        panel()->btMotMainMinClick(form_->paMottagare);
-        panel()->btMotMainMinClick(form_->paStatusInfo);
+        panel()->btMotMainMinClick(InfoSection::Recipient);
+        panel()->btMotMainMinClick(InfoSection::Status);
         panel()->attachmentView()->setViewStyle(1);
         form_->SaveSettings(QString());
         const QByteArray ini = root_->iniBytes();
         QVERIFY2(ini.contains(" Info status=0") || ini.contains(" Info status=False"), ini.constData());
         QVERIFY2(!ini.contains(" Info mottagare=0") && !ini.contains(" Info mottagare=False"), ini.constData());
         QVERIFY2(ini.contains(" Bifoga visa=1"), ini.constData());
+    }
+
+    // The stored widths of the info panel and the attachment columns and the
+    // notes panel's height are the start's once the window shows, and what
+    // the user changed is what the close writes back.
+    void panelSizesKept()
+    {
+        form_->close();
+        form_.reset();
+        writeSettings([] {
+            WriteKeyInt(DeskKeys::RightPanelWidth, 350);
+            WriteKeyInt(DeskKeys::NotePanelHeight, 200);
+            WriteKeyInt(DeskKeys::AttachFileName, 90);
+            WriteKeyInt(DeskKeys::AttachDate, 70);
+        });
+        form_ = openRoadWindow(*root_);
+        QVERIFY(form_);
+        form_->resize(1300, 800);
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        QTRY_COMPARE(panel()->notesPanelHeight(0), 200);
+        QCOMPARE(panel()->widget()->width(), 350);
+        QCOMPARE(panel()->attachmentView()->columnWidth(0), 90);
+        QCOMPARE(panel()->attachmentView()->columnWidth(1), 70);
+        panel()->setNotesPanelHeight(180);
+        panel()->attachmentView()->setColumnWidth(1, 60);
+        form_->SaveSettings(QString());
+        const QByteArray ini = root_->iniBytes();
+        QVERIFY2(ini.contains("Right Panel Width=350"), ini.constData());
+        QVERIFY2(ini.contains("Note Panel Height=180"), ini.constData());
+        QVERIFY2(ini.contains("Bifoga Filnamn=90"), ini.constData());
+        QVERIFY2(ini.contains("Bifoga Datum=60"), ini.constData());
     }
 
     // The page icons say whether the row has notes, an address, a photo
@@ -184,14 +221,14 @@ private slots:
         QDir().mkpath(DeskSettings().imageFolder);
         QVERIFY(picture.save(PersonSignatureFile(DeskSettings().imageFolder, QStringLiteral("000001")), "JPG"));
         writeFile(root_->path(QStringLiteral("Attachments/000001/avtal.pdf")));
-        form_->pcInfo->setTabVisible(form_->pcInfo->indexOf(form_->tsImage), true);
+        panel()->setPageVisible(InfoPage::Image, true);
         const QString other = id == u"000001" ? QStringLiteral("000002") : QStringLiteral("000001");
         QVERIFY(locate(other));
         QVERIFY(locate(id));
-        const QList<int> shown = { panel()->tabIconIndex(form_->tsNotes), panel()->tabIconIndex(form_->tsAdr),
-            panel()->tabIconIndex(form_->tsImage), panel()->tabIconIndex(form_->tsAttachments) };
+        const QList<int> shown = { panel()->tabIconIndex(InfoPage::Notes), panel()->tabIconIndex(InfoPage::Address),
+            panel()->tabIconIndex(InfoPage::Image), panel()->tabIconIndex(InfoPage::Attachments) };
         QCOMPARE(shown, icons);
-        QVERIFY(!form_->pcInfo->tabIcon(form_->pcInfo->indexOf(form_->tsNotes)).isNull());
+        QVERIFY(!panel()->pageIcon(InfoPage::Notes).isNull());
     }
 
     // "Visa" shows the files as large or small icons, a list or the detailed
@@ -204,33 +241,35 @@ private slots:
         QVERIFY(locate(QStringLiteral("000002")));
         QVERIFY(locate(QStringLiteral("000001")));
         AttachmentView* view = panel()->attachmentView();
-        auto* views = form_->findChild<QStackedWidget*>(QStringLiteral("paAttachmentViews"));
+        QStackedWidget* views = AttachmentView::Testing::views(*view);
+        QMenu* styles = AttachmentView::Testing::viewMenu(*view);
+        QListWidget* icons = AttachmentView::Testing::icons(*view);
         // "Bifoga visa" is 0 when nothing is stored: large icons.
         QCOMPARE(view->viewStyle(), 0);
-        view->pmAttachVisa->actions().at(3)->trigger(); // "Detaljerad lista"
-        QCOMPARE(views->currentWidget(), form_->lvAttachment);
-        view->pmAttachVisa->actions().at(0)->trigger(); // "Ikoner"
-        QCOMPARE(views->currentWidget(), view->lvAttachmentIcons);
-        QCOMPARE(view->lvAttachmentIcons->viewMode(), QListView::IconMode);
-        QCOMPARE(view->lvAttachmentIcons->iconSize(), QSize(32, 32));
-        QCOMPARE(itemsOf(view->lvAttachmentIcons), QStringList({ "avtal.pdf", "karta.png" }));
-        QCOMPARE(view->btAttachVisa->property("Tag").toInt(), 0);
+        styles->actions().at(3)->trigger(); // "Detaljerad lista"
+        QCOMPARE(views->currentWidget(), AttachmentView::Testing::details(*view));
+        styles->actions().at(0)->trigger(); // "Ikoner"
+        QCOMPARE(views->currentWidget(), icons);
+        QCOMPARE(icons->viewMode(), QListView::IconMode);
+        QCOMPARE(icons->iconSize(), QSize(32, 32));
+        QCOMPARE(itemsOf(icons), QStringList({ "avtal.pdf", "karta.png" }));
+        QCOMPARE(AttachmentView::Testing::viewButton(*view)->property("Tag").toInt(), 0);
         QList<int> steps;
         for (int i = 0; i < 4; ++i) {
-            view->btAttachVisa->click();
+            AttachmentView::Testing::viewButton(*view)->click();
             steps << view->viewStyle();
         }
         QCOMPARE(steps, QList<int>({ 1, 2, 3, 0 }));
-        emit view->pmAttachVisa->aboutToShow();
-        QCOMPARE(view->pmAttachVisa->defaultAction(), view->pmAttachVisa->actions().at(0));
+        emit styles->aboutToShow();
+        QCOMPARE(styles->defaultAction(), styles->actions().at(0));
 
-        view->lvAttachmentIcons->setCurrentRow(1);
+        icons->setCurrentRow(1);
         auto* remove = form_->findChild<QPushButton*>(QStringLiteral("btAttachDelete"));
         QVERIFY(remove->isEnabled());
         remove->click();
         QVERIFY(!QFile::exists(root_->path(QStringLiteral("Attachments/000001/karta.png"))));
         QVERIFY(QFile::exists(root_->path(QStringLiteral("Attachments/000001/avtal.pdf"))));
-        QCOMPARE(itemsOf(view->lvAttachmentIcons), QStringList({ "avtal.pdf" }));
+        QCOMPARE(itemsOf(icons), QStringList({ "avtal.pdf" }));
     }
 
     // A page from SANE's test scanner becomes an attachment under the name
@@ -255,9 +294,9 @@ private slots:
         pointSaneAt("test\n");
         QVERIFY(locate(QStringLiteral("000002")));
         AttachmentView* view = panel()->attachmentView();
-        emit view->miAttachTwain->aboutToShow();
+        emit AttachmentView::Testing::scannerMenu(*view)->aboutToShow();
         QStringList sources;
-        for (QAction* item : view->miAttachTwain->actions())
+        for (QAction* item : AttachmentView::Testing::scannerMenu(*view)->actions())
             sources << item->text();
         QVERIFY2(sources.contains(QStringLiteral("test:0")), qPrintable(sources.join(u',')));
         QDir().mkpath(root_->path(QStringLiteral("ut")));
@@ -273,14 +312,14 @@ private slots:
         const QStringList files = QDir(folder).entryList(QDir::Files);
         if (listed.isEmpty()) {
             QVERIFY(files.isEmpty());
-            QCOMPARE(form_->lvAttachment->topLevelItemCount(), 0);
+            QCOMPARE(view->fileNames().size(), 0);
             if (device == u"test:9")
                 QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("test:9")));
             return;
         }
         QCOMPARE(files.size(), 1);
         QCOMPARE(QFileInfo(files.first()).suffix(), listed);
-        QCOMPARE(form_->lvAttachment->topLevelItemCount(), 1);
+        QCOMPARE(view->fileNames().size(), 1);
         // The proposed name is the date and time, with nothing a file name cannot hold.
         QVERIFY2(QFileInfo(proposed).fileName().contains(QRegularExpression(QStringLiteral(
                      "^\\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d\\.\\d\\d\\.jpg$"))),
@@ -325,10 +364,10 @@ private slots:
     {
         pointSaneAt("");
         AttachmentView* view = panel()->attachmentView();
-        emit view->miAttachTwain->aboutToShow();
-        QCOMPARE(view->miAttachTwain->actions().size(), 1);
-        QCOMPARE(view->miAttachTwain->actions().first()->text(), QStringLiteral("Ingen skanner hittades"));
-        QVERIFY(!view->miAttachTwain->actions().first()->isEnabled());
+        emit AttachmentView::Testing::scannerMenu(*view)->aboutToShow();
+        QCOMPARE(AttachmentView::Testing::scannerMenu(*view)->actions().size(), 1);
+        QCOMPARE(AttachmentView::Testing::scannerMenu(*view)->actions().first()->text(), QStringLiteral("Ingen skanner hittades"));
+        QVERIFY(!AttachmentView::Testing::scannerMenu(*view)->actions().first()->isEnabled());
     }
 
     // On the import page the panel shows the chosen file's fields: the
@@ -364,24 +403,26 @@ private slots:
             files->setCurrentItem(item);
         form_->listArea()->showImportPage();
         panel()->UpdateInfoPanel();
-        QCOMPARE(itemsOf(panel()->lbExBes), visitor);
-        QVERIFY(panel()->lbExBes->isVisible());
+        bool shown = false;
+        QCOMPARE(panel()->importVisitorLines(&shown), visitor);
+        QVERIFY(shown);
         QVERIFY(!form_->findChild<QWidget*>(QStringLiteral("paBesokareFields"))->isVisible());
         QCOMPARE(labelText(*form_, QStringLiteral("laMotenamn")), recipient);
-        QCOMPARE(panel()->meMotAnt->toPlainText(), recipientNotes);
-        QCOMPARE(panel()->meBesAnt->toPlainText(), QString());
+        QCOMPARE(panel()->recipientNotesShown(), recipientNotes);
+        QCOMPARE(panel()->personNotesShown(), QString());
         QCOMPARE(labelText(*form_, QStringLiteral("laAdrCo")), LayoutFieldOf(line, 51));
         QCOMPARE(labelText(*form_, QStringLiteral("laAdrEp")), LayoutFieldOf(line, 58));
         if (!line.isEmpty())
-            QCOMPARE(itemsOf(panel()->lbExSta).first(), LayoutFieldOf(line, 16));
+            QCOMPARE(panel()->importStatusLines().first(), LayoutFieldOf(line, 16));
 
         // Back on the data page the visit shows again.
         form_->listArea()->showDataPage();
         panel()->UpdateInfoPanel();
-        QVERIFY(!panel()->lbExBes->isVisible());
+        panel()->importVisitorLines(&shown);
+        QVERIFY(!shown);
         QVERIFY(form_->findChild<QWidget*>(QStringLiteral("paBesokareFields"))->isVisible());
         QCOMPARE(labelText(*form_, QStringLiteral("laBesenamn")), QStringLiteral("Andersson"));
-        QCOMPARE(panel()->meBesAnt->toPlainText(), QStringLiteral("Allergisk"));
+        QCOMPARE(panel()->personNotesShown(), QStringLiteral("Allergisk"));
     }
 
     // "Ny besökare" on the import page registers the chosen file: the dialog
@@ -420,18 +461,18 @@ private slots:
         form_->listArea()->selectVisitNumbers({ QStringLiteral("000002"), QStringLiteral("000005") });
         form_->groups()->miGroupClick();
         QVERIFY(locate(QStringLiteral("000002")));
-        QCOMPARE(form_->groups()->btGroupCount->text(), QStringLiteral("Grupp (2)"));
-        form_->pcInfo->setTabVisible(form_->pcInfo->indexOf(form_->tsAdr), true);
+        QCOMPARE(GroupCommands::Testing::countButton(*form_->groups())->text(), QStringLiteral("Grupp (2)"));
+        panel()->setPageVisible(InfoPage::Address, true);
         QTest::qWait(100);
         QVERIFY(SaveShot(form_->grab(), QStringLiteral("main-group.png")));
-        panel()->btMotMainMinClick(form_->paMottagare);
-        panel()->btMotMainMinClick(form_->paStatusInfo);
+        panel()->btMotMainMinClick(InfoSection::Recipient);
+        panel()->btMotMainMinClick(InfoSection::Status);
         QTest::qWait(50);
-        QVERIFY(SaveShot(form_->paRight->grab(), QStringLiteral("info-collapsed.png")));
-        form_->pcInfo->setCurrentWidget(form_->tsAttachments);
+        QVERIFY(SaveShot(panel()->widget()->grab(), QStringLiteral("info-collapsed.png")));
+        panel()->showPage(InfoPage::Attachments);
         panel()->attachmentView()->setViewStyle(0);
         QTest::qWait(50);
-        QVERIFY(SaveShot(form_->paRight->grab(), QStringLiteral("info-attachments-icons.png")));
+        QVERIFY(SaveShot(panel()->widget()->grab(), QStringLiteral("info-attachments-icons.png")));
     }
 
 private:

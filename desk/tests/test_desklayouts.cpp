@@ -32,6 +32,9 @@
 #include "printing/tests/printtesttools.h"
 #include "deskdialogs.h"
 #include "roadwindow.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgPrintList)
 
 using namespace DeskTest;
 
@@ -74,7 +77,7 @@ class TestDeskLayouts : public QObject {
 private slots:
     void init()
     {
-        beginRoadTest(root_, prompter_, scope_, nullptr);
+        beginRoadTest(root_, prompter_, scope_);
         DeskServiceHooks::install(nullptr);
         form_ = openRoadWindow(*root_);
         QVERIFY(form_);
@@ -134,7 +137,7 @@ private slots:
     void existingInstallationGetsNone()
     {
         endRoadTest(form_, root_, prompter_, scope_);
-        beginRoadTest(root_, prompter_, scope_, nullptr);
+        beginRoadTest(root_, prompter_, scope_);
         writeSettings([] { });
         form_ = openRoadWindow(*root_);
         QVERIFY(form_);
@@ -167,11 +170,12 @@ private slots:
         QStringList offered;
         ModalDriver dialog(QStringLiteral("dlgPrintList"), [&](QDialog* d) {
             auto* list = as<TdlgPrintList>(d);
-            for (int i = 0; i < list->cbLayout->count(); ++i)
-                offered << list->cbLayout->itemText(i);
-            QVERIFY(choose(list->cbPrinter, TdlgPrintList::pdfEntry()));
-            QVERIFY(list->edPdfFile->isEnabled());
-            list->edPdfFile->setText(pdf);
+            auto& ui = UiOf(list);
+            for (int i = 0; i < ui.cbLayout->count(); ++i)
+                offered << ui.cbLayout->itemText(i);
+            QVERIFY(choose(ui.cbPrinter, TdlgPrintList::pdfEntry()));
+            QVERIFY(ui.edPdfFile->isEnabled());
+            ui.edPdfFile->setText(pdf);
             if (!shotFolder().isEmpty())
                 list->grab().save(QDir(shotFolder()).filePath(QStringLiteral("print-list-dialog.png")));
             prompter_->setNextAnswer(IDOK);

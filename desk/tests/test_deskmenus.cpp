@@ -37,7 +37,7 @@
 #include "dataroot.h"
 #include "desk/desksettings.h"
 #include "desk/templatefields.h"
-#include "desk/toolservices.h"
+#include "desk/ui/toolservices.h"
 #include "desk/ui/capturewiring.h"
 #include "imaging/ui/capturedialog.h"
 #include "desk/userlist.h"
@@ -48,6 +48,7 @@
 #include "desk/ui/photocommands.h"
 #include "desk/ui/reportcommands.h"
 #include "desk/ui/visitlistarea.h"
+#include "windowtesting.h"
 #include "fakeroad.h"
 #include "foundation/codec.h"
 #include "foundation/inifile.h"
@@ -63,6 +64,9 @@
 #include "records/ui/recipientdialog.h"
 #include "records/ui/settingsdialog.h"
 #include "roadwindow.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgEditMottagare)
 
 using namespace DeskTest;
 
@@ -145,11 +149,11 @@ class TestDeskMenus : public QObject {
 private slots:
     void cleanup()
     {
-        ToolHooks::install(nullptr);
         SetIdleTickSource(nullptr);
         SetAutoLogoutMinutes(0);
         if (form_)
             endRoadTest(form_, root_, prompter_, scope_);
+        fakeTools_.reset(); // after the window that called them
     }
 
     // A missing report gets no button and the next one takes "Rapport";
@@ -173,15 +177,15 @@ private slots:
         ReportCommands* reports = form_->reportCommands();
         const auto separators = [this] {
             int n = 0;
-            for (QAction* a : form_->tbMain->actions())
+            for (QAction* a : toolBar(*form_)->actions())
                 n += a->isSeparator() ? 1 : 0;
             return n;
         };
         const int separatorsBefore = separators();
         reports->BuildReportButtons();
-        const int barSize = int(form_->tbMain->actions().size());
+        const int barSize = int(toolBar(*form_)->actions().size());
         reports->BuildReportButtons();
-        QCOMPARE(int(form_->tbMain->actions().size()), barSize);
+        QCOMPARE(int(toolBar(*form_)->actions().size()), barSize);
         QCOMPARE(separators(), separatorsBefore);
 
         const QList<QAction*> buttons = reports->reportButtons();
@@ -203,9 +207,9 @@ private slots:
             qPrintable(shortened));
         const QFontMetrics metrics(form_->font());
         int widest = 0;
-        for (QAction* a : form_->tbMain->actions()) {
+        for (QAction* a : toolBar(*form_)->actions()) {
             if (!a->isSeparator() && a->isVisible() && !buttons.contains(a))
-                widest = qMax(widest, form_->tbMain->widgetForAction(a)->sizeHint().width());
+                widest = qMax(widest, form_->toolBarButton(a)->sizeHint().width());
         }
         const int limit = widest - 8;
         QVERIFY(metrics.horizontalAdvance(shortened) <= limit);
@@ -231,7 +235,7 @@ private slots:
 
         if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty()) {
             QTest::qWait(100);
-            form_->tbMain->grab().save(QDir(shots).filePath(QStringLiteral("desk-report-buttons.png")));
+            toolBar(*form_)->grab().save(QDir(shots).filePath(QStringLiteral("desk-report-buttons.png")));
         }
     }
 
@@ -240,8 +244,7 @@ private slots:
     // with the pictures of their output.
     void reportButtonsRunAndEdit()
     {
-        FakeTools tools;
-        ToolHooks::install(&tools);
+        FakeTools& tools = useFakeTools();
         open([] { WriteKeyList(DeskKeys::ReportButtons, QStringLiteral("Dagens\tFil ut")); });
         if (!form_)
             return;
@@ -267,7 +270,7 @@ private slots:
         QCOMPARE(tools.lastSetup.visits, form_->listArea()->visits());
         QVERIFY(tools.lastSetup.visibleFields.contains(QStringLiteral("ENAMN=")));
 
-        QWidget* second = form_->tbMain->widgetForAction(buttons.at(1));
+        QWidget* second = form_->toolBarButton(buttons.at(1));
         QVERIFY(second);
         tools.calls.clear();
         tools.editResult = -1;
@@ -283,7 +286,7 @@ private slots:
         tools.calls.clear();
         form_->setCommandEnabled(Command::Rapporter2, false);
         form_->syncReportButtons();
-        QTest::mouseClick(form_->tbMain->widgetForAction(form_->command(Command::btReport)), Qt::RightButton);
+        QTest::mouseClick(form_->toolBarButton(form_->command(Command::btReport)), Qt::RightButton);
         QVERIFY(tools.calls.isEmpty());
     }
 
@@ -359,9 +362,8 @@ private slots:
     void reportListRebuildsOnChange()
     {
         QFETCH(bool, changed);
-        FakeTools tools;
+        FakeTools& tools = useFakeTools();
         tools.listChanged = changed;
-        ToolHooks::install(&tools);
         open();
         if (!form_)
             return;
@@ -466,8 +468,8 @@ private slots:
             form_->findChild<QToolButton*>(command)->click();
         } else if (command == u"btEditEmail") {
             TdlgEditMottagare recipient(form_.get());
-            QVERIFY(recipient.btEditEmail->isEnabled());
-            recipient.btEditEmail->click();
+            QVERIFY(UiOf(recipient).btEditEmail->isEnabled());
+            UiOf(recipient).btEditEmail->click();
         } else {
             form_->findChild<QAction*>(command)->trigger();
         }
@@ -556,8 +558,7 @@ private slots:
         QFETCH(bool, split);
         QFETCH(int, kind);
         QFETCH(QStringList, requests);
-        FakeTools tools;
-        ToolHooks::install(&tools);
+        FakeTools& tools = useFakeTools();
         openOnAnna();
         if (!form_)
             return;
@@ -590,11 +591,11 @@ private slots:
             if (!shots.isEmpty() && QFileInfo::exists(signature)) {
                 form_->resize(1100, 700);
                 form_->show();
-                form_->pcInfo->setCurrentWidget(form_->tsImage);
+                form_->infoPanel()->showPage(InfoPage::Image);
                 QTest::qWait(100);
                 form_->infoPanel()->UpdateInfoPanel();
                 QTest::qWait(100);
-                form_->paRight->grab().save(QDir(shots).filePath(QStringLiteral("desk-photo-page.png")));
+                form_->infoPanel()->widget()->grab().save(QDir(shots).filePath(QStringLiteral("desk-photo-page.png")));
             }
         }
     }
@@ -702,7 +703,7 @@ private slots:
         AdjustResult brighter;
         brighter.values.brightness = 40;
         answer = brighter;
-        auto* label = form_->tsImage->findChild<QLabel*>(QStringLiteral("ImFoto"));
+        auto* label = form_->infoPanel()->page(InfoPage::Image)->findChild<QLabel*>(QStringLiteral("ImFoto"));
         QTest::mouseDClick(label, Qt::LeftButton);
         QCOMPARE(dialogs, 2);
         QImage stored;
@@ -766,15 +767,14 @@ private slots:
         QFETCH(int, photoMethod);
         QFETCH(int, signatureMethod);
         QFETCH(bool, shown);
-        FakeTools tools;
+        FakeTools& tools = useFakeTools();
         tools.newPhotoMethod = photoMethod;
         tools.newSignatureMethod = signatureMethod;
-        ToolHooks::install(&tools);
         openOnAnna();
         if (!form_)
             return;
         form_->command(Command::Fotosignatur2)->trigger();
-        QCOMPARE(form_->pcInfo->isTabVisible(form_->pcInfo->indexOf(form_->tsImage)), shown);
+        QCOMPARE(form_->infoPanel()->pageVisible(InfoPage::Image), shown);
         OpenSettings();
         QCOMPARE(ReadKeyInt(DeskKeys::PhotoMethod), photoMethod);
         QCOMPARE(ReadKeyInt(DeskKeys::SignatureMethod), signatureMethod);
@@ -993,8 +993,8 @@ private slots:
         QCOMPARE(s.externalFolder, externalRead);
         QCOMPARE(QDir(s.externalFolder).absolutePath(), QDir(root_->path(QStringLiteral("Inkommande"))).absolutePath());
         QCOMPARE(secondsRead, 20);
-        QVERIFY(form_->timExternalFiles->isActive());
-        QCOMPARE(form_->timExternalFiles->interval(), 20000);
+        QVERIFY(externalFilesTimer(*form_)->isActive());
+        QCOMPARE(externalFilesTimer(*form_)->interval(), 20000);
         QCOMPARE(s.layoutFolder, layoutsRead);
         QCOMPARE(ResolvePath(ErrandLayoutFolder()), layoutsRead);
         QCOMPARE(s.reportFolder, reportsRead);
@@ -1058,14 +1058,14 @@ private slots:
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         DeskSettings().idleRefreshSeconds = 5;
-        form_->timIdle->setProperty("Tag", 0);
+        idleTimer(*form_)->setProperty("Tag", 0);
         int tag = -1;
         bool labelShown = true;
         ModalDriver driver(QStringLiteral("dlgSettings"), [&](QDialog* dialog) {
             QApplication::setActiveWindow(form_.get());
             form_->timIdleTimer();
-            tag = form_->timIdle->property("Tag").toInt();
-            labelShown = form_->laAutoUpdate->isVisibleTo(form_.get());
+            tag = idleTimer(*form_)->property("Tag").toInt();
+            labelShown = idleCountdownLabel(*form_)->isVisibleTo(form_.get());
             dialog->reject();
         });
         form_->command(Command::Instllningar1)->trigger();
@@ -1074,7 +1074,7 @@ private slots:
         QVERIFY(!labelShown);
         QApplication::setActiveWindow(form_.get());
         form_->timIdleTimer();
-        QCOMPARE(form_->timIdle->property("Tag").toInt(), 1);
+        QCOMPARE(idleTimer(*form_)->property("Tag").toInt(), 1);
     }
 
     // The global replace's pick list comes from the table it replaces in:
@@ -1105,13 +1105,19 @@ private slots:
     }
 
 private:
+    // The next window's report and capture rooms record what they are asked.
+    FakeTools& useFakeTools()
+    {
+        fakeTools_ = std::make_unique<FakeTools>();
+        return *fakeTools_;
+    }
     void open(const std::function<void()>& before = {})
     {
         road_ = FakeRoad();
-        beginRoadTest(root_, prompter_, scope_, &road_);
+        beginRoadTest(root_, prompter_, scope_);
         if (before)
             writeSettings(before);
-        form_ = openRoadWindow(*root_);
+        form_ = openRoadWindow(*root_, &road_, QString(), fakeTools_.get());
         QVERIFY(form_);
         photos_ = root_->path(QStringLiteral("Foton/"));
         QDir().mkpath(photos_);
@@ -1131,6 +1137,7 @@ private:
     std::unique_ptr<ScriptedPrompter> prompter_;
     std::unique_ptr<Prompt::Scope> scope_;
     FakeRoad road_;
+    std::unique_ptr<FakeTools> fakeTools_; // none: the real rooms
     std::unique_ptr<TForm1> form_;
     QString photos_;
 };

@@ -25,13 +25,14 @@
 #include "data/visitlists.h"
 #include "desk/attachments.h"
 #include "desk/desksettings.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/generalnotes.h"
 #include "desk/ui/infopanel.h"
 #include "desk/ui/printerbuttonbar.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/visitroad.h"
+#include "windowtesting.h"
 #include "fakeroad.h"
 #include "foundation/inifile.h"
 #include "foundation/records.h"
@@ -112,14 +113,15 @@ class TestDeskPanels : public QObject {
         Dataset* visits = form_->listArea()->visits();
         return visits && LocateValue(QStringLiteral("ID"), id, *visits);
     }
+    AttachmentView* attachments() const { return form_->infoPanel()->attachmentView(); }
 
 private slots:
     void init()
     {
         road_ = PanelRoad();
         road_.keepsGroup = true;
-        beginRoadTest(root_, prompter_, scope_, &road_);
-        form_ = openRoadWindow(*root_);
+        beginRoadTest(root_, prompter_, scope_);
+        form_ = openRoadWindow(*root_, &road_);
         QVERIFY(form_);
     }
     void cleanup()
@@ -170,7 +172,7 @@ private slots:
         QCOMPARE(labelText(*form_, QStringLiteral("laBesenamn")), name);
         QCOMPARE(labelText(*form_, QStringLiteral("laBesArende")), form_->listArea()->visits()->text(QStringLiteral("Arende")));
         QCOMPARE(labelText(*form_, QStringLiteral("laMotenamn")), recipient);
-        QCOMPARE(form_->infoPanel()->meBesAnt->toPlainText(), personNotes);
+        QCOMPARE(form_->infoPanel()->personNotesShown(), personNotes);
         QCOMPARE(labelText(*form_, QStringLiteral("laAdrCo")), co);
         QCOMPARE(labelText(*form_, QStringLiteral("laAdrEp")), co.isEmpty() ? QString() : QStringLiteral("a@ek.se"));
         const auto* image = form_->findChild<QLabel*>(QStringLiteral("ImFoto"));
@@ -242,12 +244,14 @@ private slots:
 
         QVERIFY(locate(QStringLiteral("000002")));
         QVERIFY(locate(QStringLiteral("000001")));
-        QPlainTextEdit* memo = editor == u"visit" ? panel->meVisitAnt
-            : editor == u"person"                ? panel->meBesAnt
-                                                 : panel->meMotAnt;
-        QCOMPARE(memo->toPlainText(), QString(answer).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        const auto shown = [&] {
+            return editor == u"visit" ? panel->visitNotesShown()
+                : editor == u"person" ? panel->personNotesShown()
+                                      : panel->recipientNotesShown();
+        };
+        QCOMPARE(shown(), QString(answer).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
-        answer = memo->toPlainText(); // closed without a change (the dialog gives LF line breaks)
+        answer = shown(); // closed without a change (the dialog gives LF line breaks)
         QVERIFY(!run());
     }
 
@@ -287,7 +291,7 @@ private slots:
             opened << url;
             return true;
         });
-        QCOMPARE(form_->OpenAttachment(name), !opens.isEmpty());
+        QCOMPARE(attachments()->OpenAttachment(name), !opens.isEmpty());
         if (opens.isEmpty()) {
             QVERIFY(opened.isEmpty());
             return;
@@ -335,8 +339,8 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("ett");
         file.close();
-        QVERIFY(form_->AddAttachment(source));
-        QCOMPARE(form_->lvAttachment->topLevelItemCount(), 1);
+        QVERIFY(attachments()->AddAttachment(source));
+        QCOMPARE(attachments()->fileNames().size(), 1);
         const QString copy = root_->path(QStringLiteral("Attachments/000002/avtal.pdf"));
         QVERIFY(QFile::exists(copy));
 
@@ -344,15 +348,15 @@ private slots:
         file.write("två");
         file.close();
         prompter_->setNextAnswer(IDNO);
-        form_->AddAttachment(source);
+        attachments()->AddAttachment(source);
         QFile kept(copy);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("ett"));
 
-        QVERIFY(form_->DeleteAttachment(QStringLiteral("avtal.pdf")));
+        QVERIFY(attachments()->DeleteAttachment(QStringLiteral("avtal.pdf")));
         QVERIFY(!QFile::exists(copy));
-        QCOMPARE(form_->lvAttachment->topLevelItemCount(), 0);
-        QVERIFY(!form_->DeleteAttachment(QStringLiteral("../000001")));
+        QCOMPARE(attachments()->fileNames().size(), 0);
+        QVERIFY(!attachments()->DeleteAttachment(QStringLiteral("../000001")));
     }
 
     // Check-in and check-out of a group act on the ticked members: each gets
@@ -462,7 +466,7 @@ private slots:
         QCOMPARE(buttons.size(), 2);
         QCOMPARE(buttons.at(0)->text(), QStringLiteral("Kort"));
         QCOMPARE(buttons.at(1)->text(), QStringLiteral("Etikett"));
-        const QList<QAction*> bar_ = form_->tbMain->actions();
+        const QList<QAction*> bar_ = toolBar(*form_)->actions();
         const int print = bar_.indexOf(form_->command(Command::spPrint));
         QCOMPARE(bar_.indexOf(buttons.at(0)), print + 1);
         QCOMPARE(bar_.indexOf(buttons.at(1)), print + 2);
@@ -521,12 +525,16 @@ private slots:
         QVERIFY(!form_->printerButtons()->printerMissing(2));
     }
 
-    // "&Utskrift..." without the printing's editors says so.
-    void buttonListEditorMissing()
+    // "&Utskrift..." opens the button list; cancelled, the buttons stay as they
+    // were and nothing is said.
+    void buttonListEditorCancelled()
     {
-        prompter_->setNextAnswer(IDOK);
+        const QString printers = DeskSettings().printerPrinters;
+        const qsizetype asked = prompter_->asked().size();
         form_->command(Command::Utskrift1)->trigger();
-        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("finns inte i denna version")));
+        QCOMPARE(road_.calls.filter(QStringLiteral("buttons")).size(), 1);
+        QCOMPARE(DeskSettings().printerPrinters, printers);
+        QCOMPARE(prompter_->asked().size(), asked);
     }
 
     // The alert labels send the alert of the current row and show the result.
@@ -574,7 +582,7 @@ private slots:
     void generalNotesAddedEditedDeleted()
     {
         GeneralNotesList* notes = form_->generalNotes();
-        QTreeWidget* list = form_->lvNote;
+        QTreeWidget* list = GeneralNotesList::Testing::list(*notes);
         list->resize(260, 300);
         QCOMPARE(list->topLevelItemCount(), 1);
         QStringList answers = { QStringLiteral("Ring städ\r\nkl 10"), QString() };
@@ -652,13 +660,13 @@ private slots:
         });
         if (deleting)
             QVERIFY(notes->AddNote());
-        const int lines = form_->lvNote->topLevelItemCount();
+        const int lines = notes->lineCount();
         QVERIFY(exec(QStringLiteral("alter table Ant rename to AntGone")));
-        QVERIFY(deleting ? !notes->DeleteNote(form_->lvNote->topLevelItem(1)) : !notes->AddNote());
+        QVERIFY(deleting ? !notes->DeleteNote(notes->line(1)) : !notes->AddNote());
         QVERIFY(exec(QStringLiteral("alter table AntGone rename to Ant")));
         QCOMPARE(prompter_->asked().size(), 1);
         QCOMPARE(prompter_->asked().first().text, message);
-        QCOMPARE(form_->lvNote->topLevelItemCount(), lines);
+        QCOMPARE(notes->lineCount(), lines);
     }
 
     // A note written at another desk shows at the next poll; a person's
@@ -670,8 +678,9 @@ private slots:
         QVERIFY(exec(QStringLiteral("insert into Ant (ID_PERSON, ID_Visit, Ant, LastChange) "
                                     "values (NULL, 0, 'Från kassan', '2030-01-01 10:00:00')")));
         frmDbLite()->timUpdateNotesTimer();
-        QCOMPARE(form_->lvNote->topLevelItemCount(), 2);
-        QCOMPARE(form_->lvNote->topLevelItem(1)->text(0), QStringLiteral("Från kassan"));
+        GeneralNotesList* notes = form_->generalNotes();
+        QCOMPARE(notes->lineCount(), 2);
+        QCOMPARE(notes->line(1)->text(0), QStringLiteral("Från kassan"));
     }
 
     // A double click on the recipient section opens the row's recipient;
@@ -711,7 +720,7 @@ private slots:
             changed.note = QStringLiteral("Ny rad\nandra");
             return RecipientDialogResultText(changed);
         });
-        QTest::mouseDClick(form_->paMottagare, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseDClick(form_->infoPanel()->section(InfoSection::Recipient), Qt::LeftButton, {}, QPoint(5, 5));
         const QString record = ReadRecipientRecord(QStringLiteral("M1"));
         if (!hasRow) {
             QVERIFY(seen.isEmpty());
@@ -725,7 +734,7 @@ private slots:
         if (!cancel) {
             QVERIFY(CompanyList().contains(QStringLiteral("Inköp")));
             QCOMPARE(labelText(*form_, QStringLiteral("laMotEnamn")), QStringLiteral("Lindqvist"));
-            QCOMPARE(panel->meMotAnt->toPlainText(), QStringLiteral("Ny rad\nandra"));
+            QCOMPARE(panel->recipientNotesShown(), QStringLiteral("Ny rad\nandra"));
         }
     }
 
@@ -754,14 +763,14 @@ private slots:
         form_->generalNotes()->showGeneralNotes({ GeneralNoteItem(),
             { QStringLiteral("Paket till Lind ligger i receptionen"), QStringLiteral("2026-12-17 08:10"), 2 },
             { QStringLiteral("Nyckelkort 12 saknas\r\nfråga vaktbolaget"), QStringLiteral("2026-12-16 15:42"), 1 } });
-        form_->lvNote->setCurrentItem(form_->lvNote->topLevelItem(2));
-        form_->pcInfo->setCurrentWidget(form_->tsNotes);
+        form_->generalNotes()->setCurrentLine(2);
+        form_->infoPanel()->showPage(InfoPage::Notes);
         QTest::qWait(50);
-        QVERIFY(SaveShot(form_->paRight->grab(), QStringLiteral("info-notes.png")));
-        form_->pcInfo->setTabVisible(form_->pcInfo->indexOf(form_->tsAdr), true);
-        form_->pcInfo->setCurrentWidget(form_->tsAdr);
+        QVERIFY(SaveShot(form_->infoPanel()->widget()->grab(), QStringLiteral("info-notes.png")));
+        form_->infoPanel()->setPageVisible(InfoPage::Address, true);
+        form_->infoPanel()->showPage(InfoPage::Address);
         QTest::qWait(50);
-        QVERIFY(SaveShot(form_->paRight->grab(), QStringLiteral("info-address.png")));
+        QVERIFY(SaveShot(form_->infoPanel()->widget()->grab(), QStringLiteral("info-address.png")));
     }
 
 private:

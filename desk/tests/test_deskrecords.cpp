@@ -27,8 +27,10 @@
 #include "dataroot.h"
 #include "desk/desksettings.h"
 #include "desk/recordcommands.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/infopanel.h"
+#include "windowtesting.h"
 #include "desk/ui/visitlistarea.h"
 #include "fakeroad.h"
 #include "foundation/inifile.h"
@@ -40,6 +42,11 @@
 #include "records/ui/settingsdialog.h"
 #include "records/visitentry.h"
 #include "roadwindow.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgSettings)
+
+ZZ_DIALOG_TESTING(TdlgProperty)
 
 using namespace DeskTest;
 
@@ -292,10 +299,10 @@ private slots:
         QVERIFY(exec(QStringLiteral("update BesArc set ID_Visit = 901 where ID = '000005'")));
         form_->listArea()->btGetClick();
         // The list shows one person's visits.
-        LastListWhere = SqlStatement(QStringLiteral("[ENAMN] = ?"), { QStringLiteral("Andersson") });
+        const SqlStatement listWhere(QStringLiteral("[ENAMN] = ?"), { QStringLiteral("Andersson") });
 
         const QString parameters = QStringLiteral("Method=Enumerate\tField=%1\tStart=0100\t").arg(field);
-        QCOMPARE(RunSpecialReplace(parameters, QStringLiteral("besokare\tbesarc"), onlyShown, &error), count);
+        QCOMPARE(RunSpecialReplace(parameters, QStringLiteral("besokare\tbesarc"), onlyShown, listWhere, &error), count);
         QCOMPARE(column(QStringLiteral("Besokare"), field), current);
         if (!archiveLacksField)
             QCOMPARE(column(QStringLiteral("BesArc"), field), archive);
@@ -376,14 +383,15 @@ private slots:
         const QString photosBefore = VisitImageFolder();
         ModalDriver driver(QStringLiteral("dlgSettings"), [&](QDialog* dialog) {
             auto* settings = as<TdlgSettings>(dialog);
-            QVERIFY(settings->cbAutoUpdate->isChecked());
-            QCOMPARE(settings->edAutoUpdate->value(), 45);
-            QCOMPARE(settings->cbCheckInPrintButton->currentText(), QStringLiteral("Lista"));
-            settings->cbAutoUpdate->setChecked(false);
-            settings->cbCheckInPrintButton->setCurrentIndex(0);
+            auto& ui = UiOf(settings);
+            QVERIFY(ui.cbAutoUpdate->isChecked());
+            QCOMPARE(ui.edAutoUpdate->value(), 45);
+            QCOMPARE(ui.cbCheckInPrintButton->currentText(), QStringLiteral("Lista"));
+            ui.cbAutoUpdate->setChecked(false);
+            ui.cbCheckInPrintButton->setCurrentIndex(0);
             settings->findChild<QLineEdit*>(QStringLiteral("edImageFolder"))->setText(photos);
             settings->findChild<QCheckBox*>(QStringLiteral("cbNoNotes"))->setChecked(true);
-            settings->cbUniquePerson->setChecked(false);
+            ui.cbUniquePerson->setChecked(false);
             if (accept)
                 dialog->accept();
         });
@@ -395,8 +403,8 @@ private slots:
         QCOMPARE(VisitImageFolder(), accept ? photos : photosBefore);
         QCOMPARE(VisitDialogConfig().noNotes, accept);
         QCOMPARE(VisitDialogConfig().personCheck, !accept);
-        QCOMPARE(form_->pcInfo->isTabVisible(form_->pcInfo->indexOf(form_->tsNotes)), !accept);
-        QCOMPARE(form_->timIdle->isActive(), !accept);
+        QCOMPARE(form_->infoPanel()->pageVisible(InfoPage::Notes), !accept);
+        QCOMPARE(idleTimer(*form_)->isActive(), !accept);
         OpenSettings();
         QCOMPARE(ReadKeyInt(DeskKeys::IdleRefresh), accept ? -45 : 45);
         QCOMPARE(ReadKeyInt(DeskKeys::CheckInPrinterButton), -1);
@@ -464,11 +472,12 @@ private slots:
         QCOMPARE(TForm1::FieldValuesCallback(QStringLiteral("ENAMN) from Besokare; --"), QString()), QString());
 
         TdlgProperty dialog;
-        QAction* fetch = dialog.pmCombo->findChild<QAction*>(QStringLiteral("miGetData"));
+        auto& ui = UiOf(dialog);
+        QAction* fetch = ui.pmCombo->findChild<QAction*>(QStringLiteral("miGetData"));
         QVERIFY(fetch);
-        emit dialog.mCombo->customContextMenuRequested(QPoint(5, 5));
+        emit ui.mCombo->customContextMenuRequested(QPoint(5, 5));
         QVERIFY(fetch->isVisible());
-        dialog.pmCombo->hide();
+        ui.pmCombo->hide();
     }
 
     // Each command opens its own dialog from the main window's menus (and
@@ -524,7 +533,7 @@ private:
     void openOn(DbHarness::Engine engine, const std::function<void()>& before = {})
     {
         road_ = FakeRoad();
-        beginRoadTest(root_, prompter_, scope_, &road_);
+        beginRoadTest(root_, prompter_, scope_);
         QString source;
         if (engine == DbHarness::Engine::MariaDb) {
             db_ = std::make_unique<DbHarness::TestDatabase>(engine);
@@ -535,7 +544,7 @@ private:
         }
         if (before)
             writeSettings(before);
-        form_ = openRoadWindow(*root_, source);
+        form_ = openRoadWindow(*root_, &road_, source);
         QVERIFY(form_);
     }
 

@@ -22,13 +22,15 @@
 #include "dataroot.h"
 #include "roadwindow.h"
 #include "desk/attachments.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "fakeroad.h"
 #include "reports/eventexport.h"
 #include "desk/ui/followupwiring.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitlistarea.h"
+#include "desk/ui/infopanel.h"
 #include "desk/ui/visitroad.h"
+#include "windowtesting.h"
 #include "foundation/records.h"
 #include "foundation/tests/shots.h"
 
@@ -52,8 +54,8 @@ private slots:
     void init()
     {
         road_ = FakeRoad();
-        beginRoadTest(root_, prompter_, scope_, &road_);
-        form_ = openRoadWindow(*root_);
+        beginRoadTest(root_, prompter_, scope_);
+        form_ = openRoadWindow(*root_, &road_);
         QVERIFY(form_);
     }
     void cleanup()
@@ -159,26 +161,37 @@ private slots:
             opened << url;
             return true;
         });
-        form_->ShowAttachments();
-        QCOMPARE(form_->lvAttachment->topLevelItemCount(), 2);
-        QVERIFY(form_->OpenAttachment(QStringLiteral("avtal.pdf")));
-        QVERIFY(form_->OpenAttachment(QStringLiteral("setup.exe")));
+        form_->infoPanel()->attachmentView()->ShowAttachments();
+        QCOMPARE(form_->infoPanel()->attachmentView()->fileNames().size(), 2);
+        QVERIFY(form_->infoPanel()->attachmentView()->OpenAttachment(QStringLiteral("avtal.pdf")));
+        QVERIFY(form_->infoPanel()->attachmentView()->OpenAttachment(QStringLiteral("setup.exe")));
         QCOMPARE(opened.size(), 2);
         QVERIFY(opened.at(0).toLocalFile().endsWith(QStringLiteral("/avtal.pdf")));
         QCOMPARE(QFileInfo(opened.at(1).toLocalFile()).absoluteFilePath(), QFileInfo(folder).absoluteFilePath());
-        QVERIFY(!form_->OpenAttachment(QStringLiteral("../../keys.dat")));
-        QVERIFY(!form_->OpenAttachment(QStringLiteral("..")));
+        QVERIFY(!form_->infoPanel()->attachmentView()->OpenAttachment(QStringLiteral("../../keys.dat")));
+        QVERIFY(!form_->infoPanel()->attachmentView()->OpenAttachment(QStringLiteral("..")));
         QCOMPARE(opened.size(), 2);
         QVERIFY(AttachmentFolder(root_->path(QStringLiteral("Attachments/")), QStringLiteral("../x")).isEmpty());
     }
 
-    // "Skriv ut &lista..." prints the list (or says it cannot), never opens a dialog.
+    // "Skriv ut &lista..." prints the list, never opens the visit dialog; a
+    // cancelled print says nothing, an empty list says there is nothing to print.
     void printListIsNoNewVisitor()
     {
+        const qsizetype asked = prompter_->asked().size();
+        form_->command(Command::Skrivutlista1)->trigger();
+        QCOMPARE(road_.calls, QStringList({ "print list" }));
+        QCOMPARE(prompter_->asked().size(), asked);
+
+        road_.calls.clear();
+        QSqlQuery remove(frmDbLite()->ADOConnection1());
+        QVERIFY(remove.exec(QStringLiteral("delete from Besokare")));
+        form_->listArea()->tabActArcChange();
+        QVERIFY(form_->listArea()->visits()->isEmpty());
         prompter_->setNextAnswer(IDOK);
         form_->command(Command::Skrivutlista1)->trigger();
-        QVERIFY(!road_.calls.contains(QStringLiteral("dialog 1")));
-        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("Utskrift av listan finns inte i denna version")));
+        QVERIFY(road_.calls.isEmpty());
+        QCOMPARE(prompter_->asked().last().text, QStringLiteral("Det finns inget att skriva ut"));
     }
 
     // The main window after the road (registered, checked in, checked out),
@@ -251,17 +264,16 @@ private slots:
         QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("inte godkänt")));
     }
 
-    // Without the visit dialog's room the command says so and saves nothing.
+    // A visit dialog that cannot run: the command says why and saves nothing.
     void withoutTheDialogNothingIsSaved()
     {
-        RoadHooks::install(nullptr);
+        road_.dialogError = QStringLiteral("Besöksdialogen kunde inte öppnas");
         const int before = DataRoot::count(QStringLiteral("[Besokare]"));
         prompter_->setNextAnswer(IDOK);
         QVERIFY(!form_->road()->NewVisitor(QString()));
         QCOMPARE(DataRoot::count(QStringLiteral("[Besokare]")), before);
         QCOMPARE(logRows(11), 0);
-        QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("finns inte i denna version")));
-        RoadHooks::install(&road_);
+        QCOMPARE(prompter_->asked().last().text, road_.dialogError);
     }
 
     // A reader check-in and check-out write what the buttons write.
@@ -306,7 +318,7 @@ private slots:
     // While a read is handled, and during the cooldown, another read is dropped.
     void cooldownDropsASecondRead()
     {
-        form_->timReaderEventCooldown->setInterval(60000);
+        readerCooldownTimer(*form_)->setInterval(60000);
         const QString settings = QStringLiteral("SearchField=ID;SearchFound=CheckOutIn");
         form_->road()->HandleReaderRead(QStringLiteral("000002"), settings, QString());
         QVERIFY(form_->road()->readerBusy());
@@ -364,14 +376,14 @@ private slots:
     // leaves the external-file timer running.
     void externalRecord()
     {
-        form_->timExternalFiles->setInterval(60000);
-        form_->timExternalFiles->start();
+        externalFilesTimer(*form_)->setInterval(60000);
+        externalFilesTimer(*form_)->start();
         QVERIFY(!form_->road()->NewVisitFromRecord(QStringLiteral("1=Ek"), QStringLiteral("a.txt")));
-        QVERIFY(form_->timExternalFiles->isActive());
+        QVERIFY(externalFilesTimer(*form_)->isActive());
         road_.dialogAnswers = { QStringLiteral("ENAMN=Ek\t") };
         QVERIFY(form_->road()->NewVisitFromRecord(QStringLiteral("1=Ek"), QStringLiteral("a.txt")));
         QCOMPARE(logRows(11) + logRows(12), 2);
-        QVERIFY(form_->timExternalFiles->isActive());
+        QVERIFY(externalFilesTimer(*form_)->isActive());
     }
 
 private:

@@ -35,7 +35,7 @@
 #include "data/visitlists.h"
 #include "dataroot.h"
 #include "desk/desksettings.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/ui/followupwiring.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/roadwiring.h"
@@ -57,8 +57,12 @@
 #include "printing/ui/previewwindow.h"
 #include "records/ui/recipientregister.h"
 #include "records/ui/visitdialog.h"
+#include "records/ui/tests/visitdialogtesting.h"
 #include "reports/eventexport.h"
 #include "roadwindow.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgForetagKontakt)
 
 // The mail reader script of the notification tests.
 #pragma push_macro("ZZ_TEST_DATA")
@@ -172,7 +176,6 @@ private slots:
         root_ = std::make_unique<DataRoot>();
         prompter_ = std::make_unique<ScriptedPrompter>();
         scope_ = std::make_unique<Prompt::Scope>(prompter_.get());
-        RoadHooks::install(nullptr);
         DeskServiceHooks::install(nullptr);
     }
     void cleanup()
@@ -180,8 +183,7 @@ private slots:
         if (form_) {
             form_->close();
             form_.reset();
-            // The window took its road and its services back out.
-            QVERIFY(!dynamic_cast<RealRoadServices*>(&RoadHooks::services()));
+            // The window took its services back out.
             QVERIFY(DeskServiceHooks::neutral());
         }
         FreeAdamPluginDll(); // before the unit it may still talk to goes
@@ -243,26 +245,27 @@ private slots:
             qobject_cast<QLineEdit*>(e->FindFieldEditByName(QStringLiteral("foretag")))->setText(QStringLiteral("Ångström AB"));
             ModalDriver chooser(QStringLiteral("dlgForetagKontakt"), [&](QDialog* r) {
                 auto* reg = as<TdlgForetagKontakt>(r);
+                auto& ui = UiOf(reg);
                 registerShown = true;
                 for (int row = 0; row < reg->model()->rowCount(); ++row) {
-                    reg->DBGrid1->setCurrentIndex(reg->model()->index(row, 0));
+                    ui.DBGrid1->setCurrentIndex(reg->model()->index(row, 0));
                     if (reg->currentId() == u"000501")
                         break;
                 }
                 QApplication::setActiveWindow(reg);
-                reg->DBGrid1->setFocus();
-                QTRY_COMPARE(QApplication::focusWidget(), reg->DBGrid1);
-                reg->btOk->click();
+                ui.DBGrid1->setFocus();
+                QTRY_COMPARE(QApplication::focusWidget(), ui.DBGrid1);
+                ui.btOk->click();
             });
             e->laMotNamnSelDblClick();
-            QVERIFY(e->edMotNamnSel->text().contains(QStringLiteral("Vikström")));
-            e->ckInNew->setChecked(true);
+            QVERIFY(VisitUi(e).edMotNamnSel->text().contains(QStringLiteral("Vikström")));
+            VisitUi(e).ckInNew->setChecked(true);
             if (qEnvironmentVariableIsSet("ZZ_SHOTS")) {
                 e->show();
                 QApplication::processEvents();
                 e->grab().save(QDir(qEnvironmentVariable("ZZ_SHOTS")).filePath(QStringLiteral("visit-dialog-road.png")));
             }
-            e->btKlar->click();
+            VisitUi(e).btKlar->click();
         });
         const QStringList queuedBefore = PrintQueue::queuedPdfs();
         form_->command(Command::spNew)->trigger();
@@ -445,13 +448,13 @@ private slots:
                 qobject_cast<QLineEdit*>(e->FindFieldEditByName(QStringLiteral("enamn")))->setText(members.at(member));
                 qobject_cast<QLineEdit*>(e->FindFieldEditByName(QStringLiteral("fnamn")))->setText(QStringLiteral("Gäst"));
                 if (member == 0) {
-                    e->cbAr->setEditText(QStringLiteral("Studiebesök"));
-                    e->edGiltTill->setText(QStringLiteral("2099-06-30"));
+                    VisitUi(e).cbAr->setEditText(QStringLiteral("Studiebesök"));
+                    VisitUi(e).edGiltTill->setText(QStringLiteral("2099-06-30"));
                 }
                 const bool last = ++member == members.size();
                 if (!last)
                     expectMember();
-                (last ? e->btKlar : e->btAddMore)->click();
+                (last ? VisitUi(e).btKlar : VisitUi(e).btAddMore)->click();
             }));
         };
         expectMember();
@@ -682,9 +685,8 @@ private:
         }
         if (before)
             writeSettings(before);
-        form_ = openRoadWindow(*root_, source);
+        form_ = openRoadWindow(*root_, nullptr, source);
         QVERIFY(form_);
-        QVERIFY(dynamic_cast<RealRoadServices*>(&RoadHooks::services()));
         QVERIFY(!DeskServiceHooks::neutral());
     }
 

@@ -34,7 +34,7 @@
 #include "dataroot.h"
 #include "roadwindow.h"
 #include "deskdialogs.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/deskservices.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/roadwiring.h"
@@ -50,6 +50,12 @@
 #include "records/ui/recipientdialog.h"
 #include "records/ui/recipientregister.h"
 #include "records/ui/visitdialog.h"
+#include "records/ui/tests/visitdialogtesting.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgForetagKontakt)
+
+ZZ_DIALOG_TESTING(TdlgEditMottagare)
 
 
 // The mail reader script of the notification tests.
@@ -95,7 +101,7 @@ class TestFirstDay : public QObject {
 private slots:
     void init()
     {
-        beginRoadTest(root_, prompter_, scope_, nullptr);
+        beginRoadTest(root_, prompter_, scope_);
         DeskServiceHooks::install(nullptr);
         shots_ = qEnvironmentVariable("ZZ_SHOTS");
         if (!shots_.isEmpty())
@@ -143,22 +149,23 @@ QString TestFirstDay::registerVisitor(
         typeText(qobject_cast<QLineEdit*>(e->FindFieldEditByName(QStringLiteral("foretag"))), company);
         ModalDriver chooser(QStringLiteral("dlgForetagKontakt"), [&](QDialog* r) {
             auto* reg = as<TdlgForetagKontakt>(r);
+            auto& ui = UiOf(reg);
             for (int row = 0; row < reg->model()->rowCount(); ++row) {
-                reg->DBGrid1->setCurrentIndex(reg->model()->index(row, 0));
+                ui.DBGrid1->setCurrentIndex(reg->model()->index(row, 0));
                 if (reg->currentId() == recipientId) {
                     chosen = true;
                     break;
                 }
             }
             QApplication::setActiveWindow(reg);
-            reg->DBGrid1->setFocus();
-            reg->btOk->click();
+            ui.DBGrid1->setFocus();
+            ui.btOk->click();
         });
         e->laMotNamnSelDblClick();
-        e->ckInNew->setChecked(true);
+        VisitUi(e).ckInNew->setChecked(true);
         e->show();
         shoot(e, shot);
-        e->btKlar->click();
+        VisitUi(e).btKlar->click();
     });
     form_->command(Command::spNew)->trigger();
     if (!dialog.ran() || !chosen)
@@ -232,19 +239,20 @@ void TestFirstDay::theFirstDay()
             auto* reg = as<TdlgForetagKontakt>(r);
             ModalDriver recipient(QStringLiteral("dlgEditMottagare"), [&](QDialog* d) {
                 auto* m = as<TdlgEditMottagare>(d);
-                typeText(m->edFnamn, QStringLiteral("Vera"));
-                typeText(m->edEnamn, QStringLiteral("Vikström"));
-                typeText(m->edMotEmail, hostAddress);
+                auto& ui = UiOf(m);
+                typeText(ui.edFnamn, QStringLiteral("Vera"));
+                typeText(ui.edEnamn, QStringLiteral("Vikström"));
+                typeText(ui.edMotEmail, hostAddress);
                 if (auto* wants = part<QCheckBox>(m, "ckWantsEmail"))
                     wants->setChecked(true);
                 m->show();
                 shoot(m, QStringLiteral("03-recipient"));
                 made = true;
-                m->btOK->click();
+                ui.btOK->click();
             });
             reg->btNewClick();
             shoot(reg, QStringLiteral("03-register"));
-            reg->btCancel->click();
+            UiOf(reg).btCancel->click();
         });
         form_->command(Command::Mottagare1)->trigger();
         QVERIFY(registerWindow.ran());

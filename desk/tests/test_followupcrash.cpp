@@ -13,7 +13,7 @@
 #include "data/followups.h"
 #include "data/visitmoves.h"
 #include "data/visitrows.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/ui/followupwiring.h"
 #include "desk/ui/roadwiring.h"
 #include "foundation/paths.h"
@@ -79,8 +79,7 @@ int runDesk()
         return 6;
     }
     LoadEventExportLayouts();
-    RealRoadServices road;
-    RoadHooks::install(&road);
+    RoadServices road;
     FollowUpAlertHooks hooks;
     InstallAlertHooks(&hooks);
     FollowUpWorkers::Start();
@@ -99,7 +98,7 @@ int runDesk()
         steps.visitorAlert = false;
         QStringList followUps;
         QString record;
-        if (!VisitEventWrites::CheckOut(rows, steps, followUps, &record)) {
+        if (!VisitEventWrites::CheckOut(rows, road, steps, followUps, &record)) {
             fprintf(stderr, "desk: the check-out failed: %s\n", qPrintable(LastVisitError()));
             return 4;
         }
@@ -116,7 +115,6 @@ int runDesk()
     }
     FollowUpWorkers::Stop();
     InstallAlertHooks(nullptr);
-    RoadHooks::install(nullptr);
     CloseDatabase();
     printf("done\n");
     return 0;

@@ -18,6 +18,8 @@
 #include "dataroot.h"
 #include "desk/entry.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/infopanel.h"
+#include "windowtesting.h"
 #include "desk/ui/capturewiring.h"
 #include "imaging/ui/capturedialog.h"
 #include "desk/ui/logindialogs.h"
@@ -349,9 +351,9 @@ void TestForm1::startupReads()
     QVERIFY(form->startupComplete());
     QTEST(DeskSettings().exportButtonEvent, "exportEvent");
     QTEST(form->command(Command::btEx)->toolTip(), "exportHint");
-    QTEST(form->pcInfo->isTabVisible(form->pcInfo->indexOf(form->tsImage)), "photoTab");
-    QTEST(form->pcInfo->isTabVisible(form->pcInfo->indexOf(form->tsNotes)), "notesTab");
-    QTEST(form->pcInfo->isTabVisible(form->pcInfo->indexOf(form->tsAdr)), "addressTab");
+    QTEST(form->infoPanel()->pageVisible(InfoPage::Image), "photoTab");
+    QTEST(form->infoPanel()->pageVisible(InfoPage::Notes), "notesTab");
+    QTEST(form->infoPanel()->pageVisible(InfoPage::Address), "addressTab");
     QTEST(part<QTimer>(form.get(), "tiWaitFilter")->interval(), "searchDelay");
     QTEST(part<QPushButton>(form.get(), "btGet")->isEnabled(), "fetchEnabled");
 }
@@ -545,9 +547,9 @@ void TestForm1::modeRunner()
     auto form = start(arguments + QStringLiteral("\tUser=batch"));
     Prompt::setUnattended(false);
     QVERIFY(form->startupComplete());
-    QVERIFY(form->timExecuteParam->isActive());
+    QVERIFY(executeParamTimer(*form)->isActive());
     form->timExecuteParamTimer();
-    QVERIFY(!form->timExecuteParam->isActive());
+    QVERIFY(!executeParamTimer(*form)->isActive());
     QTEST(jobs.calls.join(u','), "call");
     QTEST(form->exitCode(), "exitCode");
     QTEST(modeLog(root_->path(logFile)), "log");
@@ -629,8 +631,8 @@ void TestForm1::personAlertHint()
     QVERIFY(form->ReadPersonAlert(person, &back));
     QCOMPARE(back, record);
     form->ShowPersonAlert();
-    QCOMPARE(form->imPersonAlert->toolTip(), hint);
-    QCOMPARE(form->imPersonAlert->isVisibleTo(form.get()), !hint.isEmpty());
+    QCOMPARE(form->infoPanel()->personAlertHint(), hint);
+    QCOMPARE(form->infoPanel()->personBlocked(), !hint.isEmpty());
     // One line per person, the other person's line kept.
     const QString stored = ReadSystemValueDef(QStringLiteral("PersonAlert"), QString()).toString();
     QCOMPARE(
@@ -650,13 +652,13 @@ void TestForm1::personStatusCommandStoresAndRemoves()
     records.answer = QStringLiteral("Status=3\tUserID=anna\tUserName=Anna\tDate=2024-05-10 10:00\t");
     form->miPersonStatusClick();
     QCOMPARE(records.seen, QString());
-    QVERIFY(form->imPersonAlert->isVisibleTo(form.get()));
+    QVERIFY(form->infoPanel()->personBlocked());
 
     // Two visits of one person share the mark; "Normal" removes the line.
     records.answer.clear();
     form->miPersonStatusClick();
     QCOMPARE(records.seen, QStringLiteral("Status=3\tUserID=anna\tUserName=Anna\tDate=2024-05-10 10:00\t"));
-    QVERIFY(!form->imPersonAlert->isVisibleTo(form.get()));
+    QVERIFY(!form->infoPanel()->personBlocked());
     QVERIFY(!form->ReadPersonAlert(person, nullptr));
     QCOMPARE(ReadSystemValueDef(QStringLiteral("PersonAlert"), QString()).toString(), QString());
 

@@ -19,7 +19,7 @@
 #include "data/dbmodule.h"
 #include "data/sqltoolbox.h"
 #include "dataroot.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitroad.h"
 #include "fakeroad.h"
@@ -29,6 +29,9 @@
 #include "printing/printout.h"
 #include "reports/ui/visitlistsform.h"
 #include "roadwindow.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgEditAktuellaEx)
 
 using namespace DeskTest;
 
@@ -45,8 +48,8 @@ private slots:
     void init()
     {
         road_ = FakeRoad();
-        beginRoadTest(root_, prompter_, scope_, &road_);
-        form_ = openRoadWindow(*root_);
+        beginRoadTest(root_, prompter_, scope_);
+        form_ = openRoadWindow(*root_, &road_);
         QVERIFY(form_);
     }
     void cleanup()
@@ -72,9 +75,10 @@ private slots:
         const int logBefore = DataRoot::count(QStringLiteral("[Log]"), QStringLiteral("[Event] = 22"));
 
         TdlgEditAktuellaEx list(false);
+        auto& ui = UiOf(list);
         list.reload();
         QCOMPARE(list.rows().rowCount(), n + 1); // and Anna Andersson, checked in this morning
-        list.edDate->setText(QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 18:00"));
+        ui.edDate->setText(QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 18:00"));
         // Mark the guests: a click on the first, Shift and a click on the last.
         int first = -1, last = -1;
         for (int r = 0; r < list.rows().rowCount(); ++r) {
@@ -85,7 +89,7 @@ private slots:
         }
         list.clickRow(first, false, false);
         list.clickRow(last, true, false);
-        QCOMPARE(list.laStat->text(), QStringLiteral("%1 markerade av %2").arg(n).arg(n + 1));
+        QCOMPARE(ui.laStat->text(), QStringLiteral("%1 markerade av %2").arg(n).arg(n + 1));
         if (!qEnvironmentVariableIsEmpty("ZZ_SHOTS")) {
             list.resize(900, 520);
             list.show();
@@ -108,7 +112,7 @@ private slots:
         QCOMPARE(road_.calls.filter(QStringLiteral("access 2")).size(), n);
         QCOMPARE(road_.calls.filter(QStringLiteral("export 3")).size(), n);
         QCOMPARE(list.rows().rowCount(), 1);
-        QCOMPARE(list.laStat->text(), QStringLiteral("1 markerade av 1"));
+        QCOMPARE(ui.laStat->text(), QStringLiteral("1 markerade av 1"));
     }
 
     // Without marks "Checka ut" takes the current row only; a visit that has
@@ -154,7 +158,7 @@ private slots:
             "datBesökare under perioden\r\n")));
         layout.close();
         TdlgEditAktuellaEx list(true);
-        list.cbLayout->addItem(QStringLiteral("Lista period.vml"));
+        UiOf(list).cbLayout->addItem(QStringLiteral("Lista period.vml"));
         list.choosePeriod(QDate::currentDate().addDays(-30).toString(Qt::ISODate), QDate::currentDate().toString(Qt::ISODate));
         QCOMPARE(list.rows().rowCount(), 2); // Anna today and twenty days ago
         if (!qEnvironmentVariableIsEmpty("ZZ_SHOTS")) {

@@ -22,6 +22,15 @@
 #include "foundation/records.h"
 #include "foundation/system.h"
 #include "foundation/ui/tests/modaldriver.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgGetUser)
+
+ZZ_DIALOG_TESTING(TdlgChangePassword)
+
+ZZ_DIALOG_TESTING(TdlgLoginEdit)
+
+ZZ_DIALOG_TESTING(TdlgLogIn)
 
 namespace {
 
@@ -182,14 +191,15 @@ void TestLoginDialogs::loginChain()
     bool closedByItself = false;
     ModalDriver driver(QStringLiteral("dlgLogIn"), [&](QDialog* dialog) {
         auto* login = as<TdlgLogIn>(dialog);
+        auto& ui = UiOf(login);
         for (const QString& attempt : attempts) {
             if (attempt == u"cancel") {
-                login->btCancel->click();
+                ui.btCancel->click();
                 return;
             }
-            login->eUser->setText(withMe(attempt.section(u'/', 0, 0)));
-            login->ePassword->setText(attempt.section(u'/', 1));
-            login->btOK->click();
+            ui.eUser->setText(withMe(attempt.section(u'/', 0, 0)));
+            ui.ePassword->setText(attempt.section(u'/', 1));
+            ui.btOK->click();
             if (!dialog->isVisible())
                 break;
         }
@@ -223,9 +233,10 @@ void TestLoginDialogs::firstUseAccount()
     fixture_->writeUsers({ "SYS\t314159" });
     ModalDriver driver(QStringLiteral("dlgLogIn"), [](QDialog* dialog) {
         auto* login = as<TdlgLogIn>(dialog);
-        QCOMPARE(login->eUser->text(), QStringLiteral("SYS"));
-        QCOMPARE(login->ePassword->text(), QStringLiteral("314159"));
-        login->btOK->click();
+        auto& ui = UiOf(login);
+        QCOMPARE(ui.eUser->text(), QStringLiteral("SYS"));
+        QCOMPARE(ui.ePassword->text(), QStringLiteral("314159"));
+        ui.btOK->click();
     });
     QVERIFY(Login(QPixmap(), true, QString()));
     QCOMPARE(CurrentLogin().userName, QStringLiteral("SYS"));
@@ -254,18 +265,20 @@ void TestLoginDialogs::translated()
     QVERIFY(LanguageActive());
     {
         TdlgLogIn d;
-        QCOMPARE(d.laUser->text(), QStringLiteral("User name:"));
-        QCOMPARE(d.btOK->text(), QStringLiteral("Sign in"));
+        auto& ui = UiOf(d);
+        QCOMPARE(ui.laUser->text(), QStringLiteral("User name:"));
+        QCOMPARE(ui.btOK->text(), QStringLiteral("Sign in"));
         // The administration page's buttons take the login page's captions.
-        QCOMPARE(d.btOK2->text(), QStringLiteral("Sign in"));
-        QCOMPARE(d.btCancel2->text(), QStringLiteral("Quit"));
+        QCOMPARE(ui.btOK2->text(), QStringLiteral("Sign in"));
+        QCOMPARE(ui.btCancel2->text(), QStringLiteral("Quit"));
     }
     fixture_->writeUsers({ "SYS\t907158" });
     ModalDriver driver(QStringLiteral("dlgLogIn"), [](QDialog* dialog) {
         auto* d = as<TdlgLogIn>(dialog);
-        d->ePassword->setText(QStringLiteral("fel"));
-        d->btOK->click();
-        d->btCancel->click();
+        auto& ui = UiOf(d);
+        ui.ePassword->setText(QStringLiteral("fel"));
+        ui.btOK->click();
+        ui.btCancel->click();
     });
     QVERIFY(!Login(QPixmap(), true, QString()));
     SetLanguage(QString());
@@ -285,56 +298,59 @@ void TestLoginDialogs::editUsers()
 
     ModalDriver passwordDriver(QStringLiteral("dlgChangePassword"), [](QDialog* dialog) {
         auto* d = as<TdlgChangePassword>(dialog);
-        QVERIFY(!d->paOld->isVisible());
-        QVERIFY(d->paNew2->isVisible());
-        QCOMPARE(d->edNewPassword->echoMode(), QLineEdit::Password);
-        d->edNewPassword->setText(QStringLiteral("Ny1234"));
-        d->edNewPassword2->setText(QStringLiteral("Ny1234"));
-        d->btOK->click();
+        auto& ui = UiOf(d);
+        QVERIFY(!ui.paOld->isVisible());
+        QVERIFY(ui.paNew2->isVisible());
+        QCOMPARE(ui.edNewPassword->echoMode(), QLineEdit::Password);
+        ui.edNewPassword->setText(QStringLiteral("Ny1234"));
+        ui.edNewPassword2->setText(QStringLiteral("Ny1234"));
+        ui.btOK->click();
     });
     ModalDriver editDriver(QStringLiteral("dlgLoginEdit"), [](QDialog* dialog) {
         auto* d = as<TdlgLoginEdit>(dialog);
+        auto& ui = UiOf(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("Ny användare"));
-        QVERIFY(!d->eSign->isReadOnly());
-        QCOMPARE(d->cbRights->currentIndex(), 1); // "Normal" for a new user
-        QCOMPARE(d->cbRights->count(), 3);
-        d->eSign->setText(QStringLiteral("Cilla"));
-        d->eName->setText(QStringLiteral("Cilla Ceder"));
-        d->cbRights->setCurrentIndex(2);
-        d->btPass->click();
-        QVERIFY(d->ePass->text() != QStringLiteral("Ny1234"));
-        QVERIFY(!d->ePass->text().isEmpty());
-        d->btOK->click();
+        QVERIFY(!ui.eSign->isReadOnly());
+        QCOMPARE(ui.cbRights->currentIndex(), 1); // "Normal" for a new user
+        QCOMPARE(ui.cbRights->count(), 3);
+        ui.eSign->setText(QStringLiteral("Cilla"));
+        ui.eName->setText(QStringLiteral("Cilla Ceder"));
+        ui.cbRights->setCurrentIndex(2);
+        ui.btPass->click();
+        QVERIFY(ui.ePass->text() != QStringLiteral("Ny1234"));
+        QVERIFY(!ui.ePass->text().isEmpty());
+        ui.btOK->click();
     });
     ModalDriver usersDriver(QStringLiteral("dlgLogIn"), [this](QDialog* dialog) {
         auto* d = as<TdlgLogIn>(dialog);
+        auto& ui = UiOf(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("Användare"));
-        QCOMPARE(d->Notebook1->currentWidget(), d->Change);
-        QCOMPARE(d->btOK2->text(), QStringLiteral("OK"));
-        QCOMPARE(d->btCancel2->text(), QStringLiteral("Avsluta"));
-        QVERIFY(d->btRights->isVisible());
-        QVERIFY(d->btRights->isEnabled());
-        QVERIFY(!d->paAutoLogOut->isVisible());
-        QTreeWidget* list = d->lvUserList;
+        QCOMPARE(ui.Notebook1->currentWidget(), ui.Change);
+        QCOMPARE(ui.btOK2->text(), QStringLiteral("OK"));
+        QCOMPARE(ui.btCancel2->text(), QStringLiteral("Avsluta"));
+        QVERIFY(ui.btRights->isVisible());
+        QVERIFY(ui.btRights->isEnabled());
+        QVERIFY(!ui.paAutoLogOut->isVisible());
+        QTreeWidget* list = ui.lvUserList;
         QCOMPARE(list->topLevelItemCount(), 2);
         QCOMPARE(list->currentItem()->text(0), QStringLiteral("Anna"));
         QCOMPARE(list->currentItem()->text(3), QStringLiteral("Systemansvarig"));
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             QCOMPARE(list->topLevelItem(i)->text(1), QString()); // no password in any column
-        QVERIFY(d->btEdit->isEnabled());
-        QVERIFY(!d->btDelete->isEnabled()); // the logged-in user, with others in the list
-        d->btNew->click();
+        QVERIFY(ui.btEdit->isEnabled());
+        QVERIFY(!ui.btDelete->isEnabled()); // the logged-in user, with others in the list
+        ui.btNew->click();
         QCOMPARE(list->topLevelItemCount(), 3);
         QCOMPARE(list->currentItem()->text(0), QStringLiteral("Cilla"));
         QCOMPARE(list->currentItem()->text(3), QStringLiteral("Låg"));
         QTreeWidgetItem* bo = list->findItems(QStringLiteral("Bo"), Qt::MatchExactly).value(0);
         QVERIFY(bo);
         list->setCurrentItem(bo);
-        QVERIFY(d->btDelete->isEnabled());
+        QVERIFY(ui.btDelete->isEnabled());
         prompter_.setNextAnswer(IDYES);
-        d->btDelete->click();
+        ui.btDelete->click();
         QCOMPARE(list->topLevelItemCount(), 2);
-        d->btOK2->click();
+        ui.btOK2->click();
     });
     bool minutesChanged = true;
     QVERIFY(EditUsers(&minutesChanged));
@@ -360,11 +376,12 @@ void TestLoginDialogs::deletingTheOnlyUserLeavesWinUser()
     CurrentLogin().typeIndex = 0;
     ModalDriver driver(QStringLiteral("dlgLogIn"), [this](QDialog* dialog) {
         auto* d = as<TdlgLogIn>(dialog);
-        QVERIFY(d->btDelete->isEnabled()); // the only user, logged in or not
+        auto& ui = UiOf(d);
+        QVERIFY(ui.btDelete->isEnabled()); // the only user, logged in or not
         prompter_.setNextAnswer(IDYES);
-        d->btDelete->click();
-        QCOMPARE(d->lvUserList->topLevelItemCount(), 0);
-        d->btOK2->click();
+        ui.btDelete->click();
+        QCOMPARE(ui.lvUserList->topLevelItemCount(), 0);
+        ui.btOK2->click();
     });
     QVERIFY(EditUsers());
     QCOMPARE(fixture_->userLines(), QStringList { "WinUser" });
@@ -372,16 +389,18 @@ void TestLoginDialogs::deletingTheOnlyUserLeavesWinUser()
     // Windows-user mode shows an empty list; the first user added is fixed to the administrator type.
     ModalDriver editDriver(QStringLiteral("dlgLoginEdit"), [](QDialog* dialog) {
         auto* d = as<TdlgLoginEdit>(dialog);
-        QCOMPARE(d->cbRights->currentIndex(), 0);
-        QVERIFY(!d->cbRights->isEnabled());
-        d->eSign->setText(QStringLiteral("Bo"));
-        d->btOK->click();
+        auto& ui = UiOf(d);
+        QCOMPARE(ui.cbRights->currentIndex(), 0);
+        QVERIFY(!ui.cbRights->isEnabled());
+        ui.eSign->setText(QStringLiteral("Bo"));
+        ui.btOK->click();
     });
     ModalDriver again(QStringLiteral("dlgLogIn"), [](QDialog* dialog) {
         auto* d = as<TdlgLogIn>(dialog);
-        QCOMPARE(d->lvUserList->topLevelItemCount(), 0);
-        d->btNew->click();
-        d->btOK2->click();
+        auto& ui = UiOf(d);
+        QCOMPARE(ui.lvUserList->topLevelItemCount(), 0);
+        ui.btNew->click();
+        ui.btOK2->click();
     });
     QVERIFY(EditUsers());
     QCOMPARE(fixture_->userLines(), QStringList { "Bo\t\t\t0" });
@@ -394,10 +413,11 @@ void TestLoginDialogs::logoutChoice()
     SetAutoLogoutMinutes(10);
     ModalDriver driver(QStringLiteral("dlgLogIn"), [](QDialog* dialog) {
         auto* d = as<TdlgLogIn>(dialog);
-        QVERIFY(d->paAutoLogOut->isVisible());
-        QCOMPARE(d->cbAutoLogOut->currentText(), QStringLiteral("efter 10 min"));
-        d->cbAutoLogOut->setCurrentIndex(d->cbAutoLogOut->findText(QStringLiteral("efter 240 min")));
-        d->btOK2->click();
+        auto& ui = UiOf(d);
+        QVERIFY(ui.paAutoLogOut->isVisible());
+        QCOMPARE(ui.cbAutoLogOut->currentText(), QStringLiteral("efter 10 min"));
+        ui.cbAutoLogOut->setCurrentIndex(ui.cbAutoLogOut->findText(QStringLiteral("efter 240 min")));
+        ui.btOK2->click();
     });
     bool changed = false;
     QVERIFY(EditUsers(&changed));
@@ -406,8 +426,8 @@ void TestLoginDialogs::logoutChoice()
 
     ModalDriver cancel(QStringLiteral("dlgLogIn"), [](QDialog* dialog) {
         auto* d = as<TdlgLogIn>(dialog);
-        d->cbAutoLogOut->setCurrentIndex(0);
-        d->btCancel2->click();
+        UiOf(d).cbAutoLogOut->setCurrentIndex(0);
+        UiOf(d).btCancel2->click();
     });
     QVERIFY(!EditUsers(&changed));
     QCOMPARE(AutoLogoutMinutes(), 240);
@@ -419,14 +439,15 @@ void TestLoginDialogs::editDialogKeepsWhatItDoesNotShow()
     const QString hash = DeskFixture::hash(QStringLiteral("Hemligt1"));
     ModalDriver driver(QStringLiteral("dlgLoginEdit"), [&hash](QDialog* dialog) {
         auto* d = as<TdlgLoginEdit>(dialog);
-        QVERIFY(d->eSign->isReadOnly());
-        QVERIFY(!d->btSign->isEnabled());
-        QVERIFY(d->ePass->isReadOnly());
-        QVERIFY(d->ePass->text() != hash);
-        QVERIFY(!d->ePass->text().isEmpty());
-        QCOMPARE(d->cbRights->currentIndex(), -1); // type 7 is not offered: no entry, never "Systemansvarig"
-        d->eName->setText(QStringLiteral("Anna\tTab"));
-        d->btOK->click();
+        auto& ui = UiOf(d);
+        QVERIFY(ui.eSign->isReadOnly());
+        QVERIFY(!ui.btSign->isEnabled());
+        QVERIFY(ui.ePass->isReadOnly());
+        QVERIFY(ui.ePass->text() != hash);
+        QVERIFY(!ui.ePass->text().isEmpty());
+        QCOMPARE(ui.cbRights->currentIndex(), -1); // type 7 is not offered: no entry, never "Systemansvarig"
+        ui.eName->setText(QStringLiteral("Anna\tTab"));
+        ui.btOK->click();
     });
     const QString line = EditUserLine("Anna\t" + hash + "\tAnna A\t7");
     QCOMPARE(line, "Anna\t" + hash + "\tAnna Tab\t7");
@@ -437,16 +458,17 @@ void TestLoginDialogs::editDialogKeepsWhatItDoesNotShow()
 void TestLoginDialogs::passwordBoxLooksReadOnly()
 {
     TdlgLoginEdit dialog;
+    auto& ui = UiOf(dialog);
     dialog.setNewUser(false);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    const QColor face = QApplication::palette(dialog.ePass).color(QPalette::Active, QPalette::Button);
-    QCOMPARE(dialog.ePass->palette().color(QPalette::Active, QPalette::Base), face);
-    QVERIFY(dialog.eName->palette().color(QPalette::Active, QPalette::Base) != face);
-    QTest::mouseClick(dialog.ePass, Qt::LeftButton);
-    QVERIFY(!dialog.ePass->hasFocus());
-    dialog.eSign->setFocus();
+    const QColor face = QApplication::palette(ui.ePass).color(QPalette::Active, QPalette::Button);
+    QCOMPARE(ui.ePass->palette().color(QPalette::Active, QPalette::Base), face);
+    QVERIFY(ui.eName->palette().color(QPalette::Active, QPalette::Base) != face);
+    QTest::mouseClick(ui.ePass, Qt::LeftButton);
+    QVERIFY(!ui.ePass->hasFocus());
+    ui.eSign->setFocus();
     QStringList reached;
     for (int i = 0; i < 8; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -455,8 +477,8 @@ void TestLoginDialogs::passwordBoxLooksReadOnly()
     QVERIFY2(!reached.contains(QStringLiteral("ePass")), qPrintable(reached.join(u' ')));
     // An existing user's name is fixed and looks it too.
     dialog.setUser(UserItem { QStringLiteral("Bo"), QString(), QStringLiteral("Bo B"), 1 });
-    QCOMPARE(dialog.eSign->palette().color(QPalette::Active, QPalette::Base), face);
-    QCOMPARE(dialog.eSign->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(ui.eSign->palette().color(QPalette::Active, QPalette::Base), face);
+    QCOMPARE(ui.eSign->focusPolicy(), Qt::NoFocus);
 }
 
 // A new user saved without a password is told so at OK and saved so; one
@@ -479,17 +501,19 @@ void TestLoginDialogs::newUserWithoutPasswordIsTold()
     QFETCH(QStringList, told);
     ModalDriver passwordDriver(QStringLiteral("dlgChangePassword"), [&password](QDialog* dialog) {
         auto* d = as<TdlgChangePassword>(dialog);
-        d->edNewPassword->setText(password);
-        d->edNewPassword2->setText(password);
-        d->btOK->click();
+        auto& ui = UiOf(d);
+        ui.edNewPassword->setText(password);
+        ui.edNewPassword2->setText(password);
+        ui.btOK->click();
     });
     ModalDriver editDriver(QStringLiteral("dlgLoginEdit"), [&password](QDialog* dialog) {
         auto* d = as<TdlgLoginEdit>(dialog);
-        if (!d->eSign->isReadOnly())
-            d->eSign->setText(QStringLiteral("Cilla"));
+        auto& ui = UiOf(d);
+        if (!ui.eSign->isReadOnly())
+            ui.eSign->setText(QStringLiteral("Cilla"));
         if (!password.isEmpty())
-            d->btPass->click();
-        d->btOK->click();
+            ui.btPass->click();
+        ui.btOK->click();
     });
     const QString line = newUser ? NewUserLine(false) : EditUserLine(QStringLiteral("Cilla		Cilla C	1"));
     QVERIFY(editDriver.ran());
@@ -531,21 +555,22 @@ void TestLoginDialogs::changePassword()
     QFETCH(QStringList, boxes);
     ModalDriver driver(QStringLiteral("dlgChangePassword"), [&typed](QDialog* dialog) {
         auto* d = as<TdlgChangePassword>(dialog);
+        auto& ui = UiOf(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("Byt lösenord"));
-        QVERIFY(d->paOld->isVisible() && d->paNew->isVisible() && d->paNew2->isVisible());
-        QVERIFY(!d->btCreate->isVisible());
+        QVERIFY(UiOf(d).paOld->isVisible() && UiOf(d).paNew->isVisible() && UiOf(d).paNew2->isVisible());
+        QVERIFY(!UiOf(d).btCreate->isVisible());
         if (typed.first() == u"cancel") {
-            d->btCancel->click();
+            ui.btCancel->click();
             return;
         }
-        d->edOldPassword->setText(typed[0]);
-        d->edNewPassword->setText(typed[1]);
-        d->edNewPassword2->setText(typed[2]);
-        d->btOK->click();
+        UiOf(d).edOldPassword->setText(typed[0]);
+        UiOf(d).edNewPassword->setText(typed[1]);
+        UiOf(d).edNewPassword2->setText(typed[2]);
+        ui.btOK->click();
         if (typed.size() > 3) {
             QVERIFY(d->isVisible()); // stays open
-            d->edNewPassword2->setText(typed[3]);
-            d->btOK->click();
+            UiOf(d).edNewPassword2->setText(typed[3]);
+            ui.btOK->click();
         }
     });
     QCOMPARE(ChangePassword(PasswordProof::of(loginPassword)), result);
@@ -560,17 +585,18 @@ void TestLoginDialogs::askNewPasswordPlain()
 {
     ModalDriver driver(QStringLiteral("dlgChangePassword"), [](QDialog* dialog) {
         auto* d = as<TdlgChangePassword>(dialog);
+        auto& ui = UiOf(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("Nytt lösenord"));
-        QVERIFY(!d->paOld->isVisible());
-        QVERIFY(!d->paNew2->isVisible());
-        QVERIFY(d->btCreate->isVisible());
-        QCOMPARE(d->edNewPassword->echoMode(), QLineEdit::Normal);
-        d->btCreate->click();
-        const QString created = d->edNewPassword->text();
+        QVERIFY(!ui.paOld->isVisible());
+        QVERIFY(!ui.paNew2->isVisible());
+        QVERIFY(ui.btCreate->isVisible());
+        QCOMPARE(ui.edNewPassword->echoMode(), QLineEdit::Normal);
+        ui.btCreate->click();
+        const QString created = ui.edNewPassword->text();
         QCOMPARE(created.size(), 8);
         for (QChar c : created)
             QVERIFY(c.isDigit());
-        d->btOK->click();
+        ui.btOK->click();
     });
     QString password;
     QVERIFY(AskNewPassword(true, password));
@@ -590,17 +616,19 @@ void TestLoginDialogs::changePasswordCommand()
     ApplyRights(window); // type 1 has "Byt lösenord" by default
     ModalDriver login(QStringLiteral("dlgLogIn"), [](QDialog* dialog) {
         auto* d = as<TdlgLogIn>(dialog);
-        d->eUser->setText(QStringLiteral("bo"));
-        d->ePassword->setText(QStringLiteral("Gammalt1"));
-        d->btOK->click();
+        auto& ui = UiOf(d);
+        ui.eUser->setText(QStringLiteral("bo"));
+        ui.ePassword->setText(QStringLiteral("Gammalt1"));
+        ui.btOK->click();
     });
     QVERIFY(Login(QPixmap(), true, QString()));
     ModalDriver change(QStringLiteral("dlgChangePassword"), [](QDialog* dialog) {
         auto* d = as<TdlgChangePassword>(dialog);
-        d->edOldPassword->setText(QStringLiteral("Gammalt1"));
-        d->edNewPassword->setText(QStringLiteral("Nytt2"));
-        d->edNewPassword2->setText(QStringLiteral("Nytt2"));
-        d->btOK->click();
+        auto& ui = UiOf(d);
+        ui.edOldPassword->setText(QStringLiteral("Gammalt1"));
+        ui.edNewPassword->setText(QStringLiteral("Nytt2"));
+        ui.edNewPassword2->setText(QStringLiteral("Nytt2"));
+        ui.btOK->click();
     });
     miChangePasswordClick(window);
     QVERIFY(change.ran());
@@ -628,13 +656,14 @@ void TestLoginDialogs::pickWindowsUser()
 
     ModalDriver driver(QStringLiteral("dlgGetUser"), [](QDialog* dialog) {
         auto* d = as<TdlgGetUser>(dialog);
+        auto& ui = UiOf(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("Välj användare"));
-        QCOMPARE(d->lbUsers->currentItem()->text(), QStringLiteral("bo.b")); // preselected ignoring case
-        QVERIFY(d->btOK->isEnabled());
-        d->lbUsers->clearSelection();
-        QVERIFY(!d->btOK->isEnabled());
-        d->lbUsers->item(1)->setSelected(true);
-        d->btOK->click();
+        QCOMPARE(UiOf(d).lbUsers->currentItem()->text(), QStringLiteral("bo.b")); // preselected ignoring case
+        QVERIFY(ui.btOK->isEnabled());
+        UiOf(d).lbUsers->clearSelection();
+        QVERIFY(!ui.btOK->isEnabled());
+        UiOf(d).lbUsers->item(1)->setSelected(true);
+        ui.btOK->click();
     });
     QString name = QStringLiteral("BO.B");
     QVERIFY(PickWindowsUser(name, QStringLiteral("ldap://dc2.example.se")));
@@ -667,14 +696,15 @@ void TestLoginDialogs::pickedAccountFillsTheEditDialog()
     SetAccountDirectory(std::make_shared<FakeDirectory>());
     ModalDriver picker(QStringLiteral("dlgGetUser"), [row](QDialog* dialog) {
         auto* d = as<TdlgGetUser>(dialog);
-        d->lbUsers->item(row)->setSelected(true);
-        d->btOK->click();
+        UiOf(d).lbUsers->item(row)->setSelected(true);
+        UiOf(d).btOK->click();
     });
     ModalDriver edit(QStringLiteral("dlgLoginEdit"), [](QDialog* dialog) {
         auto* d = as<TdlgLoginEdit>(dialog);
-        d->eName->setText(QStringLiteral("Skrivet namn"));
-        d->btSign->click();
-        d->btOK->click();
+        auto& ui = UiOf(d);
+        ui.eName->setText(QStringLiteral("Skrivet namn"));
+        ui.btSign->click();
+        ui.btOK->click();
     });
     const QString line = NewUserLine(false);
     QCOMPARE(field(line, 0), name);
@@ -713,13 +743,14 @@ void TestLoginDialogs::logoutCommand()
     window.steps.clear();
     ModalDriver driver(QStringLiteral("dlgLogIn"), [&typed](QDialog* dialog) {
         auto* d = as<TdlgLogIn>(dialog);
+        auto& ui = UiOf(d);
         if (typed.isEmpty()) {
-            d->btCancel->click();
+            ui.btCancel->click();
             return;
         }
-        d->eUser->setText(typed.section(u'/', 0, 0));
-        d->ePassword->setText(typed.section(u'/', 1));
-        d->btOK->click();
+        ui.eUser->setText(typed.section(u'/', 0, 0));
+        ui.ePassword->setText(typed.section(u'/', 1));
+        ui.btOK->click();
     });
     Loggaut1Click(window);
     QVERIFY(driver.ran());
@@ -762,8 +793,8 @@ void TestLoginDialogs::renders()
         QPixmap logo(96, 96);
         logo.fill(QColor(0x1E, 0x6F, 0xD9));
         d.setLogo(logo);
-        d.eUser->setText(QStringLiteral("Anna"));
-        d.ePassword->setText(QStringLiteral("hemligt"));
+        UiOf(d).eUser->setText(QStringLiteral("Anna"));
+        UiOf(d).ePassword->setText(QStringLiteral("hemligt"));
         d.show();
         QVERIFY(d.grab().save(base + QStringLiteral("login.png")));
     }
@@ -788,7 +819,7 @@ void TestLoginDialogs::renders()
     }
     {
         TdlgChangePassword d;
-        d.edOldPassword->setText(QStringLiteral("gammalt"));
+        UiOf(d).edOldPassword->setText(QStringLiteral("gammalt"));
         d.show();
         QVERIFY(d.grab().save(base + QStringLiteral("changepassword.png")));
     }
@@ -801,10 +832,11 @@ void TestLoginDialogs::renders()
     }
     {
         TdlgGetUser d;
-        d.lbUsers->addItems(
+        auto& ui = UiOf(d);
+        ui.lbUsers->addItems(
             { QStringLiteral("anna.andersson"), QStringLiteral("bo.berg"), QStringLiteral("reception") });
-        d.lbUsers->item(1)->setSelected(true);
-        d.btOK->setEnabled(true);
+        ui.lbUsers->item(1)->setSelected(true);
+        ui.btOK->setEnabled(true);
         d.show();
         QVERIFY(d.grab().save(base + QStringLiteral("getuser.png")));
     }

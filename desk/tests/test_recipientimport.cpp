@@ -34,6 +34,9 @@
 #include "reports/importwizard.h"
 #include "reports/ui/importdatawizard.h"
 #include "data/tests/slapdconnection.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgImportDataWizard)
 
 using namespace DeskTest;
 
@@ -330,14 +333,15 @@ private slots:
         });
         ModalDriver driver(QStringLiteral("dlgImportDataWizard"), [&](QDialog* dialog) {
             auto* w = static_cast<TdlgImportDataWizard*>(dialog);
+            auto& ui = UiOf(w);
             if (variant != 1)
-                w->btSelectConnection->click();
-            w->btNext->click();
-            w->btNext->click();
-            w->btNext->click();
-            w->rbImport->setChecked(true);
-            w->ckEmpty->setChecked(true);
-            w->btNext->click();
+                ui.btSelectConnection->click();
+            ui.btNext->click();
+            ui.btNext->click();
+            ui.btNext->click();
+            ui.rbImport->setChecked(true);
+            ui.ckEmpty->setChecked(true);
+            ui.btNext->click();
         });
         prompter_->clear();
         if (variant == 0)

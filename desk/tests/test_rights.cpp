@@ -346,8 +346,8 @@ void TestRights::applyUserDbRules()
     ApplyUserDbRules(window, false);
     QCOMPARE(Rights().userDbRulesSql, QStringLiteral("[STATUS] = ? AND [GILTFROM] LIKE ?"));
     QCOMPARE(Rights().userDbRulesValues, QStringList({ "2", "2024-03-05%" }));
-    QCOMPARE(UserDbRulesSql.text, QStringLiteral("[STATUS] = ? AND [GILTFROM] LIKE ?"));
-    QCOMPARE(UserDbRulesSql.binds, QVariantList({ QStringLiteral("2"), QStringLiteral("2024-03-05%") }));
+    QCOMPARE(UserDbRulesStatement().text, QStringLiteral("[STATUS] = ? AND [GILTFROM] LIKE ?"));
+    QCOMPARE(UserDbRulesStatement().binds, QVariantList({ QStringLiteral("2"), QStringLiteral("2024-03-05%") }));
     QCOMPARE(Rights().userDbRulesError, QString());
     QCOMPARE(window.steps, QStringList());
     ApplyUserDbRules(window, true);
@@ -361,7 +361,7 @@ void TestRights::applyUserDbRules()
     ApplyUserDbRules(window, true);
     QCOMPARE(Rights().userDbRulesSql, QString());
     QCOMPARE(Rights().userDbRulesValues, QStringList());
-    QVERIFY(UserDbRulesSql.isEmpty());
+    QVERIFY(UserDbRulesStatement().isEmpty());
     QCOMPARE(Rights().userVariables, QString());
     QCOMPARE(window.steps, QStringList({ "fetch", "fetch" }));
 }

@@ -20,6 +20,13 @@
 #include "foundation/records.h"
 #include "foundation/ui/gendialogs.h"
 #include "foundation/ui/tests/modaldriver.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgRightsAdvanced)
+
+ZZ_DIALOG_TESTING(TdlgRights)
+
+ZZ_DIALOG_TESTING(TdlgEditRuleEx)
 
 namespace {
 
@@ -28,9 +35,9 @@ const QString kCaptions
 
 QTreeWidgetItem* row(TdlgRights* d, const QString& right)
 {
-    for (int i = 0; i < d->lvU1->topLevelItemCount(); ++i) {
-        if (d->lvU1->topLevelItem(i)->text(1) == right)
-            return d->lvU1->topLevelItem(i);
+    for (int i = 0; i < UiOf(d).lvU1->topLevelItemCount(); ++i) {
+        if (UiOf(d).lvU1->topLevelItem(i)->text(1) == right)
+            return UiOf(d).lvU1->topLevelItem(i);
     }
     return nullptr;
 }
@@ -148,14 +155,15 @@ void TestRightsDialogs::opensOnTheType()
     QFETCH(QString, status);
     standardFiles();
     TdlgRights d;
+    auto& ui = UiOf(d);
     d.load(type);
-    QCOMPARE(d.lbBehor->count(), 2);
-    QCOMPARE(d.lbBehor->currentRow(), row);
+    QCOMPARE(ui.lbBehor->count(), 2);
+    QCOMPARE(ui.lbBehor->currentRow(), row);
     QCOMPARE(d.selectedType(), row);
     QCOMPARE(checked(&d, QStringLiteral("Statistik")), statistik);
-    QCOMPARE(d.laAdvStat->text(), status);
-    QVERIFY(d.btAdvRights->isVisibleTo(&d));
-    QVERIFY(d.btEdit->isEnabled());
+    QCOMPARE(ui.laAdvStat->text(), status);
+    QVERIFY(ui.btAdvRights->isVisibleTo(&d));
+    QVERIFY(ui.btEdit->isEnabled());
 }
 
 void TestRightsDialogs::marksArePerType()
@@ -165,13 +173,13 @@ void TestRightsDialogs::marksArePerType()
     d.load(1);
     setChecked(&d, QStringLiteral("Statistik"), false);
     setChecked(&d, QStringLiteral("Ersätt"), true);
-    d.lbBehor->setCurrentRow(1);
+    UiOf(d).lbBehor->setCurrentRow(1);
     QVERIFY(!checked(&d, QStringLiteral("Statistik")));
     QVERIFY(checked(&d, QStringLiteral("Ersätt")));
     QVERIFY(checked(&d, QStringLiteral("Databas")));
     d.checkAll(false);
     setChecked(&d, QStringLiteral("Statistik"), true);
-    d.lbBehor->setCurrentRow(0);
+    UiOf(d).lbBehor->setCurrentRow(0);
     QVERIFY(!checked(&d, QStringLiteral("Statistik")));
     QVERIFY(checked(&d, QStringLiteral("Ersätt")));
     QVERIFY(d.store());
@@ -190,7 +198,7 @@ void TestRightsDialogs::headingsCarryNoRight()
     standardFiles();
     TdlgRights d;
     d.load(1);
-    QTreeWidgetItem* heading = d.lvU1->topLevelItem(0);
+    QTreeWidgetItem* heading = UiOf(d).lvU1->topLevelItem(0);
     QCOMPARE(heading->text(0), QStringLiteral("-Knappar"));
     QVERIFY(!(heading->flags() & Qt::ItemIsUserCheckable));
     d.checkAll(true);
@@ -208,13 +216,14 @@ void TestRightsDialogs::deletingATypeKeepsEveryUsersRights()
         [&remapped](const QList<int>& map) { remapped << map; });
     ModalDriver driver(QStringLiteral("dlgRights"), [this](QDialog* dialog) {
         auto* d = as<TdlgRights>(dialog);
-        d->lbBehor->setCurrentRow(0);
+        auto& ui = UiOf(d);
+        ui.lbBehor->setCurrentRow(0);
         prompter_.setNextAnswer(IDYES);
-        d->btDelete->click();
-        QCOMPARE(d->lbBehor->count(), 1);
-        QCOMPARE(d->lbBehor->currentRow(), 0);
+        ui.btDelete->click();
+        QCOMPARE(ui.lbBehor->count(), 1);
+        QCOMPARE(ui.lbBehor->currentRow(), 0);
         QVERIFY(checked(d, QStringLiteral("Ersätt"))); // "Låg" now shows in the first column
-        d->btOK->click();
+        ui.btOK->click();
     });
     QVERIFY(EditRights(1));
     QCOMPARE(prompter_.asked().last().text,
@@ -237,14 +246,15 @@ void TestRightsDialogs::copyTakesTheShownMarks()
 {
     standardFiles();
     TdlgRights d;
+    auto& ui = UiOf(d);
     d.load(1);
     setChecked(&d, QStringLiteral("Ersätt"), true); // not stored yet
     QString asked;
     auto input = answerInputBox(&asked, QStringLiteral("Normal_Kopia"));
     d.btCopyClick();
     QCOMPARE(asked, QStringLiteral("Kopiera behörghet|Behörighet|Normal_Kopia"));
-    QCOMPARE(d.lbBehor->count(), 3);
-    QCOMPARE(d.lbBehor->currentRow(), 2);
+    QCOMPARE(ui.lbBehor->count(), 3);
+    QCOMPARE(ui.lbBehor->currentRow(), 2);
     QVERIFY(checked(&d, QStringLiteral("Statistik")));
     QVERIFY(checked(&d, QStringLiteral("Ersätt")));
     QCOMPARE(d.advancedRecord(), QStringLiteral("DbRules=STATUS:=:2\t"));
@@ -257,30 +267,31 @@ void TestRightsDialogs::copyTakesTheShownMarks()
 
     auto cancelled = answerInputBox(nullptr, QString());
     d.btCopyClick();
-    QCOMPARE(d.lbBehor->count(), 3);
+    QCOMPARE(ui.lbBehor->count(), 3);
 }
 
 void TestRightsDialogs::renameKeepsTheAdvancedRecord()
 {
     standardFiles();
     TdlgRights d;
+    auto& ui = UiOf(d);
     d.load(1);
     QString asked;
     auto input = answerInputBox(&asked, QStringLiteral("Reception"));
     d.btEditClick();
     QCOMPARE(asked, QStringLiteral("Ändra namn på behörighet|Nytt namn|Normal"));
-    QCOMPARE(d.lbBehor->item(0)->text(), QStringLiteral("Reception"));
+    QCOMPARE(ui.lbBehor->item(0)->text(), QStringLiteral("Reception"));
     QVERIFY(d.workingCopy().contains(QStringLiteral("AdvRight_Reception=DbRules=STATUS:=:2\t")));
     QCOMPARE(AdvancedRecordOfName(QStringLiteral("Normal"), &d.workingCopy()), QString());
-    QCOMPARE(d.laAdvStat->text(), QStringLiteral("Databasregler"));
+    QCOMPARE(ui.laAdvStat->text(), QStringLiteral("Databasregler"));
 
     QString askedNew;
     auto newType = answerInputBox(&askedNew, QStringLiteral("Vakt"));
     d.btNewClick();
     QCOMPARE(askedNew, QStringLiteral("Lägg till behörighet|Behörighet|Ny behörighet"));
-    QCOMPARE(d.lbBehor->currentItem()->text(), QStringLiteral("Vakt"));
+    QCOMPARE(ui.lbBehor->currentItem()->text(), QStringLiteral("Vakt"));
     QVERIFY(!checked(&d, QStringLiteral("Statistik")));
-    QCOMPARE(d.laAdvStat->text(), QString());
+    QCOMPARE(ui.laAdvStat->text(), QString());
     QVERIFY(d.store());
     QCOMPARE(Rights().userTypeNames, QStringLiteral("Reception\tLåg\tVakt\t"));
     QCOMPARE(d.typeMap(), QList<int>({ 0, 1, 2 }));
@@ -295,8 +306,8 @@ void TestRightsDialogs::cancelDropsEverything()
         auto* d = as<TdlgRights>(dialog);
         d->checkAll(true);
         prompter_.setNextAnswer(IDYES);
-        d->btDelete->click();
-        d->btCancel->click();
+        UiOf(d).btDelete->click();
+        UiOf(d).btCancel->click();
     });
     QVERIFY(!EditRights(1));
     QCOMPARE(*Rights().rightsTable, table);
@@ -311,9 +322,9 @@ void TestRightsDialogs::commandAppliesTheResult()
     FakeDeskWindow window;
     ModalDriver driver(QStringLiteral("dlgRights"), [](QDialog* dialog) {
         auto* d = as<TdlgRights>(dialog);
-        QCOMPARE(d->lbBehor->currentRow(), 0);
+        QCOMPARE(UiOf(d).lbBehor->currentRow(), 0);
         setChecked(d, QStringLiteral("Databas"), false);
-        d->btOK->click();
+        UiOf(d).btOK->click();
     });
     CurrentLogin().typeIndex = 0;
     Behrighet1Click(window);
@@ -360,34 +371,36 @@ void TestRightsDialogs::advancedRecordRoundTrip()
 void TestRightsDialogs::advancedRules()
 {
     TdlgRightsAdvanced d;
+    auto& ui = UiOf(d);
     d.setRecord(QStringLiteral("DbRules=STATUS:=:2;ENAMN:<>:o'hara\t"), false, RuleDefinitions::current());
-    QCOMPARE(d.lvRules->topLevelItemCount(), 2);
-    QTreeWidgetItem* status = d.lvRules->topLevelItem(0);
+    QCOMPARE(ui.lvRules->topLevelItemCount(), 2);
+    QTreeWidgetItem* status = ui.lvRules->topLevelItem(0);
     QCOMPARE(status->text(0), QStringLiteral("Status"));
     QCOMPARE(status->text(1), QStringLiteral("= (lika med)"));
     QCOMPARE(status->text(2), QStringLiteral("Incheckad"));
-    QCOMPARE(d.lvRules->topLevelItem(1)->text(0), QStringLiteral("Efternamn"));
-    QVERIFY(!d.btEditRule->isEnabled());
+    QCOMPARE(ui.lvRules->topLevelItem(1)->text(0), QStringLiteral("Efternamn"));
+    QVERIFY(!ui.btEditRule->isEnabled());
 
     ModalDriver editor(QStringLiteral("dlgEditRuleEx"), [](QDialog* dialog) {
         auto* e = as<TdlgEditRuleEx>(dialog);
+        auto& ui = UiOf(e);
         QCOMPARE(e->windowTitle(), QStringLiteral("Ändra regel"));
-        QCOMPARE(e->cbField->currentText(), QStringLiteral("Status"));
-        QCOMPARE(e->nbValue->currentWidget(), e->Status);
-        QCOMPARE(e->cbStatus->currentText(), QStringLiteral("Incheckad"));
-        e->cbStatus->setCurrentIndex(e->cbStatus->findText(QStringLiteral("Utcheckad")));
-        e->cbCondition->setCurrentIndex(1);
-        e->btOK->click();
+        QCOMPARE(ui.cbField->currentText(), QStringLiteral("Status"));
+        QCOMPARE(ui.nbValue->currentWidget(), ui.Status);
+        QCOMPARE(ui.cbStatus->currentText(), QStringLiteral("Incheckad"));
+        ui.cbStatus->setCurrentIndex(ui.cbStatus->findText(QStringLiteral("Utcheckad")));
+        ui.cbCondition->setCurrentIndex(1);
+        ui.btOK->click();
     });
-    d.lvRules->setCurrentItem(status);
-    QVERIFY(d.btEditRule->isEnabled());
-    d.btEditRule->click();
+    ui.lvRules->setCurrentItem(status);
+    QVERIFY(ui.btEditRule->isEnabled());
+    ui.btEditRule->click();
     QVERIFY(editor.ran());
     QCOMPARE(status->text(2), QStringLiteral("Utcheckad"));
 
     prompter_.setNextAnswer(IDYES);
-    d.lvRules->setCurrentItem(d.lvRules->topLevelItem(1));
-    d.btDeleteRule->click();
+    ui.lvRules->setCurrentItem(ui.lvRules->topLevelItem(1));
+    ui.btDeleteRule->click();
     QCOMPARE(
         prompter_.asked().last().text, QStringLiteral("Är du säker på att du vill ta bort denna regel?"));
     QCOMPARE(d.result(), QStringLiteral("DbRules=STATUS:<>:3\t"));
@@ -404,12 +417,13 @@ void TestRightsDialogs::advancedVariables()
         return QStringLiteral("-1");
     });
     TdlgRightsAdvanced d;
+    auto& ui = UiOf(d);
     d.setRecord(QStringLiteral("Variables=FNAMN=Kalle\t"), false, RuleDefinitions::current());
-    QCOMPARE(d.lvVars->topLevelItem(0)->text(0), QStringLiteral("Förnamn"));
-    d.btNewVar->click();
-    QCOMPARE(d.lvVars->topLevelItemCount(), 2);
-    QCOMPARE(d.lvVars->currentItem()->text(0), QStringLiteral("Note"));
-    d.btEditVar->click(); // cancelled: unchanged
+    QCOMPARE(ui.lvVars->topLevelItem(0)->text(0), QStringLiteral("Förnamn"));
+    ui.btNewVar->click();
+    QCOMPARE(ui.lvVars->topLevelItemCount(), 2);
+    QCOMPARE(ui.lvVars->currentItem()->text(0), QStringLiteral("Note"));
+    ui.btEditVar->click(); // cancelled: unchanged
     QCOMPARE(calls,
         QStringList({ "Ny variabel|||Värde|Namn", "Ändra variabel|Note|Besök (intern); plan 2|Värde|Namn" }));
     // A value holding " (" and ";" is stored whole.
@@ -464,15 +478,16 @@ void TestRightsDialogs::ruleEditor()
     QFETCH(int, condition);
     QFETCH(QString, answer);
     TdlgEditRuleEx d;
+    auto& ui = UiOf(d);
     d.setRule(field, op, value, nullptr, QString(), RuleDefinitions::current());
     QCOMPARE(d.windowTitle(), QStringLiteral("Ändra regel"));
-    QCOMPARE(d.nbValue->currentWidget()->objectName(), page);
-    QCOMPARE(d.cbCondition->currentIndex(), condition);
+    QCOMPARE(ui.nbValue->currentWidget()->objectName(), page);
+    QCOMPARE(ui.cbCondition->currentIndex(), condition);
     QStringList statuses;
-    for (int i = 0; i < d.cbStatus->count(); ++i)
-        statuses << d.cbStatus->itemText(i);
+    for (int i = 0; i < ui.cbStatus->count(); ++i)
+        statuses << ui.cbStatus->itemText(i);
     QCOMPARE(statuses, QStringList({ "Normal", "Bokad", "Incheckad", "Utcheckad" }));
-    QCOMPARE(d.cbField->count(), 5);
+    QCOMPARE(ui.cbField->count(), 5);
     QCOMPARE(d.answer(), answer);
 }
 
@@ -480,14 +495,15 @@ void TestRightsDialogs::ruleEditorNewRule()
 {
     ModalDriver driver(QStringLiteral("dlgEditRuleEx"), [](QDialog* dialog) {
         auto* d = as<TdlgEditRuleEx>(dialog);
+        auto& ui = UiOf(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("Ny regel"));
-        QCOMPARE(d->cbField->currentText(), QStringLiteral("Efternamn"));
-        QCOMPARE(d->cbCondition->currentIndex(), 0);
-        QCOMPARE(d->edValue->currentText(), QString());
-        QCOMPARE(d->edDate->text(), QStringLiteral("{Dagens datum}"));
-        d->cbField->setCurrentIndex(d->cbField->findText(QStringLiteral("Giltig från")));
-        QCOMPARE(d->nbValue->currentWidget(), d->Date);
-        d->btOK->click();
+        QCOMPARE(ui.cbField->currentText(), QStringLiteral("Efternamn"));
+        QCOMPARE(ui.cbCondition->currentIndex(), 0);
+        QCOMPARE(ui.edValue->currentText(), QString());
+        QCOMPARE(ui.edDate->text(), QStringLiteral("{Dagens datum}"));
+        ui.cbField->setCurrentIndex(ui.cbField->findText(QStringLiteral("Giltig från")));
+        QCOMPARE(ui.nbValue->currentWidget(), ui.Date);
+        ui.btOK->click();
     });
     QCOMPARE(EditRuleEx(QString(), QString(), QString(), nullptr, QString(), RuleDefinitions::current()),
         QStringLiteral("GILTFROM\t=\t{Dagens datum}"));
@@ -569,7 +585,7 @@ void TestRightsDialogs::renders()
         d.setRule(field, QStringLiteral(">="), value, nullptr, QString(), RuleDefinitions::current());
         d.show();
         QVERIFY(d.grab().save(base
-            + QStringLiteral("editrule-%1.png").arg(d.nbValue->currentWidget()->objectName().toLower())));
+            + QStringLiteral("editrule-%1.png").arg(UiOf(d).nbValue->currentWidget()->objectName().toLower())));
     }
 }
 

@@ -21,10 +21,9 @@
 #include "desk/entry.h"
 #include "desk/desktimers.h"
 #include "desk/ui/form1.h"
-#include "desk/roadservices.h"
 #include "desk/ui/roadwiring.h"
+#include "records/recipientdata.h"
 #include "foundation/datetimevalue.h"
-#include "foundation/ui/tests/modaldriver.h"
 #include "notify/readerports.h"
 #include "notify/smtpclient.h"
 #include "records/ui/recipientregister.h"
@@ -34,6 +33,7 @@
 #include "foundation/net/http.h"
 #include "foundation/ui/progresswindow.h"
 #include "foundation/ui/statuswindow.h"
+#include "windowtesting.h"
 
 using namespace DeskTest;
 
@@ -278,21 +278,21 @@ void TestStartupServices::hourTimerAimsAtTheNextFullHour()
     Clock::setFixed(QDateTime(QDate::currentDate(), now));
     auto form = start();
     QVERIFY(form->startupComplete());
-    QVERIFY(form->timHour->isActive());
+    QVERIFY(hourTimer(*form)->isActive());
     // Past the full hour by this computer's own spread.
     QFETCH(int, interval);
     const int spread = int(HourTimerSpread(ComputerName()));
-    QCOMPARE(form->timHour->interval(), interval + spread);
+    QCOMPARE(hourTimer(*form)->interval(), interval + spread);
 
     // Each run aims the timer again from the time it fires at.
     Clock::setFixed(QDateTime(QDate::currentDate(), QTime(10, 15)));
     form->timHourTimer();
     QVERIFY(WaitForAutomaticChanges(60000));
-    QVERIFY(form->timHour->isActive());
-    QCOMPARE(form->timHour->interval(), 45 * 60 * 1000 + 10 + spread);
+    QVERIFY(hourTimer(*form)->isActive());
+    QCOMPARE(hourTimer(*form)->interval(), 45 * 60 * 1000 + 10 + spread);
 
     form->close();
-    QVERIFY(!form->timHour->isActive());
+    QVERIFY(!hourTimer(*form)->isActive());
 }
 
 void TestStartupServices::hourlyRunChecksOutInTheBackground()
@@ -302,17 +302,17 @@ void TestStartupServices::hourlyRunChecksOutInTheBackground()
     auto form = start();
     QCOMPARE(checkedIn(kLeftIn), 1);
     const int asked = int(prompter_->asked().size());
-    QVERIFY(form->timHour->isActive());
+    QVERIFY(hourTimer(*form)->isActive());
     // The timer firing, as it would an hour later; the window's handler runs first.
-    QSignalSpy fired(form->timHour, &QTimer::timeout);
-    form->timHour->start(0);
+    QSignalSpy fired(hourTimer(*form), &QTimer::timeout);
+    hourTimer(*form)->start(0);
     QVERIFY(fired.wait());
     QVERIFY(WaitForAutomaticChanges(60000));
     QCOMPARE(checkedIn(kLeftIn), 0);
     QCOMPARE(checkedIn(QStringLiteral("000001")), 1);
     // The background run asks nothing.
     QCOMPARE(int(prompter_->asked().size()), asked);
-    QVERIFY(form->timHour->isActive());
+    QVERIFY(hourTimer(*form)->isActive());
 }
 
 void TestStartupServices::modeArmsNoHourlyTimer()
@@ -323,7 +323,7 @@ void TestStartupServices::modeArmsNoHourlyTimer()
     Prompt::setUnattended(false);
     QVERIFY(form->startupComplete());
     QVERIFY(form->selectedMode() != 0);
-    QVERIFY(!form->timHour->isActive());
+    QVERIFY(!hourTimer(*form)->isActive());
     // Nor are the pending jobs offered: the mode has work of its own.
     QCOMPARE(checkedIn(kLeftIn), 1);
 }
@@ -362,8 +362,7 @@ void TestStartupServices::dataLayerMessagesReachTheWindows()
 
 
 // The rooms beside the desk get, at start-up, what they ask of it: the visit
-// dialog the desk's settings and its hooks (the recipient register instead of
-// "finns inte i denna version"), the data module the register, the export
+// dialog the desk's settings and its hooks, the data module the register, the export
 // editors their placeholder commands, the mail transport and the readers'
 // port table their ini keys; the window's close takes the hooks back.
 void TestStartupServices::roomsGetTheirHooksAndSettings()
@@ -374,13 +373,13 @@ void TestStartupServices::roomsGetTheirHooksAndSettings()
                                "Nyregistrering Checka in=1\r\n"
                                "[Utseende]\r\nDESK-04 Standard\xc4rende=M\xf6te\r\n"
                                "[E-post]\r\nSmtpCaFile=/etc/zz/ca.pem\r\n"
-                               "[L\xe4sare]\r\nCom3=/dev/ttyUSB7\r\n"));
+                               "[L\xe4sare]\r\nCom3=/dev/ttyUSB7\r\n"
+                               "[S\xf6kv\xe4g]\r\nMottagarBild katalog=/srv/zz/mottagarbilder\r\n"));
     ExportEditorHookRegistry::hooks() = ExportEditorHooks();
     VisitDialogConfig() = VisitDialogSettings();
     {
         auto form = start();
         QVERIFY(form->startupComplete());
-        QVERIFY(dynamic_cast<RealRoadServices*>(&RoadHooks::services()));
         QVERIFY(!DeskServiceHooks::neutral());
 
         const VisitDialogSettings& dialog = VisitDialogConfig();
@@ -389,14 +388,6 @@ void TestStartupServices::roomsGetTheirHooksAndSettings()
         QCOMPARE(dialog.standardErrand, QStringLiteral("Möte"));
         QCOMPARE(dialog.photoMethod, DeskSettings().photoMethod);
 
-        // The register is asked for, not refused.
-        prompter_->clear();
-        QString id;
-        ModalDriver shown(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) { d->reject(); });
-        QVERIFY(!VisitDialogHooksScope::hooks().selectRecipient(nullptr, id));
-        QVERIFY(shown.ran());
-        for (const PromptQuestion& q : prompter_->asked())
-            QVERIFY2(!q.text.contains(QStringLiteral("finns inte i denna version")), qPrintable(q.text));
         QVERIFY(RecipientRegister());
         QCOMPARE(&DataHooks::records(), &RecipientRegisterServices());
 
@@ -404,13 +395,16 @@ void TestStartupServices::roomsGetTheirHooksAndSettings()
         QVERIFY(ExportEditorHookRegistry::hooks().editValueReplacement);
         QCOMPARE(CurrentSmtpTransportSettings().caFile, QStringLiteral("/etc/zz/ca.pem"));
         QCOMPARE(ComPortDevice(3), QStringLiteral("/dev/ttyUSB7"));
+        // A recipient's photo is in the workstation's recipient picture folder.
+        QCOMPARE(RecipientPhotoFolder(), QStringLiteral("/srv/zz/mottagarbilder/"));
+        QCOMPARE(RecipientPhotoFile(QStringLiteral("M1")), QStringLiteral("/srv/zz/mottagarbilder/M1.jpg"));
         form->close();
     }
     QVERIFY(DeskServiceHooks::neutral());
-    QVERIFY(!dynamic_cast<RealRoadServices*>(&RoadHooks::services()));
     QVERIFY(&DataHooks::records() != &RecipientRegisterServices());
     SetSmtpTransportSettings(SmtpTransportSettings());
     SetComPortDevices({});
+    RecipientPhotoFolderSetting.clear();
 }
 
 QTEST_MAIN(TestStartupServices)

@@ -15,6 +15,13 @@
 #include "desk/ui/tabdialogs.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgRules)
+
+ZZ_DIALOG_TESTING(TdlgSettingsTabs)
+
+ZZ_DIALOG_TESTING(TdlgEditRuleGen)
 
 namespace {
 
@@ -87,20 +94,21 @@ private slots:
         QFETCH(QString, condition);
         QFETCH(bool, enabled);
         TdlgEditRuleGen dialog(item, kCaptions, mode);
+        auto& ui = UiOf(dialog);
         QCOMPARE(dialog.windowTitle(), title);
-        QCOMPARE(dialog.cbField->currentText(), field);
-        QCOMPARE(dialog.cbCondition->currentText(), condition);
-        QCOMPARE(dialog.cbField->isEnabled(), enabled);
-        QCOMPARE(dialog.edValue->isEnabled(), enabled);
-        QVERIFY(dialog.btOK->isEnabled());
-        QCOMPARE(dialog.cbCondition->count(), 6);
+        QCOMPARE(ui.cbField->currentText(), field);
+        QCOMPARE(ui.cbCondition->currentText(), condition);
+        QCOMPARE(ui.cbField->isEnabled(), enabled);
+        QCOMPARE(ui.edValue->isEnabled(), enabled);
+        QVERIFY(ui.btOK->isEnabled());
+        QCOMPARE(ui.cbCondition->count(), 6);
         if (enabled) {
-            dialog.cbField->setCurrentText(QStringLiteral("Förnamn"));
-            dialog.cbCondition->setCurrentIndex(5);
-            dialog.edValue->setText(QStringLiteral("Bo"));
+            ui.cbField->setCurrentText(QStringLiteral("Förnamn"));
+            ui.cbCondition->setCurrentIndex(5);
+            ui.edValue->setText(QStringLiteral("Bo"));
             QCOMPARE(dialog.item(), QStringLiteral("FNAMN\t<=\tBo"));
         }
-        dialog.btOK->click();
+        ui.btOK->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
@@ -109,7 +117,7 @@ private slots:
     {
         TdlgEditRuleGen dialog(QString(), QString(), 1);
         dialog.show();
-        dialog.btOK->click();
+        UiOf(dialog).btOK->click();
         QCOMPARE(prompter_.asked().size(), 1);
         QCOMPARE(prompter_.asked().first().text, QStringLiteral("Fält måste anges"));
         QVERIFY(dialog.isVisible());
@@ -119,10 +127,11 @@ private slots:
     void rules()
     {
         TdlgRules dialog(QStringLiteral("ENAMN:=:A*|STATUS:>:1"), kCaptions);
+        auto& ui = UiOf(dialog);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Villkor"));
-        QCOMPARE(column(dialog.lvRules, 0), (QStringList { "Efternamn", "STATUS" }));
-        QCOMPARE(column(dialog.lvRules, 1), (QStringList { "= (lika med)", "> (större än)" }));
-        QCOMPARE(column(dialog.lvRules, 2), (QStringList { "A*", "1" }));
+        QCOMPARE(column(ui.lvRules, 0), (QStringList { "Efternamn", "STATUS" }));
+        QCOMPARE(column(ui.lvRules, 1), (QStringList { "= (lika med)", "> (större än)" }));
+        QCOMPARE(column(ui.lvRules, 2), (QStringList { "A*", "1" }));
         QVERIFY(!dialog.tbEdit->isEnabled());
         QVERIFY(!dialog.tbDelete->isEnabled());
 
@@ -138,21 +147,21 @@ private slots:
             return true;
         });
         dialog.tbNew->trigger();
-        QCOMPARE(dialog.lvRules->topLevelItemCount(), 3);
-        QVERIFY(dialog.lvRules->topLevelItem(2)->isSelected());
+        QCOMPARE(ui.lvRules->topLevelItemCount(), 3);
+        QVERIFY(ui.lvRules->topLevelItem(2)->isSelected());
         QVERIFY(dialog.tbEdit->isEnabled());
-        select(dialog.lvRules, 0);
+        select(ui.lvRules, 0);
         dialog.tbEdit->trigger();
         QCOMPARE(given.last(), QStringLiteral("ENAMN\t=\tA*"));
-        QCOMPARE(dialog.lvRules->topLevelItem(0)->text(2), QStringLiteral("B*"));
-        select(dialog.lvRules, 1);
+        QCOMPARE(ui.lvRules->topLevelItem(0)->text(2), QStringLiteral("B*"));
+        select(ui.lvRules, 1);
         dialog.tbDelete->trigger();
         QCOMPARE(modes, (QList<int> { 1, 0, -1 }));
         QCOMPARE(dialog.rules(), QStringLiteral("ENAMN:=:B*\tFNAMN:<>:Anna"));
 
         // A cancelled editor changes nothing.
         dialog.setRuleEditor([](QString&, const QString&, int) { return false; });
-        select(dialog.lvRules, 0);
+        select(ui.lvRules, 0);
         dialog.tbDelete->trigger();
         QCOMPARE(dialog.rules(), QStringLiteral("ENAMN:=:B*\tFNAMN:<>:Anna"));
     }
@@ -160,31 +169,32 @@ private slots:
     void tabRows()
     {
         TdlgSettingsTabs dialog(1, kCaptions);
+        auto& ui = UiOf(dialog);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Flikar"));
         // The shown tabs, the other captioned tabs, then the built-in tabs not listed.
-        QCOMPARE(column(dialog.lvTabs, 0),
+        QCOMPARE(column(ui.lvTabs, 0),
             (QStringList { "Dagens", "VIP", "Aktiva", "Lev", "Gömd", "Arkiv", "Bokade", "Ej klara",
                 "Dagens bokade", "Dagens incheckade", "Incheckade" }));
         QStringList checked;
-        for (int i = 0; i < dialog.lvTabs->topLevelItemCount(); ++i)
-            checked << (dialog.lvTabs->topLevelItem(i)->checkState(0) == Qt::Checked ? "x" : "-");
+        for (int i = 0; i < ui.lvTabs->topLevelItemCount(); ++i)
+            checked << (ui.lvTabs->topLevelItem(i)->checkState(0) == Qt::Checked ? "x" : "-");
         QCOMPARE(checked.join(QString()), QStringLiteral("xxxx-------"));
-        QCOMPARE(dialog.lvTabs->topLevelItem(1)->text(1), QStringLiteral("(Status = 2), (Efternamn = A*)"));
+        QCOMPARE(ui.lvTabs->topLevelItem(1)->text(1), QStringLiteral("(Status = 2), (Efternamn = A*)"));
         // The row of the active tab is selected; own tabs can be edited.
-        QVERIFY(dialog.lvTabs->topLevelItem(1)->isSelected());
+        QVERIFY(ui.lvTabs->topLevelItem(1)->isSelected());
         QVERIFY(dialog.tbEdit->isEnabled());
         QVERIFY(dialog.tbDelete->isEnabled());
         QVERIFY(dialog.miColour->isEnabled());
         // Built-in tabs are grey and have no rules to edit.
-        select(dialog.lvTabs, 0);
-        QCOMPARE(dialog.lvTabs->topLevelItem(0)->foreground(0).color(), QColor(Qt::gray));
+        select(ui.lvTabs, 0);
+        QCOMPARE(ui.lvTabs->topLevelItem(0)->foreground(0).color(), QColor(Qt::gray));
         QVERIFY(!dialog.tbEdit->isEnabled());
         QVERIFY(!dialog.tbDelete->isEnabled());
         QVERIFY(!dialog.miColour->isEnabled());
         QVERIFY(!dialog.tbUp->isEnabled());
         QVERIFY(dialog.tbDown->isEnabled());
         QVERIFY(dialog.miRename->isEnabled());
-        select(dialog.lvTabs, dialog.lvTabs->topLevelItemCount() - 1);
+        select(ui.lvTabs, ui.lvTabs->topLevelItemCount() - 1);
         QVERIFY(dialog.tbUp->isEnabled());
         QVERIFY(!dialog.tbDown->isEnabled());
     }
@@ -194,12 +204,13 @@ private slots:
     void tabsStored()
     {
         TdlgSettingsTabs dialog(0, kCaptions);
+        auto& ui = UiOf(dialog);
         dialog.setRulesEditor([](QString& rules, const QString&) {
             rules = QStringLiteral("STATUS:=:1");
             return true;
         });
         dialog.tbNewClick();
-        QTreeWidgetItem* added = dialog.lvTabs->currentItem();
+        QTreeWidgetItem* added = ui.lvTabs->currentItem();
         QCOMPARE(added->text(0), QStringLiteral("Egen flik"));
         QCOMPARE(added->checkState(0), Qt::Checked);
         QCOMPARE(TdlgSettingsTabs::rowKey(added), QString());
@@ -207,12 +218,12 @@ private slots:
         QVERIFY(!dialog.tbEdit->isEnabled());
         QVERIFY(!dialog.tbDelete->isEnabled());
         QVERIFY(!dialog.miColour->isEnabled());
-        QCOMPARE(dialog.lvTabs->indexOfTopLevelItem(added), 11);
+        QCOMPARE(ui.lvTabs->indexOfTopLevelItem(added), 11);
         // Move it to the top; hide "Lev" (Egen2).
         for (int i = 0; i < 11; ++i)
             dialog.tbUpClick();
-        QCOMPARE(dialog.lvTabs->indexOfTopLevelItem(added), 0);
-        dialog.lvTabs->topLevelItem(4)->setCheckState(0, Qt::Unchecked); // Lev
+        QCOMPARE(ui.lvTabs->indexOfTopLevelItem(added), 0);
+        ui.lvTabs->topLevelItem(4)->setCheckState(0, Qt::Unchecked); // Lev
         dialog.storeRows();
 
         const VisitTabTexts& t = VisitTabs();
@@ -234,14 +245,15 @@ private slots:
     void okCommitsCaptionEdit()
     {
         TdlgSettingsTabs dialog(0, kCaptions);
+        auto& ui = UiOf(dialog);
         dialog.setRulesEditor([](QString&, const QString&) { return true; });
         dialog.show();
         dialog.tbNewClick();
-        QTreeWidgetItem* added = dialog.lvTabs->currentItem();
-        auto* editor = dialog.lvTabs->viewport()->findChild<QLineEdit*>();
+        QTreeWidgetItem* added = ui.lvTabs->currentItem();
+        auto* editor = ui.lvTabs->viewport()->findChild<QLineEdit*>();
         QVERIFY(editor);
         editor->setText(QStringLiteral("Gäster"));
-        dialog.btOK->click();
+        ui.btOK->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(added->text(0), QStringLiteral("Gäster"));
         dialog.storeRows();
@@ -259,7 +271,7 @@ private slots:
         });
         dialog.miColourClick();
         QCOMPARE(offered, QColor(255, 0, 0));
-        QTreeWidgetItem* row = dialog.lvTabs->topLevelItem(3);
+        QTreeWidgetItem* row = UiOf(dialog).lvTabs->topLevelItem(3);
         QCOMPARE(TdlgSettingsTabs::rowColour(row), QStringLiteral("00C800"));
         QCOMPARE(row->icon(0).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(0, 200, 0));
         // The plain colour stores none.
@@ -275,9 +287,9 @@ private slots:
         // Removal asks; No keeps the row, Yes removes it.
         prompter_.setNextAnswers({ IDNO, IDYES });
         dialog.tbDeleteClick();
-        QCOMPARE(dialog.lvTabs->topLevelItemCount(), 11);
+        QCOMPARE(UiOf(dialog).lvTabs->topLevelItemCount(), 11);
         dialog.tbDeleteClick();
-        QCOMPARE(dialog.lvTabs->topLevelItemCount(), 10);
+        QCOMPARE(UiOf(dialog).lvTabs->topLevelItemCount(), 10);
         QCOMPARE(prompter_.asked().size(), 2);
         QCOMPARE(prompter_.asked().first().text,
             QStringLiteral("Är du säker på att du vill ta bort den här fliken?"));

@@ -16,6 +16,8 @@
 #include "data/dbmodule.h"
 #include "dataroot.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/infopanel.h"
+#include "windowtesting.h"
 #include "foundation/codec.h"
 #include "foundation/prompt.h"
 
@@ -94,9 +96,9 @@ std::unique_ptr<TForm1> TestTimersWindow::start(int idleSeconds)
     form->show();
     QApplication::setActiveWindow(form.get());
     // The test gives the seconds itself.
-    form->timIdle->setInterval(60 * 60 * 1000);
-    if (form->timIdle->isActive())
-        form->timIdle->start();
+    idleTimer(*form)->setInterval(60 * 60 * 1000);
+    if (idleTimer(*form)->isActive())
+        idleTimer(*form)->start();
     return form;
 }
 
@@ -121,8 +123,8 @@ void TestTimersWindow::countsDownAndFetchesOnlyAfterOthersChange()
 {
     auto form = start(3);
     QVERIFY(form->startupComplete());
-    QVERIFY(form->timIdle->isActive());
-    QLabel* label = form->laAutoUpdate;
+    QVERIFY(idleTimer(*form)->isActive());
+    QLabel* label = idleCountdownLabel(*form);
 
     tick(form.get(), 1);
     QCOMPARE(label->text(), QStringLiteral("2"));
@@ -135,8 +137,8 @@ void TestTimersWindow::countsDownAndFetchesOnlyAfterOthersChange()
     tick(form.get(), 1);
     QVERIFY(!label->isVisible());
     QCOMPARE(idleLog(), QStringList({ "timIdleTimer 1", "timIdleTimer 2", "timIdleTimer 4" }));
-    QVERIFY(form->timIdle->isActive());
-    QCOMPARE(form->timIdle->property("Tag").toInt(), 0);
+    QVERIFY(idleTimer(*form)->isActive());
+    QCOMPARE(idleTimer(*form)->property("Tag").toInt(), 0);
 
     // Another workstation renames a visitor: the next countdown lists it.
     QSqlQuery q(frmDbLite()->ADOConnection1());
@@ -162,26 +164,26 @@ void TestTimersWindow::standsStillBehindADialogAndRestartsOnInput()
 {
     auto form = start(30);
     tick(form.get(), 2);
-    QCOMPARE(form->laAutoUpdate->text(), QStringLiteral("28"));
+    QCOMPARE(idleCountdownLabel(*form)->text(), QStringLiteral("28"));
 
     QDialog dialog(form.get());
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     tick(form.get(), 5);
-    QVERIFY(!form->laAutoUpdate->isVisible());
-    QCOMPARE(form->timIdle->property("Tag").toInt(), 2);
+    QVERIFY(!idleCountdownLabel(*form)->isVisible());
+    QCOMPARE(idleTimer(*form)->property("Tag").toInt(), 2);
     dialog.close();
     QApplication::setActiveWindow(form.get());
 
     tick(form.get(), 1);
-    QCOMPARE(form->laAutoUpdate->text(), QStringLiteral("27"));
+    QCOMPARE(idleCountdownLabel(*form)->text(), QStringLiteral("27"));
     // A key press anywhere starts the count again from the top.
     QTest::keyClick(form.get(), Qt::Key_Shift);
-    QCOMPARE(form->timIdle->property("Tag").toInt(), 0);
-    QVERIFY(!form->laAutoUpdate->isVisible());
-    QVERIFY(form->timIdle->isActive());
+    QCOMPARE(idleTimer(*form)->property("Tag").toInt(), 0);
+    QVERIFY(!idleCountdownLabel(*form)->isVisible());
+    QVERIFY(idleTimer(*form)->isActive());
     tick(form.get(), 1);
-    QCOMPARE(form->laAutoUpdate->text(), QStringLiteral("29"));
+    QCOMPARE(idleCountdownLabel(*form)->text(), QStringLiteral("29"));
     form->close();
 }
 
@@ -189,11 +191,11 @@ void TestTimersWindow::offLeavesInputAndTimerAlone()
 {
     auto form = start(0);
     QVERIFY(form->startupComplete());
-    QVERIFY(!form->timIdle->isActive());
+    QVERIFY(!idleTimer(*form)->isActive());
     QTest::keyClick(form.get(), Qt::Key_Shift);
-    QVERIFY(!form->timIdle->isActive());
+    QVERIFY(!idleTimer(*form)->isActive());
     tick(form.get(), 5);
-    QVERIFY(!form->laAutoUpdate->isVisible());
+    QVERIFY(!idleCountdownLabel(*form)->isVisible());
     QVERIFY(idleLog().isEmpty());
     form->close();
 }
@@ -205,7 +207,7 @@ void TestTimersWindow::lostDatabaseReportedOnceAndCountdownGoesOn()
     MaintenanceServices* previous = DataHooks::installMaintenance(&reconnect);
     // While the report is up the other timers keep firing: none reports again.
     reconnect.whileShown = [&] {
-        form->timIdle->setProperty("Tag", 1);
+        idleTimer(*form)->setProperty("Tag", 1);
         form->timIdleTimer();
         form->timHourTimer();
         ExpireDbProbe();
@@ -218,8 +220,8 @@ void TestTimersWindow::lostDatabaseReportedOnceAndCountdownGoesOn()
 
     QCOMPARE(reconnect.shown, 1);
     QVERIFY(frmDbLite()->ADOConnection1().isOpen());
-    QVERIFY(form->timIdle->isActive());
-    QVERIFY(form->timHour->isActive());
+    QVERIFY(idleTimer(*form)->isActive());
+    QVERIFY(hourTimer(*form)->isActive());
     QVERIFY(form->isVisible());
 
     // After the reconnect the countdown runs its jobs again.

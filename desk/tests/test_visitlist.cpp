@@ -30,6 +30,8 @@
 #include "desk/desksettings.h"
 #include "data/ui/filterbar.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/infopanel.h"
+#include "windowtesting.h"
 #include "desk/ui/visitlistarea.h"
 #include "windowparts.h"
 #include "fakeroad.h"
@@ -46,6 +48,9 @@
 #include "records/ui/recipientpicker.h"
 #include "records/ui/tests/registerdriver.h"
 #include "records/ui/visibledatafields.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgShowDataFieldsEx)
 
 namespace {
 
@@ -150,6 +155,7 @@ class TestVisitList : public QObject {
     // A main window on a fresh fixture database of the row's engine.
     struct Desk {
         std::unique_ptr<DbHarness::TestDatabase> db;
+        FakeRoad road; // the rooms beside the desk, for the road's tests
         std::unique_ptr<TForm1> form;
         ~Desk()
         {
@@ -173,12 +179,11 @@ class TestVisitList : public QObject {
         s.tabKeys = kTabs;
         s.tabCaptions = DefaultVisitTabCaptions() + QStringLiteral("\tEgen1=B-namn\tAlla=Alla");
         s.tabConditions = QStringLiteral("Egen1=Enamn:=:B*");
-        desk.form = std::make_unique<TForm1>();
+        desk.form = std::make_unique<TForm1>(nullptr, &desk.road);
         desk.form->listArea()->selectTabByKey(QStringLiteral("Aktiva"));
         desk.form->resize(1000, 600);
         desk.form->show();
         QApplication::setActiveWindow(desk.form.get());
-        InstallVisitListOpeners();
         if (!DbModuleTest::openModuleOn(*desk.db, why))
             return false;
         const QSqlDatabase db = frmDbLite()->ADOConnection1();
@@ -230,7 +235,6 @@ private slots:
         Clock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(12, 0)));
         prompter_.clear();
         ListRefreshSuspended = false;
-        ShowTabCounts = false;
         // The grid's column settings are process-wide: every test starts without.
         GridColumnOrder.clear();
         ColumnWidths.clear();
@@ -291,12 +295,12 @@ private slots:
     void tabCounts()
     {
         OPEN_DESK(desk);
-        ShowTabCounts = true;
+        form.listArea()->setShowTabCounts(true);
         form.listArea()->btGetClick();
         // Counted beside the desk, shown when they come.
         QTRY_COMPARE(part<QTabBar>(&form, "tabActArc")->tabText(TabIndexOf(QStringLiteral("Dagens"))), QStringLiteral("Dagens (2)"));
         QCOMPARE(part<QTabBar>(&form, "tabActArc")->tabText(TabIndexOf(QStringLiteral("Egen1"))), QStringLiteral("B-namn (1)"));
-        ShowTabCounts = false;
+        form.listArea()->setShowTabCounts(false);
         form.listArea()->btGetClick();
         QCOMPARE(part<QTabBar>(&form, "tabActArc")->tabText(TabIndexOf(QStringLiteral("Dagens"))), QStringLiteral("Dagens"));
     }
@@ -604,12 +608,12 @@ private slots:
         QVERIFY(on("spCheckIn"));
         QVERIFY(!on("spCheckUt"));
         // A blocked person: edit stays, the acting commands go.
-        form.imPersonAlert->show();
+        form.infoPanel()->setPersonAlert(QStringLiteral("Personen är spärrad"));
         form.UpdateCommandStates();
         QVERIFY(on("spEdit"));
         QVERIFY(!on("spCheckIn"));
         QVERIFY(!on("spPrint"));
-        form.imPersonAlert->hide();
+        form.infoPanel()->setPersonAlert(QString());
         // The archive: no new registration, reactivation instead.
         selectTab(form, QStringLiteral("Arkiv"));
         QVERIFY(!on("spNew"));
@@ -761,7 +765,7 @@ private slots:
         int persons = 0;
         {
             ModalDriver cancel(QStringLiteral("dlgShowDataFieldsEx"), [&persons](QDialog* d) {
-                persons = qobject_cast<TdlgShowDataFieldsEx*>(d)->clbVisitor->count();
+                persons = UiOf(qobject_cast<TdlgShowDataFieldsEx*>(d)).clbVisitor->count();
                 d->reject();
             });
             form.listArea()->Visadataflt1Click();
@@ -773,11 +777,12 @@ private slots:
         {
             ModalDriver ok(QStringLiteral("dlgShowDataFieldsEx"), [](QDialog* d) {
                 auto* dialog = qobject_cast<TdlgShowDataFieldsEx*>(d);
-                for (int i = 0; i < dialog->clbVisitor->count(); ++i)
-                    dialog->clbVisitor->item(i)->setCheckState(i == 1 ? Qt::Unchecked : Qt::Checked);
-                QCOMPARE(dialog->lbRecipient->count(), 6);
-                dialog->lbRecipient->item(0)->setText(QStringLiteral("Namn"));
-                dialog->lbRecipient->item(3)->setText(QStringLiteral("Tel"));
+                auto& ui = UiOf(dialog);
+                for (int i = 0; i < ui.clbVisitor->count(); ++i)
+                    ui.clbVisitor->item(i)->setCheckState(i == 1 ? Qt::Unchecked : Qt::Checked);
+                QCOMPARE(ui.lbRecipient->count(), 6);
+                ui.lbRecipient->item(0)->setText(QStringLiteral("Namn"));
+                ui.lbRecipient->item(3)->setText(QStringLiteral("Tel"));
                 d->accept();
             });
             form.listArea()->Visadataflt1Click();
@@ -906,9 +911,7 @@ private slots:
     void visitRoad()
     {
         OPEN_DESK(desk);
-        FakeRoad road;
-        RoadHooks::install(&road);
-        const auto restore = qScopeGuard([] { RoadHooks::install(nullptr); });
+        FakeRoad& road = desk.road;
         Dataset& visits = frmDbLite()->Table1;
         const auto dumpLog = [&idVisitOf = visits] {
             QSqlQuery all(frmDbLite()->ADOConnection1());

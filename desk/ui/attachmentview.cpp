@@ -2,22 +2,28 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
-#include "desk/ui/form1.h"
+#include "data/dataset.h"
+#include "desk/attachments.h"
+#include "desk/ui/visitlistarea.h"
 #include "foundation/datetimevalue.h"
 #include "foundation/filelists.h"
 #include "foundation/prompt.h"
@@ -37,20 +43,50 @@ QImage pictureOf(const ScannedImage& scan)
 
 } // namespace
 
-AttachmentView::AttachmentView(TForm1* form, QHBoxLayout* bar, QPushButton* add)
-    : QObject(form)
-    , form_(form)
-    , saveChooser_([form](const QString& proposed) {
-        return QFileDialog::getSaveFileName(form, QString(), proposed,
+AttachmentView::AttachmentView(QWidget* page, VisitListArea* list, std::function<void()> listed)
+    : QObject(page)
+    , page_(page)
+    , list_(list)
+    , listed_(std::move(listed))
+    , saveChooser_([page](const QString& proposed) {
+        return QFileDialog::getSaveFileName(page->window(), QString(), proposed,
             QStringLiteral("JPEG (*.jpg);;Bitmap (*.bmp);;PNG (*.png);;TIFF (*.tif);;Ikon (*.ico)"));
     })
 {
+    auto* layout = new QVBoxLayout(page_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    createButtons();
+    createViews();
+    setViewStyle(3);
+}
+
+void AttachmentView::createButtons()
+{
+    bar_ = new QHBoxLayout;
+    const auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, page_);
+        b->setObjectName(QString::fromLatin1(name));
+        // A narrow panel cuts the captions rather than growing past its stored width.
+        b->setMinimumWidth(24);
+        bar_->addWidget(b);
+        return b;
+    };
+    btAttachAdd = button("btAttachAdd", QStringLiteral("Lägg till..."));
+    btAttachDelete = button("btAttachDelete", QStringLiteral("Ta bort"));
+    btAttachShow = button("btAttachShow", QStringLiteral("Granska"));
+    bar_->addStretch(1);
+    static_cast<QVBoxLayout*>(page_->layout())->addLayout(bar_);
+    connect(btAttachAdd, &QPushButton::clicked, this, &AttachmentView::btAttachAddClick);
+    connect(btAttachDelete, &QPushButton::clicked, this, &AttachmentView::btAttachDeleteClick);
+    connect(btAttachShow, &QPushButton::clicked, this, &AttachmentView::btAttachShowClick);
+
     // "Visa" and its styles.
-    pmAttachVisa = new QMenu(form_);
+    QWidget* window = page_->window();
+    pmAttachVisa = new QMenu(window);
     pmAttachVisa->setObjectName(QStringLiteral("pmAttachVisa"));
     const char16_t* captions[] = { u"Ikoner", u"Små ikoner", u"Lista", u"Detaljerad lista" };
     for (int style = 0; style < 4; ++style) {
-        QAction* item = pmAttachVisa->addAction(form_->style()->standardIcon(kStyleIcons[style]),
+        QAction* item = pmAttachVisa->addAction(page_->style()->standardIcon(kStyleIcons[style]),
             QString::fromUtf16(captions[style]));
         item->setObjectName(QStringLiteral("Ikoner%1").arg(style + 1));
         item->setData(style);
@@ -58,7 +94,7 @@ AttachmentView::AttachmentView(TForm1* form, QHBoxLayout* bar, QPushButton* add)
         styleItems_ << item;
     }
     connect(pmAttachVisa, &QMenu::aboutToShow, this, &AttachmentView::pmAttachVisaPopup);
-    btAttachVisa = new QToolButton(form_->tsAttachments);
+    btAttachVisa = new QToolButton(page_);
     btAttachVisa->setObjectName(QStringLiteral("btAttachVisa"));
     btAttachVisa->setText(QStringLiteral("Visa"));
     // The style's picture says it; the caption would crowd the page's buttons.
@@ -68,48 +104,174 @@ AttachmentView::AttachmentView(TForm1* form, QHBoxLayout* bar, QPushButton* add)
     btAttachVisa->setPopupMode(QToolButton::MenuButtonPopup);
     btAttachVisa->setMinimumWidth(24);
     connect(btAttachVisa, &QToolButton::clicked, this, &AttachmentView::btAttachVisaClick);
-    bar->addWidget(btAttachVisa);
+    bar_->addWidget(btAttachVisa);
 
     // "Lägg till": a file, or a page from a scanner.
-    pmAttachAdd = new QMenu(form_);
+    pmAttachAdd = new QMenu(window);
     pmAttachAdd->setObjectName(QStringLiteral("pmAttachAdd"));
     QAction* file = pmAttachAdd->addAction(QStringLiteral("Fil..."));
     file->setObjectName(QStringLiteral("miAttachFile"));
-    connect(file, &QAction::triggered, form_, &TForm1::btAttachAddClick);
+    connect(file, &QAction::triggered, this, &AttachmentView::btAttachAddClick);
     miAttachTwain = pmAttachAdd->addMenu(QStringLiteral("Twain"));
     miAttachTwain->setObjectName(QStringLiteral("miAttachTwain"));
     connect(miAttachTwain, &QMenu::aboutToShow, this, &AttachmentView::miAttachTwainClick);
-    add->setMenu(pmAttachAdd);
+    btAttachAdd->setMenu(pmAttachAdd);
+}
 
-    // The files as icons beside the detailed list.
-    auto* page = qobject_cast<QVBoxLayout*>(form_->tsAttachments->layout());
-    views_ = new QStackedWidget(form_->tsAttachments);
+void AttachmentView::createViews()
+{
+    // The files in detail, and as icons beside them.
+    views_ = new QStackedWidget(page_);
     views_->setObjectName(QStringLiteral("paAttachmentViews"));
-    if (page)
-        page->removeWidget(form_->lvAttachment);
     lvAttachmentIcons = new QListWidget(views_);
     lvAttachmentIcons->setObjectName(QStringLiteral("lvAttachmentIcons"));
     lvAttachmentIcons->setResizeMode(QListView::Adjust);
     lvAttachmentIcons->setWordWrap(true);
     views_->addWidget(lvAttachmentIcons);
-    views_->addWidget(form_->lvAttachment);
-    if (page)
-        page->addWidget(views_, 1);
+    lvAttachment = new QTreeWidget(views_);
+    lvAttachment->setObjectName(QStringLiteral("lvAttachment"));
+    lvAttachment->setHeaderLabels({ QStringLiteral("Filnamn"), QStringLiteral("Senast ändrad"),
+        QStringLiteral("Typ"), QStringLiteral("Storlek") });
+    lvAttachment->setRootIsDecorated(false);
+    views_->addWidget(lvAttachment);
+    static_cast<QVBoxLayout*>(page_->layout())->addWidget(views_, 1);
+    connect(lvAttachment, &QTreeWidget::itemDoubleClicked, this,
+        [this](QTreeWidgetItem* item) { OpenAttachment(item->data(0, Qt::UserRole).toString()); });
+    const auto selectionChanged = [this] {
+        const bool selected = lvAttachment->currentItem() && lvAttachment->currentItem()->isSelected();
+        btAttachDelete->setEnabled(selected);
+        btAttachShow->setEnabled(selected);
+    };
+    connect(lvAttachment, &QTreeWidget::itemSelectionChanged, this, selectionChanged);
+    selectionChanged();
     connect(lvAttachmentIcons, &QListWidget::currentRowChanged, this, [this](int row) {
-        QTreeWidget* details = form_->lvAttachment;
-        if (row >= 0 && row < details->topLevelItemCount())
-            details->setCurrentItem(details->topLevelItem(row));
+        if (row >= 0 && row < lvAttachment->topLevelItemCount())
+            lvAttachment->setCurrentItem(lvAttachment->topLevelItem(row));
         else
-            details->clearSelection();
+            lvAttachment->clearSelection();
     });
-    connect(lvAttachmentIcons, &QListWidget::itemDoubleClicked, form_, &TForm1::btAttachShowClick);
-    setViewStyle(3);
+    connect(lvAttachmentIcons, &QListWidget::itemDoubleClicked, this, &AttachmentView::btAttachShowClick);
+}
+
+QString AttachmentView::currentPerson() const
+{
+    const Dataset* visits = list_ ? list_->visits() : nullptr;
+    if (!visits || !visits->isActive() || visits->isEmpty() || !visits->hasField(QStringLiteral("ID_Person")))
+        return QString();
+    return visits->text(QStringLiteral("ID_Person"));
+}
+
+QString AttachmentView::CurrentAttachmentFolder() const
+{
+    return AttachmentFolder(root_, currentPerson());
+}
+
+void AttachmentView::ShowAttachments()
+{
+    lvAttachment->clear();
+    const QString person = currentPerson();
+    const QString folder = AttachmentFolder(root_, person);
+    const QFileIconProvider icons;
+    for (const QString& name : AttachmentFiles(root_, person)) {
+        const QFileInfo file(folder + name);
+        auto* item = new QTreeWidgetItem(lvAttachment,
+            { name, QLocale().toString(file.lastModified(), QLocale::ShortFormat), file.suffix().toUpper(),
+                QLocale().formattedDataSize(file.size()) });
+        item->setData(0, Qt::UserRole, name);
+        item->setIcon(0, icons.icon(file));
+    }
+    attachmentsListed();
+    if (listed_)
+        listed_();
+}
+
+bool AttachmentView::OpenAttachment(const QString& fileName)
+{
+    const QString path = AttachmentPath(root_, currentPerson(), fileName);
+    if (path.isEmpty())
+        return false;
+    // A program among the attachments is never started from here: its folder opens instead.
+    const QString target = IsExecutableAttachment(path) ? QFileInfo(path).absolutePath() : path;
+    const QUrl url = QUrl::fromLocalFile(target);
+    const bool opened = openUrl_ ? openUrl_(url) : QDesktopServices::openUrl(url);
+    if (!opened)
+        MsgBox(QStringLiteral("Kunde inte öppna ") + target, MB_OK | MB_ICONWARNING);
+    return opened;
+}
+
+bool AttachmentView::AddAttachment(const QString& sourceFile)
+{
+    const QString person = currentPerson();
+    const QString folder = AttachmentFolder(root_, person);
+    const QFileInfo source(sourceFile);
+    if (folder.isEmpty() || !source.isFile())
+        return false;
+    if (!ForceFolder(folder) || !ShellCopyFiles(source.absoluteFilePath(), folder, true))
+        return false;
+    // A copy the user declined leaves the folder as it was.
+    if (AttachmentPath(root_, person, source.fileName()).isEmpty())
+        return false;
+    ShowAttachments();
+    return true;
+}
+
+bool AttachmentView::DeleteAttachment(const QString& fileName)
+{
+    const QString path = AttachmentPath(root_, currentPerson(), fileName);
+    if (path.isEmpty())
+        return false;
+    if (!QFile::remove(path)) {
+        MsgBox(QStringLiteral("Misslyckades att ta bort filen \"%1\".").arg(fileName), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    ShowAttachments();
+    return true;
+}
+
+void AttachmentView::btAttachAddClick()
+{
+    if (currentPerson().isEmpty())
+        return;
+    const QString file
+        = QFileDialog::getOpenFileName(page_->window(), QString(), QString(), QStringLiteral("Alla filer (*.*)"));
+    if (!file.isEmpty())
+        AddAttachment(file);
+}
+
+void AttachmentView::btAttachDeleteClick()
+{
+    if (QTreeWidgetItem* item = lvAttachment->currentItem())
+        DeleteAttachment(item->data(0, Qt::UserRole).toString());
+}
+
+void AttachmentView::btAttachShowClick()
+{
+    if (QTreeWidgetItem* item = lvAttachment->currentItem())
+        OpenAttachment(item->data(0, Qt::UserRole).toString());
+}
+
+QStringList AttachmentView::fileNames() const
+{
+    QStringList names;
+    for (int i = 0; i < lvAttachment->topLevelItemCount(); ++i)
+        names << lvAttachment->topLevelItem(i)->data(0, Qt::UserRole).toString();
+    return names;
+}
+
+int AttachmentView::columnWidth(int column) const
+{
+    return lvAttachment->columnWidth(column);
+}
+
+void AttachmentView::setColumnWidth(int column, int width)
+{
+    lvAttachment->setColumnWidth(column, width);
 }
 
 void AttachmentView::attachmentsListed()
 {
     lvAttachmentIcons->clear();
-    const QTreeWidget* details = form_->lvAttachment;
+    const QTreeWidget* details = lvAttachment;
     for (int i = 0; i < details->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* file = details->topLevelItem(i);
         auto* item = new QListWidgetItem(file->icon(0), file->text(0), lvAttachmentIcons);
@@ -123,7 +285,7 @@ void AttachmentView::setViewStyle(int style)
     btAttachVisa->setProperty("Tag", style_);
     btAttachVisa->setIcon(styleItems_.at(style_)->icon());
     if (style_ == 3) {
-        views_->setCurrentWidget(form_->lvAttachment);
+        views_->setCurrentWidget(lvAttachment);
         return;
     }
     const bool large = style_ == 0;
@@ -132,8 +294,8 @@ void AttachmentView::setViewStyle(int style)
     lvAttachmentIcons->setWrapping(true);
     lvAttachmentIcons->setIconSize(large ? QSize(32, 32) : QSize(16, 16));
     lvAttachmentIcons->setGridSize(large ? QSize(84, 64) : style_ == 1 ? QSize(120, 22) : QSize());
-    QTreeWidgetItem* current = form_->lvAttachment->currentItem();
-    lvAttachmentIcons->setCurrentRow(current ? form_->lvAttachment->indexOfTopLevelItem(current) : -1);
+    QTreeWidgetItem* current = lvAttachment->currentItem();
+    lvAttachmentIcons->setCurrentRow(current ? lvAttachment->indexOfTopLevelItem(current) : -1);
     views_->setCurrentWidget(lvAttachmentIcons);
 }
 
@@ -165,7 +327,7 @@ void AttachmentView::miAttachTwainClick()
 
 bool AttachmentView::scanFrom(const QString& device)
 {
-    if (form_->CurrentAttachmentFolder().isEmpty())
+    if (CurrentAttachmentFolder().isEmpty())
         return false;
     ScannedImage scan;
     QString error;
@@ -178,7 +340,7 @@ bool AttachmentView::scanFrom(const QString& device)
 
 bool AttachmentView::saveScan(const QImage& picture)
 {
-    const QString folder = form_->CurrentAttachmentFolder();
+    const QString folder = CurrentAttachmentFolder();
     if (!ForceFolder(folder)) {
         MsgBox(QStringLiteral("Misslyckades att spara bild"), MB_OK | MB_ICONWARNING);
         return false;
@@ -204,7 +366,7 @@ bool AttachmentView::saveScan(const QImage& picture)
     }
     // Saved elsewhere: the person's folder gets its copy, which is what the list shows.
     if (QFileInfo(target).absoluteDir() != QDir(folder))
-        return form_->AddAttachment(target);
-    form_->ShowAttachments();
+        return AddAttachment(target);
+    ShowAttachments();
     return true;
 }

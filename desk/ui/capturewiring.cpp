@@ -1,55 +1,16 @@
 #include "desk/ui/capturewiring.h"
 
 #include "desk/desksettings.h"
-#include "desk/toolservices.h"
 #include "imaging/ui/capturedevices.h"
 #include "imaging/ui/capturedialog.h"
 #include "imaging/ui/capturesettingsdialog.h"
 
 #include <QApplication>
 
-namespace {
-
-class CaptureTools : public ToolServices {
-public:
-    bool CaptureImage(const CaptureRequest& request, QImage* target, QString* error) override
-    {
-        Q_UNUSED(error) // the capture dialog says itself what went wrong
-        CaptureWiring::handSettings(DeskSettings());
-        QWidget* parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
-        const bool accepted
-            = CaptureWithSettings(parent, CaptureSettingsNow(), request.kind, request.splitPosition, request.caption, target);
-        CaptureWiring::takeSettings(DeskSettings());
-        return accepted;
-    }
-
-    bool EditImageSettings(DeskSettingsValues& settings, QString* error) override
-    {
-        Q_UNUSED(error)
-        CaptureWiring::handSettings(settings);
-        CaptureSettings& s = CaptureSettingsNow();
-        s.showImageDirPage = true;
-        s.imageDir = settings.imageFolder;
-        if (!::EditImageSettings(&s, QApplication::activeWindow()))
-            return false;
-        CaptureWiring::takeSettings(settings);
-        if (!s.imageDir.isEmpty()) // an emptied box keeps the folder the photos are in
-            settings.imageFolder = s.imageDir;
-        return true;
-    }
-};
-
-CaptureTools captureTools;
-
-} // namespace
-
 namespace CaptureWiring {
 
 void install()
 {
-    ToolServices* previous = ToolHooks::install(&captureTools);
-    if (previous && previous != &captureTools) // a test's own tools stay
-        ToolHooks::install(previous);
     if (!CaptureSources().live && !CaptureSources().plugin)
         CaptureDevices::install();
 }

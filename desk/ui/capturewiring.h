@@ -1,15 +1,14 @@
 #pragma once
 // The capture room as the desk uses it: the stored capture settings handed
-// to the capture entries and taken back from its settings dialog, and the
-// main window's capture commands (desk/toolservices.h) answered by the
-// capture dialog.
+// to the capture entries and taken back from its settings dialog (the main
+// window's capture commands reach the capture dialog through
+// desk/ui/toolservices.h).
 //
 // User-interface thread only.
 struct DeskSettingsValues;
 
 namespace CaptureWiring {
-// Installs the capture commands unless a test installed its own tools, and
-// the cameras and plug-ins behind the capture dialog unless a test put its
+// The cameras and plug-ins behind the capture dialog, unless a test put its
 // own sources there.
 void install();
 // At start: whether the plug-in of a capture method (41, 42, 43, 51) is in

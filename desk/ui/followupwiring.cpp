@@ -8,7 +8,7 @@
 #include "data/visitstatus.h"
 #include "desk/deskfollowups.h"
 #include "desk/loginstate.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/ui/visitroad.h"
 #include "foundation/datetimevalue.h"
 #include "foundation/logfile.h"
@@ -60,14 +60,14 @@ bool WriteLog(QStringList& followUps, int event, const QString& record)
     return written;
 }
 
-void ExportEvent(QStringList& followUps, int kind, const QString& record)
+void ExportEvent(RoadServices& road, QStringList& followUps, int kind, const QString& record)
 {
     QString error;
-    const bool ok = RoadHooks::services().ExportVisitEvent(kind, record, CurrentLogin().userName, &error);
+    const bool ok = road.ExportVisitEvent(kind, record, CurrentLogin().userName, &error);
     Note(followUps, QStringLiteral("export %1").arg(kind), ok, error);
 }
 
-void Alert(QStringList& followUps, int kind, const QString& record, bool heldBack)
+void Alert(RoadServices& road, QStringList& followUps, int kind, const QString& record, bool heldBack)
 {
     // A check-in whose recipient alert was cleared sends no alert at all.
     if (heldBack) {
@@ -75,25 +75,25 @@ void Alert(QStringList& followUps, int kind, const QString& record, bool heldBac
         return;
     }
     QString result;
-    const bool ok = RoadHooks::services().SendAlert(kind, record, &result);
+    const bool ok = road.SendAlert(kind, record, &result);
     Note(followUps, QStringLiteral("alert %1").arg(kind), ok, result);
 }
 
 namespace {
 
 // The writes of one event; the notes of writes that were rolled back go.
-bool writeAll(QStringList& followUps, int logEvent, const QString& record, int recipientAlert, int visitorAlert,
+bool writeAll(RoadServices& road, QStringList& followUps, int logEvent, const QString& record, int recipientAlert, int visitorAlert,
               const Steps& steps, QString* error)
 {
     const qsizetype mark = followUps.size();
     DeskFollowUps::TakeWriteFailure();
     bool ok = WriteLog(followUps, logEvent, record);
     if (ok) {
-        ExportEvent(followUps, 3, record);
+        ExportEvent(road, followUps, 3, record);
         if (steps.recipientAlert)
-            Alert(followUps, recipientAlert, record, steps.heldBack);
+            Alert(road, followUps, recipientAlert, record, steps.heldBack);
         if (steps.visitorAlert)
-            Alert(followUps, visitorAlert, record, steps.heldBack);
+            Alert(road, followUps, visitorAlert, record, steps.heldBack);
     }
     QString failure = DeskFollowUps::TakeWriteFailure();
     if (!ok && failure.isEmpty())
@@ -107,11 +107,11 @@ bool writeAll(QStringList& followUps, int logEvent, const QString& record, int r
 
 } // namespace
 
-bool CheckIn(Dataset& rows, const Steps& steps, QStringList& followUps, QString* record)
+bool CheckIn(Dataset& rows, RoadServices& road, const Steps& steps, QStringList& followUps, QString* record)
 {
     const auto writes = [&](QString* error) {
         *record = CurrentRowRecord(&rows);
-        return writeAll(followUps, kLogCheckIn, *record, 1, 22, steps, error);
+        return writeAll(road, followUps, kLogCheckIn, *record, 1, 22, steps, error);
     };
     if (!CheckInVisit(rows, writes)) {
         // No row to check in is the one refusal nobody else tells the user of.
@@ -123,7 +123,7 @@ bool CheckIn(Dataset& rows, const Steps& steps, QStringList& followUps, QString*
     return true;
 }
 
-bool CheckOut(Dataset& rows, const Steps& steps, QStringList& followUps, QString* record)
+bool CheckOut(Dataset& rows, RoadServices& road, const Steps& steps, QStringList& followUps, QString* record)
 {
     if (!rows.isActive() || rows.isEmpty())
         return false;
@@ -136,7 +136,7 @@ bool CheckOut(Dataset& rows, const Steps& steps, QStringList& followUps, QString
         else
             *record = SetRecordValue(QStringLiteral("Status"), QStringLiteral("3"),
                                      SetRecordValue(QStringLiteral("CheckUt"), now, before));
-        return writeAll(followUps, kLogCheckOut, *record, 4, 23, steps, error);
+        return writeAll(road, followUps, kLogCheckOut, *record, 4, 23, steps, error);
     };
     if (!CheckOutVisit(rows, false, now, writes))
         return false;

@@ -11,6 +11,7 @@
 #include "notify/alertengine.h"
 
 class Dataset;
+class RoadServices;
 
 // The alert engine's messages become mail follow-ups of the visit.
 class FollowUpAlertHooks : public AlertHooks {
@@ -27,8 +28,8 @@ void Note(QStringList& followUps, const QString& what, bool ok, const QString& e
 // False only when the row could not be written to a database that has the
 // table (a missing visit or log table leaves the note alone).
 bool WriteLog(QStringList& followUps, int event, const QString& record);
-void ExportEvent(QStringList& followUps, int kind, const QString& record);
-void Alert(QStringList& followUps, int kind, const QString& record, bool heldBack);
+void ExportEvent(RoadServices& road, QStringList& followUps, int kind, const QString& record);
+void Alert(RoadServices& road, QStringList& followUps, int kind, const QString& record, bool heldBack);
 
 struct Steps {
     bool recipientAlert = true;
@@ -41,8 +42,8 @@ struct Steps {
 // checked in or out (also when the check-out moved it out of the rows).
 // False, with nothing changed, when the row did not change or what goes
 // with it could not be written.
-bool CheckIn(Dataset& rows, const Steps& steps, QStringList& followUps, QString* record);
-bool CheckOut(Dataset& rows, const Steps& steps, QStringList& followUps, QString* record);
+bool CheckIn(Dataset& rows, RoadServices& road, const Steps& steps, QStringList& followUps, QString* record);
+bool CheckOut(Dataset& rows, RoadServices& road, const Steps& steps, QStringList& followUps, QString* record);
 
 } // namespace VisitEventWrites
 

@@ -14,15 +14,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "access/areas.h"
@@ -121,10 +118,20 @@ TForm1* Form1()
     return theForm;
 }
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(QWidget* parent, RoadServices* road, ToolServices* tools)
     : QMainWindow(parent)
     , d(std::make_unique<Private>())
 {
+    if (!road) {
+        d->ownRoad = std::make_unique<RoadServices>();
+        road = d->ownRoad.get();
+    }
+    d->roadServices = road;
+    if (!tools) {
+        d->ownTools = std::make_unique<ToolServices>(this);
+        tools = d->ownTools.get();
+    }
+    d->toolServices = tools;
     setObjectName(QStringLiteral("Form1"));
     theForm = this;
     DataHooks::installDesk(this);
@@ -178,7 +185,7 @@ void TForm1::createComponents()
     splitMain->setObjectName(QStringLiteral("splitMain"));
     splitMain->setChildrenCollapsible(false);
     listArea_ = new VisitListArea(this);
-    road_ = new VisitRoad(this, listArea_);
+    road_ = new VisitRoad(this, listArea_, *d->roadServices);
     printerBar_ = new PrinterButtonBar(this, tbMain, road_);
     connectRoadCommands();
     connectRecordCommands();
@@ -187,13 +194,12 @@ void TForm1::createComponents()
     // The info panel keeps its stored width; the list gives way (its bars clip).
     listArea_->widget()->setMinimumWidth(320);
     splitMain->addWidget(listArea_->widget());
-    createInfoPanel();
     infoPanel_ = new InfoPanel(this, listArea_);
     groups_ = new GroupCommands(this, listArea_, road_);
     groups_->createControls();
     connectMiscCommands();
     connectMailCommands();
-    splitMain->addWidget(paRight);
+    splitMain->addWidget(infoPanel_->widget());
     splitMain->setStretchFactor(0, 1);
     splitMain->setStretchFactor(1, 0);
     layout->addWidget(splitMain);
@@ -367,95 +373,6 @@ void TForm1::HandleReaderRead(const QString& code, int readerIndex)
     road_->HandleReaderRead(code, settings, peers.join(u'\t'));
 }
 
-void TForm1::createInfoPanel()
-{
-    paRight = new QWidget(this);
-    paRight->setObjectName(QStringLiteral("paRight"));
-    auto* rightLayout = new QVBoxLayout(paRight);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    splitNotes = new QSplitter(Qt::Vertical, paRight);
-    splitNotes->setObjectName(QStringLiteral("splitNotes"));
-    splitNotes->setChildrenCollapsible(false);
-    rightLayout->addWidget(splitNotes);
-
-    pcInfo = new QTabWidget(splitNotes);
-    pcInfo->setObjectName(QStringLiteral("pcInfo"));
-    const auto page = [this](const char* name, const QString& caption) {
-        auto* sheet = new QWidget(pcInfo);
-        sheet->setObjectName(QString::fromLatin1(name));
-        pcInfo->addTab(sheet, caption);
-        return sheet;
-    };
-    tsInfo = page("tsInfo", QStringLiteral("Info"));
-    tsNotes = page("tsNotes", QStringLiteral("Anteckningar"));
-    tsImage = page("tsImage", QStringLiteral("Foto"));
-    tsAttachments = page("tsAttachments", QStringLiteral("Bilagor"));
-    tsAdr = page("tsAdr", QStringLiteral("Adress"));
-
-    auto* scroll = new QScrollArea(tsInfo);
-    scroll->setObjectName(QStringLiteral("scInfo"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* infoBody = new QWidget(scroll);
-    auto* infoLayout = new QVBoxLayout(infoBody);
-    infoLayout->setContentsMargins(4, 4, 4, 4);
-    const auto section = [&](const char* name, const QString& caption) {
-        auto* box = new QWidget(infoBody);
-        box->setObjectName(QString::fromLatin1(name));
-        auto* boxLayout = new QVBoxLayout(box);
-        boxLayout->setContentsMargins(0, 0, 0, 0);
-        auto* header = new QLabel(caption, box);
-        header->setObjectName(QString::fromLatin1(name) + QStringLiteral("Caption"));
-        QFont font = header->font();
-        font.setBold(true);
-        header->setFont(font);
-        header->setStyleSheet(QStringLiteral("background: palette(midlight); padding: 3px;"));
-        boxLayout->addWidget(header);
-        infoLayout->addWidget(box);
-        return box;
-    };
-    paBesokare = section("paBesokare", QStringLiteral("Besökare"));
-    imPersonAlert = new QLabel(paBesokare);
-    imPersonAlert->setObjectName(QStringLiteral("imPersonAlert"));
-    imPersonAlert->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-    imPersonAlert->hide();
-    paBesokare->layout()->addWidget(imPersonAlert);
-    paMottagare = section("paMottagare", QStringLiteral("Mottagare"));
-    paStatusInfo = section("paStatusInfo", QStringLiteral("Status"));
-    paAreaInfo = section("paAreaInfo", QStringLiteral("Område"));
-    paAreaInfo->hide();
-    infoLayout->addStretch(1);
-    scroll->setWidget(infoBody);
-    auto* infoPageLayout = new QVBoxLayout(tsInfo);
-    infoPageLayout->setContentsMargins(0, 0, 0, 0);
-    infoPageLayout->addWidget(scroll);
-
-    lvAttachment = new QTreeWidget(tsAttachments);
-    lvAttachment->setObjectName(QStringLiteral("lvAttachment"));
-    lvAttachment->setHeaderLabels({ QStringLiteral("Filnamn"), QStringLiteral("Senast ändrad"),
-        QStringLiteral("Typ"), QStringLiteral("Storlek") });
-    lvAttachment->setRootIsDecorated(false);
-    connect(lvAttachment, &QTreeWidget::itemDoubleClicked, this,
-        [this](QTreeWidgetItem* item) { OpenAttachment(item->data(0, Qt::UserRole).toString()); });
-    auto* attachLayout = new QVBoxLayout(tsAttachments);
-    attachLayout->setContentsMargins(0, 0, 0, 0);
-    attachLayout->addWidget(lvAttachment);
-
-    paNotesOuter = new QWidget(splitNotes);
-    paNotesOuter->setObjectName(QStringLiteral("paNotesOuter"));
-    auto* notesLayout = new QVBoxLayout(paNotesOuter);
-    notesLayout->setContentsMargins(0, 0, 0, 0);
-    lvNote = new QTreeWidget(paNotesOuter);
-    lvNote->setObjectName(QStringLiteral("lvNote"));
-    generalNotes_ = new GeneralNotesList(lvNote);
-    notesLayout->addWidget(lvNote);
-    splitNotes->addWidget(pcInfo);
-    splitNotes->addWidget(paNotesOuter);
-    splitNotes->setStretchFactor(0, 1);
-    splitNotes->setStretchFactor(1, 0);
-    paRight->resize(283, paRight->height());
-}
-
 void TForm1::registerCommand(Command command, QObject* control)
 {
     control->setObjectName(CommandName(command));
@@ -544,7 +461,7 @@ void TForm1::UpdateCommandStates()
         = in.areasInUse && in.areaId > 0 && AreaHasResponsible(in.areaId);
     in.canApproveVisits = in.areasInUse && HasRight(QStringLiteral("Godkänna besök"));
     in.signaturesCaptured = DeskSettings().signatureMethod != 4;
-    in.personBlocked = imPersonAlert && !imPersonAlert->isHidden();
+    in.personBlocked = infoPanel_ && infoPanel_->personBlocked();
     in.filterHasText = listArea_->filterHasText();
     const QAction* wifi = command(Command::btWiFi);
     in.wifiVisible = wifi && wifi->isVisible();
@@ -567,7 +484,7 @@ void TForm1::suspendVisitList()
 {
     listArea_->StoreGridColumnWidths();
     listArea_->setRowsShown(false);
-    pcInfo->hide();
+    infoPanel_->setPagesShown(false);
     // Nobody is logged in: no command may act until someone is.
     for (int i = 0; i < kCommandCount; ++i) {
         const auto command = static_cast<Command>(i);
@@ -579,7 +496,7 @@ void TForm1::suspendVisitList()
 
 void TForm1::resumeVisitList()
 {
-    pcInfo->show();
+    infoPanel_->setPagesShown(true);
     listArea_->setRowsShown(true);
     listArea_->RestoreGridColumnWidths();
     // What the start-up found stands again; the new user's rights and the row follow.
@@ -609,6 +526,11 @@ QString TForm1::currentUserName()
     return CurrentLogin().userName;
 }
 
+SqlStatement TForm1::userDbRules()
+{
+    return UserDbRulesStatement();
+}
+
 void TForm1::bindVisitDataSource(Dataset* visits)
 {
     listArea_->BindVisitList(visits);
@@ -616,17 +538,57 @@ void TForm1::bindVisitDataSource(Dataset* visits)
 
 void TForm1::showAddressTab()
 {
-    pcInfo->setTabVisible(pcInfo->indexOf(tsAdr), true);
+    infoPanel_->setPageVisible(InfoPage::Address, true);
 }
 
 void TForm1::showGeneralNotes(const QList<GeneralNoteItem>& items)
 {
-    generalNotes_->showGeneralNotes(items);
+    infoPanel_->generalNotes()->showGeneralNotes(items);
 }
 
 void TForm1::hideNotesPanel()
 {
-    paNotesOuter->hide();
+    infoPanel_->hideNotesPanel();
+}
+
+GeneralNotesList* TForm1::generalNotes() const
+{
+    return infoPanel_ ? infoPanel_->generalNotes() : nullptr;
+}
+
+QWidget* TForm1::toolBarButton(const QAction* action) const
+{
+    return action ? tbMain->widgetForAction(const_cast<QAction*>(action)) : nullptr;
+}
+
+void TForm1::addToolBarAction(QAction* action)
+{
+    tbMain->addAction(action);
+}
+
+bool TForm1::stopExternalFilesTimer()
+{
+    const bool wasRunning = timExternalFiles->isActive();
+    timExternalFiles->stop();
+    return wasRunning;
+}
+
+void TForm1::restartExternalFilesTimer()
+{
+    timExternalFiles->start();
+}
+
+bool TForm1::startReaderCooldown()
+{
+    if (timReaderEventCooldown->interval() <= 0)
+        return false;
+    timReaderEventCooldown->start();
+    return true;
+}
+
+void TForm1::stopReaderCooldown()
+{
+    timReaderEventCooldown->stop();
 }
 
 void TForm1::postQuit()
@@ -638,4 +600,9 @@ void TForm1::endProgram()
 {
     requestTerminate(exitCode_ != 0 ? exitCode_ : DeskExit::DatabaseFailed);
     d->halted = true;
+}
+
+void TForm1::databaseDamaged(const QString& text)
+{
+    MsgBox(text, MB_OK | MB_ICONERROR);
 }

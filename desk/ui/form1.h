@@ -4,14 +4,17 @@
 // plug-ins, the choice between an interactive run and an unattended mode);
 // closing it writes the logout event and the "Close" settings.
 //
-// The handlers keep their component names and are split by area:
-//   form1.cpp            components (menus, tool bar, panels), the DeskWindow
-//                        and DeskHooks seams
+// The window is a shell: it builds the areas, each owning its widgets, and
+// routes the commands to them. The handlers keep their component names and
+// are split by area:
+//   form1.cpp            menus, tool bar, the areas, the DeskWindow and
+//                        DeskHooks seams
 //   form1_startup.cpp    FormCreate, FormShow, FormClose, plug-ins, the mode runner
 //   form1_settings.cpp   the settings reads of the start-up and SaveSettings
 //   form1_personalert.cpp  the person status mark
 // The visit list, tabs, grid, search and filters are their own area
-// (visitlistarea.h); the window holds it and its command table.
+// (visitlistarea.h), the info panel with its pages and notes another
+// (infopanel.h); the window holds them and its command table.
 //
 // User-interface thread only.
 #include <QMainWindow>
@@ -35,12 +38,10 @@ class QEvent;
 class QLabel;
 class QMenu;
 class QSplitter;
-class QTabWidget;
 class QTimer;
 class QToolBar;
-class QTreeWidget;
-class Dataset;
 class QUrl;
+class Dataset;
 class GeneralNotesList;
 class GroupCommands;
 class InfoPanel;
@@ -48,6 +49,8 @@ class PhotoCommands;
 class PrinterButtonBar;
 class ReportCommands;
 class VisitListArea;
+class RoadServices;
+class ToolServices;
 class VisitRoad;
 class VisitListModel;
 
@@ -55,8 +58,10 @@ class TForm1 : public QMainWindow, public DeskWindow, public DeskHooks {
     Q_OBJECT
 
 public:
-    // Builds the components only; the start-up is FormCreate.
-    explicit TForm1(QWidget* parent = nullptr);
+    // Builds the components only; the start-up is FormCreate. road: the rooms
+    // the road calls, tools: those of the report and capture commands (not
+    // owned; they outlive the window); none: the real ones.
+    explicit TForm1(QWidget* parent = nullptr, RoadServices* road = nullptr, ToolServices* tools = nullptr);
     ~TForm1() override;
 
     static constexpr const char* kVersionText = "7.32";
@@ -68,37 +73,19 @@ public:
     QString argumentText() const { return argumentText_; }
 
     void FormCreate();
-    void FormShow();
     void FormClose();
-    void FormDestroy();
-    void StartPlugins();
-    void StopPlugins();
-    void TranslateCaptions();
     void timExecuteParamTimer();
     // --- timers (form1_timers.cpp) ---------------------------------------------
     // The hourly jobs: started in the background, then the timer re-aimed.
     void timHourTimer();
-    // Aims timHour at the next full hour (from 23:00 on, the next midnight)
-    // plus this workstation's spread.
-    void ArmHourTimer();
     // One second of the idle countdown; at its end the idle jobs and, when
     // they or another workstation changed visits, the fetch.
     void timIdleTimer();
-    // Reminders and automatic check-in; true when either did something.
-    bool RunTimedJobs();
     // Every event of the application: input restarts the countdown; an idle
     // user is logged out.
     void ApplicationEvents1Message(const QEvent* event);
-    void timExternalFilesTimer();
-    // Runs timExternalFiles at the external files' seconds; stopped when they are 0.
-    void startExternalFilesTimer();
     // Moves the import file to the external folder's "done" and drops its item.
     void MarkExternalFileDone(const QString& fileName);
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    // "Anonymisera arkivet", after the click toggled its check mark: asks
-    // before switching on, stores the switch, anonymises what is due.
-    void miAnonymizeArchiveClick();
 
     // The start-up asked the program to end (failed login, unreachable
     // program folder, database that could not be opened).
@@ -109,30 +96,10 @@ public:
     bool startupComplete() const { return startupComplete_; }
     // The mode chosen by the start-up (0 for an interactive run).
     int selectedMode() const;
-    bool debugFlag() const { return debug_; }
 
     // --- settings (form1_settings.cpp) -------------------------------------
     // groups: names separated by ";", empty for every group.
     void SaveSettings(const QString& groups);
-
-    // --- attachments (form1_attachments.cpp) -----------------------------------
-    // The current row's person's files in "Bilagor".
-    void ShowAttachments();
-    // The folder of the current row's person's files; empty without a row
-    // or for an id that is no plain name.
-    QString CurrentAttachmentFolder() const;
-    // Opens the file with the desktop's handler; an executable one only shows
-    // its folder. False for a name that is no attachment of the person.
-    bool OpenAttachment(const QString& fileName);
-    void setUrlOpener(std::function<bool(const QUrl&)> opener);
-    // Copies the file into the person's folder (asking before a file of the
-    // same name is replaced) and lists it; false when nothing was copied.
-    bool AddAttachment(const QString& sourceFile);
-    // Deletes the person's file; false (and said) when it could not be.
-    bool DeleteAttachment(const QString& fileName);
-    void btAttachAddClick();
-    void btAttachDeleteClick();
-    void btAttachShowClick();
 
     // --- the panels that follow the current row (form1_panels.cpp) -----------
     // The person status mark, the command states that depend on it, the info
@@ -169,6 +136,7 @@ public:
 
     // --- DeskHooks (the data module's calls) ---------------------------------
     QString currentUserName() override;
+    SqlStatement userDbRules() override;
     void bindVisitDataSource(Dataset* visits) override;
     void showAddressTab() override;
     void showGeneralNotes(const QList<GeneralNoteItem>& items) override;
@@ -176,6 +144,7 @@ public:
     void closeMainWindow() override { close(); }
     void postQuit() override;
     void endProgram() override;
+    void databaseDamaged(const QString& text) override;
 
     // A command's menu item or tool button; nullptr for one this window lacks
     // or that is a control (registerCommand).
@@ -183,41 +152,31 @@ public:
     // Makes the control (an area's button or pop-up item) the command's.
     void registerCommand(Command command, QObject* control);
 
-    // --- components of the shell (form1.cpp) ------------------------------------
-    QToolBar* tbMain = nullptr;
-    QSplitter* splitMain = nullptr;       // list area | paRight
-    QWidget* paRight = nullptr;           // the info panel
-    QSplitter* splitNotes = nullptr;      // pcInfo over paNotesOuter
-    QTabWidget* pcInfo = nullptr;         // pages Info, Notes, Image, Attachments, Address
-    QWidget* tsInfo = nullptr;
-    QWidget* tsNotes = nullptr;
-    QWidget* tsImage = nullptr;
-    QWidget* tsAttachments = nullptr;
-    QWidget* tsAdr = nullptr;
-    QWidget* paBesokare = nullptr;        // visitor section of the info page
-    QWidget* paMottagare = nullptr;       // recipient section
-    QWidget* paStatusInfo = nullptr;      // status section
-    QWidget* paAreaInfo = nullptr;        // area section
-    QLabel* imPersonAlert = nullptr;      // the blocked-person warning
-    QWidget* paNotesOuter = nullptr;
-    QTreeWidget* lvNote = nullptr;        // general notes
-    QTreeWidget* lvAttachment = nullptr;
-    QTimer* timExecuteParam = nullptr;    // runs an unattended mode once
-    QTimer* timHour = nullptr;
-    QTimer* timIdle = nullptr;
-    QTimer* timExternalFiles = nullptr;
-    QTimer* timReaderEventCooldown = nullptr;
-    QLabel* laAutoUpdate = nullptr;       // the idle countdown's seconds left
+    // The tool bar's button of a command's action; nullptr for none.
+    QWidget* toolBarButton(const QAction* action) const;
+    // An action of another room at the end of the tool bar.
+    void addToolBarAction(QAction* action);
+    // The external files' timer stopped while a visit from a file is
+    // registered; true when it was running, then restarted after.
+    bool stopExternalFilesTimer();
+    void restartExternalFilesTimer();
+    // The pause after a reader's read: false when none is set.
+    bool startReaderCooldown();
+    void stopReaderCooldown();
 
-    // The visit list area (tabs, filters, grid); the window's other areas
-    // follow as they are built.
+    // The window's own widgets and timers; tests reach them through this
+    // accessor (desk/tests/windowtesting.h) and nothing else does.
+    struct Testing;
+
+    // The areas the window builds. The visit list (tabs, filters, grid).
     VisitListArea* listArea() const { return listArea_; }
     // Registration, check-in and check-out, the readers' reads, the badge.
     VisitRoad* road() const { return road_; }
-    // The info panel's pages and the printer buttons of the tool bar.
+    // The info panel: its pages, sections, attachments and the general
+    // notes under them; the printer buttons of the tool bar.
     InfoPanel* infoPanel() const { return infoPanel_; }
     PrinterButtonBar* printerButtons() const { return printerBar_; }
-    GeneralNotesList* generalNotes() const { return generalNotes_; }
+    GeneralNotesList* generalNotes() const;
     // "&Grupp", "Redigera grupp", "Gruppera", the group count button, "Flytta till tidigare".
     GroupCommands* groups() const { return groups_; }
     // The group button's caption and CurrentGroupId follow the row.
@@ -230,36 +189,21 @@ public:
     void HandleReaderRead(const QString& code, int readerIndex);
     // The command states of the current row, from the one state function.
     void UpdateCommandStates();
-    // "&Om...".
-    void Om1Click();
-    void Uppdateraonline1Click();
     // "Databasanslutning...": another database for the desk (form1_database.cpp).
     void Databas1Click();
-    void Wifi1Click();
 
     // --- mail and alert settings (form1_mail.cpp) ----------------------------------
     // "&Epost...": the mail settings file's messages.
     void Epostinstllningar1Click();
-    // "Avisering...": the alert settings; on OK the info panel's "Avisera"
-    // labels follow the address and number fields they name.
-    void miAlertSettingsClick();
-    void showAlertLabels();
 
     // --- small menu commands (form1_misc.cpp) -----------------------------------
-    void Avsluta1Click();
-    // "Innehåll...": the help file; "Manual(pdf)...": the file of the item's hint.
-    void miHelpClick();
-    void miManualClick();
     // Looks for the manual again (after an online update) and shows the item when found.
     void FindManual();
+    // Help, manual and attachments open with the desktop's handler unless a
+    // test sets another.
+    void setUrlOpener(std::function<bool(const QUrl&)> opener);
     // "Indexerade fält...": the grid's widths applied again, the sort column marked.
     void DbSettings1Click();
-    void miRCOM5Click();
-    // Opening "&Verktyg": the maintenance items for the tables this database has.
-    void Verktyg1Click();
-    // Shift, Ctrl and the right button on "&Hämta": the list's query text.
-    // True when the press was that one.
-    bool btGetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     // The global replace's pick list: the field's distinct values, sorted, as lines.
     QString ReplaceValueList(const QString& field) const;
     // "&Hämta data" of the field-property dialog: the distinct values of the
@@ -270,50 +214,21 @@ public:
     // errand layouts' folder, whether a recipient id may be edited), at start
     // and again after a settings dialog changed them.
     void HandSettingsToRooms();
-    // "Tidigare besök": the earlier visits of the current row's person.
-    void btOldClick();
     // The report buttons and their commands; the "Foto" page's commands.
     ReportCommands* reportCommands() const { return reports_; }
     PhotoCommands* photoCommands() const { return photos_; }
     void syncReportButtons() override;
 
     // --- records commands (form1_records.cpp) ---------------------------------
-    // "Ta bort tom datum...": the purge of checked-out visits up to a date.
-    void Tabort1Click();
     // "Ta bort bokning": the booking of the current row.
     void Tabortmarkerad1Click();
-    // "Ta bort markerad besökare": every row of the current row's person.
-    void Tabortpost1Click();
-    // "&Inställningar...": the general settings, applied at once on OK.
-    void Instllningar1Click();
-    // "Ersätt...": one field's values over many rows, or a special function.
-    void ndradataflt1Click();
     // "&Datafält...": the visible data fields dialog on the visit list.
     QString EditVisibleDataFieldsCommand(const QString& technicalFields, const QString& personCaptions,
         const QString& recipientCaptions, const QString& flags);
     // The event export of one visit record, when the export is available.
-    bool ExportAvailable() const;
     void ExportVisitEvent(int kind, const QString& record);
 
-    // --- event export (form1_export.cpp) -----------------------------------------
-    // Every field of the current row, empty values kept.
-    QString RowExportRecord() const;
-    // "Exportera": the current row as the button's kind.
-    void btExClick();
-    // The drop-down's kind becomes the button's, which then exports.
-    void miExEditClick(int kind);
-    // "Skapa exportfiler...": the chosen layouts for the row or the whole list.
-    void Exporteradata1Click();
-    // "Exportfiler...": the export layouts.
-    void miExportEventDataSettingsClick();
-    // Datafält "Besökare..." and "Mottagare...": the tables' own columns,
-    // their captions and visibility.
-    void miDataFieldsBesokareClick();
-    void miDataFieldsMottagClick();
-
     // --- recipient import (form1_recipientimport.cpp) ------------------------------
-    // The saved settings record and the alternative one, from the ini file.
-    void loadRecipientImportSettings();
     // Opening "Importera mottagare": the two variants show while Shift is held.
     void Importeramottagare1Click();
     // "Uppdatera", also the unattended modes' work: the saved update without
@@ -332,10 +247,93 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The handlers that only the command table and the window's own files
+    // reach, by the area of their file.
+    // --- start-up and shutdown (form1_startup.cpp) ---------------------------
+    void FormShow();
+    void FormDestroy();
+    void StartPlugins();
+    void StopPlugins();
+    void TranslateCaptions();
+    bool debugFlag() const { return debug_; }
+    // --- timers (form1_timers.cpp) ---------------------------------------------
+    // Aims timHour at the next full hour (from 23:00 on, the next midnight)
+    // plus this workstation's spread.
+    void ArmHourTimer();
+    // Reminders and automatic check-in; true when either did something.
+    bool RunTimedJobs();
+    void timExternalFilesTimer();
+    // Runs timExternalFiles at the external files' seconds; stopped when they are 0.
+    void startExternalFilesTimer();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    // "Anonymisera arkivet", after the click toggled its check mark: asks
+    // before switching on, stores the switch, anonymises what is due.
+    void miAnonymizeArchiveClick();
+    // --- about, online update and Wi-Fi (form1.cpp, form1_update.cpp, form1_wifi.cpp)
+    // "&Om...".
+    void Om1Click();
+    void Uppdateraonline1Click();
+    void Wifi1Click();
+    // --- mail and alert settings (form1_mail.cpp) ----------------------------------
+    // "Avisering...": the alert settings; on OK the info panel's "Avisera"
+    // labels follow the address and number fields they name.
+    void miAlertSettingsClick();
+    void showAlertLabels();
+    // --- small menu commands (form1_misc.cpp) -----------------------------------
+    void Avsluta1Click();
+    // "Innehåll...": the help file; "Manual(pdf)...": the file of the item's hint.
+    void miHelpClick();
+    void miManualClick();
+    void miRCOM5Click();
+    // Opening "&Verktyg": the maintenance items for the tables this database has.
+    void Verktyg1Click();
+    // Shift, Ctrl and the right button on "&Hämta": the list's query text.
+    // True when the press was that one.
+    bool btGetMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    // "Tidigare besök": the earlier visits of the current row's person.
+    void btOldClick();
+    // --- records commands (form1_records.cpp) ---------------------------------
+    // "Ta bort tom datum...": the purge of checked-out visits up to a date.
+    void Tabort1Click();
+    // "Ta bort markerad besökare": every row of the current row's person.
+    void Tabortpost1Click();
+    // "&Inställningar...": the general settings, applied at once on OK.
+    void Instllningar1Click();
+    // "Ersätt...": one field's values over many rows, or a special function.
+    void ndradataflt1Click();
+    // Whether the event export is there.
+    bool ExportAvailable() const;
+    // --- event export (form1_export.cpp) -----------------------------------------
+    // Every field of the current row, empty values kept.
+    QString RowExportRecord() const;
+    // "Exportera": the current row as the button's kind.
+    void btExClick();
+    // The drop-down's kind becomes the button's, which then exports.
+    void miExEditClick(int kind);
+    // "Skapa exportfiler...": the chosen layouts for the row or the whole list.
+    void Exporteradata1Click();
+    // "Exportfiler...": the export layouts.
+    void miExportEventDataSettingsClick();
+    // Datafält "Besökare..." and "Mottagare...": the tables' own columns,
+    // their captions and visibility.
+    void miDataFieldsBesokareClick();
+    void miDataFieldsMottagClick();
+    // --- recipient import (form1_recipientimport.cpp) ------------------------------
+    // The saved settings record and the alternative one, from the ini file.
+    void loadRecipientImportSettings();
+
+    QToolBar* tbMain = nullptr;
+    QSplitter* splitMain = nullptr; // list area | the info panel
+    QTimer* timExecuteParam = nullptr; // runs an unattended mode once
+    QTimer* timHour = nullptr;
+    QTimer* timIdle = nullptr;
+    QTimer* timExternalFiles = nullptr;
+    QTimer* timReaderEventCooldown = nullptr;
+    QLabel* laAutoUpdate = nullptr; // the idle countdown's seconds left
     VisitListArea* listArea_ = nullptr;
     VisitRoad* road_ = nullptr;
     InfoPanel* infoPanel_ = nullptr;
-    GeneralNotesList* generalNotes_ = nullptr;
     PrinterButtonBar* printerBar_ = nullptr;
     ReportCommands* reports_ = nullptr;
     PhotoCommands* photos_ = nullptr;
@@ -358,7 +356,6 @@ private:
     void createRecipientImportMenu(QMenu* data);
     bool runRecipientImport(bool update, bool emptyFirst, bool unattended, QString* error);
     void recipientSettingsCommand(int variant);
-    void createInfoPanel();
     void stage(const QString& text);
     void requestTerminate(int code);
     void fail(const QString& message, int code);

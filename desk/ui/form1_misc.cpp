@@ -6,6 +6,7 @@
 // The report buttons and the photo page have their own controllers.
 #include "desk/ui/form1.h"
 #include "desk/ui/form1_private.h"
+#include "desk/ui/attachmentview.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -25,6 +26,7 @@
 #include "data/fieldlists.h"
 #include "data/upkeep.h"
 #include "data/visitlists.h"
+#include "data/visittabs.h"
 #include "desk/desksettings.h"
 #include "desk/ui/photocommands.h"
 #include "desk/ui/reportcommands.h"
@@ -34,6 +36,7 @@
 #include "foundation/records.h"
 #include "foundation/text.h"
 #include "records/errandlist.h"
+#include "records/recipientdata.h"
 #include "records/fieldnumbers.h"
 #include "records/ui/earliervisitsdialog.h"
 #include "records/ui/propertyeditor.h"
@@ -45,23 +48,24 @@ namespace {
 // The right button with Shift and Ctrl held on "&Hämta".
 class FetchButtonWatch : public QObject {
 public:
-    explicit FetchButtonWatch(TForm1* form)
-        : QObject(form)
-        , form_(form)
+    using Press = std::function<bool(Qt::MouseButton, Qt::KeyboardModifiers)>;
+    FetchButtonWatch(QObject* parent, Press press)
+        : QObject(parent)
+        , press_(std::move(press))
     {
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* press = static_cast<QMouseEvent*>(event);
-            if (form_->btGetMouseDown(press->button(), press->modifiers()))
+            if (press_(press->button(), press->modifiers()))
                 return true;
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    TForm1* form_;
+    Press press_;
 };
 
 QAction* menuOf(QMenuBar* bar, const char* name)
@@ -77,8 +81,8 @@ QAction* menuOf(QMenuBar* bar, const char* name)
 
 void TForm1::connectMiscCommands()
 {
-    reports_ = new ReportCommands(this, tbMain);
-    photos_ = new PhotoCommands(this);
+    reports_ = new ReportCommands(this, tbMain, *d->toolServices);
+    photos_ = new PhotoCommands(this, *d->toolServices);
     listArea_->installGridWheelAndFilterMenus();
 
     if (QAction* tools = menuOf(menuBar(), "Verktyg1")) {
@@ -101,14 +105,16 @@ void TForm1::connectMiscCommands()
     connect(command(Command::miManual), &QAction::triggered, this, &TForm1::miManualClick);
     connect(command(Command::miRcoM5), &QAction::triggered, this, &TForm1::miRCOM5Click);
     if (auto* fetch = findChild<QPushButton*>(QStringLiteral("btGet")))
-        fetch->installEventFilter(new FetchButtonWatch(this));
+        fetch->installEventFilter(new FetchButtonWatch(this, [this](Qt::MouseButton button, Qt::KeyboardModifiers keys) {
+            return btGetMouseDown(button, keys);
+        }));
 
     // "Tidigare besök" in the visitor section of the info page.
-    auto* earlier = new QToolButton(paBesokare);
+    auto* earlier = new QToolButton;
     earlier->setObjectName(QStringLiteral("btOld"));
     earlier->setText(QStringLiteral("Tidigare besök"));
     earlier->setAutoRaise(true);
-    paBesokare->layout()->addWidget(earlier);
+    infoPanel_->addToSection(InfoSection::Visitor, earlier);
     connect(earlier, &QToolButton::clicked, this, &TForm1::btOldClick);
 
     // The global replace offers the values of the table it replaces in.
@@ -127,6 +133,8 @@ void TForm1::HandSettingsToRooms()
     ErrandLayoutFolderSetting = s.layoutFolder;
     DefaultRegistrationLayout = s.standardLayout;
     ForgetErrandCache();
+    // The recipients' photos lie in their own folder ("MottagarBild katalog").
+    RecipientPhotoFolderSetting = s.recipientImageFolder;
     // "MottagarID kan redigeras" of the recipient dialog.
     ::RecipientIdEditable = s.recipientIdEditable;
 }
@@ -140,6 +148,12 @@ void TForm1::syncReportButtons()
 void TForm1::Avsluta1Click()
 {
     close();
+}
+
+void TForm1::setUrlOpener(std::function<bool(const QUrl&)> opener)
+{
+    d->openUrl = opener;
+    infoPanel_->attachmentView()->setUrlOpener(std::move(opener));
 }
 
 void TForm1::miHelpClick()
@@ -230,7 +244,7 @@ QString TForm1::ReplaceValueList(const QString& field) const
 {
     const bool recipients = TextEquals(DeskSettings().replaceTables.trimmed(), QStringLiteral("mottag"));
     return SelectDistinctFieldValues(
-        field, SqlStatement(), recipients ? QStringLiteral("Mottag") : CurrentVisitTable(), true);
+        field, SqlStatement(), recipients ? QStringLiteral("Mottag") : VisitListTable(CurrentTabKey()), true);
 }
 
 QString TForm1::FieldValuesCallback(const QString& field, const QString& text)

@@ -13,8 +13,9 @@
 #include "data/fieldlists.h"
 #include "data/visitrows.h"
 #include "desk/desksettings.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/ui/groupcommands.h"
+#include "desk/ui/attachmentview.h"
 #include "desk/ui/printerbuttonbar.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/visitroad.h"
@@ -35,7 +36,7 @@ void TForm1::RefreshInfoPanel()
         infoPanel()->UpdateInfoPanel();
     if (photoCommands())
         photoCommands()->refresh();
-    ShowAttachments();
+    infoPanel_->attachmentView()->ShowAttachments();
 }
 
 void TForm1::ApplyFieldCaptions()
@@ -67,7 +68,7 @@ void TForm1::Lsare1Click(bool simulate)
                                                         : TableFieldList(true);
     QString readers = DeskSettings().readers;
     QString error;
-    if (!RoadHooks::services().EditReaderSettings(fields, d->adamRunning, &readers, &error)) {
+    if (!road_->services().EditReaderSettings(fields, d->adamRunning, &readers, &error)) {
         if (!error.isEmpty())
             MsgBox(error, MB_OK | MB_ICONWARNING);
         return;

@@ -3,11 +3,10 @@
 #include "desk/ui/form1.h"
 #include "desk/ui/form1_private.h"
 
-#include <QLabel>
-
 #include "data/dbmodule.h"
 #include "data/dbsettings.h"
 #include "desk/deskservices.h"
+#include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "foundation/text.h"
 
@@ -83,7 +82,9 @@ void TForm1::WritePersonAlert(const QString& personId, const QString& record)
     if (!placed && !value.isEmpty())
         lines.append(personId + u'=' + value);
     lines.removeAll(QString());
-    WriteSystemValue(kSettingName, lines.join(kCrLf));
+    QString error;
+    if (!WriteSystemValue(kSettingName, lines.join(kCrLf), &error) && !error.isEmpty())
+        InfoBox(error);
 }
 
 void TForm1::ShowPersonAlert()
@@ -101,8 +102,7 @@ void TForm1::ShowPersonAlert()
         if (!date.isEmpty())
             hint += u'\n' + date;
     }
-    imPersonAlert->setToolTip(hint);
-    imPersonAlert->setVisible(!hint.isEmpty());
+    infoPanel_->setPersonAlert(hint);
 }
 
 void TForm1::miPersonStatusClick()

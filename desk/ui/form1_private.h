@@ -13,6 +13,8 @@
 #include "desk/ui/form1.h"
 #include "desk/ui/infopanel.h"
 #include "desk/ui/photocommands.h"
+#include "desk/ui/roadservices.h"
+#include "desk/ui/toolservices.h"
 
 struct TForm1::Private {
     // The command table: each command's menu item, tool button or control.
@@ -21,12 +23,17 @@ struct TForm1::Private {
     // The data layer's status and progress messages, shown in the desk's windows.
     std::unique_ptr<ProgressHooks> progressWindows;
     ProgressHooks* previousProgress = nullptr;
+    // The rooms the road calls: the caller's, or the window's own.
+    std::unique_ptr<RoadServices> ownRoad;
+    RoadServices* roadServices = nullptr;
+    // The rooms the report and capture commands call, likewise.
+    std::unique_ptr<ToolServices> ownTools;
+    ToolServices* toolServices = nullptr;
 
     // Start-up.
     bool halted = false; // the start-up stopped (nothing after it runs)
     bool unattended = false; // a command-line mode: nobody to ask
     bool newInstallation = false; // this start made the settings file
-    QString attachmentRoot; // the program folder + "Attachments/"
     std::function<bool(const QUrl&)> openUrl; // the desktop's handler unless a test sets one
     QString manualPath; // "Manual(pdf)..." opens it
     QString helpFile; // the local copy of the help file, empty without one

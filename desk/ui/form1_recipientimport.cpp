@@ -179,7 +179,7 @@ bool TForm1::miUpdateMottagClick(bool unattended, QString* error)
             MsgBox(*error, MB_OK | MB_ICONERROR);
         return false;
     }
-    if (!wizard->rbUpdate->isChecked()) {
+    if (!wizard->updateChosen()) {
         *error = QStringLiteral("Importmetoden är inte Uppdatera");
         return false;
     }
@@ -198,9 +198,9 @@ void TForm1::recipientSettingsCommand(int variant)
             return;
         setCommandEnabled(Command::miUpdateMottag, RecipientUpdateReady());
         TdlgImportDataWizard* wizard = ImportDataWizard();
-        const bool update = wizard->rbUpdate->isChecked();
+        const bool update = wizard->updateChosen();
         // The emptying belongs to the import's own transaction.
-        const bool emptyFirst = wizard->rbImport->isChecked() && wizard->ckEmpty->isChecked();
+        const bool emptyFirst = wizard->emptyFirstChosen();
         if (!DataHooks::maintenance().programFileReachable())
             return;
         const QString record = ImportWizardState().settings;

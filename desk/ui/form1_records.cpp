@@ -20,7 +20,8 @@
 #include "desk/desksettings.h"
 #include "desk/loginstate.h"
 #include "desk/recordcommands.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
+#include "desk/ui/visitroad.h"
 #include "desk/ui/printerbuttonbar.h"
 #include "desk/ui/roadwiring.h"
 #include "desk/ui/visitlistarea.h"
@@ -55,7 +56,7 @@ QString flag(bool on)
 }
 
 // The values of the settings dialog as the desk holds them now.
-GeneralSettingValues valuesInMemory()
+GeneralSettingValues valuesInMemory(bool showTabCounts)
 {
     const DeskSettingsValues& s = DeskSettings();
     return {
@@ -68,7 +69,7 @@ GeneralSettingValues valuesInMemory()
         { QStringLiteral("cbRecipientIdEditable"), flag(s.recipientIdEditable) },
         { QStringLiteral("cbFetchAllRecipients"), flag(s.fetchAllRecipients) },
         { QStringLiteral("cbFetchAllActive"), flag(s.fetchAllActive) },
-        { QStringLiteral("cbTabCounts"), flag(::ShowTabCounts) },
+        { QStringLiteral("cbTabCounts"), flag(showTabCounts) },
         { QStringLiteral("edAutoUpdate"), QString::number(s.idleRefreshSeconds) },
         { QStringLiteral("cbCheckInPrintButton"), QString::number(s.checkInPrinterButton) },
         { QStringLiteral("cbPrintReCheckIns"), flag(s.printReCheckIns) },
@@ -121,7 +122,7 @@ void TForm1::ExportVisitEvent(int kind, const QString& record)
     if (!ExportAvailable())
         return;
     QString error;
-    if (!RoadHooks::services().ExportVisitEvent(kind, record, CurrentLogin().userName, &error))
+    if (!road_->services().ExportVisitEvent(kind, record, CurrentLogin().userName, &error))
         WriteLogLine(QStringLiteral("export %1 failed: %2").arg(kind).arg(error));
 }
 
@@ -182,11 +183,11 @@ void TForm1::Instllningar1Click()
         DeskSettings().uniquePersonHits = mode;
         applyPersonMatchFields();
     };
-    dialog.showValues(valuesInMemory());
+    dialog.showValues(valuesInMemory(listArea()->showTabCounts()));
     if (dialog.exec() == QDialog::Accepted)
         takeGeneralSettings(dialog.values());
-    pcInfo->setTabVisible(pcInfo->indexOf(tsNotes), !s.noNotes);
-    pcInfo->setTabVisible(pcInfo->indexOf(tsAdr), !s.noAddresses);
+    infoPanel_->setPageVisible(InfoPage::Notes, !s.noNotes);
+    infoPanel_->setPageVisible(InfoPage::Address, !s.noAddresses);
     if (s.idleRefreshSeconds > 0) {
         if (timIdle->interval() <= 0)
             timIdle->setInterval(1000);
@@ -224,7 +225,7 @@ void TForm1::takeGeneralSettings(const QMap<QString, QString>& values)
     s.noAddresses = on("cbNoAddresses");
     if (values.contains(QStringLiteral("cklGroupFields")))
         s.groupFields = text("cklGroupFields");
-    ::ShowTabCounts = on("cbTabCounts");
+    listArea()->setShowTabCounts(on("cbTabCounts"));
     s.idleRefreshSeconds = text("edAutoUpdate").toInt();
     s.dialogAutoSearch = on("cbAutoFill");
     s.externalFolder = FolderInMemory(text("edExDir"));
@@ -325,7 +326,7 @@ void TForm1::ndradataflt1Click()
         const QString parameters = ParseSpecialReplace(answer);
         if (parameters.isEmpty())
             return;
-        count = RunSpecialReplace(parameters, tables, onlyShown, &error);
+        count = RunSpecialReplace(parameters, tables, onlyShown, listArea()->listWhere(), &error);
     } else {
         const bool matchCase = TabField(3, answer) == u"1";
         const bool whole = TabField(4, answer) == u"1";
@@ -337,6 +338,7 @@ void TForm1::ndradataflt1Click()
         ReplaceOptions options;
         options.tables = tables;
         options.listRowsOnly = onlyShown;
+        options.listWhere = listArea()->listWhere();
         options.rowByRow = partOnly;
         options.wholeValue = whole;
         options.matchCase = matchCase;

@@ -2,6 +2,7 @@
 #include "desk/ui/form1.h"
 #include "desk/ui/attachmentview.h"
 #include "desk/ui/infopanel.h"
+#include "desk/ui/splittersizes.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/form1_private.h"
 
@@ -20,6 +21,7 @@
 #include "data/dbguards.h"
 #include "data/notes.h"
 #include "data/visitlists.h"
+#include "data/visittabs.h"
 #include "desk/deskservices.h"
 #include "desk/desksettings.h"
 #include "desk/userlist.h"
@@ -29,37 +31,13 @@
 #include "foundation/records.h"
 #include "foundation/text.h"
 
-namespace {
-
-// The widths of the info panel and the notes panel as the splitters hold them.
-int splitterSize(QSplitter* splitter, int index, int fallback)
-{
-    const QList<int> sizes = splitter ? splitter->sizes() : QList<int>();
-    return index < sizes.size() && sizes[index] > 0 ? sizes[index] : fallback;
-}
-
-void setSplitterSize(QSplitter* splitter, int index, int size, int total)
-{
-    if (!splitter || splitter->count() < 2)
-        return;
-    QList<int> sizes = splitter->sizes();
-    if (sizes.size() < 2)
-        return;
-    const int available = total > 0 ? total : sizes[0] + sizes[1];
-    sizes[index] = size;
-    sizes[1 - index] = qMax(1, available - size);
-    splitter->setSizes(sizes);
-}
-
-} // namespace
-
 // --- reading ----------------------------------------------------------------------
 
 void TForm1::applyPanelSizes()
 {
     const DeskSettingsValues& s = DeskSettings();
-    setSplitterSize(splitMain, 1, s.rightPanelWidth, 0);
-    setSplitterSize(splitNotes, 1, s.notePanelHeight, 0);
+    SetSplitterPartSize(splitMain, 1, s.rightPanelWidth);
+    infoPanel_->setNotesPanelHeight(s.notePanelHeight);
 }
 
 void TForm1::readStartupSettings()
@@ -69,7 +47,7 @@ void TForm1::readStartupSettings()
 
     // Appearance and tabs.
     s.showTabCounts = ReadKeyBool(TabCounts);
-    ::ShowTabCounts = s.showTabCounts;
+    listArea()->setShowTabCounts(s.showTabCounts);
     s.tabKeys = ReadKeyList(Tabs);
     s.tabCaptions = ReadKeyList(TabCaptions);
     s.tabConditions = ReadKeyList(TabConditions);
@@ -108,12 +86,12 @@ void TForm1::readStartupSettings()
     s.infoStatus = ReadKeyBool(InfoStatus);
     s.infoArea = ReadKeyBool(InfoArea);
     const bool expanded[4] = { s.infoVisitor, s.infoRecipient, s.infoStatus, s.infoArea };
-    QWidget* sections[4] = { paBesokare, paMottagare, paStatusInfo, paAreaInfo };
     for (int i = 0; i < 4; ++i) {
-        // A collapsed section keeps its height in its Tag and shows only its caption row.
-        if (infoPanel_->sectionCollapsed(sections[i]) == expanded[i])
-            infoPanel_->btMotMainMinClick(sections[i]);
-        d->sectionTag[i] = expanded[i] ? 0 : qMax(1, sections[i]->property("Tag").toInt());
+        // A collapsed section keeps its height and shows only its caption row.
+        const auto section = static_cast<InfoSection>(i);
+        if (infoPanel_->sectionCollapsed(section) == expanded[i])
+            infoPanel_->btMotMainMinClick(section);
+        d->sectionTag[i] = expanded[i] ? 0 : qMax(1, infoPanel_->collapsedHeight(section));
     }
 
     // The attachment list.
@@ -126,7 +104,7 @@ void TForm1::readStartupSettings()
     s.attachSize = ReadKeyInt(AttachSize);
     const int widths[4] = { s.attachFileName, s.attachDate, s.attachType, s.attachSize };
     for (int i = 0; i < 4; ++i)
-        lvAttachment->setColumnWidth(i, widths[i]);
+        infoPanel_->attachmentView()->setColumnWidth(i, widths[i]);
 
     // Folders.
     s.databaseFolder = ReadKeyPath(DatabaseFolder, DatabaseFolder.defaultText());
@@ -367,7 +345,7 @@ void TForm1::writeCloseGroup()
     using namespace DeskKeys;
     DeskSettingsValues& s = DeskSettings();
 
-    s.activeTab = listArea_->activeTabKey();
+    s.activeTab = CurrentTabKey();
     WriteKey(ActiveTab, s.activeTab);
     s.width = width();
     s.height = height();
@@ -384,15 +362,16 @@ void TForm1::writeCloseGroup()
     WriteKeyInt(MinFieldWidth, s.minFieldWidth);
     WriteKeyList(FieldOrder, s.fieldOrder);
 
-    if (paRight->isVisible())
-        s.rightPanelWidth = splitterSize(splitMain, 1, s.rightPanelWidth);
-    if (paNotesOuter->isVisible())
-        s.notePanelHeight = splitterSize(splitNotes, 1, s.notePanelHeight);
+    if (infoPanel_->widget()->isVisible())
+        s.rightPanelWidth = SplitterPartSize(splitMain, 1, s.rightPanelWidth);
+    if (infoPanel_->notesPanelShown())
+        s.notePanelHeight = infoPanel_->notesPanelHeight(s.notePanelHeight);
     WriteKeyInt(RightPanelWidth, s.rightPanelWidth);
     WriteKeyInt(NotePanelHeight, s.notePanelHeight);
-    const QWidget* sections[4] = { paBesokare, paMottagare, paStatusInfo, paAreaInfo };
-    for (int i = 0; i < 4; ++i)
-        d->sectionTag[i] = infoPanel_->sectionCollapsed(sections[i]) ? qMax(1, sections[i]->property("Tag").toInt()) : 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto section = static_cast<InfoSection>(i);
+        d->sectionTag[i] = infoPanel_->sectionCollapsed(section) ? qMax(1, infoPanel_->collapsedHeight(section)) : 0;
+    }
     WriteKeyBool(InfoVisitor, d->sectionTag[0] == 0);
     WriteKeyBool(InfoRecipient, d->sectionTag[1] == 0);
     WriteKeyBool(InfoStatus, d->sectionTag[2] == 0);
@@ -400,10 +379,11 @@ void TForm1::writeCloseGroup()
 
     d->attachView = infoPanel_->attachmentView()->viewStyle();
     WriteKeyInt(AttachView, d->attachView);
-    s.attachFileName = lvAttachment->columnWidth(0);
-    s.attachDate = lvAttachment->columnWidth(1);
-    s.attachType = lvAttachment->columnWidth(2);
-    s.attachSize = lvAttachment->columnWidth(3);
+    const AttachmentView* attachments = infoPanel_->attachmentView();
+    s.attachFileName = attachments->columnWidth(0);
+    s.attachDate = attachments->columnWidth(1);
+    s.attachType = attachments->columnWidth(2);
+    s.attachSize = attachments->columnWidth(3);
     WriteKeyInt(AttachFileName, s.attachFileName);
     WriteKeyInt(AttachDate, s.attachDate);
     WriteKeyInt(AttachType, s.attachType);
@@ -455,7 +435,7 @@ void TForm1::writeGroup(const QString& group)
         // The list a workstation without one works with is no setting of its own.
         WriteKey(Readers, s.readers == QStringLiteral("Läsare 1=\t") ? QString() : s.readers);
     } else if (group == u"Inställning") {
-        s.showTabCounts = ::ShowTabCounts;
+        s.showTabCounts = listArea()->showTabCounts();
         WriteKeyBool(TabCounts, s.showTabCounts);
         WriteKeyBool(FetchAllActive, s.fetchAllActive);
         WriteKeyBool(FetchAllRecipients, s.fetchAllRecipients);

@@ -6,12 +6,12 @@
 #include "reports/visitimport.h"
 #include "desk/ui/housekeepingwiring.h"
 #include "desk/ui/layoutwiring.h"
-#include "desk/ui/reportwiring.h"
 #include "desk/ui/printerbuttonbar.h"
 #include "desk/ui/followupwiring.h"
 #include "desk/ui/roadwiring.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/form1_private.h"
+#include "desk/ui/attachmentview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -207,7 +207,6 @@ void TForm1::FormCreate()
     CloseSettings();
     RoadWiring::install(this);
     HousekeepingWiring::install(this);
-    ReportWiring::install(this);
     VisitImportWiring::install(this);
     LayoutWiring::install();
     readDatabaseFeatures();
@@ -232,7 +231,7 @@ void TForm1::beginStartup()
     d->autoJobMenus = true;
     d->suppressAlert = false;
     d->canSkipAlert = false;
-    d->attachmentRoot = AppFolder() + QStringLiteral("Attachments/");
+    infoPanel_->attachmentView()->setAttachmentRoot(AppFolder() + QStringLiteral("Attachments/"));
     SetLogMilliseconds(true);
     // The database file's check waits for the window to show (showEvent).
     HoldDatabaseCheck(true);
@@ -363,7 +362,7 @@ void TForm1::readWorkstationSettings()
 {
     DeskServices& services = DeskServiceHooks::services();
     stage(QStringLiteral("FormCreate 6"));
-    pcInfo->setCurrentWidget(tsInfo);
+    infoPanel_->showPage(InfoPage::Info);
 
     // 13.-19.
     readStartupSettings();
@@ -402,7 +401,6 @@ bool TForm1::openDatabase()
         DbSource = s.databaseName.isEmpty() ? DefaultEmbeddedDatabase() : s.databaseName;
         DbUser = s.databaseLogin;
         DbPassword = s.databasePassword;
-        InstallVisitListOpeners();
         QString connectionError;
         QStringList messages;
         const bool opened = OpenDatabase(&connectionError, AskYesNo, &messages);
@@ -594,7 +592,7 @@ void TForm1::readDatabaseFeatures()
 void TForm1::startPluginsAndRights()
 {
     DeskServices& services = DeskServiceHooks::services();
-    pcInfo->setTabVisible(pcInfo->indexOf(tsImage), true);
+infoPanel_->setPageVisible(InfoPage::Image, true);
     if (auto* status = findChild<QComboBox*>(QStringLiteral("cbStatus")); status && status->count() > 0)
         status->setCurrentIndex(0);
     CloseStartStatus();
@@ -624,14 +622,14 @@ void TForm1::showInfoPagesAndIdleRefresh()
     const bool dbOpen = frmDbLite() && frmDbLite()->isConnected();
     {
         const DeskSettingsValues& s = DeskSettings();
-        pcInfo->setTabVisible(pcInfo->indexOf(tsImage), !(s.photoMethod == 4 && s.signatureMethod == 4));
-        pcInfo->setTabVisible(pcInfo->indexOf(tsNotes), !s.noNotes);
-        pcInfo->setTabVisible(pcInfo->indexOf(tsAdr), !s.noAddresses);
+        infoPanel_->setPageVisible(InfoPage::Image, !(s.photoMethod == 4 && s.signatureMethod == 4));
+        infoPanel_->setPageVisible(InfoPage::Notes, !s.noNotes);
+        infoPanel_->setPageVisible(InfoPage::Address, !s.noAddresses);
     }
 
     // The idle refresh watches for changes made by other workstations.
     if (DeskSettings().idleRefreshSeconds > 0 && dbOpen) {
-        LastChangePoll = MaxChanged(QStringLiteral("Besokare"), SqlStatement());
+        StartVisitChangePoll();
         timIdle->setInterval(1000);
         timIdle->start();
     }
@@ -706,7 +704,7 @@ void TForm1::timExecuteParamTimer()
         }
         LoadAutoJobSettings();
         const AutoJobRun run = RunAutomaticChangesOn(
-            module->ADOConnection1(), AutoJobs(), UserDbRulesSql, CurrentLogin().userName);
+            module->ADOConnection1(), AutoJobs(), UserDbRulesStatement(), CurrentLogin().userName);
         ok = run.error.isEmpty() && run.heldElsewhere.isEmpty();
         error = run.error;
         // The work is not done: another desk is doing it, or one that went away holds it.
@@ -807,15 +805,15 @@ void TForm1::TranslateCaptions()
             "GroupBox9;GroupBox10;GroupBox11;Panel2;spGroup;lvImport"),
         true);
     if (LanguageActive()) {
-        const QList<QPair<QWidget*, QPair<QString, QString>>> pages = {
-            { tsInfo, { QStringLiteral("Info"), QStringLiteral("Info") } },
-            { tsNotes, { QStringLiteral("Notes"), QStringLiteral("Anteckningar") } },
-            { tsImage, { QStringLiteral("Image"), QStringLiteral("Foto") } },
-            { tsAdr, { QStringLiteral("Address"), QStringLiteral("Adress") } },
-            { tsAttachments, { QStringLiteral("Attachments"), QStringLiteral("Bilagor") } },
+        const QList<QPair<InfoPage, QPair<QString, QString>>> pages = {
+            { InfoPage::Info, { QStringLiteral("Info"), QStringLiteral("Info") } },
+            { InfoPage::Notes, { QStringLiteral("Notes"), QStringLiteral("Anteckningar") } },
+            { InfoPage::Image, { QStringLiteral("Image"), QStringLiteral("Foto") } },
+            { InfoPage::Address, { QStringLiteral("Address"), QStringLiteral("Adress") } },
+            { InfoPage::Attachments, { QStringLiteral("Attachments"), QStringLiteral("Bilagor") } },
         };
         for (const auto& [page, text] : pages)
-            pcInfo->setTabText(pcInfo->indexOf(page), Translate(text.first, text.second));
+            infoPanel_->setPageCaption(page, Translate(text.first, text.second));
     }
 }
 

@@ -106,7 +106,9 @@ void TForm1::miAnonymizeArchiveClick()
     AutoJobSettings jobs = AutoJobs();
     jobs.anonymizeArchive = item->isChecked();
     SetAutoJobs(jobs);
-    WriteSystemValue(QStringLiteral("AnonymizeArchive"), jobs.anonymizeArchive);
+    QString error;
+    if (!WriteSystemValue(QStringLiteral("AnonymizeArchive"), jobs.anonymizeArchive, &error) && !error.isEmpty())
+        InfoBox(error);
     if (jobs.anonymizeArchive && count > 0) {
         AutoAnonymize(false, true);
         fetchVisitList();

@@ -82,13 +82,15 @@ QString nowText(TDateTime now)
 
 } // namespace
 
-GeneralNotesList::GeneralNotesList(QTreeWidget* list)
-    : QObject(list)
-    , list_(list)
-    , listObject_(list)
-    , viewport_(list->viewport())
+GeneralNotesList::GeneralNotesList(QWidget* parent)
+    : list_(new QTreeWidget(parent))
+    , listObject_(list_)
+    , viewport_(list_->viewport())
     , editor_([](const QString& caption, QString& text) { return EditTextEx(caption, text, QString()); })
 {
+    // The list's child: it goes with the list.
+    setParent(list_);
+    list_->setObjectName(QStringLiteral("lvNote"));
     list_->setColumnCount(2);
     list_->setColumnHidden(1, true);
     list_->setHeaderHidden(true);
@@ -99,6 +101,26 @@ GeneralNotesList::GeneralNotesList(QTreeWidget* list)
     list_->viewport()->installEventFilter(this);
     list_->installEventFilter(this);
     showGeneralNotes({ GeneralNoteItem() });
+}
+
+QWidget* GeneralNotesList::widget() const
+{
+    return list_;
+}
+
+int GeneralNotesList::lineCount() const
+{
+    return list_->topLevelItemCount();
+}
+
+QTreeWidgetItem* GeneralNotesList::line(int row) const
+{
+    return list_->topLevelItem(row);
+}
+
+void GeneralNotesList::setCurrentLine(int row)
+{
+    list_->setCurrentItem(list_->topLevelItem(row));
 }
 
 QString GeneralNotesList::lineText(const QString& note)

@@ -15,10 +15,19 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
+class QWidget;
 
 class GeneralNotesList : public QObject {
 public:
-    explicit GeneralNotesList(QTreeWidget* list);
+    // Builds the list (lvNote) on parent.
+    explicit GeneralNotesList(QWidget* parent);
+
+    // The list, for the panel's layout.
+    QWidget* widget() const;
+    // The lines as shown, the new-note line first.
+    int lineCount() const;
+    QTreeWidgetItem* line(int row) const;
+    void setCurrentLine(int row);
 
     // Replaces the lines with these (the first one the new-note line).
     void showGeneralNotes(const QList<GeneralNoteItem>& items);
@@ -44,6 +53,10 @@ public:
     static QString lineText(const QString& note);
 
     static constexpr int kIdRole = Qt::UserRole;
+
+    // The list is the area's own; tests reach it through this accessor
+    // (desk/tests/windowtesting.h) and nothing else does.
+    struct Testing;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -17,19 +17,15 @@
 #include "data/visitstatus.h"
 #include "data/visittabs.h"
 #include "desk/desksettings.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/infopanel.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/visitroad.h"
 #include "foundation/prompt.h"
 #include "records/ui/groupdialogs.h"
 
 namespace {
-
-RoadServices& road()
-{
-    return RoadHooks::services();
-}
 
 bool hasRow(const Dataset* visits)
 {
@@ -109,7 +105,7 @@ void GroupCommands::createControls()
     connect(pmNewPerson, &QMenu::aboutToShow, this, &GroupCommands::pmNewPersonPopup);
     if (QAction* spNew = form_->command(Command::spNew)) {
         spNew->setMenu(pmNewPerson);
-        if (auto* button = qobject_cast<QToolButton*>(form_->tbMain->widgetForAction(spNew)))
+        if (auto* button = qobject_cast<QToolButton*>(form_->toolBarButton(spNew)))
             button->setPopupMode(QToolButton::MenuButtonPopup);
     }
     if (QAction* spGroup = form_->command(Command::spGroup))
@@ -133,16 +129,13 @@ void GroupCommands::createControls()
     }
 
     // The count button at the right of the visitor section's caption.
-    btGroupCount = new QPushButton(form_->paBesokare);
+    btGroupCount = new QPushButton;
     btGroupCount->setObjectName(QStringLiteral("btGroupCount"));
     btGroupCount->setFlat(true);
     btGroupCount->setIcon(form_->style()->standardIcon(QStyle::SP_DirIcon));
     btGroupCount->setToolTip(QStringLiteral("Visa gruppen"));
     btGroupCount->hide();
-    if (auto* caption = form_->paBesokare->findChild<QLabel*>(QStringLiteral("paBesokareCaption"))) {
-        if (auto* row = qobject_cast<QHBoxLayout*>(caption->parentWidget()->layout()))
-            row->insertWidget(1, btGroupCount);
-    }
+    form_->infoPanel()->addToSectionCaption(InfoSection::Visitor, btGroupCount, 1);
     connect(btGroupCount, &QPushButton::clicked, this, &GroupCommands::btGroupCountClick);
 }
 
@@ -168,7 +161,7 @@ void GroupCommands::pmDs1Popup()
 
 void GroupCommands::UpdateGroupButton()
 {
-    if (ListRefreshSuspended)
+    if (list_->refreshSuspended())
         return;
     const int id = HasIdGroup ? road_->currentGroupId() : 0;
     const int members = id > 0 ? CountGroupVisits(id) : 0;
@@ -199,7 +192,7 @@ bool GroupCommands::editGroup(int groupId)
     GroupFields = DeskSettings().groupFields;
     bool newGroup = false;
     QString error;
-    if (!road().EditGroup(groupId, idVisit, &newGroup, &error)) {
+    if (!road_->services().EditGroup(groupId, idVisit, &newGroup, &error)) {
         MsgBox(error, MB_OK | MB_ICONWARNING);
         return false;
     }
@@ -297,7 +290,7 @@ void GroupCommands::btGroupCountClick()
     }
     const Dataset* visits = list_->visits();
     QString error;
-    if (!road().ShowGroupVisits(rows, hasRow(visits) ? visits->text(QStringLiteral("ID")) : QString(), &error))
+    if (!road_->services().ShowGroupVisits(rows, hasRow(visits) ? visits->text(QStringLiteral("ID")) : QString(), &error))
         MsgBox(error, MB_OK | MB_ICONWARNING);
 }
 

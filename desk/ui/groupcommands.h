@@ -56,6 +56,11 @@ public:
     // the row editable).
     bool editGroupAllowed() const;
 
+    // The controls are the commands' own; tests reach them through this
+    // accessor (desk/tests/windowtesting.h) and nothing else does.
+    struct Testing;
+
+private:
     QPushButton* btGroupCount = nullptr;
     QMenu* pmNewPerson = nullptr;
     QAction* Ny2 = nullptr;
@@ -66,7 +71,6 @@ public:
     QAction* miEditGroup = nullptr;
     QAction* Flyttatilltidigare1 = nullptr;
 
-private:
     void pmNewPersonPopup();
     void pmDs1Popup();
     bool editGroup(int groupId);

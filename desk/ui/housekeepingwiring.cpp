@@ -6,6 +6,7 @@
 #include "data/dbsettings.h"
 #include "data/rowrecords.h"
 #include "data/visitlists.h"
+#include "desk/commandrights.h"
 #include "desk/desksettings.h"
 #include "desk/listicons.h"
 #include "desk/ui/form1.h"
@@ -110,7 +111,7 @@ void loadAlarmSettings()
 void runAlarm()
 {
     AlarmRunContext context;
-    context.extraFilter = UserDbRulesSql;
+    context.extraFilter = UserDbRulesStatement();
     context.layoutFolder = DeskSettings().layoutFolder;
     RunAlarmList(context);
 }
@@ -121,23 +122,31 @@ void editAlarmSettings()
         return;
     DeskSettings().alarmListPrint = AlarmOutputsText(AlarmOutputs());
     WriteKey(DeskKeys::AlarmListPrint, DeskSettings().alarmListPrint);
-    SaveAlarmMailSettings();
+    QString error;
+    if (!SaveAlarmMailSettings(&error) && !error.isEmpty())
+        InfoBox(error);
 }
 
 // The job's settings stored, and the job run at once when it is on and has work.
 void storeAutoJobs(bool checkout)
 {
     const AutoJobSettings s = AutoJobs();
+    // Each value that could not be stored says why, as it is written.
+    const auto store = [](const char* name, const QVariant& value) {
+        QString error;
+        if (!WriteSystemValue(QLatin1String(name), value, &error) && !error.isEmpty())
+            InfoBox(error);
+    };
     if (checkout) {
-        WriteSystemValue(QStringLiteral("AutoCheckout"), s.autoCheckout);
-        WriteSystemValue(QStringLiteral("AutoCheckoutTime"), s.autoCheckoutTime);
-        WriteSystemValue(QStringLiteral("AutoCheckoutNoConfirm"), s.autoCheckoutNoConfirm);
+        store("AutoCheckout", s.autoCheckout);
+        store("AutoCheckoutTime", s.autoCheckoutTime);
+        store("AutoCheckoutNoConfirm", s.autoCheckoutNoConfirm);
         if (s.autoCheckout && AutoCheckOut(true, false) > 0)
             AutoCheckOut(false, true);
     } else {
-        WriteSystemValue(QStringLiteral("AutoArchive"), s.autoArchive);
-        WriteSystemValue(QStringLiteral("AutoArchiveDays"), s.autoArchiveDays);
-        WriteSystemValue(QStringLiteral("AutoArchiveNoConfirm"), s.autoArchiveNoConfirm);
+        store("AutoArchive", s.autoArchive);
+        store("AutoArchiveDays", s.autoArchiveDays);
+        store("AutoArchiveNoConfirm", s.autoArchiveNoConfirm);
         if (s.autoArchive && AutoArchive(true, false) > 0)
             AutoArchive(false, true);
     }
@@ -196,12 +205,12 @@ void install(TForm1* form)
             ->setObjectName(QStringLiteral("miWorkLog"));
         maintenance->setMenu(menu);
     }
-    if (form->tbMain) {
+    {
         auto* alarm = new QAction(QStringLiteral("Larmlista"), form);
         alarm->setObjectName(QStringLiteral("btAlarm"));
         alarm->setToolTip(QStringLiteral("Skriv ut larmlista"));
         QObject::connect(alarm, &QAction::triggered, form, [] { runAlarm(); });
-        form->tbMain->addAction(alarm);
+        form->addToolBarAction(alarm);
     }
 }
 

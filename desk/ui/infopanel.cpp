@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -22,9 +24,12 @@
 #include "desk/attachments.h"
 #include "desk/deskservices.h"
 #include "desk/desksettings.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
+#include "desk/ui/visitroad.h"
 #include "desk/ui/attachmentview.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/generalnotes.h"
+#include "desk/ui/splittersizes.h"
 #include "desk/ui/visitlistarea.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
@@ -153,24 +158,243 @@ InfoPanel::InfoPanel(TForm1* form, VisitListArea* list)
     , list_(list)
     , noteEditor_([](const QString& text, const QString& caption) { return EditText(text, caption); })
 {
+    createPanel();
     // Five pages share the panel's width: narrow tabs and small icons keep
     // every caption whole.
-    form_->pcInfo->setIconSize(QSize(12, 12));
+    pcInfo->setIconSize(QSize(12, 12));
     // Where they still do not fit, the longer captions are cut, never a page out of sight.
-    form_->pcInfo->setUsesScrollButtons(false);
-    form_->pcInfo->setElideMode(Qt::ElideRight);
-    for (int i = 0; i < form_->pcInfo->count(); ++i)
-        form_->pcInfo->setTabToolTip(i, form_->pcInfo->tabText(i));
-    form_->pcInfo->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 3px; margin-right: 1px; border: 1px solid palette(mid); "
+    pcInfo->setUsesScrollButtons(false);
+    pcInfo->setElideMode(Qt::ElideRight);
+    for (int i = 0; i < pcInfo->count(); ++i)
+        pcInfo->setTabToolTip(i, pcInfo->tabText(i));
+    pcInfo->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 3px; margin-right: 1px; border: 1px solid palette(mid); "
                        "border-bottom: none; border-top-left-radius: 3px; border-top-right-radius: 3px; "
                        "background: palette(button); } QTabBar::tab:selected { background: palette(window); }"));
     createInfoPage();
     createNotesPage();
     createImagePage();
     createAddressPage();
-    createAttachmentButtons();
+    attachments_ = new AttachmentView(pages_[3], list_, [this] { attachmentsListed(); });
     createSectionButtons();
     createImportLists();
+}
+
+void InfoPanel::createPanel()
+{
+    paRight = new QWidget(form_);
+    paRight->setObjectName(QStringLiteral("paRight"));
+    auto* rightLayout = new QVBoxLayout(paRight);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    splitNotes = new QSplitter(Qt::Vertical, paRight);
+    splitNotes->setObjectName(QStringLiteral("splitNotes"));
+    splitNotes->setChildrenCollapsible(false);
+    rightLayout->addWidget(splitNotes);
+
+    pcInfo = new QTabWidget(splitNotes);
+    pcInfo->setObjectName(QStringLiteral("pcInfo"));
+    const struct {
+        const char* name;
+        const char16_t* caption;
+    } pages[] = { { "tsInfo", u"Info" }, { "tsNotes", u"Anteckningar" }, { "tsImage", u"Foto" },
+        { "tsAttachments", u"Bilagor" }, { "tsAdr", u"Adress" } };
+    for (int i = 0; i < 5; ++i) {
+        pages_[i] = new QWidget(pcInfo);
+        pages_[i]->setObjectName(QString::fromLatin1(pages[i].name));
+        pcInfo->addTab(pages_[i], QString::fromUtf16(pages[i].caption));
+    }
+    QWidget* tsInfo = pages_[0];
+
+    auto* scroll = new QScrollArea(tsInfo);
+    scroll->setObjectName(QStringLiteral("scInfo"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* infoBody = new QWidget(scroll);
+    auto* infoLayout = new QVBoxLayout(infoBody);
+    infoLayout->setContentsMargins(4, 4, 4, 4);
+    const auto section = [&](const char* name, const QString& caption) {
+        auto* box = new QWidget(infoBody);
+        box->setObjectName(QString::fromLatin1(name));
+        auto* boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(0, 0, 0, 0);
+        auto* header = new QLabel(caption, box);
+        header->setObjectName(QString::fromLatin1(name) + QStringLiteral("Caption"));
+        QFont font = header->font();
+        font.setBold(true);
+        header->setFont(font);
+        header->setStyleSheet(QStringLiteral("background: palette(midlight); padding: 3px;"));
+        boxLayout->addWidget(header);
+        infoLayout->addWidget(box);
+        return box;
+    };
+    sections_[0] = section("paBesokare", QStringLiteral("Besökare"));
+    imPersonAlert = new QLabel(sections_[0]);
+    imPersonAlert->setObjectName(QStringLiteral("imPersonAlert"));
+    imPersonAlert->setPixmap(form_->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    imPersonAlert->hide();
+    sections_[0]->layout()->addWidget(imPersonAlert);
+    sections_[1] = section("paMottagare", QStringLiteral("Mottagare"));
+    sections_[2] = section("paStatusInfo", QStringLiteral("Status"));
+    sections_[3] = section("paAreaInfo", QStringLiteral("Område"));
+    sections_[3]->hide();
+    infoLayout->addStretch(1);
+    scroll->setWidget(infoBody);
+    auto* infoPageLayout = new QVBoxLayout(tsInfo);
+    infoPageLayout->setContentsMargins(0, 0, 0, 0);
+    infoPageLayout->addWidget(scroll);
+
+    paNotesOuter = new QWidget(splitNotes);
+    paNotesOuter->setObjectName(QStringLiteral("paNotesOuter"));
+    auto* notesLayout = new QVBoxLayout(paNotesOuter);
+    notesLayout->setContentsMargins(0, 0, 0, 0);
+    generalNotes_ = new GeneralNotesList(paNotesOuter);
+    notesLayout->addWidget(generalNotes_->widget());
+    splitNotes->addWidget(pcInfo);
+    splitNotes->addWidget(paNotesOuter);
+    splitNotes->setStretchFactor(0, 1);
+    splitNotes->setStretchFactor(1, 0);
+    paRight->resize(283, paRight->height());
+}
+
+QWidget* InfoPanel::page(InfoPage which) const
+{
+    return pages_[static_cast<int>(which)];
+}
+
+bool InfoPanel::pageVisible(InfoPage which) const
+{
+    return pcInfo->isTabVisible(pcInfo->indexOf(page(which)));
+}
+
+void InfoPanel::setPageVisible(InfoPage which, bool on)
+{
+    pcInfo->setTabVisible(pcInfo->indexOf(page(which)), on);
+}
+
+void InfoPanel::showPage(InfoPage which)
+{
+    pcInfo->setCurrentWidget(page(which));
+}
+
+void InfoPanel::setPageCaption(InfoPage which, const QString& caption)
+{
+    pcInfo->setTabText(pcInfo->indexOf(page(which)), caption);
+}
+
+QIcon InfoPanel::pageIcon(InfoPage which) const
+{
+    return pcInfo->tabIcon(pcInfo->indexOf(page(which)));
+}
+
+void InfoPanel::setPageIcon(InfoPage which, const QIcon& icon)
+{
+    pcInfo->setTabIcon(pcInfo->indexOf(page(which)), icon);
+}
+
+void InfoPanel::setPagesShown(bool on)
+{
+    pcInfo->setVisible(on);
+}
+
+QWidget* InfoPanel::section(InfoSection which) const
+{
+    return sections_[static_cast<int>(which)];
+}
+
+void InfoPanel::addToSectionCaption(InfoSection which, QWidget* control, int position)
+{
+    QWidget* box = section(which);
+    control->setParent(box);
+    if (auto* caption = box->findChild<QLabel*>(box->objectName() + QStringLiteral("Caption"))) {
+        if (auto* row = qobject_cast<QHBoxLayout*>(caption->parentWidget()->layout()))
+            row->insertWidget(position, control);
+    }
+}
+
+void InfoPanel::addToSection(InfoSection which, QWidget* control)
+{
+    QWidget* box = section(which);
+    control->setParent(box);
+    box->layout()->addWidget(control);
+}
+
+int InfoPanel::collapsedHeight(InfoSection which) const
+{
+    return section(which)->property("Tag").toInt();
+}
+
+void InfoPanel::setPersonAlert(const QString& hint)
+{
+    imPersonAlert->setToolTip(hint);
+    imPersonAlert->setVisible(!hint.isEmpty());
+}
+
+bool InfoPanel::personBlocked() const
+{
+    return !imPersonAlert->isHidden();
+}
+
+QString InfoPanel::personAlertHint() const
+{
+    return imPersonAlert->toolTip();
+}
+
+void InfoPanel::hideNotesPanel()
+{
+    paNotesOuter->hide();
+}
+
+bool InfoPanel::notesPanelShown() const
+{
+    return paNotesOuter->isVisible();
+}
+
+int InfoPanel::notesPanelHeight(int fallback) const
+{
+    return SplitterPartSize(splitNotes, 1, fallback);
+}
+
+void InfoPanel::setNotesPanelHeight(int height)
+{
+    SetSplitterPartSize(splitNotes, 1, height);
+}
+
+QString InfoPanel::visitNotesShown() const
+{
+    return meVisitAnt->toPlainText();
+}
+
+QString InfoPanel::personNotesShown() const
+{
+    return meBesAnt->toPlainText();
+}
+
+QString InfoPanel::recipientNotesShown() const
+{
+    return meMotAnt->toPlainText();
+}
+
+namespace {
+
+QStringList linesOf(const QListWidget* list, bool* visible)
+{
+    if (visible)
+        *visible = list->isVisible();
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines << list->item(i)->text();
+    return lines;
+}
+
+} // namespace
+
+QStringList InfoPanel::importVisitorLines(bool* visible) const
+{
+    return linesOf(lbExBes, visible);
+}
+
+QStringList InfoPanel::importStatusLines(bool* visible) const
+{
+    return linesOf(lbExSta, visible);
 }
 
 QString InfoPanel::rowText(const QString& field) const
@@ -183,22 +407,22 @@ QString InfoPanel::rowText(const QString& field) const
 
 void InfoPanel::createInfoPage()
 {
-    laAlertVisitor = alertLabel("laAlertVisitor", form_->paBesokare);
-    btEditBesAntI = infoButton("btEditBesAntI", QStringLiteral("Besökarens anteckningar"), form_->paBesokare);
-    addToHeader(form_->paBesokare, { laAlertVisitor, btEditBesAntI });
-    visitorFields_ = fieldGrid(form_->paBesokare, QStringLiteral("paBesokareFields"));
+    laAlertVisitor = alertLabel("laAlertVisitor", sections_[0]);
+    btEditBesAntI = infoButton("btEditBesAntI", QStringLiteral("Besökarens anteckningar"), sections_[0]);
+    addToHeader(sections_[0], { laAlertVisitor, btEditBesAntI });
+    visitorFields_ = fieldGrid(sections_[0], QStringLiteral("paBesokareFields"));
 
-    laAlertRecipient = alertLabel("laAlertRecipient", form_->paMottagare);
-    btEditMotAntI = infoButton("btEditMotAntI", QStringLiteral("Mottagarens anteckningar"), form_->paMottagare);
-    addToHeader(form_->paMottagare, { laAlertRecipient, btEditMotAntI });
-    recipientFields_ = fieldGrid(form_->paMottagare, QStringLiteral("paMottagareFields"));
-    recipientPanel_ = form_->paMottagare;
+    laAlertRecipient = alertLabel("laAlertRecipient", sections_[1]);
+    btEditMotAntI = infoButton("btEditMotAntI", QStringLiteral("Mottagarens anteckningar"), sections_[1]);
+    addToHeader(sections_[1], { laAlertRecipient, btEditMotAntI });
+    recipientFields_ = fieldGrid(sections_[1], QStringLiteral("paMottagareFields"));
+    recipientPanel_ = sections_[1];
     recipientPanel_->installEventFilter(this);
 
-    btEditVisitAntI = infoButton("btEditVisitAntI", QStringLiteral("Besökets anteckningar"), form_->paStatusInfo);
-    addToHeader(form_->paStatusInfo, { btEditVisitAntI });
-    statusFields_ = fieldGrid(form_->paStatusInfo, QStringLiteral("paStatusFields"));
-    areaFields_ = fieldGrid(form_->paAreaInfo, QStringLiteral("paAreaFields"));
+    btEditVisitAntI = infoButton("btEditVisitAntI", QStringLiteral("Besökets anteckningar"), sections_[2]);
+    addToHeader(sections_[2], { btEditVisitAntI });
+    statusFields_ = fieldGrid(sections_[2], QStringLiteral("paStatusFields"));
+    areaFields_ = fieldGrid(sections_[3], QStringLiteral("paAreaFields"));
     addPair(areaFields_, QStringLiteral("llAreaName"), QStringLiteral("Område"), QStringLiteral("laAreaName"));
     addPair(areaFields_, QStringLiteral("llAreaStatus"), QStringLiteral("Status"), QStringLiteral("laAreaStatus"));
     addPair(areaFields_, QStringLiteral("llAreaMot"), QStringLiteral("Godkänns av"), QStringLiteral("laAreaMot"));
@@ -216,11 +440,11 @@ void InfoPanel::createInfoPage()
 
 void InfoPanel::createNotesPage()
 {
-    auto* page = new QVBoxLayout(form_->tsNotes);
+    auto* page = new QVBoxLayout(pages_[1]);
     page->setContentsMargins(4, 4, 4, 4);
     const auto notes = [&](const char* panel, const QString& caption, const char* button, QPlainTextEdit** memo,
                            const char* memoName) {
-        auto* box = new QWidget(form_->tsNotes);
+        auto* box = new QWidget(pages_[1]);
         box->setObjectName(QString::fromLatin1(panel));
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -244,7 +468,7 @@ void InfoPanel::createNotesPage()
     QPushButton* mot = notes("paMotAnt", QStringLiteral("Mottagare"), "btEditMotAnt", &meMotAnt, "meMotAnt");
     QPushButton* bes = notes("paBesAnt", QStringLiteral("Besökare"), "btEditBesAnt", &meBesAnt, "meBesAnt");
     QPushButton* visit = notes("paVisitAnt", QStringLiteral("Besök"), "btEditVisitAnt", &meVisitAnt, "meVisitAnt");
-    paVisitAnt = form_->tsNotes->findChild<QWidget*>(QStringLiteral("paVisitAnt"));
+    paVisitAnt = pages_[1]->findChild<QWidget*>(QStringLiteral("paVisitAnt"));
     connect(mot, &QPushButton::clicked, this, [this] { btEditMotAntClick(); });
     connect(bes, &QPushButton::clicked, this, [this] { btEditBesAntClick(); });
     connect(visit, &QPushButton::clicked, this, [this] { btEditVisitAntClick(); });
@@ -252,10 +476,10 @@ void InfoPanel::createNotesPage()
 
 void InfoPanel::createImagePage()
 {
-    auto* page = new QVBoxLayout(form_->tsImage);
+    auto* page = new QVBoxLayout(pages_[2]);
     page->setContentsMargins(4, 4, 4, 4);
     const auto image = [&](const char* name) {
-        auto* label = new QLabel(form_->tsImage);
+        auto* label = new QLabel(pages_[2]);
         label->setObjectName(QString::fromLatin1(name));
         label->setAlignment(Qt::AlignCenter);
         label->setMinimumSize(120, 90);
@@ -269,9 +493,9 @@ void InfoPanel::createImagePage()
 
 void InfoPanel::createAddressPage()
 {
-    auto* page = new QVBoxLayout(form_->tsAdr);
+    auto* page = new QVBoxLayout(pages_[4]);
     page->setContentsMargins(4, 4, 4, 4);
-    auto* grid = new QWidget(form_->tsAdr);
+    auto* grid = new QWidget(pages_[4]);
     grid->setObjectName(QStringLiteral("paAdress"));
     auto* layout = new QGridLayout(grid);
     layout->setColumnStretch(1, 1);
@@ -287,38 +511,6 @@ void InfoPanel::createAddressPage()
     }
     page->addWidget(grid);
     page->addStretch(1);
-}
-
-void InfoPanel::createAttachmentButtons()
-{
-    auto* page = qobject_cast<QVBoxLayout*>(form_->tsAttachments->layout());
-    if (!page)
-        return;
-    auto* bar = new QHBoxLayout;
-    const auto button = [&](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, form_->tsAttachments);
-        b->setObjectName(QString::fromLatin1(name));
-        // A narrow panel cuts the captions rather than growing past its stored width.
-        b->setMinimumWidth(24);
-        bar->addWidget(b);
-        return b;
-    };
-    QPushButton* add = button("btAttachAdd", QStringLiteral("Lägg till..."));
-    QPushButton* remove = button("btAttachDelete", QStringLiteral("Ta bort"));
-    QPushButton* show = button("btAttachShow", QStringLiteral("Granska"));
-    bar->addStretch(1);
-    page->insertLayout(0, bar);
-    attachments_ = new AttachmentView(form_, bar, add);
-    const auto selectionChanged = [this, remove, show] {
-        const bool selected = form_->lvAttachment->currentItem() && form_->lvAttachment->currentItem()->isSelected();
-        remove->setEnabled(selected);
-        show->setEnabled(selected);
-    };
-    connect(form_->lvAttachment, &QTreeWidget::itemSelectionChanged, this, selectionChanged);
-    selectionChanged();
-    connect(add, &QPushButton::clicked, form_, &TForm1::btAttachAddClick);
-    connect(remove, &QPushButton::clicked, form_, &TForm1::btAttachDeleteClick);
-    connect(show, &QPushButton::clicked, form_, &TForm1::btAttachShowClick);
 }
 
 void InfoPanel::BuildVisitorInfoLabels()
@@ -383,8 +575,7 @@ void InfoPanel::UpdateInfoPanel()
     showStatusAndArea();
     showNotes();
     showImages();
-    showAddress();
-    updateTabIcons();
+    updateTabIcons(showAddress());
 }
 
 void InfoPanel::showVisitor()
@@ -433,7 +624,7 @@ void InfoPanel::showStatusAndArea()
 
     const int areaId = rowText(QStringLiteral("AreaID")).toInt();
     const bool area = form_->areasInUse() && areaId > 0;
-    form_->paAreaInfo->setVisible(area);
+    sections_[3]->setVisible(area);
     if (!area)
         return;
     const QString status = rowText(QStringLiteral("Status"));
@@ -488,15 +679,17 @@ void InfoPanel::showImages()
     show(ImSign, PersonSignatureFile(folder, person));
 }
 
-void InfoPanel::showAddress()
+bool InfoPanel::showAddress()
 {
     const QString person = rowText(QStringLiteral("ID_Person"));
-    const QStringList address = person.isEmpty() ? QStringList() : ReadAddress(person).split(u'\t');
-    auto* grid = form_->tsAdr->findChild<QWidget*>(QStringLiteral("paAdress"));
+    const QString text = person.isEmpty() ? QString() : ReadAddress(person);
+    const QStringList address = text.split(u'\t');
+    auto* grid = pages_[4]->findChild<QWidget*>(QStringLiteral("paAdress"));
     const char* names[] = { "laAdrCo", "laAdrUt", "laAdrPo", "laAdrLa", "laAdrTe", "laAdrFa", "laAdrMo", "laAdrEp" };
     // The list starts with the person id; the eight values follow it.
     for (int i = 0; i < 8; ++i)
         setValue(grid, QString::fromLatin1(names[i]), address.value(i + 1));
+    return !text.isEmpty();
 }
 
 bool InfoPanel::editNotes(QPlainTextEdit* memo, const QString& caption, const std::function<bool(const QString&)>& store)
@@ -548,7 +741,7 @@ void InfoPanel::laAlertVisitorClick()
     if (!visits || !visits->isActive() || visits->isEmpty())
         return;
     QString result;
-    RoadHooks::services().SendAlert(21, CurrentRowRecord(visits), &result);
+    form_->road()->services().SendAlert(21, CurrentRowRecord(visits), &result);
     InfoBox(result);
 }
 
@@ -558,7 +751,7 @@ void InfoPanel::laAlertRecipientClick()
     if (!visits || !visits->isActive() || visits->isEmpty())
         return;
     QString result;
-    RoadHooks::services().SendAlert(1, CurrentRowRecord(visits), &result);
+    form_->road()->services().SendAlert(1, CurrentRowRecord(visits), &result);
     InfoBox(result);
 }
 
@@ -568,7 +761,7 @@ namespace {
 
 // The sections of the info page, each with its field grid and its button's name.
 struct SectionParts {
-    QWidget* section;
+    InfoSection section;
     QWidget* fields;
     const char* button;
 };
@@ -577,18 +770,19 @@ struct SectionParts {
 
 void InfoPanel::createSectionButtons()
 {
-    const SectionParts sections[] = { { form_->paBesokare, visitorFields_, "btBesMainMin" },
-        { form_->paMottagare, recipientFields_, "btMotMainMin" },
-        { form_->paStatusInfo, statusFields_, "btStaMainMin" }, { form_->paAreaInfo, areaFields_, "btAreaMainMin" } };
+    const SectionParts sections[] = { { InfoSection::Visitor, visitorFields_, "btBesMainMin" },
+        { InfoSection::Recipient, recipientFields_, "btMotMainMin" },
+        { InfoSection::Status, statusFields_, "btStaMainMin" }, { InfoSection::Area, areaFields_, "btAreaMainMin" } };
     for (const SectionParts& parts : sections) {
-        auto* button = new QToolButton(parts.section);
+        QWidget* section = this->section(parts.section);
+        auto* button = new QToolButton(section);
         button->setObjectName(QString::fromLatin1(parts.button));
         button->setArrowType(Qt::UpArrow);
         button->setAutoRaise(true);
         button->setToolTip(QStringLiteral("Minimera"));
         button->setProperty("fields", QVariant::fromValue(static_cast<QObject*>(parts.fields)));
-        QWidget* section = parts.section;
-        connect(button, &QToolButton::clicked, this, [this, section] { btMotMainMinClick(section); });
+        const InfoSection which = parts.section;
+        connect(button, &QToolButton::clicked, this, [this, which] { btMotMainMinClick(which); });
         // The area section's caption has no row of controls yet.
         if (auto* row = section->findChild<QLabel*>(section->objectName() + QStringLiteral("Caption"));
             row && qobject_cast<QHBoxLayout*>(row->parentWidget()->layout()))
@@ -598,34 +792,35 @@ void InfoPanel::createSectionButtons()
     }
 }
 
-QToolButton* InfoPanel::collapseButton(const QWidget* section) const
+QToolButton* InfoPanel::collapseButton(InfoSection which) const
 {
     for (const char* name : { "btBesMainMin", "btMotMainMin", "btStaMainMin", "btAreaMainMin" }) {
-        if (auto* button = section->findChild<QToolButton*>(QString::fromLatin1(name)))
+        if (auto* button = section(which)->findChild<QToolButton*>(QString::fromLatin1(name)))
             return button;
     }
     return nullptr;
 }
 
-bool InfoPanel::sectionCollapsed(const QWidget* section) const
+bool InfoPanel::sectionCollapsed(InfoSection which) const
 {
-    return section->property("Tag").toInt() > 0;
+    return collapsedHeight(which) > 0;
 }
 
-void InfoPanel::btMotMainMinClick(QWidget* section)
+void InfoPanel::btMotMainMinClick(InfoSection which)
 {
-    QToolButton* button = collapseButton(section);
+    QToolButton* button = collapseButton(which);
     if (!button)
         return;
+    QWidget* section = this->section(which);
     auto* fields = qobject_cast<QWidget*>(button->property("fields").value<QObject*>());
     // The Tag keeps the height the section had, as long as it is collapsed.
-    const bool collapse = !sectionCollapsed(section);
+    const bool collapse = !sectionCollapsed(which);
     section->setProperty("Tag", collapse ? section->height() : 0);
     if (fields)
         fields->setVisible(!collapse);
-    if (section == form_->paBesokare && lbExBes)
+    if (which == InfoSection::Visitor && lbExBes)
         lbExBes->setVisible(!collapse && list_->importPageShown());
-    if (section == form_->paStatusInfo && lbExSta)
+    if (which == InfoSection::Status && lbExSta)
         lbExSta->setVisible(!collapse && list_->importPageShown());
     button->setArrowType(collapse ? Qt::DownArrow : Qt::UpArrow);
     button->setToolTip(collapse ? QStringLiteral("Visa") : QStringLiteral("Minimera"));
@@ -633,7 +828,7 @@ void InfoPanel::btMotMainMinClick(QWidget* section)
 
 // --- tab icons -----------------------------------------------------------------------------
 
-void InfoPanel::setTabIcon(QWidget* page, int index)
+void InfoPanel::setTabIcon(InfoPage which, int index)
 {
     if (ILInfo.isEmpty()) {
         // 0..2 something to see, 3..5 the same greyed, 6 and 7 the attachments.
@@ -645,40 +840,37 @@ void InfoPanel::setTabIcon(QWidget* page, int index)
         const auto grey = [](const QIcon& icon) { return QIcon(icon.pixmap(16, QIcon::Disabled)); };
         ILInfo = { notes, address, photo, grey(notes), grey(address), grey(photo), files, grey(files) };
     }
-    const int tab = form_->pcInfo->indexOf(page);
+    const int tab = pcInfo->indexOf(page(which));
     if (tab < 0)
         return;
-    form_->pcInfo->setTabIcon(tab, index >= 0 && index < ILInfo.size() ? ILInfo.at(index) : QIcon());
-    form_->pcInfo->tabBar()->setTabData(tab, index);
+    pcInfo->setTabIcon(tab, index >= 0 && index < ILInfo.size() ? ILInfo.at(index) : QIcon());
+    pcInfo->tabBar()->setTabData(tab, index);
 }
 
-int InfoPanel::tabIconIndex(const QWidget* page) const
+int InfoPanel::tabIconIndex(InfoPage which) const
 {
-    const int tab = form_->pcInfo->indexOf(const_cast<QWidget*>(page));
-    const QVariant data = tab < 0 ? QVariant() : form_->pcInfo->tabBar()->tabData(tab);
+    const int tab = pcInfo->indexOf(page(which));
+    const QVariant data = tab < 0 ? QVariant() : pcInfo->tabBar()->tabData(tab);
     return data.isValid() ? data.toInt() : -1;
 }
 
-void InfoPanel::updateTabIcons()
+void InfoPanel::updateTabIcons(bool hasAddress)
 {
     const bool notes = !meVisitAnt->toPlainText().isEmpty() || !meBesAnt->toPlainText().isEmpty()
         || !meMotAnt->toPlainText().isEmpty();
-    setTabIcon(form_->tsNotes, notes ? 0 : 3);
-    const QString person = rowText(QStringLiteral("ID_Person"));
-    setTabIcon(form_->tsAdr, !person.isEmpty() && !ReadAddress(person).isEmpty() ? 1 : 4);
-    if (form_->pcInfo->isTabVisible(form_->pcInfo->indexOf(form_->tsImage))) {
+    setTabIcon(InfoPage::Notes, notes ? 0 : 3);
+    setTabIcon(InfoPage::Address, hasAddress ? 1 : 4);
+    if (pageVisible(InfoPage::Image)) {
         const bool picture = !ImFoto->property("file").toString().isEmpty() || !ImSign->property("file").toString().isEmpty();
-        setTabIcon(form_->tsImage, picture ? 2 : 5);
+        setTabIcon(InfoPage::Image, picture ? 2 : 5);
     }
     attachmentsListed();
 }
 
 void InfoPanel::attachmentsListed()
 {
-    if (attachments_)
-        attachments_->attachmentsListed();
     if (!list_->importPageShown())
-        setTabIcon(form_->tsAttachments, form_->lvAttachment->topLevelItemCount() > 0 ? 6 : 7);
+        setTabIcon(InfoPage::Attachments, attachments_ && !attachments_->fileNames().isEmpty() ? 6 : 7);
 }
 
 // --- an import file instead of a visit ------------------------------------------------------
@@ -692,16 +884,16 @@ void InfoPanel::createImportLists()
         section->layout()->addWidget(box);
         return box;
     };
-    lbExBes = list("lbExBes", form_->paBesokare);
-    lbExSta = list("lbExSta", form_->paStatusInfo);
+    lbExBes = list("lbExBes", sections_[0]);
+    lbExSta = list("lbExSta", sections_[2]);
 }
 
 void InfoPanel::hideImportInfo()
 {
     lbExBes->hide();
     lbExSta->hide();
-    visitorFields_->setVisible(!sectionCollapsed(form_->paBesokare));
-    statusFields_->setVisible(!sectionCollapsed(form_->paStatusInfo));
+    visitorFields_->setVisible(!sectionCollapsed(InfoSection::Visitor));
+    statusFields_->setVisible(!sectionCollapsed(InfoSection::Status));
 }
 
 void InfoPanel::ShowImportFileInfo()
@@ -725,8 +917,8 @@ void InfoPanel::ShowImportFileInfo()
     }
     visitorFields_->hide();
     statusFields_->hide();
-    lbExBes->setVisible(!sectionCollapsed(form_->paBesokare));
-    lbExSta->setVisible(!sectionCollapsed(form_->paStatusInfo));
+    lbExBes->setVisible(!sectionCollapsed(InfoSection::Visitor));
+    lbExSta->setVisible(!sectionCollapsed(InfoSection::Status));
 
     // The recipient: a known one by its id (field 42), else the file's names.
     const QString recipientId = field(42);
@@ -746,7 +938,7 @@ void InfoPanel::ShowImportFileInfo()
         if (name.startsWith(QLatin1String("laMot")) && name != u"laMottagareID")
             setValue(recipientFields_, name, RecipientValue(name.mid(5), recipient_));
     }
-    form_->pcInfo->setTabIcon(form_->pcInfo->indexOf(form_->tsInfo), QIcon());
+    setPageIcon(InfoPage::Info, QIcon());
 
     // Notes: only the recipient's; the file has no visit or person notes.
     for (QPlainTextEdit* memo : { meVisitAnt, meBesAnt, meMotAnt }) {
@@ -758,7 +950,7 @@ void InfoPanel::ShowImportFileInfo()
     btEditBesAntI->setEnabled(false);
     btEditMotAntI->setEnabled(!notes.isEmpty());
 
-    auto* address = form_->tsAdr->findChild<QWidget*>(QStringLiteral("paAdress"));
+    auto* address = pages_[4]->findChild<QWidget*>(QStringLiteral("paAdress"));
     const char* names[] = { "laAdrCo", "laAdrUt", "laAdrPo", "laAdrLa", "laAdrTe", "laAdrFa", "laAdrMo", "laAdrEp" };
     for (int i = 0; i < 8; ++i)
         setValue(address, QString::fromLatin1(names[i]), field(51 + i));

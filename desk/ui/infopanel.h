@@ -9,6 +9,12 @@
 // id that is not a plain name shows nothing rather than a file outside the
 // folders.
 //
+// The panel owns its widgets: the pages, the four sections of the info
+// page, the blocked-person mark, the general notes under the pages
+// (GeneralNotesList) and the attachments page (AttachmentView). The window
+// places widget() beside the visit list and reaches the rest through the
+// functions below.
+//
 // User-interface thread only.
 #include <QIcon>
 #include <QList>
@@ -21,7 +27,10 @@
 #include "records/recipientdata.h"
 
 class AttachmentView;
+class GeneralNotesList;
 class QLabel;
+class QSplitter;
+class QTabWidget;
 class QListWidget;
 class QPlainTextEdit;
 class QToolButton;
@@ -29,9 +38,52 @@ class QWidget;
 class TForm1;
 class VisitListArea;
 
+// The pages of the panel, in their order.
+enum class InfoPage { Info, Notes, Image, Attachments, Address };
+// The sections of the "Info" page, from the top.
+enum class InfoSection { Visitor, Recipient, Status, Area };
+
 class InfoPanel : public QObject {
 public:
+    // Builds the panel (paRight) as a child of the window.
     InfoPanel(TForm1* form, VisitListArea* list);
+
+    // The panel, for the window's splitter beside the list.
+    QWidget* widget() const { return paRight; }
+    // The page itself, for an area that puts its controls on it.
+    QWidget* page(InfoPage which) const;
+    bool pageVisible(InfoPage which) const;
+    void setPageVisible(InfoPage which, bool on);
+    void showPage(InfoPage which);
+    void setPageCaption(InfoPage which, const QString& caption);
+    QIcon pageIcon(InfoPage which) const;
+    void setPageIcon(InfoPage which, const QIcon& icon);
+    // While nobody is logged in the pages are hidden.
+    void setPagesShown(bool on);
+
+    // The section's widget, for the controls other areas add to it.
+    QWidget* section(InfoSection which) const;
+    // A control in the row of the section's caption, after position items.
+    void addToSectionCaption(InfoSection which, QWidget* control, int position);
+    // A control at the foot of the section.
+    void addToSection(InfoSection which, QWidget* control);
+    // The height a collapsed section had; 0 while it is expanded.
+    int collapsedHeight(InfoSection which) const;
+
+    // The blocked-person mark in the visitor section: shown with its hint
+    // (who blocked the person and when), hidden for an empty hint.
+    void setPersonAlert(const QString& hint);
+    bool personBlocked() const;
+    QString personAlertHint() const;
+
+    // The general notes under the pages and the panel that holds them.
+    GeneralNotesList* generalNotes() const { return generalNotes_; }
+    void hideNotesPanel();
+    bool notesPanelShown() const;
+    // The notes panel's height as the splitter holds it (fallback when it
+    // has none) and as the settings set it.
+    int notesPanelHeight(int fallback) const;
+    void setNotesPanelHeight(int height);
 
     // The panel for the current row (after every change of row and by the
     // commands that change a visit).
@@ -70,36 +122,38 @@ public:
         const QString& captions)>;
     void setRecipientEditor(RecipientEditor editor) { recipientEditor_ = std::move(editor); }
 
-    // "Bilagor": the view styles and the scan; the window lists the files.
+    // "Bilagor": the person's files, their view styles and the scan.
     AttachmentView* attachmentView() const { return attachments_; }
-    void attachmentsListed();
 
     // The small button of a section's caption (visitor, recipient, status,
     // area): the section shrinks to its caption, or shows its fields again.
-    void btMotMainMinClick(QWidget* section);
-    bool sectionCollapsed(const QWidget* section) const;
-    QToolButton* collapseButton(const QWidget* section) const;
+    void btMotMainMinClick(InfoSection which);
+    bool sectionCollapsed(InfoSection which) const;
+    QToolButton* collapseButton(InfoSection which) const;
 
     // The pages' icons tell whether there is something to see: notes 0 or
     // 3, address 1 or 4, photo 2 or 5, attachments 6 or 7; -1 for none.
-    int tabIconIndex(const QWidget* page) const;
+    int tabIconIndex(InfoPage which) const;
 
     // While the list shows its import page: the selected import file's
     // fields instead of a visit (nothing selected: no fields).
     void ShowImportFileInfo();
-    QListWidget* lbExBes = nullptr;
-    QListWidget* lbExSta = nullptr;
 
-    QPlainTextEdit* meVisitAnt = nullptr;
-    QPlainTextEdit* meBesAnt = nullptr;
-    QPlainTextEdit* meMotAnt = nullptr;
-    QLabel* laAlertVisitor = nullptr;
-    QLabel* laAlertRecipient = nullptr;
+    // The notes as the "Anteckningar" page shows them.
+    QString visitNotesShown() const;
+    QString personNotesShown() const;
+    QString recipientNotesShown() const;
+    // The import file's visitor and status fields over their sections;
+    // visible tells whether the list shows.
+    QStringList importVisitorLines(bool* visible = nullptr) const;
+    QStringList importStatusLines(bool* visible = nullptr) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void createPanel();
+    void attachmentsListed();
     void createInfoPage();
     void createNotesPage();
     void createImagePage();
@@ -108,20 +162,37 @@ private:
     void createSectionButtons();
     void createImportLists();
     void hideImportInfo();
-    void setTabIcon(QWidget* page, int index);
-    void updateTabIcons();
+    void setTabIcon(InfoPage which, int index);
+    // hasAddress: the current person has an address (showAddress read it).
+    void updateTabIcons(bool hasAddress);
     void showVisitor();
     void showRecipient();
     void showStatusAndArea();
     void showNotes();
     void showImages();
-    void showAddress();
+    // Fills the address page; true when the person has an address.
+    bool showAddress();
     bool editNotes(QPlainTextEdit* memo, const QString& caption, const std::function<bool(const QString&)>& store);
     QString rowText(const QString& field) const;
     QStringList visitorFieldList() const;
 
     TForm1* form_;
     VisitListArea* list_;
+    QWidget* paRight = nullptr;
+    QSplitter* splitNotes = nullptr; // pcInfo over paNotesOuter
+    QTabWidget* pcInfo = nullptr;
+    QWidget* pages_[5] = {}; // tsInfo, tsNotes, tsImage, tsAttachments, tsAdr
+    QWidget* sections_[4] = {}; // paBesokare, paMottagare, paStatusInfo, paAreaInfo
+    QLabel* imPersonAlert = nullptr;
+    QWidget* paNotesOuter = nullptr;
+    GeneralNotesList* generalNotes_ = nullptr;
+    QListWidget* lbExBes = nullptr;
+    QListWidget* lbExSta = nullptr;
+    QPlainTextEdit* meVisitAnt = nullptr;
+    QPlainTextEdit* meBesAnt = nullptr;
+    QPlainTextEdit* meMotAnt = nullptr;
+    QLabel* laAlertVisitor = nullptr;
+    QLabel* laAlertRecipient = nullptr;
     // The filtered panel, kept apart from the form: the panel's last events
     // come while the form is destroyed, when it can no longer be read.
     QObject* recipientPanel_ = nullptr;

@@ -56,81 +56,86 @@ TdlgPrintList::TdlgPrintList(const QString& layoutFolder, const QString& remembe
     setWindowTitle(QStringLiteral("Skriv ut lista"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    cbLayout = named(new QComboBox(this), "cbLayout");
-    cbLayout->setMinimumWidth(260);
-    form->addRow(QStringLiteral("Layout"), cbLayout);
-    cbPrinter = named(new QComboBox(this), "cbPrinter");
-    form->addRow(QStringLiteral("Skrivare"), cbPrinter);
+    ui_.cbLayout = named(new QComboBox(this), "cbLayout");
+    ui_.cbLayout->setMinimumWidth(260);
+    form->addRow(QStringLiteral("Layout"), ui_.cbLayout);
+    ui_.cbPrinter = named(new QComboBox(this), "cbPrinter");
+    form->addRow(QStringLiteral("Skrivare"), ui_.cbPrinter);
     auto* pdfRow = new QHBoxLayout;
-    edPdfFile = named(new QLineEdit(this), "edPdfFile");
-    btPdfFile = named(new QPushButton(QStringLiteral("..."), this), "btPdfFile");
-    btPdfFile->setMaximumWidth(btPdfFile->fontMetrics().horizontalAdvance(btPdfFile->text()) + 24);
-    pdfRow->addWidget(edPdfFile, 1);
-    pdfRow->addWidget(btPdfFile);
+    ui_.edPdfFile = named(new QLineEdit(this), "edPdfFile");
+    ui_.btPdfFile = named(new QPushButton(QStringLiteral("..."), this), "btPdfFile");
+    ui_.btPdfFile->setMaximumWidth(ui_.btPdfFile->fontMetrics().horizontalAdvance(ui_.btPdfFile->text()) + 24);
+    pdfRow->addWidget(ui_.edPdfFile, 1);
+    pdfRow->addWidget(ui_.btPdfFile);
     form->addRow(QStringLiteral("PDF-fil"), pdfRow);
     layout->addLayout(form);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btPrint = named(new QPushButton(QStringLiteral("Skriv ut"), this), "btPrint");
-    btPrint->setDefault(true);
-    btPreview = named(new QPushButton(QStringLiteral("Granska"), this), "btPreview");
-    btCancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
-    for (QPushButton* b : { btPrint, btPreview, btCancel })
+    ui_.btPrint = named(new QPushButton(QStringLiteral("Skriv ut"), this), "btPrint");
+    ui_.btPrint->setDefault(true);
+    ui_.btPreview = named(new QPushButton(QStringLiteral("Granska"), this), "btPreview");
+    ui_.btCancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
+    for (QPushButton* b : { ui_.btPrint, ui_.btPreview, ui_.btCancel })
         buttons->addWidget(b);
     layout->addLayout(buttons);
 
     const QStringList layouts = listLayouts(layoutFolder);
-    cbLayout->addItems(layouts);
-    cbLayout->setCurrentIndex(qMax(0, indexIgnoringCase(layouts, rememberedLayout)));
+    ui_.cbLayout->addItems(layouts);
+    ui_.cbLayout->setCurrentIndex(qMax(0, indexIgnoringCase(layouts, rememberedLayout)));
     QStringList printers = GetPrinterNames();
     printers << pdfEntry();
-    cbPrinter->addItems(printers);
+    ui_.cbPrinter->addItems(printers);
     const int printer = indexIgnoringCase(printers, rememberedPrinter.isEmpty() ? CurrentPrinterName() : rememberedPrinter);
-    cbPrinter->setCurrentIndex(qMax(0, printer));
+    ui_.cbPrinter->setCurrentIndex(qMax(0, printer));
 
-    connect(cbPrinter, &QComboBox::currentIndexChanged, this, [this] { showPdfFile(); });
-    connect(btPdfFile, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getSaveFileName(this, QString(), edPdfFile->text(), QStringLiteral("PDF (*.pdf)"));
+    connect(ui_.cbPrinter, &QComboBox::currentIndexChanged, this, [this] { showPdfFile(); });
+    connect(ui_.btPdfFile, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getSaveFileName(this, QString(), ui_.edPdfFile->text(), QStringLiteral("PDF (*.pdf)"));
         if (!file.isEmpty())
-            edPdfFile->setText(file);
+            ui_.edPdfFile->setText(file);
     });
-    connect(btPrint, &QPushButton::clicked, this, [this] { take(false); });
-    connect(btPreview, &QPushButton::clicked, this, [this] { take(true); });
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btPrint, &QPushButton::clicked, this, [this] { take(false); });
+    connect(ui_.btPreview, &QPushButton::clicked, this, [this] { take(true); });
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
     showPdfFile();
     TranslateForm(this);
 }
 
 void TdlgPrintList::showPdfFile()
 {
-    const bool pdf = cbPrinter->currentText() == pdfEntry();
-    edPdfFile->setEnabled(pdf);
-    btPdfFile->setEnabled(pdf);
+    const bool pdf = ui_.cbPrinter->currentText() == pdfEntry();
+    ui_.edPdfFile->setEnabled(pdf);
+    ui_.btPdfFile->setEnabled(pdf);
 }
 
 void TdlgPrintList::take(bool preview)
 {
     preview_ = preview;
-    if (!preview && cbPrinter->currentText() == pdfEntry() && edPdfFile->text().trimmed().isEmpty()) {
+    if (!preview && ui_.cbPrinter->currentText() == pdfEntry() && ui_.edPdfFile->text().trimmed().isEmpty()) {
         MsgBox(QStringLiteral("Ange namnet på PDF-filen."), MB_OK | MB_ICONWARNING);
-        edPdfFile->setFocus();
+        ui_.edPdfFile->setFocus();
         return;
     }
     accept();
 }
 
+QString TdlgPrintList::chosenLayoutName() const
+{
+    return ui_.cbLayout->currentText();
+}
+
 ListPrintChoice TdlgPrintList::choice() const
 {
     ListPrintChoice c;
-    c.layoutFile = QDir(folder_).filePath(cbLayout->currentText());
+    c.layoutFile = QDir(folder_).filePath(ui_.cbLayout->currentText());
     if (preview_) {
         c.output = 1;
-    } else if (cbPrinter->currentText() == pdfEntry()) {
+    } else if (ui_.cbPrinter->currentText() == pdfEntry()) {
         c.output = 6;
-        c.pdfFile = edPdfFile->text().trimmed();
+        c.pdfFile = ui_.edPdfFile->text().trimmed();
     } else {
-        c.printer = cbPrinter->currentText();
+        c.printer = ui_.cbPrinter->currentText();
     }
     return c;
 }
@@ -150,7 +155,7 @@ bool PrintListWithDialog(Dataset& rows, const QList<ListGridColumn>& columns, QS
         return false;
     }
     const ListPrintChoice choice = dialog.choice();
-    s.currentListLayout = dialog.cbLayout->currentText();
+    s.currentListLayout = dialog.chosenLayoutName();
     if (choice.output == 2)
         s.currentListPrinter = choice.printer;
 

@@ -30,17 +30,11 @@ public:
         QWidget* parent = nullptr);
 
     ListPrintChoice choice() const;
+    // The layout's name as chosen, remembered for the next list.
+    QString chosenLayoutName() const;
     // "Skriv ut" (output 2, or 6 for the PDF entry) and "Granska" (1): the
     // choice is taken unless the PDF entry has no file name.
     void take(bool preview);
-
-    QComboBox* cbLayout = nullptr;
-    QComboBox* cbPrinter = nullptr;
-    QLineEdit* edPdfFile = nullptr;
-    QPushButton* btPdfFile = nullptr;
-    QPushButton* btPrint = nullptr;
-    QPushButton* btPreview = nullptr;
-    QPushButton* btCancel = nullptr;
 
     // The entry of the printer list that writes a PDF file.
     static QString pdfEntry();
@@ -49,6 +43,21 @@ private:
     void showPdfFile();
     QString folder_;
     bool preview_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QComboBox* cbLayout = nullptr;
+        QComboBox* cbPrinter = nullptr;
+        QLineEdit* edPdfFile = nullptr;
+        QPushButton* btPdfFile = nullptr;
+        QPushButton* btPrint = nullptr;
+        QPushButton* btPreview = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // Asks with the dialog and prints the rows (each row the current one in

@@ -88,36 +88,36 @@ TdlgLogIn::TdlgLogIn(QWidget* parent)
     setWindowTitle(QStringLiteral("Login"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    Notebook1 = named(new QStackedWidget(this), "Notebook1");
+    ui_.Notebook1 = named(new QStackedWidget(this), "Notebook1");
 
     // "Login"
-    Login = named(new QWidget, "Login");
-    imLogo = named(new QLabel(Login), "imLogo");
-    imLogo->setAlignment(Qt::AlignCenter);
-    imLogo->hide();
-    eUser = named(new QLineEdit(Login), "eUser");
-    ePassword = named(new QLineEdit(Login), "ePassword");
-    ePassword->setEchoMode(QLineEdit::Password);
-    laUser = label(Login, "laUser", QStringLiteral("Användarnamn:"), eUser);
-    laPassword = label(Login, "laPassword", QStringLiteral("Lösenord:"), ePassword);
-    btOK = named(new QPushButton(QStringLiteral("OK"), Login), "btOK");
-    btOK->setDefault(true);
-    btCancel = named(new QPushButton(QStringLiteral("Avsluta"), Login), "btCancel");
+    ui_.Login = named(new QWidget, "Login");
+    ui_.imLogo = named(new QLabel(ui_.Login), "imLogo");
+    ui_.imLogo->setAlignment(Qt::AlignCenter);
+    ui_.imLogo->hide();
+    ui_.eUser = named(new QLineEdit(ui_.Login), "eUser");
+    ui_.ePassword = named(new QLineEdit(ui_.Login), "ePassword");
+    ui_.ePassword->setEchoMode(QLineEdit::Password);
+    ui_.laUser = label(ui_.Login, "laUser", QStringLiteral("Användarnamn:"), ui_.eUser);
+    ui_.laPassword = label(ui_.Login, "laPassword", QStringLiteral("Lösenord:"), ui_.ePassword);
+    ui_.btOK = named(new QPushButton(QStringLiteral("OK"), ui_.Login), "btOK");
+    ui_.btOK->setDefault(true);
+    ui_.btCancel = named(new QPushButton(QStringLiteral("Avsluta"), ui_.Login), "btCancel");
     {
         auto* fields = new QGridLayout;
-        fields->addWidget(laUser, 0, 0);
-        fields->addWidget(eUser, 0, 1);
-        fields->addWidget(laPassword, 1, 0);
-        fields->addWidget(ePassword, 1, 1);
+        fields->addWidget(ui_.laUser, 0, 0);
+        fields->addWidget(ui_.eUser, 0, 1);
+        fields->addWidget(ui_.laPassword, 1, 0);
+        fields->addWidget(ui_.ePassword, 1, 1);
         fields->setColumnMinimumWidth(1, 180);
         auto* top = new QHBoxLayout;
-        top->addWidget(imLogo);
+        top->addWidget(ui_.imLogo);
         top->addLayout(fields, 1);
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        buttons->addWidget(btOK);
-        buttons->addWidget(btCancel);
-        auto* page = new QVBoxLayout(Login);
+        buttons->addWidget(ui_.btOK);
+        buttons->addWidget(ui_.btCancel);
+        auto* page = new QVBoxLayout(ui_.Login);
         page->setContentsMargins(0, 0, 0, 0);
         page->addLayout(top);
         page->addStretch(1);
@@ -125,92 +125,92 @@ TdlgLogIn::TdlgLogIn(QWidget* parent)
     }
 
     // "Change"
-    Change = named(new QWidget, "Change");
-    btNew = toolButton(Change, "btNew", QStringLiteral("   Ny   "));
-    btEdit = toolButton(Change, "btEdit", QStringLiteral("Ändra"));
-    btDelete = toolButton(Change, "btDelete", QStringLiteral("Ta bort"));
-    btRights = toolButton(Change, "btRights", QStringLiteral("Behörighet"));
-    lvUserList = named(new QTreeWidget(Change), "lvUserList");
-    lvUserList->setColumnCount(4);
-    lvUserList->setHeaderLabels({ QStringLiteral("Signatur"), QStringLiteral("Password"),
+    ui_.Change = named(new QWidget, "Change");
+    ui_.btNew = toolButton(ui_.Change, "btNew", QStringLiteral("   Ny   "));
+    ui_.btEdit = toolButton(ui_.Change, "btEdit", QStringLiteral("Ändra"));
+    ui_.btDelete = toolButton(ui_.Change, "btDelete", QStringLiteral("Ta bort"));
+    ui_.btRights = toolButton(ui_.Change, "btRights", QStringLiteral("Behörighet"));
+    ui_.lvUserList = named(new QTreeWidget(ui_.Change), "lvUserList");
+    ui_.lvUserList->setColumnCount(4);
+    ui_.lvUserList->setHeaderLabels({ QStringLiteral("Signatur"), QStringLiteral("Password"),
         QStringLiteral("Namn"), QStringLiteral("Behörighet") });
-    lvUserList->setRootIsDecorated(false);
-    lvUserList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvUserList->setSortingEnabled(true);
-    lvUserList->sortByColumn(0, Qt::AscendingOrder);
-    lvUserList->setColumnWidth(0, 90);
-    lvUserList->setColumnHidden(1, true);
-    lvUserList->setColumnWidth(2, 170);
-    lvUserList->setColumnWidth(3, 110);
-    paAutoLogOut = named(new QWidget(Change), "paAutoLogOut");
-    cbAutoLogOut = named(new QComboBox(paAutoLogOut), "cbAutoLogOut");
-    cbAutoLogOut->addItems({ QStringLiteral("(Använd ej)"), QStringLiteral("efter 5 min"),
+    ui_.lvUserList->setRootIsDecorated(false);
+    ui_.lvUserList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui_.lvUserList->setSortingEnabled(true);
+    ui_.lvUserList->sortByColumn(0, Qt::AscendingOrder);
+    ui_.lvUserList->setColumnWidth(0, 90);
+    ui_.lvUserList->setColumnHidden(1, true);
+    ui_.lvUserList->setColumnWidth(2, 170);
+    ui_.lvUserList->setColumnWidth(3, 110);
+    ui_.paAutoLogOut = named(new QWidget(ui_.Change), "paAutoLogOut");
+    ui_.cbAutoLogOut = named(new QComboBox(ui_.paAutoLogOut), "cbAutoLogOut");
+    ui_.cbAutoLogOut->addItems({ QStringLiteral("(Använd ej)"), QStringLiteral("efter 5 min"),
         QStringLiteral("efter 10 min"), QStringLiteral("efter 20 min"), QStringLiteral("efter 30 min"),
         QStringLiteral("efter 60 min"), QStringLiteral("efter 120 min"), QStringLiteral("efter 240 min") });
-    laAutoLogOut = label(paAutoLogOut, "laAutoLogOut", QStringLiteral("Logga ut automatiskt"), cbAutoLogOut);
-    laAutoLogOut->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    btOK2 = named(new QPushButton(QStringLiteral("OK"), Change), "btOK2");
-    btCancel2 = named(new QPushButton(QStringLiteral("Avsluta"), Change), "btCancel2");
+    ui_.laAutoLogOut = label(ui_.paAutoLogOut, "laAutoLogOut", QStringLiteral("Logga ut automatiskt"), ui_.cbAutoLogOut);
+    ui_.laAutoLogOut->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    ui_.btOK2 = named(new QPushButton(QStringLiteral("OK"), ui_.Change), "btOK2");
+    ui_.btCancel2 = named(new QPushButton(QStringLiteral("Avsluta"), ui_.Change), "btCancel2");
     {
         auto* tools = new QHBoxLayout;
         tools->setSpacing(2);
-        tools->addWidget(btNew);
-        tools->addWidget(btEdit);
-        tools->addWidget(btDelete);
-        tools->addWidget(btRights);
+        tools->addWidget(ui_.btNew);
+        tools->addWidget(ui_.btEdit);
+        tools->addWidget(ui_.btDelete);
+        tools->addWidget(ui_.btRights);
         tools->addStretch(1);
-        auto* logout = new QHBoxLayout(paAutoLogOut);
+        auto* logout = new QHBoxLayout(ui_.paAutoLogOut);
         logout->setContentsMargins(0, 0, 0, 0);
-        logout->addWidget(laAutoLogOut);
-        logout->addWidget(cbAutoLogOut);
+        logout->addWidget(ui_.laAutoLogOut);
+        logout->addWidget(ui_.cbAutoLogOut);
         logout->addStretch(1);
         auto* buttons = new QHBoxLayout;
-        buttons->addWidget(paAutoLogOut, 1);
-        buttons->addWidget(btOK2);
-        buttons->addWidget(btCancel2);
-        auto* page = new QVBoxLayout(Change);
+        buttons->addWidget(ui_.paAutoLogOut, 1);
+        buttons->addWidget(ui_.btOK2);
+        buttons->addWidget(ui_.btCancel2);
+        auto* page = new QVBoxLayout(ui_.Change);
         page->setContentsMargins(0, 0, 0, 0);
         page->addLayout(tools);
-        page->addWidget(lvUserList, 1);
+        page->addWidget(ui_.lvUserList, 1);
         page->addLayout(buttons);
     }
 
-    Notebook1->addWidget(Login);
-    Notebook1->addWidget(Change);
+    ui_.Notebook1->addWidget(ui_.Login);
+    ui_.Notebook1->addWidget(ui_.Change);
     auto* main = new QVBoxLayout(this);
-    main->addWidget(Notebook1);
+    main->addWidget(ui_.Notebook1);
 
-    connect(btOK, &QPushButton::clicked, this, &TdlgLogIn::btOKClick);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btOK2, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btCancel2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btNew, &QToolButton::clicked, this, &TdlgLogIn::btNewClick);
-    connect(btEdit, &QToolButton::clicked, this, &TdlgLogIn::btEditClick);
-    connect(btDelete, &QToolButton::clicked, this, &TdlgLogIn::btDeleteClick);
-    connect(btRights, &QToolButton::clicked, this, &TdlgLogIn::btRightsClick);
-    connect(lvUserList, &QTreeWidget::itemSelectionChanged, this, &TdlgLogIn::updateButtons);
-    connect(lvUserList, &QTreeWidget::currentItemChanged, this, &TdlgLogIn::updateButtons);
-    connect(lvUserList, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (btEdit->isEnabled())
+    connect(ui_.btOK, &QPushButton::clicked, this, &TdlgLogIn::btOKClick);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btOK2, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btCancel2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btNew, &QToolButton::clicked, this, &TdlgLogIn::btNewClick);
+    connect(ui_.btEdit, &QToolButton::clicked, this, &TdlgLogIn::btEditClick);
+    connect(ui_.btDelete, &QToolButton::clicked, this, &TdlgLogIn::btDeleteClick);
+    connect(ui_.btRights, &QToolButton::clicked, this, &TdlgLogIn::btRightsClick);
+    connect(ui_.lvUserList, &QTreeWidget::itemSelectionChanged, this, &TdlgLogIn::updateButtons);
+    connect(ui_.lvUserList, &QTreeWidget::currentItemChanged, this, &TdlgLogIn::updateButtons);
+    connect(ui_.lvUserList, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (ui_.btEdit->isEnabled())
             btEditClick();
     });
     connect(&RightsEvents::instance(), &RightsEvents::userTypesRemapped, this, &TdlgLogIn::remapItemTypes);
 
     TranslateForm(this, QStringLiteral("btOK2;btCancel2"));
-    btOK2->setText(btOK->text());
-    btCancel2->setText(btCancel->text());
+    ui_.btOK2->setText(ui_.btOK->text());
+    ui_.btCancel2->setText(ui_.btCancel->text());
     showPage(Page::Login);
 }
 
 void TdlgLogIn::showPage(Page page)
 {
     page_ = page;
-    QWidget* shown = page == Page::Login ? Login : Change;
-    QWidget* hidden = page == Page::Login ? Change : Login;
+    QWidget* shown = page == Page::Login ? ui_.Login : ui_.Change;
+    QWidget* hidden = page == Page::Login ? ui_.Change : ui_.Login;
     // The notebook takes the size of the page shown, not of the larger one.
     hidden->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     shown->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    Notebook1->setCurrentWidget(shown);
+    ui_.Notebook1->setCurrentWidget(shown);
     if (page == Page::Change)
         resize(minimumSizeHint().expandedTo(QSize(480, 320)));
     else
@@ -219,10 +219,10 @@ void TdlgLogIn::showPage(Page page)
 
 void TdlgLogIn::setLogo(const QPixmap& logo)
 {
-    imLogo->setVisible(!logo.isNull());
+    ui_.imLogo->setVisible(!logo.isNull());
     // Wide enough that the picture's small print stays readable.
     if (!logo.isNull())
-        imLogo->setPixmap(logo.scaled(QSize(240, 96), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        ui_.imLogo->setPixmap(logo.scaled(QSize(240, 96), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     if (page_ == Page::Login)
         resize(minimumSizeHint().expandedTo(QSize(340, 0)));
 }
@@ -234,8 +234,8 @@ int TdlgLogIn::LoadUserList()
         return result;
     if (list_.firstUseAccount) {
         const QString password = FirstUsePassword();
-        eUser->setText(QStringLiteral("SYS"));
-        ePassword->setText(password);
+        ui_.eUser->setText(QStringLiteral("SYS"));
+        ui_.ePassword->setText(password);
         QString note = Translate(
             QStringLiteral(
                 "You have no registred user yet, so use username \"SYS\" and password \"907158\" to log in."),
@@ -261,30 +261,30 @@ bool TdlgLogIn::LoginAs(const QString& userName, bool skipCheck)
 
 void TdlgLogIn::btOKClick()
 {
-    const QString name = eUser->text();
+    const QString name = ui_.eUser->text();
     if (name.isEmpty()) {
         InfoBox(Translate(
             QStringLiteral("You have to enter a username."), QStringLiteral("Du måste ange en användare.")));
-        eUser->setFocus();
+        ui_.eUser->setFocus();
         return;
     }
-    const QString password = ePassword->text();
+    const QString password = ui_.ePassword->text();
     if (CheckUser(name, password) != UserListFile::Ok) {
         InfoBox(Translate(
             QStringLiteral("Wrong user or password."), QStringLiteral("Fel användare eller lösenord.")));
         if (++failures_ >= 3) {
-            ePassword->clear();
+            ui_.ePassword->clear();
             reject();
             return;
         }
-        ePassword->setFocus();
-        ePassword->selectAll();
+        ui_.ePassword->setFocus();
+        ui_.ePassword->selectAll();
         return;
     }
     LoginState& state = CurrentLogin();
     state.userName = name;
     state.password = PasswordProof::of(password);
-    ePassword->clear();
+    ui_.ePassword->clear();
     accept();
 }
 
@@ -308,46 +308,46 @@ UserItem TdlgLogIn::userOf(const QTreeWidgetItem* item) const
 
 void TdlgLogIn::fillUserList()
 {
-    lvUserList->clear();
+    ui_.lvUserList->clear();
     QTreeWidgetItem* current = nullptr;
     for (const UserItem& user : list_.items()) {
-        auto* item = new QTreeWidgetItem(lvUserList);
+        auto* item = new QTreeWidgetItem(ui_.lvUserList);
         setItem(item, user);
         if (!current && TextEquals(user.name, CurrentLogin().userName))
             current = item;
     }
     if (current) {
-        lvUserList->setCurrentItem(current);
-        lvUserList->scrollToItem(current);
+        ui_.lvUserList->setCurrentItem(current);
+        ui_.lvUserList->scrollToItem(current);
     }
     updateButtons();
 }
 
 void TdlgLogIn::updateButtons()
 {
-    QTreeWidgetItem* item = lvUserList->currentItem();
+    QTreeWidgetItem* item = ui_.lvUserList->currentItem();
     const bool selected = item && item->isSelected();
-    btEdit->setEnabled(selected);
-    btDelete->setEnabled(selected
-        && (!TextEquals(item->text(0), CurrentLogin().userName) || lvUserList->topLevelItemCount() == 1));
+    ui_.btEdit->setEnabled(selected);
+    ui_.btDelete->setEnabled(selected
+        && (!TextEquals(item->text(0), CurrentLogin().userName) || ui_.lvUserList->topLevelItemCount() == 1));
 }
 
 void TdlgLogIn::btNewClick()
 {
-    const QString line = NewUserLine(lvUserList->topLevelItemCount() == 0);
+    const QString line = NewUserLine(ui_.lvUserList->topLevelItemCount() == 0);
     if (line.isEmpty())
         return;
-    auto* item = new QTreeWidgetItem(lvUserList);
+    auto* item = new QTreeWidgetItem(ui_.lvUserList);
     setItem(item, UserListFile::itemOf(line));
-    lvUserList->clearSelection();
-    lvUserList->setCurrentItem(item);
+    ui_.lvUserList->clearSelection();
+    ui_.lvUserList->setCurrentItem(item);
     item->setSelected(true);
     updateButtons();
 }
 
 void TdlgLogIn::btEditClick()
 {
-    QTreeWidgetItem* item = lvUserList->currentItem();
+    QTreeWidgetItem* item = ui_.lvUserList->currentItem();
     if (!item || !item->isSelected())
         return;
     const QString line = EditUserLine(UserListFile::lineOf(userOf(item)));
@@ -358,7 +358,7 @@ void TdlgLogIn::btEditClick()
 
 void TdlgLogIn::btDeleteClick()
 {
-    QTreeWidgetItem* item = lvUserList->currentItem();
+    QTreeWidgetItem* item = ui_.lvUserList->currentItem();
     if (!item || !item->isSelected())
         return;
     if (MsgBox(Translate(QStringLiteral("Are you sure you want to delete this user?"),
@@ -368,26 +368,26 @@ void TdlgLogIn::btDeleteClick()
         return;
     deletedNames_ << item->text(0);
     delete item;
-    if (QTreeWidgetItem* focused = lvUserList->currentItem())
+    if (QTreeWidgetItem* focused = ui_.lvUserList->currentItem())
         focused->setSelected(true);
     updateButtons();
 }
 
 void TdlgLogIn::btRightsClick()
 {
-    QTreeWidgetItem* item = lvUserList->currentItem();
+    QTreeWidgetItem* item = ui_.lvUserList->currentItem();
     const int type = item && item->isSelected() ? item->data(0, kTypeRole).toInt() : 1;
     if (!EditRights(type))
         return;
     // Type names may have changed.
-    for (int i = 0; i < lvUserList->topLevelItemCount(); ++i)
-        setItem(lvUserList->topLevelItem(i), userOf(lvUserList->topLevelItem(i)));
+    for (int i = 0; i < ui_.lvUserList->topLevelItemCount(); ++i)
+        setItem(ui_.lvUserList->topLevelItem(i), userOf(ui_.lvUserList->topLevelItem(i)));
 }
 
 void TdlgLogIn::remapItemTypes(const QList<int>& newTypeOfOld)
 {
-    for (int i = 0; i < lvUserList->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvUserList->topLevelItem(i);
+    for (int i = 0; i < ui_.lvUserList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui_.lvUserList->topLevelItem(i);
         UserItem user = userOf(item);
         if (user.typeIndex >= 1 && user.typeIndex < newTypeOfOld.size())
             user.typeIndex = newTypeOfOld[user.typeIndex];
@@ -395,16 +395,31 @@ void TdlgLogIn::remapItemTypes(const QList<int>& newTypeOfOld)
     }
 }
 
+void TdlgLogIn::setUpAdministration(bool rightsCatalogue, bool mayEditRights, bool idleTracking, int logoutMinutes)
+{
+    ui_.btRights->setVisible(rightsCatalogue);
+    ui_.btRights->setEnabled(mayEditRights);
+    ui_.paAutoLogOut->setVisible(idleTracking);
+    int entry = 0;
+    for (int i = 0; i < ui_.cbAutoLogOut->count(); ++i) {
+        if (DigitsOnly(ui_.cbAutoLogOut->itemText(i)).toInt() == logoutMinutes) {
+            entry = i;
+            break;
+        }
+    }
+    ui_.cbAutoLogOut->setCurrentIndex(entry);
+}
+
 int TdlgLogIn::chosenLogoutMinutes() const
 {
-    return DigitsOnly(cbAutoLogOut->currentText()).toInt();
+    return DigitsOnly(ui_.cbAutoLogOut->currentText()).toInt();
 }
 
 bool TdlgLogIn::SaveUserList(QString* error)
 {
     QList<UserItem> items;
-    for (int i = 0; i < lvUserList->topLevelItemCount(); ++i)
-        items << userOf(lvUserList->topLevelItem(i));
+    for (int i = 0; i < ui_.lvUserList->topLevelItemCount(); ++i)
+        items << userOf(ui_.lvUserList->topLevelItem(i));
     list_.applyEdits(items, deletedNames_);
     return list_.write(error);
 }
@@ -418,58 +433,58 @@ TdlgLoginEdit::TdlgLoginEdit(QWidget* parent)
     setWindowTitle(QStringLiteral("Ändra användare"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    eSign = named(new QLineEdit(this), "eSign");
-    btSign = toolButton(this, "btSign", QStringLiteral("..."));
-    eName = named(new QLineEdit(this), "eName");
-    cbRights = named(new QComboBox(this), "cbRights");
-    btBehor = toolButton(this, "btBehor", QStringLiteral("..."));
-    ePass = named(new QLineEdit(this), "ePass");
+    ui_.eSign = named(new QLineEdit(this), "eSign");
+    ui_.btSign = toolButton(this, "btSign", QStringLiteral("..."));
+    ui_.eName = named(new QLineEdit(this), "eName");
+    ui_.cbRights = named(new QComboBox(this), "cbRights");
+    ui_.btBehor = toolButton(this, "btBehor", QStringLiteral("..."));
+    ui_.ePass = named(new QLineEdit(this), "ePass");
     // Set with "..." only: it looks, and takes the focus, as a box nobody types in.
-    SetEditReadOnly(ePass, true);
-    ePass->setEchoMode(QLineEdit::Password);
-    btPass = toolButton(this, "btPass", QStringLiteral("..."));
-    laSign = label(this, "laSign", QStringLiteral("Användare (signatur)"), eSign);
-    laName = label(this, "laName", QStringLiteral("Namn"), eName);
-    laRights = label(this, "laRights", QStringLiteral("Behörighet"), cbRights);
-    laPass = label(this, "laPass", QStringLiteral("Lösenord"), ePass);
-    btOK = named(new QPushButton(QStringLiteral("OK"), this), "btOK");
-    btOK->setDefault(true);
-    btCancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
+    SetEditReadOnly(ui_.ePass, true);
+    ui_.ePass->setEchoMode(QLineEdit::Password);
+    ui_.btPass = toolButton(this, "btPass", QStringLiteral("..."));
+    ui_.laSign = label(this, "laSign", QStringLiteral("Användare (signatur)"), ui_.eSign);
+    ui_.laName = label(this, "laName", QStringLiteral("Namn"), ui_.eName);
+    ui_.laRights = label(this, "laRights", QStringLiteral("Behörighet"), ui_.cbRights);
+    ui_.laPass = label(this, "laPass", QStringLiteral("Lösenord"), ui_.ePass);
+    ui_.btOK = named(new QPushButton(QStringLiteral("OK"), this), "btOK");
+    ui_.btOK->setDefault(true);
+    ui_.btCancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
 
     auto* grid = new QGridLayout;
-    grid->addWidget(laSign, 0, 0);
-    grid->addWidget(eSign, 0, 1);
-    grid->addWidget(btSign, 0, 2);
-    grid->addWidget(laName, 1, 0);
-    grid->addWidget(eName, 1, 1);
-    grid->addWidget(laRights, 2, 0);
+    grid->addWidget(ui_.laSign, 0, 0);
+    grid->addWidget(ui_.eSign, 0, 1);
+    grid->addWidget(ui_.btSign, 0, 2);
+    grid->addWidget(ui_.laName, 1, 0);
+    grid->addWidget(ui_.eName, 1, 1);
+    grid->addWidget(ui_.laRights, 2, 0);
     auto* rightsRow = new QHBoxLayout;
-    rightsRow->addWidget(cbRights, 1);
+    rightsRow->addWidget(ui_.cbRights, 1);
     rightsRow->addStretch(0);
     grid->addLayout(rightsRow, 2, 1);
-    grid->addWidget(btBehor, 2, 2);
-    grid->addWidget(laPass, 3, 0);
-    grid->addWidget(ePass, 3, 1);
-    grid->addWidget(btPass, 3, 2);
+    grid->addWidget(ui_.btBehor, 2, 2);
+    grid->addWidget(ui_.laPass, 3, 0);
+    grid->addWidget(ui_.ePass, 3, 1);
+    grid->addWidget(ui_.btPass, 3, 2);
     grid->setColumnMinimumWidth(1, 200);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
+    buttons->addWidget(ui_.btOK);
+    buttons->addWidget(ui_.btCancel);
     auto* main = new QVBoxLayout(this);
     main->addLayout(grid);
     main->addStretch(1);
     main->addLayout(buttons);
 
-    connect(btOK, &QPushButton::clicked, this, &TdlgLoginEdit::btOKClick);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btPass, &QToolButton::clicked, this, &TdlgLoginEdit::btPassClick);
-    connect(btSign, &QToolButton::clicked, this, &TdlgLoginEdit::btSignClick);
-    connect(btBehor, &QToolButton::clicked, this, &TdlgLoginEdit::btBehorClick);
+    connect(ui_.btOK, &QPushButton::clicked, this, &TdlgLoginEdit::btOKClick);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btPass, &QToolButton::clicked, this, &TdlgLoginEdit::btPassClick);
+    connect(ui_.btSign, &QToolButton::clicked, this, &TdlgLoginEdit::btSignClick);
+    connect(ui_.btBehor, &QToolButton::clicked, this, &TdlgLoginEdit::btBehorClick);
     connect(&RightsEvents::instance(), &RightsEvents::userTypesRemapped, this, [this](const QList<int>& map) {
-        const int current = cbRights->currentIndex();
+        const int current = ui_.cbRights->currentIndex();
         if (current >= 1 && current < map.size())
-            cbRights->setCurrentIndex(map[current]);
+            ui_.cbRights->setCurrentIndex(map[current]);
         if (unknownType_ >= 1 && unknownType_ < map.size())
             unknownType_ = map[unknownType_];
     });
@@ -481,33 +496,33 @@ TdlgLoginEdit::TdlgLoginEdit(QWidget* parent)
 
 void TdlgLoginEdit::fillTypes()
 {
-    const int current = cbRights->currentIndex();
-    cbRights->clear();
-    cbRights->addItems(UserTypeDisplayNames());
-    cbRights->setCurrentIndex(current < cbRights->count() ? current : -1);
-    btBehor->setVisible(RightsCatalogueExists());
+    const int current = ui_.cbRights->currentIndex();
+    ui_.cbRights->clear();
+    ui_.cbRights->addItems(UserTypeDisplayNames());
+    ui_.cbRights->setCurrentIndex(current < ui_.cbRights->count() ? current : -1);
+    ui_.btBehor->setVisible(RightsCatalogueExists());
     if (RightsCatalogueExists()) {
-        cbRights->setMinimumWidth(0);
-        cbRights->setMaximumWidth(QWIDGETSIZE_MAX);
+        ui_.cbRights->setMinimumWidth(0);
+        ui_.cbRights->setMaximumWidth(QWIDGETSIZE_MAX);
     } else {
-        cbRights->setFixedWidth(129);
+        ui_.cbRights->setFixedWidth(129);
     }
 }
 
 void TdlgLoginEdit::setUser(const UserItem& user)
 {
-    eSign->setText(user.name);
-    SetEditReadOnly(eSign, true);
-    btSign->setEnabled(false); // the name of an existing user is fixed
-    eName->setText(user.displayName);
+    ui_.eSign->setText(user.name);
+    SetEditReadOnly(ui_.eSign, true);
+    ui_.btSign->setEnabled(false); // the name of an existing user is fixed
+    ui_.eName->setText(user.displayName);
     storedPassword_ = user.password;
     // A type beyond the list shows no entry and is kept as it is unless one is chosen:
     // it must never turn into the administrator's type 0 by an unrelated edit.
-    if (user.typeIndex >= 0 && user.typeIndex < cbRights->count()) {
-        cbRights->setCurrentIndex(user.typeIndex);
+    if (user.typeIndex >= 0 && user.typeIndex < ui_.cbRights->count()) {
+        ui_.cbRights->setCurrentIndex(user.typeIndex);
         unknownType_ = -1;
     } else {
-        cbRights->setCurrentIndex(-1);
+        ui_.cbRights->setCurrentIndex(-1);
         unknownType_ = user.typeIndex;
     }
     showPasswordState();
@@ -516,19 +531,19 @@ void TdlgLoginEdit::setUser(const UserItem& user)
 void TdlgLoginEdit::setNewUser(bool first)
 {
     setWindowTitle(Translate(QStringLiteral("New user"), QStringLiteral("Ny användare")));
-    eSign->clear();
-    SetEditReadOnly(eSign, false);
+    ui_.eSign->clear();
+    SetEditReadOnly(ui_.eSign, false);
     newUser_ = true;
-    btSign->setEnabled(true);
-    eName->clear();
+    ui_.btSign->setEnabled(true);
+    ui_.eName->clear();
     storedPassword_.clear();
     unknownType_ = -1;
     if (first) {
-        cbRights->setCurrentIndex(0);
-        cbRights->setEnabled(false);
+        ui_.cbRights->setCurrentIndex(0);
+        ui_.cbRights->setEnabled(false);
     } else {
-        cbRights->setCurrentIndex(cbRights->count() >= 2 ? 1 : 0);
-        cbRights->setEnabled(true);
+        ui_.cbRights->setCurrentIndex(ui_.cbRights->count() >= 2 ? 1 : 0);
+        ui_.cbRights->setEnabled(true);
     }
     showPasswordState();
 }
@@ -536,14 +551,14 @@ void TdlgLoginEdit::setNewUser(bool first)
 void TdlgLoginEdit::showPasswordState()
 {
     // Only whether a password is set, never the password or its hash.
-    ePass->setText(storedPassword_.isEmpty() ? QString() : kPasswordMarker);
+    ui_.ePass->setText(storedPassword_.isEmpty() ? QString() : kPasswordMarker);
 }
 
 QString TdlgLoginEdit::line() const
 {
-    const int type = cbRights->currentIndex() >= 0 ? cbRights->currentIndex() : unknownType_;
+    const int type = ui_.cbRights->currentIndex() >= 0 ? ui_.cbRights->currentIndex() : unknownType_;
     return UserListFile::lineOf(
-        UserItem { fieldText(eSign->text()), storedPassword_, fieldText(eName->text()), type });
+        UserItem { fieldText(ui_.eSign->text()), storedPassword_, fieldText(ui_.eName->text()), type });
 }
 
 void TdlgLoginEdit::btOKClick()
@@ -551,7 +566,7 @@ void TdlgLoginEdit::btOKClick()
     // Allowed, but never unsaid: such a user logs in with an empty password.
     if (newUser_ && storedPassword_.isEmpty())
         InfoBox(QStringLiteral("Användaren %1 har inget lösenord och kan logga in utan lösenord.")
-                    .arg(fieldText(eSign->text())));
+                    .arg(fieldText(ui_.eSign->text())));
     accept();
 }
 
@@ -572,18 +587,18 @@ void TdlgLoginEdit::btPassClick()
 
 void TdlgLoginEdit::btSignClick()
 {
-    QString name = eSign->text();
+    QString name = ui_.eSign->text();
     if (!PickWindowsUser(name, QString()))
         return;
-    eSign->setText(name);
+    ui_.eSign->setText(name);
     const QString fullName = PickedFullName();
     if (!fullName.isEmpty())
-        eName->setText(fullName);
+        ui_.eName->setText(fullName);
 }
 
 void TdlgLoginEdit::btBehorClick()
 {
-    if (EditRights(qMax(cbRights->currentIndex(), 1)))
+    if (EditRights(qMax(ui_.cbRights->currentIndex(), 1)))
         fillTypes();
 }
 
@@ -630,8 +645,6 @@ bool EditUsers(bool* logoutMinutesChanged)
         *logoutMinutesChanged = false;
     TdlgLogIn dialog;
     dialog.setWindowTitle(Translate(QStringLiteral("Users"), QStringLiteral("Användare")));
-    dialog.btRights->setVisible(RightsCatalogueExists());
-    dialog.btRights->setEnabled(HasRight(QStringLiteral("SYS")));
     dialog.showPage(TdlgLogIn::Page::Change);
     const int loaded = dialog.LoadUserList();
     if (loaded == UserListFile::FileMissing) {
@@ -645,15 +658,8 @@ bool EditUsers(bool* logoutMinutesChanged)
         return false;
     }
     dialog.fillUserList();
-    dialog.paAutoLogOut->setVisible(IdleTrackingRan());
-    int entry = 0;
-    for (int i = 0; i < dialog.cbAutoLogOut->count(); ++i) {
-        if (DigitsOnly(dialog.cbAutoLogOut->itemText(i)).toInt() == AutoLogoutMinutes()) {
-            entry = i;
-            break;
-        }
-    }
-    dialog.cbAutoLogOut->setCurrentIndex(entry);
+    dialog.setUpAdministration(RightsCatalogueExists(), HasRight(QStringLiteral("SYS")), IdleTrackingRan(),
+        AutoLogoutMinutes());
     if (dialog.exec() != QDialog::Accepted)
         return false;
     QString error;

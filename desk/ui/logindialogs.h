@@ -25,27 +25,6 @@ public:
 
     explicit TdlgLogIn(QWidget* parent = nullptr);
 
-    QStackedWidget* Notebook1;
-    QWidget* Login;
-    QLabel* imLogo;
-    QLabel* laUser;
-    QLineEdit* eUser;
-    QLabel* laPassword;
-    QLineEdit* ePassword;
-    QPushButton* btOK;
-    QPushButton* btCancel;
-    QWidget* Change;
-    QToolButton* btNew;
-    QToolButton* btEdit;
-    QToolButton* btDelete;
-    QToolButton* btRights;
-    QTreeWidget* lvUserList;
-    QWidget* paAutoLogOut;
-    QLabel* laAutoLogOut;
-    QComboBox* cbAutoLogOut;
-    QPushButton* btOK2;
-    QPushButton* btCancel2;
-
     void showPage(Page page);
     Page page() const { return page_; }
     void setLogo(const QPixmap& logo);
@@ -65,6 +44,10 @@ public:
     void btEditClick();
     void btDeleteClick();
     void btRightsClick();
+    // "Rättigheter" shown when there is a rights catalogue and usable with
+    // the right to edit it; the automatic log-out only where idle time is
+    // tracked, at the entry of the minutes in use.
+    void setUpAdministration(bool rightsCatalogue, bool mayEditRights, bool idleTracking, int logoutMinutes);
     int chosenLogoutMinutes() const;
 
     UserListFile& list() { return list_; }
@@ -78,26 +61,40 @@ private:
     UserListFile list_;
     int failures_ = 0;
     QStringList deletedNames_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QStackedWidget* Notebook1 = nullptr;
+        QWidget* Login = nullptr;
+        QLabel* imLogo = nullptr;
+        QLabel* laUser = nullptr;
+        QLineEdit* eUser = nullptr;
+        QLabel* laPassword = nullptr;
+        QLineEdit* ePassword = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+        QWidget* Change = nullptr;
+        QToolButton* btNew = nullptr;
+        QToolButton* btEdit = nullptr;
+        QToolButton* btDelete = nullptr;
+        QToolButton* btRights = nullptr;
+        QTreeWidget* lvUserList = nullptr;
+        QWidget* paAutoLogOut = nullptr;
+        QLabel* laAutoLogOut = nullptr;
+        QComboBox* cbAutoLogOut = nullptr;
+        QPushButton* btOK2 = nullptr;
+        QPushButton* btCancel2 = nullptr;
+    } ui_;
 };
 
 class TdlgLoginEdit : public QDialog {
     Q_OBJECT
 public:
     explicit TdlgLoginEdit(QWidget* parent = nullptr);
-
-    QLabel* laSign;
-    QLineEdit* eSign;
-    QToolButton* btSign;
-    QLabel* laName;
-    QLineEdit* eName;
-    QLabel* laRights;
-    QComboBox* cbRights;
-    QToolButton* btBehor;
-    QLabel* laPass;
-    QLineEdit* ePass;
-    QToolButton* btPass;
-    QPushButton* btOK;
-    QPushButton* btCancel;
 
     // Existing user (name read-only) or a new one (first: the very first
     // user, whose type is fixed to "Systemansvarig").
@@ -119,6 +116,27 @@ private:
     QString storedPassword_;
     bool newUser_ = false;
     int unknownType_ = -1; // a type beyond the list, kept unless the administrator picks one
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLabel* laSign = nullptr;
+        QLineEdit* eSign = nullptr;
+        QToolButton* btSign = nullptr;
+        QLabel* laName = nullptr;
+        QLineEdit* eName = nullptr;
+        QLabel* laRights = nullptr;
+        QComboBox* cbRights = nullptr;
+        QToolButton* btBehor = nullptr;
+        QLabel* laPass = nullptr;
+        QLineEdit* ePass = nullptr;
+        QToolButton* btPass = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // The user-type names for lists: type 0 "Systemansvarig" (translated), then

@@ -62,40 +62,40 @@ TdlgChangePassword::TdlgChangePassword(QWidget* parent)
     setWindowTitle(QStringLiteral("Byt lösenord"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    btCreate = named(new QPushButton(QStringLiteral("Skapa")), "btCreate");
-    btCreate->setAutoDefault(false);
-    paOld = passwordPanel(
-        this, "paOld", laOld, QStringLiteral("Gamalt lösenord:"), edOldPassword, "edOldPassword");
-    paNew = passwordPanel(
-        this, "paNew", laNew, QStringLiteral("Nytt lösenord:"), edNewPassword, "edNewPassword", btCreate);
-    paNew2 = passwordPanel(
-        this, "paNew2", laNew2, QStringLiteral("Bekräfta nytt lösenord:"), edNewPassword2, "edNewPassword2");
-    btCreate->hide();
-    btOK = named(new QPushButton(QStringLiteral("OK"), this), "btOK");
-    btOK->setDefault(true);
-    btCancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
+    ui_.btCreate = named(new QPushButton(QStringLiteral("Skapa")), "btCreate");
+    ui_.btCreate->setAutoDefault(false);
+    ui_.paOld = passwordPanel(
+        this, "paOld", ui_.laOld, QStringLiteral("Gamalt lösenord:"), ui_.edOldPassword, "edOldPassword");
+    ui_.paNew = passwordPanel(
+        this, "paNew", ui_.laNew, QStringLiteral("Nytt lösenord:"), ui_.edNewPassword, "edNewPassword", ui_.btCreate);
+    ui_.paNew2 = passwordPanel(
+        this, "paNew2", ui_.laNew2, QStringLiteral("Bekräfta nytt lösenord:"), ui_.edNewPassword2, "edNewPassword2");
+    ui_.btCreate->hide();
+    ui_.btOK = named(new QPushButton(QStringLiteral("OK"), this), "btOK");
+    ui_.btOK->setDefault(true);
+    ui_.btCancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
+    buttons->addWidget(ui_.btOK);
+    buttons->addWidget(ui_.btCancel);
     auto* main = new QVBoxLayout(this);
     main->setSizeConstraint(QLayout::SetFixedSize); // hidden panels shrink the dialog
-    main->addWidget(paOld);
-    main->addWidget(paNew);
-    main->addWidget(paNew2);
+    main->addWidget(ui_.paOld);
+    main->addWidget(ui_.paNew);
+    main->addWidget(ui_.paNew2);
     main->addSpacing(6);
     main->addLayout(buttons);
 
-    connect(btOK, &QPushButton::clicked, this, &TdlgChangePassword::btOKClick);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btCreate, &QPushButton::clicked, this, &TdlgChangePassword::btCreateClick);
+    connect(ui_.btOK, &QPushButton::clicked, this, &TdlgChangePassword::btOKClick);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btCreate, &QPushButton::clicked, this, &TdlgChangePassword::btCreateClick);
     TranslateForm(this);
 }
 
 void TdlgChangePassword::btOKClick()
 {
-    if (paNew2->isVisibleTo(this) && edNewPassword->text() != edNewPassword2->text()) {
+    if (ui_.paNew2->isVisibleTo(this) && ui_.edNewPassword->text() != ui_.edNewPassword2->text()) {
         InfoBox(QStringLiteral("\"Nytt lösenord\" och \"Bekräfta nytt lösenord\" är olika."));
         return;
     }
@@ -104,17 +104,17 @@ void TdlgChangePassword::btOKClick()
 
 void TdlgChangePassword::btCreateClick()
 {
-    edNewPassword->setText(RandomPasswordDigits(8));
+    ui_.edNewPassword->setText(RandomPasswordDigits(8));
 }
 
 void TdlgChangePassword::setNewPasswordOnly(bool plain)
 {
     setWindowTitle(QStringLiteral("Nytt lösenord"));
-    paOld->hide();
+    ui_.paOld->hide();
     if (plain) {
-        paNew2->hide();
-        edNewPassword->setEchoMode(QLineEdit::Normal);
-        btCreate->show();
+        ui_.paNew2->hide();
+        ui_.edNewPassword->setEchoMode(QLineEdit::Normal);
+        ui_.btCreate->show();
     }
 }
 
@@ -124,24 +124,51 @@ TdlgGetUser::TdlgGetUser(QWidget* parent)
     setObjectName(QStringLiteral("dlgGetUser"));
     setWindowTitle(QStringLiteral("Välj användare"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    lbUsers = named(new QListWidget(this), "lbUsers");
-    btOK = named(new QPushButton(QStringLiteral("OK"), this), "btOK");
-    btOK->setDefault(true);
-    btOK->setEnabled(false);
-    btCancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
+    ui_.lbUsers = named(new QListWidget(this), "lbUsers");
+    ui_.btOK = named(new QPushButton(QStringLiteral("OK"), this), "btOK");
+    ui_.btOK->setDefault(true);
+    ui_.btOK->setEnabled(false);
+    ui_.btCancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
+    buttons->addWidget(ui_.btOK);
+    buttons->addWidget(ui_.btCancel);
     auto* main = new QVBoxLayout(this);
-    main->addWidget(lbUsers, 1);
+    main->addWidget(ui_.lbUsers, 1);
     main->addLayout(buttons);
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(lbUsers, &QListWidget::itemSelectionChanged, this,
-        [this] { btOK->setEnabled(!lbUsers->selectedItems().isEmpty()); });
+    connect(ui_.btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.lbUsers, &QListWidget::itemSelectionChanged, this,
+        [this] { ui_.btOK->setEnabled(!ui_.lbUsers->selectedItems().isEmpty()); });
     resize(260, 320);
     TranslateForm(this);
+}
+
+QString TdlgChangePassword::oldPassword() const
+{
+    return ui_.edOldPassword->text();
+}
+
+QString TdlgChangePassword::newPassword() const
+{
+    return ui_.edNewPassword->text();
+}
+
+void TdlgGetUser::setAccounts(const QStringList& accounts, const QString& chosen)
+{
+    for (const QString& account : accounts) {
+        auto* item = new QListWidgetItem(account, ui_.lbUsers);
+        if (!chosen.isEmpty() && TextEquals(account, chosen)) {
+            ui_.lbUsers->setCurrentItem(item);
+            item->setSelected(true);
+        }
+    }
+}
+
+QString TdlgGetUser::chosenAccount() const
+{
+    const QList<QListWidgetItem*> chosen = ui_.lbUsers->selectedItems();
+    return chosen.isEmpty() ? QString() : chosen.first()->text();
 }
 
 QString ChangePassword(const PasswordProof& current)
@@ -149,11 +176,11 @@ QString ChangePassword(const PasswordProof& current)
     TdlgChangePassword dialog;
     if (dialog.exec() != QDialog::Accepted)
         return QString();
-    if (!current.matches(dialog.edOldPassword->text())) {
+    if (!current.matches(dialog.oldPassword())) {
         InfoBox(QStringLiteral("Det gamla lösenordet som du angav var inte korrekt"));
         return QString();
     }
-    return dialog.edNewPassword->text();
+    return dialog.newPassword();
 }
 
 bool AskNewPassword(bool plain, QString& password)
@@ -162,7 +189,7 @@ bool AskNewPassword(bool plain, QString& password)
     dialog.setNewPasswordOnly(plain);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    password = dialog.edNewPassword->text();
+    password = dialog.newPassword();
     return true;
 }
 
@@ -171,16 +198,10 @@ bool PickWindowsUser(QString& userName, const QString& serverName)
     pickedFullName().clear();
     TdlgGetUser dialog;
     const QString accounts = ListDomainUsers(serverName);
-    for (const QString& account : accounts.split(u'\t', Qt::SkipEmptyParts)) {
-        auto* item = new QListWidgetItem(account, dialog.lbUsers);
-        if (!userName.isEmpty() && TextEquals(account, userName)) {
-            dialog.lbUsers->setCurrentItem(item);
-            item->setSelected(true);
-        }
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.lbUsers->selectedItems().isEmpty())
+    dialog.setAccounts(accounts.split(u'\t', Qt::SkipEmptyParts), userName);
+    if (dialog.exec() != QDialog::Accepted || dialog.chosenAccount().isEmpty())
         return false;
-    userName = dialog.lbUsers->selectedItems().first()->text();
+    userName = dialog.chosenAccount();
     pickedFullName() = WindowsUserFullName(userName, serverName);
     return true;
 }

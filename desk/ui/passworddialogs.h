@@ -16,24 +16,34 @@ class TdlgChangePassword : public QDialog {
 public:
     explicit TdlgChangePassword(QWidget* parent = nullptr);
 
-    QWidget* paOld;
-    QLabel* laOld;
-    QLineEdit* edOldPassword;
-    QWidget* paNew;
-    QLabel* laNew;
-    QLineEdit* edNewPassword;
-    QPushButton* btCreate;
-    QWidget* paNew2;
-    QLabel* laNew2;
-    QLineEdit* edNewPassword2;
-    QPushButton* btOK;
-    QPushButton* btCancel;
-
     void btOKClick();
     void btCreateClick();
     // AskNewPassword's form: no old password; plain also drops the
     // confirmation, shows the password and offers "Skapa".
     void setNewPasswordOnly(bool plain);
+    // The passwords typed, the old one and the new one.
+    QString oldPassword() const;
+    QString newPassword() const;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QWidget* paOld = nullptr;
+        QLabel* laOld = nullptr;
+        QLineEdit* edOldPassword = nullptr;
+        QWidget* paNew = nullptr;
+        QLabel* laNew = nullptr;
+        QLineEdit* edNewPassword = nullptr;
+        QPushButton* btCreate = nullptr;
+        QWidget* paNew2 = nullptr;
+        QLabel* laNew2 = nullptr;
+        QLineEdit* edNewPassword2 = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 class TdlgGetUser : public QDialog {
@@ -41,9 +51,21 @@ class TdlgGetUser : public QDialog {
 public:
     explicit TdlgGetUser(QWidget* parent = nullptr);
 
-    QListWidget* lbUsers;
-    QPushButton* btOK;
-    QPushButton* btCancel;
+    // The accounts to choose from, the one named chosen; the one chosen on OK
+    // (empty when none is).
+    void setAccounts(const QStringList& accounts, const QString& chosen);
+    QString chosenAccount() const;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QListWidget* lbUsers = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // The new password, or empty when cancelled or the old password was wrong.

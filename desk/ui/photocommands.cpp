@@ -20,7 +20,7 @@
 #include "data/upkeep.h"
 #include "desk/attachments.h"
 #include "desk/desksettings.h"
-#include "desk/toolservices.h"
+#include "desk/ui/toolservices.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/infopanel.h"
 #include "desk/ui/visitlistarea.h"
@@ -41,9 +41,10 @@ void say(const QString& text, int icon = MB_ICONINFORMATION)
 
 } // namespace
 
-PhotoCommands::PhotoCommands(TForm1* form)
+PhotoCommands::PhotoCommands(TForm1* form, ToolServices& tools)
     : QObject(form)
     , form_(form)
+    , tools_(tools)
 {
     setObjectName(QStringLiteral("PhotoCommands"));
     saveChooser_ = [form](const QString& proposed) {
@@ -79,17 +80,18 @@ PhotoCommands::PhotoCommands(TForm1* form)
     if (QAction* import = form->command(Command::btImport)) {
         import->setMenu(pmImport_);
         connect(import, &QAction::triggered, this, [this] { ImportPhotoSignature(1); });
-        if (auto* button = qobject_cast<QToolButton*>(form->tbMain->widgetForAction(import)))
+        if (auto* button = qobject_cast<QToolButton*>(form->toolBarButton(import)))
             button->setPopupMode(QToolButton::MenuButtonPopup);
     }
     if (QAction* settings = form->command(Command::Fotosignatur2))
         connect(settings, &QAction::triggered, this, &PhotoCommands::EditCaptureSettings);
 
     // The page's own buttons under the pictures; a double click adjusts.
-    if (auto* page = qobject_cast<QVBoxLayout*>(form->tsImage->layout())) {
+    QWidget* photoPage = form->infoPanel()->page(InfoPage::Image);
+    if (auto* page = qobject_cast<QVBoxLayout*>(photoPage->layout())) {
         auto* bar = new QHBoxLayout;
         const auto button = [&](const char* name, const QString& caption, std::function<void()> run) {
-            auto* b = new QToolButton(form->tsImage);
+            auto* b = new QToolButton(photoPage);
             b->setObjectName(QString::fromLatin1(name));
             b->setText(caption);
             b->setEnabled(false);
@@ -103,7 +105,7 @@ PhotoCommands::PhotoCommands(TForm1* form)
         page->addLayout(bar);
     }
     for (const char* name : { "ImFoto", "ImSign" }) {
-        if (auto* picture = form->tsImage->findChild<QLabel*>(QString::fromLatin1(name)))
+        if (auto* picture = photoPage->findChild<QLabel*>(QString::fromLatin1(name)))
             picture->installEventFilter(this);
     }
 }
@@ -155,7 +157,7 @@ void PhotoCommands::ImportPhotoSignature(int kind)
     if (personId().isEmpty() || imageFile(1).isEmpty())
         return;
     const DeskSettingsValues& s = DeskSettings();
-    ToolServices& tools = ToolHooks::services();
+    ToolServices& tools = tools_;
     // One scan serves both pictures only with the scanner for both.
     const bool fromOne = kind == 1 && s.split && s.photoMethod == s.signatureMethod && s.photoMethod == 2;
     const auto source = [&s](int method, bool photo) {
@@ -252,7 +254,7 @@ void PhotoCommands::EditCaptureSettings()
         return;
     DeskSettingsValues& s = DeskSettings();
     QString error;
-    if (!ToolHooks::services().EditImageSettings(s, &error)) {
+    if (!tools_.EditImageSettings(s, &error)) {
         say(error);
         return;
     }
@@ -266,7 +268,7 @@ void PhotoCommands::EditCaptureSettings()
 void PhotoCommands::ShowPhotoPage()
 {
     const DeskSettingsValues& s = DeskSettings();
-    form_->pcInfo->setTabVisible(form_->pcInfo->indexOf(form_->tsImage), !(s.photoMethod == 4 && s.signatureMethod == 4));
+    form_->infoPanel()->setPageVisible(InfoPage::Image, !(s.photoMethod == 4 && s.signatureMethod == 4));
 }
 
 void PhotoCommands::refresh()
@@ -277,7 +279,7 @@ void PhotoCommands::refresh()
         btAdjustImage->setEnabled(hasPhoto);
     if (btSaveImage)
         btSaveImage->setEnabled(hasPhoto);
-    const int page = form_->pcInfo->indexOf(form_->tsImage);
-    form_->pcInfo->setTabIcon(page, hasPhoto ? form_->style()->standardIcon(QStyle::SP_DialogApplyButton) : QIcon());
-    form_->tsImage->setProperty("imageIndex", hasPhoto ? 2 : 0);
+    form_->infoPanel()->setPageIcon(
+        InfoPage::Image, hasPhoto ? form_->style()->standardIcon(QStyle::SP_DialogApplyButton) : QIcon());
+    form_->infoPanel()->page(InfoPage::Image)->setProperty("imageIndex", hasPhoto ? 2 : 0);
 }

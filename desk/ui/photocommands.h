@@ -6,7 +6,7 @@
 // are written as JPEG of quality 70.
 //
 // Capture and its settings dialog belong to the capture room
-// (desk/toolservices.h); the adjustment is the imaging room's dialog.
+// (desk/ui/toolservices.h); the adjustment is the imaging room's dialog.
 //
 // User-interface thread only.
 #include <QImage>
@@ -22,10 +22,12 @@ class QAction;
 class QMenu;
 class QToolButton;
 class TForm1;
+class ToolServices;
 
 class PhotoCommands : public QObject {
 public:
-    explicit PhotoCommands(TForm1* form);
+    // tools: not owned; it outlives the commands.
+    PhotoCommands(TForm1* form, ToolServices& tools);
 
     // kind 1 photo and signature, 2 the photo, 3 the signature.
     void ImportPhotoSignature(int kind);
@@ -61,6 +63,7 @@ private:
     bool storeImage(int kind, const QImage& image);
 
     TForm1* form_;
+    ToolServices& tools_;
     QMenu* pmImport_ = nullptr;
     QToolButton* btAdjustImage = nullptr;
     QToolButton* btSaveImage = nullptr;

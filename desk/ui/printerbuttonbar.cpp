@@ -8,7 +8,7 @@
 
 #include "desk/commands.h"
 #include "desk/desksettings.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/visitroad.h"
@@ -90,7 +90,7 @@ QList<QAction*> PrinterButtonBar::buttons() const
 bool PrinterButtonBar::printerMissing(int index) const
 {
     const QString printer = TabField(index, DeskSettings().printerPrinters);
-    return PrinterEntryIsPrinter(printer) && !RoadHooks::services().PrinterInstalled(printer);
+    return PrinterEntryIsPrinter(printer) && !road_->services().PrinterInstalled(printer);
 }
 
 void PrinterButtonBar::BuildPrinterButtons()
@@ -198,7 +198,7 @@ void PrinterButtonBar::Utskrift1Click()
 {
     PrinterButtonLists lists = currentLists();
     QString error;
-    if (RoadHooks::services().EditPrinterButtons(&lists, DeskSettings().layoutFolder, &error)) {
+    if (road_->services().EditPrinterButtons(&lists, DeskSettings().layoutFolder, &error)) {
         keepLists(lists);
         storeAndRebuild();
     } else if (!error.isEmpty()) {
@@ -210,7 +210,7 @@ void PrinterButtonBar::EditButton(int index)
 {
     PrinterButtonLists lists = currentLists();
     QString error;
-    if (RoadHooks::services().EditPrinterButton(index, &lists, DeskSettings().layoutFolder, &error) >= 0) {
+    if (road_->services().EditPrinterButton(index, &lists, DeskSettings().layoutFolder, &error) >= 0) {
         keepLists(lists);
         storeAndRebuild();
     } else if (!error.isEmpty()) {

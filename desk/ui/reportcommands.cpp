@@ -14,10 +14,12 @@
 #include "data/dbmodule.h"
 #include "data/fieldlists.h"
 #include "data/visitlists.h"
+#include "data/visittabs.h"
 #include "data/visitlookups.h"
+#include "desk/commandrights.h"
 #include "desk/desksettings.h"
 #include "desk/templatefields.h"
-#include "desk/toolservices.h"
+#include "desk/ui/toolservices.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/visitlistarea.h"
 #include "editor/ui/layoutlibrarydialog.h"
@@ -52,9 +54,10 @@ QAction* findMenuAction(QMenuBar* bar, const char* menuName)
 
 } // namespace
 
-ReportCommands::ReportCommands(TForm1* form, QToolBar* bar)
+ReportCommands::ReportCommands(TForm1* form, QToolBar* bar, ToolServices& tools)
     : QObject(form)
     , form_(form)
+    , tools_(tools)
     , bar_(bar)
 {
     setObjectName(QStringLiteral("ReportCommands"));
@@ -144,7 +147,7 @@ void ReportCommands::BuildReportButtons()
     report->setVisible(false);
 
     const DeskSettingsValues& s = DeskSettings();
-    ToolServices& tools = ToolHooks::services();
+    ToolServices& tools = tools_;
     const QList<ReportButtonEntry> plan = PlanReportButtons(
         s.reportButtons, s.reportFolder, [&tools](const QString& name) { return tools.ReportOutputIcon(name); });
     const QFontMetrics metrics(form_->font());
@@ -195,8 +198,8 @@ ReportSetup ReportCommands::PrepareReports() const
     if (DbIsMySql)
         setup.openQuote = setup.closeQuote = QStringLiteral("`");
     setup.fromMainWindow = true;
-    setup.listWhere = LastListWhere;
-    setup.userRulesWhere = UserDbRulesSql;
+    setup.listWhere = form_->listArea()->listWhere();
+    setup.userRulesWhere = UserDbRulesStatement();
     Dataset* visits = form_->listArea()->visits();
     if (visits && visits->isActive())
         setup.visibleFields = VisibleFieldList(*visits, true, QStringLiteral("Besokare"));
@@ -206,13 +209,13 @@ ReportSetup ReportCommands::PrepareReports() const
     setup.defaultFields = QStringLiteral("Enamn\tFnamn\tForetag");
     setup.accessFile = DbIsJet;
     setup.visits = visits;
-    setup.table = CurrentVisitTable();
+    setup.table = VisitListTable(CurrentTabKey());
     return setup;
 }
 
 void ReportCommands::prepare()
 {
-    ToolHooks::services().InitReports(PrepareReports());
+    tools_.InitReports(PrepareReports());
 }
 
 void ReportCommands::showError(const QString& error) const
@@ -225,7 +228,7 @@ void ReportCommands::Rapporter1Click()
 {
     prepare();
     QString error;
-    ToolHooks::services().ShowReports(&error);
+    tools_.ShowReports(&error);
     showError(error);
 }
 
@@ -233,7 +236,7 @@ void ReportCommands::Rapporter2Click()
 {
     prepare();
     QString error;
-    const bool changed = ToolHooks::services().ShowReports(&error);
+    const bool changed = tools_.ShowReports(&error);
     showError(error);
     if (changed) {
         BuildReportButtons();
@@ -245,7 +248,7 @@ void ReportCommands::btReportClick(QAction* button)
 {
     prepare();
     QString error;
-    ToolHooks::services().RunReport(button->toolTip(), 1, &error);
+    tools_.RunReport(button->toolTip(), 1, &error);
     showError(error);
 }
 
@@ -255,7 +258,7 @@ void ReportCommands::btReportMouseDown(QAction* button)
         return;
     prepare();
     QString error;
-    const int result = ToolHooks::services().EditReport(button->toolTip(), &error);
+    const int result = tools_.EditReport(button->toolTip(), &error);
     showError(error);
     if (result != -1)
         BuildReportButtons();
@@ -282,7 +285,7 @@ void ReportCommands::OpenLayoutEditor()
 void ReportCommands::Statistik1Click()
 {
     QString error;
-    ToolHooks::services().ShowStatistics(&error);
+    tools_.ShowStatistics(&error);
     showError(error);
 }
 

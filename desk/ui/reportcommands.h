@@ -5,8 +5,8 @@
 // and editing it with the right button, the layout library on the current
 // visit's errand, and the SMS template editor with the template fields.
 //
-// The report module and the layout library are rooms of their own
-// (desk/toolservices.h); without them these commands say so.
+// The report module is a room of its own, reached through the tool services
+// the window hands these commands (desk/ui/toolservices.h).
 //
 // User-interface thread only.
 #include <QList>
@@ -17,11 +17,13 @@
 class QAction;
 class QToolBar;
 class TForm1;
+class ToolServices;
 struct ReportSetup;
 
 class ReportCommands : public QObject {
 public:
-    ReportCommands(TForm1* form, QToolBar* bar);
+    // tools: not owned; it outlives the commands.
+    ReportCommands(TForm1* form, QToolBar* bar, ToolServices& tools);
 
     // Frees the buttons of the previous build (btReport stays, hidden until
     // a report takes it) and builds one per existing report of the list.
@@ -57,6 +59,7 @@ private:
     int captionLimit() const;
 
     TForm1* form_;
+    ToolServices& tools_;
     QToolBar* bar_;
     QAction* Rapporter1 = nullptr;
     QAction* miSMS = nullptr;

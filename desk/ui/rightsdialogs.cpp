@@ -207,97 +207,97 @@ TdlgRights::TdlgRights(QWidget* parent)
     plainDialog(this, "dlgRights");
     setWindowTitle(QStringLiteral("Behörighet"));
 
-    lbBehor = named(new QListWidget(this), "lbBehor");
-    laBehor = named(new QLabel(QStringLiteral("Behörighet"), this), "laBehor");
-    laBehor->setBuddy(lbBehor);
-    btNew = button(this, "btNew", QStringLiteral("Ny"));
-    btNew->setToolTip(QStringLiteral("Lägg till behörighet"));
-    btEdit = button(this, "btEdit", QStringLiteral("Ändra"));
-    btDelete = button(this, "btDelete", QStringLiteral("Ta bort"));
-    btCopy = button(this, "btCopy", QStringLiteral("Kopiera"));
-    btCopy->setToolTip(QStringLiteral("Kopiera behörghet"));
-    btAdvRights = button(this, "btAdvRights", QStringLiteral("Avancerat"));
-    laAdvStat = named(new QLabel(this), "laAdvStat");
-    laAdvStat->setWordWrap(true);
-    lvU1 = named(new QTreeWidget(this), "lvU1");
-    lvU1->setColumnCount(2);
-    lvU1->setHeaderLabels({ QStringLiteral("Rättighet"), QString() });
-    lvU1->setHeaderHidden(true);
-    lvU1->setColumnHidden(1, true);
-    lvU1->setColumnWidth(0, 250);
-    lvU1->setRootIsDecorated(false);
-    lvU1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvU1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvU1->setItemDelegate(new HeadingDelegate(lvU1));
-    btCheckAll = button(this, "btCheckAll", QStringLiteral("Markera alla"));
-    btCheckNone = button(this, "btCheckNone", QStringLiteral("Markera ingen"));
-    SpeedButton3 = named(new QToolButton(this), "SpeedButton3");
-    SpeedButton3->setAutoRaise(true);
-    SpeedButton3->setFixedSize(14, 14);
+    ui_.lbBehor = named(new QListWidget(this), "lbBehor");
+    ui_.laBehor = named(new QLabel(QStringLiteral("Behörighet"), this), "laBehor");
+    ui_.laBehor->setBuddy(ui_.lbBehor);
+    ui_.btNew = button(this, "btNew", QStringLiteral("Ny"));
+    ui_.btNew->setToolTip(QStringLiteral("Lägg till behörighet"));
+    ui_.btEdit = button(this, "btEdit", QStringLiteral("Ändra"));
+    ui_.btDelete = button(this, "btDelete", QStringLiteral("Ta bort"));
+    ui_.btCopy = button(this, "btCopy", QStringLiteral("Kopiera"));
+    ui_.btCopy->setToolTip(QStringLiteral("Kopiera behörghet"));
+    ui_.btAdvRights = button(this, "btAdvRights", QStringLiteral("Avancerat"));
+    ui_.laAdvStat = named(new QLabel(this), "laAdvStat");
+    ui_.laAdvStat->setWordWrap(true);
+    ui_.lvU1 = named(new QTreeWidget(this), "lvU1");
+    ui_.lvU1->setColumnCount(2);
+    ui_.lvU1->setHeaderLabels({ QStringLiteral("Rättighet"), QString() });
+    ui_.lvU1->setHeaderHidden(true);
+    ui_.lvU1->setColumnHidden(1, true);
+    ui_.lvU1->setColumnWidth(0, 250);
+    ui_.lvU1->setRootIsDecorated(false);
+    ui_.lvU1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui_.lvU1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui_.lvU1->setItemDelegate(new HeadingDelegate(ui_.lvU1));
+    ui_.btCheckAll = button(this, "btCheckAll", QStringLiteral("Markera alla"));
+    ui_.btCheckNone = button(this, "btCheckNone", QStringLiteral("Markera ingen"));
+    ui_.SpeedButton3 = named(new QToolButton(this), "SpeedButton3");
+    ui_.SpeedButton3->setAutoRaise(true);
+    ui_.SpeedButton3->setFixedSize(14, 14);
 
     auto* typeButtons = new QGridLayout;
-    typeButtons->addWidget(btNew, 0, 0);
-    typeButtons->addWidget(btEdit, 0, 1);
-    typeButtons->addWidget(btDelete, 1, 0);
-    typeButtons->addWidget(btCopy, 1, 1);
+    typeButtons->addWidget(ui_.btNew, 0, 0);
+    typeButtons->addWidget(ui_.btEdit, 0, 1);
+    typeButtons->addWidget(ui_.btDelete, 1, 0);
+    typeButtons->addWidget(ui_.btCopy, 1, 1);
     auto* left = new QVBoxLayout;
-    left->addWidget(laBehor);
-    left->addWidget(lbBehor, 1);
+    left->addWidget(ui_.laBehor);
+    left->addWidget(ui_.lbBehor, 1);
     left->addLayout(typeButtons);
-    left->addWidget(btAdvRights);
-    left->addWidget(laAdvStat);
+    left->addWidget(ui_.btAdvRights);
+    left->addWidget(ui_.laAdvStat);
     auto* markButtons = new QHBoxLayout;
-    markButtons->addWidget(btCheckAll);
-    markButtons->addWidget(btCheckNone);
+    markButtons->addWidget(ui_.btCheckAll);
+    markButtons->addWidget(ui_.btCheckNone);
     markButtons->addStretch(1);
     auto* right = new QVBoxLayout;
-    right->addWidget(lvU1, 1);
+    right->addWidget(ui_.lvU1, 1);
     right->addLayout(markButtons);
     auto* top = new QHBoxLayout;
     top->addLayout(left, 0);
     top->addLayout(right, 1);
-    auto* bottom = okCancelRow(this, btOK, btCancel);
-    bottom->insertWidget(0, SpeedButton3, 0, Qt::AlignBottom);
+    auto* bottom = okCancelRow(this, ui_.btOK, ui_.btCancel);
+    bottom->insertWidget(0, ui_.SpeedButton3, 0, Qt::AlignBottom);
     auto* main = new QVBoxLayout(this);
     main->addLayout(top, 1);
     main->addLayout(bottom);
-    lbBehor->setFixedWidth(qMax(btNew->sizeHint().width() + btEdit->sizeHint().width() + 6, 160));
+    ui_.lbBehor->setFixedWidth(qMax(ui_.btNew->sizeHint().width() + ui_.btEdit->sizeHint().width() + 6, 160));
     resize(480, 480);
 
-    connect(lbBehor, &QListWidget::currentRowChanged, this, [this] {
+    connect(ui_.lbBehor, &QListWidget::currentRowChanged, this, [this] {
         if (!syncing_)
             lbBehorClick();
     });
-    connect(btNew, &QPushButton::clicked, this, &TdlgRights::btNewClick);
-    connect(btEdit, &QPushButton::clicked, this, &TdlgRights::btEditClick);
-    connect(btDelete, &QPushButton::clicked, this, &TdlgRights::btDeleteClick);
-    connect(btCopy, &QPushButton::clicked, this, &TdlgRights::btCopyClick);
-    connect(btCheckAll, &QPushButton::clicked, this, [this] { checkAll(true); });
-    connect(btCheckNone, &QPushButton::clicked, this, [this] { checkAll(false); });
-    connect(btAdvRights, &QPushButton::clicked, this, &TdlgRights::btAdvRightsClick);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TdlgRights::SpeedButton3Click);
+    connect(ui_.btNew, &QPushButton::clicked, this, &TdlgRights::btNewClick);
+    connect(ui_.btEdit, &QPushButton::clicked, this, &TdlgRights::btEditClick);
+    connect(ui_.btDelete, &QPushButton::clicked, this, &TdlgRights::btDeleteClick);
+    connect(ui_.btCopy, &QPushButton::clicked, this, &TdlgRights::btCopyClick);
+    connect(ui_.btCheckAll, &QPushButton::clicked, this, [this] { checkAll(true); });
+    connect(ui_.btCheckNone, &QPushButton::clicked, this, [this] { checkAll(false); });
+    connect(ui_.btAdvRights, &QPushButton::clicked, this, &TdlgRights::btAdvRightsClick);
+    connect(ui_.SpeedButton3, &QToolButton::clicked, this, &TdlgRights::SpeedButton3Click);
 
     TranslateForm(this, QStringLiteral("lvU1;lbBehor"));
 }
 
 void TdlgRights::load(int typeNumber)
 {
-    btAdvRights->setVisible(!RuleFieldDefinitions().isEmpty());
+    ui_.btAdvRights->setVisible(!RuleFieldDefinitions().isEmpty());
     syncing_ = true;
-    lbBehor->clear();
+    ui_.lbBehor->clear();
     const QString& types = Rights().userTypeNames;
     for (int i = 0, n = TabFieldCount(types); i < n; ++i)
-        lbBehor->addItem(TabField(i, types));
-    openedTypes_ = lbBehor->count();
+        ui_.lbBehor->addItem(TabField(i, types));
+    openedTypes_ = ui_.lbBehor->count();
     origin_.clear();
     for (int i = 1; i <= openedTypes_; ++i)
         origin_ << i;
 
-    lvU1->clear();
+    ui_.lvU1->clear();
     const QString& rights = Rights().catalogueRightNames;
     const QString& displays = Rights().catalogueDisplayNames;
     for (int i = 0, n = TabFieldCount(rights); i < n; ++i) {
-        auto* item = new QTreeWidgetItem(lvU1);
+        auto* item = new QTreeWidgetItem(ui_.lvU1);
         item->setText(0, TabField(i, displays));
         item->setText(1, TabField(i, rights));
         if (item->text(1) == u"-")
@@ -310,19 +310,19 @@ void TdlgRights::load(int typeNumber)
 
     working_ = Rights().rightsTable.value_or(QStringList());
     selected_ = -1;
-    const int row = typeNumber - 1 >= 0 && typeNumber - 1 < lbBehor->count()
+    const int row = typeNumber - 1 >= 0 && typeNumber - 1 < ui_.lbBehor->count()
         ? typeNumber - 1
-        : (lbBehor->count() > 0 ? 0 : -1);
-    lbBehor->setCurrentRow(row);
+        : (ui_.lbBehor->count() > 0 ? 0 : -1);
+    ui_.lbBehor->setCurrentRow(row);
     syncing_ = false;
     lbBehorClick();
 }
 
 QTreeWidgetItem* TdlgRights::rowOf(const QString& right) const
 {
-    for (int i = 0; i < lvU1->topLevelItemCount(); ++i) {
-        if (lvU1->topLevelItem(i)->text(1) == right)
-            return lvU1->topLevelItem(i);
+    for (int i = 0; i < ui_.lvU1->topLevelItemCount(); ++i) {
+        if (ui_.lvU1->topLevelItem(i)->text(1) == right)
+            return ui_.lvU1->topLevelItem(i);
     }
     return nullptr;
 }
@@ -331,8 +331,8 @@ void TdlgRights::storeMarks()
 {
     if (selected_ < 0)
         return;
-    for (int i = 0; i < lvU1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvU1->topLevelItem(i);
+    for (int i = 0; i < ui_.lvU1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui_.lvU1->topLevelItem(i);
         const int line = FindRightLine(item->text(1), working_);
         if (line < 0)
             continue;
@@ -344,9 +344,9 @@ void TdlgRights::storeMarks()
 void TdlgRights::lbBehorClick()
 {
     storeMarks();
-    selected_ = lbBehor->currentRow();
-    for (int i = 0; i < lvU1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvU1->topLevelItem(i);
+    selected_ = ui_.lbBehor->currentRow();
+    for (int i = 0; i < ui_.lvU1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui_.lvU1->topLevelItem(i);
         const int line = FindRightLine(item->text(1), working_);
         if (line < 0)
             continue;
@@ -354,14 +354,14 @@ void TdlgRights::lbBehorClick()
         item->setCheckState(0, granted ? Qt::Checked : Qt::Unchecked);
     }
     advanced_
-        = selected_ >= 0 ? AdvancedRecordOfName(lbBehor->item(selected_)->text(), &working_) : QString();
+        = selected_ >= 0 ? AdvancedRecordOfName(ui_.lbBehor->item(selected_)->text(), &working_) : QString();
     showStatus();
 }
 
 void TdlgRights::showStatus()
 {
-    btEdit->setEnabled(selected_ >= 0);
-    btDelete->setEnabled(selected_ >= 0);
+    ui_.btEdit->setEnabled(selected_ >= 0);
+    ui_.btDelete->setEnabled(selected_ >= 0);
     const bool rules = !GetRecordValue(QStringLiteral("dbrules"), advanced_).isEmpty();
     const bool variables = !GetRecordValue(QStringLiteral("variables"), advanced_).isEmpty();
     QString text;
@@ -371,34 +371,34 @@ void TdlgRights::showStatus()
         const QString word = Translate(QStringLiteral("Variables"), QStringLiteral("Variabler"));
         text = rules ? text + QStringLiteral(", ") + word : word;
     }
-    if (laAdvStat->text() != text)
-        laAdvStat->setText(text);
+    if (ui_.laAdvStat->text() != text)
+        ui_.laAdvStat->setText(text);
 }
 
 void TdlgRights::selectRow(int row)
 {
     syncing_ = true;
-    lbBehor->setCurrentRow(row);
+    ui_.lbBehor->setCurrentRow(row);
     syncing_ = false;
     lbBehorClick();
 }
 
 void TdlgRights::btNewClick()
 {
-    const QString name = AskString(btNew->toolTip(), laBehor->text(),
+    const QString name = AskString(ui_.btNew->toolTip(), ui_.laBehor->text(),
         Translate(QStringLiteral("New user type"), QStringLiteral("Ny behörighet")));
     if (name == kAskStringCancelled || name.isEmpty())
         return;
-    lbBehor->addItem(cleanValue(name));
+    ui_.lbBehor->addItem(cleanValue(name));
     origin_ << 0;
-    selectRow(lbBehor->count() - 1);
+    selectRow(ui_.lbBehor->count() - 1);
 }
 
 void TdlgRights::btEditClick()
 {
     if (selected_ < 0)
         return;
-    QListWidgetItem* item = lbBehor->item(selected_);
+    QListWidgetItem* item = ui_.lbBehor->item(selected_);
     const QString oldName = item->text();
     QString newName = AskString(
         Translate(QStringLiteral("Edit user type name"), QStringLiteral("Ändra namn på behörighet")),
@@ -427,14 +427,14 @@ void TdlgRights::btDeleteClick()
         return;
     const int index = selected_;
     syncing_ = true;
-    delete lbBehor->takeItem(index);
+    delete ui_.lbBehor->takeItem(index);
     origin_.removeAt(index);
     for (QString& line : working_) {
         if (!isAdvancedLine(line))
             line = withoutLineField(line, index + 1);
     }
     selected_ = -1; // the removed type's marks are not stored anywhere
-    lbBehor->setCurrentRow(index < lbBehor->count() ? index : lbBehor->count() - 1);
+    ui_.lbBehor->setCurrentRow(index < ui_.lbBehor->count() ? index : ui_.lbBehor->count() - 1);
     syncing_ = false;
     lbBehorClick();
 }
@@ -443,15 +443,15 @@ void TdlgRights::btCopyClick()
 {
     if (selected_ < 0)
         return;
-    const QString proposal = lbBehor->item(selected_)->text() + u'_'
+    const QString proposal = ui_.lbBehor->item(selected_)->text() + u'_'
         + Translate(QStringLiteral("Copy"), QStringLiteral("Kopia"));
-    QString name = AskString(btCopy->toolTip(), laBehor->text(), proposal);
+    QString name = AskString(ui_.btCopy->toolTip(), ui_.laBehor->text(), proposal);
     if (name == kAskStringCancelled || name.isEmpty())
         return;
     name = cleanValue(name);
-    const int column = lbBehor->count() + 1;
-    for (int i = 0; i < lvU1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvU1->topLevelItem(i);
+    const int column = ui_.lbBehor->count() + 1;
+    for (int i = 0; i < ui_.lvU1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui_.lvU1->topLevelItem(i);
         const int line = FindRightLine(item->text(1), working_);
         if (line >= 0)
             working_[line] = withLineField(working_[line], column,
@@ -459,15 +459,15 @@ void TdlgRights::btCopyClick()
     }
     if (!advanced_.isEmpty())
         SetAdvancedRecordOfName(name, advanced_, &working_);
-    lbBehor->addItem(name);
+    ui_.lbBehor->addItem(name);
     origin_ << 0;
-    selectRow(lbBehor->count() - 1);
+    selectRow(ui_.lbBehor->count() - 1);
 }
 
 void TdlgRights::checkAll(bool on)
 {
-    for (int i = 0; i < lvU1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvU1->topLevelItem(i);
+    for (int i = 0; i < ui_.lvU1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui_.lvU1->topLevelItem(i);
         if (item->flags() & Qt::ItemIsUserCheckable)
             item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
     }
@@ -477,7 +477,7 @@ void TdlgRights::btAdvRightsClick()
 {
     if (selected_ < 0)
         return;
-    const QString name = lbBehor->item(selected_)->text();
+    const QString name = ui_.lbBehor->item(selected_)->text();
     const QString answer = EditAdvancedRights(advanced_, false, name);
     if (answer == u"-1")
         return;
@@ -494,8 +494,8 @@ void TdlgRights::SpeedButton3Click()
 bool TdlgRights::store(QString* error)
 {
     QString names;
-    for (int i = 0; i < lbBehor->count(); ++i)
-        names += lbBehor->item(i)->text() + u'\t';
+    for (int i = 0; i < ui_.lbBehor->count(); ++i)
+        names += ui_.lbBehor->item(i)->text() + u'\t';
     Rights().userTypeNames = names;
     storeMarks();
     Rights().rightsTable = working_;
@@ -535,73 +535,73 @@ TdlgRightsAdvanced::TdlgRightsAdvanced(QWidget* parent)
     plainDialog(this, "dlgRightsAdvanced");
     setWindowTitle(QStringLiteral("Avancerade rättingheter för "));
 
-    gbRules = named(new QGroupBox(QStringLiteral("Databasregler"), this), "gbRules");
-    laRulesInfo
-        = named(new QLabel(QStringLiteral("Ange med regelverktyget vad som skall vara synligt."), gbRules),
+    ui_.gbRules = named(new QGroupBox(QStringLiteral("Databasregler"), this), "gbRules");
+    ui_.laRulesInfo
+        = named(new QLabel(QStringLiteral("Ange med regelverktyget vad som skall vara synligt."), ui_.gbRules),
             "laRulesInfo");
-    laRulesInfo->setWordWrap(true);
-    lvRules = named(new QTreeWidget(gbRules), "lvRules");
-    lvRules->setColumnCount(3);
-    lvRules->setHeaderLabels(
+    ui_.laRulesInfo->setWordWrap(true);
+    ui_.lvRules = named(new QTreeWidget(ui_.gbRules), "lvRules");
+    ui_.lvRules->setColumnCount(3);
+    ui_.lvRules->setHeaderLabels(
         { QStringLiteral("Datafält"), QStringLiteral("Villkor"), QStringLiteral("Värde") });
-    lvRules->setColumnWidth(0, 90);
-    lvRules->setColumnWidth(1, 170);
-    lvRules->setColumnWidth(2, 98);
-    lvRules->setRootIsDecorated(false);
-    btNewRule = button(gbRules, "btNewRule", QStringLiteral("Ny"));
-    btEditRule = button(gbRules, "btEditRule", QStringLiteral("Ändra"));
-    btDeleteRule = button(gbRules, "btDeleteRule", QStringLiteral("Ta bort"));
+    ui_.lvRules->setColumnWidth(0, 90);
+    ui_.lvRules->setColumnWidth(1, 170);
+    ui_.lvRules->setColumnWidth(2, 98);
+    ui_.lvRules->setRootIsDecorated(false);
+    ui_.btNewRule = button(ui_.gbRules, "btNewRule", QStringLiteral("Ny"));
+    ui_.btEditRule = button(ui_.gbRules, "btEditRule", QStringLiteral("Ändra"));
+    ui_.btDeleteRule = button(ui_.gbRules, "btDeleteRule", QStringLiteral("Ta bort"));
     {
         auto* buttons = new QVBoxLayout;
-        buttons->addWidget(btNewRule);
-        buttons->addWidget(btEditRule);
-        buttons->addWidget(btDeleteRule);
+        buttons->addWidget(ui_.btNewRule);
+        buttons->addWidget(ui_.btEditRule);
+        buttons->addWidget(ui_.btDeleteRule);
         buttons->addStretch(1);
         auto* row = new QHBoxLayout;
-        row->addWidget(lvRules, 1);
+        row->addWidget(ui_.lvRules, 1);
         row->addLayout(buttons);
-        auto* layout = new QVBoxLayout(gbRules);
-        layout->addWidget(laRulesInfo);
+        auto* layout = new QVBoxLayout(ui_.gbRules);
+        layout->addWidget(ui_.laRulesInfo);
         layout->addLayout(row, 1);
     }
 
-    gbVars = named(new QGroupBox(QStringLiteral("Variabler"), this), "gbVars");
-    lvVars = named(new QTreeWidget(gbVars), "lvVars");
-    lvVars->setColumnCount(2);
-    lvVars->setHeaderLabels({ QStringLiteral("Namn"), QStringLiteral("Värde") });
-    lvVars->setColumnWidth(0, 140);
-    lvVars->setColumnWidth(1, 168);
-    lvVars->setRootIsDecorated(false);
-    btNewVar = button(gbVars, "btNewVar", QStringLiteral("Ny"));
-    btEditVar = button(gbVars, "btEditVar", QStringLiteral("Ändra"));
-    btDeleteVar = button(gbVars, "btDeleteVar", QStringLiteral("Ta bort"));
+    ui_.gbVars = named(new QGroupBox(QStringLiteral("Variabler"), this), "gbVars");
+    ui_.lvVars = named(new QTreeWidget(ui_.gbVars), "lvVars");
+    ui_.lvVars->setColumnCount(2);
+    ui_.lvVars->setHeaderLabels({ QStringLiteral("Namn"), QStringLiteral("Värde") });
+    ui_.lvVars->setColumnWidth(0, 140);
+    ui_.lvVars->setColumnWidth(1, 168);
+    ui_.lvVars->setRootIsDecorated(false);
+    ui_.btNewVar = button(ui_.gbVars, "btNewVar", QStringLiteral("Ny"));
+    ui_.btEditVar = button(ui_.gbVars, "btEditVar", QStringLiteral("Ändra"));
+    ui_.btDeleteVar = button(ui_.gbVars, "btDeleteVar", QStringLiteral("Ta bort"));
     {
         auto* buttons = new QVBoxLayout;
-        buttons->addWidget(btNewVar);
-        buttons->addWidget(btEditVar);
-        buttons->addWidget(btDeleteVar);
+        buttons->addWidget(ui_.btNewVar);
+        buttons->addWidget(ui_.btEditVar);
+        buttons->addWidget(ui_.btDeleteVar);
         buttons->addStretch(1);
-        auto* layout = new QHBoxLayout(gbVars);
-        layout->addWidget(lvVars, 1);
+        auto* layout = new QHBoxLayout(ui_.gbVars);
+        layout->addWidget(ui_.lvVars, 1);
         layout->addLayout(buttons);
     }
 
     auto* main = new QVBoxLayout(this);
-    main->addWidget(gbRules, 3);
-    main->addWidget(gbVars, 2);
-    main->addLayout(okCancelRow(this, btOK, btCancel));
+    main->addWidget(ui_.gbRules, 3);
+    main->addWidget(ui_.gbVars, 2);
+    main->addLayout(okCancelRow(this, ui_.btOK, ui_.btCancel));
     resize(560, 460);
 
-    connect(btNewRule, &QPushButton::clicked, this, &TdlgRightsAdvanced::btNewRuleClick);
-    connect(btEditRule, &QPushButton::clicked, this, &TdlgRightsAdvanced::btEditRuleClick);
-    connect(btDeleteRule, &QPushButton::clicked, this, &TdlgRightsAdvanced::btDeleteRuleClick);
-    connect(lvRules, &QTreeWidget::itemDoubleClicked, this, &TdlgRightsAdvanced::btEditRuleClick);
-    connect(btNewVar, &QPushButton::clicked, this, &TdlgRightsAdvanced::btNewVarClick);
-    connect(btEditVar, &QPushButton::clicked, this, &TdlgRightsAdvanced::btEditVarClick);
-    connect(btDeleteVar, &QPushButton::clicked, this, &TdlgRightsAdvanced::btDeleteVarClick);
-    connect(lvVars, &QTreeWidget::itemDoubleClicked, this, &TdlgRightsAdvanced::btEditVarClick);
-    connect(lvRules, &QTreeWidget::itemSelectionChanged, this, &TdlgRightsAdvanced::updateButtons);
-    connect(lvVars, &QTreeWidget::itemSelectionChanged, this, &TdlgRightsAdvanced::updateButtons);
+    connect(ui_.btNewRule, &QPushButton::clicked, this, &TdlgRightsAdvanced::btNewRuleClick);
+    connect(ui_.btEditRule, &QPushButton::clicked, this, &TdlgRightsAdvanced::btEditRuleClick);
+    connect(ui_.btDeleteRule, &QPushButton::clicked, this, &TdlgRightsAdvanced::btDeleteRuleClick);
+    connect(ui_.lvRules, &QTreeWidget::itemDoubleClicked, this, &TdlgRightsAdvanced::btEditRuleClick);
+    connect(ui_.btNewVar, &QPushButton::clicked, this, &TdlgRightsAdvanced::btNewVarClick);
+    connect(ui_.btEditVar, &QPushButton::clicked, this, &TdlgRightsAdvanced::btEditVarClick);
+    connect(ui_.btDeleteVar, &QPushButton::clicked, this, &TdlgRightsAdvanced::btDeleteVarClick);
+    connect(ui_.lvVars, &QTreeWidget::itemDoubleClicked, this, &TdlgRightsAdvanced::btEditVarClick);
+    connect(ui_.lvRules, &QTreeWidget::itemSelectionChanged, this, &TdlgRightsAdvanced::updateButtons);
+    connect(ui_.lvVars, &QTreeWidget::itemSelectionChanged, this, &TdlgRightsAdvanced::updateButtons);
 
     TranslateForm(this);
     updateButtons();
@@ -629,12 +629,12 @@ void TdlgRightsAdvanced::setRecord(const QString& record, bool startEmpty, const
     record_ = record;
     startEmpty_ = startEmpty;
     definitions_ = definitions;
-    lvRules->clear();
+    ui_.lvRules->clear();
     for (const RuleItem& rule : ParseDbRules(GetRecordValue(QStringLiteral("DbRules"), record)))
-        setRuleRow(new QTreeWidgetItem(lvRules), rule.field + u'\t' + rule.op + u'\t' + rule.value);
-    lvVars->clear();
+        setRuleRow(new QTreeWidgetItem(ui_.lvRules), rule.field + u'\t' + rule.op + u'\t' + rule.value);
+    ui_.lvVars->clear();
     for (const auto& [name, value] : ParseVariables(GetRecordValue(QStringLiteral("Variables"), record)))
-        setVarRow(new QTreeWidgetItem(lvVars), name, value);
+        setVarRow(new QTreeWidgetItem(ui_.lvVars), name, value);
     updateButtons();
 }
 
@@ -642,8 +642,8 @@ QString TdlgRightsAdvanced::result() const
 {
     QString record = startEmpty_ ? QString() : record_;
     QList<RuleItem> rules;
-    for (int i = 0; i < lvRules->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = lvRules->topLevelItem(i);
+    for (int i = 0; i < ui_.lvRules->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ui_.lvRules->topLevelItem(i);
         RuleItem rule;
         rule.field = KeyFromShown(item->text(0), definitions_.fieldCaptions);
         rule.op = OperatorFromShown(item->text(1));
@@ -654,8 +654,8 @@ QString TdlgRightsAdvanced::result() const
     }
     record = SetRecordValue(QStringLiteral("DbRules"), JoinDbRules(rules), record);
     QList<QPair<QString, QString>> variables;
-    for (int i = 0; i < lvVars->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = lvVars->topLevelItem(i);
+    for (int i = 0; i < ui_.lvVars->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ui_.lvVars->topLevelItem(i);
         variables.append({ KeyFromShown(item->text(0), definitions_.fieldCaptions), item->text(1) });
     }
     return SetRecordValue(QStringLiteral("Variables"), JoinVariables(variables), record);
@@ -663,10 +663,10 @@ QString TdlgRightsAdvanced::result() const
 
 void TdlgRightsAdvanced::updateButtons()
 {
-    btEditRule->setEnabled(!lvRules->selectedItems().isEmpty());
-    btDeleteRule->setEnabled(!lvRules->selectedItems().isEmpty());
-    btEditVar->setEnabled(!lvVars->selectedItems().isEmpty());
-    btDeleteVar->setEnabled(!lvVars->selectedItems().isEmpty());
+    ui_.btEditRule->setEnabled(!ui_.lvRules->selectedItems().isEmpty());
+    ui_.btDeleteRule->setEnabled(!ui_.lvRules->selectedItems().isEmpty());
+    ui_.btEditVar->setEnabled(!ui_.lvVars->selectedItems().isEmpty());
+    ui_.btDeleteVar->setEnabled(!ui_.lvVars->selectedItems().isEmpty());
 }
 
 void TdlgRightsAdvanced::btNewRuleClick()
@@ -674,16 +674,16 @@ void TdlgRightsAdvanced::btNewRuleClick()
     const QString answer = EditRuleEx(QString(), QString(), QString(), nullptr, QString(), definitions_);
     if (answer.isEmpty())
         return;
-    auto* item = new QTreeWidgetItem(lvRules);
+    auto* item = new QTreeWidgetItem(ui_.lvRules);
     setRuleRow(item, answer);
-    lvRules->clearSelection();
-    lvRules->setCurrentItem(item);
+    ui_.lvRules->clearSelection();
+    ui_.lvRules->setCurrentItem(item);
     item->setSelected(true);
 }
 
 void TdlgRightsAdvanced::btEditRuleClick()
 {
-    QTreeWidgetItem* item = lvRules->currentItem();
+    QTreeWidgetItem* item = ui_.lvRules->currentItem();
     if (!item || !item->isSelected())
         return;
     const QString answer = EditRuleEx(
@@ -694,14 +694,14 @@ void TdlgRightsAdvanced::btEditRuleClick()
 
 void TdlgRightsAdvanced::btDeleteRuleClick()
 {
-    QTreeWidgetItem* item = lvRules->currentItem();
+    QTreeWidgetItem* item = ui_.lvRules->currentItem();
     if (!item || !item->isSelected())
         return;
     if (MsgBox(QStringLiteral("Är du säker på att du vill ta bort denna regel?"), MB_YESNO | MB_ICONQUESTION)
         != IDYES)
         return;
     delete item;
-    if (QTreeWidgetItem* focused = lvRules->currentItem())
+    if (QTreeWidgetItem* focused = ui_.lvRules->currentItem())
         focused->setSelected(true);
     updateButtons();
 }
@@ -712,16 +712,16 @@ void TdlgRightsAdvanced::btNewVarClick()
         QStringLiteral("Ny variabel"), QString(), QString(), QStringLiteral("Värde"), QStringLiteral("Namn"));
     if (answer.isEmpty() || answer == u"-1")
         return;
-    auto* item = new QTreeWidgetItem(lvVars);
+    auto* item = new QTreeWidgetItem(ui_.lvVars);
     setVarRow(item, cleanValue(TabField(1, answer)), cleanValue(TabField(0, answer)));
-    lvVars->clearSelection();
-    lvVars->setCurrentItem(item);
+    ui_.lvVars->clearSelection();
+    ui_.lvVars->setCurrentItem(item);
     item->setSelected(true);
 }
 
 void TdlgRightsAdvanced::btEditVarClick()
 {
-    QTreeWidgetItem* item = lvVars->currentItem();
+    QTreeWidgetItem* item = ui_.lvVars->currentItem();
     if (!item || !item->isSelected())
         return;
     const QString answer = EditNamedValue(QStringLiteral("Ändra variabel"), item->text(0), item->text(1),
@@ -733,7 +733,7 @@ void TdlgRightsAdvanced::btEditVarClick()
 
 void TdlgRightsAdvanced::btDeleteVarClick()
 {
-    QTreeWidgetItem* item = lvVars->currentItem();
+    QTreeWidgetItem* item = ui_.lvVars->currentItem();
     if (!item || !item->isSelected())
         return;
     if (MsgBox(
@@ -741,7 +741,7 @@ void TdlgRightsAdvanced::btDeleteVarClick()
         != IDYES)
         return;
     delete item;
-    if (QTreeWidgetItem* focused = lvVars->currentItem())
+    if (QTreeWidgetItem* focused = ui_.lvVars->currentItem())
         focused->setSelected(true);
     updateButtons();
 }
@@ -754,58 +754,58 @@ TdlgEditRuleEx::TdlgEditRuleEx(QWidget* parent)
     plainDialog(this, "dlgEditRuleEx");
     setWindowTitle(QStringLiteral("Ändra regel"));
 
-    cbField = named(new QComboBox(this), "cbField");
-    cbField->setMaxVisibleItems(24);
-    cbCondition = named(new QComboBox(this), "cbCondition");
-    cbCondition->addItems(OperatorTexts());
-    nbValue = named(new QStackedWidget(this), "nbValue");
-    Standard = named(new QWidget, "Standard");
-    auto* valueBox = new ProviderComboBox(Standard);
-    edValue = named<QComboBox>(valueBox, "edValue");
-    edValue->setEditable(true);
-    edValue->setInsertPolicy(QComboBox::NoInsert);
-    Status = named(new QWidget, "Status");
-    cbStatus = named(new QComboBox(Status), "cbStatus");
-    Date = named(new QWidget, "Date");
-    edDate = named(new QLineEdit(Date), "edDate");
-    edDate->setContextMenuPolicy(Qt::CustomContextMenu);
-    btDate = named(new QToolButton(Date), "btDate");
-    btDate->setText(QStringLiteral("..."));
-    for (QWidget* page : { Standard, Status, Date }) {
+    ui_.cbField = named(new QComboBox(this), "cbField");
+    ui_.cbField->setMaxVisibleItems(24);
+    ui_.cbCondition = named(new QComboBox(this), "cbCondition");
+    ui_.cbCondition->addItems(OperatorTexts());
+    ui_.nbValue = named(new QStackedWidget(this), "nbValue");
+    ui_.Standard = named(new QWidget, "Standard");
+    auto* valueBox = new ProviderComboBox(ui_.Standard);
+    ui_.edValue = named<QComboBox>(valueBox, "edValue");
+    ui_.edValue->setEditable(true);
+    ui_.edValue->setInsertPolicy(QComboBox::NoInsert);
+    ui_.Status = named(new QWidget, "Status");
+    ui_.cbStatus = named(new QComboBox(ui_.Status), "cbStatus");
+    ui_.Date = named(new QWidget, "Date");
+    ui_.edDate = named(new QLineEdit(ui_.Date), "edDate");
+    ui_.edDate->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui_.btDate = named(new QToolButton(ui_.Date), "btDate");
+    ui_.btDate->setText(QStringLiteral("..."));
+    for (QWidget* page : { ui_.Standard, ui_.Status, ui_.Date }) {
         auto* layout = new QHBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);
-        nbValue->addWidget(page);
+        ui_.nbValue->addWidget(page);
     }
-    Standard->layout()->addWidget(edValue);
-    Status->layout()->addWidget(cbStatus);
-    Date->layout()->addWidget(edDate);
-    Date->layout()->addWidget(btDate);
-    nbValue->setFixedHeight(edValue->sizeHint().height());
+    ui_.Standard->layout()->addWidget(ui_.edValue);
+    ui_.Status->layout()->addWidget(ui_.cbStatus);
+    ui_.Date->layout()->addWidget(ui_.edDate);
+    ui_.Date->layout()->addWidget(ui_.btDate);
+    ui_.nbValue->setFixedHeight(ui_.edValue->sizeHint().height());
 
-    laField = named(new QLabel(QStringLiteral("Datafält"), this), "laField");
-    laField->setBuddy(cbField);
-    laCondition = named(new QLabel(QStringLiteral("Villkor"), this), "laCondition");
-    laCondition->setBuddy(cbCondition);
-    laValue = named(new QLabel(QStringLiteral("Värde"), this), "laValue");
+    ui_.laField = named(new QLabel(QStringLiteral("Datafält"), this), "laField");
+    ui_.laField->setBuddy(ui_.cbField);
+    ui_.laCondition = named(new QLabel(QStringLiteral("Villkor"), this), "laCondition");
+    ui_.laCondition->setBuddy(ui_.cbCondition);
+    ui_.laValue = named(new QLabel(QStringLiteral("Värde"), this), "laValue");
 
     auto* grid = new QGridLayout;
-    grid->addWidget(laField, 0, 0);
-    grid->addWidget(cbField, 0, 1);
-    grid->addWidget(laCondition, 1, 0);
-    grid->addWidget(cbCondition, 1, 1);
-    grid->addWidget(laValue, 2, 0);
-    grid->addWidget(nbValue, 2, 1);
+    grid->addWidget(ui_.laField, 0, 0);
+    grid->addWidget(ui_.cbField, 0, 1);
+    grid->addWidget(ui_.laCondition, 1, 0);
+    grid->addWidget(ui_.cbCondition, 1, 1);
+    grid->addWidget(ui_.laValue, 2, 0);
+    grid->addWidget(ui_.nbValue, 2, 1);
     grid->setColumnMinimumWidth(1, 240);
     grid->setColumnStretch(1, 1);
     auto* main = new QVBoxLayout(this);
     main->addLayout(grid);
     main->addStretch(1);
-    main->addLayout(okCancelRow(this, btOK, btCancel));
+    main->addLayout(okCancelRow(this, ui_.btOK, ui_.btCancel));
     resize(sizeHint().expandedTo(QSize(360, 0)));
 
-    connect(cbField, &QComboBox::currentIndexChanged, this, &TdlgEditRuleEx::cbFieldChange);
-    connect(btDate, &QToolButton::clicked, this, &TdlgEditRuleEx::btDateClick);
-    connect(edDate, &QLineEdit::customContextMenuRequested, this, &TdlgEditRuleEx::dateMenu);
+    connect(ui_.cbField, &QComboBox::currentIndexChanged, this, &TdlgEditRuleEx::cbFieldChange);
+    connect(ui_.btDate, &QToolButton::clicked, this, &TdlgEditRuleEx::btDateClick);
+    connect(ui_.edDate, &QLineEdit::customContextMenuRequested, this, &TdlgEditRuleEx::dateMenu);
 
     TranslateForm(this);
 }
@@ -816,16 +816,16 @@ void TdlgEditRuleEx::setRule(const QString& field, const QString& op, const QStr
     definitions_ = definitions;
     provider_ = std::move(provider);
 
-    const QSignalBlocker blocker(cbField);
-    cbField->clear();
+    const QSignalBlocker blocker(ui_.cbField);
+    ui_.cbField->clear();
     for (int i = 0, n = TabFieldCount(definitions.fieldCaptions); i < n; ++i) {
         const QString entry = TabField(i, definitions.fieldCaptions);
         const QString key = KeyOfEntry(entry);
         if (!key.isEmpty())
-            cbField->addItem(ShownByRecord(key, definitions.fieldCaptions));
+            ui_.cbField->addItem(ShownByRecord(key, definitions.fieldCaptions));
     }
 
-    cbStatus->clear();
+    ui_.cbStatus->clear();
     for (int i = 0, n = TabFieldCount(definitions.statusNames); i < n; ++i) {
         const QString entry = TabField(i, definitions.statusNames);
         int icon = 0;
@@ -833,56 +833,56 @@ void TdlgEditRuleEx::setRule(const QString& field, const QString& op, const QStr
             const QString number = GetRecordValue(KeyOfEntry(entry), definitions.statusIcons);
             icon = IsIntegerText(number) ? number.toInt() : 0;
         }
-        cbStatus->addItem(statusIcon(icon), itemWithoutPrefix(entry));
+        ui_.cbStatus->addItem(statusIcon(icon), itemWithoutPrefix(entry));
     }
-    cbStatus->setCurrentIndex(cbStatus->count() > 0 ? 0 : -1);
+    ui_.cbStatus->setCurrentIndex(ui_.cbStatus->count() > 0 ? 0 : -1);
 
-    edDate->setText(kTodayWord);
+    ui_.edDate->setText(kTodayWord);
     if (!caption.isEmpty())
         setWindowTitle(caption);
 
     if (!field.isEmpty()) {
         const QString shown = ShownByRecord(field, definitions.fieldCaptions);
-        cbField->setCurrentIndex(cbField->findText(shown, Qt::MatchFixedString));
-        cbCondition->setCurrentIndex(-1);
+        ui_.cbField->setCurrentIndex(ui_.cbField->findText(shown, Qt::MatchFixedString));
+        ui_.cbCondition->setCurrentIndex(-1);
         const QStringList texts = OperatorTexts();
         for (int i = 0; i < texts.size(); ++i) {
             if (TextEquals(OperatorFromShown(texts[i]), op)) {
-                cbCondition->setCurrentIndex(i);
+                ui_.cbCondition->setCurrentIndex(i);
                 break;
             }
         }
-        edValue->setEditText(value);
+        ui_.edValue->setEditText(value);
     } else {
         if (caption.isEmpty())
             setWindowTitle(QStringLiteral("Ny regel"));
-        cbField->setCurrentIndex(cbField->count() > 0 ? 0 : -1);
-        cbCondition->setCurrentIndex(0);
-        edValue->setEditText(QString());
+        ui_.cbField->setCurrentIndex(ui_.cbField->count() > 0 ? 0 : -1);
+        ui_.cbCondition->setCurrentIndex(0);
+        ui_.edValue->setEditText(QString());
     }
     cbFieldChange();
     if (!field.isEmpty()) {
-        if (nbValue->currentWidget() == Status) {
+        if (ui_.nbValue->currentWidget() == ui_.Status) {
             const int index
-                = cbStatus->findText(ShownByRecord(value, definitions.statusNames), Qt::MatchFixedString);
-            cbStatus->setCurrentIndex(index >= 0 ? index : (cbStatus->count() > 0 ? 0 : -1));
-            edValue->setEditText(QString());
-        } else if (nbValue->currentWidget() == Date) {
-            edDate->setText(value);
-            edValue->setEditText(QString());
+                = ui_.cbStatus->findText(ShownByRecord(value, definitions.statusNames), Qt::MatchFixedString);
+            ui_.cbStatus->setCurrentIndex(index >= 0 ? index : (ui_.cbStatus->count() > 0 ? 0 : -1));
+            ui_.edValue->setEditText(QString());
+        } else if (ui_.nbValue->currentWidget() == ui_.Date) {
+            ui_.edDate->setText(value);
+            ui_.edValue->setEditText(QString());
         }
     }
 
-    auto* valueBox = static_cast<ProviderComboBox*>(edValue);
+    auto* valueBox = static_cast<ProviderComboBox*>(ui_.edValue);
     listFilled_ = false;
     valueBox->beforeFirstPopup = nullptr;
     if (provider_) {
         valueBox->beforeFirstPopup = [this] {
-            const QString text = edValue->currentText();
-            edValue->clear();
-            edValue->addItem(QString());
-            edValue->addItems(provider_(KeyFromShown(cbField->currentText(), definitions_.fieldCaptions)));
-            edValue->setEditText(text);
+            const QString text = ui_.edValue->currentText();
+            ui_.edValue->clear();
+            ui_.edValue->addItem(QString());
+            ui_.edValue->addItems(provider_(KeyFromShown(ui_.cbField->currentText(), definitions_.fieldCaptions)));
+            ui_.edValue->setEditText(text);
             listFilled_ = true;
         };
     }
@@ -890,33 +890,33 @@ void TdlgEditRuleEx::setRule(const QString& field, const QString& op, const QStr
 
 void TdlgEditRuleEx::cbFieldChange()
 {
-    const QString field = KeyFromShown(cbField->currentText(), definitions_.fieldCaptions);
+    const QString field = KeyFromShown(ui_.cbField->currentText(), definitions_.fieldCaptions);
     if (IsListedField(field, definitions_.statusFields))
-        nbValue->setCurrentWidget(Status);
+        ui_.nbValue->setCurrentWidget(ui_.Status);
     else if (IsListedField(field, definitions_.dateFields))
-        nbValue->setCurrentWidget(Date);
+        ui_.nbValue->setCurrentWidget(ui_.Date);
     else
-        nbValue->setCurrentWidget(Standard);
+        ui_.nbValue->setCurrentWidget(ui_.Standard);
 }
 
 QString TdlgEditRuleEx::answer() const
 {
     QString value;
-    if (nbValue->currentWidget() == Status)
-        value = KeyFromShown(cbStatus->currentText(), definitions_.statusNames);
-    else if (nbValue->currentWidget() == Date)
-        value = edDate->text();
+    if (ui_.nbValue->currentWidget() == ui_.Status)
+        value = KeyFromShown(ui_.cbStatus->currentText(), definitions_.statusNames);
+    else if (ui_.nbValue->currentWidget() == ui_.Date)
+        value = ui_.edDate->text();
     else
-        value = edValue->currentText();
-    const QString field = KeyFromShown(cbField->currentText(), definitions_.fieldCaptions);
-    return cleanValue(field) + u'\t' + OperatorFromShown(cbCondition->currentText()) + u'\t'
+        value = ui_.edValue->currentText();
+    const QString field = KeyFromShown(ui_.cbField->currentText(), definitions_.fieldCaptions);
+    return cleanValue(field) + u'\t' + OperatorFromShown(ui_.cbCondition->currentText()) + u'\t'
         + cleanValue(value);
 }
 
 void TdlgEditRuleEx::btDateClick()
 {
     const LocaleSettings locale = LocaleSettings::current();
-    QString text = edDate->text();
+    QString text = ui_.edDate->text();
     if (TextEquals(text, kTodayWord))
         text = Clock::currentDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
     text.replace(u'-', locale.dateSeparator);
@@ -927,25 +927,25 @@ void TdlgEditRuleEx::btDateClick()
     QString answer = FormatDelphiDateTime(QStringLiteral("yyyy-mm-dd"), PickedDate(), locale);
     if (picked == 2)
         answer += u' ' + FormatDelphiDateTime(locale.shortTimeFormat, PickedDateTime(), locale);
-    edDate->setText(answer);
+    ui_.edDate->setText(answer);
 }
 
 void TdlgEditRuleEx::dateMenu(const QPoint& at)
 {
-    QMenu menu(edDate);
-    menu.addAction(QStringLiteral("&Ångra"), edDate, &QLineEdit::undo)->setEnabled(edDate->isUndoAvailable());
+    QMenu menu(ui_.edDate);
+    menu.addAction(QStringLiteral("&Ångra"), ui_.edDate, &QLineEdit::undo)->setEnabled(ui_.edDate->isUndoAvailable());
     menu.addSeparator();
-    menu.addAction(QStringLiteral("&Klipp ut"), edDate, &QLineEdit::cut)
-        ->setEnabled(edDate->hasSelectedText());
-    menu.addAction(QStringLiteral("K&opiera"), edDate, &QLineEdit::copy)
-        ->setEnabled(edDate->hasSelectedText());
-    menu.addAction(QStringLiteral("K&listra in"), edDate, &QLineEdit::paste);
-    menu.addAction(QStringLiteral("&Ta bort"), edDate, &QLineEdit::clear);
+    menu.addAction(QStringLiteral("&Klipp ut"), ui_.edDate, &QLineEdit::cut)
+        ->setEnabled(ui_.edDate->hasSelectedText());
+    menu.addAction(QStringLiteral("K&opiera"), ui_.edDate, &QLineEdit::copy)
+        ->setEnabled(ui_.edDate->hasSelectedText());
+    menu.addAction(QStringLiteral("K&listra in"), ui_.edDate, &QLineEdit::paste);
+    menu.addAction(QStringLiteral("&Ta bort"), ui_.edDate, &QLineEdit::clear);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("&Markera alla"), edDate, &QLineEdit::selectAll);
+    menu.addAction(QStringLiteral("&Markera alla"), ui_.edDate, &QLineEdit::selectAll);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Dagens datum"), this, [this] { edDate->setText(kTodayWord); });
-    menu.exec(edDate->mapToGlobal(at));
+    menu.addAction(QStringLiteral("Dagens datum"), this, [this] { ui_.edDate->setText(kTodayWord); });
+    menu.exec(ui_.edDate->mapToGlobal(at));
 }
 
 // --- the named-value editor ---------------------------------------------------------

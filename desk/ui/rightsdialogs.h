@@ -37,21 +37,6 @@ class TdlgRights : public QDialog {
 public:
     explicit TdlgRights(QWidget* parent = nullptr);
 
-    QLabel* laBehor;
-    QListWidget* lbBehor;
-    QPushButton* btNew;
-    QPushButton* btEdit;
-    QPushButton* btDelete;
-    QPushButton* btCopy;
-    QTreeWidget* lvU1;
-    QPushButton* btCheckAll;
-    QPushButton* btCheckNone;
-    QPushButton* btAdvRights;
-    QLabel* laAdvStat;
-    QToolButton* SpeedButton3;
-    QPushButton* btOK;
-    QPushButton* btCancel;
-
     // Steps 2 to 5 of the opening: types, catalogue rows, working copy, first selection.
     void load(int typeNumber);
     // Step 6 on OK: names, marks, table, file. False when the file could not be written.
@@ -84,6 +69,28 @@ private:
     QList<int> origin_; // the type number each entry had when the dialog opened, 0 for a new one
     int openedTypes_ = 0;
     bool syncing_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLabel* laBehor = nullptr;
+        QListWidget* lbBehor = nullptr;
+        QPushButton* btNew = nullptr;
+        QPushButton* btEdit = nullptr;
+        QPushButton* btDelete = nullptr;
+        QPushButton* btCopy = nullptr;
+        QTreeWidget* lvU1 = nullptr;
+        QPushButton* btCheckAll = nullptr;
+        QPushButton* btCheckNone = nullptr;
+        QPushButton* btAdvRights = nullptr;
+        QLabel* laAdvStat = nullptr;
+        QToolButton* SpeedButton3 = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // The five rule-field definitions, each a TAB record or list.
@@ -102,20 +109,6 @@ class TdlgRightsAdvanced : public QDialog {
     Q_OBJECT
 public:
     explicit TdlgRightsAdvanced(QWidget* parent = nullptr);
-
-    QGroupBox* gbRules;
-    QLabel* laRulesInfo;
-    QTreeWidget* lvRules;
-    QPushButton* btNewRule;
-    QPushButton* btEditRule;
-    QPushButton* btDeleteRule;
-    QGroupBox* gbVars;
-    QTreeWidget* lvVars;
-    QPushButton* btNewVar;
-    QPushButton* btEditVar;
-    QPushButton* btDeleteVar;
-    QPushButton* btOK;
-    QPushButton* btCancel;
 
     void setRecord(const QString& record, bool startEmpty, const RuleDefinitions& definitions);
     // The record given (none when it starts empty) with the rules and
@@ -137,6 +130,27 @@ private:
     QString record_;
     bool startEmpty_ = false;
     RuleDefinitions definitions_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QGroupBox* gbRules = nullptr;
+        QLabel* laRulesInfo = nullptr;
+        QTreeWidget* lvRules = nullptr;
+        QPushButton* btNewRule = nullptr;
+        QPushButton* btEditRule = nullptr;
+        QPushButton* btDeleteRule = nullptr;
+        QGroupBox* gbVars = nullptr;
+        QTreeWidget* lvVars = nullptr;
+        QPushButton* btNewVar = nullptr;
+        QPushButton* btEditVar = nullptr;
+        QPushButton* btDeleteVar = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 class TdlgEditRuleEx : public QDialog {
@@ -145,22 +159,6 @@ public:
     using ValueListProvider = std::function<QStringList(const QString& field)>;
 
     explicit TdlgEditRuleEx(QWidget* parent = nullptr);
-
-    QLabel* laField;
-    QComboBox* cbField;
-    QLabel* laCondition;
-    QComboBox* cbCondition;
-    QLabel* laValue;
-    QStackedWidget* nbValue;
-    QWidget* Standard;
-    QComboBox* edValue;
-    QWidget* Status;
-    QComboBox* cbStatus;
-    QWidget* Date;
-    QLineEdit* edDate;
-    QToolButton* btDate;
-    QPushButton* btOK;
-    QPushButton* btCancel;
 
     void setRule(const QString& field, const QString& op, const QString& value, ValueListProvider provider,
         const QString& caption, const RuleDefinitions& definitions);
@@ -176,6 +174,29 @@ private:
     RuleDefinitions definitions_;
     ValueListProvider provider_;
     bool listFilled_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLabel* laField = nullptr;
+        QComboBox* cbField = nullptr;
+        QLabel* laCondition = nullptr;
+        QComboBox* cbCondition = nullptr;
+        QLabel* laValue = nullptr;
+        QStackedWidget* nbValue = nullptr;
+        QWidget* Standard = nullptr;
+        QComboBox* edValue = nullptr;
+        QWidget* Status = nullptr;
+        QComboBox* cbStatus = nullptr;
+        QWidget* Date = nullptr;
+        QLineEdit* edDate = nullptr;
+        QToolButton* btDate = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // The named-value editor of the variables: the answer is the value TAB the

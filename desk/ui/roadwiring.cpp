@@ -1,4 +1,5 @@
 #include "desk/ui/roadwiring.h"
+#include "desk/ui/roadservices.h"
 #include "desk/ui/capturewiring.h"
 #include "desk/ui/followupwiring.h"
 
@@ -76,8 +77,7 @@ public:
 };
 
 // What the visit dialog asks of the rooms beside it: the areas, the
-// access-control card, the visitor alert fields, the recipient register and
-// type-ahead picker. Capture is the visit dialog's own default: the capture
+// access-control card, the visitor alert fields. Capture is the visit dialog's own default: the capture
 // dialog with the settings handed in by fillVisitDialogConfig.
 class DeskVisitDialogHooks : public VisitDialogHooks {
 public:
@@ -98,31 +98,6 @@ public:
     }
     QString alertVisitorEmailField() override { return ::AlertVisitorEmailField(); }
     QString alertVisitorSmsNumberField() override { return ::AlertVisitorSmsNumberField(); }
-
-    bool selectRecipient(QWidget* parent, QString& recipientId) override
-    {
-        Q_UNUSED(parent)
-        const QString chosen = SelectRecipient(recipientId);
-        if (chosen.isEmpty())
-            return false;
-        recipientId = chosen;
-        return true;
-    }
-    void searchRecipients(QLineEdit* edit, const QString& text, std::function<void(const QString&)> picked) override
-    {
-        Q_UNUSED(text) // the picker reads the edit itself
-        SearchRecipients(edit, std::move(picked));
-    }
-    bool recipientPickerShown() override { return PickerOpen(); }
-    bool recipientPickerHasFocus() override
-    {
-        const TfrmMotSelect* picker = RecipientPicker();
-        const QWidget* focus = QApplication::focusWidget();
-        return picker && focus && (focus == picker || picker->isAncestorOf(focus));
-    }
-    void confirmRecipientPick() override { ConfirmRecipientPick(); }
-    void closeRecipientPicker() override { CloseRecipientPicker(); }
-    void moveRecipientPick(int delta) override { MoveRecipientPicker(delta); }
 };
 
 // The start-up's services of the rooms beside the desk. What is not here
@@ -248,13 +223,17 @@ public:
 // access-control check-in, as a check-in at the desk has.
 class DeskAutoCheckIn : public AutoCheckInHooks {
 public:
+    QPointer<TForm1> form;
     void visitCheckedIn(const Dataset& visit) override
     {
+        if (!form || !form->road())
+            return;
+        RoadServices& road = form->road()->services();
         const QString record = CurrentRowRecord(&visit);
         QString error;
-        if (!RoadHooks::services().ExportVisitEvent(3, record, CurrentLogin().userName, &error))
+        if (!road.ExportVisitEvent(3, record, CurrentLogin().userName, &error))
             WriteLogLine(QStringLiteral("automatic check-in export failed: ") + error);
-        if (!RoadHooks::services().AccessControlEvent(1, record, &error))
+        if (!road.AccessControlEvent(1, record, &error))
             WriteLogLine(QStringLiteral("automatic check-in access control failed: ") + error);
     }
 };
@@ -285,7 +264,6 @@ WifiPrintHooks wifiPrintHooks(TForm1* form)
     return hooks;
 }
 
-RealRoadServices realRoad;
 FormAlertHooks formAlertHooks;
 DeskVisitDialogHooks visitDialogHooks;
 RoomDeskServices roomServices;
@@ -299,139 +277,6 @@ RecordsServices* previousRecords = nullptr;
 QPointer<QTimer> workTimer;
 
 } // namespace
-
-bool RealRoadServices::EditVisit(int mode, const QString& record, const QString& numbered, VisitDialogRun* run, QString* error)
-{
-    Q_UNUSED(error)
-    *run = VisitDialogRun();
-    // The dialog runs by the desk's settings as they are now (the settings
-    // command may have changed them) and hands back what it remembers.
-    RoadWiring::fillVisitDialogConfig();
-    // The defaults of a new visitor are a record like a visit's own: a group
-    // member's "ID_Group" and carried values pass through the dialog.
-    const QString result = ::EditVisit(mode, record, mode == 1 ? numbered : QString());
-    DeskSettingsValues& s = DeskSettings();
-    s.newDateLatest = VisitDialogConfig().lastValidTo;
-    s.editWidth = VisitDialogConfig().lastWidth;
-    s.editHeight = VisitDialogConfig().lastHeight;
-    if (result.isEmpty())
-        return false;
-    const VisitDialogOutcome& outcome = LastVisitDialogOutcome();
-    run->record = result;
-    run->checkIn = outcome.checkIn;
-    run->alertVisitor = outcome.alertVisitor;
-    run->noRecipientAlert = outcome.skipRecipientAlert;
-    run->lastMember = outcome.groupDone;
-    return true;
-}
-
-void RealRoadServices::VisitWritten(const QString& savedRecord, bool ok)
-{
-    if (!ok) {
-        DiscardVisitDialogWrites();
-        return;
-    }
-    QString error;
-    if (!CommitVisitDialogWrites(savedRecord, &error) && !error.isEmpty())
-        WriteLogLine(QStringLiteral("visit dialog writes: ") + error);
-}
-
-bool RealRoadServices::SendAlert(int kind, const QString& visitRecord, QString* result)
-{
-    Dataset row;
-    if (!OpenVisitRowOf(&row, visitRecord)) {
-        if (result)
-            *result = QStringLiteral("Besöket finns inte");
-        return false;
-    }
-    const QString sent = ::SendAlert(kind, row);
-    if (result)
-        *result = sent;
-    // "Email=0" or "Sms=0": a message the settings ask for was not started.
-    return !sent.contains(QLatin1String("=0"));
-}
-
-bool RealRoadServices::NotifyVisitEvent(int kind, const QString& visitRecord, QString* error)
-{
-    Dataset row;
-    if (!OpenVisitRowOf(&row, visitRecord)) {
-        if (error)
-            *error = QStringLiteral("Besöket finns inte");
-        return false;
-    }
-    ::NotifyVisitEvent(kind, row);
-    return true;
-}
-
-bool RealRoadServices::PrinterInstalled(const QString& printer)
-{
-    if (printer.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        return QFileInfo(printer).isAbsolute();
-    return GetPrinterNames().contains(printer, Qt::CaseInsensitive);
-}
-
-bool RealRoadServices::PrintCard(const CardJob& job, QString* error)
-{
-    BadgePrintRequest request;
-    request.preview = job.preview;
-    request.layout = job.layoutFile;
-    request.values = job.values.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    // A printer button may name a PDF file (an absolute path) instead of a printer.
-    if (job.printer.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        request.pdfFile = job.printer;
-    else
-        request.printerName = job.printer;
-    request.copies = job.copies;
-    request.offsetLeft = job.leftMm;
-    request.offsetTop = job.topMm;
-    request.orientation = job.orientation;
-    request.photoFile = job.photoFile;
-    request.signatureFile = job.signatureFile;
-    const BadgePrintResult result = PrintBadge(request);
-    if (!result.ok && error)
-        *error = result.error;
-    return result.ok;
-}
-
-// The main list's rows as they stand, through the list layout the dialog chooses.
-bool RealRoadServices::PrintVisitList(QString* error)
-{
-    TForm1* form = formAlertHooks.form;
-    Dataset* rows = form ? form->listArea()->visits() : nullptr;
-    if (!rows || !rows->isActive() || rows->isEmpty()) {
-        if (error)
-            *error = QStringLiteral("Det finns inget att skriva ut");
-        return false;
-    }
-    return PrintListWithDialog(*rows, form->listArea()->printedColumns(), error);
-}
-
-bool RealRoadServices::SetIoEvent(const QString& event, QString* error)
-{
-    // A workstation without the I/O plug-in, or without a unit for the
-    // event, has nothing to signal.
-    if (!AdamPluginPresent() || !::AdamEventExists(event, false))
-        return true;
-    QString results;
-    if (::Dll_AdamSetDOEvent(event, &results))
-        return true;
-    if (error)
-        *error = results.isEmpty() ? AdamLastError() : QString(results).replace(u'\t', QStringLiteral("; "));
-    return false;
-}
-
-bool RealRoadServices::AccessControlEvent(int event, const QString& visitRecord, QString* error)
-{
-    // An installation without the access-control system has nothing to tell it.
-    if (!RcoM5Link().active)
-        return true;
-    const int kind = event == 2 ? kRcoM5CheckOut : kRcoM5CheckIn;
-    if (RcoM5VisitEvent(kind, visitRecord, false))
-        return true;
-    if (error)
-        *error = RcoM5Link().error.isEmpty() ? QStringLiteral("Passagesystemet svarade inte") : RcoM5Link().error;
-    return false;
-}
 
 // --- the start-up's install steps --------------------------------------------------------
 
@@ -502,8 +347,9 @@ void installGuestWifi(TForm1* form)
 }
 
 // An automatic check-in writes its export entry and access-control event.
-void installAutoCheckIn()
+void installAutoCheckIn(TForm1* form)
 {
+    autoCheckIn.form = form;
     previousAutoCheckIn = InstallAutoCheckInHooks(&autoCheckIn);
 }
 
@@ -520,7 +366,7 @@ void RoadWiring::installRooms(TForm1* form)
     CaptureWiring::install();
     installDialogs(form);
     installGuestWifi(form);
-    installAutoCheckIn();
+    installAutoCheckIn(form);
 }
 
 void RoadWiring::fillVisitDialogConfig()
@@ -558,11 +404,6 @@ void RoadWiring::install(TForm1* form)
     if (installed)
         return;
     fillVisitDialogConfig();
-    RoadServices* previous = RoadHooks::install(&realRoad);
-    if (previous) { // a road installed before the start-up (a test's) stays
-        RoadHooks::install(previous);
-        return;
-    }
     installed = true;
     formAlertHooks.form = form;
     previousAlertHooks = InstallAlertHooks(&formAlertHooks);
@@ -628,6 +469,7 @@ void RoadWiring::uninstall()
         VisitDialogHooksScope::install(previousDialogHooks);
         DataHooks::installRecords(previousRecords);
         InstallAutoCheckInHooks(previousAutoCheckIn);
+        autoCheckIn.form = nullptr;
         RecipientMailSettings = nullptr;
         RecipientMailSettingsAllowed = nullptr;
         previousDialogHooks = nullptr;
@@ -637,7 +479,6 @@ void RoadWiring::uninstall()
     if (!installed)
         return;
     installed = false;
-    RoadHooks::install(nullptr);
     InstallAlertHooks(previousAlertHooks);
     previousAlertHooks = nullptr;
     formAlertHooks.form = nullptr;

@@ -1,25 +1,11 @@
 #pragma once
-// The road's services on the rooms that stand beside the desk: the visit
-// dialog, the badge printing, the alert engine, the I/O units and the
-// access-control link; and the start-up's services of those rooms (readers,
-// I/O units, areas, alert fields, the access-control sync, guest Wi-Fi).
-// The start-up installs them; a test that installed its own first keeps it.
-#include "desk/ui/roadwiring_panels.h"
+// The start-up's services of the rooms that stand beside the desk (readers,
+// I/O units, areas, alert fields, the access-control sync, guest Wi-Fi), the
+// hooks those rooms ask of the desk, and the alert hooks of the main window.
+
+#include <QString>
 
 class TForm1;
-
-class RealRoadServices : public PanelRoadServices {
-public:
-    bool EditVisit(int mode, const QString& record, const QString& numbered, VisitDialogRun* run, QString* error) override;
-    void VisitWritten(const QString& savedRecord, bool ok) override;
-    bool SendAlert(int kind, const QString& visitRecord, QString* result) override;
-    bool NotifyVisitEvent(int kind, const QString& visitRecord, QString* error) override;
-    bool PrinterInstalled(const QString& printer) override;
-    bool PrintCard(const CardJob& job, QString* error) override;
-    bool PrintVisitList(QString* error) override;
-    bool SetIoEvent(const QString& event, QString* error) override;
-    bool AccessControlEvent(int event, const QString& visitRecord, QString* error) override;
-};
 
 namespace RoadWiring {
 // The start-up's services of the rooms beside the desk and the hooks those
@@ -29,9 +15,8 @@ namespace RoadWiring {
 // the mail transport and the serial port table. Runs once the ini file is
 // open, before the workstation's settings are read.
 void installRooms(TForm1* form);
-// Installs the real road and the alert hooks of the main window, unless a road
-// is installed already, and hands the visit dialog the desk's settings. The
-// print preview window serves the card jobs.
+// Installs the alert hooks of the main window and hands the visit dialog the
+// desk's settings. The print preview window serves the card jobs.
 void install(TForm1* form);
 // The visit dialog's settings from the desk's (after the settings are read
 // and after the settings dialog changed them).

@@ -92,70 +92,70 @@ TdlgEditRuleGen::TdlgEditRuleGen(const QString& item, const QString& fieldCaptio
     setWindowTitle(mode == 1 ? QStringLiteral("Ny regel")
             : mode == -1     ? QStringLiteral("Ta bort regel")
                              : QStringLiteral("Ändra regel"));
-    laField = new QLabel(QStringLiteral("Fält"), this);
-    laField->setObjectName(QStringLiteral("laField"));
-    cbField = new QComboBox(this);
-    cbField->setObjectName(QStringLiteral("cbField"));
-    cbCondition = new QComboBox(this);
-    cbCondition->setObjectName(QStringLiteral("cbCondition"));
-    edValue = new QLineEdit(this);
-    edValue->setObjectName(QStringLiteral("edValue"));
+    ui_.laField = new QLabel(QStringLiteral("Fält"), this);
+    ui_.laField->setObjectName(QStringLiteral("laField"));
+    ui_.cbField = new QComboBox(this);
+    ui_.cbField->setObjectName(QStringLiteral("cbField"));
+    ui_.cbCondition = new QComboBox(this);
+    ui_.cbCondition->setObjectName(QStringLiteral("cbCondition"));
+    ui_.edValue = new QLineEdit(this);
+    ui_.edValue->setObjectName(QStringLiteral("edValue"));
     auto* laCondition = new QLabel(QStringLiteral("Villkor"), this);
     laCondition->setObjectName(QStringLiteral("laCondition"));
     auto* laValue = new QLabel(QStringLiteral("Värde"), this);
     laValue->setObjectName(QStringLiteral("laValue"));
 
     for (const CaptionEntry& e : captionEntries(fieldCaptions))
-        cbField->addItem(e.caption, e.column);
+        ui_.cbField->addItem(e.caption, e.column);
     for (const QString& op : RuleOperatorList())
-        cbCondition->addItem(OperatorCaption(op), op);
+        ui_.cbCondition->addItem(OperatorCaption(op), op);
 
     const QString column = TabField(0, item);
     const QString op = TabField(1, item);
     int fieldIndex = 0;
-    for (int i = 0; i < cbField->count(); ++i) {
-        if (TextEqualsSwedish(cbField->itemData(i).toString(), column)) {
+    for (int i = 0; i < ui_.cbField->count(); ++i) {
+        if (TextEqualsSwedish(ui_.cbField->itemData(i).toString(), column)) {
             fieldIndex = i;
             break;
         }
     }
-    cbField->setCurrentIndex(cbField->count() > 0 ? fieldIndex : -1);
-    const int opIndex = cbCondition->findText(OperatorCaption(op));
-    cbCondition->setCurrentIndex(opIndex < 0 ? 0 : opIndex);
-    edValue->setText(TabField(2, item));
+    ui_.cbField->setCurrentIndex(ui_.cbField->count() > 0 ? fieldIndex : -1);
+    const int opIndex = ui_.cbCondition->findText(OperatorCaption(op));
+    ui_.cbCondition->setCurrentIndex(opIndex < 0 ? 0 : opIndex);
+    ui_.edValue->setText(TabField(2, item));
 
     if (mode == -1) {
-        cbField->setEnabled(false);
-        cbCondition->setEnabled(false);
-        edValue->setEnabled(false);
+        ui_.cbField->setEnabled(false);
+        ui_.cbCondition->setEnabled(false);
+        ui_.edValue->setEnabled(false);
     }
 
     auto* form = new QFormLayout;
-    form->addRow(laField, cbField);
-    form->addRow(laCondition, cbCondition);
-    form->addRow(laValue, edValue);
+    form->addRow(ui_.laField, ui_.cbField);
+    form->addRow(laCondition, ui_.cbCondition);
+    form->addRow(laValue, ui_.edValue);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(okCancel(this, btOK, btCancel));
-    connect(btOK, &QPushButton::clicked, this, &TdlgEditRuleGen::btOKClick);
+    layout->addWidget(okCancel(this, ui_.btOK, ui_.btCancel));
+    connect(ui_.btOK, &QPushButton::clicked, this, &TdlgEditRuleGen::btOKClick);
     setMinimumWidth(360);
 }
 
 QString TdlgEditRuleGen::item() const
 {
-    QString column = cbField->currentData().toString();
+    QString column = ui_.cbField->currentData().toString();
     if (column.isEmpty())
-        column = cbField->currentText();
-    return column + QLatin1Char('\t') + OperatorFromCaption(cbCondition->currentText()) + QLatin1Char('\t')
-        + edValue->text();
+        column = ui_.cbField->currentText();
+    return column + QLatin1Char('\t') + OperatorFromCaption(ui_.cbCondition->currentText()) + QLatin1Char('\t')
+        + ui_.edValue->text();
 }
 
 void TdlgEditRuleGen::btOKClick()
 {
-    if (cbField->currentIndex() < 0 || cbField->currentText().isEmpty()) {
-        Prompt::ask(FormatTextOrAsIs(QStringLiteral("%s måste anges"), { laField->text() }), QString(),
+    if (ui_.cbField->currentIndex() < 0 || ui_.cbField->currentText().isEmpty()) {
+        Prompt::ask(FormatTextOrAsIs(QStringLiteral("%s måste anges"), { ui_.laField->text() }), QString(),
             MB_OK | MB_ICONINFORMATION, 0);
-        cbField->setFocus();
+        ui_.cbField->setFocus();
         return;
     }
     accept();
@@ -189,12 +189,12 @@ TdlgRules::TdlgRules(const QString& rules, const QString& fieldCaptions, QWidget
     tbDelete = toolBar->addAction(QStringLiteral("Ta bort"));
     tbDelete->setObjectName(QStringLiteral("tbDelete"));
 
-    lvRules = new QTreeWidget(this);
-    lvRules->setObjectName(QStringLiteral("lvRules"));
-    lvRules->setRootIsDecorated(false);
-    lvRules->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvRules->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvRules->setHeaderLabels(
+    ui_.lvRules = new QTreeWidget(this);
+    ui_.lvRules->setObjectName(QStringLiteral("lvRules"));
+    ui_.lvRules->setRootIsDecorated(false);
+    ui_.lvRules->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui_.lvRules->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui_.lvRules->setHeaderLabels(
         { QStringLiteral("Datafält"), QStringLiteral("Villkor"), QStringLiteral("Värde") });
 
     const QString list = QString(rules).replace(QLatin1Char('|'), QLatin1Char('\t'));
@@ -204,7 +204,7 @@ TdlgRules::TdlgRules(const QString& rules, const QString& fieldCaptions, QWidget
             continue;
         const qsizetype a = item.indexOf(QLatin1Char(':'));
         const qsizetype b = a < 0 ? -1 : item.indexOf(QLatin1Char(':'), a + 1);
-        auto* row = new QTreeWidgetItem(lvRules);
+        auto* row = new QTreeWidgetItem(ui_.lvRules);
         setRow(row, a < 0 ? item : item.left(a),
             a < 0 ? QString() : item.mid(a + 1, (b < 0 ? item.size() : b) - a - 1),
             b < 0 ? QString() : item.mid(b + 1));
@@ -212,16 +212,16 @@ TdlgRules::TdlgRules(const QString& rules, const QString& fieldCaptions, QWidget
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(toolBar);
-    layout->addWidget(lvRules);
-    layout->addWidget(okCancel(this, btOK, btCancel));
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(ui_.lvRules);
+    layout->addWidget(okCancel(this, ui_.btOK, ui_.btCancel));
+    connect(ui_.btOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(tbNew, &QAction::triggered, this, &TdlgRules::tbNewClick);
     connect(tbEdit, &QAction::triggered, this, &TdlgRules::tbEditClick);
     connect(tbDelete, &QAction::triggered, this, &TdlgRules::tbDeleteClick);
-    connect(lvRules, &QTreeWidget::itemDoubleClicked, this, [this] { tbEditClick(); });
-    connect(lvRules, &QTreeWidget::itemSelectionChanged, this, &TdlgRules::updateButtons);
-    lvRules->clearSelection();
-    lvRules->setCurrentItem(nullptr);
+    connect(ui_.lvRules, &QTreeWidget::itemDoubleClicked, this, [this] { tbEditClick(); });
+    connect(ui_.lvRules, &QTreeWidget::itemSelectionChanged, this, &TdlgRules::updateButtons);
+    ui_.lvRules->clearSelection();
+    ui_.lvRules->setCurrentItem(nullptr);
     tbEdit->setEnabled(false);
     tbDelete->setEnabled(false);
     resize(480, 300);
@@ -238,14 +238,14 @@ void TdlgRules::setRow(QTreeWidgetItem* row, const QString& column, const QStrin
 QString TdlgRules::rules() const
 {
     QStringList items;
-    for (int i = 0; i < lvRules->topLevelItemCount(); ++i)
-        items << lvRules->topLevelItem(i)->data(0, ItemRole).toString();
+    for (int i = 0; i < ui_.lvRules->topLevelItemCount(); ++i)
+        items << ui_.lvRules->topLevelItem(i)->data(0, ItemRole).toString();
     return items.join(QLatin1Char('\t'));
 }
 
 void TdlgRules::updateButtons()
 {
-    const bool selected = !lvRules->selectedItems().isEmpty();
+    const bool selected = !ui_.lvRules->selectedItems().isEmpty();
     tbEdit->setEnabled(selected);
     tbDelete->setEnabled(selected);
 }
@@ -255,16 +255,16 @@ void TdlgRules::tbNewClick()
     QString item;
     if (!ruleEditor_(item, fieldCaptions_, 1))
         return;
-    auto* row = new QTreeWidgetItem(lvRules);
+    auto* row = new QTreeWidgetItem(ui_.lvRules);
     setRow(row, TabField(0, item), TabField(1, item), TabField(2, item));
-    lvRules->clearSelection();
-    lvRules->setCurrentItem(row);
+    ui_.lvRules->clearSelection();
+    ui_.lvRules->setCurrentItem(row);
     row->setSelected(true);
 }
 
 void TdlgRules::tbEditClick()
 {
-    const QList<QTreeWidgetItem*> selected = lvRules->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui_.lvRules->selectedItems();
     if (selected.isEmpty())
         return;
     QTreeWidgetItem* row = selected.first();
@@ -283,7 +283,7 @@ void TdlgRules::tbEditClick()
 
 void TdlgRules::tbDeleteClick()
 {
-    const QList<QTreeWidgetItem*> selected = lvRules->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui_.lvRules->selectedItems();
     if (selected.isEmpty())
         return;
     QTreeWidgetItem* row = selected.first();
@@ -297,7 +297,7 @@ void TdlgRules::tbDeleteClick()
     if (!ruleEditor_(tabbed, fieldCaptions_, -1))
         return;
     delete row;
-    if (QTreeWidgetItem* focused = lvRules->currentItem())
+    if (QTreeWidgetItem* focused = ui_.lvRules->currentItem())
         focused->setSelected(true);
     updateButtons();
 }
@@ -325,35 +325,35 @@ TdlgSettingsTabs::TdlgSettingsTabs(int activeIndex, const QString& fieldCaptions
         return QColorDialog::getColor(initial, this, QStringLiteral("Färg"));
     };
 
-    tbTabs = new QToolBar(this);
-    tbTabs->setObjectName(QStringLiteral("ToolBar1"));
-    tbTabs->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tbNew = tbTabs->addAction(QStringLiteral("Ny"));
+    ui_.tbTabs = new QToolBar(this);
+    ui_.tbTabs->setObjectName(QStringLiteral("ToolBar1"));
+    ui_.tbTabs->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tbNew = ui_.tbTabs->addAction(QStringLiteral("Ny"));
     tbNew->setObjectName(QStringLiteral("tbNew"));
-    tbEdit = tbTabs->addAction(QStringLiteral("Ändra"));
+    tbEdit = ui_.tbTabs->addAction(QStringLiteral("Ändra"));
     tbEdit->setObjectName(QStringLiteral("tbEdit"));
-    tbDelete = tbTabs->addAction(QStringLiteral("Ta bort"));
+    tbDelete = ui_.tbTabs->addAction(QStringLiteral("Ta bort"));
     tbDelete->setObjectName(QStringLiteral("tbDelete"));
-    tbTabs->addSeparator();
-    tbUp = tbTabs->addAction(QStringLiteral("Upp"));
+    ui_.tbTabs->addSeparator();
+    tbUp = ui_.tbTabs->addAction(QStringLiteral("Upp"));
     tbUp->setObjectName(QStringLiteral("tbUp"));
-    tbDown = tbTabs->addAction(QStringLiteral("Ner"));
+    tbDown = ui_.tbTabs->addAction(QStringLiteral("Ner"));
     tbDown->setObjectName(QStringLiteral("tbDown"));
 
-    lvTabs = new QTreeWidget(this);
-    lvTabs->setObjectName(QStringLiteral("lvTabs"));
-    lvTabs->setRootIsDecorated(false);
-    lvTabs->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvTabs->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    lvTabs->setHeaderLabels({ QStringLiteral("Flik"), QStringLiteral("Regler") });
-    lvTabs->header()->resizeSection(0, 180);
-    lvTabs->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ui_.lvTabs = new QTreeWidget(this);
+    ui_.lvTabs->setObjectName(QStringLiteral("lvTabs"));
+    ui_.lvTabs->setRootIsDecorated(false);
+    ui_.lvTabs->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui_.lvTabs->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    ui_.lvTabs->setHeaderLabels({ QStringLiteral("Flik"), QStringLiteral("Regler") });
+    ui_.lvTabs->header()->resizeSection(0, 180);
+    ui_.lvTabs->setContextMenuPolicy(Qt::ActionsContextMenu);
     miRename = new QAction(QStringLiteral("Byt namn"), this);
     miRename->setObjectName(QStringLiteral("miRename"));
     miColour = new QAction(QStringLiteral("Byt färg..."), this);
     miColour->setObjectName(QStringLiteral("miColour"));
-    lvTabs->addAction(miRename);
-    lvTabs->addAction(miColour);
+    ui_.lvTabs->addAction(miRename);
+    ui_.lvTabs->addAction(miColour);
 
     // Rows: the shown tabs, the other captioned tabs, the built-in tabs not yet listed.
     const VisitTabTexts& model = VisitTabs();
@@ -391,21 +391,21 @@ TdlgSettingsTabs::TdlgSettingsTabs(int activeIndex, const QString& fieldCaptions
         listed << key;
     }
     if (activeRow) {
-        lvTabs->setCurrentItem(activeRow);
+        ui_.lvTabs->setCurrentItem(activeRow);
         activeRow->setSelected(true);
     }
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tbTabs);
-    layout->addWidget(lvTabs);
-    layout->addWidget(okCancel(this, btOK, btCancel));
-    connect(btOK, &QPushButton::clicked, this, [this] {
+    layout->addWidget(ui_.tbTabs);
+    layout->addWidget(ui_.lvTabs);
+    layout->addWidget(okCancel(this, ui_.btOK, ui_.btCancel));
+    connect(ui_.btOK, &QPushButton::clicked, this, [this] {
         // Taking the focus ends a caption edit in progress; moving the current
         // row away and back commits the editor even where no focus moves.
-        btOK->setFocus();
-        QTreeWidgetItem* current = lvTabs->currentItem();
-        lvTabs->setCurrentItem(nullptr);
-        lvTabs->setCurrentItem(current);
+        ui_.btOK->setFocus();
+        QTreeWidgetItem* current = ui_.lvTabs->currentItem();
+        ui_.lvTabs->setCurrentItem(nullptr);
+        ui_.lvTabs->setCurrentItem(current);
         accept();
     });
     connect(tbNew, &QAction::triggered, this, &TdlgSettingsTabs::tbNewClick);
@@ -415,11 +415,11 @@ TdlgSettingsTabs::TdlgSettingsTabs(int activeIndex, const QString& fieldCaptions
     connect(tbDown, &QAction::triggered, this, &TdlgSettingsTabs::tbDownClick);
     connect(miRename, &QAction::triggered, this, &TdlgSettingsTabs::miRenameClick);
     connect(miColour, &QAction::triggered, this, &TdlgSettingsTabs::miColourClick);
-    connect(lvTabs, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int column) {
+    connect(ui_.lvTabs, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int column) {
         if (column == 1)
             tbEditClick();
     });
-    connect(lvTabs, &QTreeWidget::itemSelectionChanged, this, &TdlgSettingsTabs::updateButtons);
+    connect(ui_.lvTabs, &QTreeWidget::itemSelectionChanged, this, &TdlgSettingsTabs::updateButtons);
     updateButtons();
     resize(520, 360);
 }
@@ -427,7 +427,7 @@ TdlgSettingsTabs::TdlgSettingsTabs(int activeIndex, const QString& fieldCaptions
 QTreeWidgetItem* TdlgSettingsTabs::addRow(
     const QString& key, const QString& caption, const QString& rules, const QString& colour, bool checked)
 {
-    auto* row = new QTreeWidgetItem(lvTabs);
+    auto* row = new QTreeWidgetItem(ui_.lvTabs);
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
     row->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
     row->setText(0, caption);
@@ -469,15 +469,15 @@ QString TdlgSettingsTabs::rowColour(const QTreeWidgetItem* row)
 
 void TdlgSettingsTabs::updateButtons()
 {
-    const QList<QTreeWidgetItem*> selected = lvTabs->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui_.lvTabs->selectedItems();
     QTreeWidgetItem* row = selected.isEmpty() ? nullptr : selected.first();
     const bool own = row && IsOwnTabKey(rowKey(row));
-    const int index = row ? lvTabs->indexOfTopLevelItem(row) : -1;
+    const int index = row ? ui_.lvTabs->indexOfTopLevelItem(row) : -1;
     tbEdit->setEnabled(own);
     tbDelete->setEnabled(own);
     miColour->setEnabled(own);
     tbUp->setEnabled(row && index > 0);
-    tbDown->setEnabled(row && index < lvTabs->topLevelItemCount() - 1);
+    tbDown->setEnabled(row && index < ui_.lvTabs->topLevelItemCount() - 1);
     miRename->setEnabled(row != nullptr);
 }
 
@@ -487,15 +487,15 @@ void TdlgSettingsTabs::tbNewClick()
     if (!rulesEditor_(rules, fieldCaptions_))
         return;
     QTreeWidgetItem* row = addRow(QString(), QStringLiteral("Egen flik"), rules, QString(), true);
-    lvTabs->clearSelection();
-    lvTabs->setCurrentItem(row);
+    ui_.lvTabs->clearSelection();
+    ui_.lvTabs->setCurrentItem(row);
     row->setSelected(true);
-    lvTabs->editItem(row, 0);
+    ui_.lvTabs->editItem(row, 0);
 }
 
 void TdlgSettingsTabs::tbEditClick()
 {
-    const QList<QTreeWidgetItem*> selected = lvTabs->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui_.lvTabs->selectedItems();
     if (selected.isEmpty() || !IsOwnTabKey(rowKey(selected.first())))
         return;
     QTreeWidgetItem* row = selected.first();
@@ -508,7 +508,7 @@ void TdlgSettingsTabs::tbEditClick()
 
 void TdlgSettingsTabs::tbDeleteClick()
 {
-    const QList<QTreeWidgetItem*> selected = lvTabs->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui_.lvTabs->selectedItems();
     if (selected.isEmpty() || !IsOwnTabKey(rowKey(selected.first())))
         return;
     if (Prompt::ask(QStringLiteral("Är du säker på att du vill ta bort den här fliken?"), QString(),
@@ -516,25 +516,25 @@ void TdlgSettingsTabs::tbDeleteClick()
         != IDYES)
         return;
     delete selected.first();
-    if (QTreeWidgetItem* focused = lvTabs->currentItem())
+    if (QTreeWidgetItem* focused = ui_.lvTabs->currentItem())
         focused->setSelected(true);
     updateButtons();
 }
 
 void TdlgSettingsTabs::moveSelected(int by)
 {
-    const QList<QTreeWidgetItem*> selected = lvTabs->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui_.lvTabs->selectedItems();
     if (selected.isEmpty())
         return;
     QTreeWidgetItem* row = selected.first();
-    const int from = lvTabs->indexOfTopLevelItem(row);
+    const int from = ui_.lvTabs->indexOfTopLevelItem(row);
     const int to = from + by;
-    if (to < 0 || to >= lvTabs->topLevelItemCount())
+    if (to < 0 || to >= ui_.lvTabs->topLevelItemCount())
         return;
-    lvTabs->takeTopLevelItem(from);
-    lvTabs->insertTopLevelItem(to, row);
-    lvTabs->clearSelection();
-    lvTabs->setCurrentItem(row);
+    ui_.lvTabs->takeTopLevelItem(from);
+    ui_.lvTabs->insertTopLevelItem(to, row);
+    ui_.lvTabs->clearSelection();
+    ui_.lvTabs->setCurrentItem(row);
     row->setSelected(true);
     updateButtons();
 }
@@ -551,14 +551,14 @@ void TdlgSettingsTabs::tbDownClick()
 
 void TdlgSettingsTabs::miRenameClick()
 {
-    const QList<QTreeWidgetItem*> selected = lvTabs->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui_.lvTabs->selectedItems();
     if (!selected.isEmpty())
-        lvTabs->editItem(selected.first(), 0);
+        ui_.lvTabs->editItem(selected.first(), 0);
 }
 
 void TdlgSettingsTabs::miColourClick()
 {
-    const QList<QTreeWidgetItem*> selected = lvTabs->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui_.lvTabs->selectedItems();
     if (selected.isEmpty() || !IsOwnTabKey(rowKey(selected.first())))
         return;
     QTreeWidgetItem* row = selected.first();
@@ -578,8 +578,8 @@ void TdlgSettingsTabs::storeRows() const
     VisitTabTexts texts;
     QStringList shown;
     int own = 0;
-    for (int i = 0; i < lvTabs->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = lvTabs->topLevelItem(i);
+    for (int i = 0; i < ui_.lvTabs->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = ui_.lvTabs->topLevelItem(i);
         QString key = rowKey(row);
         if (key.isEmpty() || IsOwnTabKey(key)) {
             key = QStringLiteral("Egen") + QString::number(++own);

@@ -36,12 +36,19 @@ public:
     // OK: refused (the box "Fält måste anges", focus on the field box) while no field is chosen.
     void btOKClick();
 
-    QLabel* laField = nullptr;
-    QComboBox* cbField = nullptr;
-    QComboBox* cbCondition = nullptr;
-    QLineEdit* edValue = nullptr;
-    QPushButton* btOK = nullptr;
-    QPushButton* btCancel = nullptr;
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLabel* laField = nullptr;
+        QComboBox* cbField = nullptr;
+        QComboBox* cbCondition = nullptr;
+        QLineEdit* edValue = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 bool EditRule(QString& item, const QString& fieldCaptions, int mode);
@@ -66,17 +73,25 @@ public:
     void tbDeleteClick();
     void updateButtons();
 
-    QTreeWidget* lvRules = nullptr;
     QAction* tbNew = nullptr;
     QAction* tbEdit = nullptr;
     QAction* tbDelete = nullptr;
-    QPushButton* btOK = nullptr;
-    QPushButton* btCancel = nullptr;
 
 private:
     void setRow(QTreeWidgetItem* row, const QString& column, const QString& op, const QString& value);
     QString fieldCaptions_;
     RuleEditor ruleEditor_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTreeWidget* lvRules = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 bool EditRules(QString& rules, const QString& fieldCaptions);
@@ -113,8 +128,6 @@ public:
     static QString rowRules(const QTreeWidgetItem* row);
     static QString rowColour(const QTreeWidgetItem* row);
 
-    QToolBar* tbTabs = nullptr;
-    QTreeWidget* lvTabs = nullptr;
     QAction* tbNew = nullptr;
     QAction* tbEdit = nullptr;
     QAction* tbDelete = nullptr;
@@ -122,8 +135,6 @@ public:
     QAction* tbDown = nullptr;
     QAction* miRename = nullptr;
     QAction* miColour = nullptr;
-    QPushButton* btOK = nullptr;
-    QPushButton* btCancel = nullptr;
 
 private:
     QTreeWidgetItem* addRow(const QString& key, const QString& caption, const QString& rules,
@@ -133,6 +144,18 @@ private:
     QString fieldCaptions_;
     RulesEditor rulesEditor_;
     ColourPicker colourPicker_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QToolBar* tbTabs = nullptr;
+        QTreeWidget* lvTabs = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // Rebuilds the tab bar from the tab model: captions (keeping the counts the

@@ -64,14 +64,14 @@ VisitListArea::VisitListArea(TForm1* owner)
     , form_(owner)
 {
     area_ = build();
-    VisitListHooks::installControls(this);
+    DataHooks::installLists(this);
 }
 
 VisitListArea::~VisitListArea()
 {
     detach();
-    if (&VisitListHooks::controls() == static_cast<VisitListControls*>(this))
-        VisitListHooks::installControls(nullptr);
+    if (&DataHooks::lists() == static_cast<ListOpeners*>(this))
+        DataHooks::installLists(nullptr);
     if (busy_)
         QApplication::restoreOverrideCursor();
 }
@@ -99,55 +99,6 @@ Dataset* VisitListArea::visits() const
     return boundDataset_.data();
 }
 
-QString VisitListArea::chosenRecipientId()
-{
-    return edAdvMot ? edAdvMot->toolTip() : QString();
-}
-
-QString VisitListArea::visitorNumberText()
-{
-    return edID ? edID->text() : QString();
-}
-
-QString VisitListArea::filterField(int index)
-{
-    const QComboBox* box = filterBox(index);
-    return box ? box->toolTip() : QString();
-}
-
-QString VisitListArea::filterValue(int index)
-{
-    const QComboBox* box = filterBox(index);
-    return box ? box->currentText() : QString();
-}
-
-QString VisitListArea::activeTabKey()
-{
-    return CurrentTabKey();
-}
-
-int VisitListArea::tabCount()
-{
-    return tabActArc ? tabActArc->count() : 0;
-}
-
-QString VisitListArea::tabCaption(int index)
-{
-    return tabActArc ? tabActArc->tabText(index) : QString();
-}
-
-void VisitListArea::setTabCaption(int index, const QString& caption)
-{
-    if (tabActArc)
-        tabActArc->setTabText(index, caption);
-}
-
-void VisitListArea::setClearEnabled(bool enabled)
-{
-    if (btClear)
-        btClear->setEnabled(enabled);
-}
-
 void VisitListArea::setBusy(bool on)
 {
     if (on == busy_)
@@ -157,21 +108,6 @@ void VisitListArea::setBusy(bool on)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
-}
-
-DatasetModel* VisitListArea::visitGrid()
-{
-    return model_;
-}
-
-void VisitListArea::storeGridColumnWidths()
-{
-    StoreGridColumnWidths();
-}
-
-void VisitListArea::markSortColumn()
-{
-    MarkSortColumn();
 }
 
 void VisitListArea::setStatusText(const QString& text)
@@ -462,6 +398,12 @@ QWidget* VisitListArea::build()
     // whole titles and values; the user's widths stay as they are.
     connect(model_, &VisitListModel::columnWidthsChanged, this, &VisitListArea::fitColumns);
     connect(model_, &QAbstractItemModel::modelReset, this, &VisitListArea::fitColumns);
+    // Rows replaced in place (a tab switch) are a new list as after a reset:
+    // nothing of the list before stays selected.
+    connect(model_, &DatasetModel::rowsReplaced, this, [this] {
+        DBGrid1->selectionModel()->reset();
+        fitColumns();
+    });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
         if (QAction* edit = form_->command(Command::spEdit))
             edit->trigger();
@@ -531,7 +473,6 @@ QWidget* VisitListArea::build()
 
     // The tab model reads the stored texts when the start-up selects the tab;
     // until then the built-in tabs are shown.
-    InstallVisitTabModel();
     BuildVisitTabs(tabActArc);
     paFilterResize();
     return area;
@@ -570,6 +511,105 @@ void VisitListArea::BindVisitList(Dataset* visits)
     connect(visits, &Dataset::stateChanged, this, &VisitListArea::DS1StateChange);
 }
 
+// --- the list's statement and counts -----------------------------------------------------
+
+VisitListRequest VisitListArea::listRequest(const QString& extraVisitorNumber) const
+{
+    QList<VisitListFilter> filters;
+    for (const QComboBox* box : filterBoxes())
+        filters.append({ box->toolTip(), box->currentText() });
+    VisitListRequest request = SessionVisitListRequest(activeTabKey(), filters, boundDataset_.data());
+    request.recipientId = edAdvMot->toolTip();
+    request.visitorNumber = edID->text();
+    request.extraVisitorNumber = extraVisitorNumber;
+    return request;
+}
+
+QString VisitListArea::activeTabKey() const
+{
+    return CurrentTabKey();
+}
+
+QString VisitListArea::listTable() const
+{
+    return listed_.table.isEmpty() ? VisitListTable(activeTabKey()) : listed_.table;
+}
+
+bool VisitListArea::rebuildList(bool keepWidths, const QString& extraVisitorNumber, QString* error)
+{
+    if (refreshSuspended_)
+        return false;
+    TfrmDbLite* module = frmDbLite();
+    if (!module) {
+        if (error)
+            *error = QStringLiteral("The database is not open");
+        return false;
+    }
+    setBusy(true);
+    btClear->setEnabled(false);
+    Dataset& list = module->Table1;
+    if (keepWidths && list.isActive())
+        StoreGridColumnWidths();
+    // Counted by the engine beside the desk: the first screenful, typing and
+    // clicks never wait for a count.
+    ++listGeneration_;
+    const bool tabCounts = showTabCounts_;
+    if (!OpenVisitList(list, listRequest(extraVisitorNumber), model_, tabCounts, countsShown(tabCounts), &listed_,
+            error)) {
+        setBusy(false);
+        return false;
+    }
+    if (!tabCounts)
+        setTabCounts(nullptr);
+    MarkSortColumn();
+    btClear->setEnabled(true);
+    setBusy(false);
+    return true;
+}
+
+void VisitListArea::showListCounts()
+{
+    if (TfrmDbLite* module = frmDbLite())
+        CountVisitList(module->Table1, listTable(), VisitListRequest(), false, countsShown(false));
+}
+
+// Shows the counts of the list as it stands when they come; those of a list
+// built again meanwhile are dropped.
+std::function<void(const VisitListCounts&)> VisitListArea::countsShown(bool tabCounts)
+{
+    return [self = QPointer<VisitListArea>(this), generation = listGeneration_, tabCounts](const VisitListCounts& counts) {
+        if (!self || self->detached_ || generation != self->listGeneration_)
+            return;
+        self->setStatusText(QString::number(counts.listRows) + QLatin1Char('/') + QString::number(counts.tableRows));
+        if (tabCounts)
+            self->setTabCounts(&counts.tabs);
+    };
+}
+
+// The tab captions without their counts, or with the counts given.
+void VisitListArea::setTabCounts(const QHash<QString, int>* counts)
+{
+    for (int i = 0; i < tabActArc->count(); ++i) {
+        QString caption = TabCaptionWithoutCount(tabActArc->tabText(i));
+        if (counts) {
+            const auto n = counts->constFind(TabKeyAt(i));
+            caption += QStringLiteral(" (") + (n == counts->cend() ? QString() : QString::number(*n))
+                + QStringLiteral(")");
+        }
+        tabActArc->setTabText(i, caption);
+    }
+}
+
+bool VisitListArea::buildVisitList(QString* error)
+{
+    return rebuildList(false, QString(), error);
+}
+
+bool VisitListArea::openRecipientList(QString* error)
+{
+    return OpenRecipientList(error) == 1;
+}
+
 // --- the fetch command -------------------------------------------------------------------
 
 void VisitListArea::btGetClick()
@@ -581,7 +621,7 @@ void VisitListArea::btGetClick()
     if (DBGrid1)
         DBGrid1->clearSelection();
     QString error;
-    if (!BuildVisitListQuery(true, QString(), &error) && !error.isEmpty()) {
+    if (!rebuildList(true, QString(), &error) && !error.isEmpty()) {
         Prompt::ask(error, QString(), MB_OK | MB_ICONERROR, 0);
     }
     visits = boundDataset_.data();
@@ -598,8 +638,7 @@ void VisitListArea::tabActArcChange()
         return;
     SetCurrentVisitTabIndex(tabActArc->currentIndex());
     Dataset* visits = boundDataset_.data();
-    if (visits)
-        RememberCurrentVisit(*visits);
+    const QString remembered = visits ? RememberCurrentVisit(*visits) : QString();
     DBGrid1->clearSelection();
     // The clicked tab shows as chosen and the old rows go while the new list
     // loads, under the busy cursor: a slow query never looks like the old list.
@@ -609,14 +648,14 @@ void VisitListArea::tabActArcChange()
     tabActArc->repaint();
     DBGrid1->repaint();
     QString error;
-    const bool built = BuildVisitListQuery(true, QString(), &error);
+    const bool built = rebuildList(true, QString(), &error);
     setRowsShown(shown);
     setBusy(false);
     if (!built && !error.isEmpty())
         Prompt::ask(error, QString(), MB_OK | MB_ICONERROR, 0);
     visits = boundDataset_.data();
     if (visits)
-        ReturnToRememberedVisit(*visits);
+        ReturnToRememberedVisit(*visits, remembered);
 
     showArchiveCommands();
     form_->UpdateCommandStates();
@@ -638,7 +677,6 @@ void VisitListArea::selectTabByKey(const QString& key)
 {
     const DeskSettingsValues& s = DeskSettings();
     SetVisitTabsFromStored({ s.tabKeys, s.tabCaptions, s.tabConditions, s.tabIconColours });
-    InstallVisitTabModel();
     BuildVisitTabs(tabActArc);
     if (!tabActArc || tabActArc->count() == 0)
         return;
@@ -700,9 +738,9 @@ void VisitListArea::DBGrid1TitleClick(int column)
         return;
     const QString name = visits->field(field).name;
     DBGrid1->setToolTip(name);
-    RememberCurrentVisit(*visits);
+    const QString remembered = RememberCurrentVisit(*visits);
     SetVisitListSort(name);
-    ReturnToRememberedVisit(*visits);
+    ReturnToRememberedVisit(*visits, remembered);
     MarkSortColumn();
 }
 
@@ -726,7 +764,7 @@ void VisitListArea::DBGrid1ColumnMoved(int logical, int oldVisual, int newVisual
         if (!target || from >= target->fieldCount() || to >= target->fieldCount())
             return;
         target->moveField(from, to);
-        CollectGridColumnOrder();
+        CollectGridColumnOrder(model_);
         RestoreGridColumnWidths();
     });
 }
@@ -780,7 +818,7 @@ void VisitListArea::collectColumnSettings(QString* order, QString* captions, QSt
 {
     if (model_ && model_->columnCount() > 0) {
         StoreGridColumnWidths();
-        CollectGridColumnOrder();
+        CollectGridColumnOrder(model_);
     }
     if (order)
         *order = GridColumnOrder;
@@ -965,6 +1003,7 @@ void VisitListArea::Packa1Click()
         SetGridCaptions(frmDbLite()->Table1);
     RestoreGridColumnWidths();
     MarkSortColumn();
+    showListCounts();
     InfoBoxes(messages);
     if (!packed && error.isEmpty())
         MsgBox(QStringLiteral("Databasen kunde inte packas."), MB_OK | MB_ICONWARNING);
@@ -1090,9 +1129,9 @@ void VisitListArea::setSortField(const QString& field)
 {
     DBGrid1->setToolTip(field);
     if (!field.isEmpty() && boundDataset_ && boundDataset_->isActive()) {
-        RememberCurrentVisit(*boundDataset_);
+        const QString remembered = RememberCurrentVisit(*boundDataset_);
         SetVisitListSort(field);
-        ReturnToRememberedVisit(*boundDataset_);
+        ReturnToRememberedVisit(*boundDataset_, remembered);
     }
     MarkSortColumn();
 }

@@ -2,8 +2,9 @@
 // The main window's visit list area: the tab control with its link "Flikar",
 // the filter bar (three field boxes, the visitor number, the recipient quick
 // search, "&Rensa" and "&Hämta"), the grid over the data module's visit list,
-// its pop-up menu, sorting and column widths. The list query sees it through
-// VisitListControls.
+// its pop-up menu, sorting and column widths. It reads its controls into the
+// list's request, opens the list, and sets its own cursor, status text and
+// tab captions.
 //
 // The area owns its widgets; the window and tests reach the list through the
 // members below, never through its controls. What it needs of the window is
@@ -19,6 +20,7 @@
 
 #include <functional>
 
+#include "data/datahooks.h"
 #include "data/ui/filterbar.h"
 #include "data/visitlists.h"
 #include "notify/listprint.h"
@@ -38,7 +40,7 @@ class TForm1;
 class VisitListDelegate;
 class VisitListModel;
 
-class VisitListArea : public QObject, public VisitListControls {
+class VisitListArea : public QObject, public ListOpeners {
 public:
     // Builds the controls as children of the window; widget() is what the
     // window places at the left of its main splitter.
@@ -50,6 +52,32 @@ public:
     void detach();
 
     // --- the list ---------------------------------------------------------------
+    // The request of the list as the controls stand, with the extra visit.
+    VisitListRequest listRequest(const QString& extraVisitorNumber = QString()) const;
+    // Opens the list with the request of the controls, under the busy cursor;
+    // the column widths kept with keepWidths. The counts are shown when the
+    // engine has counted them. False while refreshing is suspended, and false
+    // with the reason in error when the list cannot be opened.
+    bool rebuildList(bool keepWidths, const QString& extraVisitorNumber, QString* error);
+    // The status bar's "rows/table rows" of the list as it stands, when the
+    // engine has counted them.
+    void showListCounts();
+    // The key of the active tab.
+    QString activeTabKey() const;
+    // The table of the list shown ("Besokare", "BesArc" for "Arkiv").
+    QString listTable() const;
+    // The condition of the rows the list shows (the commands on listed rows reuse it).
+    SqlStatement listWhere() const { return listed_.where; }
+    // "Visa antal i flikar": the tab captions carry their row counts.
+    void setShowTabCounts(bool on) { showTabCounts_ = on; }
+    bool showTabCounts() const { return showTabCounts_; }
+    // While suspended, the list is not built again (around a change of
+    // several controls, which ends with one rebuild).
+    bool refreshSuspended() const { return refreshSuspended_; }
+    void setRefreshSuspended(bool on) { refreshSuspended_ = on; }
+    // The data module opens its lists through the area.
+    bool buildVisitList(QString* error) override;
+    bool openRecipientList(QString* error) override;
     void BindVisitList(Dataset* visits);
     Dataset* visits() const;
     VisitListModel* visitListModel() const { return model_; }
@@ -140,21 +168,8 @@ public:
     void Packa1Click();
     void Visadataflt1Click();
 
-    // --- VisitListControls ------------------------------------------------
-    QString chosenRecipientId() override;
-    QString visitorNumberText() override;
-    QString filterField(int index) override;
-    QString filterValue(int index) override;
-    QString activeTabKey() override;
-    int tabCount() override;
-    QString tabCaption(int index) override;
-    void setTabCaption(int index, const QString& caption) override;
-    void setClearEnabled(bool enabled) override;
-    void setBusy(bool busy) override;
-    DatasetModel* visitGrid() override;
-    void storeGridColumnWidths() override;
-    void markSortColumn() override;
-    void setStatusText(const QString& text) override;
+    void setBusy(bool busy);
+    void setStatusText(const QString& text);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -166,6 +181,8 @@ private:
     QComboBox* filterBox(int index) const;
     QList<QComboBox*> filterBoxes() const;
     SqlStatement otherBoxesCondition(const QComboBox* skipped) const;
+    void setTabCounts(const QHash<QString, int>* counts);
+    std::function<void(const VisitListCounts&)> countsShown(bool tabCounts);
 
     bool DBGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers);
     void DS1DataChange();
@@ -237,6 +254,10 @@ private:
     QFont textWidthsFont_;
     QPointer<QPushButton> menuButton_; // the field button the filter menu belongs to
     QPointer<Dataset> boundDataset_;
+    VisitListStatements listed_; // of the list shown
+    int listGeneration_ = 0; // moves with every list built: a count of an older list is dropped
+    bool showTabCounts_ = false;
+    bool refreshSuspended_ = false;
     int currentGroupId_ = 0;
     bool syncingRow_ = false; // the grid and the dataset move each other's current row
     bool busy_ = false;

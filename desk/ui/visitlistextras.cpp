@@ -156,8 +156,11 @@ bool VisitListArea::miInfogaClick(QComboBox* box)
     const QString field = box->toolTip();
     if (field.isEmpty())
         return false;
+    setBusy(true);
+    const QString found = SelectDistinctFieldValues(field, SqlStatement(), QStringLiteral("Besokare"), true);
+    setBusy(false);
     QStringList values;
-    for (const QString& line : SelectDistinctFieldValues(field, SqlStatement(), QStringLiteral("Besokare"), true).split(u'\n')) {
+    for (const QString& line : found.split(u'\n')) {
         if (const QString value = line.trimmed(); !value.isEmpty())
             values << value;
     }

@@ -97,7 +97,7 @@ SqlStatement VisitListArea::otherBoxesCondition(const QComboBox* skipped) const
     SqlStatement condition;
     if (!visitFields.isEmpty())
         condition = FilterCondition(visitFields, visitValues, TableFieldList(false), VisitTextFieldNames(),
-            SqlScope(db, CurrentVisitTableName), true);
+            SqlScope(db, listTable()), true);
     if (!recipientFields.isEmpty()) {
         const QString recipientColumns = ListTableFields(QStringLiteral("Mottag"));
         const SqlStatement r = FilterCondition(recipientFields, recipientValues, recipientColumns,
@@ -224,7 +224,9 @@ bool VisitListArea::cbFilter1DropDown(QComboBox* box)
     if (condition.isRefused())
         return true; // the items stay as they were
     AddUserDbRules(condition);
-    const QString values = DistinctVisitFieldValues(field, condition, true);
+    setBusy(true);
+    const QString values = SelectDistinctFieldValues(field, condition, listTable(), true);
+    setBusy(false);
     if (values.isEmpty())
         return true; // nothing read (or nothing to read): the items stay
     QStringList items { QString() };
@@ -250,7 +252,7 @@ bool VisitListArea::cbFilter1KeyDown(int key)
 
 void VisitListArea::cbFilter1Change()
 {
-    if (ListRefreshSuspended)
+    if (refreshSuspended_)
         return;
     UpdateClearButton();
     if (miAutoSearch && miAutoSearch->isChecked())
@@ -283,22 +285,21 @@ void VisitListArea::UpdateClearButton()
 void VisitListArea::btClearClick()
 {
     Dataset* visits = boundDataset_.data();
-    if (visits)
-        RememberCurrentVisit(*visits);
+    const QString remembered = visits ? RememberCurrentVisit(*visits) : QString();
     // A search still waiting would only fetch the emptied list once more.
     tiWaitFilter->stop();
     timWaitMotFilter->stop();
-    ListRefreshSuspended = true;
+    refreshSuspended_ = true;
     edID->clear();
     for (QComboBox* box : filterBoxes())
         box->setEditText(QString());
     edAdvMot->clear();
     edAdvMot->setToolTip(QString());
-    ListRefreshSuspended = false;
+    refreshSuspended_ = false;
     QString error;
-    BuildVisitListQuery(true, QString(), &error);
+    rebuildList(true, QString(), &error);
     if (visits)
-        ReturnToRememberedVisit(*visits);
+        ReturnToRememberedVisit(*visits, remembered);
     CloseRecipientPicker();
     UpdateClearButton();
     form_->UpdateCommandStates();
@@ -328,7 +329,7 @@ void VisitListArea::paFilterResize()
 void VisitListArea::edAdvMotChange()
 {
     UpdateClearButton();
-    if (ListRefreshSuspended)
+    if (refreshSuspended_)
         return;
     if (edAdvMot->text().isEmpty()) {
         timWaitMotFilter->stop();
@@ -368,11 +369,11 @@ void VisitListArea::ApplyPickedRecipient()
     if (id.isEmpty())
         return;
     edAdvMot->setToolTip(id);
-    if (ListRefreshSuspended) {
+    if (refreshSuspended_) {
         // A recipient that no longer exists still filters by its id.
         const QString record = ReadRecipientRecord(id);
         edAdvMot->setText(record.isEmpty() ? QString() : RecipientDisplayName(record));
-        ListRefreshSuspended = false;
+        refreshSuspended_ = false;
     }
     btGetClick();
     MarkSortColumn();
@@ -384,7 +385,7 @@ void VisitListArea::btPickMottagClick()
     if (id.isEmpty())
         return;
     btPickMottag->setToolTip(id);
-    ListRefreshSuspended = true;
+    refreshSuspended_ = true;
     ApplyPickedRecipient();
 }
 

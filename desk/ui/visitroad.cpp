@@ -26,10 +26,11 @@
 #include "desk/desksettings.h"
 #include "desk/loginstate.h"
 #include "access/areas.h"
-#include "desk/roadservices.h"
+#include "desk/ui/roadservices.h"
 #include "desk/deskfollowups.h"
 #include "desk/ui/followupwiring.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/infopanel.h"
 #include "desk/ui/visitlistarea.h"
 #include "foundation/datetimevalue.h"
 #include "foundation/logfile.h"
@@ -45,11 +46,6 @@ namespace {
 // More copies than this of one card are asked about first: a stray Antal
 // must not empty the card stock.
 constexpr int kCopiesWithoutAsking = 10;
-
-RoadServices& road()
-{
-    return RoadHooks::services();
-}
 
 bool awaitsApproval(const QString& record)
 {
@@ -103,10 +99,11 @@ bool OpenVisitRowOf(Dataset* row, const QString& record)
     return false;
 }
 
-VisitRoad::VisitRoad(TForm1* form, VisitListArea* list)
+VisitRoad::VisitRoad(TForm1* form, VisitListArea* list, RoadServices& services)
     : QObject(form)
     , form_(form)
     , list_(list)
+    , services_(services)
 {
 }
 
@@ -118,7 +115,7 @@ Dataset* VisitRoad::visits() const
 void VisitRoad::refresh()
 {
     // A row added, or moved out by a check-out, changes the counts.
-    ShowVisitListCounts();
+    list_->showListCounts();
     form_->RefreshInfoPanel();
     form_->UpdateCommandStates();
 }
@@ -140,33 +137,33 @@ void VisitRoad::writeLog(int event, const QString& record)
 
 void VisitRoad::exportEvent(int kind, const QString& record)
 {
-    VisitEventWrites::ExportEvent(followUps_, kind, record);
+    VisitEventWrites::ExportEvent(services_, followUps_, kind, record);
     DeskFollowUps::Wake();
 }
 
 void VisitRoad::alert(int kind, const QString& record)
 {
-    VisitEventWrites::Alert(followUps_, kind, record, suppressRecipientAlert_);
+    VisitEventWrites::Alert(services_, followUps_, kind, record, suppressRecipientAlert_);
 }
 
 void VisitRoad::notify(int kind, const QString& record)
 {
     QString error;
-    const bool ok = road().NotifyVisitEvent(kind, record, &error);
+    const bool ok = services_.NotifyVisitEvent(kind, record, &error);
     followUp(QStringLiteral("notify %1").arg(kind), ok, error);
 }
 
 void VisitRoad::ioEvent(const QString& event)
 {
     QString error;
-    const bool ok = road().SetIoEvent(event, &error);
+    const bool ok = services_.SetIoEvent(event, &error);
     followUp(QStringLiteral("io ") + event, ok, error);
 }
 
 void VisitRoad::accessEvent(int event, const QString& record)
 {
     QString error;
-    const bool ok = road().AccessControlEvent(event, record, &error);
+    const bool ok = services_.AccessControlEvent(event, record, &error);
     followUp(QStringLiteral("access %1").arg(event), ok, error);
 }
 
@@ -175,7 +172,7 @@ void VisitRoad::accessEvent(int event, const QString& record)
 bool VisitRoad::runDialog(int mode, const QString& record, VisitDialogRun* run, const QString& numbered)
 {
     QString error;
-    if (road().EditVisit(mode, record, numbered, run, &error) && !run->record.isEmpty())
+    if (services_.EditVisit(mode, record, numbered, run, &error) && !run->record.isEmpty())
         return true;
     if (!error.isEmpty())
         MsgBox(error, MB_OK | MB_ICONWARNING);
@@ -190,12 +187,12 @@ bool VisitRoad::saveNewVisit(const QString& record, bool askApproval, QString* s
     Dataset* list = visits();
     QString row = record;
     if (!list || !AddVisit(*list, row)) {
-        road().VisitWritten(QString(), false);
+        services_.VisitWritten(QString(), false);
         MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
         return false;
     }
     *saved = CurrentRowRecord(list);
-    road().VisitWritten(*saved, true);
+    services_.VisitWritten(*saved, true);
     writeLog(kLogNewPerson, *saved);
     writeLog(kLogNewVisit, *saved);
     exportEvent(1, *saved);
@@ -305,12 +302,10 @@ bool VisitRoad::NewVisitor(const QString& prefill)
 
 bool VisitRoad::NewVisitFromRecord(const QString& numberedRecord, const QString& sourceFile)
 {
-    QTimer* timer = form_->timExternalFiles;
-    const bool wasRunning = timer->isActive();
-    timer->stop();
-    const auto restore = qScopeGuard([timer, wasRunning] {
+    const bool wasRunning = form_->stopExternalFilesTimer();
+    const auto restore = qScopeGuard([this, wasRunning] {
         if (wasRunning)
-            timer->start();
+            form_->restartExternalFilesTimer();
     });
     VisitDialogRun run;
     QString saved;
@@ -332,8 +327,8 @@ bool VisitRoad::NewVisitFromRecord(const QString& numberedRecord, const QString&
 
 void VisitRoad::EditCurrentVisit()
 {
-    if (!form_->imPersonAlert->isHidden()) {
-        InfoBoxCaption(form_->imPersonAlert->toolTip(), QStringLiteral("Personstatus"));
+    if (form_->infoPanel()->personBlocked()) {
+        InfoBoxCaption(form_->infoPanel()->personAlertHint(), QStringLiteral("Personstatus"));
         return;
     }
     Dataset* list = visits();
@@ -351,12 +346,12 @@ void VisitRoad::EditCurrentVisit()
     const bool updated = UpdateRowFromRecord(*list, run.record);
     QApplication::restoreOverrideCursor();
     if (!updated) {
-        road().VisitWritten(QString(), false);
+        services_.VisitWritten(QString(), false);
         MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
         return;
     }
     const QString saved = CurrentRowRecord(list);
-    road().VisitWritten(saved, true);
+    services_.VisitWritten(saved, true);
     writeLog(kLogEditVisit, saved);
     exportEvent(3, saved);
     if (requestDue)
@@ -404,20 +399,20 @@ void VisitRoad::spNewVisitClick()
     if (!runDialog(3, record, &run))
         return;
     if (IsCurrentTab(QStringLiteral("Arkiv"))) {
-        RememberCurrentVisit(*list);
+        const QString remembered = RememberCurrentVisit(*list);
         ReactivateCurrentRow();
         list_->selectTabByKey(QStringLiteral("Aktiva"));
         list_->tabActArcChange();
-        ReturnToRememberedVisit(*list);
+        ReturnToRememberedVisit(*list, remembered);
     }
     QString next = run.record;
     if (!AddVisit(*list, next)) {
-        road().VisitWritten(QString(), false);
+        services_.VisitWritten(QString(), false);
         MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
         return;
     }
     const QString saved = CurrentRowRecord(list);
-    road().VisitWritten(saved, true);
+    services_.VisitWritten(saved, true);
     writeLog(kLogNewVisit, saved);
     exportEvent(2, saved);
     if (GetRecordValue(QStringLiteral("Status"), saved) == u"6")
@@ -487,7 +482,7 @@ bool VisitRoad::checkInRow(Dataset& rows, const CheckSteps& steps)
 {
     const bool reCheckIn = rows.isActive() && !rows.isEmpty() && isReCheckIn(rows);
     QString record;
-    if (!VisitEventWrites::CheckIn(rows, writeSteps(steps), followUps_, &record)) {
+    if (!VisitEventWrites::CheckIn(rows, services_, writeSteps(steps), followUps_, &record)) {
         if (!LastVisitError().isEmpty())
             MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
         return false;
@@ -506,7 +501,7 @@ bool VisitRoad::checkOutRow(Dataset& rows, const CheckSteps& steps)
     // The follow-ups name the visit that was checked out, also when the
     // check-out moved it out of the rows.
     QString record;
-    if (!VisitEventWrites::CheckOut(rows, writeSteps(steps), followUps_, &record)) {
+    if (!VisitEventWrites::CheckOut(rows, services_, writeSteps(steps), followUps_, &record)) {
         if (!LastVisitError().isEmpty())
             MsgBox(LastVisitError(), MB_OK | MB_ICONERROR);
         return false;
@@ -572,7 +567,7 @@ bool VisitRoad::chooseGroupMembers(
     QString error;
     const Dataset* list = visits();
     const QString current = list && list->isActive() && !list->isEmpty() ? CurrentRowRecord(list) : QString();
-    if (!road().SelectGroupVisits(
+    if (!services_.SelectGroupVisits(
             caption, rows, action, current, DeskSettings().checkInPrinterButton >= 0, &ids, choices, &error)) {
         if (!error.isEmpty())
             MsgBox(error, MB_OK | MB_ICONWARNING);
@@ -724,14 +719,14 @@ bool VisitRoad::LocateVisitById(const QString& id)
     if (list && LocateValue(QStringLiteral("ID"), id, *list))
         return true;
     QString error;
-    BuildVisitListQuery(false, id, &error);
+    list_->rebuildList(false, id, &error);
     list = visits();
     return list && LocateValue(QStringLiteral("ID"), id, *list);
 }
 
 void VisitRoad::endReaderCooldown()
 {
-    form_->timReaderEventCooldown->stop();
+    form_->stopReaderCooldown();
     readerBusy_ = false;
 }
 
@@ -742,9 +737,7 @@ void VisitRoad::HandleReaderRead(const QString& rawCode, const QString& readerSe
         return;
     readerBusy_ = true;
     const auto done = qScopeGuard([this] {
-        if (form_->timReaderEventCooldown->interval() > 0)
-            form_->timReaderEventCooldown->start();
-        else
+        if (!form_->startReaderCooldown())
             readerBusy_ = false;
     });
 
@@ -879,11 +872,17 @@ void VisitRoad::btPreviewClick(int tag)
     PrintWithButton(tag, nullptr, true);
 }
 
+// The main list's rows as they stand.
 void VisitRoad::Skrivutlista1Click()
 {
     QString error;
+    Dataset* rows = visits();
+    if (!rows || !rows->isActive() || rows->isEmpty())
+        error = QStringLiteral("Det finns inget att skriva ut");
     // A cancelled print dialog leaves no error to show.
-    if (!road().PrintVisitList(&error) && !error.isEmpty())
+    else if (services_.PrintVisitList(*rows, list_->printedColumns(), &error))
+        return;
+    if (!error.isEmpty())
         MsgBox(error, MB_OK | MB_ICONWARNING);
 }
 
@@ -906,7 +905,7 @@ bool VisitRoad::PrintWithButton(int index, Dataset* dataset, bool preview)
             MB_OK | MB_ICONWARNING);
         return false;
     }
-    if (!preview && PrinterEntryIsPrinter(job.printer) && !road().PrinterInstalled(job.printer)) {
+    if (!preview && PrinterEntryIsPrinter(job.printer) && !services_.PrinterInstalled(job.printer)) {
         followUp(QStringLiteral("print"), false, QStringLiteral("printer missing: ") + job.printer);
         MsgBox(QStringLiteral("Skrivaren \"%1\" finns inte.").arg(job.printer), MB_OK | MB_ICONWARNING);
         return false;
@@ -947,7 +946,7 @@ bool VisitRoad::PrintWithButton(int index, Dataset* dataset, bool preview)
     job.photoFile = QFileInfo::exists(photo) ? photo : QString();
     job.signatureFile = QFileInfo::exists(signature) ? signature : QString();
     QString error;
-    const bool ok = road().PrintCard(job, &error);
+    const bool ok = services_.PrintCard(job, &error);
     followUp(preview ? QStringLiteral("preview") : QStringLiteral("print"), ok, error);
     if (!ok && !error.isEmpty())
         MsgBox(error, MB_OK | MB_ICONWARNING);

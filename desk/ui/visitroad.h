@@ -19,6 +19,7 @@
 #include "desk/ui/followupwiring.h"
 
 class Dataset;
+class RoadServices;
 struct VisitDialogRun;
 class TForm1;
 class VisitListArea;
@@ -31,7 +32,9 @@ SqlStatement InCondition(const QString& column, const QStringList& values);
 
 class VisitRoad : public QObject {
 public:
-    VisitRoad(TForm1* form, VisitListArea* list);
+    // services: the rooms the road calls (not owned; it outlives the road).
+    VisitRoad(TForm1* form, VisitListArea* list, RoadServices& services);
+    RoadServices& services() const { return services_; }
 
     // --- registration and editing --------------------------------------------------
     // "&Ny": the group-aware new-person flow.
@@ -135,6 +138,7 @@ private:
 
     TForm1* form_;
     VisitListArea* list_;
+    RoadServices& services_;
     QStringList followUps_;
     bool groupRegistrationActive_ = false;
     bool suppressRecipientAlert_ = false;

@@ -74,9 +74,9 @@ TdlgManageLayouts::TdlgManageLayouts(
     setObjectName(QStringLiteral("dlgManageLayouts"));
     setWindowTitle(QStringLiteral("Layouter"));
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ui_.ToolBar1 = new QToolBar(this);
+    ui_.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ui_.ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     const auto action = [this](const char* name, const QString& text, const QString& hint, QStyle::StandardPixmap icon) {
         auto* a = new QAction(style()->standardIcon(icon), text, this);
         a->setObjectName(QLatin1String(name));
@@ -90,19 +90,19 @@ TdlgManageLayouts::TdlgManageLayouts(
         QStyle::SP_FileDialogBack);
     tbDelete = action("tbDelete", QStringLiteral("Ta bort"), QStringLiteral("Ta bort vald layout"), QStyle::SP_TrashIcon);
     tbClose = action("tbClose", QStringLiteral("Stäng"), QString(), QStyle::SP_DialogCloseButton);
-    ToolBar1->addActions({ tbNew, tbEdit, tbCopy, tbDelete });
-    ToolBar1->addSeparator();
-    ToolBar1->addAction(tbClose);
+    ui_.ToolBar1->addActions({ tbNew, tbEdit, tbCopy, tbDelete });
+    ui_.ToolBar1->addSeparator();
+    ui_.ToolBar1->addAction(tbClose);
 
-    pmLayouts = new QMenu(this);
-    pmLayouts->setObjectName(QStringLiteral("pmLayouts"));
-    miNew = pmLayouts->addAction(QStringLiteral("Ny"));
-    miEdit = pmLayouts->addAction(QStringLiteral("Ändra"));
-    miCopy = pmLayouts->addAction(QStringLiteral("Kopiera"));
-    miDelete = pmLayouts->addAction(QStringLiteral("Ta bort"));
-    pmLayouts->addSeparator();
-    miEditBack = pmLayouts->addAction(QStringLiteral("Ändra baksida"));
-    miEditMould = pmLayouts->addAction(QStringLiteral("Ändra mall"));
+    ui_.pmLayouts = new QMenu(this);
+    ui_.pmLayouts->setObjectName(QStringLiteral("pmLayouts"));
+    miNew = ui_.pmLayouts->addAction(QStringLiteral("Ny"));
+    miEdit = ui_.pmLayouts->addAction(QStringLiteral("Ändra"));
+    miCopy = ui_.pmLayouts->addAction(QStringLiteral("Kopiera"));
+    miDelete = ui_.pmLayouts->addAction(QStringLiteral("Ta bort"));
+    ui_.pmLayouts->addSeparator();
+    miEditBack = ui_.pmLayouts->addAction(QStringLiteral("Ändra baksida"));
+    miEditMould = ui_.pmLayouts->addAction(QStringLiteral("Ändra mall"));
     miNew->setObjectName(QStringLiteral("miNew"));
     miEdit->setObjectName(QStringLiteral("miEdit"));
     miCopy->setObjectName(QStringLiteral("miCopy"));
@@ -110,8 +110,8 @@ TdlgManageLayouts::TdlgManageLayouts(
     miEditBack->setObjectName(QStringLiteral("miEditBack"));
     miEditMould->setObjectName(QStringLiteral("miEditMould"));
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    ui_.PageControl1 = new QTabWidget(this);
+    ui_.PageControl1->setObjectName(QStringLiteral("PageControl1"));
     for (int i = 0; i < kLibraryTabCount; ++i) {
         const LibraryTabKind& kind = LibraryTabKindOf(LibraryTab(i));
         auto* list = new QTreeWidget;
@@ -125,7 +125,7 @@ TdlgManageLayouts::TdlgManageLayouts(
                 ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked
                 : QAbstractItemView::NoEditTriggers);
         lists_[i] = list;
-        PageControl1->addTab(list, kindIcon(style(), LibraryTab(i)), kind.caption);
+        ui_.PageControl1->addTab(list, kindIcon(style(), LibraryTab(i)), kind.caption);
         connect(list, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
             if (!filling_)
                 showEntry(item);
@@ -139,11 +139,11 @@ TdlgManageLayouts::TdlgManageLayouts(
                 editLayout();
         });
         connect(list, &QTreeWidget::customContextMenuRequested, this,
-            [this, list](const QPoint& pos) { pmLayouts->popup(list->viewport()->mapToGlobal(pos)); });
+            [this, list](const QPoint& pos) { ui_.pmLayouts->popup(list->viewport()->mapToGlobal(pos)); });
         if (LibraryTab(i) == LibraryTab::Front)
             connect(list, &QTreeWidget::itemChanged, this, &TdlgManageLayouts::itemRenamed);
     }
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+    connect(ui_.PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (QTreeWidget* l = list(activeTab()); l->currentItem())
             l->scrollToItem(l->currentItem());
         showEntry(list(activeTab())->currentItem());
@@ -152,18 +152,18 @@ TdlgManageLayouts::TdlgManageLayouts(
     auto* status = new QStatusBar(this);
     status->setObjectName(QStringLiteral("StatusBar1"));
     status->setSizeGripEnabled(false);
-    StatusSize = new QLabel(status);
-    StatusSize->setObjectName(QStringLiteral("StatusSize"));
-    StatusDate = new QLabel(status);
-    StatusDate->setObjectName(QStringLiteral("StatusDate"));
-    StatusSize->setMinimumWidth(150);
-    status->addWidget(StatusSize);
-    status->addWidget(StatusDate, 1);
+    ui_.StatusSize = new QLabel(status);
+    ui_.StatusSize->setObjectName(QStringLiteral("StatusSize"));
+    ui_.StatusDate = new QLabel(status);
+    ui_.StatusDate->setObjectName(QStringLiteral("StatusDate"));
+    ui_.StatusSize->setMinimumWidth(150);
+    status->addWidget(ui_.StatusSize);
+    status->addWidget(ui_.StatusDate, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(PageControl1, 1);
+    layout->addWidget(ui_.ToolBar1);
+    layout->addWidget(ui_.PageControl1, 1);
     layout->addWidget(status);
     resize(640, 460);
 
@@ -183,12 +183,12 @@ TdlgManageLayouts::TdlgManageLayouts(
 
 LibraryTab TdlgManageLayouts::activeTab() const
 {
-    return LibraryTab(qMax(0, PageControl1->currentIndex()));
+    return LibraryTab(qMax(0, ui_.PageControl1->currentIndex()));
 }
 
 void TdlgManageLayouts::setActiveTab(LibraryTab tab)
 {
-    PageControl1->setCurrentIndex(int(tab));
+    ui_.PageControl1->setCurrentIndex(int(tab));
 }
 
 const LibraryEntry* TdlgManageLayouts::entryOf(const QTreeWidgetItem* item) const
@@ -279,9 +279,9 @@ void TdlgManageLayouts::refresh(LibraryTab tab, const QString& selectName)
 void TdlgManageLayouts::showEntry(QTreeWidgetItem* item)
 {
     const LibraryEntry* e = entryOf(item);
-    StatusSize->setText(e ? Translate(QStringLiteral("Size"), QStringLiteral("Storlek")) + QStringLiteral(": ") + e->size
+    ui_.StatusSize->setText(e ? Translate(QStringLiteral("Size"), QStringLiteral("Storlek")) + QStringLiteral(": ") + e->size
                           : QString());
-    StatusDate->setText(e ? Translate(QStringLiteral("Date"), QStringLiteral("Datum")) + QStringLiteral(": ") + e->date
+    ui_.StatusDate->setText(e ? Translate(QStringLiteral("Date"), QStringLiteral("Datum")) + QStringLiteral(": ") + e->date
                           : QString());
     updateCommands();
 }

@@ -66,22 +66,17 @@ public:
     void editTemplate();
     void updateCommands();
 
-    QTabWidget* PageControl1 = nullptr;
-    QToolBar* ToolBar1 = nullptr;
     QAction* tbNew = nullptr;
     QAction* tbEdit = nullptr;
     QAction* tbCopy = nullptr;
     QAction* tbDelete = nullptr;
     QAction* tbClose = nullptr;
-    QMenu* pmLayouts = nullptr;
     QAction* miNew = nullptr;
     QAction* miEdit = nullptr;
     QAction* miCopy = nullptr;
     QAction* miDelete = nullptr;
     QAction* miEditBack = nullptr;
     QAction* miEditMould = nullptr;
-    QLabel* StatusSize = nullptr;
-    QLabel* StatusDate = nullptr;
 
 private:
     void refresh(LibraryTab tab, const QString& selectName);
@@ -98,6 +93,19 @@ private:
     QList<LibraryEntry> entries_[kLibraryTabCount];
     bool changed_ = false;
     bool filling_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTabWidget* PageControl1 = nullptr;
+        QToolBar* ToolBar1 = nullptr;
+        QMenu* pmLayouts = nullptr;
+        QLabel* StatusSize = nullptr;
+        QLabel* StatusDate = nullptr;
+    } ui_;
 };
 
 // The library over the layout folder; true when something was changed.

@@ -47,49 +47,49 @@ TdlgPreViewLayouts::TdlgPreViewLayouts(const LayoutPreviewOptions& options, QWid
     setObjectName(options_.openVariant ? QStringLiteral("dlgPreViewLayoutsEx") : QStringLiteral("dlgPreViewLayouts"));
     setWindowTitle(options_.folder);
 
-    lvLayouts = new QListWidget(this);
-    lvLayouts->setObjectName(QStringLiteral("lvLayouts"));
-    lvLayouts->setViewMode(QListView::IconMode);
-    lvLayouts->setMovement(QListView::Static);
-    lvLayouts->setResizeMode(QListView::Adjust);
-    lvLayouts->setWrapping(true);
-    lvLayouts->setUniformItemSizes(true);
-    lvLayouts->setIconSize(options_.picture);
+    ui_.lvLayouts = new QListWidget(this);
+    ui_.lvLayouts->setObjectName(QStringLiteral("lvLayouts"));
+    ui_.lvLayouts->setViewMode(QListView::IconMode);
+    ui_.lvLayouts->setMovement(QListView::Static);
+    ui_.lvLayouts->setResizeMode(QListView::Adjust);
+    ui_.lvLayouts->setWrapping(true);
+    ui_.lvLayouts->setUniformItemSizes(true);
+    ui_.lvLayouts->setIconSize(options_.picture);
     const int textLines = options_.sizes ? 2 : 1;
-    lvLayouts->setGridSize(QSize(options_.picture.width() + 24,
-        options_.picture.height() + 12 + textLines * lvLayouts->fontMetrics().height()));
-    lvLayouts->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui_.lvLayouts->setGridSize(QSize(options_.picture.width() + 24,
+        options_.picture.height() + 12 + textLines * ui_.lvLayouts->fontMetrics().height()));
+    ui_.lvLayouts->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    StatusBar1 = new QLabel(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    btFolder = new QPushButton(QStringLiteral("Mapp"), this);
-    btFolder->setObjectName(QStringLiteral("btFolder"));
-    btFolder->setVisible(options_.folderButton);
-    btOK = new QPushButton(QStringLiteral("OK"), this);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setDefault(true);
-    btOK->setEnabled(false);
-    btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
+    ui_.StatusBar1 = new QLabel(this);
+    ui_.StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    ui_.btFolder = new QPushButton(QStringLiteral("Mapp"), this);
+    ui_.btFolder->setObjectName(QStringLiteral("btFolder"));
+    ui_.btFolder->setVisible(options_.folderButton);
+    ui_.btOK = new QPushButton(QStringLiteral("OK"), this);
+    ui_.btOK->setObjectName(QStringLiteral("btOK"));
+    ui_.btOK->setDefault(true);
+    ui_.btOK->setEnabled(false);
+    ui_.btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    ui_.btCancel->setObjectName(QStringLiteral("btCancel"));
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(btFolder);
-    buttons->addWidget(StatusBar1, 1);
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
+    buttons->addWidget(ui_.btFolder);
+    buttons->addWidget(ui_.StatusBar1, 1);
+    buttons->addWidget(ui_.btOK);
+    buttons->addWidget(ui_.btCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(lvLayouts, 1);
+    layout->addWidget(ui_.lvLayouts, 1);
     layout->addLayout(buttons);
 
     const int across = qBound(2, 720 / (options_.picture.width() + 24), 5);
-    resize(across * (options_.picture.width() + 24) + 40, qMin(640, 2 * lvLayouts->gridSize().height() + 80));
+    resize(across * (options_.picture.width() + 24) + 40, qMin(640, 2 * ui_.lvLayouts->gridSize().height() + 80));
 
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btFolder, &QPushButton::clicked, this, &TdlgPreViewLayouts::chooseFolder);
-    connect(lvLayouts, &QListWidget::itemSelectionChanged, this, &TdlgPreViewLayouts::updateSelection);
-    connect(lvLayouts, &QListWidget::itemDoubleClicked, this, [this] {
-        if (btOK->isEnabled())
+    connect(ui_.btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btFolder, &QPushButton::clicked, this, &TdlgPreViewLayouts::chooseFolder);
+    connect(ui_.lvLayouts, &QListWidget::itemSelectionChanged, this, &TdlgPreViewLayouts::updateSelection);
+    connect(ui_.lvLayouts, &QListWidget::itemDoubleClicked, this, [this] {
+        if (ui_.btOK->isEnabled())
             accept();
     });
 
@@ -104,7 +104,7 @@ TdlgPreViewLayouts::TdlgPreViewLayouts(const LayoutPreviewOptions& options, QWid
 void TdlgPreViewLayouts::showEvent(QShowEvent* event)
 {
     CentredDialog::showEvent(event);
-    if (!closed_ && next_ < 0 && lvLayouts->count() == 0 && !startTimer_.isActive())
+    if (!closed_ && next_ < 0 && ui_.lvLayouts->count() == 0 && !startTimer_.isActive())
         startTimer_.start();
 }
 
@@ -119,7 +119,7 @@ void TdlgPreViewLayouts::done(int result)
 
 int TdlgPreViewLayouts::drawn() const
 {
-    return lvLayouts->count();
+    return ui_.lvLayouts->count();
 }
 
 void TdlgPreViewLayouts::setFolder(const QString& folder)
@@ -134,8 +134,8 @@ void TdlgPreViewLayouts::fill()
     startTimer_.stop();
     ListFiles(options_.folder, options_.mask);
     files_ = FileList();
-    lvLayouts->clear();
-    btOK->setEnabled(false);
+    ui_.lvLayouts->clear();
+    ui_.btOK->setEnabled(false);
     next_ = 0;
     closed_ = false;
     drawNext();
@@ -147,7 +147,7 @@ void TdlgPreViewLayouts::drawNext()
         return;
     if (next_ >= files_.size()) {
         next_ = -1;
-        StatusBar1->setText(QString::number(files_.size()));
+        ui_.StatusBar1->setText(QString::number(files_.size()));
         emit filled();
         return;
     }
@@ -156,7 +156,7 @@ void TdlgPreViewLayouts::drawNext()
     const QString name = FileNameOnly(file, true);
     const QString opening
         = options_.openVariant ? Translate(QStringLiteral("Opening"), QStringLiteral("Öppnar")) : QStringLiteral("Öppnar");
-    StatusBar1->setText(QStringLiteral("%1 (%2/%3) %4").arg(opening).arg(index + 1).arg(files_.size()).arg(name));
+    ui_.StatusBar1->setText(QStringLiteral("%1 (%2/%3) %4").arg(opening).arg(index + 1).arg(files_.size()).arg(name));
 
     QImage bitmap(options_.picture, QImage::Format_RGB888);
     bitmap.fill(Qt::white);
@@ -174,10 +174,10 @@ void TdlgPreViewLayouts::drawNext()
     auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(bitmap)), caption);
     item->setData(Qt::UserRole, name);
     item->setTextAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    lvLayouts->addItem(item);
+    ui_.lvLayouts->addItem(item);
     if (!options_.current.isEmpty() && name.compare(options_.current, Qt::CaseInsensitive) == 0) {
-        lvLayouts->setCurrentItem(item);
-        lvLayouts->scrollToItem(item);
+        ui_.lvLayouts->setCurrentItem(item);
+        ui_.lvLayouts->scrollToItem(item);
     }
     next_ = index + 1;
     emit thumbnailDrawn(index, int(files_.size()));
@@ -187,11 +187,11 @@ void TdlgPreViewLayouts::drawNext()
 
 void TdlgPreViewLayouts::updateSelection()
 {
-    QListWidgetItem* item = lvLayouts->currentItem();
+    QListWidgetItem* item = ui_.lvLayouts->currentItem();
     const bool selected = item && item->isSelected();
-    btOK->setEnabled(selected);
+    ui_.btOK->setEnabled(selected);
     if (selected && next_ < 0)
-        StatusBar1->setText(QStringLiteral("%1/%2").arg(lvLayouts->row(item) + 1).arg(lvLayouts->count()));
+        ui_.StatusBar1->setText(QStringLiteral("%1/%2").arg(ui_.lvLayouts->row(item) + 1).arg(ui_.lvLayouts->count()));
 }
 
 void TdlgPreViewLayouts::chooseFolder()
@@ -207,7 +207,7 @@ QString TdlgPreViewLayouts::chosenFile() const
 {
     if (result() != QDialog::Accepted)
         return QString();
-    QListWidgetItem* item = lvLayouts->currentItem();
+    QListWidgetItem* item = ui_.lvLayouts->currentItem();
     if (!item || !item->isSelected())
         return QString();
     return options_.folder + item->data(Qt::UserRole).toString();

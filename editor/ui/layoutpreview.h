@@ -51,12 +51,6 @@ public:
     void fill();
     void setFolder(const QString& folder);
 
-    QListWidget* lvLayouts = nullptr;
-    QLabel* StatusBar1 = nullptr;
-    QPushButton* btFolder = nullptr;
-    QPushButton* btOK = nullptr;
-    QPushButton* btCancel = nullptr;
-
 signals:
     // After each thumbnail and once the list is full (benchmarks and tests).
     void thumbnailDrawn(int index, int total);
@@ -77,6 +71,19 @@ private:
     bool closed_ = false;
     QTimer startTimer_;
     QTimer sliceTimer_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QListWidget* lvLayouts = nullptr;
+        QLabel* StatusBar1 = nullptr;
+        QPushButton* btFolder = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // The full path of the chosen file, empty after cancel.

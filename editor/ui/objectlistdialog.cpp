@@ -47,54 +47,54 @@ TdlgObjectList::TdlgObjectList(DesignController* controller, QWidget* parent)
 {
     setObjectName(QStringLiteral("dlgObjectList"));
     setWindowTitle(QStringLiteral("Objekt Lista"));
-    lvObjectList = new QListWidget(this);
-    lvObjectList->setObjectName(QStringLiteral("lvObjectList"));
-    lvObjectList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvObjectList->setToolTip(QStringLiteral("Kryssa i checkboxen för att låsa objektet"));
+    ui_.lvObjectList = new QListWidget(this);
+    ui_.lvObjectList->setObjectName(QStringLiteral("lvObjectList"));
+    ui_.lvObjectList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui_.lvObjectList->setToolTip(QStringLiteral("Kryssa i checkboxen för att låsa objektet"));
     auto* filter = new QGroupBox(QStringLiteral("Filter"), this);
-    cbToolFilter = new QComboBox(filter);
-    cbToolFilter->setObjectName(QStringLiteral("cbToolFilter"));
-    cbToolFilter->addItem(QLatin1Char('{') + Translate(QStringLiteral("Show all"), QStringLiteral("Visa allt")) + QLatin1Char('}'));
+    ui_.cbToolFilter = new QComboBox(filter);
+    ui_.cbToolFilter->setObjectName(QStringLiteral("cbToolFilter"));
+    ui_.cbToolFilter->addItem(QLatin1Char('{') + Translate(QStringLiteral("Show all"), QStringLiteral("Visa allt")) + QLatin1Char('}'));
     for (const char16_t* hint : { u"Fast text", u"Data fält", u"Streckkod", u"Figur", u"Fast bild", u"Foto", u"Kortobjekt" })
-        cbToolFilter->addItem(QString::fromUtf16(hint));
-    (new QVBoxLayout(filter))->addWidget(cbToolFilter);
+        ui_.cbToolFilter->addItem(QString::fromUtf16(hint));
+    (new QVBoxLayout(filter))->addWidget(ui_.cbToolFilter);
     auto* orderBox = new QGroupBox(QStringLiteral("Ordning"), this);
-    btUp = new QPushButton(QStringLiteral("Upp"), orderBox);
-    btUp->setObjectName(QStringLiteral("btUp"));
-    btDown = new QPushButton(QStringLiteral("Ner"), orderBox);
-    btDown->setObjectName(QStringLiteral("btDown"));
+    ui_.btUp = new QPushButton(QStringLiteral("Upp"), orderBox);
+    ui_.btUp->setObjectName(QStringLiteral("btUp"));
+    ui_.btDown = new QPushButton(QStringLiteral("Ner"), orderBox);
+    ui_.btDown->setObjectName(QStringLiteral("btDown"));
     auto* orderLayout = new QHBoxLayout(orderBox);
-    orderLayout->addWidget(btUp);
-    orderLayout->addWidget(btDown);
+    orderLayout->addWidget(ui_.btUp);
+    orderLayout->addWidget(ui_.btDown);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(filter);
-    layout->addWidget(lvObjectList, 1);
+    layout->addWidget(ui_.lvObjectList, 1);
     layout->addWidget(orderBox);
-    connect(cbToolFilter, &QComboBox::currentIndexChanged, this, [this] {
+    connect(ui_.cbToolFilter, &QComboBox::currentIndexChanged, this, [this] {
         if (!filling_)
             FillObjectList();
     });
-    connect(lvObjectList, &QListWidget::itemSelectionChanged, this, &TdlgObjectList::rowsSelected);
-    connect(lvObjectList, &QListWidget::itemChanged, this, &TdlgObjectList::rowChanged);
-    connect(lvObjectList, &QListWidget::itemDoubleClicked, this, [this] {
+    connect(ui_.lvObjectList, &QListWidget::itemSelectionChanged, this, &TdlgObjectList::rowsSelected);
+    connect(ui_.lvObjectList, &QListWidget::itemChanged, this, &TdlgObjectList::rowChanged);
+    connect(ui_.lvObjectList, &QListWidget::itemDoubleClicked, this, [this] {
         const Selection& s = controller_->selection();
         if (!s.isEmpty())
             controller_->setCurrent(s.frames[0].object);
-        for (int i = 0; i < lvObjectList->count(); ++i) {
-            QListWidgetItem* item = lvObjectList->item(i);
+        for (int i = 0; i < ui_.lvObjectList->count(); ++i) {
+            QListWidgetItem* item = ui_.lvObjectList->item(i);
             if (const DesignObject* o = controller_->document().find(item->data(kObjectRole).toLongLong()); o && item->isSelected())
                 item->setText(captionOf(*o, controller_->fields()));
         }
     });
-    connect(btUp, &QPushButton::clicked, this, [this] { order(true); });
-    connect(btDown, &QPushButton::clicked, this, [this] { order(false); });
+    connect(ui_.btUp, &QPushButton::clicked, this, [this] { order(true); });
+    connect(ui_.btDown, &QPushButton::clicked, this, [this] { order(false); });
     FillObjectList();
     resize(320, 420);
 }
 
 bool TdlgObjectList::passes(int tag) const
 {
-    const int index = cbToolFilter->currentIndex();
+    const int index = ui_.cbToolFilter->currentIndex();
     if (index <= 0 || index >= kFilterKinds.size())
         return true;
     return kFilterKinds[index].contains(tag);
@@ -103,26 +103,26 @@ bool TdlgObjectList::passes(int tag) const
 void TdlgObjectList::FillObjectList()
 {
     filling_ = true;
-    lvObjectList->clear();
+    ui_.lvObjectList->clear();
     for (const DesignObject& o : controller_->document().objects()) {
         if (!passes(o.tag))
             continue;
-        auto* item = new QListWidgetItem(captionOf(o, controller_->fields()), lvObjectList);
+        auto* item = new QListWidgetItem(captionOf(o, controller_->fields()), ui_.lvObjectList);
         item->setData(kObjectRole, o.id);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(o.enabled() ? Qt::Unchecked : Qt::Checked);
         item->setSelected(IsSelected(controller_->selection(), o.id));
     }
-    btUp->setEnabled(!lvObjectList->selectedItems().isEmpty());
-    btDown->setEnabled(btUp->isEnabled());
+    ui_.btUp->setEnabled(!ui_.lvObjectList->selectedItems().isEmpty());
+    ui_.btDown->setEnabled(ui_.btUp->isEnabled());
     filling_ = false;
 }
 
 void TdlgObjectList::SyncSelectionFromList()
 {
     Selection& s = controller_->selection();
-    for (int i = 0; i < lvObjectList->count(); ++i) {
-        QListWidgetItem* item = lvObjectList->item(i);
+    for (int i = 0; i < ui_.lvObjectList->count(); ++i) {
+        QListWidgetItem* item = ui_.lvObjectList->item(i);
         const qint64 id = item->data(kObjectRole).toLongLong();
         if (item->isSelected())
             AddToSelection(s, controller_->document(), id);
@@ -137,11 +137,11 @@ void TdlgObjectList::rowsSelected()
 {
     if (filling_)
         return;
-    const bool any = !lvObjectList->selectedItems().isEmpty();
+    const bool any = !ui_.lvObjectList->selectedItems().isEmpty();
     if (any)
         SyncSelectionFromList();
-    btUp->setEnabled(any);
-    btDown->setEnabled(any);
+    ui_.btUp->setEnabled(any);
+    ui_.btDown->setEnabled(any);
 }
 
 void TdlgObjectList::rowChanged(QListWidgetItem* item)
@@ -178,7 +178,7 @@ void TdlgObjectList::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Delete:
         if (!controller_->selection().isEmpty() && controller_->deleteSelection()) {
-            const QList<QListWidgetItem*> rows = lvObjectList->selectedItems();
+            const QList<QListWidgetItem*> rows = ui_.lvObjectList->selectedItems();
             filling_ = true;
             for (int i = int(rows.size()) - 1; i >= 0; --i)
                 delete rows[i];

@@ -20,11 +20,6 @@ public:
     void FillObjectList();
     void SyncSelectionFromList();
 
-    QListWidget* lvObjectList = nullptr;
-    QComboBox* cbToolFilter = nullptr;
-    QPushButton* btUp = nullptr;
-    QPushButton* btDown = nullptr;
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
@@ -37,4 +32,16 @@ private:
 
     DesignController* controller_;
     bool filling_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QListWidget* lvObjectList = nullptr;
+        QComboBox* cbToolFilter = nullptr;
+        QPushButton* btUp = nullptr;
+        QPushButton* btDown = nullptr;
+    } ui_;
 };

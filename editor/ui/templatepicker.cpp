@@ -21,49 +21,49 @@ TdlgSelectMall::TdlgSelectMall(const QString& templatesFolder, const QString& ma
 {
     setObjectName(QStringLiteral("dlgSelectMall"));
     setWindowTitle(QStringLiteral("Skapa ny layout"));
-    Label1 = new QLabel(QStringLiteral("Ange namn på den nya layouten du vill skapa och välj en layoutmall."), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    edName = new QLineEdit(defaultName, this);
-    edName->setObjectName(QStringLiteral("edName"));
-    cbMall = new QComboBox(this);
-    cbMall->setObjectName(QStringLiteral("cbMall"));
-    btBrowse = new QPushButton(QStringLiteral("..."), this);
-    btBrowse->setObjectName(QStringLiteral("btBrowse"));
-    btBrowse->setFixedWidth(32);
-    btOK = new QPushButton(QStringLiteral("OK"), this);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
+    ui_.Label1 = new QLabel(QStringLiteral("Ange namn på den nya layouten du vill skapa och välj en layoutmall."), this);
+    ui_.Label1->setObjectName(QStringLiteral("Label1"));
+    ui_.Label1->setWordWrap(true);
+    ui_.edName = new QLineEdit(defaultName, this);
+    ui_.edName->setObjectName(QStringLiteral("edName"));
+    ui_.cbMall = new QComboBox(this);
+    ui_.cbMall->setObjectName(QStringLiteral("cbMall"));
+    ui_.btBrowse = new QPushButton(QStringLiteral("..."), this);
+    ui_.btBrowse->setObjectName(QStringLiteral("btBrowse"));
+    ui_.btBrowse->setFixedWidth(32);
+    ui_.btOK = new QPushButton(QStringLiteral("OK"), this);
+    ui_.btOK->setObjectName(QStringLiteral("btOK"));
+    ui_.btOK->setDefault(true);
+    ui_.btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    ui_.btCancel->setObjectName(QStringLiteral("btCancel"));
 
     QStringList names;
     ListFileNamesTo(folder_, mask, names);
     names << ownEntry();
-    cbMall->addItems(names);
-    cbMall->setCurrentIndex(0);
+    ui_.cbMall->addItems(names);
+    ui_.cbMall->setCurrentIndex(0);
 
     auto* templateRow = new QHBoxLayout;
-    templateRow->addWidget(cbMall, 1);
-    templateRow->addWidget(btBrowse);
+    templateRow->addWidget(ui_.cbMall, 1);
+    templateRow->addWidget(ui_.btBrowse);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Namn"), edName);
+    form->addRow(QStringLiteral("Namn"), ui_.edName);
     form->addRow(QStringLiteral("Layoutmall"), templateRow);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
+    buttons->addWidget(ui_.btOK);
+    buttons->addWidget(ui_.btCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
+    layout->addWidget(ui_.Label1);
     layout->addLayout(form);
     layout->addLayout(buttons);
     resize(400, sizeHint().height());
 
-    connect(edName, &QLineEdit::textChanged, this, &TdlgSelectMall::updateOk);
-    connect(cbMall, &QComboBox::currentTextChanged, this, &TdlgSelectMall::updateOk);
-    connect(btBrowse, &QPushButton::clicked, this, &TdlgSelectMall::browse);
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.edName, &QLineEdit::textChanged, this, &TdlgSelectMall::updateOk);
+    connect(ui_.cbMall, &QComboBox::currentTextChanged, this, &TdlgSelectMall::updateOk);
+    connect(ui_.btBrowse, &QPushButton::clicked, this, &TdlgSelectMall::browse);
+    connect(ui_.btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
     updateOk();
 }
 
@@ -74,7 +74,7 @@ QString TdlgSelectMall::ownEntry()
 
 void TdlgSelectMall::updateOk()
 {
-    btOK->setEnabled(!edName->text().isEmpty() && !cbMall->currentText().isEmpty());
+    ui_.btOK->setEnabled(!ui_.edName->text().isEmpty() && !ui_.cbMall->currentText().isEmpty());
 }
 
 void TdlgSelectMall::browse()
@@ -82,19 +82,19 @@ void TdlgSelectMall::browse()
     const QString chosen = ShowLayoutPreviewOpen(folder_, QStringLiteral("*.*"), QString(), false);
     if (chosen.isEmpty())
         return;
-    const int index = cbMall->findText(FileNameOnly(chosen, true), Qt::MatchFixedString);
+    const int index = ui_.cbMall->findText(FileNameOnly(chosen, true), Qt::MatchFixedString);
     if (index >= 0)
-        cbMall->setCurrentIndex(index);
+        ui_.cbMall->setCurrentIndex(index);
 }
 
 QString TdlgSelectMall::choice() const
 {
     if (result() != QDialog::Accepted)
         return QString();
-    const QString chosen = cbMall->currentText();
+    const QString chosen = ui_.cbMall->currentText();
     if (chosen != ownEntry())
-        return edName->text() + u'\t' + folder_ + chosen;
-    return edName->text();
+        return ui_.edName->text() + u'\t' + folder_ + chosen;
+    return ui_.edName->text();
 }
 
 QString SelectLayoutTemplate(const QString& mask, const QString& defaultName)

@@ -21,18 +21,25 @@ public:
     QString choice() const;
     static QString ownEntry();
 
-    QLabel* Label1 = nullptr;
-    QLineEdit* edName = nullptr;
-    QComboBox* cbMall = nullptr;
-    QPushButton* btBrowse = nullptr;
-    QPushButton* btOK = nullptr;
-    QPushButton* btCancel = nullptr;
-
 private:
     void updateOk();
     void browse();
 
     QString folder_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLabel* Label1 = nullptr;
+        QLineEdit* edName = nullptr;
+        QComboBox* cbMall = nullptr;
+        QPushButton* btBrowse = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // The picker over the templates folder of the program folder.

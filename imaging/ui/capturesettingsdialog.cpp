@@ -193,19 +193,19 @@ TdlgImportImageSettings::TdlgImportImageSettings(
     setWindowTitle(QStringLiteral("Importera bild"));
     editProportion = [this](const QString& current, int kind) { return EditImageProportion(current, kind, this); };
     auto* layout = new QVBoxLayout(this);
-    pcPage = new QTabWidget(this);
-    pcPage->setObjectName(QStringLiteral("pcPage"));
-    TabSheet1 = buildKindPage(false);
-    TabSheet2 = buildKindPage(true);
-    pcPage->addTab(TabSheet1, QStringLiteral("Foto"));
-    pcPage->addTab(TabSheet2, QStringLiteral("Signatur"));
+    ui_.pcPage = new QTabWidget(this);
+    ui_.pcPage->setObjectName(QStringLiteral("pcPage"));
+    ui_.TabSheet1 = buildKindPage(false);
+    ui_.TabSheet2 = buildKindPage(true);
+    ui_.pcPage->addTab(ui_.TabSheet1, QStringLiteral("Foto"));
+    ui_.pcPage->addTab(ui_.TabSheet2, QStringLiteral("Signatur"));
 
-    tsSplit = new QWidget(pcPage);
-    tsSplit->setObjectName(QStringLiteral("tsSplit"));
-    auto* split = new QVBoxLayout(tsSplit);
+    ui_.tsSplit = new QWidget(ui_.pcPage);
+    ui_.tsSplit->setObjectName(QStringLiteral("tsSplit"));
+    auto* split = new QVBoxLayout(ui_.tsSplit);
     auto* splitButtons = new QHBoxLayout;
     const auto splitTool = [&](const char* name, const QString& hint) {
-        auto* b = new QToolButton(tsSplit);
+        auto* b = new QToolButton(ui_.tsSplit);
         b->setObjectName(QString::fromLatin1(name));
         b->setText(hint);
         b->setToolTip(hint);
@@ -215,14 +215,14 @@ TdlgImportImageSettings::TdlgImportImageSettings(
         connect(b, &QToolButton::clicked, this, [this, b] { splitButton(b); });
         return b;
     };
-    btNoSplit = splitTool("btNoSplit", QStringLiteral("Dela inte upp bilden"));
-    btHorz = splitTool("btHorz", QStringLiteral("Dela upp bilden horisontellt"));
-    btVert = splitTool("btVert", QStringLiteral("Dela upp bilden vertikalt"));
-    btNoSplit->setChecked(true);
+    ui_.btNoSplit = splitTool("btNoSplit", QStringLiteral("Dela inte upp bilden"));
+    ui_.btHorz = splitTool("btHorz", QStringLiteral("Dela upp bilden horisontellt"));
+    ui_.btVert = splitTool("btVert", QStringLiteral("Dela upp bilden vertikalt"));
+    ui_.btNoSplit->setChecked(true);
     split->addLayout(splitButtons);
-    nbSplit = new QStackedWidget(tsSplit);
-    nbSplit->setObjectName(QStringLiteral("nbSplit"));
-    auto* noSplit = new QWidget(nbSplit);
+    ui_.nbSplit = new QStackedWidget(ui_.tsSplit);
+    ui_.nbSplit->setObjectName(QStringLiteral("nbSplit"));
+    auto* noSplit = new QWidget(ui_.nbSplit);
     auto* noSplitText = new QVBoxLayout(noSplit);
     for (const char* line : { "Inläsning av foto och namnteckning samtidigt.",
              "Detta innebär att scannern bara startar en gång när den läser in fotot och namnteckningen.",
@@ -232,9 +232,9 @@ TdlgImportImageSettings::TdlgImportImageSettings(
         label->setWordWrap(true);
         noSplitText->addWidget(label);
     }
-    nbSplit->addWidget(noSplit);
+    ui_.nbSplit->addWidget(noSplit);
     const auto samplePage = [&](bool vertical, SplitSample** sample) {
-        auto* page = new QWidget(nbSplit);
+        auto* page = new QWidget(ui_.nbSplit);
         auto* box = new QVBoxLayout(page);
         box->addWidget(new QLabel(vertical ? QStringLiteral("Dela vertikalt") : QStringLiteral("Dela horisontellt"), page));
         box->addWidget(new QLabel(QStringLiteral("Ange hur var den scannade bilden skall delas."), page));
@@ -243,75 +243,75 @@ TdlgImportImageSettings::TdlgImportImageSettings(
         (*sample)->moved = [this](int pos) { setSplitPosition(pos); };
         box->addWidget(*sample);
         box->addStretch(1);
-        nbSplit->addWidget(page);
+        ui_.nbSplit->addWidget(page);
     };
     samplePage(false, &horzSample);
     samplePage(true, &vertSample);
-    split->addWidget(nbSplit, 1);
-    laSplit = new QLabel(SplitLabelText(70), tsSplit);
-    laSplit->setObjectName(QStringLiteral("laSplit"));
-    split->addWidget(laSplit);
-    pcPage->addTab(tsSplit, QStringLiteral("Dela"));
+    split->addWidget(ui_.nbSplit, 1);
+    ui_.laSplit = new QLabel(SplitLabelText(70), ui_.tsSplit);
+    ui_.laSplit->setObjectName(QStringLiteral("laSplit"));
+    split->addWidget(ui_.laSplit);
+    ui_.pcPage->addTab(ui_.tsSplit, QStringLiteral("Dela"));
 
-    tsImageDir = new QWidget(pcPage);
-    tsImageDir->setObjectName(QStringLiteral("tsImageDir"));
-    auto* dir = new QHBoxLayout(tsImageDir);
-    edImageDir = new QLineEdit(tsImageDir);
-    edImageDir->setObjectName(QStringLiteral("edImageDir"));
-    auto* browse = new QPushButton(QStringLiteral("Bläddra..."), tsImageDir);
+    ui_.tsImageDir = new QWidget(ui_.pcPage);
+    ui_.tsImageDir->setObjectName(QStringLiteral("tsImageDir"));
+    auto* dir = new QHBoxLayout(ui_.tsImageDir);
+    ui_.edImageDir = new QLineEdit(ui_.tsImageDir);
+    ui_.edImageDir->setObjectName(QStringLiteral("edImageDir"));
+    auto* browse = new QPushButton(QStringLiteral("Bläddra..."), ui_.tsImageDir);
     browse->setObjectName(QStringLiteral("btBrowseImageDir"));
-    dir->addWidget(edImageDir, 1);
+    dir->addWidget(ui_.edImageDir, 1);
     dir->addWidget(browse);
     connect(browse, &QPushButton::clicked, this, [this] {
-        QString folder = edImageDir->text();
+        QString folder = ui_.edImageDir->text();
         if (SelectFolder(folder, QString()))
-            edImageDir->setText(folder);
+            ui_.edImageDir->setText(folder);
     });
-    pcPage->addTab(tsImageDir, QStringLiteral("Bildmapp"));
-    layout->addWidget(pcPage, 1);
+    ui_.pcPage->addTab(ui_.tsImageDir, QStringLiteral("Bildmapp"));
+    layout->addWidget(ui_.pcPage, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    btOk = new QPushButton(QStringLiteral("OK"), this);
-    btOk->setObjectName(QStringLiteral("btOk"));
-    btOk->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-    buttons->addWidget(btOk);
-    buttons->addWidget(btCancel);
+    ui_.btOk = new QPushButton(QStringLiteral("OK"), this);
+    ui_.btOk->setObjectName(QStringLiteral("btOk"));
+    ui_.btOk->setDefault(true);
+    ui_.btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    ui_.btCancel->setObjectName(QStringLiteral("btCancel"));
+    buttons->addWidget(ui_.btOk);
+    buttons->addWidget(ui_.btCancel);
     layout->addLayout(buttons);
-    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     TranslateForm(this, QStringLiteral("cbFotoMetod;cbFotoAng;cbSignMetod;cbSignAng"));
-    ckSignHideUI->setText(ckFotoHideUI->text());
+    ui_.ckSignHideUI->setText(ui_.ckFotoHideUI->text());
 
     fillMethods(settings, devices);
     // The split page: the line where it was, the button of its direction.
-    (settings.splitVertical ? btVert : btHorz)->setChecked(true);
+    (settings.splitVertical ? ui_.btVert : ui_.btHorz)->setChecked(true);
     setSplitPosition(settings.splitPos);
     updateSplitPage();
     if (!settings.split)
-        btNoSplit->setChecked(true);
+        ui_.btNoSplit->setChecked(true);
     updateSplitPage();
-    ckFotoHideUI->setChecked(!settings.photoTwainUI);
-    ckSignHideUI->setChecked(!settings.signatureTwainUI);
-    connect(cbFotoMetod, &QComboBox::currentIndexChanged, this, &TdlgImportImageSettings::methodChanged);
-    connect(cbSignMetod, &QComboBox::currentIndexChanged, this, &TdlgImportImageSettings::methodChanged);
+    ui_.ckFotoHideUI->setChecked(!settings.photoTwainUI);
+    ui_.ckSignHideUI->setChecked(!settings.signatureTwainUI);
+    connect(ui_.cbFotoMetod, &QComboBox::currentIndexChanged, this, &TdlgImportImageSettings::methodChanged);
+    connect(ui_.cbSignMetod, &QComboBox::currentIndexChanged, this, &TdlgImportImageSettings::methodChanged);
     methodChanged();
-    cbFotoAng->setCurrentIndex(std::clamp(settings.photoAngle / 90, 0, 3));
-    cbSignAng->setCurrentIndex(std::clamp(settings.signatureAngle / 90, 0, 3));
-    edImScalePhoto->setToolTip(settings.photoProportion);
-    edImScaleSign->setToolTip(settings.signatureProportion);
+    ui_.cbFotoAng->setCurrentIndex(std::clamp(settings.photoAngle / 90, 0, 3));
+    ui_.cbSignAng->setCurrentIndex(std::clamp(settings.signatureAngle / 90, 0, 3));
+    ui_.edImScalePhoto->setToolTip(settings.photoProportion);
+    ui_.edImScaleSign->setToolTip(settings.signatureProportion);
     showProportion(false);
     showProportion(true);
-    pcPage->setTabVisible(pcPage->indexOf(tsImageDir), settings.showImageDirPage);
-    edImageDir->setText(settings.imageDir);
+    ui_.pcPage->setTabVisible(ui_.pcPage->indexOf(ui_.tsImageDir), settings.showImageDirPage);
+    ui_.edImageDir->setText(settings.imageDir);
 }
 
 QWidget* TdlgImportImageSettings::buildKindPage(bool signature)
 {
-    auto* page = new QWidget(pcPage);
+    auto* page = new QWidget(ui_.pcPage);
     page->setObjectName(signature ? QStringLiteral("TabSheet2") : QStringLiteral("TabSheet1"));
     auto* form = new QFormLayout(page);
     auto* method = new QComboBox(page);
@@ -367,7 +367,7 @@ QWidget* TdlgImportImageSettings::buildKindPage(bool signature)
     dsSettings->setEnabled(!signature);
     connect(dsSettings, &QPushButton::clicked, this, [this] {
         if (CaptureSources().dsSettings)
-            CaptureSources().dsSettings(deviceOf(cbFotoMetod->currentText()));
+            CaptureSources().dsSettings(deviceOf(ui_.cbFotoMetod->currentText()));
     });
     dsLayout->addRow(QStringLiteral("Upplösning"), formats);
     dsLayout->addRow(dsSettings);
@@ -397,23 +397,23 @@ QWidget* TdlgImportImageSettings::buildKindPage(bool signature)
         }
     });
     if (signature) {
-        cbSignMetod = method;
-        cbSignAng = angle;
-        edImScaleSign = scale;
-        btScaleSign = dots;
-        nbSign = notebook;
-        ckSignHideUI = hide;
-        cbDsFormatSign = formats;
-        btEpad = padSettings;
-        btEpadInfo = padInfo;
+        ui_.cbSignMetod = method;
+        ui_.cbSignAng = angle;
+        ui_.edImScaleSign = scale;
+        ui_.btScaleSign = dots;
+        ui_.nbSign = notebook;
+        ui_.ckSignHideUI = hide;
+        ui_.cbDsFormatSign = formats;
+        ui_.btEpad = padSettings;
+        ui_.btEpadInfo = padInfo;
     } else {
-        cbFotoMetod = method;
-        cbFotoAng = angle;
-        edImScalePhoto = scale;
-        btScalePhoto = dots;
-        nbPhoto = notebook;
-        ckFotoHideUI = hide;
-        cbDsFormatPhoto = formats;
+        ui_.cbFotoMetod = method;
+        ui_.cbFotoAng = angle;
+        ui_.edImScalePhoto = scale;
+        ui_.btScalePhoto = dots;
+        ui_.nbPhoto = notebook;
+        ui_.ckFotoHideUI = hide;
+        ui_.cbDsFormatPhoto = formats;
     }
     return page;
 }
@@ -456,10 +456,10 @@ void TdlgImportImageSettings::fillMethods(const CaptureSettings& s, const Captur
         entries << QStringLiteral("Plugin - Canon PR");
     if (s.canonEosPluginPresent)
         entries << QStringLiteral("Plugin - Canon EOS");
-    cbFotoMetod->addItems(entries);
-    cbSignMetod->addItems(entries);
+    ui_.cbFotoMetod->addItems(entries);
+    ui_.cbSignMetod->addItems(entries);
     if (s.ePadPluginPresent)
-        cbSignMetod->addItem(QStringLiteral("Plugin - ePad"));
+        ui_.cbSignMetod->addItem(QStringLiteral("Plugin - ePad"));
 
     const auto select = [&](QComboBox* box, int method, const QString& dsDevice, const QString& videoDriver,
                             const QString& scanner) {
@@ -493,7 +493,7 @@ void TdlgImportImageSettings::fillMethods(const CaptureSettings& s, const Captur
             found = selectText(box, QStringLiteral("Plugin - Canon EOS"));
             break;
         case CaptureMethod::SignaturePad:
-            found = box == cbSignMetod && selectText(box, QStringLiteral("Plugin - ePad"));
+            found = box == ui_.cbSignMetod && selectText(box, QStringLiteral("Plugin - ePad"));
             break;
         default:
             break;
@@ -501,8 +501,8 @@ void TdlgImportImageSettings::fillMethods(const CaptureSettings& s, const Captur
         if (!found)
             box->setCurrentIndex(0);
     };
-    select(cbFotoMetod, s.photoMethod, s.photoDsSource, s.photoVideoDriver, s.photoTwainDriver);
-    select(cbSignMetod, s.signatureMethod, s.signatureDsSource, s.signatureVideoDriver, s.signatureTwainDriver);
+    select(ui_.cbFotoMetod, s.photoMethod, s.photoDsSource, s.photoVideoDriver, s.photoTwainDriver);
+    select(ui_.cbSignMetod, s.signatureMethod, s.signatureDsSource, s.signatureVideoDriver, s.signatureTwainDriver);
 }
 
 void TdlgImportImageSettings::methodChanged()
@@ -513,8 +513,8 @@ void TdlgImportImageSettings::methodChanged()
             book->setCurrentWidget(page);
     };
     for (bool signature : { false, true }) {
-        QComboBox* box = signature ? cbSignMetod : cbFotoMetod;
-        QStackedWidget* book = signature ? nbSign : nbPhoto;
+        QComboBox* box = signature ? ui_.cbSignMetod : ui_.cbFotoMetod;
+        QStackedWidget* book = signature ? ui_.nbSign : ui_.nbPhoto;
         const int method = MethodOfEntry(box->currentIndex(), box->currentText());
         switch (method) {
         case CaptureMethod::Scanner:
@@ -528,7 +528,7 @@ void TdlgImportImageSettings::methodChanged()
             break;
         case CaptureMethod::DirectShow: {
             show(book, "DS");
-            QComboBox* formats = signature ? cbDsFormatSign : cbDsFormatPhoto;
+            QComboBox* formats = signature ? ui_.cbDsFormatSign : ui_.cbDsFormatPhoto;
             formats->clear();
             formats->addItem(QStringLiteral("(Standard)"));
             if (CaptureSources().dsFormats)
@@ -543,8 +543,8 @@ void TdlgImportImageSettings::methodChanged()
                 const QString record
                     = CaptureSources().ePadVersionInfo ? CaptureSources().ePadVersionInfo(false) : QString();
                 const QString version = GetRecordValue(QStringLiteral("Version"), record);
-                btEpadInfo->setVisible(PluginVersionAbove(version, QStringLiteral("2.00")));
-                btEpadInfo->setToolTip(QStringLiteral("Ver. ") + version);
+                ui_.btEpadInfo->setVisible(PluginVersionAbove(version, QStringLiteral("2.00")));
+                ui_.btEpadInfo->setToolTip(QStringLiteral("Ver. ") + version);
                 break;
             }
             show(book, "None");
@@ -554,28 +554,28 @@ void TdlgImportImageSettings::methodChanged()
             break;
         }
         const bool rotates = method != CaptureMethod::Video && method != CaptureMethod::DirectShow;
-        (signature ? cbSignAng : cbFotoAng)->setEnabled(rotates);
+        (signature ? ui_.cbSignAng : ui_.cbFotoAng)->setEnabled(rotates);
     }
 }
 
 void TdlgImportImageSettings::updateSplitPage()
 {
-    const bool same = cbFotoMetod->currentIndex() == cbSignMetod->currentIndex()
-        && MethodOfEntry(cbFotoMetod->currentIndex(), cbFotoMetod->currentText()) == CaptureMethod::Scanner;
+    const bool same = ui_.cbFotoMetod->currentIndex() == ui_.cbSignMetod->currentIndex()
+        && MethodOfEntry(ui_.cbFotoMetod->currentIndex(), ui_.cbFotoMetod->currentText()) == CaptureMethod::Scanner;
     splitVisible_ = same;
-    pcPage->setTabVisible(pcPage->indexOf(tsSplit), same);
+    ui_.pcPage->setTabVisible(ui_.pcPage->indexOf(ui_.tsSplit), same);
     if (!same)
-        btNoSplit->setChecked(true);
-    nbSplit->setCurrentIndex(btHorz->isChecked() ? 1 : btVert->isChecked() ? 2 : 0);
-    laSplit->setVisible(!btNoSplit->isChecked());
+        ui_.btNoSplit->setChecked(true);
+    ui_.nbSplit->setCurrentIndex(ui_.btHorz->isChecked() ? 1 : ui_.btVert->isChecked() ? 2 : 0);
+    ui_.laSplit->setVisible(!ui_.btNoSplit->isChecked());
 }
 
 void TdlgImportImageSettings::splitButton(QToolButton* pressed)
 {
     // Turning the line gives the photo the same share on the other side.
-    if (pressed == btVert && nbSplit->currentIndex() == 1)
+    if (pressed == ui_.btVert && ui_.nbSplit->currentIndex() == 1)
         setSplitPosition(100 - horzSample->position);
-    else if (pressed == btHorz && nbSplit->currentIndex() == 2)
+    else if (pressed == ui_.btHorz && ui_.nbSplit->currentIndex() == 2)
         setSplitPosition(100 - vertSample->position);
     updateSplitPage();
 }
@@ -587,17 +587,17 @@ void TdlgImportImageSettings::setSplitPosition(int position)
     vertSample->position = position;
     horzSample->update();
     vertSample->update();
-    laSplit->setText(Translate(QStringLiteral("Split"), QStringLiteral("Dela")) + QStringLiteral(" (%1/%2)").arg(position).arg(100 - position));
+    ui_.laSplit->setText(Translate(QStringLiteral("Split"), QStringLiteral("Dela")) + QStringLiteral(" (%1/%2)").arg(position).arg(100 - position));
 }
 
 int TdlgImportImageSettings::splitPosition() const
 {
-    return btVert->isChecked() ? vertSample->position : horzSample->position;
+    return ui_.btVert->isChecked() ? vertSample->position : horzSample->position;
 }
 
 void TdlgImportImageSettings::showProportion(bool signature)
 {
-    QLineEdit* edit = signature ? edImScaleSign : edImScalePhoto;
+    QLineEdit* edit = signature ? ui_.edImScaleSign : ui_.edImScalePhoto;
     edit->setText(ProportionDisplayText(edit->toolTip(), signature));
 }
 
@@ -606,7 +606,7 @@ CaptureSettings TdlgImportImageSettings::confirmed() const
     CaptureSettings s = start_;
     const QString standard = word("Standard", "Standard");
     for (bool signature : { false, true }) {
-        const QComboBox* box = signature ? cbSignMetod : cbFotoMetod;
+        const QComboBox* box = signature ? ui_.cbSignMetod : ui_.cbFotoMetod;
         const QString entry = box->currentText();
         const int method = MethodOfEntry(box->currentIndex(), entry);
         (signature ? s.signatureMethod : s.photoMethod) = method;
@@ -615,7 +615,7 @@ CaptureSettings TdlgImportImageSettings::confirmed() const
         switch (method) {
         case CaptureMethod::DirectShow: {
             (signature ? s.signatureDsSource : s.photoDsSource) = device;
-            const QComboBox* formats = signature ? cbDsFormatSign : cbDsFormatPhoto;
+            const QComboBox* formats = signature ? ui_.cbDsFormatSign : ui_.cbDsFormatPhoto;
             (signature ? s.signatureDsFormat : s.photoDsFormat) = formats->currentIndex() <= 0 ? QString() : formats->currentText();
             break;
         }
@@ -632,17 +632,17 @@ CaptureSettings TdlgImportImageSettings::confirmed() const
             break;
         }
     }
-    s.splitVertical = btVert->isChecked();
+    s.splitVertical = ui_.btVert->isChecked();
     s.splitPos = splitPosition();
-    s.split = !btNoSplit->isChecked();
-    s.photoTwainUI = !ckFotoHideUI->isChecked();
-    s.signatureTwainUI = !ckSignHideUI->isChecked();
-    s.photoAngle = cbFotoAng->currentIndex() * 90;
-    s.signatureAngle = cbSignAng->currentIndex() * 90;
-    s.photoProportion = edImScalePhoto->toolTip();
-    s.signatureProportion = edImScaleSign->toolTip();
+    s.split = !ui_.btNoSplit->isChecked();
+    s.photoTwainUI = !ui_.ckFotoHideUI->isChecked();
+    s.signatureTwainUI = !ui_.ckSignHideUI->isChecked();
+    s.photoAngle = ui_.cbFotoAng->currentIndex() * 90;
+    s.signatureAngle = ui_.cbSignAng->currentIndex() * 90;
+    s.photoProportion = ui_.edImScalePhoto->toolTip();
+    s.signatureProportion = ui_.edImScaleSign->toolTip();
     if (s.showImageDirPage) {
-        QString folder = edImageDir->text();
+        QString folder = ui_.edImageDir->text();
         if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\'))
             folder += u'/';
         s.imageDir = folder;
@@ -691,41 +691,41 @@ TdlgImageProp::TdlgImageProp(const QString& current, int kind, QWidget* parent)
     setWindowTitle(QStringLiteral("Bildstorlek"));
     auto* layout = new QHBoxLayout(this);
     auto* form = new QFormLayout;
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    cbType = new QComboBox(this);
-    cbType->setObjectName(QStringLiteral("cbType"));
-    cbType->addItems({ QStringLiteral("Förhållande"), QStringLiteral("Millimeter"), QStringLiteral("Pixlar") });
-    seDpi = new QSpinBox(this);
-    seDpi->setObjectName(QStringLiteral("seDpi"));
-    seDpi->setRange(0, 9999);
-    seDpi->setValue(300);
-    seDpi->setSuffix(QStringLiteral(" dpi"));
-    laDpi = new QLabel(QStringLiteral("Upplösning"), this);
-    form->addRow(QStringLiteral("Bredd"), Edit1);
-    form->addRow(QStringLiteral("Höjd"), Edit2);
-    form->addRow(QString(), cbType);
-    form->addRow(laDpi, seDpi);
+    ui_.Edit1 = new QLineEdit(this);
+    ui_.Edit1->setObjectName(QStringLiteral("Edit1"));
+    ui_.Edit2 = new QLineEdit(this);
+    ui_.Edit2->setObjectName(QStringLiteral("Edit2"));
+    ui_.cbType = new QComboBox(this);
+    ui_.cbType->setObjectName(QStringLiteral("cbType"));
+    ui_.cbType->addItems({ QStringLiteral("Förhållande"), QStringLiteral("Millimeter"), QStringLiteral("Pixlar") });
+    ui_.seDpi = new QSpinBox(this);
+    ui_.seDpi->setObjectName(QStringLiteral("seDpi"));
+    ui_.seDpi->setRange(0, 9999);
+    ui_.seDpi->setValue(300);
+    ui_.seDpi->setSuffix(QStringLiteral(" dpi"));
+    ui_.laDpi = new QLabel(QStringLiteral("Upplösning"), this);
+    form->addRow(QStringLiteral("Bredd"), ui_.Edit1);
+    form->addRow(QStringLiteral("Höjd"), ui_.Edit2);
+    form->addRow(QString(), ui_.cbType);
+    form->addRow(ui_.laDpi, ui_.seDpi);
     layout->addLayout(form);
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedSize(108, 108);
-    Shape1 = new ProportionShape(Panel1);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    layout->addWidget(Panel1);
+    ui_.Panel1 = new QWidget(this);
+    ui_.Panel1->setObjectName(QStringLiteral("Panel1"));
+    ui_.Panel1->setFixedSize(108, 108);
+    ui_.Shape1 = new ProportionShape(ui_.Panel1);
+    ui_.Shape1->setObjectName(QStringLiteral("Shape1"));
+    layout->addWidget(ui_.Panel1);
     auto* buttons = new QVBoxLayout;
-    btOk = new QPushButton(QStringLiteral("OK"), this);
-    btOk->setObjectName(QStringLiteral("btOk"));
-    btOk->setDefault(true);
+    ui_.btOk = new QPushButton(QStringLiteral("OK"), this);
+    ui_.btOk->setObjectName(QStringLiteral("btOk"));
+    ui_.btOk->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Avbryt"), this);
     cancel->setObjectName(QStringLiteral("btCancel"));
-    buttons->addWidget(btOk);
+    buttons->addWidget(ui_.btOk);
     buttons->addWidget(cancel);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     const QString tabbed = SemicolonsToTabs(current);
@@ -738,61 +738,61 @@ TdlgImageProp::TdlgImageProp(const QString& current, int kind, QWidget* parent)
         index = 2;
     } else if (IsIntegerText(unit) && !unit.isEmpty()) {
         index = 1;
-        seDpi->setValue(unit.toInt());
+        ui_.seDpi->setValue(unit.toInt());
     }
-    cbType->setCurrentIndex(index);
+    ui_.cbType->setCurrentIndex(index);
     unit_ = index;
-    Edit1->setText(TextBefore(QStringLiteral(":"), proportion));
-    Edit2->setText(TextAfter(QStringLiteral(":"), proportion));
-    connect(cbType, &QComboBox::currentIndexChanged, this, &TdlgImageProp::unitChanged);
-    connect(Edit1, &QLineEdit::textChanged, this, &TdlgImageProp::valuesChanged);
-    connect(Edit2, &QLineEdit::textChanged, this, &TdlgImageProp::valuesChanged);
-    laDpi->setVisible(index == 1);
-    seDpi->setVisible(index == 1);
+    ui_.Edit1->setText(TextBefore(QStringLiteral(":"), proportion));
+    ui_.Edit2->setText(TextAfter(QStringLiteral(":"), proportion));
+    connect(ui_.cbType, &QComboBox::currentIndexChanged, this, &TdlgImageProp::unitChanged);
+    connect(ui_.Edit1, &QLineEdit::textChanged, this, &TdlgImageProp::valuesChanged);
+    connect(ui_.Edit2, &QLineEdit::textChanged, this, &TdlgImageProp::valuesChanged);
+    ui_.laDpi->setVisible(index == 1);
+    ui_.seDpi->setVisible(index == 1);
     valuesChanged();
 }
 
 void TdlgImageProp::unitChanged(int index)
 {
-    QString w = Edit1->text(), h = Edit2->text(), error;
-    if (!ConvertProportionValues(unit_, index, seDpi->value(), &w, &h, &error))
+    QString w = ui_.Edit1->text(), h = ui_.Edit2->text(), error;
+    if (!ConvertProportionValues(unit_, index, ui_.seDpi->value(), &w, &h, &error))
         InfoBox(error);
     else {
-        const QSignalBlocker b1(Edit1), b2(Edit2);
-        Edit1->setText(w);
-        Edit2->setText(h);
+        const QSignalBlocker b1(ui_.Edit1), b2(ui_.Edit2);
+        ui_.Edit1->setText(w);
+        ui_.Edit2->setText(h);
     }
     unit_ = index;
-    laDpi->setVisible(index == 1);
-    seDpi->setVisible(index == 1);
+    ui_.laDpi->setVisible(index == 1);
+    ui_.seDpi->setVisible(index == 1);
     valuesChanged();
 }
 
 void TdlgImageProp::valuesChanged()
 {
-    if (Edit1->text().isEmpty() || Edit2->text().isEmpty())
+    if (ui_.Edit1->text().isEmpty() || ui_.Edit2->text().isEmpty())
         return;
-    const double w = ToFloat(Edit1->text()), h = ToFloat(Edit2->text());
+    const double w = ToFloat(ui_.Edit1->text()), h = ToFloat(ui_.Edit2->text());
     const bool usable = w > 0 && h > 0;
-    Shape1->setVisible(usable);
-    btOk->setEnabled(usable);
+    ui_.Shape1->setVisible(usable);
+    ui_.btOk->setEnabled(usable);
     if (!usable)
         return;
     QSize size;
     if (w > h)
-        size = QSize(Panel1->width() - 8, std::max(1, int(std::lround(h * (Panel1->width() - 8) / w))));
+        size = QSize(ui_.Panel1->width() - 8, std::max(1, int(std::lround(h * (ui_.Panel1->width() - 8) / w))));
     else
-        size = QSize(std::max(1, int(std::lround(w * (Panel1->height() - 8) / h))), Panel1->height() - 8);
-    Shape1->setGeometry((Panel1->width() - size.width()) / 2, (Panel1->height() - size.height()) / 2, size.width(),
+        size = QSize(std::max(1, int(std::lround(w * (ui_.Panel1->height() - 8) / h))), ui_.Panel1->height() - 8);
+    ui_.Shape1->setGeometry((ui_.Panel1->width() - size.width()) / 2, (ui_.Panel1->height() - size.height()) / 2, size.width(),
         size.height());
 }
 
 QString TdlgImageProp::result() const
 {
-    QString text = Edit1->text() + QStringLiteral(":") + Edit2->text();
-    if (cbType->currentIndex() == 1)
-        text += QStringLiteral("\t") + QString::number(seDpi->value());
-    else if (cbType->currentIndex() == 2)
+    QString text = ui_.Edit1->text() + QStringLiteral(":") + ui_.Edit2->text();
+    if (ui_.cbType->currentIndex() == 1)
+        text += QStringLiteral("\t") + QString::number(ui_.seDpi->value());
+    else if (ui_.cbType->currentIndex() == 2)
         text += QStringLiteral("\tpx");
     if (text == DefaultProportion(kind_ == 1))
         return QString();

@@ -49,37 +49,8 @@ public:
     // The method code of an entry of the method lists.
     static int MethodOfEntry(int index, const QString& text);
 
-    QTabWidget* pcPage;
-    QWidget* TabSheet1;
-    QWidget* TabSheet2;
-    QWidget* tsSplit;
-    QWidget* tsImageDir;
-    QComboBox* cbFotoMetod;
-    QComboBox* cbSignMetod;
-    QComboBox* cbFotoAng;
-    QComboBox* cbSignAng;
-    QLineEdit* edImScalePhoto;
-    QLineEdit* edImScaleSign;
-    QPushButton* btScalePhoto;
-    QPushButton* btScaleSign;
-    QStackedWidget* nbPhoto;
-    QStackedWidget* nbSign;
-    QCheckBox* ckFotoHideUI;
-    QCheckBox* ckSignHideUI;
-    QComboBox* cbDsFormatPhoto;
-    QComboBox* cbDsFormatSign;
-    QPushButton* btEpad;
-    QPushButton* btEpadInfo;
-    QToolButton* btNoSplit;
-    QToolButton* btHorz;
-    QToolButton* btVert;
-    QStackedWidget* nbSplit;
     SplitSample* horzSample;
     SplitSample* vertSample;
-    QLabel* laSplit;
-    QLineEdit* edImageDir;
-    QPushButton* btOk;
-    QPushButton* btCancel;
 
     // The proportion editor the "..." buttons run (tests replace it).
     std::function<QString(const QString& current, int kind)> editProportion;
@@ -97,6 +68,43 @@ private:
 
     CaptureSettings start_;
     bool splitVisible_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTabWidget* pcPage = nullptr;
+        QWidget* TabSheet1 = nullptr;
+        QWidget* TabSheet2 = nullptr;
+        QWidget* tsSplit = nullptr;
+        QWidget* tsImageDir = nullptr;
+        QComboBox* cbFotoMetod = nullptr;
+        QComboBox* cbSignMetod = nullptr;
+        QComboBox* cbFotoAng = nullptr;
+        QComboBox* cbSignAng = nullptr;
+        QLineEdit* edImScalePhoto = nullptr;
+        QLineEdit* edImScaleSign = nullptr;
+        QPushButton* btScalePhoto = nullptr;
+        QPushButton* btScaleSign = nullptr;
+        QStackedWidget* nbPhoto = nullptr;
+        QStackedWidget* nbSign = nullptr;
+        QCheckBox* ckFotoHideUI = nullptr;
+        QCheckBox* ckSignHideUI = nullptr;
+        QComboBox* cbDsFormatPhoto = nullptr;
+        QComboBox* cbDsFormatSign = nullptr;
+        QPushButton* btEpad = nullptr;
+        QPushButton* btEpadInfo = nullptr;
+        QToolButton* btNoSplit = nullptr;
+        QToolButton* btHorz = nullptr;
+        QToolButton* btVert = nullptr;
+        QStackedWidget* nbSplit = nullptr;
+        QLabel* laSplit = nullptr;
+        QLineEdit* edImageDir = nullptr;
+        QPushButton* btOk = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // True when the user confirmed; *settings then holds the new values.
@@ -109,21 +117,28 @@ public:
     // The proportion text of the dialog's values; empty for the kind's default.
     QString result() const;
 
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QComboBox* cbType;
-    QSpinBox* seDpi;
-    QLabel* laDpi;
-    QWidget* Panel1;
-    QWidget* Shape1;
-    QPushButton* btOk;
-
     void unitChanged(int index);
     void valuesChanged();
 
 private:
     int kind_ = 0;
     int unit_ = 0;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLineEdit* Edit1 = nullptr;
+        QLineEdit* Edit2 = nullptr;
+        QComboBox* cbType = nullptr;
+        QSpinBox* seDpi = nullptr;
+        QLabel* laDpi = nullptr;
+        QWidget* Panel1 = nullptr;
+        QWidget* Shape1 = nullptr;
+        QPushButton* btOk = nullptr;
+    } ui_;
 };
 
 // The new proportion text, empty when it is the kind's default (0 photo,

@@ -47,14 +47,14 @@ TdlgPreViewImages::TdlgPreViewImages(QWidget* parent)
     setObjectName(QStringLiteral("dlgPreViewImages"));
     resize(560, 460);
     auto* layout = new QVBoxLayout(this);
-    lvLayouts = new QListWidget(this);
-    lvLayouts->setObjectName(QStringLiteral("lvLayouts"));
-    lvLayouts->setViewMode(QListView::IconMode);
-    lvLayouts->setIconSize(QSize(64, 64));
-    lvLayouts->setGridSize(QSize(100, 96));
-    lvLayouts->setMovement(QListView::Static);
-    lvLayouts->setResizeMode(QListView::Adjust);
-    layout->addWidget(lvLayouts, 1);
+    ui_.lvLayouts = new QListWidget(this);
+    ui_.lvLayouts->setObjectName(QStringLiteral("lvLayouts"));
+    ui_.lvLayouts->setViewMode(QListView::IconMode);
+    ui_.lvLayouts->setIconSize(QSize(64, 64));
+    ui_.lvLayouts->setGridSize(QSize(100, 96));
+    ui_.lvLayouts->setMovement(QListView::Static);
+    ui_.lvLayouts->setResizeMode(QListView::Adjust);
+    layout->addWidget(ui_.lvLayouts, 1);
     auto* bar = new QHBoxLayout;
     const auto pager = [&](const char* name, const QString& text, const QString& hint, int tag) {
         auto* b = new QToolButton(this);
@@ -66,54 +66,54 @@ TdlgPreViewImages::TdlgPreViewImages(QWidget* parent)
         bar->addWidget(b);
         return b;
     };
-    btFirst = pager("btFirst", QStringLiteral("|<"), QStringLiteral("Visa första sidan"), -2);
-    btPrior = pager("btPrior", QStringLiteral("<"), QStringLiteral("Visa föregående sida"), -1);
-    btNext = pager("btNext", QStringLiteral(">"), QStringLiteral("Visa nästa sida"), 1);
-    btLast = pager("btLast", QStringLiteral(">|"), QStringLiteral("Visa sista sidan"), 2);
-    lStat = new QLabel(this);
-    lStat->setObjectName(QStringLiteral("lStat"));
-    bar->addWidget(lStat, 1);
-    btSortForward = new QToolButton(this);
-    btSortForward->setObjectName(QStringLiteral("btSortForward"));
-    btSortForward->setText(QStringLiteral("A-Ö"));
-    btSortForward->setToolTip(QStringLiteral("Sortera fallande"));
-    btSortForward->setCheckable(true);
-    btSortForward->setChecked(true);
-    btSortForward->setAutoExclusive(true);
-    btSortBackwards = new QToolButton(this);
-    btSortBackwards->setObjectName(QStringLiteral("btSortBackwards"));
-    btSortBackwards->setText(QStringLiteral("Ö-A"));
-    btSortBackwards->setToolTip(QStringLiteral("Sortera stigande"));
-    btSortBackwards->setCheckable(true);
-    btSortBackwards->setAutoExclusive(true);
-    bar->addWidget(btSortForward);
-    bar->addWidget(btSortBackwards);
-    connect(btSortForward, &QToolButton::clicked, this, [this] { refresh(true); });
-    connect(btSortBackwards, &QToolButton::clicked, this, [this] { refresh(true); });
-    btFolder = new QPushButton(QStringLiteral("Mapp"), this);
-    btFolder->setObjectName(QStringLiteral("btFolder"));
-    btOk = new QPushButton(QStringLiteral("OK"), this);
-    btOk->setObjectName(QStringLiteral("btOk"));
-    btOk->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-    bar->addWidget(btFolder);
-    bar->addWidget(btOk);
-    bar->addWidget(btCancel);
+    ui_.btFirst = pager("btFirst", QStringLiteral("|<"), QStringLiteral("Visa första sidan"), -2);
+    ui_.btPrior = pager("btPrior", QStringLiteral("<"), QStringLiteral("Visa föregående sida"), -1);
+    ui_.btNext = pager("btNext", QStringLiteral(">"), QStringLiteral("Visa nästa sida"), 1);
+    ui_.btLast = pager("btLast", QStringLiteral(">|"), QStringLiteral("Visa sista sidan"), 2);
+    ui_.lStat = new QLabel(this);
+    ui_.lStat->setObjectName(QStringLiteral("lStat"));
+    bar->addWidget(ui_.lStat, 1);
+    ui_.btSortForward = new QToolButton(this);
+    ui_.btSortForward->setObjectName(QStringLiteral("btSortForward"));
+    ui_.btSortForward->setText(QStringLiteral("A-Ö"));
+    ui_.btSortForward->setToolTip(QStringLiteral("Sortera fallande"));
+    ui_.btSortForward->setCheckable(true);
+    ui_.btSortForward->setChecked(true);
+    ui_.btSortForward->setAutoExclusive(true);
+    ui_.btSortBackwards = new QToolButton(this);
+    ui_.btSortBackwards->setObjectName(QStringLiteral("btSortBackwards"));
+    ui_.btSortBackwards->setText(QStringLiteral("Ö-A"));
+    ui_.btSortBackwards->setToolTip(QStringLiteral("Sortera stigande"));
+    ui_.btSortBackwards->setCheckable(true);
+    ui_.btSortBackwards->setAutoExclusive(true);
+    bar->addWidget(ui_.btSortForward);
+    bar->addWidget(ui_.btSortBackwards);
+    connect(ui_.btSortForward, &QToolButton::clicked, this, [this] { refresh(true); });
+    connect(ui_.btSortBackwards, &QToolButton::clicked, this, [this] { refresh(true); });
+    ui_.btFolder = new QPushButton(QStringLiteral("Mapp"), this);
+    ui_.btFolder->setObjectName(QStringLiteral("btFolder"));
+    ui_.btOk = new QPushButton(QStringLiteral("OK"), this);
+    ui_.btOk->setObjectName(QStringLiteral("btOk"));
+    ui_.btOk->setDefault(true);
+    ui_.btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    ui_.btCancel->setObjectName(QStringLiteral("btCancel"));
+    bar->addWidget(ui_.btFolder);
+    bar->addWidget(ui_.btOk);
+    bar->addWidget(ui_.btCancel);
     layout->addLayout(bar);
-    connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btFolder, &QPushButton::clicked, this, [this] {
+    connect(ui_.btOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btFolder, &QPushButton::clicked, this, [this] {
         QString chosen = folder_;
         if (SelectFolder(chosen, QString())) {
             setFolder(chosen);
             refresh(true);
         }
     });
-    connect(lvLayouts, &QListWidget::currentRowChanged, this, [this](int row) { selectItem(row); });
-    connect(lvLayouts, &QListWidget::itemDoubleClicked, this, [this] {
-        if (btOk->isEnabled())
-            btOk->click();
+    connect(ui_.lvLayouts, &QListWidget::currentRowChanged, this, [this](int row) { selectItem(row); });
+    connect(ui_.lvLayouts, &QListWidget::itemDoubleClicked, this, [this] {
+        if (ui_.btOk->isEnabled())
+            ui_.btOk->click();
     });
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -121,7 +121,7 @@ TdlgPreViewImages::TdlgPreViewImages(QWidget* parent)
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, [this] { refresh(true); });
     for (int i = 0; i < kPageSize; ++i)
-        lvLayouts->addItem(new QListWidgetItem);
+        ui_.lvLayouts->addItem(new QListWidgetItem);
     updateButtons();
 }
 
@@ -133,7 +133,7 @@ void TdlgPreViewImages::setFolder(const QString& folder)
 
 void TdlgPreViewImages::showFolderButton(bool show)
 {
-    btFolder->setVisible(show);
+    ui_.btFolder->setVisible(show);
 }
 
 int TdlgPreViewImages::lastPage() const
@@ -143,19 +143,19 @@ int TdlgPreViewImages::lastPage() const
 
 void TdlgPreViewImages::refresh(bool reload)
 {
-    const QSignalBlocker block(lvLayouts);
+    const QSignalBlocker block(ui_.lvLayouts);
     for (int i = 0; i < kPageSize; ++i) {
-        QListWidgetItem* item = lvLayouts->item(i);
+        QListWidgetItem* item = ui_.lvLayouts->item(i);
         item->setText(QString());
         item->setIcon(QIcon());
     }
-    lvLayouts->setCurrentRow(-1);
+    ui_.lvLayouts->setCurrentRow(-1);
     if (reload) {
         ListFiles(folder_, masks_);
         files_ = FileList();
         std::sort(files_.begin(), files_.end(),
             [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-        if (btSortBackwards->isChecked())
+        if (ui_.btSortBackwards->isChecked())
             std::reverse(files_.begin(), files_.end());
         thumbnails_.clear();
         page_ = 0;
@@ -164,14 +164,14 @@ void TdlgPreViewImages::refresh(bool reload)
     const int end = std::min<int>(first + kPageSize, int(files_.size()));
     for (int position = first; position < end; ++position) {
         const QString& file = files_[position];
-        lStat->setText(QStringLiteral("Öppnar (%1 av %2) %3").arg(position + 1).arg(files_.size()).arg(file));
+        ui_.lStat->setText(QStringLiteral("Öppnar (%1 av %2) %3").arg(position + 1).arg(files_.size()).arg(file));
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         auto cached = thumbnails_.find(position);
         if (cached == thumbnails_.end()) {
             cached = thumbnails_.emplace(position, MakeFolderThumbnail(file)).first;
             ++made_;
         }
-        QListWidgetItem* item = lvLayouts->item(position % kPageSize);
+        QListWidgetItem* item = ui_.lvLayouts->item(position % kPageSize);
         item->setText(QFileInfo(file).fileName());
         item->setIcon(QIcon(QPixmap::fromImage(cached->second)));
     }
@@ -183,12 +183,12 @@ void TdlgPreViewImages::pageStatus()
 {
     const int first = page_ * kPageSize + 1;
     const int last = std::min<int>(page_ * kPageSize + kPageSize, int(files_.size()));
-    lStat->setText(QStringLiteral("%1 till %2 av %3").arg(first).arg(last).arg(files_.size()));
+    ui_.lStat->setText(QStringLiteral("%1 till %2 av %3").arg(first).arg(last).arg(files_.size()));
 }
 
 QString TdlgPreViewImages::statusText() const
 {
-    return lStat->text();
+    return ui_.lStat->text();
 }
 
 void TdlgPreViewImages::goToPage(int tag)
@@ -204,17 +204,17 @@ void TdlgPreViewImages::goToPage(int tag)
 
 void TdlgPreViewImages::selectItem(int index)
 {
-    QListWidgetItem* item = index >= 0 ? lvLayouts->item(index) : nullptr;
+    QListWidgetItem* item = index >= 0 ? ui_.lvLayouts->item(index) : nullptr;
     if (item && !item->text().isEmpty()) {
-        if (lvLayouts->currentRow() != index) {
-            const QSignalBlocker block(lvLayouts);
-            lvLayouts->setCurrentRow(index);
+        if (ui_.lvLayouts->currentRow() != index) {
+            const QSignalBlocker block(ui_.lvLayouts);
+            ui_.lvLayouts->setCurrentRow(index);
         }
-        lStat->setText(QStringLiteral("Bild %1 av %2 (%3)").arg(page_ * kPageSize + index + 1).arg(files_.size()).arg(item->text()));
+        ui_.lStat->setText(QStringLiteral("Bild %1 av %2 (%3)").arg(page_ * kPageSize + index + 1).arg(files_.size()).arg(item->text()));
     } else {
-        const QSignalBlocker block(lvLayouts);
-        lvLayouts->setCurrentRow(-1);
-        lvLayouts->clearSelection();
+        const QSignalBlocker block(ui_.lvLayouts);
+        ui_.lvLayouts->setCurrentRow(-1);
+        ui_.lvLayouts->clearSelection();
         pageStatus();
     }
     updateButtons();
@@ -222,20 +222,20 @@ void TdlgPreViewImages::selectItem(int index)
 
 QString TdlgPreViewImages::chosenFile() const
 {
-    const QListWidgetItem* item = lvLayouts->currentItem();
-    if (!item || item->text().isEmpty() || lvLayouts->currentRow() < 0)
+    const QListWidgetItem* item = ui_.lvLayouts->currentItem();
+    if (!item || item->text().isEmpty() || ui_.lvLayouts->currentRow() < 0)
         return QString();
     return QDir(folder_).filePath(item->text());
 }
 
 void TdlgPreViewImages::updateButtons()
 {
-    btPrior->setEnabled(page_ > 0);
-    btFirst->setEnabled(page_ > 0);
-    btNext->setEnabled(page_ < lastPage());
-    btLast->setEnabled(page_ < lastPage());
-    const QListWidgetItem* item = lvLayouts->currentRow() >= 0 ? lvLayouts->currentItem() : nullptr;
-    btOk->setEnabled(item && !item->text().isEmpty());
+    ui_.btPrior->setEnabled(page_ > 0);
+    ui_.btFirst->setEnabled(page_ > 0);
+    ui_.btNext->setEnabled(page_ < lastPage());
+    ui_.btLast->setEnabled(page_ < lastPage());
+    const QListWidgetItem* item = ui_.lvLayouts->currentRow() >= 0 ? ui_.lvLayouts->currentItem() : nullptr;
+    ui_.btOk->setEnabled(item && !item->text().isEmpty());
 }
 
 void TdlgPreViewImages::showEvent(QShowEvent* event)

@@ -43,17 +43,6 @@ public:
     const QStringList& files() const { return files_; }
     int thumbnailsMade() const { return made_; }
 
-    QListWidget* lvLayouts;
-    QToolButton* btFirst;
-    QToolButton* btPrior;
-    QToolButton* btNext;
-    QToolButton* btLast;
-    QLabel* lStat;
-    QToolButton* btSortForward;
-    QToolButton* btSortBackwards;
-    QPushButton* btFolder;
-    QPushButton* btOk;
-    QPushButton* btCancel;
     QTimer* Timer1;
 
 protected:
@@ -69,6 +58,25 @@ private:
     std::map<int, QImage> thumbnails_;
     int page_ = 0;
     int made_ = 0;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QListWidget* lvLayouts = nullptr;
+        QToolButton* btFirst = nullptr;
+        QToolButton* btPrior = nullptr;
+        QToolButton* btNext = nullptr;
+        QToolButton* btLast = nullptr;
+        QLabel* lStat = nullptr;
+        QToolButton* btSortForward = nullptr;
+        QToolButton* btSortBackwards = nullptr;
+        QPushButton* btFolder = nullptr;
+        QPushButton* btOk = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // The full name of the picked file; empty when cancelled or nothing picked.

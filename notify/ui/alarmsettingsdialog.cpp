@@ -59,16 +59,16 @@ TdlgAlarmSettings::TdlgAlarmSettings(const QString& fieldList, const QString& la
 
     auto* print = named(new QGroupBox(QStringLiteral("Utskrift"), this), "gbPrint");
     auto* pl = new QHBoxLayout(print);
-    lvPrinters = named(new QTreeWidget(print), "lvPrinters");
-    lvPrinters->setHeaderLabels({ QStringLiteral("Skrivare"), QStringLiteral("Layout") });
-    lvPrinters->setRootIsDecorated(false);
-    lvPrinters->header()->resizeSection(0, 220);
-    pl->addWidget(lvPrinters, 1);
+    ui_.lvPrinters = named(new QTreeWidget(print), "lvPrinters");
+    ui_.lvPrinters->setHeaderLabels({ QStringLiteral("Skrivare"), QStringLiteral("Layout") });
+    ui_.lvPrinters->setRootIsDecorated(false);
+    ui_.lvPrinters->header()->resizeSection(0, 220);
+    pl->addWidget(ui_.lvPrinters, 1);
     auto* pb = new QVBoxLayout;
-    btPrintNew = named(new QPushButton(QStringLiteral("Ny..."), print), "btPrintNew");
-    btPrintEdit = named(new QPushButton(QStringLiteral("Ändra..."), print), "btPrintEdit");
-    btPrintDelete = named(new QPushButton(QStringLiteral("Ta bort"), print), "btPrintDelete");
-    for (QPushButton* b : { btPrintNew, btPrintEdit, btPrintDelete })
+    ui_.btPrintNew = named(new QPushButton(QStringLiteral("Ny..."), print), "btPrintNew");
+    ui_.btPrintEdit = named(new QPushButton(QStringLiteral("Ändra..."), print), "btPrintEdit");
+    ui_.btPrintDelete = named(new QPushButton(QStringLiteral("Ta bort"), print), "btPrintDelete");
+    for (QPushButton* b : { ui_.btPrintNew, ui_.btPrintEdit, ui_.btPrintDelete })
         pb->addWidget(b);
     pb->addStretch();
     pl->addLayout(pb);
@@ -77,47 +77,47 @@ TdlgAlarmSettings::TdlgAlarmSettings(const QString& fieldList, const QString& la
     auto* mail = named(new QGroupBox(QStringLiteral("E-post"), this), "gbMail");
     auto* ml = new QGridLayout(mail);
     ml->addWidget(new QLabel(QStringLiteral("Layout (pdf)"), mail), 0, 0);
-    cbPdfLayout = named(new QComboBox(mail), "cbPdfLayout");
-    ml->addWidget(cbPdfLayout, 0, 1);
+    ui_.cbPdfLayout = named(new QComboBox(mail), "cbPdfLayout");
+    ml->addWidget(ui_.cbPdfLayout, 0, 1);
     ml->addWidget(new QLabel(QStringLiteral("Mottagare"), mail), 1, 0);
-    edMailRecipients = named(new QLineEdit(mail), "edMailRecipients");
-    ml->addWidget(edMailRecipients, 1, 1);
-    Button2 = named(new QPushButton(QStringLiteral("Ändra"), mail), "Button2");
-    ml->addWidget(Button2, 1, 2);
+    ui_.edMailRecipients = named(new QLineEdit(mail), "edMailRecipients");
+    ml->addWidget(ui_.edMailRecipients, 1, 1);
+    ui_.Button2 = named(new QPushButton(QStringLiteral("Ändra"), mail), "Button2");
+    ml->addWidget(ui_.Button2, 1, 2);
     ml->addWidget(new QLabel(QStringLiteral("Ämne"), mail), 2, 0);
-    edMailSubject = named(new QLineEdit(mail), "edMailSubject");
-    edMailSubject->setReadOnly(true);
-    ml->addWidget(edMailSubject, 2, 1);
-    Button1 = named(new QPushButton(QStringLiteral("Ändra"), mail), "Button1");
-    ml->addWidget(Button1, 2, 2);
+    ui_.edMailSubject = named(new QLineEdit(mail), "edMailSubject");
+    ui_.edMailSubject->setReadOnly(true);
+    ml->addWidget(ui_.edMailSubject, 2, 1);
+    ui_.Button1 = named(new QPushButton(QStringLiteral("Ändra"), mail), "Button1");
+    ml->addWidget(ui_.Button1, 2, 2);
     ml->addWidget(new QLabel(QStringLiteral("Meddelande"), mail), 3, 0, Qt::AlignTop);
-    meMailBody = named(new QPlainTextEdit(mail), "meMailBody");
-    meMailBody->setReadOnly(true);
-    ml->addWidget(meMailBody, 3, 1, 1, 2);
-    ckMailDisabled = named(new QCheckBox(QStringLiteral("Skicka inte larmlistan med e-post"), mail), "ckMailDisabled");
-    ml->addWidget(ckMailDisabled, 4, 1, 1, 2);
+    ui_.meMailBody = named(new QPlainTextEdit(mail), "meMailBody");
+    ui_.meMailBody->setReadOnly(true);
+    ml->addWidget(ui_.meMailBody, 3, 1, 1, 2);
+    ui_.ckMailDisabled = named(new QCheckBox(QStringLiteral("Skicka inte larmlistan med e-post"), mail), "ckMailDisabled");
+    ml->addWidget(ui_.ckMailDisabled, 4, 1, 1, 2);
     layout->addWidget(mail, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btOK = named(new QPushButton(QStringLiteral("OK"), this), "btOK");
-    btOK->setDefault(true);
-    btCancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
+    ui_.btOK = named(new QPushButton(QStringLiteral("OK"), this), "btOK");
+    ui_.btOK->setDefault(true);
+    ui_.btCancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
+    buttons->addWidget(ui_.btOK);
+    buttons->addWidget(ui_.btCancel);
     layout->addLayout(buttons);
 
     // The settings in memory.
     for (const AlarmOutput& o : AlarmOutputs())
-        setRow(new QTreeWidgetItem(lvPrinters), o.toRecord());
+        setRow(new QTreeWidgetItem(ui_.lvPrinters), o.toRecord());
     const QStringList layouts = QDir(layoutFolder).entryList({ QStringLiteral("*.vml") }, QDir::Files, QDir::Name);
-    cbPdfLayout->addItems(layouts);
+    ui_.cbPdfLayout->addItems(layouts);
     const int at = int(layouts.indexOf(AlarmMail().layout));
-    cbPdfLayout->setCurrentIndex(at >= 0 ? at : (layouts.isEmpty() ? -1 : 0));
-    edMailSubject->setText(TranslatePlaceholders(AlarmMail().subject, fieldList, true));
-    meMailBody->setPlainText(TranslatePlaceholders(AlarmMail().body, fieldList, true));
-    edMailRecipients->setText(AlarmMail().recipients);
-    ckMailDisabled->setChecked(AlarmMail().disabled);
+    ui_.cbPdfLayout->setCurrentIndex(at >= 0 ? at : (layouts.isEmpty() ? -1 : 0));
+    ui_.edMailSubject->setText(TranslatePlaceholders(AlarmMail().subject, fieldList, true));
+    ui_.meMailBody->setPlainText(TranslatePlaceholders(AlarmMail().body, fieldList, true));
+    ui_.edMailRecipients->setText(AlarmMail().recipients);
+    ui_.ckMailDisabled->setChecked(AlarmMail().disabled);
 
     editOutput = [this](QString& record) {
         PrinterButtonParts parts;
@@ -136,12 +136,12 @@ TdlgAlarmSettings::TdlgAlarmSettings(const QString& fieldList, const QString& la
             record = SetRecordValueKeepEmpty(QStringLiteral("Printer"), QString(), record);
         return ok;
     };
-    connect(btPrintNew, &QPushButton::clicked, this, [this] { addOrEditOutput(true); });
-    connect(btPrintEdit, &QPushButton::clicked, this, [this] { addOrEditOutput(false); });
-    connect(lvPrinters, &QTreeWidget::itemDoubleClicked, this, [this] { addOrEditOutput(false); });
-    connect(btPrintDelete, &QPushButton::clicked, this, &TdlgAlarmSettings::deleteOutput);
-    connect(lvPrinters, &QTreeWidget::currentItemChanged, this, &TdlgAlarmSettings::updateButtons);
-    connect(Button2, &QPushButton::clicked, this, [this] {
+    connect(ui_.btPrintNew, &QPushButton::clicked, this, [this] { addOrEditOutput(true); });
+    connect(ui_.btPrintEdit, &QPushButton::clicked, this, [this] { addOrEditOutput(false); });
+    connect(ui_.lvPrinters, &QTreeWidget::itemDoubleClicked, this, [this] { addOrEditOutput(false); });
+    connect(ui_.btPrintDelete, &QPushButton::clicked, this, &TdlgAlarmSettings::deleteOutput);
+    connect(ui_.lvPrinters, &QTreeWidget::currentItemChanged, this, &TdlgAlarmSettings::updateButtons);
+    connect(ui_.Button2, &QPushButton::clicked, this, [this] {
         QStringList lines;
         Dataset rows;
         if (frmDbLite()
@@ -153,31 +153,31 @@ TdlgAlarmSettings::TdlgAlarmSettings(const QString& fieldList, const QString& la
                 lines << rows.text(0) + QLatin1Char('\t')
                         + QStringLiteral("%1 %2 %3").arg(rows.text(2), rows.text(1), rows.text(3));
         }
-        QString keys = edMailRecipients->text().replace(QLatin1Char(';'), QLatin1Char('\t'));
+        QString keys = ui_.edMailRecipients->text().replace(QLatin1Char(';'), QLatin1Char('\t'));
         QString options;
         options = SetRecordValue(QStringLiteral("Caption"),
             QStringLiteral("Ange de mottagare som larmlistan ska skickas till"), options);
         options = SetRecordValue(QStringLiteral("Width"), QStringLiteral("1024"), options);
         options = SetRecordValue(QStringLiteral("Height"), QStringLiteral("640"), options);
         if (SelectClients(keys, lines, options))
-            edMailRecipients->setText(keys.split(QLatin1Char('\t'), Qt::SkipEmptyParts).join(QLatin1Char(';')));
+            ui_.edMailRecipients->setText(keys.split(QLatin1Char('\t'), Qt::SkipEmptyParts).join(QLatin1Char(';')));
     });
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        QString subject = edMailSubject->text();
-        QString body = meMailBody->toPlainText();
-        bool disabled = ckMailDisabled->isChecked();
+    connect(ui_.Button1, &QPushButton::clicked, this, [this] {
+        QString subject = ui_.edMailSubject->text();
+        QString body = ui_.meMailBody->toPlainText();
+        bool disabled = ui_.ckMailDisabled->isChecked();
         if (EditAlertMessage(QStringLiteral("Meddelande vid larm"), QStringLiteral("Email"), subject, body, disabled,
                 fieldList_, this)) {
-            edMailSubject->setText(subject);
-            meMailBody->setPlainText(body);
-            ckMailDisabled->setChecked(disabled);
+            ui_.edMailSubject->setText(subject);
+            ui_.meMailBody->setPlainText(body);
+            ui_.ckMailDisabled->setChecked(disabled);
         }
     });
-    connect(btOK, &QPushButton::clicked, this, [this] {
+    connect(ui_.btOK, &QPushButton::clicked, this, [this] {
         storeSettings();
         accept();
     });
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
     updateButtons();
     resize(640, 520);
     TranslateForm(this);
@@ -193,28 +193,28 @@ void TdlgAlarmSettings::setRow(QTreeWidgetItem* item, const QString& record)
 
 void TdlgAlarmSettings::updateButtons()
 {
-    const bool selected = lvPrinters->currentItem() != nullptr;
-    btPrintEdit->setEnabled(selected);
-    btPrintDelete->setEnabled(selected);
+    const bool selected = ui_.lvPrinters->currentItem() != nullptr;
+    ui_.btPrintEdit->setEnabled(selected);
+    ui_.btPrintDelete->setEnabled(selected);
 }
 
 void TdlgAlarmSettings::addOrEditOutput(bool add)
 {
-    QTreeWidgetItem* item = add ? nullptr : lvPrinters->currentItem();
+    QTreeWidgetItem* item = add ? nullptr : ui_.lvPrinters->currentItem();
     if (!add && !item)
         return;
     QString record = item ? item->data(0, kRecordRole).toString() : QString();
     if (!editOutput || !editOutput(record))
         return;
     if (!item)
-        item = new QTreeWidgetItem(lvPrinters);
+        item = new QTreeWidgetItem(ui_.lvPrinters);
     setRow(item, record);
-    lvPrinters->setCurrentItem(item);
+    ui_.lvPrinters->setCurrentItem(item);
 }
 
 void TdlgAlarmSettings::deleteOutput()
 {
-    QTreeWidgetItem* item = lvPrinters->currentItem();
+    QTreeWidgetItem* item = ui_.lvPrinters->currentItem();
     if (!item
         || MsgBox(QStringLiteral("Är du säker på att du vill ta bort den här utskriften?"), MB_YESNO | MB_ICONQUESTION)
             != IDYES)
@@ -226,15 +226,15 @@ void TdlgAlarmSettings::deleteOutput()
 void TdlgAlarmSettings::storeSettings()
 {
     QList<AlarmOutput> outputs;
-    for (int i = 0; i < lvPrinters->topLevelItemCount(); ++i)
-        outputs << AlarmOutput::fromRecord(lvPrinters->topLevelItem(i)->data(0, kRecordRole).toString());
+    for (int i = 0; i < ui_.lvPrinters->topLevelItemCount(); ++i)
+        outputs << AlarmOutput::fromRecord(ui_.lvPrinters->topLevelItem(i)->data(0, kRecordRole).toString());
     AlarmOutputs() = outputs;
     AlarmMailSettings& m = AlarmMail();
-    m.layout = cbPdfLayout->currentText();
-    m.subject = TranslatePlaceholders(edMailSubject->text(), fieldList_, false);
-    m.body = TranslatePlaceholders(meMailBody->toPlainText(), fieldList_, false);
-    m.disabled = ckMailDisabled->isChecked();
-    m.recipients = edMailRecipients->text().trimmed();
+    m.layout = ui_.cbPdfLayout->currentText();
+    m.subject = TranslatePlaceholders(ui_.edMailSubject->text(), fieldList_, false);
+    m.body = TranslatePlaceholders(ui_.meMailBody->toPlainText(), fieldList_, false);
+    m.disabled = ui_.ckMailDisabled->isChecked();
+    m.recipients = ui_.edMailRecipients->text().trimmed();
 }
 
 bool EditAlarmSettings(const QString& fieldList, const QString& layoutFolder)

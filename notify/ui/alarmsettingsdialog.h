@@ -16,20 +16,6 @@ class TdlgAlarmSettings : public QDialog {
 public:
     TdlgAlarmSettings(const QString& fieldList, const QString& layoutFolder, QWidget* parent = nullptr);
 
-    QTreeWidget* lvPrinters;
-    QPushButton* btPrintNew;
-    QPushButton* btPrintEdit;
-    QPushButton* btPrintDelete;
-    QComboBox* cbPdfLayout;
-    QLineEdit* edMailRecipients;
-    QPushButton* Button2;
-    QLineEdit* edMailSubject;
-    QPlainTextEdit* meMailBody;
-    QPushButton* Button1;
-    QCheckBox* ckMailDisabled;
-    QPushButton* btOK;
-    QPushButton* btCancel;
-
     // Hands a new or edited output record to the printer-button editor; tests replace it.
     std::function<bool(QString& record)> editOutput;
 
@@ -42,6 +28,27 @@ private:
     void updateButtons();
     QString fieldList_;
     QString layoutFolder_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTreeWidget* lvPrinters = nullptr;
+        QPushButton* btPrintNew = nullptr;
+        QPushButton* btPrintEdit = nullptr;
+        QPushButton* btPrintDelete = nullptr;
+        QComboBox* cbPdfLayout = nullptr;
+        QLineEdit* edMailRecipients = nullptr;
+        QPushButton* Button2 = nullptr;
+        QLineEdit* edMailSubject = nullptr;
+        QPlainTextEdit* meMailBody = nullptr;
+        QPushButton* Button1 = nullptr;
+        QCheckBox* ckMailDisabled = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // The field list of the dialog: the recipient fields and the current visitors.

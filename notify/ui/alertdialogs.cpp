@@ -5,6 +5,7 @@
 
 #include "foundation/inifile.h"
 #include "foundation/language.h"
+#include "foundation/prompt.h"
 #include "foundation/records.h"
 
 #include <QCheckBox>
@@ -196,18 +197,22 @@ bool TdlgAlertSettingsEx::save()
     set("Zozuror.SMSNumberField", selectedField(cbVisitorSmsNumberFld));
     SetCachedAlertSettings(r);
     bool stored = true;
+    QString error;
     for (int i = 0; stored && i < lvMessages->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = lvMessages->topLevelItem(i);
         const QString key = row->data(Event, Qt::UserRole).toString();
         stored = SetAlertMessage(key.section(QLatin1Char('.'), 0, 0), key.section(QLatin1Char('.'), 1),
                                  TranslatePlaceholders(row->text(Subject), mergeFields_, false),
                                  row->checkState(Event) != Qt::Checked,
-                                 TranslatePlaceholders(row->text(Text), mergeFields_, false));
+                                 TranslatePlaceholders(row->text(Text), mergeFields_, false), &error);
     }
-    stored = stored && SaveAlertSettings();
+    stored = stored && SaveAlertSettings(&error);
     // The alerts go on with what is stored, not with what could not be.
-    if (!stored)
+    if (!stored) {
         ClearAlertSettingsCache();
+        if (!error.isEmpty())
+            InfoBox(error);
+    }
     return stored;
 }
 

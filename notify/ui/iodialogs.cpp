@@ -62,52 +62,52 @@ TdlgAdamSettings::TdlgAdamSettings(const QString& unit, const QStringList& extra
     events_ = QStringList { QStringLiteral("CheckIn"), QStringLiteral("CheckOut"), QStringLiteral("Button") } + extraEvents;
     outputs_ = int(events_.size());
     events_ << QStringLiteral("Alarm");
-    lbEvent = named(new QListWidget, "lbEvent");
+    ui_.lbEvent = named(new QListWidget, "lbEvent");
     for (const QString& e : std::as_const(events_)) {
         const QString caption = AdamEventCaption(e);
-        lbEvent->addItem(caption.isEmpty() ? e : caption);
+        ui_.lbEvent->addItem(caption.isEmpty() ? e : caption);
     }
-    edIP = named(new QLineEdit, "edIP");
-    edValue = named(new QLineEdit, "edValue");
-    cbDI = box("cbDI", ports("DI"));
-    cbSetDI = box("cbSetDI", { QStringLiteral("Av"), QStringLiteral("På") });
-    cbDO = box("cbDO", ports("DO"));
-    cbSetDO = box("cbSetDO", { QStringLiteral("Av"), QStringLiteral("På"), QStringLiteral("Byt värde") });
+    ui_.edIP = named(new QLineEdit, "edIP");
+    ui_.edValue = named(new QLineEdit, "edValue");
+    ui_.cbDI = box("cbDI", ports("DI"));
+    ui_.cbSetDI = box("cbSetDI", { QStringLiteral("Av"), QStringLiteral("På") });
+    ui_.cbDO = box("cbDO", ports("DO"));
+    ui_.cbSetDO = box("cbSetDO", { QStringLiteral("Av"), QStringLiteral("På"), QStringLiteral("Byt värde") });
     QStringList resets { QStringLiteral("(Används ej)"), QStringLiteral("1 sekund") };
     for (int i = 2; i <= 10; ++i)
         resets << QStringLiteral("%1 sekunder").arg(i);
-    cbResetDO = box("cbResetDO", resets);
-    ckActive = named(new QCheckBox(QStringLiteral("Aktiv")), "ckActive");
-    lvDI = named(new QListWidget, "lvDI");
-    lvDO = named(new QListWidget, "lvDO");
-    for (QListWidget* l : { lvDI, lvDO })
+    ui_.cbResetDO = box("cbResetDO", resets);
+    ui_.ckActive = named(new QCheckBox(QStringLiteral("Aktiv")), "ckActive");
+    ui_.lvDI = named(new QListWidget, "lvDI");
+    ui_.lvDO = named(new QListWidget, "lvDO");
+    for (QListWidget* l : { ui_.lvDI, ui_.lvDO })
         l->setMaximumWidth(110);
 
     pages_ = new QStackedWidget;
     auto* outPage = named(new QWidget, "Default");
     auto* outForm = new QFormLayout(outPage);
-    outForm->addRow(QStringLiteral("Utgång"), cbDO);
-    outForm->addRow(QStringLiteral("Ändra till"), cbSetDO);
-    outForm->addRow(QStringLiteral("Återställ efter"), cbResetDO);
+    outForm->addRow(QStringLiteral("Utgång"), ui_.cbDO);
+    outForm->addRow(QStringLiteral("Ändra till"), ui_.cbSetDO);
+    outForm->addRow(QStringLiteral("Återställ efter"), ui_.cbResetDO);
     auto* inPage = named(new QWidget, "In");
     auto* inForm = new QFormLayout(inPage);
-    inForm->addRow(QStringLiteral("Ingång"), cbDI);
-    inForm->addRow(QStringLiteral("Aktiv"), cbSetDI);
+    inForm->addRow(QStringLiteral("Ingång"), ui_.cbDI);
+    inForm->addRow(QStringLiteral("Aktiv"), ui_.cbSetDI);
     pages_->addWidget(outPage);
     pages_->addWidget(inPage);
 
     auto* settings = new QFormLayout;
-    settings->addRow(QStringLiteral("IP-adress"), edIP);
+    settings->addRow(QStringLiteral("IP-adress"), ui_.edIP);
     settings->addRow(pages_);
     auto* urlLabel = new QLabel(QStringLiteral("URL"));
-    settings->addRow(urlLabel, edValue);
-    settings->addRow(QString(), ckActive);
+    settings->addRow(urlLabel, ui_.edValue);
+    settings->addRow(QString(), ui_.ckActive);
     auto* status = new QGroupBox(QStringLiteral("Status"));
     auto* statusLayout = new QHBoxLayout(status);
-    statusLayout->addWidget(lvDI);
-    statusLayout->addWidget(lvDO);
+    statusLayout->addWidget(ui_.lvDI);
+    statusLayout->addWidget(ui_.lvDO);
     auto* top = new QHBoxLayout;
-    top->addWidget(lbEvent);
+    top->addWidget(ui_.lbEvent);
     top->addLayout(settings, 1);
     top->addWidget(status);
     auto* layout = new QVBoxLayout(this);
@@ -115,16 +115,16 @@ TdlgAdamSettings::TdlgAdamSettings(const QString& unit, const QStringList& extra
     layout->addWidget(okCancel(this));
     resize(640, 300);
 
-    connect(lbEvent, &QListWidget::currentRowChanged, this, [this, urlLabel] {
+    connect(ui_.lbEvent, &QListWidget::currentRowChanged, this, [this, urlLabel] {
         chooseEvent();
         // Only events that carry data show the data field.
-        const bool data = GetRecordValue(events_.value(lbEvent->currentRow()), QStringLiteral("URL=1\t")) == QLatin1String("1");
+        const bool data = GetRecordValue(events_.value(ui_.lbEvent->currentRow()), QStringLiteral("URL=1\t")) == QLatin1String("1");
         urlLabel->setVisible(data);
-        edValue->setVisible(data);
+        ui_.edValue->setVisible(data);
     });
-    connect(edIP, &QLineEdit::textChanged, this, [this] {
+    connect(ui_.edIP, &QLineEdit::textChanged, this, [this] {
         const bool complete = addressComplete();
-        for (QWidget* w : { static_cast<QWidget*>(pages_), static_cast<QWidget*>(lvDI), static_cast<QWidget*>(lvDO) })
+        for (QWidget* w : { static_cast<QWidget*>(pages_), static_cast<QWidget*>(ui_.lvDI), static_cast<QWidget*>(ui_.lvDO) })
             w->setEnabled(complete);
         if (complete)
             refreshStatus();
@@ -132,7 +132,7 @@ TdlgAdamSettings::TdlgAdamSettings(const QString& unit, const QStringList& extra
             timStatus.stop();
     });
     connect(&timStatus, &QTimer::timeout, this, &TdlgAdamSettings::refreshStatus);
-    connect(lvDO, &QListWidget::itemClicked, this, &TdlgAdamSettings::toggle);
+    connect(ui_.lvDO, &QListWidget::itemClicked, this, &TdlgAdamSettings::toggle);
     timStatus.setSingleShot(true);
     timStatus.setInterval(1000);
 
@@ -142,28 +142,28 @@ TdlgAdamSettings::TdlgAdamSettings(const QString& unit, const QStringList& extra
         if (events_.at(i).compare(event, Qt::CaseInsensitive) == 0)
             row = i;
     }
-    lbEvent->setCurrentRow(row < 0 ? 0 : row);
+    ui_.lbEvent->setCurrentRow(row < 0 ? 0 : row);
     const QString value = GetRecordValue(QStringLiteral("Value"), unit);
     const QString port = GetRecordValue(QStringLiteral("I/O-Port"), unit);
-    if (IsAdamInputEvent(events_.value(lbEvent->currentRow()))) {
-        cbDI->setCurrentText(port);
-        cbSetDI->setCurrentIndex(value == QLatin1String("1") ? 1 : 0);
+    if (IsAdamInputEvent(events_.value(ui_.lbEvent->currentRow()))) {
+        ui_.cbDI->setCurrentText(port);
+        ui_.cbSetDI->setCurrentIndex(value == QLatin1String("1") ? 1 : 0);
     } else {
-        cbDO->setCurrentText(port);
-        cbSetDO->setCurrentIndex(value == QLatin1String("-1") ? 2 : value == QLatin1String("1") ? 1 : 0);
+        ui_.cbDO->setCurrentText(port);
+        ui_.cbSetDO->setCurrentIndex(value == QLatin1String("-1") ? 2 : value == QLatin1String("1") ? 1 : 0);
     }
-    edValue->setText(GetRecordValue(QStringLiteral("Data"), unit));
-    cbResetDO->setCurrentIndex(qBound(0, GetRecordInt(QStringLiteral("Reset"), unit, 0), 10));
-    ckActive->setChecked(GetRecordValue(QStringLiteral("Active"), unit) == QLatin1String("1"));
-    edIP->setText(GetRecordValue(QStringLiteral("IP"), unit));
-    emit edIP->textChanged(edIP->text());
+    ui_.edValue->setText(GetRecordValue(QStringLiteral("Data"), unit));
+    ui_.cbResetDO->setCurrentIndex(qBound(0, GetRecordInt(QStringLiteral("Reset"), unit, 0), 10));
+    ui_.ckActive->setChecked(GetRecordValue(QStringLiteral("Active"), unit) == QLatin1String("1"));
+    ui_.edIP->setText(GetRecordValue(QStringLiteral("IP"), unit));
+    emit ui_.edIP->textChanged(ui_.edIP->text());
 }
 
-bool TdlgAdamSettings::addressComplete() const { return edIP->text().split(QLatin1Char('.')).size() == 4; }
+bool TdlgAdamSettings::addressComplete() const { return ui_.edIP->text().split(QLatin1Char('.')).size() == 4; }
 
 void TdlgAdamSettings::chooseEvent()
 {
-    pages_->setCurrentIndex(lbEvent->currentRow() >= outputs_ ? 1 : 0);
+    pages_->setCurrentIndex(ui_.lbEvent->currentRow() >= outputs_ ? 1 : 0);
 }
 
 void TdlgAdamSettings::refreshStatus()
@@ -171,21 +171,21 @@ void TdlgAdamSettings::refreshStatus()
     timStatus.stop();
     if (!addressComplete())
         return;
-    if (edIP->text() != shownAddress_) {
-        lvDI->clear();
-        lvDO->clear();
-        shownAddress_ = edIP->text();
+    if (ui_.edIP->text() != shownAddress_) {
+        ui_.lvDI->clear();
+        ui_.lvDO->clear();
+        shownAddress_ = ui_.edIP->text();
     }
-    QString state = SetRecordValue(QStringLiteral("IP"), edIP->text().trimmed(), QString());
+    QString state = SetRecordValue(QStringLiteral("IP"), ui_.edIP->text().trimmed(), QString());
     if (Dll_AdamGetStatus(state)) {
         const QStringList di = GetRecordValue(QStringLiteral("DI"), state).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         const QStringList dout = GetRecordValue(QStringLiteral("DO"), state).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        lvDI->clear();
-        lvDO->clear();
+        ui_.lvDI->clear();
+        ui_.lvDO->clear();
         for (const QString& c : di)
-            lvDI->addItem(new QListWidgetItem(light(c.section(QLatin1Char('='), 1) == QLatin1String("1")), QStringLiteral("DI") + c.section(QLatin1Char('='), 0, 0)));
+            ui_.lvDI->addItem(new QListWidgetItem(light(c.section(QLatin1Char('='), 1) == QLatin1String("1")), QStringLiteral("DI") + c.section(QLatin1Char('='), 0, 0)));
         for (const QString& c : dout)
-            lvDO->addItem(new QListWidgetItem(light(c.section(QLatin1Char('='), 1) == QLatin1String("1")), QStringLiteral("DO") + c.section(QLatin1Char('='), 0, 0)));
+            ui_.lvDO->addItem(new QListWidgetItem(light(c.section(QLatin1Char('='), 1) == QLatin1String("1")), QStringLiteral("DO") + c.section(QLatin1Char('='), 0, 0)));
     }
     timStatus.start();
 }
@@ -194,8 +194,8 @@ void TdlgAdamSettings::toggle(QListWidgetItem* row)
 {
     if (!row)
         return;
-    QString r = SetRecordValue(QStringLiteral("IP"), edIP->text().trimmed(), QString());
-    r = SetRecordValue(QStringLiteral("I/O-Port"), QStringLiteral("DO-%1").arg(lvDO->row(row)), r);
+    QString r = SetRecordValue(QStringLiteral("IP"), ui_.edIP->text().trimmed(), QString());
+    r = SetRecordValue(QStringLiteral("I/O-Port"), QStringLiteral("DO-%1").arg(ui_.lvDO->row(row)), r);
     r = SetRecordValue(QStringLiteral("Value"), QStringLiteral("-1"), r);
     Dll_AdamSetDO(r);
     refreshStatus();
@@ -203,22 +203,22 @@ void TdlgAdamSettings::toggle(QListWidgetItem* row)
 
 QString TdlgAdamSettings::unit() const
 {
-    const QString event = events_.value(lbEvent->currentRow());
+    const QString event = events_.value(ui_.lbEvent->currentRow());
     QString r;
     r = SetRecordValue(QStringLiteral("Event"), event, r);
-    r = SetRecordValue(QStringLiteral("IP"), edIP->text().trimmed(), r);
-    if (lbEvent->currentRow() >= outputs_) {
-        r = SetRecordValue(QStringLiteral("I/O-Port"), cbDI->currentText(), r);
-        r = SetRecordValueKeepEmpty(QStringLiteral("Value"), QString::number(cbSetDI->currentIndex()), r);
+    r = SetRecordValue(QStringLiteral("IP"), ui_.edIP->text().trimmed(), r);
+    if (ui_.lbEvent->currentRow() >= outputs_) {
+        r = SetRecordValue(QStringLiteral("I/O-Port"), ui_.cbDI->currentText(), r);
+        r = SetRecordValueKeepEmpty(QStringLiteral("Value"), QString::number(ui_.cbSetDI->currentIndex()), r);
     } else {
-        r = SetRecordValue(QStringLiteral("I/O-Port"), cbDO->currentText(), r);
-        r = SetRecordValueKeepEmpty(QStringLiteral("Value"), cbSetDO->currentIndex() == 2 ? QStringLiteral("-1") : QString::number(cbSetDO->currentIndex()), r);
-        if (cbResetDO->currentIndex() > 0)
-            r = SetRecordValue(QStringLiteral("Reset"), QString::number(cbResetDO->currentIndex()), r);
+        r = SetRecordValue(QStringLiteral("I/O-Port"), ui_.cbDO->currentText(), r);
+        r = SetRecordValueKeepEmpty(QStringLiteral("Value"), ui_.cbSetDO->currentIndex() == 2 ? QStringLiteral("-1") : QString::number(ui_.cbSetDO->currentIndex()), r);
+        if (ui_.cbResetDO->currentIndex() > 0)
+            r = SetRecordValue(QStringLiteral("Reset"), QString::number(ui_.cbResetDO->currentIndex()), r);
     }
-    if (!edValue->isHidden())
-        r = SetRecordValue(QStringLiteral("Data"), edValue->text(), r);
-    return SetRecordValue(QStringLiteral("Active"), ckActive->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), r);
+    if (!ui_.edValue->isHidden())
+        r = SetRecordValue(QStringLiteral("Data"), ui_.edValue->text(), r);
+    return SetRecordValue(QStringLiteral("Active"), ui_.ckActive->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), r);
 }
 
 bool EditAdamUnit(QString& unit, const QStringList& extraEvents, QWidget* parent)

@@ -22,11 +22,6 @@ public:
     void refreshStatus();
     bool addressComplete() const;
 
-    QListWidget* lbEvent;
-    QLineEdit *edIP, *edValue;
-    QComboBox *cbDI, *cbSetDI, *cbDO, *cbSetDO, *cbResetDO;
-    QCheckBox* ckActive;
-    QListWidget *lvDI, *lvDO;
     QTimer timStatus;
 
 private:
@@ -36,6 +31,19 @@ private:
     int outputs_ = 0;
     QStackedWidget* pages_;
     QString shownAddress_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QListWidget* lbEvent = nullptr;
+        QLineEdit *edIP, *edValue;
+        QComboBox *cbDI, *cbSetDI, *cbDO, *cbSetDO, *cbResetDO;
+        QCheckBox* ckActive = nullptr;
+        QListWidget *lvDI, *lvDO;
+    } ui_;
 };
 
 bool EditAdamUnit(QString& unit, const QStringList& extraEvents, QWidget* parent = nullptr);

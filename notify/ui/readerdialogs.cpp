@@ -47,66 +47,66 @@ TdlgVisitorReader::TdlgVisitorReader(const QString& fields, bool adamOffered, QW
             continue;
         actions_ << a;
     }
-    tcComs = named(new QTabBar, "tcComs");
-    paSettings = named(new QWidget, "paSettings");
-    cbComport = named(new QComboBox, "cbComport");
+    ui_.tcComs = named(new QTabBar, "tcComs");
+    ui_.paSettings = named(new QWidget, "paSettings");
+    ui_.cbComport = named(new QComboBox, "cbComport");
     for (int i = 1; i <= 24; ++i)
-        cbComport->addItem(QStringLiteral("Com%1").arg(i));
-    cbReader = named(new QComboBox, "cbReader");
-    cbReader->addItem(kUnused);
-    cbReader->addItems(InterfaceNames(ReaderFolder()));
-    cbFields = named(new QComboBox, "cbFields");
+        ui_.cbComport->addItem(QStringLiteral("Com%1").arg(i));
+    ui_.cbReader = named(new QComboBox, "cbReader");
+    ui_.cbReader->addItem(kUnused);
+    ui_.cbReader->addItems(InterfaceNames(ReaderFolder()));
+    ui_.cbFields = named(new QComboBox, "cbFields");
     QStringList captions;
     for (const QString& entry : fields.split(QLatin1Char('\t'), Qt::SkipEmptyParts))
         captions << (entry.contains(QLatin1Char('=')) ? entry.section(QLatin1Char('='), 1) : entry);
     captions.sort(Qt::CaseInsensitive);
-    cbFields->addItem(kUnused);
-    cbFields->addItems(captions);
-    cbResultIfFound = named(new QComboBox, "cbResultIfFound");
+    ui_.cbFields->addItem(kUnused);
+    ui_.cbFields->addItems(captions);
+    ui_.cbResultIfFound = named(new QComboBox, "cbResultIfFound");
     for (const QString& a : std::as_const(actions_))
-        cbResultIfFound->addItem(ReaderActionCaption(a));
-    auto* form = new QFormLayout(paSettings);
-    form->addRow(QStringLiteral("Comport"), cbComport);
-    form->addRow(QStringLiteral("Typ av läsare"), cbReader);
-    form->addRow(QStringLiteral("Sök i fält"), cbFields);
-    form->addRow(QStringLiteral("Om besök hittas"), cbResultIfFound);
-    paSettings->setAutoFillBackground(true);
-    paSettings->setBackgroundRole(QPalette::AlternateBase);
+        ui_.cbResultIfFound->addItem(ReaderActionCaption(a));
+    auto* form = new QFormLayout(ui_.paSettings);
+    form->addRow(QStringLiteral("Comport"), ui_.cbComport);
+    form->addRow(QStringLiteral("Typ av läsare"), ui_.cbReader);
+    form->addRow(QStringLiteral("Sök i fält"), ui_.cbFields);
+    form->addRow(QStringLiteral("Om besök hittas"), ui_.cbResultIfFound);
+    ui_.paSettings->setAutoFillBackground(true);
+    ui_.paSettings->setBackgroundRole(QPalette::AlternateBase);
 
     for (int i = 0; i < TabFieldCount(list_); ++i)
-        tcComs->addTab(RecordKeyAt(i, list_));
-    tcComs->addTab(kAddTab);
-    for (QComboBox* box : { cbComport, cbReader, cbFields, cbResultIfFound })
+        ui_.tcComs->addTab(RecordKeyAt(i, list_));
+    ui_.tcComs->addTab(kAddTab);
+    for (QComboBox* box : { ui_.cbComport, ui_.cbReader, ui_.cbFields, ui_.cbResultIfFound })
         connect(box, &QComboBox::activated, this, [this] { changed_ = true; });
     // A USB scanner in serial emulation names its own port.
-    connect(cbReader, &QComboBox::activated, this, [this] {
-        if (cbReader->currentText().compare(QLatin1String("Heron"), Qt::CaseInsensitive) != 0)
+    connect(ui_.cbReader, &QComboBox::activated, this, [this] {
+        if (ui_.cbReader->currentText().compare(QLatin1String("Heron"), Qt::CaseInsensitive) != 0)
             return;
         const int port = ComPortOfDevice(FindUsbSerialDevice(QStringLiteral("080c"), QStringLiteral("0400")));
         if (port >= 1 && port <= 24)
-            cbComport->setCurrentIndex(port - 1);
+            ui_.cbComport->setCurrentIndex(port - 1);
     });
-    connect(tcComs, &QTabBar::currentChanged, this, [this](int tab) {
+    connect(ui_.tcComs, &QTabBar::currentChanged, this, [this](int tab) {
         if (shown_ >= 0 && changed_)
             storeTab();
-        if (tab == tcComs->count() - 1 && tcComs->tabText(tab) == kAddTab)
+        if (tab == ui_.tcComs->count() - 1 && ui_.tcComs->tabText(tab) == kAddTab)
             addReader();
         else
             showTab(tab);
     });
-    connect(tcComs, &QTabBar::tabBarDoubleClicked, this, [this](int tab) {
-        QString name = tcComs->tabText(tab);
+    connect(ui_.tcComs, &QTabBar::tabBarDoubleClicked, this, [this](int tab) {
+        QString name = ui_.tcComs->tabText(tab);
         if (EditString(QStringLiteral("Ändra namn på läsare"), QStringLiteral("Namn"), name))
             renameReader(name);
     });
-    tcComs->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tcComs, &QTabBar::customContextMenuRequested, this, [this](const QPoint& at) {
+    ui_.tcComs->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui_.tcComs, &QTabBar::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu;
         QAction* rename = menu.addAction(QStringLiteral("Byt namn"));
         QAction* remove = menu.addAction(QStringLiteral("Ta bort"));
-        QAction* chosen = menu.exec(tcComs->mapToGlobal(at));
+        QAction* chosen = menu.exec(ui_.tcComs->mapToGlobal(at));
         if (chosen == rename)
-            emit tcComs->tabBarDoubleClicked(tcComs->currentIndex());
+            emit ui_.tcComs->tabBarDoubleClicked(ui_.tcComs->currentIndex());
         else if (chosen == remove)
             deleteReader();
     });
@@ -118,47 +118,47 @@ TdlgVisitorReader::TdlgVisitorReader(const QString& fields, bool adamOffered, QW
             accept();
     });
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tcComs);
-    layout->addWidget(paSettings);
+    layout->addWidget(ui_.tcComs);
+    layout->addWidget(ui_.paSettings);
     layout->addStretch();
     layout->addWidget(buttons);
     resize(460, 280);
-    tcComs->setCurrentIndex(0);
+    ui_.tcComs->setCurrentIndex(0);
     showTab(0);
 }
 
-QString TdlgVisitorReader::nameOfTab(int tab) const { return tcComs->tabText(tab); }
+QString TdlgVisitorReader::nameOfTab(int tab) const { return ui_.tcComs->tabText(tab); }
 
 void TdlgVisitorReader::showTab(int tab)
 {
     shown_ = tab;
-    paSettings->setVisible(TabFieldCount(list_) > 0 && tcComs->count() >= 2);
+    ui_.paSettings->setVisible(TabFieldCount(list_) > 0 && ui_.tcComs->count() >= 2);
     const QString settings = SemicolonsToTabs(GetRecordValue(nameOfTab(tab), list_));
-    const int reader = cbReader->findText(GetRecordValue(QStringLiteral("Interface"), settings), Qt::MatchFixedString);
-    cbReader->setCurrentIndex(reader < 0 ? 0 : reader);
+    const int reader = ui_.cbReader->findText(GetRecordValue(QStringLiteral("Interface"), settings), Qt::MatchFixedString);
+    ui_.cbReader->setCurrentIndex(reader < 0 ? 0 : reader);
     const int port = GetRecordInt(QStringLiteral("Comport"), settings, 0);
     changed_ = port <= 0;
-    cbComport->setCurrentIndex(qBound(0, (port > 0 ? port : NextFreeComport(list_)) - 1, 23));
+    ui_.cbComport->setCurrentIndex(qBound(0, (port > 0 ? port : NextFreeComport(list_)) - 1, 23));
     // Ports other readers use show in blue; sharing one is allowed.
-    for (int i = 0; i < cbComport->count(); ++i)
-        cbComport->setItemData(i, QVariant(), Qt::ForegroundRole);
+    for (int i = 0; i < ui_.cbComport->count(); ++i)
+        ui_.cbComport->setItemData(i, QVariant(), Qt::ForegroundRole);
     for (int i = 0; i < TabFieldCount(list_); ++i) {
         if (RecordKeyAt(i, list_) == nameOfTab(tab))
             continue;
         const int used = GetRecordInt(QStringLiteral("Comport"), SemicolonsToTabs(RecordValueAt(i, list_)), 0);
         if (used >= 1 && used <= 24)
-            cbComport->setItemData(used - 1, QColor(Qt::blue), Qt::ForegroundRole);
+            ui_.cbComport->setItemData(used - 1, QColor(Qt::blue), Qt::ForegroundRole);
     }
     const QString field = GetRecordValue(QStringLiteral("SearchField"), settings);
-    const int f = field.isEmpty() ? 0 : cbFields->findText(captionOf(fields_, field), Qt::MatchFixedString);
-    cbFields->setCurrentIndex(f < 0 ? 0 : f);
+    const int f = field.isEmpty() ? 0 : ui_.cbFields->findText(captionOf(fields_, field), Qt::MatchFixedString);
+    ui_.cbFields->setCurrentIndex(f < 0 ? 0 : f);
     const QString action = GetRecordValue(QStringLiteral("SearchFound"), settings);
     int a = -1;
     for (int i = 0; i < actions_.size(); ++i) {
         if (actions_.at(i).compare(action, Qt::CaseInsensitive) == 0)
             a = i;
     }
-    cbResultIfFound->setCurrentIndex(a < 0 ? int(actions_.indexOf(QStringLiteral("Prompt"))) : a);
+    ui_.cbResultIfFound->setCurrentIndex(a < 0 ? int(actions_.indexOf(QStringLiteral("Prompt"))) : a);
 }
 
 void TdlgVisitorReader::storeTab()
@@ -166,20 +166,20 @@ void TdlgVisitorReader::storeTab()
     if (shown_ < 0)
         return;
     QString r;
-    r = SetRecordValue(QStringLiteral("Comport"), QString::number(cbComport->currentIndex() + 1), r);
-    if (cbReader->currentIndex() > 0)
-        r = SetRecordValue(QStringLiteral("Interface"), cbReader->currentText(), r);
-    if (cbFields->currentIndex() > 0) {
-        QString key = cbFields->currentText();
+    r = SetRecordValue(QStringLiteral("Comport"), QString::number(ui_.cbComport->currentIndex() + 1), r);
+    if (ui_.cbReader->currentIndex() > 0)
+        r = SetRecordValue(QStringLiteral("Interface"), ui_.cbReader->currentText(), r);
+    if (ui_.cbFields->currentIndex() > 0) {
+        QString key = ui_.cbFields->currentText();
         for (const QString& entry : fields_.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
-            if (entry.section(QLatin1Char('='), 1).compare(cbFields->currentText(), Qt::CaseInsensitive) == 0) {
+            if (entry.section(QLatin1Char('='), 1).compare(ui_.cbFields->currentText(), Qt::CaseInsensitive) == 0) {
                 key = entry.section(QLatin1Char('='), 0, 0);
                 break;
             }
         }
         r = SetRecordValue(QStringLiteral("SearchField"), key, r);
     }
-    r = SetRecordValue(QStringLiteral("SearchFound"), actions_.value(cbResultIfFound->currentIndex()), r);
+    r = SetRecordValue(QStringLiteral("SearchFound"), actions_.value(ui_.cbResultIfFound->currentIndex()), r);
     list_ = SetRecordValueKeepEmpty(nameOfTab(shown_), TabsToSemicolons(r), list_);
     changed_ = false;
 }
@@ -187,13 +187,13 @@ void TdlgVisitorReader::storeTab()
 void TdlgVisitorReader::addReader()
 {
     QStringList names;
-    for (int i = 0; i < tcComs->count() - 1; ++i)
-        names << tcComs->tabText(i);
+    for (int i = 0; i < ui_.tcComs->count() - 1; ++i)
+        names << ui_.tcComs->tabText(i);
     const QString name = NewReaderName(names);
-    const int tab = tcComs->count() - 1;
-    const QSignalBlocker block(tcComs);
-    tcComs->setTabText(tab, name);
-    tcComs->addTab(kAddTab);
+    const int tab = ui_.tcComs->count() - 1;
+    const QSignalBlocker block(ui_.tcComs);
+    ui_.tcComs->setTabText(tab, name);
+    ui_.tcComs->addTab(kAddTab);
     list_ = SetRecordValueKeepEmpty(name, QString(), list_);
     showTab(tab);
     storeTab();
@@ -201,30 +201,30 @@ void TdlgVisitorReader::addReader()
 
 void TdlgVisitorReader::renameReader(const QString& name)
 {
-    const int tab = tcComs->currentIndex();
-    const QString old = tcComs->tabText(tab);
+    const int tab = ui_.tcComs->currentIndex();
+    const QString old = ui_.tcComs->tabText(tab);
     if (name == old || name.isEmpty())
         return;
     list_ = RenameRecordKey(old, name, list_);
-    tcComs->setTabText(tab, name);
+    ui_.tcComs->setTabText(tab, name);
 }
 
 void TdlgVisitorReader::deleteReader()
 {
-    if (tcComs->count() <= 2) {
+    if (ui_.tcComs->count() <= 2) {
         InfoBox(QStringLiteral("Det måste finnas minst en läsare. Du kan avaktivera den genom att ange typ \"Används ej\"."));
         return;
     }
-    const int tab = tcComs->currentIndex();
-    list_ = SetRecordValue(tcComs->tabText(tab), QString(), list_);
+    const int tab = ui_.tcComs->currentIndex();
+    list_ = SetRecordValue(ui_.tcComs->tabText(tab), QString(), list_);
     shown_ = -1;
     {
         // Removing a tab must not land on "Lägg till" and add a reader.
-        const QSignalBlocker block(tcComs);
-        tcComs->removeTab(tab);
-        tcComs->setCurrentIndex(qMax(0, tab - 1));
+        const QSignalBlocker block(ui_.tcComs);
+        ui_.tcComs->removeTab(tab);
+        ui_.tcComs->setCurrentIndex(qMax(0, tab - 1));
     }
-    showTab(tcComs->currentIndex());
+    showTab(ui_.tcComs->currentIndex());
 }
 
 bool TdlgVisitorReader::confirm()

@@ -23,10 +23,6 @@ public:
     void deleteReader();
     bool confirm();
 
-    QTabBar* tcComs;
-    QComboBox *cbComport, *cbReader, *cbFields, *cbResultIfFound;
-    QWidget* paSettings;
-
 private:
     QString nameOfTab(int tab) const;
     QString fields_;
@@ -34,6 +30,17 @@ private:
     QStringList actions_;
     bool changed_ = false;
     int shown_ = -1;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTabBar* tcComs = nullptr;
+        QComboBox *cbComport, *cbReader, *cbFields, *cbResultIfFound;
+        QWidget* paSettings = nullptr;
+    } ui_;
 };
 
 // Closes the open readers, runs the editor and opens the readers again,

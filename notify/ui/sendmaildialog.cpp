@@ -53,32 +53,32 @@ TdlgSendMail::TdlgSendMail(MailFields& fields, int mode, QWidget* parent) : QDia
         else
             edit->setParent(this), edit->hide();
     };
-    row(edFrom, "edFrom", QStringLiteral("Från"), fields.from);
-    row(edTo, "edTo", QStringLiteral("Till"), QString(fields.to).replace(QLatin1Char('\t'), QLatin1Char(';')));
-    row(edCC, "edCC", QStringLiteral("Kopia"), fields.cc);
-    row(edBCC, "edBCC", QStringLiteral("Hemlig kopia"), fields.bcc);
-    row(edName, "edName", QStringLiteral("Namn"), fields.name);
-    edSubject = named(new QLineEdit(fields.subject), "edSubject");
-    edSubject->setReadOnly(mode == -1);
-    form->addRow(QStringLiteral("Ämne"), edSubject);
+    row(ui_.edFrom, "edFrom", QStringLiteral("Från"), fields.from);
+    row(ui_.edTo, "edTo", QStringLiteral("Till"), QString(fields.to).replace(QLatin1Char('\t'), QLatin1Char(';')));
+    row(ui_.edCC, "edCC", QStringLiteral("Kopia"), fields.cc);
+    row(ui_.edBCC, "edBCC", QStringLiteral("Hemlig kopia"), fields.bcc);
+    row(ui_.edName, "edName", QStringLiteral("Namn"), fields.name);
+    ui_.edSubject = named(new QLineEdit(fields.subject), "edSubject");
+    ui_.edSubject->setReadOnly(mode == -1);
+    form->addRow(QStringLiteral("Ämne"), ui_.edSubject);
 
-    cbFontName = named(new QComboBox, "cbFontName");
-    cbFontName->addItems(QFontDatabase::families());
-    cbFontSize = named(new QComboBox, "cbFontSize");
+    ui_.cbFontName = named(new QComboBox, "cbFontName");
+    ui_.cbFontName->addItems(QFontDatabase::families());
+    ui_.cbFontSize = named(new QComboBox, "cbFontSize");
     for (int s : { 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 })
-        cbFontSize->addItem(QString::number(s));
-    meBody = named(new QPlainTextEdit, "meBody");
-    meBody->setReadOnly(mode == -1);
-    preview = named(new QTextBrowser, "wbPreview");
-    pages = named(new QTabWidget, "pcMail");
+        ui_.cbFontSize->addItem(QString::number(s));
+    ui_.meBody = named(new QPlainTextEdit, "meBody");
+    ui_.meBody->setReadOnly(mode == -1);
+    ui_.preview = named(new QTextBrowser, "wbPreview");
+    ui_.pages = named(new QTabWidget, "pcMail");
     auto* textPage = new QWidget;
     auto* textLayout = new QVBoxLayout(textPage);
     auto* fonts = new QHBoxLayout;
-    fonts->addWidget(cbFontName, 1);
-    fonts->addWidget(cbFontSize);
+    fonts->addWidget(ui_.cbFontName, 1);
+    fonts->addWidget(ui_.cbFontSize);
     textLayout->addLayout(fonts);
-    textLayout->addWidget(meBody);
-    pages->addTab(textPage, QStringLiteral("Text"));
+    textLayout->addWidget(ui_.meBody);
+    ui_.pages->addTab(textPage, QStringLiteral("Text"));
 
     QString body = fields.body;
     if (body.contains(QLatin1String("<body>"), Qt::CaseInsensitive)) {
@@ -86,8 +86,8 @@ TdlgSendMail::TdlgSendMail(MailFields& fields, int mode, QWidget* parent) : QDia
         htmlStyled_ = style.contains(QLatin1String("<style"), Qt::CaseInsensitive);
         const QString font = styleValue(style, QStringLiteral("font-family:"), QStringLiteral("Arial"));
         const QString size = styleValue(style, QStringLiteral("font-size:"), QStringLiteral("11")).replace(QLatin1String("pt"), QString()).trimmed();
-        cbFontName->setCurrentText(font);
-        cbFontSize->setCurrentText(size);
+        ui_.cbFontName->setCurrentText(font);
+        ui_.cbFontSize->setCurrentText(size);
         bool found = false;
         QString inner = between(body, QStringLiteral("<body>\r\n"), QStringLiteral("\r\n</body>"), &found);
         if (!found)
@@ -95,29 +95,29 @@ TdlgSendMail::TdlgSendMail(MailFields& fields, int mode, QWidget* parent) : QDia
         if (!found)
             inner = between(body, QStringLiteral("<body>"), QStringLiteral("</body>"), &found);
         body = inner.replace(QLatin1String("<br>\r\n"), QLatin1String("\n")).replace(QLatin1String("<br>"), QLatin1String("\n"));
-        pages->addTab(preview, QStringLiteral("Granska"));
+        ui_.pages->addTab(ui_.preview, QStringLiteral("Granska"));
         QFont f(font);
         f.setPointSize(size.toInt() > 0 ? size.toInt() : 11);
-        meBody->setFont(f);
+        ui_.meBody->setFont(f);
     }
-    meBody->setPlainText(QString(body).replace(QLatin1String("\r\n"), QLatin1String("\n")));
-    if ((mode == 1 || mode == -1) && pages->count() > 1 && !body.trimmed().isEmpty()) {
+    ui_.meBody->setPlainText(QString(body).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    if ((mode == 1 || mode == -1) && ui_.pages->count() > 1 && !body.trimmed().isEmpty()) {
         renderPreview();
-        pages->setCurrentIndex(1);
+        ui_.pages->setCurrentIndex(1);
     }
-    connect(pages, &QTabWidget::currentChanged, this, [this](int page) {
+    connect(ui_.pages, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == 1)
             renderPreview();
     });
     auto applyFont = [this] {
-        QFont f(cbFontName->currentText());
-        f.setPointSize(cbFontSize->currentText().toInt());
-        meBody->setFont(f);
-        if (pages->currentIndex() == 1)
+        QFont f(ui_.cbFontName->currentText());
+        f.setPointSize(ui_.cbFontSize->currentText().toInt());
+        ui_.meBody->setFont(f);
+        if (ui_.pages->currentIndex() == 1)
             renderPreview();
     };
-    connect(cbFontName, &QComboBox::currentTextChanged, this, applyFont);
-    connect(cbFontSize, &QComboBox::currentTextChanged, this, applyFont);
+    connect(ui_.cbFontName, &QComboBox::currentTextChanged, this, applyFont);
+    connect(ui_.cbFontSize, &QComboBox::currentTextChanged, this, applyFont);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Cancel)->setText(mode == -1 ? QStringLiteral("Stäng") : QStringLiteral("Avbryt"));
@@ -129,38 +129,38 @@ TdlgSendMail::TdlgSendMail(MailFields& fields, int mode, QWidget* parent) : QDia
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addWidget(pages, 1);
+    layout->addWidget(ui_.pages, 1);
     layout->addWidget(buttons);
     resize(600, 480);
 }
 
 void TdlgSendMail::renderPreview()
 {
-    preview->setHtml(BuildHtmlMailBody(meBody->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")),
-                                       cbFontName->currentText(), cbFontSize->currentText()));
+    ui_.preview->setHtml(BuildHtmlMailBody(ui_.meBody->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")),
+                                       ui_.cbFontName->currentText(), ui_.cbFontSize->currentText()));
 }
 
 bool TdlgSendMail::confirm()
 {
     auto shown = [](const QLineEdit* e) { return !e->isHidden(); };
-    if (mode_ == 1 && (!shown(edTo) || edTo->text().trimmed().isEmpty()) && (!shown(edCC) || edCC->text().trimmed().isEmpty())
-        && (!shown(edBCC) || edBCC->text().trimmed().isEmpty())) {
+    if (mode_ == 1 && (!shown(ui_.edTo) || ui_.edTo->text().trimmed().isEmpty()) && (!shown(ui_.edCC) || ui_.edCC->text().trimmed().isEmpty())
+        && (!shown(ui_.edBCC) || ui_.edBCC->text().trimmed().isEmpty())) {
         InfoBox(QStringLiteral("E-postmottagare saknas"));
         return false;
     }
-    if (shown(edFrom))
-        fields_.from = edFrom->text();
-    if (shown(edTo))
-        fields_.to = edTo->text().replace(QLatin1Char(';'), QLatin1Char('\t'));
-    if (shown(edCC))
-        fields_.cc = edCC->text();
-    if (shown(edBCC))
-        fields_.bcc = edBCC->text();
-    if (shown(edName))
-        fields_.name = edName->text();
-    fields_.subject = edSubject->text();
-    const QString text = meBody->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    fields_.body = htmlStyled_ ? BuildHtmlMailBody(text, cbFontName->currentText(), cbFontSize->currentText()) : text;
+    if (shown(ui_.edFrom))
+        fields_.from = ui_.edFrom->text();
+    if (shown(ui_.edTo))
+        fields_.to = ui_.edTo->text().replace(QLatin1Char(';'), QLatin1Char('\t'));
+    if (shown(ui_.edCC))
+        fields_.cc = ui_.edCC->text();
+    if (shown(ui_.edBCC))
+        fields_.bcc = ui_.edBCC->text();
+    if (shown(ui_.edName))
+        fields_.name = ui_.edName->text();
+    fields_.subject = ui_.edSubject->text();
+    const QString text = ui_.meBody->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    fields_.body = htmlStyled_ ? BuildHtmlMailBody(text, ui_.cbFontName->currentText(), ui_.cbFontSize->currentText()) : text;
     return true;
 }
 

@@ -19,17 +19,24 @@ public:
     // OK: false (and the dialog stays) while mode 1 has no recipient.
     bool confirm();
 
-    QLineEdit *edFrom, *edTo, *edCC, *edBCC, *edName, *edSubject;
-    QPlainTextEdit* meBody;
-    QComboBox *cbFontName, *cbFontSize;
-    QTabWidget* pages;
-    QTextBrowser* preview;
-
 private:
     void renderPreview();
     MailFields& fields_;
     int mode_;
     bool htmlStyled_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLineEdit *edFrom, *edTo, *edCC, *edBCC, *edName, *edSubject;
+        QPlainTextEdit* meBody = nullptr;
+        QComboBox *cbFontName, *cbFontSize;
+        QTabWidget* pages = nullptr;
+        QTextBrowser* preview = nullptr;
+    } ui_;
 };
 
 // Installs the dialog behind ShowSendMail's modes 1, 2 and -1.

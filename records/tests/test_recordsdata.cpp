@@ -255,6 +255,15 @@ void TestRecordsData::personStatusPerPerson()
     QVERIFY(WritePersonStatus(QStringLiteral("000001"), QString(), &error));
     QVERIFY(!PersonStatusBlocked(ReadPersonStatus(QStringLiteral("000001"))));
     QVERIFY(PersonStatusBlocked(ReadPersonStatus(QStringLiteral("000002"))));
+
+    // Without the settings connection nothing is stored, and the caller is
+    // told why before what could not be done.
+    SetSettingsConnection(QSqlDatabase());
+    QVERIFY(!WritePersonStatus(QStringLiteral("000002"), QString(), &error));
+    SetSettingsConnection(mainDb());
+    QCOMPARE(error, QStringLiteral("Inställningen 000002 kunde inte sparas: databasen är inte öppen.\r\n\r\n"
+                                   "Kunde inte spara personstatus"));
+    QVERIFY(PersonStatusBlocked(ReadPersonStatus(QStringLiteral("000002"))));
 }
 
 void TestRecordsData::earlierVisitsReallyRemoved()

@@ -101,56 +101,56 @@ TdlgEditDataFields::TdlgEditDataFields(const Dataset& dataset, const DataFieldEd
     setObjectName(QStringLiteral("dlgEditDataFields"));
     setWindowTitle(QStringLiteral("Ändra datafält"));
     arrangeFields = EditFieldArrangement;
-    lvFields = new QTreeWidget(this);
-    lvFields->setObjectName(QStringLiteral("lvFields"));
-    lvFields->setRootIsDecorated(false);
-    lvFields->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvFields->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvFields->setHeaderLabels({ QStringLiteral("Namn"), QStringLiteral("Fältnamn"), QStringLiteral("Typ"),
+    ui_.lvFields = new QTreeWidget(this);
+    ui_.lvFields->setObjectName(QStringLiteral("lvFields"));
+    ui_.lvFields->setRootIsDecorated(false);
+    ui_.lvFields->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui_.lvFields->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui_.lvFields->setHeaderLabels({ QStringLiteral("Namn"), QStringLiteral("Fältnamn"), QStringLiteral("Typ"),
                                 QStringLiteral("Storlek") });
     const int widths[] = { 150, 90, 80, 46 };
     for (int i = 0; i < 4; ++i)
-        lvFields->setColumnWidth(i, widths[i]);
-    lvFields->headerItem()->setTextAlignment(3, Qt::AlignRight);
-    lvFields->setItemDelegate(new SeparatorDelegate(lvFields));
-    lvFields->setMinimumWidth(150 + 90 + 80 + 46 + 24);
-    btnNew = new QPushButton(QStringLiteral("Nytt"), this);
-    btnNew->setObjectName(QStringLiteral("btnNew"));
-    btnNew->setVisible(options.showNew);
-    btnChange = new QPushButton(QStringLiteral("Ändra"), this);
-    btnChange->setObjectName(QStringLiteral("btnChange"));
-    btnArrangement = new QPushButton(QStringLiteral("Inmatningsfält"), this);
-    btnArrangement->setObjectName(QStringLiteral("btnArrangement"));
-    btnArrangement->setVisible(options.showArrangement);
-    cbShowSystem = new QCheckBox(QStringLiteral("Visa systemfält"), this);
-    cbShowSystem->setObjectName(QStringLiteral("cbShowSystem"));
-    cbShowSystem->setVisible(!options.systemFields.isEmpty());
-    cbShowSystem->setEnabled(options.systemFieldsEnabled);
+        ui_.lvFields->setColumnWidth(i, widths[i]);
+    ui_.lvFields->headerItem()->setTextAlignment(3, Qt::AlignRight);
+    ui_.lvFields->setItemDelegate(new SeparatorDelegate(ui_.lvFields));
+    ui_.lvFields->setMinimumWidth(150 + 90 + 80 + 46 + 24);
+    ui_.btnNew = new QPushButton(QStringLiteral("Nytt"), this);
+    ui_.btnNew->setObjectName(QStringLiteral("btnNew"));
+    ui_.btnNew->setVisible(options.showNew);
+    ui_.btnChange = new QPushButton(QStringLiteral("Ändra"), this);
+    ui_.btnChange->setObjectName(QStringLiteral("btnChange"));
+    ui_.btnArrangement = new QPushButton(QStringLiteral("Inmatningsfält"), this);
+    ui_.btnArrangement->setObjectName(QStringLiteral("btnArrangement"));
+    ui_.btnArrangement->setVisible(options.showArrangement);
+    ui_.cbShowSystem = new QCheckBox(QStringLiteral("Visa systemfält"), this);
+    ui_.cbShowSystem->setObjectName(QStringLiteral("cbShowSystem"));
+    ui_.cbShowSystem->setVisible(!options.systemFields.isEmpty());
+    ui_.cbShowSystem->setEnabled(options.systemFieldsEnabled);
 
     auto* side = new QVBoxLayout;
-    side->addWidget(btnArrangement);
+    side->addWidget(ui_.btnArrangement);
     side->addStretch();
     auto* body = new QHBoxLayout;
-    body->addWidget(lvFields, 1);
+    body->addWidget(ui_.lvFields, 1);
     body->addLayout(side);
     auto* tools = new QHBoxLayout;
-    tools->addWidget(btnNew);
-    tools->addWidget(btnChange);
-    tools->addWidget(cbShowSystem);
+    tools->addWidget(ui_.btnNew);
+    tools->addWidget(ui_.btnChange);
+    tools->addWidget(ui_.cbShowSystem);
     tools->addStretch();
     QPushButton* cancel = nullptr;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(body);
     layout->addLayout(tools);
-    layout->addLayout(OkCancelRow(this, btnOk, cancel, false));
+    layout->addLayout(OkCancelRow(this, ui_.btnOk, cancel, false));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnOk, &QPushButton::clicked, this, &TdlgEditDataFields::finish);
-    connect(btnNew, &QPushButton::clicked, this, &TdlgEditDataFields::newField);
-    connect(btnChange, &QPushButton::clicked, this, &TdlgEditDataFields::changeField);
-    connect(btnArrangement, &QPushButton::clicked, this, &TdlgEditDataFields::arrange);
-    connect(cbShowSystem, &QCheckBox::toggled, this, &TdlgEditDataFields::showSystemFields);
-    connect(lvFields, &QTreeWidget::itemSelectionChanged, this, &TdlgEditDataFields::updateButtons);
-    connect(lvFields, &QTreeWidget::itemDoubleClicked, this, &TdlgEditDataFields::changeField);
+    connect(ui_.btnOk, &QPushButton::clicked, this, &TdlgEditDataFields::finish);
+    connect(ui_.btnNew, &QPushButton::clicked, this, &TdlgEditDataFields::newField);
+    connect(ui_.btnChange, &QPushButton::clicked, this, &TdlgEditDataFields::changeField);
+    connect(ui_.btnArrangement, &QPushButton::clicked, this, &TdlgEditDataFields::arrange);
+    connect(ui_.cbShowSystem, &QCheckBox::toggled, this, &TdlgEditDataFields::showSystemFields);
+    connect(ui_.lvFields, &QTreeWidget::itemSelectionChanged, this, &TdlgEditDataFields::updateButtons);
+    connect(ui_.lvFields, &QTreeWidget::itemDoubleClicked, this, &TdlgEditDataFields::changeField);
     resize(540, 420);
 
     rows_ = DataFieldRowsOf(dataset, options.builtInFields, options.systemFields, false);
@@ -159,16 +159,16 @@ TdlgEditDataFields::TdlgEditDataFields(const Dataset& dataset, const DataFieldEd
 
 void TdlgEditDataFields::readChecks()
 {
-    for (int i = 0; i < lvFields->topLevelItemCount() && i < rows_.size(); ++i)
-        rows_[i].checked = lvFields->topLevelItem(i)->checkState(0) == Qt::Checked;
+    for (int i = 0; i < ui_.lvFields->topLevelItemCount() && i < rows_.size(); ++i)
+        rows_[i].checked = ui_.lvFields->topLevelItem(i)->checkState(0) == Qt::Checked;
 }
 
 void TdlgEditDataFields::fill()
 {
-    const int current = lvFields->currentItem() ? lvFields->indexOfTopLevelItem(lvFields->currentItem()) : -1;
-    lvFields->clear();
+    const int current = ui_.lvFields->currentItem() ? ui_.lvFields->indexOfTopLevelItem(ui_.lvFields->currentItem()) : -1;
+    ui_.lvFields->clear();
     for (const DataFieldRow& row : rows_) {
-        auto* item = new QTreeWidgetItem(lvFields, { row.caption, row.name, row.typeName, row.size });
+        auto* item = new QTreeWidgetItem(ui_.lvFields, { row.caption, row.name, row.typeName, row.size });
         item->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
         if (!row.isSeparator())
             item->setCheckState(0, row.checked ? Qt::Checked : Qt::Unchecked);
@@ -183,15 +183,15 @@ void TdlgEditDataFields::fill()
         if (row.system || row.isSeparator())
             item->setFlags(item->flags() & ~Qt::ItemIsSelectable);
     }
-    if (current >= 0 && current < lvFields->topLevelItemCount())
-        lvFields->setCurrentItem(lvFields->topLevelItem(current));
+    if (current >= 0 && current < ui_.lvFields->topLevelItemCount())
+        ui_.lvFields->setCurrentItem(ui_.lvFields->topLevelItem(current));
     updateButtons();
 }
 
 void TdlgEditDataFields::updateButtons()
 {
-    const int i = lvFields->currentItem() ? lvFields->indexOfTopLevelItem(lvFields->currentItem()) : -1;
-    btnChange->setEnabled(i >= 0 && !rows_[i].system && !rows_[i].isSeparator());
+    const int i = ui_.lvFields->currentItem() ? ui_.lvFields->indexOfTopLevelItem(ui_.lvFields->currentItem()) : -1;
+    ui_.btnChange->setEnabled(i >= 0 && !rows_[i].system && !rows_[i].isSeparator());
 }
 
 void TdlgEditDataFields::newField()
@@ -211,13 +211,13 @@ void TdlgEditDataFields::newField()
     }
     rows_.insert(at, NewDataFieldRow(record));
     fill();
-    lvFields->setCurrentItem(lvFields->topLevelItem(at));
-    lvFields->setFocus();
+    ui_.lvFields->setCurrentItem(ui_.lvFields->topLevelItem(at));
+    ui_.lvFields->setFocus();
 }
 
 void TdlgEditDataFields::changeField()
 {
-    const int i = lvFields->currentItem() ? lvFields->indexOfTopLevelItem(lvFields->currentItem()) : -1;
+    const int i = ui_.lvFields->currentItem() ? ui_.lvFields->indexOfTopLevelItem(ui_.lvFields->currentItem()) : -1;
     if (i < 0 || rows_[i].system || rows_[i].isSeparator())
         return;
     readChecks();

@@ -54,13 +54,6 @@ public:
     QList<DataFieldRow> rows() const { return rows_; }
     DataFieldOutputs outputs() const { return outputs_; }
 
-    QTreeWidget* lvFields = nullptr;
-    QPushButton* btnNew = nullptr;
-    QPushButton* btnChange = nullptr;
-    QPushButton* btnArrangement = nullptr;
-    QCheckBox* cbShowSystem = nullptr;
-    QPushButton* btnOk = nullptr;
-
     void newField();
     void changeField();
     void arrange();
@@ -77,6 +70,20 @@ private:
     DataFieldAlterer alterer_;
     QList<DataFieldRow> rows_;
     DataFieldOutputs outputs_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTreeWidget* lvFields = nullptr;
+        QPushButton* btnNew = nullptr;
+        QPushButton* btnChange = nullptr;
+        QPushButton* btnArrangement = nullptr;
+        QCheckBox* cbShowSystem = nullptr;
+        QPushButton* btnOk = nullptr;
+    } ui_;
 };
 
 // Runs the editor; true on OK, with the outputs (cleared at each call).

@@ -52,45 +52,45 @@ TdlgOld::TdlgOld(const QString& personId, const QString& personName, QWidget* pa
 {
     setObjectName(QStringLiteral("dlgOld"));
     setWindowTitle(QStringLiteral("Tidigare besök (%1)").arg(personName));
-    lvOld = new QTreeWidget(this);
-    lvOld->setObjectName(QStringLiteral("lvOld"));
-    lvOld->setRootIsDecorated(false);
-    lvOld->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvOld->setAllColumnsShowFocus(true);
-    lvOld->setSortingEnabled(true);
-    lvOld->sortByColumn(-1, Qt::AscendingOrder);
-    lvOld->header()->setMinimumSectionSize(0); // a column can be narrowed away, also from the printout
+    ui_.lvOld = new QTreeWidget(this);
+    ui_.lvOld->setObjectName(QStringLiteral("lvOld"));
+    ui_.lvOld->setRootIsDecorated(false);
+    ui_.lvOld->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui_.lvOld->setAllColumnsShowFocus(true);
+    ui_.lvOld->setSortingEnabled(true);
+    ui_.lvOld->sortByColumn(-1, Qt::AscendingOrder);
+    ui_.lvOld->header()->setMinimumSectionSize(0); // a column can be narrowed away, also from the printout
     QStringList captions;
     for (const QString& field : EarlierVisitFields())
         captions << VisitFieldCaption(field);
-    lvOld->setHeaderLabels(captions);
+    ui_.lvOld->setHeaderLabels(captions);
     const int widths[] = { 152, 120, 120, 300, 50, 60 };
-    for (int c = 0; c < lvOld->columnCount(); ++c)
-        lvOld->setColumnWidth(c, c < 6 ? widths[c] : 90);
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    btEdit = button("btEdit", QStringLiteral("Ändra"), this);
-    btDelete = button("btDelete", QStringLiteral("Ta bort"), this);
-    btPrint = button("btPrint", QStringLiteral("Skriv ut"), this);
-    btPreview = button("btPreview", QStringLiteral("Visa"), this);
-    cbPrinters = new QComboBox(this);
-    cbPrinters->setObjectName(QStringLiteral("cbPrinters"));
-    cbLayout = new QComboBox(this);
-    cbLayout->setObjectName(QStringLiteral("cbLayout"));
-    btClose = button("btClose", QStringLiteral("Stäng"), this);
+    for (int c = 0; c < ui_.lvOld->columnCount(); ++c)
+        ui_.lvOld->setColumnWidth(c, c < 6 ? widths[c] : 90);
+    ui_.Label1 = new QLabel(this);
+    ui_.Label1->setObjectName(QStringLiteral("Label1"));
+    ui_.btEdit = button("btEdit", QStringLiteral("Ändra"), this);
+    ui_.btDelete = button("btDelete", QStringLiteral("Ta bort"), this);
+    ui_.btPrint = button("btPrint", QStringLiteral("Skriv ut"), this);
+    ui_.btPreview = button("btPreview", QStringLiteral("Visa"), this);
+    ui_.cbPrinters = new QComboBox(this);
+    ui_.cbPrinters->setObjectName(QStringLiteral("cbPrinters"));
+    ui_.cbLayout = new QComboBox(this);
+    ui_.cbLayout->setObjectName(QStringLiteral("cbLayout"));
+    ui_.btClose = button("btClose", QStringLiteral("Stäng"), this);
     auto* tools = new QHBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*> { btEdit, btDelete, btPrint, btPreview })
+    for (QWidget* w : std::initializer_list<QWidget*> { ui_.btEdit, ui_.btDelete, ui_.btPrint, ui_.btPreview })
         tools->addWidget(w);
     tools->addWidget(new QLabel(QStringLiteral("Skrivare"), this));
-    tools->addWidget(cbPrinters, 1);
+    tools->addWidget(ui_.cbPrinters, 1);
     tools->addWidget(new QLabel(QStringLiteral("Layout"), this));
-    tools->addWidget(cbLayout, 1);
+    tools->addWidget(ui_.cbLayout, 1);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(Label1, 1);
-    bottom->addWidget(btClose);
+    bottom->addWidget(ui_.Label1, 1);
+    bottom->addWidget(ui_.btClose);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tools);
-    layout->addWidget(lvOld, 1);
+    layout->addWidget(ui_.lvOld, 1);
     layout->addLayout(bottom);
     resize(900, 420);
 
@@ -98,50 +98,50 @@ TdlgOld::TdlgOld(const QString& personId, const QString& personName, QWidget* pa
     ListFileNamesTo(ErrandLayoutFolder(), QStringLiteral("*.vml"), layouts);
     for (QString& name : layouts)
         name = name.left(name.size() - 4);
-    cbLayout->addItems(layouts);
-    const int remembered = cbLayout->findText(EarlierVisitsLayout, Qt::MatchFixedString);
-    cbLayout->setCurrentIndex(remembered >= 0 ? remembered : 0);
+    ui_.cbLayout->addItems(layouts);
+    const int remembered = ui_.cbLayout->findText(EarlierVisitsLayout, Qt::MatchFixedString);
+    ui_.cbLayout->setCurrentIndex(remembered >= 0 ? remembered : 0);
     const QStringList printers = GetPrinterNames();
-    cbPrinters->addItems(printers);
+    ui_.cbPrinters->addItems(printers);
     const QString printer = EarlierVisitsPrinter.isEmpty() ? CurrentPrinterName() : EarlierVisitsPrinter;
-    const int chosen = cbPrinters->findText(printer, Qt::MatchFixedString);
-    cbPrinters->setCurrentIndex(qMax(0, chosen));
+    const int chosen = ui_.cbPrinters->findText(printer, Qt::MatchFixedString);
+    ui_.cbPrinters->setCurrentIndex(qMax(0, chosen));
 
-    connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btDelete, &QPushButton::clicked, this, &TdlgOld::btDeleteClick);
-    connect(btPrint, &QPushButton::clicked, this, &TdlgOld::btPrintClick);
-    connect(btPreview, &QPushButton::clicked, this, &TdlgOld::btPreviewClick);
-    connect(lvOld, &QTreeWidget::itemSelectionChanged, this, &TdlgOld::updateCommands);
+    connect(ui_.btClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btDelete, &QPushButton::clicked, this, &TdlgOld::btDeleteClick);
+    connect(ui_.btPrint, &QPushButton::clicked, this, &TdlgOld::btPrintClick);
+    connect(ui_.btPreview, &QPushButton::clicked, this, &TdlgOld::btPreviewClick);
+    connect(ui_.lvOld, &QTreeWidget::itemSelectionChanged, this, &TdlgOld::updateCommands);
     connect(this, &QDialog::finished, this, [this] {
-        EarlierVisitsLayout = cbLayout->currentText();
-        EarlierVisitsPrinter = cbPrinters->currentText();
+        EarlierVisitsLayout = ui_.cbLayout->currentText();
+        EarlierVisitsPrinter = ui_.cbPrinters->currentText();
     });
     updateCommands();
 }
 
 void TdlgOld::load()
 {
-    lvOld->clear();
+    ui_.lvOld->clear();
     for (const EarlierVisit& visit : ReadEarlierVisits(personId_)) {
-        auto* item = new VisitItem(lvOld);
+        auto* item = new VisitItem(ui_.lvOld);
         for (int c = 0; c < visit.values.size(); ++c)
             item->setText(c, visit.values.at(c));
         item->setData(0, Qt::UserRole, visit.visitId);
     }
-    Label1->setText(QString::number(lvOld->topLevelItemCount()));
+    ui_.Label1->setText(QString::number(ui_.lvOld->topLevelItemCount()));
     updateCommands();
 }
 
 void TdlgOld::updateCommands()
 {
-    const int selected = int(lvOld->selectedItems().size());
-    btEdit->setEnabled(selected == 1); // editing an earlier visit is not offered
-    btDelete->setEnabled(selected >= 1);
+    const int selected = int(ui_.lvOld->selectedItems().size());
+    ui_.btEdit->setEnabled(selected == 1); // editing an earlier visit is not offered
+    ui_.btDelete->setEnabled(selected >= 1);
 }
 
 void TdlgOld::btDeleteClick()
 {
-    const QList<QTreeWidgetItem*> selected = lvOld->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui_.lvOld->selectedItems();
     if (selected.isEmpty())
         return;
     const QString question = selected.size() == 1 ? QStringLiteral("Vill du ta bort det markerade tidigare besöket?")
@@ -165,34 +165,34 @@ void TdlgOld::btDeleteClick()
 
 void TdlgOld::printList(int output)
 {
-    const int count = lvOld->topLevelItemCount();
+    const int count = ui_.lvOld->topLevelItemCount();
     if (count == 0) {
         InfoBox(QStringLiteral("Det finns inget att skriva ut"));
         return;
     }
     ProgressHooks& progress = DataHooks::progress();
     progress.showStatus(QStringLiteral("Laddar layout"));
-    const QString printer = cbPrinters->currentText();
+    const QString printer = ui_.cbPrinters->currentText();
     if (output == 2 && !printer.isEmpty() && printer.compare(CurrentPrinterName(), Qt::CaseInsensitive) != 0)
         SelectPrinterByName(printer);
     ListJobRun job;
-    const QString file = ErrandLayoutFolder() + cbLayout->currentText() + QStringLiteral(".vml");
+    const QString file = ErrandLayoutFolder() + ui_.cbLayout->currentText() + QStringLiteral(".vml");
     if (!PrintListJob(job, file, output, ListJobBegin, -1, -1, count, 0, -1, -1, 100, 0, 0)) {
         progress.closeStatus(); // a missing layout has said so itself
         return;
     }
     // The columns as the list shows them, those narrowed to nothing left out.
     QList<int> columns;
-    const QHeaderView* header = lvOld->header();
+    const QHeaderView* header = ui_.lvOld->header();
     ListTableColumns& table = job.table.columns;
     for (int visual = 0; visual < header->count(); ++visual) {
         const int c = header->logicalIndex(visual);
-        if (header->isSectionHidden(c) || lvOld->columnWidth(c) <= 0)
+        if (header->isSectionHidden(c) || ui_.lvOld->columnWidth(c) <= 0)
             continue;
         columns << c;
-        table.titles << lvOld->headerItem()->text(c);
-        table.widths << QString::number(lvOld->columnWidth(c));
-        const Qt::Alignment align = Qt::Alignment(lvOld->headerItem()->textAlignment(c)) & Qt::AlignHorizontal_Mask;
+        table.titles << ui_.lvOld->headerItem()->text(c);
+        table.widths << QString::number(ui_.lvOld->columnWidth(c));
+        const Qt::Alignment align = Qt::Alignment(ui_.lvOld->headerItem()->textAlignment(c)) & Qt::AlignHorizontal_Mask;
         table.aligns << (align & Qt::AlignRight ? QStringLiteral("1") : align & Qt::AlignHCenter ? QStringLiteral("0") : QStringLiteral("-1"));
     }
     progress.closeStatus();
@@ -201,7 +201,7 @@ void TdlgOld::printList(int output)
     int printed = 0;
     for (int row = 0; row < count; ++row) {
         progress.progressStep();
-        const QTreeWidgetItem* item = lvOld->topLevelItem(row);
+        const QTreeWidgetItem* item = ui_.lvOld->topLevelItem(row);
         job.record.values.clear();
         if (row == 0) {
             SetPrintValueIn(job.record.values, QStringLiteral("Dagens datum"), IsoDate(now));

@@ -20,15 +20,6 @@ class TdlgOld : public CentredDialog {
     Q_OBJECT
 public:
     TdlgOld(const QString& personId, const QString& personName, QWidget* parent = nullptr);
-    QTreeWidget* lvOld;
-    QLabel* Label1;
-    QPushButton* btEdit;
-    QPushButton* btDelete;
-    QPushButton* btPrint;
-    QPushButton* btPreview;
-    QComboBox* cbPrinters;
-    QComboBox* cbLayout;
-    QPushButton* btClose;
 
     void load();
     void btDeleteClick();
@@ -42,6 +33,23 @@ private:
     void updateCommands();
     QString personId_;
     QString personName_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTreeWidget* lvOld = nullptr;
+        QLabel* Label1 = nullptr;
+        QPushButton* btEdit = nullptr;
+        QPushButton* btDelete = nullptr;
+        QPushButton* btPrint = nullptr;
+        QPushButton* btPreview = nullptr;
+        QComboBox* cbPrinters = nullptr;
+        QComboBox* cbLayout = nullptr;
+        QPushButton* btClose = nullptr;
+    } ui_;
 };
 
 void ShowEarlierVisits(const QString& personId, const QString& personName);

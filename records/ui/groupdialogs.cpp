@@ -54,127 +54,127 @@ TdlgGroupAction::TdlgGroupAction(int action, bool withChecks, QWidget* parent)
     , withChecks_(withChecks)
 {
     setObjectName(QStringLiteral("dlgGroupAction"));
-    ListView1 = new QTreeWidget(this);
-    ListView1->setObjectName(QStringLiteral("ListView1"));
-    ListView1->setHeaderLabels({ QStringLiteral("Efternamn"), QStringLiteral("Förnamn"), QStringLiteral("Företag") });
-    ListView1->setColumnWidth(0, 120);
-    ListView1->setColumnWidth(1, 90);
-    ListView1->setRootIsDecorated(false);
-    btCheckAll = button("btCheckAll", QStringLiteral("Välj alla"), this);
-    btUncheckAll = button("btUncheckAll", QStringLiteral("Välj ingen"), this);
-    btCheckAll->setVisible(withChecks);
-    btUncheckAll->setVisible(withChecks);
-    ckDoPrint = new QCheckBox(QStringLiteral("Skriv ut"), this);
-    ckDoPrint->setObjectName(QStringLiteral("ckDoPrint"));
-    ckDoPrint->setChecked(true);
-    ckDoPrint->hide();
+    ui_.ListView1 = new QTreeWidget(this);
+    ui_.ListView1->setObjectName(QStringLiteral("ListView1"));
+    ui_.ListView1->setHeaderLabels({ QStringLiteral("Efternamn"), QStringLiteral("Förnamn"), QStringLiteral("Företag") });
+    ui_.ListView1->setColumnWidth(0, 120);
+    ui_.ListView1->setColumnWidth(1, 90);
+    ui_.ListView1->setRootIsDecorated(false);
+    ui_.btCheckAll = button("btCheckAll", QStringLiteral("Välj alla"), this);
+    ui_.btUncheckAll = button("btUncheckAll", QStringLiteral("Välj ingen"), this);
+    ui_.btCheckAll->setVisible(withChecks);
+    ui_.btUncheckAll->setVisible(withChecks);
+    ui_.ckDoPrint = new QCheckBox(QStringLiteral("Skriv ut"), this);
+    ui_.ckDoPrint->setObjectName(QStringLiteral("ckDoPrint"));
+    ui_.ckDoPrint->setChecked(true);
+    ui_.ckDoPrint->hide();
 
-    nbTyp = new QStackedWidget(this);
-    nbTyp->setObjectName(QStringLiteral("nbTyp"));
+    ui_.nbTyp = new QStackedWidget(this);
+    ui_.nbTyp->setObjectName(QStringLiteral("nbTyp"));
     auto* defaultPage = new QWidget;
     auto* dates = new QFormLayout(defaultPage);
-    laGiltFrom = new QLabel(defaultPage);
-    laGiltTom = new QLabel(defaultPage);
-    laCheckIn = new QLabel(defaultPage);
-    laCheckUt = new QLabel(defaultPage);
-    dates->addRow(QStringLiteral("Bokad"), laGiltFrom);
-    dates->addRow(QStringLiteral("Giltigt tom"), laGiltTom);
-    dates->addRow(QStringLiteral("Incheckad"), laCheckIn);
-    dates->addRow(QStringLiteral("Utcheckad"), laCheckUt);
-    nbTyp->addWidget(defaultPage);
+    ui_.laGiltFrom = new QLabel(defaultPage);
+    ui_.laGiltTom = new QLabel(defaultPage);
+    ui_.laCheckIn = new QLabel(defaultPage);
+    ui_.laCheckUt = new QLabel(defaultPage);
+    dates->addRow(QStringLiteral("Bokad"), ui_.laGiltFrom);
+    dates->addRow(QStringLiteral("Giltigt tom"), ui_.laGiltTom);
+    dates->addRow(QStringLiteral("Incheckad"), ui_.laCheckIn);
+    dates->addRow(QStringLiteral("Utcheckad"), ui_.laCheckUt);
+    ui_.nbTyp->addWidget(defaultPage);
     auto* newPage = new QWidget;
-    edMottag = new QLineEdit(newPage);
-    edMottag->setObjectName(QStringLiteral("edMottag"));
-    edMottag->installEventFilter(this);
-    btMottag = button("btMottag", QStringLiteral("X"), newPage);
-    btMottag->setToolTip(QStringLiteral("Rensa"));
-    cbArende = new QComboBox(newPage);
-    cbArende->setObjectName(QStringLiteral("cbArende"));
-    cbArea = new QComboBox(newPage);
-    cbArea->setObjectName(QStringLiteral("cbArea"));
-    edGiltFrom = new QLineEdit(newPage);
-    edGiltFrom->setObjectName(QStringLiteral("edGiltFrom"));
-    edGiltTom = new QLineEdit(newPage);
-    edGiltTom->setObjectName(QStringLiteral("edGiltTom"));
+    ui_.edMottag = new QLineEdit(newPage);
+    ui_.edMottag->setObjectName(QStringLiteral("edMottag"));
+    ui_.edMottag->installEventFilter(this);
+    ui_.btMottag = button("btMottag", QStringLiteral("X"), newPage);
+    ui_.btMottag->setToolTip(QStringLiteral("Rensa"));
+    ui_.cbArende = new QComboBox(newPage);
+    ui_.cbArende->setObjectName(QStringLiteral("cbArende"));
+    ui_.cbArea = new QComboBox(newPage);
+    ui_.cbArea->setObjectName(QStringLiteral("cbArea"));
+    ui_.edGiltFrom = new QLineEdit(newPage);
+    ui_.edGiltFrom->setObjectName(QStringLiteral("edGiltFrom"));
+    ui_.edGiltTom = new QLineEdit(newPage);
+    ui_.edGiltTom->setObjectName(QStringLiteral("edGiltTom"));
     auto* pickFrom = button("btGiltFrom", QStringLiteral("..."), newPage);
     auto* pickTom = button("btGiltTom", QStringLiteral("..."), newPage);
     auto* form = new QGridLayout(newPage);
     form->addWidget(new QLabel(QStringLiteral("Mottagare"), newPage), 0, 0);
-    form->addWidget(edMottag, 0, 1);
-    form->addWidget(btMottag, 0, 2);
+    form->addWidget(ui_.edMottag, 0, 1);
+    form->addWidget(ui_.btMottag, 0, 2);
     form->addWidget(new QLabel(QStringLiteral("Ärende"), newPage), 1, 0);
-    form->addWidget(cbArende, 1, 1, 1, 2);
+    form->addWidget(ui_.cbArende, 1, 1, 1, 2);
     auto* areaLabel = new QLabel(QStringLiteral("Område"), newPage);
     areaLabel->setObjectName(QStringLiteral("paArea"));
     form->addWidget(areaLabel, 2, 0);
-    form->addWidget(cbArea, 2, 1, 1, 2);
+    form->addWidget(ui_.cbArea, 2, 1, 1, 2);
     form->addWidget(new QLabel(QStringLiteral("Bokad"), newPage), 3, 0);
-    form->addWidget(edGiltFrom, 3, 1);
+    form->addWidget(ui_.edGiltFrom, 3, 1);
     form->addWidget(pickFrom, 3, 2);
     form->addWidget(new QLabel(QStringLiteral("Giltigt tom"), newPage), 4, 0);
-    form->addWidget(edGiltTom, 4, 1);
+    form->addWidget(ui_.edGiltTom, 4, 1);
     form->addWidget(pickTom, 4, 2);
-    nbTyp->addWidget(newPage);
+    ui_.nbTyp->addWidget(newPage);
 
-    btOK = button("btOK", QStringLiteral("OK"), this);
-    btOK->setDefault(true);
-    btCancel = button("btCancel", QStringLiteral("Avbryt"), this);
+    ui_.btOK = button("btOK", QStringLiteral("OK"), this);
+    ui_.btOK->setDefault(true);
+    ui_.btCancel = button("btCancel", QStringLiteral("Avbryt"), this);
     auto* checks = new QHBoxLayout;
-    checks->addWidget(btCheckAll);
-    checks->addWidget(btUncheckAll);
+    checks->addWidget(ui_.btCheckAll);
+    checks->addWidget(ui_.btUncheckAll);
     checks->addStretch();
-    checks->addWidget(ckDoPrint);
+    checks->addWidget(ui_.ckDoPrint);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
+    buttons->addWidget(ui_.btOK);
+    buttons->addWidget(ui_.btCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Gruppmedlemar"), this));
-    layout->addWidget(ListView1, 1);
+    layout->addWidget(ui_.ListView1, 1);
     layout->addLayout(checks);
-    layout->addWidget(nbTyp);
+    layout->addWidget(ui_.nbTyp);
     layout->addLayout(buttons);
     resize(380, 420);
 
     tiWaitFilter = new QTimer(this);
     tiWaitFilter->setSingleShot(true);
     tiWaitFilter->setInterval(300);
-    connect(btOK, &QPushButton::clicked, this, [this] {
+    connect(ui_.btOK, &QPushButton::clicked, this, [this] {
         // The booked period goes into every new visit of the group.
-        if (nbTyp->currentIndex() != 1
-            || DateEditsAccepted({ { edGiltFrom, QStringLiteral("Bokad") }, { edGiltTom, QStringLiteral("Giltigt tom") } }))
+        if (ui_.nbTyp->currentIndex() != 1
+            || DateEditsAccepted({ { ui_.edGiltFrom, QStringLiteral("Bokad") }, { ui_.edGiltTom, QStringLiteral("Giltigt tom") } }))
             accept();
     });
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btCheckAll, &QPushButton::clicked, this, [this] { checkAll(true); });
-    connect(btUncheckAll, &QPushButton::clicked, this, [this] { checkAll(false); });
-    connect(ListView1, &QTreeWidget::currentItemChanged, this, &TdlgGroupAction::showDates);
-    connect(ListView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btCheckAll, &QPushButton::clicked, this, [this] { checkAll(true); });
+    connect(ui_.btUncheckAll, &QPushButton::clicked, this, [this] { checkAll(false); });
+    connect(ui_.ListView1, &QTreeWidget::currentItemChanged, this, &TdlgGroupAction::showDates);
+    connect(ui_.ListView1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) {
         // A row that may not take part keeps its state.
         if (!filling_ && item->data(0, kIdRole).toString() == kNotEligible && item->checkState(0) != Qt::Unchecked) {
-            const QSignalBlocker block(ListView1);
+            const QSignalBlocker block(ui_.ListView1);
             item->setCheckState(0, Qt::Unchecked);
         }
     });
-    connect(edMottag, &QLineEdit::textChanged, this, [this](const QString& text) {
+    connect(ui_.edMottag, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (filling_)
             return;
         if (!text.isEmpty()) {
             tiWaitFilter->start();
         } else {
-            edMottag->setToolTip(QString());
-            SearchRecipients(edMottag, [this](const QString& id) { recipientPicked(id); });
+            ui_.edMottag->setToolTip(QString());
+            SearchRecipients(ui_.edMottag, [this](const QString& id) { recipientPicked(id); });
         }
     });
     connect(tiWaitFilter, &QTimer::timeout, this,
-        [this] { SearchRecipients(edMottag, [this](const QString& id) { recipientPicked(id); }); });
-    connect(btMottag, &QPushButton::clicked, this, [this] {
-        edMottag->clear();
-        edMottag->setToolTip(QString());
-        edMottag->setFocus();
+        [this] { SearchRecipients(ui_.edMottag, [this](const QString& id) { recipientPicked(id); }); });
+    connect(ui_.btMottag, &QPushButton::clicked, this, [this] {
+        ui_.edMottag->clear();
+        ui_.edMottag->setToolTip(QString());
+        ui_.edMottag->setFocus();
     });
-    connect(pickFrom, &QPushButton::clicked, this, [this] { pickDate(edGiltFrom); });
-    connect(pickTom, &QPushButton::clicked, this, [this] { pickDate(edGiltTom); });
+    connect(pickFrom, &QPushButton::clicked, this, [this] { pickDate(ui_.edGiltFrom); });
+    connect(pickTom, &QPushButton::clicked, this, [this] { pickDate(ui_.edGiltTom); });
 }
 
 void TdlgGroupAction::addRows(const QList<GroupRow>& rows, const QString& currentId, bool withRules)
@@ -186,7 +186,7 @@ void TdlgGroupAction::addRows(const QList<GroupRow>& rows, const QString& curren
             const bool eligible = !withRules || GroupRowEligible(action_, row, now);
             if (eligible != eligiblePass)
                 continue;
-            auto* item = new QTreeWidgetItem(ListView1, { row.enamn, row.fnamn, row.foretag });
+            auto* item = new QTreeWidgetItem(ui_.ListView1, { row.enamn, row.fnamn, row.foretag });
             item->setData(0, kIdRole, eligible ? row.id : kNotEligible);
             item->setData(0, Qt::UserRole + 1, QStringList { row.giltFrom, row.giltTom, row.checkIn, row.checkUt });
             item->setData(0, Qt::UserRole + 2, GroupVisitIcon(row, now));
@@ -198,7 +198,7 @@ void TdlgGroupAction::addRows(const QList<GroupRow>& rows, const QString& curren
                     item->setForeground(c, palette().color(QPalette::Disabled, QPalette::Text));
             }
             if (eligible && row.id == currentId)
-                ListView1->setCurrentItem(item);
+                ui_.ListView1->setCurrentItem(item);
         }
     }
     filling_ = false;
@@ -207,20 +207,20 @@ void TdlgGroupAction::addRows(const QList<GroupRow>& rows, const QString& curren
 
 bool TdlgGroupAction::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edMottag && event->type() == QEvent::KeyPress) {
+    if (watched == ui_.edMottag && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down)
             return MoveRecipientPicker(key == Qt::Key_Up ? -1 : 1);
     }
-    if (watched == edMottag && event->type() == QEvent::FocusOut)
+    if (watched == ui_.edMottag && event->type() == QEvent::FocusOut)
         CloseRecipientPicker();
     return CentredDialog::eventFilter(watched, event);
 }
 
 void TdlgGroupAction::checkAll(bool on)
 {
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = ListView1->topLevelItem(i);
+    for (int i = 0; i < ui_.ListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui_.ListView1->topLevelItem(i);
         if (item->data(0, kIdRole).toString() != kNotEligible)
             item->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
     }
@@ -228,51 +228,51 @@ void TdlgGroupAction::checkAll(bool on)
 
 void TdlgGroupAction::showDates()
 {
-    for (QLabel* label : { laGiltFrom, laGiltTom, laCheckIn, laCheckUt })
+    for (QLabel* label : { ui_.laGiltFrom, ui_.laGiltTom, ui_.laCheckIn, ui_.laCheckUt })
         label->clear();
-    const QTreeWidgetItem* item = ListView1->currentItem();
+    const QTreeWidgetItem* item = ui_.ListView1->currentItem();
     if (!item)
         return;
     const QStringList dates = item->data(0, Qt::UserRole + 1).toStringList();
-    laGiltFrom->setText(dates.value(0));
-    laGiltTom->setText(dates.value(1));
-    laCheckIn->setText(dates.value(2));
-    laCheckUt->setText(dates.value(3));
+    ui_.laGiltFrom->setText(dates.value(0));
+    ui_.laGiltTom->setText(dates.value(1));
+    ui_.laCheckIn->setText(dates.value(2));
+    ui_.laCheckUt->setText(dates.value(3));
 }
 
 void TdlgGroupAction::setNewPage(const GroupActionContext& context)
 {
-    nbTyp->setCurrentIndex(1);
+    ui_.nbTyp->setCurrentIndex(1);
     const QString record = context.recipientId.isEmpty() ? QString() : ReadRecipientRecord(context.recipientId);
     if (!record.isEmpty()) {
         filling_ = true;
-        edMottag->setToolTip(context.recipientId);
-        edMottag->setText(RecipientDisplayName(record));
+        ui_.edMottag->setToolTip(context.recipientId);
+        ui_.edMottag->setText(RecipientDisplayName(record));
         filling_ = false;
     }
     for (const Errand& errand : ErrandCache())
-        cbArende->addItem(errand.errand);
-    SelectComboText(cbArende, context.errand, 0);
+        ui_.cbArende->addItem(errand.errand);
+    SelectComboText(ui_.cbArende, context.errand, 0);
     const bool areas = RecipientAreas::hooks().areasInUse();
     findChild<QLabel*>(QStringLiteral("paArea"))->setVisible(areas);
-    cbArea->setVisible(areas);
-    cbArea->addItem(QStringLiteral("(Ingenting)"), QString());
+    ui_.cbArea->setVisible(areas);
+    ui_.cbArea->addItem(QStringLiteral("(Ingenting)"), QString());
     const QString areaList = areas ? RecipientAreas::hooks().areaList() : QString();
     for (int i = 0; i < TabFieldCount(areaList); ++i) {
-        cbArea->addItem(RecordKeyAt(i, areaList), RecordValueAt(i, areaList));
+        ui_.cbArea->addItem(RecordKeyAt(i, areaList), RecordValueAt(i, areaList));
         if (RecordValueAt(i, areaList) == context.areaId && !context.areaId.isEmpty())
-            cbArea->setCurrentIndex(cbArea->count() - 1);
+            ui_.cbArea->setCurrentIndex(ui_.cbArea->count() - 1);
     }
 }
 
 void TdlgGroupAction::recipientPicked(const QString& id)
 {
     if (id != QLatin1String("-1"))
-        edMottag->setToolTip(id);
+        ui_.edMottag->setToolTip(id);
     filling_ = true;
-    edMottag->setText(RecipientDisplayName(edMottag->toolTip()));
-    if (ReadRecipientRecord(edMottag->toolTip()).isEmpty())
-        edMottag->clear();
+    ui_.edMottag->setText(RecipientDisplayName(ui_.edMottag->toolTip()));
+    if (ReadRecipientRecord(ui_.edMottag->toolTip()).isEmpty())
+        ui_.edMottag->clear();
     filling_ = false;
     CloseRecipientPicker();
 }
@@ -289,24 +289,29 @@ void TdlgGroupAction::pickDate(QLineEdit* edit)
 QString TdlgGroupAction::tickedIds() const
 {
     QStringList ids;
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = ListView1->topLevelItem(i);
+    for (int i = 0; i < ui_.ListView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ui_.ListView1->topLevelItem(i);
         if (item->checkState(0) == Qt::Checked && item->data(0, kIdRole).toString() != kNotEligible)
             ids << item->data(0, kIdRole).toString();
     }
     return ids.isEmpty() ? QString() : ids.join(QLatin1Char('\t')) + QLatin1Char('\t');
 }
 
+void TdlgGroupAction::showPrintChoice(bool shown)
+{
+    ui_.ckDoPrint->setVisible(shown);
+}
+
 GroupChoices TdlgGroupAction::choices() const
 {
     GroupChoices c;
-    c.recipientId = edMottag->toolTip();
-    c.recipientText = edMottag->text();
-    c.errand = cbArende->currentText();
-    c.areaId = cbArea->currentData().toString();
-    c.giltFrom = edGiltFrom->text();
-    c.giltTom = edGiltTom->text();
-    c.noPrint = !ckDoPrint->isHidden() && !ckDoPrint->isChecked();
+    c.recipientId = ui_.edMottag->toolTip();
+    c.recipientText = ui_.edMottag->text();
+    c.errand = ui_.cbArende->currentText();
+    c.areaId = ui_.cbArea->currentData().toString();
+    c.giltFrom = ui_.edGiltFrom->text();
+    c.giltTom = ui_.edGiltTom->text();
+    c.noPrint = !ui_.ckDoPrint->isHidden() && !ui_.ckDoPrint->isChecked();
     return c;
 }
 
@@ -318,7 +323,7 @@ bool SelectGroupVisits(const QString& caption, const QString& groupRows, int act
     dialog.addRows(ParseGroupRows(groupRows), ids, true);
     if (action == GroupAction::ReturnVisit)
         dialog.setNewPage(context);
-    dialog.ckDoPrint->setVisible(action == GroupAction::CheckIn && context.checkInPrinter);
+    dialog.showPrintChoice(action == GroupAction::CheckIn && context.checkInPrinter);
     const bool ok = dialog.exec() == QDialog::Accepted;
     CloseRecipientPicker();
     if (!ok)
@@ -347,34 +352,34 @@ TdlgGroup::TdlgGroup(int groupNumber, QWidget* parent)
 {
     setObjectName(QStringLiteral("dlgGroup"));
     setWindowTitle(QStringLiteral("Redigera grupp %1").arg(groupNumber));
-    btNewGroup = button("btNewGroup", QStringLiteral("Ny grupp"), this);
-    btNewVisit = button("btNewVisit", QStringLiteral("Lägg till"), this);
-    btDeleteVisit = button("btDeleteVisit", QStringLiteral("Ta bort"), this);
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(&model_);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->hide();
-    BitBtn1 = button("BitBtn1", QStringLiteral("Stäng"), this);
+    ui_.btNewGroup = button("btNewGroup", QStringLiteral("Ny grupp"), this);
+    ui_.btNewVisit = button("btNewVisit", QStringLiteral("Lägg till"), this);
+    ui_.btDeleteVisit = button("btDeleteVisit", QStringLiteral("Ta bort"), this);
+    ui_.DBGrid1 = new QTableView(this);
+    ui_.DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    ui_.DBGrid1->setModel(&model_);
+    ui_.DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui_.DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui_.DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui_.DBGrid1->verticalHeader()->hide();
+    ui_.BitBtn1 = button("BitBtn1", QStringLiteral("Stäng"), this);
     auto* tools = new QHBoxLayout;
-    tools->addWidget(btNewGroup);
-    tools->addWidget(btNewVisit);
-    tools->addWidget(btDeleteVisit);
+    tools->addWidget(ui_.btNewGroup);
+    tools->addWidget(ui_.btNewVisit);
+    tools->addWidget(ui_.btDeleteVisit);
     tools->addStretch();
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    bottom->addWidget(BitBtn1);
+    bottom->addWidget(ui_.BitBtn1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(tools);
-    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(ui_.DBGrid1, 1);
     layout->addLayout(bottom);
     resize(700, 360);
-    connect(btNewGroup, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btNewVisit, &QPushButton::clicked, this, &TdlgGroup::btNewVisitClick);
-    connect(btDeleteVisit, &QPushButton::clicked, this, &TdlgGroup::btDeleteVisitClick);
+    connect(ui_.btNewGroup, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btNewVisit, &QPushButton::clicked, this, &TdlgGroup::btNewVisitClick);
+    connect(ui_.btDeleteVisit, &QPushButton::clicked, this, &TdlgGroup::btDeleteVisitClick);
 }
 
 void TdlgGroup::load(qint64 currentVisitId)
@@ -390,14 +395,14 @@ void TdlgGroup::load(qint64 currentVisitId)
     const int field = query_.fieldIndex(QStringLiteral("ID_Visit"));
     for (int row = 0; field >= 0 && row < query_.rowCount(); ++row) {
         if (query_.valueAt(row, field).toLongLong() == currentVisitId)
-            DBGrid1->setCurrentIndex(model_.index(row, 0));
+            ui_.DBGrid1->setCurrentIndex(model_.index(row, 0));
     }
 }
 
 qint64 TdlgGroup::currentVisitId() const
 {
     const int field = query_.fieldIndex(QStringLiteral("ID_Visit"));
-    const QModelIndex index = DBGrid1->currentIndex();
+    const QModelIndex index = ui_.DBGrid1->currentIndex();
     return field >= 0 && index.isValid() ? query_.valueAt(index.row(), field).toLongLong() : 0;
 }
 
@@ -407,7 +412,7 @@ void TdlgGroup::btNewVisitClick()
         InfoBox(QStringLiteral("Lägg till i grupp finns inte i denna version"));
         return;
     }
-    const QModelIndex index = DBGrid1->currentIndex();
+    const QModelIndex index = ui_.DBGrid1->currentIndex();
     const int row = index.isValid() ? index.row() : 0;
     if (query_.rowCount() == 0)
         return;

@@ -34,27 +34,12 @@ class TdlgGroupAction : public CentredDialog {
     Q_OBJECT
 public:
     TdlgGroupAction(int action, bool withChecks, QWidget* parent = nullptr);
-    QTreeWidget* ListView1;
-    QPushButton* btCheckAll;
-    QPushButton* btUncheckAll;
-    QCheckBox* ckDoPrint;
-    QStackedWidget* nbTyp;
-    QLabel* laGiltFrom;
-    QLabel* laGiltTom;
-    QLabel* laCheckIn;
-    QLabel* laCheckUt;
-    QLineEdit* edMottag;
-    QPushButton* btMottag;
-    QComboBox* cbArende;
-    QComboBox* cbArea;
-    QLineEdit* edGiltFrom;
-    QLineEdit* edGiltTom;
-    QPushButton* btOK;
-    QPushButton* btCancel;
     QTimer* tiWaitFilter;
 
     void addRows(const QList<GroupRow>& rows, const QString& currentId, bool withRules);
     void setNewPage(const GroupActionContext& context);
+    // "Skriv ut" beside a check-in: shown only where a check-in printer is.
+    void showPrintChoice(bool shown);
     QString tickedIds() const;
     GroupChoices choices() const;
     void checkAll(bool on);
@@ -69,6 +54,31 @@ private:
     int action_;
     bool withChecks_;
     bool filling_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTreeWidget* ListView1 = nullptr;
+        QPushButton* btCheckAll = nullptr;
+        QPushButton* btUncheckAll = nullptr;
+        QCheckBox* ckDoPrint = nullptr;
+        QStackedWidget* nbTyp = nullptr;
+        QLabel* laGiltFrom = nullptr;
+        QLabel* laGiltTom = nullptr;
+        QLabel* laCheckIn = nullptr;
+        QLabel* laCheckUt = nullptr;
+        QLineEdit* edMottag = nullptr;
+        QPushButton* btMottag = nullptr;
+        QComboBox* cbArende = nullptr;
+        QComboBox* cbArea = nullptr;
+        QLineEdit* edGiltFrom = nullptr;
+        QLineEdit* edGiltTom = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 bool SelectGroupVisits(const QString& caption, const QString& groupRows, int action, int number, QString& ids,
@@ -85,11 +95,6 @@ class TdlgGroup : public CentredDialog {
     Q_OBJECT
 public:
     TdlgGroup(int groupNumber, QWidget* parent = nullptr);
-    QPushButton* btNewGroup;
-    QPushButton* btNewVisit;
-    QPushButton* btDeleteVisit;
-    QTableView* DBGrid1;
-    QPushButton* BitBtn1;
     Dataset& rows() { return query_; }
 
     void load(qint64 currentVisitId);
@@ -101,6 +106,19 @@ private:
     int group_;
     Dataset query_;
     DatasetModel model_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QPushButton* btNewGroup = nullptr;
+        QPushButton* btNewVisit = nullptr;
+        QPushButton* btDeleteVisit = nullptr;
+        QTableView* DBGrid1 = nullptr;
+        QPushButton* BitBtn1 = nullptr;
+    } ui_;
 };
 
 // True when closed with "Ny grupp".

@@ -62,18 +62,18 @@ TdlgPersonMatch::TdlgPersonMatch(QWidget* parent)
     setObjectName(QStringLiteral("dlgPersonMatch"));
     setWindowTitle(QStringLiteral("Besökare finns redan? Spara detta som."));
     auto* layout = new QVBoxLayout(this);
-    DBGrid1 = new QTableWidget(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->hide();
-    layout->addWidget(DBGrid1, 1);
+    ui_.DBGrid1 = new QTableWidget(this);
+    ui_.DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    ui_.DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui_.DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui_.DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui_.DBGrid1->verticalHeader()->hide();
+    layout->addWidget(ui_.DBGrid1, 1);
     auto* info = new QHBoxLayout;
-    paBesokare = new QWidget(this);
-    paBesokare->setObjectName(QStringLiteral("paBesokare"));
-    new QGridLayout(paBesokare);
-    info->addWidget(paBesokare, 1);
+    ui_.paBesokare = new QWidget(this);
+    ui_.paBesokare->setObjectName(QStringLiteral("paBesokare"));
+    new QGridLayout(ui_.paBesokare);
+    info->addWidget(ui_.paBesokare, 1);
     auto* recipient = new QWidget(this);
     recipient->setObjectName(QStringLiteral("Panel9"));
     auto* grid = new QGridLayout(recipient);
@@ -85,24 +85,24 @@ TdlgPersonMatch::TdlgPersonMatch(QWidget* parent)
         grid->addWidget(caption, row, 0);
         grid->addWidget(value, row, 1);
     };
-    addValue(QStringLiteral("enamn"), laMottagareEnamn, 1);
-    addValue(QStringLiteral("fnamn"), laMottagareFnamn, 2);
-    addValue(QStringLiteral("comdep"), laMottagareComDep, 3);
-    laMottagareID = new QLabel(recipient);
-    laMottagareID->setObjectName(QStringLiteral("laMottagareID"));
-    grid->addWidget(laMottagareID, 4, 1);
+    addValue(QStringLiteral("enamn"), ui_.laMottagareEnamn, 1);
+    addValue(QStringLiteral("fnamn"), ui_.laMottagareFnamn, 2);
+    addValue(QStringLiteral("comdep"), ui_.laMottagareComDep, 3);
+    ui_.laMottagareID = new QLabel(recipient);
+    ui_.laMottagareID->setObjectName(QStringLiteral("laMottagareID"));
+    grid->addWidget(ui_.laMottagareID, 4, 1);
     info->addWidget(recipient, 1);
     layout->addLayout(info);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("Spara som"), this));
-    cbResult = new QComboBox(this);
-    cbResult->setObjectName(QStringLiteral("cbResult"));
-    cbResult->addItem(QIcon(PropertyIcon(9)), QStringLiteral("Återbesök"));
-    cbResult->addItem(QIcon(PropertyIcon(0)), QStringLiteral("Ny besökare"));
-    bottom->addWidget(cbResult);
-    bottom->addLayout(OkCancelRow(this, btOK, btCancel), 1);
+    ui_.cbResult = new QComboBox(this);
+    ui_.cbResult->setObjectName(QStringLiteral("cbResult"));
+    ui_.cbResult->addItem(QIcon(PropertyIcon(9)), QStringLiteral("Återbesök"));
+    ui_.cbResult->addItem(QIcon(PropertyIcon(0)), QStringLiteral("Ny besökare"));
+    bottom->addWidget(ui_.cbResult);
+    bottom->addLayout(OkCancelRow(this, ui_.btOK, ui_.btCancel), 1);
     layout->addLayout(bottom);
-    connect(DBGrid1, &QTableWidget::currentCellChanged, this, [this](int row) { showVisitor(row); });
+    connect(ui_.DBGrid1, &QTableWidget::currentCellChanged, this, [this](int row) { showVisitor(row); });
     resize(640, 420);
 }
 
@@ -157,12 +157,12 @@ bool TdlgPersonMatch::load(const QString& visitorNumbers, const QStringList& ide
         }
         return QString();
     };
-    DBGrid1->setColumnCount(int(columns_.size()));
-    DBGrid1->setRowCount(int(rows_.size()));
+    ui_.DBGrid1->setColumnCount(int(columns_.size()));
+    ui_.DBGrid1->setRowCount(int(rows_.size()));
     QStringList headers;
     for (const QString& column : columns_)
         headers << (TextEquals(column, QStringLiteral("Status")) ? QStringLiteral(" ") : VisitFieldCaption(column));
-    DBGrid1->setHorizontalHeaderLabels(headers);
+    ui_.DBGrid1->setHorizontalHeaderLabels(headers);
     const QString now = IsoDateShortTime(Clock::now());
     for (int r = 0; r < rows_.size(); ++r) {
         for (int c = 0; c < columns_.size(); ++c) {
@@ -176,27 +176,27 @@ bool TdlgPersonMatch::load(const QString& visitorNumbers, const QStringList& ide
             } else {
                 item->setText(valueOf(r, columns_.at(c)));
             }
-            DBGrid1->setItem(r, c, item);
+            ui_.DBGrid1->setItem(r, c, item);
         }
         // Kept for the panels: the row's values by column name.
-        DBGrid1->item(r, 0)->setData(Qt::UserRole + 1, valueOf(r, QStringLiteral("id_person")));
-        DBGrid1->item(r, 0)->setData(Qt::UserRole + 2, valueOf(r, QStringLiteral("id_Mottag")));
+        ui_.DBGrid1->item(r, 0)->setData(Qt::UserRole + 1, valueOf(r, QStringLiteral("id_person")));
+        ui_.DBGrid1->item(r, 0)->setData(Qt::UserRole + 2, valueOf(r, QStringLiteral("id_Mottag")));
     }
-    DBGrid1->setColumnWidth(0, 20);
+    ui_.DBGrid1->setColumnWidth(0, 20);
     // The visitor panel: errand, identity fields, visitor number.
     panelFields_ = QStringList { QStringLiteral("Arende") };
     const QString identity = PersonIdentityFields(false);
     for (int i = 0; i < TabFieldCount(identity); ++i)
         panelFields_ << TabField(i, identity);
     panelFields_ << QStringLiteral("id");
-    auto* grid = static_cast<QGridLayout*>(paBesokare->layout());
-    grid->addWidget(new QLabel(QStringLiteral("Besökare"), paBesokare), 0, 0, 1, 2);
+    auto* grid = static_cast<QGridLayout*>(ui_.paBesokare->layout());
+    grid->addWidget(new QLabel(QStringLiteral("Besökare"), ui_.paBesokare), 0, 0, 1, 2);
     panelValues_.clear();
     int n = 1;
     for (const QString& field : panelFields_) {
-        auto* caption = new QLabel(VisitFieldCaption(field), paBesokare);
+        auto* caption = new QLabel(VisitFieldCaption(field), ui_.paBesokare);
         caption->setStyleSheet(QStringLiteral("color: grey;"));
-        auto* value = new QLabel(paBesokare);
+        auto* value = new QLabel(ui_.paBesokare);
         value->setProperty("field", field);
         grid->addWidget(caption, n, 0);
         grid->addWidget(value, n, 1);
@@ -207,11 +207,11 @@ bool TdlgPersonMatch::load(const QString& visitorNumbers, const QStringList& ide
     if (!rows_.isEmpty()) {
         const QString recipient = valueOf(0, QStringLiteral("id_Mottag"));
         const QString record = recipient.isEmpty() ? QString() : ReadRecipientRecord(recipient);
-        laMottagareID->setText(recipient);
-        laMottagareEnamn->setText(GetRecordValue(QStringLiteral("Enamn"), record));
-        laMottagareFnamn->setText(GetRecordValue(QStringLiteral("Fnamn"), record));
-        laMottagareComDep->setText(GetRecordValue(QStringLiteral("ComDep"), record));
-        DBGrid1->setCurrentCell(0, 0);
+        ui_.laMottagareID->setText(recipient);
+        ui_.laMottagareEnamn->setText(GetRecordValue(QStringLiteral("Enamn"), record));
+        ui_.laMottagareFnamn->setText(GetRecordValue(QStringLiteral("Fnamn"), record));
+        ui_.laMottagareComDep->setText(GetRecordValue(QStringLiteral("ComDep"), record));
+        ui_.DBGrid1->setCurrentCell(0, 0);
     }
     allColumns_ = all;
     showVisitor(0);
@@ -233,9 +233,19 @@ void TdlgPersonMatch::showVisitor(int row)
     }
 }
 
+bool TdlgPersonMatch::newVisitorChosen() const
+{
+    return ui_.cbResult->currentIndex() == 1;
+}
+
+QString TdlgPersonMatch::chosenPersonId() const
+{
+    return personIdOfRow(qMax(0, ui_.DBGrid1->currentRow()));
+}
+
 QString TdlgPersonMatch::personIdOfRow(int row) const
 {
-    const QTableWidgetItem* item = DBGrid1->item(row, 0);
+    const QTableWidgetItem* item = ui_.DBGrid1->item(row, 0);
     return item ? item->data(Qt::UserRole + 1).toString() : QString();
 }
 
@@ -258,9 +268,9 @@ int AskPersonMatch(const QString& visitorNumbers, int mode, const QStringList& i
     }
     if (dialog.exec() != QDialog::Accepted)
         return 2;
-    if (dialog.cbResult->currentIndex() == 1)
+    if (dialog.newVisitorChosen())
         return 1;
-    const QString person = dialog.personIdOfRow(qMax(0, dialog.DBGrid1->currentRow()));
+    const QString person = dialog.chosenPersonId();
     if (person.isEmpty())
         return 1;
     matched() = person;

@@ -27,20 +27,13 @@ class TdlgPersonMatch : public QDialog {
 public:
     explicit TdlgPersonMatch(QWidget* parent = nullptr);
 
-    QTableWidget* DBGrid1;
-    QLabel* laMottagareEnamn;
-    QLabel* laMottagareFnamn;
-    QLabel* laMottagareComDep;
-    QLabel* laMottagareID;
-    QWidget* paBesokare;
-    QComboBox* cbResult;
-    QPushButton* btOK;
-    QPushButton* btCancel;
-
     // Fills the grid with the Besokare rows of the visitor numbers; false
     // with the reason when they cannot be read.
     bool load(const QString& visitorNumbers, const QStringList& identityFields, QString* error);
     QString personIdOfRow(int row) const;
+    // The answer on OK: "Ny besökare", or the person of the row chosen.
+    bool newVisitorChosen() const;
+    QString chosenPersonId() const;
 
 private:
     void showVisitor(int row);
@@ -49,6 +42,23 @@ private:
     QStringList panelFields_;
     QList<QLabel*> panelValues_;
     QStringList allColumns_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTableWidget* DBGrid1 = nullptr;
+        QLabel* laMottagareEnamn = nullptr;
+        QLabel* laMottagareFnamn = nullptr;
+        QLabel* laMottagareComDep = nullptr;
+        QLabel* laMottagareID = nullptr;
+        QWidget* paBesokare = nullptr;
+        QComboBox* cbResult = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // 6 save as a return visit of MatchedPersonId(), 1 save as a new visitor,

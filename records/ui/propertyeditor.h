@@ -35,56 +35,6 @@ class TdlgProperty : public QDialog {
 public:
     explicit TdlgProperty(QWidget* parent = nullptr);
 
-    QListWidget* rgProperty;
-    QStackedWidget* pages;
-    QCheckBox* ckReq;
-    QLabel* laFormat;
-    QComboBox* cbFormat;
-    QCheckBox* ckUniqueData;
-    // 1 person number
-    QComboBox* cbPnrType;
-    QCheckBox* ckPnrNoSep;
-    QCheckBox* ckPnr12;
-    // 2 drop-down list
-    QTabWidget* tcCombo;
-    QRadioButton* rbCombo0;
-    QRadioButton* rbCombo1;
-    QRadioButton* rbCombo2;
-    QRadioButton* rbCombo3;
-    QStackedWidget* valuePages;
-    QPlainTextEdit* mCombo;
-    QMenu* pmCombo; // mCombo's popup menu
-    QTableWidget* sgComboAlias;
-    QPushButton* btAliasAdd;
-    QPushButton* btAliasDelete;
-    // 3 date
-    RadioGroup* rgDateType;
-    QLineEdit* eInterval;
-    QPushButton* ppDatePlus;
-    QPushButton* btDateFormat;
-    // 4 counter
-    QLineEdit* eCounter;
-    QPushButton* btHighNumber;
-    QCheckBox* ckCounterUnik;
-    QCheckBox* ckCounterFile;
-    QLineEdit* edCounterFile;
-    QPushButton* btCounterFile;
-    QCheckBox* ckCounterManuell;
-    // 5 multiple choice
-    QLineEdit* edRadio;
-    RadioGroup* rgRadio;
-    QPushButton* paRadio;
-    // 6 default text
-    QLineEdit* edDefault;
-    // 7 random number
-    QSpinBox* seRandom;
-    // 8 check box
-    QCheckBox* ckCheck;
-    QLineEdit* edChecked;
-    QLineEdit* edUnchecked;
-    QPushButton* btOK;
-    QPushButton* btCancel;
-
     // Loads the field, shows the dialog modally, stores and applies; true on OK.
     bool run(FieldPropertyContext& context, QLineEdit* edit);
 
@@ -116,4 +66,61 @@ private:
     bool aliasMarked_ = false;
     bool days_ = false;
     QString dateFormat_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QListWidget* rgProperty = nullptr;
+        QStackedWidget* pages = nullptr;
+        QCheckBox* ckReq = nullptr;
+        QLabel* laFormat = nullptr;
+        QComboBox* cbFormat = nullptr;
+        QCheckBox* ckUniqueData = nullptr;
+        // 1 person number
+        QComboBox* cbPnrType = nullptr;
+        QCheckBox* ckPnrNoSep = nullptr;
+        QCheckBox* ckPnr12 = nullptr;
+        // 2 drop-down list
+        QTabWidget* tcCombo = nullptr;
+        QRadioButton* rbCombo0 = nullptr;
+        QRadioButton* rbCombo1 = nullptr;
+        QRadioButton* rbCombo2 = nullptr;
+        QRadioButton* rbCombo3 = nullptr;
+        QStackedWidget* valuePages = nullptr;
+        QPlainTextEdit* mCombo = nullptr;
+        QMenu* pmCombo = nullptr; // mCombo's popup menu
+        QTableWidget* sgComboAlias = nullptr;
+        QPushButton* btAliasAdd = nullptr;
+        QPushButton* btAliasDelete = nullptr;
+        // 3 date
+        RadioGroup* rgDateType = nullptr;
+        QLineEdit* eInterval = nullptr;
+        QPushButton* ppDatePlus = nullptr;
+        QPushButton* btDateFormat = nullptr;
+        // 4 counter
+        QLineEdit* eCounter = nullptr;
+        QPushButton* btHighNumber = nullptr;
+        QCheckBox* ckCounterUnik = nullptr;
+        QCheckBox* ckCounterFile = nullptr;
+        QLineEdit* edCounterFile = nullptr;
+        QPushButton* btCounterFile = nullptr;
+        QCheckBox* ckCounterManuell = nullptr;
+        // 5 multiple choice
+        QLineEdit* edRadio = nullptr;
+        RadioGroup* rgRadio = nullptr;
+        QPushButton* paRadio = nullptr;
+        // 6 default text
+        QLineEdit* edDefault = nullptr;
+        // 7 random number
+        QSpinBox* seRandom = nullptr;
+        // 8 check box
+        QCheckBox* ckCheck = nullptr;
+        QLineEdit* edChecked = nullptr;
+        QLineEdit* edUnchecked = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };

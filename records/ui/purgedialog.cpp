@@ -28,58 +28,58 @@ TdlgDelDate::TdlgDelDate(QWidget* parent)
 {
     setObjectName(QStringLiteral("dlgDelDate"));
     setWindowTitle(QStringLiteral("Ta bort utcheckade besök"));
-    edDate = new QLineEdit(this);
-    edDate->setObjectName(QStringLiteral("edDate"));
+    ui_.edDate = new QLineEdit(this);
+    ui_.edDate->setObjectName(QStringLiteral("edDate"));
     // Five years back, same month and day (29 February becomes the 28th).
-    edDate->setText(Clock::currentDateTime().date().addYears(-5).toString(QStringLiteral("yyyy-MM-dd")));
-    btDate = new QPushButton(QStringLiteral("..."), this);
-    btDate->setObjectName(QStringLiteral("btDate"));
-    btDate->setFixedWidth(btDate->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
+    ui_.edDate->setText(Clock::currentDateTime().date().addYears(-5).toString(QStringLiteral("yyyy-MM-dd")));
+    ui_.btDate = new QPushButton(QStringLiteral("..."), this);
+    ui_.btDate->setObjectName(QStringLiteral("btDate"));
+    ui_.btDate->setFixedWidth(ui_.btDate->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
     auto* group = new QGroupBox(QStringLiteral("Tabeller"), this);
     group->setObjectName(QStringLiteral("gbTables"));
-    cbArchive = new QCheckBox(QStringLiteral("Arkiv"), group);
-    cbArchive->setObjectName(QStringLiteral("cbArchive"));
-    cbArchive->setChecked(true);
-    cbActive = new QCheckBox(QStringLiteral("Aktiva"), group);
-    cbActive->setObjectName(QStringLiteral("cbActive"));
-    cbEarlier = new QCheckBox(QStringLiteral("Tidigare besök"), group);
-    cbEarlier->setObjectName(QStringLiteral("cbEarlier"));
+    ui_.cbArchive = new QCheckBox(QStringLiteral("Arkiv"), group);
+    ui_.cbArchive->setObjectName(QStringLiteral("cbArchive"));
+    ui_.cbArchive->setChecked(true);
+    ui_.cbActive = new QCheckBox(QStringLiteral("Aktiva"), group);
+    ui_.cbActive->setObjectName(QStringLiteral("cbActive"));
+    ui_.cbEarlier = new QCheckBox(QStringLiteral("Tidigare besök"), group);
+    ui_.cbEarlier->setObjectName(QStringLiteral("cbEarlier"));
     auto* tables = new QVBoxLayout(group);
-    tables->addWidget(cbArchive);
-    tables->addWidget(cbActive);
-    tables->addWidget(cbEarlier);
+    tables->addWidget(ui_.cbArchive);
+    tables->addWidget(ui_.cbActive);
+    tables->addWidget(ui_.cbEarlier);
 
     auto* dateRow = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("Äldre än"), this);
-    label->setBuddy(edDate);
+    label->setBuddy(ui_.edDate);
     dateRow->addWidget(label);
-    dateRow->addWidget(edDate, 1);
-    dateRow->addWidget(btDate);
+    dateRow->addWidget(ui_.edDate, 1);
+    dateRow->addWidget(ui_.btDate);
     QPushButton* ok = nullptr;
     QPushButton* cancel = nullptr;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(dateRow);
     layout->addWidget(group);
     layout->addLayout(OkCancelRow(this, ok, cancel));
-    connect(btDate, &QPushButton::clicked, this, &TdlgDelDate::pickDate);
+    connect(ui_.btDate, &QPushButton::clicked, this, &TdlgDelDate::pickDate);
     TranslateForm(this);
 }
 
 void TdlgDelDate::pickDate()
 {
-    const int picked = PickDateTime(NormalizeDateSeparators(edDate->text()));
+    const int picked = PickDateTime(NormalizeDateSeparators(ui_.edDate->text()));
     if (picked == 0)
         return;
     QString text = IsoDate(PickedDate());
     if (picked == 2)
         text += QLatin1Char(' ') + FormatDelphiDateTime(LocaleSettings::current().shortTimeFormat, PickedDateTime());
-    edDate->setText(text);
+    ui_.edDate->setText(text);
 }
 
 QString TdlgDelDate::answer() const
 {
     auto flag = [](const QCheckBox* box) { return box->isChecked() ? QLatin1Char('1') : QLatin1Char('0'); };
-    return QString(flag(cbEarlier)) + flag(cbArchive) + flag(cbActive) + QLatin1Char(':') + edDate->text();
+    return QString(flag(ui_.cbEarlier)) + flag(ui_.cbArchive) + flag(ui_.cbActive) + QLatin1Char(':') + ui_.edDate->text();
 }
 
 QString AskPurgeDate()

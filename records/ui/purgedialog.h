@@ -15,13 +15,20 @@ public:
     // Three flags (earlier visits, archive, active), ":" and the date text.
     QString answer() const;
 
-    QLineEdit* edDate = nullptr;
-    QPushButton* btDate = nullptr;
-    QCheckBox* cbArchive = nullptr;
-    QCheckBox* cbActive = nullptr;
-    QCheckBox* cbEarlier = nullptr;
-
     void pickDate();
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLineEdit* edDate = nullptr;
+        QPushButton* btDate = nullptr;
+        QCheckBox* cbArchive = nullptr;
+        QCheckBox* cbActive = nullptr;
+        QCheckBox* cbEarlier = nullptr;
+    } ui_;
 };
 
 // Runs the dialog; the answer, or empty when cancelled.

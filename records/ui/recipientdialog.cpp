@@ -122,142 +122,142 @@ TdlgEditMottagare::TdlgEditMottagare(QWidget* parent)
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
-    Label1 = label("Label1", QStringLiteral("Efternamn"), this);
-    Label2 = label("Label2", QStringLiteral("Förnamn"), this);
-    Label3 = label("Label3", QStringLiteral("Företag/Avdelning"), this);
-    Label4 = label("Label4", QStringLiteral("Telefonnr"), this);
-    Label5 = label("Label5", QStringLiteral("Extra"), this);
-    Label6 = label("Label6", QStringLiteral("Extra2"), this);
-    edEnamn = edit("edEnamn", this);
-    edFnamn = edit("edFnamn", this);
-    cbForetag = new QComboBox(this);
-    cbForetag->setObjectName(QStringLiteral("cbForetag"));
-    cbForetag->setEditable(true);
-    cbForetag->setInsertPolicy(QComboBox::NoInsert);
-    cbForetag->addItems(CompanyList());
-    cbForetag->setEditText(QString());
-    edTele = edit("edTele", this);
-    edExtra = edit("edExtra", this);
-    edExtra2 = edit("edExtra2", this);
-    edMottagarID = edit("edMottagarID", this);
-    btMottagarID = new QPushButton(QStringLiteral("Ändra"), this);
-    btMottagarID->setObjectName(QStringLiteral("btMottagarID"));
-    edMotPassVer = edit("edMotPassVer", this);
-    SpeedButton1 = new QPushButton(QStringLiteral("Skapa nytt tillfälligt lösenord"), this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    edMotEmail = edit("edMotEmail", this);
-    btEditEmail = new QPushButton(QStringLiteral("Epostinställningar"), this);
-    btEditEmail->setObjectName(QStringLiteral("btEditEmail"));
-    btEditEmail->setEnabled(!RecipientMailSettingsAllowed || RecipientMailSettingsAllowed());
-    ckWantsEmail = new QCheckBox(QStringLiteral("Skicka epost när besökare checkas in"), this);
-    ckWantsEmail->setObjectName(QStringLiteral("ckWantsEmail"));
+    ui_.Label1 = label("Label1", QStringLiteral("Efternamn"), this);
+    ui_.Label2 = label("Label2", QStringLiteral("Förnamn"), this);
+    ui_.Label3 = label("Label3", QStringLiteral("Företag/Avdelning"), this);
+    ui_.Label4 = label("Label4", QStringLiteral("Telefonnr"), this);
+    ui_.Label5 = label("Label5", QStringLiteral("Extra"), this);
+    ui_.Label6 = label("Label6", QStringLiteral("Extra2"), this);
+    ui_.edEnamn = edit("edEnamn", this);
+    ui_.edFnamn = edit("edFnamn", this);
+    ui_.cbForetag = new QComboBox(this);
+    ui_.cbForetag->setObjectName(QStringLiteral("cbForetag"));
+    ui_.cbForetag->setEditable(true);
+    ui_.cbForetag->setInsertPolicy(QComboBox::NoInsert);
+    ui_.cbForetag->addItems(CompanyList());
+    ui_.cbForetag->setEditText(QString());
+    ui_.edTele = edit("edTele", this);
+    ui_.edExtra = edit("edExtra", this);
+    ui_.edExtra2 = edit("edExtra2", this);
+    ui_.edMottagarID = edit("edMottagarID", this);
+    ui_.btMottagarID = new QPushButton(QStringLiteral("Ändra"), this);
+    ui_.btMottagarID->setObjectName(QStringLiteral("btMottagarID"));
+    ui_.edMotPassVer = edit("edMotPassVer", this);
+    ui_.SpeedButton1 = new QPushButton(QStringLiteral("Skapa nytt tillfälligt lösenord"), this);
+    ui_.SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    ui_.edMotEmail = edit("edMotEmail", this);
+    ui_.btEditEmail = new QPushButton(QStringLiteral("Epostinställningar"), this);
+    ui_.btEditEmail->setObjectName(QStringLiteral("btEditEmail"));
+    ui_.btEditEmail->setEnabled(!RecipientMailSettingsAllowed || RecipientMailSettingsAllowed());
+    ui_.ckWantsEmail = new QCheckBox(QStringLiteral("Skicka epost när besökare checkas in"), this);
+    ui_.ckWantsEmail->setObjectName(QStringLiteral("ckWantsEmail"));
 
     auto* fields = new QGridLayout;
     int row = 0;
-    for (auto [l, w] : { std::pair<QLabel*, QWidget*> { Label1, edEnamn }, { Label2, edFnamn }, { Label3, cbForetag },
-             { Label4, edTele }, { Label5, edExtra }, { Label6, edExtra2 } }) {
+    for (auto [l, w] : { std::pair<QLabel*, QWidget*> { ui_.Label1, ui_.edEnamn }, { ui_.Label2, ui_.edFnamn }, { ui_.Label3, ui_.cbForetag },
+             { ui_.Label4, ui_.edTele }, { ui_.Label5, ui_.edExtra }, { ui_.Label6, ui_.edExtra2 } }) {
         fields->addWidget(l, row, 0);
         fields->addWidget(w, row++, 1, 1, 2);
     }
     fields->addWidget(label("Label11", QStringLiteral("Mottagar-ID"), this), row, 0);
-    fields->addWidget(edMottagarID, row, 1);
-    fields->addWidget(btMottagarID, row++, 2);
+    fields->addWidget(ui_.edMottagarID, row, 1);
+    fields->addWidget(ui_.btMottagarID, row++, 2);
     fields->addWidget(label("Label9", QStringLiteral("Lösenord för webbokning"), this), row, 0);
-    fields->addWidget(edMotPassVer, row, 1);
-    fields->addWidget(SpeedButton1, row++, 2);
+    fields->addWidget(ui_.edMotPassVer, row, 1);
+    fields->addWidget(ui_.SpeedButton1, row++, 2);
     fields->addWidget(label("Label10", QStringLiteral("Epost"), this), row, 0);
-    fields->addWidget(edMotEmail, row, 1);
-    fields->addWidget(btEditEmail, row++, 2);
-    fields->addWidget(ckWantsEmail, row++, 1, 1, 2);
+    fields->addWidget(ui_.edMotEmail, row, 1);
+    fields->addWidget(ui_.btEditEmail, row++, 2);
+    fields->addWidget(ui_.ckWantsEmail, row++, 1, 1, 2);
     fields->setColumnStretch(1, 1);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    ui_.PageControl1 = new QTabWidget(this);
+    ui_.PageControl1->setObjectName(QStringLiteral("PageControl1"));
     auto* notesPage = new QWidget;
     notesPage->setObjectName(QStringLiteral("tsAnt"));
-    Memo1 = new QPlainTextEdit(notesPage);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
+    ui_.Memo1 = new QPlainTextEdit(notesPage);
+    ui_.Memo1->setObjectName(QStringLiteral("Memo1"));
     auto* notesLayout = new QVBoxLayout(notesPage);
     notesLayout->addWidget(label("Label7", QStringLiteral("Anteckning"), notesPage));
-    notesLayout->addWidget(Memo1);
-    PageControl1->addTab(notesPage, QStringLiteral("Ant."));
+    notesLayout->addWidget(ui_.Memo1);
+    ui_.PageControl1->addTab(notesPage, QStringLiteral("Ant."));
     auto* photoPage = new QWidget;
     photoPage->setObjectName(QStringLiteral("tsPhoto"));
-    ImFoto = label("ImFoto", QString(), photoPage);
-    ImFoto->setMinimumSize(120, 120);
-    ImFoto->setAlignment(Qt::AlignCenter);
-    btImport = new QPushButton(QStringLiteral("Importera"), photoPage);
-    btImport->setObjectName(QStringLiteral("btImport"));
-    btImport->setToolTip(QStringLiteral("Importera bild"));
-    pmImage = new QMenu(ImFoto);
-    pmImage->setObjectName(QStringLiteral("pmImage"));
-    Justerabild1 = pmImage->addAction(QStringLiteral("Justera bild..."));
+    ui_.ImFoto = label("ImFoto", QString(), photoPage);
+    ui_.ImFoto->setMinimumSize(120, 120);
+    ui_.ImFoto->setAlignment(Qt::AlignCenter);
+    ui_.btImport = new QPushButton(QStringLiteral("Importera"), photoPage);
+    ui_.btImport->setObjectName(QStringLiteral("btImport"));
+    ui_.btImport->setToolTip(QStringLiteral("Importera bild"));
+    ui_.pmImage = new QMenu(ui_.ImFoto);
+    ui_.pmImage->setObjectName(QStringLiteral("pmImage"));
+    Justerabild1 = ui_.pmImage->addAction(QStringLiteral("Justera bild..."));
     Justerabild1->setObjectName(QStringLiteral("Justerabild1"));
-    ImFoto->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ImFoto, &QWidget::customContextMenuRequested, this,
-        [this](const QPoint& at) { pmImage->exec(ImFoto->mapToGlobal(at)); });
+    ui_.ImFoto->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui_.ImFoto, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& at) { ui_.pmImage->exec(ui_.ImFoto->mapToGlobal(at)); });
     connect(Justerabild1, &QAction::triggered, this, &TdlgEditMottagare::Justerabild1Click);
-    ImFoto->installEventFilter(this);
+    ui_.ImFoto->installEventFilter(this);
     auto* photoLayout = new QHBoxLayout(photoPage);
-    photoLayout->addWidget(ImFoto, 1);
-    photoLayout->addWidget(btImport, 0, Qt::AlignTop);
-    PageControl1->addTab(photoPage, QStringLiteral("Foto"));
+    photoLayout->addWidget(ui_.ImFoto, 1);
+    photoLayout->addWidget(ui_.btImport, 0, Qt::AlignTop);
+    ui_.PageControl1->addTab(photoPage, QStringLiteral("Foto"));
     auto* areaPage = new QWidget;
     areaPage->setObjectName(QStringLiteral("tsArea"));
-    clbArea = new QListWidget(areaPage);
-    clbArea->setObjectName(QStringLiteral("clbArea"));
+    ui_.clbArea = new QListWidget(areaPage);
+    ui_.clbArea->setObjectName(QStringLiteral("clbArea"));
     auto* areaLayout = new QVBoxLayout(areaPage);
     areaLayout->addWidget(label("Label12", QStringLiteral("Ansvarsområden"), areaPage));
-    areaLayout->addWidget(clbArea);
-    PageControl1->addTab(areaPage, QStringLiteral("Områden"));
+    areaLayout->addWidget(ui_.clbArea);
+    ui_.PageControl1->addTab(areaPage, QStringLiteral("Områden"));
 
-    btOK = new QPushButton(QStringLiteral("OK"), this);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
+    ui_.btOK = new QPushButton(QStringLiteral("OK"), this);
+    ui_.btOK->setObjectName(QStringLiteral("btOK"));
+    ui_.btOK->setDefault(true);
+    ui_.btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    ui_.btCancel->setObjectName(QStringLiteral("btCancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
+    buttons->addWidget(ui_.btOK);
+    buttons->addWidget(ui_.btCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
-    Panel2 = new QWidget(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
+    ui_.Panel2 = new QWidget(this);
+    ui_.Panel2->setObjectName(QStringLiteral("Panel2"));
     fields->setContentsMargins(0, 0, 0, 0);
-    Panel2->setLayout(fields);
-    layout->addWidget(Panel2);
-    layout->addWidget(PageControl1, 1);
+    ui_.Panel2->setLayout(fields);
+    layout->addWidget(ui_.Panel2);
+    layout->addWidget(ui_.PageControl1, 1);
     layout->addLayout(buttons);
     resize(470, 560);
 
     // The legacy field numbers key the fields of "Mottagare properties.cfg".
-    const std::pair<QObject*, int> tags[] = { { edEnamn, 1 }, { edFnamn, 2 }, { cbForetag, 3 }, { edTele, 4 },
-        { edExtra, 5 }, { edExtra2, 6 }, { edMottagarID, 1 } };
+    const std::pair<QObject*, int> tags[] = { { ui_.edEnamn, 1 }, { ui_.edFnamn, 2 }, { ui_.cbForetag, 3 }, { ui_.edTele, 4 },
+        { ui_.edExtra, 5 }, { ui_.edExtra2, 6 }, { ui_.edMottagarID, 1 } };
     for (const auto& [control, tag] : tags)
         SetControlTag(control, tag);
-    connect(Memo1, &QPlainTextEdit::textChanged, this, &TdlgEditMottagare::updateNotesIcon);
+    connect(ui_.Memo1, &QPlainTextEdit::textChanged, this, &TdlgEditMottagare::updateNotesIcon);
     updateNotesIcon();
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btMottagarID, &QPushButton::clicked, this, [this] {
-        edMottagarID->setEnabled(true);
-        UpdateEnabledColor(edMottagarID);
-        btMottagarID->setEnabled(false);
-        edMottagarID->setFocus();
+    connect(ui_.btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btMottagarID, &QPushButton::clicked, this, [this] {
+        ui_.edMottagarID->setEnabled(true);
+        UpdateEnabledColor(ui_.edMottagarID);
+        ui_.btMottagarID->setEnabled(false);
+        ui_.edMottagarID->setFocus();
     });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { edMotPassVer->setText(RandomTempPassword()); });
-    connect(btImport, &QPushButton::clicked, this, &TdlgEditMottagare::btImportClick);
-    connect(btEditEmail, &QPushButton::clicked, this, [] {
+    connect(ui_.SpeedButton1, &QPushButton::clicked, this, [this] { ui_.edMotPassVer->setText(RandomTempPassword()); });
+    connect(ui_.btImport, &QPushButton::clicked, this, &TdlgEditMottagare::btImportClick);
+    connect(ui_.btEditEmail, &QPushButton::clicked, this, [] {
         if (RecipientMailSettings)
             RecipientMailSettings();
         else
             InfoBox(QStringLiteral("Epostinställningar finns inte i denna version"));
     });
-    pmEdits = new QMenu(this);
-    pmEdits->setObjectName(QStringLiteral("pmEdits"));
-    for (QWidget* control : std::initializer_list<QWidget*> { edEnamn, edFnamn, cbForetag, edTele, edExtra, edExtra2, edMottagarID }) {
-        QWidget* target = control == cbForetag ? static_cast<QWidget*>(cbForetag->lineEdit()) : control;
+    ui_.pmEdits = new QMenu(this);
+    ui_.pmEdits->setObjectName(QStringLiteral("pmEdits"));
+    for (QWidget* control : std::initializer_list<QWidget*> { ui_.edEnamn, ui_.edFnamn, ui_.cbForetag, ui_.edTele, ui_.edExtra, ui_.edExtra2, ui_.edMottagarID }) {
+        QWidget* target = control == ui_.cbForetag ? static_cast<QWidget*>(ui_.cbForetag->lineEdit()) : control;
         target->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(target, &QWidget::customContextMenuRequested, this,
             [this, control](const QPoint& at) { showEditMenu(control, at); });
@@ -273,7 +273,7 @@ TdlgEditMottagare::~TdlgEditMottagare()
 void TdlgEditMottagare::openProperties(bool newRecord)
 {
     properties_ = std::make_unique<FieldPropertyContext>(this);
-    properties_->open(AppFolder() + QStringLiteral("Mottagare properties.cfg"), { Panel2 });
+    properties_->open(AppFolder() + QStringLiteral("Mottagare properties.cfg"), { ui_.Panel2 });
     properties_->applyAll();
     if (newRecord)
         properties_->applyNewRecordDefaults();
@@ -289,27 +289,27 @@ void TdlgEditMottagare::closeProperties()
 
 void TdlgEditMottagare::showEditMenu(QWidget* control, const QPoint& at)
 {
-    QLineEdit* line = control == cbForetag ? cbForetag->lineEdit() : qobject_cast<QLineEdit*>(control);
+    QLineEdit* line = control == ui_.cbForetag ? ui_.cbForetag->lineEdit() : qobject_cast<QLineEdit*>(control);
     if (!line)
         return;
-    pmEdits->clear();
-    pmEdits->addAction(QStringLiteral("&Ångra"), line, &QLineEdit::undo);
-    pmEdits->addAction(QStringLiteral("&Klipp ut"), line, &QLineEdit::cut);
-    pmEdits->addAction(QStringLiteral("K&opiera"), line, &QLineEdit::copy);
-    pmEdits->addAction(QStringLiteral("K&listra in"), line, &QLineEdit::paste);
-    pmEdits->addAction(QStringLiteral("&Ta bort"), line, &QLineEdit::clear);
-    pmEdits->addAction(QStringLiteral("&Markera alla"), line, &QLineEdit::selectAll);
-    pmEdits->addSeparator();
-    pmEdits->addAction(QStringLiteral("Egenskaper"), this, [this, control] {
+    ui_.pmEdits->clear();
+    ui_.pmEdits->addAction(QStringLiteral("&Ångra"), line, &QLineEdit::undo);
+    ui_.pmEdits->addAction(QStringLiteral("&Klipp ut"), line, &QLineEdit::cut);
+    ui_.pmEdits->addAction(QStringLiteral("K&opiera"), line, &QLineEdit::copy);
+    ui_.pmEdits->addAction(QStringLiteral("K&listra in"), line, &QLineEdit::paste);
+    ui_.pmEdits->addAction(QStringLiteral("&Ta bort"), line, &QLineEdit::clear);
+    ui_.pmEdits->addAction(QStringLiteral("&Markera alla"), line, &QLineEdit::selectAll);
+    ui_.pmEdits->addSeparator();
+    ui_.pmEdits->addAction(QStringLiteral("Egenskaper"), this, [this, control] {
         if (properties_)
             properties_->editFieldProperty(control);
     });
-    pmEdits->exec(line->mapToGlobal(at));
+    ui_.pmEdits->exec(line->mapToGlobal(at));
 }
 
 bool TdlgEditMottagare::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ImFoto && event->type() == QEvent::MouseButtonDblClick
+    if (watched == ui_.ImFoto && event->type() == QEvent::MouseButtonDblClick
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         Justerabild1Click();
         return true;
@@ -319,14 +319,14 @@ bool TdlgEditMottagare::eventFilter(QObject* watched, QEvent* event)
 
 void TdlgEditMottagare::updateNotesIcon()
 {
-    PageControl1->setTabIcon(PageControl1->indexOf(Memo1->parentWidget()),
+    ui_.PageControl1->setTabIcon(ui_.PageControl1->indexOf(ui_.Memo1->parentWidget()),
         RecipientPageIconOf(
-            Memo1->toPlainText().isEmpty() ? RecipientPageIcon::EmptyNote : RecipientPageIcon::NotePresent));
+            ui_.Memo1->toPlainText().isEmpty() ? RecipientPageIcon::EmptyNote : RecipientPageIcon::NotePresent));
 }
 
 void TdlgEditMottagare::setCaptions(const QString& captions)
 {
-    QLabel* labels[] = { Label1, Label2, Label3, Label4, Label5, Label6 };
+    QLabel* labels[] = { ui_.Label1, ui_.Label2, ui_.Label3, ui_.Label4, ui_.Label5, ui_.Label6 };
     for (int i = 0; i < 6; ++i) {
         const QString caption = TabField(i, captions);
         if (!caption.isEmpty())
@@ -336,21 +336,21 @@ void TdlgEditMottagare::setCaptions(const QString& captions)
 
 void TdlgEditMottagare::setIdEditable(bool editable)
 {
-    edMottagarID->setEnabled(editable);
-    UpdateEnabledColor(edMottagarID);
-    btMottagarID->setEnabled(!editable && RecipientIdEditable);
+    ui_.edMottagarID->setEnabled(editable);
+    UpdateEnabledColor(ui_.edMottagarID);
+    ui_.btMottagarID->setEnabled(!editable && RecipientIdEditable);
 }
 
 void TdlgEditMottagare::fillAreas(const QString& areaList, const QString& tickedIds)
 {
-    clbArea->clear();
+    ui_.clbArea->clear();
     const QStringList ticked = tickedIds.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
     for (const bool first : { true, false }) {
         for (int i = 0; i < TabFieldCount(areaList); ++i) {
             const QString id = RecordValueAt(i, areaList);
             if (ticked.contains(id) != first)
                 continue;
-            auto* item = new QListWidgetItem(RecordKeyAt(i, areaList), clbArea);
+            auto* item = new QListWidgetItem(RecordKeyAt(i, areaList), ui_.clbArea);
             item->setData(Qt::UserRole, id);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(first ? Qt::Checked : Qt::Unchecked);
@@ -361,9 +361,9 @@ void TdlgEditMottagare::fillAreas(const QString& areaList, const QString& ticked
 QString TdlgEditMottagare::tickedAreas() const
 {
     QStringList ids;
-    for (int i = 0; i < clbArea->count(); ++i) {
-        if (clbArea->item(i)->checkState() == Qt::Checked)
-            ids.append(clbArea->item(i)->data(Qt::UserRole).toString());
+    for (int i = 0; i < ui_.clbArea->count(); ++i) {
+        if (ui_.clbArea->item(i)->checkState() == Qt::Checked)
+            ids.append(ui_.clbArea->item(i)->data(Qt::UserRole).toString());
     }
     return ids.isEmpty() ? QString() : ids.join(QLatin1Char('\t')) + QLatin1Char('\t');
 }
@@ -371,9 +371,9 @@ QString TdlgEditMottagare::tickedAreas() const
 void TdlgEditMottagare::setPhoto(const QImage& picture)
 {
     photo_ = picture;
-    PageControl1->setTabIcon(PageControl1->indexOf(ImFoto->parentWidget()),
+    ui_.PageControl1->setTabIcon(ui_.PageControl1->indexOf(ui_.ImFoto->parentWidget()),
         picture.isNull() ? QIcon() : RecipientPageIconOf(RecipientPageIcon::PhotoPresent));
-    ImFoto->setPixmap(QPixmap::fromImage(picture.scaled(ImFoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    ui_.ImFoto->setPixmap(QPixmap::fromImage(picture.scaled(ui_.ImFoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TdlgEditMottagare::btImportClick()
@@ -400,32 +400,62 @@ void TdlgEditMottagare::Justerabild1Click()
     photoChanged_ = true;
 }
 
+void TdlgEditMottagare::setRecipientId(const QString& id)
+{
+    ui_.edMottagarID->setText(id);
+}
+
+void TdlgEditMottagare::setFields(const RecipientFields& fields, const QString& note)
+{
+    ui_.edMottagarID->setText(fields.id);
+    ui_.edEnamn->setText(fields.enamn);
+    ui_.edFnamn->setText(fields.fnamn);
+    ui_.edTele->setText(fields.telefon);
+    ui_.cbForetag->setEditText(fields.comdep);
+    ui_.edExtra->setText(fields.extra);
+    ui_.edExtra2->setText(fields.extra2);
+    ui_.Memo1->setPlainText(note);
+    ui_.edMotPassVer->setText(ShownWebPassword(fields.passVer));
+    ui_.edMotEmail->setText(fields.email);
+    ui_.ckWantsEmail->setChecked(fields.wantsEmail == QLatin1String("1"));
+}
+
+RecipientFields TdlgEditMottagare::fields(const QString& passVer) const
+{
+    RecipientFields f;
+    f.id = ui_.edMottagarID->text();
+    f.enamn = ui_.edEnamn->text();
+    f.fnamn = ui_.edFnamn->text();
+    f.comdep = ui_.cbForetag->currentText();
+    f.telefon = ui_.edTele->text();
+    f.extra = ui_.edExtra->text();
+    f.extra2 = ui_.edExtra2->text();
+    f.passVer = passVer;
+    f.email = ui_.edMotEmail->text();
+    f.wantsEmail = ui_.ckWantsEmail->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    f.note = ui_.Memo1->toPlainText();
+    return f;
+}
+
+QString TdlgEditMottagare::typedWebPassword() const
+{
+    return ui_.edMotPassVer->text();
+}
+
+void TdlgEditMottagare::showAreaPage(bool shown)
+{
+    ui_.PageControl1->setTabVisible(2, shown);
+}
+
 namespace {
 
 void showAreas(TdlgEditMottagare& dialog, const QString& recipientId)
 {
     RecipientAreaHooks& areas = RecipientAreas::hooks();
     const bool inUse = areas.areasInUse();
-    dialog.PageControl1->setTabVisible(2, inUse);
+    dialog.showAreaPage(inUse);
     if (inUse)
         dialog.fillAreas(areas.areaList(), recipientId.isEmpty() ? QString() : areas.recipientAreas(recipientId));
-}
-
-RecipientFields fieldsOf(const TdlgEditMottagare& d, const QString& passVer)
-{
-    RecipientFields f;
-    f.id = d.edMottagarID->text();
-    f.enamn = d.edEnamn->text();
-    f.fnamn = d.edFnamn->text();
-    f.comdep = d.cbForetag->currentText();
-    f.telefon = d.edTele->text();
-    f.extra = d.edExtra->text();
-    f.extra2 = d.edExtra2->text();
-    f.passVer = passVer;
-    f.email = d.edMotEmail->text();
-    f.wantsEmail = d.ckWantsEmail->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    f.note = d.Memo1->toPlainText();
-    return f;
 }
 
 } // namespace
@@ -442,7 +472,7 @@ QString NewRecipient(const QString& id, const QString& captions, bool stayOnTop,
         dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dialog.setCaptions(captions);
     dialog.setWindowTitle(QStringLiteral("Ny Mottagare"));
-    dialog.edMottagarID->setText(id);
+    dialog.setRecipientId(id);
     dialog.setIdEditable(id.isEmpty());
     dialog.openProperties(true);
     showAreas(dialog, QString());
@@ -450,7 +480,7 @@ QString NewRecipient(const QString& id, const QString& captions, bool stayOnTop,
     dialog.closeProperties();
     if (!accepted)
         return QString();
-    const RecipientFields fields = fieldsOf(dialog, dialog.edMotPassVer->text());
+    const RecipientFields fields = dialog.fields(dialog.typedWebPassword());
     if (dialog.photoChanged() && newPhotoFile)
         *newPhotoFile = saveNewPhoto(dialog.photo());
     const QString ticked = dialog.tickedAreas();
@@ -476,25 +506,15 @@ QString EditRecipient(const RecipientFields& fields, const QString& note, const 
     }
     dialog.setCaptions(captions);
     dialog.setWindowTitle(QStringLiteral("Ändra Mottagare"));
-    dialog.edMottagarID->setText(fields.id);
+    dialog.setFields(fields, note);
     dialog.setIdEditable(false);
-    dialog.edEnamn->setText(fields.enamn);
-    dialog.edFnamn->setText(fields.fnamn);
-    dialog.edTele->setText(fields.telefon);
-    dialog.cbForetag->setEditText(fields.comdep);
-    dialog.edExtra->setText(fields.extra);
-    dialog.edExtra2->setText(fields.extra2);
-    dialog.Memo1->setPlainText(note);
-    dialog.edMotPassVer->setText(ShownWebPassword(fields.passVer));
-    dialog.edMotEmail->setText(fields.email);
-    dialog.ckWantsEmail->setChecked(fields.wantsEmail == QLatin1String("1"));
     dialog.openProperties(false);
     showAreas(dialog, fields.id);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     dialog.closeProperties();
     if (!accepted)
         return QString();
-    const RecipientFields edited = fieldsOf(dialog, WebPasswordOnOk(fields.passVer, dialog.edMotPassVer->text()));
+    const RecipientFields edited = dialog.fields(WebPasswordOnOk(fields.passVer, dialog.typedWebPassword()));
     if (dialog.photoChanged() && !photoFile.isEmpty()) {
         QDir().mkpath(ResolvePath(RecipientPhotoFolder()));
         dialog.photo().save(ResolvePath(photoFile), "JPG", 70);

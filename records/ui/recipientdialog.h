@@ -45,39 +45,17 @@ public:
     explicit TdlgEditMottagare(QWidget* parent = nullptr);
     ~TdlgEditMottagare() override;
 
-    QWidget* Panel2;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label4;
-    QLabel* Label5;
-    QLabel* Label6;
-    QLineEdit* edEnamn;
-    QLineEdit* edFnamn;
-    QComboBox* cbForetag;
-    QLineEdit* edTele;
-    QLineEdit* edExtra;
-    QLineEdit* edExtra2;
-    QLineEdit* edMottagarID;
-    QPushButton* btMottagarID;
-    QLineEdit* edMotPassVer;
-    QPushButton* SpeedButton1;
-    QLineEdit* edMotEmail;
-    QPushButton* btEditEmail;
-    QCheckBox* ckWantsEmail;
-    QMenu* pmEdits;
-    QTabWidget* PageControl1;
-    QPlainTextEdit* Memo1;
-    QLabel* ImFoto;
-    QPushButton* btImport;
-    QMenu* pmImage;
     QAction* Justerabild1;
-    QListWidget* clbArea;
-    QPushButton* btOK;
-    QPushButton* btCancel;
 
     void setCaptions(const QString& captions);
     void setIdEditable(bool editable);
+    // The boxes from a recipient and its note, and back; passVer is the web
+    // password the fields return (the box shows it masked).
+    void setRecipientId(const QString& id);
+    void setFields(const RecipientFields& fields, const QString& note);
+    RecipientFields fields(const QString& passVer) const;
+    QString typedWebPassword() const;
+    void showAreaPage(bool shown);
     // Areas (name = id record): ticked ids first, in the list's order.
     void fillAreas(const QString& areaList, const QString& tickedIds);
     QString tickedAreas() const;
@@ -103,6 +81,43 @@ private:
     std::unique_ptr<FieldPropertyContext> properties_;
     bool photoChanged_ = false;
     QImage photo_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QWidget* Panel2 = nullptr;
+        QLabel* Label1 = nullptr;
+        QLabel* Label2 = nullptr;
+        QLabel* Label3 = nullptr;
+        QLabel* Label4 = nullptr;
+        QLabel* Label5 = nullptr;
+        QLabel* Label6 = nullptr;
+        QLineEdit* edEnamn = nullptr;
+        QLineEdit* edFnamn = nullptr;
+        QComboBox* cbForetag = nullptr;
+        QLineEdit* edTele = nullptr;
+        QLineEdit* edExtra = nullptr;
+        QLineEdit* edExtra2 = nullptr;
+        QLineEdit* edMottagarID = nullptr;
+        QPushButton* btMottagarID = nullptr;
+        QLineEdit* edMotPassVer = nullptr;
+        QPushButton* SpeedButton1 = nullptr;
+        QLineEdit* edMotEmail = nullptr;
+        QPushButton* btEditEmail = nullptr;
+        QCheckBox* ckWantsEmail = nullptr;
+        QMenu* pmEdits = nullptr;
+        QTabWidget* PageControl1 = nullptr;
+        QPlainTextEdit* Memo1 = nullptr;
+        QLabel* ImFoto = nullptr;
+        QPushButton* btImport = nullptr;
+        QMenu* pmImage = nullptr;
+        QListWidget* clbArea = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // A new recipient. On OK, *newPhotoFile names the captured photo (a file of

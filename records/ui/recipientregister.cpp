@@ -101,32 +101,32 @@ TdlgForetagKontakt::TdlgForetagKontakt(QWidget* parent)
         b->setToolTip(hint);
         return b;
     };
-    btNew = makeButton("btNew", QStringLiteral("Ny"), QStringLiteral("Ny mottagare"));
-    btEdit = makeButton("btEdit", QStringLiteral("Ändra"), QStringLiteral("Ändra mottagare"));
-    btDelete = makeButton("btDelete", QStringLiteral("Ta bort"), QStringLiteral("Ta bort mottagare"));
-    btIm = makeButton("btIm", QStringLiteral("Visa bild"), QString());
-    btIm->setCheckable(true);
-    btIm->setEnabled(false);
-    btGet = makeButton("btGet", QStringLiteral("&Hämta"), QString());
-    btClear = makeButton("btClear", QStringLiteral("&Rensa"), QString());
-    btOk = makeButton("btOk", QStringLiteral("OK"), QString());
-    btOk->setDefault(true);
-    btCancel = makeButton("btCancel", QStringLiteral("Avbryt"), QString());
+    ui_.btNew = makeButton("btNew", QStringLiteral("Ny"), QStringLiteral("Ny mottagare"));
+    ui_.btEdit = makeButton("btEdit", QStringLiteral("Ändra"), QStringLiteral("Ändra mottagare"));
+    ui_.btDelete = makeButton("btDelete", QStringLiteral("Ta bort"), QStringLiteral("Ta bort mottagare"));
+    ui_.btIm = makeButton("btIm", QStringLiteral("Visa bild"), QString());
+    ui_.btIm->setCheckable(true);
+    ui_.btIm->setEnabled(false);
+    ui_.btGet = makeButton("btGet", QStringLiteral("&Hämta"), QString());
+    ui_.btClear = makeButton("btClear", QStringLiteral("&Rensa"), QString());
+    ui_.btOk = makeButton("btOk", QStringLiteral("OK"), QString());
+    ui_.btOk->setDefault(true);
+    ui_.btCancel = makeButton("btCancel", QStringLiteral("Avbryt"), QString());
 
-    pmMotFields = new QMenu(this);
-    pmMotFields->setObjectName(QStringLiteral("pmMotFields"));
-    QAction* all = pmMotFields->addAction(QStringLiteral("Alla fält"));
+    ui_.pmMotFields = new QMenu(this);
+    ui_.pmMotFields->setObjectName(QStringLiteral("pmMotFields"));
+    QAction* all = ui_.pmMotFields->addAction(QStringLiteral("Alla fält"));
     all->setObjectName(QStringLiteral("miAllFields"));
-    pmMotFields->addSeparator();
+    ui_.pmMotFields->addSeparator();
     for (const FieldItem& item : kFieldItems) {
-        QAction* action = pmMotFields->addAction(QString::fromUtf16(item.caption));
+        QAction* action = ui_.pmMotFields->addAction(QString::fromUtf16(item.caption));
         action->setData(QString::fromLatin1(item.field));
         if (QLatin1String(item.field) == QLatin1String("id_mottag"))
             action->setObjectName(QStringLiteral("miMotID"));
     }
 
     auto* toolbar = new QHBoxLayout;
-    for (QPushButton* b : { btNew, btEdit, btDelete, btIm })
+    for (QPushButton* b : { ui_.btNew, ui_.btEdit, ui_.btDelete, ui_.btIm })
         toolbar->addWidget(b);
     toolbar->addStretch();
     auto* filters = new QHBoxLayout;
@@ -157,37 +157,37 @@ TdlgForetagKontakt::TdlgForetagKontakt(QWidget* parent)
     auto* filterButtons = new QVBoxLayout;
     filterButtons->addStretch();
     auto* filterButtonRow = new QHBoxLayout;
-    filterButtonRow->addWidget(btGet);
-    filterButtonRow->addWidget(btClear);
+    filterButtonRow->addWidget(ui_.btGet);
+    filterButtonRow->addWidget(ui_.btClear);
     filterButtons->addLayout(filterButtonRow);
     filters->addLayout(filterButtons);
 
-    DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(&model_);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    DBGrid1->horizontalHeader()->setSectionsMovable(true);
-    DBGrid1->installEventFilter(this);
-    ImFoto = new QLabel(this);
-    ImFoto->setObjectName(QStringLiteral("ImFoto"));
-    ImFoto->setFixedWidth(160);
-    ImFoto->setScaledContents(false);
-    ImFoto->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    ImFoto->hide();
-    laStatus = new QLabel(this);
-    laStatus->setObjectName(QStringLiteral("laStatus"));
+    ui_.DBGrid1 = new QTableView(this);
+    ui_.DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    ui_.DBGrid1->setModel(&model_);
+    ui_.DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui_.DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui_.DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui_.DBGrid1->verticalHeader()->hide();
+    ui_.DBGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    ui_.DBGrid1->horizontalHeader()->setSectionsMovable(true);
+    ui_.DBGrid1->installEventFilter(this);
+    ui_.ImFoto = new QLabel(this);
+    ui_.ImFoto->setObjectName(QStringLiteral("ImFoto"));
+    ui_.ImFoto->setFixedWidth(160);
+    ui_.ImFoto->setScaledContents(false);
+    ui_.ImFoto->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    ui_.ImFoto->hide();
+    ui_.laStatus = new QLabel(this);
+    ui_.laStatus->setObjectName(QStringLiteral("laStatus"));
 
     auto* gridRow = new QHBoxLayout;
-    gridRow->addWidget(DBGrid1, 1);
-    gridRow->addWidget(ImFoto);
+    gridRow->addWidget(ui_.DBGrid1, 1);
+    gridRow->addWidget(ui_.ImFoto);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(laStatus, 1);
-    bottom->addWidget(btOk);
-    bottom->addWidget(btCancel);
+    bottom->addWidget(ui_.laStatus, 1);
+    bottom->addWidget(ui_.btOk);
+    bottom->addWidget(ui_.btCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(toolbar);
     layout->addLayout(filters);
@@ -200,29 +200,29 @@ TdlgForetagKontakt::TdlgForetagKontakt(QWidget* parent)
     tiWaitFilter->setSingleShot(true);
     tiWaitFilter->setInterval(300);
     connect(tiWaitFilter, &QTimer::timeout, this, &TdlgForetagKontakt::btGetClick);
-    connect(btGet, &QPushButton::clicked, this, &TdlgForetagKontakt::btGetClick);
-    connect(btClear, &QPushButton::clicked, this, &TdlgForetagKontakt::btClearClick);
-    connect(btNew, &QPushButton::clicked, this, &TdlgForetagKontakt::btNewClick);
-    connect(btEdit, &QPushButton::clicked, this, &TdlgForetagKontakt::btEditClick);
-    connect(btDelete, &QPushButton::clicked, this, &TdlgForetagKontakt::btDeleteClick);
-    connect(btOk, &QPushButton::clicked, this, &TdlgForetagKontakt::btOkClick);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btIm, &QPushButton::toggled, this, &TdlgForetagKontakt::ShowPhoto);
-    connect(DBGrid1, &QTableView::doubleClicked, this, [this] {
+    connect(ui_.btGet, &QPushButton::clicked, this, &TdlgForetagKontakt::btGetClick);
+    connect(ui_.btClear, &QPushButton::clicked, this, &TdlgForetagKontakt::btClearClick);
+    connect(ui_.btNew, &QPushButton::clicked, this, &TdlgForetagKontakt::btNewClick);
+    connect(ui_.btEdit, &QPushButton::clicked, this, &TdlgForetagKontakt::btEditClick);
+    connect(ui_.btDelete, &QPushButton::clicked, this, &TdlgForetagKontakt::btDeleteClick);
+    connect(ui_.btOk, &QPushButton::clicked, this, &TdlgForetagKontakt::btOkClick);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btIm, &QPushButton::toggled, this, &TdlgForetagKontakt::ShowPhoto);
+    connect(ui_.DBGrid1, &QTableView::doubleClicked, this, [this] {
         if (editMode_)
             btEditClick();
         else
             btOkClick();
     });
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+    connect(ui_.DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
         [this](int column) { SortGridByColumn(&model_, column); });
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
+    connect(ui_.DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
         // The column order is the list's: a dragged column goes back at once.
-        const QSignalBlocker block(DBGrid1->horizontalHeader());
-        DBGrid1->horizontalHeader()->moveSection(to, from);
+        const QSignalBlocker block(ui_.DBGrid1->horizontalHeader());
+        ui_.DBGrid1->horizontalHeader()->moveSection(to, from);
     });
     connect(&model_, &QAbstractItemModel::modelReset, this, &TdlgForetagKontakt::currentRowChanged);
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(ui_.DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         &TdlgForetagKontakt::currentRowChanged);
     TranslateForm(this);
     RecipientRegisterHooks::installControls(this);
@@ -248,12 +248,12 @@ QString TdlgForetagKontakt::filterValue(int index)
 
 void TdlgForetagKontakt::setClearEnabled(bool enabled)
 {
-    btClear->setEnabled(enabled);
+    ui_.btClear->setEnabled(enabled);
 }
 
 void TdlgForetagKontakt::setStatusText(const QString& text)
 {
-    laStatus->setText(text);
+    ui_.laStatus->setText(text);
 }
 
 void TdlgForetagKontakt::setFilterField(int index, const QString& field)
@@ -274,12 +274,17 @@ void TdlgForetagKontakt::setFilterField(int index, const QString& field)
     plFilter[index]->setText(caption);
 }
 
+void TdlgForetagKontakt::setCurrentRow(int row)
+{
+    ui_.DBGrid1->setCurrentIndex(model_.index(row, 0));
+}
+
 QString TdlgForetagKontakt::currentId() const
 {
     const Dataset* rows = registerRows();
     if (!rows || !rows->isActive())
         return QString();
-    const int row = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : rows->currentRow();
+    const int row = ui_.DBGrid1->currentIndex().isValid() ? ui_.DBGrid1->currentIndex().row() : rows->currentRow();
     const int field = rows->fieldIndex(QStringLiteral("ID_MOTTAG"));
     return row < 0 || field < 0 || row >= rows->rowCount() ? QString() : rows->textAt(row, field);
 }
@@ -294,7 +299,7 @@ void TdlgForetagKontakt::restoreColumnWidths()
 {
     if (model_.columnCount() <= 1)
         return;
-    const int limit = DBGrid1->width() - 60;
+    const int limit = ui_.DBGrid1->width() - 60;
     for (int c = 0; c < model_.columnCount(); ++c) {
         const Dataset* rows = model_.dataset();
         const int field = model_.fieldOfColumn(c);
@@ -304,8 +309,8 @@ void TdlgForetagKontakt::restoreColumnWidths()
         if (!RecordHasKey(name, RecipientColumnWidths))
             continue;
         const int width = qMin(GetRecordInt(name, RecipientColumnWidths, 64), limit);
-        if (width != DBGrid1->columnWidth(c))
-            DBGrid1->setColumnWidth(c, width);
+        if (width != ui_.DBGrid1->columnWidth(c))
+            ui_.DBGrid1->setColumnWidth(c, width);
     }
 }
 
@@ -315,12 +320,12 @@ void TdlgForetagKontakt::storeColumnWidths()
     const Dataset* rows = model_.dataset();
     if (!rows)
         return;
-    const int limit = DBGrid1->width() - 60;
+    const int limit = ui_.DBGrid1->width() - 60;
     for (int c = 0; c < model_.columnCount(); ++c) {
         const int field = model_.fieldOfColumn(c);
         if (field < 0)
             continue;
-        const int width = qMin(DBGrid1->columnWidth(c), limit);
+        const int width = qMin(ui_.DBGrid1->columnWidth(c), limit);
         RecipientColumnWidths = SetRecordInt(rows->field(field).name, RecipientColumnWidths, width);
     }
 }
@@ -344,9 +349,9 @@ void TdlgForetagKontakt::done(int result)
 void TdlgForetagKontakt::updateCommands()
 {
     const bool allowed = RecipientEditingAllowed();
-    btNew->setEnabled(allowed);
-    btEdit->setEnabled(allowed);
-    btDelete->setEnabled(allowed);
+    ui_.btNew->setEnabled(allowed);
+    ui_.btEdit->setEnabled(allowed);
+    ui_.btDelete->setEnabled(allowed);
 }
 
 bool TdlgForetagKontakt::eventFilter(QObject* watched, QEvent* event)
@@ -366,7 +371,7 @@ void TdlgForetagKontakt::btGetClick()
     tiWaitFilter->stop();
     QString error;
     if (OpenRecipientList(&error) == 0 && !error.isEmpty())
-        laStatus->setText(error);
+        ui_.laStatus->setText(error);
     if (model_.dataset() != registerRows())
         model_.setDataset(registerRows());
     restoreColumnWidths();
@@ -397,14 +402,14 @@ void TdlgForetagKontakt::popFieldMenu(int index)
 {
     const QString field = filterField(index);
     QAction* chosen = nullptr;
-    for (QAction* action : pmMotFields->actions()) {
+    for (QAction* action : ui_.pmMotFields->actions()) {
         if (!action->isSeparator() && TextEquals(action->data().toString(), field))
             chosen = action;
     }
     if (field.isEmpty())
-        chosen = pmMotFields->actions().first();
-    pmMotFields->setActiveAction(chosen);
-    QAction* picked = pmMotFields->exec(plFilter[index]->mapToGlobal(QPoint(0, plFilter[index]->height())), chosen);
+        chosen = ui_.pmMotFields->actions().first();
+    ui_.pmMotFields->setActiveAction(chosen);
+    QAction* picked = ui_.pmMotFields->exec(plFilter[index]->mapToGlobal(QPoint(0, plFilter[index]->height())), chosen);
     if (!picked)
         return;
     setFilterField(index, picked->data().toString());
@@ -449,7 +454,9 @@ void TdlgForetagKontakt::fillFilterList(int index)
             SqlScope(module->ADOConnection1(), QStringLiteral("Mottag")), cbFilter[index], allFields);
         if (condition.isRefused())
             return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
         const QString values = SelectDistinctFieldValues(field, condition, QStringLiteral("Mottag"), true);
+        QApplication::restoreOverrideCursor();
         if (values.isEmpty())
             return;
         items = QStringList { QString() } + values.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -468,25 +475,25 @@ void TdlgForetagKontakt::currentRowChanged()
     if (path == photoPath_)
         return;
     photoPath_ = path;
-    btIm->setEnabled(!path.isEmpty() && QFileInfo::exists(ResolvePath(path)));
+    ui_.btIm->setEnabled(!path.isEmpty() && QFileInfo::exists(ResolvePath(path)));
     if (QWidget::isVisible())
         ShowPhoto();
 }
 
 void TdlgForetagKontakt::ShowPhoto()
 {
-    const bool show = btIm->isEnabled() && btIm->isChecked();
-    ImFoto->setVisible(show);
+    const bool show = ui_.btIm->isEnabled() && ui_.btIm->isChecked();
+    ui_.ImFoto->setVisible(show);
     if (show && photoPath_ != loadedPhoto_) {
         QPixmap picture(ResolvePath(photoPath_));
-        ImFoto->setPixmap(picture.isNull() ? QPixmap() : picture.scaledToWidth(ImFoto->width(), Qt::SmoothTransformation));
+        ui_.ImFoto->setPixmap(picture.isNull() ? QPixmap() : picture.scaledToWidth(ui_.ImFoto->width(), Qt::SmoothTransformation));
         loadedPhoto_ = photoPath_;
     }
 }
 
 void TdlgForetagKontakt::btNewClick()
 {
-    if (!btNew->isEnabled())
+    if (!ui_.btNew->isEnabled())
         return;
     QString id;
     NextRecipientId(id);
@@ -511,9 +518,9 @@ void TdlgForetagKontakt::btNewClick()
 void TdlgForetagKontakt::btEditClick()
 {
     const Dataset* rows = registerRows();
-    if (!btEdit->isEnabled() || !rows || currentId().isEmpty())
+    if (!ui_.btEdit->isEnabled() || !rows || currentId().isEmpty())
         return;
-    const_cast<Dataset*>(rows)->moveTo(DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : 0);
+    const_cast<Dataset*>(rows)->moveTo(ui_.DBGrid1->currentIndex().isValid() ? ui_.DBGrid1->currentIndex().row() : 0);
     const RecipientFields old = currentFields(*rows);
     QString note;
     TryReadRecipientNotes(old.id, note);
@@ -529,9 +536,9 @@ void TdlgForetagKontakt::btEditClick()
         MsgBoxCaption(error, QStringLiteral("Kunde inte ändra mottagare"), MB_ICONSTOP);
         return;
     }
-    const int row = DBGrid1->currentIndex().row();
+    const int row = ui_.DBGrid1->currentIndex().row();
     frmDbLite()->TMottag.refresh();
-    DBGrid1->setCurrentIndex(model_.index(qMax(0, row), 0));
+    ui_.DBGrid1->setCurrentIndex(model_.index(qMax(0, row), 0));
     photoPath_.clear();
     currentRowChanged();
 }
@@ -539,9 +546,9 @@ void TdlgForetagKontakt::btEditClick()
 void TdlgForetagKontakt::btDeleteClick()
 {
     const Dataset* rows = registerRows();
-    if (!btDelete->isEnabled() || !rows || currentId().isEmpty())
+    if (!ui_.btDelete->isEnabled() || !rows || currentId().isEmpty())
         return;
-    const_cast<Dataset*>(rows)->moveTo(DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : 0);
+    const_cast<Dataset*>(rows)->moveTo(ui_.DBGrid1->currentIndex().isValid() ? ui_.DBGrid1->currentIndex().row() : 0);
     const RecipientFields f = currentFields(*rows);
     if (MsgBoxEx(RecipientDeleteQuestion(f), MB_OKCANCEL | MB_ICONQUESTION, 0) != IDOK)
         return;
@@ -580,7 +587,7 @@ QString ShowRecipientRegister(const QString& searchId, bool editMode)
         const int field = registerRows()->fieldIndex(QStringLiteral("ID_MOTTAG"));
         for (int row = 0; field >= 0 && row < registerRows()->rowCount(); ++row) {
             if (registerRows()->textAt(row, field) == searchId)
-                dialog->DBGrid1->setCurrentIndex(dialog->model()->index(row, 0));
+                dialog->setCurrentRow(row);
         }
     }
     return dialog->exec() == QDialog::Accepted ? dialog->currentId() : QString();

@@ -36,26 +36,16 @@ public:
     explicit TdlgForetagKontakt(QWidget* parent = nullptr);
     ~TdlgForetagKontakt() override;
 
-    QPushButton* btNew;
-    QPushButton* btEdit;
-    QPushButton* btDelete;
-    QPushButton* btIm;
     VryLabel* plFilter[3];
     QComboBox* cbFilter[3];
-    QPushButton* btGet;
-    QPushButton* btClear;
-    QTableView* DBGrid1;
-    QLabel* ImFoto;
-    QLabel* laStatus;
-    QPushButton* btOk;
-    QPushButton* btCancel;
-    QMenu* pmMotFields;
     QTimer* tiWaitFilter;
 
     DatasetModel* model() { return &model_; }
     void setEditMode(bool on) { editMode_ = on; }
     bool editMode() const { return editMode_; }
     QString currentId() const;
+    // Makes the row of the grid's model current.
+    void setCurrentRow(int row);
 
     // The register's filter boxes as the data layer reads them.
     QString filterField(int index) override;
@@ -94,6 +84,26 @@ private:
     QString loadedPhoto_;
     bool editMode_ = false;
     bool changingFilters_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QPushButton* btNew = nullptr;
+        QPushButton* btEdit = nullptr;
+        QPushButton* btDelete = nullptr;
+        QPushButton* btIm = nullptr;
+        QPushButton* btGet = nullptr;
+        QPushButton* btClear = nullptr;
+        QTableView* DBGrid1 = nullptr;
+        QLabel* ImFoto = nullptr;
+        QLabel* laStatus = nullptr;
+        QPushButton* btOk = nullptr;
+        QPushButton* btCancel = nullptr;
+        QMenu* pmMotFields = nullptr;
+    } ui_;
 };
 
 // Created once (the data module asks for it while opening the database).

@@ -82,68 +82,68 @@ TdlgSettings::TdlgSettings(const GeneralSettingsContext& context, QWidget* paren
     editFormat = [](QString& format, const QString& fieldList) { return EditFormat(format, fieldList, QString()); };
     browseFolder = [](const QString& start) { return BrowseForFolder(start, true); };
 
-    pcSettings = new QTabWidget(this);
-    pcSettings->setObjectName(QStringLiteral("pcSettings"));
+    ui_.pcSettings = new QTabWidget(this);
+    ui_.pcSettings->setObjectName(QStringLiteral("pcSettings"));
 
     // --- Allmänt ---
     auto* general = new QWidget;
     general->setObjectName(QStringLiteral("tsGeneral"));
     auto* newVisitor = new QGroupBox(QStringLiteral("Vid ny besökare"), general);
-    edNewPers = new QLineEdit(newVisitor);
-    edNewPers->setObjectName(QStringLiteral("edNewPers"));
-    edNewPers->setReadOnly(true);
-    btNewPers = ellipsis(newVisitor, QStringLiteral("btNewPers"));
-    cbUniquePerson = check(newVisitor, "cbUniquePerson", QStringLiteral("Sök efter dubletter"));
+    ui_.edNewPers = new QLineEdit(newVisitor);
+    ui_.edNewPers->setObjectName(QStringLiteral("edNewPers"));
+    ui_.edNewPers->setReadOnly(true);
+    ui_.btNewPers = ellipsis(newVisitor, QStringLiteral("btNewPers"));
+    ui_.cbUniquePerson = check(newVisitor, "cbUniquePerson", QStringLiteral("Sök efter dubletter"));
     {
         auto* grid = new QGridLayout(newVisitor);
         grid->addWidget(new QLabel(QStringLiteral("Kontrollfält för nya personer"), newVisitor), 0, 0, 1, 2);
-        grid->addWidget(edNewPers, 1, 0);
-        grid->addWidget(btNewPers, 1, 1);
-        grid->addWidget(cbUniquePerson, 2, 0, 1, 2);
+        grid->addWidget(ui_.edNewPers, 1, 0);
+        grid->addWidget(ui_.btNewPers, 1, 1);
+        grid->addWidget(ui_.cbUniquePerson, 2, 0, 1, 2);
         grid->addWidget(check(newVisitor, "cbRecipientRequired", QStringLiteral("Mottagare måste fyllas i")), 3, 0, 1, 2);
         grid->addWidget(check(newVisitor, "cbAutoFill", QStringLiteral("Autofyll")), 4, 0, 1, 2);
     }
     auto* recipients = new QGroupBox(QStringLiteral("Mottagare"), general);
-    edMotField = new QLineEdit(recipients);
-    edMotField->setObjectName(QStringLiteral("edMotField"));
-    edMotField->setEnabled(false);
-    edMotField->setMinimumWidth(edMotField->fontMetrics().horizontalAdvance(QStringLiteral("{Förnamn} {Efternamn} {Avdelning}")) + 16);
-    btMotField = ellipsis(recipients, QStringLiteral("btMotField"));
+    ui_.edMotField = new QLineEdit(recipients);
+    ui_.edMotField->setObjectName(QStringLiteral("edMotField"));
+    ui_.edMotField->setEnabled(false);
+    ui_.edMotField->setMinimumWidth(ui_.edMotField->fontMetrics().horizontalAdvance(QStringLiteral("{Förnamn} {Efternamn} {Avdelning}")) + 16);
+    ui_.btMotField = ellipsis(recipients, QStringLiteral("btMotField"));
     {
         auto* grid = new QGridLayout(recipients);
         grid->addWidget(new QLabel(QStringLiteral("Formatera mottagarfält"), recipients), 0, 0, 1, 2);
-        grid->addWidget(edMotField, 1, 0);
-        grid->addWidget(btMotField, 1, 1);
+        grid->addWidget(ui_.edMotField, 1, 0);
+        grid->addWidget(ui_.btMotField, 1, 1);
         grid->addWidget(check(recipients, "cbRecipientIdEditable", QStringLiteral("MottagarID kan redigeras")), 2, 0, 1, 2);
         grid->addWidget(check(recipients, "cbFetchAllRecipients", QStringLiteral("Hämta alla poster")), 3, 0, 1, 2);
     }
     auto* database = new QGroupBox(QStringLiteral("Databas"), general);
-    cbAutoUpdate = check(database, "cbAutoUpdate", QStringLiteral("Uppdatera automatiskt"));
-    edAutoUpdate = new QSpinBox(database);
-    edAutoUpdate->setObjectName(QStringLiteral("edAutoUpdate"));
-    edAutoUpdate->setRange(1, 86400);
-    edAutoUpdate->setValue(60);
-    laAutoUpdate = new QLabel(QStringLiteral("Intervall (s)"), database);
-    laAutoUpdate->setBuddy(edAutoUpdate);
+    ui_.cbAutoUpdate = check(database, "cbAutoUpdate", QStringLiteral("Uppdatera automatiskt"));
+    ui_.edAutoUpdate = new QSpinBox(database);
+    ui_.edAutoUpdate->setObjectName(QStringLiteral("edAutoUpdate"));
+    ui_.edAutoUpdate->setRange(1, 86400);
+    ui_.edAutoUpdate->setValue(60);
+    ui_.laAutoUpdate = new QLabel(QStringLiteral("Intervall (s)"), database);
+    ui_.laAutoUpdate->setBuddy(ui_.edAutoUpdate);
     {
         auto* grid = new QGridLayout(database);
         grid->addWidget(check(database, "cbFetchAllActive", QStringLiteral("Hämta alla poster i aktiva")), 0, 0, 1, 2);
         grid->addWidget(check(database, "cbTabCounts", QStringLiteral("Visa antal träffar i flikar")), 1, 0, 1, 2);
-        grid->addWidget(cbAutoUpdate, 2, 0, 1, 2);
-        grid->addWidget(laAutoUpdate, 3, 0);
-        grid->addWidget(edAutoUpdate, 3, 1);
+        grid->addWidget(ui_.cbAutoUpdate, 2, 0, 1, 2);
+        grid->addWidget(ui_.laAutoUpdate, 3, 0);
+        grid->addWidget(ui_.edAutoUpdate, 3, 1);
     }
     auto* printing = new QGroupBox(QStringLiteral("Skriv ut vid incheckning"), general);
-    cbCheckInPrintButton = new QComboBox(printing);
-    cbCheckInPrintButton->setObjectName(QStringLiteral("cbCheckInPrintButton"));
-    cbCheckInPrintButton->addItem(kNoPrinterButton);
+    ui_.cbCheckInPrintButton = new QComboBox(printing);
+    ui_.cbCheckInPrintButton->setObjectName(QStringLiteral("cbCheckInPrintButton"));
+    ui_.cbCheckInPrintButton->addItem(kNoPrinterButton);
     for (int i = 0; i < TabFieldCount(context_.printerButtons); ++i)
-        cbCheckInPrintButton->addItem(TabField(i, context_.printerButtons));
-    cbPrintReCheckIns = check(printing, "cbPrintReCheckIns", QStringLiteral("Även återincheckade"));
+        ui_.cbCheckInPrintButton->addItem(TabField(i, context_.printerButtons));
+    ui_.cbPrintReCheckIns = check(printing, "cbPrintReCheckIns", QStringLiteral("Även återincheckade"));
     {
         auto* form = new QFormLayout(printing);
-        form->addRow(QStringLiteral("Skrivarknapp"), cbCheckInPrintButton);
-        form->addRow(cbPrintReCheckIns);
+        form->addRow(QStringLiteral("Skrivarknapp"), ui_.cbCheckInPrintButton);
+        form->addRow(ui_.cbPrintReCheckIns);
     }
     {
         auto* grid = new QGridLayout(general);
@@ -153,44 +153,44 @@ TdlgSettings::TdlgSettings(const GeneralSettingsContext& context, QWidget* paren
         grid->addWidget(printing, 1, 1);
         grid->setRowStretch(2, 1);
     }
-    pcSettings->addTab(general, QStringLiteral("Allmänt"));
+    ui_.pcSettings->addTab(general, QStringLiteral("Allmänt"));
 
     // --- Förval ---
     auto* defaults = new QWidget;
     defaults->setObjectName(QStringLiteral("tsDefaults"));
     auto* newAndReturn = new QGroupBox(QStringLiteral("Nyregistrering && återbesök"), defaults);
-    cbArende = new QComboBox(newAndReturn);
-    cbArende->setObjectName(QStringLiteral("cbArende"));
-    cbArende->setEditable(true);
-    cbArende->addItems(context_.errands.split(QLatin1Char('\t'), Qt::SkipEmptyParts));
-    rgDateType = new RadioGroup(newAndReturn);
-    rgDateType->setObjectName(QStringLiteral("rgDateType"));
-    rgDateType->setTitle(QStringLiteral("Giltigt tom, föreslå:"));
-    rgDateType->setItems({ QStringLiteral("Ingenting"), QStringLiteral("Dagens"), QStringLiteral("Senast inslagna"),
+    ui_.cbArende = new QComboBox(newAndReturn);
+    ui_.cbArende->setObjectName(QStringLiteral("cbArende"));
+    ui_.cbArende->setEditable(true);
+    ui_.cbArende->addItems(context_.errands.split(QLatin1Char('\t'), Qt::SkipEmptyParts));
+    ui_.rgDateType = new RadioGroup(newAndReturn);
+    ui_.rgDateType->setObjectName(QStringLiteral("rgDateType"));
+    ui_.rgDateType->setTitle(QStringLiteral("Giltigt tom, föreslå:"));
+    ui_.rgDateType->setItems({ QStringLiteral("Ingenting"), QStringLiteral("Dagens"), QStringLiteral("Senast inslagna"),
                            QStringLiteral("Bokningdatum") });
     {
         auto* layout = new QVBoxLayout(newAndReturn);
         layout->addWidget(new QLabel(QStringLiteral("Ärende, föreslå:"), newAndReturn));
-        layout->addWidget(cbArende);
-        layout->addWidget(rgDateType);
+        layout->addWidget(ui_.cbArende);
+        layout->addWidget(ui_.rgDateType);
         layout->addWidget(check(newAndReturn, "cbNewCheckIn", QStringLiteral("Checka in")));
         layout->addWidget(check(newAndReturn, "cbNewAlert", QStringLiteral("Avisera")));
         layout->addStretch(1);
     }
     auto* returnFields = new QGroupBox(QStringLiteral("Återbesöksfält"), defaults);
-    cklCopyFields = checkList(returnFields, "cklCopyFields");
-    (new QVBoxLayout(returnFields))->addWidget(cklCopyFields);
+    ui_.cklCopyFields = checkList(returnFields, "cklCopyFields");
+    (new QVBoxLayout(returnFields))->addWidget(ui_.cklCopyFields);
     {
         auto* row = new QHBoxLayout(defaults);
         row->addWidget(newAndReturn, 1);
         row->addWidget(returnFields, 1);
     }
-    pcSettings->addTab(defaults, QStringLiteral("Förval"));
+    ui_.pcSettings->addTab(defaults, QStringLiteral("Förval"));
 
     // --- Grupp ---
     auto* group = new QWidget;
     group->setObjectName(QStringLiteral("tsGroup"));
-    cklGroupFields = checkList(group, "cklGroupFields");
+    ui_.cklGroupFields = checkList(group, "cklGroupFields");
     {
         auto* layout = new QVBoxLayout(group);
         layout->addWidget(new QLabel(QStringLiteral("Gruppfält"), group));
@@ -199,10 +199,10 @@ TdlgSettings::TdlgSettings(const GeneralSettingsContext& context, QWidget* paren
                                 group);
         text->setWordWrap(true);
         layout->addWidget(text);
-        layout->addWidget(cklGroupFields, 1);
+        layout->addWidget(ui_.cklGroupFields, 1);
     }
-    const int groupTab = pcSettings->addTab(group, QStringLiteral("Grupp"));
-    pcSettings->setTabVisible(groupTab, context_.groupPage);
+    const int groupTab = ui_.pcSettings->addTab(group, QStringLiteral("Grupp"));
+    ui_.pcSettings->setTabVisible(groupTab, context_.groupPage);
 
     // --- Sökvägar ---
     auto* paths = new QWidget;
@@ -230,32 +230,32 @@ TdlgSettings::TdlgSettings(const GeneralSettingsContext& context, QWidget* paren
         }
         grid->setRowStretch(row, 1);
     }
-    pcSettings->addTab(paths, QStringLiteral("Sökvägar"));
+    ui_.pcSettings->addTab(paths, QStringLiteral("Sökvägar"));
 
     // --- Importera externa filer: visit files the desk takes in from a folder ---
     auto* external = new QWidget;
     external->setObjectName(QStringLiteral("tsExternalFiles"));
-    ckExternalFiles = check(external, "ckExternalFiles", QStringLiteral("Aktivera"));
-    edExDir = new QLineEdit(external);
-    edExDir->setObjectName(QStringLiteral("edExDir"));
-    edExDir->setMinimumWidth(320);
-    btExDir = ellipsis(external, QStringLiteral("btExDir"));
-    seExIntervall = new QSpinBox(external);
-    seExIntervall->setObjectName(QStringLiteral("seExIntervall"));
-    seExIntervall->setRange(1, 86400);
-    seExIntervall->setValue(60);
+    ui_.ckExternalFiles = check(external, "ckExternalFiles", QStringLiteral("Aktivera"));
+    ui_.edExDir = new QLineEdit(external);
+    ui_.edExDir->setObjectName(QStringLiteral("edExDir"));
+    ui_.edExDir->setMinimumWidth(320);
+    ui_.btExDir = ellipsis(external, QStringLiteral("btExDir"));
+    ui_.seExIntervall = new QSpinBox(external);
+    ui_.seExIntervall->setObjectName(QStringLiteral("seExIntervall"));
+    ui_.seExIntervall->setRange(1, 86400);
+    ui_.seExIntervall->setValue(60);
     {
         auto* grid = new QGridLayout(external);
-        grid->addWidget(ckExternalFiles, 0, 0, 1, 3);
+        grid->addWidget(ui_.ckExternalFiles, 0, 0, 1, 3);
         grid->addWidget(new QLabel(QStringLiteral("Katalog"), external), 1, 0);
-        grid->addWidget(edExDir, 1, 1);
-        grid->addWidget(btExDir, 1, 2);
+        grid->addWidget(ui_.edExDir, 1, 1);
+        grid->addWidget(ui_.btExDir, 1, 2);
         grid->addWidget(new QLabel(QStringLiteral("Sekunder"), external), 2, 0);
-        grid->addWidget(seExIntervall, 2, 1, Qt::AlignLeft);
+        grid->addWidget(ui_.seExIntervall, 2, 1, Qt::AlignLeft);
         grid->setRowStretch(3, 1);
     }
-    connect(btExDir, &QPushButton::clicked, this, [this] { edExDir->setText(browseFolder(edExDir->text())); });
-    pcSettings->addTab(external, QStringLiteral("Importera externa filer"));
+    connect(ui_.btExDir, &QPushButton::clicked, this, [this] { ui_.edExDir->setText(browseFolder(ui_.edExDir->text())); });
+    ui_.pcSettings->addTab(external, QStringLiteral("Importera externa filer"));
 
     // --- Övrigt ---
     auto* other = new QWidget;
@@ -267,24 +267,24 @@ TdlgSettings::TdlgSettings(const GeneralSettingsContext& context, QWidget* paren
         layout->addWidget(check(other, "cbNoNotes", QStringLiteral("Anteckningar används ej")));
         layout->addStretch(1);
     }
-    pcSettings->addTab(other, QStringLiteral("Övrigt"));
-    pcSettings->setCurrentIndex(0);
+    ui_.pcSettings->addTab(other, QStringLiteral("Övrigt"));
+    ui_.pcSettings->setCurrentIndex(0);
 
     QPushButton* ok = nullptr;
     QPushButton* cancel = nullptr;
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pcSettings);
+    layout->addWidget(ui_.pcSettings);
     layout->addLayout(OkCancelRow(this, ok, cancel));
 
     TranslateForm(this, QStringLiteral("cklCopyFields;cklGroupFields;cbArende;cbCheckInPrintButton"));
-    fillFieldList(cklCopyFields);
-    fillFieldList(cklGroupFields);
-    connect(btNewPers, &QPushButton::clicked, this, &TdlgSettings::chooseIdentity);
-    connect(btMotField, &QPushButton::clicked, this, &TdlgSettings::chooseFormat);
-    connect(cbUniquePerson, &QCheckBox::toggled, this, &TdlgSettings::updateEnabled);
-    connect(cbAutoUpdate, &QCheckBox::toggled, this, &TdlgSettings::updateEnabled);
-    connect(ckExternalFiles, &QCheckBox::toggled, this, &TdlgSettings::updateEnabled);
-    connect(cbCheckInPrintButton, &QComboBox::currentIndexChanged, this, &TdlgSettings::updateEnabled);
+    fillFieldList(ui_.cklCopyFields);
+    fillFieldList(ui_.cklGroupFields);
+    connect(ui_.btNewPers, &QPushButton::clicked, this, &TdlgSettings::chooseIdentity);
+    connect(ui_.btMotField, &QPushButton::clicked, this, &TdlgSettings::chooseFormat);
+    connect(ui_.cbUniquePerson, &QCheckBox::toggled, this, &TdlgSettings::updateEnabled);
+    connect(ui_.cbAutoUpdate, &QCheckBox::toggled, this, &TdlgSettings::updateEnabled);
+    connect(ui_.ckExternalFiles, &QCheckBox::toggled, this, &TdlgSettings::updateEnabled);
+    connect(ui_.cbCheckInPrintButton, &QComboBox::currentIndexChanged, this, &TdlgSettings::updateEnabled);
     updateEnabled();
 }
 
@@ -342,7 +342,7 @@ void TdlgSettings::showIdentityFields()
         const QString caption = GetRecordValue(TabField(i, fields), context_.identityCandidates);
         captions << (caption.isEmpty() ? TabField(i, fields) : caption);
     }
-    edNewPers->setText(captions.join(QLatin1Char(',')));
+    ui_.edNewPers->setText(captions.join(QLatin1Char(',')));
 }
 
 void TdlgSettings::showValues(const GeneralSettingValues& values)
@@ -364,28 +364,28 @@ void TdlgSettings::showValues(const GeneralSettingValues& values)
             bool checked = false;
             int seconds = 60;
             ShowRefreshInterval(v.toInt(), &checked, &seconds);
-            cbAutoUpdate->setChecked(checked);
-            edAutoUpdate->setValue(seconds);
+            ui_.cbAutoUpdate->setChecked(checked);
+            ui_.edAutoUpdate->setValue(seconds);
             break;
         }
         case K::ExternalSeconds:
-            ckExternalFiles->setChecked(v.toInt() != 0);
+            ui_.ckExternalFiles->setChecked(v.toInt() != 0);
             if (v.toInt() != 0)
-                seExIntervall->setValue(v.toInt());
+                ui_.seExIntervall->setValue(v.toInt());
             break;
         case K::PrinterButton: {
             const int index = v.toInt();
-            cbCheckInPrintButton->setCurrentIndex(index >= 0 && index + 1 < cbCheckInPrintButton->count() ? index + 1 : 0);
+            ui_.cbCheckInPrintButton->setCurrentIndex(index >= 0 && index + 1 < ui_.cbCheckInPrintButton->count() ? index + 1 : 0);
             break;
         }
         case K::Errand:
-            cbArende->setCurrentText(v);
+            ui_.cbArende->setCurrentText(v);
             break;
         case K::CopyFields:
-            setChecks(cklCopyFields, CopyFieldChecks(fieldNames(), v));
+            setChecks(ui_.cklCopyFields, CopyFieldChecks(fieldNames(), v));
             break;
         case K::GroupFields:
-            setChecks(cklGroupFields, GroupFieldChecks(fieldNames(), v));
+            setChecks(ui_.cklGroupFields, GroupFieldChecks(fieldNames(), v));
             break;
         case K::IdentityFields:
             identityFields_ = v;
@@ -393,8 +393,8 @@ void TdlgSettings::showValues(const GeneralSettingValues& values)
             break;
         case K::RecipientFormat:
             format_ = v;
-            edMotField->setText(FormatNamesToCaptions(format_, context_.recipientFields));
-            edMotField->setCursorPosition(0);
+            ui_.edMotField->setText(FormatNamesToCaptions(format_, context_.recipientFields));
+            ui_.edMotField->setCursorPosition(0);
             break;
         }
     }
@@ -418,22 +418,22 @@ GeneralSettingValues TdlgSettings::values() const
             v = qobject_cast<QLineEdit*>(w)->text();
             break;
         case K::Interval:
-            v = QString::number(TakeRefreshInterval(cbAutoUpdate->isChecked(), edAutoUpdate->value()));
+            v = QString::number(TakeRefreshInterval(ui_.cbAutoUpdate->isChecked(), ui_.edAutoUpdate->value()));
             break;
         case K::ExternalSeconds:
-            v = QString::number(ckExternalFiles->isChecked() ? seExIntervall->value() : 0);
+            v = QString::number(ui_.ckExternalFiles->isChecked() ? ui_.seExIntervall->value() : 0);
             break;
         case K::PrinterButton:
-            v = QString::number(cbCheckInPrintButton->currentIndex() - 1);
+            v = QString::number(ui_.cbCheckInPrintButton->currentIndex() - 1);
             break;
         case K::Errand:
-            v = cbArende->currentText();
+            v = ui_.cbArende->currentText();
             break;
         case K::CopyFields:
-            v = TakeCopyFields(fieldNames(), checks(cklCopyFields, true), checks(cklCopyFields, false));
+            v = TakeCopyFields(fieldNames(), checks(ui_.cklCopyFields, true), checks(ui_.cklCopyFields, false));
             break;
         case K::GroupFields:
-            v = TakeGroupFields(fieldNames(), checks(cklGroupFields, true), checks(cklGroupFields, false));
+            v = TakeGroupFields(fieldNames(), checks(ui_.cklGroupFields, true), checks(ui_.cklGroupFields, false));
             break;
         case K::IdentityFields:
             v = identityFields_;
@@ -469,18 +469,18 @@ void TdlgSettings::chooseFormat()
     if (!editFormat(format, context_.recipientFields))
         return;
     format_ = format.trimmed().isEmpty() ? kDefaultRecipientFormat : format;
-    edMotField->setText(FormatNamesToCaptions(format_, context_.recipientFields));
-    edMotField->setCursorPosition(0);
+    ui_.edMotField->setText(FormatNamesToCaptions(format_, context_.recipientFields));
+    ui_.edMotField->setCursorPosition(0);
 }
 
 void TdlgSettings::updateEnabled()
 {
-    btNewPers->setEnabled(cbUniquePerson->isChecked());
-    edAutoUpdate->setEnabled(cbAutoUpdate->isChecked());
-    laAutoUpdate->setEnabled(cbAutoUpdate->isChecked());
-    cbPrintReCheckIns->setEnabled(cbCheckInPrintButton->currentIndex() > 0);
-    for (QWidget* w : std::initializer_list<QWidget*> { edExDir, btExDir, seExIntervall })
-        w->setEnabled(ckExternalFiles->isChecked());
+    ui_.btNewPers->setEnabled(ui_.cbUniquePerson->isChecked());
+    ui_.edAutoUpdate->setEnabled(ui_.cbAutoUpdate->isChecked());
+    ui_.laAutoUpdate->setEnabled(ui_.cbAutoUpdate->isChecked());
+    ui_.cbPrintReCheckIns->setEnabled(ui_.cbCheckInPrintButton->currentIndex() > 0);
+    for (QWidget* w : std::initializer_list<QWidget*> { ui_.edExDir, ui_.btExDir, ui_.seExIntervall })
+        w->setEnabled(ui_.ckExternalFiles->isChecked());
 }
 
 bool EditGeneralSettings(GeneralSettingValues& values, const GeneralSettingsContext& context, QWidget* parent)

@@ -49,26 +49,6 @@ public:
     std::function<bool(QString& format, const QString& fieldList)> editFormat;
     std::function<QString(const QString& startFolder)> browseFolder;
 
-    QTabWidget* pcSettings = nullptr;
-    QLineEdit* edNewPers = nullptr;
-    QPushButton* btNewPers = nullptr;
-    QCheckBox* cbUniquePerson = nullptr;
-    QLineEdit* edMotField = nullptr;
-    QPushButton* btMotField = nullptr;
-    QCheckBox* cbAutoUpdate = nullptr;
-    QSpinBox* edAutoUpdate = nullptr;
-    QLabel* laAutoUpdate = nullptr;
-    QComboBox* cbCheckInPrintButton = nullptr;
-    QCheckBox* cbPrintReCheckIns = nullptr;
-    QComboBox* cbArende = nullptr;
-    RadioGroup* rgDateType = nullptr;
-    QListWidget* cklCopyFields = nullptr;
-    QListWidget* cklGroupFields = nullptr;
-    QCheckBox* ckExternalFiles = nullptr;
-    QLineEdit* edExDir = nullptr;
-    QPushButton* btExDir = nullptr;
-    QSpinBox* seExIntervall = nullptr;
-
     void chooseIdentity();
     void chooseFormat();
 
@@ -84,6 +64,33 @@ private:
     GeneralSettingsContext context_;
     QString identityFields_;
     QString format_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTabWidget* pcSettings = nullptr;
+        QLineEdit* edNewPers = nullptr;
+        QPushButton* btNewPers = nullptr;
+        QCheckBox* cbUniquePerson = nullptr;
+        QLineEdit* edMotField = nullptr;
+        QPushButton* btMotField = nullptr;
+        QCheckBox* cbAutoUpdate = nullptr;
+        QSpinBox* edAutoUpdate = nullptr;
+        QLabel* laAutoUpdate = nullptr;
+        QComboBox* cbCheckInPrintButton = nullptr;
+        QCheckBox* cbPrintReCheckIns = nullptr;
+        QComboBox* cbArende = nullptr;
+        RadioGroup* rgDateType = nullptr;
+        QListWidget* cklCopyFields = nullptr;
+        QListWidget* cklGroupFields = nullptr;
+        QCheckBox* ckExternalFiles = nullptr;
+        QLineEdit* edExDir = nullptr;
+        QPushButton* btExDir = nullptr;
+        QSpinBox* seExIntervall = nullptr;
+    } ui_;
 };
 
 // Fills, shows and reads back the dialog; true on OK with the values taken back.

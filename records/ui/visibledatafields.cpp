@@ -154,71 +154,71 @@ TdlgShowDataFieldsEx::TdlgShowDataFieldsEx(Dataset& visitTable, const QString& t
 {
     setObjectName(QStringLiteral("dlgShowDataFieldsEx"));
     setWindowTitle(QStringLiteral("Datafält"));
-    pcFields = new QTabWidget(this);
-    pcFields->setObjectName(QStringLiteral("pcFields"));
+    ui_.pcFields = new QTabWidget(this);
+    ui_.pcFields->setObjectName(QStringLiteral("pcFields"));
 
     auto* gridPage = new QWidget;
-    clbGrid = new QListWidget(gridPage);
-    clbGrid->setObjectName(QStringLiteral("clbGrid"));
+    ui_.clbGrid = new QListWidget(gridPage);
+    ui_.clbGrid->setObjectName(QStringLiteral("clbGrid"));
     {
         auto* layout = new QVBoxLayout(gridPage);
         layout->addWidget(new QLabel(QStringLiteral("Visa i lista"), gridPage));
-        layout->addWidget(clbGrid, 1);
+        layout->addWidget(ui_.clbGrid, 1);
     }
-    pcFields->addTab(gridPage, QStringLiteral("Söklista"));
+    ui_.pcFields->addTab(gridPage, QStringLiteral("Söklista"));
 
     auto* visitorPage = new QWidget;
-    clbVisitor = new QListWidget(visitorPage);
-    clbVisitor->setObjectName(QStringLiteral("clbVisitor"));
-    btChangeVisitor = new QPushButton(QStringLiteral("Ändra..."), visitorPage);
-    btChangeVisitor->setObjectName(QStringLiteral("btChangeVisitor"));
-    btNewVisitor = new QPushButton(QStringLiteral("Nytt..."), visitorPage);
-    btNewVisitor->setObjectName(QStringLiteral("btNewVisitor"));
-    rbStandard = new QRadioButton(QStringLiteral("Standard"), visitorPage);
-    rbStandard->setObjectName(QStringLiteral("rbStandard"));
-    rbOwn = new QRadioButton(QStringLiteral("Egen"), visitorPage);
-    rbOwn->setObjectName(QStringLiteral("rbOwn"));
-    btEditLayout = new QPushButton(QStringLiteral("Redigera"), visitorPage);
-    btEditLayout->setObjectName(QStringLiteral("btEditLayout"));
+    ui_.clbVisitor = new QListWidget(visitorPage);
+    ui_.clbVisitor->setObjectName(QStringLiteral("clbVisitor"));
+    ui_.btChangeVisitor = new QPushButton(QStringLiteral("Ändra..."), visitorPage);
+    ui_.btChangeVisitor->setObjectName(QStringLiteral("btChangeVisitor"));
+    ui_.btNewVisitor = new QPushButton(QStringLiteral("Nytt..."), visitorPage);
+    ui_.btNewVisitor->setObjectName(QStringLiteral("btNewVisitor"));
+    ui_.rbStandard = new QRadioButton(QStringLiteral("Standard"), visitorPage);
+    ui_.rbStandard->setObjectName(QStringLiteral("rbStandard"));
+    ui_.rbOwn = new QRadioButton(QStringLiteral("Egen"), visitorPage);
+    ui_.rbOwn->setObjectName(QStringLiteral("rbOwn"));
+    ui_.btEditLayout = new QPushButton(QStringLiteral("Redigera"), visitorPage);
+    ui_.btEditLayout->setObjectName(QStringLiteral("btEditLayout"));
     {
         auto* buttons = new QVBoxLayout;
-        buttons->addWidget(btChangeVisitor);
-        buttons->addWidget(btNewVisitor);
+        buttons->addWidget(ui_.btChangeVisitor);
+        buttons->addWidget(ui_.btNewVisitor);
         buttons->addStretch(1);
         auto* listRow = new QHBoxLayout;
-        listRow->addWidget(clbVisitor, 1);
+        listRow->addWidget(ui_.clbVisitor, 1);
         listRow->addLayout(buttons);
         auto* layoutRow = new QHBoxLayout;
         layoutRow->addWidget(new QLabel(QStringLiteral("Layout av besöksfält:"), visitorPage));
-        layoutRow->addWidget(rbStandard);
-        layoutRow->addWidget(rbOwn);
-        layoutRow->addWidget(btEditLayout);
+        layoutRow->addWidget(ui_.rbStandard);
+        layoutRow->addWidget(ui_.rbOwn);
+        layoutRow->addWidget(ui_.btEditLayout);
         layoutRow->addStretch(1);
         auto* layout = new QVBoxLayout(visitorPage);
         layout->addLayout(listRow, 1);
         layout->addLayout(layoutRow);
     }
-    pcFields->addTab(visitorPage, QStringLiteral("Besökare"));
+    ui_.pcFields->addTab(visitorPage, QStringLiteral("Besökare"));
 
     auto* recipientPage = new QWidget;
-    lbRecipient = new QListWidget(recipientPage);
-    lbRecipient->setObjectName(QStringLiteral("lbRecipient"));
-    btChangeRecipient = new QPushButton(QStringLiteral("Ändra..."), recipientPage);
-    btChangeRecipient->setObjectName(QStringLiteral("btChangeRecipient"));
+    ui_.lbRecipient = new QListWidget(recipientPage);
+    ui_.lbRecipient->setObjectName(QStringLiteral("lbRecipient"));
+    ui_.btChangeRecipient = new QPushButton(QStringLiteral("Ändra..."), recipientPage);
+    ui_.btChangeRecipient->setObjectName(QStringLiteral("btChangeRecipient"));
     {
         auto* buttons = new QVBoxLayout;
-        buttons->addWidget(btChangeRecipient);
+        buttons->addWidget(ui_.btChangeRecipient);
         buttons->addStretch(1);
         auto* layout = new QHBoxLayout(recipientPage);
-        layout->addWidget(lbRecipient, 1);
+        layout->addWidget(ui_.lbRecipient, 1);
         layout->addLayout(buttons);
     }
-    pcFields->addTab(recipientPage, QStringLiteral("Mottagare"));
+    ui_.pcFields->addTab(recipientPage, QStringLiteral("Mottagare"));
 
     QPushButton* ok = nullptr;
     QPushButton* cancel = nullptr;
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pcFields);
+    layout->addWidget(ui_.pcFields);
     layout->addLayout(OkCancelRow(this, ok, cancel));
 
     TranslateForm(this);
@@ -227,44 +227,44 @@ TdlgShowDataFieldsEx::TdlgShowDataFieldsEx(Dataset& visitTable, const QString& t
         const DatasetField& field = table_.field(i);
         if (IndexOfTabItem(field.name, technical_) >= 0)
             continue;
-        checkItem(clbGrid, field.label(), field.visible)->setData(Qt::UserRole, field.name);
+        checkItem(ui_.clbGrid, field.label(), field.visible)->setData(Qt::UserRole, field.name);
     }
     // Besökare, with the size record in the same order.
     for (int i = 0; i < TabFieldCount(personCaptions); ++i) {
         const QString caption = TabField(i, personCaptions);
-        checkItem(clbVisitor, caption, personFlags.mid(i, 1) != QLatin1String("0"));
+        checkItem(ui_.clbVisitor, caption, personFlags.mid(i, 1) != QLatin1String("0"));
         const QString name = services_.fieldOfCaption(caption);
         sizes_ = SetRecordValueKeepEmpty(name, QString::number(services_.fieldSize(name)), sizes_);
     }
     sizesAtOpen_ = sizes_;
     for (int i = 0; i < TabFieldCount(recipientCaptions); ++i)
-        lbRecipient->addItem(TabField(i, recipientCaptions));
-    for (QListWidget* list : { clbGrid, clbVisitor, lbRecipient }) {
+        ui_.lbRecipient->addItem(TabField(i, recipientCaptions));
+    for (QListWidget* list : { ui_.clbGrid, ui_.clbVisitor, ui_.lbRecipient }) {
         if (list->count() > 0)
             list->setCurrentRow(0);
     }
     const bool own = settings_.interfaceLayout && QFile::exists(services_.layoutFile);
     settings_.interfaceLayout = own;
-    (own ? rbOwn : rbStandard)->setChecked(true);
+    (own ? ui_.rbOwn : ui_.rbStandard)->setChecked(true);
     updateLayoutChoice();
 
-    connect(rbOwn, &QRadioButton::toggled, this, &TdlgShowDataFieldsEx::updateLayoutChoice);
-    connect(btChangeVisitor, &QPushButton::clicked, this, &TdlgShowDataFieldsEx::changeVisitorField);
-    connect(clbVisitor, &QListWidget::itemDoubleClicked, this, &TdlgShowDataFieldsEx::changeVisitorField);
-    connect(btNewVisitor, &QPushButton::clicked, this, &TdlgShowDataFieldsEx::newVisitorField);
-    connect(btChangeRecipient, &QPushButton::clicked, this, &TdlgShowDataFieldsEx::changeRecipientCaption);
-    connect(lbRecipient, &QListWidget::itemDoubleClicked, this, &TdlgShowDataFieldsEx::changeRecipientCaption);
-    connect(btEditLayout, &QPushButton::clicked, this, &TdlgShowDataFieldsEx::editLayout);
+    connect(ui_.rbOwn, &QRadioButton::toggled, this, &TdlgShowDataFieldsEx::updateLayoutChoice);
+    connect(ui_.btChangeVisitor, &QPushButton::clicked, this, &TdlgShowDataFieldsEx::changeVisitorField);
+    connect(ui_.clbVisitor, &QListWidget::itemDoubleClicked, this, &TdlgShowDataFieldsEx::changeVisitorField);
+    connect(ui_.btNewVisitor, &QPushButton::clicked, this, &TdlgShowDataFieldsEx::newVisitorField);
+    connect(ui_.btChangeRecipient, &QPushButton::clicked, this, &TdlgShowDataFieldsEx::changeRecipientCaption);
+    connect(ui_.lbRecipient, &QListWidget::itemDoubleClicked, this, &TdlgShowDataFieldsEx::changeRecipientCaption);
+    connect(ui_.btEditLayout, &QPushButton::clicked, this, &TdlgShowDataFieldsEx::editLayout);
 }
 
-void TdlgShowDataFieldsEx::updateLayoutChoice() { btEditLayout->setEnabled(rbOwn->isChecked()); }
+void TdlgShowDataFieldsEx::updateLayoutChoice() { ui_.btEditLayout->setEnabled(ui_.rbOwn->isChecked()); }
 
 void TdlgShowDataFieldsEx::changeVisitorField()
 {
-    const int row = clbVisitor->currentRow();
+    const int row = ui_.clbVisitor->currentRow();
     if (row < 0)
         return;
-    const QString old = clbVisitor->item(row)->text();
+    const QString old = ui_.clbVisitor->item(row)->text();
     const QString answer
         = services_.editCaptionAndSize(QStringLiteral("Ändra datafält"), old, RecordValueAt(row, sizes_).toInt());
     if (answer.isEmpty())
@@ -273,8 +273,8 @@ void TdlgShowDataFieldsEx::changeVisitorField()
     const QString size = answer.section(QLatin1Char('\t'), 1);
     // The caption must be free: its own, or no column's of the list.
     if (caption.compare(old, Qt::CaseInsensitive) != 0) {
-        for (int i = 0; i < clbGrid->count(); ++i) {
-            if (clbGrid->item(i)->text().compare(caption, Qt::CaseInsensitive) == 0) {
+        for (int i = 0; i < ui_.clbGrid->count(); ++i) {
+            if (ui_.clbGrid->item(i)->text().compare(caption, Qt::CaseInsensitive) == 0) {
                 MsgBox(QStringLiteral("Denna ledtext används redan på ett annat fält."), MB_OK | MB_ICONINFORMATION);
                 return;
             }
@@ -283,13 +283,13 @@ void TdlgShowDataFieldsEx::changeVisitorField()
     sizes_ = SetRecordValueKeepEmpty(RecordKeyAt(row, sizes_), size, sizes_);
     if (caption == old)
         return;
-    for (int i = 0; i < clbGrid->count(); ++i) {
-        if (clbGrid->item(i)->text() == old) {
-            clbGrid->item(i)->setText(caption);
+    for (int i = 0; i < ui_.clbGrid->count(); ++i) {
+        if (ui_.clbGrid->item(i)->text() == old) {
+            ui_.clbGrid->item(i)->setText(caption);
             break;
         }
     }
-    clbVisitor->item(row)->setText(caption);
+    ui_.clbVisitor->item(row)->setText(caption);
 }
 
 void TdlgShowDataFieldsEx::newVisitorField()
@@ -302,13 +302,13 @@ void TdlgShowDataFieldsEx::newVisitorField()
     const QString caption = answer.section(QLatin1Char('\t'), 0, 0);
     settings_.captionRecord = SetRecordValue(name, caption, settings_.captionRecord);
     sizes_ = SetRecordValueKeepEmpty(name, answer.section(QLatin1Char('\t'), 1), sizes_);
-    QListWidgetItem* item = checkItem(clbVisitor, caption, true);
-    clbVisitor->setCurrentItem(item);
+    QListWidgetItem* item = checkItem(ui_.clbVisitor, caption, true);
+    ui_.clbVisitor->setCurrentItem(item);
 }
 
 void TdlgShowDataFieldsEx::changeRecipientCaption()
 {
-    QListWidgetItem* item = lbRecipient->currentItem();
+    QListWidgetItem* item = ui_.lbRecipient->currentItem();
     if (item)
         item->setText(services_.editCaption(item->text()));
 }
@@ -316,9 +316,9 @@ void TdlgShowDataFieldsEx::changeRecipientCaption()
 QStringList TdlgShowDataFieldsEx::checkedVisitorFields() const
 {
     QStringList fields;
-    for (int i = 0; i < clbVisitor->count(); ++i) {
-        if (clbVisitor->item(i)->checkState() == Qt::Checked)
-            fields << services_.fieldOfCaption(clbVisitor->item(i)->text());
+    for (int i = 0; i < ui_.clbVisitor->count(); ++i) {
+        if (ui_.clbVisitor->item(i)->checkState() == Qt::Checked)
+            fields << services_.fieldOfCaption(ui_.clbVisitor->item(i)->text());
     }
     return fields;
 }
@@ -354,10 +354,10 @@ QString TdlgShowDataFieldsEx::finish()
         for (int f = 0; f < TabFieldCount(failed); ++f) {
             const QString name = TabField(f, failed);
             const QString caption = GetRecordValue(name, settings_.captionRecord);
-            for (int i = clbVisitor->count() - 1; i >= 0; --i) {
-                const QString text = clbVisitor->item(i)->text();
+            for (int i = ui_.clbVisitor->count() - 1; i >= 0; --i) {
+                const QString text = ui_.clbVisitor->item(i)->text();
                 if (text.compare(caption.isEmpty() ? name : caption, Qt::CaseInsensitive) == 0) {
-                    delete clbVisitor->takeItem(i);
+                    delete ui_.clbVisitor->takeItem(i);
                     const int at = IndexOfKey(name, sizes_);
                     if (at >= 0)
                         sizes_ = AddTrailingTab(DeleteTabField(at, sizes_));
@@ -367,8 +367,8 @@ QString TdlgShowDataFieldsEx::finish()
         }
     }
     // Captions and visibility of the listed columns.
-    for (int i = 0; i < clbGrid->count(); ++i) {
-        const QListWidgetItem* item = clbGrid->item(i);
+    for (int i = 0; i < ui_.clbGrid->count(); ++i) {
+        const QListWidgetItem* item = ui_.clbGrid->item(i);
         const QString name = item->data(Qt::UserRole).toString();
         const int index = table_.fieldIndex(name);
         if (index < 0)
@@ -392,12 +392,12 @@ QString TdlgShowDataFieldsEx::finish()
             table_.setFieldVisible(index, false);
     }
     QString result;
-    for (int i = 0; i < clbVisitor->count(); ++i)
-        result += clbVisitor->item(i)->checkState() == Qt::Checked ? QLatin1Char('1') : QLatin1Char('0');
+    for (int i = 0; i < ui_.clbVisitor->count(); ++i)
+        result += ui_.clbVisitor->item(i)->checkState() == Qt::Checked ? QLatin1Char('1') : QLatin1Char('0');
     result += QChar(0xFF);
-    for (int i = 0; i < lbRecipient->count(); ++i)
-        result += lbRecipient->item(i)->text() + QLatin1Char('\t');
-    settings_.interfaceLayout = rbOwn->isChecked() && QFile::exists(services_.layoutFile);
+    for (int i = 0; i < ui_.lbRecipient->count(); ++i)
+        result += ui_.lbRecipient->item(i)->text() + QLatin1Char('\t');
+    settings_.interfaceLayout = ui_.rbOwn->isChecked() && QFile::exists(services_.layoutFile);
     return result;
 }
 

@@ -79,17 +79,6 @@ public:
                          VisibleDataFieldsSettings& settings, VisibleDataFieldsServices services,
                          QWidget* parent = nullptr);
 
-    QTabWidget* pcFields = nullptr;
-    QListWidget* clbGrid = nullptr;
-    QListWidget* clbVisitor = nullptr;
-    QListWidget* lbRecipient = nullptr;
-    QPushButton* btChangeVisitor = nullptr;
-    QPushButton* btNewVisitor = nullptr;
-    QPushButton* btChangeRecipient = nullptr;
-    QRadioButton* rbStandard = nullptr;
-    QRadioButton* rbOwn = nullptr;
-    QPushButton* btEditLayout = nullptr;
-
     void changeVisitorField();
     void newVisitorField();
     void changeRecipientCaption();
@@ -111,6 +100,24 @@ private:
     QString sizes_;
     QString sizesAtOpen_;
     int added_ = 0;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTabWidget* pcFields = nullptr;
+        QListWidget* clbGrid = nullptr;
+        QListWidget* clbVisitor = nullptr;
+        QListWidget* lbRecipient = nullptr;
+        QPushButton* btChangeVisitor = nullptr;
+        QPushButton* btNewVisitor = nullptr;
+        QPushButton* btChangeRecipient = nullptr;
+        QRadioButton* rbStandard = nullptr;
+        QRadioButton* rbOwn = nullptr;
+        QPushButton* btEditLayout = nullptr;
+    } ui_;
 };
 
 // Writes the interface layout from the checked person fields (TAB list of names).

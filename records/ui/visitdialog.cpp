@@ -1,4 +1,5 @@
 #include "records/ui/visitdialog.h"
+#include "records/ui/visitdialogui.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,6 +41,8 @@
 #include "foundation/text.h"
 #include "foundation/ui/datepickers.h"
 #include "foundation/ui/translateform.h"
+#include "records/ui/recipientpicker.h"
+#include "records/ui/recipientregister.h"
 #include "records/errandlist.h"
 #include "records/fieldchecks.h"
 #include "records/fieldgrid.h"
@@ -151,6 +154,7 @@ void ResetInterfaceLayoutReport()
 
 TdlgEditNew::TdlgEditNew(QWidget* parent)
     : QDialog(parent)
+    , ui_(std::make_unique<Ui>())
 {
     setObjectName(QStringLiteral("dlgEditNew"));
     setWindowTitle(QStringLiteral("Ny besökare"));
@@ -160,342 +164,482 @@ TdlgEditNew::TdlgEditNew(QWidget* parent)
 
     auto* left = new QVBoxLayout;
     columns->addLayout(left, 3);
+    left->addLayout(buildErrandRow());
+    left->addWidget(buildFieldBox(), 1);
+    left->addLayout(buildDates());
+    left->addLayout(buildRecipientRow());
+    left->addWidget(buildEscorts());
+    left->addWidget(buildAreaChoice());
+    left->addWidget(buildCardNumber());
+    left->addLayout(buildChecks());
+    left->addLayout(buildIdLabels());
+
+    ui_->pcRight = new QTabWidget(this);
+    ui_->pcRight->setObjectName(QStringLiteral("pcRight"));
+    columns->addWidget(ui_->pcRight, 2);
+    ui_->pcRight->addTab(buildLayoutPage(), QStringLiteral("Layout"));
+    ui_->pcRight->addTab(buildNotesPage(), QStringLiteral("Anteckningar"));
+    ui_->pcRight->addTab(buildPhotoPage(), QStringLiteral("Foto"));
+    ui_->pcRight->addTab(buildAddressPage(), QStringLiteral("Adress"));
+    ui_->pcRight->addTab(buildAttachmentPage(), QStringLiteral("Bilagor"));
+
+    outer->addLayout(buildButtons());
+    buildEditMenu();
+    resize(980, 640);
+}
+
+TdlgEditNew::~TdlgEditNew() = default;
+
+QLayout* TdlgEditNew::buildErrandRow()
+{
     auto* errandRow = new QHBoxLayout;
-    laAr = new QLabel(QStringLiteral("Ärende"), this);
-    laAr->setObjectName(QStringLiteral("laAr"));
-    cbAr = new QComboBox(this);
-    cbAr->setObjectName(QStringLiteral("cbAr"));
-    cbAr->setEditable(true);
-    SetControlTag(cbAr, 11);
-    errandRow->addWidget(laAr);
-    errandRow->addWidget(cbAr, 1);
-    left->addLayout(errandRow);
+    ui_->laAr = new QLabel(QStringLiteral("Ärende"), this);
+    ui_->laAr->setObjectName(QStringLiteral("laAr"));
+    ui_->cbAr = new QComboBox(this);
+    ui_->cbAr->setObjectName(QStringLiteral("cbAr"));
+    ui_->cbAr->setEditable(true);
+    SetControlTag(ui_->cbAr, 11);
+    errandRow->addWidget(ui_->laAr);
+    errandRow->addWidget(ui_->cbAr, 1);
+    connect(ui_->cbAr, &QComboBox::currentTextChanged, this, [this] { loadCardPreview(); });
+    return errandRow;
+}
 
-    ScrollBox1 = new QScrollArea(this);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setMinimumSize(360, 240);
-    fieldArea = new QWidget;
-    fieldArea->setObjectName(QStringLiteral("fieldArea"));
-    ScrollBox1->setWidget(fieldArea);
-    ScrollBox1->setContextMenuPolicy(Qt::CustomContextMenu);
-    left->addWidget(ScrollBox1, 1);
+// The person fields go into the box when the dialog is set up.
+QWidget* TdlgEditNew::buildFieldBox()
+{
+    ui_->ScrollBox1 = new QScrollArea(this);
+    ui_->ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ui_->ScrollBox1->setMinimumSize(360, 240);
+    ui_->fieldArea = new QWidget;
+    ui_->fieldArea->setObjectName(QStringLiteral("fieldArea"));
+    ui_->ScrollBox1->setWidget(ui_->fieldArea);
+    ui_->ScrollBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui_->ScrollBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        QAction* layout = menu.addAction(QStringLiteral("Fältlayout..."));
+        layout->setObjectName(QStringLiteral("miFieldLayout"));
+        if (menu.exec(ui_->ScrollBox1->mapToGlobal(at)) == layout)
+            fieldLayoutMenu();
+    });
+    return ui_->ScrollBox1;
+}
 
+QLayout* TdlgEditNew::buildDates()
+{
     auto* dates = new QGridLayout;
-    edGiltFr = dateEdit(this, "edGiltFr", 16);
-    edGiltTill = dateEdit(this, "edGiltTill", 17);
-    edCheckIn = dateEdit(this, "edCheckIn", 14);
-    edCheckUt = dateEdit(this, "edCheckUt", 15);
-    Panel1 = calendarButton(this, "Panel1");
-    Panel2 = calendarButton(this, "Panel2");
-    Panel9 = calendarButton(this, "Panel9");
-    Panel11 = calendarButton(this, "Panel11");
+    ui_->edGiltFr = dateEdit(this, "edGiltFr", 16);
+    ui_->edGiltTill = dateEdit(this, "edGiltTill", 17);
+    ui_->edCheckIn = dateEdit(this, "edCheckIn", 14);
+    ui_->edCheckUt = dateEdit(this, "edCheckUt", 15);
+    ui_->Panel1 = calendarButton(this, "Panel1");
+    ui_->Panel2 = calendarButton(this, "Panel2");
+    ui_->Panel9 = calendarButton(this, "Panel9");
+    ui_->Panel11 = calendarButton(this, "Panel11");
     dates->addWidget(new QLabel(QStringLiteral("Bokad"), this), 0, 0);
-    dates->addWidget(edGiltFr, 0, 1);
-    dates->addWidget(Panel1, 0, 2);
+    dates->addWidget(ui_->edGiltFr, 0, 1);
+    dates->addWidget(ui_->Panel1, 0, 2);
     dates->addWidget(new QLabel(QStringLiteral("Giltigt tom"), this), 0, 3);
-    dates->addWidget(edGiltTill, 0, 4);
-    dates->addWidget(Panel2, 0, 5);
+    dates->addWidget(ui_->edGiltTill, 0, 4);
+    dates->addWidget(ui_->Panel2, 0, 5);
     dates->addWidget(new QLabel(QStringLiteral("In"), this), 1, 0);
-    dates->addWidget(edCheckIn, 1, 1);
-    dates->addWidget(Panel9, 1, 2);
+    dates->addWidget(ui_->edCheckIn, 1, 1);
+    dates->addWidget(ui_->Panel9, 1, 2);
     dates->addWidget(new QLabel(QStringLiteral("Ut"), this), 1, 3);
-    dates->addWidget(edCheckUt, 1, 4);
-    dates->addWidget(Panel11, 1, 5);
-    left->addLayout(dates);
-
-    auto* recipientRow = new QHBoxLayout;
-    laMotNamnSel = new QLabel(QStringLiteral("Mottagare"), this);
-    laMotNamnSel->setObjectName(QStringLiteral("laMotNamnSel"));
-    edMotNamnSel = new QLineEdit(this);
-    edMotNamnSel->setObjectName(QStringLiteral("edMotNamnSel"));
-    SetControlTag(edMotNamnSel, 12);
-    SpeedButton6 = new QToolButton(this);
-    SpeedButton6->setObjectName(QStringLiteral("SpeedButton6"));
-    SpeedButton6->setText(QStringLiteral("Rensa"));
-    recipientRow->addWidget(laMotNamnSel);
-    recipientRow->addWidget(edMotNamnSel, 1);
-    recipientRow->addWidget(SpeedButton6);
-    left->addLayout(recipientRow);
-
-    paLedsagare = new QWidget(this);
-    paLedsagare->setObjectName(QStringLiteral("paLedsagare"));
-    auto* escorts = new QHBoxLayout(paLedsagare);
-    escorts->setContentsMargins(0, 0, 0, 0);
-    ckGrupp = new QCheckBox(QStringLiteral("Ledsagare"), paLedsagare);
-    ckGrupp->setObjectName(QStringLiteral("ckGrupp"));
-    laGrupp = new QLabel(QStringLiteral("Antal"), paLedsagare);
-    laGrupp->setObjectName(QStringLiteral("laGrupp"));
-    edGrupp = new QLineEdit(paLedsagare);
-    edGrupp->setObjectName(QStringLiteral("edGrupp"));
-    edGrupp->setMaximumWidth(60);
-    SetControlTag(edGrupp, 19);
-    escorts->addWidget(ckGrupp);
-    escorts->addWidget(laGrupp);
-    escorts->addWidget(edGrupp);
-    escorts->addStretch();
-    left->addWidget(paLedsagare);
-
-    paArea = new QWidget(this);
-    paArea->setObjectName(QStringLiteral("paArea"));
-    auto* area = new QHBoxLayout(paArea);
-    area->setContentsMargins(0, 0, 0, 0);
-    area->addWidget(new QLabel(QStringLiteral("Område"), paArea));
-    cbArea = new QComboBox(paArea);
-    cbArea->setObjectName(QStringLiteral("cbArea"));
-    area->addWidget(cbArea, 1);
-    left->addWidget(paArea);
-
-    paRcoM5 = new QWidget(this);
-    paRcoM5->setObjectName(QStringLiteral("paRcoM5"));
-    auto* card = new QHBoxLayout(paRcoM5);
-    card->setContentsMargins(0, 0, 0, 0);
-    card->addWidget(new QLabel(QStringLiteral("Kortnummer"), paRcoM5));
-    edCardNo = new QLineEdit(paRcoM5);
-    edCardNo->setObjectName(QStringLiteral("edCardNo"));
-    card->addWidget(edCardNo);
-    card->addWidget(new QLabel(QStringLiteral("PIN-kod"), paRcoM5));
-    edCardPin = new QLineEdit(paRcoM5);
-    edCardPin->setObjectName(QStringLiteral("edCardPin"));
-    card->addWidget(edCardPin);
-    left->addWidget(paRcoM5);
-
-    auto* checks = new QHBoxLayout;
-    paCheckIn = new QWidget(this);
-    paCheckIn->setObjectName(QStringLiteral("paCheckIn"));
-    auto* checkInRow = new QHBoxLayout(paCheckIn);
-    checkInRow->setContentsMargins(0, 0, 0, 0);
-    ckInNew = new QCheckBox(QStringLiteral("Checka In"), paCheckIn);
-    ckInNew->setObjectName(QStringLiteral("ckInNew"));
-    checkInRow->addWidget(ckInNew);
-    paAlert = new QWidget(this);
-    paAlert->setObjectName(QStringLiteral("paAlert"));
-    auto* alertRow = new QHBoxLayout(paAlert);
-    alertRow->setContentsMargins(0, 0, 0, 0);
-    ckAlert = new QCheckBox(QStringLiteral("Avisera mottagare"), paAlert);
-    ckAlert->setObjectName(QStringLiteral("ckAlert"));
-    alertRow->addWidget(ckAlert);
-    paAlertVisitor = new QWidget(this);
-    paAlertVisitor->setObjectName(QStringLiteral("paAlertVisitor"));
-    auto* alertVisitorRow = new QHBoxLayout(paAlertVisitor);
-    alertVisitorRow->setContentsMargins(0, 0, 0, 0);
-    ckAlertVisitor = new QCheckBox(QStringLiteral("Avisera besökare"), paAlertVisitor);
-    ckAlertVisitor->setObjectName(QStringLiteral("ckAlertVisitor"));
-    alertVisitorRow->addWidget(ckAlertVisitor);
-    checks->addWidget(paCheckIn);
-    checks->addWidget(paAlert);
-    checks->addWidget(paAlertVisitor);
-    checks->addStretch();
-    left->addLayout(checks);
-
-    auto* ids = new QHBoxLayout;
-    laCreated = new QLabel(this);
-    laChanged = new QLabel(this);
-    laID = new QLabel(this);
-    laIdVisit = new QLabel(this);
-    laIdPerson = new QLabel(this);
-    laIdGroup = new QLabel(this);
-    for (QLabel* label : { laCreated, laChanged, laID, laIdVisit, laIdPerson, laIdGroup }) {
-        label->setStyleSheet(QStringLiteral("color: grey;"));
-        ids->addWidget(label);
+    dates->addWidget(ui_->edCheckUt, 1, 4);
+    dates->addWidget(ui_->Panel11, 1, 5);
+    for (QLineEdit* date : { ui_->edGiltFr, ui_->edGiltTill, ui_->edCheckIn, ui_->edCheckUt }) {
+        date->installEventFilter(this);
+        connect(date, &QLineEdit::textChanged, this, [this, date] { entryChanged(date); });
     }
-    laCreated->setObjectName(QStringLiteral("laCreated"));
-    laChanged->setObjectName(QStringLiteral("laChanged"));
-    laID->setObjectName(QStringLiteral("laID"));
-    laIdVisit->setObjectName(QStringLiteral("laIdVisit"));
-    laIdPerson->setObjectName(QStringLiteral("laIdPerson"));
-    laIdGroup->setObjectName(QStringLiteral("laIdGroup"));
-    ids->addStretch();
-    left->addLayout(ids);
+    connect(ui_->Panel1, &QToolButton::clicked, this, [this] { pickDate(ui_->edGiltFr); });
+    connect(ui_->Panel2, &QToolButton::clicked, this, [this] { pickDate(ui_->edGiltTill); });
+    connect(ui_->Panel9, &QToolButton::clicked, this, [this] { pickDate(ui_->edCheckIn); });
+    connect(ui_->Panel11, &QToolButton::clicked, this, [this] { pickDate(ui_->edCheckUt); });
+    return dates;
+}
 
-    pcRight = new QTabWidget(this);
-    pcRight->setObjectName(QStringLiteral("pcRight"));
-    columns->addWidget(pcRight, 2);
-    tsLayout = new QWidget(pcRight);
-    auto* layoutPage = new QVBoxLayout(tsLayout);
+QLayout* TdlgEditNew::buildRecipientRow()
+{
+    auto* recipientRow = new QHBoxLayout;
+    ui_->laMotNamnSel = new QLabel(QStringLiteral("Mottagare"), this);
+    ui_->laMotNamnSel->setObjectName(QStringLiteral("laMotNamnSel"));
+    ui_->edMotNamnSel = new QLineEdit(this);
+    ui_->edMotNamnSel->setObjectName(QStringLiteral("edMotNamnSel"));
+    SetControlTag(ui_->edMotNamnSel, 12);
+    ui_->SpeedButton6 = new QToolButton(this);
+    ui_->SpeedButton6->setObjectName(QStringLiteral("SpeedButton6"));
+    ui_->SpeedButton6->setText(QStringLiteral("Rensa"));
+    recipientRow->addWidget(ui_->laMotNamnSel);
+    recipientRow->addWidget(ui_->edMotNamnSel, 1);
+    recipientRow->addWidget(ui_->SpeedButton6);
+
+    tiWaitFilter.setSingleShot(true);
+    tiWaitFilter.setInterval(300);
+    connect(&tiWaitFilter, &QTimer::timeout, this, &TdlgEditNew::recipientSearch);
+    connect(ui_->SpeedButton6, &QToolButton::clicked, this, [this] {
+        programmatic_ = true;
+        ui_->edMotNamnSel->clear();
+        programmatic_ = false;
+        recipientId_.clear();
+        ui_->edMotNamnSel->setFocus();
+    });
+    connect(ui_->edMotNamnSel, &QLineEdit::textChanged, this, &TdlgEditNew::edMotNamnSelChange);
+    ui_->edMotNamnSel->installEventFilter(this);
+    ui_->laMotNamnSel->installEventFilter(this);
+    return recipientRow;
+}
+
+QWidget* TdlgEditNew::buildEscorts()
+{
+    ui_->paLedsagare = new QWidget(this);
+    ui_->paLedsagare->setObjectName(QStringLiteral("paLedsagare"));
+    auto* escorts = new QHBoxLayout(ui_->paLedsagare);
+    escorts->setContentsMargins(0, 0, 0, 0);
+    ui_->ckGrupp = new QCheckBox(QStringLiteral("Ledsagare"), ui_->paLedsagare);
+    ui_->ckGrupp->setObjectName(QStringLiteral("ckGrupp"));
+    ui_->laGrupp = new QLabel(QStringLiteral("Antal"), ui_->paLedsagare);
+    ui_->laGrupp->setObjectName(QStringLiteral("laGrupp"));
+    ui_->edGrupp = new QLineEdit(ui_->paLedsagare);
+    ui_->edGrupp->setObjectName(QStringLiteral("edGrupp"));
+    ui_->edGrupp->setMaximumWidth(60);
+    SetControlTag(ui_->edGrupp, 19);
+    escorts->addWidget(ui_->ckGrupp);
+    escorts->addWidget(ui_->laGrupp);
+    escorts->addWidget(ui_->edGrupp);
+    escorts->addStretch();
+    connect(ui_->ckGrupp, &QCheckBox::clicked, this, &TdlgEditNew::ckGruppClick);
+    return ui_->paLedsagare;
+}
+
+QWidget* TdlgEditNew::buildAreaChoice()
+{
+    ui_->paArea = new QWidget(this);
+    ui_->paArea->setObjectName(QStringLiteral("paArea"));
+    auto* area = new QHBoxLayout(ui_->paArea);
+    area->setContentsMargins(0, 0, 0, 0);
+    area->addWidget(new QLabel(QStringLiteral("Område"), ui_->paArea));
+    ui_->cbArea = new QComboBox(ui_->paArea);
+    ui_->cbArea->setObjectName(QStringLiteral("cbArea"));
+    area->addWidget(ui_->cbArea, 1);
+    return ui_->paArea;
+}
+
+QWidget* TdlgEditNew::buildCardNumber()
+{
+    ui_->paRcoM5 = new QWidget(this);
+    ui_->paRcoM5->setObjectName(QStringLiteral("paRcoM5"));
+    auto* card = new QHBoxLayout(ui_->paRcoM5);
+    card->setContentsMargins(0, 0, 0, 0);
+    card->addWidget(new QLabel(QStringLiteral("Kortnummer"), ui_->paRcoM5));
+    ui_->edCardNo = new QLineEdit(ui_->paRcoM5);
+    ui_->edCardNo->setObjectName(QStringLiteral("edCardNo"));
+    card->addWidget(ui_->edCardNo);
+    card->addWidget(new QLabel(QStringLiteral("PIN-kod"), ui_->paRcoM5));
+    ui_->edCardPin = new QLineEdit(ui_->paRcoM5);
+    ui_->edCardPin->setObjectName(QStringLiteral("edCardPin"));
+    card->addWidget(ui_->edCardPin);
+    return ui_->paRcoM5;
+}
+
+// "Checka In", "Avisera mottagare" and "Avisera besökare", each on a panel
+// of its own that the set-up shows or hides.
+QLayout* TdlgEditNew::buildChecks()
+{
+    auto* checks = new QHBoxLayout;
+    auto panelWithBox = [this, checks](QWidget*& panel, const char* panelName, QCheckBox*& box, const char* boxName,
+                            const QString& caption) {
+        panel = new QWidget(this);
+        panel->setObjectName(QLatin1String(panelName));
+        auto* row = new QHBoxLayout(panel);
+        row->setContentsMargins(0, 0, 0, 0);
+        box = new QCheckBox(caption, panel);
+        box->setObjectName(QLatin1String(boxName));
+        row->addWidget(box);
+        checks->addWidget(panel);
+    };
+    panelWithBox(ui_->paCheckIn, "paCheckIn", ui_->ckInNew, "ckInNew", QStringLiteral("Checka In"));
+    panelWithBox(ui_->paAlert, "paAlert", ui_->ckAlert, "ckAlert", QStringLiteral("Avisera mottagare"));
+    panelWithBox(ui_->paAlertVisitor, "paAlertVisitor", ui_->ckAlertVisitor, "ckAlertVisitor",
+        QStringLiteral("Avisera besökare"));
+    checks->addStretch();
+    return checks;
+}
+
+// The row's dates and numbers, in grey under the fields.
+QLayout* TdlgEditNew::buildIdLabels()
+{
+    auto* ids = new QHBoxLayout;
+    const struct {
+        QLabel** label;
+        const char* name;
+    } labels[] = { { &ui_->laCreated, "laCreated" }, { &ui_->laChanged, "laChanged" }, { &ui_->laID, "laID" },
+        { &ui_->laIdVisit, "laIdVisit" }, { &ui_->laIdPerson, "laIdPerson" }, { &ui_->laIdGroup, "laIdGroup" } };
+    for (const auto& l : labels) {
+        *l.label = new QLabel(this);
+        (*l.label)->setStyleSheet(QStringLiteral("color: grey;"));
+        (*l.label)->setObjectName(QLatin1String(l.name));
+        ids->addWidget(*l.label);
+    }
+    ids->addStretch();
+    return ids;
+}
+
+// The card the badge prints on, front or back, at a zoom.
+QWidget* TdlgEditNew::buildLayoutPage()
+{
+    ui_->tsLayout = new QWidget(ui_->pcRight);
+    auto* layoutPage = new QVBoxLayout(ui_->tsLayout);
     auto* previewBar = new QHBoxLayout;
-    btFram = new QToolButton(tsLayout);
-    btFram->setObjectName(QStringLiteral("btFram"));
-    btFram->setText(QStringLiteral("Framsida"));
-    btBak = new QToolButton(tsLayout);
-    btBak->setObjectName(QStringLiteral("btBak"));
-    btBak->setText(QStringLiteral("Baksida"));
-    btBak->setEnabled(false);
-    for (QToolButton* side : { btFram, btBak }) {
+    ui_->btFram = new QToolButton(ui_->tsLayout);
+    ui_->btFram->setObjectName(QStringLiteral("btFram"));
+    ui_->btFram->setText(QStringLiteral("Framsida"));
+    ui_->btBak = new QToolButton(ui_->tsLayout);
+    ui_->btBak->setObjectName(QStringLiteral("btBak"));
+    ui_->btBak->setText(QStringLiteral("Baksida"));
+    ui_->btBak->setEnabled(false);
+    for (QToolButton* side : { ui_->btFram, ui_->btBak }) {
         side->setCheckable(true);
         side->setAutoExclusive(true);
         previewBar->addWidget(side);
     }
-    btFram->setChecked(true);
+    ui_->btFram->setChecked(true);
     previewBar->addStretch();
-    cbVisaPerc = new QComboBox(tsLayout);
-    cbVisaPerc->setObjectName(QStringLiteral("cbVisaPerc"));
-    cbVisaPerc->setEditable(true);
-    cbVisaPerc->setInsertPolicy(QComboBox::NoInsert);
-    btLaySize = new QToolButton(tsLayout);
-    btLaySize->setObjectName(QStringLiteral("btLaySize"));
-    btLaySize->setPopupMode(QToolButton::InstantPopup);
-    pmLaySize = new QMenu(btLaySize);
-    pmLaySize->setObjectName(QStringLiteral("pmLaySize"));
+    ui_->cbVisaPerc = new QComboBox(ui_->tsLayout);
+    ui_->cbVisaPerc->setObjectName(QStringLiteral("cbVisaPerc"));
+    ui_->cbVisaPerc->setEditable(true);
+    ui_->cbVisaPerc->setInsertPolicy(QComboBox::NoInsert);
+    ui_->btLaySize = new QToolButton(ui_->tsLayout);
+    ui_->btLaySize->setObjectName(QStringLiteral("btLaySize"));
+    ui_->btLaySize->setPopupMode(QToolButton::InstantPopup);
+    ui_->pmLaySize = new QMenu(ui_->btLaySize);
+    ui_->pmLaySize->setObjectName(QStringLiteral("pmLaySize"));
     for (const int percent : kPreviewZooms) {
-        cbVisaPerc->addItem(ZoomText(percent));
-        QAction* item = pmLaySize->addAction(ZoomText(percent));
+        ui_->cbVisaPerc->addItem(ZoomText(percent));
+        QAction* item = ui_->pmLaySize->addAction(ZoomText(percent));
         item->setData(percent);
         connect(item, &QAction::triggered, this, [this, percent] { setPreviewZoom(percent); });
     }
-    btLaySize->setMenu(pmLaySize);
-    previewBar->addWidget(cbVisaPerc);
-    previewBar->addWidget(btLaySize);
+    ui_->btLaySize->setMenu(ui_->pmLaySize);
+    previewBar->addWidget(ui_->cbVisaPerc);
+    previewBar->addWidget(ui_->btLaySize);
     layoutPage->addLayout(previewBar);
-    nbPreview = new QStackedWidget(tsLayout);
-    nbPreview->setObjectName(QStringLiteral("nbPreview"));
-    sbFram = new QScrollArea(nbPreview);
-    sbFram->setObjectName(QStringLiteral("sbFram"));
-    pFram = new QWidget;
-    pFram->setObjectName(QStringLiteral("pFram"));
-    sbBak = new QScrollArea(nbPreview);
-    sbBak->setObjectName(QStringLiteral("sbBak"));
-    pBak = new QWidget;
-    pBak->setObjectName(QStringLiteral("pBak"));
-    for (auto [box, panel] : { std::pair(sbFram, pFram), std::pair(sbBak, pBak) }) {
+    ui_->nbPreview = new QStackedWidget(ui_->tsLayout);
+    ui_->nbPreview->setObjectName(QStringLiteral("nbPreview"));
+    ui_->sbFram = new QScrollArea(ui_->nbPreview);
+    ui_->sbFram->setObjectName(QStringLiteral("sbFram"));
+    ui_->pFram = new QWidget;
+    ui_->pFram->setObjectName(QStringLiteral("pFram"));
+    ui_->sbBak = new QScrollArea(ui_->nbPreview);
+    ui_->sbBak->setObjectName(QStringLiteral("sbBak"));
+    ui_->pBak = new QWidget;
+    ui_->pBak->setObjectName(QStringLiteral("pBak"));
+    for (auto [box, panel] : { std::pair(ui_->sbFram, ui_->pFram), std::pair(ui_->sbBak, ui_->pBak) }) {
         box->setAlignment(Qt::AlignCenter);
         box->setWidget(panel);
-        nbPreview->addWidget(box);
+        ui_->nbPreview->addWidget(box);
     }
     // The back panel is shown by the preview only for a layout with a back side.
-    pBak->hide();
-    laPreview = new QLabel(tsLayout);
-    laPreview->setObjectName(QStringLiteral("laPreview"));
-    laPreview->setWordWrap(true);
-    laPreview->setAlignment(Qt::AlignCenter);
-    laPreview->setStyleSheet(QStringLiteral("color: grey;"));
-    layoutPage->addWidget(nbPreview, 1);
-    layoutPage->addWidget(laPreview);
+    ui_->pBak->hide();
+    ui_->laPreview = new QLabel(ui_->tsLayout);
+    ui_->laPreview->setObjectName(QStringLiteral("laPreview"));
+    ui_->laPreview->setWordWrap(true);
+    ui_->laPreview->setAlignment(Qt::AlignCenter);
+    ui_->laPreview->setStyleSheet(QStringLiteral("color: grey;"));
+    layoutPage->addWidget(ui_->nbPreview, 1);
+    layoutPage->addWidget(ui_->laPreview);
     setPreviewZoom(100);
-    pcRight->addTab(tsLayout, QStringLiteral("Layout"));
 
-    tsNotes = new QWidget(pcRight);
-    auto* notes = new QVBoxLayout(tsNotes);
-    meBesAnt = new QPlainTextEdit(tsNotes);
-    meBesAnt->setObjectName(QStringLiteral("meBesAnt"));
-    meMotAnt = new QPlainTextEdit(tsNotes);
-    meMotAnt->setObjectName(QStringLiteral("meMotAnt"));
-    meVisitAnt = new QPlainTextEdit(tsNotes);
-    meVisitAnt->setObjectName(QStringLiteral("meVisitAnt"));
-    notes->addWidget(new QLabel(QStringLiteral("Besökare"), tsNotes));
-    notes->addWidget(meBesAnt);
-    notes->addWidget(new QLabel(QStringLiteral("Mottagare"), tsNotes));
-    notes->addWidget(meMotAnt);
-    notes->addWidget(new QLabel(QStringLiteral("Besök"), tsNotes));
-    notes->addWidget(meVisitAnt);
-    pcRight->addTab(tsNotes, QStringLiteral("Anteckningar"));
+    connect(ui_->btFram, &QToolButton::clicked, this, &TdlgEditNew::showPreviewSide);
+    connect(ui_->btBak, &QToolButton::clicked, this, &TdlgEditNew::showPreviewSide);
+    // A typed zoom counts when it is entered (Enter or leaving the box), not
+    // at every keystroke.
+    connect(ui_->cbVisaPerc, &QComboBox::textActivated, this, [this](const QString& text) { setPreviewZoom(ZoomOfText(text)); });
+    connect(ui_->cbVisaPerc->lineEdit(), &QLineEdit::editingFinished, this,
+        [this] { setPreviewZoom(ZoomOfText(ui_->cbVisaPerc->currentText())); });
+    ui_->cbVisaPerc->lineEdit()->installEventFilter(this);
+    return ui_->tsLayout;
+}
 
-    tsFoto = new QWidget(pcRight);
-    auto* foto = new QVBoxLayout(tsFoto);
-    ImFoto = new QLabel(tsFoto);
-    ImFoto->setObjectName(QStringLiteral("ImFoto"));
-    ImFoto->setFixedSize(120, 160);
-    ImFoto->setScaledContents(true);
-    ImFoto->setFrameStyle(QFrame::Box);
-    ImSign = new QLabel(tsFoto);
-    ImSign->setObjectName(QStringLiteral("ImSign"));
-    ImSign->setFixedSize(160, 40);
-    ImSign->setScaledContents(true);
-    ImSign->setFrameStyle(QFrame::Box);
-    foto->addWidget(ImFoto, 0, Qt::AlignHCenter);
-    foto->addWidget(ImSign, 0, Qt::AlignHCenter);
-    paImport = new QWidget(tsFoto);
-    paImport->setObjectName(QStringLiteral("paImport"));
-    auto* importRow = new QHBoxLayout(paImport);
-    btImport = new QPushButton(QStringLiteral("Importera"), paImport);
-    btImport->setObjectName(QStringLiteral("btImport"));
-    btExport = new QPushButton(QStringLiteral("Exportera"), paImport);
-    btExport->setObjectName(QStringLiteral("btExport"));
-    importRow->addWidget(btImport);
-    importRow->addWidget(btExport);
-    foto->addWidget(paImport);
+// The visitor's, the recipient's and the visit's notes.
+QWidget* TdlgEditNew::buildNotesPage()
+{
+    ui_->tsNotes = new QWidget(ui_->pcRight);
+    auto* notes = new QVBoxLayout(ui_->tsNotes);
+    ui_->meBesAnt = new QPlainTextEdit(ui_->tsNotes);
+    ui_->meBesAnt->setObjectName(QStringLiteral("meBesAnt"));
+    ui_->meMotAnt = new QPlainTextEdit(ui_->tsNotes);
+    ui_->meMotAnt->setObjectName(QStringLiteral("meMotAnt"));
+    ui_->meVisitAnt = new QPlainTextEdit(ui_->tsNotes);
+    ui_->meVisitAnt->setObjectName(QStringLiteral("meVisitAnt"));
+    notes->addWidget(new QLabel(QStringLiteral("Besökare"), ui_->tsNotes));
+    notes->addWidget(ui_->meBesAnt);
+    notes->addWidget(new QLabel(QStringLiteral("Mottagare"), ui_->tsNotes));
+    notes->addWidget(ui_->meMotAnt);
+    notes->addWidget(new QLabel(QStringLiteral("Besök"), ui_->tsNotes));
+    notes->addWidget(ui_->meVisitAnt);
+    for (QPlainTextEdit* memo : { ui_->meBesAnt, ui_->meMotAnt, ui_->meVisitAnt }) {
+        const int index = memo == ui_->meBesAnt ? 0 : memo == ui_->meMotAnt ? 1 : 2;
+        connect(memo, &QPlainTextEdit::textChanged, this, [this, index] {
+            if (!programmatic_)
+                memoChanged_[index] = true;
+            updateNotesIcon();
+        });
+    }
+    return ui_->tsNotes;
+}
+
+QWidget* TdlgEditNew::buildPhotoPage()
+{
+    ui_->tsFoto = new QWidget(ui_->pcRight);
+    auto* foto = new QVBoxLayout(ui_->tsFoto);
+    ui_->ImFoto = new QLabel(ui_->tsFoto);
+    ui_->ImFoto->setObjectName(QStringLiteral("ImFoto"));
+    ui_->ImFoto->setFixedSize(120, 160);
+    ui_->ImFoto->setScaledContents(true);
+    ui_->ImFoto->setFrameStyle(QFrame::Box);
+    ui_->ImSign = new QLabel(ui_->tsFoto);
+    ui_->ImSign->setObjectName(QStringLiteral("ImSign"));
+    ui_->ImSign->setFixedSize(160, 40);
+    ui_->ImSign->setScaledContents(true);
+    ui_->ImSign->setFrameStyle(QFrame::Box);
+    foto->addWidget(ui_->ImFoto, 0, Qt::AlignHCenter);
+    foto->addWidget(ui_->ImSign, 0, Qt::AlignHCenter);
+    ui_->paImport = new QWidget(ui_->tsFoto);
+    ui_->paImport->setObjectName(QStringLiteral("paImport"));
+    auto* importRow = new QHBoxLayout(ui_->paImport);
+    ui_->btImport = new QPushButton(QStringLiteral("Importera"), ui_->paImport);
+    ui_->btImport->setObjectName(QStringLiteral("btImport"));
+    ui_->btExport = new QPushButton(QStringLiteral("Exportera"), ui_->paImport);
+    ui_->btExport->setObjectName(QStringLiteral("btExport"));
+    importRow->addWidget(ui_->btImport);
+    importRow->addWidget(ui_->btExport);
+    foto->addWidget(ui_->paImport);
     foto->addStretch();
-    pcRight->addTab(tsFoto, QStringLiteral("Foto"));
+    connect(ui_->btImport, &QPushButton::clicked, this, &TdlgEditNew::importImages);
+    connect(ui_->btExport, &QPushButton::clicked, this, &TdlgEditNew::exportPhoto);
+    return ui_->tsFoto;
+}
 
-    tsAddress = new QWidget(pcRight);
-    auto* addressPage = new QVBoxLayout(tsAddress);
-    paAddress = new QWidget(tsAddress);
-    paAddress->setObjectName(QStringLiteral("paAddress"));
-    auto* form = new QFormLayout(paAddress);
+QWidget* TdlgEditNew::buildAddressPage()
+{
+    ui_->tsAddress = new QWidget(ui_->pcRight);
+    auto* addressPage = new QVBoxLayout(ui_->tsAddress);
+    ui_->paAddress = new QWidget(ui_->tsAddress);
+    ui_->paAddress->setObjectName(QStringLiteral("paAddress"));
+    auto* form = new QFormLayout(ui_->paAddress);
     const struct {
         QLineEdit** edit;
         const char* name;
         const char* caption;
         int tag;
     } addressFields[] = {
-        { &edCo, "edCo", "C/O Avdelning", 51 }, { &edUtadr, "edUtadr", "Postadress", 52 },
-        { &edPostnrort, "edPostnrort", "Postnr & Ort", 53 }, { &edLand, "edLand", "Land", 54 },
-        { &edTelefon, "edTelefon", "Telefon", 55 }, { &edFax, "edFax", "Fax", 56 }, { &edMobil, "edMobil", "Mobil", 57 },
-        { &edEpost, "edEpost", "E-Post", 58 },
+        { &ui_->edCo, "edCo", "C/O Avdelning", 51 }, { &ui_->edUtadr, "edUtadr", "Postadress", 52 },
+        { &ui_->edPostnrort, "edPostnrort", "Postnr & Ort", 53 }, { &ui_->edLand, "edLand", "Land", 54 },
+        { &ui_->edTelefon, "edTelefon", "Telefon", 55 }, { &ui_->edFax, "edFax", "Fax", 56 },
+        { &ui_->edMobil, "edMobil", "Mobil", 57 }, { &ui_->edEpost, "edEpost", "E-Post", 58 },
     };
     for (const auto& f : addressFields) {
-        *f.edit = new QLineEdit(paAddress);
+        *f.edit = new QLineEdit(ui_->paAddress);
         (*f.edit)->setObjectName(QLatin1String(f.name));
         SetControlTag(*f.edit, f.tag);
-        auto* label = new QLabel(QString::fromUtf8(f.caption), paAddress);
+        auto* label = new QLabel(QString::fromUtf8(f.caption), ui_->paAddress);
         SetControlTag(label, f.tag);
         form->addRow(label, *f.edit);
     }
-    addressPage->addWidget(paAddress);
+    addressPage->addWidget(ui_->paAddress);
     addressPage->addStretch();
-    pcRight->addTab(tsAddress, QStringLiteral("Adress"));
+    for (QLineEdit* edit : addressEdits()) {
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { entryChanged(edit); });
+        attachEditMenu(edit);
+    }
+    return ui_->tsAddress;
+}
 
-    tsAttachments = new QWidget(pcRight);
-    auto* attachments = new QVBoxLayout(tsAttachments);
-    lvAttachment = new QTreeWidget(tsAttachments);
-    lvAttachment->setObjectName(QStringLiteral("lvAttachment"));
-    lvAttachment->setHeaderLabels({ QStringLiteral("Fil"), QStringLiteral("Datum"), QStringLiteral("Typ"),
+QWidget* TdlgEditNew::buildAttachmentPage()
+{
+    ui_->tsAttachments = new QWidget(ui_->pcRight);
+    auto* attachments = new QVBoxLayout(ui_->tsAttachments);
+    ui_->lvAttachment = new QTreeWidget(ui_->tsAttachments);
+    ui_->lvAttachment->setObjectName(QStringLiteral("lvAttachment"));
+    ui_->lvAttachment->setHeaderLabels({ QStringLiteral("Fil"), QStringLiteral("Datum"), QStringLiteral("Typ"),
         QStringLiteral("Storlek") });
-    lvAttachment->setRootIsDecorated(false);
-    attachments->addWidget(lvAttachment, 1);
+    ui_->lvAttachment->setRootIsDecorated(false);
+    attachments->addWidget(ui_->lvAttachment, 1);
     auto* attachButtons = new QHBoxLayout;
-    btAttachAdd = new QPushButton(QStringLiteral("Lägg till"), tsAttachments);
-    btAttachAdd->setObjectName(QStringLiteral("btAttachAdd"));
-    btAttachDelete = new QPushButton(QStringLiteral("Ta bort"), tsAttachments);
-    btAttachDelete->setObjectName(QStringLiteral("btAttachDelete"));
-    btAttachOpen = new QPushButton(QStringLiteral("Granska"), tsAttachments);
-    btAttachOpen->setObjectName(QStringLiteral("btAttachOpen"));
-    btAttachDelete->setEnabled(false);
-    btAttachOpen->setEnabled(false);
-    attachButtons->addWidget(btAttachAdd);
-    attachButtons->addWidget(btAttachDelete);
-    attachButtons->addWidget(btAttachOpen);
+    ui_->btAttachAdd = new QPushButton(QStringLiteral("Lägg till"), ui_->tsAttachments);
+    ui_->btAttachAdd->setObjectName(QStringLiteral("btAttachAdd"));
+    ui_->btAttachDelete = new QPushButton(QStringLiteral("Ta bort"), ui_->tsAttachments);
+    ui_->btAttachDelete->setObjectName(QStringLiteral("btAttachDelete"));
+    ui_->btAttachOpen = new QPushButton(QStringLiteral("Granska"), ui_->tsAttachments);
+    ui_->btAttachOpen->setObjectName(QStringLiteral("btAttachOpen"));
+    ui_->btAttachDelete->setEnabled(false);
+    ui_->btAttachOpen->setEnabled(false);
+    attachButtons->addWidget(ui_->btAttachAdd);
+    attachButtons->addWidget(ui_->btAttachDelete);
+    attachButtons->addWidget(ui_->btAttachOpen);
     attachButtons->addStretch();
     attachments->addLayout(attachButtons);
-    pcRight->addTab(tsAttachments, QStringLiteral("Bilagor"));
 
+    connect(ui_->lvAttachment, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const bool any = !ui_->lvAttachment->selectedItems().isEmpty();
+        ui_->btAttachDelete->setEnabled(any);
+        ui_->btAttachOpen->setEnabled(any);
+    });
+    connect(ui_->btAttachAdd, &QPushButton::clicked, this, [this] {
+        const QString file = hooks().chooseAttachment(this);
+        if (!file.isEmpty())
+            addAttachment(file);
+    });
+    connect(ui_->btAttachDelete, &QPushButton::clicked, this, &TdlgEditNew::deleteSelectedAttachment);
+    connect(ui_->btAttachOpen, &QPushButton::clicked, this, [this] {
+        if (QTreeWidgetItem* item = ui_->lvAttachment->currentItem())
+            hooks().openFile(item->data(0, Qt::UserRole).toString());
+    });
+    connect(ui_->lvAttachment, &QTreeWidget::itemDoubleClicked, this,
+        [](QTreeWidgetItem* item) { hooks().openFile(item->data(0, Qt::UserRole).toString()); });
+    return ui_->tsAttachments;
+}
+
+// "En till" and "Klar" for a new visitor, "OK" otherwise, and "Avbryt".
+QLayout* TdlgEditNew::buildButtons()
+{
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    paAddMore = new QWidget(this);
-    paAddMore->setObjectName(QStringLiteral("paAddMore"));
-    auto* addMore = new QHBoxLayout(paAddMore);
+    ui_->paAddMore = new QWidget(this);
+    ui_->paAddMore->setObjectName(QStringLiteral("paAddMore"));
+    auto* addMore = new QHBoxLayout(ui_->paAddMore);
     addMore->setContentsMargins(0, 0, 0, 0);
-    btAddMore = new QPushButton(QStringLiteral("En till"), paAddMore);
-    btAddMore->setObjectName(QStringLiteral("btAddMore"));
-    btKlar = new QPushButton(QStringLiteral("Klar"), paAddMore);
-    btKlar->setObjectName(QStringLiteral("btKlar"));
-    addMore->addWidget(btAddMore);
-    addMore->addWidget(btKlar);
-    paOK = new QWidget(this);
-    paOK->setObjectName(QStringLiteral("paOK"));
-    auto* okRow = new QHBoxLayout(paOK);
+    ui_->btAddMore = new QPushButton(QStringLiteral("En till"), ui_->paAddMore);
+    ui_->btAddMore->setObjectName(QStringLiteral("btAddMore"));
+    ui_->btKlar = new QPushButton(QStringLiteral("Klar"), ui_->paAddMore);
+    ui_->btKlar->setObjectName(QStringLiteral("btKlar"));
+    addMore->addWidget(ui_->btAddMore);
+    addMore->addWidget(ui_->btKlar);
+    ui_->paOK = new QWidget(this);
+    ui_->paOK->setObjectName(QStringLiteral("paOK"));
+    auto* okRow = new QHBoxLayout(ui_->paOK);
     okRow->setContentsMargins(0, 0, 0, 0);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), paOK);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    okRow->addWidget(BitBtn1);
-    btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-    buttons->addWidget(paAddMore);
-    buttons->addWidget(paOK);
-    buttons->addWidget(btCancel);
-    outer->addLayout(buttons);
+    ui_->BitBtn1 = new QPushButton(QStringLiteral("OK"), ui_->paOK);
+    ui_->BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    okRow->addWidget(ui_->BitBtn1);
+    ui_->btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    ui_->btCancel->setObjectName(QStringLiteral("btCancel"));
+    buttons->addWidget(ui_->paAddMore);
+    buttons->addWidget(ui_->paOK);
+    buttons->addWidget(ui_->btCancel);
+    connect(ui_->BitBtn1, &QPushButton::clicked, this, &TdlgEditNew::BitBtn1Click);
+    connect(ui_->btKlar, &QPushButton::clicked, this, &TdlgEditNew::BitBtn1Click);
+    connect(ui_->btAddMore, &QPushButton::clicked, this, &TdlgEditNew::btAddMoreClick);
+    connect(ui_->btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    return buttons;
+}
 
-    pmEdits = new QMenu(this);
-    pmEdits->setObjectName(QStringLiteral("pmEdits"));
+// The menu of the entry edits: the editing commands and the field's properties.
+void TdlgEditNew::buildEditMenu()
+{
+    ui_->pmEdits = new QMenu(this);
+    ui_->pmEdits->setObjectName(QStringLiteral("pmEdits"));
     const struct {
         const char* name;
         const char* caption;
@@ -505,112 +649,35 @@ TdlgEditNew::TdlgEditNew(QWidget* parent)
         { "miPaste", "K&listra in", [](QLineEdit* e) { e->paste(); } }, { "miDelete", "&Ta bort", [](QLineEdit* e) { e->clear(); } },
         { "miSelectAll", "&Markera alla", [](QLineEdit* e) { e->selectAll(); } } };
     for (const auto& a : editActions) {
-        QAction* item = pmEdits->addAction(QString::fromUtf8(a.caption));
+        QAction* item = ui_->pmEdits->addAction(QString::fromUtf8(a.caption));
         item->setObjectName(QLatin1String(a.name));
         const auto method = a.action;
         connect(item, &QAction::triggered, this, [this, method] {
-            if (auto* edit = qobject_cast<QLineEdit*>(pmEdits->property("control").value<QObject*>()))
+            if (auto* edit = qobject_cast<QLineEdit*>(ui_->pmEdits->property("control").value<QObject*>()))
                 method(edit);
         });
     }
-    pmEdits->addSeparator();
-    QAction* miProperties = pmEdits->addAction(QStringLiteral("Egenskaper"));
+    ui_->pmEdits->addSeparator();
+    QAction* miProperties = ui_->pmEdits->addAction(QStringLiteral("Egenskaper"));
     miProperties->setObjectName(QStringLiteral("miProperties"));
     connect(miProperties, &QAction::triggered, this, [this] {
-        if (properties_ && pmEdits->property("control").value<QObject*>())
-            properties_->editFieldProperty(qobject_cast<QWidget*>(pmEdits->property("control").value<QObject*>()));
+        if (properties_ && ui_->pmEdits->property("control").value<QObject*>())
+            properties_->editFieldProperty(qobject_cast<QWidget*>(ui_->pmEdits->property("control").value<QObject*>()));
     });
-
-    tiWaitFilter.setSingleShot(true);
-    tiWaitFilter.setInterval(300);
-    connect(&tiWaitFilter, &QTimer::timeout, this, &TdlgEditNew::recipientSearch);
-    connect(BitBtn1, &QPushButton::clicked, this, &TdlgEditNew::BitBtn1Click);
-    connect(btKlar, &QPushButton::clicked, this, &TdlgEditNew::BitBtn1Click);
-    connect(btAddMore, &QPushButton::clicked, this, &TdlgEditNew::btAddMoreClick);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ckGrupp, &QCheckBox::clicked, this, &TdlgEditNew::ckGruppClick);
-    connect(SpeedButton6, &QToolButton::clicked, this, [this] {
-        programmatic_ = true;
-        edMotNamnSel->clear();
-        programmatic_ = false;
-        recipientId_.clear();
-        edMotNamnSel->setFocus();
-    });
-    connect(edMotNamnSel, &QLineEdit::textChanged, this, &TdlgEditNew::edMotNamnSelChange);
-    connect(cbAr, &QComboBox::currentTextChanged, this, [this] { loadCardPreview(); });
-    connect(btFram, &QToolButton::clicked, this, &TdlgEditNew::showPreviewSide);
-    connect(btBak, &QToolButton::clicked, this, &TdlgEditNew::showPreviewSide);
-    // A typed zoom counts when it is entered (Enter or leaving the box), not
-    // at every keystroke.
-    connect(cbVisaPerc, &QComboBox::textActivated, this, [this](const QString& text) { setPreviewZoom(ZoomOfText(text)); });
-    connect(cbVisaPerc->lineEdit(), &QLineEdit::editingFinished, this,
-        [this] { setPreviewZoom(ZoomOfText(cbVisaPerc->currentText())); });
-    cbVisaPerc->lineEdit()->installEventFilter(this);
-    for (QLineEdit* date : { edGiltFr, edGiltTill, edCheckIn, edCheckUt }) {
-        date->installEventFilter(this);
-        connect(date, &QLineEdit::textChanged, this, [this, date] { entryChanged(date); });
-    }
-    connect(Panel1, &QToolButton::clicked, this, [this] { pickDate(edGiltFr); });
-    connect(Panel2, &QToolButton::clicked, this, [this] { pickDate(edGiltTill); });
-    connect(Panel9, &QToolButton::clicked, this, [this] { pickDate(edCheckIn); });
-    connect(Panel11, &QToolButton::clicked, this, [this] { pickDate(edCheckUt); });
-    for (QLineEdit* edit : addressEdits()) {
-        connect(edit, &QLineEdit::textChanged, this, [this, edit] { entryChanged(edit); });
-        attachEditMenu(edit);
-    }
-    for (QPlainTextEdit* memo : { meBesAnt, meMotAnt, meVisitAnt }) {
-        const int index = memo == meBesAnt ? 0 : memo == meMotAnt ? 1 : 2;
-        connect(memo, &QPlainTextEdit::textChanged, this, [this, index] {
-            if (!programmatic_)
-                memoChanged_[index] = true;
-            updateNotesIcon();
-        });
-    }
-    connect(lvAttachment, &QTreeWidget::itemSelectionChanged, this, [this] {
-        const bool any = !lvAttachment->selectedItems().isEmpty();
-        btAttachDelete->setEnabled(any);
-        btAttachOpen->setEnabled(any);
-    });
-    connect(btAttachAdd, &QPushButton::clicked, this, [this] {
-        const QString file = hooks().chooseAttachment(this);
-        if (!file.isEmpty())
-            addAttachment(file);
-    });
-    connect(btAttachDelete, &QPushButton::clicked, this, &TdlgEditNew::deleteSelectedAttachment);
-    connect(btAttachOpen, &QPushButton::clicked, this, [this] {
-        if (QTreeWidgetItem* item = lvAttachment->currentItem())
-            hooks().openFile(item->data(0, Qt::UserRole).toString());
-    });
-    connect(lvAttachment, &QTreeWidget::itemDoubleClicked, this,
-        [](QTreeWidgetItem* item) { hooks().openFile(item->data(0, Qt::UserRole).toString()); });
-    connect(btImport, &QPushButton::clicked, this, &TdlgEditNew::importImages);
-    connect(btExport, &QPushButton::clicked, this, &TdlgEditNew::exportPhoto);
-    connect(ScrollBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu(this);
-        QAction* layout = menu.addAction(QStringLiteral("Fältlayout..."));
-        layout->setObjectName(QStringLiteral("miFieldLayout"));
-        if (menu.exec(ScrollBox1->mapToGlobal(at)) == layout)
-            fieldLayoutMenu();
-    });
-    edMotNamnSel->installEventFilter(this);
-    laMotNamnSel->installEventFilter(this);
-    resize(980, 640);
 }
-
-TdlgEditNew::~TdlgEditNew() = default;
 
 void TdlgEditNew::attachEditMenu(QWidget* edit)
 {
     edit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(edit, &QWidget::customContextMenuRequested, this, [this, edit](const QPoint& at) {
-        pmEdits->setProperty("control", QVariant::fromValue<QObject*>(edit));
-        pmEdits->popup(edit->mapToGlobal(at));
+        ui_->pmEdits->setProperty("control", QVariant::fromValue<QObject*>(edit));
+        ui_->pmEdits->popup(edit->mapToGlobal(at));
     });
 }
 
 QList<QLineEdit*> TdlgEditNew::addressEdits() const
 {
-    return { edCo, edUtadr, edPostnrort, edLand, edTelefon, edFax, edMobil, edEpost };
+    return { ui_->edCo, ui_->edUtadr, ui_->edPostnrort, ui_->edLand, ui_->edTelefon, ui_->edFax, ui_->edMobil, ui_->edEpost };
 }
 
 QStringList TdlgEditNew::addressList() const
@@ -625,7 +692,7 @@ QStringList TdlgEditNew::addressList() const
 
 void TdlgEditNew::buildStandardFieldGrid()
 {
-    qDeleteAll(fieldArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    qDeleteAll(ui_->fieldArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     const QString variables = SemicolonsToTabs(VisitDialogConfig().userVariables);
     const QString readOnly = QString(GetRecordValue(QStringLiteral("ReadOnlyFields"), variables)).replace(u',', u'\t');
     const QString invisible = QString(GetRecordValue(QStringLiteral("InvisibleFields"), variables)).replace(u',', u'\t');
@@ -635,10 +702,10 @@ void TdlgEditNew::buildStandardFieldGrid()
         if (field.isEmpty())
             continue;
         const int number = EntryFieldNumber(field);
-        auto* label = new QLabel(VisitFieldCaption(field), fieldArea);
+        auto* label = new QLabel(VisitFieldCaption(field), ui_->fieldArea);
         label->setObjectName(QStringLiteral("la") + field);
         SetControlTag(label, number);
-        auto* edit = new QLineEdit(fieldArea);
+        auto* edit = new QLineEdit(ui_->fieldArea);
         edit->setObjectName(QStringLiteral("ed") + field);
         SetControlTag(edit, number);
         edit->setReadOnly(IndexOfTabItem(field, readOnly) >= 0);
@@ -654,7 +721,7 @@ void TdlgEditNew::ArrangeStandardFieldGrid()
 {
     if (interfaceLayout_)
         return;
-    const QSize box = ScrollBox1->viewport()->size();
+    const QSize box = ui_->ScrollBox1->viewport()->size();
     const int n = int(personFields_.size());
     const int c = FieldGrid::StandardColumns(VisitDialogConfig().fieldColumns, n, box.width(), box.height(),
         VisitDialogConfig().minFieldWidth);
@@ -675,7 +742,7 @@ void TdlgEditNew::ArrangeStandardFieldGrid()
             properties_->alignCompanion(static_cast<QLineEdit*>(edit));
         rows = r + 1;
     }
-    fieldArea->resize(box.width(), qMax(box.height(), rows * FieldGrid::kRowHeight + 8));
+    ui_->fieldArea->resize(box.width(), qMax(box.height(), rows * FieldGrid::kRowHeight + 8));
 }
 
 void TdlgEditNew::buildFields()
@@ -690,7 +757,7 @@ void TdlgEditNew::buildFields()
         VisitDialogConfig().useFieldLayout = false;
     if (VisitDialogConfig().useFieldLayout) {
         QString error;
-        if (BuildFormFromLayoutFile(layoutFile, fieldArea, FieldCaptionsByNumber(), pmEdits, &error)) {
+        if (BuildFormFromLayoutFile(layoutFile, ui_->fieldArea, FieldCaptionsByNumber(), ui_->pmEdits, &error)) {
             interfaceLayout_ = true;
         } else if (!interfaceReported()) {
             interfaceReported() = true;
@@ -700,7 +767,7 @@ void TdlgEditNew::buildFields()
     }
     if (!interfaceLayout_)
         buildStandardFieldGrid();
-    for (QWidget* w : fieldArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* w : ui_->fieldArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             connect(edit, &QLineEdit::textChanged, this, [this, edit] { entryChanged(edit); });
             edit->installEventFilter(this);
@@ -714,7 +781,7 @@ void TdlgEditNew::buildFields()
 QWidget* TdlgEditNew::FindFieldEditByName(const QString& field) const
 {
     const int number = EntryFieldNumber(field);
-    for (QWidget* w : fieldArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* w : ui_->fieldArea->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QPlainTextEdit*>(w))
             continue;
         if (interfaceLayout_ ? (number > 0 && ControlTag(w) == number)
@@ -727,7 +794,7 @@ QWidget* TdlgEditNew::FindFieldEditByName(const QString& field) const
 QLabel* TdlgEditNew::FindFieldLabelByName(const QString& field) const
 {
     const int number = EntryFieldNumber(field);
-    for (QLabel* label : fieldArea->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+    for (QLabel* label : ui_->fieldArea->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
         if (interfaceLayout_ ? (number > 0 && ControlTag(label) == number)
                              : TextEquals(label->objectName(), QStringLiteral("la") + field))
             return label;
@@ -759,27 +826,27 @@ void TdlgEditNew::setFieldText(const QString& field, const QString& text)
 void TdlgEditNew::ClearVisitForm()
 {
     const QString standard = VisitDialogConfig().standardErrand;
-    if (!standard.isEmpty() && cbAr->findText(standard, Qt::MatchFixedString) >= 0)
-        cbAr->setCurrentIndex(cbAr->findText(standard, Qt::MatchFixedString));
-    else if (cbAr->count() > 0)
-        cbAr->setCurrentIndex(0);
-    edGrupp->setText(QStringLiteral("1"));
-    paCheckIn->show();
+    if (!standard.isEmpty() && ui_->cbAr->findText(standard, Qt::MatchFixedString) >= 0)
+        ui_->cbAr->setCurrentIndex(ui_->cbAr->findText(standard, Qt::MatchFixedString));
+    else if (ui_->cbAr->count() > 0)
+        ui_->cbAr->setCurrentIndex(0);
+    ui_->edGrupp->setText(QStringLiteral("1"));
+    ui_->paCheckIn->show();
     for (const QString& field : personFields_)
         setFieldText(field, QString());
     programmatic_ = true;
-    edMotNamnSel->clear();
+    ui_->edMotNamnSel->clear();
     programmatic_ = false;
     recipientId_.clear();
-    for (QLineEdit* edit : { edCheckIn, edCheckUt, edGiltFr, edGiltTill })
+    for (QLineEdit* edit : { ui_->edCheckIn, ui_->edCheckUt, ui_->edGiltFr, ui_->edGiltTill })
         edit->clear();
-    ckGrupp->setChecked(false);
+    ui_->ckGrupp->setChecked(false);
     ckGruppClick();
     programmatic_ = true;
-    for (QPlainTextEdit* memo : { meBesAnt, meMotAnt, meVisitAnt })
+    for (QPlainTextEdit* memo : { ui_->meBesAnt, ui_->meMotAnt, ui_->meVisitAnt })
         memo->clear();
     programmatic_ = false;
-    for (QLabel* label : { laCreated, laChanged, laID, laIdVisit, laIdPerson, laIdGroup }) {
+    for (QLabel* label : { ui_->laCreated, ui_->laChanged, ui_->laID, ui_->laIdVisit, ui_->laIdPerson, ui_->laIdGroup }) {
         label->clear();
         label->setToolTip(QString());
     }
@@ -793,59 +860,59 @@ void TdlgEditNew::FillVisitForm(const QString& record)
 {
     const QString errand = GetRecordValue(QStringLiteral("arende"), record);
     if (RecordHasKey(QStringLiteral("arende"), record)) {
-        const int at = cbAr->findText(errand, Qt::MatchFixedString);
+        const int at = ui_->cbAr->findText(errand, Qt::MatchFixedString);
         if (at >= 0)
-            cbAr->setCurrentIndex(at);
+            ui_->cbAr->setCurrentIndex(at);
         else
-            cbAr->setEditText(errand);
+            ui_->cbAr->setEditText(errand);
     }
     const QString recipient = GetRecordValue(QStringLiteral("id_Mottag"), record);
     const QString recipientRow = recipient.isEmpty() ? QString() : ReadRecipientRecord(recipient);
     programmatic_ = true;
     if (!recipientRow.isEmpty()) {
         recipientId_ = recipient;
-        edMotNamnSel->setText(RecipientDisplayName(recipientRow));
+        ui_->edMotNamnSel->setText(RecipientDisplayName(recipientRow));
     } else {
         recipientId_.clear();
-        edMotNamnSel->setText(GetRecordValue(QStringLiteral("Mottagare"), record));
+        ui_->edMotNamnSel->setText(GetRecordValue(QStringLiteral("Mottagare"), record));
     }
     programmatic_ = false;
-    edGrupp->setText(GetRecordValue(QStringLiteral("Antal"), record));
-    ckGrupp->setChecked(GetRecordInt(QStringLiteral("Antal"), record, 0) >= 2);
+    ui_->edGrupp->setText(GetRecordValue(QStringLiteral("Antal"), record));
+    ui_->ckGrupp->setChecked(GetRecordInt(QStringLiteral("Antal"), record, 0) >= 2);
     ckGruppClick();
     for (int i = 0; i < 8; ++i)
         addressEdits().at(i)->setText(addressAtOpen_.value(i));
     for (const QString& field : personFields_)
         setFieldText(field, GetRecordValue(field, record));
-    edCheckIn->setText(GetRecordValue(QStringLiteral("CheckIn"), record));
-    edCheckUt->setText(GetRecordValue(QStringLiteral("CheckUt"), record));
-    edGiltFr->setText(GetRecordValue(QStringLiteral("GiltFrom"), record));
-    edGiltTill->setText(GetRecordValue(QStringLiteral("GiltTom"), record));
-    laCreated->setText(DatePartOf(GetRecordValue(QStringLiteral("Created"), record)));
-    laCreated->setToolTip(GetRecordValue(QStringLiteral("Created"), record) + QStringLiteral(", av: ")
+    ui_->edCheckIn->setText(GetRecordValue(QStringLiteral("CheckIn"), record));
+    ui_->edCheckUt->setText(GetRecordValue(QStringLiteral("CheckUt"), record));
+    ui_->edGiltFr->setText(GetRecordValue(QStringLiteral("GiltFrom"), record));
+    ui_->edGiltTill->setText(GetRecordValue(QStringLiteral("GiltTom"), record));
+    ui_->laCreated->setText(DatePartOf(GetRecordValue(QStringLiteral("Created"), record)));
+    ui_->laCreated->setToolTip(GetRecordValue(QStringLiteral("Created"), record) + QStringLiteral(", av: ")
         + GetRecordValue(QStringLiteral("CreatedUser"), record));
-    laChanged->setText(DatePartOf(GetRecordValue(QStringLiteral("Changed"), record)));
-    laChanged->setToolTip(GetRecordValue(QStringLiteral("Changed"), record) + QStringLiteral(", av: ")
+    ui_->laChanged->setText(DatePartOf(GetRecordValue(QStringLiteral("Changed"), record)));
+    ui_->laChanged->setToolTip(GetRecordValue(QStringLiteral("Changed"), record) + QStringLiteral(", av: ")
         + GetRecordValue(QStringLiteral("ChangedUser"), record));
-    laID->setText(GetRecordValue(QStringLiteral("id"), record));
-    laIdVisit->setText(GetRecordValue(QStringLiteral("id_Visit"), record));
-    laIdPerson->setText(GetRecordValue(QStringLiteral("id_person"), record));
+    ui_->laID->setText(GetRecordValue(QStringLiteral("id"), record));
+    ui_->laIdVisit->setText(GetRecordValue(QStringLiteral("id_Visit"), record));
+    ui_->laIdPerson->setText(GetRecordValue(QStringLiteral("id_person"), record));
     // A group that is still to be made has no number to show yet.
     const QString group = GetRecordValue(QStringLiteral("id_Group"), record);
-    laIdGroup->setText(TextEquals(group, QStringLiteral("NewGroup")) ? QString() : group);
+    ui_->laIdGroup->setText(TextEquals(group, QStringLiteral("NewGroup")) ? QString() : group);
     programmatic_ = true;
     if (RecordHasKey(QStringLiteral("VisitAnt"), record))
-        setMemoText(meVisitAnt, unflattened(GetRecordValue(QStringLiteral("VisitAnt"), record)));
+        setMemoText(ui_->meVisitAnt, unflattened(GetRecordValue(QStringLiteral("VisitAnt"), record)));
     else if (HasAntIdVisit)
-        setMemoText(meVisitAnt, ReadVisitNotes(GetRecordInt(QStringLiteral("id_Visit"), record, -1)));
+        setMemoText(ui_->meVisitAnt, ReadVisitNotes(GetRecordInt(QStringLiteral("id_Visit"), record, -1)));
     if (RecordHasKey(QStringLiteral("BesAnt"), record))
-        setMemoText(meBesAnt, unflattened(GetRecordValue(QStringLiteral("BesAnt"), record)));
+        setMemoText(ui_->meBesAnt, unflattened(GetRecordValue(QStringLiteral("BesAnt"), record)));
     else
-        setMemoText(meBesAnt, ReadPersonNotes(GetRecordValue(QStringLiteral("id_Person"), record)));
+        setMemoText(ui_->meBesAnt, ReadPersonNotes(GetRecordValue(QStringLiteral("id_Person"), record)));
     if (RecordHasKey(QStringLiteral("MotAnt"), record))
-        setMemoText(meMotAnt, unflattened(GetRecordValue(QStringLiteral("MotAnt"), record)));
+        setMemoText(ui_->meMotAnt, unflattened(GetRecordValue(QStringLiteral("MotAnt"), record)));
     else if (!recipient.isEmpty())
-        setMemoText(meMotAnt, ReadRecipientNotes(recipient));
+        setMemoText(ui_->meMotAnt, ReadRecipientNotes(recipient));
     programmatic_ = false;
     for (bool& changed : memoChanged_)
         changed = false;
@@ -857,19 +924,19 @@ void TdlgEditNew::FillVisitFormFromNumbered(const QString& prefill)
 {
     auto value = [&prefill](int n) { return NumberedFieldValue(n, prefill); };
     const QString errand = value(11);
-    const int at = cbAr->findText(errand, Qt::MatchFixedString);
+    const int at = ui_->cbAr->findText(errand, Qt::MatchFixedString);
     if (at >= 0)
-        cbAr->setCurrentIndex(at);
+        ui_->cbAr->setCurrentIndex(at);
     else if (!VisitDialogConfig().standardErrand.isEmpty())
-        cbAr->setCurrentIndex(qMax(0, cbAr->findText(VisitDialogConfig().standardErrand, Qt::MatchFixedString)));
+        ui_->cbAr->setCurrentIndex(qMax(0, ui_->cbAr->findText(VisitDialogConfig().standardErrand, Qt::MatchFixedString)));
     else
-        cbAr->setEditText(errand);
+        ui_->cbAr->setEditText(errand);
     recipientId_.clear();
     programmatic_ = true;
-    edMotNamnSel->setText(value(12));
+    ui_->edMotNamnSel->setText(value(12));
     programmatic_ = false;
-    edGrupp->setText(value(19));
-    ckGrupp->setChecked(value(19).toInt() >= 2);
+    ui_->edGrupp->setText(value(19));
+    ui_->ckGrupp->setChecked(value(19).toInt() >= 2);
     ckGruppClick();
     for (int i = 0; i < 8; ++i)
         addressEdits().at(i)->setText(value(51 + i));
@@ -880,12 +947,12 @@ void TdlgEditNew::FillVisitFormFromNumbered(const QString& prefill)
         { "extra", 10 }, { "extra2", 18 } };
     for (const auto& p : persons)
         setFieldText(QLatin1String(p.field), value(p.number));
-    edCheckIn->setText(value(14));
-    edCheckUt->setText(value(15));
-    edGiltFr->setText(value(16));
-    edGiltTill->setText(value(17));
+    ui_->edCheckIn->setText(value(14));
+    ui_->edCheckUt->setText(value(15));
+    ui_->edGiltFr->setText(value(16));
+    ui_->edGiltTill->setText(value(17));
     programmatic_ = true;
-    for (QPlainTextEdit* memo : { meBesAnt, meMotAnt, meVisitAnt })
+    for (QPlainTextEdit* memo : { ui_->meBesAnt, ui_->meMotAnt, ui_->meVisitAnt })
         memo->clear();
     programmatic_ = false;
     for (bool& changed : memoChanged_)
@@ -905,28 +972,28 @@ QString TdlgEditNew::ReadVisitForm(const QString& base)
                     ? QString(fieldText(field)).replace(QStringLiteral("\r\n"), QString(QChar(0xFF)))
                     : fieldText(field));
     }
-    set(QStringLiteral("arende"), cbAr->currentText());
-    set(QStringLiteral("CheckIn"), edCheckIn->text());
-    set(QStringLiteral("CheckUt"), edCheckUt->text());
-    set(QStringLiteral("GiltFrom"), edGiltFr->text());
-    set(QStringLiteral("GiltTom"), edGiltTill->text());
+    set(QStringLiteral("arende"), ui_->cbAr->currentText());
+    set(QStringLiteral("CheckIn"), ui_->edCheckIn->text());
+    set(QStringLiteral("CheckUt"), ui_->edCheckUt->text());
+    set(QStringLiteral("GiltFrom"), ui_->edGiltFr->text());
+    set(QStringLiteral("GiltTom"), ui_->edGiltTill->text());
     set(QStringLiteral("id_mottag"), recipientId_);
-    set(QStringLiteral("mottagare"), edMotNamnSel->text());
-    set(QStringLiteral("Status"), VisitStatusOf(edGiltFr->text(), edCheckIn->text(), edCheckUt->text()));
-    if (ckGrupp->isChecked()) {
-        if (edGrupp->text().isEmpty())
-            edGrupp->setText(QStringLiteral("0"));
-        set(QStringLiteral("Antal"), edGrupp->text());
+    set(QStringLiteral("mottagare"), ui_->edMotNamnSel->text());
+    set(QStringLiteral("Status"), VisitStatusOf(ui_->edGiltFr->text(), ui_->edCheckIn->text(), ui_->edCheckUt->text()));
+    if (ui_->ckGrupp->isChecked()) {
+        if (ui_->edGrupp->text().isEmpty())
+            ui_->edGrupp->setText(QStringLiteral("0"));
+        set(QStringLiteral("Antal"), ui_->edGrupp->text());
     } else {
         set(QStringLiteral("Antal"), QStringLiteral("1"));
     }
     if (HasAntIdVisit)
-        set(QStringLiteral("VisitAnt"), flattened(meVisitAnt));
-    set(QStringLiteral("BesAnt"), flattened(meBesAnt));
-    set(QStringLiteral("MotAnt"), flattened(meMotAnt));
+        set(QStringLiteral("VisitAnt"), flattened(ui_->meVisitAnt));
+    set(QStringLiteral("BesAnt"), flattened(ui_->meBesAnt));
+    set(QStringLiteral("MotAnt"), flattened(ui_->meMotAnt));
     // Recipient notes belong to the recipient row, which exists already.
     if (memoChanged_[1] && !recipientId_.isEmpty())
-        WriteRecipientNotes(recipientId_, memoText(meMotAnt));
+        WriteRecipientNotes(recipientId_, memoText(ui_->meMotAnt));
     return record;
 }
 
@@ -956,12 +1023,12 @@ void TdlgEditNew::setUp(int mode, const QString& record, const QString& prefill)
     const QString groupId = GetRecordValue(QStringLiteral("ID_Group"), record);
     group_ = mode == NewVisitor && !groupId.isEmpty();
     newGroup_ = group_ && TextEquals(groupId, QStringLiteral("NewGroup"));
-    paAddMore->setVisible(mode == NewVisitor);
-    paOK->setVisible(mode != NewVisitor);
-    BitBtn1->setDefault(mode != NewVisitor);
-    btKlar->setDefault(mode == NewVisitor);
+    ui_->paAddMore->setVisible(mode == NewVisitor);
+    ui_->paOK->setVisible(mode != NewVisitor);
+    ui_->BitBtn1->setDefault(mode != NewVisitor);
+    ui_->btKlar->setDefault(mode == NewVisitor);
     const bool capture = config.photoMethod != 0 || config.signatureMethod != 0;
-    paImport->setVisible(capture);
+    ui_->paImport->setVisible(capture);
     if (mode != NewVisitor) {
         loadImages();
         loadAttachments();
@@ -975,21 +1042,21 @@ void TdlgEditNew::setUp(int mode, const QString& record, const QString& prefill)
     while (addressAtOpen_.size() < 8)
         addressAtOpen_ << QString();
     const bool checkedInChange = mode == ChangeVisit && !GetRecordValue(QStringLiteral("status"), record).isEmpty();
-    paCheckIn->setVisible(!checkedInChange);
-    paAlertVisitor->setVisible(!checkedInChange && (!hooks().alertVisitorEmailField().isEmpty()
+    ui_->paCheckIn->setVisible(!checkedInChange);
+    ui_->paAlertVisitor->setVisible(!checkedInChange && (!hooks().alertVisitorEmailField().isEmpty()
                                                        || !hooks().alertVisitorSmsNumberField().isEmpty()));
-    paAlert->setVisible(!checkedInChange && config.canSkipAlert);
-    ckAlert->setChecked(true);
-    ckInNew->setChecked(config.newCheckIn);
-    ckAlertVisitor->setChecked(config.newAlertVisitor);
+    ui_->paAlert->setVisible(!checkedInChange && config.canSkipAlert);
+    ui_->ckAlert->setChecked(true);
+    ui_->ckInNew->setChecked(config.newCheckIn);
+    ui_->ckAlertVisitor->setChecked(config.newAlertVisitor);
 
     errands_ = ErrandList();
-    cbAr->blockSignals(true);
-    cbAr->clear();
+    ui_->cbAr->blockSignals(true);
+    ui_->cbAr->clear();
     for (const QString& line : errands_.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        cbAr->addItem(TabField(0, line));
-    cbAr->blockSignals(false);
-    cbAr->setFocusPolicy(cbAr->count() > 1 ? Qt::StrongFocus : Qt::ClickFocus);
+        ui_->cbAr->addItem(TabField(0, line));
+    ui_->cbAr->blockSignals(false);
+    ui_->cbAr->setFocusPolicy(ui_->cbAr->count() > 1 ? Qt::StrongFocus : Qt::ClickFocus);
 
     buildFields();
 
@@ -997,12 +1064,12 @@ void TdlgEditNew::setUp(int mode, const QString& record, const QString& prefill)
         FillVisitForm(record);
         const QString validTo = GetRecordValue(QStringLiteral("Gilttom"), record);
         if (!validTo.isEmpty() && validTo < IsoDate(Clock::today()))
-            edGiltTill->clear();
-        edGiltFr->clear();
-        edCheckIn->clear();
-        edCheckUt->clear();
-        edGrupp->setText(QStringLiteral("1"));
-        ckGrupp->setChecked(false);
+            ui_->edGiltTill->clear();
+        ui_->edGiltFr->clear();
+        ui_->edCheckIn->clear();
+        ui_->edCheckUt->clear();
+        ui_->edGrupp->setText(QStringLiteral("1"));
+        ui_->ckGrupp->setChecked(false);
         ckGruppClick();
         setWindowTitle(QStringLiteral("Nytt besök"));
     } else if (mode == NewVisitor) {
@@ -1015,13 +1082,13 @@ void TdlgEditNew::setUp(int mode, const QString& record, const QString& prefill)
         if (group_) {
             if (!newGroup_) {
                 setWindowTitle(QStringLiteral("Ny besökare i grupp ") + groupId);
-                for (QWidget* w : { static_cast<QWidget*>(paLedsagare), static_cast<QWidget*>(ckGrupp),
-                         static_cast<QWidget*>(laGrupp), static_cast<QWidget*>(edGrupp) })
+                for (QWidget* w : { static_cast<QWidget*>(ui_->paLedsagare), static_cast<QWidget*>(ui_->ckGrupp),
+                         static_cast<QWidget*>(ui_->laGrupp), static_cast<QWidget*>(ui_->edGrupp) })
                     w->hide();
             }
-            edGrupp->setText(QStringLiteral("1"));
+            ui_->edGrupp->setText(QStringLiteral("1"));
             FillVisitForm(record);
-            edGrupp->setText(QStringLiteral("1"));
+            ui_->edGrupp->setText(QStringLiteral("1"));
         }
     } else {
         FillVisitForm(record);
@@ -1029,9 +1096,9 @@ void TdlgEditNew::setUp(int mode, const QString& record, const QString& prefill)
     }
 
     properties_ = new FieldPropertyContext(this);
-    QList<QWidget*> containers { fieldArea };
+    QList<QWidget*> containers { ui_->fieldArea };
     if (!config.noAddresses)
-        containers << paAddress;
+        containers << ui_->paAddress;
     properties_->open(AppFolder() + QStringLiteral("properties.cfg"), containers);
     properties_->applyAll();
     if (mode == NewVisitor)
@@ -1041,10 +1108,10 @@ void TdlgEditNew::setUp(int mode, const QString& record, const QString& prefill)
 
     if (mode == ReturnVisit) {
         properties_->applyNewRecordDefaults();
-        edGiltTill->setText(edGiltTill->text().isEmpty()
-                ? DefaultValidTo(config.newDateKind, config.lastValidTo, edGiltFr->text())
-                : edGiltTill->text());
-        ckInNew->setChecked(config.newCheckIn);
+        ui_->edGiltTill->setText(ui_->edGiltTill->text().isEmpty()
+                ? DefaultValidTo(config.newDateKind, config.lastValidTo, ui_->edGiltFr->text())
+                : ui_->edGiltTill->text());
+        ui_->ckInNew->setChecked(config.newCheckIn);
         for (const char* field : { "enamn", "fnamn" }) {
             if (QWidget* edit = FindFieldEditByName(QLatin1String(field))) {
                 edit->setEnabled(false);
@@ -1054,45 +1121,45 @@ void TdlgEditNew::setUp(int mode, const QString& record, const QString& prefill)
                     label->setEnabled(false);
             }
         }
-        paLedsagare->setEnabled(false);
+        ui_->paLedsagare->setEnabled(false);
     } else if (mode == NewVisitor) {
-        if (edGiltTill->text().isEmpty())
-            edGiltTill->setText(DefaultValidTo(config.newDateKind, config.lastValidTo, edGiltFr->text()));
-        ckInNew->setChecked(config.newCheckIn);
+        if (ui_->edGiltTill->text().isEmpty())
+            ui_->edGiltTill->setText(DefaultValidTo(config.newDateKind, config.lastValidTo, ui_->edGiltFr->text()));
+        ui_->ckInNew->setChecked(config.newCheckIn);
         const struct {
             const char* key;
             QCheckBox* box;
-        } restored[] = { { "CheckinChecked", ckInNew }, { "AlertChecked", ckAlert }, { "AlertVisitorChecked", ckAlertVisitor } };
+        } restored[] = { { "CheckinChecked", ui_->ckInNew }, { "AlertChecked", ui_->ckAlert }, { "AlertVisitorChecked", ui_->ckAlertVisitor } };
         for (const auto& r : restored) {
             if (RecordHasKey(QLatin1String(r.key), record))
                 r.box->setChecked(GetRecordValue(QLatin1String(r.key), record) == QStringLiteral("1"));
         }
     }
     if (config.noEscorts)
-        paLedsagare->hide();
-    pcRight->setTabVisible(pcRight->indexOf(tsNotes), !config.noNotes);
-    pcRight->setTabVisible(pcRight->indexOf(tsAddress), !config.noAddresses);
+        ui_->paLedsagare->hide();
+    ui_->pcRight->setTabVisible(ui_->pcRight->indexOf(ui_->tsNotes), !config.noNotes);
+    ui_->pcRight->setTabVisible(ui_->pcRight->indexOf(ui_->tsAddress), !config.noAddresses);
     const bool noCapture = config.photoMethod == 4 && config.signatureMethod == 4;
-    paImport->setVisible(!noCapture && capture);
+    ui_->paImport->setVisible(!noCapture && capture);
     updateAddressIcon();
     opening_ = record;
     fillAreas(record);
     updateVisitorAlertBox();
     const int visitNumber = GetRecordInt(QStringLiteral("ID_Visit"), record, -1);
-    paRcoM5->setVisible(hooks().accessControlActive());
+    ui_->paRcoM5->setVisible(hooks().accessControlActive());
     if (hooks().accessControlActive() && visitNumber >= 0) {
         const QString cardRecord = hooks().readCardRecord(visitNumber);
-        edCardNo->setText(GetRecordValue(QStringLiteral("RcoM5_CardNo"), cardRecord));
-        edCardPin->setText(GetRecordValue(QStringLiteral("RcoM5_CardPincode"), cardRecord));
+        ui_->edCardNo->setText(GetRecordValue(QStringLiteral("RcoM5_CardNo"), cardRecord));
+        ui_->edCardPin->setText(GetRecordValue(QStringLiteral("RcoM5_CardPincode"), cardRecord));
     }
-    laAr->setText(VisitFieldCaption(QStringLiteral("Arende")));
+    ui_->laAr->setText(VisitFieldCaption(QStringLiteral("Arende")));
     ArrangeStandardFieldGrid();
 }
 
 void TdlgEditNew::fillAreas(const QString& record)
 {
-    cbArea->clear();
-    cbArea->addItem(QStringLiteral("(Ingenting)"), 0);
+    ui_->cbArea->clear();
+    ui_->cbArea->addItem(QStringLiteral("(Ingenting)"), 0);
     if (hooks().areasInUse()) {
         const QString areas = hooks().areaList();
         const int recordArea = GetRecordInt(QStringLiteral("AreaID"), record, -1);
@@ -1108,16 +1175,16 @@ void TdlgEditNew::fillAreas(const QString& record)
                     + QLatin1Char(' ') + GetRecordValue(QStringLiteral("AreaApproveDate"), record) + QStringLiteral(" av ")
                     + RecipientDisplayName(approver);
             }
-            cbArea->addItem(text, id);
+            ui_->cbArea->addItem(text, id);
         }
-        const int at = cbArea->findData(recordArea);
-        cbArea->setCurrentIndex(at >= 0 ? at : 0);
+        const int at = ui_->cbArea->findData(recordArea);
+        ui_->cbArea->setCurrentIndex(at >= 0 ? at : 0);
         const QString status = VisitStatusOf(GetRecordValue(QStringLiteral("Giltfrom"), record),
             GetRecordValue(QStringLiteral("Checkin"), record), GetRecordValue(QStringLiteral("Checkut"), record));
-        cbArea->setEnabled(mode_ != ChangeVisit || (status != QStringLiteral("2") && status != QStringLiteral("3")
+        ui_->cbArea->setEnabled(mode_ != ChangeVisit || (status != QStringLiteral("2") && status != QStringLiteral("3")
                                                        && status != QStringLiteral("4")));
     }
-    paArea->setVisible(cbArea->count() > 1);
+    ui_->paArea->setVisible(ui_->cbArea->count() > 1);
 }
 
 // --- handlers ----------------------------------------------------------------------------
@@ -1125,16 +1192,16 @@ void TdlgEditNew::fillAreas(const QString& record)
 void TdlgEditNew::entryChanged(QWidget* edit)
 {
     auto* line = qobject_cast<QLineEdit*>(edit);
-    const bool isDate = edit == edGiltFr || edit == edGiltTill || edit == edCheckIn || edit == edCheckUt;
+    const bool isDate = edit == ui_->edGiltFr || edit == ui_->edGiltTill || edit == ui_->edCheckIn || edit == ui_->edCheckUt;
     if (!isDate && line && VisitDialogConfig().autoComplete && !programmatic_) {
         suggestion_.clear();
         if (mode_ == NewVisitor && !lastKeyErases_)
             autoComplete(line);
     }
     const QString text = line ? line->text() : memoText(static_cast<QPlainTextEdit*>(edit));
-    const QString card = edit == edGiltTill ? QStringLiteral("Giltigt tom")
-        : edit == edCheckIn                 ? QStringLiteral("InCheckad")
-        : edit == edCheckUt                 ? QStringLiteral("UtCheckad")
+    const QString card = edit == ui_->edGiltTill ? QStringLiteral("Giltigt tom")
+        : edit == ui_->edCheckIn                 ? QStringLiteral("InCheckad")
+        : edit == ui_->edCheckUt                 ? QStringLiteral("UtCheckad")
                                             : CardFieldNameOfNumber(QString::number(ControlTag(edit)));
     if (!card.isEmpty())
         setPreviewField(card, text);
@@ -1146,7 +1213,7 @@ void TdlgEditNew::entryChanged(QWidget* edit)
 void TdlgEditNew::autoComplete(QLineEdit* edit)
 {
     suggestion_.clear();
-    if (!isVisible() || programmatic_ || edit->text().isEmpty() || !fieldArea->isAncestorOf(edit))
+    if (!isVisible() || programmatic_ || edit->text().isEmpty() || !ui_->fieldArea->isAncestorOf(edit))
         return;
     if (properties_ && properties_->propertyType(edit) > 0)
         return;
@@ -1182,13 +1249,13 @@ void TdlgEditNew::dateExit(QLineEdit* edit)
         edit->setText(check.text);
     if (check.refocus)
         edit->setFocus();
-    edGiltTill->setText(ValidToAfterExit(edGiltTill->text(), edGiltFr->text(), VisitDialogConfig().newDateKind));
+    ui_->edGiltTill->setText(ValidToAfterExit(ui_->edGiltTill->text(), ui_->edGiltFr->text(), VisitDialogConfig().newDateKind));
 }
 
 bool TdlgEditNew::datesAccepted()
 {
-    return DateEditsAccepted({ { edGiltFr, QStringLiteral("Bokad") }, { edGiltTill, QStringLiteral("Giltigt tom") },
-               { edCheckIn, QStringLiteral("In") }, { edCheckUt, QStringLiteral("Ut") } })
+    return DateEditsAccepted({ { ui_->edGiltFr, QStringLiteral("Bokad") }, { ui_->edGiltTill, QStringLiteral("Giltigt tom") },
+               { ui_->edCheckIn, QStringLiteral("In") }, { ui_->edCheckUt, QStringLiteral("Ut") } })
         && (!properties_ || properties_->checkDateFields());
 }
 
@@ -1199,36 +1266,36 @@ void TdlgEditNew::pickDate(QLineEdit* edit)
         return;
     edit->setText(picked == 2 ? IsoDate(PickedDateTime()) + QLatin1Char(' ') + FormatDateTimeSafe(QStringLiteral("hh:nn"), PickedDateTime())
                               : IsoDate(PickedDate()));
-    if (edit == edGiltFr && VisitDialogConfig().newDateKind == 3)
-        edGiltTill->setText(edit->text());
+    if (edit == ui_->edGiltFr && VisitDialogConfig().newDateKind == 3)
+        ui_->edGiltTill->setText(edit->text());
 }
 
 void TdlgEditNew::ckGruppClick()
 {
-    const bool on = ckGrupp->isChecked();
-    edGrupp->setEnabled(on);
-    laGrupp->setEnabled(on);
-    if (paAddMore->isVisibleTo(this))
-        btAddMore->setEnabled(!on);
+    const bool on = ui_->ckGrupp->isChecked();
+    ui_->edGrupp->setEnabled(on);
+    ui_->laGrupp->setEnabled(on);
+    if (ui_->paAddMore->isVisibleTo(this))
+        ui_->btAddMore->setEnabled(!on);
 }
 
 void TdlgEditNew::updateVisitorAlertBox()
 {
-    if (!paAlertVisitor->isVisibleTo(this))
+    if (!ui_->paAlertVisitor->isVisibleTo(this))
         return;
     bool any = false;
     for (const QString& field : { hooks().alertVisitorEmailField(), hooks().alertVisitorSmsNumberField() }) {
         if (!field.isEmpty() && !fieldText(field).isEmpty())
             any = true;
     }
-    ckAlertVisitor->setEnabled(any);
+    ui_->ckAlertVisitor->setEnabled(any);
 }
 
 void TdlgEditNew::updateNotesIcon()
 {
-    const bool any = !meBesAnt->toPlainText().isEmpty() || !meMotAnt->toPlainText().isEmpty()
-        || !meVisitAnt->toPlainText().isEmpty();
-    pcRight->setTabText(pcRight->indexOf(tsNotes), any ? QStringLiteral("Anteckningar *") : QStringLiteral("Anteckningar"));
+    const bool any = !ui_->meBesAnt->toPlainText().isEmpty() || !ui_->meMotAnt->toPlainText().isEmpty()
+        || !ui_->meVisitAnt->toPlainText().isEmpty();
+    ui_->pcRight->setTabText(ui_->pcRight->indexOf(ui_->tsNotes), any ? QStringLiteral("Anteckningar *") : QStringLiteral("Anteckningar"));
 }
 
 void TdlgEditNew::updateAddressIcon()
@@ -1236,7 +1303,7 @@ void TdlgEditNew::updateAddressIcon()
     bool any = false;
     for (QLineEdit* edit : addressEdits())
         any = any || !edit->text().isEmpty();
-    pcRight->setTabText(pcRight->indexOf(tsAddress), any ? QStringLiteral("Adress *") : QStringLiteral("Adress"));
+    ui_->pcRight->setTabText(ui_->pcRight->indexOf(ui_->tsAddress), any ? QStringLiteral("Adress *") : QStringLiteral("Adress"));
 }
 
 // --- the card preview -------------------------------------------------------------------
@@ -1267,15 +1334,15 @@ void TdlgEditNew::loadCardPreview()
 {
     CardPreview* preview = cardPreview();
     if (!preview) {
-        nbPreview->hide();
-        laPreview->setText(QStringLiteral("Kortförhandsvisning ") + kNotInThisVersion + QLatin1Char('.'));
+        ui_->nbPreview->hide();
+        ui_->laPreview->setText(QStringLiteral("Kortförhandsvisning ") + kNotInThisVersion + QLatin1Char('.'));
         return;
     }
-    laPreview->clear();
-    const bool present = preview->build(errandLayoutFile(cbAr->currentText()), pFram, pBak);
-    nbPreview->setVisible(present);
-    btFram->setChecked(true);
-    btBak->setEnabled(present && !pBak->isHidden());
+    ui_->laPreview->clear();
+    const bool present = preview->build(errandLayoutFile(ui_->cbAr->currentText()), ui_->pFram, ui_->pBak);
+    ui_->nbPreview->setVisible(present);
+    ui_->btFram->setChecked(true);
+    ui_->btBak->setEnabled(present && !ui_->pBak->isHidden());
     showPreviewSide();
     if (!present)
         return;
@@ -1286,18 +1353,18 @@ void TdlgEditNew::loadCardPreview()
 
 void TdlgEditNew::showPreviewSide()
 {
-    nbPreview->setCurrentWidget(btBak->isChecked() && btBak->isEnabled() ? sbBak : sbFram);
+    ui_->nbPreview->setCurrentWidget(ui_->btBak->isChecked() && ui_->btBak->isEnabled() ? ui_->sbBak : ui_->sbFram);
     ZoomPreview();
 }
 
 void TdlgEditNew::setPreviewZoom(int percent)
 {
     zoom_ = percent;
-    btLaySize->setText(Translate(QStringLiteral("Size"), QStringLiteral("Storlek")) + QStringLiteral(": ") + ZoomText(percent));
+    ui_->btLaySize->setText(Translate(QStringLiteral("Size"), QStringLiteral("Storlek")) + QStringLiteral(": ") + ZoomText(percent));
     {
-        const QSignalBlocker quiet(cbVisaPerc);
-        cbVisaPerc->setCurrentIndex(cbVisaPerc->findText(ZoomText(percent)));
-        cbVisaPerc->setEditText(ZoomText(percent));
+        const QSignalBlocker quiet(ui_->cbVisaPerc);
+        ui_->cbVisaPerc->setCurrentIndex(ui_->cbVisaPerc->findText(ZoomText(percent)));
+        ui_->cbVisaPerc->setEditText(ZoomText(percent));
     }
     ZoomPreview();
 }
@@ -1311,13 +1378,13 @@ void TdlgEditNew::ZoomPreview()
     if (!preview)
         return;
     const Qt::ScrollBarPolicy bars = zoom_ == 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
-    for (QScrollArea* box : { sbFram, sbBak }) {
+    for (QScrollArea* box : { ui_->sbFram, ui_->sbBak }) {
         box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         box->setWidgetResizable(zoom_ == 0);
     }
     preview->zoom(zoom_);
-    for (auto [box, panel] : { std::pair(sbFram, pFram), std::pair(sbBak, pBak) }) {
+    for (auto [box, panel] : { std::pair(ui_->sbFram, ui_->pFram), std::pair(ui_->sbBak, ui_->pBak) }) {
         if (zoom_ != 0) {
             // A margin of 4 pixels around the card keeps its frame inside the panel.
             const QSize card = preview->cardSize(panel);
@@ -1359,15 +1426,15 @@ void TdlgEditNew::refreshPreview()
         for (QLineEdit* edit : addressEdits())
             setPreviewField(CardFieldNameOfNumber(QString::number(ControlTag(edit))), edit->text());
     }
-    setPreviewField(QStringLiteral("Arende"), cbAr->currentText());
-    setPreviewField(QStringLiteral("Ärende"), cbAr->currentText());
-    setPreviewField(QStringLiteral("Bokad"), edGiltFr->text());
-    setPreviewField(QStringLiteral("Giltigt tom"), edGiltTill->text());
-    setPreviewField(QStringLiteral("Incheckad"), edCheckIn->text());
-    setPreviewField(QStringLiteral("Utcheckad"), edCheckUt->text());
+    setPreviewField(QStringLiteral("Arende"), ui_->cbAr->currentText());
+    setPreviewField(QStringLiteral("Ärende"), ui_->cbAr->currentText());
+    setPreviewField(QStringLiteral("Bokad"), ui_->edGiltFr->text());
+    setPreviewField(QStringLiteral("Giltigt tom"), ui_->edGiltTill->text());
+    setPreviewField(QStringLiteral("Incheckad"), ui_->edCheckIn->text());
+    setPreviewField(QStringLiteral("Utcheckad"), ui_->edCheckUt->text());
     setPreviewField(QStringLiteral("ID"), visitId_);
     setPreviewField(QStringLiteral("id_Person"), personId_);
-    setPreviewField(QStringLiteral("Kontakt"), edMotNamnSel->text());
+    setPreviewField(QStringLiteral("Kontakt"), ui_->edMotNamnSel->text());
 }
 
 // --- photo and attachments ----------------------------------------------------------
@@ -1376,9 +1443,9 @@ void TdlgEditNew::loadImages()
 {
     photo_ = QImage(ResolvePath(PhotoFileOf(personId_)));
     signature_ = QImage(ResolvePath(SignatureFileOf(personId_)));
-    ImFoto->setPixmap(photo_.isNull() ? QPixmap() : QPixmap::fromImage(photo_));
-    ImSign->setPixmap(signature_.isNull() ? QPixmap() : QPixmap::fromImage(signature_));
-    btExport->setEnabled(!photo_.isNull());
+    ui_->ImFoto->setPixmap(photo_.isNull() ? QPixmap() : QPixmap::fromImage(photo_));
+    ui_->ImSign->setPixmap(signature_.isNull() ? QPixmap() : QPixmap::fromImage(signature_));
+    ui_->btExport->setEnabled(!photo_.isNull());
 }
 
 void TdlgEditNew::importImages()
@@ -1387,13 +1454,13 @@ void TdlgEditNew::importImages()
     if (VisitDialogConfig().photoMethod != 4 && hooks().captureImage(this, 1, image)) {
         photo_ = image;
         photoChanged_ = true;
-        ImFoto->setPixmap(QPixmap::fromImage(image));
-        btExport->setEnabled(true);
+        ui_->ImFoto->setPixmap(QPixmap::fromImage(image));
+        ui_->btExport->setEnabled(true);
     }
     if (VisitDialogConfig().signatureMethod != 4 && hooks().captureImage(this, 2, image)) {
         signature_ = image;
         signatureChanged_ = true;
-        ImSign->setPixmap(QPixmap::fromImage(image));
+        ui_->ImSign->setPixmap(QPixmap::fromImage(image));
     }
     if (CardPreview* preview = cardPreview()) {
         preview->setImage(QStringLiteral("34"), photo_);
@@ -1416,7 +1483,7 @@ void TdlgEditNew::exportPhoto()
 
 void TdlgEditNew::loadAttachments()
 {
-    lvAttachment->clear();
+    ui_->lvAttachment->clear();
     const QString folder = AttachmentFolderOf(personId_);
     if (folder.isEmpty() || !PathExists(folder))
         return;
@@ -1429,7 +1496,7 @@ void TdlgEditNew::loadAttachments()
 
 void TdlgEditNew::addAttachment(const QString& path)
 {
-    auto* item = new QTreeWidgetItem(lvAttachment);
+    auto* item = new QTreeWidgetItem(ui_->lvAttachment);
     item->setText(0, FileNameOnly(path, true));
     item->setText(1, FileDateText(path));
     item->setText(2, TabField(1, ShellFileTypeInfoByName(path)));
@@ -1443,7 +1510,7 @@ void TdlgEditNew::addAttachment(const QString& path)
 
 void TdlgEditNew::deleteSelectedAttachment()
 {
-    QTreeWidgetItem* item = lvAttachment->currentItem();
+    QTreeWidgetItem* item = ui_->lvAttachment->currentItem();
     if (!item)
         return;
     const QString path = item->data(0, Qt::UserRole).toString();
@@ -1451,20 +1518,12 @@ void TdlgEditNew::deleteSelectedAttachment()
         attachmentsAdded_.removeAll(path);
     else
         attachmentsDeleted_ << path; // removed from the folder once the change is saved
-    const int index = lvAttachment->indexOfTopLevelItem(item);
+    const int index = ui_->lvAttachment->indexOfTopLevelItem(item);
     delete item;
-    if (QTreeWidgetItem* next = lvAttachment->topLevelItem(qMin(index, lvAttachment->topLevelItemCount() - 1))) {
-        lvAttachment->setCurrentItem(next);
-        lvAttachment->setFocus();
+    if (QTreeWidgetItem* next = ui_->lvAttachment->topLevelItem(qMin(index, ui_->lvAttachment->topLevelItemCount() - 1))) {
+        ui_->lvAttachment->setCurrentItem(next);
+        ui_->lvAttachment->setFocus();
     }
-}
-
-QStringList TdlgEditNew::attachmentPaths() const
-{
-    QStringList paths;
-    for (int i = 0; i < lvAttachment->topLevelItemCount(); ++i)
-        paths << lvAttachment->topLevelItem(i)->data(0, Qt::UserRole).toString();
-    return paths;
 }
 
 void TdlgEditNew::fieldLayoutMenu()
@@ -1489,7 +1548,7 @@ void TdlgEditNew::ShowRecipientChoice()
 {
     const QString record = recipientId_.isEmpty() ? QString() : ReadRecipientRecord(recipientId_);
     programmatic_ = true;
-    edMotNamnSel->setText(record.isEmpty() ? QString() : RecipientDisplayName(record));
+    ui_->edMotNamnSel->setText(record.isEmpty() ? QString() : RecipientDisplayName(record));
     programmatic_ = false;
     for (const auto& [name, value] : RecipientPrintValues(record))
         setPreviewField(name, value);
@@ -1501,13 +1560,13 @@ void TdlgEditNew::RecipientPicked(const QString& id)
         recipientId_ = id;
         ShowRecipientChoice();
     }
-    hooks().closeRecipientPicker();
+    CloseRecipientPicker();
 }
 
 void TdlgEditNew::laMotNamnSelDblClick()
 {
-    QString id = recipientId_;
-    if (hooks().selectRecipient(this, id) && !id.isEmpty()) {
+    const QString id = SelectRecipient(recipientId_);
+    if (!id.isEmpty()) {
         recipientId_ = id;
         ShowRecipientChoice();
     }
@@ -1515,18 +1574,18 @@ void TdlgEditNew::laMotNamnSelDblClick()
 
 void TdlgEditNew::edMotNamnSelChange()
 {
-    setPreviewField(QStringLiteral("Kontakt"), edMotNamnSel->text());
+    setPreviewField(QStringLiteral("Kontakt"), ui_->edMotNamnSel->text());
     if (programmatic_)
         return;
     if (VisitDialogConfig().recipientSearchWhileTyping) {
-        if (!edMotNamnSel->text().isEmpty()) {
+        if (!ui_->edMotNamnSel->text().isEmpty()) {
             tiWaitFilter.start();
         } else {
             recipientId_.clear();
             recipientSearch();
         }
     } else {
-        hooks().closeRecipientPicker();
+        CloseRecipientPicker();
     }
 }
 
@@ -1534,7 +1593,7 @@ void TdlgEditNew::recipientSearch()
 {
     tiWaitFilter.stop();
     QPointer<TdlgEditNew> self(this);
-    hooks().searchRecipients(edMotNamnSel, edMotNamnSel->text(), [self](const QString& id) {
+    SearchRecipients(ui_->edMotNamnSel, [self](const QString& id) {
         if (self)
             self->RecipientPicked(id);
     });
@@ -1542,34 +1601,46 @@ void TdlgEditNew::recipientSearch()
 
 // --- events --------------------------------------------------------------------------------
 
+namespace {
+
+// The picker itself or one of its parts has the focus.
+bool recipientPickerHasFocus()
+{
+    const TfrmMotSelect* picker = RecipientPicker();
+    const QWidget* focus = QApplication::focusWidget();
+    return picker && focus && (focus == picker || picker->isAncestorOf(focus));
+}
+
+} // namespace
+
 bool TdlgEditNew::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         lastKeyErases_ = key == Qt::Key_Delete || key == Qt::Key_Backspace;
-        if (watched == edMotNamnSel && (key == Qt::Key_Up || key == Qt::Key_Down)) {
-            if (hooks().recipientPickerShown())
-                hooks().moveRecipientPick(key == Qt::Key_Up ? -1 : 1);
+        if (watched == ui_->edMotNamnSel && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+            if (PickerOpen())
+                MoveRecipientPicker(key == Qt::Key_Up ? -1 : 1);
             return true;
         }
-        if (watched == edMotNamnSel && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        if (watched == ui_->edMotNamnSel && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             BitBtn1Click();
             return true;
         }
         // Enter in the zoom box zooms; it does not confirm the visit.
-        if (watched == cbVisaPerc->lineEdit() && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            setPreviewZoom(ZoomOfText(cbVisaPerc->currentText()));
+        if (watched == ui_->cbVisaPerc->lineEdit() && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            setPreviewZoom(ZoomOfText(ui_->cbVisaPerc->currentText()));
             return true;
         }
     }
-    if (event->type() == QEvent::MouseButtonDblClick && watched == laMotNamnSel)
+    if (event->type() == QEvent::MouseButtonDblClick && watched == ui_->laMotNamnSel)
         laMotNamnSelDblClick();
     if (event->type() == QEvent::FocusOut) {
-        if (watched == edGiltFr || watched == edGiltTill || watched == edCheckIn || watched == edCheckUt)
+        if (watched == ui_->edGiltFr || watched == ui_->edGiltTill || watched == ui_->edCheckIn || watched == ui_->edCheckUt)
             dateExit(static_cast<QLineEdit*>(watched));
-        else if (watched == edMotNamnSel && !hooks().recipientPickerHasFocus())
-            hooks().closeRecipientPicker();
-        else if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && fieldArea->isAncestorOf(edit))
+        else if (watched == ui_->edMotNamnSel && !recipientPickerHasFocus())
+            CloseRecipientPicker();
+        else if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && ui_->fieldArea->isAncestorOf(edit))
             entryExit(edit);
     }
     return QDialog::eventFilter(watched, event);
@@ -1597,11 +1668,11 @@ void TdlgEditNew::showEvent(QShowEvent* event)
 
 void TdlgEditNew::reject()
 {
-    if (hooks().recipientPickerShown() && (edMotNamnSel->hasFocus() || hooks().recipientPickerHasFocus())) {
-        hooks().closeRecipientPicker();
+    if (PickerOpen() && (ui_->edMotNamnSel->hasFocus() || recipientPickerHasFocus())) {
+        CloseRecipientPicker();
         ShowRecipientChoice();
-        edMotNamnSel->setFocus();
-        edMotNamnSel->selectAll();
+        ui_->edMotNamnSel->setFocus();
+        ui_->edMotNamnSel->selectAll();
         return;
     }
     QDialog::reject();
@@ -1609,12 +1680,12 @@ void TdlgEditNew::reject()
 
 void TdlgEditNew::closeEvent(QCloseEvent* event)
 {
-    if (hooks().recipientPickerShown() && (edMotNamnSel->hasFocus() || hooks().recipientPickerHasFocus())) {
+    if (PickerOpen() && (ui_->edMotNamnSel->hasFocus() || recipientPickerHasFocus())) {
         event->ignore();
-        hooks().closeRecipientPicker();
+        CloseRecipientPicker();
         ShowRecipientChoice();
-        edMotNamnSel->setFocus();
-        edMotNamnSel->selectAll();
+        ui_->edMotNamnSel->setFocus();
+        ui_->edMotNamnSel->selectAll();
         return;
     }
     QDialog::closeEvent(event);
@@ -1624,22 +1695,22 @@ void TdlgEditNew::closeEvent(QCloseEvent* event)
 
 bool TdlgEditNew::areaRulesAllowClose()
 {
-    if (!hooks().areasInUse() || cbArea->currentIndex() <= 0 || !cbArea->isEnabled())
+    if (!hooks().areasInUse() || ui_->cbArea->currentIndex() <= 0 || !ui_->cbArea->isEnabled())
         return true;
-    if (!hooks().areaHasResponsible(cbArea->currentData().toInt()))
+    if (!hooks().areaHasResponsible(ui_->cbArea->currentData().toInt()))
         return true;
-    if (edGiltFr->text().isEmpty()) {
+    if (ui_->edGiltFr->text().isEmpty()) {
         InfoBox(QStringLiteral("För att skapa besök till detta område måste bokningsdatum anges."));
         return false;
     }
     if (!GetRecordValue(QStringLiteral("AreaApproveDate"), opening_).isEmpty()
-        && edGiltFr->text() != GetRecordValue(QStringLiteral("GiltFrom"), opening_)
+        && ui_->edGiltFr->text() != GetRecordValue(QStringLiteral("GiltFrom"), opening_)
         && MsgBoxEx(QStringLiteral("Bokningsdatum har ändrats. Besöket kommer att ändras till \"Ej godkänt\"."),
                MB_OKCANCEL | MB_ICONINFORMATION, 0)
             != IDOK)
         return false;
-    if (ckInNew->isVisibleTo(this) && ckInNew->isEnabled() && ckInNew->isChecked()) {
-        ckInNew->setChecked(false);
+    if (ui_->ckInNew->isVisibleTo(this) && ui_->ckInNew->isEnabled() && ui_->ckInNew->isChecked()) {
+        ui_->ckInNew->setChecked(false);
         if (MsgBoxEx(QStringLiteral("Besöket är inte godkänt ännu, så det går inte att checka in."),
                 MB_OKCANCEL | MB_ICONINFORMATION, 0)
             != IDOK)
@@ -1659,21 +1730,21 @@ void TdlgEditNew::BitBtn1Click()
     if (!EnsureDbAlive())
         return;
     // The confirm key in the recipient edit completes the recipient.
-    if (edMotNamnSel->hasFocus() || (hooks().recipientPickerShown() && hooks().recipientPickerHasFocus())) {
-        if (edMotNamnSel->hasFocus() && edMotNamnSel->text().isEmpty()) {
+    if (ui_->edMotNamnSel->hasFocus() || (PickerOpen() && recipientPickerHasFocus())) {
+        if (ui_->edMotNamnSel->hasFocus() && ui_->edMotNamnSel->text().isEmpty()) {
             laMotNamnSelDblClick();
             return;
         }
-        if (!VisitDialogConfig().recipientSearchWhileTyping && edMotNamnSel->hasFocus() && !hooks().recipientPickerShown()) {
+        if (!VisitDialogConfig().recipientSearchWhileTyping && ui_->edMotNamnSel->hasFocus() && !PickerOpen()) {
             recipientSearch();
             return;
         }
-        if (hooks().recipientPickerShown()) {
-            hooks().confirmRecipientPick();
+        if (PickerOpen()) {
+            ConfirmRecipientPick();
             return;
         }
     }
-    if (mode_ == NewVisitor && VisitDialogConfig().recipientRequired && edMotNamnSel->text().isEmpty()) {
+    if (mode_ == NewVisitor && VisitDialogConfig().recipientRequired && ui_->edMotNamnSel->text().isEmpty()) {
         InfoBox(QStringLiteral("Besöksmottagare måste anges."));
         return;
     }
@@ -1716,7 +1787,7 @@ void TdlgEditNew::BitBtn1Click()
 void TdlgEditNew::finishConfirmed(int modalResult)
 {
     VisitDialogSettings& config = VisitDialogConfig();
-    config.lastValidTo = edGiltTill->text();
+    config.lastValidTo = ui_->edGiltTill->text();
     if (QWidget* focused = focusWidget())
         focused->clearFocus();
     QString record = ReadVisitForm(opening_);
@@ -1738,22 +1809,22 @@ void TdlgEditNew::finishConfirmed(int modalResult)
     if (mode_ != ChangeVisit)
         record = SetRecordValue(QStringLiteral("ID_Visit"), QString(), record);
     record = SetRecordValueKeepEmpty(QStringLiteral("Status"),
-        VisitStatusOf(edGiltFr->text(), edCheckIn->text(), edCheckUt->text()), record);
-    if (hooks().areasInUse() && cbArea->isEnabled()) {
+        VisitStatusOf(ui_->edGiltFr->text(), ui_->edCheckIn->text(), ui_->edCheckUt->text()), record);
+    if (hooks().areasInUse() && ui_->cbArea->isEnabled()) {
         AreaChoice choice;
-        choice.areaId = cbArea->currentData().toInt();
+        choice.areaId = ui_->cbArea->currentData().toInt();
         choice.areaName = hooks().areaName(choice.areaId);
         choice.hasResponsible = choice.areaId > 0 && hooks().areaHasResponsible(choice.areaId);
-        choice.bookedFrom = edGiltFr->text();
+        choice.bookedFrom = ui_->edGiltFr->text();
         record = ApplyAreaChoice(record, opening_, choice);
     }
     result_ = record;
 
-    pending_.personNotes = memoChanged_[0] || (returnOfMatch && !meBesAnt->toPlainText().isEmpty());
-    pending_.personNotesText = memoText(meBesAnt);
+    pending_.personNotes = memoChanged_[0] || (returnOfMatch && !ui_->meBesAnt->toPlainText().isEmpty());
+    pending_.personNotesText = memoText(ui_->meBesAnt);
     pending_.appendPersonNotes = returnOfMatch;
     pending_.visitNotes = memoChanged_[2] && HasAntIdVisit;
-    pending_.visitNotesText = memoText(meVisitAnt);
+    pending_.visitNotesText = memoText(ui_->meVisitAnt);
     pending_.address = !config.noAddresses && addressList() != addressAtOpen_;
     pending_.addressFields = addressList();
     if (photoChanged_)
@@ -1763,16 +1834,16 @@ void TdlgEditNew::finishConfirmed(int modalResult)
     pending_.attachmentsToCopy = attachmentsAdded_;
     pending_.attachmentsToDelete = returnOfMatch ? QStringList() : attachmentsDeleted_;
     pending_.card = hooks().accessControlActive() && GetRecordInt(QStringLiteral("ID_Visit"), opening_, -1) >= 0;
-    pending_.cardNumber = edCardNo->text();
-    pending_.cardPin = edCardPin->text();
+    pending_.cardNumber = ui_->edCardNo->text();
+    pending_.cardPin = ui_->edCardPin->text();
     if (properties_ && mode_ != ChangeVisit)
         pending_.counters = properties_->counterUses();
 
     outcome_ = VisitDialogOutcome();
-    outcome_.checkIn = ckInNew->isVisibleTo(this) && ckInNew->isChecked();
-    outcome_.alertChecked = paAlert->isVisibleTo(this) && ckAlert->isChecked();
-    outcome_.alertVisitor = paAlertVisitor->isVisibleTo(this) && ckAlertVisitor->isChecked();
-    outcome_.skipRecipientAlert = paAlert->isVisibleTo(this) && !ckAlert->isChecked();
+    outcome_.checkIn = ui_->ckInNew->isVisibleTo(this) && ui_->ckInNew->isChecked();
+    outcome_.alertChecked = ui_->paAlert->isVisibleTo(this) && ui_->ckAlert->isChecked();
+    outcome_.alertVisitor = ui_->paAlertVisitor->isVisibleTo(this) && ui_->ckAlertVisitor->isChecked();
+    outcome_.skipRecipientAlert = ui_->paAlert->isVisibleTo(this) && !ui_->ckAlert->isChecked();
     outcome_.groupDone = done_;
     outcome_.returnVisitOfPerson = returnOfMatch;
 }

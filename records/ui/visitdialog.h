@@ -23,18 +23,9 @@
 
 class CardPreview;
 class FieldPropertyContext;
-class QCheckBox;
-class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollArea;
-class QStackedWidget;
-class QTabWidget;
-class QToolButton;
-class QTreeWidget;
 
 // --- the entry routines the desk calls ------------------------------------------
 
@@ -54,105 +45,68 @@ public:
     explicit TdlgEditNew(QWidget* parent = nullptr);
     ~TdlgEditNew() override;
 
-    // --- left side ---
-    QLabel* laAr;
-    QComboBox* cbAr;
-    QScrollArea* ScrollBox1;
-    QWidget* fieldArea;
-    QLineEdit* edGiltFr;
-    QLineEdit* edGiltTill;
-    QLineEdit* edCheckIn;
-    QLineEdit* edCheckUt;
-    QToolButton* Panel1;
-    QToolButton* Panel2;
-    QToolButton* Panel9;
-    QToolButton* Panel11;
-    QWidget* paLedsagare;
-    QCheckBox* ckGrupp;
-    QLabel* laGrupp;
-    QLineEdit* edGrupp;
-    QLabel* laMotNamnSel;
-    QLineEdit* edMotNamnSel;
-    QToolButton* SpeedButton6;
-    QWidget* paArea;
-    QComboBox* cbArea;
-    QWidget* paRcoM5;
-    QLineEdit* edCardNo;
-    QLineEdit* edCardPin;
-    QWidget* paCheckIn;
-    QCheckBox* ckInNew;
-    QWidget* paAlert;
-    QCheckBox* ckAlert;
-    QWidget* paAlertVisitor;
-    QCheckBox* ckAlertVisitor;
-    QLabel* laCreated;
-    QLabel* laChanged;
-    QLabel* laID;
-    QLabel* laIdVisit;
-    QLabel* laIdPerson;
-    QLabel* laIdGroup;
-    // --- right side ---
-    QTabWidget* pcRight;
-    QWidget* tsLayout;
-    QToolButton* btFram;
-    QToolButton* btBak;
-    QComboBox* cbVisaPerc;
-    QToolButton* btLaySize;
-    QMenu* pmLaySize;
-    QStackedWidget* nbPreview;
-    QScrollArea* sbFram;
-    QScrollArea* sbBak;
-    QWidget* pFram;
-    QWidget* pBak;
-    QLabel* laPreview;
-    QWidget* tsNotes;
-    QPlainTextEdit* meBesAnt;
-    QPlainTextEdit* meMotAnt;
-    QPlainTextEdit* meVisitAnt;
-    QWidget* tsFoto;
-    QWidget* paImport;
-    QLabel* ImFoto;
-    QLabel* ImSign;
-    QPushButton* btImport;
-    QPushButton* btExport;
-    QWidget* tsAddress;
-    QWidget* paAddress;
-    QLineEdit* edCo;
-    QLineEdit* edUtadr;
-    QLineEdit* edPostnrort;
-    QLineEdit* edLand;
-    QLineEdit* edTelefon;
-    QLineEdit* edFax;
-    QLineEdit* edMobil;
-    QLineEdit* edEpost;
-    QWidget* tsAttachments;
-    QTreeWidget* lvAttachment;
-    QPushButton* btAttachAdd;
-    QPushButton* btAttachDelete;
-    QPushButton* btAttachOpen;
-    // --- buttons ---
-    QWidget* paAddMore;
-    QPushButton* btAddMore;
-    QPushButton* btKlar;
-    QWidget* paOK;
-    QPushButton* BitBtn1;
-    QPushButton* btCancel;
-    QMenu* pmEdits;
-    QTimer tiWaitFilter;
-
     // Sets the dialog up for the mode (the routine EditVisit runs before showing it).
     void setUp(int mode, const QString& record, const QString& prefill);
-    int mode() const { return mode_; }
-    bool groupDone() const { return done_; }
+
+    // What a confirmed close leaves: the record, the writes that wait for the
+    // saved row, and the choices beside the record.
+    QString resultRecord() const { return result_; }
+    const PendingVisitWrites& pendingWrites() const { return pending_; }
+    const VisitDialogOutcome& outcome() const { return outcome_; }
     FieldPropertyContext* properties() const { return properties_; }
-    bool usesInterfaceLayout() const { return interfaceLayout_; }
 
     // The person fields' entry controls (QLineEdit, or QPlainTextEdit for a
     // multi-line box of an interface layout).
+    bool usesInterfaceLayout() const { return interfaceLayout_; }
     QWidget* FindFieldEditByName(const QString& field) const;
     QLabel* FindFieldLabelByName(const QString& field) const;
     QString fieldText(const QString& field) const;
     void setFieldText(const QString& field, const QString& text);
+
+    // The recipient: the one chosen, a pick from the picker ("-1" for none),
+    // and the register opened as a double click on the label does.
+    QString recipientId() const { return recipientId_; }
+    void RecipientPicked(const QString& id);
+    void laMotNamnSelDblClick();
+
+    // Escape while the recipient picker is in use closes the picker, not the dialog.
+    void reject() override;
+
+    // The widgets are the dialog's own; tests reach them through this accessor
+    // (records/ui/tests/visitdialogtesting.h) and nothing else does.
+    struct Testing;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Ui;
+
+    // The form, one builder per box, each wiring its own widgets.
+    QLayout* buildErrandRow();
+    QWidget* buildFieldBox();
+    QLayout* buildDates();
+    QLayout* buildRecipientRow();
+    QWidget* buildEscorts();
+    QWidget* buildAreaChoice();
+    QWidget* buildCardNumber();
+    QLayout* buildChecks();
+    QLayout* buildIdLabels();
+    QWidget* buildLayoutPage();
+    QWidget* buildNotesPage();
+    QWidget* buildPhotoPage();
+    QWidget* buildAddressPage();
+    QWidget* buildAttachmentPage();
+    QLayout* buildButtons();
+    void buildEditMenu();
+
+    void attachEditMenu(QWidget* edit);
+    void buildStandardFieldGrid();
+    void ArrangeStandardFieldGrid();
+    void buildFields();
 
     void ClearVisitForm();
     void FillVisitForm(const QString& record);
@@ -163,44 +117,8 @@ public:
     // The confirm handlers: "OK"/"Klar" and "En till".
     void BitBtn1Click();
     void btAddMoreClick();
-    void ArrangeStandardFieldGrid();
-
-    // Recipient.
-    QString recipientId() const { return recipientId_; }
-    void ShowRecipientChoice();
-    void RecipientPicked(const QString& id);
-    void laMotNamnSelDblClick();
-
-    // Attachments.
-    void addAttachment(const QString& path);
-    void deleteSelectedAttachment();
-    QStringList attachmentPaths() const;
-
-    // The record and the writes the dialog ends with (after a confirmed close).
-    QString resultRecord() const { return result_; }
-    const PendingVisitWrites& pendingWrites() const { return pending_; }
-    const VisitDialogOutcome& outcome() const { return outcome_; }
     void finishConfirmed(int modalResult);
 
-    // The card preview's zoom in percent, 0 fitting the card into its box.
-    int previewZoom() const { return zoom_; }
-    // Sets the zoom, the size button's caption and the zoom box's text,
-    // then rescales the card.
-    void setPreviewZoom(int percent);
-    void ZoomPreview();
-    // Escape while the recipient picker is in use closes the picker, not the dialog.
-    void reject() override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void attachEditMenu(QWidget* edit);
-    void buildStandardFieldGrid();
-    void buildFields();
     void entryChanged(QWidget* edit);
     void autoComplete(QLineEdit* edit);
     void entryExit(QLineEdit* edit);
@@ -209,6 +127,11 @@ private:
     // first that does not is named and focused.
     bool datesAccepted();
     void pickDate(QLineEdit* edit);
+    // The card preview's zoom in percent, 0 fitting the card into its box:
+    // sets the zoom, the size button's caption and the zoom box's text,
+    // then rescales the card.
+    void setPreviewZoom(int percent);
+    void ZoomPreview();
     void setPreviewField(const QString& name, const QString& value);
     void refreshPreview();
     void loadCardPreview();
@@ -222,7 +145,10 @@ private:
     void fillAreas(const QString& record);
     void loadImages();
     void loadAttachments();
+    void addAttachment(const QString& path);
+    void deleteSelectedAttachment();
     bool areaRulesAllowClose();
+    void ShowRecipientChoice();
     void edMotNamnSelChange();
     void recipientSearch();
     void exportPhoto();
@@ -232,6 +158,8 @@ private:
     QList<QLineEdit*> addressEdits() const;
     QString errandLayoutFile(const QString& errand) const;
 
+    std::unique_ptr<Ui> ui_;
+    QTimer tiWaitFilter;
     int mode_ = NewVisitor;
     QString visitId_, personId_, opening_;
     QString recipientId_;

@@ -18,14 +18,6 @@ bool VisitDialogHooks::captureImage(QWidget* parent, int kind, QImage& image)
         kind == ImageKind::Signature ? QStringLiteral("Importera Signatur") : QStringLiteral("Importera Foto"), &image);
 }
 
-bool VisitDialogHooks::selectRecipient(QWidget* parent, QString& recipientId)
-{
-    Q_UNUSED(parent)
-    Q_UNUSED(recipientId)
-    InfoBox(QStringLiteral("Mottagarregistret ") + kNotInThisVersion);
-    return false;
-}
-
 QString VisitDialogHooks::chooseAttachment(QWidget* parent)
 {
     return QFileDialog::getOpenFileName(parent, QString(), QString(), QStringLiteral("Alla filer (*)"));

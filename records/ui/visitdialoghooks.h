@@ -1,14 +1,14 @@
 #pragma once
 // What the visit dialog asks of rooms built beside or above it: areas and
 // the access-control card (access control), the visitor alert fields
-// (notifications), photo capture (imaging), and the recipient register and
-// type-ahead picker (recipients). The live card preview is the print
-// engine's, a room below the dialog; the hooks make one for each dialog.
+// (notifications) and photo capture (imaging). The live card preview is the
+// print engine's, a room below the dialog; the hooks make one for each
+// dialog. The recipient register and its type-ahead picker are the dialog's
+// own room's; it calls them directly.
 //
 // The desk installs an implementation that forwards to those rooms. Until a
 // room is there, the neutral default answers as an installation without it:
-// no areas, no card, no alert fields; capture and the recipient register say
-// that they are not in this version.
+// no areas, no card, no alert fields.
 #include "printing/ui/cardpreview.h"
 
 #include <QImage>
@@ -55,23 +55,6 @@ public:
     // --- capture ------------------------------------------------------------------
     // kind 1 photo, 2 signature; true with the picture taken.
     virtual bool captureImage(QWidget* parent, int kind, QImage& image);
-
-    // --- recipients -----------------------------------------------------------------
-    // The recipient register for choosing; true with the chosen id.
-    virtual bool selectRecipient(QWidget* parent, QString& recipientId);
-    // Type-ahead: shows the picker under the edit; picked gets the chosen
-    // id, or "-1" when the picker closed.
-    virtual void searchRecipients(QLineEdit* edit, const QString& text, std::function<void(const QString&)> picked)
-    {
-        Q_UNUSED(edit)
-        Q_UNUSED(text)
-        Q_UNUSED(picked)
-    }
-    virtual bool recipientPickerShown() { return false; }
-    virtual bool recipientPickerHasFocus() { return false; }
-    virtual void confirmRecipientPick() { }
-    virtual void closeRecipientPicker() { }
-    virtual void moveRecipientPick(int delta) { Q_UNUSED(delta) }
 
     // --- files ----------------------------------------------------------------------
     // A file to attach; empty when cancelled.

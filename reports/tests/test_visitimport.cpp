@@ -284,7 +284,7 @@ private slots:
         // Still written to, and its words still sound.
         QVERIFY2(ExecSql(SqlStatement(QStringLiteral("UPDATE [Besokare] SET [FNAMN] = ? WHERE [ENAMN] = ?"),
                                       { QStringLiteral("Ändrad"), QStringLiteral("Efter3") }),
-                         db, true) == 1,
+                         db) == 1,
                  qPrintable(LastSqlError()));
         if (t.harness().engine() == DbHarness::Engine::Sqlite)
             QVERIFY(t.exec(QStringLiteral("INSERT INTO Besokare_words(Besokare_words) VALUES('integrity-check')")));

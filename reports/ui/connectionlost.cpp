@@ -55,30 +55,30 @@ TdlgDbConnectionLost::TdlgDbConnectionLost(std::function<bool()> reconnect, int 
     setObjectName(QStringLiteral("dlgDbConnectionLost"));
     setWindowTitle(QStringLiteral("Problem med databasanslutning"));
     auto* layout = new QVBoxLayout(this);
-    nbState = named(new QStackedWidget(this), "nbState");
-    laTryingToReConnect = named(new QLabel(QStringLiteral("Försöker återansluta till databasen. Vänta..."), this),
+    ui_.nbState = named(new QStackedWidget(this), "nbState");
+    ui_.laTryingToReConnect = named(new QLabel(QStringLiteral("Försöker återansluta till databasen. Vänta..."), this),
         "laTryingToReConnect");
-    laFailed = named(
+    ui_.laFailed = named(
         new QLabel(QStringLiteral("Misslyckades att ansluta till databasen. Vill du försöka igen?"), this), "laFailed");
-    laFailed->setWordWrap(true);
-    nbState->addWidget(laTryingToReConnect);
-    nbState->addWidget(laFailed);
-    layout->addWidget(nbState);
-    pb = named(new QProgressBar(this), "pb");
-    pb->setTextVisible(false);
-    pb->setRange(0, qMax(1, seconds * 4));
-    pb->setValue(0);
-    pb->setVisible(seconds > 0);
-    layout->addWidget(pb);
+    ui_.laFailed->setWordWrap(true);
+    ui_.nbState->addWidget(ui_.laTryingToReConnect);
+    ui_.nbState->addWidget(ui_.laFailed);
+    layout->addWidget(ui_.nbState);
+    ui_.pb = named(new QProgressBar(this), "pb");
+    ui_.pb->setTextVisible(false);
+    ui_.pb->setRange(0, qMax(1, seconds * 4));
+    ui_.pb->setValue(0);
+    ui_.pb->setVisible(seconds > 0);
+    layout->addWidget(ui_.pb);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btRetry = named(new QPushButton(QStringLiteral("Försök igen"), this), "btRetry");
-    btRetry->setDefault(true);
-    btRetry->setEnabled(false);
-    btExit = named(new QPushButton(QStringLiteral("Avsluta"), this), "btExit");
-    btExit->setEnabled(false);
-    buttons->addWidget(btRetry);
-    buttons->addWidget(btExit);
+    ui_.btRetry = named(new QPushButton(QStringLiteral("Försök igen"), this), "btRetry");
+    ui_.btRetry->setDefault(true);
+    ui_.btRetry->setEnabled(false);
+    ui_.btExit = named(new QPushButton(QStringLiteral("Avsluta"), this), "btExit");
+    ui_.btExit->setEnabled(false);
+    buttons->addWidget(ui_.btRetry);
+    buttons->addWidget(ui_.btExit);
     layout->addLayout(buttons);
     timStart = new QTimer(this);
     timStart->setObjectName(QStringLiteral("timStart"));
@@ -89,9 +89,9 @@ TdlgDbConnectionLost::TdlgDbConnectionLost(std::function<bool()> reconnect, int 
         btRetryClick(); // the button itself is still disabled
 
     });
-    connect(btRetry, &QPushButton::clicked, this, &TdlgDbConnectionLost::btRetryClick);
-    connect(btExit, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    nbState->setCurrentIndex(0);
+    connect(ui_.btRetry, &QPushButton::clicked, this, &TdlgDbConnectionLost::btRetryClick);
+    connect(ui_.btExit, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    ui_.nbState->setCurrentIndex(0);
     setMinimumWidth(420);
     TranslateForm(this);
 }
@@ -107,7 +107,7 @@ void TdlgDbConnectionLost::showEvent(QShowEvent* event)
 void TdlgDbConnectionLost::startStepper()
 {
     attemptRunning_ = true;
-    QProgressBar* bar = pb;
+    QProgressBar* bar = ui_.pb;
     stepper_ = std::thread([this, bar] {
         while (attemptRunning_) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
@@ -131,11 +131,11 @@ void TdlgDbConnectionLost::stopStepper()
 
 void TdlgDbConnectionLost::btRetryClick()
 {
-    nbState->setCurrentIndex(0);
-    btRetry->setEnabled(false);
-    btExit->setEnabled(false);
+    ui_.nbState->setCurrentIndex(0);
+    ui_.btRetry->setEnabled(false);
+    ui_.btExit->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (pb->isVisible())
+    if (ui_.pb->isVisible())
         startStepper();
     QApplication::processEvents();
     const bool ok = reconnect_ && reconnect_();
@@ -145,10 +145,10 @@ void TdlgDbConnectionLost::btRetryClick()
         done(QDialog::Accepted);
         return;
     }
-    nbState->setCurrentIndex(1);
-    btRetry->setEnabled(true);
-    btExit->setEnabled(true);
-    pb->setValue(0);
+    ui_.nbState->setCurrentIndex(1);
+    ui_.btRetry->setEnabled(true);
+    ui_.btExit->setEnabled(true);
+    ui_.pb->setValue(0);
     QApplication::processEvents();
 }
 

@@ -25,12 +25,6 @@ public:
     TdlgDbConnectionLost(std::function<bool()> reconnect, int seconds, QWidget* parent = nullptr);
     ~TdlgDbConnectionLost() override;
 
-    QStackedWidget* nbState;
-    QLabel* laTryingToReConnect;
-    QLabel* laFailed;
-    QPushButton* btRetry;
-    QPushButton* btExit;
-    QProgressBar* pb;
     QTimer* timStart;
 
     void btRetryClick();
@@ -45,6 +39,20 @@ private:
     std::function<bool()> reconnect_;
     std::atomic<bool> attemptRunning_ { false };
     std::thread stepper_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QStackedWidget* nbState = nullptr;
+        QLabel* laTryingToReConnect = nullptr;
+        QLabel* laFailed = nullptr;
+        QPushButton* btRetry = nullptr;
+        QPushButton* btExit = nullptr;
+        QProgressBar* pb = nullptr;
+    } ui_;
 };
 
 class TdlgNetworkConnectionLost : public QDialog {

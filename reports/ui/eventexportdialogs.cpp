@@ -250,26 +250,26 @@ TdlgEditRuleSimple::TdlgEditRuleSimple(const QString& fieldList, QWidget* parent
 {
     setObjectName(QStringLiteral("dlgEditRuleSimple"));
     setWindowTitle(QStringLiteral("Ändra regel"));
-    cbField = named(new QComboBox(this), "cbField");
-    cbField->addItems(captionsOf(fieldList));
-    cbCondition = named(new QComboBox(this), "cbCondition");
-    cbCondition->addItems(conditionItems());
-    edValue = named(new QLineEdit(this), "edValue");
+    ui_.cbField = named(new QComboBox(this), "cbField");
+    ui_.cbField->addItems(captionsOf(fieldList));
+    ui_.cbCondition = named(new QComboBox(this), "cbCondition");
+    ui_.cbCondition->addItems(conditionItems());
+    ui_.edValue = named(new QLineEdit(this), "edValue");
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Datafält"), cbField);
-    form->addRow(QStringLiteral("Villkor"), cbCondition);
+    form->addRow(QStringLiteral("Datafält"), ui_.cbField);
+    form->addRow(QStringLiteral("Villkor"), ui_.cbCondition);
     form->addRow(new QLabel(QStringLiteral("Värde (flera värden kan anges, separera med , )"), this));
-    form->addRow(edValue);
+    form->addRow(ui_.edValue);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(okCancelRow(&btOK, &btCancel, this));
+    layout->addLayout(okCancelRow(&ui_.btOK, &ui_.btCancel, this));
     resize(380, sizeHint().height());
 }
 
 void TdlgEditRuleSimple::setRule(const QString& field, const QString& op, const QString& values)
 {
-    const int at = cbField->findText(EexFieldCaption(field, fieldList_));
-    cbField->setCurrentIndex(at >= 0 ? at : 0);
+    const int at = ui_.cbField->findText(EexFieldCaption(field, fieldList_));
+    ui_.cbField->setCurrentIndex(at >= 0 ? at : 0);
     int condition = 0;
     // Two-character operators first, so ">=" is not taken for ">".
     for (const int length : { 2, 1 }) {
@@ -279,15 +279,15 @@ void TdlgEditRuleSimple::setRule(const QString& field, const QString& op, const 
                 condition = i;
         }
     }
-    cbCondition->setCurrentIndex(condition);
-    edValue->setText(values);
+    ui_.cbCondition->setCurrentIndex(condition);
+    ui_.edValue->setText(values);
 }
 
 void TdlgEditRuleSimple::rule(QString* field, QString* op, QString* values) const
 {
-    *field = nameOfCaption(cbField->currentText(), fieldList_);
-    *op = TextBefore(QStringLiteral(" ("), cbCondition->currentText());
-    *values = edValue->text();
+    *field = nameOfCaption(ui_.cbField->currentText(), fieldList_);
+    *op = TextBefore(QStringLiteral(" ("), ui_.cbCondition->currentText());
+    *values = ui_.edValue->text();
 }
 
 bool EditSimpleRule(QString& field, QString& op, QString& values, const QString& fieldList)
@@ -311,68 +311,68 @@ TdlgEventExportEditor::TdlgEventExportEditor(const QString& fieldList, QWidget* 
 {
     setObjectName(QStringLiteral("dlgEventExportEditor"));
     setWindowTitle(QStringLiteral("Exportera händelse editor"));
-    pcMain = named(new QTabWidget(this), "pcMain");
+    ui_.pcMain = named(new QTabWidget(this), "pcMain");
 
     // Export fields
     auto* fieldsPage = named(new QWidget, "tsFields");
-    lvFields = listView("lvFields", { QStringLiteral("Fältnamn"), QStringLiteral("Data"), QStringLiteral("Kommentar") },
+    ui_.lvFields = listView("lvFields", { QStringLiteral("Fältnamn"), QStringLiteral("Data"), QStringLiteral("Kommentar") },
         fieldsPage);
-    lvFields->setColumnWidth(0, 150);
-    lvFields->setColumnWidth(1, 260);
-    btNew = button("btNew", QStringLiteral("Ny..."), fieldsPage);
-    btEdit = button("btEdit", QStringLiteral("Ändra..."), fieldsPage);
-    btDelete = button("btDelete", QStringLiteral("Ta bort"), fieldsPage);
+    ui_.lvFields->setColumnWidth(0, 150);
+    ui_.lvFields->setColumnWidth(1, 260);
+    ui_.btNew = button("btNew", QStringLiteral("Ny..."), fieldsPage);
+    ui_.btEdit = button("btEdit", QStringLiteral("Ändra..."), fieldsPage);
+    ui_.btDelete = button("btDelete", QStringLiteral("Ta bort"), fieldsPage);
     auto* fieldsLayout = new QHBoxLayout(fieldsPage);
-    fieldsLayout->addWidget(lvFields, 1);
-    fieldsLayout->addLayout(buttonColumn({ btNew, btEdit, btDelete }));
-    pcMain->addTab(fieldsPage, QStringLiteral("Exportfält"));
+    fieldsLayout->addWidget(ui_.lvFields, 1);
+    fieldsLayout->addLayout(buttonColumn({ ui_.btNew, ui_.btEdit, ui_.btDelete }));
+    ui_.pcMain->addTab(fieldsPage, QStringLiteral("Exportfält"));
 
     // Output file
     auto* filePage = named(new QWidget, "tsFile");
-    edDir = named(new QLineEdit(filePage), "edDir");
-    btDir = button("btDir", QStringLiteral("..."), filePage);
-    ckOneFile = named(new QCheckBox(QStringLiteral("Skapa en fil per händelse"), filePage), "ckOneFile");
-    pcFile = named(new QStackedWidget(filePage), "pcFile");
+    ui_.edDir = named(new QLineEdit(filePage), "edDir");
+    ui_.btDir = button("btDir", QStringLiteral("..."), filePage);
+    ui_.ckOneFile = named(new QCheckBox(QStringLiteral("Skapa en fil per händelse"), filePage), "ckOneFile");
+    ui_.pcFile = named(new QStackedWidget(filePage), "pcFile");
     auto* numberedPage = new QWidget;
-    edExt = named(new QLineEdit(numberedPage), "edExt");
-    edPre = named(new QLineEdit(numberedPage), "edPre");
-    edSuf = named(new QLineEdit(numberedPage), "edSuf");
-    udAnt = named(new QSpinBox(numberedPage), "udAnt");
-    udAnt->setRange(2, 9999);
+    ui_.edExt = named(new QLineEdit(numberedPage), "edExt");
+    ui_.edPre = named(new QLineEdit(numberedPage), "edPre");
+    ui_.edSuf = named(new QLineEdit(numberedPage), "edSuf");
+    ui_.udAnt = named(new QSpinBox(numberedPage), "udAnt");
+    ui_.udAnt->setRange(2, 9999);
     auto* numberedForm = new QFormLayout(numberedPage);
     numberedForm->setContentsMargins(0, 0, 0, 0);
-    numberedForm->addRow(QStringLiteral("Filändelse"), edExt);
-    numberedForm->addRow(QStringLiteral("Prefix"), edPre);
-    numberedForm->addRow(QStringLiteral("Suffix"), edSuf);
-    numberedForm->addRow(QStringLiteral("Antal siffror"), udAnt);
+    numberedForm->addRow(QStringLiteral("Filändelse"), ui_.edExt);
+    numberedForm->addRow(QStringLiteral("Prefix"), ui_.edPre);
+    numberedForm->addRow(QStringLiteral("Suffix"), ui_.edSuf);
+    numberedForm->addRow(QStringLiteral("Antal siffror"), ui_.udAnt);
     auto* singlePage = new QWidget;
-    edFile = named(new QLineEdit(singlePage), "edFile");
+    ui_.edFile = named(new QLineEdit(singlePage), "edFile");
     auto* singleForm = new QFormLayout(singlePage);
     singleForm->setContentsMargins(0, 0, 0, 0);
-    singleForm->addRow(QStringLiteral("Filnamn"), edFile);
-    pcFile->addWidget(numberedPage);
-    pcFile->addWidget(singlePage);
-    cbSeparator = named(new QComboBox(filePage), "cbSeparator");
-    cbSeparator->setEditable(true);
-    cbSeparator->addItems(EexSeparatorItems());
-    cbTSep = named(new QComboBox(filePage), "cbTSep");
-    cbTSep->addItems(EexTextSeparatorItems());
-    ckInklFieldNames = named(new QCheckBox(QStringLiteral("Inkludera fältnamn"), filePage), "ckInklFieldNames");
-    ckActive = named(new QCheckBox(QStringLiteral("Autoexport"), filePage), "ckActive");
-    ckButton = named(new QCheckBox(QStringLiteral("Exportknapp"), filePage), "ckButton");
+    singleForm->addRow(QStringLiteral("Filnamn"), ui_.edFile);
+    ui_.pcFile->addWidget(numberedPage);
+    ui_.pcFile->addWidget(singlePage);
+    ui_.cbSeparator = named(new QComboBox(filePage), "cbSeparator");
+    ui_.cbSeparator->setEditable(true);
+    ui_.cbSeparator->addItems(EexSeparatorItems());
+    ui_.cbTSep = named(new QComboBox(filePage), "cbTSep");
+    ui_.cbTSep->addItems(EexTextSeparatorItems());
+    ui_.ckInklFieldNames = named(new QCheckBox(QStringLiteral("Inkludera fältnamn"), filePage), "ckInklFieldNames");
+    ui_.ckActive = named(new QCheckBox(QStringLiteral("Autoexport"), filePage), "ckActive");
+    ui_.ckButton = named(new QCheckBox(QStringLiteral("Exportknapp"), filePage), "ckButton");
     auto* dirRow = new QHBoxLayout;
-    dirRow->addWidget(edDir, 1);
-    dirRow->addWidget(btDir);
+    dirRow->addWidget(ui_.edDir, 1);
+    dirRow->addWidget(ui_.btDir);
     auto* fileForm = new QFormLayout(filePage);
     fileForm->addRow(QStringLiteral("Destinationsmapp"), dirRow);
-    fileForm->addRow(ckOneFile);
-    fileForm->addRow(pcFile);
-    fileForm->addRow(QStringLiteral("Fältseparator"), cbSeparator);
-    fileForm->addRow(QStringLiteral("Textavgränsare"), cbTSep);
-    fileForm->addRow(ckInklFieldNames);
-    fileForm->addRow(ckActive);
-    fileForm->addRow(ckButton);
-    pcMain->addTab(filePage, QStringLiteral("Fil"));
+    fileForm->addRow(ui_.ckOneFile);
+    fileForm->addRow(ui_.pcFile);
+    fileForm->addRow(QStringLiteral("Fältseparator"), ui_.cbSeparator);
+    fileForm->addRow(QStringLiteral("Textavgränsare"), ui_.cbTSep);
+    fileForm->addRow(ui_.ckInklFieldNames);
+    fileForm->addRow(ui_.ckActive);
+    fileForm->addRow(ui_.ckButton);
+    ui_.pcMain->addTab(filePage, QStringLiteral("Fil"));
 
     // Events
     auto* eventsPage = named(new QWidget, "tsEvents");
@@ -390,87 +390,87 @@ TdlgEventExportEditor::TdlgEventExportEditor(const QString& fieldList, QWidget* 
     }
     eventsGrid->setRowStretch(EexLayoutForm::kEvents + 1, 1);
     eventsGrid->setColumnStretch(2, 1);
-    pcMain->addTab(eventsPage, QStringLiteral("Händelser"));
+    ui_.pcMain->addTab(eventsPage, QStringLiteral("Händelser"));
 
     // Rules
     auto* rulesPage = named(new QWidget, "tsRules");
-    lvRules = listView("lvRules", { QStringLiteral("Datafält"), QStringLiteral("Villkor"), QStringLiteral("Värde") },
+    ui_.lvRules = listView("lvRules", { QStringLiteral("Datafält"), QStringLiteral("Villkor"), QStringLiteral("Värde") },
         rulesPage);
-    lvRules->setColumnWidth(0, 170);
-    btNewRule = button("btNewRule", QStringLiteral("Ny..."), rulesPage);
-    btEditRule = button("btEditRule", QStringLiteral("Ändra..."), rulesPage);
-    btDeleteRule = button("btDeleteRule", QStringLiteral("Ta bort"), rulesPage);
+    ui_.lvRules->setColumnWidth(0, 170);
+    ui_.btNewRule = button("btNewRule", QStringLiteral("Ny..."), rulesPage);
+    ui_.btEditRule = button("btEditRule", QStringLiteral("Ändra..."), rulesPage);
+    ui_.btDeleteRule = button("btDeleteRule", QStringLiteral("Ta bort"), rulesPage);
     auto* rulesLayout = new QHBoxLayout(rulesPage);
-    rulesLayout->addWidget(lvRules, 1);
-    rulesLayout->addLayout(buttonColumn({ btNewRule, btEditRule, btDeleteRule }));
-    pcMain->addTab(rulesPage, QStringLiteral("Regler"));
+    rulesLayout->addWidget(ui_.lvRules, 1);
+    rulesLayout->addLayout(buttonColumn({ ui_.btNewRule, ui_.btEditRule, ui_.btDeleteRule }));
+    ui_.pcMain->addTab(rulesPage, QStringLiteral("Regler"));
 
     // Replacements
     auto* replacePage = named(new QWidget, "tsReplace");
-    lvReplace = listView("lvReplace",
+    ui_.lvReplace = listView("lvReplace",
         { QStringLiteral("Datafält"), QStringLiteral("Ersätt värde"), QStringLiteral("Med värde") }, replacePage);
-    lvReplace->setColumnWidth(0, 170);
-    lvReplace->setColumnWidth(1, 170);
-    btNewReplace = button("btNewReplace", QStringLiteral("Ny..."), replacePage);
-    btEditReplace = button("btEditReplace", QStringLiteral("Ändra..."), replacePage);
-    btDeleteReplace = button("btDeleteReplace", QStringLiteral("Ta bort"), replacePage);
+    ui_.lvReplace->setColumnWidth(0, 170);
+    ui_.lvReplace->setColumnWidth(1, 170);
+    ui_.btNewReplace = button("btNewReplace", QStringLiteral("Ny..."), replacePage);
+    ui_.btEditReplace = button("btEditReplace", QStringLiteral("Ändra..."), replacePage);
+    ui_.btDeleteReplace = button("btDeleteReplace", QStringLiteral("Ta bort"), replacePage);
     auto* replaceLayout = new QHBoxLayout(replacePage);
-    replaceLayout->addWidget(lvReplace, 1);
-    replaceLayout->addLayout(buttonColumn({ btNewReplace, btEditReplace, btDeleteReplace }));
-    pcMain->addTab(replacePage, QStringLiteral("Ersätt"));
+    replaceLayout->addWidget(ui_.lvReplace, 1);
+    replaceLayout->addLayout(buttonColumn({ ui_.btNewReplace, ui_.btEditReplace, ui_.btDeleteReplace }));
+    ui_.pcMain->addTab(replacePage, QStringLiteral("Ersätt"));
 
     // Pictures
     auto* picturesPage = named(new QWidget, "tsPictures");
-    edPhoto = placeholderBox("edPhoto", picturesPage);
-    edSign = placeholderBox("edSign", picturesPage);
-    btPhoto = button("btPhoto", QStringLiteral("..."), picturesPage);
-    btSign = button("btSign", QStringLiteral("..."), picturesPage);
+    ui_.edPhoto = placeholderBox("edPhoto", picturesPage);
+    ui_.edSign = placeholderBox("edSign", picturesPage);
+    ui_.btPhoto = button("btPhoto", QStringLiteral("..."), picturesPage);
+    ui_.btSign = button("btSign", QStringLiteral("..."), picturesPage);
     auto* picturesGrid = new QGridLayout(picturesPage);
     picturesGrid->addWidget(named(new QLabel(QStringLiteral("Foto filnamn"), picturesPage), "Label2"), 0, 0);
-    picturesGrid->addWidget(edPhoto, 1, 0);
-    picturesGrid->addWidget(btPhoto, 1, 1, Qt::AlignTop);
+    picturesGrid->addWidget(ui_.edPhoto, 1, 0);
+    picturesGrid->addWidget(ui_.btPhoto, 1, 1, Qt::AlignTop);
     picturesGrid->addWidget(named(new QLabel(QStringLiteral("Signatur filnamn"), picturesPage), "Label3"), 2, 0);
-    picturesGrid->addWidget(edSign, 3, 0);
-    picturesGrid->addWidget(btSign, 3, 1, Qt::AlignTop);
+    picturesGrid->addWidget(ui_.edSign, 3, 0);
+    picturesGrid->addWidget(ui_.btSign, 3, 1, Qt::AlignTop);
     picturesGrid->setRowStretch(4, 1);
-    pcMain->addTab(picturesPage, QStringLiteral("Bilder"));
+    ui_.pcMain->addTab(picturesPage, QStringLiteral("Bilder"));
 
-    cbPhoto = named(new QComboBox(this), "cbPhoto");
-    cbSign = named(new QComboBox(this), "cbSign");
-    edCliNr = named(new QLineEdit(this), "edCliNr");
-    cbApplication = named(new QComboBox(this), "cbApplication");
-    cbApplication->addItems(EexApplicationItems());
-    for (QWidget* hidden : std::initializer_list<QWidget*> { cbPhoto, cbSign, edCliNr, cbApplication })
+    ui_.cbPhoto = named(new QComboBox(this), "cbPhoto");
+    ui_.cbSign = named(new QComboBox(this), "cbSign");
+    ui_.edCliNr = named(new QLineEdit(this), "edCliNr");
+    ui_.cbApplication = named(new QComboBox(this), "cbApplication");
+    ui_.cbApplication->addItems(EexApplicationItems());
+    for (QWidget* hidden : std::initializer_list<QWidget*> { ui_.cbPhoto, ui_.cbSign, ui_.edCliNr, ui_.cbApplication })
         hidden->hide();
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pcMain, 1);
-    layout->addLayout(okCancelRow(&btOK, &btCancel, this));
+    layout->addWidget(ui_.pcMain, 1);
+    layout->addLayout(okCancelRow(&ui_.btOK, &ui_.btCancel, this));
     resize(640, 420);
 
-    connect(btNew, &QPushButton::clicked, this, &TdlgEventExportEditor::btNewClick);
-    connect(btEdit, &QPushButton::clicked, this, &TdlgEventExportEditor::btEditClick);
-    connect(btDelete, &QPushButton::clicked, this, &TdlgEventExportEditor::btDeleteClick);
-    connect(lvFields, &QTreeWidget::itemDoubleClicked, this, &TdlgEventExportEditor::btEditClick);
-    connect(btNewRule, &QPushButton::clicked, this, &TdlgEventExportEditor::btNewRuleClick);
-    connect(btEditRule, &QPushButton::clicked, this, &TdlgEventExportEditor::btEditRuleClick);
-    connect(btDeleteRule, &QPushButton::clicked, this, &TdlgEventExportEditor::btDeleteRuleClick);
-    connect(lvRules, &QTreeWidget::itemDoubleClicked, this, &TdlgEventExportEditor::btEditRuleClick);
-    connect(btNewReplace, &QPushButton::clicked, this, &TdlgEventExportEditor::btNewReplaceClick);
-    connect(btEditReplace, &QPushButton::clicked, this, &TdlgEventExportEditor::btEditReplaceClick);
-    connect(btDeleteReplace, &QPushButton::clicked, this, &TdlgEventExportEditor::btDeleteReplaceClick);
-    connect(lvReplace, &QTreeWidget::itemDoubleClicked, this, &TdlgEventExportEditor::btEditReplaceClick);
-    connect(btDir, &QPushButton::clicked, this, &TdlgEventExportEditor::btDirClick);
-    connect(btPhoto, &QPushButton::clicked, this, [this] { editFieldAtCursor(fieldList_, edPhoto); });
-    connect(btSign, &QPushButton::clicked, this, [this] { editFieldAtCursor(fieldList_, edSign); });
-    connect(ckOneFile, &QCheckBox::toggled, this, [this](bool on) { pcFile->setCurrentIndex(on ? 0 : 1); });
-    for (QLineEdit* edit : { edDir, edExt, edPre, edSuf, edFile, edCliNr })
+    connect(ui_.btNew, &QPushButton::clicked, this, &TdlgEventExportEditor::btNewClick);
+    connect(ui_.btEdit, &QPushButton::clicked, this, &TdlgEventExportEditor::btEditClick);
+    connect(ui_.btDelete, &QPushButton::clicked, this, &TdlgEventExportEditor::btDeleteClick);
+    connect(ui_.lvFields, &QTreeWidget::itemDoubleClicked, this, &TdlgEventExportEditor::btEditClick);
+    connect(ui_.btNewRule, &QPushButton::clicked, this, &TdlgEventExportEditor::btNewRuleClick);
+    connect(ui_.btEditRule, &QPushButton::clicked, this, &TdlgEventExportEditor::btEditRuleClick);
+    connect(ui_.btDeleteRule, &QPushButton::clicked, this, &TdlgEventExportEditor::btDeleteRuleClick);
+    connect(ui_.lvRules, &QTreeWidget::itemDoubleClicked, this, &TdlgEventExportEditor::btEditRuleClick);
+    connect(ui_.btNewReplace, &QPushButton::clicked, this, &TdlgEventExportEditor::btNewReplaceClick);
+    connect(ui_.btEditReplace, &QPushButton::clicked, this, &TdlgEventExportEditor::btEditReplaceClick);
+    connect(ui_.btDeleteReplace, &QPushButton::clicked, this, &TdlgEventExportEditor::btDeleteReplaceClick);
+    connect(ui_.lvReplace, &QTreeWidget::itemDoubleClicked, this, &TdlgEventExportEditor::btEditReplaceClick);
+    connect(ui_.btDir, &QPushButton::clicked, this, &TdlgEventExportEditor::btDirClick);
+    connect(ui_.btPhoto, &QPushButton::clicked, this, [this] { editFieldAtCursor(fieldList_, ui_.edPhoto); });
+    connect(ui_.btSign, &QPushButton::clicked, this, [this] { editFieldAtCursor(fieldList_, ui_.edSign); });
+    connect(ui_.ckOneFile, &QCheckBox::toggled, this, [this](bool on) { ui_.pcFile->setCurrentIndex(on ? 0 : 1); });
+    for (QLineEdit* edit : { ui_.edDir, ui_.edExt, ui_.edPre, ui_.edSuf, ui_.edFile, ui_.edCliNr })
         connect(edit, &QLineEdit::textEdited, this, &TdlgEventExportEditor::markModified);
-    for (QCheckBox* box : { ckOneFile, ckInklFieldNames, ckActive, ckButton })
+    for (QCheckBox* box : { ui_.ckOneFile, ui_.ckInklFieldNames, ui_.ckActive, ui_.ckButton })
         connect(box, &QCheckBox::toggled, this, &TdlgEventExportEditor::markModified);
 
     TranslateForm(this, QStringLiteral("Label2;Label3;cbPhoto;cbSign"));
-    pcMain->setCurrentIndex(0);
+    ui_.pcMain->setCurrentIndex(0);
     titlePrefix_ = windowTitle();
 }
 
@@ -490,16 +490,16 @@ void TdlgEventExportEditor::addFieldRow(int at, const EexFieldRow& row)
         for (int c = 0; c < 3; ++c)
             item->setForeground(c, palette().color(QPalette::Disabled, QPalette::Text));
     }
-    if (at < 0 || at >= lvFields->topLevelItemCount())
-        lvFields->addTopLevelItem(item);
+    if (at < 0 || at >= ui_.lvFields->topLevelItemCount())
+        ui_.lvFields->addTopLevelItem(item);
     else
-        lvFields->insertTopLevelItem(at, item);
+        ui_.lvFields->insertTopLevelItem(at, item);
 }
 
 void TdlgEventExportEditor::renumberFields()
 {
-    for (int i = 0; i < lvFields->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvFields->topLevelItem(i);
+    for (int i = 0; i < ui_.lvFields->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui_.lvFields->topLevelItem(i);
         item->setText(0, QStringLiteral("%1: %2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(item->data(0, Qt::UserRole).toString()));
     }
 }
@@ -507,9 +507,9 @@ void TdlgEventExportEditor::renumberFields()
 void TdlgEventExportEditor::refreshPictureFields(const QString& photo, const QString& sign)
 {
     QStringList items { kUnused };
-    for (int i = 0; i < lvFields->topLevelItemCount(); ++i)
-        items.append(lvFields->topLevelItem(i)->data(0, Qt::UserRole).toString());
-    for (auto [combo, choice] : { std::pair { cbPhoto, photo }, std::pair { cbSign, sign } }) {
+    for (int i = 0; i < ui_.lvFields->topLevelItemCount(); ++i)
+        items.append(ui_.lvFields->topLevelItem(i)->data(0, Qt::UserRole).toString());
+    for (auto [combo, choice] : { std::pair { ui_.cbPhoto, photo }, std::pair { ui_.cbSign, sign } }) {
         combo->clear();
         combo->addItems(items);
         const int at = choice.isEmpty() ? 0 : combo->findText(choice);
@@ -519,7 +519,7 @@ void TdlgEventExportEditor::refreshPictureFields(const QString& photo, const QSt
 
 void TdlgEventExportEditor::setRuleRow(int at, const EexRuleRow& rule)
 {
-    QTreeWidgetItem* item = at < 0 ? new QTreeWidgetItem(lvRules) : lvRules->topLevelItem(at);
+    QTreeWidgetItem* item = at < 0 ? new QTreeWidgetItem(ui_.lvRules) : ui_.lvRules->topLevelItem(at);
     item->setText(0, EexFieldCaption(rule.field, fieldList_));
     item->setText(1, rule.op);
     item->setText(2, rule.values);
@@ -528,7 +528,7 @@ void TdlgEventExportEditor::setRuleRow(int at, const EexRuleRow& rule)
 
 void TdlgEventExportEditor::setReplaceRow(int at, const QString& replacement)
 {
-    QTreeWidgetItem* item = at < 0 ? new QTreeWidgetItem(lvReplace) : lvReplace->topLevelItem(at);
+    QTreeWidgetItem* item = at < 0 ? new QTreeWidgetItem(ui_.lvReplace) : ui_.lvReplace->topLevelItem(at);
     const QStringList parts = replacement.split(QLatin1Char(':'));
     item->setText(0, EexFieldCaption(parts.value(0), fieldList_));
     item->setText(1, EexReplacementShownFrom(replacement));
@@ -539,43 +539,43 @@ void TdlgEventExportEditor::setReplaceRow(int at, const QString& replacement)
 void TdlgEventExportEditor::setForm(const EexLayoutForm& form)
 {
     settings_ = form.settings;
-    cbApplication->setCurrentIndex(form.application);
-    lvFields->clear();
+    ui_.cbApplication->setCurrentIndex(form.application);
+    ui_.lvFields->clear();
     for (const EexFieldRow& row : form.fields)
         addFieldRow(-1, row);
     renumberFields();
     refreshPictureFields(form.photoField, form.signField);
-    edDir->setText(form.fileDir);
-    ckOneFile->setChecked(form.numbered);
-    pcFile->setCurrentIndex(form.numbered ? 0 : 1);
-    edExt->setText(form.fileExt);
-    edPre->setText(form.filePrefix);
-    edSuf->setText(form.fileSuffix);
-    udAnt->setValue(form.fileNumLength);
-    edFile->setText(form.fileName);
-    const int separator = cbSeparator->findText(form.separator);
+    ui_.edDir->setText(form.fileDir);
+    ui_.ckOneFile->setChecked(form.numbered);
+    ui_.pcFile->setCurrentIndex(form.numbered ? 0 : 1);
+    ui_.edExt->setText(form.fileExt);
+    ui_.edPre->setText(form.filePrefix);
+    ui_.edSuf->setText(form.fileSuffix);
+    ui_.udAnt->setValue(form.fileNumLength);
+    ui_.edFile->setText(form.fileName);
+    const int separator = ui_.cbSeparator->findText(form.separator);
     if (separator >= 0)
-        cbSeparator->setCurrentIndex(separator);
+        ui_.cbSeparator->setCurrentIndex(separator);
     else
-        cbSeparator->setEditText(form.separator);
-    cbTSep->setCurrentIndex(qMax(0, cbTSep->findText(form.textSeparator)));
-    ckInklFieldNames->setChecked(form.includeNames);
-    edCliNr->setText(form.client);
-    ckActive->setChecked(form.active);
-    ckButton->setChecked(form.exportButton);
-    edPhoto->setPlainText(form.formatPhoto);
-    edSign->setPlainText(form.formatSign);
-    lvRules->clear();
+        ui_.cbSeparator->setEditText(form.separator);
+    ui_.cbTSep->setCurrentIndex(qMax(0, ui_.cbTSep->findText(form.textSeparator)));
+    ui_.ckInklFieldNames->setChecked(form.includeNames);
+    ui_.edCliNr->setText(form.client);
+    ui_.ckActive->setChecked(form.active);
+    ui_.ckButton->setChecked(form.exportButton);
+    ui_.edPhoto->setPlainText(form.formatPhoto);
+    ui_.edSign->setPlainText(form.formatSign);
+    ui_.lvRules->clear();
     for (const EexRuleRow& rule : form.rules)
         setRuleRow(-1, rule);
-    lvReplace->clear();
+    ui_.lvReplace->clear();
     for (const QString& replacement : form.replacements)
         setReplaceRow(-1, replacement);
     for (int i = 0; i < EexLayoutForm::kEvents; ++i) {
         ckEvent[i]->setChecked(form.eventOn[size_t(i)]);
         edEvent[i]->setText(form.eventValue[size_t(i)]);
     }
-    selectRow(lvFields, 0);
+    selectRow(ui_.lvFields, 0);
     modified_ = false;
 }
 
@@ -583,34 +583,34 @@ EexLayoutForm TdlgEventExportEditor::form() const
 {
     EexLayoutForm form;
     form.settings = settings_;
-    form.application = cbApplication->currentIndex();
-    for (int i = 0; i < lvFields->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = lvFields->topLevelItem(i);
+    form.application = ui_.cbApplication->currentIndex();
+    for (int i = 0; i < ui_.lvFields->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ui_.lvFields->topLevelItem(i);
         form.fields.append({ item->data(0, Qt::UserRole).toString(), item->text(1), item->text(2) });
     }
-    form.fileDir = edDir->text();
-    form.numbered = ckOneFile->isChecked();
-    form.fileExt = edExt->text();
-    form.filePrefix = edPre->text();
-    form.fileSuffix = edSuf->text();
-    form.fileNumLength = udAnt->value();
-    form.fileName = edFile->text();
-    form.separator = cbSeparator->currentText();
-    form.textSeparator = cbTSep->currentText();
-    form.includeNames = ckInklFieldNames->isChecked();
-    form.photoField = chosenField(cbPhoto);
-    form.signField = chosenField(cbSign);
-    form.client = edCliNr->text();
-    form.active = ckActive->isChecked();
-    form.exportButton = ckButton->isChecked();
-    form.formatPhoto = edPhoto->toPlainText();
-    form.formatSign = edSign->toPlainText();
-    for (int i = 0; i < lvRules->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = lvRules->topLevelItem(i);
+    form.fileDir = ui_.edDir->text();
+    form.numbered = ui_.ckOneFile->isChecked();
+    form.fileExt = ui_.edExt->text();
+    form.filePrefix = ui_.edPre->text();
+    form.fileSuffix = ui_.edSuf->text();
+    form.fileNumLength = ui_.udAnt->value();
+    form.fileName = ui_.edFile->text();
+    form.separator = ui_.cbSeparator->currentText();
+    form.textSeparator = ui_.cbTSep->currentText();
+    form.includeNames = ui_.ckInklFieldNames->isChecked();
+    form.photoField = chosenField(ui_.cbPhoto);
+    form.signField = chosenField(ui_.cbSign);
+    form.client = ui_.edCliNr->text();
+    form.active = ui_.ckActive->isChecked();
+    form.exportButton = ui_.ckButton->isChecked();
+    form.formatPhoto = ui_.edPhoto->toPlainText();
+    form.formatSign = ui_.edSign->toPlainText();
+    for (int i = 0; i < ui_.lvRules->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ui_.lvRules->topLevelItem(i);
         form.rules.append({ item->data(0, Qt::UserRole).toString(), item->text(1), item->text(2) });
     }
-    for (int i = 0; i < lvReplace->topLevelItemCount(); ++i)
-        form.replacements.append(lvReplace->topLevelItem(i)->data(0, Qt::UserRole).toString());
+    for (int i = 0; i < ui_.lvReplace->topLevelItemCount(); ++i)
+        form.replacements.append(ui_.lvReplace->topLevelItem(i)->data(0, Qt::UserRole).toString());
     for (int i = 0; i < EexLayoutForm::kEvents; ++i) {
         form.eventOn[size_t(i)] = ckEvent[i]->isChecked();
         form.eventValue[size_t(i)] = edEvent[i]->text();
@@ -629,44 +629,44 @@ void TdlgEventExportEditor::btNewClick()
         QString(), fieldList_, QString());
     if (result == QLatin1String("-1"))
         return;
-    const QString photo = chosenField(cbPhoto);
-    const QString sign = chosenField(cbSign);
+    const QString photo = chosenField(ui_.cbPhoto);
+    const QString sign = chosenField(ui_.cbSign);
     addFieldRow(-1, { TabField(0, result), TabField(1, result), TabField(2, result) });
     renumberFields();
-    selectRow(lvFields, lvFields->topLevelItemCount() - 1);
+    selectRow(ui_.lvFields, ui_.lvFields->topLevelItemCount() - 1);
     refreshPictureFields(photo, sign);
     markModified();
 }
 
 void TdlgEventExportEditor::btEditClick()
 {
-    const int row = selectedRow(lvFields);
+    const int row = selectedRow(ui_.lvFields);
     if (row < 0)
         return;
-    QTreeWidgetItem* item = lvFields->topLevelItem(row);
+    QTreeWidgetItem* item = ui_.lvFields->topLevelItem(row);
     const QString result = EditExportField(Translate(QStringLiteral("Edit field"), QStringLiteral("Ändra fält")),
         item->data(0, Qt::UserRole).toString(), item->text(1), fieldList_, item->text(2));
     if (result == QLatin1String("-1"))
         return;
-    const QString photo = chosenField(cbPhoto);
-    const QString sign = chosenField(cbSign);
-    delete lvFields->takeTopLevelItem(row);
+    const QString photo = chosenField(ui_.cbPhoto);
+    const QString sign = chosenField(ui_.cbSign);
+    delete ui_.lvFields->takeTopLevelItem(row);
     addFieldRow(row, { TabField(0, result), TabField(1, result), TabField(2, result) });
     renumberFields();
-    selectRow(lvFields, row);
+    selectRow(ui_.lvFields, row);
     refreshPictureFields(photo, sign);
     markModified();
 }
 
 void TdlgEventExportEditor::btDeleteClick()
 {
-    const int row = selectedRow(lvFields);
+    const int row = selectedRow(ui_.lvFields);
     if (row < 0)
         return;
-    const QString photo = chosenField(cbPhoto);
-    const QString sign = chosenField(cbSign);
-    delete lvFields->takeTopLevelItem(row);
-    selectRow(lvFields, qMin(row, lvFields->topLevelItemCount() - 1));
+    const QString photo = chosenField(ui_.cbPhoto);
+    const QString sign = chosenField(ui_.cbSign);
+    delete ui_.lvFields->takeTopLevelItem(row);
+    selectRow(ui_.lvFields, qMin(row, ui_.lvFields->topLevelItemCount() - 1));
     refreshPictureFields(photo, sign);
     markModified();
 }
@@ -682,10 +682,10 @@ void TdlgEventExportEditor::btNewRuleClick()
 
 void TdlgEventExportEditor::btEditRuleClick()
 {
-    const int row = selectedRow(lvRules);
+    const int row = selectedRow(ui_.lvRules);
     if (row < 0)
         return;
-    const QTreeWidgetItem* item = lvRules->topLevelItem(row);
+    const QTreeWidgetItem* item = ui_.lvRules->topLevelItem(row);
     EexRuleRow rule { item->data(0, Qt::UserRole).toString(), item->text(1), item->text(2) };
     if (!EditSimpleRule(rule.field, rule.op, rule.values, fieldList_))
         return;
@@ -695,10 +695,10 @@ void TdlgEventExportEditor::btEditRuleClick()
 
 void TdlgEventExportEditor::btDeleteRuleClick()
 {
-    const int row = selectedRow(lvRules);
+    const int row = selectedRow(ui_.lvRules);
     if (row < 0)
         return;
-    delete lvRules->takeTopLevelItem(row);
+    delete ui_.lvRules->takeTopLevelItem(row);
     markModified();
 }
 
@@ -734,10 +734,10 @@ void TdlgEventExportEditor::btNewReplaceClick()
 
 void TdlgEventExportEditor::btEditReplaceClick()
 {
-    const int row = selectedRow(lvReplace);
+    const int row = selectedRow(ui_.lvReplace);
     if (row < 0)
         return;
-    QString replacement = lvReplace->topLevelItem(row)->data(0, Qt::UserRole).toString();
+    QString replacement = ui_.lvReplace->topLevelItem(row)->data(0, Qt::UserRole).toString();
     if (!editReplacement(&replacement))
         return;
     setReplaceRow(row, replacement);
@@ -746,22 +746,22 @@ void TdlgEventExportEditor::btEditReplaceClick()
 
 void TdlgEventExportEditor::btDeleteReplaceClick()
 {
-    const int row = selectedRow(lvReplace);
+    const int row = selectedRow(ui_.lvReplace);
     if (row < 0)
         return;
     if (MsgBoxEx(Translate(QStringLiteral("Delete selected replace?"), QStringLiteral("Ta bort markerad ersätt?")),
             MB_YESNO | MB_ICONQUESTION, 0)
         != IDYES)
         return;
-    delete lvReplace->takeTopLevelItem(row);
+    delete ui_.lvReplace->takeTopLevelItem(row);
     markModified();
 }
 
 void TdlgEventExportEditor::btDirClick()
 {
-    QString folder = ExpandPath(edDir->text());
+    QString folder = ExpandPath(ui_.edDir->text());
     if (SelectFolder(folder, QString())) {
-        edDir->setText(MakeRelativePath(folder));
+        ui_.edDir->setText(MakeRelativePath(folder));
         markModified();
     }
 }
@@ -800,44 +800,44 @@ TdlgEventExport::TdlgEventExport(int applicationIndex, const QString& fieldList,
 {
     setObjectName(QStringLiteral("dlgEventExport"));
     setWindowTitle(QStringLiteral("Exportfiler - inställningar"));
-    lvEEx = listView("lvEEx", { QStringLiteral("Namn"), QStringLiteral("Mapp") }, this);
-    lvEEx->setColumnWidth(0, 180);
-    lvEEx->setTextElideMode(Qt::ElideMiddle);
-    btNew = button("btNew", QStringLiteral("Ny..."), this);
-    btEdit = button("btEdit", QStringLiteral("Ändra..."), this);
-    btDelete = button("btDelete", QStringLiteral("Ta bort"), this);
-    btClose = button("btClose", QStringLiteral("Stäng"), this);
+    ui_.lvEEx = listView("lvEEx", { QStringLiteral("Namn"), QStringLiteral("Mapp") }, this);
+    ui_.lvEEx->setColumnWidth(0, 180);
+    ui_.lvEEx->setTextElideMode(Qt::ElideMiddle);
+    ui_.btNew = button("btNew", QStringLiteral("Ny..."), this);
+    ui_.btEdit = button("btEdit", QStringLiteral("Ändra..."), this);
+    ui_.btDelete = button("btDelete", QStringLiteral("Ta bort"), this);
+    ui_.btClose = button("btClose", QStringLiteral("Stäng"), this);
     auto* row = new QHBoxLayout;
-    row->addWidget(lvEEx, 1);
-    row->addLayout(buttonColumn({ btNew, btEdit, btDelete }));
+    row->addWidget(ui_.lvEEx, 1);
+    row->addLayout(buttonColumn({ ui_.btNew, ui_.btEdit, ui_.btDelete }));
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    bottom->addWidget(btClose);
+    bottom->addWidget(ui_.btClose);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row, 1);
     layout->addLayout(bottom);
     resize(560, 320);
-    connect(btNew, &QPushButton::clicked, this, &TdlgEventExport::btNewClick);
-    connect(btEdit, &QPushButton::clicked, this, &TdlgEventExport::btEditClick);
-    connect(lvEEx, &QTreeWidget::itemDoubleClicked, this, &TdlgEventExport::btEditClick);
-    connect(btDelete, &QPushButton::clicked, this, &TdlgEventExport::btDeleteClick);
-    connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(lvEEx, &QTreeWidget::itemSelectionChanged, this, &TdlgEventExport::updateButtons);
+    connect(ui_.btNew, &QPushButton::clicked, this, &TdlgEventExport::btNewClick);
+    connect(ui_.btEdit, &QPushButton::clicked, this, &TdlgEventExport::btEditClick);
+    connect(ui_.lvEEx, &QTreeWidget::itemDoubleClicked, this, &TdlgEventExport::btEditClick);
+    connect(ui_.btDelete, &QPushButton::clicked, this, &TdlgEventExport::btDeleteClick);
+    connect(ui_.btClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.lvEEx, &QTreeWidget::itemSelectionChanged, this, &TdlgEventExport::updateButtons);
     TranslateForm(this);
     if (!EventExportLayoutsLoaded())
         LoadEventExportLayouts();
     fill();
-    selectRow(lvEEx, 0);
+    selectRow(ui_.lvEEx, 0);
     updateButtons();
 }
 
 void TdlgEventExport::fill()
 {
-    lvEEx->clear();
+    ui_.lvEEx->clear();
     const QIcon on = style()->standardIcon(QStyle::SP_DialogApplyButton);
     const QIcon off = style()->standardIcon(QStyle::SP_DialogCancelButton);
     for (const EventExportLayout& layout : EventExportLayouts()) {
-        auto* item = new QTreeWidgetItem(lvEEx);
+        auto* item = new QTreeWidgetItem(ui_.lvEEx);
         item->setText(0, layout.name());
         item->setText(1, QDir::toNativeSeparators(ExpandPath(GetRecordValue(QStringLiteral("FileDir"), layout.settings))));
         item->setIcon(0, GetRecordValue(QStringLiteral("Active"), layout.settings) != QLatin1String("0") ? on : off);
@@ -847,9 +847,9 @@ void TdlgEventExport::fill()
 
 bool TdlgEventExport::selectName(const QString& name)
 {
-    for (int i = 0; i < lvEEx->topLevelItemCount(); ++i) {
-        if (TextEqualsSwedish(lvEEx->topLevelItem(i)->text(0), name)) {
-            selectRow(lvEEx, i);
+    for (int i = 0; i < ui_.lvEEx->topLevelItemCount(); ++i) {
+        if (TextEqualsSwedish(ui_.lvEEx->topLevelItem(i)->text(0), name)) {
+            selectRow(ui_.lvEEx, i);
             return true;
         }
     }
@@ -858,9 +858,9 @@ bool TdlgEventExport::selectName(const QString& name)
 
 void TdlgEventExport::updateButtons()
 {
-    const bool selected = selectedRow(lvEEx) >= 0;
-    btEdit->setEnabled(selected);
-    btDelete->setEnabled(selected);
+    const bool selected = selectedRow(ui_.lvEEx) >= 0;
+    ui_.btEdit->setEnabled(selected);
+    ui_.btDelete->setEnabled(selected);
 }
 
 void TdlgEventExport::reloadAfterChange(const QString& name)
@@ -894,10 +894,10 @@ void TdlgEventExport::btNewClick()
 
 void TdlgEventExport::btEditClick()
 {
-    const int row = selectedRow(lvEEx);
+    const int row = selectedRow(ui_.lvEEx);
     if (row < 0)
         return;
-    const QTreeWidgetItem* item = lvEEx->topLevelItem(row);
+    const QTreeWidgetItem* item = ui_.lvEEx->topLevelItem(row);
     const QString name = item->text(0);
     if (EditEventExportLayout(item->data(0, Qt::UserRole).toString(), applicationIndex_, fieldList_))
         reloadAfterChange(name);
@@ -905,10 +905,10 @@ void TdlgEventExport::btEditClick()
 
 void TdlgEventExport::btDeleteClick()
 {
-    const int row = selectedRow(lvEEx);
+    const int row = selectedRow(ui_.lvEEx);
     if (row < 0)
         return;
-    const QTreeWidgetItem* item = lvEEx->topLevelItem(row);
+    const QTreeWidgetItem* item = ui_.lvEEx->topLevelItem(row);
     const QString text = TranslateFmt(QStringLiteral("Are you sure that you want to delete the event export layout %s?"),
         QStringLiteral("Är du säker på att du vill ta bort eventexport-layouten %s?"), { item->text(0) });
     if (MsgBoxEx(text, MB_YESNO | MB_ICONQUESTION, 0) != IDYES)
@@ -922,7 +922,7 @@ void TdlgEventExport::btDeleteClick()
     changed_ = true;
     LoadEventExportLayouts();
     fill();
-    selectRow(lvEEx, 0);
+    selectRow(ui_.lvEEx, 0);
     updateButtons();
 }
 

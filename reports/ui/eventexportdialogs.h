@@ -43,11 +43,6 @@ class TdlgEditRuleSimple : public CentredDialog {
     Q_OBJECT
 public:
     explicit TdlgEditRuleSimple(const QString& fieldList, QWidget* parent = nullptr);
-    QComboBox* cbField;
-    QComboBox* cbCondition;
-    QLineEdit* edValue;
-    QPushButton* btOK;
-    QPushButton* btCancel;
 
     void setRule(const QString& field, const QString& op, const QString& values);
     // The chosen field name (the caption itself when no entry has it), operator and values.
@@ -55,6 +50,19 @@ public:
 
 private:
     QString fieldList_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QComboBox* cbField = nullptr;
+        QComboBox* cbCondition = nullptr;
+        QLineEdit* edValue = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 class TdlgEventExportEditor : public CentredDialog {
@@ -67,46 +75,8 @@ public:
     void setFileTitle(const QString& path);
     bool modified() const { return modified_; }
 
-    QTabWidget* pcMain;
-    QTreeWidget* lvFields;
-    QPushButton* btNew;
-    QPushButton* btEdit;
-    QPushButton* btDelete;
-    QLineEdit* edDir;
-    QPushButton* btDir;
-    QCheckBox* ckOneFile;
-    QStackedWidget* pcFile;
-    QLineEdit* edExt;
-    QLineEdit* edPre;
-    QLineEdit* edSuf;
-    QSpinBox* udAnt;
-    QLineEdit* edFile;
-    QComboBox* cbSeparator;
-    QComboBox* cbTSep;
-    QCheckBox* ckInklFieldNames;
-    QCheckBox* ckActive;
-    QCheckBox* ckButton;
     QCheckBox* ckEvent[EexLayoutForm::kEvents];
     QLineEdit* edEvent[EexLayoutForm::kEvents];
-    QTreeWidget* lvRules;
-    QPushButton* btNewRule;
-    QPushButton* btEditRule;
-    QPushButton* btDeleteRule;
-    QTreeWidget* lvReplace;
-    QPushButton* btNewReplace;
-    QPushButton* btEditReplace;
-    QPushButton* btDeleteReplace;
-    QTextEdit* edPhoto;
-    QTextEdit* edSign;
-    QPushButton* btPhoto;
-    QPushButton* btSign;
-    // Not shown: they keep what the layout holds.
-    QComboBox* cbPhoto;
-    QComboBox* cbSign;
-    QLineEdit* edCliNr;
-    QComboBox* cbApplication;
-    QPushButton* btOK;
-    QPushButton* btCancel;
 
     void btNewClick();
     void btEditClick();
@@ -132,17 +102,58 @@ private:
     QString settings_;
     QString titlePrefix_;
     bool modified_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTabWidget* pcMain = nullptr;
+        QTreeWidget* lvFields = nullptr;
+        QPushButton* btNew = nullptr;
+        QPushButton* btEdit = nullptr;
+        QPushButton* btDelete = nullptr;
+        QLineEdit* edDir = nullptr;
+        QPushButton* btDir = nullptr;
+        QCheckBox* ckOneFile = nullptr;
+        QStackedWidget* pcFile = nullptr;
+        QLineEdit* edExt = nullptr;
+        QLineEdit* edPre = nullptr;
+        QLineEdit* edSuf = nullptr;
+        QSpinBox* udAnt = nullptr;
+        QLineEdit* edFile = nullptr;
+        QComboBox* cbSeparator = nullptr;
+        QComboBox* cbTSep = nullptr;
+        QCheckBox* ckInklFieldNames = nullptr;
+        QCheckBox* ckActive = nullptr;
+        QCheckBox* ckButton = nullptr;
+        QTreeWidget* lvRules = nullptr;
+        QPushButton* btNewRule = nullptr;
+        QPushButton* btEditRule = nullptr;
+        QPushButton* btDeleteRule = nullptr;
+        QTreeWidget* lvReplace = nullptr;
+        QPushButton* btNewReplace = nullptr;
+        QPushButton* btEditReplace = nullptr;
+        QPushButton* btDeleteReplace = nullptr;
+        QTextEdit* edPhoto = nullptr;
+        QTextEdit* edSign = nullptr;
+        QPushButton* btPhoto = nullptr;
+        QPushButton* btSign = nullptr;
+        // Not shown: they keep what the layout holds.
+        QComboBox* cbPhoto = nullptr;
+        QComboBox* cbSign = nullptr;
+        QLineEdit* edCliNr = nullptr;
+        QComboBox* cbApplication = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 class TdlgEventExport : public CentredDialog {
     Q_OBJECT
 public:
     TdlgEventExport(int applicationIndex, const QString& fieldList, QWidget* parent = nullptr);
-    QTreeWidget* lvEEx;
-    QPushButton* btNew;
-    QPushButton* btEdit;
-    QPushButton* btDelete;
-    QPushButton* btClose;
 
     bool changed() const { return changed_; }
     void btNewClick();
@@ -158,6 +169,19 @@ private:
     int applicationIndex_;
     QString fieldList_;
     bool changed_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTreeWidget* lvEEx = nullptr;
+        QPushButton* btNew = nullptr;
+        QPushButton* btEdit = nullptr;
+        QPushButton* btDelete = nullptr;
+        QPushButton* btClose = nullptr;
+    } ui_;
 };
 
 class TdlgEventExportData : public CentredDialog {

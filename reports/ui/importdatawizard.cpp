@@ -112,156 +112,156 @@ TdlgImportDataWizard::TdlgImportDataWizard(QWidget* parent)
     DataSource1->setDataset(TImport);
 
     auto* layout = new QVBoxLayout(this);
-    nbMain = named(new QStackedWidget(this), "nbMain");
-    layout->addWidget(nbMain, 1);
+    ui_.nbMain = named(new QStackedWidget(this), "nbMain");
+    layout->addWidget(ui_.nbMain, 1);
 
     // Source.
-    tsDB = named(new QWidget(nbMain), "DB");
+    ui_.tsDB = named(new QWidget(ui_.nbMain), "DB");
     {
-        auto* g = new QGridLayout(tsDB);
-        laStepDatasource = stepLabel(QStringLiteral("Ange Importkälla"), "laStepDatasource", tsDB);
-        laDatasource = named(new QLabel(QStringLiteral("Databasanslutning"), tsDB), "laDatasource");
-        meConnection = named(new QPlainTextEdit(tsDB), "meConnection");
-        meConnection->setReadOnly(true);
-        btSelectConnection = named(new QPushButton(QStringLiteral("Ändra"), tsDB), "btSelectConnection");
-        btTestConnection = named(new QPushButton(QStringLiteral("Testa anslutning"), tsDB), "btTestConnection");
-        g->addWidget(laStepDatasource, 0, 0, 1, 3);
-        g->addWidget(laDatasource, 1, 0, 1, 3);
-        g->addWidget(meConnection, 2, 0, 1, 3);
-        g->addWidget(btSelectConnection, 3, 1);
-        g->addWidget(btTestConnection, 3, 2);
+        auto* g = new QGridLayout(ui_.tsDB);
+        ui_.laStepDatasource = stepLabel(QStringLiteral("Ange Importkälla"), "laStepDatasource", ui_.tsDB);
+        ui_.laDatasource = named(new QLabel(QStringLiteral("Databasanslutning"), ui_.tsDB), "laDatasource");
+        ui_.meConnection = named(new QPlainTextEdit(ui_.tsDB), "meConnection");
+        ui_.meConnection->setReadOnly(true);
+        ui_.btSelectConnection = named(new QPushButton(QStringLiteral("Ändra"), ui_.tsDB), "btSelectConnection");
+        ui_.btTestConnection = named(new QPushButton(QStringLiteral("Testa anslutning"), ui_.tsDB), "btTestConnection");
+        g->addWidget(ui_.laStepDatasource, 0, 0, 1, 3);
+        g->addWidget(ui_.laDatasource, 1, 0, 1, 3);
+        g->addWidget(ui_.meConnection, 2, 0, 1, 3);
+        g->addWidget(ui_.btSelectConnection, 3, 1);
+        g->addWidget(ui_.btTestConnection, 3, 2);
         g->setColumnStretch(0, 1);
     }
-    nbMain->addWidget(tsDB);
+    ui_.nbMain->addWidget(ui_.tsDB);
 
     // Selection.
-    tsSelect = named(new QWidget(nbMain), "Select");
+    ui_.tsSelect = named(new QWidget(ui_.nbMain), "Select");
     {
-        auto* g = new QGridLayout(tsSelect);
-        laStepDataselection = stepLabel(QStringLiteral("Ange dataurval"), "laStepDataselection", tsSelect);
-        laTable = named(new QLabel(QStringLiteral("Tabell"), tsSelect), "laTable");
-        cbTable = named(new QComboBox(tsSelect), "cbTable");
-        laSQL = named(new QLabel(QStringLiteral("SQL"), tsSelect), "laSQL");
-        meSQL = named(new QPlainTextEdit(tsSelect), "meSQL");
-        meSQL->setMaximumHeight(60);
-        meSQL->setReadOnly(true);
-        btEditSQL = named(new QPushButton(QStringLiteral("Ändra"), tsSelect), "btEditSQL");
-        btDefaultSQL = named(new QPushButton(QStringLiteral("Standard"), tsSelect), "btDefaultSQL");
-        DBGrid1 = MakeDatasetGrid(tsSelect, DataSource1, "DBGrid1");
-        StatusBar1 = named(new QStatusBar(tsSelect), "StatusBar1");
-        StatusBar1->setSizeGripEnabled(false);
-        g->addWidget(laStepDataselection, 0, 0, 1, 3);
-        g->addWidget(laTable, 1, 0);
-        g->addWidget(cbTable, 1, 1, 1, 2);
-        g->addWidget(laSQL, 2, 0, Qt::AlignTop);
-        g->addWidget(meSQL, 2, 1, 2, 1);
-        g->addWidget(btEditSQL, 2, 2);
-        g->addWidget(btDefaultSQL, 3, 2, Qt::AlignTop);
-        g->addWidget(DBGrid1, 4, 0, 1, 3);
-        g->addWidget(StatusBar1, 5, 0, 1, 3);
+        auto* g = new QGridLayout(ui_.tsSelect);
+        ui_.laStepDataselection = stepLabel(QStringLiteral("Ange dataurval"), "laStepDataselection", ui_.tsSelect);
+        ui_.laTable = named(new QLabel(QStringLiteral("Tabell"), ui_.tsSelect), "laTable");
+        ui_.cbTable = named(new QComboBox(ui_.tsSelect), "cbTable");
+        ui_.laSQL = named(new QLabel(QStringLiteral("SQL"), ui_.tsSelect), "laSQL");
+        ui_.meSQL = named(new QPlainTextEdit(ui_.tsSelect), "meSQL");
+        ui_.meSQL->setMaximumHeight(60);
+        ui_.meSQL->setReadOnly(true);
+        ui_.btEditSQL = named(new QPushButton(QStringLiteral("Ändra"), ui_.tsSelect), "btEditSQL");
+        ui_.btDefaultSQL = named(new QPushButton(QStringLiteral("Standard"), ui_.tsSelect), "btDefaultSQL");
+        ui_.DBGrid1 = MakeDatasetGrid(ui_.tsSelect, DataSource1, "DBGrid1");
+        ui_.StatusBar1 = named(new QStatusBar(ui_.tsSelect), "StatusBar1");
+        ui_.StatusBar1->setSizeGripEnabled(false);
+        g->addWidget(ui_.laStepDataselection, 0, 0, 1, 3);
+        g->addWidget(ui_.laTable, 1, 0);
+        g->addWidget(ui_.cbTable, 1, 1, 1, 2);
+        g->addWidget(ui_.laSQL, 2, 0, Qt::AlignTop);
+        g->addWidget(ui_.meSQL, 2, 1, 2, 1);
+        g->addWidget(ui_.btEditSQL, 2, 2);
+        g->addWidget(ui_.btDefaultSQL, 3, 2, Qt::AlignTop);
+        g->addWidget(ui_.DBGrid1, 4, 0, 1, 3);
+        g->addWidget(ui_.StatusBar1, 5, 0, 1, 3);
         g->setColumnStretch(1, 1);
         g->setRowStretch(4, 1);
-        connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+        connect(ui_.DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
                 [this](int column) { SortGridByColumn(DataSource1, column); });
     }
-    nbMain->addWidget(tsSelect);
+    ui_.nbMain->addWidget(ui_.tsSelect);
 
     // Field matching.
-    tsFieldMatching = named(new QWidget(nbMain), "FieldMatching");
+    ui_.tsFieldMatching = named(new QWidget(ui_.nbMain), "FieldMatching");
     {
-        auto* v = new QVBoxLayout(tsFieldMatching);
-        laStepFields = stepLabel(QStringLiteral("Ange hur data skall importeras"), "laStepFields", tsFieldMatching);
-        lvDataField = named(new QTreeWidget(tsFieldMatching), "lvDataField");
-        lvDataField->setRootIsDecorated(false);
-        lvDataField->setHeaderLabels({ QStringLiteral("Fält"), QStringLiteral("Typ"), QStringLiteral("Definition"),
+        auto* v = new QVBoxLayout(ui_.tsFieldMatching);
+        ui_.laStepFields = stepLabel(QStringLiteral("Ange hur data skall importeras"), "laStepFields", ui_.tsFieldMatching);
+        ui_.lvDataField = named(new QTreeWidget(ui_.tsFieldMatching), "lvDataField");
+        ui_.lvDataField->setRootIsDecorated(false);
+        ui_.lvDataField->setHeaderLabels({ QStringLiteral("Fält"), QStringLiteral("Typ"), QStringLiteral("Definition"),
                                        QStringLiteral("Fältnamn") });
-        lvDataField->setContextMenuPolicy(Qt::CustomContextMenu);
-        btEditField = named(new QPushButton(QStringLiteral("Lägg till/ändra"), tsFieldMatching), "btEditField");
-        btEditField->setEnabled(false);
-        v->addWidget(laStepFields);
-        v->addWidget(lvDataField, 1);
+        ui_.lvDataField->setContextMenuPolicy(Qt::CustomContextMenu);
+        ui_.btEditField = named(new QPushButton(QStringLiteral("Lägg till/ändra"), ui_.tsFieldMatching), "btEditField");
+        ui_.btEditField->setEnabled(false);
+        v->addWidget(ui_.laStepFields);
+        v->addWidget(ui_.lvDataField, 1);
         auto* h = new QHBoxLayout;
         h->addStretch(1);
-        h->addWidget(btEditField);
+        h->addWidget(ui_.btEditField);
         v->addLayout(h);
 
-        pmFieldDefinition = named(new QMenu(this), "pmFieldDefinition");
-        QAction* clear = pmFieldDefinition->addAction(QStringLiteral("(Ingenting)"));
+        ui_.pmFieldDefinition = named(new QMenu(this), "pmFieldDefinition");
+        QAction* clear = ui_.pmFieldDefinition->addAction(QStringLiteral("(Ingenting)"));
         clear->setObjectName(QStringLiteral("miFieldDefinitionClear"));
-        QAction* edit = pmFieldDefinition->addAction(QStringLiteral("Lägg till/ändra"));
+        QAction* edit = ui_.pmFieldDefinition->addAction(QStringLiteral("Lägg till/ändra"));
         edit->setObjectName(QStringLiteral("miFieldDefinitionEdit"));
-        miFieldDefinitionDatafield = named(pmFieldDefinition->addMenu(QStringLiteral("Datafält")),
+        ui_.miFieldDefinitionDatafield = named(ui_.pmFieldDefinition->addMenu(QStringLiteral("Datafält")),
                                            "miFieldDefinitionDatafield");
         connect(clear, &QAction::triggered, this, [this] {
             if (QTreeWidgetItem* item = selectedRow())
                 setDefinition(item, QString());
         });
         connect(edit, &QAction::triggered, this, &TdlgImportDataWizard::btEditFieldClick);
-        connect(lvDataField, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-            if (lvDataField->itemAt(at))
-                pmFieldDefinition->popup(lvDataField->viewport()->mapToGlobal(at));
+        connect(ui_.lvDataField, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            if (ui_.lvDataField->itemAt(at))
+                ui_.pmFieldDefinition->popup(ui_.lvDataField->viewport()->mapToGlobal(at));
         });
-        lvDataField->setSelectionMode(QAbstractItemView::SingleSelection);
-        connect(lvDataField, &QTreeWidget::itemSelectionChanged, this,
-                [this] { btEditField->setEnabled(selectedRow() != nullptr); });
-        connect(lvDataField, &QTreeWidget::itemDoubleClicked, this, &TdlgImportDataWizard::btEditFieldClick);
-        connect(btEditField, &QPushButton::clicked, this, &TdlgImportDataWizard::btEditFieldClick);
+        ui_.lvDataField->setSelectionMode(QAbstractItemView::SingleSelection);
+        connect(ui_.lvDataField, &QTreeWidget::itemSelectionChanged, this,
+                [this] { ui_.btEditField->setEnabled(selectedRow() != nullptr); });
+        connect(ui_.lvDataField, &QTreeWidget::itemDoubleClicked, this, &TdlgImportDataWizard::btEditFieldClick);
+        connect(ui_.btEditField, &QPushButton::clicked, this, &TdlgImportDataWizard::btEditFieldClick);
     }
-    nbMain->addWidget(tsFieldMatching);
+    ui_.nbMain->addWidget(ui_.tsFieldMatching);
 
     // Method.
-    tsImportUpdate = named(new QWidget(nbMain), "ImportUpdate");
+    ui_.tsImportUpdate = named(new QWidget(ui_.nbMain), "ImportUpdate");
     {
-        auto* g = new QGridLayout(tsImportUpdate);
-        laStepMethod = stepLabel(QStringLiteral("Ange importmetod"), "laStepMethod", tsImportUpdate);
-        rbImport = named(new QRadioButton(QStringLiteral("Importera data (fyll på befintlig databas)"), tsImportUpdate),
+        auto* g = new QGridLayout(ui_.tsImportUpdate);
+        ui_.laStepMethod = stepLabel(QStringLiteral("Ange importmetod"), "laStepMethod", ui_.tsImportUpdate);
+        ui_.rbImport = named(new QRadioButton(QStringLiteral("Importera data (fyll på befintlig databas)"), ui_.tsImportUpdate),
                          "rbImport");
-        rbImport->setChecked(true);
-        ckEmpty = named(new QCheckBox(QStringLiteral("Töm databas"), tsImportUpdate), "ckEmpty");
-        rbUpdate = named(new QRadioButton(
+        ui_.rbImport->setChecked(true);
+        ui_.ckEmpty = named(new QCheckBox(QStringLiteral("Töm databas"), ui_.tsImportUpdate), "ckEmpty");
+        ui_.rbUpdate = named(new QRadioButton(
                              QStringLiteral("Uppdatera data (lägg till nya samt uppdatera befintliga poster)"),
-                             tsImportUpdate),
+                             ui_.tsImportUpdate),
                          "rbUpdate");
-        laIDField = named(new QLabel(QStringLiteral("Unikt id-fält"), tsImportUpdate), "laIDField");
-        cbIDField = named(new QComboBox(tsImportUpdate), "cbIDField");
-        laUpdateFields = named(new QLabel(QStringLiteral("Uppdatera existerande data i dessa fält"), tsImportUpdate),
+        ui_.laIDField = named(new QLabel(QStringLiteral("Unikt id-fält"), ui_.tsImportUpdate), "laIDField");
+        ui_.cbIDField = named(new QComboBox(ui_.tsImportUpdate), "cbIDField");
+        ui_.laUpdateFields = named(new QLabel(QStringLiteral("Uppdatera existerande data i dessa fält"), ui_.tsImportUpdate),
                                "laUpdateFields");
-        cklbUpdateFields = named(new QListWidget(tsImportUpdate), "cklbUpdateFields");
-        g->addWidget(laStepMethod, 0, 0, 1, 3);
-        g->addWidget(rbImport, 1, 0, 1, 3);
-        g->addWidget(ckEmpty, 2, 1, 1, 2);
-        g->addWidget(rbUpdate, 3, 0, 1, 3);
-        g->addWidget(laIDField, 4, 1);
-        g->addWidget(cbIDField, 4, 2);
-        g->addWidget(laUpdateFields, 5, 1, 1, 2);
-        g->addWidget(cklbUpdateFields, 6, 1, 1, 2);
+        ui_.cklbUpdateFields = named(new QListWidget(ui_.tsImportUpdate), "cklbUpdateFields");
+        g->addWidget(ui_.laStepMethod, 0, 0, 1, 3);
+        g->addWidget(ui_.rbImport, 1, 0, 1, 3);
+        g->addWidget(ui_.ckEmpty, 2, 1, 1, 2);
+        g->addWidget(ui_.rbUpdate, 3, 0, 1, 3);
+        g->addWidget(ui_.laIDField, 4, 1);
+        g->addWidget(ui_.cbIDField, 4, 2);
+        g->addWidget(ui_.laUpdateFields, 5, 1, 1, 2);
+        g->addWidget(ui_.cklbUpdateFields, 6, 1, 1, 2);
         g->setColumnMinimumWidth(0, 16);
         g->setColumnStretch(2, 1);
         g->setRowStretch(6, 1);
-        connect(rbImport, &QRadioButton::toggled, this, &TdlgImportDataWizard::methodSwitch);
-        connect(rbUpdate, &QRadioButton::toggled, this, &TdlgImportDataWizard::methodSwitch);
+        connect(ui_.rbImport, &QRadioButton::toggled, this, &TdlgImportDataWizard::methodSwitch);
+        connect(ui_.rbUpdate, &QRadioButton::toggled, this, &TdlgImportDataWizard::methodSwitch);
     }
-    nbMain->addWidget(tsImportUpdate);
+    ui_.nbMain->addWidget(ui_.tsImportUpdate);
 
     auto* buttons = new QHBoxLayout;
-    btPrior = named(new QPushButton(QStringLiteral("< Föregående"), this), "btPrior");
-    btNext = named(new QPushButton(QStringLiteral("Nästa >"), this), "btNext");
-    btNext->setDefault(true);
-    btCancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
+    ui_.btPrior = named(new QPushButton(QStringLiteral("< Föregående"), this), "btPrior");
+    ui_.btNext = named(new QPushButton(QStringLiteral("Nästa >"), this), "btNext");
+    ui_.btNext->setDefault(true);
+    ui_.btCancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
     buttons->addStretch(1);
-    buttons->addWidget(btPrior);
-    buttons->addWidget(btNext);
-    buttons->addWidget(btCancel);
+    buttons->addWidget(ui_.btPrior);
+    buttons->addWidget(ui_.btNext);
+    buttons->addWidget(ui_.btCancel);
     layout->addLayout(buttons);
 
-    connect(btNext, &QPushButton::clicked, this, &TdlgImportDataWizard::btNextClick);
-    connect(btPrior, &QPushButton::clicked, this, &TdlgImportDataWizard::btPriorClick);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btSelectConnection, &QPushButton::clicked, this, &TdlgImportDataWizard::btSelectConnectionClick);
-    connect(btTestConnection, &QPushButton::clicked, this, &TdlgImportDataWizard::btTestConnectionClick);
-    connect(btEditSQL, &QPushButton::clicked, this, &TdlgImportDataWizard::btEditSQLClick);
-    connect(btDefaultSQL, &QPushButton::clicked, this, &TdlgImportDataWizard::btDefaultSQLClick);
-    connect(cbTable, &QComboBox::currentIndexChanged, this, [this] {
+    connect(ui_.btNext, &QPushButton::clicked, this, &TdlgImportDataWizard::btNextClick);
+    connect(ui_.btPrior, &QPushButton::clicked, this, &TdlgImportDataWizard::btPriorClick);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btSelectConnection, &QPushButton::clicked, this, &TdlgImportDataWizard::btSelectConnectionClick);
+    connect(ui_.btTestConnection, &QPushButton::clicked, this, &TdlgImportDataWizard::btTestConnectionClick);
+    connect(ui_.btEditSQL, &QPushButton::clicked, this, &TdlgImportDataWizard::btEditSQLClick);
+    connect(ui_.btDefaultSQL, &QPushButton::clicked, this, &TdlgImportDataWizard::btDefaultSQLClick);
+    connect(ui_.cbTable, &QComboBox::currentIndexChanged, this, [this] {
         if (!filling_)
             loadImportData();
     });
@@ -273,6 +273,16 @@ TdlgImportDataWizard::TdlgImportDataWizard(QWidget* parent)
 TdlgImportDataWizard::~TdlgImportDataWizard()
 {
     closeSource();
+}
+
+bool TdlgImportDataWizard::updateChosen() const
+{
+    return ui_.rbUpdate->isChecked();
+}
+
+bool TdlgImportDataWizard::emptyFirstChosen() const
+{
+    return ui_.rbImport->isChecked() && ui_.ckEmpty->isChecked();
 }
 
 void TdlgImportDataWizard::closeSource()
@@ -318,15 +328,15 @@ bool TdlgImportDataWizard::run(const QString& destinationFields, const QString& 
     errors_.clear();
     setResult(QDialog::Rejected);
 
-    nbMain->setCurrentWidget(tsDB);
-    btNext->setText(QStringLiteral("Nästa >"));
+    ui_.nbMain->setCurrentWidget(ui_.tsDB);
+    ui_.btNext->setText(QStringLiteral("Nästa >"));
     destinationFields_ = destinationFields;
     fieldInformation_ = fieldInformation;
     const bool withTypes = !fieldInformation.trimmed().isEmpty();
-    lvDataField->setColumnWidth(ColCaption, 140);
-    lvDataField->setColumnWidth(ColType, withTypes ? 80 : 0);
-    lvDataField->setColumnHidden(ColType, !withTypes);
-    lvDataField->setColumnWidth(ColDefinition, withTypes ? 160 : 240);
+    ui_.lvDataField->setColumnWidth(ColCaption, 140);
+    ui_.lvDataField->setColumnWidth(ColType, withTypes ? 80 : 0);
+    ui_.lvDataField->setColumnHidden(ColType, !withTypes);
+    ui_.lvDataField->setColumnWidth(ColDefinition, withTypes ? 160 : 240);
 
     settings_ = ImportWizardState().settings;
     readLogin();
@@ -335,15 +345,15 @@ bool TdlgImportDataWizard::run(const QString& destinationFields, const QString& 
 
     filling_ = true;
     if (const QString table = ImportSetting(settings_, QStringLiteral("Table")); !table.isEmpty()) {
-        cbTable->insertItem(0, table);
-        cbTable->setCurrentIndex(0);
+        ui_.cbTable->insertItem(0, table);
+        ui_.cbTable->setCurrentIndex(0);
     }
     filling_ = false;
-    meSQL->setPlainText(SqlFromSetting(ImportSetting(settings_, QStringLiteral("SQL"))));
+    ui_.meSQL->setPlainText(SqlFromSetting(ImportSetting(settings_, QStringLiteral("SQL"))));
     if (ImportSetting(settings_, QStringLiteral("ImportMethod")) == QLatin1String("Update"))
-        rbUpdate->setChecked(true);
+        ui_.rbUpdate->setChecked(true);
     else
-        rbImport->setChecked(true);
+        ui_.rbImport->setChecked(true);
     loadFieldMatching(ImportSetting(settings_, QStringLiteral("FieldDefinitions")),
                       ImportSetting(settings_, QStringLiteral("UpdateID")),
                       ImportSetting(settings_, QStringLiteral("UpdateFields")));
@@ -353,7 +363,7 @@ bool TdlgImportDataWizard::run(const QString& destinationFields, const QString& 
     if (unattended) {
         for (int i = 0; i < 4; ++i) {
             QCoreApplication::processEvents();
-            if (btNext->isEnabled())
+            if (ui_.btNext->isEnabled())
                 btNextClick();
         }
         QCoreApplication::processEvents();
@@ -371,58 +381,58 @@ bool TdlgImportDataWizard::run(const QString& destinationFields, const QString& 
 void TdlgImportDataWizard::showSourceSummary()
 {
     if (!ImportSetting(settings_, QStringLiteral("Database")).isEmpty())
-        meConnection->setPlainText(ImportSourceSummary(settings_));
+        ui_.meConnection->setPlainText(ImportSourceSummary(settings_));
     updateWizardButtons();
 }
 
 void TdlgImportDataWizard::loadFieldMatching(const QString& definitions, const QString& updateKey,
                                              const QString& updateFields)
 {
-    lvDataField->clear();
-    cbIDField->clear();
-    cklbUpdateFields->clear();
+    ui_.lvDataField->clear();
+    ui_.cbIDField->clear();
+    ui_.cklbUpdateFields->clear();
     for (const QString& entry : destinationFields_.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
         const QString name = nameOf(entry);
-        auto* item = new QTreeWidgetItem(lvDataField);
+        auto* item = new QTreeWidgetItem(ui_.lvDataField);
         item->setText(ColCaption, captionOf(entry).isEmpty() ? name : captionOf(entry));
         item->setText(ColType, typeText(fieldInformation_, name));
         item->setText(ColDefinition, GetRecordValue(name, definitions));
         item->setText(ColName, name);
         if (item->text(ColDefinition).isEmpty())
             continue;
-        cbIDField->addItem(item->text(ColCaption), name);
-        auto* check = new QListWidgetItem(item->text(ColCaption), cklbUpdateFields);
+        ui_.cbIDField->addItem(item->text(ColCaption), name);
+        auto* check = new QListWidgetItem(item->text(ColCaption), ui_.cklbUpdateFields);
         check->setData(Qt::UserRole, name);
         const bool ticked = updateFields.isEmpty() || IndexOfTabItem(name, updateFields) >= 0;
         check->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
     }
-    cbIDField->setCurrentIndex(updateKey.isEmpty() ? -1 : cbIDField->findData(updateKey));
+    ui_.cbIDField->setCurrentIndex(updateKey.isEmpty() ? -1 : ui_.cbIDField->findData(updateKey));
 }
 
 void TdlgImportDataWizard::methodSwitch()
 {
-    const bool update = rbUpdate->isChecked();
-    laIDField->setEnabled(update);
-    SetComboEnabled(cbIDField, update);
-    laUpdateFields->setEnabled(update);
-    cklbUpdateFields->setEnabled(update);
+    const bool update = ui_.rbUpdate->isChecked();
+    ui_.laIDField->setEnabled(update);
+    SetComboEnabled(ui_.cbIDField, update);
+    ui_.laUpdateFields->setEnabled(update);
+    ui_.cklbUpdateFields->setEnabled(update);
 }
 
 void TdlgImportDataWizard::updateWizardButtons()
 {
-    const QWidget* page = nbMain->currentWidget();
-    btPrior->setVisible(page != tsDB);
+    const QWidget* page = ui_.nbMain->currentWidget();
+    ui_.btPrior->setVisible(page != ui_.tsDB);
     bool next = true;
-    if (page == tsDB) {
-        next = !meConnection->toPlainText().isEmpty();
-    } else if (page == tsSelect) {
+    if (page == ui_.tsDB) {
+        next = !ui_.meConnection->toPlainText().isEmpty();
+    } else if (page == ui_.tsSelect) {
         next = TImport->isActive() && !TImport->isEmpty();
-    } else if (page == tsFieldMatching) {
+    } else if (page == ui_.tsFieldMatching) {
         next = false;
-        for (int i = 0; i < lvDataField->topLevelItemCount(); ++i)
-            next = next || !lvDataField->topLevelItem(i)->text(ColDefinition).isEmpty();
+        for (int i = 0; i < ui_.lvDataField->topLevelItemCount(); ++i)
+            next = next || !ui_.lvDataField->topLevelItem(i)->text(ColDefinition).isEmpty();
     }
-    btNext->setEnabled(next);
+    ui_.btNext->setEnabled(next);
 }
 
 bool TdlgImportDataWizard::connectImportSource()
@@ -459,11 +469,11 @@ bool TdlgImportDataWizard::connectImportSource()
 void TdlgImportDataWizard::fillTables()
 {
     const QString database = ImportSetting(settings_, QStringLiteral("Database"));
-    const QString remembered = cbTable->currentText();
+    const QString remembered = ui_.cbTable->currentText();
     const QStringList tables = source_->tableNames();
     filling_ = true;
-    cbTable->clear();
-    cbTable->addItems(tables);
+    ui_.cbTable->clear();
+    ui_.cbTable->addItems(tables);
     int index = tables.indexOf(remembered);
     if (index < 0 && !tables.isEmpty()) {
         const QString ext = QFileInfo(database).suffix().toLower();
@@ -477,14 +487,14 @@ void TdlgImportDataWizard::fillTables()
                 index = 0;
         }
     }
-    cbTable->setCurrentIndex(index);
+    ui_.cbTable->setCurrentIndex(index);
     filling_ = false;
 }
 
 bool TdlgImportDataWizard::loadImportData()
 {
-    if (meSQL->toPlainText().isEmpty())
-        meSQL->setPlainText(selectionOfSource());
+    if (ui_.meSQL->toPlainText().isEmpty())
+        ui_.meSQL->setPlainText(selectionOfSource());
     TImport->close();
     if (!source_->isOpen()) {
         updateWizardButtons();
@@ -492,26 +502,26 @@ bool TdlgImportDataWizard::loadImportData()
     }
     if (!unattended_)
         ShowStatus(Translate(QStringLiteral("Collecting data..."), QStringLiteral("Hämtar data...")));
-    QString sql = meSQL->toPlainText();
+    QString sql = ui_.meSQL->toPlainText();
     if (source_->isDirectory())
         WriteLogLine(QStringLiteral("Import from AD 1, sql: ") + sql);
     QString error;
-    bool opened = source_->load(sql, *TImport, &error, cbTable->currentText());
+    bool opened = source_->load(sql, *TImport, &error, ui_.cbTable->currentText());
     if (!opened && sql.contains(QLatin1Char('[')) && sql.contains(QLatin1Char(']'))) {
         sql.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-        opened = source_->load(sql, *TImport, nullptr, cbTable->currentText());
+        opened = source_->load(sql, *TImport, nullptr, ui_.cbTable->currentText());
         if (opened)
-            meSQL->setPlainText(sql);
+            ui_.meSQL->setPlainText(sql);
     }
     if (!opened) {
         const QSqlError e = source_->database().lastError();
         say(QStringLiteral("%1 (%2)").arg(error, e.nativeErrorCode().isEmpty() ? QStringLiteral("0") : e.nativeErrorCode()),
             MB_ICONINFORMATION);
     } else {
-        StatusBar1->showMessage(
+        ui_.StatusBar1->showMessage(
             QStringLiteral("%1 %2").arg(TImport->rowCount()).arg(Translate(QStringLiteral("Records"), QStringLiteral("Poster"))));
         sourceFields_.clear();
-        const QFontMetrics metrics(DBGrid1->font());
+        const QFontMetrics metrics(ui_.DBGrid1->font());
         for (int i = 0; i < TImport->fieldCount(); ++i) {
             sourceFields_ += TImport->field(i).name + QLatin1Char('\t');
             // As wide as the title and the first values, at most 20 characters.
@@ -531,7 +541,7 @@ bool TdlgImportDataWizard::loadImportData()
 
 QTreeWidgetItem* TdlgImportDataWizard::selectedRow() const
 {
-    const QList<QTreeWidgetItem*> selected = lvDataField->selectedItems();
+    const QList<QTreeWidgetItem*> selected = ui_.lvDataField->selectedItems();
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
@@ -543,9 +553,9 @@ void TdlgImportDataWizard::setDefinition(QTreeWidgetItem* item, const QString& d
 
 void TdlgImportDataWizard::rebuildDatafieldMenu()
 {
-    miFieldDefinitionDatafield->clear();
+    ui_.miFieldDefinitionDatafield->clear();
     for (const QString& name : sourceFields_.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
-        QAction* action = miFieldDefinitionDatafield->addAction(QLatin1Char('{') + name + QLatin1Char('}'));
+        QAction* action = ui_.miFieldDefinitionDatafield->addAction(QLatin1Char('{') + name + QLatin1Char('}'));
         action->setToolTip(name);
         action->setData(name);
         connect(action, &QAction::triggered, this, [this, name] {
@@ -558,8 +568,8 @@ void TdlgImportDataWizard::rebuildDatafieldMenu()
 bool TdlgImportDataWizard::toFieldMatching()
 {
     const bool dir = source_->isDirectory();
-    for (int i = 0; i < lvDataField->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvDataField->topLevelItem(i);
+    for (int i = 0; i < ui_.lvDataField->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui_.lvDataField->topLevelItem(i);
         const QString definition = item->text(ColDefinition);
         if (definition.isEmpty()) {
             const QString caption = item->text(ColCaption);
@@ -574,7 +584,7 @@ bool TdlgImportDataWizard::toFieldMatching()
         const QString cleaned = DropAbsentPlaceholders(definition, sourceFields_, dir);
         if (cleaned != definition) {
             item->setText(ColDefinition, cleaned);
-            cklbUpdateFields->clear();
+            ui_.cklbUpdateFields->clear();
         }
     }
     rebuildDatafieldMenu();
@@ -584,8 +594,8 @@ bool TdlgImportDataWizard::toFieldMatching()
 bool TdlgImportDataWizard::toImportUpdate()
 {
     QStringList definitions;
-    for (int i = 0; i < lvDataField->topLevelItemCount(); ++i)
-        definitions << lvDataField->topLevelItem(i)->text(ColDefinition);
+    for (int i = 0; i < ui_.lvDataField->topLevelItemCount(); ++i)
+        definitions << ui_.lvDataField->topLevelItem(i)->text(ColDefinition);
     const QString missing = FindMissingSourceField(definitions, sourceFields_, source_->isDirectory());
     if (missing == QLatin1String("-1")) {
         say(QStringLiteral("Importdata måste anges i minst ett fält."), MB_ICONINFORMATION);
@@ -595,57 +605,57 @@ bool TdlgImportDataWizard::toImportUpdate()
         say(QStringLiteral("Fältet %1 kan inte hittas.").arg(missing), MB_ICONINFORMATION);
         return false;
     }
-    const QString key = cbIDField->currentData().toString();
+    const QString key = ui_.cbIDField->currentData().toString();
     QStringList ticked;
-    for (int i = 0; i < cklbUpdateFields->count(); ++i) {
-        if (cklbUpdateFields->item(i)->checkState() == Qt::Checked)
-            ticked << cklbUpdateFields->item(i)->data(Qt::UserRole).toString();
+    for (int i = 0; i < ui_.cklbUpdateFields->count(); ++i) {
+        if (ui_.cklbUpdateFields->item(i)->checkState() == Qt::Checked)
+            ticked << ui_.cklbUpdateFields->item(i)->data(Qt::UserRole).toString();
     }
-    cbIDField->clear();
-    cklbUpdateFields->clear();
-    for (int i = 0; i < lvDataField->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = lvDataField->topLevelItem(i);
+    ui_.cbIDField->clear();
+    ui_.cklbUpdateFields->clear();
+    for (int i = 0; i < ui_.lvDataField->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ui_.lvDataField->topLevelItem(i);
         if (item->text(ColDefinition).isEmpty())
             continue;
         const QString name = item->text(ColName);
-        cbIDField->addItem(item->text(ColCaption), name);
-        auto* check = new QListWidgetItem(item->text(ColCaption), cklbUpdateFields);
+        ui_.cbIDField->addItem(item->text(ColCaption), name);
+        auto* check = new QListWidgetItem(item->text(ColCaption), ui_.cklbUpdateFields);
         check->setData(Qt::UserRole, name);
         check->setCheckState(ticked.isEmpty() || ticked.contains(name) ? Qt::Checked : Qt::Unchecked);
     }
-    cbIDField->setCurrentIndex(key.isEmpty() ? -1 : cbIDField->findData(key));
-    btNext->setText(continue_ ? QStringLiteral("Fortsätt") : QStringLiteral("Slutför"));
+    ui_.cbIDField->setCurrentIndex(key.isEmpty() ? -1 : ui_.cbIDField->findData(key));
+    ui_.btNext->setText(continue_ ? QStringLiteral("Fortsätt") : QStringLiteral("Slutför"));
     return true;
 }
 
 void TdlgImportDataWizard::btNextClick()
 {
-    QWidget* page = nbMain->currentWidget();
-    if (page == tsDB) {
+    QWidget* page = ui_.nbMain->currentWidget();
+    if (page == ui_.tsDB) {
         const QString database = ImportSetting(settings_, QStringLiteral("Database"));
         if (database != lastLoadSource_)
-            meSQL->setPlainText(selectionOfSource());
+            ui_.meSQL->setPlainText(selectionOfSource());
         lastLoadSource_ = database;
         readLogin();
         if (connectImportSource()) {
             fillTables();
-            if (cbTable->count() == 0) {
+            if (ui_.cbTable->count() == 0) {
                 say(QStringLiteral("Error"), MB_ICONINFORMATION);
                 return;
             }
             loadImportData();
         } else if (directory()) {
             filling_ = true;
-            cbTable->clear();
-            cbTable->addItem(QStringLiteral("(Active Directory)"));
+            ui_.cbTable->clear();
+            ui_.cbTable->addItem(QStringLiteral("(Active Directory)"));
             filling_ = false;
         }
-    } else if (page == tsSelect) {
+    } else if (page == ui_.tsSelect) {
         toFieldMatching();
-    } else if (page == tsFieldMatching) {
+    } else if (page == ui_.tsFieldMatching) {
         if (!toImportUpdate())
             return;
-    } else if (page == tsImportUpdate) {
+    } else if (page == ui_.tsImportUpdate) {
         finished_ = true;
         if (isVisible())
             accept();
@@ -653,16 +663,16 @@ void TdlgImportDataWizard::btNextClick()
             setResult(QDialog::Accepted);
         return;
     }
-    nbMain->setCurrentIndex(nbMain->currentIndex() + 1);
+    ui_.nbMain->setCurrentIndex(ui_.nbMain->currentIndex() + 1);
     updateWizardButtons();
 }
 
 void TdlgImportDataWizard::btPriorClick()
 {
-    if (nbMain->currentWidget() == tsImportUpdate)
-        btNext->setText(QStringLiteral("Nästa >"));
-    if (nbMain->currentIndex() > 0)
-        nbMain->setCurrentIndex(nbMain->currentIndex() - 1);
+    if (ui_.nbMain->currentWidget() == ui_.tsImportUpdate)
+        ui_.btNext->setText(QStringLiteral("Nästa >"));
+    if (ui_.nbMain->currentIndex() > 0)
+        ui_.nbMain->setCurrentIndex(ui_.nbMain->currentIndex() - 1);
     updateWizardButtons();
 }
 
@@ -688,16 +698,16 @@ void TdlgImportDataWizard::btTestConnectionClick()
 
 void TdlgImportDataWizard::btEditSQLClick()
 {
-    QString sql = meSQL->toPlainText();
+    QString sql = ui_.meSQL->toPlainText();
     if (!EditTextEx(QStringLiteral("Redigera SQL"), sql, QString()))
         return;
-    meSQL->setPlainText(sql);
+    ui_.meSQL->setPlainText(sql);
     loadImportData();
 }
 
 void TdlgImportDataWizard::btDefaultSQLClick()
 {
-    meSQL->setPlainText(DefaultTableSelection());
+    ui_.meSQL->setPlainText(DefaultTableSelection());
     loadImportData();
 }
 
@@ -715,30 +725,30 @@ void TdlgImportDataWizard::btEditFieldClick()
 void TdlgImportDataWizard::buildImportSettings()
 {
     QString s = settings_;
-    s = SetImportSetting(s, QStringLiteral("Table"), cbTable->currentText());
-    const QString sql = meSQL->toPlainText();
+    s = SetImportSetting(s, QStringLiteral("Table"), ui_.cbTable->currentText());
+    const QString sql = ui_.meSQL->toPlainText();
     s = SetImportSetting(s, QStringLiteral("SQL"), sql == selectionOfSource() ? QString() : SqlToSetting(sql));
     QString updateId;
     QString updateFields;
-    if (rbUpdate->isChecked()) {
-        updateId = cbIDField->currentData().toString();
+    if (ui_.rbUpdate->isChecked()) {
+        updateId = ui_.cbIDField->currentData().toString();
         int ticked = 0;
-        for (int i = 0; i < cklbUpdateFields->count(); ++i) {
-            if (cklbUpdateFields->item(i)->checkState() == Qt::Checked) {
-                updateFields += cklbUpdateFields->item(i)->data(Qt::UserRole).toString() + QLatin1Char('\t');
+        for (int i = 0; i < ui_.cklbUpdateFields->count(); ++i) {
+            if (ui_.cklbUpdateFields->item(i)->checkState() == Qt::Checked) {
+                updateFields += ui_.cklbUpdateFields->item(i)->data(Qt::UserRole).toString() + QLatin1Char('\t');
                 ++ticked;
             }
         }
-        if (ticked == cklbUpdateFields->count())
+        if (ticked == ui_.cklbUpdateFields->count())
             updateFields.clear();
     }
     s = SetImportSetting(s, QStringLiteral("ImportMethod"),
-                         rbUpdate->isChecked() ? QStringLiteral("Update") : QStringLiteral("Import"));
+                         ui_.rbUpdate->isChecked() ? QStringLiteral("Update") : QStringLiteral("Import"));
     s = SetImportSetting(s, QStringLiteral("UpdateID"), updateId);
     s = SetImportSetting(s, QStringLiteral("UpdateFields"), updateFields);
     QString definitions;
-    for (int i = 0; i < lvDataField->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = lvDataField->topLevelItem(i);
+    for (int i = 0; i < ui_.lvDataField->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ui_.lvDataField->topLevelItem(i);
         if (!item->text(ColDefinition).isEmpty())
             definitions = SetRecordValue(item->text(ColName), item->text(ColDefinition), definitions);
     }

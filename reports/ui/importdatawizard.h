@@ -46,6 +46,9 @@ public:
     // The source query (open after a finished run).
     Dataset* query() const { return TImport; }
     void closeSource();
+    // The method chosen: "Uppdatera", or an import that empties the table first.
+    bool updateChosen() const;
+    bool emptyFirstChosen() const;
 
     // The steps, as the buttons run them.
     void btNextClick();
@@ -57,42 +60,6 @@ public:
     void btEditFieldClick();
     void methodSwitch();
     void updateWizardButtons();
-
-    QStackedWidget* nbMain;
-    QWidget* tsDB;
-    QWidget* tsSelect;
-    QWidget* tsFieldMatching;
-    QWidget* tsImportUpdate;
-    QLabel* laStepDatasource;
-    QLabel* laDatasource;
-    QPlainTextEdit* meConnection;
-    QPushButton* btSelectConnection;
-    QPushButton* btTestConnection;
-    QLabel* laStepDataselection;
-    QLabel* laTable;
-    QComboBox* cbTable;
-    QLabel* laSQL;
-    QPlainTextEdit* meSQL;
-    QPushButton* btEditSQL;
-    QPushButton* btDefaultSQL;
-    QTableView* DBGrid1;
-    QStatusBar* StatusBar1;
-    QLabel* laStepFields;
-    QTreeWidget* lvDataField;
-    QPushButton* btEditField;
-    QMenu* pmFieldDefinition;
-    QMenu* miFieldDefinitionDatafield;
-    QLabel* laStepMethod;
-    QRadioButton* rbImport;
-    QCheckBox* ckEmpty;
-    QRadioButton* rbUpdate;
-    QLabel* laIDField;
-    QComboBox* cbIDField;
-    QLabel* laUpdateFields;
-    QListWidget* cklbUpdateFields;
-    QPushButton* btPrior;
-    QPushButton* btNext;
-    QPushButton* btCancel;
 
 private:
     bool connectImportSource();
@@ -126,6 +93,49 @@ private:
     std::unique_ptr<ImportSource> source_;
     Dataset* TImport;
     DatasetModel* DataSource1;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QStackedWidget* nbMain = nullptr;
+        QWidget* tsDB = nullptr;
+        QWidget* tsSelect = nullptr;
+        QWidget* tsFieldMatching = nullptr;
+        QWidget* tsImportUpdate = nullptr;
+        QLabel* laStepDatasource = nullptr;
+        QLabel* laDatasource = nullptr;
+        QPlainTextEdit* meConnection = nullptr;
+        QPushButton* btSelectConnection = nullptr;
+        QPushButton* btTestConnection = nullptr;
+        QLabel* laStepDataselection = nullptr;
+        QLabel* laTable = nullptr;
+        QComboBox* cbTable = nullptr;
+        QLabel* laSQL = nullptr;
+        QPlainTextEdit* meSQL = nullptr;
+        QPushButton* btEditSQL = nullptr;
+        QPushButton* btDefaultSQL = nullptr;
+        QTableView* DBGrid1 = nullptr;
+        QStatusBar* StatusBar1 = nullptr;
+        QLabel* laStepFields = nullptr;
+        QTreeWidget* lvDataField = nullptr;
+        QPushButton* btEditField = nullptr;
+        QMenu* pmFieldDefinition = nullptr;
+        QMenu* miFieldDefinitionDatafield = nullptr;
+        QLabel* laStepMethod = nullptr;
+        QRadioButton* rbImport = nullptr;
+        QCheckBox* ckEmpty = nullptr;
+        QRadioButton* rbUpdate = nullptr;
+        QLabel* laIDField = nullptr;
+        QComboBox* cbIDField = nullptr;
+        QLabel* laUpdateFields = nullptr;
+        QListWidget* cklbUpdateFields = nullptr;
+        QPushButton* btPrior = nullptr;
+        QPushButton* btNext = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // Creates the form on the first call and keeps it until FreeImportDataWizard.

@@ -59,36 +59,36 @@ TdlgManageLayoutsSimple::TdlgManageLayoutsSimple(const QString& folder, const QS
     resize(420, 360);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
-    btNew = barButton(bar, "btNew", QStringLiteral("Ny"), QStringLiteral("Skapa ny layout"), QStyle::SP_FileIcon);
-    btEdit = barButton(bar, "btEdit", QStringLiteral("Ändra"), QStringLiteral("Ändra vald layout"),
+    ui_.btNew = barButton(bar, "btNew", QStringLiteral("Ny"), QStringLiteral("Skapa ny layout"), QStyle::SP_FileIcon);
+    ui_.btEdit = barButton(bar, "btEdit", QStringLiteral("Ändra"), QStringLiteral("Ändra vald layout"),
                        QStyle::SP_FileDialogDetailedView);
-    btCopy = barButton(bar, "btCopy", QStringLiteral("Kopiera"), QStringLiteral("Skapa ny layout med vald layout som mall"),
+    ui_.btCopy = barButton(bar, "btCopy", QStringLiteral("Kopiera"), QStringLiteral("Skapa ny layout med vald layout som mall"),
                        QStyle::SP_FileLinkIcon);
-    btDelete = barButton(bar, "btDelete", QStringLiteral("Ta bort"), QStringLiteral("Ta bort vald layout"),
+    ui_.btDelete = barButton(bar, "btDelete", QStringLiteral("Ta bort"), QStringLiteral("Ta bort vald layout"),
                          QStyle::SP_TrashIcon);
-    lvList = new QTreeWidget(this);
-    lvList->setObjectName(QStringLiteral("lvList"));
-    lvList->setHeaderLabels({ QStringLiteral("Namn"), QStringLiteral("Typ") });
-    lvList->setRootIsDecorated(false);
-    btClose = new QPushButton(QStringLiteral("&Stäng"), this);
-    btClose->setObjectName(QStringLiteral("btClose"));
+    ui_.lvList = new QTreeWidget(this);
+    ui_.lvList->setObjectName(QStringLiteral("lvList"));
+    ui_.lvList->setHeaderLabels({ QStringLiteral("Namn"), QStringLiteral("Typ") });
+    ui_.lvList->setRootIsDecorated(false);
+    ui_.btClose = new QPushButton(QStringLiteral("&Stäng"), this);
+    ui_.btClose->setObjectName(QStringLiteral("btClose"));
     layout->addWidget(bar);
-    layout->addWidget(lvList, 1);
+    layout->addWidget(ui_.lvList, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    bottom->addWidget(btClose);
+    bottom->addWidget(ui_.btClose);
     layout->addLayout(bottom);
-    connect(btNew, &QToolButton::clicked, this, &TdlgManageLayoutsSimple::newLayout);
-    connect(btEdit, &QToolButton::clicked, this, &TdlgManageLayoutsSimple::editLayout);
-    connect(lvList, &QTreeWidget::itemDoubleClicked, this, &TdlgManageLayoutsSimple::editLayout);
-    connect(btCopy, &QToolButton::clicked, this, &TdlgManageLayoutsSimple::copyLayout);
-    connect(btDelete, &QToolButton::clicked, this, &TdlgManageLayoutsSimple::deleteLayout);
-    connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btNew, &QToolButton::clicked, this, &TdlgManageLayoutsSimple::newLayout);
+    connect(ui_.btEdit, &QToolButton::clicked, this, &TdlgManageLayoutsSimple::editLayout);
+    connect(ui_.lvList, &QTreeWidget::itemDoubleClicked, this, &TdlgManageLayoutsSimple::editLayout);
+    connect(ui_.btCopy, &QToolButton::clicked, this, &TdlgManageLayoutsSimple::copyLayout);
+    connect(ui_.btDelete, &QToolButton::clicked, this, &TdlgManageLayoutsSimple::deleteLayout);
+    connect(ui_.btClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TdlgManageLayoutsSimple::fill(const QString& select)
 {
-    lvList->clear();
+    ui_.lvList->clear();
     QStringList masks;
     for (const QString& ext : extensions_)
         masks << QStringLiteral("*.") + ext;
@@ -96,17 +96,17 @@ void TdlgManageLayoutsSimple::fill(const QString& select)
     ListFileNamesTo(folder_, masks.join(QLatin1Char(';')), files);
     for (const QString& f : files) {
         const QString file = QFileInfo(f).fileName();
-        auto* item = new QTreeWidgetItem(lvList, { QFileInfo(file).completeBaseName(), LayoutTypeName(file) });
+        auto* item = new QTreeWidgetItem(ui_.lvList, { QFileInfo(file).completeBaseName(), LayoutTypeName(file) });
         item->setData(0, Qt::UserRole, file);
         item->setIcon(0, typeIcon(style(), LayoutTypeIndex(file)));
         if (file.compare(select, Qt::CaseInsensitive) == 0)
-            lvList->setCurrentItem(item);
+            ui_.lvList->setCurrentItem(item);
     }
 }
 
 QString TdlgManageLayoutsSimple::selectedFile() const
 {
-    const QTreeWidgetItem* item = lvList->currentItem();
+    const QTreeWidgetItem* item = ui_.lvList->currentItem();
     return item && item->isSelected() ? item->data(0, Qt::UserRole).toString() : QString();
 }
 
@@ -172,9 +172,9 @@ void TdlgManageLayoutsSimple::deleteLayout()
         return;
     }
     changed = true;
-    const int row = lvList->indexOfTopLevelItem(lvList->currentItem());
-    delete lvList->currentItem();
-    const QTreeWidgetItem* next = lvList->topLevelItem(qMin(row, lvList->topLevelItemCount() - 1));
+    const int row = ui_.lvList->indexOfTopLevelItem(ui_.lvList->currentItem());
+    delete ui_.lvList->currentItem();
+    const QTreeWidgetItem* next = ui_.lvList->topLevelItem(qMin(row, ui_.lvList->topLevelItemCount() - 1));
     fill(next ? next->data(0, Qt::UserRole).toString() : QString());
 }
 

@@ -23,12 +23,6 @@ class TdlgManageLayoutsSimple : public CentredDialog {
 public:
     TdlgManageLayoutsSimple(const QString& folder, const QStringList& extensions, const QString& dataFields,
                             LayoutDesigner designer, QWidget* parent = nullptr);
-    QToolButton* btNew;
-    QToolButton* btEdit;
-    QToolButton* btCopy;
-    QToolButton* btDelete;
-    QPushButton* btClose;
-    QTreeWidget* lvList;
     bool changed = false;
     QString lastCreated;
 
@@ -45,6 +39,20 @@ private:
     QStringList extensions_;
     QString dataFields_;
     LayoutDesigner designer_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QToolButton* btNew = nullptr;
+        QToolButton* btEdit = nullptr;
+        QToolButton* btCopy = nullptr;
+        QToolButton* btDelete = nullptr;
+        QPushButton* btClose = nullptr;
+        QTreeWidget* lvList = nullptr;
+    } ui_;
 };
 
 class TdlgNewLayout : public CentredDialog {

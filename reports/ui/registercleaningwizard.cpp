@@ -87,32 +87,32 @@ TdlgCheckIfNewPerson::TdlgCheckIfNewPerson(bool different, const QString& person
     setObjectName(QStringLiteral("dlgCheckIfNewPerson"));
     setWindowTitle(QStringLiteral("ID_Person: %1").arg(personId));
     auto* layout = new QVBoxLayout(this);
-    laText = named(new QLabel(different ? QStringLiteral("Dessa personer has samma ID_Person men olika namnuppgifter.")
+    ui_.laText = named(new QLabel(different ? QStringLiteral("Dessa personer has samma ID_Person men olika namnuppgifter.")
                                         : QStringLiteral("Dessa personer har samma namnuppgifter men olika ID_Person."),
                        this),
         "laText");
-    layout->addWidget(laText);
+    layout->addWidget(ui_.laText);
     auto* memos = new QHBoxLayout;
-    meFirst = named(new QPlainTextEdit(identityLines(first, identityFields), this), "meFirst");
-    meSecond = named(new QPlainTextEdit(identityLines(second, identityFields), this), "meSecond");
-    for (QPlainTextEdit* m : { meFirst, meSecond }) {
+    ui_.meFirst = named(new QPlainTextEdit(identityLines(first, identityFields), this), "meFirst");
+    ui_.meSecond = named(new QPlainTextEdit(identityLines(second, identityFields), this), "meSecond");
+    for (QPlainTextEdit* m : { ui_.meFirst, ui_.meSecond }) {
         m->setReadOnly(true);
         memos->addWidget(m);
     }
     layout->addLayout(memos);
-    laQuestion = named(new QLabel(different ? QStringLiteral("Är detta är två olika personer?")
+    ui_.laQuestion = named(new QLabel(different ? QStringLiteral("Är detta är två olika personer?")
                                             : QStringLiteral("Är detta samma person?"),
                            this),
         "laQuestion");
-    layout->addWidget(laQuestion);
+    layout->addWidget(ui_.laQuestion);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btYes = named(new QPushButton(QStringLiteral("&Ja"), this), "btYes");
-    btNo = named(new QPushButton(QStringLiteral("&Nej"), this), "btNo");
-    btYesToAll = named(new QPushButton(QStringLiteral("&Ja till allt"), this), "btYesToAll");
-    btCancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
-    const QList<QPair<QPushButton*, CleaningAnswer>> answers = { { btYes, CleaningAnswer::Yes },
-        { btNo, CleaningAnswer::No }, { btYesToAll, CleaningAnswer::YesToAll }, { btCancel, CleaningAnswer::Cancel } };
+    ui_.btYes = named(new QPushButton(QStringLiteral("&Ja"), this), "btYes");
+    ui_.btNo = named(new QPushButton(QStringLiteral("&Nej"), this), "btNo");
+    ui_.btYesToAll = named(new QPushButton(QStringLiteral("&Ja till allt"), this), "btYesToAll");
+    ui_.btCancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
+    const QList<QPair<QPushButton*, CleaningAnswer>> answers = { { ui_.btYes, CleaningAnswer::Yes },
+        { ui_.btNo, CleaningAnswer::No }, { ui_.btYesToAll, CleaningAnswer::YesToAll }, { ui_.btCancel, CleaningAnswer::Cancel } };
     for (const auto& a : answers) {
         buttons->addWidget(a.first);
         const CleaningAnswer value = a.second;
@@ -132,49 +132,49 @@ TdlgRegisterCleaning::TdlgRegisterCleaning(QWidget* parent)
     setObjectName(QStringLiteral("dlgRegisterCleaning"));
     setWindowTitle(QStringLiteral("Registerstädning"));
     auto* layout = new QVBoxLayout(this);
-    laTitle = named(new QLabel(QStringLiteral("Ange vilka kontroller som skall utföras"), this), "laTitle");
-    QFont bold = laTitle->font();
+    ui_.laTitle = named(new QLabel(QStringLiteral("Ange vilka kontroller som skall utföras"), this), "laTitle");
+    QFont bold = ui_.laTitle->font();
     bold.setBold(true);
-    laTitle->setFont(bold);
-    layout->addWidget(laTitle);
-    pages = named(new QStackedWidget(this), "nbPages");
+    ui_.laTitle->setFont(bold);
+    layout->addWidget(ui_.laTitle);
+    ui_.pages = named(new QStackedWidget(this), "nbPages");
 
-    auto* checks = new QWidget(pages);
+    auto* checks = new QWidget(ui_.pages);
     auto* cl = new QVBoxLayout(checks);
-    ckVisit = named(new QCheckBox(QStringLiteral("Besök (se till att alla besök har ett unikt id)"), checks), "ckVisit");
-    ckPerson = named(new QCheckBox(QStringLiteral("Personer (dela upp/slå samman personer)"), checks), "ckPerson");
-    ckDoubles = named(new QCheckBox(QStringLiteral("Dubletter i aktiva besök (flytta onödiga besök till tidigare)"),
+    ui_.ckVisit = named(new QCheckBox(QStringLiteral("Besök (se till att alla besök har ett unikt id)"), checks), "ckVisit");
+    ui_.ckPerson = named(new QCheckBox(QStringLiteral("Personer (dela upp/slå samman personer)"), checks), "ckPerson");
+    ui_.ckDoubles = named(new QCheckBox(QStringLiteral("Dubletter i aktiva besök (flytta onödiga besök till tidigare)"),
                           checks),
         "ckDoubles");
-    ckOld = named(new QCheckBox(QStringLiteral("Tidigare besök (dela upp/slå samman personer)"), checks), "ckOld");
-    for (QCheckBox* c : { ckVisit, ckPerson, ckDoubles, ckOld })
+    ui_.ckOld = named(new QCheckBox(QStringLiteral("Tidigare besök (dela upp/slå samman personer)"), checks), "ckOld");
+    for (QCheckBox* c : { ui_.ckVisit, ui_.ckPerson, ui_.ckDoubles, ui_.ckOld })
         cl->addWidget(c);
     cl->addStretch();
-    ckVisit->setChecked(HasIdVisit);
-    ckVisit->setEnabled(HasIdVisit);
-    ckPerson->setChecked(true);
-    ckDoubles->setChecked(true);
+    ui_.ckVisit->setChecked(HasIdVisit);
+    ui_.ckVisit->setEnabled(HasIdVisit);
+    ui_.ckPerson->setChecked(true);
+    ui_.ckDoubles->setChecked(true);
 
-    auto* identity = new QWidget(pages);
+    auto* identity = new QWidget(ui_.pages);
     auto* il = new QHBoxLayout(identity);
     auto* fieldsBox = new QVBoxLayout;
     fieldsBox->addWidget(new QLabel(QStringLiteral("Ange de fält som identifierar en unik person."), identity));
-    cklFlds = named(new QListWidget(identity), "cklFlds");
-    fieldsBox->addWidget(cklFlds);
+    ui_.cklFlds = named(new QListWidget(identity), "cklFlds");
+    fieldsBox->addWidget(ui_.cklFlds);
     il->addLayout(fieldsBox, 2);
     auto* result = named(new QGroupBox(QStringLiteral("Resultat vid kontroll"), identity), "rgResult");
     auto* rl = new QVBoxLayout(result);
-    rbAsk = new QRadioButton(QStringLiteral("Fråga"), result);
-    rbSure = new QRadioButton(QStringLiteral("Säker träff"), result);
-    rl->addWidget(rbAsk);
-    rl->addWidget(rbSure);
+    ui_.rbAsk = new QRadioButton(QStringLiteral("Fråga"), result);
+    ui_.rbSure = new QRadioButton(QStringLiteral("Säker träff"), result);
+    rl->addWidget(ui_.rbAsk);
+    rl->addWidget(ui_.rbSure);
     rl->addStretch();
     il->addWidget(result, 1);
 
-    auto* run = new QWidget(pages);
+    auto* run = new QWidget(ui_.pages);
     auto* runLayout = new QVBoxLayout(run);
-    laStat = named(new QLabel(QStringLiteral("Klicka på [Slutför] för att utföra kontroller."), run), "laStat");
-    runLayout->addWidget(laStat);
+    ui_.laStat = named(new QLabel(QStringLiteral("Klicka på [Slutför] för att utföra kontroller."), run), "laStat");
+    runLayout->addWidget(ui_.laStat);
     paVisit = makePanel(run, "paVisit", QStringLiteral("Besök"), QStringLiteral("%d besök har fått nytt id."), QString());
     paPerson = makePanel(run, "paPerson", QStringLiteral("Personer"), QStringLiteral("%d nya personer har hittats."),
         QStringLiteral("%d personer har slagits samman."));
@@ -185,24 +185,24 @@ TdlgRegisterCleaning::TdlgRegisterCleaning(QWidget* parent)
     for (CleaningPanel* p : { &paVisit, &paPerson, &paOld, &paDoubles })
         runLayout->addWidget(p->panel);
     runLayout->addStretch();
-    pages->addWidget(checks);
-    pages->addWidget(identity);
-    pages->addWidget(run);
-    layout->addWidget(pages, 1);
+    ui_.pages->addWidget(checks);
+    ui_.pages->addWidget(identity);
+    ui_.pages->addWidget(run);
+    layout->addWidget(ui_.pages, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btBack = named(new QPushButton(QStringLiteral("< Tillbaka"), this), "btBack");
-    btNext = named(new QPushButton(QStringLiteral("Nästa >"), this), "btNext");
-    btCancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
-    buttons->addWidget(btBack);
-    buttons->addWidget(btNext);
-    buttons->addWidget(btCancel);
+    ui_.btBack = named(new QPushButton(QStringLiteral("< Tillbaka"), this), "btBack");
+    ui_.btNext = named(new QPushButton(QStringLiteral("Nästa >"), this), "btNext");
+    ui_.btCancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
+    buttons->addWidget(ui_.btBack);
+    buttons->addWidget(ui_.btNext);
+    buttons->addWidget(ui_.btCancel);
     layout->addLayout(buttons);
-    btBack->setEnabled(false);
-    connect(btNext, &QPushButton::clicked, this, &TdlgRegisterCleaning::nextClick);
-    connect(btBack, &QPushButton::clicked, this, &TdlgRegisterCleaning::backClick);
-    connect(btCancel, &QPushButton::clicked, this, [this] {
+    ui_.btBack->setEnabled(false);
+    connect(ui_.btNext, &QPushButton::clicked, this, &TdlgRegisterCleaning::nextClick);
+    connect(ui_.btBack, &QPushButton::clicked, this, &TdlgRegisterCleaning::backClick);
+    connect(ui_.btCancel, &QPushButton::clicked, this, [this] {
         if (running_)
             cancelRequested_ = true;
         else
@@ -215,7 +215,7 @@ TdlgRegisterCleaning::TdlgRegisterCleaning(QWidget* parent)
     for (const QString& entry : fields.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
         const QString name = KeyOfEntry(entry);
         const QString caption = entry.section(QLatin1Char('='), 1);
-        auto* item = new QListWidgetItem(caption.isEmpty() ? name : caption, cklFlds);
+        auto* item = new QListWidgetItem(caption.isEmpty() ? name : caption, ui_.cklFlds);
         item->setData(Qt::UserRole, name);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         bool ticked = false;
@@ -223,7 +223,7 @@ TdlgRegisterCleaning::TdlgRegisterCleaning(QWidget* parent)
             ticked = ticked || f.compare(name, Qt::CaseInsensitive) == 0;
         item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
     }
-    (keptSure() ? rbSure : rbAsk)->setChecked(true);
+    (keptSure() ? ui_.rbSure : ui_.rbAsk)->setChecked(true);
     resize(560, 420);
     TranslateForm(this);
 }
@@ -231,39 +231,39 @@ TdlgRegisterCleaning::TdlgRegisterCleaning(QWidget* parent)
 QString TdlgRegisterCleaning::identityFields() const
 {
     QString out;
-    for (int i = 0; i < cklFlds->count(); ++i) {
-        if (cklFlds->item(i)->checkState() == Qt::Checked)
-            out += cklFlds->item(i)->data(Qt::UserRole).toString() + QLatin1Char('\t');
+    for (int i = 0; i < ui_.cklFlds->count(); ++i) {
+        if (ui_.cklFlds->item(i)->checkState() == Qt::Checked)
+            out += ui_.cklFlds->item(i)->data(Qt::UserRole).toString() + QLatin1Char('\t');
     }
     return out;
 }
 
 void TdlgRegisterCleaning::enterLastPage()
 {
-    pages->setCurrentIndex(2);
-    laTitle->setText(QStringLiteral("Utför kontroller"));
-    btNext->setText(QStringLiteral("Slutför"));
-    btBack->setEnabled(true);
-    paVisit.panel->setVisible(ckVisit->isChecked());
-    paPerson.panel->setVisible(ckPerson->isChecked());
-    paOld.panel->setVisible(ckOld->isChecked());
-    paDoubles.panel->setVisible(ckDoubles->isChecked());
+    ui_.pages->setCurrentIndex(2);
+    ui_.laTitle->setText(QStringLiteral("Utför kontroller"));
+    ui_.btNext->setText(QStringLiteral("Slutför"));
+    ui_.btBack->setEnabled(true);
+    paVisit.panel->setVisible(ui_.ckVisit->isChecked());
+    paPerson.panel->setVisible(ui_.ckPerson->isChecked());
+    paOld.panel->setVisible(ui_.ckOld->isChecked());
+    paDoubles.panel->setVisible(ui_.ckDoubles->isChecked());
 }
 
 void TdlgRegisterCleaning::nextClick()
 {
-    const int page = pages->currentIndex();
+    const int page = ui_.pages->currentIndex();
     if (page == 0) {
-        if (ckPerson->isChecked() || ckOld->isChecked()) {
-            pages->setCurrentIndex(1);
-            laTitle->setText(QStringLiteral("Ange de fält som identifierar en unik person."));
-            btBack->setEnabled(true);
+        if (ui_.ckPerson->isChecked() || ui_.ckOld->isChecked()) {
+            ui_.pages->setCurrentIndex(1);
+            ui_.laTitle->setText(QStringLiteral("Ange de fält som identifierar en unik person."));
+            ui_.btBack->setEnabled(true);
         } else {
             enterLastPage();
         }
     } else if (page == 1) {
         keptFields() = identityFields();
-        keptSure() = rbSure->isChecked();
+        keptSure() = ui_.rbSure->isChecked();
         enterLastPage();
     } else if (!ran) {
         runChecks();
@@ -274,34 +274,34 @@ void TdlgRegisterCleaning::nextClick()
 
 void TdlgRegisterCleaning::backClick()
 {
-    const int page = pages->currentIndex();
-    if (page == 2 && (ckPerson->isChecked() || ckOld->isChecked())) {
-        pages->setCurrentIndex(1);
-        laTitle->setText(QStringLiteral("Ange de fält som identifierar en unik person."));
+    const int page = ui_.pages->currentIndex();
+    if (page == 2 && (ui_.ckPerson->isChecked() || ui_.ckOld->isChecked())) {
+        ui_.pages->setCurrentIndex(1);
+        ui_.laTitle->setText(QStringLiteral("Ange de fält som identifierar en unik person."));
     } else {
-        pages->setCurrentIndex(0);
-        laTitle->setText(QStringLiteral("Ange vilka kontroller som skall utföras"));
-        btBack->setEnabled(false);
+        ui_.pages->setCurrentIndex(0);
+        ui_.laTitle->setText(QStringLiteral("Ange vilka kontroller som skall utföras"));
+        ui_.btBack->setEnabled(false);
     }
-    btNext->setText(QStringLiteral("Nästa >"));
+    ui_.btNext->setText(QStringLiteral("Nästa >"));
 }
 
 void TdlgRegisterCleaning::runChecks()
 {
-    btBack->setEnabled(false);
-    btNext->setEnabled(false);
+    ui_.btBack->setEnabled(false);
+    ui_.btNext->setEnabled(false);
     running_ = true;
     cancelRequested_ = false;
     const QString fields = keptFields().isEmpty() ? identityFields() : keptFields();
     RegisterCleaning cleaning(fields, keptSure(), this);
-    cleaning.run(ckVisit->isChecked(), ckPerson->isChecked(), ckOld->isChecked(), ckDoubles->isChecked());
+    cleaning.run(ui_.ckVisit->isChecked(), ui_.ckPerson->isChecked(), ui_.ckOld->isChecked(), ui_.ckDoubles->isChecked());
     counts = cleaning.counts();
     running_ = false;
     ran = true;
-    laTitle->setText(QStringLiteral("Resultat"));
-    btNext->setText(QStringLiteral("Stäng"));
-    btNext->setEnabled(true);
-    btCancel->setEnabled(false);
+    ui_.laTitle->setText(QStringLiteral("Resultat"));
+    ui_.btNext->setText(QStringLiteral("Stäng"));
+    ui_.btNext->setEnabled(true);
+    ui_.btCancel->setEnabled(false);
 }
 
 void TdlgRegisterCleaning::startCheck(CleaningCheck check, const QString& message, int total)
@@ -325,7 +325,7 @@ void TdlgRegisterCleaning::startCheck(CleaningCheck check, const QString& messag
     current_->meter->setValue(0);
     current_->percent->setText(QStringLiteral("0%"));
     current_->panel->setMinimumHeight(current_->line2 ? 51 : 37);
-    laStat->setText(message);
+    ui_.laStat->setText(message);
     QApplication::processEvents();
 }
 

@@ -21,15 +21,23 @@ class TdlgCheckIfNewPerson : public QDialog {
 public:
     TdlgCheckIfNewPerson(bool different, const QString& personId, const QString& first, const QString& second,
         const QString& identityFields, QWidget* parent = nullptr);
-    QLabel* laText;
-    QLabel* laQuestion;
-    QPlainTextEdit* meFirst;
-    QPlainTextEdit* meSecond;
-    QPushButton* btYes;
-    QPushButton* btNo;
-    QPushButton* btYesToAll;
-    QPushButton* btCancel;
     CleaningAnswer answer = CleaningAnswer::No;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLabel* laText = nullptr;
+        QLabel* laQuestion = nullptr;
+        QPlainTextEdit* meFirst = nullptr;
+        QPlainTextEdit* meSecond = nullptr;
+        QPushButton* btYes = nullptr;
+        QPushButton* btNo = nullptr;
+        QPushButton* btYesToAll = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // One result panel: title, meter, percentage, one or two count lines.
@@ -47,20 +55,7 @@ class TdlgRegisterCleaning : public QDialog, public CleaningObserver {
 public:
     explicit TdlgRegisterCleaning(QWidget* parent = nullptr);
 
-    QStackedWidget* pages;
-    QCheckBox* ckVisit;
-    QCheckBox* ckPerson;
-    QCheckBox* ckDoubles;
-    QCheckBox* ckOld;
-    QListWidget* cklFlds;
-    QRadioButton* rbAsk;
-    QRadioButton* rbSure;
-    QLabel* laTitle;
-    QLabel* laStat;
     CleaningPanel paVisit, paPerson, paOld, paDoubles;
-    QPushButton* btBack;
-    QPushButton* btNext;
-    QPushButton* btCancel;
 
     bool ran = false;
     CleaningCounts counts;
@@ -89,6 +84,27 @@ private:
     CleaningPanel* current_ = nullptr;
     bool cancelRequested_ = false;
     bool running_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QStackedWidget* pages = nullptr;
+        QCheckBox* ckVisit = nullptr;
+        QCheckBox* ckPerson = nullptr;
+        QCheckBox* ckDoubles = nullptr;
+        QCheckBox* ckOld = nullptr;
+        QListWidget* cklFlds = nullptr;
+        QRadioButton* rbAsk = nullptr;
+        QRadioButton* rbSure = nullptr;
+        QLabel* laTitle = nullptr;
+        QLabel* laStat = nullptr;
+        QPushButton* btBack = nullptr;
+        QPushButton* btNext = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // The identity fields and the mode the wizard keeps for the rest of the run

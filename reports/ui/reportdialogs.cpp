@@ -161,62 +161,62 @@ TdlgEditRule::TdlgEditRule(const QString& fieldCaptions, QWidget* parent)
     setObjectName(QStringLiteral("dlgEditRule"));
     setWindowTitle(QStringLiteral("Ändra regel"));
     auto* grid = new QGridLayout(this);
-    cbField = new QComboBox(this);
-    cbField->setObjectName(QStringLiteral("cbField"));
+    ui_.cbField = new QComboBox(this);
+    ui_.cbField->setObjectName(QStringLiteral("cbField"));
     for (const QString& f : ReportFieldNames(fieldCaptions))
-        cbField->addItem(ReportFieldCaption(f, fieldCaptions));
-    cbCondition = new QComboBox(this);
-    cbCondition->setObjectName(QStringLiteral("cbCondition"));
-    cbCondition->setEditable(true);
+        ui_.cbField->addItem(ReportFieldCaption(f, fieldCaptions));
+    ui_.cbCondition = new QComboBox(this);
+    ui_.cbCondition->setObjectName(QStringLiteral("cbCondition"));
+    ui_.cbCondition->setEditable(true);
     for (const QString& op : RuleOperatorList())
-        cbCondition->addItem(OperatorCaption(op));
-    nbValue = new QStackedWidget(this);
-    nbValue->setObjectName(QStringLiteral("nbValue"));
-    edValue = new QLineEdit;
-    edValue->setObjectName(QStringLiteral("edValue"));
-    cbStatus = new QComboBox;
-    cbStatus->setObjectName(QStringLiteral("cbStatus"));
+        ui_.cbCondition->addItem(OperatorCaption(op));
+    ui_.nbValue = new QStackedWidget(this);
+    ui_.nbValue->setObjectName(QStringLiteral("nbValue"));
+    ui_.edValue = new QLineEdit;
+    ui_.edValue->setObjectName(QStringLiteral("edValue"));
+    ui_.cbStatus = new QComboBox;
+    ui_.cbStatus->setObjectName(QStringLiteral("cbStatus"));
     const QStyle* st = style();
-    cbStatus->addItem(st->standardIcon(QStyle::SP_FileDialogInfoView), QStringLiteral("Bokad"));
-    cbStatus->addItem(st->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Incheckad"));
-    cbStatus->addItem(st->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Utcheckad"));
+    ui_.cbStatus->addItem(st->standardIcon(QStyle::SP_FileDialogInfoView), QStringLiteral("Bokad"));
+    ui_.cbStatus->addItem(st->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Incheckad"));
+    ui_.cbStatus->addItem(st->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Utcheckad"));
     auto* datePage = new QWidget;
     auto* dateRow = new QHBoxLayout(datePage);
     dateRow->setContentsMargins(0, 0, 0, 0);
-    edDate = new QLineEdit(datePage);
-    edDate->setObjectName(QStringLiteral("edDate"));
-    SpeedButton1 = new QToolButton(datePage);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setText(QStringLiteral("..."));
-    dateRow->addWidget(edDate);
-    dateRow->addWidget(SpeedButton1);
-    nbValue->addWidget(edValue);
-    nbValue->addWidget(cbStatus);
-    nbValue->addWidget(datePage);
+    ui_.edDate = new QLineEdit(datePage);
+    ui_.edDate->setObjectName(QStringLiteral("edDate"));
+    ui_.SpeedButton1 = new QToolButton(datePage);
+    ui_.SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    ui_.SpeedButton1->setText(QStringLiteral("..."));
+    dateRow->addWidget(ui_.edDate);
+    dateRow->addWidget(ui_.SpeedButton1);
+    ui_.nbValue->addWidget(ui_.edValue);
+    ui_.nbValue->addWidget(ui_.cbStatus);
+    ui_.nbValue->addWidget(datePage);
     auto* pmDate = new QMenu(this);
     pmDate->setObjectName(QStringLiteral("pmDate"));
     for (const char16_t* token : { u"Dagens datum", u"Denna månad", u"Detta år" }) {
         const QString text = QString::fromUtf16(token);
         QAction* a = pmDate->addAction(text);
         a->setToolTip(QLatin1Char('{') + text + QLatin1Char('}'));
-        connect(a, &QAction::triggered, this, [this, a] { edDate->setText(a->toolTip()); });
+        connect(a, &QAction::triggered, this, [this, a] { ui_.edDate->setText(a->toolTip()); });
     }
     pmDate->addSeparator();
     connect(pmDate->addAction(QStringLiteral("Datum...")), &QAction::triggered, this, &TdlgEditRule::pickDate);
-    SpeedButton1->setMenu(pmDate);
-    SpeedButton1->setPopupMode(QToolButton::InstantPopup);
+    ui_.SpeedButton1->setMenu(pmDate);
+    ui_.SpeedButton1->setPopupMode(QToolButton::InstantPopup);
 
     grid->addWidget(new QLabel(QStringLiteral("Datafält"), this), 0, 0);
-    grid->addWidget(cbField, 0, 1);
+    grid->addWidget(ui_.cbField, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Villkor"), this), 1, 0);
-    grid->addWidget(cbCondition, 1, 1);
+    grid->addWidget(ui_.cbCondition, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Värde"), this), 2, 0);
-    grid->addWidget(nbValue, 2, 1);
-    QHBoxLayout* buttons = OkCancelButtons(this, &btOK, &btCancel);
+    grid->addWidget(ui_.nbValue, 2, 1);
+    QHBoxLayout* buttons = OkCancelButtons(this, &ui_.btOK, &ui_.btCancel);
     grid->addLayout(buttons, 3, 0, 1, 2);
     grid->setColumnMinimumWidth(1, 260);
-    connect(btOK, &QPushButton::clicked, this, [this] {
-        const QString op = OperatorOfText(cbCondition->currentText().trimmed());
+    connect(ui_.btOK, &QPushButton::clicked, this, [this] {
+        const QString op = OperatorOfText(ui_.cbCondition->currentText().trimmed());
         if (!IsRuleOperator(op)) {
             MsgBox(QStringLiteral("Villkoret \"%1\" kan inte användas. Välj ett villkor i listan.").arg(op),
                    MB_OK | MB_ICONWARNING);
@@ -224,55 +224,55 @@ TdlgEditRule::TdlgEditRule(const QString& fieldCaptions, QWidget* parent)
         }
         accept();
     });
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cbField, &QComboBox::currentIndexChanged, this, [this] { choosePage(); });
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.cbField, &QComboBox::currentIndexChanged, this, [this] { choosePage(); });
     setRule(QString(), QString(), QString());
 }
 
 int TdlgEditRule::choosePage()
 {
-    const QString field = CaptionToReportField(cbField->currentText(), fieldCaptions_);
+    const QString field = CaptionToReportField(ui_.cbField->currentText(), fieldCaptions_);
     int page = 0;
     if (field.compare(QLatin1String("Status"), Qt::CaseInsensitive) == 0)
         page = 1;
     else if (IsReportDateField(field))
         page = 2;
-    nbValue->setCurrentIndex(page);
+    ui_.nbValue->setCurrentIndex(page);
     return page;
 }
 
 void TdlgEditRule::setRule(const QString& caption, const QString& op, const QString& value)
 {
-    cbStatus->setCurrentIndex(0);
+    ui_.cbStatus->setCurrentIndex(0);
     if (caption.isEmpty()) {
         setWindowTitle(QStringLiteral("Ny regel"));
-        cbField->setCurrentIndex(cbField->count() ? 0 : -1);
-        cbCondition->setCurrentIndex(0);
-        edValue->clear();
-        edDate->clear();
+        ui_.cbField->setCurrentIndex(ui_.cbField->count() ? 0 : -1);
+        ui_.cbCondition->setCurrentIndex(0);
+        ui_.edValue->clear();
+        ui_.edDate->clear();
     } else {
         setWindowTitle(QStringLiteral("Ändra regel"));
-        cbField->setCurrentIndex(cbField->findText(caption, Qt::MatchFixedString));
+        ui_.cbField->setCurrentIndex(ui_.cbField->findText(caption, Qt::MatchFixedString));
         int found = -1;
-        for (int i = 0; i < cbCondition->count(); ++i) {
-            if (OperatorOfText(cbCondition->itemText(i)).compare(op, Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < ui_.cbCondition->count(); ++i) {
+            if (OperatorOfText(ui_.cbCondition->itemText(i)).compare(op, Qt::CaseInsensitive) == 0)
                 found = i;
         }
-        cbCondition->setCurrentIndex(found);
+        ui_.cbCondition->setCurrentIndex(found);
         if (found < 0)
-            cbCondition->setEditText(op);
-        edValue->setText(value);
+            ui_.cbCondition->setEditText(op);
+        ui_.edValue->setText(value);
     }
     switch (choosePage()) {
     case 1: {
-        const int i = cbStatus->findText(StatusName(value));
-        cbStatus->setCurrentIndex(i < 0 ? 0 : i);
-        edValue->clear();
+        const int i = ui_.cbStatus->findText(StatusName(value));
+        ui_.cbStatus->setCurrentIndex(i < 0 ? 0 : i);
+        ui_.edValue->clear();
         break;
     }
     case 2:
-        edDate->setText(value);
-        edValue->clear();
+        ui_.edDate->setText(value);
+        ui_.edValue->clear();
         break;
     default:
         break;
@@ -282,24 +282,24 @@ void TdlgEditRule::setRule(const QString& caption, const QString& op, const QStr
 QString TdlgEditRule::ruleText() const
 {
     QString value;
-    switch (nbValue->currentIndex()) {
+    switch (ui_.nbValue->currentIndex()) {
     case 1:
-        value = StatusCode(cbStatus->currentText());
+        value = StatusCode(ui_.cbStatus->currentText());
         break;
     case 2:
-        value = edDate->text();
+        value = ui_.edDate->text();
         break;
     default:
-        value = edValue->text();
+        value = ui_.edValue->text();
     }
     value.remove(QLatin1Char('\t'));
-    return cbField->currentText() + QLatin1Char('\t') + OperatorOfText(cbCondition->currentText().trimmed())
+    return ui_.cbField->currentText() + QLatin1Char('\t') + OperatorOfText(ui_.cbCondition->currentText().trimmed())
         + QLatin1Char('\t') + value;
 }
 
 void TdlgEditRule::pickDate()
 {
-    QString start = edDate->text();
+    QString start = ui_.edDate->text();
     for (const char16_t* token : { u"{Dagens datum}", u"{Denna månad}", u"{Detta år}" }) {
         const QString t = QString::fromUtf16(token);
         if (start.startsWith(t, Qt::CaseInsensitive)) {
@@ -310,9 +310,9 @@ void TdlgEditRule::pickDate()
     }
     const int picked = PickDateTime(NormalizeDateSeparators(start));
     if (picked == 1)
-        edDate->setText(IsoDate(PickedDate()));
+        ui_.edDate->setText(IsoDate(PickedDate()));
     else if (picked == 2)
-        edDate->setText(IsoDateShortTime(PickedDateTime()));
+        ui_.edDate->setText(IsoDateShortTime(PickedDateTime()));
 }
 
 QString EditRuleDialog(const QString& fieldCaptions, const QString& caption, const QString& op, const QString& value,
@@ -343,33 +343,33 @@ TdlgEditReport::TdlgEditReport(ReportUiContext& context, QWidget* parent)
     // Which visits.
     auto* rulesBox = new QGroupBox(QStringLiteral("Vilka poster skall komma med i rapporten"), this);
     auto* rulesLayout = new QVBoxLayout(rulesBox);
-    laRulesInfo = new QLabel(QStringLiteral("Ange med regelverktyget vad som skall komma med i rapporten."), rulesBox);
-    laRulesInfo->setObjectName(QStringLiteral("laRulesInfo"));
-    laRulesInfo->setWordWrap(true);
+    ui_.laRulesInfo = new QLabel(QStringLiteral("Ange med regelverktyget vad som skall komma med i rapporten."), rulesBox);
+    ui_.laRulesInfo->setObjectName(QStringLiteral("laRulesInfo"));
+    ui_.laRulesInfo->setWordWrap(true);
     auto* ruleBar = new QToolBar(rulesBox);
-    btNew = toolButton(ruleBar, "btNew", QStringLiteral("Ny"), QStyle::SP_FileIcon);
-    btEdit = toolButton(ruleBar, "btEdit", QStringLiteral("Ändra"), QStyle::SP_FileDialogDetailedView);
-    btDelete = toolButton(ruleBar, "btDelete", QStringLiteral("Ta bort"), QStyle::SP_TrashIcon);
-    lvRules = new QTreeWidget(rulesBox);
-    lvRules->setObjectName(QStringLiteral("lvRules"));
-    lvRules->setHeaderLabels({ QStringLiteral("Datafält"), QStringLiteral("Villkor"), QStringLiteral("Värde") });
-    lvRules->setRootIsDecorated(false);
-    lvRules->setMinimumHeight(90);
-    rbRules = new QRadioButton(QStringLiteral("Enligt regler"), rulesBox);
-    rbRules->setObjectName(QStringLiteral("rbRules"));
-    rbRules->setChecked(true);
-    rbCurrentDS = new QRadioButton(QStringLiteral("Lista"), rulesBox);
-    rbCurrentDS->setObjectName(QStringLiteral("rbCurrentDS"));
-    ckBesOld = new QCheckBox(QStringLiteral("Inkl. tidigare besök"), rulesBox);
-    ckBesOld->setObjectName(QStringLiteral("ckBesOld"));
+    ui_.btNew = toolButton(ruleBar, "btNew", QStringLiteral("Ny"), QStyle::SP_FileIcon);
+    ui_.btEdit = toolButton(ruleBar, "btEdit", QStringLiteral("Ändra"), QStyle::SP_FileDialogDetailedView);
+    ui_.btDelete = toolButton(ruleBar, "btDelete", QStringLiteral("Ta bort"), QStyle::SP_TrashIcon);
+    ui_.lvRules = new QTreeWidget(rulesBox);
+    ui_.lvRules->setObjectName(QStringLiteral("lvRules"));
+    ui_.lvRules->setHeaderLabels({ QStringLiteral("Datafält"), QStringLiteral("Villkor"), QStringLiteral("Värde") });
+    ui_.lvRules->setRootIsDecorated(false);
+    ui_.lvRules->setMinimumHeight(90);
+    ui_.rbRules = new QRadioButton(QStringLiteral("Enligt regler"), rulesBox);
+    ui_.rbRules->setObjectName(QStringLiteral("rbRules"));
+    ui_.rbRules->setChecked(true);
+    ui_.rbCurrentDS = new QRadioButton(QStringLiteral("Lista"), rulesBox);
+    ui_.rbCurrentDS->setObjectName(QStringLiteral("rbCurrentDS"));
+    ui_.ckBesOld = new QCheckBox(QStringLiteral("Inkl. tidigare besök"), rulesBox);
+    ui_.ckBesOld->setObjectName(QStringLiteral("ckBesOld"));
     auto* choice = new QHBoxLayout;
-    choice->addWidget(rbRules);
-    choice->addWidget(rbCurrentDS);
-    choice->addWidget(ckBesOld);
+    choice->addWidget(ui_.rbRules);
+    choice->addWidget(ui_.rbCurrentDS);
+    choice->addWidget(ui_.ckBesOld);
     choice->addStretch();
-    rulesLayout->addWidget(laRulesInfo);
+    rulesLayout->addWidget(ui_.laRulesInfo);
     rulesLayout->addWidget(ruleBar);
-    rulesLayout->addWidget(lvRules);
+    rulesLayout->addWidget(ui_.lvRules);
     rulesLayout->addLayout(choice);
     top->addWidget(rulesBox, 3);
 
@@ -377,42 +377,42 @@ TdlgEditReport::TdlgEditReport(ReportUiContext& context, QWidget* parent)
     top->addLayout(side, 2);
     auto* sortBox = new QGroupBox(QStringLiteral("Sortering"), this);
     auto* sortGrid = new QGridLayout(sortBox);
-    cbSort1 = new QComboBox(sortBox);
-    cbSort1->setObjectName(QStringLiteral("cbSort1"));
-    cbSort2 = new QComboBox(sortBox);
-    cbSort2->setObjectName(QStringLiteral("cbSort2"));
+    ui_.cbSort1 = new QComboBox(sortBox);
+    ui_.cbSort1->setObjectName(QStringLiteral("cbSort1"));
+    ui_.cbSort2 = new QComboBox(sortBox);
+    ui_.cbSort2->setObjectName(QStringLiteral("cbSort2"));
     sortGrid->addWidget(new QLabel(QStringLiteral("Sortera efter"), sortBox), 0, 0);
-    sortGrid->addWidget(cbSort1, 0, 1);
+    sortGrid->addWidget(ui_.cbSort1, 0, 1);
     sortGrid->addWidget(new QLabel(QStringLiteral("Sedan efter"), sortBox), 1, 0);
-    sortGrid->addWidget(cbSort2, 1, 1);
+    sortGrid->addWidget(ui_.cbSort2, 1, 1);
     side->addWidget(sortBox);
     auto* printBox = new QGroupBox(QStringLiteral("Utskrift"), this);
     auto* printGrid = new QGridLayout(printBox);
-    cbPrinter = new QComboBox(printBox);
-    cbPrinter->setObjectName(QStringLiteral("cbPrinter"));
-    cbLayout = new QComboBox(printBox);
-    cbLayout->setObjectName(QStringLiteral("cbLayout"));
-    btEditLayout = new QPushButton(QStringLiteral("Editor"), printBox);
-    btEditLayout->setObjectName(QStringLiteral("btEditLayout"));
+    ui_.cbPrinter = new QComboBox(printBox);
+    ui_.cbPrinter->setObjectName(QStringLiteral("cbPrinter"));
+    ui_.cbLayout = new QComboBox(printBox);
+    ui_.cbLayout->setObjectName(QStringLiteral("cbLayout"));
+    ui_.btEditLayout = new QPushButton(QStringLiteral("Editor"), printBox);
+    ui_.btEditLayout->setObjectName(QStringLiteral("btEditLayout"));
     printGrid->addWidget(new QLabel(QStringLiteral("Skrivare"), printBox), 0, 0);
-    printGrid->addWidget(cbPrinter, 0, 1, 1, 2);
+    printGrid->addWidget(ui_.cbPrinter, 0, 1, 1, 2);
     printGrid->addWidget(new QLabel(QStringLiteral("Layout"), printBox), 1, 0);
-    printGrid->addWidget(cbLayout, 1, 1);
-    printGrid->addWidget(btEditLayout, 1, 2);
+    printGrid->addWidget(ui_.cbLayout, 1, 1);
+    printGrid->addWidget(ui_.btEditLayout, 1, 2);
     side->addWidget(printBox);
     auto* fieldsBox = new QGroupBox(QStringLiteral("Uppgifter"), this);
     auto* fieldsLayout = new QGridLayout(fieldsBox);
     fieldsLayout->addWidget(new QLabel(QStringLiteral("Ange vilka uppgifter som skall visas i rapporten."), fieldsBox),
                             0, 0, 1, 2);
-    cklFields = new QListWidget(fieldsBox);
-    cklFields->setObjectName(QStringLiteral("cklFields"));
-    btUp = new QPushButton(QStringLiteral("Flytta upp"), fieldsBox);
-    btUp->setObjectName(QStringLiteral("btUp"));
-    btDown = new QPushButton(QStringLiteral("Flytta ned"), fieldsBox);
-    btDown->setObjectName(QStringLiteral("btDown"));
-    fieldsLayout->addWidget(cklFields, 1, 0, 3, 1);
-    fieldsLayout->addWidget(btUp, 1, 1);
-    fieldsLayout->addWidget(btDown, 2, 1);
+    ui_.cklFields = new QListWidget(fieldsBox);
+    ui_.cklFields->setObjectName(QStringLiteral("cklFields"));
+    ui_.btUp = new QPushButton(QStringLiteral("Flytta upp"), fieldsBox);
+    ui_.btUp->setObjectName(QStringLiteral("btUp"));
+    ui_.btDown = new QPushButton(QStringLiteral("Flytta ned"), fieldsBox);
+    ui_.btDown->setObjectName(QStringLiteral("btDown"));
+    fieldsLayout->addWidget(ui_.cklFields, 1, 0, 3, 1);
+    fieldsLayout->addWidget(ui_.btUp, 1, 1);
+    fieldsLayout->addWidget(ui_.btDown, 2, 1);
     top->addWidget(fieldsBox, 2);
 
     auto* columnsBox = new QGroupBox(QStringLiteral("Kollumner"), this);
@@ -423,78 +423,78 @@ TdlgEditReport::TdlgEditReport(ReportUiContext& context, QWidget* parent)
         columnsBox);
     laColumnsInfo->setObjectName(QStringLiteral("laColumnsInfo"));
     laColumnsInfo->setWordWrap(true);
-    Linjalx1 = new MmRuler(columnsBox);
-    Linjalx1->setObjectName(QStringLiteral("Linjalx1"));
-    Linjalx1->setFixedHeight(18);
-    DBGrid1 = MakeDatasetGrid(columnsBox, model_, "DBGrid1");
+    ui_.Linjalx1 = new MmRuler(columnsBox);
+    ui_.Linjalx1->setObjectName(QStringLiteral("Linjalx1"));
+    ui_.Linjalx1->setFixedHeight(18);
+    ui_.DBGrid1 = MakeDatasetGrid(columnsBox, model_, "DBGrid1");
     model_->setDataset(preview_);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->horizontalHeader()->setSectionsMovable(true);
-    paColPrintLine = new QFrame(DBGrid1->viewport());
-    paColPrintLine->setObjectName(QStringLiteral("paColPrintLine"));
-    paColPrintLine->setStyleSheet(QStringLiteral("background: red"));
-    paColPrintLine->setFixedWidth(2);
+    ui_.DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui_.DBGrid1->horizontalHeader()->setSectionsMovable(true);
+    ui_.paColPrintLine = new QFrame(ui_.DBGrid1->viewport());
+    ui_.paColPrintLine->setObjectName(QStringLiteral("paColPrintLine"));
+    ui_.paColPrintLine->setStyleSheet(QStringLiteral("background: red"));
+    ui_.paColPrintLine->setFixedWidth(2);
     columnsLayout->addWidget(laColumnsInfo);
-    columnsLayout->addWidget(Linjalx1);
-    columnsLayout->addWidget(DBGrid1, 1);
+    columnsLayout->addWidget(ui_.Linjalx1);
+    columnsLayout->addWidget(ui_.DBGrid1, 1);
     main->addWidget(columnsBox, 1);
 
     auto* bottom = new QHBoxLayout;
-    ckButton = new QCheckBox(QStringLiteral("Visa rapport som knapp eller i lista"), this);
-    ckButton->setObjectName(QStringLiteral("ckButton"));
-    laStat = new QLabel(this);
-    laStat->setObjectName(QStringLiteral("laStat"));
-    btOK = new QPushButton(QStringLiteral("OK"), this);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-    bottom->addWidget(ckButton);
-    bottom->addWidget(laStat);
+    ui_.ckButton = new QCheckBox(QStringLiteral("Visa rapport som knapp eller i lista"), this);
+    ui_.ckButton->setObjectName(QStringLiteral("ckButton"));
+    ui_.laStat = new QLabel(this);
+    ui_.laStat->setObjectName(QStringLiteral("laStat"));
+    ui_.btOK = new QPushButton(QStringLiteral("OK"), this);
+    ui_.btOK->setObjectName(QStringLiteral("btOK"));
+    ui_.btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    ui_.btCancel->setObjectName(QStringLiteral("btCancel"));
+    bottom->addWidget(ui_.ckButton);
+    bottom->addWidget(ui_.laStat);
     bottom->addStretch();
-    bottom->addWidget(btOK);
-    bottom->addWidget(btCancel);
+    bottom->addWidget(ui_.btOK);
+    bottom->addWidget(ui_.btCancel);
     main->addLayout(bottom);
 
-    cbSort1->addItem(kNothing);
+    ui_.cbSort1->addItem(kNothing);
     for (const QString& f : ReportFieldNames(context_.state.fieldCaptions))
-        cbSort1->addItem(ReportFieldCaption(f, context_.state.fieldCaptions));
-    for (int i = 0; i < cbSort1->count(); ++i)
-        cbSort2->addItem(cbSort1->itemText(i));
+        ui_.cbSort1->addItem(ReportFieldCaption(f, context_.state.fieldCaptions));
+    for (int i = 0; i < ui_.cbSort1->count(); ++i)
+        ui_.cbSort2->addItem(ui_.cbSort1->itemText(i));
     const QStyle* st = style();
-    cbPrinter->addItem(st->standardIcon(QStyle::SP_ComputerIcon), kDefaultPrinter);
-    cbPrinter->addItem(st->standardIcon(QStyle::SP_DriveHDIcon), kCreateFile);
+    ui_.cbPrinter->addItem(st->standardIcon(QStyle::SP_ComputerIcon), kDefaultPrinter);
+    ui_.cbPrinter->addItem(st->standardIcon(QStyle::SP_DriveHDIcon), kCreateFile);
     for (const QString& printer : GetPrinterNames())
-        cbPrinter->addItem(st->standardIcon(QStyle::SP_ComputerIcon), printer);
+        ui_.cbPrinter->addItem(st->standardIcon(QStyle::SP_ComputerIcon), printer);
 
-    connect(btOK, &QPushButton::clicked, this, [this] {
+    connect(ui_.btOK, &QPushButton::clicked, this, [this] {
         if (save())
             accept();
     });
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(rbRules, &QRadioButton::toggled, this, [this] {
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.rbRules, &QRadioButton::toggled, this, [this] {
         updateRuleControls();
         RefreshPreview();
     });
-    connect(ckBesOld, &QCheckBox::clicked, this, &TdlgEditReport::RefreshPreview);
-    connect(cbSort1, &QComboBox::activated, this, &TdlgEditReport::RefreshPreview);
-    connect(cbSort2, &QComboBox::activated, this, &TdlgEditReport::RefreshPreview);
-    connect(lvRules, &QTreeWidget::itemSelectionChanged, this, &TdlgEditReport::updateRuleControls);
-    connect(lvRules, &QTreeWidget::itemDoubleClicked, this, [this] { addOrEditRule(true); });
-    connect(btNew, &QToolButton::clicked, this, [this] { addOrEditRule(false); });
-    connect(btEdit, &QToolButton::clicked, this, [this] { addOrEditRule(true); });
-    connect(btDelete, &QToolButton::clicked, this, &TdlgEditReport::deleteRule);
-    connect(btUp, &QPushButton::clicked, this, [this] { moveField(-1); });
-    connect(btDown, &QPushButton::clicked, this, [this] { moveField(1); });
-    connect(cklFields, &QListWidget::itemChanged, this, &TdlgEditReport::fieldTicked);
-    connect(cklFields, &QListWidget::currentRowChanged, this, [this](int row) {
-        btUp->setEnabled(row > 0);
-        btDown->setEnabled(row >= 0 && row < cklFields->count() - 1);
+    connect(ui_.ckBesOld, &QCheckBox::clicked, this, &TdlgEditReport::RefreshPreview);
+    connect(ui_.cbSort1, &QComboBox::activated, this, &TdlgEditReport::RefreshPreview);
+    connect(ui_.cbSort2, &QComboBox::activated, this, &TdlgEditReport::RefreshPreview);
+    connect(ui_.lvRules, &QTreeWidget::itemSelectionChanged, this, &TdlgEditReport::updateRuleControls);
+    connect(ui_.lvRules, &QTreeWidget::itemDoubleClicked, this, [this] { addOrEditRule(true); });
+    connect(ui_.btNew, &QToolButton::clicked, this, [this] { addOrEditRule(false); });
+    connect(ui_.btEdit, &QToolButton::clicked, this, [this] { addOrEditRule(true); });
+    connect(ui_.btDelete, &QToolButton::clicked, this, &TdlgEditReport::deleteRule);
+    connect(ui_.btUp, &QPushButton::clicked, this, [this] { moveField(-1); });
+    connect(ui_.btDown, &QPushButton::clicked, this, [this] { moveField(1); });
+    connect(ui_.cklFields, &QListWidget::itemChanged, this, &TdlgEditReport::fieldTicked);
+    connect(ui_.cklFields, &QListWidget::currentRowChanged, this, [this](int row) {
+        ui_.btUp->setEnabled(row > 0);
+        ui_.btDown->setEnabled(row >= 0 && row < ui_.cklFields->count() - 1);
     });
-    connect(cbLayout, &QComboBox::currentIndexChanged, this, &TdlgEditReport::layoutChanged);
-    connect(btEditLayout, &QPushButton::clicked, this, &TdlgEditReport::editLayouts);
-    connect(DBGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TdlgEditReport::UpdatePrintLine);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, &TdlgEditReport::UpdatePrintLine);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this, &TdlgEditReport::UpdatePrintLine);
+    connect(ui_.cbLayout, &QComboBox::currentIndexChanged, this, &TdlgEditReport::layoutChanged);
+    connect(ui_.btEditLayout, &QPushButton::clicked, this, &TdlgEditReport::editLayouts);
+    connect(ui_.DBGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, &TdlgEditReport::UpdatePrintLine);
+    connect(ui_.DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, &TdlgEditReport::UpdatePrintLine);
+    connect(ui_.DBGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this, &TdlgEditReport::UpdatePrintLine);
 }
 
 TdlgEditReport::~TdlgEditReport() { model_->setDataset(nullptr); }
@@ -516,7 +516,7 @@ void TdlgEditReport::load(const QString& name, const QString& newName)
                                          : QStringLiteral("Ny rapport - ") + newName);
         const QStringList sorts = tabList(report.sorting);
         for (int i = 0; i < 2; ++i) {
-            QComboBox* combo = i == 0 ? cbSort1 : cbSort2;
+            QComboBox* combo = i == 0 ? ui_.cbSort1 : ui_.cbSort2;
             QString field = sorts.value(i);
             field.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
             const int at = field.isEmpty() ? -1 : combo->findText(ReportFieldCaption(field, captions), Qt::MatchFixedString);
@@ -538,8 +538,8 @@ void TdlgEditReport::load(const QString& name, const QString& newName)
             if (IsReportField(f, captions))
                 reportFields << f;
         }
-        cbSort1->setCurrentIndex(0);
-        cbSort2->setCurrentIndex(0);
+        ui_.cbSort1->setCurrentIndex(0);
+        ui_.cbSort2->setCurrentIndex(0);
     }
     columnWidths_ = report.columnWidths;
     fieldOrder_ = reportFields;
@@ -549,38 +549,38 @@ void TdlgEditReport::load(const QString& name, const QString& newName)
     }
     const bool allTicked = exists && report.fields.isEmpty();
     {
-        const QSignalBlocker block(cklFields);
-        cklFields->clear();
+        const QSignalBlocker block(ui_.cklFields);
+        ui_.cklFields->clear();
         for (const QString& f : fieldOrder_) {
-            auto* item = new QListWidgetItem(ReportFieldCaption(f, captions), cklFields);
+            auto* item = new QListWidgetItem(ReportFieldCaption(f, captions), ui_.cklFields);
             item->setData(Qt::UserRole, f);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(allTicked || reportFields.contains(f, Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
         }
     }
-    ckBesOld->setChecked(report.includeOldVisits);
-    lvRules->clear();
+    ui_.ckBesOld->setChecked(report.includeOldVisits);
+    ui_.lvRules->clear();
     for (const ReportRule& rule : ParseReportRules(report.rules)) {
         QString value = rule.value;
         value.replace(QLatin1String("+="), QLatin1String(";"));
         if (rule.field.compare(QLatin1String("Status"), Qt::CaseInsensitive) == 0)
             value = StatusName(value);
-        auto* row = new QTreeWidgetItem(lvRules, { ReportFieldCaption(rule.field, captions), OperatorText(rule.op), value });
+        auto* row = new QTreeWidgetItem(ui_.lvRules, { ReportFieldCaption(rule.field, captions), OperatorText(rule.op), value });
         row->setData(0, Qt::UserRole, rule.field);
     }
     {
-        const QSignalBlocker block(rbRules);
-        (report.currentDataset ? rbCurrentDS : rbRules)->setChecked(true);
+        const QSignalBlocker block(ui_.rbRules);
+        (report.currentDataset ? ui_.rbCurrentDS : ui_.rbRules)->setChecked(true);
     }
     if (!report.printOut.isEmpty()) {
         if (report.outputsToFile()) {
-            cbPrinter->setCurrentIndex(1);
+            ui_.cbPrinter->setCurrentIndex(1);
         } else {
-            const int at = cbPrinter->findText(report.printerName(), Qt::MatchFixedString);
-            cbPrinter->setCurrentIndex(report.printerName().isEmpty() || at < 2 ? 0 : at);
+            const int at = ui_.cbPrinter->findText(report.printerName(), Qt::MatchFixedString);
+            ui_.cbPrinter->setCurrentIndex(report.printerName().isEmpty() || at < 2 ? 0 : at);
         }
     }
-    ckButton->setChecked(tabList(context_.settings.buttons).contains(saveName_, Qt::CaseInsensitive));
+    ui_.ckButton->setChecked(tabList(context_.settings.buttons).contains(saveName_, Qt::CaseInsensitive));
     QString select = report.layout;
     if (select.isEmpty()) {
         const QDir folder(reportsFolder(context_));
@@ -597,28 +597,28 @@ void TdlgEditReport::load(const QString& name, const QString& newName)
 
 void TdlgEditReport::fillLayouts(const QString& select)
 {
-    const QSignalBlocker block(cbLayout);
-    cbLayout->clear();
+    const QSignalBlocker block(ui_.cbLayout);
+    ui_.cbLayout->clear();
     const QStyle* st = style();
-    cbLayout->addItem(st->standardIcon(QStyle::SP_FileDialogListView), kStandardLayout);
+    ui_.cbLayout->addItem(st->standardIcon(QStyle::SP_FileDialogListView), kStandardLayout);
     QStringList files;
     ListFileNamesTo(reportsFolder(context_), QStringLiteral("*.vml;*.vme"), files);
     for (const QString& f : files) {
         const QString name = QFileInfo(f).fileName();
         if (name.compare(QLatin1String("Rapport.vml"), Qt::CaseInsensitive) != 0)
-            cbLayout->addItem(st->standardIcon(LayoutTypeIndex(name) == 4 ? QStyle::SP_FileDialogDetailedView
+            ui_.cbLayout->addItem(st->standardIcon(LayoutTypeIndex(name) == 4 ? QStyle::SP_FileDialogDetailedView
                                                                           : QStyle::SP_FileDialogListView),
                               name);
     }
     int at = 0;
     if (!select.isEmpty() && select.compare(QLatin1String("Standard"), Qt::CaseInsensitive) != 0)
-        at = qMax(0, cbLayout->findText(select, Qt::MatchFixedString));
-    cbLayout->setCurrentIndex(at);
+        at = qMax(0, ui_.cbLayout->findText(select, Qt::MatchFixedString));
+    ui_.cbLayout->setCurrentIndex(at);
 }
 
 void TdlgEditReport::layoutChanged()
 {
-    const QString file = cbLayout->currentIndex() <= 0 ? QStringLiteral("Rapport.vml") : cbLayout->currentText();
+    const QString file = ui_.cbLayout->currentIndex() <= 0 ? QStringLiteral("Rapport.vml") : ui_.cbLayout->currentText();
     QString path = QDir(reportsFolder(context_)).filePath(file);
     if (!QFileInfo::exists(path)) {
         path.clear();
@@ -642,18 +642,18 @@ void TdlgEditReport::layoutChanged()
             }
         }
     }
-    paColPrintLine->setVisible(printWidth_ != 9999);
+    ui_.paColPrintLine->setVisible(printWidth_ != 9999);
     UpdatePrintLine();
 }
 
 void TdlgEditReport::UpdatePrintLine()
 {
-    QHeaderView* header = DBGrid1->horizontalHeader();
+    QHeaderView* header = ui_.DBGrid1->horizontalHeader();
     const int scrolled = header->offset();
-    Linjalx1->setContentsMargins(0, 0, 0, 0);
-    Linjalx1->move(DBGrid1->x() + DBGrid1->verticalHeader()->width() - scrolled, Linjalx1->y());
-    paColPrintLine->setGeometry(printWidth_ - scrolled, 0, 2, DBGrid1->viewport()->height());
-    paColPrintLine->raise();
+    ui_.Linjalx1->setContentsMargins(0, 0, 0, 0);
+    ui_.Linjalx1->move(ui_.DBGrid1->x() + ui_.DBGrid1->verticalHeader()->width() - scrolled, ui_.Linjalx1->y());
+    ui_.paColPrintLine->setGeometry(printWidth_ - scrolled, 0, 2, ui_.DBGrid1->viewport()->height());
+    ui_.paColPrintLine->raise();
     int total = 0;
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
@@ -667,22 +667,22 @@ void TdlgEditReport::UpdatePrintLine()
 
 void TdlgEditReport::updateRuleControls()
 {
-    const bool rules = rbRules->isChecked();
-    const bool selected = rules && lvRules->currentItem() && lvRules->currentItem()->isSelected();
-    laRulesInfo->setEnabled(rules);
-    btNew->setEnabled(rules);
-    lvRules->setEnabled(rules);
-    btEdit->setEnabled(selected);
-    btDelete->setEnabled(selected);
-    ckBesOld->setEnabled(rules);
+    const bool rules = ui_.rbRules->isChecked();
+    const bool selected = rules && ui_.lvRules->currentItem() && ui_.lvRules->currentItem()->isSelected();
+    ui_.laRulesInfo->setEnabled(rules);
+    ui_.btNew->setEnabled(rules);
+    ui_.lvRules->setEnabled(rules);
+    ui_.btEdit->setEnabled(selected);
+    ui_.btDelete->setEnabled(selected);
+    ui_.ckBesOld->setEnabled(rules);
 }
 
 QString TdlgEditReport::rulesOfRows() const
 {
     QStringList items;
     const QString captions = context_.state.fieldCaptions;
-    for (int i = 0; i < lvRules->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = lvRules->topLevelItem(i);
+    for (int i = 0; i < ui_.lvRules->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = ui_.lvRules->topLevelItem(i);
         QString field = CaptionToReportField(row->text(0), captions);
         if (field.isEmpty())
             field = row->data(0, Qt::UserRole).toString();
@@ -697,7 +697,7 @@ QString TdlgEditReport::rulesOfRows() const
 
 void TdlgEditReport::addOrEditRule(bool edit)
 {
-    QTreeWidgetItem* row = edit ? lvRules->currentItem() : nullptr;
+    QTreeWidgetItem* row = edit ? ui_.lvRules->currentItem() : nullptr;
     if (edit && !row)
         return;
     const QString captions = context_.state.fieldCaptions;
@@ -714,18 +714,18 @@ void TdlgEditReport::addOrEditRule(bool edit)
     if (field.compare(QLatin1String("Status"), Qt::CaseInsensitive) == 0)
         shown = StatusName(shown);
     if (!row)
-        row = new QTreeWidgetItem(lvRules);
+        row = new QTreeWidgetItem(ui_.lvRules);
     row->setText(0, parts.value(0));
     row->setText(1, OperatorText(parts.value(1)));
     row->setText(2, shown);
     row->setData(0, Qt::UserRole, field);
-    lvRules->setCurrentItem(row);
+    ui_.lvRules->setCurrentItem(row);
     RefreshPreview();
 }
 
 void TdlgEditReport::deleteRule()
 {
-    QTreeWidgetItem* row = lvRules->currentItem();
+    QTreeWidgetItem* row = ui_.lvRules->currentItem();
     if (!row || MsgBox(QStringLiteral("Är du säker på att du vill ta bort denna regel?"),
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
@@ -744,7 +744,7 @@ void TdlgEditReport::applyColumns()
         preview_->setDisplayLabel(field, ReportFieldCaption(name, context_.state.fieldCaptions));
         const int width = ReportColumnWidth(name, columnWidths_, context_.state.gridWidths);
         model_->setColumnWidth(c, width);
-        DBGrid1->setColumnWidth(c, width);
+        ui_.DBGrid1->setColumnWidth(c, width);
     }
 }
 
@@ -759,8 +759,8 @@ QString TdlgEditReport::reportFieldName(const QString& datasetName) const
 
 void TdlgEditReport::fieldTicked()
 {
-    for (int i = 0; i < cklFields->count(); ++i) {
-        const QListWidgetItem* item = cklFields->item(i);
+    for (int i = 0; i < ui_.cklFields->count(); ++i) {
+        const QListWidgetItem* item = ui_.cklFields->item(i);
         const int field = preview_->fieldIndex(item->data(Qt::UserRole).toString());
         if (field >= 0)
             preview_->setFieldVisible(field, item->checkState() == Qt::Checked);
@@ -771,22 +771,22 @@ void TdlgEditReport::fieldTicked()
 
 void TdlgEditReport::moveField(int by)
 {
-    const int row = cklFields->currentRow();
+    const int row = ui_.cklFields->currentRow();
     const int to = row + by;
-    if (row < 0 || to < 0 || to >= cklFields->count())
+    if (row < 0 || to < 0 || to >= ui_.cklFields->count())
         return;
     {
-        const QSignalBlocker block(cklFields);
-        QListWidgetItem* item = cklFields->takeItem(row);
-        cklFields->insertItem(to, item);
-        cklFields->setCurrentRow(to);
+        const QSignalBlocker block(ui_.cklFields);
+        QListWidgetItem* item = ui_.cklFields->takeItem(row);
+        ui_.cklFields->insertItem(to, item);
+        ui_.cklFields->setCurrentRow(to);
     }
     fieldOrder_.move(row, to);
     const int from = preview_->fieldIndex(fieldOrder_.at(to));
     if (from >= 0)
         preview_->moveField(from, qMin(to, preview_->fieldCount() - 1));
-    btUp->setEnabled(to > 0);
-    btDown->setEnabled(to < cklFields->count() - 1);
+    ui_.btUp->setEnabled(to > 0);
+    ui_.btDown->setEnabled(to < ui_.cklFields->count() - 1);
     UpdatePrintLine();
 }
 
@@ -794,10 +794,10 @@ void TdlgEditReport::RefreshPreview()
 {
     QStringList fields;
     QStringList order;
-    for (int i = 0; i < cklFields->count(); ++i) {
-        const QString f = cklFields->item(i)->data(Qt::UserRole).toString();
+    for (int i = 0; i < ui_.cklFields->count(); ++i) {
+        const QString f = ui_.cklFields->item(i)->data(Qt::UserRole).toString();
         order << f;
-        if (cklFields->item(i)->checkState() == Qt::Checked)
+        if (ui_.cklFields->item(i)->checkState() == Qt::Checked)
             fields << f;
     }
     ReportQuerySpec spec;
@@ -805,8 +805,8 @@ void TdlgEditReport::RefreshPreview()
     spec.fieldOrder = order;
     const QDate today = context_.run.today.isValid() ? context_.run.today : Clock::currentDateTime().date();
     spec.condition = ReportRulesToSql(rulesOfRows(), context_.state.fieldCaptions, Dialect::of(context_.state.db), today);
-    spec.useCurrentList = rbCurrentDS->isChecked();
-    spec.includeOldVisits = ckBesOld->isEnabled() && ckBesOld->isChecked();
+    spec.useCurrentList = ui_.rbCurrentDS->isChecked();
+    spec.includeOldVisits = ui_.ckBesOld->isEnabled() && ui_.ckBesOld->isChecked();
     spec.sorting = definition().sorting;
     QString error;
     if (!OpenReportQuery(*preview_, context_.state, spec, &error))
@@ -814,7 +814,7 @@ void TdlgEditReport::RefreshPreview()
                MB_OK | MB_ICONERROR);
     applyColumns();
     const int count = preview_->isActive() ? preview_->totalRowCount() : 0;
-    laStat->setText((count == 1 ? QStringLiteral("%1 post") : QStringLiteral("%1 poster")).arg(qMax(0, count)));
+    ui_.laStat->setText((count == 1 ? QStringLiteral("%1 post") : QStringLiteral("%1 poster")).arg(qMax(0, count)));
     UpdatePrintLine();
 }
 
@@ -823,13 +823,13 @@ ReportDefinition TdlgEditReport::definition() const
     ReportDefinition r;
     const QString captions = context_.state.fieldCaptions;
     QStringList fields;
-    for (int i = 0; i < cklFields->count(); ++i) {
-        if (cklFields->item(i)->checkState() == Qt::Checked)
-            fields << cklFields->item(i)->data(Qt::UserRole).toString();
+    for (int i = 0; i < ui_.cklFields->count(); ++i) {
+        if (ui_.cklFields->item(i)->checkState() == Qt::Checked)
+            fields << ui_.cklFields->item(i)->data(Qt::UserRole).toString();
     }
     r.fields = fields.join(QLatin1Char('\t'));
     QStringList sorts;
-    for (const QComboBox* combo : { cbSort1, cbSort2 }) {
+    for (const QComboBox* combo : { ui_.cbSort1, ui_.cbSort2 }) {
         if (combo->currentIndex() > 0)
             sorts << QLatin1Char('[') + CaptionToReportField(combo->currentText(), captions) + QLatin1Char(']');
     }
@@ -841,20 +841,20 @@ ReportDefinition TdlgEditReport::definition() const
         if (field < 0)
             continue;
         const QString name = reportFieldName(preview_->field(field).name);
-        const QString shown = QString::number(DBGrid1->columnWidth(c));
+        const QString shown = QString::number(ui_.DBGrid1->columnWidth(c));
         if (shown != QString::number(ReportColumnWidth(name, QString(), context_.state.gridWidths)))
             widths << name + QLatin1Char('=') + shown;
     }
     r.columnWidths = widths.join(QLatin1Char('\t'));
-    r.includeOldVisits = ckBesOld->isChecked();
-    if (cbPrinter->currentIndex() == 1)
+    r.includeOldVisits = ui_.ckBesOld->isChecked();
+    if (ui_.cbPrinter->currentIndex() == 1)
         r.printOut = QStringLiteral("Method=File");
-    else if (cbPrinter->currentIndex() <= 0)
+    else if (ui_.cbPrinter->currentIndex() <= 0)
         r.printOut = QStringLiteral("Method=Printer");
     else
-        r.printOut = QStringLiteral("Method=Printer\tPrinter=") + cbPrinter->currentText();
-    r.layout = cbLayout->currentIndex() <= 0 ? QStringLiteral("Standard") : cbLayout->currentText();
-    r.currentDataset = rbCurrentDS->isChecked();
+        r.printOut = QStringLiteral("Method=Printer\tPrinter=") + ui_.cbPrinter->currentText();
+    r.layout = ui_.cbLayout->currentIndex() <= 0 ? QStringLiteral("Standard") : ui_.cbLayout->currentText();
+    r.currentDataset = ui_.rbCurrentDS->isChecked();
     return r;
 }
 
@@ -869,7 +869,7 @@ bool TdlgEditReport::save()
     }
     QStringList buttons = tabList(context_.settings.buttons);
     buttons.removeIf([this](const QString& b) { return b.compare(saveName_, Qt::CaseInsensitive) == 0; });
-    if (ckButton->isChecked())
+    if (ui_.ckButton->isChecked())
         buttons << saveName_;
     buttons.sort();
     buttons.removeIf([this](const QString& b) {
@@ -895,7 +895,7 @@ void TdlgEditReport::editLayouts()
             }
         }
     }
-    const QString selected = cbLayout->currentIndex() <= 0 ? QStringLiteral("Rapport.vml") : cbLayout->currentText();
+    const QString selected = ui_.cbLayout->currentIndex() <= 0 ? QStringLiteral("Rapport.vml") : ui_.cbLayout->currentText();
     QString created;
     if (ManageLayoutsSimple(folder.path(), selected, ReportLayoutFieldList(context_.state.fieldCaptions),
                             QStringLiteral("vml;vme"), context_.editLayout, &created, this)) {
@@ -924,44 +924,44 @@ TdlgReport::TdlgReport(ReportUiContext& context, QWidget* parent)
     resize(420, 420);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
-    btNew = toolButton(bar, "btNew", QStringLiteral("Ny"), QStyle::SP_FileIcon);
-    btEdit = toolButton(bar, "btEdit", QStringLiteral("Ändra"), QStyle::SP_FileDialogDetailedView);
-    btCopy = toolButton(bar, "btCopy", QStringLiteral("Kopiera"), QStyle::SP_FileLinkIcon);
-    btDelete = toolButton(bar, "btDelete", QStringLiteral("Ta bort"), QStyle::SP_TrashIcon);
+    ui_.btNew = toolButton(bar, "btNew", QStringLiteral("Ny"), QStyle::SP_FileIcon);
+    ui_.btEdit = toolButton(bar, "btEdit", QStringLiteral("Ändra"), QStyle::SP_FileDialogDetailedView);
+    ui_.btCopy = toolButton(bar, "btCopy", QStringLiteral("Kopiera"), QStyle::SP_FileLinkIcon);
+    ui_.btDelete = toolButton(bar, "btDelete", QStringLiteral("Ta bort"), QStyle::SP_TrashIcon);
     bar->addSeparator();
-    btPrintReport = toolButton(bar, "btPrintReport", QStringLiteral("Rapport"), QStyle::SP_FileDialogContentsView);
-    lvReports = new QTreeWidget(this);
-    lvReports->setObjectName(QStringLiteral("lvReports"));
-    lvReports->setHeaderLabels({ QStringLiteral("Rapport") });
-    lvReports->setRootIsDecorated(false);
-    lvReports->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    lvReports->setContextMenuPolicy(Qt::CustomContextMenu);
-    btClose = new QPushButton(QStringLiteral("Stäng"), this);
-    btClose->setObjectName(QStringLiteral("btClose"));
+    ui_.btPrintReport = toolButton(bar, "btPrintReport", QStringLiteral("Rapport"), QStyle::SP_FileDialogContentsView);
+    ui_.lvReports = new QTreeWidget(this);
+    ui_.lvReports->setObjectName(QStringLiteral("lvReports"));
+    ui_.lvReports->setHeaderLabels({ QStringLiteral("Rapport") });
+    ui_.lvReports->setRootIsDecorated(false);
+    ui_.lvReports->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    ui_.lvReports->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui_.btClose = new QPushButton(QStringLiteral("Stäng"), this);
+    ui_.btClose->setObjectName(QStringLiteral("btClose"));
     layout->addWidget(bar);
-    layout->addWidget(lvReports, 1);
+    layout->addWidget(ui_.lvReports, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    bottom->addWidget(btClose);
+    bottom->addWidget(ui_.btClose);
     layout->addLayout(bottom);
     auto* menu = new QMenu(this);
     QAction* rename = menu->addAction(QStringLiteral("Byt namn"));
     rename->setObjectName(QStringLiteral("Bytnamn1"));
     connect(rename, &QAction::triggered, this, [this] {
-        if (QTreeWidgetItem* item = lvReports->currentItem())
-            lvReports->editItem(item, 0);
+        if (QTreeWidgetItem* item = ui_.lvReports->currentItem())
+            ui_.lvReports->editItem(item, 0);
     });
-    connect(lvReports, &QWidget::customContextMenuRequested, this,
-            [this, menu](const QPoint& at) { menu->popup(lvReports->viewport()->mapToGlobal(at)); });
-    connect(btNew, &QToolButton::clicked, this, &TdlgReport::newReport);
-    connect(btEdit, &QToolButton::clicked, this, &TdlgReport::editReport);
-    connect(lvReports, &QTreeWidget::itemDoubleClicked, this, &TdlgReport::editReport);
-    connect(btCopy, &QToolButton::clicked, this, &TdlgReport::copyReport);
-    connect(btDelete, &QToolButton::clicked, this, &TdlgReport::deleteReport);
-    connect(btPrintReport, &QToolButton::clicked, this, &TdlgReport::runReport);
-    connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(lvReports, &QTreeWidget::itemSelectionChanged, this, &TdlgReport::updateButtons);
-    connect(lvReports, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
+    connect(ui_.lvReports, &QWidget::customContextMenuRequested, this,
+            [this, menu](const QPoint& at) { menu->popup(ui_.lvReports->viewport()->mapToGlobal(at)); });
+    connect(ui_.btNew, &QToolButton::clicked, this, &TdlgReport::newReport);
+    connect(ui_.btEdit, &QToolButton::clicked, this, &TdlgReport::editReport);
+    connect(ui_.lvReports, &QTreeWidget::itemDoubleClicked, this, &TdlgReport::editReport);
+    connect(ui_.btCopy, &QToolButton::clicked, this, &TdlgReport::copyReport);
+    connect(ui_.btDelete, &QToolButton::clicked, this, &TdlgReport::deleteReport);
+    connect(ui_.btPrintReport, &QToolButton::clicked, this, &TdlgReport::runReport);
+    connect(ui_.btClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.lvReports, &QTreeWidget::itemSelectionChanged, this, &TdlgReport::updateButtons);
+    connect(ui_.lvReports, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
         if (renaming_)
             return;
         const QString oldName = item->data(0, Qt::UserRole).toString();
@@ -978,7 +978,7 @@ TdlgReport::TdlgReport(ReportUiContext& context, QWidget* parent)
 void TdlgReport::fill()
 {
     renaming_ = true;
-    lvReports->clear();
+    ui_.lvReports->clear();
     QStringList names;
     ListFileNamesTo(reportsFolder(context_), QStringLiteral("*.rep"), names);
     QStringList bases;
@@ -986,12 +986,12 @@ void TdlgReport::fill()
         bases << QFileInfo(n).completeBaseName();
     bases.sort();
     for (const QString& name : bases) {
-        auto* item = new QTreeWidgetItem(lvReports, { name });
+        auto* item = new QTreeWidgetItem(ui_.lvReports, { name });
         item->setData(0, Qt::UserRole, name);
         item->setFlags(item->flags() | Qt::ItemIsEditable);
         item->setIcon(0, outputIcon(style(), ReportOutputIcon(ReportFilePath(reportsFolder(context_), name))));
         if (name.compare(context_.settings.lastReport, Qt::CaseInsensitive) == 0)
-            lvReports->setCurrentItem(item);
+            ui_.lvReports->setCurrentItem(item);
     }
     renaming_ = false;
     updateButtons();
@@ -999,20 +999,20 @@ void TdlgReport::fill()
 
 QString TdlgReport::selectedName() const
 {
-    const QTreeWidgetItem* item = lvReports->currentItem();
+    const QTreeWidgetItem* item = ui_.lvReports->currentItem();
     return item && item->isSelected() ? item->data(0, Qt::UserRole).toString() : QString();
 }
 
 void TdlgReport::updateButtons()
 {
     const bool selected = !selectedName().isEmpty();
-    btEdit->setEnabled(selected);
-    btCopy->setEnabled(selected);
-    btDelete->setEnabled(selected);
-    btPrintReport->setEnabled(selected);
+    ui_.btEdit->setEnabled(selected);
+    ui_.btCopy->setEnabled(selected);
+    ui_.btDelete->setEnabled(selected);
+    ui_.btPrintReport->setEnabled(selected);
     if (selected)
-        btPrintReport->setIcon(lvReports->currentItem()->icon(0).isNull() ? style()->standardIcon(QStyle::SP_FileDialogContentsView)
-                                                                         : lvReports->currentItem()->icon(0));
+        ui_.btPrintReport->setIcon(ui_.lvReports->currentItem()->icon(0).isNull() ? style()->standardIcon(QStyle::SP_FileDialogContentsView)
+                                                                         : ui_.lvReports->currentItem()->icon(0));
 }
 
 QString TdlgReport::askName(const QString& caption, const QString& start)
@@ -1058,7 +1058,7 @@ void TdlgReport::editReport()
     if (result == -1)
         return;
     changed = true;
-    lvReports->currentItem()->setIcon(0, outputIcon(style(), result));
+    ui_.lvReports->currentItem()->setIcon(0, outputIcon(style(), result));
     updateButtons();
 }
 
@@ -1080,8 +1080,8 @@ void TdlgReport::deleteReport()
         return;
     }
     changed = true;
-    delete lvReports->currentItem();
-    if (QTreeWidgetItem* item = lvReports->currentItem())
+    delete ui_.lvReports->currentItem();
+    if (QTreeWidgetItem* item = ui_.lvReports->currentItem())
         item->setSelected(true);
     updateButtons();
 }

@@ -48,15 +48,6 @@ class TdlgEditRule : public CentredDialog {
     Q_OBJECT
 public:
     TdlgEditRule(const QString& fieldCaptions, QWidget* parent = nullptr);
-    QComboBox* cbField;
-    QComboBox* cbCondition;
-    QStackedWidget* nbValue;
-    QLineEdit* edValue;
-    QComboBox* cbStatus;
-    QLineEdit* edDate;
-    QToolButton* SpeedButton1;
-    QPushButton* btOK;
-    QPushButton* btCancel;
 
     void setRule(const QString& caption, const QString& op, const QString& value);
     // caption TAB operator TAB value
@@ -67,6 +58,23 @@ public:
 private:
     void pickDate();
     QString fieldCaptions_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QComboBox* cbField = nullptr;
+        QComboBox* cbCondition = nullptr;
+        QStackedWidget* nbValue = nullptr;
+        QLineEdit* edValue = nullptr;
+        QComboBox* cbStatus = nullptr;
+        QLineEdit* edDate = nullptr;
+        QToolButton* SpeedButton1 = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // Empty when cancelled, else caption TAB operator TAB value.
@@ -83,29 +91,6 @@ class TdlgEditReport : public CentredDialog {
 public:
     TdlgEditReport(ReportUiContext& context, QWidget* parent = nullptr);
     ~TdlgEditReport() override;
-    QTreeWidget* lvRules;
-    QLabel* laRulesInfo;
-    QRadioButton* rbRules;
-    QRadioButton* rbCurrentDS;
-    QCheckBox* ckBesOld;
-    QToolButton* btNew;
-    QToolButton* btEdit;
-    QToolButton* btDelete;
-    QComboBox* cbSort1;
-    QComboBox* cbSort2;
-    QComboBox* cbPrinter;
-    QComboBox* cbLayout;
-    QPushButton* btEditLayout;
-    QTableView* DBGrid1;
-    QFrame* paColPrintLine;
-    QWidget* Linjalx1;
-    QListWidget* cklFields;
-    QPushButton* btUp;
-    QPushButton* btDown;
-    QCheckBox* ckButton;
-    QLabel* laStat;
-    QPushButton* btOK;
-    QPushButton* btCancel;
 
     // Reads the report (or a new one's defaults) into the controls.
     void load(const QString& name, const QString& newName);
@@ -141,6 +126,37 @@ private:
     bool outputsToFile_ = false;
     Dataset* preview_;
     DatasetModel* model_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTreeWidget* lvRules = nullptr;
+        QLabel* laRulesInfo = nullptr;
+        QRadioButton* rbRules = nullptr;
+        QRadioButton* rbCurrentDS = nullptr;
+        QCheckBox* ckBesOld = nullptr;
+        QToolButton* btNew = nullptr;
+        QToolButton* btEdit = nullptr;
+        QToolButton* btDelete = nullptr;
+        QComboBox* cbSort1 = nullptr;
+        QComboBox* cbSort2 = nullptr;
+        QComboBox* cbPrinter = nullptr;
+        QComboBox* cbLayout = nullptr;
+        QPushButton* btEditLayout = nullptr;
+        QTableView* DBGrid1 = nullptr;
+        QFrame* paColPrintLine = nullptr;
+        QWidget* Linjalx1 = nullptr;
+        QListWidget* cklFields = nullptr;
+        QPushButton* btUp = nullptr;
+        QPushButton* btDown = nullptr;
+        QCheckBox* ckButton = nullptr;
+        QLabel* laStat = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // 1 the saved report writes a file, 0 it prints, -1 cancelled. With newName
@@ -154,13 +170,6 @@ class TdlgReport : public CentredDialog {
     Q_OBJECT
 public:
     TdlgReport(ReportUiContext& context, QWidget* parent = nullptr);
-    QTreeWidget* lvReports;
-    QToolButton* btNew;
-    QToolButton* btEdit;
-    QToolButton* btCopy;
-    QToolButton* btDelete;
-    QToolButton* btPrintReport;
-    QPushButton* btClose;
     bool changed = false;
 
     void fill();
@@ -180,6 +189,21 @@ private:
     void makeReport(const QString& caption, const QString& source);
     ReportUiContext& context_;
     bool renaming_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTreeWidget* lvReports = nullptr;
+        QToolButton* btNew = nullptr;
+        QToolButton* btEdit = nullptr;
+        QToolButton* btCopy = nullptr;
+        QToolButton* btDelete = nullptr;
+        QToolButton* btPrintReport = nullptr;
+        QPushButton* btClose = nullptr;
+    } ui_;
 };
 
 // True when the reports or the button list changed.

@@ -84,12 +84,7 @@ void showPage(int page, const QString& caption)
     if (created)
         instance() = std::make_unique<TdlgSysresourcesDisp>();
     TdlgSysresourcesDisp* dialog = instance().get();
-    dialog->setWindowTitle(caption);
-    dialog->nbResMem->setCurrentIndex(page);
-    if (page == 0)
-        dialog->updateResourceGauge();
-    else
-        dialog->updateMemoryGauge();
+    dialog->turnToPage(page, caption);
     dialog->exec();
     if (created)
         instance().reset();
@@ -103,39 +98,39 @@ TdlgSysresourcesDisp::TdlgSysresourcesDisp(QWidget* parent)
     setObjectName(QStringLiteral("dlgSysresourcesDisp"));
     setWindowTitle(QStringLiteral("Systemresurser"));
     auto* layout = new QVBoxLayout(this);
-    nbResMem = new QStackedWidget(this);
-    nbResMem->setObjectName(QStringLiteral("nbResMem"));
-    auto* res = new QWidget(nbResMem);
+    ui_.nbResMem = new QStackedWidget(this);
+    ui_.nbResMem->setObjectName(QStringLiteral("nbResMem"));
+    auto* res = new QWidget(ui_.nbResMem);
     res->setObjectName(QStringLiteral("Res"));
     auto* resLayout = new QVBoxLayout(res);
-    laS = label(res, "laS", QStringLiteral("Systemresurser: "));
-    pbS = bar(res, "pbS");
-    laU = label(res, "laU", QStringLiteral("Användarresurser: "));
-    pbU = bar(res, "pbU");
-    laG = label(res, "laG", QStringLiteral("GDI resurser: "));
-    pbG = bar(res, "pbG");
-    for (QWidget* w : std::initializer_list<QWidget*> { laS, pbS, laU, pbU, laG, pbG })
+    ui_.laS = label(res, "laS", QStringLiteral("Systemresurser: "));
+    ui_.pbS = bar(res, "pbS");
+    ui_.laU = label(res, "laU", QStringLiteral("Användarresurser: "));
+    ui_.pbU = bar(res, "pbU");
+    ui_.laG = label(res, "laG", QStringLiteral("GDI resurser: "));
+    ui_.pbG = bar(res, "pbG");
+    for (QWidget* w : std::initializer_list<QWidget*> { ui_.laS, ui_.pbS, ui_.laU, ui_.pbU, ui_.laG, ui_.pbG })
         resLayout->addWidget(w);
-    auto* mem = new QWidget(nbResMem);
+    auto* mem = new QWidget(ui_.nbResMem);
     mem->setObjectName(QStringLiteral("Mem"));
     auto* memLayout = new QVBoxLayout(mem);
-    laF = label(mem, "laF", QStringLiteral("Fysiskt minne: "));
-    pbF = bar(mem, "pbF");
-    laV = label(mem, "laV", QStringLiteral("Virtuellt minne: "));
-    pbV = bar(mem, "pbV");
-    for (QWidget* w : std::initializer_list<QWidget*> { laF, pbF, laV, pbV })
+    ui_.laF = label(mem, "laF", QStringLiteral("Fysiskt minne: "));
+    ui_.pbF = bar(mem, "pbF");
+    ui_.laV = label(mem, "laV", QStringLiteral("Virtuellt minne: "));
+    ui_.pbV = bar(mem, "pbV");
+    for (QWidget* w : std::initializer_list<QWidget*> { ui_.laF, ui_.pbF, ui_.laV, ui_.pbV })
         memLayout->addWidget(w);
-    nbResMem->addWidget(res);
-    nbResMem->addWidget(mem);
-    layout->addWidget(nbResMem);
+    ui_.nbResMem->addWidget(res);
+    ui_.nbResMem->addWidget(mem);
+    layout->addWidget(ui_.nbResMem);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    btOK = new QPushButton(QStringLiteral("OK"), this);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setDefault(true);
-    row->addWidget(btOK);
+    ui_.btOK = new QPushButton(QStringLiteral("OK"), this);
+    ui_.btOK->setObjectName(QStringLiteral("btOK"));
+    ui_.btOK->setDefault(true);
+    row->addWidget(ui_.btOK);
     layout->addLayout(row);
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btOK, &QPushButton::clicked, this, &QDialog::accept);
     timRes = new QTimer(this);
     timRes->setObjectName(QStringLiteral("timRes"));
     timRes->setInterval(1000);
@@ -155,19 +150,19 @@ void TdlgSysresourcesDisp::updateResourceGauge()
     if (isVisible()) {
         const int u = GetFreeSystemResources(2);
         const int g = GetFreeSystemResources(1);
-        pbS->setValue(s);
-        pbU->setValue(u);
-        pbG->setValue(g);
-        laS->setText(laS->toolTip() + QString::number(s) + QStringLiteral("% ledigt"));
-        laU->setText(laU->toolTip() + QString::number(u) + QStringLiteral("% ledigt"));
-        laG->setText(laG->toolTip() + QString::number(g) + QStringLiteral("% ledigt"));
+        ui_.pbS->setValue(s);
+        ui_.pbU->setValue(u);
+        ui_.pbG->setValue(g);
+        ui_.laS->setText(ui_.laS->toolTip() + QString::number(s) + QStringLiteral("% ledigt"));
+        ui_.laU->setText(ui_.laU->toolTip() + QString::number(u) + QStringLiteral("% ledigt"));
+        ui_.laG->setText(ui_.laG->toolTip() + QString::number(g) + QStringLiteral("% ledigt"));
     }
-    if (resourceGauge && resourceGauge->value() != s) {
-        resourceGauge->setValue(s);
-        resourceGauge->setToolTip(QString::number(s) + QStringLiteral("% ledigt"));
+    if (ui_.resourceGauge && ui_.resourceGauge->value() != s) {
+        ui_.resourceGauge->setValue(s);
+        ui_.resourceGauge->setToolTip(QString::number(s) + QStringLiteral("% ledigt"));
         const QRgb colour = ResourceGaugeColour(s).rgb();
         if (colour != lastResourceColour_) {
-            setColour(resourceGauge, colour);
+            setColour(ui_.resourceGauge, colour);
             lastResourceColour_ = colour;
         }
     }
@@ -178,19 +173,19 @@ void TdlgSysresourcesDisp::updateMemoryGauge()
     const MemoryStatus m = ReadMemoryStatus();
     auto share = [](qint64 a, qint64 t) { return t > 0 ? int(100.0 * double(qMax<qint64>(0, a)) / double(t) + 0.5) : 0; };
     if (isVisible()) {
-        pbF->setValue(share(m.availablePhysical, m.totalPhysical));
-        pbV->setValue(share(m.availableVirtual, m.totalVirtual));
-        laF->setText(MemoryLine(laF->toolTip(), m.availablePhysical, m.totalPhysical));
-        laV->setText(MemoryLine(laV->toolTip(), m.availableVirtual, m.totalVirtual));
+        ui_.pbF->setValue(share(m.availablePhysical, m.totalPhysical));
+        ui_.pbV->setValue(share(m.availableVirtual, m.totalVirtual));
+        ui_.laF->setText(MemoryLine(ui_.laF->toolTip(), m.availablePhysical, m.totalPhysical));
+        ui_.laV->setText(MemoryLine(ui_.laV->toolTip(), m.availableVirtual, m.totalVirtual));
     }
-    if (!memoryGauge)
+    if (!ui_.memoryGauge)
         return;
-    memoryGauge->setValue(MemoryGaugePosition(m));
-    memoryGauge->setToolTip(MemoryGaugeHint(m));
+    ui_.memoryGauge->setValue(MemoryGaugePosition(m));
+    ui_.memoryGauge->setToolTip(MemoryGaugeHint(m));
     const QRgb colour
         = MemoryGaugeColour(qMax<qint64>(0, m.availablePhysical) + qMax<qint64>(0, m.availableVirtual)).rgb();
     if (colour != lastMemoryColour_) {
-        setColour(memoryGauge, colour);
+        setColour(ui_.memoryGauge, colour);
         lastMemoryColour_ = colour;
         ++memoryColourChanges;
     }
@@ -198,47 +193,71 @@ void TdlgSysresourcesDisp::updateMemoryGauge()
 
 TdlgSysresourcesDisp* SysresourcesDisp() { return instance().get(); }
 
+void TdlgSysresourcesDisp::turnToPage(int page, const QString& caption)
+{
+    setWindowTitle(caption);
+    ui_.nbResMem->setCurrentIndex(page);
+    if (page == 0)
+        updateResourceGauge();
+    else
+        updateMemoryGauge();
+}
+
+void TdlgSysresourcesDisp::attachGauges(QStatusBar* bar)
+{
+    ui_.statusBar = bar;
+    if (SystemResourceSourceExists()) {
+        ui_.resourceGauge = makeGauge(bar, &ShowSystemResources);
+        ui_.resourceGauge->setObjectName(QStringLiteral("pbResourceGauge"));
+        updateResourceGauge();
+    }
+    ui_.memoryGauge = makeGauge(bar, &ShowMemoryStatus);
+    ui_.memoryGauge->setObjectName(QStringLiteral("pbMemoryGauge"));
+    updateMemoryGauge();
+    timRes->start();
+    placeGauges();
+}
+
+void TdlgSysresourcesDisp::placeGauges()
+{
+    if (!ui_.statusBar)
+        return;
+    const int height = qMax(4, ui_.statusBar->height() - 2);
+    const int left = ui_.statusBar->width() - kGaugeWidth - 16;
+    if (ui_.memoryGauge)
+        ui_.memoryGauge->setGeometry(left, 2, kGaugeWidth, height);
+    if (ui_.resourceGauge)
+        ui_.resourceGauge->setGeometry(left - kGaugeWidth, 2, kGaugeWidth, height);
+}
+
+void TdlgSysresourcesDisp::detachGauges()
+{
+    if (!ui_.statusBar)
+        return;
+    delete ui_.resourceGauge;
+    delete ui_.memoryGauge;
+    ui_.resourceGauge = nullptr;
+    ui_.memoryGauge = nullptr;
+    ui_.statusBar = nullptr;
+}
+
 void AttachResourceGauges(QStatusBar* statusBar)
 {
     if (!instance())
         instance() = std::make_unique<TdlgSysresourcesDisp>();
-    TdlgSysresourcesDisp* d = instance().get();
-    d->statusBar = statusBar;
-    if (SystemResourceSourceExists()) {
-        d->resourceGauge = makeGauge(statusBar, &ShowSystemResources);
-        d->resourceGauge->setObjectName(QStringLiteral("pbResourceGauge"));
-        d->updateResourceGauge();
-    }
-    d->memoryGauge = makeGauge(statusBar, &ShowMemoryStatus);
-    d->memoryGauge->setObjectName(QStringLiteral("pbMemoryGauge"));
-    d->updateMemoryGauge();
-    d->timRes->start();
-    PlaceResourceGauges();
+    instance()->attachGauges(statusBar);
 }
 
 void PlaceResourceGauges()
 {
-    TdlgSysresourcesDisp* d = instance().get();
-    if (!d || !d->statusBar)
-        return;
-    const int height = qMax(4, d->statusBar->height() - 2);
-    const int left = d->statusBar->width() - kGaugeWidth - 16;
-    if (d->memoryGauge)
-        d->memoryGauge->setGeometry(left, 2, kGaugeWidth, height);
-    if (d->resourceGauge)
-        d->resourceGauge->setGeometry(left - kGaugeWidth, 2, kGaugeWidth, height);
+    if (instance())
+        instance()->placeGauges();
 }
 
 void DetachResourceGauges()
 {
-    TdlgSysresourcesDisp* d = instance().get();
-    if (!d || !d->statusBar)
-        return;
-    delete d->resourceGauge;
-    delete d->memoryGauge;
-    d->resourceGauge = nullptr;
-    d->memoryGauge = nullptr;
-    d->statusBar = nullptr;
+    if (instance())
+        instance()->detachGauges();
 }
 
 void ShowSystemResources() { showPage(0, QStringLiteral("Systemresurser")); }

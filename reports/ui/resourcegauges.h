@@ -17,32 +17,47 @@ class TdlgSysresourcesDisp : public QDialog {
 public:
     explicit TdlgSysresourcesDisp(QWidget* parent = nullptr);
 
-    QStackedWidget* nbResMem;
-    QLabel* laS;
-    QLabel* laU;
-    QLabel* laG;
-    QProgressBar* pbS;
-    QProgressBar* pbU;
-    QProgressBar* pbG;
-    QLabel* laF;
-    QLabel* laV;
-    QProgressBar* pbF;
-    QProgressBar* pbV;
-    QPushButton* btOK;
     QTimer* timRes;
 
-    QStatusBar* statusBar = nullptr;
-    QProgressBar* resourceGauge = nullptr;
-    QProgressBar* memoryGauge = nullptr;
     // How many times a colour was sent to the memory gauge (it is sent only on a change).
     int memoryColourChanges = 0;
 
     void updateResourceGauge();
     void updateMemoryGauge();
+    // The dialog on the resources (0) or the memory (1) page, its figures fresh.
+    void turnToPage(int page, const QString& caption);
+    // The gauges on the main window's status bar: made, kept at its right
+    // edge, removed again.
+    void attachGauges(QStatusBar* bar);
+    void placeGauges();
+    void detachGauges();
 
 private:
     QRgb lastMemoryColour_ = 0;
     QRgb lastResourceColour_ = 0;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QStackedWidget* nbResMem = nullptr;
+        QLabel* laS = nullptr;
+        QLabel* laU = nullptr;
+        QLabel* laG = nullptr;
+        QProgressBar* pbS = nullptr;
+        QProgressBar* pbU = nullptr;
+        QProgressBar* pbG = nullptr;
+        QLabel* laF = nullptr;
+        QLabel* laV = nullptr;
+        QProgressBar* pbF = nullptr;
+        QProgressBar* pbV = nullptr;
+        QPushButton* btOK = nullptr;
+        QStatusBar* statusBar = nullptr;
+        QProgressBar* resourceGauge = nullptr;
+        QProgressBar* memoryGauge = nullptr;
+    } ui_;
 };
 
 // The process-wide instance; nullptr before the first attach or dialog.

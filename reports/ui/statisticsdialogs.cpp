@@ -215,40 +215,40 @@ TdlgPeriod::TdlgPeriod(ReportUiContext& context, const QString& folder, QWidget*
     resize(560, 360);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
-    btShow = barButton(bar, QStringLiteral("btShow"), QStringLiteral("Visa"), QStyle::SP_DialogOkButton);
-    btNew = barButton(bar, QStringLiteral("btNew"), QStringLiteral("Ny"), QStyle::SP_FileIcon);
-    btEdit = barButton(bar, QStringLiteral("btEdit"), QStringLiteral("Ändra"), QStyle::SP_FileDialogDetailedView);
-    btDelete = barButton(bar, QStringLiteral("btDelete"), QStringLiteral("Ta bort"), QStyle::SP_TrashIcon);
-    btUpdate = barButton(bar, QStringLiteral("btUpdate"), QStringLiteral("Uppdatera"), QStyle::SP_BrowserReload);
-    lvPeriod = new QTreeWidget(this);
-    lvPeriod->setObjectName(QStringLiteral("lvPeriod"));
-    lvPeriod->setHeaderLabels(
+    ui_.btShow = barButton(bar, QStringLiteral("btShow"), QStringLiteral("Visa"), QStyle::SP_DialogOkButton);
+    ui_.btNew = barButton(bar, QStringLiteral("btNew"), QStringLiteral("Ny"), QStyle::SP_FileIcon);
+    ui_.btEdit = barButton(bar, QStringLiteral("btEdit"), QStringLiteral("Ändra"), QStyle::SP_FileDialogDetailedView);
+    ui_.btDelete = barButton(bar, QStringLiteral("btDelete"), QStringLiteral("Ta bort"), QStyle::SP_TrashIcon);
+    ui_.btUpdate = barButton(bar, QStringLiteral("btUpdate"), QStringLiteral("Uppdatera"), QStyle::SP_BrowserReload);
+    ui_.lvPeriod = new QTreeWidget(this);
+    ui_.lvPeriod->setObjectName(QStringLiteral("lvPeriod"));
+    ui_.lvPeriod->setHeaderLabels(
         { QStringLiteral("Periodnamn"), QStringLiteral("From"), QStringLiteral("Tom"), QStringLiteral("Villkor") });
-    lvPeriod->setRootIsDecorated(false);
-    btClose = new QPushButton(QStringLiteral("Stäng"), this);
-    btClose->setObjectName(QStringLiteral("btClose"));
+    ui_.lvPeriod->setRootIsDecorated(false);
+    ui_.btClose = new QPushButton(QStringLiteral("Stäng"), this);
+    ui_.btClose->setObjectName(QStringLiteral("btClose"));
     layout->addWidget(bar);
-    layout->addWidget(lvPeriod, 1);
+    layout->addWidget(ui_.lvPeriod, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    bottom->addWidget(btClose);
+    bottom->addWidget(ui_.btClose);
     layout->addLayout(bottom);
-    connect(btShow, &QToolButton::clicked, this, [this] {
+    connect(ui_.btShow, &QToolButton::clicked, this, [this] {
         if (!selectedName().isEmpty())
             accept();
     });
-    connect(lvPeriod, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
-    connect(btNew, &QToolButton::clicked, this, &TdlgPeriod::newPeriod);
-    connect(btEdit, &QToolButton::clicked, this, &TdlgPeriod::editPeriod);
-    connect(btDelete, &QToolButton::clicked, this, &TdlgPeriod::deletePeriod);
-    connect(btUpdate, &QToolButton::clicked, this, &TdlgPeriod::updatePeriod);
-    connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(lvPeriod, &QTreeWidget::itemSelectionChanged, this, &TdlgPeriod::updateButtons);
+    connect(ui_.lvPeriod, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
+    connect(ui_.btNew, &QToolButton::clicked, this, &TdlgPeriod::newPeriod);
+    connect(ui_.btEdit, &QToolButton::clicked, this, &TdlgPeriod::editPeriod);
+    connect(ui_.btDelete, &QToolButton::clicked, this, &TdlgPeriod::deletePeriod);
+    connect(ui_.btUpdate, &QToolButton::clicked, this, &TdlgPeriod::updatePeriod);
+    connect(ui_.btClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.lvPeriod, &QTreeWidget::itemSelectionChanged, this, &TdlgPeriod::updateButtons);
 }
 
 void TdlgPeriod::fill(const QString& select)
 {
-    lvPeriod->clear();
+    ui_.lvPeriod->clear();
     QStringList files;
     ListFileNamesTo(folder_, QStringLiteral("*.per"), files);
     for (const QString& f : files) {
@@ -256,11 +256,11 @@ void TdlgPeriod::fill(const QString& select)
         StatisticsPeriod period;
         ReadStatisticsPeriod(QDir(folder_).filePath(QFileInfo(f).fileName()), period);
         auto* item = new QTreeWidgetItem(
-            lvPeriod, { name, period.from, period.to, RulesToText(period.rules, context_.state.fieldCaptions) });
+            ui_.lvPeriod, { name, period.from, period.to, RulesToText(period.rules, context_.state.fieldCaptions) });
         item->setData(0, Qt::UserRole, period.rules);
         if (name.compare(select, Qt::CaseInsensitive) == 0) {
-            lvPeriod->setCurrentItem(item);
-            lvPeriod->scrollToItem(item);
+            ui_.lvPeriod->setCurrentItem(item);
+            ui_.lvPeriod->scrollToItem(item);
         }
     }
     updateButtons();
@@ -268,16 +268,16 @@ void TdlgPeriod::fill(const QString& select)
 
 QString TdlgPeriod::selectedName() const
 {
-    const QTreeWidgetItem* item = lvPeriod->currentItem();
+    const QTreeWidgetItem* item = ui_.lvPeriod->currentItem();
     return item && item->isSelected() ? item->text(0) : QString();
 }
 
 void TdlgPeriod::updateButtons()
 {
     const bool selected = !selectedName().isEmpty();
-    btEdit->setEnabled(selected);
-    btDelete->setEnabled(selected);
-    btUpdate->setEnabled(selected);
+    ui_.btEdit->setEnabled(selected);
+    ui_.btDelete->setEnabled(selected);
+    ui_.btUpdate->setEnabled(selected);
 }
 
 bool TdlgPeriod::computeAndSave(const QString& name, const QString& from, const QString& to, const QString& rules,
@@ -314,7 +314,7 @@ bool TdlgPeriod::computeAndSave(const QString& name, const QString& from, const 
 
 void TdlgPeriod::newPeriod()
 {
-    const QString proposed = QStringLiteral("Period %1").arg(lvPeriod->topLevelItemCount() + 1);
+    const QString proposed = QStringLiteral("Period %1").arg(ui_.lvPeriod->topLevelItemCount() + 1);
     const QString text = EditPeriodDialog(context_, proposed, QString(), QString(), true, QString(), this);
     if (text.isEmpty())
         return;
@@ -325,7 +325,7 @@ void TdlgPeriod::newPeriod()
 
 void TdlgPeriod::editPeriod()
 {
-    const QTreeWidgetItem* item = lvPeriod->currentItem();
+    const QTreeWidgetItem* item = ui_.lvPeriod->currentItem();
     if (selectedName().isEmpty())
         return;
     const QString old = item->text(0);
@@ -346,16 +346,16 @@ void TdlgPeriod::deletePeriod()
             != IDOK)
         return;
     QFile::remove(StatisticsPeriodPath(folder_, name));
-    const int row = lvPeriod->indexOfTopLevelItem(lvPeriod->currentItem());
-    delete lvPeriod->currentItem();
-    if (QTreeWidgetItem* next = lvPeriod->topLevelItem(qMin(row, lvPeriod->topLevelItemCount() - 1)))
-        lvPeriod->setCurrentItem(next);
+    const int row = ui_.lvPeriod->indexOfTopLevelItem(ui_.lvPeriod->currentItem());
+    delete ui_.lvPeriod->currentItem();
+    if (QTreeWidgetItem* next = ui_.lvPeriod->topLevelItem(qMin(row, ui_.lvPeriod->topLevelItemCount() - 1)))
+        ui_.lvPeriod->setCurrentItem(next);
     updateButtons();
 }
 
 void TdlgPeriod::updatePeriod()
 {
-    const QTreeWidgetItem* item = lvPeriod->currentItem();
+    const QTreeWidgetItem* item = ui_.lvPeriod->currentItem();
     if (selectedName().isEmpty())
         return;
     const QString name = item->text(0);
@@ -428,36 +428,36 @@ TdlgStatistik::TdlgStatistik(ReportUiContext& context, QWidget* parent)
     resize(900, 600);
     auto* layout = new QVBoxLayout(this);
     auto* bar = new QToolBar(this);
-    btPeriod = barButton(bar, QStringLiteral("btPeriod"), QStringLiteral("Period"), QStyle::SP_FileDialogStart);
-    pmPeriod = new QMenu(this);
-    pmPeriod->setObjectName(QStringLiteral("pmPeriod"));
-    btPeriod->setMenu(pmPeriod);
-    btPeriod->setPopupMode(QToolButton::MenuButtonPopup);
-    btPrint = barButton(bar, QStringLiteral("btPrint"), QStringLiteral("Skriv ut"), QStyle::SP_DialogSaveButton);
+    ui_.btPeriod = barButton(bar, QStringLiteral("btPeriod"), QStringLiteral("Period"), QStyle::SP_FileDialogStart);
+    ui_.pmPeriod = new QMenu(this);
+    ui_.pmPeriod->setObjectName(QStringLiteral("pmPeriod"));
+    ui_.btPeriod->setMenu(ui_.pmPeriod);
+    ui_.btPeriod->setPopupMode(QToolButton::MenuButtonPopup);
+    ui_.btPrint = barButton(bar, QStringLiteral("btPrint"), QStringLiteral("Skriv ut"), QStyle::SP_DialogSaveButton);
     auto* pmPrint = new QMenu(this);
     pmPrint->setObjectName(QStringLiteral("pmPrint"));
-    btPrint->setMenu(pmPrint);
-    btPrint->setPopupMode(QToolButton::MenuButtonPopup);
-    btPreview = barButton(bar, QStringLiteral("btPreview"), QStringLiteral("Granska"), QStyle::SP_FileDialogContentsView);
+    ui_.btPrint->setMenu(pmPrint);
+    ui_.btPrint->setPopupMode(QToolButton::MenuButtonPopup);
+    ui_.btPreview = barButton(bar, QStringLiteral("btPreview"), QStringLiteral("Granska"), QStyle::SP_FileDialogContentsView);
     auto* pmPreview = new QMenu(this);
     pmPreview->setObjectName(QStringLiteral("pmPreview"));
-    btPreview->setMenu(pmPreview);
-    btPreview->setPopupMode(QToolButton::MenuButtonPopup);
+    ui_.btPreview->setMenu(pmPreview);
+    ui_.btPreview->setPopupMode(QToolButton::MenuButtonPopup);
     bar->addSeparator();
     bar->addWidget(new QLabel(QStringLiteral(" Skrivare "), bar));
-    cbPrinters = new QComboBox(bar);
-    cbPrinters->setObjectName(QStringLiteral("cbPrinters"));
-    bar->addWidget(cbPrinters);
+    ui_.cbPrinters = new QComboBox(bar);
+    ui_.cbPrinters->setObjectName(QStringLiteral("cbPrinters"));
+    bar->addWidget(ui_.cbPrinters);
     bar->addWidget(new QLabel(QStringLiteral(" Layout "), bar));
-    cbLayout = new QComboBox(bar);
-    cbLayout->setObjectName(QStringLiteral("cbLayout"));
-    bar->addWidget(cbLayout);
+    ui_.cbLayout = new QComboBox(bar);
+    ui_.cbLayout->setObjectName(QStringLiteral("cbLayout"));
+    bar->addWidget(ui_.cbLayout);
     layout->addWidget(bar);
 
-    pcDiagram = new QTabWidget(this);
-    pcDiagram->setObjectName(QStringLiteral("pcDiagram"));
+    ui_.pcDiagram = new QTabWidget(this);
+    ui_.pcDiagram->setObjectName(QStringLiteral("pcDiagram"));
     for (int tab = 0; tab < 4; ++tab) {
-        auto* page = new QWidget(pcDiagram);
+        auto* page = new QWidget(ui_.pcDiagram);
         auto* pageLayout = new QVBoxLayout(page);
         auto* tools = new QToolBar(page);
         for (int k = 0; k < 7; ++k) {
@@ -486,44 +486,44 @@ TdlgStatistik::TdlgStatistik(ReportUiContext& context, QWidget* parent)
         charts[tab] = view;
         pageLayout->addWidget(tools);
         pageLayout->addWidget(view, 1);
-        pcDiagram->addTab(page, QString::fromUtf16(kTabs[tab].title));
+        ui_.pcDiagram->addTab(page, QString::fromUtf16(kTabs[tab].title));
     }
-    layout->addWidget(pcDiagram, 1);
-    btClose = new QPushButton(QStringLiteral("Stäng"), this);
-    btClose->setObjectName(QStringLiteral("btClose"));
+    layout->addWidget(ui_.pcDiagram, 1);
+    ui_.btClose = new QPushButton(QStringLiteral("Stäng"), this);
+    ui_.btClose->setObjectName(QStringLiteral("btClose"));
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
-    bottom->addWidget(btClose);
+    bottom->addWidget(ui_.btClose);
     layout->addLayout(bottom);
-    connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btClose, &QPushButton::clicked, this, &QDialog::accept);
 
     const auto print = [this](int mode, bool all) {
         QString error;
         if (!printCharts(mode, all, &error) && !error.isEmpty())
             MsgBox(error, MB_OK | MB_ICONERROR);
     };
-    connect(btPrint, &QToolButton::clicked, this, [print] { print(2, false); });
+    connect(ui_.btPrint, &QToolButton::clicked, this, [print] { print(2, false); });
     connect(pmPrint->addAction(QStringLiteral("Skriv ut diagram")), &QAction::triggered, this, [print] { print(2, false); });
     connect(pmPrint->addAction(QStringLiteral("Skriv ut alla diagram")), &QAction::triggered, this, [print] { print(2, true); });
-    connect(btPreview, &QToolButton::clicked, this, [print] { print(1, false); });
+    connect(ui_.btPreview, &QToolButton::clicked, this, [print] { print(1, false); });
     connect(pmPreview->addAction(QStringLiteral("Granska diagram")), &QAction::triggered, this, [print] { print(1, false); });
     connect(pmPreview->addAction(QStringLiteral("Granska alla diagram")), &QAction::triggered, this, [print] { print(1, true); });
-    connect(btPeriod, &QToolButton::clicked, this, [this] {
+    connect(ui_.btPeriod, &QToolButton::clicked, this, [this] {
         const QString name = PeriodListDialog(context_, periodsFolder(context_), name_, this);
         if (!name.isEmpty())
             choosePeriod(name);
     });
 
     for (const QString& p : GetPrinterNames())
-        cbPrinters->addItem(p);
-    const int printer = cbPrinters->findText(context_.settings.statisticsPrinter, Qt::MatchFixedString);
-    cbPrinters->setCurrentIndex(printer >= 0 ? printer : cbPrinters->findText(CurrentPrinterName(), Qt::MatchFixedString));
+        ui_.cbPrinters->addItem(p);
+    const int printer = ui_.cbPrinters->findText(context_.settings.statisticsPrinter, Qt::MatchFixedString);
+    ui_.cbPrinters->setCurrentIndex(printer >= 0 ? printer : ui_.cbPrinters->findText(CurrentPrinterName(), Qt::MatchFixedString));
     QStringList layouts;
     ListFileNamesTo(periodsFolder(context_), QStringLiteral("*.vmb"), layouts);
     for (const QString& l : layouts)
-        cbLayout->addItem(QFileInfo(l).fileName());
-    const int chosen = cbLayout->findText(context_.settings.statisticsLayout, Qt::MatchFixedString);
-    cbLayout->setCurrentIndex(chosen >= 0 ? chosen : 0);
+        ui_.cbLayout->addItem(QFileInfo(l).fileName());
+    const int chosen = ui_.cbLayout->findText(context_.settings.statisticsLayout, Qt::MatchFixedString);
+    ui_.cbLayout->setCurrentIndex(chosen >= 0 ? chosen : 0);
     applySwitches(ChartSwitches::fromStored(context_.settings.statisticsSwitches));
     buildPeriodMenu();
 }
@@ -546,19 +546,19 @@ ChartSwitches TdlgStatistik::currentSwitches() const
 
 void TdlgStatistik::buildPeriodMenu()
 {
-    pmPeriod->clear();
-    connect(pmPeriod->addAction(QStringLiteral("Hantera perioder")), &QAction::triggered, this, [this] {
+    ui_.pmPeriod->clear();
+    connect(ui_.pmPeriod->addAction(QStringLiteral("Hantera perioder")), &QAction::triggered, this, [this] {
         const QString name = PeriodListDialog(context_, periodsFolder(context_), name_, this);
         if (!name.isEmpty())
             choosePeriod(name);
         buildPeriodMenu();
     });
-    pmPeriod->addSeparator();
+    ui_.pmPeriod->addSeparator();
     QStringList files;
     ListFileNamesTo(periodsFolder(context_), QStringLiteral("*.per"), files);
     for (const QString& f : files) {
         const QString name = StatisticsPeriodName(f);
-        QAction* a = pmPeriod->addAction(name);
+        QAction* a = ui_.pmPeriod->addAction(name);
         a->setCheckable(true);
         a->setChecked(name.compare(name_, Qt::CaseInsensitive) == 0);
         connect(a, &QAction::triggered, this, [this, name] { choosePeriod(name); });
@@ -715,11 +715,11 @@ bool TdlgStatistik::printCharts(int mode, bool all, QString* error)
         for (int tab = 0; tab < 4; ++tab)
             SetPrintValueIn(values, QString::fromUtf16(names[tab]), save(tab, QLatin1String(kTabs[tab].chart) + QStringLiteral(".png")));
     } else {
-        SetPrintValueIn(values, QStringLiteral("Diagram"), save(pcDiagram->currentIndex(), QStringLiteral("diaGram.png")));
+        SetPrintValueIn(values, QStringLiteral("Diagram"), save(ui_.pcDiagram->currentIndex(), QStringLiteral("diaGram.png")));
     }
-    if (mode == 2 && !cbPrinters->currentText().isEmpty()
-        && cbPrinters->currentText().compare(CurrentPrinterName(), Qt::CaseInsensitive) != 0)
-        SelectPrinterByName(cbPrinters->currentText());
+    if (mode == 2 && !ui_.cbPrinters->currentText().isEmpty()
+        && ui_.cbPrinters->currentText().compare(CurrentPrinterName(), Qt::CaseInsensitive) != 0)
+        SelectPrinterByName(ui_.cbPrinters->currentText());
     card.previewMayPrint = mode == 1;
     QString why;
     if (!PrintCardJob(card, layout, mode, 0, 100, 0, 0, false, &why)) {

@@ -57,13 +57,6 @@ class TdlgPeriod : public CentredDialog {
     Q_OBJECT
 public:
     TdlgPeriod(ReportUiContext& context, const QString& folder, QWidget* parent = nullptr);
-    QTreeWidget* lvPeriod;
-    QToolButton* btShow;
-    QToolButton* btNew;
-    QToolButton* btEdit;
-    QToolButton* btDelete;
-    QToolButton* btUpdate;
-    QPushButton* btClose;
 
     void fill(const QString& select);
     QString selectedName() const;
@@ -80,6 +73,21 @@ private:
     void updateButtons();
     ReportUiContext& context_;
     QString folder_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTreeWidget* lvPeriod = nullptr;
+        QToolButton* btShow = nullptr;
+        QToolButton* btNew = nullptr;
+        QToolButton* btEdit = nullptr;
+        QToolButton* btDelete = nullptr;
+        QToolButton* btUpdate = nullptr;
+        QPushButton* btClose = nullptr;
+    } ui_;
 };
 
 // The period chosen with "Visa", else empty.
@@ -104,16 +112,8 @@ class TdlgStatistik : public CentredDialog {
 public:
     TdlgStatistik(ReportUiContext& context, QWidget* parent = nullptr);
     ~TdlgStatistik() override;
-    QTabWidget* pcDiagram;
     std::array<QChartView*, 4> charts {}; // diaMonth, diaDay, diaWeek, diaTime
     std::array<QToolButton*, 28> switches {};
-    QToolButton* btPeriod;
-    QToolButton* btPrint;
-    QToolButton* btPreview;
-    QComboBox* cbPrinters;
-    QComboBox* cbLayout;
-    QPushButton* btClose;
-    QMenu* pmPeriod;
 
     void applySwitches(const ChartSwitches& s);
     ChartSwitches currentSwitches() const;
@@ -133,6 +133,22 @@ private:
     bool loaded_ = false;
     bool closing_ = false;
     std::unique_ptr<QTemporaryDir> pictures_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTabWidget* pcDiagram = nullptr;
+        QToolButton* btPeriod = nullptr;
+        QToolButton* btPrint = nullptr;
+        QToolButton* btPreview = nullptr;
+        QComboBox* cbPrinters = nullptr;
+        QComboBox* cbLayout = nullptr;
+        QPushButton* btClose = nullptr;
+        QMenu* pmPeriod = nullptr;
+    } ui_;
 };
 
 // "Statistik...": a period picked and shown; false with the reason when it

@@ -123,68 +123,68 @@ TdlgEditAktuellaEx::TdlgEditAktuellaEx(bool periodList, QWidget* parent)
     setObjectName(QStringLiteral("dlgEditAktuellaEx"));
     setWindowTitle(QStringLiteral("Incheckade besökare"));
     auto* layout = new QVBoxLayout(this);
-    pages = named(new QStackedWidget(this), "pcPages");
-    auto* checkedIn = named(new QWidget(pages), "CheckedIn");
+    ui_.pages = named(new QStackedWidget(this), "pcPages");
+    auto* checkedIn = named(new QWidget(ui_.pages), "CheckedIn");
     auto* ci = new QHBoxLayout(checkedIn);
     ci->setContentsMargins(0, 0, 0, 0);
     ci->addWidget(new QLabel(QStringLiteral("Datum"), checkedIn));
-    edDate = named(new QLineEdit(checkedIn), "edDate");
-    edDate->setFixedWidth(130);
-    ci->addWidget(edDate);
-    btDate = named(new QPushButton(QStringLiteral("..."), checkedIn), "btDate");
-    btDate->setFixedWidth(28);
-    ci->addWidget(btDate);
-    btCheckOut = named(new QPushButton(QStringLiteral("Checka ut"), checkedIn), "btCheckOut");
-    ci->addWidget(btCheckOut);
+    ui_.edDate = named(new QLineEdit(checkedIn), "edDate");
+    ui_.edDate->setFixedWidth(130);
+    ci->addWidget(ui_.edDate);
+    ui_.btDate = named(new QPushButton(QStringLiteral("..."), checkedIn), "btDate");
+    ui_.btDate->setFixedWidth(28);
+    ci->addWidget(ui_.btDate);
+    ui_.btCheckOut = named(new QPushButton(QStringLiteral("Checka ut"), checkedIn), "btCheckOut");
+    ci->addWidget(ui_.btCheckOut);
     ci->addSpacing(20);
     ci->addWidget(new QLabel(QStringLiteral("Visa (incheck.)"), checkedIn));
-    cbShow = named(new QComboBox(checkedIn), "cbShow");
-    cbShow->addItems({ QStringLiteral("Alla"), QStringLiteral("Idag") });
-    ci->addWidget(cbShow);
+    ui_.cbShow = named(new QComboBox(checkedIn), "cbShow");
+    ui_.cbShow->addItems({ QStringLiteral("Alla"), QStringLiteral("Idag") });
+    ci->addWidget(ui_.cbShow);
     ci->addStretch();
-    auto* period = named(new QWidget(pages), "Period");
+    auto* period = named(new QWidget(ui_.pages), "Period");
     auto* pe = new QHBoxLayout(period);
     pe->setContentsMargins(0, 0, 0, 0);
     pe->addWidget(new QLabel(QStringLiteral("Period"), period));
-    edPeriod = named(new QLineEdit(period), "edPeriod");
-    edPeriod->setReadOnly(true);
-    edPeriod->setFixedWidth(200);
-    pe->addWidget(edPeriod);
-    btPeriod = named(new QPushButton(QStringLiteral("Välj"), period), "btPeriod");
-    pe->addWidget(btPeriod);
+    ui_.edPeriod = named(new QLineEdit(period), "edPeriod");
+    ui_.edPeriod->setReadOnly(true);
+    ui_.edPeriod->setFixedWidth(200);
+    pe->addWidget(ui_.edPeriod);
+    ui_.btPeriod = named(new QPushButton(QStringLiteral("Välj"), period), "btPeriod");
+    pe->addWidget(ui_.btPeriod);
     pe->addStretch();
-    pages->addWidget(checkedIn);
-    pages->addWidget(period);
-    pages->setFixedHeight(checkedIn->sizeHint().height());
-    layout->addWidget(pages);
+    ui_.pages->addWidget(checkedIn);
+    ui_.pages->addWidget(period);
+    ui_.pages->setFixedHeight(checkedIn->sizeHint().height());
+    layout->addWidget(ui_.pages);
 
     model = new DatasetModel(this);
     model->setDataset(&frmDbLite()->ADOQuery1);
-    DBGrid1 = MakeDatasetGrid(this, model, "DBGrid1");
-    DBGrid1->setItemDelegate(new MarkDelegate(this));
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->viewport()->installEventFilter(this);
-    layout->addWidget(DBGrid1, 1);
+    ui_.DBGrid1 = MakeDatasetGrid(this, model, "DBGrid1");
+    ui_.DBGrid1->setItemDelegate(new MarkDelegate(this));
+    ui_.DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui_.DBGrid1->viewport()->installEventFilter(this);
+    layout->addWidget(ui_.DBGrid1, 1);
 
-    paPrint = named(new QWidget(this), "paPrint");
-    auto* pp = new QHBoxLayout(paPrint);
+    ui_.paPrint = named(new QWidget(this), "paPrint");
+    auto* pp = new QHBoxLayout(ui_.paPrint);
     pp->setContentsMargins(0, 0, 0, 0);
-    pp->addWidget(new QLabel(QStringLiteral("Layout"), paPrint));
-    cbLayout = named(new QComboBox(paPrint), "cbLayout");
-    cbLayout->setMinimumWidth(180);
-    pp->addWidget(cbLayout);
-    pp->addWidget(new QLabel(QStringLiteral("Skrivare"), paPrint));
-    cbPrinter = named(new QComboBox(paPrint), "cbPrinter");
-    cbPrinter->setMinimumWidth(180);
-    pp->addWidget(cbPrinter);
-    btPrint = named(new QPushButton(QStringLiteral("Skriv ut"), paPrint), "btPrint");
-    btPreview = named(new QPushButton(QStringLiteral("Visa"), paPrint), "btPreview");
-    pp->addWidget(btPrint);
-    pp->addWidget(btPreview);
+    pp->addWidget(new QLabel(QStringLiteral("Layout"), ui_.paPrint));
+    ui_.cbLayout = named(new QComboBox(ui_.paPrint), "cbLayout");
+    ui_.cbLayout->setMinimumWidth(180);
+    pp->addWidget(ui_.cbLayout);
+    pp->addWidget(new QLabel(QStringLiteral("Skrivare"), ui_.paPrint));
+    ui_.cbPrinter = named(new QComboBox(ui_.paPrint), "cbPrinter");
+    ui_.cbPrinter->setMinimumWidth(180);
+    pp->addWidget(ui_.cbPrinter);
+    ui_.btPrint = named(new QPushButton(QStringLiteral("Skriv ut"), ui_.paPrint), "btPrint");
+    ui_.btPreview = named(new QPushButton(QStringLiteral("Visa"), ui_.paPrint), "btPreview");
+    pp->addWidget(ui_.btPrint);
+    pp->addWidget(ui_.btPreview);
     pp->addStretch();
-    layout->addWidget(paPrint);
-    laStat = named(new QLabel(this), "laStat");
-    layout->addWidget(laStat);
+    layout->addWidget(ui_.paPrint);
+    ui_.laStat = named(new QLabel(this), "laStat");
+    layout->addWidget(ui_.laStat);
 
     timNoClick = new QTimer(this);
     timNoClick->setInterval(500);
@@ -199,21 +199,21 @@ TdlgEditAktuellaEx::TdlgEditAktuellaEx(bool periodList, QWidget* parent)
             InfoBox(error);
     });
 
-    connect(btCheckOut, &QPushButton::clicked, this, [this] { btCheckOutClick(); });
-    connect(cbShow, &QComboBox::currentIndexChanged, this, [this] {
+    connect(ui_.btCheckOut, &QPushButton::clicked, this, [this] { btCheckOutClick(); });
+    connect(ui_.cbShow, &QComboBox::currentIndexChanged, this, [this] {
         marks.clear();
         reload();
     });
-    connect(btDate, &QPushButton::clicked, this, [this] {
-        QString text = edDate->text();
+    connect(ui_.btDate, &QPushButton::clicked, this, [this] {
+        QString text = ui_.edDate->text();
         text.replace(QLatin1Char('/'), QLatin1Char('-'));
         const int picked = PickDateTime(text);
         if (picked == 2)
-            edDate->setText(IsoDateShortTime(PickedDateTime()));
+            ui_.edDate->setText(IsoDateShortTime(PickedDateTime()));
         else if (picked == 1)
-            edDate->setText(IsoDate(PickedDate()));
+            ui_.edDate->setText(IsoDate(PickedDate()));
     });
-    connect(btPeriod, &QPushButton::clicked, this, [this] {
+    connect(ui_.btPeriod, &QPushButton::clicked, this, [this] {
         QString from, to;
         PeriodOfVisitList(&from, &to);
         if (PickPeriod(from, to))
@@ -224,20 +224,20 @@ TdlgEditAktuellaEx::TdlgEditAktuellaEx(bool periodList, QWidget* parent)
         if (!PrintVisitList(output, &error) && !error.isEmpty())
             InfoBox(error);
     };
-    connect(btPrint, &QPushButton::clicked, this, [print] { print(2); });
-    connect(btPreview, &QPushButton::clicked, this, [print] { print(1); });
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+    connect(ui_.btPrint, &QPushButton::clicked, this, [print] { print(2); });
+    connect(ui_.btPreview, &QPushButton::clicked, this, [print] { print(1); });
+    connect(ui_.DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         const int f = model->fieldOfColumn(column);
         if (f >= 0)
             sortBy(rows().field(f).name);
     });
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
+    connect(ui_.DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
         if (i.isValid())
             rows().moveTo(i.row());
     });
 
-    pages->setCurrentIndex(periodList ? 1 : 0);
-    paPrint->setVisible(periodList);
+    ui_.pages->setCurrentIndex(periodList ? 1 : 0);
+    ui_.paPrint->setVisible(periodList);
     resize(900, 520);
     TranslateForm(this);
 }
@@ -250,27 +250,27 @@ void TdlgEditAktuellaEx::reload()
     if (periodList_) {
         QString from, to;
         PeriodOfVisitList(&from, &to);
-        edPeriod->setText(from + QStringLiteral(" - ") + to);
+        ui_.edPeriod->setText(from + QStringLiteral(" - ") + to);
         ShowVisitHistory(model, from, to, &error);
     } else {
-        ShowCheckedInVisits(model, cbShow->currentIndex() == 1, &error);
+        ShowCheckedInVisits(model, ui_.cbShow->currentIndex() == 1, &error);
     }
-    const QString sort = DBGrid1->toolTip().isEmpty() ? QStringLiteral("checkin") : DBGrid1->toolTip();
+    const QString sort = ui_.DBGrid1->toolTip().isEmpty() ? QStringLiteral("checkin") : ui_.DBGrid1->toolTip();
     SetDatasetSort(sort, rows());
-    DBGrid1->setToolTip(GetDatasetSort(&rows()));
+    ui_.DBGrid1->setToolTip(GetDatasetSort(&rows()));
     MarkSortColumn(model);
-    DBGrid1->viewport()->update();
+    ui_.DBGrid1->viewport()->update();
     showMarkCount();
 }
 
-void TdlgEditAktuellaEx::showMarkCount() { laStat->setText(marks.countText(rows().rowCount())); }
+void TdlgEditAktuellaEx::showMarkCount() { ui_.laStat->setText(marks.countText(rows().rowCount())); }
 
 void TdlgEditAktuellaEx::sortBy(const QString& field)
 {
-    RememberCurrentVisit(rows());
+    const QString remembered = RememberCurrentVisit(rows());
     SetDatasetSort(field, rows());
-    ReturnToRememberedVisit(rows());
-    DBGrid1->setToolTip(GetDatasetSort(&rows()));
+    ReturnToRememberedVisit(rows(), remembered);
+    ui_.DBGrid1->setToolTip(GetDatasetSort(&rows()));
     MarkSortColumn(model);
 }
 
@@ -279,7 +279,7 @@ void TdlgEditAktuellaEx::clickRow(int row, bool shift, bool ctrl)
     if (noClick)
         return;
     if (marks.click(row, shift, ctrl))
-        DBGrid1->viewport()->update();
+        ui_.DBGrid1->viewport()->update();
     showMarkCount();
 }
 
@@ -290,7 +290,7 @@ void TdlgEditAktuellaEx::doubleClickCell(int row, int column)
     if (f >= 0 && rows().moveTo(row)) {
         marks.selectSameValue(rows().field(f).name, rows().text(f), rows());
         showMarkCount();
-        DBGrid1->viewport()->update();
+        ui_.DBGrid1->viewport()->update();
     }
     timNoClick->start();
 }
@@ -320,7 +320,7 @@ int TdlgEditAktuellaEx::btCheckOutClick()
         QStringList failures;
         for (const QString& key : std::as_const(keys)) {
             QString error;
-            if (HousekeepingHooks::desk().checkOutVisit(key, edDate->text().trimmed(), &error))
+            if (HousekeepingHooks::desk().checkOutVisit(key, ui_.edDate->text().trimmed(), &error))
                 ++done;
             else if (!error.isEmpty() && !failures.contains(error))
                 failures << error;
@@ -340,11 +340,11 @@ bool TdlgEditAktuellaEx::PrintVisitList(int output, QString* error)
 {
     const VisitListChoices choices = HousekeepingHooks::desk().listChoices();
     ListPrintJob job;
-    job.printer = output == 1 ? QString() : cbPrinter->currentText();
-    job.layoutFile = QDir(choices.layoutFolder).filePath(cbLayout->currentText());
+    job.printer = output == 1 ? QString() : ui_.cbPrinter->currentText();
+    job.layoutFile = QDir(choices.layoutFolder).filePath(ui_.cbLayout->currentText());
     job.output = output;
-    job.columns = ListGridColumnsOf(*DBGrid1, *model);
-    job.gridWidth = DBGrid1->viewport()->width();
+    job.columns = ListGridColumnsOf(*ui_.DBGrid1, *model);
+    job.gridWidth = ui_.DBGrid1->viewport()->width();
     if (periodList_) {
         QString from, to;
         PeriodOfVisitList(&from, &to);
@@ -369,24 +369,24 @@ void TdlgEditAktuellaEx::choosePeriod(const QString& from, const QString& to)
 void TdlgEditAktuellaEx::rememberChoices()
 {
     VisitListChoices choices = HousekeepingHooks::desk().listChoices();
-    choices.printer = cbPrinter->currentText();
-    (periodList_ ? choices.periodLayout : choices.currentLayout) = cbLayout->currentText();
+    choices.printer = ui_.cbPrinter->currentText();
+    (periodList_ ? choices.periodLayout : choices.currentLayout) = ui_.cbLayout->currentText();
     HousekeepingHooks::desk().setListChoices(choices);
 }
 
 bool TdlgEditAktuellaEx::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == DBGrid1->viewport()) {
+    if (watched == ui_.DBGrid1->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* e = static_cast<QMouseEvent*>(event);
-            const QModelIndex i = DBGrid1->indexAt(e->position().toPoint());
+            const QModelIndex i = ui_.DBGrid1->indexAt(e->position().toPoint());
             if (i.isValid()) {
                 rows().moveTo(i.row());
                 clickRow(i.row() + 1, e->modifiers() & Qt::ShiftModifier, e->modifiers() & Qt::ControlModifier);
             }
         } else if (event->type() == QEvent::MouseButtonDblClick) {
             auto* e = static_cast<QMouseEvent*>(event);
-            const QModelIndex i = DBGrid1->indexAt(e->position().toPoint());
+            const QModelIndex i = ui_.DBGrid1->indexAt(e->position().toPoint());
             if (i.isValid())
                 doubleClickCell(i.row(), i.column());
             return true;
@@ -395,7 +395,7 @@ bool TdlgEditAktuellaEx::eventFilter(QObject* watched, QEvent* event)
             const int step = e->angleDelta().y() < 0 ? 1 : -1;
             const int row = qBound(0, rows().currentRow() + step, qMax(0, rows().rowCount() - 1));
             if (rows().moveTo(row))
-                DBGrid1->selectRow(row);
+                ui_.DBGrid1->selectRow(row);
             return true;
         }
     }
@@ -416,6 +416,29 @@ void TdlgEditAktuellaEx::keyReleaseEvent(QKeyEvent* event)
     QDialog::keyReleaseEvent(event);
 }
 
+
+void TdlgEditAktuellaEx::prepare(const VisitListChoices& choices, bool autoPrint, int showFilter)
+{
+    {
+        const QSignalBlocker block(ui_.cbShow);
+        ui_.cbShow->setCurrentIndex(showFilter == 1 ? 1 : 0);
+    }
+    reload();
+    const QStringList layouts = QDir(choices.layoutFolder).entryList({ QStringLiteral("*.vml") }, QDir::Files, QDir::Name);
+    ui_.cbLayout->addItems(layouts);
+    const QString remembered = periodList_ ? choices.periodLayout : choices.currentLayout;
+    const int at = int(layouts.indexOf(QRegularExpression(QRegularExpression::escape(remembered),
+        QRegularExpression::CaseInsensitiveOption)));
+    ui_.cbLayout->setCurrentIndex(at >= 0 ? at : 0);
+    const QStringList printers = GetPrinterNames();
+    ui_.cbPrinter->addItems(printers);
+    const int printer = int(printers.indexOf(choices.printer.isEmpty() ? CurrentPrinterName() : choices.printer));
+    ui_.cbPrinter->setCurrentIndex(qMax(0, printer));
+    ui_.edDate->setText(TodayText());
+    if (autoPrint && !periodList_)
+        timPrint->start();
+}
+
 namespace {
 
 void showList(bool periodList, bool autoPrint, int showFilter)
@@ -423,25 +446,7 @@ void showList(bool periodList, bool autoPrint, int showFilter)
     if (!frmDbLite())
         return;
     TdlgEditAktuellaEx form(periodList);
-    const VisitListChoices choices = HousekeepingHooks::desk().listChoices();
-    {
-        const QSignalBlocker block(form.cbShow);
-        form.cbShow->setCurrentIndex(showFilter == 1 ? 1 : 0);
-    }
-    form.reload();
-    const QStringList layouts = QDir(choices.layoutFolder).entryList({ QStringLiteral("*.vml") }, QDir::Files, QDir::Name);
-    form.cbLayout->addItems(layouts);
-    const QString remembered = periodList ? choices.periodLayout : choices.currentLayout;
-    const int at = int(layouts.indexOf(QRegularExpression(QRegularExpression::escape(remembered),
-        QRegularExpression::CaseInsensitiveOption)));
-    form.cbLayout->setCurrentIndex(at >= 0 ? at : 0);
-    const QStringList printers = GetPrinterNames();
-    form.cbPrinter->addItems(printers);
-    const int printer = int(printers.indexOf(choices.printer.isEmpty() ? CurrentPrinterName() : choices.printer));
-    form.cbPrinter->setCurrentIndex(qMax(0, printer));
-    form.edDate->setText(TodayText());
-    if (autoPrint && !periodList)
-        form.timPrint->start();
+    form.prepare(HousekeepingHooks::desk().listChoices(), autoPrint, showFilter);
     form.exec();
     form.rememberChoices();
 }

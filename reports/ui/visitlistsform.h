@@ -10,6 +10,7 @@
 #include "reports/visitmarks.h"
 
 class DatasetModel;
+struct VisitListChoices;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -24,20 +25,6 @@ class TdlgEditAktuellaEx : public QDialog {
 public:
     explicit TdlgEditAktuellaEx(bool periodList, QWidget* parent = nullptr);
 
-    QStackedWidget* pages;
-    QLineEdit* edDate;
-    QPushButton* btDate;
-    QPushButton* btCheckOut;
-    QComboBox* cbShow;
-    QLineEdit* edPeriod;
-    QPushButton* btPeriod;
-    QWidget* paPrint;
-    QComboBox* cbLayout;
-    QComboBox* cbPrinter;
-    QPushButton* btPrint;
-    QPushButton* btPreview;
-    QTableView* DBGrid1;
-    QLabel* laStat;
     QTimer* timNoClick;
     QTimer* timPrint;
 
@@ -58,6 +45,9 @@ public:
     bool PrintVisitList(int output, QString* error);
     void choosePeriod(const QString& from, const QString& to);
     void rememberChoices();
+    // Fills the lists from the desk's choices (the layouts of its folder, the
+    // printers) and shows the filter; autoPrint starts the day list's print.
+    void prepare(const VisitListChoices& choices, bool autoPrint, int showFilter);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +57,28 @@ protected:
 private:
     void sortBy(const QString& field);
     bool periodList_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QStackedWidget* pages = nullptr;
+        QLineEdit* edDate = nullptr;
+        QPushButton* btDate = nullptr;
+        QPushButton* btCheckOut = nullptr;
+        QComboBox* cbShow = nullptr;
+        QLineEdit* edPeriod = nullptr;
+        QPushButton* btPeriod = nullptr;
+        QWidget* paPrint = nullptr;
+        QComboBox* cbLayout = nullptr;
+        QComboBox* cbPrinter = nullptr;
+        QPushButton* btPrint = nullptr;
+        QPushButton* btPreview = nullptr;
+        QTableView* DBGrid1 = nullptr;
+        QLabel* laStat = nullptr;
+    } ui_;
 };
 
 // The remembered period of the period list (from, to as yyyy-mm-dd);

@@ -48,6 +48,9 @@
 #include "designerrun.h"
 #include "dialogtesttools.h"
 #include "pdfchecks.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgPreViewLayouts)
 
 namespace {
 
@@ -459,13 +462,14 @@ void TestDesignerParts::templateComesFromTheLayoutBrowser()
         }
         QTimer::singleShot(0, [&] {
             auto* browser = qobject_cast<TdlgPreViewLayouts*>(QApplication::activeModalWidget());
+            auto& ui = UiOf(browser);
             QVERIFY(browser);
             browsed = true;
             browser->fill();
             QTRY_VERIFY(!browser->filling());
-            QCOMPARE(browser->lvLayouts->count(), 1);
-            browser->lvLayouts->setCurrentRow(0);
-            QTest::mouseClick(browser->btOK, Qt::LeftButton);
+            QCOMPARE(ui.lvLayouts->count(), 1);
+            ui.lvLayouts->setCurrentRow(0);
+            QTest::mouseClick(ui.btOK, Qt::LeftButton);
         });
         QTest::mouseClick(child<QGroupBox>(dialog, "gbMould")->findChild<QToolButton*>(), Qt::LeftButton);
         [&] { QCOMPARE(child<QComboBox>(dialog, "cbMould")->currentText(), QStringLiteral("Mall A")); }();

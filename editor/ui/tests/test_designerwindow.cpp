@@ -35,6 +35,9 @@
 #include "designerrun.h"
 
 #include <functional>
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgObjectList)
 
 namespace {
 
@@ -340,39 +343,40 @@ void TestDesignerWindow::objectList()
     const QList<DesignObject> objects = c.document().objects();
     AddToSelection(c.selection(), c.document(), objects[1].id);
     TdlgObjectList dialog(&c);
-    QCOMPARE(dialog.lvObjectList->count(), 3);
-    QVERIFY(dialog.lvObjectList->item(1)->isSelected());
-    QVERIFY(dialog.lvObjectList->item(1)->text().endsWith(QStringLiteral("(Hej)")));
-    QVERIFY(dialog.btUp->isEnabled());
+    auto& ui = UiOf(dialog);
+    QCOMPARE(ui.lvObjectList->count(), 3);
+    QVERIFY(ui.lvObjectList->item(1)->isSelected());
+    QVERIFY(ui.lvObjectList->item(1)->text().endsWith(QStringLiteral("(Hej)")));
+    QVERIFY(ui.btUp->isEnabled());
     // The shape filter: selecting its rows keeps the text selected.
-    dialog.cbToolFilter->setCurrentIndex(4);
-    QCOMPARE(dialog.lvObjectList->count(), 2);
-    dialog.lvObjectList->item(1)->setSelected(true);
+    ui.cbToolFilter->setCurrentIndex(4);
+    QCOMPARE(ui.lvObjectList->count(), 2);
+    ui.lvObjectList->item(1)->setSelected(true);
     QCOMPARE(c.selection().objects(), (QList<qint64> { objects[1].id, objects[2].id }));
     // Locking by the check box.
-    dialog.lvObjectList->item(0)->setCheckState(Qt::Checked);
+    ui.lvObjectList->item(0)->setCheckState(Qt::Checked);
     QVERIFY(!c.document().find(objects[0].id)->enabled());
     dialog.FillObjectList();
-    QCOMPARE(dialog.lvObjectList->item(0)->checkState(), Qt::Checked);
-    dialog.lvObjectList->item(0)->setCheckState(Qt::Unchecked);
+    QCOMPARE(ui.lvObjectList->item(0)->checkState(), Qt::Checked);
+    ui.lvObjectList->item(0)->setCheckState(Qt::Unchecked);
     QVERIFY(c.document().find(objects[0].id)->enabled());
     // Up on the back-most selected leaves the order.
     ClearSelection(c.selection());
-    dialog.cbToolFilter->setCurrentIndex(0);
-    dialog.lvObjectList->clearSelection();
-    dialog.lvObjectList->item(0)->setSelected(true);
-    QTest::mouseClick(dialog.btUp, Qt::LeftButton);
+    ui.cbToolFilter->setCurrentIndex(0);
+    ui.lvObjectList->clearSelection();
+    ui.lvObjectList->item(0)->setSelected(true);
+    QTest::mouseClick(ui.btUp, Qt::LeftButton);
     QCOMPARE(c.document().at(0).id, objects[0].id);
-    QTest::mouseClick(dialog.btDown, Qt::LeftButton);
+    QTest::mouseClick(ui.btDown, Qt::LeftButton);
     QCOMPARE(c.document().at(1).id, objects[0].id);
     // Delete answered No keeps rows and objects.
     prompter_.setNextAnswer(IDNO);
-    QTest::keyClick(dialog.lvObjectList, Qt::Key_Delete);
-    QCOMPARE(dialog.lvObjectList->count(), 3);
+    QTest::keyClick(ui.lvObjectList, Qt::Key_Delete);
+    QCOMPARE(ui.lvObjectList->count(), 3);
     QCOMPARE(c.document().count(), 3);
     prompter_.setNextAnswer(IDYES);
-    QTest::keyClick(dialog.lvObjectList, Qt::Key_Delete);
-    QCOMPARE(dialog.lvObjectList->count(), 2);
+    QTest::keyClick(ui.lvObjectList, Qt::Key_Delete);
+    QCOMPARE(ui.lvObjectList->count(), 2);
     QCOMPARE(c.document().count(), 2);
 }
 

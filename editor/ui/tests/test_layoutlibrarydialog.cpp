@@ -16,6 +16,11 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgManageLayouts)
+
+ZZ_DIALOG_TESTING(TdlgSelectMall)
 
 using LibraryFolder::Folder;
 
@@ -111,10 +116,10 @@ private slots:
     {
         open(QStringLiteral("STANDARD.VMB"));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Layouter"));
-        QCOMPARE(dialog->PageControl1->count(), 5);
+        QCOMPARE(UiOf(dialog).PageControl1->count(), 5);
         QStringList captions;
         for (int i = 0; i < 5; ++i)
-            captions << dialog->PageControl1->tabText(i);
+            captions << UiOf(dialog).PageControl1->tabText(i);
         QCOMPARE(captions, QStringList({ "Framsidor", "Baksidor", "Blankettmallar", "Listor", "Etiketter" }));
         QCOMPARE(dialog->activeTab(), LibraryTab::Front);
         QTreeWidget* front = dialog->list(LibraryTab::Front);
@@ -124,9 +129,9 @@ private slots:
         QCOMPARE(column(dialog->list(LibraryTab::Back), 1), QStringList { "a.vmb,standard.vmb" });
         QCOMPARE(column(dialog->list(LibraryTab::Template), 1), QStringList { "standard.vmb" });
         QCOMPARE(dialog->selectedEntry()->name, QStringLiteral("standard.vmb"));
-        QVERIFY(dialog->StatusSize->text().startsWith(QStringLiteral("Storlek: ")));
-        QVERIFY(dialog->StatusSize->text().endsWith(QStringLiteral(" kB")));
-        QVERIFY(dialog->StatusDate->text().startsWith(QStringLiteral("Datum: ")));
+        QVERIFY(UiOf(dialog).StatusSize->text().startsWith(QStringLiteral("Storlek: ")));
+        QVERIFY(UiOf(dialog).StatusSize->text().endsWith(QStringLiteral(" kB")));
+        QVERIFY(UiOf(dialog).StatusDate->text().startsWith(QStringLiteral("Datum: ")));
         QVERIFY(dialog->tbEdit->isEnabled() && dialog->tbCopy->isEnabled() && dialog->tbDelete->isEnabled());
         QVERIFY(dialog->miEditBack->isEnabled() && dialog->miEditMould->isEnabled());
 
@@ -417,32 +422,34 @@ private slots:
     void templatePicker()
     {
         TdlgSelectMall picker(folder->templates, QStringLiteral("*.vmb"), QString());
+        auto& ui = UiOf(picker);
         QCOMPARE(picker.windowTitle(), QStringLiteral("Skapa ny layout"));
         QStringList items;
-        for (int i = 0; i < picker.cbMall->count(); ++i)
-            items << picker.cbMall->itemText(i);
+        for (int i = 0; i < ui.cbMall->count(); ++i)
+            items << ui.cbMall->itemText(i);
         QCOMPARE(items, QStringList({ "mall.vmb", "{Egen}" }));
-        QCOMPARE(picker.cbMall->currentIndex(), 0);
-        QVERIFY(!picker.btOK->isEnabled());
-        picker.edName->setText(QStringLiteral("ny"));
-        QVERIFY(picker.btOK->isEnabled());
+        QCOMPARE(ui.cbMall->currentIndex(), 0);
+        QVERIFY(!ui.btOK->isEnabled());
+        ui.edName->setText(QStringLiteral("ny"));
+        QVERIFY(ui.btOK->isEnabled());
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         QVERIFY(SaveShot(picker.grab(), QStringLiteral("layout-template-picker.png")));
-        picker.btOK->click();
+        ui.btOK->click();
         QCOMPARE(picker.choice(), QStringLiteral("ny\t") + folder->templates + QStringLiteral("mall.vmb"));
 
         TdlgSelectMall own(folder->templates, QStringLiteral("*.vme"), QString());
-        QCOMPARE(own.cbMall->count(), 1);
-        QCOMPARE(own.cbMall->currentText(), QStringLiteral("{Egen}"));
-        own.edName->setText(QStringLiteral("etikett utan"));
+        auto& ownUi = UiOf(own);
+        QCOMPARE(ownUi.cbMall->count(), 1);
+        QCOMPARE(ownUi.cbMall->currentText(), QStringLiteral("{Egen}"));
+        ownUi.edName->setText(QStringLiteral("etikett utan"));
         own.show();
-        own.btOK->click();
+        ownUi.btOK->click();
         QCOMPARE(own.choice(), QStringLiteral("etikett utan"));
 
         TdlgSelectMall cancelled(folder->templates, QStringLiteral("*.vmb"), QStringLiteral("x"));
         cancelled.show();
-        cancelled.btCancel->click();
+        UiOf(cancelled).btCancel->click();
         QCOMPARE(cancelled.choice(), QString());
     }
 };

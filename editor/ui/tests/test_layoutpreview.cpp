@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgPreViewLayouts)
 
 using LibraryFolder::Folder;
 
@@ -25,8 +28,8 @@ class TestLayoutPreview : public QObject {
     static QStringList captions(const TdlgPreViewLayouts& dialog)
     {
         QStringList texts;
-        for (int i = 0; i < dialog.lvLayouts->count(); ++i)
-            texts << dialog.lvLayouts->item(i)->text();
+        for (int i = 0; i < UiOf(dialog).lvLayouts->count(); ++i)
+            texts << UiOf(dialog).lvLayouts->item(i)->text();
         return texts;
     }
 
@@ -49,25 +52,26 @@ private slots:
         options.current = QStringLiteral("STANDARD.vmb");
         options.startDelayMs = 0;
         TdlgPreViewLayouts dialog(options);
+        auto& ui = UiOf(dialog);
         QSignalSpy filled(&dialog, &TdlgPreViewLayouts::filled);
         dialog.show();
         QVERIFY(filled.wait(10000));
         QCOMPARE(dialog.windowTitle(), folder->layouts);
         QCOMPARE(captions(dialog), QStringList({ "a.vmb", "plain.vmb", "standard.vmb", "kort.vmc" }));
-        QCOMPARE(dialog.StatusBar1->text(), QStringLiteral("4"));
-        QVERIFY(!dialog.btFolder->isVisible());
-        QVERIFY(dialog.btOK->isEnabled());
-        QCOMPARE(dialog.lvLayouts->currentItem()->text(), QStringLiteral("standard.vmb"));
+        QCOMPARE(ui.StatusBar1->text(), QStringLiteral("4"));
+        QVERIFY(!ui.btFolder->isVisible());
+        QVERIFY(ui.btOK->isEnabled());
+        QCOMPARE(ui.lvLayouts->currentItem()->text(), QStringLiteral("standard.vmb"));
         QVERIFY(prompter.asked().isEmpty());
         // The card is drawn: the thumbnail holds more than white.
-        const QImage thumbnail = dialog.lvLayouts->currentItem()->icon().pixmap(128, 128).toImage();
+        const QImage thumbnail = ui.lvLayouts->currentItem()->icon().pixmap(128, 128).toImage();
         int ink = 0;
         for (int y = 0; y < thumbnail.height(); ++y)
             for (int x = 0; x < thumbnail.width(); ++x)
                 ink += thumbnail.pixelColor(x, y) != QColor(Qt::white);
         QVERIFY2(ink > 1000, qPrintable(QString::number(ink)));
         QVERIFY(SaveShot(dialog.grab(), QStringLiteral("layout-preview.png")));
-        dialog.btOK->click();
+        ui.btOK->click();
         QCOMPARE(dialog.chosenFile(), folder->layouts + QStringLiteral("standard.vmb"));
     }
 
@@ -82,18 +86,19 @@ private slots:
         options.openVariant = true;
         options.startDelayMs = 0;
         TdlgPreViewLayouts dialog(options);
+        auto& ui = UiOf(dialog);
         QCOMPARE(dialog.objectName(), QStringLiteral("dlgPreViewLayoutsEx"));
         QSignalSpy filled(&dialog, &TdlgPreViewLayouts::filled);
         dialog.show();
         QVERIFY(filled.wait(10000));
         QCOMPARE(captions(dialog),
             QStringList({ "a.vmb\n(85,6 x 54 mm)", "plain.vmb\n(54 x 85,6 mm)", "standard.vmb\n(85,6 x 54 mm)" }));
-        QVERIFY(!dialog.btOK->isEnabled());
-        dialog.lvLayouts->setCurrentRow(1);
-        QVERIFY(dialog.btOK->isEnabled());
-        QCOMPARE(dialog.StatusBar1->text(), QStringLiteral("2/3"));
+        QVERIFY(!ui.btOK->isEnabled());
+        ui.lvLayouts->setCurrentRow(1);
+        QVERIFY(ui.btOK->isEnabled());
+        QCOMPARE(ui.StatusBar1->text(), QStringLiteral("2/3"));
         QVERIFY(SaveShot(dialog.grab(), QStringLiteral("layout-preview-open.png")));
-        dialog.btOK->click();
+        ui.btOK->click();
         QCOMPARE(dialog.chosenFile(), folder->layouts + QStringLiteral("plain.vmb"));
     }
 
@@ -133,8 +138,8 @@ private slots:
             auto* dialog = as<TdlgPreViewLayouts>(d);
             QSignalSpy filled(dialog, &TdlgPreViewLayouts::filled);
             QVERIFY(filled.wait(10000));
-            QVERIFY(!dialog->btOK->isEnabled());
-            dialog->btCancel->click();
+            QVERIFY(!UiOf(dialog).btOK->isEnabled());
+            UiOf(dialog).btCancel->click();
         });
         QCOMPARE(ShowLayoutPreview(folder->layouts, QStringLiteral("*.vml"), QString(), false), QString());
         QVERIFY(driver.ran());
@@ -144,8 +149,8 @@ private slots:
     {
         ModalDriver driver(QStringLiteral("dlgPreViewLayouts"), [](QDialog* d) {
             auto* dialog = as<TdlgPreViewLayouts>(d);
-            QTRY_VERIFY_WITH_TIMEOUT(dialog->btOK->isEnabled(), 10000);
-            dialog->btOK->click();
+            QTRY_VERIFY_WITH_TIMEOUT(UiOf(dialog).btOK->isEnabled(), 10000);
+            UiOf(dialog).btOK->click();
         });
         QCOMPARE(ShowLayoutPreviewEx(folder->layouts, QStringLiteral("*.vmb"), QStringLiteral("a.vmb"), false, true, 128, 128),
             folder->layouts + QStringLiteral("a.vmb"));
@@ -160,19 +165,20 @@ private slots:
         options.folderButton = true;
         options.startDelayMs = 0;
         TdlgPreViewLayouts dialog(options);
+        auto& ui = UiOf(dialog);
         QSignalSpy filled(&dialog, &TdlgPreViewLayouts::filled);
         dialog.show();
         QVERIFY(filled.wait(10000));
-        QVERIFY(dialog.btFolder->isVisible());
-        QCOMPARE(dialog.btFolder->text(), QStringLiteral("Mapp"));
+        QVERIFY(ui.btFolder->isVisible());
+        QCOMPARE(ui.btFolder->text(), QStringLiteral("Mapp"));
         prompter.clear();
         dialog.setFolder(folder->templates);
         if (dialog.filling())
             QVERIFY(filled.wait(10000));
         QCOMPARE(dialog.windowTitle(), folder->templates);
         QCOMPARE(captions(dialog), QStringList({ "mall.vmb", "mallbak.vmc", "mallsida.vmm", "tom.vml" }));
-        dialog.lvLayouts->setCurrentRow(0);
-        dialog.btOK->click();
+        ui.lvLayouts->setCurrentRow(0);
+        ui.btOK->click();
         QCOMPARE(dialog.chosenFile(), folder->templates + QStringLiteral("mall.vmb"));
     }
 };

@@ -24,6 +24,9 @@
 #include <QToolButton>
 
 #include <functional>
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgPreViewImages)
 
 namespace {
 
@@ -500,21 +503,22 @@ private slots:
             QVERIFY(image.save(folder.filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')))));
         }
         TdlgPreViewImages browser;
+        auto& ui = UiOf(browser);
         browser.setFolder(folder.path());
         browser.refresh(true);
-        QCOMPARE(browser.lvLayouts->count(), 20);
+        QCOMPARE(ui.lvLayouts->count(), 20);
         QCOMPARE(browser.statusText(), QStringLiteral("1 till 20 av 43"));
         QCOMPARE(browser.lastPage(), 2);
-        QVERIFY(!browser.btPrior->isEnabled());
-        QVERIFY(!browser.btOk->isEnabled());
+        QVERIFY(!ui.btPrior->isEnabled());
+        QVERIFY(!ui.btOk->isEnabled());
         browser.goToPage(2);
         QCOMPARE(browser.statusText(), QStringLiteral("41 till 43 av 43"));
-        QVERIFY(!browser.btNext->isEnabled());
-        QVERIFY(browser.lvLayouts->item(5)->text().isEmpty());
+        QVERIFY(!ui.btNext->isEnabled());
+        QVERIFY(ui.lvLayouts->item(5)->text().isEmpty());
         browser.goToPage(-1);
         browser.selectItem(2);
         QCOMPARE(browser.statusText(), QStringLiteral("Bild 23 av 43 (p22.jpg)"));
-        QVERIFY(browser.btOk->isEnabled());
+        QVERIFY(ui.btOk->isEnabled());
         QCOMPARE(browser.chosenFile(), folder.filePath(QStringLiteral("p22.jpg")));
         // Paging back does not decode again.
         const int made = browser.thumbnailsMade();
@@ -522,8 +526,8 @@ private slots:
         browser.goToPage(1);
         QCOMPARE(browser.thumbnailsMade(), made + 0);
         // Descending order.
-        browser.btSortBackwards->click();
-        QCOMPARE(browser.lvLayouts->item(0)->text(), QStringLiteral("p42.jpg"));
+        ui.btSortBackwards->click();
+        QCOMPARE(ui.lvLayouts->item(0)->text(), QStringLiteral("p42.jpg"));
         // The thumbnail is fitted into 64 x 64 on white.
         const QImage thumb = MakeFolderThumbnail(folder.filePath(QStringLiteral("p01.jpg")));
         QCOMPARE(thumb.size(), QSize(64, 64));
@@ -534,7 +538,7 @@ private slots:
         browser.setFolder(empty.path());
         browser.refresh(true);
         QCOMPARE(browser.statusText(), QStringLiteral("1 till 0 av 0"));
-        QVERIFY(!browser.btOk->isEnabled());
+        QVERIFY(!ui.btOk->isEnabled());
     }
 };
 

@@ -16,6 +16,11 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgImageProp)
+
+ZZ_DIALOG_TESTING(TdlgImportImageSettings)
 
 namespace {
 
@@ -47,17 +52,18 @@ private slots:
     void listsWithoutDevices()
     {
         TdlgImportImageSettings dialog(CaptureSettings(), devices());
-        QCOMPARE(entries(dialog.cbFotoMetod),
+        auto& ui = UiOf(dialog);
+        QCOMPARE(entries(ui.cbFotoMetod),
             (QStringList { "{Används ej}", "Video - Standard", "Twain - Standard", "Fil" }));
-        QCOMPARE(dialog.cbFotoMetod->currentText(), QStringLiteral("Fil"));
-        QCOMPARE(dialog.cbSignMetod->currentIndex(), 0);
+        QCOMPARE(ui.cbFotoMetod->currentText(), QStringLiteral("Fil"));
+        QCOMPARE(ui.cbSignMetod->currentIndex(), 0);
         CaptureSettings plugins;
         plugins.canonEosPluginPresent = plugins.ePadPluginPresent = true;
         TdlgImportImageSettings withPlugins(plugins, devices({ "test:0" }, { "Kamera" }));
-        QCOMPARE(entries(withPlugins.cbSignMetod),
+        QCOMPARE(entries(UiOf(withPlugins).cbSignMetod),
             (QStringList { "{Används ej}", "DS - Kamera", "Video - Standard", "Twain - Standard", "Twain - test:0", "Fil",
                 "Plugin - Canon EOS", "Plugin - ePad" }));
-        QVERIFY(!entries(withPlugins.cbFotoMetod).contains(QStringLiteral("Plugin - ePad")));
+        QVERIFY(!entries(UiOf(withPlugins).cbFotoMetod).contains(QStringLiteral("Plugin - ePad")));
     }
 
     // Confirmed without a change, the settings are what they were; a device
@@ -95,7 +101,7 @@ private slots:
         QFETCH(QStringList, connected);
         QFETCH(QString, photoEntry);
         TdlgImportImageSettings dialog(settings, devices(connected));
-        QCOMPARE(dialog.cbFotoMetod->currentText(), photoEntry);
+        QCOMPARE(UiOf(dialog).cbFotoMetod->currentText(), photoEntry);
         QCOMPARE(dialog.confirmed(), settings);
     }
 
@@ -115,24 +121,25 @@ private slots:
         s.photoTwainDriver = s.signatureTwainDriver = QStringLiteral("test:0");
         s.split = true;
         TdlgImportImageSettings dialog(s, devices({ "test:0", "test:1" }));
-        QVERIFY(dialog.pcPage->isTabVisible(dialog.pcPage->indexOf(dialog.tsSplit)));
-        QVERIFY(dialog.btHorz->isChecked());
-        QCOMPARE(dialog.laSplit->text(), QStringLiteral("Dela (75/25)"));
+        auto& ui = UiOf(dialog);
+        QVERIFY(ui.pcPage->isTabVisible(ui.pcPage->indexOf(ui.tsSplit)));
+        QVERIFY(ui.btHorz->isChecked());
+        QCOMPARE(ui.laSplit->text(), QStringLiteral("Dela (75/25)"));
         // The handle dragged to the top stops with the line at 10.
-        dialog.pcPage->setCurrentWidget(dialog.tsSplit);
+        ui.pcPage->setCurrentWidget(ui.tsSplit);
         dialog.show();
         QTest::mousePress(reinterpret_cast<QWidget*>(dialog.horzSample), Qt::LeftButton, {}, QPoint(50, 0));
         QCOMPARE(dialog.splitPosition(), 10);
-        QCOMPARE(dialog.laSplit->text(), QStringLiteral("Dela (10/90)"));
+        QCOMPARE(ui.laSplit->text(), QStringLiteral("Dela (10/90)"));
         // Turned vertical, the photo keeps its share on the other side.
-        dialog.btVert->click();
+        ui.btVert->click();
         QCOMPARE(dialog.splitPosition(), 90);
         SaveShot(dialog.grab(), QStringLiteral("capture-settings-split.png"));
-        dialog.pcPage->setCurrentWidget(dialog.TabSheet1);
+        ui.pcPage->setCurrentWidget(ui.TabSheet1);
         SaveShot(dialog.grab(), QStringLiteral("capture-settings.png"));
         // Different sources hide the page and store no split.
-        dialog.cbSignMetod->setCurrentText(QStringLiteral("Twain - test:1"));
-        QVERIFY(!dialog.pcPage->isTabVisible(dialog.pcPage->indexOf(dialog.tsSplit)));
+        ui.cbSignMetod->setCurrentText(QStringLiteral("Twain - test:1"));
+        QVERIFY(!ui.pcPage->isTabVisible(ui.pcPage->indexOf(ui.tsSplit)));
         QVERIFY(!dialog.confirmed().split);
     }
 
@@ -141,14 +148,15 @@ private slots:
         CaptureSettings s;
         s.signatureMethod = CaptureMethod::File;
         TdlgImportImageSettings dialog(s, devices());
-        QCOMPARE(dialog.edImScaleSign->text(), QStringLiteral("4:1"));
+        auto& ui = UiOf(dialog);
+        QCOMPARE(ui.edImScaleSign->text(), QStringLiteral("4:1"));
         dialog.editProportion = [](const QString&, int kind) {
             return kind == 1 ? QStringLiteral("30:40\t300") : QStringLiteral("-1");
         };
-        dialog.btScaleSign->click();
-        QCOMPARE(dialog.edImScaleSign->text(), QStringLiteral("30 x 40 mm  300 dpi"));
-        dialog.btScalePhoto->click(); // cancelled: unchanged
-        QCOMPARE(dialog.edImScalePhoto->text(), QStringLiteral("3:4"));
+        ui.btScaleSign->click();
+        QCOMPARE(ui.edImScaleSign->text(), QStringLiteral("30 x 40 mm  300 dpi"));
+        ui.btScalePhoto->click(); // cancelled: unchanged
+        QCOMPARE(ui.edImScalePhoto->text(), QStringLiteral("3:4"));
         QCOMPARE(dialog.confirmed().signatureProportion, QStringLiteral("30:40\t300"));
     }
 
@@ -173,8 +181,8 @@ private slots:
         ModalDriver driver(QStringLiteral("dlgImageProp"), [unit](QDialog* d) {
             auto* dialog = static_cast<TdlgImageProp*>(d);
             if (unit >= 0)
-                dialog->cbType->setCurrentIndex(unit);
-            dialog->btOk->click();
+                UiOf(dialog).cbType->setCurrentIndex(unit);
+            UiOf(dialog).btOk->click();
         });
         QCOMPARE(EditImageProportion(current, kind), result);
         QVERIFY(driver.ran());
@@ -184,19 +192,20 @@ private slots:
     {
         ModalDriver driver(QStringLiteral("dlgImageProp"), [](QDialog* d) {
             auto* dialog = static_cast<TdlgImageProp*>(d);
-            dialog->Edit2->setText(QStringLiteral("0"));
-            QVERIFY(!dialog->btOk->isEnabled());
-            QVERIFY(!dialog->Shape1->isVisible());
-            dialog->Edit2->setText(QStringLiteral("4"));
-            QVERIFY(dialog->btOk->isEnabled());
+            auto& ui = UiOf(dialog);
+            ui.Edit2->setText(QStringLiteral("0"));
+            QVERIFY(!ui.btOk->isEnabled());
+            QVERIFY(!ui.Shape1->isVisible());
+            ui.Edit2->setText(QStringLiteral("4"));
+            QVERIFY(ui.btOk->isEnabled());
             d->reject();
         });
         QCOMPARE(EditImageProportion(QStringLiteral("3:4"), 0), QStringLiteral("-1"));
         // Pixels that are no whole numbers are not converted, and it is said.
         TdlgImageProp dialog(QStringLiteral("35.5:47\tpx"), 0);
         prompter_.clear();
-        dialog.cbType->setCurrentIndex(1);
-        QCOMPARE(dialog.Edit1->text(), QStringLiteral("35.5"));
+        UiOf(dialog).cbType->setCurrentIndex(1);
+        QCOMPARE(UiOf(dialog).Edit1->text(), QStringLiteral("35.5"));
         QCOMPARE(prompter_.asked().size(), 1);
     }
 

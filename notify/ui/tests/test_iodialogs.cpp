@@ -14,6 +14,9 @@
 #include <QListWidget>
 #include <QtTest>
 #include "foundation/tests/shots.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgAdamSettings)
 
 class TestIoDialogs : public QObject {
     Q_OBJECT
@@ -43,10 +46,11 @@ private slots:
         u = SetRecordValue(QStringLiteral("Value"), QStringLiteral("-1"), u);
         u = SetRecordValue(QStringLiteral("Active"), QStringLiteral("1"), u);
         TdlgAdamSettings dialog(u, { QStringLiteral("Dörrläsare") });
-        QCOMPARE(dialog.cbSetDO->currentText(), QStringLiteral("Byt värde"));
-        QCOMPARE(dialog.lvDI->count(), 6);
-        QCOMPARE(dialog.lvDO->count(), 6);
-        dialog.lvDO->itemClicked(dialog.lvDO->item(3));
+        auto& ui = UiOf(dialog);
+        QCOMPARE(ui.cbSetDO->currentText(), QStringLiteral("Byt värde"));
+        QCOMPARE(ui.lvDI->count(), 6);
+        QCOMPARE(ui.lvDO->count(), 6);
+        ui.lvDO->itemClicked(ui.lvDO->item(3));
         QCOMPARE(unit_->coil(3), 1);
         dialog.show();
         QTest::qWait(100);
@@ -55,13 +59,13 @@ private slots:
         QVERIFY(!RecordHasKey(QStringLiteral("Reset"), dialog.unit()));
 
         // An input unit keeps no reset; three address parts stop the states.
-        dialog.lbEvent->setCurrentRow(dialog.lbEvent->count() - 1);
-        dialog.cbResetDO->setCurrentIndex(3);
+        ui.lbEvent->setCurrentRow(ui.lbEvent->count() - 1);
+        ui.cbResetDO->setCurrentIndex(3);
         QCOMPARE(GetRecordValue(QStringLiteral("Event"), dialog.unit()), QStringLiteral("Alarm"));
         QVERIFY(!RecordHasKey(QStringLiteral("Reset"), dialog.unit()));
-        dialog.edIP->setText(QStringLiteral("10.0.0"));
+        ui.edIP->setText(QStringLiteral("10.0.0"));
         QVERIFY(!dialog.timStatus.isActive());
-        QVERIFY(!dialog.lvDO->isEnabled());
+        QVERIFY(!ui.lvDO->isEnabled());
     }
 };
 

@@ -32,6 +32,11 @@
 #include <QDialogButtonBox>
 #include <QtTest>
 #include "foundation/tests/shots.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgArea)
+
+ZZ_DIALOG_TESTING(TdlgSendMail)
 
 using namespace DbModuleTest;
 
@@ -164,18 +169,19 @@ private slots:
         f.subject = QStringLiteral("Ditt wifi-konto");
         f.body = BuildHtmlMailBody(QStringLiteral("Rad ett\r\nRad två"), QStringLiteral("DejaVu Sans"), QStringLiteral("12"));
         TdlgSendMail dialog(f, 1);
-        QCOMPARE(dialog.edTo->text(), QStringLiteral("a@example.se;b@example.se"));
-        QVERIFY(dialog.edCC->isHidden());
-        QCOMPARE(dialog.meBody->toPlainText(), QStringLiteral("Rad ett\nRad två"));
-        QCOMPARE(dialog.pages->count(), 2);
+        auto& ui = UiOf(dialog);
+        QCOMPARE(ui.edTo->text(), QStringLiteral("a@example.se;b@example.se"));
+        QVERIFY(ui.edCC->isHidden());
+        QCOMPARE(ui.meBody->toPlainText(), QStringLiteral("Rad ett\nRad två"));
+        QCOMPARE(ui.pages->count(), 2);
         screenshot(dialog, "send-mail");
-        dialog.edTo->clear();
+        ui.edTo->clear();
         prompter_.clear();
         QVERIFY(!dialog.confirm());
         QCOMPARE(prompter_.asked().size(), 1);
         QCOMPARE(prompter_.asked().first().text, QStringLiteral("E-postmottagare saknas"));
-        dialog.edTo->setText(QStringLiteral("c@example.se"));
-        dialog.cbFontSize->setCurrentText(QStringLiteral("14"));
+        ui.edTo->setText(QStringLiteral("c@example.se"));
+        ui.cbFontSize->setCurrentText(QStringLiteral("14"));
         QVERIFY(dialog.confirm());
         QCOMPARE(f.to, QStringLiteral("c@example.se"));
         QCOMPARE(f.body, BuildHtmlMailBody(QStringLiteral("Rad ett\r\nRad två"), QStringLiteral("DejaVu Sans"), QStringLiteral("14")));
@@ -189,10 +195,11 @@ private slots:
         const int lab = VisitTest::value(db, QStringLiteral("SELECT AreaID FROM Area WHERE AreaName = 'Labbet'")).toInt();
         QVERIFY(VisitTest::run(db, QStringLiteral("INSERT INTO AreaRelation (AreaID, AreaMotID, AreaRelationProperties) VALUES (?, 'm1', 'NoApproveRequest=1;')"), { lab }));
         TdlgArea dialog;
-        QCOMPARE(dialog.DBGrid1->rowCount(), 2);
+        auto& ui = UiOf(dialog);
+        QCOMPARE(ui.DBGrid1->rowCount(), 2);
         QCOMPARE(dialog.currentAreaId(), lab);
-        QCOMPARE(dialog.DBGrid2->rowCount(), 1);
-        QCOMPARE(dialog.DBGrid2->item(0, 0)->text(), QStringLiteral("Örjan"));
+        QCOMPARE(ui.DBGrid2->rowCount(), 1);
+        QCOMPARE(ui.DBGrid2->item(0, 0)->text(), QStringLiteral("Örjan"));
         screenshot(dialog, "areas");
         // "Lägg till" picks in the recipient register: the one already there is refused.
         prompter_.clear();
@@ -203,15 +210,15 @@ private slots:
         }
         QCOMPARE(prompter_.asked().size(), 1);
         QCOMPARE(prompter_.asked().first().text, QStringLiteral("Mottagare är redan vald"));
-        QCOMPARE(dialog.DBGrid2->rowCount(), 1);
+        QCOMPARE(ui.DBGrid2->rowCount(), 1);
         // A cancelled register adds no one.
-        dialog.DBGrid1->setCurrentCell(1, 0);
+        ui.DBGrid1->setCurrentCell(1, 0);
         {
             ModalDriver cancel(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) { d->reject(); });
             dialog.addResponsible();
             QVERIFY(cancel.ran());
         }
-        QCOMPARE(dialog.DBGrid2->rowCount(), 0);
+        QCOMPARE(ui.DBGrid2->rowCount(), 0);
     }
 
     // An alarm output prints the list of everyone inside or a card each:

@@ -18,6 +18,9 @@
 #include <QTimer>
 #include <QtTest>
 #include "foundation/tests/shots.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgVisitorReader)
 
 namespace {
 
@@ -73,12 +76,13 @@ private slots:
     {
         SetReaderList(QStringLiteral("Läsare 1=\t"));
         TdlgVisitorReader dialog(kFields, false);
-        QCOMPARE(dialog.cbComport->currentText(), QStringLiteral("Com1"));
-        QCOMPARE(dialog.cbReader->currentIndex(), 0);
-        QCOMPARE(dialog.cbReader->count(), 3);
-        QCOMPARE(dialog.cbReader->itemText(2), QStringLiteral("Magnetkort"));
-        QCOMPARE(dialog.cbResultIfFound->currentText(), QStringLiteral("Fråga"));
-        QCOMPARE(dialog.cbResultIfFound->count(), 5);
+        auto& ui = UiOf(dialog);
+        QCOMPARE(ui.cbComport->currentText(), QStringLiteral("Com1"));
+        QCOMPARE(ui.cbReader->currentIndex(), 0);
+        QCOMPARE(ui.cbReader->count(), 3);
+        QCOMPARE(ui.cbReader->itemText(2), QStringLiteral("Magnetkort"));
+        QCOMPARE(ui.cbResultIfFound->currentText(), QStringLiteral("Fråga"));
+        QCOMPARE(ui.cbResultIfFound->count(), 5);
         dialog.storeTab();
         QCOMPARE(dialog.workingList(), QStringLiteral("Läsare 1=Comport=1;SearchFound=Prompt;\t"));
         screenshot(dialog, "reader-editor");
@@ -88,14 +92,15 @@ private slots:
     {
         SetReaderList(QStringLiteral("Läsare 1=Comport=2;Interface=Bar;\tLäsare 3=Comport=5;Interface=Bar;SearchField=EXTRA;SearchFound=CheckIn;\t"));
         TdlgVisitorReader dialog(kFields, true);
-        dialog.tcComs->setCurrentIndex(1);
-        QCOMPARE(dialog.cbFields->currentText(), QStringLiteral("Kortnummer"));
-        QCOMPARE(dialog.cbResultIfFound->currentText(), QStringLiteral("Checka in"));
-        QCOMPARE(dialog.cbComport->itemData(1, Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
-        QVERIFY(!dialog.cbComport->itemData(4, Qt::ForegroundRole).isValid());
-        dialog.tcComs->setCurrentIndex(2);
-        QCOMPARE(dialog.tcComs->tabText(2), QStringLiteral("Läsare 4"));
-        QCOMPARE(dialog.cbComport->currentText(), QStringLiteral("Com6"));
+        auto& ui = UiOf(dialog);
+        ui.tcComs->setCurrentIndex(1);
+        QCOMPARE(ui.cbFields->currentText(), QStringLiteral("Kortnummer"));
+        QCOMPARE(ui.cbResultIfFound->currentText(), QStringLiteral("Checka in"));
+        QCOMPARE(ui.cbComport->itemData(1, Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+        QVERIFY(!ui.cbComport->itemData(4, Qt::ForegroundRole).isValid());
+        ui.tcComs->setCurrentIndex(2);
+        QCOMPARE(ui.tcComs->tabText(2), QStringLiteral("Läsare 4"));
+        QCOMPARE(ui.cbComport->currentText(), QStringLiteral("Com6"));
         QCOMPARE(GetRecordValue(QStringLiteral("Läsare 4"), dialog.workingList()), QStringLiteral("Comport=6;SearchFound=Prompt;"));
         screenshot(dialog, "reader-editor-added");
         dialog.deleteReader();
@@ -120,7 +125,7 @@ private slots:
         SetReaderList(list);
         QStringList reads;
         QVERIFY(OpenReaders([&reads](int, const QString& v) { reads << v; }));
-        onNextDialog([](QDialog& d) { qobject_cast<TdlgVisitorReader*>(&d)->cbReader->setCurrentIndex(0); }, false);
+        onNextDialog([](QDialog& d) { UiOf(qobject_cast<TdlgVisitorReader*>(&d)).cbReader->setCurrentIndex(0); }, false);
         QVERIFY(!EditReaderSettings(kFields, false));
         QCOMPARE(ReaderList(), list);
         QVERIFY(ReadersOpen());

@@ -11,11 +11,15 @@
 
 #include "foundation/ui/tests/modaldriver.h"
 #include "records/ui/recipientregister.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgForetagKontakt)
 
 inline ModalDriver PickInRecipientRegister(const QString& surname, const QString& id)
 {
     return ModalDriver(QStringLiteral("dlgForetagKontakt"), [surname, id](QDialog* d) {
         auto* r = qobject_cast<TdlgForetagKontakt*>(d);
+        auto& ui = UiOf(r);
         QVERIFY(r);
         r->cbFilter[0]->setFocus();
         r->cbFilter[0]->setEditText(surname);
@@ -24,8 +28,8 @@ inline ModalDriver PickInRecipientRegister(const QString& surname, const QString
         QCOMPARE(r->currentId(), id);
         // OK takes the grid's row; with the focus in a filter box it fetches.
         QApplication::setActiveWindow(r);
-        r->DBGrid1->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), r->DBGrid1);
-        r->btOk->click();
+        ui.DBGrid1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), ui.DBGrid1);
+        ui.btOk->click();
     });
 }

@@ -11,6 +11,7 @@
 #include "records/errandlist.h"
 #include "records/ui/visitdialog.h"
 #include "records/ui/visitdialoghooks.h"
+#include "records/ui/tests/visitdialogtesting.h"
 
 #include "data/dataset.h"
 #include "data/upkeep.h"
@@ -99,15 +100,6 @@ void sqliteOnly()
 {
     QTest::addColumn<DbHarness::Engine>("engine");
     QTest::newRow("sqlite") << DbHarness::Engine::Sqlite;
-}
-
-template <typename T>
-T* named(QWidget* dialog, const char* name)
-{
-    T* found = dialog->findChild<T*>(QLatin1String(name));
-    if (!found)
-        qWarning("no %s in the dialog", name);
-    return found;
 }
 
 // Pixels are rounded halves to even, like the engine's.
@@ -199,7 +191,7 @@ private slots:
         rooms_.noPreview = true;
         QString notice;
         ModalDriver driver(QStringLiteral("dlgEditNew"), [&](QDialog* d) {
-            notice = as<TdlgEditNew>(d)->laPreview->text();
+            notice = VisitUi(as<TdlgEditNew>(d)).laPreview->text();
             d->reject();
         });
         EditVisit(NewVisitor, QString());
@@ -221,12 +213,13 @@ private slots:
         bool ran = false;
         ModalDriver driver(QStringLiteral("dlgEditNew"), [&](QDialog* dialog) {
             auto* d = as<TdlgEditNew>(dialog);
-            d->pcRight->setCurrentIndex(0);
+            const auto& ui = VisitUi(d);
+            ui.pcRight->setCurrentIndex(0);
             d->resize(900, 600);
             d->show();
             QApplication::processEvents();
-            QCOMPARE(d->laPreview->text(), QString());
-            const QImage before = d->pFram->grab().toImage();
+            QCOMPARE(ui.laPreview->text(), QString());
+            const QImage before = ui.pFram->grab().toImage();
             // The blue band of the card is on the panel.
             int blue = 0;
             for (int x = 0; x < before.width(); ++x)
@@ -238,7 +231,7 @@ private slots:
             QFile::remove(root_.filePath(QStringLiteral("Kort.vma")));
             qobject_cast<QLineEdit*>(d->FindFieldEditByName(QStringLiteral("fnamn")))->setText(QStringLiteral("Åsa Ölund"));
             QApplication::processEvents();
-            const QImage after = d->pFram->grab().toImage();
+            const QImage after = ui.pFram->grab().toImage();
             QVERIFY2(darkPixels(after) > darkPixels(before) + 200,
                 qPrintable(QStringLiteral("%1 -> %2").arg(darkPixels(before)).arg(darkPixels(after))));
             SaveShot(d->grab(), QStringLiteral("visitdialog-cardpreview.png"));
@@ -293,15 +286,16 @@ private slots:
         bool ran = false;
         ModalDriver driver(QStringLiteral("dlgEditNew"), [&](QDialog* dialog) {
             auto* d = as<TdlgEditNew>(dialog);
+            const auto& ui = VisitUi(d);
             if (!chosen.isEmpty())
-                d->cbAr->setCurrentText(chosen);
-            d->pcRight->setCurrentIndex(0);
+                ui.cbAr->setCurrentText(chosen);
+            ui.pcRight->setCurrentIndex(0);
             d->resize(900, 600);
             d->show();
             QApplication::processEvents();
-            QCOMPARE(d->nbPreview->isVisible(), band.isValid());
+            QCOMPARE(ui.nbPreview->isVisible(), band.isValid());
             if (band.isValid())
-                QVERIFY2(colourShare(d->pFram, band) > 500, qPrintable(QString::number(colourShare(d->pFram, band))));
+                QVERIFY2(colourShare(ui.pFram, band) > 500, qPrintable(QString::number(colourShare(ui.pFram, band))));
             ran = true;
             d->reject();
         });
@@ -402,10 +396,11 @@ private slots:
         ModalDriver driver(QStringLiteral("dlgEditNew"), [&](QDialog* d) {
             d->resize(1000, 640);
             QApplication::processEvents();
-            auto* size = named<QToolButton>(d, "btLaySize");
-            auto* box = named<QComboBox>(d, "cbVisaPerc");
-            auto* frontBox = named<QScrollArea>(d, "sbFram");
-            QWidget* front = as<TdlgEditNew>(d)->pFram;
+            const auto& ui = VisitUi(as<TdlgEditNew>(d));
+            QToolButton* size = ui.btLaySize;
+            QComboBox* box = ui.cbVisaPerc;
+            QScrollArea* frontBox = ui.sbFram;
+            QWidget* front = ui.pFram;
             QVERIFY(size && box && frontBox && size->menu());
             QCOMPARE(size->menu()->objectName(), QStringLiteral("pmLaySize"));
             // The dialog opens at 100 %.
@@ -483,32 +478,33 @@ private slots:
         bool ran = false;
         ModalDriver driver(QStringLiteral("dlgEditNew"), [&](QDialog* dialog) {
             auto* d = as<TdlgEditNew>(dialog);
+            const auto& ui = VisitUi(d);
             QApplication::processEvents();
-            auto* frontButton = named<QToolButton>(d, "btFram");
-            auto* backButton = named<QToolButton>(d, "btBak");
-            auto* pages = named<QStackedWidget>(d, "nbPreview");
+            QToolButton* frontButton = ui.btFram;
+            QToolButton* backButton = ui.btBak;
+            QStackedWidget* pages = ui.nbPreview;
             QVERIFY(frontButton && backButton && pages);
             QCOMPARE(frontButton->text(), QStringLiteral("Framsida"));
             QCOMPARE(backButton->text(), QStringLiteral("Baksida"));
             QCOMPARE(backButton->isEnabled(), hasBack);
-            QCOMPARE(d->pFram->isVisible(), hasFront);
+            QCOMPARE(ui.pFram->isVisible(), hasFront);
             if (hasFront)
-                QVERIFY(colourShare(d->pFram, QColor(0, 0, 255)) > 342 * 35);
+                QVERIFY(colourShare(ui.pFram, QColor(0, 0, 255)) > 342 * 35);
 
             QTest::mouseClick(backButton, Qt::LeftButton);
             QApplication::processEvents();
-            QCOMPARE(d->pBak->isVisible(), hasBack);
-            QCOMPARE(d->pFram->isVisible(), hasFront && !hasBack);
+            QCOMPARE(ui.pBak->isVisible(), hasBack);
+            QCOMPARE(ui.pFram->isVisible(), hasFront && !hasBack);
             if (hasBack) {
                 // The back's red band, at the dialog's zoom.
-                QVERIFY(colourShare(d->pBak, QColor(255, 0, 0)) > 342 * 35);
-                QCOMPARE(cardRect(d->pBak).size(), cardPixelsAt(100));
+                QVERIFY(colourShare(ui.pBak, QColor(255, 0, 0)) > 342 * 35);
+                QCOMPARE(cardRect(ui.pBak).size(), cardPixelsAt(100));
                 SaveShot(d->grab(), QStringLiteral("visitdialog-cardpreview-back.png"));
             }
             QTest::mouseClick(frontButton, Qt::LeftButton);
             QApplication::processEvents();
-            QCOMPARE(d->pFram->isVisible(), hasFront);
-            QVERIFY(!d->pBak->isVisible());
+            QCOMPARE(ui.pFram->isVisible(), hasFront);
+            QVERIFY(!ui.pBak->isVisible());
             ran = true;
             d->reject();
         });

@@ -14,6 +14,9 @@
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "records/ui/datafielddialogs.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgEditDataFields)
 
 namespace {
 
@@ -126,10 +129,11 @@ private slots:
         Dataset dataset;
         dataset.openInMemory(visitFields());
         TdlgEditDataFields dialog(dataset, visitOptions(), {});
-        QCOMPARE(captionsOf(dialog.lvFields), (QStringList { "Efternamn", "-", "Extra", "Mobil" }));
-        QCOMPARE(dialog.lvFields->topLevelItem(3)->checkState(0), Qt::Unchecked);
-        dialog.cbShowSystem->setChecked(true);
-        QCOMPARE(captionsOf(dialog.lvFields), (QStringList { "Efternamn", "-", "Extra", "Mobil", "ID", "Tidstamp" }));
+        auto& ui = UiOf(dialog);
+        QCOMPARE(captionsOf(ui.lvFields), (QStringList { "Efternamn", "-", "Extra", "Mobil" }));
+        QCOMPARE(ui.lvFields->topLevelItem(3)->checkState(0), Qt::Unchecked);
+        ui.cbShowSystem->setChecked(true);
+        QCOMPARE(captionsOf(ui.lvFields), (QStringList { "Efternamn", "-", "Extra", "Mobil", "ID", "Tidstamp" }));
         // "Nytt" goes above the system fields.
         QString proposed;
         dialog.editField = [&](QString& record, int mode) {
@@ -139,14 +143,14 @@ private slots:
         };
         dialog.newField();
         QCOMPARE(proposed, QStringLiteral("Extra31"));
-        QCOMPARE(captionsOf(dialog.lvFields),
+        QCOMPARE(captionsOf(ui.lvFields),
                  (QStringList { "Efternamn", "-", "Extra", "Mobil", "Extra3", "ID", "Tidstamp" }));
-        QCOMPARE(dialog.lvFields->topLevelItem(4)->text(3), QStringLiteral("20"));
-        QVERIFY(!(dialog.lvFields->topLevelItem(5)->flags() & Qt::ItemIsSelectable));
+        QCOMPARE(ui.lvFields->topLevelItem(4)->text(3), QStringLiteral("20"));
+        QVERIFY(!(ui.lvFields->topLevelItem(5)->flags() & Qt::ItemIsSelectable));
         if (qEnvironmentVariableIsSet("ZZ_SCREENSHOTS"))
             dialog.grab().save(qEnvironmentVariable("ZZ_SCREENSHOTS") + QStringLiteral("/datafields.png"));
-        dialog.cbShowSystem->setChecked(false);
-        QCOMPARE(dialog.lvFields->topLevelItemCount(), 5);
+        ui.cbShowSystem->setChecked(false);
+        QCOMPARE(ui.lvFields->topLevelItemCount(), 5);
     }
 
     // What OK hands back for edits of an existing row, with the alterer
@@ -185,13 +189,13 @@ private slots:
             record = SetRecordValue("FieldSize", QString::number(size), record);
             return true;
         };
-        dialog.lvFields->setCurrentItem(dialog.lvFields->topLevelItem(2));
-        QVERIFY(dialog.btnChange->isEnabled());
+        UiOf(dialog).lvFields->setCurrentItem(UiOf(dialog).lvFields->topLevelItem(2));
+        QVERIFY(UiOf(dialog).btnChange->isEnabled());
         dialog.changeField();
-        QTEST(dialog.lvFields->topLevelItem(2)->foreground(0).color() == Qt::blue, "blue");
+        QTEST(UiOf(dialog).lvFields->topLevelItem(2)->foreground(0).color() == Qt::blue, "blue");
         if (uncheck)
-            dialog.lvFields->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
-        dialog.btnOk->click();
+            UiOf(dialog).lvFields->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+        UiOf(dialog).btnOk->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QTEST(calls.join(QLatin1Char(',')), "calls");
         QTEST(dialog.outputs().captions, "captions");
@@ -229,7 +233,7 @@ private slots:
         TdlgEditDataFields dialog(dataset, visitOptions(), failing);
         dialog.editField = named;
         dialog.newField();
-        dialog.btnOk->click();
+        UiOf(dialog).btnOk->click();
         QCOMPARE(calls, 1);
         QCOMPARE(prompter.asked().size(), 1);
         QCOMPARE(dialog.outputs().captions, QString());
@@ -261,7 +265,7 @@ private slots:
             return true;
         };
         dialog.newField();
-        dialog.btnOk->click();
+        UiOf(dialog).btnOk->click();
         QCOMPARE(dialog.outputs().added, QStringLiteral("Extra1\t"));
         QCOMPARE(dialog.outputs().captions, QStringLiteral("Extra1=Bil\t"));
         for (const QString& table : VisitColumnTables()) {
@@ -287,7 +291,7 @@ private slots:
         };
         dialog.arrange();
         QCOMPARE(offered, QStringLiteral("Extra2=Mobil\tEnamn=Efternamn\tExtra=Extra\t"));
-        dialog.btnOk->click();
+        UiOf(dialog).btnOk->click();
         QCOMPARE(dialog.outputs().fieldOrder, QStringLiteral("Extra\tExtra2"));
     }
 };

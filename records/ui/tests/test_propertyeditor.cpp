@@ -31,6 +31,9 @@
 #include "records/ui/fieldproperties.h"
 #include "records/ui/propertyeditor.h"
 #include "foundation/tests/shots.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgProperty)
 
 namespace {
 
@@ -135,14 +138,16 @@ void TestPropertyEditor::comboRulesDoNotLeakBetweenFields()
     context.open(path(), { form.area });
     context.applyAll();
     QVERIFY(edit(context, form.edits["Foretag"], [](TdlgProperty* d) {
-        QVERIFY(d->rbCombo3->isChecked());
-        QCOMPARE(d->sgComboAlias->rowCount(), 2);
-        QCOMPARE(d->sgComboAlias->item(1, 1)->text(), QString("Beta"));
+        auto& ui = UiOf(d);
+        QVERIFY(ui.rbCombo3->isChecked());
+        QCOMPARE(ui.sgComboAlias->rowCount(), 2);
+        QCOMPARE(ui.sgComboAlias->item(1, 1)->text(), QString("Beta"));
     }));
     QVERIFY(edit(context, form.edits["Extra"], [](TdlgProperty* d) {
-        QVERIFY(d->rbCombo0->isChecked());
-        QCOMPARE(d->mCombo->toPlainText(), QString("X\nY"));
-        QCOMPARE(d->tcCombo->tabText(1), QString("Värden (2)"));
+        auto& ui = UiOf(d);
+        QVERIFY(ui.rbCombo0->isChecked());
+        QCOMPARE(ui.mCombo->toPlainText(), QString("X\nY"));
+        QCOMPARE(ui.tcCombo->tabText(1), QString("Värden (2)"));
     }));
     QCOMPARE(context.propertyText(form.edits["Extra"]), QString("2\tX;Y;\t"));
     QVERIFY(context.close());
@@ -157,14 +162,16 @@ void TestPropertyEditor::dateFormatResets()
     context.open(path(), { form.area });
     context.applyAll();
     QVERIFY(edit(context, form.edits["Extra"], [](TdlgProperty* d) {
-        QCOMPARE(d->btDateFormat->text(), QString("yyyy-mm-dd hh:nn"));
-        QCOMPARE(d->rgDateType->itemIndex(), 1);
+        auto& ui = UiOf(d);
+        QCOMPARE(ui.btDateFormat->text(), QString("yyyy-mm-dd hh:nn"));
+        QCOMPARE(ui.rgDateType->itemIndex(), 1);
     }));
     QVERIFY(edit(context, form.edits["Extra2"], [](TdlgProperty* d) {
-        QCOMPARE(d->btDateFormat->text(), QString("Standard"));
-        QCOMPARE(d->rgDateType->itemIndex(), 3);
-        QCOMPARE(d->eInterval->text(), QString("7"));
-        QCOMPARE(d->ppDatePlus->text(), QString("dagar"));
+        auto& ui = UiOf(d);
+        QCOMPARE(ui.btDateFormat->text(), QString("Standard"));
+        QCOMPARE(ui.rgDateType->itemIndex(), 3);
+        QCOMPARE(ui.eInterval->text(), QString("7"));
+        QCOMPARE(ui.ppDatePlus->text(), QString("dagar"));
     }));
     QCOMPARE(context.propertyText(form.edits["Extra2"]), QString("3\t3\td7\t"));
     QVERIFY(context.close());
@@ -177,7 +184,7 @@ void TestPropertyEditor::flagsSurvive()
     FieldPropertyContext context(form.widget.get());
     context.open(path(), { form.area });
     context.applyAll();
-    QVERIFY(edit(context, form.edits["Extra"], [](TdlgProperty* d) { d->rgRadio->setItemIndex(1); }));
+    QVERIFY(edit(context, form.edits["Extra"], [](TdlgProperty* d) { UiOf(d).rgRadio->setItemIndex(1); }));
     QCOMPARE(context.propertyText(form.edits["Extra"]), QString("5:lab=Foto\tJa;Nej;\t1"));
     QVERIFY(context.close());
     QCOMPARE(readFile(path()), QString("Extra\t5:lab=Foto\tJa;Nej;\t1\r\n"));
@@ -191,15 +198,16 @@ void TestPropertyEditor::aliasToNoSaveKeepsValues()
     context.open(path(), { form.area });
     context.applyAll();
     prompter_.setNextAnswer(IDYES);
-    QVERIFY(edit(context, form.edits["Foretag"], [](TdlgProperty* d) { d->rbCombo1->setChecked(true); }));
+    QVERIFY(edit(context, form.edits["Foretag"], [](TdlgProperty* d) { UiOf(d).rbCombo1->setChecked(true); }));
     QCOMPARE(prompter_.asked().last().text, QString("Detta kommer att ta bort alla eventuella alias. Vill du fortsätta"));
     QCOMPARE(context.propertyText(form.edits["Foretag"]), QString("2\tA;B;\t1"));
     // Answering No keeps the aliases.
     QVERIFY(edit(context, form.edits["Foretag"], [this](TdlgProperty* d) {
-        d->rbCombo3->setChecked(true);
+        auto& ui = UiOf(d);
+        ui.rbCombo3->setChecked(true);
         prompter_.setNextAnswer(IDNO);
-        d->rbCombo2->setChecked(true);
-        QVERIFY(d->rbCombo3->isChecked());
+        ui.rbCombo2->setChecked(true);
+        QVERIFY(ui.rbCombo3->isChecked());
     }));
     QCOMPARE(context.propertyText(form.edits["Foretag"]), QString("2\tA:;B:\t3"));
     QVERIFY(context.close());
@@ -227,21 +235,23 @@ void TestPropertyEditor::requiredMembership()
     context.open(path(), { form.area });
     context.applyAll();
     QVERIFY(edit(context, form.edits["Enamn"], [](TdlgProperty* d) {
-        d->ckReq->setChecked(true);
-        d->cbFormat->setCurrentIndex(3);
+        auto& ui = UiOf(d);
+        ui.ckReq->setChecked(true);
+        ui.cbFormat->setCurrentIndex(3);
     }));
-    QVERIFY(edit(context, form.edits["Fnamn"], [](TdlgProperty* d) { d->ckReq->setChecked(true); }));
+    QVERIFY(edit(context, form.edits["Fnamn"], [](TdlgProperty* d) { UiOf(d).ckReq->setChecked(true); }));
     QCOMPARE(GetRecordValue("req", context.header()), QString("Enamn;Fnamn"));
     QCOMPARE(FieldProperty::CaseMode(context.header(), "Enamn", true), 3);
     form.edits["Enamn"]->setText("berg");
     QCOMPARE(form.edits["Enamn"]->text(), QString("Berg"));
     QVERIFY(edit(context, form.edits["Enamn"], [](TdlgProperty* d) {
-        QVERIFY(d->ckReq->isChecked());
-        QCOMPARE(d->cbFormat->currentIndex(), 3);
-        d->ckReq->setChecked(false);
-        d->cbFormat->setCurrentIndex(0);
+        auto& ui = UiOf(d);
+        QVERIFY(ui.ckReq->isChecked());
+        QCOMPARE(ui.cbFormat->currentIndex(), 3);
+        ui.ckReq->setChecked(false);
+        ui.cbFormat->setCurrentIndex(0);
     }));
-    QVERIFY(edit(context, form.edits["Fnamn"], [](TdlgProperty* d) { d->ckReq->setChecked(false); }));
+    QVERIFY(edit(context, form.edits["Fnamn"], [](TdlgProperty* d) { UiOf(d).ckReq->setChecked(false); }));
     QVERIFY(!RecordHasKey("req", context.header()));
     QVERIFY(context.header().isEmpty());
     QVERIFY(context.close());
@@ -255,22 +265,24 @@ void TestPropertyEditor::counterWithFile()
     context.open(path(), { form.area });
     context.applyAll();
     QVERIFY(edit(context, form.edits["Nr"], [this](TdlgProperty* d) {
+        auto& ui = UiOf(d);
         d->chooseType(4);
-        QVERIFY(!d->ckUniqueData->isEnabled());
-        QVERIFY(!d->cbFormat->isEnabled());
-        d->eCounter->setText("0100");
-        d->ckCounterFile->setChecked(true);
-        QVERIFY(d->edCounterFile->isEnabled());
-        d->edCounterFile->setText(root_->filePath("räknare.txt"));
-        d->ckCounterUnik->setChecked(true);
+        QVERIFY(!ui.ckUniqueData->isEnabled());
+        QVERIFY(!ui.cbFormat->isEnabled());
+        ui.eCounter->setText("0100");
+        ui.ckCounterFile->setChecked(true);
+        QVERIFY(ui.edCounterFile->isEnabled());
+        ui.edCounterFile->setText(root_->filePath("räknare.txt"));
+        ui.ckCounterUnik->setChecked(true);
     }));
     QCOMPARE(context.propertyText(form.edits["Nr"]), QString("4\t0100\t1\t\\räknare.txt"));
     QCOMPARE(ReadCounterFile("\\räknare.txt"), QString("0100"));
     // An external file outside the data root is refused, not written.
     QTemporaryDir outside;
     QVERIFY(edit(context, form.edits["Nr"], [&](TdlgProperty* d) {
-        QCOMPARE(d->eCounter->text(), QString("0100"));
-        d->edCounterFile->setText(outside.filePath("x.txt"));
+        auto& ui = UiOf(d);
+        QCOMPARE(ui.eCounter->text(), QString("0100"));
+        ui.edCounterFile->setText(outside.filePath("x.txt"));
     }));
     QVERIFY(!QFile::exists(outside.filePath("x.txt")));
     QCOMPARE(prompter_.asked().size(), 1);
@@ -300,18 +312,19 @@ void TestPropertyEditor::written()
     context.open(path(), { form.area });
     context.applyAll();
     QVERIFY(edit(context, form.edits["Extra"], [type](TdlgProperty* d) {
+        auto& ui = UiOf(d);
         d->chooseType(type);
-        QCOMPARE(d->pages->currentIndex(), type);
-        d->cbPnrType->setCurrentIndex(0);
-        QVERIFY(!d->ckPnr12->isEnabled());
-        d->mCombo->setPlainText("Alfa\nBeta");
-        d->rgDateType->setItemIndex(3);
-        d->edRadio->setText("Ja;Nej");
-        d->rgRadio->setItemIndex(0);
-        d->edDefault->setText("Gäst");
-        d->seRandom->setValue(8);
-        d->edChecked->setText("Ja");
-        d->edUnchecked->setText("Nej");
+        QCOMPARE(ui.pages->currentIndex(), type);
+        ui.cbPnrType->setCurrentIndex(0);
+        QVERIFY(!ui.ckPnr12->isEnabled());
+        ui.mCombo->setPlainText("Alfa\nBeta");
+        ui.rgDateType->setItemIndex(3);
+        ui.edRadio->setText("Ja;Nej");
+        ui.rgRadio->setItemIndex(0);
+        ui.edDefault->setText("Gäst");
+        ui.seRandom->setValue(8);
+        ui.edChecked->setText("Ja");
+        ui.edUnchecked->setText("Nej");
     }));
     QCOMPARE(context.propertyText(form.edits["Extra"]).left(expected.size() + 1).startsWith(expected), true);
     QCOMPARE(FieldProperty::TypeOf(context.propertyText(form.edits["Extra"])), type);
@@ -328,7 +341,7 @@ void TestPropertyEditor::cancelChangesNothing()
     context.applyAll();
     QVERIFY(!edit(context, form.edits["Extra"], [](TdlgProperty* d) {
         d->chooseType(1);
-        d->ckReq->setChecked(true);
+        UiOf(d).ckReq->setChecked(true);
     }, false));
     QCOMPARE(context.propertyText(form.edits["Extra"]), QString("6\tGäst"));
     QVERIFY(context.header().isEmpty());
@@ -365,15 +378,16 @@ void TestPropertyEditor::fetchValues()
             return found;
         });
     QVERIFY(edit(context, form.edits["Extra"], [&](TdlgProperty* d) {
-        QAction* fetch = d->pmCombo->findChild<QAction*>("miGetData");
+        auto& ui = UiOf(d);
+        QAction* fetch = ui.pmCombo->findChild<QAction*>("miGetData");
         QVERIFY(fetch);
         QCOMPARE(fetch->text(), QString("&Hämta data"));
-        emit d->mCombo->customContextMenuRequested(QPoint(5, 5));
+        emit ui.mCombo->customContextMenuRequested(QPoint(5, 5));
         QCOMPARE(fetch->isVisible(), source);
-        d->pmCombo->hide();
+        ui.pmCombo->hide();
         if (fetch->isVisible())
             fetch->trigger();
-        QCOMPARE(d->mCombo->toPlainText(), values);
+        QCOMPARE(ui.mCombo->toPlainText(), values);
     }));
     SetFieldValueSource({});
     QCOMPARE(asked, source ? QStringList { "Extra|X\nY" } : QStringList());
@@ -384,8 +398,8 @@ void TestPropertyEditor::screenshot()
     for (int type : { 2, 4, 8 }) {
         TdlgProperty dialog;
         dialog.chooseType(type);
-        dialog.mCombo->setPlainText("Alfa\nBeta\nGöteborg");
-        dialog.tcCombo->setCurrentIndex(1);
+        UiOf(dialog).mCombo->setPlainText("Alfa\nBeta\nGöteborg");
+        UiOf(dialog).tcCombo->setCurrentIndex(1);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(SaveShot(dialog.grab(), QStringLiteral("propertyeditor-%1.png").arg(type)));

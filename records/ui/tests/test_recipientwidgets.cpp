@@ -31,6 +31,11 @@
 #include "generatedrecipients.h"
 #include "foundation/tests/shots.h"
 #include "imaging/ui/capturedialog.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgForetagKontakt)
+
+ZZ_DIALOG_TESTING(TdlgEditMottagare)
 
 using namespace DbModuleTest;
 using namespace VisitTest;
@@ -147,10 +152,11 @@ void TestRecipientWidgets::registerAddsAndPickerOpensIt()
             auto* r = qobject_cast<TdlgForetagKontakt*>(d);
             ModalDriver dialog(QStringLiteral("dlgEditMottagare"), [company](QDialog* e) {
                 auto* m = qobject_cast<TdlgEditMottagare*>(e);
-                QCOMPARE(m->edMottagarID->text().size(), 6); // the next free id
-                m->edEnamn->setText(QStringLiteral("Ny"));
-                m->cbForetag->setEditText(QString::fromLatin1(company));
-                m->btOK->click();
+                auto& ui = UiOf(m);
+                QCOMPARE(ui.edMottagarID->text().size(), 6); // the next free id
+                ui.edEnamn->setText(QStringLiteral("Ny"));
+                ui.cbForetag->setEditText(QString::fromLatin1(company));
+                ui.btOK->click();
             });
             r->btNewClick();
             QVERIFY(dialog.ran());
@@ -173,7 +179,7 @@ void TestRecipientWidgets::registerAddsAndPickerOpensIt()
         auto* r = qobject_cast<TdlgForetagKontakt*>(d);
         QVERIFY(r->editMode());
         QVERIFY(!RecipientPicker()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)); // never hides the register
-        r->DBGrid1->setCurrentIndex(r->model()->index(r->model()->rowCount() - 1, 0));
+        UiOf(r).DBGrid1->setCurrentIndex(r->model()->index(r->model()->rowCount() - 1, 0));
         d->accept();
     });
     RecipientPicker()->btMottagClick();
@@ -331,7 +337,7 @@ void TestRecipientWidgets::registerFiltersAndPicks()
     ModalDriver empty(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
         auto* r = qobject_cast<TdlgForetagKontakt*>(d);
         QCOMPARE(r->model()->rowCount(), 0);
-        QVERIFY2(r->laStatus->text().startsWith(QStringLiteral("0")), qPrintable(r->laStatus->text()));
+        QVERIFY2(UiOf(r).laStatus->text().startsWith(QStringLiteral("0")), qPrintable(UiOf(r).laStatus->text()));
         QCOMPARE(r->plFilter[0]->text(), QStringLiteral("Efternamn"));
         d->reject();
     });
@@ -341,33 +347,35 @@ void TestRecipientWidgets::registerFiltersAndPicks()
     // An id lists exactly that recipient.
     ModalDriver one(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
         auto* r = qobject_cast<TdlgForetagKontakt*>(d);
+        auto& ui = UiOf(r);
         QCOMPARE(r->model()->rowCount(), 1);
         QCOMPARE(r->currentId(), QStringLiteral("004711"));
         QApplication::setActiveWindow(r);
-        r->DBGrid1->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), r->DBGrid1);
-        r->btOk->click();
+        ui.DBGrid1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), ui.DBGrid1);
+        ui.btOk->click();
     });
     QCOMPARE(SelectRecipient(QStringLiteral("004711")), QStringLiteral("004711"));
 
     // Enter in a filter box fetches and keeps the window open.
     ModalDriver filter(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
         auto* r = qobject_cast<TdlgForetagKontakt*>(d);
+        auto& ui = UiOf(r);
         r->cbFilter[0]->setFocus();
         r->cbFilter[0]->setEditText(QStringLiteral("Öberg12"));
         r->cbFilter[1]->setEditText(QStringLiteral("Eva"));
         QTest::keyClick(r->cbFilter[0]->lineEdit(), Qt::Key_Return);
         QVERIFY(r->isVisible());
         QVERIFY(r->model()->rowCount() > 0);
-        QVERIFY(r->btClear->isEnabled());
+        QVERIFY(ui.btClear->isEnabled());
         const Dataset& rows = *r->model()->dataset();
         for (int i = 0; i < rows.rowCount(); ++i)
             QVERIFY(rows.textAt(i, rows.fieldIndex(QStringLiteral("ENAMN"))).startsWith(QStringLiteral("Öberg12")));
         r->resize(760, 460);
         QVERIFY(SaveShot(r->grab(), QStringLiteral("recipient-register") + QStringLiteral(".png")));
-        r->DBGrid1->setCurrentIndex(r->model()->index(0, 0));
-        r->DBGrid1->setFocus();
-        QTest::keyClick(r->DBGrid1, Qt::Key_Return);
+        ui.DBGrid1->setCurrentIndex(r->model()->index(0, 0));
+        ui.DBGrid1->setFocus();
+        QTest::keyClick(ui.DBGrid1, Qt::Key_Return);
     });
     const QString chosen = ShowRecipientRegister(QString(), false);
     QVERIFY(filter.ran());
@@ -378,7 +386,8 @@ void TestRecipientWidgets::registerFiltersAndPicks()
     SetRecipientEditingCheck([] { return false; });
     ModalDriver noRight(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
         auto* r = qobject_cast<TdlgForetagKontakt*>(d);
-        QVERIFY(!r->btNew->isEnabled() && !r->btEdit->isEnabled() && !r->btDelete->isEnabled());
+        auto& ui = UiOf(r);
+        QVERIFY(!ui.btNew->isEnabled() && !ui.btEdit->isEnabled() && !ui.btDelete->isEnabled());
         r->btEditClick();
         QVERIFY(r->isVisible());
         d->reject();
@@ -433,7 +442,7 @@ void TestRecipientWidgets::registerPeriodFilter()
         QCOMPARE(box->count(), 1);
         QCOMPARE(box->currentText(), QStringLiteral("2026-01-01 - 2026-01-31"));
         QCOMPARE(r->model()->rowCount(), 2);
-        QVERIFY(r->btClear->isEnabled());
+        QVERIFY(UiOf(r).btClear->isEnabled());
 
         // The next pick starts from the box's period.
         box->showPopup();
@@ -498,12 +507,13 @@ void TestRecipientWidgets::recipientDialogPhoto()
     // picture adjusts it and OK saves the brighter photo.
     ModalDriver brighter(QStringLiteral("dlgEditMottagare"), [](QDialog* d) {
         auto* m = qobject_cast<TdlgEditMottagare*>(d);
-        QTabWidget* tabs = m->PageControl1;
+        auto& ui = UiOf(m);
+        QTabWidget* tabs = ui.PageControl1;
         QCOMPARE(iconKey(tabs, 1), iconKey(RecipientPageIcon::PhotoPresent));
         QCOMPARE(iconKey(tabs, 0), iconKey(RecipientPageIcon::NotePresent));
-        m->Memo1->clear();
+        ui.Memo1->clear();
         QCOMPARE(iconKey(tabs, 0), iconKey(RecipientPageIcon::EmptyNote));
-        QTest::keyClicks(m->Memo1, QStringLiteral("Ny"));
+        QTest::keyClicks(ui.Memo1, QStringLiteral("Ny"));
         QCOMPARE(iconKey(tabs, 0), iconKey(RecipientPageIcon::NotePresent));
         tabs->setCurrentIndex(1);
         m->show();
@@ -514,9 +524,9 @@ void TestRecipientWidgets::recipientDialogPhoto()
             QVERIFY(SaveShot(dialog->grab(), QStringLiteral("recipient-adjust") + QStringLiteral(".png")));
             dialog->okButton()->click();
         });
-        QTest::mouseDClick(m->ImFoto, Qt::LeftButton);
+        QTest::mouseDClick(ui.ImFoto, Qt::LeftButton);
         QVERIFY(adjust.ran());
-        m->btOK->click();
+        ui.btOK->click();
     });
     QVERIFY(!EditRecipient(stored, QStringLiteral("anteckning"), QString()).isEmpty());
     QVERIFY(brighter.ran());
@@ -531,7 +541,7 @@ void TestRecipientWidgets::recipientDialogPhoto()
         ModalDriver adjust(QStringLiteral("dlgAdjust"), [](QDialog* a) { a->reject(); });
         m->Justerabild1->trigger();
         QVERIFY(adjust.ran());
-        m->btOK->click();
+        UiOf(m).btOK->click();
     });
     QVERIFY(!EditRecipient(stored, QString(), QString()).isEmpty());
     QVERIFY(adjustCancelled.ran());
@@ -542,14 +552,15 @@ void TestRecipientWidgets::recipientDialogPhoto()
     stored.id = QStringLiteral("000043");
     ModalDriver none(QStringLiteral("dlgEditMottagare"), [](QDialog* d) {
         auto* m = qobject_cast<TdlgEditMottagare*>(d);
-        QCOMPARE(iconKey(m->PageControl1, 1), 0);
-        QCOMPARE(iconKey(m->PageControl1, 0), iconKey(RecipientPageIcon::EmptyNote));
+        auto& ui = UiOf(m);
+        QCOMPARE(iconKey(ui.PageControl1, 1), 0);
+        QCOMPARE(iconKey(ui.PageControl1, 0), iconKey(RecipientPageIcon::EmptyNote));
         ModalDriver adjust(QStringLiteral("dlgAdjust"), [](QDialog* a) { a->reject(); });
         m->Justerabild1->trigger();
         QTest::qWait(50);
         QVERIFY(!adjust.ran());
         QVERIFY(!m->photoChanged());
-        m->btOK->click();
+        ui.btOK->click();
     });
     QVERIFY(!EditRecipient(stored, QString(), QString()).isEmpty());
     QVERIFY(none.ran());
@@ -563,16 +574,17 @@ void TestRecipientWidgets::recipientDialog()
     RecipientIdEditable = false;
     ModalDriver newWithId(QStringLiteral("dlgEditMottagare"), [](QDialog* d) {
         auto* m = qobject_cast<TdlgEditMottagare*>(d);
+        auto& ui = UiOf(m);
         QCOMPARE(m->windowTitle(), QStringLiteral("Ny Mottagare"));
-        QVERIFY(!m->edMottagarID->isEnabled());
-        QVERIFY(!m->btMottagarID->isEnabled()); // never while the setting is off
-        QCOMPARE(m->Label1->text(), QStringLiteral("Efternamn"));
-        QCOMPARE(m->Label3->text(), QStringLiteral("Avdelning"));
-        m->edEnamn->setText(QStringLiteral("Holm"));
-        m->Memo1->setPlainText(QStringLiteral("rad 1\nrad 2"));
-        m->SpeedButton1->click();
-        QCOMPARE(m->edMotPassVer->text().size(), 8);
-        m->btOK->click();
+        QVERIFY(!ui.edMottagarID->isEnabled());
+        QVERIFY(!ui.btMottagarID->isEnabled()); // never while the setting is off
+        QCOMPARE(ui.Label1->text(), QStringLiteral("Efternamn"));
+        QCOMPARE(ui.Label3->text(), QStringLiteral("Avdelning"));
+        ui.edEnamn->setText(QStringLiteral("Holm"));
+        ui.Memo1->setPlainText(QStringLiteral("rad 1\nrad 2"));
+        ui.SpeedButton1->click();
+        QCOMPARE(ui.edMotPassVer->text().size(), 8);
+        ui.btOK->click();
     });
     QString photo = QStringLiteral("x");
     const QString result = NewRecipient(QStringLiteral("000042"), QStringLiteral("Efternamn\tFörnamn\tAvdelning\t"), false, &photo);
@@ -592,9 +604,10 @@ void TestRecipientWidgets::recipientDialog()
     }
     ModalDriver newWithoutId(QStringLiteral("dlgEditMottagare"), [](QDialog* d) {
         auto* m = qobject_cast<TdlgEditMottagare*>(d);
-        QVERIFY(m->edMottagarID->isEnabled());
-        QVERIFY(!m->btMottagarID->isEnabled());
-        QCOMPARE(m->edTele->text(), QStringLiteral("08-555 00"));
+        auto& ui = UiOf(m);
+        QVERIFY(ui.edMottagarID->isEnabled());
+        QVERIFY(!ui.btMottagarID->isEnabled());
+        QCOMPARE(ui.edTele->text(), QStringLiteral("08-555 00"));
         d->reject();
     });
     QCOMPARE(NewRecipient(QString(), QString(), false), QString());
@@ -609,14 +622,15 @@ void TestRecipientWidgets::recipientDialog()
     stored.email = QStringLiteral("eva.holm@example.se");
     ModalDriver edit(QStringLiteral("dlgEditMottagare"), [](QDialog* d) {
         auto* m = qobject_cast<TdlgEditMottagare*>(d);
+        auto& ui = UiOf(m);
         QCOMPARE(m->windowTitle(), QStringLiteral("Ändra Mottagare"));
-        QCOMPARE(m->edMotPassVer->text(), QStringLiteral("K7Q2ZZ9A"));
-        QVERIFY(m->ckWantsEmail->isChecked());
-        QVERIFY(m->btMottagarID->isEnabled());
-        QVERIFY(!m->PageControl1->isTabVisible(2)); // no areas in use
+        QCOMPARE(ui.edMotPassVer->text(), QStringLiteral("K7Q2ZZ9A"));
+        QVERIFY(ui.ckWantsEmail->isChecked());
+        QVERIFY(ui.btMottagarID->isEnabled());
+        QVERIFY(!ui.PageControl1->isTabVisible(2)); // no areas in use
         m->show();
         QVERIFY(SaveShot(m->grab(), QStringLiteral("recipient-dialog") + QStringLiteral(".png")));
-        m->btOK->click();
+        ui.btOK->click();
     });
     const RecipientFields back = ParseRecipientDialogResult(EditRecipient(stored, QStringLiteral("anteckning"), QString()));
     QCOMPARE(back.passVer, stored.passVer);
@@ -646,13 +660,13 @@ void TestRecipientWidgets::recipientPhotoCaptured()
             auto* m = qobject_cast<TdlgEditMottagare*>(d);
             ModalDriver capture(QStringLiteral("dlgCapture"),
                 [](QDialog* c) { c->findChild<QPushButton*>(QStringLiteral("btOk"))->click(); });
-            m->btImport->click();
+            UiOf(m).btImport->click();
             QVERIFY(capture.ran());
             QVERIFY(m->photoChanged());
             QCOMPARE(m->photo().size(), QSize(150, 200));
             QVERIFY(!QFileInfo::exists(ResolvePath(RecipientPhotoFile(QStringLiteral("000043")))));
             if (confirm)
-                m->btOK->click();
+                UiOf(m).btOK->click();
             else
                 d->reject();
         });

@@ -25,6 +25,11 @@
 #include "recordsscopes.h"
 #include "visitfixture.h"
 #include "foundation/tests/shots.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgOld)
+
+ZZ_DIALOG_TESTING(TdlgGroupAction)
 
 using namespace DbModuleTest;
 using namespace VisitTest;
@@ -70,24 +75,25 @@ void TestRecordsDialogs::groupCheckIn()
                                         "13\t3\tCz\tCia\tIT\t\t2026-12-18\t2026-12-17 08:00\t2026-12-17 09:00\r\n");
     ModalDriver driver(QStringLiteral("dlgGroupAction"), [](QDialog* d) {
         auto* g = qobject_cast<TdlgGroupAction*>(d);
+        auto& ui = UiOf(g);
         QCOMPARE(g->windowTitle(), QStringLiteral("Checka in flera i samma grupp (12)"));
-        QCOMPARE(g->ListView1->topLevelItemCount(), 3);
-        QTreeWidgetItem* last = g->ListView1->topLevelItem(2); // the ineligible row comes last
+        QCOMPARE(ui.ListView1->topLevelItemCount(), 3);
+        QTreeWidgetItem* last = ui.ListView1->topLevelItem(2); // the ineligible row comes last
         QCOMPARE(last->text(0), QStringLiteral("Ax"));
         QCOMPARE(last->checkState(0), Qt::Unchecked);
         QVERIFY(!(last->flags() & Qt::ItemIsUserCheckable));
         last->setCheckState(0, Qt::Checked);
         QCOMPARE(last->checkState(0), Qt::Unchecked);
-        QCOMPARE(g->ListView1->currentItem()->text(0), QStringLiteral("Cz"));
-        QCOMPARE(g->laGiltTom->text(), QStringLiteral("2026-12-18"));
-        QVERIFY(g->ckDoPrint->isVisible());
-        g->ckDoPrint->setChecked(false);
-        g->btUncheckAll->click();
+        QCOMPARE(ui.ListView1->currentItem()->text(0), QStringLiteral("Cz"));
+        QCOMPARE(ui.laGiltTom->text(), QStringLiteral("2026-12-18"));
+        QVERIFY(ui.ckDoPrint->isVisible());
+        ui.ckDoPrint->setChecked(false);
+        ui.btUncheckAll->click();
         QCOMPARE(g->tickedIds(), QString());
-        g->btCheckAll->click();
+        ui.btCheckAll->click();
         g->show();
         QVERIFY(SaveShot(g->grab(), QStringLiteral("group-action.png")));
-        g->btOK->click();
+        ui.btOK->click();
     });
     QString ids = QStringLiteral("13");
     GroupActionContext context;
@@ -106,18 +112,19 @@ void TestRecordsDialogs::groupReturnVisitAndEditor()
     QVERIFY(run(t.db(), QStringLiteral("INSERT INTO Mottag (ID_MOTTAG, ENAMN, FNAMN, COMDEP) VALUES ('000003', 'Holm', 'Eva', 'IT')")));
     ModalDriver driver(QStringLiteral("dlgGroupAction"), [this](QDialog* d) {
         auto* g = qobject_cast<TdlgGroupAction*>(d);
-        QCOMPARE(g->nbTyp->currentIndex(), 1);
-        QCOMPARE(g->edMottag->toolTip(), QStringLiteral("000003"));
-        QVERIFY(g->edMottag->text().contains(QStringLiteral("Holm")));
-        QCOMPARE(g->cbArende->currentText(), QStringLiteral("Leverans"));
-        QVERIFY(!g->cbArea->isVisibleTo(g)); // no areas in use
+        auto& ui = UiOf(g);
+        QCOMPARE(ui.nbTyp->currentIndex(), 1);
+        QCOMPARE(ui.edMottag->toolTip(), QStringLiteral("000003"));
+        QVERIFY(ui.edMottag->text().contains(QStringLiteral("Holm")));
+        QCOMPARE(ui.cbArende->currentText(), QStringLiteral("Leverans"));
+        QVERIFY(!ui.cbArea->isVisibleTo(g)); // no areas in use
         // A booked date the date check refuses is not taken into the new visits.
-        g->edGiltFrom->setText(QStringLiteral("2026-26-12-2009:00-20"));
-        g->btOK->click();
+        ui.edGiltFrom->setText(QStringLiteral("2026-26-12-2009:00-20"));
+        ui.btOK->click();
         QVERIFY(g->isVisible());
         QCOMPARE(scopes_->prompter.asked().last().text, QStringLiteral("Felaktigt datum i \"Bokad\": rätta eller töm fältet."));
-        g->edGiltFrom->setText(QStringLiteral("2026-12-20"));
-        g->btOK->click();
+        ui.edGiltFrom->setText(QStringLiteral("2026-12-20"));
+        ui.btOK->click();
     });
     QString ids;
     GroupActionContext context;
@@ -194,23 +201,24 @@ void TestRecordsDialogs::earlierVisitsRemoval()
             { { "ID", "000004" }, { "ID_PERSON", "000004" }, { "ARENDE", QString::fromUtf8(errand) }, { "STATUS", "3" },
                 { "CHECKIN", "2026-01-02 08:00" } }));
     TdlgOld dialog(QStringLiteral("000004"), QStringLiteral("Eva Holm"));
+    auto& ui = UiOf(dialog);
     dialog.load();
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Tidigare besök (Eva Holm)"));
-    QCOMPARE(dialog.lvOld->topLevelItemCount(), 3);
-    QCOMPARE(dialog.Label1->text(), QStringLiteral("3"));
-    QVERIFY(!dialog.btDelete->isEnabled());
+    QCOMPARE(ui.lvOld->topLevelItemCount(), 3);
+    QCOMPARE(ui.Label1->text(), QStringLiteral("3"));
+    QVERIFY(!ui.btDelete->isEnabled());
 
     // Sorting ignores case; a second click reverses.
-    dialog.lvOld->sortByColumn(0, Qt::AscendingOrder);
-    QCOMPARE(dialog.lvOld->topLevelItem(1)->text(0), QStringLiteral("leverans"));
-    dialog.lvOld->sortByColumn(0, Qt::DescendingOrder);
-    QCOMPARE(dialog.lvOld->topLevelItem(0)->text(0), QStringLiteral("Möte"));
+    ui.lvOld->sortByColumn(0, Qt::AscendingOrder);
+    QCOMPARE(ui.lvOld->topLevelItem(1)->text(0), QStringLiteral("leverans"));
+    ui.lvOld->sortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(ui.lvOld->topLevelItem(0)->text(0), QStringLiteral("Möte"));
     dialog.show();
     QVERIFY(SaveShot(dialog.grab(), QStringLiteral("earlier-visits.png")));
 
-    dialog.lvOld->topLevelItem(0)->setSelected(true);
-    dialog.lvOld->topLevelItem(2)->setSelected(true);
-    QVERIFY(dialog.btDelete->isEnabled());
+    ui.lvOld->topLevelItem(0)->setSelected(true);
+    ui.lvOld->topLevelItem(2)->setSelected(true);
+    QVERIFY(ui.btDelete->isEnabled());
     scopes_->prompter.setNextAnswer(IDNO);
     dialog.btDeleteClick();
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM BesOld")), 3);
@@ -219,17 +227,17 @@ void TestRecordsDialogs::earlierVisitsRemoval()
     scopes_->prompter.setNextAnswer(IDYES);
     dialog.btDeleteClick();
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM BesOld")), 1);
-    QCOMPARE(dialog.lvOld->topLevelItemCount(), 1);
-    QCOMPARE(dialog.Label1->text(), QStringLiteral("1"));
+    QCOMPARE(ui.lvOld->topLevelItemCount(), 1);
+    QCOMPARE(ui.Label1->text(), QStringLiteral("1"));
     QCOMPARE(scopes_->prompter.asked().last().text, QStringLiteral("2 tidigare besök togs bort."));
 
     // Removed by another desk meanwhile: the dialog does not claim it removed it.
-    dialog.lvOld->topLevelItem(0)->setSelected(true);
+    ui.lvOld->topLevelItem(0)->setSelected(true);
     QVERIFY(run(t.db(), QStringLiteral("DELETE FROM BesOld")));
     scopes_->prompter.setNextAnswer(IDYES);
     dialog.btDeleteClick();
     QVERIFY(!scopes_->prompter.asked().last().text.contains(QStringLiteral("togs bort.")));
-    QCOMPARE(dialog.lvOld->topLevelItemCount(), 0);
+    QCOMPARE(ui.lvOld->topLevelItemCount(), 0);
 
     dialog.btPrintClick();
     QCOMPARE(scopes_->prompter.asked().last().text, QStringLiteral("Det finns inget att skriva ut"));
@@ -257,13 +265,14 @@ void TestRecordsDialogs::earlierVisitsPrint()
     layout.close();
 
     TdlgOld dialog(QStringLiteral("000004"), QStringLiteral("Eva Holm"));
+    auto& ui = UiOf(dialog);
     dialog.load();
-    QCOMPARE(dialog.cbLayout->currentText(), QStringLiteral("Besökslista"));
+    QCOMPARE(ui.cbLayout->currentText(), QStringLiteral("Besökslista"));
     // Without the recipient's wide column the surname's column fits the table.
     const int recipient = int(EarlierVisitFields().indexOf(QStringLiteral("Mottagare")));
     QVERIFY(recipient > 0);
-    const QString recipientCaption = dialog.lvOld->headerItem()->text(recipient);
-    dialog.lvOld->header()->resizeSection(recipient, 0);
+    const QString recipientCaption = ui.lvOld->headerItem()->text(recipient);
+    ui.lvOld->header()->resizeSection(recipient, 0);
 
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("tidigare.pdf"));
@@ -274,7 +283,7 @@ void TestRecordsDialogs::earlierVisitsPrint()
     QVERIFY(text.waitForFinished(60000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     for (const QString& expected : { QStringLiteral("Besök av Eva Holm"), QStringLiteral("Möte"), QStringLiteral("Leverans"),
-                                     QStringLiteral("Holm"), dialog.lvOld->headerItem()->text(0) })
+                                     QStringLiteral("Holm"), ui.lvOld->headerItem()->text(0) })
         QVERIFY2(printed.contains(expected), qPrintable(expected + QStringLiteral(" in:\n") + printed));
     // (a cell too narrow for its text shows the text's start)
     QVERIFY2(!printed.contains(QStringLiteral("Per")), qPrintable(printed));

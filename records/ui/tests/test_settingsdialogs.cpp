@@ -27,6 +27,11 @@
 #include "listtexts.h"
 #include "recordsscopes.h"
 #include "visitfixture.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgDelDate)
+
+ZZ_DIALOG_TESTING(TdlgSettings)
 
 using namespace DbModuleTest;
 using namespace VisitTest;
@@ -118,6 +123,7 @@ private slots:
     void walkTheTable()
     {
         TdlgSettings first(context());
+        auto& ui = UiOf(first);
         const GeneralSettingValues defaults = ReadGeneralSettings();
         first.showValues(defaults);
         QString chosenFields;
@@ -146,31 +152,31 @@ private slots:
                 qobject_cast<QLineEdit*>(w)->setText(QDir(root_->path()).filePath(s.controlName()) + QLatin1Char('/'));
                 break;
             case K::Interval:
-                first.cbAutoUpdate->setChecked(true);
-                first.edAutoUpdate->setValue(45);
+                ui.cbAutoUpdate->setChecked(true);
+                ui.edAutoUpdate->setValue(45);
                 break;
             case K::ExternalSeconds:
-                first.ckExternalFiles->setChecked(true);
-                first.seExIntervall->setValue(30);
+                ui.ckExternalFiles->setChecked(true);
+                ui.seExIntervall->setValue(30);
                 break;
             case K::PrinterButton:
-                first.cbCheckInPrintButton->setCurrentIndex(2);
+                ui.cbCheckInPrintButton->setCurrentIndex(2);
                 break;
             case K::Errand:
-                first.cbArende->setCurrentText(QStringLiteral("Leverans"));
+                ui.cbArende->setCurrentText(QStringLiteral("Leverans"));
                 break;
             case K::CopyFields:
-                first.cklCopyFields->item(1)->setCheckState(Qt::Unchecked);
+                ui.cklCopyFields->item(1)->setCheckState(Qt::Unchecked);
                 break;
             case K::GroupFields:
-                first.cklGroupFields->item(1)->setCheckState(Qt::Checked);
+                ui.cklGroupFields->item(1)->setCheckState(Qt::Checked);
                 break;
             case K::IdentityFields:
-                first.btNewPers->setEnabled(true);
-                first.btNewPers->click();
+                ui.btNewPers->setEnabled(true);
+                ui.btNewPers->click();
                 break;
             case K::RecipientFormat:
-                first.btMotField->click();
+                ui.btMotField->click();
                 break;
             }
         }
@@ -183,10 +189,10 @@ private slots:
         QCOMPARE(chosen.value("cklCopyFields"), QStringLiteral("enamn\tfnamn\textra\t"));
         QCOMPARE(chosen.value("cklGroupFields"), QStringLiteral("foretag\t"));
         QCOMPARE(chosen.value("edMotField"), QStringLiteral("{enamn}, {comdep}"));
-        QCOMPARE(first.edMotField->text(), QStringLiteral("{Efternamn}, {Avdelning}"));
+        QCOMPARE(ui.edMotField->text(), QStringLiteral("{Efternamn}, {Avdelning}"));
         // The identity fields take effect at once, through their own path only.
         QCOMPARE(chosenFields, QStringLiteral("Enamn\tforetag\t"));
-        QCOMPARE(first.edNewPers->text(), QStringLiteral("Efternamn,Företag"));
+        QCOMPARE(ui.edNewPers->text(), QStringLiteral("Efternamn,Företag"));
 
         QString error;
         QVERIFY2(WriteGeneralSettings(chosen, &error), qPrintable(error));
@@ -227,14 +233,15 @@ private slots:
     {
         QFETCH(int, stored);
         TdlgSettings dialog(context());
+        auto& ui = UiOf(dialog);
         dialog.showValues({ { QStringLiteral("edAutoUpdate"), QString::number(stored) } });
-        QTEST(dialog.cbAutoUpdate->isChecked(), "checked");
-        QTEST(dialog.edAutoUpdate->value(), "seconds");
-        QCOMPARE(dialog.edAutoUpdate->isEnabled(), dialog.cbAutoUpdate->isChecked());
+        QTEST(ui.cbAutoUpdate->isChecked(), "checked");
+        QTEST(ui.edAutoUpdate->value(), "seconds");
+        QCOMPARE(ui.edAutoUpdate->isEnabled(), ui.cbAutoUpdate->isChecked());
         // Confirmed unchanged, the setting stays as it was.
         QCOMPARE(dialog.values().value("edAutoUpdate").toInt(), stored);
-        dialog.cbAutoUpdate->setChecked(false);
-        dialog.edAutoUpdate->setValue(60);
+        ui.cbAutoUpdate->setChecked(false);
+        ui.edAutoUpdate->setValue(60);
         QCOMPARE(dialog.values().value("edAutoUpdate"), QStringLiteral("0"));
     }
 
@@ -252,24 +259,25 @@ private slots:
     {
         QFETCH(int, stored);
         TdlgSettings dialog(context());
+        auto& ui = UiOf(dialog);
         dialog.browseFolder = [this](const QString&) { return root_->filePath(QStringLiteral("in")) + u'/'; };
         dialog.showValues({ { QStringLiteral("seExIntervall"), QString::number(stored) },
                             { QStringLiteral("edExDir"), QStringLiteral("/srv/besok/") } });
-        QTEST(dialog.ckExternalFiles->isChecked(), "checked");
-        QTEST(dialog.seExIntervall->value(), "seconds");
-        QCOMPARE(dialog.edExDir->text(), QStringLiteral("/srv/besok/"));
-        for (QWidget* w : std::initializer_list<QWidget*> { dialog.edExDir, dialog.btExDir, dialog.seExIntervall })
-            QCOMPARE(w->isEnabled(), dialog.ckExternalFiles->isChecked());
+        QTEST(ui.ckExternalFiles->isChecked(), "checked");
+        QTEST(ui.seExIntervall->value(), "seconds");
+        QCOMPARE(ui.edExDir->text(), QStringLiteral("/srv/besok/"));
+        for (QWidget* w : std::initializer_list<QWidget*> { ui.edExDir, ui.btExDir, ui.seExIntervall })
+            QCOMPARE(w->isEnabled(), ui.ckExternalFiles->isChecked());
         QCOMPARE(dialog.values().value("seExIntervall").toInt(), stored);
 
-        dialog.ckExternalFiles->setChecked(true);
-        QVERIFY(dialog.btExDir->isEnabled());
-        dialog.btExDir->click();
-        dialog.seExIntervall->setValue(15);
+        ui.ckExternalFiles->setChecked(true);
+        QVERIFY(ui.btExDir->isEnabled());
+        ui.btExDir->click();
+        ui.seExIntervall->setValue(15);
         QCOMPARE(dialog.values().value("seExIntervall"), QStringLiteral("15"));
         QCOMPARE(dialog.values().value("edExDir"), root_->filePath(QStringLiteral("in")) + u'/');
-        dialog.ckExternalFiles->setChecked(false);
-        QVERIFY(!dialog.seExIntervall->isEnabled());
+        ui.ckExternalFiles->setChecked(false);
+        QVERIFY(!ui.seExIntervall->isEnabled());
         QCOMPARE(dialog.values().value("seExIntervall"), QStringLiteral("0"));
     }
 
@@ -286,11 +294,12 @@ private slots:
     {
         QFETCH(int, stored);
         TdlgSettings dialog(context());
+        auto& ui = UiOf(dialog);
         dialog.showValues({ { QStringLiteral("cbCheckInPrintButton"), QString::number(stored) } });
-        QTEST(dialog.cbCheckInPrintButton->currentText(), "shown");
+        QTEST(ui.cbCheckInPrintButton->currentText(), "shown");
         QTEST(dialog.values().value("cbCheckInPrintButton").toInt(), "taken");
         // Re-check-ins print only with a button chosen.
-        QCOMPARE(dialog.cbPrintReCheckIns->isEnabled(), dialog.cbCheckInPrintButton->currentIndex() > 0);
+        QCOMPARE(ui.cbPrintReCheckIns->isEnabled(), ui.cbCheckInPrintButton->currentIndex() > 0);
     }
 
     void fieldLists_data()
@@ -312,13 +321,14 @@ private slots:
         QFETCH(QString, storedCopy);
         QFETCH(QString, copyChecks);
         TdlgSettings dialog(context());
+        auto& ui = UiOf(dialog);
         QFETCH(QString, storedGroup);
         dialog.showValues({ { QStringLiteral("cklCopyFields"), storedCopy }, { QStringLiteral("cklGroupFields"), storedGroup } });
-        QCOMPARE(ListChecks(dialog.cklCopyFields), copyChecks);
+        QCOMPARE(ListChecks(ui.cklCopyFields), copyChecks);
         // enamn, fnamn and the field the visit dialog hides cannot be changed.
         for (int i : { 0, 2, 3 })
-            QVERIFY(!(dialog.cklCopyFields->item(i)->flags() & Qt::ItemIsEnabled));
-        QVERIFY(dialog.cklCopyFields->item(1)->flags() & Qt::ItemIsEnabled);
+            QVERIFY(!(ui.cklCopyFields->item(i)->flags() & Qt::ItemIsEnabled));
+        QVERIFY(ui.cklCopyFields->item(1)->flags() & Qt::ItemIsEnabled);
         const GeneralSettingValues values = dialog.values();
         QTEST(values.value("cklCopyFields"), "takenCopy");
         QTEST(values.value("cklGroupFields"), "takenGroup");
@@ -327,25 +337,27 @@ private slots:
     void emptiedFormatIsTheDefault()
     {
         TdlgSettings dialog(context());
+        auto& ui = UiOf(dialog);
         dialog.showValues({ { QStringLiteral("edMotField"), QStringLiteral("{enamn}") } });
-        QCOMPARE(dialog.edMotField->text(), QStringLiteral("{Efternamn}"));
+        QCOMPARE(ui.edMotField->text(), QStringLiteral("{Efternamn}"));
         dialog.editFormat = [](QString& format, const QString&) {
             format = QStringLiteral("  ");
             return true;
         };
-        dialog.btMotField->click();
+        ui.btMotField->click();
         QCOMPARE(dialog.values().value("edMotField"), QStringLiteral("{fnamn} {enamn} {comdep}"));
-        QCOMPARE(dialog.edMotField->text(), QStringLiteral("{Förnamn} {Efternamn} {Avdelning}"));
+        QCOMPARE(ui.edMotField->text(), QStringLiteral("{Förnamn} {Efternamn} {Avdelning}"));
     }
 
     void identityFieldsStandardStoredEmpty()
     {
         TdlgSettings dialog(context());
+        auto& ui = UiOf(dialog);
         dialog.showValues({ { QStringLiteral("edNewPers"), QString() }, { QStringLiteral("cbUniquePerson"), "0" } });
-        QCOMPARE(dialog.edNewPers->text(), QStringLiteral("Efternamn,Förnamn"));
-        QVERIFY(!dialog.btNewPers->isEnabled());
-        dialog.cbUniquePerson->setChecked(true);
-        QVERIFY(dialog.btNewPers->isEnabled());
+        QCOMPARE(ui.edNewPers->text(), QStringLiteral("Efternamn,Förnamn"));
+        QVERIFY(!ui.btNewPers->isEnabled());
+        ui.cbUniquePerson->setChecked(true);
+        QVERIFY(ui.btNewPers->isEnabled());
         QString given;
         QString taken = QStringLiteral("unset");
         dialog.chooseIdentityFields = [&given](QString& fields, int&, const QString&) {
@@ -354,7 +366,7 @@ private slots:
             return true;
         };
         dialog.identityFieldsChosen = [&taken](const QString& fields, int) { taken = fields; };
-        dialog.btNewPers->click();
+        ui.btNewPers->click();
         QCOMPARE(given, QStringLiteral("Enamn\tFnamn\t"));
         QCOMPARE(taken, QString());
     }
@@ -364,11 +376,12 @@ private slots:
         GeneralSettingsContext c = context();
         c.groupPage = false;
         TdlgSettings without(c);
-        QVERIFY(!without.pcSettings->isTabVisible(2));
+        QVERIFY(!UiOf(without).pcSettings->isTabVisible(2));
         TdlgSettings with(context());
-        QVERIFY(with.pcSettings->isTabVisible(2));
-        QCOMPARE(with.pcSettings->currentIndex(), 0);
-        QCOMPARE(with.pcSettings->tabText(1), QStringLiteral("Förval"));
+        auto& ui = UiOf(with);
+        QVERIFY(ui.pcSettings->isTabVisible(2));
+        QCOMPARE(ui.pcSettings->currentIndex(), 0);
+        QCOMPARE(ui.pcSettings->tabText(1), QStringLiteral("Förval"));
     }
 
     void screenshots()
@@ -376,8 +389,8 @@ private slots:
         TdlgSettings dialog(context());
         dialog.showValues(ReadGeneralSettings());
         dialog.show();
-        for (int i = 0; i < dialog.pcSettings->count(); ++i) {
-            dialog.pcSettings->setCurrentIndex(i);
+        for (int i = 0; i < UiOf(dialog).pcSettings->count(); ++i) {
+            UiOf(dialog).pcSettings->setCurrentIndex(i);
             QApplication::processEvents();
             QVERIFY(SaveShot(dialog.grab(), QStringLiteral("settings-%1.png").arg(i + 1)));
         }
@@ -392,13 +405,15 @@ private slots:
     void purgeDialog()
     {
         TdlgDelDate dialog;
+        auto& ui = UiOf(dialog);
         QCOMPARE(dialog.answer(), QStringLiteral("010:2019-03-15"));
-        dialog.cbEarlier->setChecked(true);
-        dialog.cbActive->setChecked(true);
-        dialog.cbArchive->setChecked(false);
+        ui.cbEarlier->setChecked(true);
+        ui.cbActive->setChecked(true);
+        ui.cbArchive->setChecked(false);
         QCOMPARE(dialog.answer(), QStringLiteral("101:2019-03-15"));
         Clock::setFixed(QDateTime(QDate(2024, 2, 29), QTime(9, 0)));
-        QCOMPARE(TdlgDelDate().edDate->text(), QStringLiteral("2019-02-28"));
+        TdlgDelDate leapDay;
+        QCOMPARE(UiOf(leapDay).edDate->text(), QStringLiteral("2019-02-28"));
         ModalDriver cancel(QStringLiteral("dlgDelDate"), [](QDialog* d) { d->reject(); });
         QCOMPARE(AskPurgeDate(), QString());
         QVERIFY(cancel.ran());

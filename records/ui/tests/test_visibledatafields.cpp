@@ -18,6 +18,9 @@
 #include "records/interfacelayout.h"
 #include "records/ui/dialogbuttons.h"
 #include "records/ui/visibledatafields.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgShowDataFieldsEx)
 
 namespace {
 
@@ -110,17 +113,17 @@ private slots:
     {
         auto d = dialog(QStringLiteral("10"));
         // Every column but the technical ones, hidden columns included.
-        QCOMPARE(ListTexts(d->clbGrid), (QStringList { "Efternamn", "Förnamn", "Företag", "Bilnummer", "Kortnr" }));
-        QCOMPARE(ListChecks(d->clbGrid), QStringLiteral("11101"));
+        QCOMPARE(ListTexts(UiOf(d).clbGrid), (QStringList { "Efternamn", "Förnamn", "Företag", "Bilnummer", "Kortnr" }));
+        QCOMPARE(ListChecks(UiOf(d).clbGrid), QStringLiteral("11101"));
         // A flag text shorter than the list: the rest are shown.
-        QCOMPARE(ListChecks(d->clbVisitor), QStringLiteral("1011"));
+        QCOMPARE(ListChecks(UiOf(d).clbVisitor), QStringLiteral("1011"));
         QCOMPARE(d->sizeRecord(), QStringLiteral("enamn=50\tfnamn=50\tforetag=50\textra3=20\t"));
-        QCOMPARE(ListTexts(d->lbRecipient).size(), 6);
-        QCOMPARE(d->clbVisitor->currentRow(), 0);
-        QVERIFY(d->rbStandard->isChecked());
-        QVERIFY(!d->btEditLayout->isEnabled());
-        d->rbOwn->setChecked(true);
-        QVERIFY(d->btEditLayout->isEnabled());
+        QCOMPARE(ListTexts(UiOf(d).lbRecipient).size(), 6);
+        QCOMPARE(UiOf(d).clbVisitor->currentRow(), 0);
+        QVERIFY(UiOf(d).rbStandard->isChecked());
+        QVERIFY(!UiOf(d).btEditLayout->isEnabled());
+        UiOf(d).rbOwn->setChecked(true);
+        QVERIFY(UiOf(d).btEditLayout->isEnabled());
     }
 
     void layoutChoiceFollowsTheFile()
@@ -131,8 +134,8 @@ private slots:
         QVERIFY(WriteInterfaceLayout(services_.layoutFile, { "enamn" }, nullptr));
         settings_.interfaceLayout = true;
         auto d = dialog();
-        QVERIFY(d->rbOwn->isChecked());
-        QVERIFY(d->btEditLayout->isEnabled());
+        QVERIFY(UiOf(d).rbOwn->isChecked());
+        QVERIFY(UiOf(d).btEditLayout->isEnabled());
         QVERIFY(QFile::remove(services_.layoutFile));
         d->finish();
         QVERIFY(!settings_.interfaceLayout);
@@ -141,21 +144,21 @@ private slots:
     void changePersonField()
     {
         auto d = dialog();
-        d->clbVisitor->setCurrentRow(2);
+        UiOf(d).clbVisitor->setCurrentRow(2);
         // The caption of a hidden column is taken too.
         captionAnswers_ << QStringLiteral("bilnummer\t60");
         d->changeVisitorField();
         QCOMPARE(captionQuestions_.value(0), qMakePair(QStringLiteral("Ändra datafält|Företag"), 50));
         QCOMPARE(prompter_.asked().value(0).text, QStringLiteral("Denna ledtext används redan på ett annat fält."));
         QCOMPARE(d->sizeRecord(), QStringLiteral("enamn=50\tfnamn=50\tforetag=50\textra3=20\t"));
-        QCOMPARE(d->clbVisitor->item(2)->text(), QStringLiteral("Företag"));
+        QCOMPARE(UiOf(d).clbVisitor->item(2)->text(), QStringLiteral("Företag"));
         // Its own caption in another case is free.
         captionAnswers_ << QStringLiteral("FÖRETAG\t60") << QStringLiteral("Organisation\t60");
         d->changeVisitorField();
-        QCOMPARE(d->clbVisitor->item(2)->text(), QStringLiteral("FÖRETAG"));
-        QCOMPARE(d->clbGrid->item(2)->text(), QStringLiteral("FÖRETAG"));
+        QCOMPARE(UiOf(d).clbVisitor->item(2)->text(), QStringLiteral("FÖRETAG"));
+        QCOMPARE(UiOf(d).clbGrid->item(2)->text(), QStringLiteral("FÖRETAG"));
         d->changeVisitorField();
-        QCOMPARE(d->clbGrid->item(2)->text(), QStringLiteral("Organisation"));
+        QCOMPARE(UiOf(d).clbGrid->item(2)->text(), QStringLiteral("Organisation"));
         QCOMPARE(d->sizeRecord(), QStringLiteral("enamn=50\tfnamn=50\tforetag=60\textra3=20\t"));
         // The column's caption is stored on OK.
         QVERIFY(!settings_.captionRecord.contains(QStringLiteral("Organisation")));
@@ -175,18 +178,18 @@ private slots:
         QCOMPARE(captionQuestions_.value(1).first, QStringLiteral("Nytt datafält|Extra6"));
         // Captions of new fields enter at once; the new ones are not in the list's columns.
         QCOMPARE(settings_.captionRecord, QStringLiteral("extra3=Kortnr\tExtra5=Parkering\tExtra6=Badge\t"));
-        QCOMPARE(d->clbGrid->count(), 5);
-        QCOMPARE(d->clbVisitor->currentItem()->text(), QStringLiteral("Badge"));
+        QCOMPARE(UiOf(d).clbGrid->count(), 5);
+        QCOMPARE(UiOf(d).clbVisitor->currentItem()->text(), QStringLiteral("Badge"));
 
         // The second could not be made: it leaves the list and the captions.
         failing_ = QStringLiteral("Extra6\t");
-        d->clbGrid->item(0)->setCheckState(Qt::Unchecked);
-        d->clbGrid->item(3)->setCheckState(Qt::Checked);
-        d->lbRecipient->setCurrentRow(2);
+        UiOf(d).clbGrid->item(0)->setCheckState(Qt::Unchecked);
+        UiOf(d).clbGrid->item(3)->setCheckState(Qt::Checked);
+        UiOf(d).lbRecipient->setCurrentRow(2);
         d->changeRecipientCaption();
         const QString result = d->finish();
         QCOMPARE(created_, QStringList { "Extra5=30\tExtra6=12\t" });
-        QCOMPARE(ListTexts(d->clbVisitor).last(), QStringLiteral("Parkering"));
+        QCOMPARE(ListTexts(UiOf(d).clbVisitor).last(), QStringLiteral("Parkering"));
         QCOMPARE(settings_.captionRecord, QStringLiteral("extra3=Kortnr\tExtra5=Parkering\t"));
         QCOMPARE(settings_.hiddenColumns, QStringLiteral("enamn\t"));
         QCOMPARE(result, QStringLiteral("10111") + QChar(0xFF)
@@ -199,7 +202,7 @@ private slots:
         captionAnswers_ << QStringLiteral("Parkering\t30");
         onExec = [](QDialog* d) {
             static_cast<TdlgShowDataFieldsEx*>(d)->newVisitorField();
-            static_cast<TdlgShowDataFieldsEx*>(d)->clbGrid->item(0)->setText(QStringLiteral("Namn"));
+            UiOf(static_cast<TdlgShowDataFieldsEx*>(d)).clbGrid->item(0)->setText(QStringLiteral("Namn"));
             return int(QDialog::Rejected);
         };
         QString result = QStringLiteral("x");
@@ -214,7 +217,7 @@ private slots:
     {
         const LocaleSettings::Scope locale(LocaleSettings::swedish());
         auto d = dialog(QStringLiteral("1011"));
-        d->rbOwn->setChecked(true);
+        UiOf(d).rbOwn->setChecked(true);
         editorAnswer_ = false;
         d->editLayout();
         QCOMPARE(editorCalls_, QStringList { "Interface.vmi|Efternamn=04\r\nFörnamn=05" });
@@ -230,7 +233,7 @@ private slots:
             return true;
         };
         auto kept = dialog(QStringLiteral("1011"));
-        kept->rbOwn->setChecked(true);
+        UiOf(kept).rbOwn->setChecked(true);
         kept->editLayout();
         QVERIFY(QFile::exists(services_.layoutFile));
         // An existing layout is the site's own: never deleted.
@@ -285,8 +288,8 @@ private slots:
     {
         auto d = dialog();
         d->show();
-        for (int i = 0; i < d->pcFields->count(); ++i) {
-            d->pcFields->setCurrentIndex(i);
+        for (int i = 0; i < UiOf(d).pcFields->count(); ++i) {
+            UiOf(d).pcFields->setCurrentIndex(i);
             QApplication::processEvents();
             QVERIFY(SaveShot(d->grab(), QStringLiteral("datafields-%1.png").arg(i + 1)));
         }

@@ -38,9 +38,14 @@
 #include "foundation/ui/tests/modaldriver.h"
 #include "imaging/ui/capturedialog.h"
 #include "records/ui/personmatch.h"
+#include "records/ui/recipientpicker.h"
 #include "records/ui/visitdialog.h"
 #include "records/ui/visitdialoghooks.h"
+#include "records/ui/tests/visitdialogtesting.h"
 #include "foundation/tests/shots.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgPersonMatch)
 
 using namespace DbModuleTest;
 
@@ -58,23 +63,6 @@ public:
     QString areaName(int id) override { return id == 3 ? QStringLiteral("Labb") : id == 5 ? QStringLiteral("Lager") : QString(); }
     QString chooseAttachment(QWidget*) override { return attachment; }
 
-    // A picker that opens on every search and answers with the first recipient.
-    bool picker = false;
-    QStringList searches;
-    std::function<void(const QString&)> answer;
-    void searchRecipients(QLineEdit*, const QString& text, std::function<void(const QString&)> picked) override
-    {
-        searches << text;
-        picker = true;
-        answer = std::move(picked);
-    }
-    bool recipientPickerShown() override { return picker; }
-    void closeRecipientPicker() override { picker = false; }
-    void confirmRecipientPick() override
-    {
-        if (answer)
-            answer(QStringLiteral("M1"));
-    }
 };
 
 bool run(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
@@ -101,6 +89,17 @@ QString value(const QSqlDatabase& db, const QString& sql, const QVariantList& va
 QLineEdit* field(TdlgEditNew* dialog, const QString& name)
 {
     return qobject_cast<QLineEdit*>(dialog->FindFieldEditByName(name));
+}
+
+// The date edit a row of a table names.
+QLineEdit* dateEdit(TdlgEditNew* dialog, const QString& name)
+{
+    const auto& ui = VisitUi(dialog);
+    return name == u"edGiltFr" ? ui.edGiltFr
+        : name == u"edGiltTill" ? ui.edGiltTill
+        : name == u"edCheckIn"  ? ui.edCheckIn
+        : name == u"edCheckUt"  ? ui.edCheckUt
+                                : nullptr;
 }
 
 } // namespace
@@ -267,22 +266,23 @@ void TestVisitDialog::newVisitorIsSavedWithItsPersonData()
     f.close();
     rooms_.attachment = file;
     const QString result = drive(NewVisitor, QString(), [&](TdlgEditNew* d) {
+        const auto& ui = VisitUi(d);
         QCOMPARE(d->windowTitle(), QString("Ny besökare"));
-        QVERIFY(d->paAddMore->isVisible());
-        QVERIFY(!d->paOK->isVisible());
-        QCOMPARE(d->edGiltTill->text(), QString("2024-05-17"));
+        QVERIFY(ui.paAddMore->isVisible());
+        QVERIFY(!ui.paOK->isVisible());
+        QCOMPARE(ui.edGiltTill->text(), QString("2024-05-17"));
         field(d, "enamn")->setText("Åström");
         field(d, "fnamn")->setText("Åsa");
         field(d, "foretag")->setText("Gäddan AB");
-        d->meBesAnt->setPlainText("Allergisk mot nötter\nKommer med rullstol");
-        d->edUtadr->setText("Storgatan 1");
-        d->edEpost->setText("asa@example.se");
-        d->btAttachAdd->click();
-        QCOMPARE(d->lvAttachment->topLevelItemCount(), 1);
-        d->pcRight->setCurrentIndex(0);
+        ui.meBesAnt->setPlainText("Allergisk mot nötter\nKommer med rullstol");
+        ui.edUtadr->setText("Storgatan 1");
+        ui.edEpost->setText("asa@example.se");
+        ui.btAttachAdd->click();
+        QCOMPARE(ui.lvAttachment->topLevelItemCount(), 1);
+        ui.pcRight->setCurrentIndex(0);
         d->show();
         screenshot(d, "visitdialog-standard");
-        d->btKlar->click();
+        ui.btKlar->click();
     });
     QVERIFY(!result.isEmpty());
     QCOMPARE(GetRecordValue("ID", result), QString());
@@ -312,9 +312,10 @@ void TestVisitDialog::cancelWritesNothing()
     ZZ_OPEN_TEST_DB(t);
     QVERIFY(open(t));
     const QString result = drive(NewVisitor, QString(), [](TdlgEditNew* d) {
+        const auto& ui = VisitUi(d);
         field(d, "enamn")->setText("Berg");
-        d->meBesAnt->setPlainText("anteckning");
-        d->btCancel->click();
+        ui.meBesAnt->setPlainText("anteckning");
+        ui.btCancel->click();
     });
     QVERIFY(result.isEmpty());
     QVERIFY(!PendingVisitDialogWrites().any());
@@ -343,27 +344,29 @@ void TestVisitDialog::changeModeAttachmentsOnOkOnly()
     record = CurrentRowRecord(&frmDbLite()->Table1);
     QCOMPARE(GetRecordInt("ID_Visit", record, -1), int(visit));
     auto changeAttachments = [](TdlgEditNew* d) {
-        QCOMPARE(d->lvAttachment->topLevelItemCount(), 1);
-        d->btAttachAdd->click();
-        d->lvAttachment->setCurrentItem(d->lvAttachment->topLevelItem(0));
-        d->btAttachDelete->click();
-        QCOMPARE(d->lvAttachment->topLevelItemCount(), 1);
+        const auto& ui = VisitUi(d);
+        QCOMPARE(ui.lvAttachment->topLevelItemCount(), 1);
+        ui.btAttachAdd->click();
+        ui.lvAttachment->setCurrentItem(ui.lvAttachment->topLevelItem(0));
+        ui.btAttachDelete->click();
+        QCOMPARE(ui.lvAttachment->topLevelItemCount(), 1);
     };
     // Cancel undoes both.
     drive(ChangeVisit, record, [&](TdlgEditNew* d) {
         changeAttachments(d);
-        d->btCancel->click();
+        VisitUi(d).btCancel->click();
     });
     CommitVisitDialogWrites(record);
     QVERIFY(QFile::exists(kept));
     QVERIFY(!QFile::exists(root_->filePath("Attachments/000007/karta.png")));
     // OK applies them once the change is saved.
     const QString result = drive(ChangeVisit, record, [&](TdlgEditNew* d) {
+        const auto& ui = VisitUi(d);
         QCOMPARE(d->windowTitle(), QString("Ändra"));
-        QVERIFY(d->paOK->isVisible());
+        QVERIFY(ui.paOK->isVisible());
         changeAttachments(d);
         field(d, "enamn")->setText("Bergström");
-        d->BitBtn1->click();
+        ui.BitBtn1->click();
     });
     QVERIFY(QFile::exists(kept));
     save(result, false);
@@ -381,15 +384,16 @@ void TestVisitDialog::returnVisitKeepsTheName()
     QVERIFY(frmDbLite()->Table1.open(t.db(), SqlStatement(QStringLiteral("Select * From [Besokare]")), "Besokare"));
     const QString record = CurrentRowRecord(&frmDbLite()->Table1);
     const QString result = drive(ReturnVisit, record, [](TdlgEditNew* d) {
+        const auto& ui = VisitUi(d);
         QCOMPARE(d->windowTitle(), QString("Nytt besök"));
         QVERIFY(!field(d, "enamn")->isEnabled());
         QVERIFY(!field(d, "fnamn")->isEnabled());
         QCOMPARE(field(d, "enamn")->text(), QString("Berg"));
-        QVERIFY(d->edGiltFr->text().isEmpty());
-        QVERIFY(d->edCheckIn->text().isEmpty());
+        QVERIFY(ui.edGiltFr->text().isEmpty());
+        QVERIFY(ui.edCheckIn->text().isEmpty());
         // The past valid-to went; the default fills it.
-        QCOMPARE(d->edGiltTill->text(), QString("2024-05-17"));
-        d->BitBtn1->click();
+        QCOMPARE(ui.edGiltTill->text(), QString("2024-05-17"));
+        ui.BitBtn1->click();
     });
     QCOMPARE(GetRecordValue("ID", result), QString());
     QCOMPARE(GetRecordValue("Id_Person", result), QString("000007"));
@@ -404,12 +408,13 @@ void TestVisitDialog::groupMembers()
     QVERIFY(open(t));
     VisitDialogConfig().noEscorts = false;
     QString result = drive(NewVisitor, "ID_Group=NewGroup\t", [](TdlgEditNew* d) {
+        const auto& ui = VisitUi(d);
         QCOMPARE(d->windowTitle(), QString("Ny besökare"));
-        QCOMPARE(d->laIdGroup->text(), QString()); // no number yet
-        QVERIFY(d->paLedsagare->isVisible());
+        QCOMPARE(ui.laIdGroup->text(), QString()); // no number yet
+        QVERIFY(ui.paLedsagare->isVisible());
         field(d, "enamn")->setText("Först");
-        d->ckInNew->setChecked(true);
-        d->btAddMore->click();
+        ui.ckInNew->setChecked(true);
+        ui.btAddMore->click();
     });
     QVERIFY(!result.isEmpty());
     QVERIFY(!LastVisitDialogOutcome().groupDone);
@@ -417,14 +422,15 @@ void TestVisitDialog::groupMembers()
     save(result, true);
     // The next member: the group number and the previous member's choices.
     result = drive(NewVisitor, "ID_Group=17\tArende=Leverans\tCheckinChecked=1\t", [](TdlgEditNew* d) {
+        const auto& ui = VisitUi(d);
         QCOMPARE(d->windowTitle(), QString("Ny besökare i grupp 17"));
-        QCOMPARE(d->laIdGroup->text(), QString("17"));
-        QVERIFY(!d->paLedsagare->isVisible());
-        QCOMPARE(d->edGrupp->text(), QString("1"));
-        QCOMPARE(d->cbAr->currentText(), QString("Leverans"));
-        QVERIFY(d->ckInNew->isChecked());
+        QCOMPARE(ui.laIdGroup->text(), QString("17"));
+        QVERIFY(!ui.paLedsagare->isVisible());
+        QCOMPARE(ui.edGrupp->text(), QString("1"));
+        QCOMPARE(ui.cbAr->currentText(), QString("Leverans"));
+        QVERIFY(ui.ckInNew->isChecked());
         field(d, "enamn")->setText("Sist");
-        d->btKlar->click();
+        ui.btKlar->click();
     });
     QVERIFY(LastVisitDialogOutcome().groupDone);
     QCOMPARE(GetRecordValue("ID_Group", result), QString("17"));
@@ -478,16 +484,17 @@ void TestVisitDialog::personMatch()
     ModalDriver matchDriver(QStringLiteral("dlgPersonMatch"), [&](QDialog* d) {
         dialogShown = true;
         auto* match = as<TdlgPersonMatch>(d);
-        QCOMPARE(match->DBGrid1->rowCount(), secondPerson ? 2 : 1);
+        auto& ui = UiOf(match);
+        QCOMPARE(ui.DBGrid1->rowCount(), secondPerson ? 2 : 1);
         // The last row: the other person when there are two.
-        match->DBGrid1->setCurrentCell(match->DBGrid1->rowCount() - 1, 1);
-        match->cbResult->setCurrentIndex(0);
-        match->btOK->click();
+        ui.DBGrid1->setCurrentCell(ui.DBGrid1->rowCount() - 1, 1);
+        ui.cbResult->setCurrentIndex(0);
+        ui.btOK->click();
     });
     const QString result = drive(NewVisitor, QString(), [&](TdlgEditNew* d) {
         field(d, "enamn")->setText(typedEnamn);
         field(d, "fnamn")->setText(typedFnamn);
-        d->btKlar->click();
+        VisitUi(d).btKlar->click();
     });
     QCOMPARE(dialogShown, asked);
     QCOMPARE(GetRecordValue("Id_Person", result), person);
@@ -509,12 +516,13 @@ void TestVisitDialog::matchedReturnVisitKeepsNotesAndAddress()
     f.close();
     rooms_.attachment = file;
     const QString result = drive(NewVisitor, QString(), [](TdlgEditNew* d) {
+        const auto& ui = VisitUi(d);
         field(d, "enamn")->setText("Berg");
         field(d, "fnamn")->setText("Anna");
-        d->meBesAnt->setPlainText("Ny anteckning");
-        d->meVisitAnt->setPlainText("Besöksanteckning");
-        d->btAttachAdd->click();
-        d->btKlar->click();
+        ui.meBesAnt->setPlainText("Ny anteckning");
+        ui.meVisitAnt->setPlainText("Besöksanteckning");
+        ui.btAttachAdd->click();
+        ui.btKlar->click();
     });
     QCOMPARE(GetRecordValue("Id_Person", result), QString("000007"));
     const QString saved = save(result, true);
@@ -537,23 +545,24 @@ void TestVisitDialog::newVisitorAfterMatchStillMeetsAreaRules()
     int matches = 0;
     auto newVisitor = [&](QDialog* d) {
         ++matches;
-        as<TdlgPersonMatch>(d)->cbResult->setCurrentIndex(1);
-        as<TdlgPersonMatch>(d)->btOK->click();
+        UiOf(as<TdlgPersonMatch>(d)).cbResult->setCurrentIndex(1);
+        UiOf(as<TdlgPersonMatch>(d)).btOK->click();
     };
     ModalDriver matchDriver(QStringLiteral("dlgPersonMatch"), newVisitor);
     const QString result = drive(NewVisitor, QString(), [&](TdlgEditNew* d) {
-        QVERIFY(d->paArea->isVisible());
+        const auto& ui = VisitUi(d);
+        QVERIFY(ui.paArea->isVisible());
         field(d, "enamn")->setText("Berg");
         field(d, "fnamn")->setText("Anna");
-        d->cbArea->setCurrentIndex(d->cbArea->findData(3));
-        d->btKlar->click();
+        ui.cbArea->setCurrentIndex(ui.cbArea->findData(3));
+        ui.btKlar->click();
         QVERIFY(d->isVisible());
         QCOMPARE(prompter_.asked().last().text, QString("För att skapa besök till detta område måste bokningsdatum anges."));
-        d->edGiltFr->setText("2024-05-20 10:00");
-        d->ckInNew->setChecked(true);
+        ui.edGiltFr->setText("2024-05-20 10:00");
+        ui.ckInNew->setChecked(true);
         prompter_.setNextAnswer(IDOK);
         ModalDriver again(QStringLiteral("dlgPersonMatch"), newVisitor);
-        d->btKlar->click();
+        ui.btKlar->click();
     });
     QCOMPARE(matches, 2);
     QCOMPARE(prompter_.asked().last().text, QString("Besöket är inte godkänt ännu, så det går inte att checka in."));
@@ -573,14 +582,15 @@ void TestVisitDialog::checksOnOk()
     props.close();
     VisitDialogConfig().recipientRequired = true;
     const QString result = drive(NewVisitor, QString(), [&](TdlgEditNew* d) {
+        const auto& ui = VisitUi(d);
         QCOMPARE(field(d, "nr")->text(), QString("0042"));
-        d->btKlar->click();
+        ui.btKlar->click();
         QCOMPARE(prompter_.asked().last().text, QString("Besöksmottagare måste anges."));
-        d->edMotNamnSel->setText("Vakten");
-        d->btKlar->click();
+        ui.edMotNamnSel->setText("Vakten");
+        ui.btKlar->click();
         QCOMPARE(prompter_.asked().last().text, QString("\"Företag\" måste fyllas i."));
         field(d, "foretag")->setText("Firma");
-        d->btKlar->click();
+        ui.btKlar->click();
     });
     QCOMPARE(GetRecordValue("Nr", result), QString("0042"));
     QCOMPARE(GetRecordValue("mottagare", result), QString("Vakten"));
@@ -594,8 +604,9 @@ void TestVisitDialog::checksOnOk()
     QString row = CurrentRowRecord(&frmDbLite()->Table1);
     row = SetRecordValue("id_mottag", QString(), SetRecordValue("mottagare", QString(), row));
     const QString changed = drive(ChangeVisit, row, [](TdlgEditNew* d) {
-        d->edMotNamnSel->clear();
-        d->BitBtn1->click();
+        const auto& ui = VisitUi(d);
+        ui.edMotNamnSel->clear();
+        ui.BitBtn1->click();
     });
     QVERIFY(!changed.isEmpty());
 }
@@ -649,8 +660,9 @@ void TestVisitDialog::interfaceLayout()
     layout.close();
     VisitDialogConfig().useFieldLayout = true;
     const QString result = drive(NewVisitor, QString(), [&](TdlgEditNew* d) {
+        const auto& ui = VisitUi(d);
         QVERIFY2(d->usesInterfaceLayout(), qPrintable(prompter_.asked().value(0).text));
-        QCOMPARE(d->fieldArea->size(), QSize(480, 280));
+        QCOMPARE(ui.fieldArea->size(), QSize(480, 280));
         QLineEdit* enamn = field(d, "enamn");
         QVERIFY(enamn);
         QCOMPARE(enamn->pos().x(), 4);
@@ -663,7 +675,7 @@ void TestVisitDialog::interfaceLayout()
         memo->setPlainText("Rad ett\nRad två");
         d->show();
         screenshot(d, "visitdialog-interface");
-        d->btKlar->click();
+        ui.btKlar->click();
     });
     QCOMPARE(GetRecordValue("enamn", result), QString("Öberg"));
     const QString saved = save(result, true);
@@ -673,7 +685,7 @@ void TestVisitDialog::interfaceLayout()
     // Changing it shows the stored lines again.
     const QString again = drive(ChangeVisit, saved, [](TdlgEditNew* d) {
         QCOMPARE(qobject_cast<QPlainTextEdit*>(d->FindFieldEditByName("extra"))->toPlainText(), QString("Rad ett\nRad två"));
-        d->btCancel->click();
+        VisitUi(d).btCancel->click();
     });
     QVERIFY(again.isEmpty());
 }
@@ -692,7 +704,7 @@ void TestVisitDialog::badInterfaceLayoutFallsBackOnce()
             QVERIFY(!d->usesInterfaceLayout());
             QVERIFY(d->FindFieldEditByName("enamn"));
             QCOMPARE(d->FindFieldEditByName("enamn")->objectName(), QString("edenamn"));
-            d->btCancel->click();
+            VisitUi(d).btCancel->click();
         });
     }
     int reports = 0;
@@ -709,39 +721,57 @@ void TestVisitDialog::recipientTyping_data()
 
 void TestVisitDialog::recipientTyping()
 {
+    // The picker is shown without taking the activation; the offscreen
+    // platform activates every window it shows, so this runs on a display
+    // (the test's xvfb run).
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QSKIP("needs a display: the picker must not take the activation from the dialog");
     ZZ_OPEN_TEST_DB(t);
     QVERIFY(open(t));
     QVERIFY(WriteRecipient("M1", "Ek", "Eva", "Ekonomi", "", "", "", "", "", ""));
+    QVERIFY(WriteRecipient("M2", "Ekberg", "Bo", "Lager", "", "", "", "", "", ""));
+    QVERIFY(WriteRecipient("M3", "Holm", "Siv", "Kassa", "", "", "", "", "", ""));
     VisitDialogConfig().recipientSearchWhileTyping = true;
+    QString chosen;
     const QString result = drive(NewVisitor, QString(), [&](TdlgEditNew* d) {
+        const auto& ui = VisitUi(d);
         d->show();
         d->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(d));
-        d->edMotNamnSel->setFocus();
-        QTest::keyClicks(d->edMotNamnSel, "ek");
-        QTRY_COMPARE(rooms_.searches.value(0), QString("ek"));
-        QVERIFY(rooms_.picker);
+        ui.edMotNamnSel->setFocus();
+        QTest::keyClicks(ui.edMotNamnSel, "ek");
+        QTRY_VERIFY(PickerOpen());
+        QCOMPARE(RecipientPicker()->model()->rowCount(), 2);
+        // The dialog keeps the activation and the edit its focus.
+        QTest::qWait(100);
+        QVERIFY(PickerOpen());
+        QVERIFY(ui.edMotNamnSel->hasFocus());
         // Escape closes the picker, the dialog stays.
         QTest::keyClick(d, Qt::Key_Escape);
         QVERIFY(d->isVisible());
-        QVERIFY(!rooms_.picker);
+        QVERIFY(!PickerOpen());
         // No recipient was chosen, so the edit is cleared for a new search.
-        QCOMPARE(d->edMotNamnSel->text(), QString());
-        QTest::keyClicks(d->edMotNamnSel, "ek");
-        QTRY_COMPARE(rooms_.searches.size(), 2);
-        // Up and Down never move the caret.
-        d->edMotNamnSel->setCursorPosition(1);
-        QTest::keyClick(d->edMotNamnSel, Qt::Key_Down);
-        QCOMPARE(d->edMotNamnSel->cursorPosition(), 1);
+        QCOMPARE(ui.edMotNamnSel->text(), QString());
+        QTest::keyClicks(ui.edMotNamnSel, "ek");
+        QTRY_VERIFY(PickerOpen());
+        // Up and Down move the pick, never the caret.
+        ui.edMotNamnSel->setCursorPosition(1);
+        const QString first = RecipientPicker()->currentId();
+        QTest::keyClick(ui.edMotNamnSel, Qt::Key_Down);
+        QCOMPARE(ui.edMotNamnSel->cursorPosition(), 1);
+        const QString second = RecipientPicker()->currentId();
+        QVERIFY(second != first);
+        chosen = second;
         // Enter with the picker open takes its recipient instead of closing.
-        QVERIFY(rooms_.picker);
-        QTest::keyClick(d->edMotNamnSel, Qt::Key_Return);
+        QTest::keyClick(ui.edMotNamnSel, Qt::Key_Return);
         QVERIFY(d->isVisible());
-        QCOMPARE(d->recipientId(), QString("M1"));
-        QCOMPARE(d->edMotNamnSel->text(), QString("Eva Ek Ekonomi"));
-        d->btKlar->click();
+        QVERIFY(!PickerOpen());
+        QCOMPARE(d->recipientId(), second);
+        QCOMPARE(ui.edMotNamnSel->text(), second == u"M2" ? QString("Bo Ekberg Lager") : QString("Eva Ek Ekonomi"));
+        ui.btKlar->click();
     });
-    QCOMPARE(GetRecordValue("id_mottag", result), QString("M1"));
+    QVERIFY(!chosen.isEmpty());
+    QCOMPARE(GetRecordValue("id_mottag", result), chosen);
 }
 
 // A date typed whole into a date edit stays as typed; the day aid still
@@ -785,8 +815,10 @@ void TestVisitDialog::typedDates()
     QVERIFY(open(t));
     bool stayedOpen = false;
     const QString result = drive(NewVisitor, QString(), [&](TdlgEditNew* d) {
+        const auto& ui = VisitUi(d);
         field(d, "enamn")->setText("Öberg");
-        auto* date = d->findChild<QLineEdit*>(edit);
+        QLineEdit* date = dateEdit(d, edit);
+        QVERIFY(date);
         date->clear();
         if (keys.isEmpty())
             date->setText(shown);
@@ -800,14 +832,14 @@ void TestVisitDialog::typedDates()
         QCOMPARE(prompter_.pendingAnswers(), 0);
         QCOMPARE(date->text(), shown);
         const int askedBefore = int(prompter_.asked().size());
-        d->btKlar->click();
+        ui.btKlar->click();
         stayedOpen = d->isVisible();
         if (refusal.isEmpty())
             return;
         QCOMPARE(int(prompter_.asked().size()), askedBefore + 1);
         QCOMPARE(prompter_.asked().last().text, refusal);
         QVERIFY(stayedOpen);
-        d->btCancel->click();
+        ui.btCancel->click();
     });
     if (!refusal.isEmpty()) {
         QVERIFY(result.isEmpty());
@@ -850,15 +882,16 @@ void TestVisitDialog::capturedPhotoIsSavedWithTheRow()
     TdlgCapture::setDefaultFileChooser([&](TdlgCapture*, bool, const QString&) { return pictureFile; });
     bool captured = false;
     const QString result = drive(NewVisitor, QString(), [&](TdlgEditNew* d) {
+        const auto& ui = VisitUi(d);
         field(d, "enamn")->setText("Fotograf");
         field(d, "fnamn")->setText("Frida");
         ModalDriver capture(QStringLiteral("dlgCapture"),
             [](QDialog* c) { c->findChild<QPushButton*>(QStringLiteral("btOk"))->click(); });
-        d->btImport->click();
-        captured = capture.ran() && !d->ImFoto->pixmap().isNull();
+        ui.btImport->click();
+        captured = capture.ran() && !ui.ImFoto->pixmap().isNull();
         // Nothing is on disk while the dialog is open.
         QVERIFY(QDir(VisitImageFolder()).entryList(QDir::Files).isEmpty());
-        (cancel ? d->btCancel : d->btKlar)->click();
+        (cancel ? ui.btCancel : ui.btKlar)->click();
     });
     TdlgCapture::setDefaultFileChooser({});
     CaptureSettingsNow() = CaptureSettings();

@@ -19,6 +19,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgDbConnectionLost)
 
 using namespace DbModuleTest;
 using namespace VisitTest;
@@ -103,13 +106,14 @@ private slots:
                 if (w->objectName() != u"dlgDbConnectionLost" || !w->isVisible())
                     continue;
                 auto* d = static_cast<TdlgDbConnectionLost*>(w);
-                if (!d->btRetry->isEnabled())
+                auto& ui = UiOf(d);
+                if (!ui.btRetry->isEnabled())
                     continue;
-                pageWhileDown = d->nbState->currentIndex();
+                pageWhileDown = ui.nbState->currentIndex();
                 if (!qEnvironmentVariableIsEmpty("ZZ_SHOTS"))
                     d->grab().save(QDir(qEnvironmentVariable("ZZ_SHOTS")).filePath("db-connection-lost-mariadb.png"));
                 restarted = serverScript(QStringLiteral("restart"), serverDir_.path(), &output);
-                d->btRetry->click();
+                ui.btRetry->click();
                 return;
             }
             QTimer::singleShot(200, watch);

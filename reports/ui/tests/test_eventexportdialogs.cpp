@@ -22,6 +22,13 @@
 #include "reports/ui/eventexportdialogs.h"
 #include "reports/ui/exporteditorhooks.h"
 #include "foundation/tests/shots.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgEventExport)
+
+ZZ_DIALOG_TESTING(TdlgEditRuleSimple)
+
+ZZ_DIALOG_TESTING(TdlgEventExportEditor)
 
 namespace {
 
@@ -94,27 +101,28 @@ void TestEventExportDialogs::editorShowsAndReturnsTheLayout()
         QStringLiteral("Företag={FORETAG}"), QStringLiteral("Tom=") };
     const EexLayoutForm form = ReadEexLayoutLines(lines, fields);
     TdlgEventExportEditor dialog(fields);
+    auto& ui = UiOf(dialog);
     dialog.setForm(form);
     dialog.setFileTitle(QStringLiteral("/x/sys/Pass.eex"));
 
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Exportera händelse editor - Pass.eex"));
-    QCOMPARE(dialog.lvFields->topLevelItemCount(), 4);
-    QCOMPARE(dialog.lvFields->topLevelItem(1)->text(0), QStringLiteral("02: Namn"));
-    QCOMPARE(dialog.lvFields->topLevelItem(1)->text(1), QStringLiteral("{Förnamn} {Efternamn}"));
-    QCOMPARE(dialog.lvFields->topLevelItem(0)->text(1), QStringLiteral("{Händelse}"));
-    QCOMPARE(dialog.lvRules->topLevelItem(0)->text(0), QStringLiteral("Status"));
-    QCOMPARE(dialog.lvRules->topLevelItem(1)->text(0), QStringLiteral("Okänd"));
-    QCOMPARE(dialog.lvReplace->topLevelItem(0)->text(1), QStringLiteral("AB (pv)"));
+    QCOMPARE(ui.lvFields->topLevelItemCount(), 4);
+    QCOMPARE(ui.lvFields->topLevelItem(1)->text(0), QStringLiteral("02: Namn"));
+    QCOMPARE(ui.lvFields->topLevelItem(1)->text(1), QStringLiteral("{Förnamn} {Efternamn}"));
+    QCOMPARE(ui.lvFields->topLevelItem(0)->text(1), QStringLiteral("{Händelse}"));
+    QCOMPARE(ui.lvRules->topLevelItem(0)->text(0), QStringLiteral("Status"));
+    QCOMPARE(ui.lvRules->topLevelItem(1)->text(0), QStringLiteral("Okänd"));
+    QCOMPARE(ui.lvReplace->topLevelItem(0)->text(1), QStringLiteral("AB (pv)"));
     QVERIFY(!dialog.ckEvent[3]->isChecked());
     QCOMPARE(dialog.edEvent[0]->text(), QStringLiteral("N"));
     QCOMPARE(dialog.edEvent[3]->text(), QStringLiteral("4"));
-    QCOMPARE(dialog.cbSeparator->currentText(), QStringLiteral("{Semi}"));
-    QCOMPARE(dialog.pcFile->currentIndex(), 0);
-    QCOMPARE(dialog.udAnt->value(), 4);
-    QCOMPARE(dialog.edPhoto->toPlainText(), QStringLiteral("\\Foto\\{Förnamn}_{Efternamn}"));
-    QCOMPARE(dialog.cbPhoto->itemText(0), QStringLiteral("(Används ej)"));
-    QCOMPARE(dialog.cbPhoto->count(), 5);
-    QVERIFY(!dialog.cbApplication->isVisibleTo(&dialog));
+    QCOMPARE(ui.cbSeparator->currentText(), QStringLiteral("{Semi}"));
+    QCOMPARE(ui.pcFile->currentIndex(), 0);
+    QCOMPARE(ui.udAnt->value(), 4);
+    QCOMPARE(ui.edPhoto->toPlainText(), QStringLiteral("\\Foto\\{Förnamn}_{Efternamn}"));
+    QCOMPARE(ui.cbPhoto->itemText(0), QStringLiteral("(Används ej)"));
+    QCOMPARE(ui.cbPhoto->count(), 5);
+    QVERIFY(!ui.cbApplication->isVisibleTo(&dialog));
     QVERIFY(!dialog.modified());
 
     // The widgets give back what they were given: nothing is lost on OK.
@@ -122,12 +130,12 @@ void TestEventExportDialogs::editorShowsAndReturnsTheLayout()
 
     dialog.show();
     QVERIFY(SaveShot(dialog.grab(), QStringLiteral("eventexport-editor-fields") + QStringLiteral(".png")));
-    for (int page = 1; page < dialog.pcMain->count(); ++page) {
-        dialog.pcMain->setCurrentIndex(page);
+    for (int page = 1; page < ui.pcMain->count(); ++page) {
+        ui.pcMain->setCurrentIndex(page);
         QVERIFY(SaveShot(dialog.grab(), QStringLiteral("eventexport-editor-%1").arg(page) + QStringLiteral(".png")));
     }
-    dialog.ckOneFile->setChecked(false);
-    QCOMPARE(dialog.pcFile->currentIndex(), 1);
+    ui.ckOneFile->setChecked(false);
+    QCOMPARE(ui.pcFile->currentIndex(), 1);
     QVERIFY(dialog.modified());
 }
 
@@ -135,7 +143,7 @@ void TestEventExportDialogs::editorOkWritesCancelDoesNot()
 {
     const QString path = EventExportLayoutFolder() + QStringLiteral("Ny.eex");
     ModalDriver cancel(QStringLiteral("dlgEventExportEditor"), [](QDialog* d) {
-        d->findChild<QCheckBox*>(QStringLiteral("ckButton"))->setChecked(true);
+        UiOf(qobject_cast<TdlgEventExportEditor*>(d)).ckButton->setChecked(true);
         d->reject();
     });
     QVERIFY(!EditEventExportLayout(path, 1, kDeskFields));
@@ -144,11 +152,12 @@ void TestEventExportDialogs::editorOkWritesCancelDoesNot()
 
     ModalDriver ok(QStringLiteral("dlgEventExportEditor"), [](QDialog* d) {
         auto* editor = qobject_cast<TdlgEventExportEditor*>(d);
-        QVERIFY(editor->ckOneFile->isChecked());
-        QCOMPARE(editor->udAnt->value(), 8);
-        QCOMPARE(editor->cbTSep->currentText(), QStringLiteral("{ingen}"));
-        editor->ckButton->setChecked(true);
-        editor->btOK->click();
+        auto& ui = UiOf(editor);
+        QVERIFY(ui.ckOneFile->isChecked());
+        QCOMPARE(ui.udAnt->value(), 8);
+        QCOMPARE(ui.cbTSep->currentText(), QStringLiteral("{ingen}"));
+        ui.ckButton->setChecked(true);
+        ui.btOK->click();
     });
     QVERIFY(EditEventExportLayout(path, 1, kDeskFields));
     QVERIFY(ok.ran());
@@ -160,10 +169,11 @@ void TestEventExportDialogs::editorOkWritesCancelDoesNot()
 void TestEventExportDialogs::fieldRows()
 {
     TdlgEventExportEditor dialog(EexEditorFieldList(kDeskFields, 1));
+    auto& ui = UiOf(dialog);
     dialog.setForm(ReadEexLayoutLines({ QStringLiteral("Version=1.0\tImagePhoto=B\t"), QStringLiteral("A={FNAMN}"),
                                           QStringLiteral("B=\\foto\\{ENAMN}"), QStringLiteral("C=") },
         EexEditorFieldList(kDeskFields, 1)));
-    QCOMPARE(dialog.cbPhoto->currentText(), QStringLiteral("B"));
+    QCOMPARE(ui.cbPhoto->currentText(), QStringLiteral("B"));
 
     ModalDriver add(QStringLiteral("dlgEditEexField"), [](QDialog* d) {
         auto* field = qobject_cast<TdlgEditEexField*>(d);
@@ -176,19 +186,19 @@ void TestEventExportDialogs::fieldRows()
     });
     dialog.btNewClick();
     QVERIFY(add.ran());
-    QCOMPARE(dialog.lvFields->topLevelItem(3)->text(0), QStringLiteral("04: D"));
+    QCOMPARE(ui.lvFields->topLevelItem(3)->text(0), QStringLiteral("04: D"));
     QCOMPARE(dialog.form().fields.at(3).comment, QStringLiteral("ny"));
 
     // Deleting a row asks nothing; the photo field stays chosen while it exists.
-    dialog.lvFields->setCurrentItem(dialog.lvFields->topLevelItem(0));
+    ui.lvFields->setCurrentItem(ui.lvFields->topLevelItem(0));
     dialog.btDeleteClick();
     QVERIFY(prompter_.asked().isEmpty());
-    QCOMPARE(dialog.lvFields->topLevelItemCount(), 3);
-    QCOMPARE(dialog.cbPhoto->currentText(), QStringLiteral("B"));
+    QCOMPARE(ui.lvFields->topLevelItemCount(), 3);
+    QCOMPARE(ui.cbPhoto->currentText(), QStringLiteral("B"));
     QCOMPARE(dialog.form().fields.first().name, QStringLiteral("B"));
-    QCOMPARE(dialog.lvFields->currentItem()->text(0), QStringLiteral("02: B")); // the others keep their numbers
+    QCOMPARE(ui.lvFields->currentItem()->text(0), QStringLiteral("02: B")); // the others keep their numbers
     dialog.btDeleteClick();
-    QCOMPARE(dialog.cbPhoto->currentText(), QStringLiteral("(Används ej)"));
+    QCOMPARE(ui.cbPhoto->currentText(), QStringLiteral("(Används ej)"));
     QCOMPARE(WriteEexLayoutLines(dialog.form(), QString()).first().contains(QStringLiteral("ImagePhoto")), false);
 
     ModalDriver edit(QStringLiteral("dlgEditEexField"), [](QDialog* d) {
@@ -198,10 +208,10 @@ void TestEventExportDialogs::fieldRows()
         field->edDest->setText(QStringLiteral("C2"));
         field->btOK->click();
     });
-    dialog.lvFields->setCurrentItem(dialog.lvFields->topLevelItem(0));
+    ui.lvFields->setCurrentItem(ui.lvFields->topLevelItem(0));
     dialog.btEditClick();
     QVERIFY(edit.ran());
-    QCOMPARE(dialog.lvFields->topLevelItem(0)->text(0), QStringLiteral("01: C2"));
+    QCOMPARE(ui.lvFields->topLevelItem(0)->text(0), QStringLiteral("01: C2"));
 
     ModalDriver cancel(QStringLiteral("dlgEditEexField"), [](QDialog* d) { d->reject(); });
     QCOMPARE(EditExportField(QStringLiteral("x"), QStringLiteral("n"), QStringLiteral("f"), kDeskFields, QString()),
@@ -223,16 +233,17 @@ void TestEventExportDialogs::ruleDialog()
     QFETCH(QString, op);
     QFETCH(QString, shown);
     TdlgEditRuleSimple dialog(EexEditorFieldList(kDeskFields, 1));
+    auto& ui = UiOf(dialog);
     dialog.setRule(QStringLiteral("ENAMN"), op, QStringLiteral("And*,Berg"));
-    QCOMPARE(dialog.cbField->currentText(), QStringLiteral("Efternamn"));
-    QCOMPARE(dialog.cbCondition->currentText(), shown);
+    QCOMPARE(ui.cbField->currentText(), QStringLiteral("Efternamn"));
+    QCOMPARE(ui.cbCondition->currentText(), shown);
     QString field, resultOp, values;
     dialog.rule(&field, &resultOp, &values);
     QCOMPARE(field, QStringLiteral("ENAMN"));
     QCOMPARE(resultOp, shown.section(QLatin1Char(' '), 0, 0));
     QCOMPARE(values, QStringLiteral("And*,Berg"));
 
-    dialog.cbField->setCurrentText(QStringLiteral("Händelse"));
+    ui.cbField->setCurrentText(QStringLiteral("Händelse"));
     dialog.rule(&field, &resultOp, &values);
     QCOMPARE(field, QStringLiteral("Event"));
 }
@@ -240,13 +251,14 @@ void TestEventExportDialogs::ruleDialog()
 void TestEventExportDialogs::replacementsWithoutTheRecordsRoom()
 {
     TdlgEventExportEditor dialog(EexEditorFieldList(kDeskFields, 1));
+    auto& ui = UiOf(dialog);
     EexLayoutForm form;
     form.replacements = QStringList { QStringLiteral("FORETAG:AB:Aktiebolag:wv") };
     dialog.setForm(form);
     dialog.btNewReplaceClick();
     QCOMPARE(prompter_.asked().size(), 1);
     QVERIFY(prompter_.asked().first().text.contains(QStringLiteral("finns inte i denna version")));
-    QCOMPARE(dialog.lvReplace->topLevelItemCount(), 1);
+    QCOMPARE(ui.lvReplace->topLevelItemCount(), 1);
 
     // With the records room's dialog installed, its answer becomes the item text.
     ExportEditorHookRegistry::hooks().editValueReplacement = [](QString& field, QString& from, QString& to, bool,
@@ -260,17 +272,17 @@ void TestEventExportDialogs::replacementsWithoutTheRecordsRoom()
         cs = true;
         return true;
     };
-    dialog.lvReplace->setCurrentItem(dialog.lvReplace->topLevelItem(0));
+    ui.lvReplace->setCurrentItem(ui.lvReplace->topLevelItem(0));
     dialog.btEditReplaceClick();
     QCOMPARE(dialog.form().replacements, QStringList { QStringLiteral("FORETAG:ab:AB:cs,pv") });
-    QCOMPARE(dialog.lvReplace->topLevelItem(0)->text(0), QStringLiteral("Företag"));
+    QCOMPARE(ui.lvReplace->topLevelItem(0)->text(0), QStringLiteral("Företag"));
 
     prompter_.setNextAnswer(IDNO);
     dialog.btDeleteReplaceClick();
-    QCOMPARE(dialog.lvReplace->topLevelItemCount(), 1);
+    QCOMPARE(ui.lvReplace->topLevelItemCount(), 1);
     prompter_.setNextAnswer(IDYES);
     dialog.btDeleteReplaceClick();
-    QCOMPARE(dialog.lvReplace->topLevelItemCount(), 0);
+    QCOMPARE(ui.lvReplace->topLevelItemCount(), 0);
     QCOMPARE(prompter_.asked().last().text, QStringLiteral("Ta bort markerad ersätt?"));
 }
 
@@ -278,20 +290,22 @@ void TestEventExportDialogs::layoutListDeleteAsks()
 {
     {
         TdlgEventExport empty(1, kDeskFields);
-        QCOMPARE(empty.lvEEx->topLevelItemCount(), 0);
-        QVERIFY(!empty.btEdit->isEnabled());
-        QVERIFY(!empty.btDelete->isEnabled());
+        auto& ui = UiOf(empty);
+        QCOMPARE(ui.lvEEx->topLevelItemCount(), 0);
+        QVERIFY(!ui.btEdit->isEnabled());
+        QVERIFY(!ui.btDelete->isEnabled());
     }
     writeLayout(QStringLiteral("Pass"), { QStringLiteral("Version=1.0\tFileDir=\\ut\\pass\\\t") });
     writeLayout(QStringLiteral("Logg"), { QStringLiteral("Version=1.0\tActive=0\t") });
     LoadEventExportLayouts(); // as the desk does at start; the list itself only loads once
     TdlgEventExport dialog(1, kDeskFields);
-    QCOMPARE(dialog.lvEEx->topLevelItemCount(), 2);
-    QCOMPARE(dialog.lvEEx->topLevelItem(0)->text(0), QStringLiteral("Logg"));
-    QCOMPARE(dialog.lvEEx->topLevelItem(0)->text(1),
+    auto& ui = UiOf(dialog);
+    QCOMPARE(ui.lvEEx->topLevelItemCount(), 2);
+    QCOMPARE(ui.lvEEx->topLevelItem(0)->text(0), QStringLiteral("Logg"));
+    QCOMPARE(ui.lvEEx->topLevelItem(0)->text(1),
         QDir::toNativeSeparators(dir_->path() + QStringLiteral("/EventExport/")));
-    QCOMPARE(dialog.lvEEx->topLevelItem(1)->text(1), QDir::toNativeSeparators(dir_->path() + QStringLiteral("/ut/pass/")));
-    QVERIFY(dialog.btDelete->isEnabled());
+    QCOMPARE(ui.lvEEx->topLevelItem(1)->text(1), QDir::toNativeSeparators(dir_->path() + QStringLiteral("/ut/pass/")));
+    QVERIFY(ui.btDelete->isEnabled());
     dialog.show();
     QVERIFY(SaveShot(dialog.grab(), QStringLiteral("eventexport-list") + QStringLiteral(".png")));
 
@@ -305,18 +319,18 @@ void TestEventExportDialogs::layoutListDeleteAsks()
     dialog.btDeleteClick();
     QVERIFY(!QFile::exists(EventExportLayoutFolder() + QStringLiteral("Logg.eex")));
     QVERIFY(dialog.changed());
-    QCOMPARE(dialog.lvEEx->topLevelItemCount(), 1);
-    QCOMPARE(dialog.lvEEx->currentItem()->text(0), QStringLiteral("Pass"));
+    QCOMPARE(ui.lvEEx->topLevelItemCount(), 1);
+    QCOMPARE(ui.lvEEx->currentItem()->text(0), QStringLiteral("Pass"));
 
     // Editing with OK reloads the list and selects the edited layout.
     ModalDriver ok(QStringLiteral("dlgEventExportEditor"), [](QDialog* d) {
-        qobject_cast<TdlgEventExportEditor*>(d)->ckActive->setChecked(false);
-        qobject_cast<TdlgEventExportEditor*>(d)->btOK->click();
+        UiOf(qobject_cast<TdlgEventExportEditor*>(d)).ckActive->setChecked(false);
+        UiOf(qobject_cast<TdlgEventExportEditor*>(d)).btOK->click();
     });
     dialog.btEditClick();
     QVERIFY(ok.ran());
     QCOMPARE(GetRecordValue(QStringLiteral("Active"), EventExportLayouts().first().settings), QStringLiteral("0"));
-    QCOMPARE(dialog.lvEEx->currentItem()->text(0), QStringLiteral("Pass"));
+    QCOMPARE(ui.lvEEx->currentItem()->text(0), QStringLiteral("Pass"));
 }
 
 void TestEventExportDialogs::manualExportChoice()

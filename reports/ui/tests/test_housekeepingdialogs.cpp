@@ -41,6 +41,15 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgSysresourcesDisp)
+
+ZZ_DIALOG_TESTING(TdlgDbConnectionLost)
+
+ZZ_DIALOG_TESTING(TdlgRegisterCleaning)
+
+ZZ_DIALOG_TESTING(TdlgAlarmSettings)
 
 using namespace DbModuleTest;
 using namespace VisitTest;
@@ -116,7 +125,7 @@ private slots:
         bool barShown = true;
         QTimer::singleShot(300, [&] {
             if (TdlgDbConnectionLost* d = openDbDialog())
-                barShown = d->pb->isVisible();
+                barShown = UiOf(d).pb->isVisible();
         });
         QElapsedTimer clock;
         clock.start();
@@ -140,13 +149,13 @@ private slots:
         QTimer::singleShot(1600, [&] {
             TdlgDbConnectionLost* d = openDbDialog();
             QVERIFY(d);
-            pageAfterFailure = d->nbState->currentIndex();
-            buttonsAfterFailure = d->btRetry->isEnabled() && d->btExit->isEnabled();
+            pageAfterFailure = UiOf(d).nbState->currentIndex();
+            buttonsAfterFailure = UiOf(d).btRetry->isEnabled() && UiOf(d).btExit->isEnabled();
             shot(d, "db-connection-lost");
             ApplicationEvents1Exception({ QStringLiteral("EOleException"), QStringLiteral("Connection failure"), true, kE_FAIL });
             dialogsDuringSecondLoss = openDbDialogs();
             serverBack = true;
-            d->btRetry->click();
+            UiOf(d).btRetry->click();
         });
         const bool ok = ShowDbConnectionLost(
             [&] {
@@ -158,7 +167,7 @@ private slots:
                     while (wait.elapsed() < 800)
                         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
                     if (TdlgDbConnectionLost* d = openDbDialog())
-                        barDuringAttempt = d->pb->value();
+                        barDuringAttempt = UiOf(d).pb->value();
                 }
                 return serverBack;
             },
@@ -172,7 +181,7 @@ private slots:
 
         QTimer::singleShot(1500, [] {
             if (TdlgDbConnectionLost* d = openDbDialog())
-                d->btExit->click();
+                UiOf(d).btExit->click();
         });
         QVERIFY(!ShowDbConnectionLost([] { return false; }, 0));
         QVERIFY(!DbConnectionLostShown());
@@ -342,20 +351,21 @@ private slots:
         QVERIFY(insertVisit(t.db(), "Besokare", a) > 0);
         QVERIFY(insertVisit(t.db(), "Besokare", b) > 0);
         TdlgRegisterCleaning wizard;
+        auto& ui = UiOf(wizard);
         shot(&wizard, "register-cleaning-checks");
         wizard.nextClick();
-        QCOMPARE(wizard.pages->currentIndex(), 1);
-        wizard.rbSure->setChecked(true);
+        QCOMPARE(ui.pages->currentIndex(), 1);
+        ui.rbSure->setChecked(true);
         shot(&wizard, "register-cleaning-fields");
         wizard.nextClick();
-        QCOMPARE(wizard.btNext->text(), QStringLiteral("Slutför"));
+        QCOMPARE(ui.btNext->text(), QStringLiteral("Slutför"));
         QVERIFY(!wizard.paOld.panel->isVisibleTo(&wizard));
         wizard.nextClick();
         QVERIFY(wizard.ran);
         QCOMPARE(wizard.counts.newPersons, 1);
         QCOMPARE(wizard.paPerson.line1->text(), QStringLiteral("1 nya personer har hittats."));
-        QCOMPARE(wizard.btNext->text(), QStringLiteral("Stäng"));
-        QVERIFY(!wizard.btCancel->isEnabled());
+        QCOMPARE(ui.btNext->text(), QStringLiteral("Stäng"));
+        QVERIFY(!ui.btCancel->isEnabled());
         shot(&wizard, "register-cleaning-result");
     }
 
@@ -370,22 +380,23 @@ private slots:
         const QString fields = QStringLiteral("enamn=Efternamn\tRecipient.CurrentVisitors=Mottagarens nuvarande besökare\t");
         {
             TdlgAlarmSettings dialog(fields, root_.path());
-            QCOMPARE(dialog.lvPrinters->topLevelItem(0)->text(0), QStringLiteral("(Granska)"));
-            QCOMPARE(dialog.edMailSubject->text(), QStringLiteral("Larm {Efternamn[1,3]}"));
-            QCOMPARE(dialog.meMailBody->toPlainText(), QStringLiteral("Hej!\n{Mottagarens nuvarande besökare}"));
+            auto& ui = UiOf(dialog);
+            QCOMPARE(ui.lvPrinters->topLevelItem(0)->text(0), QStringLiteral("(Granska)"));
+            QCOMPARE(ui.edMailSubject->text(), QStringLiteral("Larm {Efternamn[1,3]}"));
+            QCOMPARE(ui.meMailBody->toPlainText(), QStringLiteral("Hej!\n{Mottagarens nuvarande besökare}"));
             dialog.editOutput = [](QString& record) {
                 record = QStringLiteral("Printer=Vakten\tFixedLayout=Kort\t");
                 return true;
             };
             dialog.addOrEditOutput(true);
-            dialog.edMailRecipients->setText(QStringLiteral("m1;vakt@example.se"));
+            ui.edMailRecipients->setText(QStringLiteral("m1;vakt@example.se"));
             shot(&dialog, "alarm-settings");
             dialog.reject();
         }
         QCOMPARE(AlarmOutputs().size(), 1);
         QVERIFY(AlarmMail().recipients.isEmpty());
         TdlgAlarmSettings dialog(fields, root_.path());
-        dialog.meMailBody->setPlainText(QStringLiteral("Hej!\n{Mottagarens nuvarande besökare}"));
+        UiOf(dialog).meMailBody->setPlainText(QStringLiteral("Hej!\n{Mottagarens nuvarande besökare}"));
         dialog.storeSettings();
         QCOMPARE(AlarmMail().subject, QStringLiteral("Larm {enamn[1,3]}"));
         QCOMPARE(AlarmMail().body, QStringLiteral("Hej!\n{Recipient.CurrentVisitors}"));
@@ -403,25 +414,25 @@ private slots:
         QTest::qWait(20);
         AttachResourceGauges(window.statusBar());
         TdlgSysresourcesDisp* d = SysresourcesDisp();
-        QVERIFY(d && d->memoryGauge);
-        QVERIFY(!d->resourceGauge);
-        QCOMPARE(d->memoryGauge->geometry().left(), window.statusBar()->width() - 8 - 16);
-        QVERIFY(d->memoryGauge->toolTip().contains(QStringLiteral("MB ledigt")));
+        QVERIFY(d && UiOf(d).memoryGauge);
+        QVERIFY(!UiOf(d).resourceGauge);
+        QCOMPARE(UiOf(d).memoryGauge->geometry().left(), window.statusBar()->width() - 8 - 16);
+        QVERIFY(UiOf(d).memoryGauge->toolTip().contains(QStringLiteral("MB ledigt")));
         const int colours = d->memoryColourChanges;
         d->updateMemoryGauge();
         d->updateMemoryGauge();
         QCOMPARE(d->memoryColourChanges, colours);
-        d->nbResMem->setCurrentIndex(1);
+        UiOf(d).nbResMem->setCurrentIndex(1);
         d->setWindowTitle(QStringLiteral("Minne"));
         d->show();
         d->updateMemoryGauge();
-        QVERIFY(d->laF->text().startsWith(QStringLiteral("Fysiskt minne: ")));
-        QVERIFY(d->laF->text().endsWith(QStringLiteral("%) ledigt")));
+        QVERIFY(UiOf(d).laF->text().startsWith(QStringLiteral("Fysiskt minne: ")));
+        QVERIFY(UiOf(d).laF->text().endsWith(QStringLiteral("%) ledigt")));
         shot(d, "memory-status");
         d->hide();
         shot(&window, "memory-gauge");
         DetachResourceGauges();
-        QVERIFY(!d->memoryGauge);
+        QVERIFY(!UiOf(d).memoryGauge);
     }
 };
 

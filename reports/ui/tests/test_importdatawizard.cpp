@@ -33,6 +33,9 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgImportDataWizard)
 
 namespace {
 
@@ -158,7 +161,7 @@ private slots:
         const bool finished = RunImportDataWizard(kDestinations, QString(), false, QString(), true);
         TdlgImportDataWizard* wizard = ImportDataWizard();
         QVERIFY(wizard);
-        QCOMPARE(wizard->cbTable->currentText(), table);
+        QCOMPARE(UiOf(wizard).cbTable->currentText(), table);
         // Nothing was asked: an unattended run keeps its messages.
         QCOMPARE(prompter_.asked().size(), 0);
         QCOMPARE(finished, !definitions.isEmpty());
@@ -222,55 +225,56 @@ private slots:
         bool stepped = false;
         ModalDriver driver(QStringLiteral("dlgImportDataWizard"), [&](QDialog* dialog) {
             auto* w = static_cast<TdlgImportDataWizard*>(dialog);
-            QVERIFY(w->btNext->isEnabled());
-            QVERIFY(!w->btPrior->isVisible());
-            w->btSelectConnection->click();
-            const QString summary = w->meConnection->toPlainText();
+            auto& ui = UiOf(w);
+            QVERIFY(ui.btNext->isEnabled());
+            QVERIFY(!ui.btPrior->isVisible());
+            ui.btSelectConnection->click();
+            const QString summary = ui.meConnection->toPlainText();
             QVERIFY2(summary.contains(QStringLiteral("Lösenord: *******")), qPrintable(summary));
             QVERIFY(!summary.contains(QStringLiteral("hemligt")));
             shoot(w, QStringLiteral("wizard-1-source.png"));
 
-            w->btNext->click();
-            QCOMPARE(w->nbMain->currentWidget(), w->tsSelect);
-            QCOMPARE(w->meSQL->toPlainText(), DefaultTableSelection());
-            w->cbTable->setCurrentText(QStringLiteral("Personal"));
+            ui.btNext->click();
+            QCOMPARE(ui.nbMain->currentWidget(), ui.tsSelect);
+            QCOMPARE(ui.meSQL->toPlainText(), DefaultTableSelection());
+            ui.cbTable->setCurrentText(QStringLiteral("Personal"));
             QCOMPARE(w->query()->rowCount(), 3);
-            QVERIFY(w->btNext->isEnabled());
+            QVERIFY(ui.btNext->isEnabled());
             shoot(w, QStringLiteral("wizard-2-selection.png"));
 
-            w->btNext->click();
-            QCOMPARE(w->nbMain->currentWidget(), w->tsFieldMatching);
-            QTreeWidget* list = w->lvDataField;
+            ui.btNext->click();
+            QCOMPARE(ui.nbMain->currentWidget(), ui.tsFieldMatching);
+            QTreeWidget* list = ui.lvDataField;
             QCOMPARE(list->topLevelItem(3)->text(2), QStringLiteral("{Telefon}"));
             QCOMPARE(list->topLevelItem(1)->text(2), QStringLiteral("{Efternamn}"));
             QVERIFY(list->topLevelItem(0)->text(2).isEmpty());
-            QVERIFY(!w->btEditField->isEnabled());
+            QVERIFY(!ui.btEditField->isEnabled());
             list->setCurrentItem(list->topLevelItem(0));
-            QVERIFY(w->btEditField->isEnabled());
-            const QList<QAction*> fields = w->miFieldDefinitionDatafield->actions();
+            QVERIFY(ui.btEditField->isEnabled());
+            const QList<QAction*> fields = ui.miFieldDefinitionDatafield->actions();
             QCOMPARE(fields.size(), 4);
             QCOMPARE(fields.first()->text(), QStringLiteral("{Nr}"));
             fields.first()->trigger();
             QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("{Nr}"));
             shoot(w, QStringLiteral("wizard-3-fields.png"));
 
-            w->btNext->click();
-            QCOMPARE(w->nbMain->currentWidget(), w->tsImportUpdate);
-            QCOMPARE(w->btNext->text(), QStringLiteral("Slutför"));
-            QVERIFY(w->rbImport->isChecked());
-            QVERIFY(!w->cbIDField->isEnabled());
-            w->rbUpdate->setChecked(true);
-            QVERIFY(w->cbIDField->isEnabled());
-            QCOMPARE(w->cbIDField->count(), 3);
-            w->cbIDField->setCurrentIndex(0);
-            w->cklbUpdateFields->item(1)->setCheckState(Qt::Unchecked);
+            ui.btNext->click();
+            QCOMPARE(ui.nbMain->currentWidget(), ui.tsImportUpdate);
+            QCOMPARE(ui.btNext->text(), QStringLiteral("Slutför"));
+            QVERIFY(ui.rbImport->isChecked());
+            QVERIFY(!ui.cbIDField->isEnabled());
+            ui.rbUpdate->setChecked(true);
+            QVERIFY(ui.cbIDField->isEnabled());
+            QCOMPARE(ui.cbIDField->count(), 3);
+            ui.cbIDField->setCurrentIndex(0);
+            ui.cklbUpdateFields->item(1)->setCheckState(Qt::Unchecked);
             shoot(w, QStringLiteral("wizard-4-method.png"));
-            w->btPrior->click();
-            QCOMPARE(w->btNext->text(), QStringLiteral("Nästa >"));
-            w->btNext->click();
-            QVERIFY(w->rbUpdate->isChecked());
+            ui.btPrior->click();
+            QCOMPARE(ui.btNext->text(), QStringLiteral("Nästa >"));
+            ui.btNext->click();
+            QVERIFY(ui.rbUpdate->isChecked());
             stepped = true;
-            w->btNext->click();
+            ui.btNext->click();
         });
         QVERIFY(RunImportDataWizard(kDestinations, QString(), false, QString(), false));
         SetImportSourceChooser(nullptr);
@@ -304,7 +308,7 @@ private slots:
         QFETCH(int, icon);
         ImportWizardState().settings = record({ { "Database", database } });
         ModalDriver driver(QStringLiteral("dlgImportDataWizard"), [](QDialog* dialog) {
-            static_cast<TdlgImportDataWizard*>(dialog)->btTestConnection->click();
+            UiOf(static_cast<TdlgImportDataWizard*>(dialog)).btTestConnection->click();
         });
         QVERIFY(!RunImportDataWizard(kDestinations, QString(), false, QString(), false));
         QVERIFY(driver.ran());
@@ -368,7 +372,7 @@ private slots:
             return int(QDialog::Accepted);
         });
         ModalDriver driver(QStringLiteral("dlgImportDataWizard"), [](QDialog* dialog) {
-            static_cast<TdlgImportDataWizard*>(dialog)->btSelectConnection->click();
+            UiOf(static_cast<TdlgImportDataWizard*>(dialog)).btSelectConnection->click();
         });
         RunImportDataWizard(kDestinations, QString(), false, QString(), false);
         SetSelectDatabaseRunner(nullptr);
@@ -378,8 +382,8 @@ private slots:
         QCOMPARE(entries.first(), QStringLiteral("Fil"));
         QCOMPARE(login, QStringLiteral("imp"));
         QVERIFY(!AllowDirectorySource());
-        QVERIFY2(ImportDataWizard()->meConnection->toPlainText().contains(QStringLiteral("Filtyp: Textfil")),
-                 qPrintable(ImportDataWizard()->meConnection->toPlainText()));
+        QVERIFY2(UiOf(ImportDataWizard()).meConnection->toPlainText().contains(QStringLiteral("Filtyp: Textfil")),
+                 qPrintable(UiOf(ImportDataWizard()).meConnection->toPlainText()));
     }
 
     // Cancelled after the source was changed: nothing of it stays.
@@ -393,9 +397,10 @@ private slots:
         });
         ModalDriver driver(QStringLiteral("dlgImportDataWizard"), [](QDialog* dialog) {
             auto* w = static_cast<TdlgImportDataWizard*>(dialog);
-            w->btSelectConnection->click();
-            w->btNext->click();
-            w->btCancel->click();
+            auto& ui = UiOf(w);
+            ui.btSelectConnection->click();
+            ui.btNext->click();
+            ui.btCancel->click();
         });
         QVERIFY(!RunImportDataWizard(kDestinations, QString(), false, QString(), false));
         SetImportSourceChooser(nullptr);

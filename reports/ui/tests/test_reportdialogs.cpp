@@ -39,6 +39,19 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgManageLayoutsSimple)
+
+ZZ_DIALOG_TESTING(TdlgReport)
+
+ZZ_DIALOG_TESTING(TdlgPeriod)
+
+ZZ_DIALOG_TESTING(TdlgStatistik)
+
+ZZ_DIALOG_TESTING(TdlgEditRule)
+
+ZZ_DIALOG_TESTING(TdlgEditReport)
 
 using namespace DbModuleTest;
 using namespace VisitTest;
@@ -126,25 +139,26 @@ private slots:
     void ruleEditor()
     {
         TdlgEditRule dialog(kCaptions);
+        auto& ui = UiOf(dialog);
         dialog.setRule(QStringLiteral("Status"), QStringLiteral("="), QStringLiteral("7"));
-        QCOMPARE(dialog.nbValue->currentIndex(), 1);
-        QCOMPARE(dialog.cbStatus->currentText(), QStringLiteral("Bokad"));
+        QCOMPARE(ui.nbValue->currentIndex(), 1);
+        QCOMPARE(ui.cbStatus->currentText(), QStringLiteral("Bokad"));
         dialog.setRule(QStringLiteral("Status"), QStringLiteral("<>"), QStringLiteral("3"));
-        QCOMPARE(dialog.cbStatus->currentText(), QStringLiteral("Utcheckad"));
+        QCOMPARE(ui.cbStatus->currentText(), QStringLiteral("Utcheckad"));
         QCOMPARE(dialog.ruleText(), QStringLiteral("Status\t<>\t3"));
         dialog.setRule(QStringLiteral("Incheckad"), QStringLiteral(">="), QStringLiteral("{Dagens datum}-7"));
-        QCOMPARE(dialog.nbValue->currentIndex(), 2);
+        QCOMPARE(ui.nbValue->currentIndex(), 2);
         QCOMPARE(dialog.ruleText(), QStringLiteral("Incheckad\t>=\t{Dagens datum}-7"));
         dialog.setRule(QStringLiteral("Företag"), QStringLiteral("="), QStringLiteral("A*;B*"));
-        QCOMPARE(dialog.nbValue->currentIndex(), 0);
+        QCOMPARE(ui.nbValue->currentIndex(), 0);
         dialog.show();
         QVERIFY(SaveShot(dialog.grab(), QStringLiteral("report-rule-editor.png")));
-        dialog.cbCondition->setEditText(QStringLiteral("= 1 OR 1"));
-        dialog.btOK->click();
+        ui.cbCondition->setEditText(QStringLiteral("= 1 OR 1"));
+        ui.btOK->click();
         QVERIFY(dialog.isVisible());
         QVERIFY(prompter_.asked().last().text.contains(QStringLiteral("= 1 OR 1")));
         dialog.setRule(QStringLiteral("Borttaget fält"), QStringLiteral("="), QStringLiteral("x"));
-        QCOMPARE(dialog.cbField->currentIndex(), -1);
+        QCOMPARE(ui.cbField->currentIndex(), -1);
         QCOMPARE(dialog.ruleText().section(QLatin1Char('\t'), 0, 0), QString());
         QCOMPARE(OperatorText(QStringLiteral(">=")), QStringLiteral(">= (större eller lika med)"));
         QCOMPARE(OperatorOfText(QStringLiteral("<> (skilt från)")), QStringLiteral("<>"));
@@ -158,38 +172,40 @@ private slots:
     {
         ReportUiContext c = context();
         TdlgEditReport dialog(c);
+        auto& ui = UiOf(dialog);
         dialog.load(QStringLiteral("Inne"), QString());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Ny rapport - Inne"));
         QStringList ticked;
-        for (int i = 0; i < dialog.cklFields->count(); ++i) {
-            if (dialog.cklFields->item(i)->checkState() == Qt::Checked)
-                ticked << dialog.cklFields->item(i)->text();
+        for (int i = 0; i < ui.cklFields->count(); ++i) {
+            if (ui.cklFields->item(i)->checkState() == Qt::Checked)
+                ticked << ui.cklFields->item(i)->text();
         }
         QCOMPARE(ticked, (QStringList { "Efternamn", "Förnamn", "Företag" }));
-        QCOMPARE(dialog.cklFields->item(3)->text(), QStringLiteral("Status"));
-        QCOMPARE(dialog.laStat->text(), QStringLiteral("4 poster"));
+        QCOMPARE(ui.cklFields->item(3)->text(), QStringLiteral("Status"));
+        QCOMPARE(ui.laStat->text(), QStringLiteral("4 poster"));
 
         ModalDriver rule(QStringLiteral("dlgEditRule"), [](QDialog* d) {
             auto* r = as<TdlgEditRule>(d);
-            r->cbField->setCurrentText(QStringLiteral("Företag"));
-            r->edValue->setText(QStringLiteral("alfa*"));
-            r->btOK->click();
+            auto& ui = UiOf(r);
+            ui.cbField->setCurrentText(QStringLiteral("Företag"));
+            ui.edValue->setText(QStringLiteral("alfa*"));
+            ui.btOK->click();
         });
-        dialog.btNew->click();
+        ui.btNew->click();
         QVERIFY(rule.ran());
-        QCOMPARE(dialog.lvRules->topLevelItemCount(), 1);
-        QCOMPARE(dialog.lvRules->topLevelItem(0)->text(1), QStringLiteral("= (lika med)"));
-        QCOMPARE(dialog.laStat->text(), QStringLiteral("2 poster"));
+        QCOMPARE(ui.lvRules->topLevelItemCount(), 1);
+        QCOMPARE(ui.lvRules->topLevelItem(0)->text(1), QStringLiteral("= (lika med)"));
+        QCOMPARE(ui.laStat->text(), QStringLiteral("2 poster"));
 
         const Dataset* rows = dialog.preview();
         const int fnamn = rows->fieldIndex(QStringLiteral("Fnamn"));
         QVERIFY(rows->field(fnamn).visible);
-        dialog.cklFields->item(1)->setCheckState(Qt::Unchecked);
+        ui.cklFields->item(1)->setCheckState(Qt::Unchecked);
         QVERIFY(!rows->field(fnamn).visible);
-        dialog.cklFields->item(3)->setCheckState(Qt::Checked);
-        dialog.cbSort1->setCurrentText(QStringLiteral("Efternamn"));
-        dialog.cbPrinter->setCurrentIndex(1);
-        dialog.ckButton->setChecked(true);
+        ui.cklFields->item(3)->setCheckState(Qt::Checked);
+        ui.cbSort1->setCurrentText(QStringLiteral("Efternamn"));
+        ui.cbPrinter->setCurrentIndex(1);
+        ui.ckButton->setChecked(true);
         dialog.resize(1000, 700);
         dialog.show();
         QTest::qWait(50);
@@ -214,19 +230,20 @@ private slots:
                   QStringLiteral("typcsz\twid210\thei297\r\ntyplob\tlft10\ttop30\twid100\thei200\trhe6\r\n"));
         writeText(QDir(c.settings.reportsFolder).filePath(QStringLiteral("Etikett.vme")), QStringLiteral("typcsz\twid70\thei36\r\n"));
         TdlgEditReport dialog(c);
+        auto& ui = UiOf(dialog);
         dialog.load(QStringLiteral("Alla"), QString());
-        for (int i = 0; i < dialog.cklFields->count(); ++i)
-            QCOMPARE(dialog.cklFields->item(i)->checkState(), Qt::Checked);
-        QCOMPARE(dialog.lvRules->topLevelItem(0)->text(2), QStringLiteral("Alfa AB;Beta"));
-        QCOMPARE(dialog.lvRules->topLevelItem(1)->text(2), QStringLiteral("Bokad"));
-        QCOMPARE(dialog.laStat->text(), QStringLiteral("3 poster"));
-        QCOMPARE(dialog.cbLayout->currentText(), QStringLiteral("Lista1.vml"));
+        for (int i = 0; i < ui.cklFields->count(); ++i)
+            QCOMPARE(ui.cklFields->item(i)->checkState(), Qt::Checked);
+        QCOMPARE(ui.lvRules->topLevelItem(0)->text(2), QStringLiteral("Alfa AB;Beta"));
+        QCOMPARE(ui.lvRules->topLevelItem(1)->text(2), QStringLiteral("Bokad"));
+        QCOMPARE(ui.laStat->text(), QStringLiteral("3 poster"));
+        QCOMPARE(ui.cbLayout->currentText(), QStringLiteral("Lista1.vml"));
         QCOMPARE(dialog.printableWidth(), 400);
-        QVERIFY(!dialog.paColPrintLine->isHidden());
-        dialog.cbLayout->setCurrentText(QStringLiteral("Etikett.vme"));
+        QVERIFY(!ui.paColPrintLine->isHidden());
+        ui.cbLayout->setCurrentText(QStringLiteral("Etikett.vme"));
         QCOMPARE(dialog.printableWidth(), 9999);
-        QVERIFY(dialog.paColPrintLine->isHidden());
-        dialog.cbLayout->setCurrentText(QStringLiteral("Lista1.vml"));
+        QVERIFY(ui.paColPrintLine->isHidden());
+        ui.cbLayout->setCurrentText(QStringLiteral("Lista1.vml"));
         QVERIFY(dialog.save());
         ReportDefinition saved;
         QVERIFY(ReadReportDefinition(ReportFilePath(c.settings.reportsFolder, QStringLiteral("Alla")), saved));
@@ -249,7 +266,7 @@ private slots:
         TdlgReport dialog(c);
         dialog.fill();
         QCOMPARE(dialog.selectedName(), QStringLiteral("Dagens"));
-        QVERIFY(dialog.btPrintReport->isEnabled());
+        QVERIFY(UiOf(dialog).btPrintReport->isEnabled());
         dialog.show();
         QVERIFY(SaveShot(dialog.grab(), QStringLiteral("report-list.png")));
 
@@ -310,14 +327,14 @@ private slots:
         QCOMPARE(period.counts[0][0], qint64(2));
         QCOMPARE(period.counts[2][0], qint64(1));
         QCOMPARE(period.counts[1][0], qint64(4));
-        QCOMPARE(list.lvPeriod->topLevelItemCount(), 1);
+        QCOMPARE(UiOf(list).lvPeriod->topLevelItemCount(), 1);
         list.show();
         QVERIFY(SaveShot(list.grab(), QStringLiteral("report-period-list.png")));
         const QByteArray before = bytesOf(path);
 
         // The connection gone: "Uppdatera" says so and keeps the file.
         c.state.db = QSqlDatabase();
-        list.lvPeriod->topLevelItem(0)->setSelected(true);
+        UiOf(list).lvPeriod->topLevelItem(0)->setSelected(true);
         list.updatePeriod();
         QVERIFY(prompter_.asked().last().text.contains(QStringLiteral("oförändrad")));
         QCOMPARE(bytesOf(path), before);
@@ -374,7 +391,7 @@ private slots:
         const char* shots[] = { "report-chart-year.png", "report-chart-month.png", "report-chart-week.png",
                                 "report-chart-day.png" };
         for (int tab = 0; tab < 4; ++tab) {
-            dialog.pcDiagram->setCurrentIndex(tab);
+            UiOf(dialog).pcDiagram->setCurrentIndex(tab);
             if (tab == 1) {
                 dialog.switches[7 + 5]->click(); // booked
                 dialog.switches[7 + 6]->click(); // checked out
@@ -407,7 +424,7 @@ private slots:
                   QStringLiteral("typcsz\twid297\thei210\r\n"
                                  "typdtx\tlft10\ttop10\twid200\thei10\tfnmDejaVu Sans\tfsz5\tfst0\tcol0\tdatPeriodnamn[DB]\r\n"
                                  "typpho\tlft10\ttop30\twid270\thei160\tkndDB\tdatDiagram[DB]\r\n"));
-        dialog.pcDiagram->setCurrentIndex(2);
+        UiOf(dialog).pcDiagram->setCurrentIndex(2);
         const QString pdf = root_.filePath(QStringLiteral("vecka.pdf"));
         PdfSettings() = SetRecordValue(QStringLiteral("Filename"), pdf, QString());
         QString error;
@@ -436,9 +453,9 @@ private slots:
             writeText(QDir(folder).filePath(QLatin1String(f)), QStringLiteral("typcsz\r\n"));
         TdlgManageLayoutsSimple dialog(folder, { "vml", "vme" }, QString(), nullptr);
         dialog.fill(QStringLiteral("lista1.VML"));
-        QCOMPARE(dialog.lvList->topLevelItemCount(), 2);
+        QCOMPARE(UiOf(dialog).lvList->topLevelItemCount(), 2);
         QCOMPARE(dialog.selectedFile(), QStringLiteral("Lista1.vml"));
-        QCOMPARE(dialog.lvList->currentItem()->text(1), QStringLiteral("Lista"));
+        QCOMPARE(UiOf(dialog).lvList->currentItem()->text(1), QStringLiteral("Lista"));
         dialog.show();
         QVERIFY(SaveShot(dialog.grab(), QStringLiteral("report-layout-list.png")));
         TdlgNewLayout copy(QStringLiteral("Lista1_Kopia.vml"), { "vml", "vme" });

@@ -1,22 +1,23 @@
 #pragma once
 // What the main window's report and capture commands call of the rooms that
 // own those dialogs: the report module (the report list, running and editing
-// a report, a report's kind of output), and the photo and signature capture
-// with its settings dialog.
+// a report, a report's kind of output, the statistics), and the photo and
+// signature capture with its settings dialog.
 //
-// Until a room installs its implementation the neutral defaults answer: no
-// report runs, no dialog opens, and every command that needed one is told
-// "... finns inte i denna version" in its error text, which the command
-// shows. A default never reports work as done.
+// The main window makes one for its commands (or takes its maker's); the
+// functions are virtual so that a caller can answer some of them itself.
 //
 // User-interface thread only.
+#include <QPointer>
 #include <QString>
 
 #include "data/sqlstatement.h"
 
 class Dataset;
 class QImage;
+class TForm1;
 struct DeskSettingsValues;
+struct ReportUiContext;
 
 // What the report module is handed before the report list or a report runs.
 struct ReportSetup {
@@ -45,23 +46,12 @@ struct CaptureRequest {
     int splitPosition = 0;
 };
 
-// The reports room's side of the report commands, installed on its own:
-// the report calls of every ToolServices that does not answer them itself
-// go to it, so the room serves whichever tools are installed.
-class ReportTools {
-public:
-    virtual ~ReportTools() = default;
-    virtual void InitReports(const ReportSetup& setup) = 0;
-    virtual bool ShowReports(QString* error) = 0;
-    virtual bool RunReport(const QString& name, int mode, QString* error) = 0;
-    virtual int EditReport(const QString& name, QString* error) = 0;
-    virtual int ReportOutputIcon(const QString& name) = 0;
-    virtual bool ShowStatistics(QString* error) = 0;
-};
-
 class ToolServices {
 public:
-    virtual ~ToolServices() = default;
+    // form: the window whose report settings are saved after a change and
+    // that parents the report dialogs; none for a caller without one.
+    explicit ToolServices(TForm1* form = nullptr);
+    virtual ~ToolServices();
 
     // --- reports ---------------------------------------------------------------
     virtual void InitReports(const ReportSetup& setup);
@@ -81,13 +71,11 @@ public:
     // The capture settings dialog over the settings (methods, sources, split,
     // the photo folder); true on OK, the settings then changed.
     virtual bool EditImageSettings(DeskSettingsValues& settings, QString* error);
-};
 
-namespace ToolHooks {
-ToolServices& services();
-// Not owned; nullptr restores the neutral default. Returns the previous one.
-ToolServices* install(ToolServices* services);
-// The reports room (not owned); nullptr: none. Returns the previous one.
-ReportTools* installReports(ReportTools* reports);
-ReportTools* reports();
-} // namespace ToolHooks
+private:
+    ReportUiContext contextOf() const;
+    void takeBack(const ReportUiContext& context) const;
+
+    QPointer<TForm1> form_;
+    ReportSetup setup_;
+};

@@ -1,4 +1,4 @@
-#include "desk/ui/roadwiring_panels.h"
+#include "desk/ui/roadservices.h"
 
 #include "foundation/records.h"
 #include "notify/readerinterface.h"
@@ -54,7 +54,7 @@ void prepareEditor(const QString& layoutFolder)
 
 } // namespace
 
-bool PanelRoadServices::SelectGroupVisits(const QString& caption, const QString& groupRows, int action,
+bool RoadServices::SelectGroupVisits(const QString& caption, const QString& groupRows, int action,
     const QString& currentVisit, bool checkInPrinter, QString* ids, QString* choices, QString* error)
 {
     Q_UNUSED(error)
@@ -73,7 +73,7 @@ bool PanelRoadServices::SelectGroupVisits(const QString& caption, const QString&
     return true;
 }
 
-bool PanelRoadServices::EditGroup(int groupId, qint64 currentVisitId, bool* newGroup, QString* error)
+bool RoadServices::EditGroup(int groupId, qint64 currentVisitId, bool* newGroup, QString* error)
 {
     Q_UNUSED(error)
     const bool chosen = ::EditGroup(groupId, currentVisitId);
@@ -82,7 +82,7 @@ bool PanelRoadServices::EditGroup(int groupId, qint64 currentVisitId, bool* newG
     return true;
 }
 
-bool PanelRoadServices::ShowGroupVisits(const QString& groupRows, const QString& currentId, QString* error)
+bool RoadServices::ShowGroupVisits(const QString& groupRows, const QString& currentId, QString* error)
 {
     Q_UNUSED(error)
     QString id = currentId;
@@ -90,7 +90,7 @@ bool PanelRoadServices::ShowGroupVisits(const QString& groupRows, const QString&
     return true;
 }
 
-bool PanelRoadServices::EditPrinterButtons(PrinterButtonLists* lists, const QString& layoutFolder, QString* error)
+bool RoadServices::EditPrinterButtons(PrinterButtonLists* lists, const QString& layoutFolder, QString* error)
 {
     Q_UNUSED(error)
     prepareEditor(layoutFolder);
@@ -103,7 +103,7 @@ bool PanelRoadServices::EditPrinterButtons(PrinterButtonLists* lists, const QStr
     return true;
 }
 
-int PanelRoadServices::EditPrinterButton(int index, PrinterButtonLists* lists, const QString& layoutFolder, QString* error)
+int RoadServices::EditPrinterButton(int index, PrinterButtonLists* lists, const QString& layoutFolder, QString* error)
 {
     Q_UNUSED(error)
     prepareEditor(layoutFolder);
@@ -114,7 +114,7 @@ int PanelRoadServices::EditPrinterButton(int index, PrinterButtonLists* lists, c
     return result;
 }
 
-bool PanelRoadServices::EditReaderSettings(const QString& fields, bool adamOffered, QString* readerList, QString* error)
+bool RoadServices::EditReaderSettings(const QString& fields, bool adamOffered, QString* readerList, QString* error)
 {
     Q_UNUSED(error)
     SetReaderList(*readerList);

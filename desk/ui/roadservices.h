@@ -1,18 +1,23 @@
 #pragma once
 // What the road of one visit (register, change, check in, check out, print
-// the badge, the reader's reads) calls of the rooms beside the desk: the
-// visit dialog of the visitor records, the alert engine, the card printing,
-// the I/O modules, the access control and the event export.
+// the badge, the reader's reads) and the main window's panels call of the
+// rooms beside the desk: the visit dialog and the group dialogs of the
+// visitor records, the alert engine, the card printing and the printer-button
+// editors, the reader list editor, the I/O modules, the access control and
+// the event export.
 //
-// Each room installs its implementation when it has landed (the event export
-// has: its default is the real one). Until then the neutral default of every
-// other call fails with "... finns inte i denna version":
-// the road never takes a missing room for work done. The road writes such a
-// failure of a follow-up (alert, badge, I/O, access control, export) to the
-// opt-in log and goes on; a missing visit dialog stops the command.
+// The main window hands its road one of these when it is made (its own,
+// unless the caller gives it another); the functions are virtual so that a
+// caller can answer some of them itself. The road writes a failure of a
+// follow-up (alert, badge, I/O, access control, export) to the opt-in log and
+// goes on; a visit dialog that cannot run stops the command.
 //
 // User-interface thread only.
+#include <QList>
 #include <QString>
+
+class Dataset;
+struct ListGridColumn;
 
 // What one run of the visit dialog leaves besides the visit record.
 struct VisitDialogRun {
@@ -60,16 +65,12 @@ public:
     // key=value over the columns of Besokare; every key comes back in the
     // result. numbered: a new visitor's numbered-field record from an
     // external file (mode 1 only). False when cancelled (error empty) or when
-    // the dialog is not there (error set).
+    // the dialog could not run (error set).
     virtual bool EditVisit(int mode, const QString& record, const QString& numbered, VisitDialogRun* run, QString* error);
     // After the road wrote (ok) or failed to write the dialog's visit: the dialog
     // files its notes, address, photo and attachments under the saved ids, or
     // drops them. Nothing to do while there is no dialog.
-    virtual void VisitWritten(const QString& savedRecord, bool ok)
-    {
-        Q_UNUSED(savedRecord)
-        Q_UNUSED(ok)
-    }
+    virtual void VisitWritten(const QString& savedRecord, bool ok);
 
     // --- alerts --------------------------------------------------------------------
     // Alert kinds: 1 recipient checked in, 4 recipient checked out, 21 visitor new
@@ -82,8 +83,9 @@ public:
     // --- printing ------------------------------------------------------------------
     virtual bool PrinterInstalled(const QString& printer);
     virtual bool PrintCard(const CardJob& job, QString* error);
-    // "Skriv ut &lista...": the visit list with the list layout.
-    virtual bool PrintVisitList(QString* error);
+    // "Skriv ut &lista...": the rows with the list layout the dialog chooses;
+    // false with error empty when the dialog was cancelled.
+    virtual bool PrintVisitList(Dataset& rows, const QList<ListGridColumn>& columns, QString* error);
 
     // --- I/O modules and access control ------------------------------------------------
     // "CheckIn", "CheckOut" or a reader's name.
@@ -98,12 +100,11 @@ public:
     // list), choices the dialog's record: "NoPrint" = 1 when its "Skriv ut"
     // box was shown and cleared, and for a return visit "Id_Mottag",
     // "Mottagare", "Arende", "AreaID", "GiltFrom", "GiltTom". False when
-    // cancelled (error empty) or when the dialog is not there (error set).
+    // cancelled.
     virtual bool SelectGroupVisits(const QString& caption, const QString& groupRows, int action,
         const QString& currentVisit, bool checkInPrinter, QString* ids, QString* choices, QString* error);
     // The group editor ("Redigera grupp") on the group, the current visit
-    // marked; newGroup is set when it was closed with "Ny grupp". False when
-    // the editor is not there (error set).
+    // marked; newGroup is set when it was closed with "Ny grupp".
     virtual bool EditGroup(int groupId, qint64 currentVisitId, bool* newGroup, QString* error);
     // The group's rows (as for SelectGroupVisits) shown, the current visit marked.
     virtual bool ShowGroupVisits(const QString& groupRows, const QString& currentId, QString* error);
@@ -111,7 +112,7 @@ public:
     // changed, the lists then hold the new table.
     virtual bool EditPrinterButtons(PrinterButtonLists* lists, const QString& layoutFolder, QString* error);
     // The editor of one button ("Ändra Skrivarknapp"); the button's index
-    // after OK, -1 after cancel or when the editor is not there (error set).
+    // after OK, -1 after cancel.
     virtual int EditPrinterButton(int index, PrinterButtonLists* lists, const QString& layoutFolder, QString* error);
     // The reader list editor over the searchable fields (column = caption,
     // TAB between); true after OK, readerList then holds the edited list.
@@ -119,12 +120,6 @@ public:
 
     // --- event export ------------------------------------------------------------------
     // Kinds: 1 new visitor, 2 return visit, 3 change, check-in or check-out.
-    // The default runs the event export's layouts (reports/eventexport.h).
+    // Every layout of the event export runs (reports/eventexport.h).
     virtual bool ExportVisitEvent(int kind, const QString& visitRecord, const QString& userName, QString* error);
 };
-
-namespace RoadHooks {
-RoadServices& services();
-// Not owned; nullptr restores the neutral default. Returns the previous one.
-RoadServices* install(RoadServices* services);
-} // namespace RoadHooks

@@ -1,0 +1,383 @@
+#include "datasetreader.h"
+#include "datasetrows.h"
+#include "packedrows.h"
+#include "rowreader.h"
+
+#include "dbmodule.h"
+#include "dialect.h"
+#include "sqltoolbox.h"
+
+#include <QMutex>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+
+namespace {
+
+// An SQLite cursor left this long without a read is closed until more rows are wanted.
+constexpr int kIdleCursorMs = 1500;
+// Where rows come in pages, each page is the statement run again past the
+// rows read, and the engine walks those again: the next page is this many
+// times the rows read, up to the largest page asked for at once (the driver
+// holds a page whole): a scroll to the end of 100,000 rows walks them about
+// 1.3 times, where pages as large as the rows read, of at most 20,000, made
+// it 3 times.
+constexpr int kPageGrowth = 4;
+constexpr int kLargestPage = 100000;
+
+bool hasLimit(const SqlStatement& statement)
+{
+    const QString bare = SqlText::masked(statement.text).toLower().simplified();
+    return bare.contains(QLatin1String(" limit ")) || bare.contains(QLatin1String(" top "));
+}
+
+// Positions of the top-level occurrences of the keyword (" union all ",
+// lower case) in the masked, lower-cased text.
+QList<qsizetype> topLevel(const QString& bare, const QString& keyword)
+{
+    QList<qsizetype> at;
+    int depth = 0;
+    for (qsizetype i = 0; i < bare.size(); ++i) {
+        const QChar c = bare.at(i);
+        if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            --depth;
+        else if (depth == 0 && c == u' ' && QStringView(bare).mid(i).startsWith(keyword))
+            at << i;
+    }
+    return at;
+}
+
+// Where the first " union all " of a top-level UNION ALL without an order
+// of the whole union stands; -1 for any other statement.
+qsizetype firstUnionOfUnordered(const SqlStatement& statement)
+{
+    const QString bare = SqlText::masked(statement.text).toLower();
+    const QList<qsizetype> unions = topLevel(bare, QStringLiteral(" union all "));
+    if (unions.isEmpty())
+        return -1;
+    const QList<qsizetype> orders = topLevel(bare, QStringLiteral(" order by "));
+    if (!orders.isEmpty() && orders.last() > unions.last())
+        return -1; // the order is of the whole union
+    return unions.first();
+}
+
+QMutex cursorsMutex; // the readers with open cursors: connections of other threads release theirs
+
+} // namespace
+
+SqlStatement PagedStatement(const SqlStatement& statement, int count, int offset)
+{
+    const QString page = offset > 0 ? QStringLiteral(" LIMIT %1 OFFSET %2").arg(count).arg(offset)
+                                    : QStringLiteral(" LIMIT %1").arg(count);
+    const QString bare = SqlText::masked(statement.text).toLower();
+    const QList<qsizetype> unions = topLevel(bare, QStringLiteral(" union all "));
+    if (unions.isEmpty())
+        return statement + page;
+    const QList<qsizetype> orders = topLevel(bare, QStringLiteral(" order by "));
+    const qsizetype end = !orders.isEmpty() && orders.last() > unions.last() ? orders.last() : statement.text.size();
+    const QString order = statement.text.mid(end);
+    const QString branchEnd = order + QStringLiteral(" LIMIT %1) ").arg(qint64(count) + offset);
+    // Back to front, so that the positions before stay where they are.
+    SqlStatement out = statement;
+    out.text.truncate(end);
+    out = out + branchEnd + order + page;
+    for (qsizetype i = unions.size() - 1; i >= 0; --i) {
+        const qsizetype next = unions[i] + QStringLiteral(" union all ").size();
+        out = out.inserted(next, SqlStatement(QStringLiteral("(")));
+        out = out.inserted(unions[i], SqlStatement(branchEnd.chopped(1)));
+    }
+    return SqlStatement(QStringLiteral("(")) + out;
+}
+
+QList<SqlStatement> UnionSelects(const SqlStatement& statement)
+{
+    const QString bare = SqlText::masked(statement.text).toLower();
+    const QList<qsizetype> unions = topLevel(bare, QStringLiteral(" union all "));
+    if (unions.isEmpty() || topLevel(bare, QStringLiteral(" union ")).size() != unions.size()
+        || !topLevel(bare, QStringLiteral(" intersect ")).isEmpty() || !topLevel(bare, QStringLiteral(" except ")).isEmpty()
+        || hasLimit(statement))
+        return { statement };
+    const QList<qsizetype> orders = topLevel(bare, QStringLiteral(" order by "));
+    const qsizetype end = !orders.isEmpty() && orders.last() > unions.last() ? orders.last() : statement.text.size();
+    QList<SqlStatement> out;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= unions.size(); ++i) {
+        const qsizetype to = i < unions.size() ? unions[i] : end;
+        out << statement.mid(from, to - from);
+        if (i < unions.size())
+            from = unions[i] + QStringLiteral(" union all ").size();
+    }
+    return out;
+}
+
+SqlStatement FirstSelectPage(const SqlStatement& statement, int count)
+{
+    const qsizetype at = firstUnionOfUnordered(statement);
+    if (at < 0)
+        return SqlStatement();
+    return statement.mid(0, at) + QStringLiteral(" LIMIT %1").arg(count);
+}
+
+SqlStatement FirstPageStatement(const SqlStatement& statement, int count, bool* firstSelectOnly)
+{
+    SqlStatement page = FirstSelectPage(statement, count);
+    const bool firstOnly = !page.text.isEmpty();
+    if (firstSelectOnly)
+        *firstSelectOnly = firstOnly;
+    return firstOnly ? page : PagedStatement(statement, count, 0);
+}
+
+SqlStatement UnionAfterFirstSelect(const SqlStatement& statement)
+{
+    const qsizetype at = firstUnionOfUnordered(statement);
+    if (at < 0)
+        return SqlStatement();
+    return statement.mid(at + QStringLiteral(" union all ").size());
+}
+
+DatasetReader::DatasetReader(DatasetRows& rows, QObject* owner) : rows_(rows), owner_(owner) { }
+
+DatasetReader::~DatasetReader() { finish(); }
+
+QSqlDatabase DatasetReader::database() const
+{
+    return connectionName_.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(connectionName_, false);
+}
+
+int DatasetReader::startChunk(const QSqlDatabase& db) const
+{
+    // SQL Server serves one pending result per connection: every other
+    // statement of the connection would fail while rows wait in the cursor.
+    if (fetchChunk_ <= 0 || Dialect::of(db).isSqlServer())
+        return -1;
+    return fetchChunk_;
+}
+
+bool DatasetReader::start(const QSqlDatabase& db, const SqlStatement& select, bool readFields, QByteArray* resultColumns)
+{
+    // MariaDB's driver takes in a whole result before the first row: the
+    // rows come in pages there, the first the size of a chunk.
+    pageLimit_ = fetchChunk_ > 0 && Dialect::of(db).engine() == SqlEngine::MySql && !hasLimit(select) ? fetchChunk_ : 0;
+    readInPage_ = 0;
+    Dialect::prepareForStatement(db);
+    auto q = std::make_unique<QSqlQuery>();
+    SqlStatement first = select;
+    firstSelectOnly_ = false;
+    afterFirstSelect_ = SqlStatement();
+    if (pageLimit_ > 0) {
+        // MariaDB runs every select of a union before it sends a row, even
+        // when the first fills the page.
+        first = FirstPageStatement(select, pageLimit_, &firstSelectOnly_);
+    }
+    if (!OpenSql(first, db, *q))
+        return false;
+    connectionName_ = db.connectionName();
+    QSqlRecord record;
+    if (readFields) {
+        if (resultColumns)
+            *resultColumns = Dialect::resultColumns(*q);
+        record = q->record();
+        rows_.fields.clear();
+        rows_.resultColumn.clear();
+        for (int i = 0; i < record.count(); ++i) {
+            const QSqlField f = record.field(i);
+            DatasetField df;
+            df.name = f.name();
+            df.type = FieldTypeOfMetaType(f.metaType());
+            df.origin = f.tableName();
+            if (df.type == FieldType::WideString && f.length() > 0 && f.length() < 65535)
+                df.size = f.length();
+            rows_.fields << df;
+            rows_.resultColumn << i;
+        }
+    }
+    cursor_ = RowReader::over(std::move(q), db, readFields ? &record : nullptr);
+    reading_ = select;
+    suspended_ = false;
+    readFromEngine_ = 0;
+    goneFromEngine_ = 0;
+    held_.reset();
+    shiftedByEdits_ = 0;
+    QMutexLocker lock(&cursorsMutex);
+    openCursors().insert(this);
+    return true;
+}
+
+void DatasetReader::suspend()
+{
+    if (!cursor_)
+        return;
+    cursor_.reset();
+    suspended_ = true;
+}
+
+// The statement again, past the rows read (less those gone from the table since).
+bool DatasetReader::resume()
+{
+    suspended_ = false;
+    const QSqlDatabase db = database();
+    const Dialect& dialect = Dialect::of(db);
+    const int skip = qMax(0, readFromEngine_ - goneFromEngine_ - shiftedByEdits_);
+    const SqlStatement& from = afterFirstSelect_.text.isEmpty() ? reading_ : afterFirstSelect_;
+    const bool limited = hasLimit(from);
+    SqlStatement rest = limited ? QStringLiteral("SELECT * FROM (") + from + QStringLiteral(") zz_rows") : from;
+    if (pageLimit_ > 0) {
+        // The next page, larger as more are read, so that a long scroll asks few times.
+        pageLimit_ = int(qBound(qint64(fetchChunk_), qint64(kPageGrowth) * readFromEngine_, qint64(kLargestPage)));
+        rest = PagedStatement(rest, pageLimit_, skip);
+    } else {
+        rest += QStringLiteral(" LIMIT -1 OFFSET %1").arg(skip);
+    }
+    readInPage_ = 0;
+    firstSelectOnly_ = false;
+    auto q = std::make_unique<QSqlQuery>();
+    if (dialect.engine() == SqlEngine::SqlServer || !OpenSql(rest, db, *q)) {
+        error_ = LastSqlError();
+        finish();
+        return false;
+    }
+    cursor_ = RowReader::over(std::move(q), db);
+    readFromEngine_ = skip;
+    goneFromEngine_ = 0;
+    shiftedByEdits_ = 0;
+    return true;
+}
+
+void DatasetReader::rowLeaves(int row)
+{
+    if (row >= 0 && row < rows_.rows.size() && fromReading(rows_.rows[row]) && canFetchMore())
+        ++goneFromEngine_;
+}
+
+// The row came from the statement reading goes on with.
+bool DatasetReader::fromReading(const DatasetRow& row) const
+{
+    return row.fromCursor && (afterFirstSelect_.text.isEmpty() || row.readOrder >= afterFirstSelectFrom_);
+}
+
+// A row written while others wait in the engine can come from it again (an
+// appended row, one whose edit moved it past the place reading stands at),
+// and an edit that moves a row back before that place would make reading on
+// skip one. So the rest is read by a statement of its own, started one row
+// earlier per edit, and every row already held is passed over; an open
+// cursor might or might not see its own connection's write.
+void DatasetReader::rowWritten(int row, bool edited, const QStringList& keyFields)
+{
+    if (!canFetchMore())
+        return;
+    if (!held_) {
+        heldKeyFields_.clear();
+        for (const QString& key : keyFields)
+            heldKeyFields_ << rows_.fieldIndex(key);
+        held_.emplace();
+        held_->reserve(int(rows_.rows.size()) + fetchChunk_);
+        for (const DatasetRow& r : std::as_const(rows_.rows))
+            held_->insert(heldKey(r));
+    } else {
+        held_->insert(heldKey(rows_.rows[row]));
+    }
+    if (edited && fromReading(rows_.rows[row]))
+        ++shiftedByEdits_;
+    suspend();
+}
+
+// The row's key values (every value for a table without a key) as one text.
+QString DatasetReader::heldKey(const DatasetRow& row) const
+{
+    QString key;
+    if (heldKeyFields_.isEmpty() || heldKeyFields_.contains(-1)) {
+        for (int field = 0; field < rows_.fields.size(); ++field)
+            key += rows_.valueOf(row, field).toString() + QChar(0x1f);
+    } else {
+        for (int field : heldKeyFields_)
+            key += rows_.valueOf(row, field).toString() + QChar(0x1f);
+    }
+    return key;
+}
+
+int DatasetReader::read(int count)
+{
+    error_.clear();
+    if (!cursor_ && (!suspended_ || !resume()))
+        return 0;
+    PackedRows* block = nullptr;
+    int read = 0;
+    while (count < 0 || read < count) {
+        DatasetRow row;
+        const RowReader::Step step = cursor_->next(rows_, row, &block, count < 0 ? -1 : count - read, &error_);
+        if (step != RowReader::Step::Row) {
+            // A full page, or the first select's rows of a union: the next page may hold more rows.
+            if (step == RowReader::Step::End && pageLimit_ > 0 && (readInPage_ >= pageLimit_ || firstSelectOnly_)) {
+                if (firstSelectOnly_ && readInPage_ < pageLimit_) {
+                    // The first select has no more rows: the rest are the other selects'.
+                    afterFirstSelect_ = UnionAfterFirstSelect(reading_);
+                    if (!afterFirstSelect_.text.isEmpty()) {
+                        afterFirstSelectFrom_ = rows_.nextReadOrder;
+                        readFromEngine_ = goneFromEngine_ = shiftedByEdits_ = 0;
+                    }
+                }
+                suspend();
+                if (resume())
+                    continue;
+                break;
+            }
+            finish();
+            break;
+        }
+        ++readInPage_;
+        ++readFromEngine_;
+        if (held_) {
+            QString key = heldKey(row);
+            if (held_->contains(key))
+                continue;
+            held_->insert(std::move(key));
+        }
+        row.readOrder = rows_.nextReadOrder++;
+        row.fromCursor = true;
+        rows_.rows.append(std::move(row));
+        ++read;
+    }
+    if (block)
+        block->fit();
+    if (cursor_ && pageLimit_ == 0 && Dialect::of(database()).engine() == SqlEngine::Sqlite) {
+        if (!idleTimer_) {
+            idleTimer_ = new QTimer(owner_);
+            idleTimer_->setSingleShot(true);
+            idleTimer_->setInterval(kIdleCursorMs);
+            QObject::connect(idleTimer_, &QTimer::timeout, idleTimer_, [this] { suspend(); });
+        }
+        idleTimer_->start();
+    }
+    return read;
+}
+
+void DatasetReader::finish()
+{
+    cursor_.reset();
+    suspended_ = false;
+    held_.reset();
+    shiftedByEdits_ = 0;
+    if (idleTimer_)
+        idleTimer_->stop();
+    QMutexLocker lock(&cursorsMutex);
+    openCursors().remove(this);
+}
+
+QSet<DatasetReader*>& DatasetReader::openCursors()
+{
+    static QSet<DatasetReader*> readers;
+    return readers;
+}
+
+void DatasetReader::releaseCursors(const QSqlDatabase& db)
+{
+    const QString name = db.connectionName();
+    QMutexLocker lock(&cursorsMutex);
+    for (DatasetReader* reader : std::as_const(openCursors())) {
+        if (reader->connectionName_ == name)
+            reader->suspend();
+    }
+}

@@ -1,0 +1,127 @@
+#pragma once
+// Reading the rows of a dataset's statement from the engine, all at once or
+// in chunks. With a fetch chunk it reads that many and keeps the rest in the
+// engine's forward-only cursor, read on as the dataset asks. On MariaDB, whose
+// driver takes a whole result in before its first row, the rows come in
+// pages (LIMIT/OFFSET), the first the size of a chunk; an idle SQLite cursor
+// is closed (its read lock would keep every other connection from writing)
+// and opened again past the rows read when more are wanted. Each row is held
+// once, in the dataset's rows: the cursor keeps no copy.
+#include <QSet>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+#include <optional>
+
+#include "data/sqlstatement.h"
+
+class QObject;
+class QTimer;
+class RowReader;
+struct DatasetRow;
+struct DatasetRows;
+
+class DatasetReader {
+public:
+    // Fills rows; owner holds the idle timer (its thread reads).
+    DatasetReader(DatasetRows& rows, QObject* owner);
+    ~DatasetReader();
+    DatasetReader(const DatasetReader&) = delete;
+    DatasetReader& operator=(const DatasetReader&) = delete;
+
+    // 0 (the default) reads every row at the start; else the rows read then and by each read(0).
+    void setFetchChunk(int rows) { fetchChunk_ = qMax(0, rows); }
+    int fetchChunk() const { return fetchChunk_; }
+    // The rows to read at the start on the connection: -1 for all.
+    int startChunk(const QSqlDatabase& db) const;
+
+    // Runs the statement; with readFields the rows' fields become the
+    // result's (and *resultColumns the server's description of its columns,
+    // Dialect::resultColumns). False when it failed (the reason is LastSqlError).
+    bool start(const QSqlDatabase& db, const SqlStatement& select, bool readFields, QByteArray* resultColumns = nullptr);
+    // Reads up to count rows more (-1: every row) into the rows; the rows read.
+    // A failed cursor stops the reading (error() tells why; the rows read stay).
+    int read(int count);
+    // Whether rows of the statement are left to read.
+    bool canFetchMore() const { return cursor_ != nullptr || suspended_; }
+    // Ends the reading: the rows left are not read.
+    void finish();
+    // Closes the cursor, to be opened again past the rows read when more are wanted.
+    void suspend();
+    // The statement the rows come from (with the engine's ORDER BY of a sort).
+    const SqlStatement& statement() const { return reading_; }
+    QString error() const { return error_; }
+
+    // The dataset dropped or deleted the row (still held), or wrote it
+    // (appended, or edited when edited) while rows wait in the engine.
+    // keyFields find a row again among the rows read on.
+    void rowLeaves(int row);
+    void rowWritten(int row, bool edited, const QStringList& keyFields);
+
+    // Stops reading in every dataset on the connection, keeping the rows read.
+    static void releaseCursors(const QSqlDatabase& db);
+
+private:
+    QSqlDatabase database() const;
+    bool resume();
+    bool fromReading(const DatasetRow& row) const;
+    QString heldKey(const DatasetRow& row) const;
+    static QSet<DatasetReader*>& openCursors();
+
+    DatasetRows& rows_;
+    QObject* owner_;
+    QString connectionName_;
+    std::unique_ptr<RowReader> cursor_; // the rows not read yet; null once all are
+    SqlStatement reading_; // the statement the rows come from (with its ORDER BY)
+    QString error_;
+    bool suspended_ = false;
+    int readFromEngine_ = 0; // rows of reading_ read
+    int goneFromEngine_ = 0; // of those, rows deleted or dropped here
+    int pageLimit_ = 0; // rows asked for by the page read now; 0: one cursor over every row
+    bool firstSelectOnly_ = false; // the page read now is of the first select of a union alone
+    // Once the first select of such a union gave all its rows: the other
+    // selects, which reading goes on with, and the read order of their first
+    // row (a row read before is none of theirs).
+    SqlStatement afterFirstSelect_;
+    int afterFirstSelectFrom_ = 0;
+    // Once the dataset wrote a row while others wait: the keys of the rows
+    // held, which reading on passes over, and the edits since the last read
+    // that may have moved a row across the place reading stands at.
+    std::optional<QSet<QString>> held_;
+    QVector<int> heldKeyFields_;
+    int shiftedByEdits_ = 0;
+    int readInPage_ = 0;
+    QTimer* idleTimer_ = nullptr; // a child of owner_
+    int fetchChunk_ = 0;
+};
+
+// One page of the rows of a statement (offset 0: the first count rows) for
+// an engine that takes LIMIT. A UNION ALL gets the limit in each of its
+// selects as well (each its ORDER BY), since MariaDB builds the whole union
+// before the first row otherwise; the rows are the same.
+SqlStatement PagedStatement(const SqlStatement& statement, int count, int offset);
+
+// The first page (count rows) of a UNION ALL without an order of the whole
+// union, read from its first select alone: the rows come in the order of
+// the selects, so a page the first select fills needs nothing of the others,
+// and a page it does not fill goes on at the rows read (PagedStatement).
+// An empty statement for any other statement.
+SqlStatement FirstSelectPage(const SqlStatement& statement, int count);
+
+// The statement a paged reading sends for its first page (count rows): the
+// first select's page of such a union (*firstSelectOnly true), else the
+// statement's own first page.
+SqlStatement FirstPageStatement(const SqlStatement& statement, int count, bool* firstSelectOnly = nullptr);
+
+// The selects of such a union after its first: once the first select's rows
+// are all read, the rest of the union's rows are theirs. An empty statement
+// for any other statement.
+SqlStatement UnionAfterFirstSelect(const SqlStatement& statement);
+
+// The selects of a top-level UNION ALL, each with its values, without an
+// order of the whole union (which only sorts their rows); the statement
+// alone for any other statement, or one with a limit of the whole.
+QList<SqlStatement> UnionSelects(const SqlStatement& statement);

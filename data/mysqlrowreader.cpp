@@ -1,0 +1,213 @@
+#include "mysqlrowreader.h"
+#include "datasetrows.h"
+#include "dialect.h"
+#include "packedrows.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include <mysql.h>
+
+#include <cstring>
+
+namespace {
+
+// The driver's stored text result behind an executed query, when its rows
+// were taken in whole (the driver's way: they have their data with the
+// result); null otherwise.
+MYSQL_RES* storedRows(const QSqlQuery& q)
+{
+    auto* result = static_cast<MYSQL_RES*>(MySqlTextResult(q));
+    return result && result->data ? result : nullptr;
+}
+
+int kindOf(const MYSQL_FIELD& field, QMetaType type)
+{
+    if (field.type == MYSQL_TYPE_BIT)
+        return PackedRows::kMySqlByDriver;
+    switch (type.id()) {
+    case QMetaType::QString:
+        return PackedRows::kMySqlText;
+    case QMetaType::Char:
+    case QMetaType::Short:
+    case QMetaType::Int:
+        return PackedRows::kMySqlInt;
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+        return PackedRows::kMySqlUInt;
+    case QMetaType::LongLong:
+        return PackedRows::kMySqlLongLong;
+    case QMetaType::ULongLong:
+        return PackedRows::kMySqlULongLong;
+    case QMetaType::QByteArray:
+        return PackedRows::kMySqlBytes;
+    case QMetaType::QDate:
+        return PackedRows::kMySqlDate;
+    case QMetaType::QDateTime:
+        return PackedRows::kMySqlDateTime;
+    default:
+        return PackedRows::kMySqlByDriver;
+    }
+}
+
+// How a value of a prepared statement's result column is read from the
+// buffer Qt's driver bound it to (as the driver converts it: texts as UTF-8,
+// integers at the width of their type, dates and times from the client
+// library's time record), or by the driver.
+int boundKindOf(const MYSQL_BIND& bind, QMetaType type)
+{
+    switch (bind.buffer_type) {
+    case MYSQL_TYPE_STRING:
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+        return type.id() == QMetaType::QString ? PackedRows::kMySqlText
+            : type.id() == QMetaType::QByteArray ? PackedRows::kMySqlBytes
+                                                 : PackedRows::kMySqlByDriver;
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR:
+        switch (type.id()) {
+        case QMetaType::Char:
+        case QMetaType::UChar:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return PackedRows::kMySqlBoundInt;
+        default:
+            return PackedRows::kMySqlByDriver;
+        }
+    case MYSQL_TYPE_DATE:
+    case MYSQL_TYPE_DATETIME:
+    case MYSQL_TYPE_TIMESTAMP:
+        return type.id() == QMetaType::QDate ? PackedRows::kMySqlBoundDate
+            : type.id() == QMetaType::QDateTime ? PackedRows::kMySqlBoundDateTime
+                                                : PackedRows::kMySqlByDriver;
+    default:
+        return PackedRows::kMySqlByDriver;
+    }
+}
+
+} // namespace
+
+MySqlRowReader::MySqlRowReader(std::unique_ptr<QSqlQuery> query, void* result, void* bound, QVector<int> kinds,
+                               QVector<QMetaType> types)
+    : RowReader(std::move(query)), result_(result), bound_(bound), kinds_(std::move(kinds)), types_(std::move(types))
+{
+}
+
+std::unique_ptr<RowReader> MySqlRowReader::over(std::unique_ptr<QSqlQuery>& query, const QSqlRecord* record)
+{
+    MYSQL_RES* result = storedRows(*query);
+    auto* bound = result ? nullptr : static_cast<MYSQL_STMT*>(MySqlBoundStatement(*query));
+    if (!result && !bound)
+        return nullptr;
+    const QSqlRecord read = record ? QSqlRecord() : query->record();
+    if (!record)
+        record = &read;
+    if (record->count() != int(result ? result->field_count : bound->field_count))
+        return nullptr;
+    QVector<int> kinds;
+    QVector<QMetaType> types;
+    kinds.reserve(record->count());
+    for (int i = 0; i < record->count(); ++i) {
+        types << record->field(i).metaType();
+        kinds << (result ? kindOf(result->fields[i], types.last()) : boundKindOf(bound->bind[i], types.last()));
+    }
+    return std::unique_ptr<RowReader>(new MySqlRowReader(std::move(query), result, bound, std::move(kinds), std::move(types)));
+}
+
+RowReader::Step MySqlRowReader::next(DatasetRows& rows, DatasetRow& row, PackedRows** block, int rowsWanted,
+                                     QString* error)
+{
+    const Step step = advance(error);
+    if (step != Step::Row)
+        return step;
+    auto* result = static_cast<MYSQL_RES*>(result_);
+    const MYSQL_ROW current = result ? result->current_row : nullptr; // the row the driver fetched
+    const unsigned long* lengths = current ? mysql_fetch_lengths(result) : nullptr;
+    if (!lengths && !bound_) {
+        valuesByDriver(rows, row);
+        return Step::Row;
+    }
+    // A block is of one result's columns: a page read after a change of the table starts its own.
+    if (!*block || (*block)->isFull() || (*block)->mySqlKinds != kinds_ || (*block)->mySqlTypes != types_) {
+        const qsizetype bytesPerRow = bytesPerRowSoFar(rows);
+        startBlock(rows, block, std::make_unique<PackedRows>(kinds_, types_, rowsWanted, bytesPerRow));
+    }
+    row.packedAt = lengths ? packSent(**block, current, lengths) : packBound(**block);
+    row.packed = *block;
+    return Step::Row;
+}
+
+// A row of a text result: its values and their lengths as the client library holds them.
+int MySqlRowReader::packSent(PackedRows& block, const char* const* values, const unsigned long* lengths) const
+{
+    const int first = int(block.cells.size());
+    for (int column = 0; column < block.columns; ++column) {
+        const char* text = values[column];
+        if (!PackedRows::mySqlConvertible(kinds_[column], text, lengths[column])) {
+            block.addHeld(query_->value(column));
+        } else if (text) {
+            block.addBytes(PackedRows::MySqlSent, text, int(lengths[column]));
+        } else {
+            PackedRows::Cell cell;
+            cell.kind = PackedRows::MySqlSent;
+            cell.bytes = 0;
+            cell.offset = -1;
+            block.cells.push_back(cell);
+        }
+    }
+    ++block.rows;
+    return first;
+}
+
+// The row a prepared statement's result stands on, from the buffers the driver bound its columns to.
+int MySqlRowReader::packBound(PackedRows& block) const
+{
+    const MYSQL_BIND* binds = static_cast<MYSQL_STMT*>(bound_)->bind;
+    const int first = int(block.cells.size());
+    for (int column = 0; column < block.columns; ++column) {
+        const MYSQL_BIND& bind = binds[column];
+        const int kind = kinds_[column];
+        const bool null = bind.is_null && *bind.is_null;
+        const unsigned long length = bind.length ? *bind.length : 0;
+        if (kind == PackedRows::kMySqlByDriver
+            || (!null && !bind.buffer && kind != PackedRows::kMySqlText && kind != PackedRows::kMySqlBytes)
+            || (!null && (kind == PackedRows::kMySqlBoundDate || kind == PackedRows::kMySqlBoundDateTime)
+                && length < sizeof(MYSQL_TIME))) {
+            block.addHeld(query_->value(column));
+            continue;
+        }
+        if (!null && (kind == PackedRows::kMySqlText || kind == PackedRows::kMySqlBytes)) {
+            block.addBytes(PackedRows::MySqlSent, static_cast<const char*>(bind.buffer), int(length));
+            continue;
+        }
+        PackedRows::Cell cell;
+        cell.bytes = 0;
+        if (null) {
+            cell.kind = PackedRows::MySqlSent;
+            cell.offset = -1;
+        } else if (kind == PackedRows::kMySqlBoundInt) {
+            cell.kind = PackedRows::MySqlBound;
+            cell.bound = 0;
+            std::memcpy(&cell.bound, bind.buffer, size_t(qMin(8, int(types_[column].sizeOf()))));
+        } else {
+            const auto& t = *static_cast<const MYSQL_TIME*>(bind.buffer);
+            cell.kind = PackedRows::MySqlBound;
+            cell.bound = PackedRows::packedTime(int(t.year), int(t.month), int(t.day), int(t.hour), int(t.minute),
+                                                int(t.second), int(t.second_part / 1000));
+        }
+        block.cells.push_back(cell);
+    }
+    ++block.rows;
+    return first;
+}

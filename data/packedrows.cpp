@@ -1,0 +1,166 @@
+#include "packedrows.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace {
+
+QDate packedDate(qint64 p) { return QDate(int(p >> 36 & 0x3fff), int(p >> 32 & 0xf), int(p >> 27 & 0x1f)); }
+
+QTime packedTimeOfDay(qint64 p)
+{
+    return QTime(int(p >> 22 & 0x1f), int(p >> 16 & 0x3f), int(p >> 10 & 0x3f), int(p & 0x3ff));
+}
+
+// The number of the digits text[from, from + count), or -1 unless all are digits.
+int digitsAt(const char* text, int from, int count)
+{
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        n = n * 10 + (text[i] - '0');
+    }
+    return n;
+}
+
+// "yyyy-mm-dd" at text: the date, or an invalid one.
+QDate isoDateAt(const char* text)
+{
+    if (text[4] != '-' || text[7] != '-')
+        return QDate();
+    const int y = digitsAt(text, 0, 4), m = digitsAt(text, 5, 2), d = digitsAt(text, 8, 2);
+    return y > 0 && QDate::isValid(y, m, d) ? QDate(y, m, d) : QDate();
+}
+
+// A value mySqlConvertible passed, converted as Qt's driver converts it (the
+// text as UTF-8 to the column's type; NULL as a null value of it).
+QVariant mySqlValue(int kind, QMetaType type, const char* text, qsizetype size)
+{
+    if (!text)
+        return QVariant(type);
+    switch (kind) {
+    case PackedRows::kMySqlText:
+        return QVariant(QString::fromUtf8(text, size));
+    case PackedRows::kMySqlInt:
+        return QVariant(QString::fromUtf8(text, size).toInt());
+    case PackedRows::kMySqlUInt:
+        return QVariant(QString::fromUtf8(text, size).toUInt());
+    case PackedRows::kMySqlLongLong:
+        return QVariant(QString::fromUtf8(text, size).toLongLong());
+    case PackedRows::kMySqlULongLong:
+        return QVariant(QString::fromUtf8(text, size).toULongLong());
+    case PackedRows::kMySqlBytes:
+        return QVariant(QByteArray(text, size));
+    case PackedRows::kMySqlDate:
+        return QVariant(isoDateAt(text));
+    case PackedRows::kMySqlDateTime:
+        return QVariant(QDateTime(isoDateAt(text), QTime(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2))));
+    default:
+        return QVariant(type);
+    }
+}
+
+} // namespace
+
+PackedRows::PackedRows(int columnCount, int rowsWanted, qsizetype bytesPerRow) : columns(columnCount)
+{
+    const int reserved = rowsWanted > 0 ? qMin(rowsWanted, kLargest) : 64;
+    cells.reserve(size_t(reserved) * size_t(columns));
+    bytes.reserve(size_t(reserved) * size_t(bytesPerRow > 0 ? bytesPerRow + bytesPerRow / 8 : qsizetype(columns) * 12));
+}
+
+PackedRows::PackedRows(const QVector<int>& kinds, const QVector<QMetaType>& types, int rowsWanted, qsizetype bytesPerRow)
+    : PackedRows(int(kinds.size()), rowsWanted, bytesPerRow)
+{
+    mySqlKinds = kinds;
+    mySqlTypes = types;
+}
+
+void PackedRows::fit()
+{
+    if (cells.capacity() > cells.size() + cells.size() / 4)
+        cells.shrink_to_fit();
+    if (bytes.capacity() > bytes.size() + bytes.size() / 4)
+        bytes.shrink_to_fit();
+}
+
+bool PackedRows::mySqlConvertible(int kind, const char* text, unsigned long length)
+{
+    if (kind == kMySqlByDriver)
+        return false;
+    if (!text)
+        return true;
+    switch (kind) {
+    case kMySqlDate:
+        return length == 10 && isoDateAt(text).isValid();
+    case kMySqlDateTime:
+        return length == 19 && text[10] == ' ' && text[13] == ':' && text[16] == ':' && isoDateAt(text).isValid()
+            && QTime::isValid(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2));
+    default:
+        return true;
+    }
+}
+
+QVariant PackedRows::value(int at) const
+{
+    const Cell& cell = cells[size_t(at)];
+    switch (cell.kind) {
+    case Integer:
+        return qlonglong(cell.integer);
+    case Int32:
+        return int(cell.integer);
+    case Real:
+        return cell.real;
+    case Blob:
+        // SQLite gives no bytes (a null pointer) for an empty blob.
+        return cell.bytes == 0 ? QByteArray() : QByteArray(bytes.data() + cell.offset, cell.bytes);
+    case Text: {
+        QVariant value(QMetaType::fromType<QString>());
+        *static_cast<QString*>(value.data()) = textOf(cell); // data() makes the variant non-null
+        return value;
+    }
+    case MySqlSent: {
+        const int column = at % columns;
+        return mySqlValue(mySqlKinds[column], mySqlTypes[column], cell.offset < 0 ? nullptr : bytes.data() + cell.offset,
+                          cell.bytes);
+    }
+    case MySqlBound: {
+        const int column = at % columns;
+        switch (mySqlKinds[column]) {
+        case kMySqlBoundInt: {
+            // Read at the width of the type, as the driver reads its buffer; never a char.
+            const QVariant value(mySqlTypes[column], &cell.bound);
+            if (mySqlTypes[column].id() == QMetaType::UChar)
+                return value.toUInt();
+            if (mySqlTypes[column].id() == QMetaType::Char)
+                return value.toInt();
+            return value;
+        }
+        case kMySqlBoundDate:
+            return packedDate(cell.bound);
+        default:
+            return QDateTime(packedDate(cell.bound), packedTimeOfDay(cell.bound));
+        }
+    }
+    case Held:
+        return held[size_t(cell.integer)];
+    case Null:
+    default:
+        return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+bool PackedRows::plainText(int at, QString* text) const
+{
+    const Cell& cell = cells[size_t(at)];
+    if (cell.kind == Null || (cell.kind == MySqlSent && cell.offset < 0)) {
+        *text = QString();
+        return true;
+    }
+    if (cell.kind != Text && (cell.kind != MySqlSent || mySqlKinds[at % columns] != kMySqlText))
+        return false;
+    *text = textOf(cell);
+    return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// A dialog keeps its widgets in a private Ui struct and declares a nested
+// Testing struct; a test opens the widgets to itself by defining Testing
+// with ZZ_DIALOG_TESTING(Dialog) and then reaches them as UiOf(dialog).name.
+// A renamed widget fails to compile, not at run time.
+#include <memory>
+
+#define ZZ_DIALOG_TESTING(Dialog)                                                                                           \
+    struct Dialog::Testing {                                                                                                \
+        static auto& ui(Dialog& dialog) { return dialog.ui_; }                                                              \
+        static const auto& ui(const Dialog& dialog) { return dialog.ui_; }                                                  \
+    };
+
+template <class Dialog> auto& UiOf(Dialog& dialog)
+{
+    return Dialog::Testing::ui(dialog);
+}
+
+template <class Dialog> auto& UiOf(Dialog* dialog)
+{
+    return Dialog::Testing::ui(*dialog);
+}
+
+template <class Dialog> auto& UiOf(std::unique_ptr<Dialog>& dialog)
+{
+    return Dialog::Testing::ui(*dialog);
+}
