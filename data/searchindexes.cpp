@@ -2,6 +2,7 @@
 
 #include "dialect.h"
 #include "fieldlists.h"
+#include "sqltoolbox.h"
 
 #include <QHash>
 #include <QMutex>
@@ -1048,16 +1049,211 @@ bool ensureRecipientRowKey(const QSqlDatabase& db, QString* error)
                error);
 }
 
+// The user variable that, set, makes the register's insert and delete
+// triggers leave the words to the writer: a bulk write of its own session
+// (RecipientWriteKeepingWords), which writes the words of its rows after it
+// in a few statements. The update trigger keeps the words always.
+const QString kRecipientWordsByWriter = QStringLiteral("@zz_recipient_words_by_writer");
+
+// The rows of the counts table that mark a bulk write whose rows may still
+// lack their words: "writing <connection>", N the first row key it may have
+// written. Their key is no prefix key (those are hex digits and dots). The
+// writer holds a named lock of the same name while it writes, which the
+// server lets go when its connection ends: a mark without its lock is that
+// of a writer that stopped before it wrote its words.
+const QString kRecipientWritingMark = QStringLiteral("writing ");
+QString recipientWritingLock(const QString& mark)
+{
+    return QStringLiteral("CONCAT('zz ', MD5(DATABASE()), ' ', %1)").arg(mark);
+}
+
 int recipientTriggerCount(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
+    // Triggers from before a writer could keep the words are made anew.
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = DATABASE() "
-                             "AND EVENT_OBJECT_TABLE = ? AND TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME IN (?, ?, ?)"));
+                             "AND EVENT_OBJECT_TABLE = ? AND TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME IN (?, ?, ?) "
+                             "AND (TRIGGER_NAME = ? OR ACTION_STATEMENT LIKE ?)"));
     q.addBindValue(kRecipients);
     for (const char* suffix : { "_ai", "_ad", "_au" })
         q.addBindValue(wordsTableName(kRecipients) + QLatin1String(suffix));
+    q.addBindValue(wordsTableName(kRecipients) + QLatin1String("_au"));
+    q.addBindValue(QStringLiteral("%") + kRecipientWordsByWriter + QStringLiteral("%"));
     return q.exec() && q.next() ? q.value(0).toInt() : 0;
 }
+
+// What the register's words are read and written with.
+struct RecipientWordsForm {
+    QStringList columns;
+    QString charset, collation;
+    int sortColumn = 0; // the sort column's place among the columns (0: none)
+};
+
+RecipientWordsForm recipientWordsForm(const QSqlDatabase& db, const QStringList& columns)
+{
+    RecipientWordsForm form;
+    form.collation = mySqlTableCollation(db, kRecipients, &form.charset);
+    if (form.collation.isEmpty() || !Dialect::isQuotableName(form.collation) || !Dialect::isQuotableName(form.charset))
+        return form;
+    form.columns = columns;
+    const QStringList sorted = recipientSortColumns(columns);
+    form.sortColumn = sorted.isEmpty() ? 0 : int(columns.indexOf(sorted.first())) + 1;
+    return form;
+}
+
+// The statements that fill the (empty) words and counts from every row of
+// the register: the signatures and the counts made from the words.
+QStringList recipientWordsRefill(const RecipientWordsForm& form)
+{
+    const Dialect& d = Dialect::mysql();
+    const QString t = d.quoteIdentifier(kRecipients);
+    const QString w = d.quoteIdentifier(wordsTableName(kRecipients));
+    const QString c = d.quoteIdentifier(recipientCountsTable());
+    const QString fill = recipientWordsInsert(QStringLiteral("INSERT IGNORE INTO ") + w, d.quoteIdentifier(kRecipientRowKey),
+                                              QString(), QStringLiteral("FROM ") + t, form.columns, form.charset, form.collation);
+    const QString counts = QStringLiteral("INSERT INTO %1 (PREFIX, N, N_FIRST) SELECT zz_k, COUNT(DISTINCT ID_Row), "
+                                          "COUNT(DISTINCT IF(zz_f, ID_Row, NULL)) FROM (%2) zz_p WHERE zz_k IS NOT NULL GROUP BY zz_k "
+                                          "ON DUPLICATE KEY UPDATE N = VALUES(N), N_FIRST = VALUES(N_FIRST)")
+                               .arg(c, recipientPrefixesOf(w, QStringLiteral("1 = 1"), form.sortColumn));
+    const QString signatures = QStringLiteral("UPDATE %1 JOIN (SELECT ID_Row, BIT_OR(%2) zz_s FROM %1 GROUP BY ID_Row) zz_r "
+                                              "USING (ID_Row) SET %1.SIG = zz_r.zz_s")
+                                   .arg(w, recipientSignatureBit(QStringLiteral("WORD")));
+    // (The marks of bulk writes stay: a row of one that is still writing
+    // may come after the fill.)
+    return { fill, signatures,
+             QStringLiteral("DELETE FROM %1 WHERE PREFIX NOT LIKE %2").arg(c, d.literal(kRecipientWritingMark + u'%')), counts };
+}
+
+// The statements that write the words of the register's rows from the row
+// key `from` on that have none (a bulk write's rows), their signatures, and
+// raise the counts by them: the words gathered in a table of the session
+// first, so that the counts are raised by exactly the words written.
+QStringList recipientWordsOfRowsFrom(const RecipientWordsForm& form, qint64 from)
+{
+    const Dialect& d = Dialect::mysql();
+    const QString t = d.quoteIdentifier(kRecipients);
+    const QString w = d.quoteIdentifier(wordsTableName(kRecipients));
+    const QString c = d.quoteIdentifier(recipientCountsTable());
+    const QString n = QStringLiteral("zz_recipient_words_new");
+    const QString rows = QStringLiteral("FROM %1 zz_m WHERE zz_m.%2 >= %3 AND NOT EXISTS (SELECT 1 FROM %4 zz_e "
+                                        "WHERE zz_e.ID_Row = zz_m.%2)")
+                             .arg(t, d.quoteIdentifier(kRecipientRowKey))
+                             .arg(from)
+                             .arg(w);
+    return {
+        QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(n),
+        QStringLiteral("CREATE TEMPORARY TABLE %1 (ID_Row INT NOT NULL, COL TINYINT NOT NULL, POS INT NOT NULL, "
+                       "WORD VARCHAR(%2) NOT NULL, PRIMARY KEY (ID_Row, COL, POS)) DEFAULT CHARSET=%3 COLLATE=%4")
+            .arg(n)
+            .arg(kMySqlWordLength)
+            .arg(form.charset, form.collation),
+        recipientWordsInsert(QStringLiteral("INSERT INTO ") + n, QStringLiteral("zz_m.") + d.quoteIdentifier(kRecipientRowKey),
+                             QStringLiteral("zz_m."), rows, form.columns, form.charset, form.collation),
+        QStringLiteral("INSERT INTO %1 (ID_Row, COL, POS, WORD) SELECT ID_Row, COL, POS, WORD FROM %2").arg(w, n),
+        QStringLiteral("UPDATE %1 JOIN (SELECT ID_Row, BIT_OR(%2) zz_s FROM %3 GROUP BY ID_Row) zz_r "
+                       "USING (ID_Row) SET %1.SIG = zz_r.zz_s")
+            .arg(w, recipientSignatureBit(QStringLiteral("WORD")), n),
+        QStringLiteral("INSERT INTO %1 (PREFIX, N, N_FIRST) SELECT zz_k, COUNT(DISTINCT ID_Row), "
+                       "COUNT(DISTINCT IF(zz_f, ID_Row, NULL)) FROM (%2) zz_p WHERE zz_k IS NOT NULL GROUP BY zz_k "
+                       "ON DUPLICATE KEY UPDATE N = N + VALUES(N), N_FIRST = N_FIRST + VALUES(N_FIRST)")
+            .arg(c, recipientPrefixesOf(n, QStringLiteral("1 = 1"), form.sortColumn)),
+        QStringLiteral("DROP TEMPORARY TABLE %1").arg(n),
+    };
+}
+
+// The marks of bulk writes that stopped before they wrote their words, and
+// the first row key of theirs (-1 with none; -2 when they cannot be read).
+struct StaleRecipientMarks {
+    QStringList marks;
+    qint64 from = -1;
+};
+StaleRecipientMarks staleRecipientMarks(const QSqlDatabase& db, QString* error)
+{
+    StaleRecipientMarks out;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT PREFIX, N FROM %1 WHERE PREFIX LIKE ? AND IS_USED_LOCK(%2) IS NULL")
+                  .arg(Dialect::mysql().quoteIdentifier(recipientCountsTable()), recipientWritingLock(QStringLiteral("PREFIX"))));
+    q.addBindValue(kRecipientWritingMark + u'%');
+    if (!q.exec()) {
+        fail(error, recipientCountsTable(), q);
+        out.from = -2;
+        return out;
+    }
+    while (q.next()) {
+        out.marks << q.value(0).toString();
+        const qint64 n = q.value(1).toLongLong();
+        out.from = out.from < 0 ? n : std::min(out.from, n);
+    }
+    return out;
+}
+
+// The statements run and the marks removed, in one transaction (a
+// savepoint within the caller's).
+bool recipientWordsWritten(const QSqlDatabase& db, const QStringList& statements, const QStringList& marks, QString* error)
+{
+    SqlTransaction transaction(db, true);
+    if (!transaction.isActive()) {
+        if (error)
+            *error = transaction.error().text();
+        return false;
+    }
+    for (const QString& sql : statements) {
+        if (!run(db, sql, error))
+            return false; // rolled back
+    }
+    QSqlQuery remove(db);
+    remove.prepare(QStringLiteral("DELETE FROM %1 WHERE PREFIX = ?").arg(Dialect::mysql().quoteIdentifier(recipientCountsTable())));
+    for (const QString& mark : marks) {
+        remove.addBindValue(mark);
+        if (!remove.exec())
+            return fail(error, recipientCountsTable(), remove);
+    }
+    if (!transaction.commit()) {
+        if (error)
+            *error = transaction.error().text();
+        return false;
+    }
+    return true;
+}
+
+// The words of the rows from the row key `from` on that lack them written,
+// and the marks removed.
+bool recipientWordsFrom(const QSqlDatabase& db, const RecipientWordsForm& form, qint64 from, const QStringList& marks,
+                        QString* error)
+{
+    return recipientWordsWritten(db, recipientWordsOfRowsFrom(form, from), marks, error);
+}
+
+// The words and counts made afresh from every row of the register, after a
+// bulk write that deleted rows (whose words its session left), and the
+// marks removed.
+bool recipientWordsAfresh(const QSqlDatabase& db, const RecipientWordsForm& form, const QStringList& marks, QString* error)
+{
+    return recipientWordsWritten(
+        db, QStringList { QStringLiteral("DELETE FROM %1").arg(Dialect::mysql().quoteIdentifier(wordsTableName(kRecipients))) }
+            + recipientWordsRefill(form),
+        marks, error);
+}
+
+// The words of the rows of bulk writes that stopped before they wrote them.
+bool healRecipientWords(const QSqlDatabase& db, const QStringList& columns, QString* error)
+{
+    const StaleRecipientMarks stale = staleRecipientMarks(db, error);
+    if (stale.from == -2)
+        return false;
+    if (stale.marks.isEmpty())
+        return true;
+    const RecipientWordsForm form = recipientWordsForm(db, columns);
+    if (form.columns.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("%1: no collation").arg(kRecipients);
+        return false;
+    }
+    // A mark from the first row key on is one of a write that deleted rows.
+    return stale.from <= 0 ? recipientWordsAfresh(db, form, stale.marks, error)
+                           : recipientWordsFrom(db, form, stale.from, stale.marks, error);
+}
+
 
 bool ensureMySqlRecipients(const QSqlDatabase& db, QString* error)
 {
@@ -1089,7 +1285,7 @@ bool ensureMySqlRecipients(const QSqlDatabase& db, QString* error)
     }
     const QString comment = recipientWordsComment(columns);
     if (mySqlWordsComment(db, kRecipients) == comment && recipientTriggerCount(db) == 3)
-        return true;
+        return healRecipientWords(db, columns, error);
     QString charset;
     const QString collation = mySqlTableCollation(db, kRecipients, &charset);
     if (collation.isEmpty() || !Dialect::isQuotableName(collation) || !Dialect::isQuotableName(charset)) {
@@ -1113,6 +1309,7 @@ bool ensureMySqlRecipients(const QSqlDatabase& db, QString* error)
         changed << QStringLiteral("NOT (BINARY OLD.%1 <=> BINARY NEW.%1)").arg(d.quoteIdentifier(column));
     const QString trigger
         = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW BEGIN DECLARE zz_s BIGINT UNSIGNED; %4 END");
+    const QString unlessWriterKeeps = QStringLiteral("IF %1 IS NULL THEN %2 END IF;").arg(kRecipientWordsByWriter);
     QStringList statements = dropWords(d, kRecipients);
     statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(c)
                << QStringLiteral("CREATE TABLE %1 (ID_Row INT NOT NULL, COL TINYINT NOT NULL, POS INT NOT NULL, "
@@ -1125,8 +1322,10 @@ bool ensureMySqlRecipients(const QSqlDatabase& db, QString* error)
                                  "PRIMARY KEY, N INT NOT NULL, N_FIRST INT NOT NULL) ENGINE=InnoDB")
                       .arg(c)
                       .arg(kRecipientCountedLength * 40)
-               << trigger.arg(d.quoteIdentifier(wordsTableName(kRecipients) + "_ai"), QStringLiteral("INSERT"), t, insertNew)
-               << trigger.arg(d.quoteIdentifier(wordsTableName(kRecipients) + "_ad"), QStringLiteral("DELETE"), t, deleteOld)
+               << trigger.arg(d.quoteIdentifier(wordsTableName(kRecipients) + "_ai"), QStringLiteral("INSERT"), t,
+                              unlessWriterKeeps.arg(insertNew))
+               << trigger.arg(d.quoteIdentifier(wordsTableName(kRecipients) + "_ad"), QStringLiteral("DELETE"), t,
+                              unlessWriterKeeps.arg(deleteOld))
                << trigger.arg(d.quoteIdentifier(wordsTableName(kRecipients) + "_au"), QStringLiteral("UPDATE"), t,
                               QStringLiteral("IF %1 THEN %2 %3 END IF;")
                                   .arg(changed.join(QStringLiteral(" OR ")), deleteOld, insertNew));
@@ -1138,16 +1337,7 @@ bool ensureMySqlRecipients(const QSqlDatabase& db, QString* error)
     // (and so locks) every row of the register, a row written meanwhile by
     // another connection waits for it; one written before it, whose trigger
     // wrote its words and counts, is left to the counts counted afresh here.
-    const QString fill = recipientWordsInsert(QStringLiteral("INSERT IGNORE INTO ") + w, key, QString(),
-                                              QStringLiteral("FROM ") + t, columns, charset, collation);
-    const QString counts = QStringLiteral("INSERT INTO %1 (PREFIX, N, N_FIRST) SELECT zz_k, COUNT(DISTINCT ID_Row), "
-                                          "COUNT(DISTINCT IF(zz_f, ID_Row, NULL)) FROM (%2) zz_p WHERE zz_k IS NOT NULL GROUP BY zz_k "
-                                          "ON DUPLICATE KEY UPDATE N = VALUES(N), N_FIRST = VALUES(N_FIRST)")
-                               .arg(c, recipientPrefixesOf(w, QStringLiteral("1 = 1"), sortColumn));
-    const QString signatures = QStringLiteral("UPDATE %1 JOIN (SELECT ID_Row, BIT_OR(%2) zz_s FROM %1 GROUP BY ID_Row) zz_r "
-                                              "USING (ID_Row) SET %1.SIG = zz_r.zz_s")
-                                   .arg(w, recipientSignatureBit(QStringLiteral("WORD")));
-    if (!runInOneTransaction(db, { fill, signatures, QStringLiteral("DELETE FROM %1").arg(c), counts }, error))
+    if (!runInOneTransaction(db, recipientWordsRefill(recipientWordsForm(db, columns)), error))
         return false;
     // The word index (with the signatures, which a range of it is checked
     // against) is built once the words are there; the comment makes the
@@ -1195,6 +1385,69 @@ bool RebuildRecipientWords(const QSqlDatabase& db, QString* error)
     // Words of other rowids would find other recipients: none is better.
     runInOneTransaction(db, dropWords(Dialect::sqlite(), kRecipients), nullptr);
     return false;
+}
+
+bool RecipientWriteKeepingWords(const QSqlDatabase& db, const std::function<bool(QString* error)>& write, QString* error,
+                                bool deletesRows)
+{
+    if (!Dialect::of(db).isMySql())
+        return write(error);
+    const TableSearchIndexes indexes = SearchIndexesOf(db, kRecipients);
+    if (indexes.rowKey.isEmpty() || recipientTriggerCount(db) != 3)
+        return write(error); // no words, or triggers that keep them whatever the session says
+    const RecipientWordsForm form = recipientWordsForm(db, indexes.wordColumns);
+    if (form.columns.isEmpty())
+        return write(error);
+    // The rows of a write that stopped before it wrote their words first.
+    if (!healRecipientWords(db, indexes.wordColumns, error))
+        return false;
+    const Dialect& d = Dialect::mysql();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1, CONCAT(%3, CONNECTION_ID()) FROM %2")
+                    .arg(d.quoteIdentifier(kRecipientRowKey), d.quoteIdentifier(kRecipients), d.literal(kRecipientWritingMark)))
+        || !q.next())
+        return fail(error, kRecipients, q);
+    // The rows the write adds come after every row there is (the key
+    // counts up); a write that deletes rows has its words made afresh.
+    const qint64 from = deletesRows ? 0 : q.value(0).toLongLong();
+    const QString mark = q.value(1).toString();
+    QSqlQuery lock(db);
+    lock.prepare(QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(recipientWritingLock(QStringLiteral("?"))));
+    lock.addBindValue(mark);
+    if (!lock.exec() || !lock.next() || lock.value(0).toInt() != 1)
+        return fail(error, kRecipients, lock);
+    const auto unlock = [&db, &mark]() {
+        QSqlQuery release(db);
+        release.prepare(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(recipientWritingLock(QStringLiteral("?"))));
+        release.addBindValue(mark);
+        release.exec();
+    };
+    QSqlQuery marking(db);
+    marking.prepare(QStringLiteral("INSERT INTO %1 (PREFIX, N, N_FIRST) VALUES (?, ?, 0) ON DUPLICATE KEY UPDATE N = LEAST(N, VALUES(N))")
+                        .arg(d.quoteIdentifier(recipientCountsTable())));
+    marking.addBindValue(mark);
+    marking.addBindValue(from);
+    if (!marking.exec()) {
+        unlock();
+        return fail(error, recipientCountsTable(), marking);
+    }
+    QString why;
+    if (!q.exec(QStringLiteral("SET %1 = 1").arg(kRecipientWordsByWriter))) {
+        unlock();
+        return fail(error, kRecipients, q);
+    }
+    const bool written = write(&why);
+    // Always given back: a later write on the connection has its triggers again.
+    const bool given = q.exec(QStringLiteral("SET %1 = NULL").arg(kRecipientWordsByWriter));
+    // The rows a write that failed midway did commit need their words too.
+    QString wordsWhy;
+    const bool words = given
+        && (from <= 0 ? recipientWordsAfresh(db, form, { mark }, &wordsWhy)
+                      : recipientWordsFrom(db, form, from, { mark }, &wordsWhy));
+    unlock();
+    if (error)
+        *error = !written ? why : !given ? q.lastError().text() : wordsWhy;
+    return written && given && words;
 }
 
 const QStringList& RecipientPickerColumns()

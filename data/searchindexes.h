@@ -90,6 +90,20 @@ const QStringList& RecipientPickerColumns();
 // dropped (false, with the reason), so that the picker scans instead.
 bool RebuildRecipientWords(const QSqlDatabase& db, QString* error = nullptr);
 
+// A bulk write of the register (an import, a generated register) that
+// keeps the words of its rows in a few statements after it instead of the
+// triggers' work per row (MariaDB): write runs while the register's insert
+// and delete triggers leave the words to this connection, and then the
+// words of the rows it added (those after every row there was) are written
+// and counted, or with deletesRows all words made afresh. Other connections
+// keep their triggers meanwhile (their pickers find the rows once their
+// words are written). A write that stops midway (the program ends) leaves
+// a mark in the counts that the next opening of the database, or the next
+// bulk write, heals from. Elsewhere, and without words, write alone. False
+// with the reason when the write or the words failed.
+bool RecipientWriteKeepingWords(const QSqlDatabase& db, const std::function<bool(QString* error)>& write,
+                                QString* error = nullptr, bool deletesRows = false);
+
 // The words tables and the engine's own tables behind them: not tables of
 // the visitor database that lists of tables show.
 bool IsSearchIndexTable(const QString& name);

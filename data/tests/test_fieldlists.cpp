@@ -8,6 +8,7 @@
 #include "data/dbschema.h"
 #include "data/searchindexes.h"
 #include "data/sqltoolbox.h"
+#include "recipientwords.h"
 #include "visitlistfixture.h"
 
 #include "foundation/records.h"
@@ -535,20 +536,7 @@ private slots:
         QCOMPARE(indexes.sortedColumns, QStringList { QStringLiteral("ENAMN") });
         auto ids = [&](const QString& words, const TableSearchIndexes* with, bool manyMatches = false,
                        const RecipientPickerPlan* plan = nullptr) {
-            SqlStatement count;
-            const SqlStatement list
-                = AdaptSqlDialect(RecipientPickerStatement(words, 0, Dialect::of(db), &count, with, manyMatches, plan));
-            QSqlQuery q(db);
-            QStringList out;
-            if (!DbExec(list, db, &q))
-                return QStringList { QStringLiteral("error: ") + ReportMainDbErrors() };
-            while (q.next())
-                out << q.value(QStringLiteral("id_mottag")).toString();
-            out.sort();
-            QSqlQuery c(db);
-            if (!DbExec(AdaptSqlDialect(count), db, &c) || !c.next() || c.value(0).toInt() != out.size())
-                out << QStringLiteral("count differs");
-            return out;
+            return RecipientWords::pickedIds(db, words, with, manyMatches, plan);
         };
         const QStringList typed = { "å", "a", "ab", "ö", "ø", "y", "eva", "EVA", "lind", "lena", "erik", "karl-e", "o'b",
                                     "08-1", "45", "_", "%", "1%", "\"", "x\"", "und", "ann lind", "lind ann", "ärende",
@@ -638,6 +626,104 @@ private slots:
             QVERIFY(RebuildRecipientWords(db));
             QCOMPARE(ids(QStringLiteral("lind"), &indexes), ids(QStringLiteral("lind"), nullptr));
             QVERIFY(IsSearchIndexTable(QStringLiteral("Mottag_words_data")));
+        }
+    }
+
+    // A bulk write of the register on a connection of its own leaves the
+    // words of its rows to a few statements at its end (MariaDB): after it
+    // the words find what LIKE finds, whether it ended well, deleted rows,
+    // failed after some rows, or stopped (its connection gone) before it
+    // wrote the words, which the next opening or the next bulk write then
+    // writes. A row another connection writes meanwhile keeps its words.
+    void recipientBulkWriteWords_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("ending");
+        // (On SQLite the triggers write the words with every row whatever
+        // the session: nothing is left to the writer.)
+        for (const char* ending : { "written", "deletes rows", "fails", "stops, opening heals", "stops, bulk write heals" })
+            QTest::newRow(ending) << Engine::MariaDb << QString::fromLatin1(ending);
+    }
+    void recipientBulkWriteWords()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, ending);
+        QString why;
+        const bool opened = open(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        const QSqlDatabase db = db_->db();
+        const bool stops = ending.startsWith(QLatin1String("stops"));
+        const QStringList typed = { "bulk", "b", "karin", "karin l", "lind", "lo", "ösby", "å", "lager", "08-5", "lund",
+                                    "lisa", "berg", "ekonomi och", "other", "m", "l" };
+        const QString writerName = QStringLiteral("bulk writer");
+        {
+            QSqlDatabase writer = QSqlDatabase::cloneDatabase(db, writerName);
+            QVERIFY2(writer.open(), qPrintable(writer.lastError().text()));
+            QString writerId;
+            {
+                QSqlQuery id(writer);
+                QVERIFY(id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next());
+                writerId = id.value(0).toString();
+            }
+            const bool ok = RecipientWriteKeepingWords(
+                writer,
+                [&](QString* failed) {
+                    if (ending == QLatin1String("deletes rows")) {
+                        QSqlQuery q(writer);
+                        if (!q.exec(QStringLiteral("DELETE FROM Mottag WHERE ID_MOTTAG IN ('M1', 'M2')"))) {
+                            *failed = q.lastError().text();
+                            return false;
+                        }
+                    }
+                    for (const QVariantMap& r : { recipient("B1", "Bulkström", "Karin", "Lager", "08-555"),
+                                                  recipient("B2", "Lind", "Karin Lo", "Bulk AB", ""),
+                                                  recipient("B3", "Ösby", "Åke", "Reception", "070-1") }) {
+                        if (!insertRow(writer, QStringLiteral("Mottag"), r, failed))
+                            return false;
+                    }
+                    if (!insertRow(db, QStringLiteral("Mottag"), recipient("O1", "Other", "Karin", "IT", "9"), failed))
+                        return false;
+                    if (stops)
+                        writer.close(); // the program ends here
+                    return ending != QLatin1String("fails") && !stops;
+                },
+                &why, ending == QLatin1String("deletes rows"));
+            QVERIFY2(ok == (!stops && ending != QLatin1String("fails")), qPrintable(why));
+            if (stops) {
+                // Until the server has ended the writer's session its mark
+                // is that of a write still going on.
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    [&] {
+                        QSqlQuery q(db);
+                        q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?"));
+                        q.addBindValue(writerId);
+                        return q.exec() && q.next() && q.value(0).toInt() == 0;
+                    }(),
+                    10000);
+                // The rows it wrote are not found by their words yet.
+                QVERIFY(RecipientWords::disagreements(db, { QStringLiteral("bulk") }).contains(QStringLiteral("bulk: by matches")));
+            }
+        }
+        QSqlDatabase::removeDatabase(writerName);
+        QCOMPARE(CountRows(QStringLiteral("Mottag")), ending == QLatin1String("deletes rows") ? 10 : 12);
+        if (ending == QLatin1String("stops, opening heals"))
+            QVERIFY2(EnsureSearchIndexes(db, &why), qPrintable(why));
+        if (ending == QLatin1String("stops, bulk write heals")) {
+            QVERIFY2(RecipientWriteKeepingWords(db, [&](QString* error) {
+                         return insertRow(db, QStringLiteral("Mottag"), recipient("B4", "Bulk", "Lisa", "", ""), error);
+                     }, &why),
+                     qPrintable(why));
+        }
+        const QStringList differ = RecipientWords::disagreements(db, typed);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
+        {
+            QSqlQuery marks(db);
+            QVERIFY(marks.exec(QStringLiteral("SELECT COUNT(*) FROM Mottag_words_counts WHERE PREFIX NOT LIKE '%.%' "
+                                              "AND PREFIX NOT REGEXP '^[0-9A-F]+$'"))
+                    && marks.next());
+            QCOMPARE(marks.value(0).toInt(), 0); // no mark of a write left
         }
     }
 
