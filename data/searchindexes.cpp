@@ -1101,33 +1101,31 @@ RecipientWordsForm recipientWordsForm(const QSqlDatabase& db, const QStringList&
     return form;
 }
 
-// The statements that fill the (empty) words and counts from every row of
-// the register: the signatures and the counts made from the words.
-QStringList recipientWordsRefill(const RecipientWordsForm& form)
+// The keys of the first 1 to kRecipientCountedLength characters of a text
+// at once (an SQL expression over a text of the words table's collation):
+// the characters' keys between dots as recipientPrefixKey makes them, but
+// 'X' for one weighed by its code point. The key of the first n characters
+// is the text before the n-th dot, where that has no 'X' (else it has none).
+QString recipientWordKeys(const QString& text)
 {
-    const Dialect& d = Dialect::mysql();
-    const QString t = d.quoteIdentifier(kRecipients);
-    const QString w = d.quoteIdentifier(wordsTableName(kRecipients));
-    const QString c = d.quoteIdentifier(recipientCountsTable());
-    const QString fill = recipientWordsInsert(QStringLiteral("INSERT IGNORE INTO ") + w, d.quoteIdentifier(kRecipientRowKey),
-                                              QString(), QStringLiteral("FROM ") + t, form.columns, form.charset, form.collation);
-    const QString counts = QStringLiteral("INSERT INTO %1 (PREFIX, N, N_FIRST) SELECT zz_k, COUNT(DISTINCT ID_Row), "
-                                          "COUNT(DISTINCT IF(zz_f, ID_Row, NULL)) FROM (%2) zz_p WHERE zz_k IS NOT NULL GROUP BY zz_k "
-                                          "ON DUPLICATE KEY UPDATE N = VALUES(N), N_FIRST = VALUES(N_FIRST)")
-                               .arg(c, recipientPrefixesOf(w, QStringLiteral("1 = 1"), form.sortColumn));
-    const QString signatures = QStringLiteral("UPDATE %1 JOIN (SELECT ID_Row, BIT_OR(%2) zz_s FROM %1 GROUP BY ID_Row) zz_r "
-                                              "USING (ID_Row) SET %1.SIG = zz_r.zz_s")
-                                   .arg(w, recipientSignatureBit(QStringLiteral("WORD")));
-    // (The marks of bulk writes stay: a row of one that is still writing
-    // may come after the fill.)
-    return { fill, signatures,
-             QStringLiteral("DELETE FROM %1 WHERE PREFIX NOT LIKE %2").arg(c, d.literal(kRecipientWritingMark + u'%')), counts };
+    QStringList parts;
+    for (int i = 1; i <= kRecipientCountedLength; ++i) {
+        const QString weight = QStringLiteral("WEIGHT_STRING(SUBSTRING(%1, %2, 1))").arg(text).arg(i);
+        parts << QStringLiteral("IF(CHAR_LENGTH(%1) >= %2, IF(LEFT(%3, 1) = X'FB' OR %3 = X'FFFD', 'X', HEX(%3)), NULL)")
+                     .arg(text)
+                     .arg(i)
+                     .arg(weight);
+    }
+    return QStringLiteral("CONCAT_WS('.', %1)").arg(parts.join(QStringLiteral(", ")));
 }
 
 // The statements that write the words of the register's rows from the row
-// key `from` on that have none (a bulk write's rows), their signatures, and
-// raise the counts by them: the words gathered in a table of the session
-// first, so that the counts are raised by exactly the words written.
+// key `from` on that have none (a bulk write's rows), with their
+// signatures, and raise the counts by them. The words are made once, into
+// a table of the session with each one's keys, which the words table and
+// the counts are then written from: every figure is raised by exactly the
+// words written, and no row is written twice (a signature written to the
+// words afterwards would move each in the word index).
 QStringList recipientWordsOfRowsFrom(const RecipientWordsForm& form, qint64 from)
 {
     const Dialect& d = Dialect::mysql();
@@ -1135,30 +1133,60 @@ QStringList recipientWordsOfRowsFrom(const RecipientWordsForm& form, qint64 from
     const QString w = d.quoteIdentifier(wordsTableName(kRecipients));
     const QString c = d.quoteIdentifier(recipientCountsTable());
     const QString n = QStringLiteral("zz_recipient_words_new");
+    const QString key = d.quoteIdentifier(kRecipientRowKey);
     const QString rows = QStringLiteral("FROM %1 zz_m WHERE zz_m.%2 >= %3 AND NOT EXISTS (SELECT 1 FROM %4 zz_e "
                                         "WHERE zz_e.ID_Row = zz_m.%2)")
-                             .arg(t, d.quoteIdentifier(kRecipientRowKey))
+                             .arg(t, key)
                              .arg(from)
                              .arg(w);
+    QStringList seeds;
+    for (int i = 0; i < form.columns.size(); ++i) {
+        seeds << QStringLiteral("SELECT zz_m.%1, %2, %3, 1 %4")
+                     .arg(key)
+                     .arg(i + 1)
+                     .arg(mySqlWordText(QStringLiteral("zz_m.") + d.quoteIdentifier(form.columns[i]), form.charset, form.collation), rows);
+    }
+    const QString word = QStringLiteral("SUBSTRING(VAL, POS, %1)").arg(kMySqlWordLength);
+    QStringList lengths;
+    for (int l = 1; l <= kRecipientCountedLength; ++l)
+        lengths << QStringLiteral("SELECT %1 zz_n").arg(l);
     return {
         QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(n),
         QStringLiteral("CREATE TEMPORARY TABLE %1 (ID_Row INT NOT NULL, COL TINYINT NOT NULL, POS INT NOT NULL, "
-                       "WORD VARCHAR(%2) NOT NULL, PRIMARY KEY (ID_Row, COL, POS)) DEFAULT CHARSET=%3 COLLATE=%4")
+                       "WORD VARCHAR(%2) NOT NULL, SIG BIGINT UNSIGNED NOT NULL, K VARCHAR(%5) CHARACTER SET ascii NOT NULL, "
+                       "PRIMARY KEY (ID_Row, COL, POS)) DEFAULT CHARSET=%3 COLLATE=%4")
             .arg(n)
             .arg(kMySqlWordLength)
-            .arg(form.charset, form.collation),
-        recipientWordsInsert(QStringLiteral("INSERT INTO ") + n, QStringLiteral("zz_m.") + d.quoteIdentifier(kRecipientRowKey),
-                             QStringLiteral("zz_m."), rows, form.columns, form.charset, form.collation),
-        QStringLiteral("INSERT INTO %1 (ID_Row, COL, POS, WORD) SELECT ID_Row, COL, POS, WORD FROM %2").arg(w, n),
-        QStringLiteral("UPDATE %1 JOIN (SELECT ID_Row, BIT_OR(%2) zz_s FROM %3 GROUP BY ID_Row) zz_r "
-                       "USING (ID_Row) SET %1.SIG = zz_r.zz_s")
-            .arg(w, recipientSignatureBit(QStringLiteral("WORD")), n),
+            .arg(form.charset, form.collation)
+            .arg(kRecipientCountedLength * 40),
+        QStringLiteral("INSERT INTO %1 (ID_Row, COL, POS, WORD, SIG, K) WITH RECURSIVE zz_v (ID, COL, VAL, POS) AS (%2 "
+                       "UNION ALL SELECT ID, COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
+                       "SELECT ID, COL, POS, %3, BIT_OR(%4) OVER (PARTITION BY ID), %5 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
+            .arg(n, seeds.join(QStringLiteral(" UNION ALL ")), word,
+                 recipientSignatureBit(QStringLiteral("SUBSTRING(VAL, POS, 1)")), recipientWordKeys(word)),
+        QStringLiteral("INSERT INTO %1 (ID_Row, COL, POS, WORD, SIG) SELECT ID_Row, COL, POS, WORD, SIG FROM %2").arg(w, n),
         QStringLiteral("INSERT INTO %1 (PREFIX, N, N_FIRST) SELECT zz_k, COUNT(DISTINCT ID_Row), "
-                       "COUNT(DISTINCT IF(zz_f, ID_Row, NULL)) FROM (%2) zz_p WHERE zz_k IS NOT NULL GROUP BY zz_k "
+                       "COUNT(DISTINCT IF(zz_f, ID_Row, NULL)) FROM (SELECT zz_s.ID_Row, SUBSTRING_INDEX(zz_s.K, '.', zz_l.zz_n) zz_k, "
+                       "(zz_s.COL = %3 AND zz_s.POS = 1) zz_f FROM %2 zz_s JOIN (%4) zz_l ON CHAR_LENGTH(zz_s.WORD) >= zz_l.zz_n) zz_p "
+                       "WHERE LOCATE('X', zz_k) = 0 GROUP BY zz_k "
                        "ON DUPLICATE KEY UPDATE N = N + VALUES(N), N_FIRST = N_FIRST + VALUES(N_FIRST)")
-            .arg(c, recipientPrefixesOf(n, QStringLiteral("1 = 1"), form.sortColumn)),
+            .arg(c, n)
+            .arg(form.sortColumn)
+            .arg(lengths.join(QStringLiteral(" UNION ALL "))),
         QStringLiteral("DROP TEMPORARY TABLE %1").arg(n),
     };
+}
+
+// The statements that make the words and counts afresh from every row of
+// the register. (The marks of bulk writes stay: a row of one that is still
+// writing may come after it.)
+QStringList recipientWordsRefill(const RecipientWordsForm& form)
+{
+    const Dialect& d = Dialect::mysql();
+    return QStringList { QStringLiteral("DELETE FROM %1").arg(d.quoteIdentifier(wordsTableName(kRecipients))),
+                         QStringLiteral("DELETE FROM %1 WHERE PREFIX NOT LIKE %2")
+                             .arg(d.quoteIdentifier(recipientCountsTable()), d.literal(kRecipientWritingMark + u'%')) }
+        + recipientWordsOfRowsFrom(form, 0);
 }
 
 // The marks of bulk writes that stopped before they wrote their words, and
@@ -1229,10 +1257,7 @@ bool recipientWordsFrom(const QSqlDatabase& db, const RecipientWordsForm& form, 
 // marks removed.
 bool recipientWordsAfresh(const QSqlDatabase& db, const RecipientWordsForm& form, const QStringList& marks, QString* error)
 {
-    return recipientWordsWritten(
-        db, QStringList { QStringLiteral("DELETE FROM %1").arg(Dialect::mysql().quoteIdentifier(wordsTableName(kRecipients))) }
-            + recipientWordsRefill(form),
-        marks, error);
+    return recipientWordsWritten(db, recipientWordsRefill(form), marks, error);
 }
 
 // The words of the rows of bulk writes that stopped before they wrote them.
