@@ -4,8 +4,10 @@
 // beside the sqlite3 shell's ".import" of the same file into the same table
 // as the floor, printed as a ratio. The same on MariaDB (ZZ_MARIADB_CONNECTION
 // names the server's connection file; skipped without it), whose floor is the
-// server's LOAD DATA of the file into Mottag in the mariadb client (its
-// triggers, which keep the register's words, run there too).
+// server's LOAD DATA of the file into Mottag in the mariadb client, the plain
+// bulk insert: its session leaves the register's words to the writer, as the
+// import's does (which then writes them). Beside it, for the cost of the
+// words, the same LOAD DATA with the triggers keeping them row by row.
 #include "data/dataset.h"
 #include "data/importsource.h"
 #include "data/tableimport.h"
@@ -98,8 +100,9 @@ struct Target {
 };
 
 // The floor on MariaDB: the server's LOAD DATA of the file into Mottag, in
-// the client; rows per second.
-double loadDataRowsPerSecond(const QString& csv)
+// the client, the words left to the session or kept by the triggers; rows
+// per second.
+double loadDataRowsPerSecond(const QString& csv, bool wordsByTriggers)
 {
     Target t { Engine::MariaDb };
     if (!t.open()) {
@@ -110,7 +113,8 @@ double loadDataRowsPerSecond(const QString& csv)
     QStringList columns;
     for (const char* c : kColumns)
         columns << QString::fromLatin1(c);
-    const double seconds = client.run(QStringLiteral("LOAD DATA INFILE '%1' INTO TABLE Mottag CHARACTER SET utf8mb4 "
+    const double seconds = client.run(QString(wordsByTriggers ? "" : "SET @zz_recipient_words_by_writer = 1;\n")
+                                      + QStringLiteral("LOAD DATA INFILE '%1' INTO TABLE Mottag CHARACTER SET utf8mb4 "
                                                      "FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"' "
                                                      "LINES TERMINATED BY '\\r\\n' IGNORE 1 LINES (%2);\n")
                                           .arg(csv, columns.join(u',')));
@@ -166,7 +170,10 @@ void importRecipientsCsv(benchmark::State& state, Engine engine)
             return;
         }
     }
-    const double floor = engine == Engine::Sqlite ? shellImportRowsPerSecond(csv) : loadDataRowsPerSecond(csv);
+    const double floor = engine == Engine::Sqlite ? shellImportRowsPerSecond(csv) : loadDataRowsPerSecond(csv, false);
+    const double byTriggers = engine == Engine::Sqlite || !qEnvironmentVariableIsSet("ZZ_BENCH_IMPORT_TRIGGERS")
+        ? -1
+        : loadDataRowsPerSecond(csv, true);
     for (auto _ : state) {
         state.PauseTiming();
         Target t { engine };
@@ -203,6 +210,9 @@ void importRecipientsCsv(benchmark::State& state, Engine engine)
                     "ratio %.2f\n",
                     qPrintable(DbHarness::engineName(engine)), rate, readSeconds, seconds, floor,
                     engine == Engine::Sqlite ? "sqlite3 .import" : "LOAD DATA", floor > 0 ? rate / floor : 0.0);
+        if (byTriggers > 0)
+            std::printf("  LOAD DATA with the triggers keeping the words: %.0f rows/s, project / that %.2f\n", byTriggers,
+                        rate / byTriggers);
         state.ResumeTiming();
     }
 }

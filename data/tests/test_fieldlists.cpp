@@ -656,7 +656,8 @@ private slots:
         const QSqlDatabase db = db_->db();
         const bool stops = ending.startsWith(QLatin1String("stops"));
         const QStringList typed = { "bulk", "b", "karin", "karin l", "lind", "lo", "ösby", "å", "lager", "08-5", "lund",
-                                    "lisa", "berg", "ekonomi och", "other", "m", "l" };
+                                    "lisa", "berg", "ekonomi och", "other", "m", "l", "ß", "ss", "strauß", "glad",
+                                    "\u4E36", "\u2E80", "\U0001F600" };
         const QString writerName = QStringLiteral("bulk writer");
         {
             QSqlDatabase writer = QSqlDatabase::cloneDatabase(db, writerName);
@@ -679,7 +680,9 @@ private slots:
                     }
                     for (const QVariantMap& r : { recipient("B1", "Bulkström", "Karin", "Lager", "08-555"),
                                                   recipient("B2", "Lind", "Karin Lo", "Bulk AB", ""),
-                                                  recipient("B3", "Ösby", "Åke", "Reception", "070-1") }) {
+                                                  recipient("B3", "Ösby", "Åke", "Reception", "070-1"),
+                                                  recipient("B4", "Strauß", QString::fromUtf8("\u4E36"),
+                                                            QString::fromUtf8("\U0001F600 glad"), "ssx") }) {
                         if (!insertRow(writer, QStringLiteral("Mottag"), r, failed))
                             return false;
                     }
@@ -707,12 +710,12 @@ private slots:
             }
         }
         QSqlDatabase::removeDatabase(writerName);
-        QCOMPARE(CountRows(QStringLiteral("Mottag")), ending == QLatin1String("deletes rows") ? 10 : 12);
+        QCOMPARE(CountRows(QStringLiteral("Mottag")), ending == QLatin1String("deletes rows") ? 11 : 13);
         if (ending == QLatin1String("stops, opening heals"))
             QVERIFY2(EnsureSearchIndexes(db, &why), qPrintable(why));
         if (ending == QLatin1String("stops, bulk write heals")) {
             QVERIFY2(RecipientWriteKeepingWords(db, [&](QString* error) {
-                         return insertRow(db, QStringLiteral("Mottag"), recipient("B4", "Bulk", "Lisa", "", ""), error);
+                         return insertRow(db, QStringLiteral("Mottag"), recipient("B5", "Bulk", "Lisa", "", ""), error);
                      }, &why),
                      qPrintable(why));
         }
