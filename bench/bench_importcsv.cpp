@@ -2,13 +2,19 @@
 // through the project's path (the import source's delimited reader, then
 // ImportRecipientRows into Mottag with the data module open on the file),
 // beside the sqlite3 shell's ".import" of the same file into the same table
-// as the floor, printed as a ratio.
+// as the floor, printed as a ratio. The same on MariaDB (ZZ_MARIADB_CONNECTION
+// names the server's connection file; skipped without it), whose floor is the
+// server's LOAD DATA of the file into Mottag in the mariadb client, the plain
+// bulk insert: its session leaves the register's words to the writer, as the
+// import's does (which then writes them). Beside it, for the cost of the
+// words, the same LOAD DATA with the triggers keeping them row by row.
 #include "data/dataset.h"
 #include "data/importsource.h"
 #include "data/tableimport.h"
 #include "benchlock.h"
-#include "benchmain.h"
 #include "dbmodulefixture.h"
+#include "engineclient.h"
+#include "mariasetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,20 +83,48 @@ qint64 count(const QSqlDatabase& db)
     return q.exec(QStringLiteral("SELECT COUNT(*) FROM Mottag")) && q.next() ? q.value(0).toLongLong() : -1;
 }
 
-// A fresh SQLite database with the program's tables, opened by the data module.
+// A fresh database with the program's tables, opened by the data module.
 struct Target {
+    Engine engine = Engine::Sqlite;
     std::unique_ptr<DbHarness::TestDatabase> database;
     QString why;
     bool open()
     {
-        database = std::make_unique<DbHarness::TestDatabase>(Engine::Sqlite);
-        if (!database->isOpen()) {
-            why = database->error();
+        database = std::make_unique<DbHarness::TestDatabase>(engine);
+        if (database->skipped() || !database->isOpen()) {
+            why = database->error().isEmpty() ? QStringLiteral("no database") : database->error();
             return false;
         }
         return DbModuleTest::openModuleOn(*database, &why);
     }
 };
+
+// The floor on MariaDB: the server's LOAD DATA of the file into Mottag, in
+// the client, the words left to the session or kept by the triggers; rows
+// per second.
+double loadDataRowsPerSecond(const QString& csv, bool wordsByTriggers)
+{
+    Target t { Engine::MariaDb };
+    if (!t.open()) {
+        std::fprintf(stderr, "floor: %s\n", qPrintable(t.why));
+        return -1;
+    }
+    EngineClient client(*t.database);
+    QStringList columns;
+    for (const char* c : kColumns)
+        columns << QString::fromLatin1(c);
+    const double seconds = client.run(QString(wordsByTriggers ? "" : "SET @zz_recipient_words_by_writer = 1;\n")
+                                      + QStringLiteral("LOAD DATA INFILE '%1' INTO TABLE Mottag CHARACTER SET utf8mb4 "
+                                                     "FIELDS TERMINATED BY ',' OPTIONALLY ENCLOSED BY '\"' "
+                                                     "LINES TERMINATED BY '\\r\\n' IGNORE 1 LINES (%2);\n")
+                                          .arg(csv, columns.join(u',')));
+    const qint64 rows = count(t.database->db());
+    if (seconds < 0 || rows != rowCount()) {
+        std::fprintf(stderr, "LOAD DATA imported %lld rows\n", rows);
+        return -1;
+    }
+    return rows / seconds;
+}
 
 // The floor: sqlite3's own ".import" of the file into Mottag; rows per second.
 double shellImportRowsPerSecond(const QString& csv)
@@ -120,7 +154,7 @@ double shellImportRowsPerSecond(const QString& csv)
     return rows / seconds;
 }
 
-void BM_ImportRecipientsCsv(benchmark::State& state)
+void importRecipientsCsv(benchmark::State& state, Engine engine)
 {
     BenchVisits::CacheLock lock;
     QTemporaryDir dir;
@@ -129,10 +163,20 @@ void BM_ImportRecipientsCsv(benchmark::State& state)
         state.SkipWithError("could not write the CSV file");
         return;
     }
-    const double floor = shellImportRowsPerSecond(csv);
+    {
+        Target probe { engine };
+        if (!probe.open()) {
+            state.SkipWithError(qPrintable(probe.why));
+            return;
+        }
+    }
+    const double floor = engine == Engine::Sqlite ? shellImportRowsPerSecond(csv) : loadDataRowsPerSecond(csv, false);
+    const double byTriggers = engine == Engine::Sqlite || !qEnvironmentVariableIsSet("ZZ_BENCH_IMPORT_TRIGGERS")
+        ? -1
+        : loadDataRowsPerSecond(csv, true);
     for (auto _ : state) {
         state.PauseTiming();
-        Target t;
+        Target t { engine };
         if (!t.open()) {
             state.SkipWithError(qPrintable(t.why));
             return;
@@ -162,15 +206,33 @@ void BM_ImportRecipientsCsv(benchmark::State& state)
         state.counters["rows_per_second"] = benchmark::Counter(rate);
         state.counters["floor_rows_per_second"] = benchmark::Counter(floor);
         state.counters["ratio"] = benchmark::Counter(floor > 0 ? rate / floor : 0);
-        std::printf("import csv: project %.0f rows/s (reading %.2f s of %.2f s), floor %.0f rows/s (sqlite3 .import), "
+        std::printf("import csv on %s: project %.0f rows/s (reading %.2f s of %.2f s), floor %.0f rows/s (%s), "
                     "ratio %.2f\n",
-                    rate, readSeconds, seconds, floor, floor > 0 ? rate / floor : 0.0);
+                    qPrintable(DbHarness::engineName(engine)), rate, readSeconds, seconds, floor,
+                    engine == Engine::Sqlite ? "sqlite3 .import" : "LOAD DATA", floor > 0 ? rate / floor : 0.0);
+        if (byTriggers > 0)
+            std::printf("  LOAD DATA with the triggers keeping the words: %.0f rows/s, project / that %.2f\n", byTriggers,
+                        rate / byTriggers);
         state.ResumeTiming();
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_ImportRecipientsCsv)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-
-int main(int argc, char** argv) { return runBenchmarksInQt(argc, argv); }
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    BenchEngines::applyBenchSetUpOf(qEnvironmentVariable("ZZ_MARIADB_CONNECTION"));
+    benchmark::RegisterBenchmark("ImportRecipientsCsv/sqlite", [](benchmark::State& s) { importRecipientsCsv(s, Engine::Sqlite); })
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("ImportRecipientsCsv/mariadb", [](benchmark::State& s) { importRecipientsCsv(s, Engine::MariaDb); })
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond)
+        ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -279,7 +279,9 @@ bool searchIndexesTakeLong(const QSqlDatabase& db)
         if (missing && many(table))
             return true;
     }
-    return false;
+    // MariaDB's register gets its row key and words in one go.
+    return dialect.isMySql() && SearchIndexesOf(db, QStringLiteral("Mottag")).wordsTable.isEmpty()
+        && TableHasColumn(QStringLiteral("ENAMN"), QStringLiteral("Mottag"), false) && many(QStringLiteral("Mottag"));
 }
 
 // The search indexes made on a connection of a thread of their own, while

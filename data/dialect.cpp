@@ -1,6 +1,7 @@
 #include "dialect.h"
 
 #include "connections.h"
+#include "searchindexes.h"
 
 #include "foundation/datetext.h"
 #include "foundation/text.h"
@@ -646,8 +647,10 @@ QStringList Dialect::columnNames(const QSqlDatabase& db, const QString& table) c
     const QString key = schemaKey(db);
     if (key.isEmpty()) {
         const QSqlRecord record = db.record(table);
-        for (int i = 0; i < record.count(); ++i)
-            names << record.fieldName(i);
+        for (int i = 0; i < record.count(); ++i) {
+            if (!IsSearchIndexColumn(table, record.fieldName(i)))
+                names << record.fieldName(i);
+        }
         return names;
     }
     for (const ColumnDeclaration& c : keptColumnDeclarations(db, table, key))
@@ -689,6 +692,11 @@ QList<ColumnDeclaration> Dialect::readColumnDeclarations(const QSqlDatabase& db,
         if (!q.exec())
             return out;
         while (q.next()) {
+            // An invisible column (the recipients' row key) is the engine's
+            // and the indexes' own: "select *" leaves it out, and so does
+            // every list of the table's columns.
+            if (q.value(2).toString().contains(QLatin1String("INVISIBLE"), Qt::CaseInsensitive))
+                continue;
             ColumnDeclaration c;
             c.name = q.value(0).toString();
             c.declaredType = q.value(1).toString();

@@ -500,17 +500,185 @@ void SetRecipientListCaptions(Dataset& query)
     }
 }
 
+namespace {
+
+// MariaDB's words table keeps this many characters of a start: a longer
+// word is looked up by its start and checked on the row.
+QString mySqlWordStart(const QString& word, bool* longer)
+{
+    const QList<uint> points = word.toUcs4();
+    *longer = points.size() > kMySqlWordLength;
+    return *longer ? QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), kMySqlWordLength) : word;
+}
+
+// The word-start terms of the word over the searched fields: it begins a
+// field's value or follows a blank in it.
+SqlStatement likeWordStart(const Dialect& dialect, const QStringList& searched, const QString& word)
+{
+    SqlStatement terms;
+    for (const QString& field : searched) {
+        if (!terms.isEmpty())
+            terms += QStringLiteral(" OR ");
+        terms += dialect.likeCondition(field, QString(), word, QStringLiteral("%")) + QStringLiteral(" OR ")
+            + dialect.likeCondition(field, QStringLiteral("% "), word, QStringLiteral("%"));
+    }
+    return terms;
+}
+
+// The column of the count of all matches on each row of the list (MariaDB, countOnRows).
+const QString kMatchesColumn = QStringLiteral("zz_matches");
+
+// MariaDB: some word of the row whose row key is key begins with the word,
+// by the register's words, looked up by the row's key (over the few rows of
+// a part of the register the engine takes each row's first match).
+SqlStatement mySqlHasWord(const Dialect& dialect, const TableSearchIndexes& indexes, const QString& key, const QString& word)
+{
+    bool longer = false;
+    const QString start = mySqlWordStart(word, &longer);
+    const QString rowKey = dialect.quoteIdentifier(indexes.rowKey);
+    return QStringLiteral("exists (select 1 from %1 zz_c force index (PRIMARY) where zz_c.%2 = %3 and ")
+               .arg(dialect.quoteIdentifier(indexes.wordsTable), rowKey, key)
+        + dialect.likeCondition(QStringLiteral("zz_c.") + dialect.quoteIdentifier(QStringLiteral("WORD")), QString(), start,
+                                QStringLiteral("%"))
+        + QStringLiteral(")");
+}
+
+// The list and count of the picker's rows on MariaDB, by the register's
+// words: columns are the list's, order its "order by" and limit.
+SqlStatement mySqlPickerStatement(const QStringList& wordList, const QStringList& quotedColumns, const QStringList& searched,
+                                  const QString& sortField, const QString& order, const QString& limit, const Dialect& dialect,
+                                  const TableSearchIndexes& indexes, const RecipientPickerPlan& plan, SqlStatement* countStatement)
+{
+    const QString rowKey = dialect.quoteIdentifier(indexes.rowKey);
+    const QString columns = quotedColumns.join(QLatin1Char(','));
+    // The rarest word first (one whose count is not known is a long one, or rare).
+    struct Typed {
+        qint64 rows;
+        QString word;
+        quint64 bit;
+    };
+    QList<Typed> ordered;
+    for (qsizetype i = 0; i < wordList.size(); ++i)
+        ordered.append({ qMax<qint64>(0, plan.wordRows.value(i, -1)), wordList[i], plan.wordBits.value(i, 0) });
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Typed& a, const Typed& b) { return a.rows < b.rows; });
+    // The words longer than a start keeps are checked on the row's own fields.
+    SqlStatement longWords;
+    for (const Typed& t : ordered) {
+        bool longer = false;
+        mySqlWordStart(t.word, &longer);
+        if (longer)
+            longWords = (longWords.isEmpty() ? SqlStatement() : longWords + QStringLiteral(" AND ")) + QStringLiteral("(")
+                + likeWordStart(dialect, searched, t.word) + QStringLiteral(")");
+    }
+    // The row keys of the matches: the first word's starts, each joined to
+    // its row's words for each other word (the engine reads the few words of
+    // one row by its key, in that order).
+    const QString wordsTable = dialect.quoteIdentifier(indexes.wordsTable);
+    const QString wordColumn = dialect.quoteIdentifier(QStringLiteral("WORD"));
+    QString joins;
+    SqlStatement starts;
+    for (qsizetype i = 0; i < ordered.size(); ++i) {
+        const QString alias = QStringLiteral("zz_%1").arg(i);
+        if (i > 0) {
+            joins += QStringLiteral(" STRAIGHT_JOIN %1 %2 FORCE INDEX (PRIMARY) ON %2.%3 = zz_0.%3").arg(wordsTable, alias, rowKey);
+            starts += QStringLiteral(" and ");
+        }
+        bool longer = false;
+        starts += dialect.likeCondition(alias + u'.' + wordColumn, QString(), mySqlWordStart(ordered[i].word, &longer),
+                                        QStringLiteral("%"));
+    }
+    // The first word's rows lacking the signature bit of another word's
+    // first character are passed over before that word is looked up.
+    quint64 bits = 0;
+    for (qsizetype i = 1; i < ordered.size() && bits != ~quint64(0); ++i)
+        bits = ordered[i].bit ? bits | ordered[i].bit : ~quint64(0);
+    if (bits && bits != ~quint64(0))
+        starts += SqlStatement(QStringLiteral(" and (zz_0.SIG & CAST(? AS UNSIGNED)) = CAST(? AS UNSIGNED)"),
+                               { QVariant::fromValue(bits), QVariant::fromValue(bits) });
+    const SqlStatement ids
+        = QStringLiteral("select distinct zz_0.%1 from %2 zz_0%3 where ").arg(rowKey, wordsTable, joins) + starts;
+    const QString joined = QStringLiteral(" STRAIGHT_JOIN [Mottag] ON [Mottag].%1 = zz_m.%1").arg(rowKey);
+    if (countStatement) {
+        *countStatement = QStringLiteral("select count(*) from (") + ids + QStringLiteral(") zz_m");
+        if (!longWords.isEmpty())
+            *countStatement = *countStatement + joined + QStringLiteral(" Where ") + longWords;
+    }
+    const QString index = dialect.quoteIdentifier(MySqlRecipientSortIndex(sortField));
+    switch (plan.read) {
+    case RecipientPickerPlan::BySortValue:
+        return QStringLiteral("Select %1 From [Mottag] FORCE INDEX (%2) Where ").arg(columns, index)
+            + dialect.likeCondition(QStringLiteral("[%1]").arg(sortField.toLower()), QString(), wordList.first(), QStringLiteral("%"))
+            + order + limit;
+    case RecipientPickerPlan::InSortOrder: {
+        // The register's first rows in the index's order (or all of it),
+        // each checked for every word, until the page is full.
+        const QString from = plan.sortRowsRead > 0
+            ? QStringLiteral("(Select %1,%2 From [Mottag] FORCE INDEX (%3)%4 LIMIT %5) zz_w")
+                  .arg(columns, rowKey, index, order)
+                  .arg(plan.sortRowsRead)
+            : QStringLiteral("[Mottag] FORCE INDEX (%1)").arg(index);
+        const QString key = (plan.sortRowsRead > 0 ? QStringLiteral("zz_w.") : QStringLiteral("[Mottag].")) + rowKey;
+        SqlStatement where;
+        for (const Typed& t : ordered)
+            where = (where.isEmpty() ? SqlStatement() : where + QStringLiteral(" and ")) + mySqlHasWord(dialect, indexes, key, t.word);
+        if (!longWords.isEmpty())
+            where = where + QStringLiteral(" and ") + longWords;
+        return QStringLiteral("Select %1 From %2 Where ").arg(columns, from) + where + order + limit;
+    }
+    case RecipientPickerPlan::ByMatches:
+        break;
+    }
+    // With the count of the matches on each row, where it is not known
+    // before: the matches are all read for the sort anyway.
+    SqlStatement list = QStringLiteral("Select %1%2 From (")
+                            .arg(columns, plan.countOnRows ? QStringLiteral(",count(*) over () as %1").arg(kMatchesColumn) : QString())
+        + ids + QStringLiteral(") zz_m") + joined;
+    if (!longWords.isEmpty())
+        list = list + QStringLiteral(" Where ") + longWords;
+    return list + order + limit;
+}
+
+} // namespace
+
 SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, const Dialect& dialect,
-                                      SqlStatement* countStatement, const TableSearchIndexes* indexes, bool manyMatches)
+                                      SqlStatement* countStatement, const TableSearchIndexes* indexes, bool manyMatches,
+                                      const RecipientPickerPlan* plan)
 {
     const QStringList wordList = words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QStringList searched;
     for (const QString& c : RecipientPickerColumns())
         searched << QStringLiteral("[%1]").arg(c);
-    const bool wordsIndexed = indexes && !indexes->wordStarts && !indexes->wordsTable.isEmpty()
+    const bool everyField = indexes && !indexes->wordsTable.isEmpty()
         && std::all_of(RecipientPickerColumns().cbegin(), RecipientPickerColumns().cend(),
                        [&](const QString& c) { return indexes->hasWords(c); });
+    const bool wordsIndexed = everyField && !indexes->wordStarts;
+    const bool mySqlWords = everyField && indexes->wordStarts && !indexes->rowKey.isEmpty() && dialect.isMySql();
     const QString sortField = RecipientSortField.trimmed();
+
+    const bool idHidden = listHas(tabItems(HiddenColumns), QStringLiteral("id_mottag"));
+    const QStringList columns = idHidden ? pickerColumnsIdLast() : pickerColumns();
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << QStringLiteral("[%1]").arg(c);
+    // The sort field comes from the settings: it must be one of the listed columns.
+    QString order;
+    if (!sortField.isEmpty()) {
+        if (!listHas(columns, sortField))
+            return SqlStatement::refused(QStringLiteral("\"%1\" is not a column of the recipient list").arg(sortField));
+        order = QStringLiteral(" order by [%1]").arg(sortField.toLower());
+    }
+    if (mySqlWords && !wordList.isEmpty()) {
+        RecipientPickerPlan read = plan ? *plan : RecipientPickerPlan {};
+        // The sort index's order needs the index.
+        const bool sorted = !sortField.isEmpty() && indexes->sortedColumns.contains(sortField, Qt::CaseInsensitive);
+        if (!plan && manyMatches)
+            read.read = RecipientPickerPlan::InSortOrder;
+        if (!sorted || (read.read == RecipientPickerPlan::BySortValue && wordList.size() != 1))
+            read.read = RecipientPickerPlan::ByMatches;
+        return mySqlPickerStatement(wordList, quoted, searched, sortField, order, dialect.limitClause(maximumRows), dialect,
+                                    *indexes, read, countStatement);
+    }
+
     SqlStatement condition;
     SqlStatement wordsCount; // the count of the words table's matches, which are the register's
     if (wordList.isEmpty()) {
@@ -539,33 +707,15 @@ SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, con
         // one of the searched fields. A typed "%" or "_" is a character, not a pattern.
         SqlStatement all;
         for (const QString& word : wordList) {
-            SqlStatement terms;
-            for (const QString& field : searched) {
-                if (!terms.isEmpty())
-                    terms += QStringLiteral(" OR ");
-                terms += dialect.likeCondition(field, QString(), word, QStringLiteral("%")) + QStringLiteral(" OR ")
-                    + dialect.likeCondition(field, QStringLiteral("% "), word, QStringLiteral("%"));
-            }
             if (!all.isEmpty())
                 all += QStringLiteral(" AND ");
-            all += QStringLiteral("(") + terms + QStringLiteral(")");
+            all += QStringLiteral("(") + likeWordStart(dialect, searched, word) + QStringLiteral(")");
         }
         condition = QStringLiteral("(") + all + QStringLiteral(")");
     }
 
-    const bool idHidden = listHas(tabItems(HiddenColumns), QStringLiteral("id_mottag"));
-    const QStringList columns = idHidden ? pickerColumnsIdLast() : pickerColumns();
-    QStringList quoted;
-    for (const QString& c : columns)
-        quoted << QStringLiteral("[%1]").arg(c);
     SqlStatement statement = QStringLiteral("Select ") + dialect.topClause(maximumRows) + quoted.join(QLatin1Char(','))
-        + QStringLiteral(" From [Mottag] Where ") + condition;
-    // The sort field comes from the settings: it must be one of the listed columns.
-    if (!sortField.isEmpty()) {
-        if (!listHas(columns, sortField))
-            return SqlStatement::refused(QStringLiteral("\"%1\" is not a column of the recipient list").arg(sortField));
-        statement += QStringLiteral(" order by [%1]").arg(sortField.toLower());
-    }
+        + QStringLiteral(" From [Mottag] Where ") + condition + order;
     statement += dialect.limitClause(maximumRows);
     if (countStatement)
         *countStatement = !wordsCount.isEmpty() ? wordsCount : QStringLiteral("select count(*) from [Mottag] Where ") + condition;
@@ -584,30 +734,81 @@ int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows)
     // The count first: how many match tells how the list is best read.
     SqlStatement countStatement;
     const TableSearchIndexes indexes = SearchIndexesOf(db, kMottag);
-    RecipientPickerStatement(words, maximumRows, Dialect::of(db), &countStatement, &indexes);
+    const Dialect& dialect = Dialect::of(db);
+    const QStringList wordList = words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // MariaDB: the counts of the register's word starts tell how many
+    // recipients each short word finds, one such word's count at once.
+    const bool mySqlWords = dialect.isMySql() && !indexes.rowKey.isEmpty();
+    const QList<RecipientWordRows> known = mySqlWords ? RecipientWordRowsOf(db, indexes, wordList) : QList<RecipientWordRows>();
+    RecipientPickerPlan plan;
+    for (const RecipientWordRows& w : known) {
+        plan.wordRows << w.rows;
+        plan.wordBits << w.signatureBit;
+    }
+    RecipientPickerStatement(words, maximumRows, dialect, &countStatement, &indexes, false, &plan);
     countStatement = AdaptSqlDialect(countStatement);
     int result = -1;
-    {
+    if (known.size() == 1 && known.first().rows >= 0) {
+        result = int(known.first().rows);
+    } else if (mySqlWords && !wordList.isEmpty()) {
+        // Counted on the list's rows, as they are all read.
+        plan.countOnRows = true;
+    } else {
         QSqlQuery count;
         if (!countStatement.isRefused() && DbExec(countStatement, db, &count) && count.next())
             result = count.value(0).toInt();
     }
     // Many: a good part of the register, so that the sort index's order
-    // soon meets a page of them (the largest rowid tells the register's size).
+    // soon meets a page of them (the largest row key tells the register's size).
+    // (MariaDB: a row read in that order costs about as much as ten
+    // matches read and sorted, so from a thousand matches that are a
+    // fortieth of the register, or five thousand.)
     bool many = false;
-    if (result >= kManyRecipientMatches && !indexes.sortedColumns.isEmpty()) {
+    qint64 registerSize = 0;
+    if (result >= (mySqlWords ? kManyRecipientMatches / 5 : kManyRecipientMatches) && !indexes.sortedColumns.isEmpty()
+        && (!mySqlWords || maximumRows > 0)) {
         QSqlQuery size;
-        many = DbExec(SqlStatement(QStringLiteral("select max(rowid) from [Mottag]")), db, &size) && size.next()
-            && qint64(result) * 20 >= size.value(0).toLongLong();
+        const QString key = mySqlWords ? dialect.quoteIdentifier(indexes.rowKey) : QStringLiteral("rowid");
+        if (DbExec(SqlStatement(QStringLiteral("select max(%1) from [Mottag]").arg(key)), db, &size) && size.next()) {
+            registerSize = size.value(0).toLongLong();
+            many = mySqlWords ? result >= kManyRecipientMatches || qint64(result) * 40 >= registerSize
+                              : qint64(result) * 20 >= registerSize;
+        }
     }
-    const SqlStatement statement
-        = AdaptSqlDialect(RecipientPickerStatement(words, maximumRows, Dialect::of(db), nullptr, &indexes, many));
-
+    if (many && mySqlWords) {
+        // Every match begins the sort value: the sort index's range of it
+        // lists them in order. Otherwise the register is read in that
+        // order as far as a page of matches spread evenly would take, four
+        // times over, or a thousand rows (a page of matches may well come
+        // in a few runs of neighbours in that order).
+        if (known.size() == 1 && known.first().sortValueRows == result) {
+            plan.read = RecipientPickerPlan::BySortValue;
+        } else {
+            plan.read = RecipientPickerPlan::InSortOrder;
+            plan.sortRowsRead = qBound<qint64>(1000, 4 * qint64(maximumRows) * registerSize / qMax(1, result), registerSize);
+        }
+    }
     Dataset& list = module->TMotSelect;
     const QString sort = list.sort();
     list.close();
+    const SqlStatement statement
+        = AdaptSqlDialect(RecipientPickerStatement(words, maximumRows, dialect, nullptr, &indexes, many, &plan));
     if (statement.isRefused() || !list.open(db, statement, kMottag))
         return -1;
+    if (plan.countOnRows) {
+        const int matches = list.fieldIndex(kMatchesColumn);
+        result = list.isEmpty() || matches < 0 ? 0 : list.valueAt(0, matches).toInt();
+        if (matches >= 0)
+            list.setFieldVisible(matches, false);
+    }
+    if (plan.read == RecipientPickerPlan::InSortOrder && list.rowCount() < qMin(maximumRows, result)) {
+        // The matches lie further on in the sort order: all of them, sorted.
+        plan.read = RecipientPickerPlan::ByMatches;
+        list.close();
+        if (!list.open(db, AdaptSqlDialect(RecipientPickerStatement(words, maximumRows, dialect, nullptr, &indexes, false, &plan)),
+                       kMottag))
+            return -1;
+    }
     for (int i = 0; i < list.fieldCount(); ++i) {
         const QString name = list.field(i).name;
         list.setDisplayLabel(i, FieldCaption(name, kMottag));

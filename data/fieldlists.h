@@ -116,9 +116,33 @@ void SetRecipientListCaptions(Dataset& query);
 // (the words find many recipients) and an index on the sort field the list
 // is read in the index's order, each row checked against the words, instead
 // of every match read and sorted: the same rows either way.
+//
+// On MariaDB the register's words are looked up by its row key; plan says
+// how the list is read there (without one, by the matches, or with
+// manyMatches in the sort index's order).
+struct RecipientPickerPlan {
+    enum Read {
+        ByMatches,   // every match read and sorted
+        InSortOrder, // the register in the sort index's order, each row checked
+        BySortValue, // the rows whose sort value begins with the one typed word: every match is one
+    };
+    Read read = ByMatches;
+    // InSortOrder: only this many of the register's first rows in that
+    // order are looked at (0: all), so that the list may come out short.
+    qint64 sortRowsRead = 0;
+    // For each typed word, how many recipients it finds (-1: not known):
+    // the rarest is looked up first, the others on its rows.
+    QList<qint64> wordRows;
+    // And the signature bit of each one's first character (0: not known).
+    QList<quint64> wordBits;
+    // ByMatches: each row of the list also holds the count of all matches
+    // (a last, hidden column).
+    bool countOnRows = false;
+};
 SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, const Dialect& dialect,
                                       SqlStatement* countStatement = nullptr,
-                                      const TableSearchIndexes* indexes = nullptr, bool manyMatches = false);
+                                      const TableSearchIndexes* indexes = nullptr, bool manyMatches = false,
+                                      const RecipientPickerPlan* plan = nullptr);
 // The number of matches from which the picker reads its list in the sort
 // field's order (when they are also a twentieth of the register or more).
 constexpr int kManyRecipientMatches = 5000;

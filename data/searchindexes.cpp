@@ -2,6 +2,7 @@
 
 #include "dialect.h"
 #include "fieldlists.h"
+#include "sqltoolbox.h"
 
 #include <QHash>
 #include <QMutex>
@@ -906,6 +907,471 @@ bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)
     return ensureMySqlWords(db, table, columns, error);
 }
 
+
+// --- MariaDB's recipient words -------------------------------------------------
+//
+// The register has no key of its own (its ids may repeat), so on MariaDB it
+// gets one at an opening: kRecipientRowKey, an invisible auto-increment
+// column (a "select *" and the lists of its columns never show it) with a
+// unique index. "Mottag_words" holds the word starts of the picker's fields
+// per row of that key, as the visits' words do (a row per start: the text
+// from there, its first kMySqlWordLength characters, blanks made plain), and
+// "Mottag_words_counts" how many recipients have a word beginning with each
+// text of up to kRecipientCountedLength characters, and how many have the
+// sort column's value beginning with it, so that a short typed word, which
+// begins the words of many recipients, is counted without reading them.
+// Both are kept by the register's triggers. Each row of the words also
+// holds its recipient's signature: a bit for the first character of each of
+// its word starts (by a hash of its weight), so that the rows of a typed
+// word pass over the recipients that lack the first character of another
+// word before that word is looked up among their words.
+//
+// A text's key there is its characters' collation weights one by one
+// (WEIGHT_STRING of each, in hex, between dots): under a collation whose
+// LIKE compares a character with a character, "start LIKE 'word%'" holds
+// exactly when the first characters of the start have the word's key. The
+// engine's LIKE compares some characters by their code points alone (the
+// ideographs, whose weights begin with 0xFB, and the characters beyond the
+// first plane, all weighed 0xFFFD), so that a text with one of those has no
+// key (NULL) and such a word is counted by its rows.
+
+const QString kRecipientRowKey = QStringLiteral("ID_Row");
+constexpr int kRecipientCountedLength = 6;
+
+QString recipientCountsTable() { return wordsTableName(kRecipients) + QStringLiteral("_counts"); }
+
+
+// The key of the first `length` characters of text (SQL expressions; text
+// of the words table's collation), NULL where one of them is weighed by
+// its code point.
+QString recipientPrefixKey(const QString& text, const QString& length)
+{
+    QString out;
+    for (int i = 1; i <= kRecipientCountedLength; ++i) {
+        const QString weight = QStringLiteral("WEIGHT_STRING(SUBSTRING(%1, %2, 1))").arg(text).arg(i);
+        const QString hex = QStringLiteral("IF(LEFT(%1, 1) = X'FB' OR %1 = X'FFFD', NULL, HEX(%1))").arg(weight);
+        out += i == 1 ? hex : QStringLiteral(", IF(%1 >= %2, CONCAT('.', %3), '')").arg(length).arg(i).arg(hex);
+    }
+    return QStringLiteral("CONCAT(%1)").arg(out);
+}
+
+// The prefix keys of the words of the rows the condition over the words
+// table (alias zz_s) names, each with whether it begins the sort column's
+// value (zz_f) and its row (ID_Row): a select.
+QString recipientPrefixesOf(const QString& words, const QString& rowCondition, int sortColumn)
+{
+    QStringList lengths;
+    for (int n = 1; n <= kRecipientCountedLength; ++n)
+        lengths << QStringLiteral("SELECT %1 zz_n").arg(n);
+    return QStringLiteral("SELECT zz_s.ID_Row, %1 zz_k, (zz_s.COL = %2 AND zz_s.POS = 1) zz_f FROM %3 zz_s "
+                          "JOIN (%4) zz_l ON CHAR_LENGTH(zz_s.WORD) >= zz_l.zz_n WHERE %5")
+        .arg(recipientPrefixKey(QStringLiteral("zz_s.WORD"), QStringLiteral("zz_l.zz_n")))
+        .arg(sortColumn)
+        .arg(words, lengths.join(QStringLiteral(" UNION ALL ")), rowCondition);
+}
+
+// The counts of a row's prefixes raised (+) or lowered (-) by one, after its
+// words were written or before they are removed.
+QString recipientCountsChange(const QString& words, const QString& counts, const QString& row, int sortColumn, bool raise)
+{
+    const QString prefixes = QStringLiteral("SELECT zz_k, MAX(zz_f) zz_f FROM (%1) zz_p WHERE zz_k IS NOT NULL GROUP BY zz_k")
+                                 .arg(recipientPrefixesOf(words, QStringLiteral("zz_s.ID_Row = ") + row, sortColumn));
+    if (raise)
+        return QStringLiteral("INSERT INTO %1 (PREFIX, N, N_FIRST) SELECT zz_k, 1, zz_f FROM (%2) zz_d "
+                              "ON DUPLICATE KEY UPDATE N = N + 1, N_FIRST = N_FIRST + VALUES(N_FIRST);")
+            .arg(counts, prefixes);
+    return QStringLiteral("UPDATE %1 zz_c JOIN (%2) zz_d ON zz_c.PREFIX = zz_d.zz_k "
+                          "SET zz_c.N = zz_c.N - 1, zz_c.N_FIRST = zz_c.N_FIRST - zz_d.zz_f;")
+        .arg(counts, prefixes);
+}
+
+// The word starts of the picker's columns written to the words table (insert:
+// the statement's start, "INSERT INTO words"): of NEW in a trigger (from
+// empty), or of the rows of a table (from "FROM Mottag"); key is the row
+// key's expression there. COL is the column's place among the columns, from 1.
+QString recipientWordsInsert(const QString& insert, const QString& key, const QString& prefix, const QString& from,
+                             const QStringList& columns, const QString& charset, const QString& collation)
+{
+    const Dialect& d = Dialect::mysql();
+    QStringList seeds;
+    for (int i = 0; i < columns.size(); ++i) {
+        seeds << QStringLiteral("SELECT %1, %2, %3, 1%4")
+                     .arg(key)
+                     .arg(i + 1)
+                     .arg(mySqlWordText(prefix + d.quoteIdentifier(columns[i]), charset, collation),
+                          from.isEmpty() ? QString() : u' ' + from);
+    }
+    return QStringLiteral("%1 (ID_Row, COL, POS, WORD) WITH RECURSIVE zz_v (ID, COL, VAL, POS) AS (%2 "
+                          "UNION ALL SELECT ID, COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
+                          "SELECT ID, COL, POS, SUBSTRING(VAL, POS, %3) FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
+        .arg(insert, seeds.join(QStringLiteral(" UNION ALL ")))
+        .arg(kMySqlWordLength);
+}
+
+QString recipientWordsComment(const QStringList& columns)
+{
+    return QStringLiteral("recipient words and signatures of ") + columns.join(u',');
+}
+
+// The signature bit of a text's first character, in SQL (text of the words
+// table's collation).
+QString recipientSignatureBit(const QString& text)
+{
+    return QStringLiteral("(1 << (CRC32(WEIGHT_STRING(LEFT(%1, 1))) & 63))").arg(text);
+}
+
+// The signature of the row written again on every one of its words.
+QString recipientSignatureAgain(const QString& words, const QString& row)
+{
+    return QStringLiteral("SELECT BIT_OR(%2) INTO zz_s FROM %1 WHERE ID_Row = %3; UPDATE %1 SET SIG = zz_s WHERE ID_Row = %3;")
+        .arg(words, recipientSignatureBit(QStringLiteral("WORD")), row);
+}
+
+// The register's row key: an auto-increment column of its own (true), made
+// where it is missing; false where the register has a column of that name
+// that is not one.
+bool ensureRecipientRowKey(const QSqlDatabase& db, QString* error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT EXTRA FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                             "AND TABLE_NAME = ? AND COLUMN_NAME = ?"));
+    q.addBindValue(kRecipients);
+    q.addBindValue(kRecipientRowKey);
+    if (!q.exec())
+        return fail(error, kRecipients, q);
+    if (q.next())
+        return q.value(0).toString().contains(QLatin1String("auto_increment"), Qt::CaseInsensitive);
+    const Dialect& d = Dialect::mysql();
+    return run(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2 INT NOT NULL AUTO_INCREMENT INVISIBLE, "
+                                  "ADD UNIQUE KEY IF NOT EXISTS %3 (%2)")
+                       .arg(d.quoteIdentifier(kRecipients), d.quoteIdentifier(kRecipientRowKey),
+                            d.quoteIdentifier(QStringLiteral("IDX_ROW"))),
+               error);
+}
+
+// The user variable that, set, makes the register's insert and delete
+// triggers leave the words to the writer: a bulk write of its own session
+// (RecipientWriteKeepingWords), which writes the words of its rows after it
+// in a few statements. The update trigger keeps the words always.
+const QString kRecipientWordsByWriter = QStringLiteral("@zz_recipient_words_by_writer");
+
+// The rows of the counts table that mark a bulk write whose rows may still
+// lack their words: "writing <connection>", N the first row key it may have
+// written. Their key is no prefix key (those are hex digits and dots). The
+// writer holds a named lock of the same name while it writes, which the
+// server lets go when its connection ends: a mark without its lock is that
+// of a writer that stopped before it wrote its words.
+const QString kRecipientWritingMark = QStringLiteral("writing ");
+QString recipientWritingLock(const QString& mark)
+{
+    return QStringLiteral("CONCAT('zz ', MD5(DATABASE()), ' ', %1)").arg(mark);
+}
+
+int recipientTriggerCount(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    // Triggers from before a writer could keep the words are made anew.
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = DATABASE() "
+                             "AND EVENT_OBJECT_TABLE = ? AND TRIGGER_SCHEMA = DATABASE() AND TRIGGER_NAME IN (?, ?, ?) "
+                             "AND (TRIGGER_NAME = ? OR ACTION_STATEMENT LIKE ?)"));
+    q.addBindValue(kRecipients);
+    for (const char* suffix : { "_ai", "_ad", "_au" })
+        q.addBindValue(wordsTableName(kRecipients) + QLatin1String(suffix));
+    q.addBindValue(wordsTableName(kRecipients) + QLatin1String("_au"));
+    q.addBindValue(QStringLiteral("%") + kRecipientWordsByWriter + QStringLiteral("%"));
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+// What the register's words are read and written with.
+struct RecipientWordsForm {
+    QStringList columns;
+    QString charset, collation;
+    int sortColumn = 0; // the sort column's place among the columns (0: none)
+};
+
+RecipientWordsForm recipientWordsForm(const QSqlDatabase& db, const QStringList& columns)
+{
+    RecipientWordsForm form;
+    form.collation = mySqlTableCollation(db, kRecipients, &form.charset);
+    if (form.collation.isEmpty() || !Dialect::isQuotableName(form.collation) || !Dialect::isQuotableName(form.charset))
+        return form;
+    form.columns = columns;
+    const QStringList sorted = recipientSortColumns(columns);
+    form.sortColumn = sorted.isEmpty() ? 0 : int(columns.indexOf(sorted.first())) + 1;
+    return form;
+}
+
+// The keys of the first 1 to kRecipientCountedLength characters of a text
+// at once (an SQL expression over a text of the words table's collation):
+// the characters' keys between dots as recipientPrefixKey makes them, but
+// 'X' for one weighed by its code point. The key of the first n characters
+// is the text before the n-th dot, where that has no 'X' (else it has none).
+QString recipientWordKeys(const QString& text)
+{
+    QStringList parts;
+    for (int i = 1; i <= kRecipientCountedLength; ++i) {
+        const QString weight = QStringLiteral("WEIGHT_STRING(SUBSTRING(%1, %2, 1))").arg(text).arg(i);
+        parts << QStringLiteral("IF(CHAR_LENGTH(%1) >= %2, IF(LEFT(%3, 1) = X'FB' OR %3 = X'FFFD', 'X', HEX(%3)), NULL)")
+                     .arg(text)
+                     .arg(i)
+                     .arg(weight);
+    }
+    return QStringLiteral("CONCAT_WS('.', %1)").arg(parts.join(QStringLiteral(", ")));
+}
+
+// The statements that write the words of the register's rows from the row
+// key `from` on that have none (a bulk write's rows), with their
+// signatures, and raise the counts by them. The words are made once, into
+// a table of the session with each one's keys, which the words table and
+// the counts are then written from: every figure is raised by exactly the
+// words written, and no row is written twice (a signature written to the
+// words afterwards would move each in the word index).
+QStringList recipientWordsOfRowsFrom(const RecipientWordsForm& form, qint64 from)
+{
+    const Dialect& d = Dialect::mysql();
+    const QString t = d.quoteIdentifier(kRecipients);
+    const QString w = d.quoteIdentifier(wordsTableName(kRecipients));
+    const QString c = d.quoteIdentifier(recipientCountsTable());
+    const QString n = QStringLiteral("zz_recipient_words_new");
+    const QString key = d.quoteIdentifier(kRecipientRowKey);
+    const QString rows = QStringLiteral("FROM %1 zz_m WHERE zz_m.%2 >= %3 AND NOT EXISTS (SELECT 1 FROM %4 zz_e "
+                                        "WHERE zz_e.ID_Row = zz_m.%2)")
+                             .arg(t, key)
+                             .arg(from)
+                             .arg(w);
+    QStringList seeds;
+    for (int i = 0; i < form.columns.size(); ++i) {
+        seeds << QStringLiteral("SELECT zz_m.%1, %2, %3, 1 %4")
+                     .arg(key)
+                     .arg(i + 1)
+                     .arg(mySqlWordText(QStringLiteral("zz_m.") + d.quoteIdentifier(form.columns[i]), form.charset, form.collation), rows);
+    }
+    const QString word = QStringLiteral("SUBSTRING(VAL, POS, %1)").arg(kMySqlWordLength);
+    QStringList lengths;
+    for (int l = 1; l <= kRecipientCountedLength; ++l)
+        lengths << QStringLiteral("SELECT %1 zz_n").arg(l);
+    return {
+        QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(n),
+        QStringLiteral("CREATE TEMPORARY TABLE %1 (ID_Row INT NOT NULL, COL TINYINT NOT NULL, POS INT NOT NULL, "
+                       "WORD VARCHAR(%2) NOT NULL, SIG BIGINT UNSIGNED NOT NULL, K VARCHAR(%5) CHARACTER SET ascii NOT NULL, "
+                       "PRIMARY KEY (ID_Row, COL, POS)) DEFAULT CHARSET=%3 COLLATE=%4")
+            .arg(n)
+            .arg(kMySqlWordLength)
+            .arg(form.charset, form.collation)
+            .arg(kRecipientCountedLength * 40),
+        QStringLiteral("INSERT INTO %1 (ID_Row, COL, POS, WORD, SIG, K) WITH RECURSIVE zz_v (ID, COL, VAL, POS) AS (%2 "
+                       "UNION ALL SELECT ID, COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
+                       "SELECT ID, COL, POS, %3, BIT_OR(%4) OVER (PARTITION BY ID), %5 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
+            .arg(n, seeds.join(QStringLiteral(" UNION ALL ")), word,
+                 recipientSignatureBit(QStringLiteral("SUBSTRING(VAL, POS, 1)")), recipientWordKeys(word)),
+        QStringLiteral("INSERT INTO %1 (ID_Row, COL, POS, WORD, SIG) SELECT ID_Row, COL, POS, WORD, SIG FROM %2").arg(w, n),
+        QStringLiteral("INSERT INTO %1 (PREFIX, N, N_FIRST) SELECT zz_k, COUNT(DISTINCT ID_Row), "
+                       "COUNT(DISTINCT IF(zz_f, ID_Row, NULL)) FROM (SELECT zz_s.ID_Row, SUBSTRING_INDEX(zz_s.K, '.', zz_l.zz_n) zz_k, "
+                       "(zz_s.COL = %3 AND zz_s.POS = 1) zz_f FROM %2 zz_s JOIN (%4) zz_l ON CHAR_LENGTH(zz_s.WORD) >= zz_l.zz_n) zz_p "
+                       "WHERE LOCATE('X', zz_k) = 0 GROUP BY zz_k "
+                       "ON DUPLICATE KEY UPDATE N = N + VALUES(N), N_FIRST = N_FIRST + VALUES(N_FIRST)")
+            .arg(c, n)
+            .arg(form.sortColumn)
+            .arg(lengths.join(QStringLiteral(" UNION ALL "))),
+        QStringLiteral("DROP TEMPORARY TABLE %1").arg(n),
+    };
+}
+
+// The statements that make the words and counts afresh from every row of
+// the register. (The marks of bulk writes stay: a row of one that is still
+// writing may come after it.)
+QStringList recipientWordsRefill(const RecipientWordsForm& form)
+{
+    const Dialect& d = Dialect::mysql();
+    return QStringList { QStringLiteral("DELETE FROM %1").arg(d.quoteIdentifier(wordsTableName(kRecipients))),
+                         QStringLiteral("DELETE FROM %1 WHERE PREFIX NOT LIKE %2")
+                             .arg(d.quoteIdentifier(recipientCountsTable()), d.literal(kRecipientWritingMark + u'%')) }
+        + recipientWordsOfRowsFrom(form, 0);
+}
+
+// The marks of bulk writes that stopped before they wrote their words, and
+// the first row key of theirs (-1 with none; -2 when they cannot be read).
+struct StaleRecipientMarks {
+    QStringList marks;
+    qint64 from = -1;
+};
+StaleRecipientMarks staleRecipientMarks(const QSqlDatabase& db, QString* error)
+{
+    StaleRecipientMarks out;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT PREFIX, N FROM %1 WHERE PREFIX LIKE ? AND IS_USED_LOCK(%2) IS NULL")
+                  .arg(Dialect::mysql().quoteIdentifier(recipientCountsTable()), recipientWritingLock(QStringLiteral("PREFIX"))));
+    q.addBindValue(kRecipientWritingMark + u'%');
+    if (!q.exec()) {
+        fail(error, recipientCountsTable(), q);
+        out.from = -2;
+        return out;
+    }
+    while (q.next()) {
+        out.marks << q.value(0).toString();
+        const qint64 n = q.value(1).toLongLong();
+        out.from = out.from < 0 ? n : std::min(out.from, n);
+    }
+    return out;
+}
+
+// The statements run and the marks removed, in one transaction (a
+// savepoint within the caller's).
+bool recipientWordsWritten(const QSqlDatabase& db, const QStringList& statements, const QStringList& marks, QString* error)
+{
+    SqlTransaction transaction(db, true);
+    if (!transaction.isActive()) {
+        if (error)
+            *error = transaction.error().text();
+        return false;
+    }
+    for (const QString& sql : statements) {
+        if (!run(db, sql, error))
+            return false; // rolled back
+    }
+    QSqlQuery remove(db);
+    remove.prepare(QStringLiteral("DELETE FROM %1 WHERE PREFIX = ?").arg(Dialect::mysql().quoteIdentifier(recipientCountsTable())));
+    for (const QString& mark : marks) {
+        remove.addBindValue(mark);
+        if (!remove.exec())
+            return fail(error, recipientCountsTable(), remove);
+    }
+    if (!transaction.commit()) {
+        if (error)
+            *error = transaction.error().text();
+        return false;
+    }
+    return true;
+}
+
+// The words of the rows from the row key `from` on that lack them written,
+// and the marks removed.
+bool recipientWordsFrom(const QSqlDatabase& db, const RecipientWordsForm& form, qint64 from, const QStringList& marks,
+                        QString* error)
+{
+    return recipientWordsWritten(db, recipientWordsOfRowsFrom(form, from), marks, error);
+}
+
+// The words and counts made afresh from every row of the register, after a
+// bulk write that deleted rows (whose words its session left), and the
+// marks removed.
+bool recipientWordsAfresh(const QSqlDatabase& db, const RecipientWordsForm& form, const QStringList& marks, QString* error)
+{
+    return recipientWordsWritten(db, recipientWordsRefill(form), marks, error);
+}
+
+// The words of the rows of bulk writes that stopped before they wrote them.
+bool healRecipientWords(const QSqlDatabase& db, const QStringList& columns, QString* error)
+{
+    const StaleRecipientMarks stale = staleRecipientMarks(db, error);
+    if (stale.from == -2)
+        return false;
+    if (stale.marks.isEmpty())
+        return true;
+    const RecipientWordsForm form = recipientWordsForm(db, columns);
+    if (form.columns.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("%1: no collation").arg(kRecipients);
+        return false;
+    }
+    // A mark from the first row key on is one of a write that deleted rows.
+    return stale.from <= 0 ? recipientWordsAfresh(db, form, stale.marks, error)
+                           : recipientWordsFrom(db, form, stale.from, stale.marks, error);
+}
+
+
+bool ensureMySqlRecipients(const QSqlDatabase& db, QString* error)
+{
+    const QStringList columns = recipientWordColumns(columnsOf(db, kRecipients));
+    if (columns.size() != RecipientPickerColumns().size())
+        return true; // no such table here, or not every searched field: the picker scans
+    if (!ensureRecipientRowKey(db, error))
+        return false;
+    const Dialect& d = Dialect::mysql();
+    const QString t = d.quoteIdentifier(kRecipients);
+    QStringList indexes;
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT DISTINCT INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                                 "AND TABLE_NAME = ?"));
+        q.addBindValue(kRecipients);
+        if (q.exec()) {
+            while (q.next())
+                indexes << q.value(0).toString();
+        }
+    }
+    const QStringList sorted = recipientSortColumns(columns);
+    for (const QString& column : sorted) {
+        if (!containsName(indexes, MySqlRecipientSortIndex(column))
+            && !run(db, QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                            .arg(d.quoteIdentifier(MySqlRecipientSortIndex(column)), t, d.quoteIdentifier(column)),
+                    error))
+            return false;
+    }
+    const QString comment = recipientWordsComment(columns);
+    if (mySqlWordsComment(db, kRecipients) == comment && recipientTriggerCount(db) == 3)
+        return healRecipientWords(db, columns, error);
+    QString charset;
+    const QString collation = mySqlTableCollation(db, kRecipients, &charset);
+    if (collation.isEmpty() || !Dialect::isQuotableName(collation) || !Dialect::isQuotableName(charset)) {
+        if (error)
+            *error = QStringLiteral("%1: no collation").arg(kRecipients);
+        return false;
+    }
+    const QString w = d.quoteIdentifier(wordsTableName(kRecipients));
+    const QString c = d.quoteIdentifier(recipientCountsTable());
+    // The sort column's place among the columns (0: none, no row's word is counted as its value's start).
+    const int sortColumn = sorted.isEmpty() ? 0 : int(columns.indexOf(sorted.first())) + 1;
+    const QString key = d.quoteIdentifier(kRecipientRowKey);
+    const QString insertNew
+        = recipientWordsInsert(QStringLiteral("INSERT INTO ") + w, QStringLiteral("NEW.") + key, QStringLiteral("NEW."), QString(), columns, charset, collation)
+        + QStringLiteral("; ") + recipientSignatureAgain(w, QStringLiteral("NEW.") + key)
+        + recipientCountsChange(w, c, QStringLiteral("NEW.") + key, sortColumn, true);
+    const QString deleteOld = recipientCountsChange(w, c, QStringLiteral("OLD.") + key, sortColumn, false)
+        + QStringLiteral(" DELETE FROM %1 WHERE ID_Row = OLD.%2;").arg(w, key);
+    QStringList changed { QStringLiteral("NOT (OLD.%1 <=> NEW.%1)").arg(key) };
+    for (const QString& column : columns)
+        changed << QStringLiteral("NOT (BINARY OLD.%1 <=> BINARY NEW.%1)").arg(d.quoteIdentifier(column));
+    const QString trigger
+        = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW BEGIN DECLARE zz_s BIGINT UNSIGNED; %4 END");
+    const QString unlessWriterKeeps = QStringLiteral("IF %1 IS NULL THEN %2 END IF;").arg(kRecipientWordsByWriter);
+    QStringList statements = dropWords(d, kRecipients);
+    statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(c)
+               << QStringLiteral("CREATE TABLE %1 (ID_Row INT NOT NULL, COL TINYINT NOT NULL, POS INT NOT NULL, "
+                                 "WORD VARCHAR(%2) NOT NULL, SIG BIGINT UNSIGNED NOT NULL DEFAULT 18446744073709551615, "
+                                 "PRIMARY KEY (ID_Row, COL, POS)) ENGINE=InnoDB DEFAULT CHARSET=%3 COLLATE=%4")
+                      .arg(w)
+                      .arg(kMySqlWordLength)
+                      .arg(charset, collation)
+               << QStringLiteral("CREATE TABLE %1 (PREFIX VARCHAR(%2) CHARACTER SET ascii COLLATE ascii_bin NOT NULL "
+                                 "PRIMARY KEY, N INT NOT NULL, N_FIRST INT NOT NULL) ENGINE=InnoDB")
+                      .arg(c)
+                      .arg(kRecipientCountedLength * 40)
+               << trigger.arg(d.quoteIdentifier(wordsTableName(kRecipients) + "_ai"), QStringLiteral("INSERT"), t,
+                              unlessWriterKeeps.arg(insertNew))
+               << trigger.arg(d.quoteIdentifier(wordsTableName(kRecipients) + "_ad"), QStringLiteral("DELETE"), t,
+                              unlessWriterKeeps.arg(deleteOld))
+               << trigger.arg(d.quoteIdentifier(wordsTableName(kRecipients) + "_au"), QStringLiteral("UPDATE"), t,
+                              QStringLiteral("IF %1 THEN %2 %3 END IF;")
+                                  .arg(changed.join(QStringLiteral(" OR ")), deleteOld, insertNew));
+    for (const QString& sql : std::as_const(statements)) {
+        if (!run(db, sql, error))
+            return false;
+    }
+    // Filled in one transaction, the counts from the words: the fill reads
+    // (and so locks) every row of the register, a row written meanwhile by
+    // another connection waits for it; one written before it, whose trigger
+    // wrote its words and counts, is left to the counts counted afresh here.
+    if (!runInOneTransaction(db, recipientWordsRefill(recipientWordsForm(db, columns)), error))
+        return false;
+    // The word index (with the signatures, which a range of it is checked
+    // against) is built once the words are there; the comment makes the
+    // words ones the picker reads.
+    return run(db, QStringLiteral("ALTER TABLE %1 ADD KEY %2 (WORD, SIG), COMMENT = %3")
+                       .arg(w, d.quoteIdentifier(QStringLiteral("IDX_WORD")), d.literal(comment)),
+               error);
+}
+
 } // namespace
 
 const QStringList& SearchKeyColumns()
@@ -926,7 +1392,9 @@ bool EnsureSearchIndexes(const QSqlDatabase& db, QString* error, const IndexProg
         if (!ok)
             return false;
     }
-    return dialect.engine() != SqlEngine::Sqlite || ensureSqliteRecipients(db, error, progress);
+    if (dialect.engine() == SqlEngine::Sqlite)
+        return ensureSqliteRecipients(db, error, progress);
+    return !dialect.isMySql() || ensureMySqlRecipients(db, error);
 }
 
 bool RebuildRecipientWords(const QSqlDatabase& db, QString* error)
@@ -942,6 +1410,69 @@ bool RebuildRecipientWords(const QSqlDatabase& db, QString* error)
     // Words of other rowids would find other recipients: none is better.
     runInOneTransaction(db, dropWords(Dialect::sqlite(), kRecipients), nullptr);
     return false;
+}
+
+bool RecipientWriteKeepingWords(const QSqlDatabase& db, const std::function<bool(QString* error)>& write, QString* error,
+                                bool deletesRows)
+{
+    if (!Dialect::of(db).isMySql())
+        return write(error);
+    const TableSearchIndexes indexes = SearchIndexesOf(db, kRecipients);
+    if (indexes.rowKey.isEmpty() || recipientTriggerCount(db) != 3)
+        return write(error); // no words, or triggers that keep them whatever the session says
+    const RecipientWordsForm form = recipientWordsForm(db, indexes.wordColumns);
+    if (form.columns.isEmpty())
+        return write(error);
+    // The rows of a write that stopped before it wrote their words first.
+    if (!healRecipientWords(db, indexes.wordColumns, error))
+        return false;
+    const Dialect& d = Dialect::mysql();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(%1), 0) + 1, CONCAT(%3, CONNECTION_ID()) FROM %2")
+                    .arg(d.quoteIdentifier(kRecipientRowKey), d.quoteIdentifier(kRecipients), d.literal(kRecipientWritingMark)))
+        || !q.next())
+        return fail(error, kRecipients, q);
+    // The rows the write adds come after every row there is (the key
+    // counts up); a write that deletes rows has its words made afresh.
+    const qint64 from = deletesRows ? 0 : q.value(0).toLongLong();
+    const QString mark = q.value(1).toString();
+    QSqlQuery lock(db);
+    lock.prepare(QStringLiteral("SELECT GET_LOCK(%1, 0)").arg(recipientWritingLock(QStringLiteral("?"))));
+    lock.addBindValue(mark);
+    if (!lock.exec() || !lock.next() || lock.value(0).toInt() != 1)
+        return fail(error, kRecipients, lock);
+    const auto unlock = [&db, &mark]() {
+        QSqlQuery release(db);
+        release.prepare(QStringLiteral("SELECT RELEASE_LOCK(%1)").arg(recipientWritingLock(QStringLiteral("?"))));
+        release.addBindValue(mark);
+        release.exec();
+    };
+    QSqlQuery marking(db);
+    marking.prepare(QStringLiteral("INSERT INTO %1 (PREFIX, N, N_FIRST) VALUES (?, ?, 0) ON DUPLICATE KEY UPDATE N = LEAST(N, VALUES(N))")
+                        .arg(d.quoteIdentifier(recipientCountsTable())));
+    marking.addBindValue(mark);
+    marking.addBindValue(from);
+    if (!marking.exec()) {
+        unlock();
+        return fail(error, recipientCountsTable(), marking);
+    }
+    QString why;
+    if (!q.exec(QStringLiteral("SET %1 = 1").arg(kRecipientWordsByWriter))) {
+        unlock();
+        return fail(error, kRecipients, q);
+    }
+    const bool written = write(&why);
+    // Always given back: a later write on the connection has its triggers again.
+    const bool given = q.exec(QStringLiteral("SET %1 = NULL").arg(kRecipientWordsByWriter));
+    // The rows a write that failed midway did commit need their words too.
+    QString wordsWhy;
+    const bool words = given
+        && (from <= 0 ? recipientWordsAfresh(db, form, { mark }, &wordsWhy)
+                      : recipientWordsFrom(db, form, from, { mark }, &wordsWhy));
+    unlock();
+    if (error)
+        *error = !written ? why : !given ? q.lastError().text() : wordsWhy;
+    return written && given && words;
 }
 
 const QStringList& RecipientPickerColumns()
@@ -971,6 +1502,60 @@ bool IsSearchIndexTable(const QString& name)
     return false;
 }
 
+QString MySqlRecipientSortIndex(const QString& column) { return QStringLiteral("IDX_KEY_SORT_") + column.toUpper(); }
+
+QList<RecipientWordRows> RecipientWordRowsOf(const QSqlDatabase& db, const TableSearchIndexes& indexes,
+                                             const QStringList& words)
+{
+    QList<RecipientWordRows> out(words.size());
+    if (indexes.prefixCounts.isEmpty() || !Dialect::isQuotableName(indexes.collation) || !Dialect::isQuotableName(indexes.charset))
+        return out;
+    const Dialect& d = Dialect::mysql();
+    QStringList selects;
+    QList<qsizetype> asked;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const qsizetype length = words[i].toUcs4().size();
+        if (length < 1)
+            continue;
+        // A word longer than the counts' texts has no key there.
+        const QString key = length > kRecipientCountedLength
+            ? QStringLiteral("NULL")
+            : recipientPrefixKey(QStringLiteral("zz_t.zz_w"), QStringLiteral("CHAR_LENGTH(zz_t.zz_w)"));
+        selects << QStringLiteral("SELECT %1 zz_i, zz_q.zz_k IS NOT NULL, COALESCE(zz_c.N, 0), COALESCE(zz_c.N_FIRST, 0), "
+                                  "zz_q.zz_b FROM (SELECT %2 zz_k, %6 zz_b FROM (SELECT CONVERT(? USING %3) COLLATE %4 zz_w) zz_t) zz_q "
+                                  "LEFT JOIN %5 zz_c ON zz_c.PREFIX = zz_q.zz_k")
+                       .arg(asked.size())
+                       .arg(key, indexes.charset, indexes.collation, d.quoteIdentifier(indexes.prefixCounts),
+                            recipientSignatureBit(QStringLiteral("zz_t.zz_w")));
+        asked << i;
+    }
+    if (asked.isEmpty())
+        return out;
+    QSqlQuery q(db);
+    q.prepare(selects.join(QStringLiteral(" UNION ALL ")));
+    for (const qsizetype i : std::as_const(asked))
+        q.addBindValue(words[i]);
+    if (!q.exec())
+        return out;
+    while (q.next()) {
+        const qsizetype at = q.value(0).toLongLong();
+        if (at < 0 || at >= asked.size())
+            continue;
+        RecipientWordRows& w = out[asked[at]];
+        w.signatureBit = q.value(4).toULongLong();
+        if (q.value(1).toBool()) {
+            w.rows = q.value(2).toLongLong();
+            w.sortValueRows = q.value(3).toLongLong();
+        }
+    }
+    return out;
+}
+
+bool IsSearchIndexColumn(const QString& table, const QString& column)
+{
+    return sameName(table, kRecipients) && sameName(column, kRecipientRowKey);
+}
+
 bool TableSearchIndexes::hasKey(const QString& column) const { return containsName(keyedColumns, column); }
 
 bool TableSearchIndexes::hasWords(const QString& column) const
@@ -997,6 +1582,22 @@ TableSearchIndexes readSearchIndexes(const QSqlDatabase& db, const QString& tabl
     if (Dialect::of(db).isMySql()) {
         QString collation, charset;
         const QString comment = mySqlWordsComment(db, table, &collation, &charset);
+        if (sameName(table, kRecipients)) {
+            const QString lead = recipientWordsComment({});
+            if (!comment.startsWith(lead))
+                return out;
+            out.wordsTable = wordsTableName(kRecipients);
+            out.wordColumns = comment.mid(lead.size()).split(u',', Qt::SkipEmptyParts);
+            out.wordStarts = true;
+            out.rowKey = kRecipientRowKey;
+            out.prefixCounts = recipientCountsTable();
+            out.collation = collation;
+            out.charset = charset;
+            // Made before the words (an opening gives the words their comment last).
+            for (const QString& column : recipientSortColumns(out.wordColumns))
+                out.sortedColumns << column;
+            return out;
+        }
         for (const bool signed_ : { false, true }) {
             const QString lead = mySqlWordsCommentOf({}, signed_);
             if (!comment.startsWith(lead))

@@ -45,6 +45,12 @@
 // - The current visits' time columns that the tabs of one day test
 //   (CHECKIN, CHECKUT, GILTFROM, GILTTOM) each have a plain index, so that
 //   "Dagens" and the day's booked and checked-in visits read the day's rows.
+// - On MariaDB the register gets a row key of its own (an invisible
+//   auto-increment column), a table of the word starts of the picker's
+//   fields by it, and a table of how many recipients have a word beginning
+//   with each short text (the typed words that begin most recipients'
+//   words are counted without reading them), kept by triggers, and the same
+//   index of its sort column as on SQLite.
 // - On SQLite the recipient picker's fields (RecipientPickerColumns) have an
 //   FTS5 table "Mottag_words" over the register's rowid, tokenized as the
 //   visits' words are and kept by triggers the same way; since the register
@@ -84,9 +90,26 @@ const QStringList& RecipientPickerColumns();
 // dropped (false, with the reason), so that the picker scans instead.
 bool RebuildRecipientWords(const QSqlDatabase& db, QString* error = nullptr);
 
+// A bulk write of the register (an import, a generated register) that
+// keeps the words of its rows in a few statements after it instead of the
+// triggers' work per row (MariaDB): write runs while the register's insert
+// and delete triggers leave the words to this connection, and then the
+// words of the rows it added (those after every row there was) are written
+// and counted, or with deletesRows all words made afresh. Other connections
+// keep their triggers meanwhile (their pickers find the rows once their
+// words are written). A write that stops midway (the program ends) leaves
+// a mark in the counts that the next opening of the database, or the next
+// bulk write, heals from. Elsewhere, and without words, write alone. False
+// with the reason when the write or the words failed.
+bool RecipientWriteKeepingWords(const QSqlDatabase& db, const std::function<bool(QString* error)>& write,
+                                QString* error = nullptr, bool deletesRows = false);
+
 // The words tables and the engine's own tables behind them: not tables of
 // the visitor database that lists of tables show.
 bool IsSearchIndexTable(const QString& name);
+// The same for a column: the register's own row key on MariaDB (an
+// invisible one, which the driver's lists of columns still give).
+bool IsSearchIndexColumn(const QString& table, const QString& column);
 
 // The characters of a value's text kept per word start on MariaDB.
 constexpr int kMySqlWordLength = 12;
@@ -105,9 +128,12 @@ struct TableSearchIndexes {
     // tab's condition over them can be tested in the index).
     QStringList carriedColumns;
     QString collation, charset; // MariaDB: the words table's
-    // SQLite: columns with a plain index of their own, in their collation
-    // (the recipients' sort column), which a list can be read in order by.
+    // Columns with a plain index of their own, in their collation (the
+    // recipients' sort column), which a list can be read in order by.
     QStringList sortedColumns;
+    // MariaDB's recipients: the register's own row key that the words table
+    // names its rows by, and the table of the counts of their word starts.
+    QString rowKey, prefixCounts;
     bool hasKey(const QString& column) const;
     bool hasWords(const QString& column) const;
     // The words table's own spelling of a column it has.
@@ -115,6 +141,25 @@ struct TableSearchIndexes {
 };
 // Empty for engines but SQLite and MariaDB, and for a table without any.
 TableSearchIndexes SearchIndexesOf(const QSqlDatabase& db, const QString& table);
+
+// MariaDB: for each of the typed words, how many recipients have a word
+// that begins with it (rows) and how many a sort column's value that begins
+// with it (sortValueRows), from the counts of the register's word starts;
+// -1 each for a word the counts do not hold (longer than a few characters,
+// or of a character the collation does not weigh on its own), and for each
+// when the server cannot tell.
+// With each word the signature bit of its first character (0 when the
+// server cannot tell), which every recipient it finds has.
+struct RecipientWordRows {
+    qint64 rows = -1;
+    qint64 sortValueRows = -1;
+    quint64 signatureBit = 0;
+};
+QList<RecipientWordRows> RecipientWordRowsOf(const QSqlDatabase& db, const TableSearchIndexes& indexes,
+                                             const QStringList& words);
+
+// MariaDB: the name of the register's index of a sort column.
+QString MySqlRecipientSortIndex(const QString& column);
 
 // MariaDB: whether the table's words table is of another form than an
 // opening makes (signatures added or gone, the current visits' words

@@ -394,8 +394,10 @@ QString TableFieldNames(const QString& table, const QSqlDatabase& db)
         return QString();
     const QSqlRecord record = db.record(table);
     QString out;
-    for (int i = 0; i < record.count(); ++i)
-        out += record.fieldName(i) + QLatin1Char('\t');
+    for (int i = 0; i < record.count(); ++i) {
+        if (!IsSearchIndexColumn(table, record.fieldName(i)))
+            out += record.fieldName(i) + QLatin1Char('\t');
+    }
     return out;
 }
 

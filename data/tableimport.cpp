@@ -10,6 +10,7 @@
 #include "dialect.h"
 #include "notes.h"
 #include "rowrecords.h"
+#include "searchindexes.h"
 #include "sqltoolbox.h"
 #include "sqlconditions.h"
 #include "sqltoolbox.h"
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -347,14 +349,55 @@ QString unstorableValue(const Dataset& row, const QList<Template>& templates, co
     return QString();
 }
 
-// The rows an import appends to a table of an SQLite file, written by
-// statements of the engine's own, each of a chunk of rows of one set of
-// columns with values: a dataset row appended, posted and forgotten per
-// source row cost more than the engine's insert, and every statement makes
-// the register's words table write what it holds. Text values only, bound
-// as the driver binds them; the columns without a value are left out, as a
-// posted row leaves them out (their defaults apply).
-class SqliteRowInserter {
+// The rows an import appends to the register, written by statements each
+// of a chunk of rows of one set of columns with values: a dataset row
+// appended, posted and forgotten per source row costs several times the
+// engine's insert (and on SQLite every statement makes the register's words
+// table write what it holds). Text values only; the columns without a value
+// are left out, as a posted row leaves them out (their defaults apply). A
+// statement the engine refuses writes none of its rows.
+class RowInserter {
+public:
+    virtual ~RowInserter() = default;
+    virtual bool usable() const = 0;
+    virtual int rowsPerStatement() const = 0;
+    // Writes the rows (of the same columns, at most rowsPerStatement) in one
+    // statement; false when none was written (the engine refused one).
+    virtual bool insert(const std::vector<const QVector<QVariant>*>& rows) = 0;
+
+    // The columns of the values written (those with a value); empty when a
+    // value is not a text.
+    static QVector<int> columnsOf(const QVector<QVariant>& values)
+    {
+        QVector<int> included;
+        for (int i = 0; i < values.size(); ++i) {
+            if (values[i].isNull())
+                continue;
+            if (values[i].typeId() != QMetaType::QString)
+                return {};
+            included << i;
+        }
+        return included;
+    }
+
+protected:
+    // "INSERT INTO table (columns) VALUES (?, ..), .." of rows rows.
+    static QString insertText(const QString& table, const QStringList& names, const QVector<int>& included, int rows)
+    {
+        QStringList columns, marks;
+        for (const int i : included) {
+            columns << names.value(i);
+            marks << QStringLiteral("?");
+        }
+        const QString one = u'(' + marks.join(QStringLiteral(", ")) + u')';
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+            .arg(table, columns.join(QStringLiteral(", ")), QStringList(rows, one).join(QStringLiteral(", ")));
+    }
+};
+
+// On SQLite: by statements of the engine's own, bound as the driver binds
+// texts.
+class SqliteRowInserter final : public RowInserter {
 public:
     SqliteRowInserter(const QSqlDatabase& db, const QString& table, const Dataset& row)
         : handle_(static_cast<sqlite3*>(SharedSqliteHandle(db)))
@@ -374,27 +417,10 @@ public:
     SqliteRowInserter(const SqliteRowInserter&) = delete;
     SqliteRowInserter& operator=(const SqliteRowInserter&) = delete;
 
-    bool usable() const { return handle_ != nullptr; }
-    int rowsPerStatement() const { return rowsPerStatement_; }
+    bool usable() const override { return handle_ != nullptr; }
+    int rowsPerStatement() const override { return rowsPerStatement_; }
 
-    // The columns of the values written (those with a value); empty when a
-    // value is not a text.
-    static QVector<int> columnsOf(const QVector<QVariant>& values)
-    {
-        QVector<int> included;
-        for (int i = 0; i < values.size(); ++i) {
-            if (values[i].isNull())
-                continue;
-            if (values[i].typeId() != QMetaType::QString)
-                return {};
-            included << i;
-        }
-        return included;
-    }
-
-    // Writes the rows (of the same columns, at most rowsPerStatement) in one
-    // statement; false when none was written (the engine refused one).
-    bool insert(const std::vector<const QVector<QVariant>*>& rows)
+    bool insert(const std::vector<const QVector<QVariant>*>& rows) override
     {
         if (!handle_ || rows.empty() || int(rows.size()) > rowsPerStatement_)
             return false;
@@ -404,14 +430,7 @@ public:
         if (!statement_ || included != columns_ || int(rows.size()) != rows_) {
             sqlite3_finalize(statement_);
             statement_ = nullptr;
-            QStringList columns, marks;
-            for (const int i : included) {
-                columns << names_.value(i);
-                marks << QStringLiteral("?");
-            }
-            const QString one = u'(' + marks.join(QStringLiteral(", ")) + u')';
-            text_ = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                        .arg(table_, columns.join(QStringLiteral(", ")), QStringList(rows.size(), one).join(QStringLiteral(", ")));
+            text_ = insertText(table_, names_, included, int(rows.size()));
             const QByteArray sql = text_.toUtf8();
             if (sqlite3_prepare_v3(handle_, sql.constData(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement_,
                                    nullptr)
@@ -452,6 +471,66 @@ private:
     QStringList names_;
     int rowsPerStatement_ = 1;
     sqlite3_stmt* statement_ = nullptr;
+    QVector<int> columns_;
+    int rows_ = 0;
+    QString text_;
+};
+
+// On MariaDB: by statements of the driver's, prepared once per chunk size
+// and set of columns (the register's words are then left to the import's
+// session, RecipientWriteKeepingWords).
+class MySqlRowInserter final : public RowInserter {
+public:
+    MySqlRowInserter(const QSqlDatabase& db, const QString& table, const Dataset& row)
+        : db_(db), query_(db), table_(Dialect::mysql().quoteIdentifier(table))
+    {
+        for (int i = 0; i < row.fieldCount(); ++i)
+            names_ << Dialect::mysql().quoteIdentifier(row.field(i).name);
+        usable_ = db.isOpen() && !table_.isEmpty() && !names_.contains(QString());
+        // The server takes at most 65,535 values a statement.
+        rowsPerStatement_ = qBound(1, 65535 / qMax(1, int(names_.size())), kMostRows);
+    }
+
+    bool usable() const override { return usable_; }
+    int rowsPerStatement() const override { return rowsPerStatement_; }
+
+    bool insert(const std::vector<const QVector<QVariant>*>& rows) override
+    {
+        if (!usable_ || rows.empty() || int(rows.size()) > rowsPerStatement_)
+            return false;
+        const QVector<int> included = columnsOf(*rows.front());
+        if (included.isEmpty())
+            return false;
+        if (!prepared_ || included != columns_ || int(rows.size()) != rows_) {
+            text_ = insertText(table_, names_, included, int(rows.size()));
+            prepared_ = query_.prepare(text_);
+            if (!prepared_)
+                return false;
+            columns_ = included;
+            rows_ = int(rows.size());
+        }
+        NotifyDbStatementObserver(db_.connectionName(), text_);
+        int at = 0;
+        for (const QVector<QVariant>* values : rows) {
+            if (columnsOf(*values) != included)
+                return false;
+            for (const int i : included) {
+                const QString& text = *static_cast<const QString*>((*values)[i].constData());
+                query_.bindValue(at++, text.isNull() ? QString(QLatin1String("")) : text);
+            }
+        }
+        return query_.exec();
+    }
+
+private:
+    static constexpr int kMostRows = 500;
+    QSqlDatabase db_;
+    QSqlQuery query_;
+    QString table_;
+    QStringList names_;
+    bool usable_ = false;
+    int rowsPerStatement_ = 1;
+    bool prepared_ = false;
     QVector<int> columns_;
     int rows_ = 0;
     QString text_;
@@ -674,11 +753,14 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
     // several times the inserts). A chunk the engine refuses is undone whole
     // and its rows imported again one by one the dataset's way, which writes
     // the good ones and tells why for the others, as without the chunk.
-    std::optional<SqliteRowInserter> inserter;
+    std::unique_ptr<RowInserter> inserter;
     const int idField = row.fieldIndex(idColumn);
-    if (!visits && Dialect::of(db).engine() == SqlEngine::Sqlite && idField >= 0 && !row.isFieldReadOnly(idField)) {
-        inserter.emplace(db, tableName, row);
-        if (!inserter->usable())
+    if (!visits && idField >= 0 && !row.isFieldReadOnly(idField)) {
+        if (Dialect::of(db).engine() == SqlEngine::Sqlite)
+            inserter = std::make_unique<SqliteRowInserter>(db, tableName, row);
+        else if (Dialect::of(db).isMySql())
+            inserter = std::make_unique<MySqlRowInserter>(db, tableName, row);
+        if (inserter && !inserter->usable())
             inserter.reset();
     }
     struct Waiting {
@@ -765,7 +847,7 @@ ImportCounts importRows(const QString& table, const QString& fieldTemplates, Dat
                     rowFailed(counts, QStringLiteral("ogiltigt id \"%1\"").arg(id));
                     return;
                 }
-                const QVector<int> columns = SqliteRowInserter::columnsOf(values);
+                const QVector<int> columns = RowInserter::columnsOf(values);
                 if (!pending.empty() && columns != chunkColumns)
                     flushPending(); // the rows waiting are written by another statement
                 chunkColumns = columns;
@@ -896,8 +978,28 @@ ImportCounts ImportRecipientRows(const QString& fieldTemplates, Dataset& source,
         counts.error = QStringLiteral("Databasen kan inte nås");
         return counts;
     }
-    if (!emptyFirst)
-        return importRows(QStringLiteral("Mottag"), fieldTemplates, source, keyField, updateFields);
+    // New rows leave the register's words to the import, which writes them
+    // for all of its rows at its end (MariaDB); an import that updates rows
+    // keeps the triggers' upkeep per row.
+    const bool adding = keyField.trimmed().isEmpty();
+    const auto importKeepingWords = [&](const std::function<bool(ImportCounts&)>& import, bool deletesRows) {
+        ImportCounts counts;
+        QString why;
+        const bool ok = RecipientWriteKeepingWords(
+            mainDb(), [&](QString* error) { return import(counts) && (*error = counts.error).isEmpty(); }, &why, deletesRows);
+        if (!ok && counts.error.isEmpty())
+            counts.error = why;
+        return counts;
+    };
+    const auto importAll = [&](ImportCounts& counts) {
+        counts = importRows(QStringLiteral("Mottag"), fieldTemplates, source, keyField, updateFields);
+        return true;
+    };
+    if (!emptyFirst) {
+        if (!adding)
+            return importRows(QStringLiteral("Mottag"), fieldTemplates, source, keyField, updateFields);
+        return importKeepingWords(importAll, false);
+    }
     // Emptied and refilled in one transaction (the batches within it are
     // savepoints): the table is never left empty by an import that fails.
     SqlTransaction transaction(mainDb());
@@ -909,9 +1011,18 @@ ImportCounts ImportRecipientRows(const QString& fieldTemplates, Dataset& source,
     };
     if (!transaction.isActive())
         return failed(ImportCounts(), transaction.error().text());
-    if (ExecSql(SqlStatement(QStringLiteral("delete from [Mottag]")), mainDb()) < 0)
-        return failed(ImportCounts(), LastSqlError());
-    ImportCounts counts = importRows(QStringLiteral("Mottag"), fieldTemplates, source, keyField, updateFields);
+    const auto emptyAndImport = [&](ImportCounts& counts) {
+        if (ExecSql(SqlStatement(QStringLiteral("delete from [Mottag]")), mainDb()) < 0) {
+            counts.error = LastSqlError();
+            return false;
+        }
+        return importAll(counts);
+    };
+    ImportCounts counts;
+    if (adding)
+        counts = importKeepingWords(emptyAndImport, true);
+    else
+        emptyAndImport(counts);
     if (!counts.error.isEmpty())
         return failed(counts, counts.error);
     if (counts.inserted == 0)

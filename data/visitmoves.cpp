@@ -4,6 +4,7 @@
 #include "dbguards.h"
 #include "dbmodule.h"
 #include "rowrecords.h"
+#include "searchindexes.h"
 #include "sqltoolbox.h"
 #include "dialect.h"
 #include "visitsql.h"
@@ -300,8 +301,10 @@ QStringList VisitTableColumns(const QSqlDatabase& db, const QString& table)
     if (!db.isOpen())
         return out;
     const QSqlRecord record = db.record(table);
-    for (int i = 0; i < record.count(); ++i)
-        out << record.fieldName(i);
+    for (int i = 0; i < record.count(); ++i) {
+        if (!IsSearchIndexColumn(table, record.fieldName(i)))
+            out << record.fieldName(i);
+    }
     return out;
 }
 

@@ -7,10 +7,14 @@
 #include "data/notes.h"
 #include "data/dbschema.h"
 #include "data/searchindexes.h"
+#include "data/sqltoolbox.h"
+#include "recipientwords.h"
 #include "visitlistfixture.h"
 
 #include "foundation/records.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 using namespace DbModuleTest;
@@ -517,6 +521,9 @@ private slots:
             recipient("W4", "Müller", "ann\u00A0lind", "x\"y", ""),
             recipient("W5", "LINDQVIST", "ÅSA", "Ärende\tTab", "0046 8"),
             recipient("W6", "von Ekberg", "", QString(), QString()),
+            // An ideograph and a radical the collation weighs alike, which
+            // LIKE tells apart; a letter weighed as two.
+            recipient("W7", "Strauß", QString::fromUtf8("\u4E36"), QString::fromUtf8("\U0001F600 glad"), "ssx"),
         };
         for (const QVariantMap& r : more)
             QVERIFY2(insertRow(db, QStringLiteral("Mottag"), r, &why), qPrintable(why));
@@ -525,26 +532,17 @@ private slots:
                            &why),
                  qPrintable(why));
         const TableSearchIndexes indexes = SearchIndexesOf(db, QStringLiteral("Mottag"));
-        QCOMPARE(!indexes.wordsTable.isEmpty(), engine == Engine::Sqlite);
-        auto ids = [&](const QString& words, const TableSearchIndexes* with, bool manyMatches = false) {
-            SqlStatement count;
-            const SqlStatement list
-                = AdaptSqlDialect(RecipientPickerStatement(words, 0, Dialect::of(db), &count, with, manyMatches));
-            QSqlQuery q(db);
-            QStringList out;
-            if (!DbExec(list, db, &q))
-                return QStringList { QStringLiteral("error: ") + ReportMainDbErrors() };
-            while (q.next())
-                out << q.value(QStringLiteral("id_mottag")).toString();
-            out.sort();
-            QSqlQuery c(db);
-            if (!DbExec(AdaptSqlDialect(count), db, &c) || !c.next() || c.value(0).toInt() != out.size())
-                out << QStringLiteral("count differs");
-            return out;
+        QVERIFY(!indexes.wordsTable.isEmpty());
+        QCOMPARE(indexes.sortedColumns, QStringList { QStringLiteral("ENAMN") });
+        auto ids = [&](const QString& words, const TableSearchIndexes* with, bool manyMatches = false,
+                       const RecipientPickerPlan* plan = nullptr) {
+            return RecipientWords::pickedIds(db, words, with, manyMatches, plan);
         };
         const QStringList typed = { "å", "a", "ab", "ö", "ø", "y", "eva", "EVA", "lind", "lena", "erik", "karl-e", "o'b",
                                     "08-1", "45", "_", "%", "1%", "\"", "x\"", "und", "ann lind", "lind ann", "ärende",
-                                    "tab", "sjö ab", "von", "ekb", "m", "w3 øst", "0046", "8" };
+                                    "tab", "sjö ab", "von", "ekb", "m", "w3 øst", "0046", "8",
+                                    "ß", "ss", "strauß", "\u4E36", "\u2E80", "\U0001F601", "ann\u00A0lind", "ekonomi och d",
+                                    "lindqvist ekonomi och" };
         int found = 0;
         // The list read by the words' matches and read in the sort index's
         // order (as for many matches) both find the LIKE terms' rows.
@@ -553,12 +551,74 @@ private slots:
             QCOMPARE(ids(words, &indexes), liked);
             QCOMPARE(ids(words, &indexes, true), liked);
             found += int(liked.size());
+            if (engine != Engine::MariaDb)
+                continue;
+            // The counts of the word starts: a short word's recipients, and
+            // those whose sort value it begins; and the rows by the sort
+            // value where that is every match.
+            const QStringList wordList = words.split(u' ', Qt::SkipEmptyParts);
+            const QList<RecipientWordRows> known = RecipientWordRowsOf(db, indexes, wordList);
+            QCOMPARE(known.size(), wordList.size());
+            const bool counted = wordList.size() == 1 && known.first().rows >= 0;
+            // (Not those LIKE tells apart by code point: ideographs, and
+            // characters beyond the first plane.)
+            const bool weighedAlone = !words.contains(QChar(0x4E36)) && !words.contains(QChar(0x2E80))
+                && std::none_of(words.cbegin(), words.cend(), [](QChar c) { return c.isSurrogate(); });
+            QCOMPARE(counted, wordList.size() == 1 && wordList.first().toUcs4().size() <= 6 && weighedAlone);
+            if (counted) {
+                QVERIFY2(known.first().rows == liked.size(), qPrintable(words));
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("SELECT COUNT(*) FROM Mottag WHERE ENAMN LIKE ?"));
+                q.addBindValue(Dialect::mysql().likeCondition(QStringLiteral("x"), QString(), words, QStringLiteral("%")).binds.first());
+                QVERIFY(q.exec() && q.next());
+                QVERIFY2(known.first().sortValueRows == q.value(0).toLongLong(), qPrintable(words));
+                RecipientPickerPlan bySort;
+                bySort.read = RecipientPickerPlan::BySortValue;
+                if (known.first().sortValueRows == known.first().rows)
+                    QCOMPARE(ids(words, &indexes, false, &bySort), liked);
+            }
+            // The rarest word first, the others' first characters checked
+            // by the signatures.
+            RecipientPickerPlan rarest;
+            for (const RecipientWordRows& w : known) {
+                rarest.wordRows << w.rows;
+                rarest.wordBits << w.signatureBit;
+                QVERIFY(w.signatureBit != 0);
+            }
+            QCOMPARE(ids(words, &indexes, false, &rarest), liked);
         }
         QVERIFY(found > 40);
+        if (engine == Engine::MariaDb) {
+            // The register's row key is its own: no list of its columns has it.
+            QVERIFY(!Dialect::of(db).columnNames(db, QStringLiteral("Mottag")).contains(QStringLiteral("ID_Row"), Qt::CaseInsensitive));
+            QVERIFY(!TableFieldNames(QStringLiteral("Mottag"), db).contains(QLatin1String("ID_Row"), Qt::CaseInsensitive));
+            QVERIFY(!ListTableFields(QStringLiteral("Mottag")).contains(QLatin1String("ID_Row"), Qt::CaseInsensitive));
+            QVERIFY(ListTableFields(QStringLiteral("Mottag")).contains(QLatin1String("ENAMN"), Qt::CaseInsensitive));
+            QSqlQuery all(db);
+            QVERIFY(all.exec(QStringLiteral("SELECT * FROM Mottag")));
+            QCOMPARE(all.record().indexOf(QStringLiteral("ID_Row")), -1);
+            QVERIFY(IsSearchIndexTable(QStringLiteral("Mottag_words_counts")));
+            // An opening finds all of it made, and an older register (without
+            // the key) gets it and its words again.
+            QVERIFY2(EnsureSearchIndexes(db, &why), qPrintable(why));
+            QVERIFY2(db_->exec({ QStringLiteral("DROP TRIGGER Mottag_words_ai"), QStringLiteral("DROP TRIGGER Mottag_words_ad"),
+                                 QStringLiteral("DROP TRIGGER Mottag_words_au"), QStringLiteral("DROP TABLE Mottag_words"),
+                                 QStringLiteral("DROP TABLE Mottag_words_counts"),
+                                 QStringLiteral("ALTER TABLE Mottag DROP COLUMN ID_Row") },
+                               &why),
+                     qPrintable(why));
+            QVERIFY(SearchIndexesOf(db, QStringLiteral("Mottag")).wordsTable.isEmpty());
+            QVERIFY2(EnsureSearchIndexes(db, &why), qPrintable(why));
+            QCOMPARE(SearchIndexesOf(db, QStringLiteral("Mottag")).rowKey, QStringLiteral("ID_Row"));
+            for (const QString& words : { QStringLiteral("lind"), QStringLiteral("a"), QStringLiteral("ß") }) {
+                const QList<RecipientWordRows> known = RecipientWordRowsOf(db, indexes, { words });
+                QCOMPARE(known.first().rows, ids(words, nullptr).size());
+                QCOMPARE(ids(words, &indexes), ids(words, nullptr));
+            }
+        }
         if (engine == Engine::Sqlite) {
             QVERIFY(RecipientPickerStatement(QStringLiteral("lind"), 10, Dialect::of(db), nullptr, &indexes).text.contains(
                 QLatin1String("match")));
-            QCOMPARE(indexes.sortedColumns, QStringList { QStringLiteral("ENAMN") });
             QVERIFY(RecipientPickerStatement(QStringLiteral("lind"), 10, Dialect::of(db), nullptr, &indexes, true)
                         .text.contains(QLatin1String("+rowid")));
             // A pack may renumber the register's rowids: the words follow.
@@ -566,6 +626,107 @@ private slots:
             QVERIFY(RebuildRecipientWords(db));
             QCOMPARE(ids(QStringLiteral("lind"), &indexes), ids(QStringLiteral("lind"), nullptr));
             QVERIFY(IsSearchIndexTable(QStringLiteral("Mottag_words_data")));
+        }
+    }
+
+    // A bulk write of the register on a connection of its own leaves the
+    // words of its rows to a few statements at its end (MariaDB): after it
+    // the words find what LIKE finds, whether it ended well, deleted rows,
+    // failed after some rows, or stopped (its connection gone) before it
+    // wrote the words, which the next opening or the next bulk write then
+    // writes. A row another connection writes meanwhile keeps its words.
+    void recipientBulkWriteWords_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("ending");
+        // (On SQLite the triggers write the words with every row whatever
+        // the session: nothing is left to the writer.)
+        for (const char* ending : { "written", "deletes rows", "fails", "stops, opening heals", "stops, bulk write heals" })
+            QTest::newRow(ending) << Engine::MariaDb << QString::fromLatin1(ending);
+    }
+    void recipientBulkWriteWords()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, ending);
+        QString why;
+        const bool opened = open(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        const QSqlDatabase db = db_->db();
+        const bool stops = ending.startsWith(QLatin1String("stops"));
+        const QStringList typed = { "bulk", "b", "karin", "karin l", "lind", "lo", "ösby", "å", "lager", "08-5", "lund",
+                                    "lisa", "berg", "ekonomi och", "other", "m", "l", "ß", "ss", "strauß", "glad",
+                                    "\u4E36", "\u2E80", "\U0001F600" };
+        const QString writerName = QStringLiteral("bulk writer");
+        {
+            QSqlDatabase writer = QSqlDatabase::cloneDatabase(db, writerName);
+            QVERIFY2(writer.open(), qPrintable(writer.lastError().text()));
+            QString writerId;
+            {
+                QSqlQuery id(writer);
+                QVERIFY(id.exec(QStringLiteral("SELECT CONNECTION_ID()")) && id.next());
+                writerId = id.value(0).toString();
+            }
+            const bool ok = RecipientWriteKeepingWords(
+                writer,
+                [&](QString* failed) {
+                    if (ending == QLatin1String("deletes rows")) {
+                        QSqlQuery q(writer);
+                        if (!q.exec(QStringLiteral("DELETE FROM Mottag WHERE ID_MOTTAG IN ('M1', 'M2')"))) {
+                            *failed = q.lastError().text();
+                            return false;
+                        }
+                    }
+                    for (const QVariantMap& r : { recipient("B1", "Bulkström", "Karin", "Lager", "08-555"),
+                                                  recipient("B2", "Lind", "Karin Lo", "Bulk AB", ""),
+                                                  recipient("B3", "Ösby", "Åke", "Reception", "070-1"),
+                                                  recipient("B4", "Strauß", QString::fromUtf8("\u4E36"),
+                                                            QString::fromUtf8("\U0001F600 glad"), "ssx") }) {
+                        if (!insertRow(writer, QStringLiteral("Mottag"), r, failed))
+                            return false;
+                    }
+                    if (!insertRow(db, QStringLiteral("Mottag"), recipient("O1", "Other", "Karin", "IT", "9"), failed))
+                        return false;
+                    if (stops)
+                        writer.close(); // the program ends here
+                    return ending != QLatin1String("fails") && !stops;
+                },
+                &why, ending == QLatin1String("deletes rows"));
+            QVERIFY2(ok == (!stops && ending != QLatin1String("fails")), qPrintable(why));
+            if (stops) {
+                // Until the server has ended the writer's session its mark
+                // is that of a write still going on.
+                QTRY_VERIFY_WITH_TIMEOUT(
+                    [&] {
+                        QSqlQuery q(db);
+                        q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = ?"));
+                        q.addBindValue(writerId);
+                        return q.exec() && q.next() && q.value(0).toInt() == 0;
+                    }(),
+                    10000);
+                // The rows it wrote are not found by their words yet.
+                QVERIFY(RecipientWords::disagreements(db, { QStringLiteral("bulk") }).contains(QStringLiteral("bulk: by matches")));
+            }
+        }
+        QSqlDatabase::removeDatabase(writerName);
+        QCOMPARE(CountRows(QStringLiteral("Mottag")), ending == QLatin1String("deletes rows") ? 11 : 13);
+        if (ending == QLatin1String("stops, opening heals"))
+            QVERIFY2(EnsureSearchIndexes(db, &why), qPrintable(why));
+        if (ending == QLatin1String("stops, bulk write heals")) {
+            QVERIFY2(RecipientWriteKeepingWords(db, [&](QString* error) {
+                         return insertRow(db, QStringLiteral("Mottag"), recipient("B5", "Bulk", "Lisa", "", ""), error);
+                     }, &why),
+                     qPrintable(why));
+        }
+        const QStringList differ = RecipientWords::disagreements(db, typed);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
+        {
+            QSqlQuery marks(db);
+            QVERIFY(marks.exec(QStringLiteral("SELECT COUNT(*) FROM Mottag_words_counts WHERE PREFIX NOT LIKE '%.%' "
+                                              "AND PREFIX NOT REGEXP '^[0-9A-F]+$'"))
+                    && marks.next());
+            QCOMPARE(marks.value(0).toInt(), 0); // no mark of a write left
         }
     }
 

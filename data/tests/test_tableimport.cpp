@@ -8,6 +8,7 @@
 #include "data/tableimport.h"
 #include "data/upkeep.h"
 #include "hostilevalues.h"
+#include "recipientwords.h"
 #include "upkeepfixture.h"
 #include "workbookfixtures.h"
 
@@ -303,6 +304,10 @@ private slots:
         QCOMPARE(t.count(QStringLiteral("Mottag"), QStringLiteral("ENAMN LIKE 'Efter%'")), 25);
         const QSqlDatabase db = frmDbLite()->ADOConnection1();
         QCOMPARE(DatabaseDamage(db), QString());
+        // The rows written in chunks, and those written one by one after a
+        // chunk was refused, are found by the picker's words.
+        const QStringList differ = RecipientWords::disagreements(db, { "efter", "efter3", "först", "e" });
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
         QVERIFY2(ExecSql(SqlStatement(QStringLiteral("UPDATE [Mottag] SET [FNAMN] = ? WHERE [ENAMN] = ?"),
                                       { QStringLiteral("Ändrad"), QStringLiteral("Efter3") }),
                          db) == 1,
@@ -482,6 +487,10 @@ private slots:
         QCOMPARE(result.ok(), ok);
         QCOMPARE(result.summary(), counts);
         QCOMPARE(t.rows(QStringLiteral("SELECT ID_MOTTAG, ENAMN FROM Mottag ORDER BY ID_MOTTAG")), after);
+        // The picker's words follow the refill, or its rollback.
+        const QStringList differ
+            = RecipientWords::disagreements(frmDbLite()->ADOConnection1(), { "gammal", "ny", "n", "g", "m1", "n1 ny" });
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
     }
 
     void safeIds_data()
