@@ -468,13 +468,13 @@ QStringList mySqlSignaturesOf(const QString& startText, const QString& over)
              QStringLiteral("BIT_OR(%1)%2").arg(mySqlSignatureBit(hash, 2), over) };
 }
 
-// A table whose words table keeps signatures: the tables of finished visits,
-// under a Swedish collation, whose LIKE compares one character with one
-// character (a collation of contractions, where two letters can be one,
-// would not keep the first three characters of a start).
-bool mySqlSignedTable(const QString& table, const QString& collation)
+// A table whose words table keeps signatures: a visit table under a Swedish
+// collation, whose LIKE compares one character with one character (a
+// collation of contractions, where two letters can be one, would not keep
+// the first three characters of a start).
+bool mySqlSignedTable(const QString&, const QString& collation)
 {
-    return !sameName(table, kVisitTables.first()) && collation.endsWith(QLatin1String("_swedish_ci"), Qt::CaseInsensitive);
+    return collation.endsWith(QLatin1String("_swedish_ci"), Qt::CaseInsensitive);
 }
 
 // --- carried columns -----------------------------------------------------------

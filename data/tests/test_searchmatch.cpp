@@ -564,12 +564,12 @@ private slots:
             return;
         }
         // The word starts the triggers left are the ones a fresh fill finds,
-        // and so are the signatures of the earlier and archived visits and
-        // the current visits' carried values (NULL shown as "-").
+        // and so are the signatures of every visit table and the current
+        // visits' carried values (NULL shown as "-").
         const QStringList tables = { QStringLiteral("Besokare"), QStringLiteral("BesOld"), QStringLiteral("BesArc") };
         QCOMPARE(scalarText(db, QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM information_schema.COLUMNS "
                                                "WHERE TABLE_SCHEMA = DATABASE() AND COLUMN_NAME = 'SIG2'")),
-                 QStringLiteral("besarc_words,besold_words"));
+                 QStringLiteral("besarc_words,besokare_words,besold_words"));
         auto words = [&] {
             QStringList all;
             for (const QString& t : tables)
@@ -577,7 +577,8 @@ private slots:
                                           .arg(t, t == tables.first()
                                                    ? QStringLiteral("ID_Visit, COL, POS, WORD, IFNULL(STATUS, '-'), "
                                                                     "IFNULL(CHECKIN, '-'), IFNULL(CHECKUT, '-'), "
-                                                                    "IFNULL(GILTFROM, '-'), IFNULL(GILTTOM, '-'), IFNULL(ID_PERSON, '-')")
+                                                                    "IFNULL(GILTFROM, '-'), IFNULL(GILTTOM, '-'), IFNULL(ID_PERSON, '-'), "
+                                                                    "SIG1, SIG2")
                                                    : QStringLiteral("ID_Visit, COL, POS, WORD, SIG1, SIG2")));
             return all;
         };
@@ -1005,31 +1006,39 @@ private slots:
         const QList<SqlStatement> selects = UnionSelects(controls_.statements().select);
         QCOMPARE(selects.size(), first.size());
         for (qsizetype i = 0; i < selects.size(); ++i) {
-            // The words meet in the index, or (the earlier visits) by their signatures.
+            // The words meet in the index, or by their signatures.
             QVERIFY2(selects[i].text.contains(QLatin1String(" intersect ")) != selects[i].text.contains(QLatin1String("SIG1 &")),
                      qPrintable(selects[i].text));
-            // The words' patterns in the order the select reads them.
+            // The words' patterns in the order the select reads them: the
+            // rarest first, then each other word once in the index, or (the
+            // current visits) in every column of the visit row.
             QStringList patterns;
             for (const QVariant& v : selects[i].binds) {
                 if (v.toString().endsWith(u'%'))
                     patterns << v.toString();
             }
-            QCOMPARE(patterns.size(), value.split(u' ').size());
             QCOMPARE(patterns.first(), first[i] + u'%');
+            const bool onRows = selects[i].text.contains(QLatin1String("FROM `Besokare`"), Qt::CaseInsensitive)
+                && !selects[i].text.contains(QLatin1String(" intersect "));
+            for (const QString& word : value.split(u' ')) {
+                const qsizetype n = std::count_if(patterns.cbegin(), patterns.cend(), [&](const QString& p) {
+                    return p == word + u'%' || p == QStringLiteral("% ") + word + u'%';
+                });
+                QVERIFY2(word == first[i] ? n == 1 : (onRows ? n > 2 : n == 1), qPrintable(word + u' ' + QString::number(n)));
+            }
         }
     }
 
-    // On the earlier visits the rarest word's range passes over the visits
-    // whose signatures lack the other words' bits; the current visits keep
-    // no signatures. Whether the bits let the right visits through is the
-    // match-equivalence table's.
+    // On every visit table the rarest word's range passes over the visits
+    // whose signatures lack the other words' bits. Whether the bits let the
+    // right visits through is the match-equivalence table's.
     void earlierVisitsPassOverBySignature_data()
     {
         QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QList<bool>>("filtered"); // per select of "Alla"
-        QTest::newRow("two words") << Engine::MariaDb << "lisa åström" << QList<bool> { false, true };
-        QTest::newRow("three words") << Engine::MariaDb << "lisa lind åström" << QList<bool> { false, true };
+        QTest::newRow("two words") << Engine::MariaDb << "lisa åström" << QList<bool> { true, true };
+        QTest::newRow("three words") << Engine::MariaDb << "lisa lind åström" << QList<bool> { true, true };
         QTest::newRow("one word") << Engine::MariaDb << "åström" << QList<bool> { false, false };
     }
     void earlierVisitsPassOverBySignature()
