@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -78,6 +79,8 @@ QStringList tabTestedColumns(const QString& table, const QStringList& columns)
 // of its own, so that a day's visits are a range of each instead of a scan
 // of every visit.
 const char* const kDayColumns[] = { "CHECKIN", "CHECKUT", "GILTFROM", "GILTTOM" };
+// MariaDB: the index of a booking's period, by its end (GILTTOM) and start (GILTFROM).
+const QString kPeriodIndex = QStringLiteral("IDX_KEY_DAY_PERIOD");
 
 // The table's columns among those; none but on the current visits.
 QStringList dayColumns(const QString& table, const QStringList& columns)
@@ -466,13 +469,13 @@ QStringList mySqlSignaturesOf(const QString& startText, const QString& over)
              QStringLiteral("BIT_OR(%1)%2").arg(mySqlSignatureBit(hash, 2), over) };
 }
 
-// A table whose words table keeps signatures: the tables of finished visits,
-// under a Swedish collation, whose LIKE compares one character with one
-// character (a collation of contractions, where two letters can be one,
-// would not keep the first three characters of a start).
-bool mySqlSignedTable(const QString& table, const QString& collation)
+// A table whose words table keeps signatures: a visit table under a Swedish
+// collation, whose LIKE compares one character with one character (a
+// collation of contractions, where two letters can be one, would not keep
+// the first three characters of a start).
+bool mySqlSignedTable(const QString&, const QString& collation)
 {
-    return !sameName(table, kVisitTables.first()) && collation.endsWith(QLatin1String("_swedish_ci"), Qt::CaseInsensitive);
+    return collation.endsWith(QLatin1String("_swedish_ci"), Qt::CaseInsensitive);
 }
 
 // --- carried columns -----------------------------------------------------------
@@ -891,11 +894,18 @@ bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)
         if (has.isEmpty() && !run(db, indexStatement(name, { column }), error))
             return false;
     }
-    for (const QString& column : dayColumns(table, columns)) {
+    const QStringList days = dayColumns(table, columns);
+    for (const QString& column : days) {
         const QString name = QStringLiteral("IDX_KEY_DAY_") + column.toUpper();
         if (!indexColumns.contains(name) && !run(db, indexStatement(name, { column }), error))
             return false;
     }
+    // The bookings whose period holds a day: the range of their ends from
+    // the day on, each one's start tested in the same index, so that no
+    // visit row is read for the many bookings still to come.
+    if (days.size() == int(std::size(kDayColumns)) && !indexColumns.contains(kPeriodIndex)
+        && !run(db, indexStatement(kPeriodIndex, { days.at(3), days.at(2) }), error))
+        return false;
     // As on SQLite: an index on the visitor number where the table has none.
     if (containsName(columns, kVisitorNumber) && !indexColumns.contains(QStringLiteral("IDX_ID"))
         && !indexColumns.contains(QStringLiteral("IDX_KEY_ID"))) {

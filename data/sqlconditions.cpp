@@ -204,6 +204,19 @@ SqlStatement mySqlWordStarts(const Dialect& dialect, const QString& wordsTable, 
     return out + QStringLiteral(")");
 }
 
+// " and" the signatures of a words row hold the bits; empty without bits.
+SqlStatement mySqlSignatureTest(std::pair<quint64, quint64> signatures, const QString& alias = QString())
+{
+    if (!signatures.first || !signatures.second)
+        return SqlStatement();
+    const QString prefix = alias.isEmpty() ? QString() : alias + u'.';
+    return SqlStatement(QStringLiteral(" and (%1SIG1 & CAST(? AS UNSIGNED)) = CAST(? AS UNSIGNED) "
+                                       "and (%1SIG2 & CAST(? AS UNSIGNED)) = CAST(? AS UNSIGNED)")
+                            .arg(prefix),
+                        { QVariant::fromValue(signatures.first), QVariant::fromValue(signatures.first),
+                          QVariant::fromValue(signatures.second), QVariant::fromValue(signatures.second) });
+}
+
 // MariaDB: the rows where each of the words (two or more, none of one
 // letter) begins a word of one of the columns, as one list of visits from
 // the table of word starts: the INTERSECT of each word's visits. The engine
@@ -235,12 +248,7 @@ SqlStatement mySqlAllWordStarts(const Dialect& dialect, const QString& wordsTabl
         const QString first = QStringLiteral("zz_a"), other = QStringLiteral("zz_b");
         visits = QStringLiteral("select %1.%2 from %3 %1 where ").arg(first, key, table)
             + mySqlWordMatch(dialect, columns, mySqlWord(words.first()).start, first, everyColumn)
-            + SqlStatement(QStringLiteral(" and (%1.SIG1 & CAST(? AS UNSIGNED)) = CAST(? AS UNSIGNED) "
-                                          "and (%1.SIG2 & CAST(? AS UNSIGNED)) = CAST(? AS UNSIGNED)")
-                               .arg(first),
-                           { QVariant::fromValue(signatures.first), QVariant::fromValue(signatures.first),
-                             QVariant::fromValue(signatures.second), QVariant::fromValue(signatures.second) })
-            + carried;
+            + mySqlSignatureTest(signatures, first) + carried;
         for (const QString& word : words.mid(1)) {
             visits = visits
                 + QStringLiteral(" and exists (select 1 from %1 %2%3where %2.%4 = %5.%4 and ")
@@ -475,14 +483,27 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
                                                  [&](const QString& c) { return wordColumns.contains(c, Qt::CaseInsensitive); });
             QStringList met, checkedOnRow;
             const QList<RangedWord> ranged = rarestFirst(scope, indexes.wordsTable, together);
+            // The current visits (whose words carry the tab's columns) with
+            // signatures: the rarest word's range passes over the visits that
+            // lack the others' bits, and the visits left are checked for the
+            // other words on their own rows. Where the words meet often the
+            // first screenful is found after a few hundred rows; where they
+            // never meet few visits pass the bits. Measured on 200,000
+            // current visits: "anna lind" 21 ms, "eva lund" 11 ms, "sjö
+            // sven" 15 ms, against 60-120 ms for the INTERSECT of the words'
+            // ranges and 200 ms for a lookup of the other words among each
+            // visit's words (with or without an index by visit and word).
+            const bool signedRows = indexes.signatures && !indexes.carriedColumns.isEmpty();
             for (const RangedWord& w : ranged) {
-                const bool common = !met.isEmpty() && ranged.first().estimate >= 0
-                    && w.estimate >= kRowCheckRatio * qMax<qint64>(1, ranged.first().estimate);
+                const bool common = !met.isEmpty()
+                    && (signedRows
+                        || (ranged.first().estimate >= 0
+                            && w.estimate >= kRowCheckRatio * qMax<qint64>(1, ranged.first().estimate)));
                 (common ? checkedOnRow : met) << w.word;
             }
             // The bits of every word but the one whose range is read first.
             std::pair<quint64, quint64> signatures { 0, 0 };
-            if (met.size() > 1 && indexes.signatures) {
+            if ((met.size() > 1 || signedRows) && indexes.signatures) {
                 for (const auto& [bit1, bit2] : scope.signatureBits(met.mid(1) + checkedOnRow)) {
                     signatures.first |= bit1;
                     signatures.second |= bit2;
@@ -491,7 +512,8 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
             out = QStringLiteral("(")
                 + (met.size() > 1
                        ? mySqlAllWordStarts(dialect, indexes.wordsTable, wordColumns, met, everyColumn, signatures, carried)
-                       : mySqlWordStarts(dialect, indexes.wordsTable, wordColumns, met.first(), everyColumn, carried));
+                       : mySqlWordStarts(dialect, indexes.wordsTable, wordColumns, met.first(), everyColumn,
+                                         carried + mySqlSignatureTest(signatures)));
             for (const QString& word : checkedOnRow)
                 out = out + mySqlRowCheck(dialect, wordColumns, word);
             out += QStringLiteral(")");

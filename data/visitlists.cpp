@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -42,10 +43,14 @@ QSqlDatabase connection()
 }
 
 // SQLite's LIKE is the Swedish like() of the connection, which no index
-// serves: there a day is asked for as a range of the time texts.
+// serves: there a day is asked for as a range of the time texts. MariaDB
+// reads the range around the day and tests the LIKE on it.
 DayMatch dayMatchOf(const QSqlDatabase& db)
 {
-    return Dialect::of(db).engine() == SqlEngine::Sqlite ? DayMatch::Range : DayMatch::Like;
+    const Dialect& dialect = Dialect::of(db);
+    if (dialect.engine() == SqlEngine::Sqlite)
+        return DayMatch::Range;
+    return dialect.isMySql() ? DayMatch::Bounded : DayMatch::Like;
 }
 
 DayMatch dayMatchHere() { return dayMatchOf(connection()); }
@@ -177,12 +182,38 @@ SqlStatement ownTabCondition(const VisitListRequest& request, const QString& rul
                             ParseIsoDateTime(request.today));
 }
 
-// The condition of the active tab for the list.
-SqlStatement activeTabCondition(const VisitListRequest& request)
+// The days up to this many visits, by the engine's estimate, are listed
+// (DayMatch::Listed): the list of the day's visits is made before the first
+// row comes, which a busy day pays for, where the table read in its order
+// gives the first page of the day's visits at once.
+constexpr qint64 kListedDayVisits = 10000;
+
+// How the list itself reads "Dagens" of the current visits: on MariaDB, a
+// day of few visits and no filter by the list of them (one question of the
+// engine's estimate first). A filter keeps the plain form, which its own
+// index (the name's, the words') tests as it goes.
+DayMatch listDayMatch(const VisitListRequest& request, bool filtered)
+{
+    const DayMatch plain = dayMatchOf(request.db);
+    if (plain != DayMatch::Bounded || filtered || !sameKey(request.tabKey, QStringLiteral("Dagens"))
+        || VisitListTable(request.tabKey) != kBesokare)
+        return plain;
+    const Dialect& dialect = Dialect::of(request.db);
+    QList<SqlStatement> terms;
+    for (const char* column : { "CHECKIN", "CHECKUT", "GILTFROM" })
+        terms << DayCondition(dialect.quoteIdentifier(QLatin1String(column)), request.today, plain);
+    const QList<qint64> visits = SqlScope(request.db, kBesokare).estimatedRows(kBesokare, terms);
+    if (visits.size() != terms.size())
+        return plain;
+    return std::accumulate(visits.cbegin(), visits.cend(), qint64(0)) <= kListedDayVisits ? DayMatch::Listed : plain;
+}
+
+// The condition of the active tab; with dayMatch for a standard tab.
+SqlStatement activeTabCondition(const VisitListRequest& request, DayMatch dayMatch)
 {
     if (IsOwnTabKey(request.tabKey))
         return ownTabCondition(request, request.ownTabRules);
-    return VisitTabCondition(request.tabKey, request.today, request.areasInUse, dayMatchOf(request.db));
+    return VisitTabCondition(request.tabKey, request.today, request.areasInUse, dayMatch);
 }
 
 int countOf(const SqlStatement& statement)
@@ -240,6 +271,23 @@ QString VisitListTable(const QString& tabKey)
 SqlStatement DayCondition(const QString& column, const QString& day, DayMatch dayMatch)
 {
     static const QRegularExpression plainDay(QStringLiteral("^[0-9-]+$"));
+    const SqlStatement like = column + QStringLiteral(" LIKE ") + SqlStatement::value(day + QLatin1Char('%'));
+    if ((dayMatch == DayMatch::Bounded || dayMatch == DayMatch::Listed) && plainDay.match(day).hasMatch()
+        && day.back().isDigit()) {
+        // Every text that begins with the day weighs, at the day's last
+        // digit, more than that digit less one and less than it plus one
+        // (a letter after "9"), whatever follows; "(... LIKE ...) = 1" is the
+        // LIKE, tested on each text the range finds.
+        const char16_t last = day.back().unicode();
+        QString below = day;
+        below.back() = QChar(last - 1);
+        below += QChar(0xFFFF);
+        QString above = day;
+        above.back() = last == u'9' ? QChar(u'A') : QChar(last + 1);
+        return QStringLiteral("(") + column + QStringLiteral(" > ") + SqlStatement::value(below) + QStringLiteral(" AND ")
+            + column + QStringLiteral(" < ") + SqlStatement::value(above) + QStringLiteral(" AND (") + like
+            + QStringLiteral(") = 1)");
+    }
     if (dayMatch == DayMatch::Range && plainDay.match(day).hasMatch()) {
         QString above = day;
         above.back() = QChar(above.back().unicode() + 1);
@@ -247,7 +295,7 @@ SqlStatement DayCondition(const QString& column, const QString& day, DayMatch da
             + column + QStringLiteral(" < ") + SqlStatement::value(above) + QStringLiteral(")");
     }
     // The pattern is the date (digits and "-", nothing to escape) and a "%".
-    return column + QStringLiteral(" LIKE ") + SqlStatement::value(day + QLatin1Char('%'));
+    return like;
 }
 
 SqlStatement VisitTabCondition(const QString& tabKey, const QString& today, bool areas, DayMatch dayMatch)
@@ -256,6 +304,16 @@ SqlStatement VisitTabCondition(const QString& tabKey, const QString& today, bool
     auto like = [&](const QString& column) { return DayCondition(column, today, dayMatch); };
     const SqlStatement t = SqlStatement::value(today);
 
+    if (sameKey(tabKey, QStringLiteral("Dagens")) && dayMatch == DayMatch::Listed) {
+        // A visit may be in several of the lists: the visits are those whose
+        // key is in any, each once.
+        const QString visits = QStringLiteral("select [ID_Visit] from [Besokare] where ");
+        return QStringLiteral("([ID_Visit] in (select [ID_Visit] from (") + visits + like(QStringLiteral("[CheckIn]"))
+            + QStringLiteral(" union all ") + visits + like(QStringLiteral("[CheckUt]")) + QStringLiteral(" union all ")
+            + visits + like(QStringLiteral("[GiltFrom]")) + QStringLiteral(" union all ") + visits
+            + QStringLiteral("[GiltTom] >= ") + t + QStringLiteral(" AND [GiltFrom] <= ") + t
+            + QStringLiteral(") zz_day))");
+    }
     if (sameKey(tabKey, QStringLiteral("Dagens"))) {
         return QStringLiteral("( ") + like(QStringLiteral("[CheckIn]")) + QStringLiteral(" OR ")
             + like(QStringLiteral("[CheckUt]")) + QStringLiteral(" OR ") + like(QStringLiteral("[GiltFrom]"))
@@ -289,8 +347,15 @@ VisitListStatements VisitListStatementsOf(const VisitListRequest& request, bool 
     out.table = table;
     const FilterPairs pairs = filterPairs(request);
     const SqlStatement r = recipientFilter(request, pairs);
-    const SqlStatement c = activeTabCondition(request);
-    auto whereWith = [&](const SqlStatement& f) {
+    // The list reads its rows by its own form of the tab; the condition
+    // reused on the other tables and the row question keep the form that
+    // holds on every visit table.
+    const bool filtered = !quickFilterBase(request).isEmpty() || anyValue(pairs.visitValues) || !r.isEmpty();
+    const DayMatch anyTable = dayMatchOf(request.db);
+    const DayMatch listed = listDayMatch(request, filtered);
+    const SqlStatement plainTab = activeTabCondition(request, anyTable);
+    const SqlStatement listTab = listed == anyTable ? plainTab : activeTabCondition(request, listed);
+    auto whereWith = [&](const SqlStatement& f, const SqlStatement& c) {
         SqlStatement w = quickFilterBase(request);
         w = joinAnd(w, SqlStatement(QStringLiteral("([id_person] <> 'nopers')")), QStringLiteral(" AND "));
         if (!f.isEmpty())
@@ -305,10 +370,11 @@ VisitListStatements VisitListStatementsOf(const VisitListRequest& request, bool 
                 + QStringLiteral(")");
         return w;
     };
-    const SqlStatement w = whereWith(visitFilter(request, pairs, table, true, c));
+    const SqlStatement w = whereWith(visitFilter(request, pairs, table, true, listTab), listTab);
     // The plain condition is reused on the other visit tables (the global
     // replace of listed rows), so it names no table's own index.
-    const SqlStatement plain = plainParts ? whereWith(visitFilter(request, pairs, table, false)) : SqlStatement();
+    const SqlStatement plain
+        = plainParts ? whereWith(visitFilter(request, pairs, table, false), plainTab) : SqlStatement();
     out.where = plain;
 
     out.twoTables = sameKey(request.tabKey, QStringLiteral("Alla"));
@@ -330,7 +396,7 @@ VisitListStatements VisitListStatementsOf(const VisitListRequest& request, bool 
     };
     if (plainParts)
         out.rowQuestion = over(plain, plain);
-    out.select = over(w, out.twoTables ? whereWith(visitFilter(request, pairs, kBesOld)) : w);
+    out.select = over(w, out.twoTables ? whereWith(visitFilter(request, pairs, kBesOld), plainTab) : w);
     return out;
 }
 

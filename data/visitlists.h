@@ -140,7 +140,20 @@ bool OpenVisitList(Dataset& list, const VisitListRequest& request, DatasetModel*
 // find the same rows for a day of digits and "-" (each of those characters
 // weighs as itself alone, in the order of their codes); a day of any other
 // form is matched with Like.
-enum class DayMatch { Like, Range };
+// Bounded (MariaDB) asks for the range of the column's index that holds
+// every text the LIKE takes, each text in it tested by the LIKE itself:
+// from above the day before's texts (the day with its last digit one less,
+// then the character that weighs most) up to the day with its last digit
+// one more. The range the engine makes of the LIKE passes over a text that
+// goes on with a character beyond the basic plane, and one from the day
+// itself over a text that goes on with a tab or a line break (they weigh
+// less than the blank the shorter text is compared as padded with); so the
+// LIKE is asked in a form no range is made of.
+// Listed is Bounded, and "Dagens" (of the current visits, Besokare, alone)
+// one list of the visits that each of its terms finds by its own index: for
+// a day of few visits, where the engine would else read every later
+// booking's row.
+enum class DayMatch { Like, Range, Bounded, Listed };
 SqlStatement VisitTabCondition(const QString& tabKey, const QString& today, bool areasInUse,
                                DayMatch dayMatch = DayMatch::Like);
 // The condition that the column's time text lies on the day.

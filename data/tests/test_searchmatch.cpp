@@ -351,23 +351,40 @@ private slots:
     {
         DbHarness::addEngineColumn();
         QTest::addColumn<QString>("tab");
+        QTest::addColumn<QDate>("day");
         for (Engine e : DbHarness::engines()) {
             for (const char* tab : { "Dagens", "DagensBokade", "DagensIncheckade" })
-                QTest::newRow(qPrintable(DbHarness::engineName(e) + u'/' + QLatin1String(tab))) << e << QString::fromLatin1(tab);
+                QTest::newRow(qPrintable(DbHarness::engineName(e) + u'/' + QLatin1String(tab))) << e << QString::fromLatin1(tab)
+                                                                                                << QDate(2024, 5, 3);
+            // A last digit of 9 and of 0: the bounds of a range around the day.
+            QTest::newRow(qPrintable(DbHarness::engineName(e) + QStringLiteral("/Dagens ending in 9")))
+                << e << QStringLiteral("Dagens") << QDate(2024, 5, 9);
+            QTest::newRow(qPrintable(DbHarness::engineName(e) + QStringLiteral("/Dagens ending in 0")))
+                << e << QStringLiteral("Dagens") << QDate(2024, 5, 10);
         }
     }
     void dayTabsSameRowsAsTheLike()
     {
         QFETCH(QString, tab);
+        QFETCH(QDate, day);
         ZZ_OPEN_WITH_ROWS();
+        Clock::setFixed(QDateTime(day, QTime(9, 30)));
         const QSqlDatabase db = db_->db();
+        const QString d = day.toString(Qt::ISODate), before = day.addDays(-1).toString(Qt::ISODate),
+                      after = day.addDays(1).toString(Qt::ISODate);
+        QString wide = d;
+        for (QChar& ch : wide) {
+            if (ch.isDigit())
+                ch = QChar(ch.unicode() - u'0' + 0xFF10);
+        }
+        const QString smile = QString::fromUcs4(U"\U0001F600");
         const QStringList texts = {
-            QStringLiteral("2024-05-03 09:00"), QStringLiteral("2024-05-03"), QStringLiteral("2024-05-0"),
-            QStringLiteral("2024-05-03x"), QStringLiteral("2024-05-02 23:59"), QStringLiteral("2024-05-04 00:00"),
-            QStringLiteral("2024-05-039"), QStringLiteral("2024-05-0:"), QStringLiteral("2024-05-1"), QString(),
-            QStringLiteral(" 2024-05-03"), QStringLiteral("2024-05-03\u00A0"), QStringLiteral("\uFF12\uFF10\uFF12\uFF14-05-03"),
-            QStringLiteral("2024\u201305\u201303"), QStringLiteral("2024-05-03\u00FF"), QStringLiteral("2024-05-03") + QString::fromUcs4(U"\U0001F600"),
-            QStringLiteral("2024-5-3"), QStringLiteral("ÅÄÖ"), QStringLiteral("2024-05-03%"),
+            d + QStringLiteral(" 09:00"), d, d.chopped(1), d + u'x', before + QStringLiteral(" 23:59"),
+            after + QStringLiteral(" 00:00"), d + u'9', d.chopped(1) + u':', d.chopped(1) + u'A', d.left(8) + u'1', QString(),
+            u' ' + d, d + u'\u00A0', wide, QString(d).replace(u'-', u'\u2013'), d + u'\u00FF', d + smile,
+            QStringLiteral("2024-5-3"), QStringLiteral("ÅÄÖ"), d + u'%',
+            // Characters that weigh less than a blank, after the day and before it.
+            d + u'\t', d + QStringLiteral("\n12:00"), d + QStringLiteral("\t\t"), before + QChar(0xFFFF), before + smile,
         };
         const QStringList columns = { "CHECKIN", "CHECKUT", "GILTFROM", "GILTTOM" };
         int n = 0;
@@ -383,39 +400,48 @@ private slots:
             }
         }
         // Periods around the day, ending on it, starting on it, gone by.
-        const QList<std::pair<const char*, const char*>> periods = {
-            { "2024-05-01", "2024-05-05" }, { "2024-04-01 08:00", "2024-05-03" }, { "2024-05-03", "2024-05-04" },
-            { "2024-05-01", "2024-05-02 23:59" }, { "", "2024-05-09" }, { "2024-05-01", "" },
+        auto on = [&](int days) { return day.addDays(days).toString(Qt::ISODate); };
+        const QList<std::pair<QString, QString>> periods = {
+            { on(-2), on(2) },    { on(-32) + QStringLiteral(" 08:00"), d }, { d, after },
+            { on(-2), before + QStringLiteral(" 23:59") }, { QString(), on(6) }, { on(-2), QString() },
         };
         for (const auto& [from, to] : periods) {
             QVariantMap row = visit(QStringLiteral("3%1").arg(n, 5, 10, QLatin1Char('0')), QStringLiteral("P%1").arg(n),
                                     QStringLiteral("Dag"), QStringLiteral("1"));
             ++n;
-            row.insert(QStringLiteral("GILTFROM"), QString::fromLatin1(from));
-            row.insert(QStringLiteral("GILTTOM"), QString::fromLatin1(to));
+            row.insert(QStringLiteral("GILTFROM"), from);
+            row.insert(QStringLiteral("GILTTOM"), to);
             QVERIFY2(insertRow(db, QStringLiteral("Besokare"), row, &why), qPrintable(why));
         }
-        const QString day = QStringLiteral("2024-05-03");
-        auto ids = [&](DayMatch match) {
-            return idsOf(QStringLiteral("Select [ID] From [Besokare] Where ") + VisitTabCondition(tab, day, false, match), db);
+        // What the LIKE finds, tested on every row: no index (an index range
+        // MariaDB makes of a LIKE passes over some of these texts).
+        const QString scanned = engine == Engine::Sqlite ? QStringLiteral("Select [ID] From [Besokare] NOT INDEXED Where ")
+                                                         : QStringLiteral("Select [ID] From [Besokare] USE INDEX () Where ");
+        auto scan = [&](const SqlStatement& where) {
+            return idsOf(scanned + where + QStringLiteral(" AND (") + VisitTabCondition(tab, d, false) + QStringLiteral(")"), db);
         };
-        const QStringList liked = ids(DayMatch::Like);
+        const QStringList liked = scan(SqlStatement(QStringLiteral("1 = 1")));
         QVERIFY(liked.size() > 3);
         QVERIFY(!liked.first().startsWith(QLatin1String("error")));
-        // MariaDB's LIKE stays: there the range would also find texts whose
-        // characters weigh as the day's under the server's collation.
+        auto ids = [&](DayMatch match) {
+            return idsOf(QStringLiteral("Select [ID] From [Besokare] Where ") + VisitTabCondition(tab, d, false, match), db);
+        };
+        // MariaDB's collation weighs some texts as the day's that are not
+        // (full-width digits): there the range alone is not the LIKE.
         if (engine == Engine::Sqlite)
             QCOMPARE(ids(DayMatch::Range), liked);
+        else {
+            QCOMPARE(ids(DayMatch::Bounded), liked);
+            QCOMPARE(ids(DayMatch::Listed), liked);
+        }
         // The list shows the same rows; a day of another form is a LIKE.
         controls_.tab = tab;
         QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
-        QStringList listed = listedIds();
-        QCOMPARE(listed, idsOf(QStringLiteral("Select [ID] From [Besokare] Where ([id_person] <> 'nopers') AND (")
-                                   + VisitTabCondition(tab, day, false) + QStringLiteral(")"),
-                               db));
-        QVERIFY(DayCondition(QStringLiteral("[CheckIn]"), QStringLiteral("2024-05%"), DayMatch::Range).text.contains(QLatin1String("LIKE")));
+        QCOMPARE(listedIds(), scan(SqlStatement(QStringLiteral("([id_person] <> 'nopers')"))));
+        for (const DayMatch match : { DayMatch::Range, DayMatch::Bounded, DayMatch::Listed })
+            QVERIFY(DayCondition(QStringLiteral("[CheckIn]"), QStringLiteral("2024-05%"), match).text.contains(QLatin1String("LIKE")));
+        const SqlStatement listed = frmDbLite()->Table1.statement();
         if (engine == Engine::Sqlite) {
-            const SqlStatement listed = frmDbLite()->Table1.statement();
             QSqlQuery q(db);
             QVERIFY(q.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + listed.text));
             for (const QVariant& v : listed.binds)
@@ -426,14 +452,17 @@ private slots:
                 plan += q.value(3).toString() + u'\n';
             QVERIFY2(plan.contains(QLatin1String("Besokare_KEY_DAY_")), qPrintable(plan));
             QVERIFY2(!plan.contains(QLatin1String("SCAN Besokare")), qPrintable(plan));
+        } else if (tab == QLatin1String("Dagens")) {
+            // A day of few visits: "Dagens" is the list of the visits its
+            // terms find, each by its own index.
+            QVERIFY2(listed.text.contains(QLatin1String("zz_day")), qPrintable(listed.text));
         }
         // A search on the tab, which MariaDB tests on the values its words
         // rows carry: the same rows of these texts.
         controls_.setFilter(0, QString(), QStringLiteral("dag"));
         QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
-        QCOMPARE(listedIds(), idsOf(QStringLiteral("Select [ID] From [Besokare] Where [ENAMN] = ") + SqlStatement::value(QStringLiteral("Dag"))
-                                        + QStringLiteral(" AND (") + VisitTabCondition(tab, day, false) + QStringLiteral(")"),
-                                    db));
+        QCOMPARE(listedIds(), scan(QStringLiteral("[ENAMN] = ") + SqlStatement::value(QStringLiteral("Dag"))));
+        QVERIFY(!frmDbLite()->Table1.statement().text.contains(QLatin1String("zz_day")));
     }
 
     // What the list remembers of a search and the counts beside the tabs
@@ -535,12 +564,12 @@ private slots:
             return;
         }
         // The word starts the triggers left are the ones a fresh fill finds,
-        // and so are the signatures of the earlier and archived visits and
-        // the current visits' carried values (NULL shown as "-").
+        // and so are the signatures of every visit table and the current
+        // visits' carried values (NULL shown as "-").
         const QStringList tables = { QStringLiteral("Besokare"), QStringLiteral("BesOld"), QStringLiteral("BesArc") };
         QCOMPARE(scalarText(db, QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM information_schema.COLUMNS "
                                                "WHERE TABLE_SCHEMA = DATABASE() AND COLUMN_NAME = 'SIG2'")),
-                 QStringLiteral("besarc_words,besold_words"));
+                 QStringLiteral("besarc_words,besokare_words,besold_words"));
         auto words = [&] {
             QStringList all;
             for (const QString& t : tables)
@@ -548,7 +577,8 @@ private slots:
                                           .arg(t, t == tables.first()
                                                    ? QStringLiteral("ID_Visit, COL, POS, WORD, IFNULL(STATUS, '-'), "
                                                                     "IFNULL(CHECKIN, '-'), IFNULL(CHECKUT, '-'), "
-                                                                    "IFNULL(GILTFROM, '-'), IFNULL(GILTTOM, '-'), IFNULL(ID_PERSON, '-')")
+                                                                    "IFNULL(GILTFROM, '-'), IFNULL(GILTTOM, '-'), IFNULL(ID_PERSON, '-'), "
+                                                                    "SIG1, SIG2")
                                                    : QStringLiteral("ID_Visit, COL, POS, WORD, SIG1, SIG2")));
             return all;
         };
@@ -976,31 +1006,39 @@ private slots:
         const QList<SqlStatement> selects = UnionSelects(controls_.statements().select);
         QCOMPARE(selects.size(), first.size());
         for (qsizetype i = 0; i < selects.size(); ++i) {
-            // The words meet in the index, or (the earlier visits) by their signatures.
+            // The words meet in the index, or by their signatures.
             QVERIFY2(selects[i].text.contains(QLatin1String(" intersect ")) != selects[i].text.contains(QLatin1String("SIG1 &")),
                      qPrintable(selects[i].text));
-            // The words' patterns in the order the select reads them.
+            // The words' patterns in the order the select reads them: the
+            // rarest first, then each other word once in the index, or (the
+            // current visits) in every column of the visit row.
             QStringList patterns;
             for (const QVariant& v : selects[i].binds) {
                 if (v.toString().endsWith(u'%'))
                     patterns << v.toString();
             }
-            QCOMPARE(patterns.size(), value.split(u' ').size());
             QCOMPARE(patterns.first(), first[i] + u'%');
+            const bool onRows = selects[i].text.contains(QLatin1String("FROM `Besokare`"), Qt::CaseInsensitive)
+                && !selects[i].text.contains(QLatin1String(" intersect "));
+            for (const QString& word : value.split(u' ')) {
+                const qsizetype n = std::count_if(patterns.cbegin(), patterns.cend(), [&](const QString& p) {
+                    return p == word + u'%' || p == QStringLiteral("% ") + word + u'%';
+                });
+                QVERIFY2(word == first[i] ? n == 1 : (onRows ? n > 2 : n == 1), qPrintable(word + u' ' + QString::number(n)));
+            }
         }
     }
 
-    // On the earlier visits the rarest word's range passes over the visits
-    // whose signatures lack the other words' bits; the current visits keep
-    // no signatures. Whether the bits let the right visits through is the
-    // match-equivalence table's.
+    // On every visit table the rarest word's range passes over the visits
+    // whose signatures lack the other words' bits. Whether the bits let the
+    // right visits through is the match-equivalence table's.
     void earlierVisitsPassOverBySignature_data()
     {
         QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QList<bool>>("filtered"); // per select of "Alla"
-        QTest::newRow("two words") << Engine::MariaDb << "lisa åström" << QList<bool> { false, true };
-        QTest::newRow("three words") << Engine::MariaDb << "lisa lind åström" << QList<bool> { false, true };
+        QTest::newRow("two words") << Engine::MariaDb << "lisa åström" << QList<bool> { true, true };
+        QTest::newRow("three words") << Engine::MariaDb << "lisa lind åström" << QList<bool> { true, true };
         QTest::newRow("one word") << Engine::MariaDb << "åström" << QList<bool> { false, false };
     }
     void earlierVisitsPassOverBySignature()
