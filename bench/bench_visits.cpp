@@ -21,7 +21,10 @@
 // start-up subtracted: "client_ms" is that time, "ratio" the layer's time over it.
 // The first screenful compares the median of 5 openings (ZZ_BENCH_LIST_RUNS
 // sets how many, e.g. for a profiler) with the median of as many rounds of
-// the client, each run before an opening. Both read the same statement text (the layer's with its
+// the client, each run before an opening; "in a row" is the median of as
+// many rows of ten openings one after another, each opening its share of
+// its row's time (as the client's figure is taken: one statement after
+// another in one process; each opening's counts then run beside the next). Both read the same statement text (the layer's with its
 // values written in) up to the same rows: the client prints them to
 // /dev/null, the layer holds them in Table1.
 //
