@@ -21,7 +21,10 @@
 // start-up subtracted: "client_ms" is that time, "ratio" the layer's time over it.
 // The first screenful compares the median of 5 openings (ZZ_BENCH_LIST_RUNS
 // sets how many, e.g. for a profiler) with the median of as many rounds of
-// the client, each run before an opening. Both read the same statement text (the layer's with its
+// the client, each run before an opening; "in a row" is the median of as
+// many rows of ten openings one after another, each opening its share of
+// its row's time (as the client's figure is taken: one statement after
+// another in one process; each opening's counts then run beside the next). Both read the same statement text (the layer's with its
 // values written in) up to the same rows: the client prints them to
 // /dev/null, the layer holds them in Table1.
 //
@@ -83,6 +86,7 @@ using BenchEngines::Server;
 const QDate kToday(2024, 5, 3);
 const QTime kNow(9, 30);
 constexpr int kRoadRows = 100; // check-ins and check-outs measured (and as many run in the client)
+constexpr int kRepeatedOpenings = 10; // a list opened one time after another, for the figure measured as the client's
 constexpr const char* kBenchPersonFrom = "900000"; // persons of the check-in rows; removed afterwards
 
 using BenchVisits::envInt;
@@ -668,7 +672,11 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
     // A round of the client before each run of the layer's, so that both
     // meet the same load of the shared machine, as many of each; the median
     // of each.
-    QList<double> layer, client;
+    // Besides each opening alone (after the client's round, as a tab is
+    // opened after other work), the openings of a row of kRepeatedOpenings
+    // one after another, each its share of the row's time: measured as the
+    // client's figure is, statements run one after another in one process.
+    QList<double> layer, repeated, client;
     QElapsedTimer timer;
     for (auto _ : state) {
         state.PauseTiming();
@@ -684,13 +692,28 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
         benchmark::DoNotOptimize(BenchVisits::readScreen(list));
         layer << timer.nsecsElapsed() / 1e6;
         settleCounts();
+        state.PauseTiming();
+        timer.start();
+        for (int i = 0; i < kRepeatedOpenings; ++i) {
+            if (!controls.build(&why)) {
+                state.SkipWithError(qPrintable(why));
+                return;
+            }
+            benchmark::DoNotOptimize(BenchVisits::readScreen(list));
+        }
+        repeated << timer.nsecsElapsed() / 1e6 / kRepeatedOpenings;
+        settleCounts();
+        state.ResumeTiming();
     }
     auto median = [](QList<double> v) {
         std::sort(v.begin(), v.end());
         return v.isEmpty() ? -1.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
     };
     state.counters["rows"] = list.rowCount();
+    state.counters["repeated_ms"] = median(repeated);
     report(state, median(layer), client.size() == layer.size() ? median(client) : -1);
+    figures().push_back({ runningName() + " in a row", median(repeated), client.size() == layer.size() ? median(client) : -1,
+                          state.iterations(), state.iterations() });
     list.close(); // the next benchmark starts without this list's memory
 }
 

@@ -2,6 +2,7 @@
 #include "datasetrows.h"
 #include "packedrows.h"
 #include "rowreader.h"
+#include "sqliterowreader.h"
 
 #include "dbmodule.h"
 #include "dialect.h"
@@ -162,7 +163,8 @@ bool DatasetReader::start(const QSqlDatabase& db, const SqlStatement& select, bo
     // rows come in pages there, the first the size of a chunk.
     pageLimit_ = fetchChunk_ > 0 && Dialect::of(db).engine() == SqlEngine::MySql && !hasLimit(select) ? fetchChunk_ : 0;
     readInPage_ = 0;
-    Dialect::prepareForStatement(db);
+    // Also has the connection read a schema another changed (Dialect::prepareForStatement).
+    const qint64 schema = Dialect::of(db).schemaStamp(db);
     auto q = std::make_unique<QSqlQuery>();
     SqlStatement first = select;
     firstSelectOnly_ = false;
@@ -172,29 +174,60 @@ bool DatasetReader::start(const QSqlDatabase& db, const SqlStatement& select, bo
         // when the first fills the page.
         first = FirstPageStatement(select, pageLimit_, &firstSelectOnly_);
     }
-    if (!OpenSql(first, db, *q))
+    // A text read before on the connection runs again on the statement
+    // kept from then, with the fields found then.
+    std::unique_ptr<RowReader> kept;
+    const auto rerun = [&](const QString& text) {
+        if (!readFields || schema < 0)
+            return false;
+        QVector<QVariant> values;
+        values.reserve(first.binds.size());
+        const Dialect& dialect = Dialect::of(db);
+        for (const QVariant& v : std::as_const(first.binds))
+            values << dialect.bindValue(v);
+        QList<DatasetField> fields;
+        kept = SqliteRowReader::rerun(db, text, schema, values, &fields);
+        if (!kept)
+            return false;
+        rows_.fields = std::move(fields);
+        rows_.resultColumn.resize(rows_.fields.size());
+        for (int i = 0; i < rows_.resultColumn.size(); ++i)
+            rows_.resultColumn[i] = i;
+        return true;
+    };
+    bool rerunKept = false;
+    if (!OpenSqlOr(first, db, *q, rerun, &rerunKept))
         return false;
     connectionName_ = db.connectionName();
-    QSqlRecord record;
-    if (readFields) {
+    if (rerunKept) {
         if (resultColumns)
-            *resultColumns = Dialect::resultColumns(*q);
-        record = q->record();
-        rows_.fields.clear();
-        rows_.resultColumn.clear();
-        for (int i = 0; i < record.count(); ++i) {
-            const QSqlField f = record.field(i);
-            DatasetField df;
-            df.name = f.name();
-            df.type = FieldTypeOfMetaType(f.metaType());
-            df.origin = f.tableName();
-            if (df.type == FieldType::WideString && f.length() > 0 && f.length() < 65535)
-                df.size = f.length();
-            rows_.fields << df;
-            rows_.resultColumn << i;
+            resultColumns->clear();
+        cursor_ = std::move(kept);
+    } else {
+        QSqlRecord record;
+        if (readFields) {
+            if (resultColumns)
+                *resultColumns = Dialect::resultColumns(*q);
+            record = q->record();
+            rows_.fields.clear();
+            rows_.resultColumn.clear();
+            for (int i = 0; i < record.count(); ++i) {
+                const QSqlField f = record.field(i);
+                DatasetField df;
+                df.name = f.name();
+                df.type = FieldTypeOfMetaType(f.metaType());
+                df.origin = f.tableName();
+                if (df.type == FieldType::WideString && f.length() > 0 && f.length() < 65535)
+                    df.size = f.length();
+                rows_.fields << df;
+                rows_.resultColumn << i;
+            }
         }
+        const QString text = q->lastQuery();
+        cursor_ = RowReader::over(std::move(q), db, readFields ? &record : nullptr);
+        if (readFields && cursor_)
+            cursor_->keepFor(text, schema, rows_.fields);
     }
-    cursor_ = RowReader::over(std::move(q), db, readFields ? &record : nullptr);
     reading_ = select;
     suspended_ = false;
     readFromEngine_ = 0;

@@ -1,6 +1,12 @@
 #include "datasetrows.h"
 #include "packedrows.h"
 
+namespace {
+
+constexpr size_t kLargestSpareBytes = 2 * 1024 * 1024;
+
+} // namespace
+
 DatasetRows::DatasetRows() = default;
 DatasetRows::~DatasetRows() = default;
 
@@ -70,6 +76,12 @@ bool DatasetRows::packedText(const DatasetRow& row, int field, QString* text) co
 void DatasetRows::clearRows()
 {
     rows.clear();
+    if (!blocks.empty()) {
+        lastBytesPerRow = blocks.back()->bytesPerRow();
+        // Not one of large values (pictures), which would stay held.
+        if (blocks.front()->bytes.capacity() <= kLargestSpareBytes)
+            spareBlock = std::move(blocks.front());
+    }
     blocks.clear();
     nextReadOrder = 0;
 }

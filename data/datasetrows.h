@@ -53,6 +53,11 @@ struct DatasetRows {
     QList<DatasetRow> rows;
     std::vector<std::unique_ptr<PackedRows>> blocks; // the blocks the rows read refer to
     int nextReadOrder = 0;
+    // Of the rows dropped last: their first block, emptied, whose memory the
+    // next reading fills (a list opened anew takes no allocation for its
+    // first rows), and the bytes a row took, the next reading's guess.
+    std::unique_ptr<PackedRows> spareBlock;
+    qsizetype lastBytesPerRow = 0;
 
     int fieldIndex(const QString& name) const; // ignoring case; -1 when absent
     QVariant valueOf(const DatasetRow& row, int field) const;
@@ -60,6 +65,6 @@ struct DatasetRows {
     // The text of a packed text value (the null text of NULL), straight from
     // its block; false for a row of values or a value that is not a text.
     bool packedText(const DatasetRow& row, int field, QString* text) const;
-    // Drops the rows and their blocks; the fields stay.
+    // Drops the rows and their blocks (the first kept as the spare block); the fields stay.
     void clearRows();
 };

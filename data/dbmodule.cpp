@@ -582,8 +582,10 @@ void noteFailure(const QSqlDatabase& connection, const Dialect& dialect, const Q
 
 } // namespace
 
-bool RunStatement(const SqlStatement& statement, const QSqlDatabase& connection, QSqlQuery& q, QString* refusal,
-    bool forwardOnly)
+namespace {
+
+bool runStatement(const SqlStatement& statement, const QSqlDatabase& connection, QSqlQuery& q, QString* refusal,
+    bool forwardOnly, const std::function<bool(const QString& text)>* sendOwn, bool* sentOwn)
 {
     const Dialect& dialect = Dialect::of(connection);
     QString text;
@@ -601,6 +603,13 @@ bool RunStatement(const SqlStatement& statement, const QSqlDatabase& connection,
         Dataset::releaseCursors(connection);
     if (ListCounts::readingSqlite() && !isReadingStatement(text))
         ListCounts::yieldToWriter(connection);
+    if (sentOwn)
+        *sentOwn = false;
+    if (sendOwn && (*sendOwn)(text)) {
+        q = QSqlQuery();
+        *sentOwn = true;
+        return true;
+    }
     q = QSqlQuery(connection);
     q.setForwardOnly(forwardOnly);
     bool ok = false;
@@ -611,6 +620,20 @@ bool RunStatement(const SqlStatement& statement, const QSqlDatabase& connection,
     if (!ok)
         noteFailure(connection, dialect, q);
     return ok;
+}
+
+} // namespace
+
+bool RunStatement(const SqlStatement& statement, const QSqlDatabase& connection, QSqlQuery& q, QString* refusal,
+    bool forwardOnly)
+{
+    return runStatement(statement, connection, q, refusal, forwardOnly, nullptr, nullptr);
+}
+
+bool RunStatementOr(const SqlStatement& statement, const QSqlDatabase& connection, QSqlQuery& q, QString* refusal,
+    const std::function<bool(const QString& text)>& sendOwn, bool* sentOwn)
+{
+    return runStatement(statement, connection, q, refusal, true, &sendOwn, sentOwn);
 }
 
 bool ReusedStatement::run(const SqlStatement& statement, const QSqlDatabase& connection, QString* refusal)

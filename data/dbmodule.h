@@ -168,6 +168,12 @@ inline QString NonNullText(const QString& text) { return text.isNull() ? QString
 // An SQLite answer of SQLITE_CORRUPT or SQLITE_NOTADB marks the file damaged.
 bool RunStatement(const SqlStatement& statement, const QSqlDatabase& connection, QSqlQuery& q, QString* refusal,
     bool forwardOnly = true);
+// RunStatement with a way of the caller's own tried first: once the statement
+// passed the checks and the observer saw it, sendOwn(text) (the statement in
+// the connection's quotes) may run it itself; true when it did, q left
+// inactive. When it does not, the statement is sent as RunStatement sends it.
+bool RunStatementOr(const SqlStatement& statement, const QSqlDatabase& connection, QSqlQuery& q, QString* refusal,
+    const std::function<bool(const QString& text)>& sendOwn, bool* sentOwn);
 
 // A statement run many times with other values (the inserts of an import),
 // checked and observed as RunStatement does every time but prepared only

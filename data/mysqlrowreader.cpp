@@ -139,10 +139,8 @@ RowReader::Step MySqlRowReader::next(DatasetRows& rows, DatasetRow& row, PackedR
         return Step::Row;
     }
     // A block is of one result's columns: a page read after a change of the table starts its own.
-    if (!*block || (*block)->isFull() || (*block)->mySqlKinds != kinds_ || (*block)->mySqlTypes != types_) {
-        const qsizetype bytesPerRow = bytesPerRowSoFar(rows);
-        startBlock(rows, block, std::make_unique<PackedRows>(kinds_, types_, rowsWanted, bytesPerRow));
-    }
+    if (!*block || (*block)->isFull() || (*block)->mySqlKinds != kinds_ || (*block)->mySqlTypes != types_)
+        startBlock(rows, block, kinds_, types_, rowsWanted);
     row.packedAt = lengths ? packSent(**block, current, lengths) : packBound(**block);
     row.packed = *block;
     return Step::Row;

@@ -64,16 +64,30 @@ QVariant mySqlValue(int kind, QMetaType type, const char* text, qsizetype size)
 
 } // namespace
 
-PackedRows::PackedRows(int columnCount, int rowsWanted, qsizetype bytesPerRow) : columns(columnCount)
+PackedRows::PackedRows(int columnCount, int rowsWanted, qsizetype bytesPerRow) { restart(columnCount, rowsWanted, bytesPerRow); }
+
+PackedRows::PackedRows(const QVector<int>& kinds, const QVector<QMetaType>& types, int rowsWanted, qsizetype bytesPerRow)
 {
+    restart(kinds, types, rowsWanted, bytesPerRow);
+}
+
+void PackedRows::restart(int columnCount, int rowsWanted, qsizetype bytesPerRow)
+{
+    columns = columnCount;
+    rows = 0;
+    cells.clear();
+    bytes.clear();
+    held.clear();
+    mySqlKinds.clear();
+    mySqlTypes.clear();
     const int reserved = rowsWanted > 0 ? qMin(rowsWanted, kLargest) : 64;
     cells.reserve(size_t(reserved) * size_t(columns));
     bytes.reserve(size_t(reserved) * size_t(bytesPerRow > 0 ? bytesPerRow + bytesPerRow / 8 : qsizetype(columns) * 12));
 }
 
-PackedRows::PackedRows(const QVector<int>& kinds, const QVector<QMetaType>& types, int rowsWanted, qsizetype bytesPerRow)
-    : PackedRows(int(kinds.size()), rowsWanted, bytesPerRow)
+void PackedRows::restart(const QVector<int>& kinds, const QVector<QMetaType>& types, int rowsWanted, qsizetype bytesPerRow)
 {
+    restart(int(kinds.size()), rowsWanted, bytesPerRow);
     mySqlKinds = kinds;
     mySqlTypes = types;
 }

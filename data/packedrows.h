@@ -45,6 +45,11 @@ struct PackedRows {
     // the types the driver gives.
     PackedRows(const QVector<int>& kinds, const QVector<QMetaType>& types, int rowsWanted, qsizetype bytesPerRow);
 
+    // Empties the block for rows of other columns, keeping its memory, with
+    // room for the rows wanted as the constructors make it.
+    void restart(int columnCount, int rowsWanted, qsizetype bytesPerRow);
+    void restart(const QVector<int>& kinds, const QVector<QMetaType>& types, int rowsWanted, qsizetype bytesPerRow);
+
     bool isFull() const { return rows >= kLargest; }
     qsizetype bytesPerRow() const { return rows > 0 ? qsizetype(bytes.size()) / rows : 0; }
     // Gives back what the guess reserved beyond a quarter more than the rows read hold.

@@ -29,6 +29,8 @@ RowReader::RowReader(std::unique_ptr<QSqlQuery> query) : query_(std::move(query)
 
 RowReader::~RowReader() = default;
 
+void RowReader::keepFor(const QString&, qint64, const QList<DatasetField>&) { }
+
 std::unique_ptr<RowReader> RowReader::over(std::unique_ptr<QSqlQuery> query, const QSqlDatabase& db,
                                            const QSqlRecord* record)
 {
@@ -56,15 +58,43 @@ void RowReader::valuesByDriver(const DatasetRows& rows, DatasetRow& row) const
         row.values[i] = query_->value(rows.resultColumn[i]);
 }
 
-qsizetype RowReader::bytesPerRowSoFar(const DatasetRows& rows)
+namespace {
+
+// The bytes a row took in the last block (or, before the first, among the rows dropped last), for the guess of the next.
+qsizetype bytesPerRowSoFar(const DatasetRows& rows)
 {
-    return rows.blocks.empty() ? 0 : rows.blocks.back()->bytesPerRow();
+    return rows.blocks.empty() ? rows.lastBytesPerRow : rows.blocks.back()->bytesPerRow();
 }
 
-void RowReader::startBlock(DatasetRows& rows, PackedRows** block, std::unique_ptr<PackedRows> made)
+void addBlock(DatasetRows& rows, PackedRows** block, std::unique_ptr<PackedRows> made)
 {
     if (*block)
         (*block)->fit();
     rows.blocks.push_back(std::move(made));
     *block = rows.blocks.back().get();
+}
+
+} // namespace
+
+void RowReader::startBlock(DatasetRows& rows, PackedRows** block, int columns, int rowsWanted)
+{
+    const qsizetype bytesPerRow = bytesPerRowSoFar(rows);
+    std::unique_ptr<PackedRows> made = std::move(rows.spareBlock);
+    if (made)
+        made->restart(columns, rowsWanted, bytesPerRow);
+    else
+        made = std::make_unique<PackedRows>(columns, rowsWanted, bytesPerRow);
+    addBlock(rows, block, std::move(made));
+}
+
+void RowReader::startBlock(DatasetRows& rows, PackedRows** block, const QVector<int>& kinds,
+                           const QVector<QMetaType>& types, int rowsWanted)
+{
+    const qsizetype bytesPerRow = bytesPerRowSoFar(rows);
+    std::unique_ptr<PackedRows> made = std::move(rows.spareBlock);
+    if (made)
+        made->restart(kinds, types, rowsWanted, bytesPerRow);
+    else
+        made = std::make_unique<PackedRows>(kinds, types, rowsWanted, bytesPerRow);
+    addBlock(rows, block, std::move(made));
 }

@@ -165,6 +165,21 @@ bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, QSqlQuery& q
     return false;
 }
 
+bool OpenSqlOr(const SqlStatement& statement, const QSqlDatabase& db, QSqlQuery& query,
+               const std::function<bool(const QString& text)>& sendOwn, bool* sentOwn)
+{
+    ClearLastSqlError();
+    query = QSqlQuery();
+    QSqlQuery q;
+    QString why;
+    if (RunStatementOr(statement, db, q, &why, sendOwn, sentOwn)) {
+        query = std::move(q);
+        return true;
+    }
+    setLastError(why.isEmpty() ? failureText(q, statement, db) : refusedText(statement, why));
+    return false;
+}
+
 bool OpenSqlReused(ReusedStatement& reused, const SqlStatement& statement, const QSqlDatabase& db)
 {
     ClearLastSqlError();

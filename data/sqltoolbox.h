@@ -21,6 +21,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 #include "data/sqlstatement.h"
 
 class Dataset;
@@ -37,6 +39,11 @@ void ClearLastSqlError();
 // True with the query positioned before its first row (forward only); false with query left
 // inactive.
 bool OpenSql(const SqlStatement& statement, const QSqlDatabase& db, QSqlQuery& query);
+// OpenSql with a way of the caller's own tried first, once the statement is
+// checked and observed (RunStatementOr): true with *sentOwn when sendOwn(text)
+// ran it (query left inactive), else as OpenSql.
+bool OpenSqlOr(const SqlStatement& statement, const QSqlDatabase& db, QSqlQuery& query,
+               const std::function<bool(const QString& text)>& sendOwn, bool* sentOwn);
 // OpenSql through a statement kept for reuse (dbmodule.h ReusedStatement):
 // the same text runs again without being prepared again.
 bool OpenSqlReused(ReusedStatement& reused, const SqlStatement& statement, const QSqlDatabase& db);

@@ -165,4 +165,30 @@ bool TestDatabase::exec(const QStringList& statements, QString* error)
     return true;
 }
 
+bool writeFromAnotherConnection(const QSqlDatabase& db, const QStringList& statements, QString* error)
+{
+    const QString name = QStringLiteral("zz-other-writer");
+    bool ok = true;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        other.setDatabaseName(db.databaseName());
+        other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        QSqlQuery write(other);
+        if (!other.open()) {
+            ok = false;
+            *error = other.lastError().text();
+        }
+        for (const QString& sql : QStringList { QStringLiteral("BEGIN EXCLUSIVE") } + statements + QStringList { QStringLiteral("COMMIT") }) {
+            if (ok && !write.exec(sql)) {
+                ok = false;
+                *error = write.lastError().text() + QStringLiteral(" in: ") + sql;
+            }
+        }
+        write = QSqlQuery();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
 } // namespace DbHarness

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +29,10 @@ QList<Engine> engines();
 void addEngineRows();
 // Only the column; rows are added by the caller (engineName(e) + "/" + case).
 void addEngineColumn();
+// Writes to the SQLite file of db from a connection of its own that does not
+// wait for a lock: BEGIN EXCLUSIVE, the statements, COMMIT. False with *error
+// when the file is locked (a read lock left behind) or a statement failed.
+bool writeFromAnotherConnection(const QSqlDatabase& db, const QStringList& statements, QString* error);
 
 class TestDatabase {
 public:

@@ -14,10 +14,12 @@
 #include "foundation/localesettings.h"
 #include "foundation/records.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -870,6 +872,104 @@ private slots:
         QCOMPARE(ids.removeDuplicates(), 0);
         QVERIFY(!ids.contains(QStringLiteral("3")));
         QCOMPARE(ids.last(), QStringLiteral("41"));
+    }
+
+    // A statement opened again (a list opened anew) binds each value of its
+    // new opening as the driver binds it, not the values of the opening
+    // before: of every kind the layer binds, the kind and the value the
+    // engine sees, each opened after another value, then twice with its own.
+    void reopenedStatementBindsItsValues_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("shown"); // the engine's quote() of the value
+        QTest::newRow("null text") << QVariant(QString()) << "null" << "NULL";
+        QTest::newRow("empty text") << QVariant(QString(QLatin1String(""))) << "text" << "''";
+        QTest::newRow("text") << QVariant(QStringLiteral("Åsa's €")) << "text" << "'Åsa''s €'";
+        QTest::newRow("int") << QVariant(-7) << "integer" << "-7";
+        QTest::newRow("long") << QVariant(qlonglong(1) << 40) << "integer" << "1099511627776";
+        QTest::newRow("unsigned") << QVariant(uint(4000000000u)) << "integer" << "4000000000";
+        QTest::newRow("unsigned long") << QVariant(qulonglong(5)) << "text" << "'5'";
+        QTest::newRow("real") << QVariant(2.5) << "real" << "2.5";
+        QTest::newRow("bytes") << QVariant(QByteArray("x\0y", 3)) << "blob" << "X'780079'";
+        QTest::newRow("null bytes") << QVariant(QByteArray()) << "null" << "NULL";
+        QTest::newRow("truth") << QVariant(true) << "integer" << "1";
+        QTest::newRow("date") << QVariant(QDate(2024, 5, 3)) << "text" << "'2024-05-03'";
+        QTest::newRow("date and time") << QVariant(QDateTime(QDate(2024, 5, 3), QTime(9, 30, 15))) << "text"
+                                       << "'2024-05-03 09:30:15'";
+        QTest::newRow("no value") << QVariant() << "null" << "NULL";
+    }
+    void reopenedStatementBindsItsValues()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, kind);
+        QFETCH(QString, shown);
+        DbHarness::TestDatabase t(DbHarness::Engine::Sqlite);
+        QVERIFY2(t.isOpen(), qPrintable(t.error()));
+        QVERIFY(CreateTableFromFields(QStringLiteral("Kinds"), QStringLiteral("NAMN=40\tKIND=20\tSHOWN=40\t"), t.db()));
+        const QString insert = QStringLiteral("insert into [Kinds] ([NAMN], [KIND], [SHOWN]) values (?, ?, ?)");
+        QVERIFY(insertRows(t.db(), insert, { { "this", kind, shown }, { "other", "text", "'annan'" } }));
+        const QString select = QStringLiteral("select * from [Kinds] where [KIND] = typeof(?) and [SHOWN] = quote(?)");
+        Dataset ds;
+        for (const QVariant& v : { QVariant(QStringLiteral("annan")), value, value }) {
+            QVERIFY2(ds.open(t.db(), SqlStatement(select, { v, v })), qPrintable(ds.lastError()));
+            QCOMPARE(column(ds, QStringLiteral("NAMN")),
+                     QStringList { v == QVariant(QStringLiteral("annan")) ? QStringLiteral("other") : QStringLiteral("this") });
+        }
+    }
+
+    // A statement opened again while the file changes under it: opened by
+    // two datasets at once, each reads its rows and no lock stays behind
+    // once both ended; after the connection was closed and opened again, and
+    // with its table dropped (a clear failure) and made anew, it reads the
+    // rows there are.
+    void reopenedStatementFollowsTheFile_data() { DbHarness::addEngineRows(); }
+    void reopenedStatementFollowsTheFile()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makeManyPersons(t.db(), 12));
+        const SqlStatement select(QStringLiteral("select * from [Person] where [ANTAL] < ?"), { 3 });
+        const QStringList all = rowsOf(t.db(), QStringLiteral("select ID from Person where ANTAL < 3"));
+        QCOMPARE(all.size(), 6);
+        Dataset one, two;
+        one.setFetchChunk(2);
+        two.setFetchChunk(2);
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY2(one.open(t.db(), select), qPrintable(one.lastError()));
+            QVERIFY2(two.open(t.db(), select), qPrintable(two.lastError()));
+            QVERIFY(one.canFetchMore() && two.canFetchMore());
+            QVERIFY(one.fetchAll() && two.fetchAll());
+            QCOMPARE(column(one, QStringLiteral("ID")), all);
+            QCOMPARE(column(two, QStringLiteral("ID")), all);
+        }
+        one.close();
+        QVERIFY(one.open(t.db(), select)); // the statement the other left
+        one.close();
+        two.close();
+        const QString insert = QStringLiteral("insert into Person (NAMN, ANTAL) values ('Ny', 0)");
+        if (t.engine() == Engine::Sqlite) {
+            QString why;
+            QVERIFY2(DbHarness::writeFromAnotherConnection(t.db(), { insert }, &why), qPrintable(why));
+        } else {
+            QCOMPARE(ExecSql(SqlStatement(insert), t.db()), 1);
+        }
+        QVERIFY(one.open(t.db(), select) && one.fetchAll());
+        QCOMPARE(one.rowCount(), 7); // the row written since
+        one.close();
+
+        QVERIFY(ExecSql(SqlStatement(QStringLiteral("drop table [Person]")), t.db()) >= 0);
+        QVERIFY(!one.open(t.db(), select));
+        QVERIFY(one.lastError().contains(QLatin1String("Person"), Qt::CaseInsensitive));
+        QVERIFY2(makeManyPersons(t.db(), 4), qPrintable(LastSqlError()));
+        QVERIFY2(one.open(t.db(), select) && one.fetchAll(), qPrintable(one.lastError()));
+        QCOMPARE(one.rowCount(), 3);
+        one.close();
+
+        QSqlDatabase db = t.db();
+        db.close();
+        QVERIFY(db.open());
+        QVERIFY2(one.open(db, SqlStatement(select.text, { 10 })) && one.fetchAll(), qPrintable(one.lastError()));
+        QCOMPARE(one.rowCount(), 4);
     }
 
     // Rows this dataset writes while others still wait in the engine: reading

@@ -121,17 +121,8 @@ private slots:
         }
 
         if (t.engine() == Engine::Sqlite) {
-            const QString other = QStringLiteral("writer");
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), other);
-                db.setDatabaseName(t.db().databaseName());
-                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-                QVERIFY(db.open());
-                QSqlQuery write(db);
-                QVERIFY2(write.exec(QStringLiteral("BEGIN EXCLUSIVE")), qPrintable(write.lastError().text()));
-                QVERIFY(write.exec(QStringLiteral("ROLLBACK")));
-            }
-            QSqlDatabase::removeDatabase(other);
+            QString why;
+            QVERIFY2(DbHarness::writeFromAnotherConnection(t.db(), {}, &why), qPrintable(why));
         }
     }
 
