@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "data/visitlookups.h"
+#include "editor/ui/layoutlibrarydialog.h"
 #include "data/dataset.h"
 #include "data/dbmodule.h"
 #include "data/fieldlists.h"
@@ -362,7 +364,8 @@ void TForm1::connectRecordCommands()
     connect(command(Command::Mottagare1), &QAction::triggered, this, [] { ShowRecipientRegister(QString(), true); });
     connect(command(Command::renden1), &QAction::triggered, this, [] {
         // The list may change the workstation's default errand.
-        EditErrands(VisitFieldCaption(QStringLiteral("Arende")), DeskSettings().standardErrand);
+        EditErrands(VisitFieldCaption(QStringLiteral("Arende")), DeskSettings().standardErrand,
+            [](const QString& path) { EditLayoutFile(path, LayoutDataFields()); });
         RoadWiring::fillVisitDialogConfig();
     });
     connect(command(Command::btAktuellt), &QAction::triggered, this, [] { ShowCurrentVisits(false, 0); });
