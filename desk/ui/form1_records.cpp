@@ -270,8 +270,10 @@ QString TForm1::EditVisibleDataFieldsCommand(const QString& technicalFields, con
     DeskSettingsValues& s = DeskSettings();
     VisibleDataFieldsSettings settings { ::ColumnCaptions, ::HiddenColumns, s.useFieldLayout };
     QString result;
+    VisibleDataFieldsServices services = VisibleDataFieldsServices::standard();
+    services.editLayout = [](const QString& file, const QString& fieldList) { return EditOrCreateLayout(file, fieldList); };
     if (!::EditVisibleDataFields(
-            module->Table1, technicalFields, personCaptions, flags, recipientCaptions, settings, result))
+            module->Table1, technicalFields, personCaptions, flags, recipientCaptions, settings, result, services))
         return QString();
     ::ColumnCaptions = s.columnCaptions = settings.captionRecord;
     ::HiddenColumns = s.columnsHidden = settings.hiddenColumns;

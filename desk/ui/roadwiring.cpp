@@ -277,7 +277,6 @@ void installDialogs(TForm1* form)
             window->Epostinstllningar1Click();
     };
     RecipientMailSettingsAllowed = [] { return HasRight(QStringLiteral("Epost")); };
-    RoadWiring::installLayoutEditor();
 }
 
 // Guest Wi-Fi: its SMS mail, its voucher print and the Cisco controller
