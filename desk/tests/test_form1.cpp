@@ -38,6 +38,7 @@
 #include "desk/recipientimport.h"
 #include "records/ui/personstatusdialog.h"
 #include "reports/importwizard.h"
+#include "reports/ui/connectionlost.h"
 #include "roadwindow.h"
 
 using namespace DeskTest;
@@ -416,25 +417,24 @@ void TestForm1::closeWritesLogoutAndWindowOnly()
     QVERIFY(!ini.contains("Etikett"));
 }
 
+// The program's folder gone (a network share lost) while the window is open:
+// the close writes neither the settings nor the logout.
 void TestForm1::closeWhileFolderUnreachableSavesNothing()
 {
-    struct Unreachable : MaintenanceServices {
-        bool reachable = true;
-        bool programFileReachable() override { return reachable; }
-    } maintenance;
-    MaintenanceServices* previous = DataHooks::installMaintenance(&maintenance);
+    const QString program = root_->path(QStringLiteral("zozuror"));
+    QVERIFY(QFile(program).open(QIODevice::WriteOnly));
+    SetProgramFileForReachability(program);
+    const auto restore = qScopeGuard([] { SetProgramFileForReachability(QString()); });
     root_->writeUsers({ { "anna", "hemligt", "Anna", "0" } });
     QVERIFY(root_->createDatabaseWithVisits());
     auto form = start(QString());
     QVERIFY(form->startupComplete());
     form->resize(1111, 666);
     const QByteArray before = root_->iniBytes();
-    maintenance.reachable = false;
+    QVERIFY(QFile::remove(program));
     form->close();
-    maintenance.reachable = true;
     QCOMPARE(root_->iniBytes(), before);
     QCOMPARE(DataRoot::count(QStringLiteral("[Log]"), QStringLiteral("[Event] = 2")), 0);
-    DataHooks::installMaintenance(previous);
 }
 
 void TestForm1::settingsWrittenBackByteForByte()

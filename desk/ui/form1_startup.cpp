@@ -34,6 +34,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "reports/ui/connectionlost.h"
 #include "data/connections.h"
 #include "data/autojobs.h"
 #include "data/datahooks.h"
@@ -259,7 +260,7 @@ void TForm1::showDataPage()
 // False (and the program ends) when the program folder cannot be reached.
 bool TForm1::programFolderReachable()
 {
-    if (!DataHooks::maintenance().programFileReachable()) {
+    if (!ProgramFileReachable()) {
         d->halted = true;
         requestTerminate(DeskExit::FolderUnreachable);
         return false;
@@ -817,7 +818,7 @@ void TForm1::FormClose()
     if (closing_)
         return;
     closing_ = true;
-    if (!DataHooks::maintenance().programFileReachable())
+    if (!ProgramFileReachable())
         return;
     timExternalFiles->stop();
     timHour->stop();
