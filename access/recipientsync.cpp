@@ -162,3 +162,20 @@ int RunRcoM5SyncCommandLine()
     const QString result = RunRcoM5RecipientSync(false);
     return IsErrorReply(result) ? 1 : 0;
 }
+
+bool RunRcoM5SyncMode(QString* error)
+{
+    const auto failed = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    RcoM5LinkState& link = RcoM5Link();
+    if (!link.active)
+        return failed(QStringLiteral("Passagesystemet är inte inställt"));
+    if (!link.loggedIn)
+        VisitorRcoM5Login();
+    if (RunRcoM5SyncCommandLine() == 0)
+        return true;
+    return failed(link.error.isEmpty() ? QStringLiteral("Synkroniseringen misslyckades") : link.error);
+}

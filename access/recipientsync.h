@@ -11,3 +11,7 @@ QString RunRcoM5RecipientSync(bool showProgress);
 // The command-line modes RcoM5RecipientSync and RcoM5Sync: the exit code,
 // 0 when the sync ran, 1 when it failed.
 int RunRcoM5SyncCommandLine();
+// The same run for the main window's modes: the link must have started with
+// its settings and its table; it logs in first when it is not. True when the
+// sync ran; false with the reason.
+bool RunRcoM5SyncMode(QString* error);

@@ -85,7 +85,7 @@ public:
         ids->clear();
         return false;
     }
-    bool EditGroup(int groupId, qint64, bool* newGroup, QString*) override
+    bool EditGroup(int groupId, qint64, const GroupMemberAdding&, bool* newGroup, QString*) override
     {
         calls << QStringLiteral("editgroup %1").arg(groupId);
         *newGroup = false;

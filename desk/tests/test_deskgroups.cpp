@@ -46,13 +46,14 @@ public:
     QString ticked;
     QString groupRows; // what the last group dialog was shown
 
-    bool EditGroup(int groupId, qint64 currentVisitId, bool* newGroup, QString*) override
+    bool EditGroup(
+        int groupId, qint64 currentVisitId, const GroupMemberAdding& adding, bool* newGroup, QString*) override
     {
         calls << QStringLiteral("editgroup %1 %2").arg(groupId).arg(currentVisitId > 0 ? "visit" : "none");
         if (!addMember.isEmpty()) {
             dialogAnswers << addMember;
             qint64 added = 0;
-            GroupNewVisitor(SetRecordValue(QStringLiteral("ID_Group"), QString::number(groupId), QString()), &added);
+            adding.newVisitor(SetRecordValue(QStringLiteral("ID_Group"), QString::number(groupId), QString()), &added);
         }
         *newGroup = newGroupAnswer;
         return true;

@@ -29,55 +29,49 @@
 #include "windowparts.h"
 #include "foundation/records.h"
 #include "foundation/tests/shots.h"
+#include "foundation/codec.h"
+#include "foundation/ui/tests/modaldriver.h"
+#include "access/rcom5link.h"
+#include "access/rcom5transport.h"
+#include "access/tests/visitorservice.h"
+#include "desk/desksettings.h"
+#include "desk/recipientimport.h"
+#include "records/ui/personstatusdialog.h"
+#include "reports/importwizard.h"
+#include "reports/ui/connectionlost.h"
+#include "roadwindow.h"
 
 using namespace DeskTest;
 
 namespace {
 
-// The person status dialog as a user would answer it.
-class FakeRecords : public DeskServices {
-public:
-    QString answer;
-    bool ok = true;
-    QString seen;
-    bool EditPersonStatus(QString& record) override
+// The person status dialog answered as a user would: the status picked
+// (0 "Normal", 1 the block) and OK, or Cancel for -1. What it showed is kept.
+struct PersonStatusAnswer {
+    int choose = 0;
+    int shown = -1;
+    std::unique_ptr<ModalDriver> driver;
+    void arm()
     {
-        seen = record;
-        record = answer;
-        return ok;
+        shown = -1;
+        driver = std::make_unique<ModalDriver>(QStringLiteral("dlgPersonAlert"), [this](QDialog* d) {
+            auto* dialog = as<TdlgPersonAlert>(d);
+            shown = dialog->cbStatus->currentIndex();
+            if (choose < 0) {
+                dialog->btCancel->click();
+                return;
+            }
+            dialog->cbStatus->setCurrentIndex(choose);
+            dialog->btOK->click();
+        });
     }
 };
 
-// The imports and the access-control sync, recording what the modes ask of them.
-class FakeJobs : public DeskServices {
-public:
-    bool updateReady = false;
-    bool succeed = true;
-    QStringList calls;
-    bool VisitImportReady() override { return true; }
-    bool RecipientUpdateReady() override { return updateReady; }
-    bool RunVisitImport(bool unattended, QString* error) override
-    {
-        calls << QStringLiteral("visits %1").arg(unattended);
-        if (!succeed)
-            *error = QStringLiteral("Filen saknas");
-        return succeed;
-    }
-    bool RunRecipientUpdate(bool unattended, QString* error) override
-    {
-        calls << QStringLiteral("recipients %1").arg(unattended);
-        if (!succeed)
-            *error = QStringLiteral("Filen saknas");
-        return succeed;
-    }
-    bool RunRcoM5RecipientSync(QString* result) override
-    {
-        calls << QStringLiteral("sync");
-        if (!succeed)
-            *result = QStringLiteral("Tjänsten svarar inte");
-        return succeed;
-    }
-};
+// The data root's settings for the job a mode runs: the visit import over a
+// delimited file (or one that is missing), the recipient update over a text
+// source, the access-control link to the test visitor service.
+const QByteArray kVisitFile = "Nr;Efternamn;F\xf6rnamn;Datum\r\n;Fors;Anna;2030-05-10 09:00\r\n";
+const QString kVisitTemplates = QStringLiteral("ID={Nr};ENAMN={Efternamn};FNAMN={F\u00f6rnamn};GILTFROM={Datum}");
 
 // A mode log's lines without their time stamps, joined by "|".
 
@@ -193,6 +187,8 @@ void TestForm1::init()
 void TestForm1::cleanup()
 {
     DeskServiceHooks::install(nullptr);
+    ResetRcoM5Link();
+    ResetRcoM5State();
     // A mode run ends the application's loop; with no loop running that
     // leaves the quit flag set, and every later dialog would return at once.
     // A loop of our own clears it again.
@@ -421,25 +417,24 @@ void TestForm1::closeWritesLogoutAndWindowOnly()
     QVERIFY(!ini.contains("Etikett"));
 }
 
+// The program's folder gone (a network share lost) while the window is open:
+// the close writes neither the settings nor the logout.
 void TestForm1::closeWhileFolderUnreachableSavesNothing()
 {
-    struct Unreachable : MaintenanceServices {
-        bool reachable = true;
-        bool programFileReachable() override { return reachable; }
-    } maintenance;
-    MaintenanceServices* previous = DataHooks::installMaintenance(&maintenance);
+    const QString program = root_->path(QStringLiteral("zozuror"));
+    QVERIFY(QFile(program).open(QIODevice::WriteOnly));
+    SetProgramFileForReachability(program);
+    const auto restore = qScopeGuard([] { SetProgramFileForReachability(QString()); });
     root_->writeUsers({ { "anna", "hemligt", "Anna", "0" } });
     QVERIFY(root_->createDatabaseWithVisits());
     auto form = start(QString());
     QVERIFY(form->startupComplete());
     form->resize(1111, 666);
     const QByteArray before = root_->iniBytes();
-    maintenance.reachable = false;
+    QVERIFY(QFile::remove(program));
     form->close();
-    maintenance.reachable = true;
     QCOMPARE(root_->iniBytes(), before);
     QCOMPARE(DataRoot::count(QStringLiteral("[Log]"), QStringLiteral("[Event] = 2")), 0);
-    DataHooks::installMaintenance(previous);
 }
 
 void TestForm1::settingsWrittenBackByteForByte()
@@ -502,57 +497,116 @@ void TestForm1::settingsGroupsTouchOnlyTheirKeys()
 void TestForm1::modeRunner_data()
 {
     QTest::addColumn<QString>("arguments");
-    QTest::addColumn<bool>("updateReady");
-    QTest::addColumn<bool>("succeed");
-    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("job");
     QTest::addColumn<QString>("logFile");
     QTest::addColumn<QString>("log");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("visit import") << "ImportVisits" << false << true << "visits 1"
+    QTest::addColumn<QString>("added");
+    QTest::newRow("visit import") << "ImportVisits"
+                                  << "visits"
                                   << "ImportVisits.txt"
-                                  << "ImportVisits" << 0;
+                                  << "ImportVisits" << 0 << "Besokare:Fors";
     QTest::newRow("failed visit import")
-        << "ImportVisits" << false << false << "visits 1"
+        << "ImportVisits"
+        << "visits, file missing"
         << "ImportVisits.txt"
-        << "ImportVisits|ImportVisits misslyckades: Filen saknas" << int(DeskExit::ModeFailed);
-    QTest::newRow("alt runs the same update") << "ImportRecipientsAlt" << true << true << "recipients 1"
-                                              << "ImportRecipients.txt"
-                                              << "ImportRecipients" << 0;
+        << "ImportVisits|ImportVisits misslyckades: Importfilen saknas." << int(DeskExit::ModeFailed) << "";
+    QTest::newRow("alt runs the same update")
+        << "ImportRecipientsAlt"
+        << "recipients"
+        << "ImportRecipients.txt"
+        << "ImportRecipients|Mottagare: 1 lästa, 1 nya, 0 uppdaterade, 0 misslyckade" << 0 << "Mottag:Lind";
     // A disabled update runs nothing, and the mode does not end as if it had.
-    QTest::newRow("update not set up: fails") << "ImportRecipients" << false << true << ""
+    QTest::newRow("update not set up: fails") << "ImportRecipients"
+                                              << ""
                                               << "ImportRecipients.txt"
                                               << "ImportRecipients|ImportRecipients misslyckades: Uppdateringen av "
                                                  "mottagare är inte inställd eller behörighet saknas"
-                                              << int(DeskExit::ModeFailed);
-    QTest::newRow("failed sync") << "xRcoM5Syncx" << false << false << "sync"
+                                              << int(DeskExit::ModeFailed) << "";
+    QTest::newRow("sync") << "xRcoM5Syncx"
+                          << "sync"
+                          << "RcoM5Sync.txt"
+                          << "RcoM5Sync" << 0 << "Mottag:Ny";
+    QTest::newRow("failed sync") << "xRcoM5Syncx"
+                                 << "sync, service failing"
                                  << "RcoM5Sync.txt"
-                                 << "RcoM5Sync|RcoM5Sync misslyckades: Tjänsten svarar inte"
-                                 << int(DeskExit::ModeFailed);
+                                 << "RcoM5Sync|RcoM5Sync misslyckades: Service unavailable" << int(DeskExit::ModeFailed)
+                                 << "";
 }
 
+// Each mode word runs its job unattended (nobody is asked), says in its log
+// whether it worked and why not, and ends with the exit code a scheduler reads.
 void TestForm1::modeRunner()
 {
     QFETCH(QString, arguments);
-    QFETCH(bool, updateReady);
-    QFETCH(bool, succeed);
+    QFETCH(QString, job);
     QFETCH(QString, logFile);
+    QFETCH(QString, added);
     root_->writeUsers({ { "batch", "", "Nattjobb", "0" } });
-    FakeJobs jobs;
-    jobs.updateReady = updateReady;
-    jobs.succeed = succeed;
-    DeskServiceHooks::install(&jobs);
-    const auto restore = qScopeGuard([] { DeskServiceHooks::install(nullptr); });
+    QString error;
+    QVERIFY2(root_->createDatabaseWithVisits(&error), qPrintable(error));
+    std::unique_ptr<VisitorService> service;
+    if (job.startsWith(u"visits")) {
+        const QString csv = root_->path(QStringLiteral("besok.csv"));
+        if (job == u"visits") {
+            QFile file(csv);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(kVisitFile);
+        }
+        root_->writeIni(Cp1252::encode(QStringLiteral("[Importera besök]\r\nDatabas=%1\r\n"
+                                                       "Parametrar=FieldNamesIncluded=1;Delimiter=(;;)\r\n"
+                                                       "Fältdefinitioner=%2\r\n")
+                                            .arg(csv, kVisitTemplates)));
+    } else if (job == u"recipients") {
+        const QString text = root_->path(QStringLiteral("personal.csv"));
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Nr;Efternamn;Fornamn\r\n000008;Lind;Per\r\n");
+        file.close();
+        QString settings;
+        for (const auto& [key, value] : QList<QPair<QString, QString>> { { "Database", text }, { "DataType", "Text" },
+                 { "Delimiter", "(;)" }, { "FieldNamesIncluded", "1" }, { "ImportMethod", "Update" },
+                 { "UpdateID", "id_mottag" },
+                 { "FieldDefinitions", "id_mottag={Nr}\tenamn={Efternamn}\tfnamn={Fornamn}\t" } })
+            settings = SetImportSetting(settings, key, value);
+        writeSettings([&settings] { WriteRecipientImportSettings(settings); });
+    } else if (job.startsWith(u"sync")) {
+        service = std::make_unique<VisitorService>();
+        if (!service->open(&error))
+            QSKIP(qPrintable(error));
+        service->reset();
+        service->addUser(QStringLiteral("38=N1\t1=Ny\t2=Eva\t"));
+        // The link's settings and the service's address, stored as a desk's
+        // settings dialog stores them, and its table.
+        OpenDatabase(&error);
+        QVERIFY2(frmDbLite() && frmDbLite()->isConnected(), qPrintable(error));
+        SetSettingsConnection(frmDbLite()->ADOConnection1());
+        QVERIFY(WriteSystemValue(QStringLiteral("RcoM5.Settings"),
+            TabsToSemicolons(QStringLiteral("URL=m5.local\tSystem=Hus\tUserID=admin\tPassword=%1\t")
+                                 .arg(EncryptSetting(QStringLiteral("hemligt"))))));
+        QVERIFY(WriteSystemValue(QStringLiteral("VisitorWebService.Info"), QStringLiteral("url=") + service->url));
+        QVERIFY(CreateRcoM5Table(frmDbLite()->ADOConnection1()));
+        CloseDatabase();
+        const QString caFile = service->caFile;
+        writeSettings([&caFile] { WriteKey(DeskKeys::HttpCaBundle, caFile); });
+    }
     QFile(root_->path(logFile)).open(QIODevice::WriteOnly);
     Prompt::setUnattended(true);
     auto form = start(arguments + QStringLiteral("\tUser=batch"));
     Prompt::setUnattended(false);
     QVERIFY(form->startupComplete());
+    if (job == u"sync, service failing")
+        service->setMode(QStringLiteral("error"));
     QVERIFY(executeParamTimer(*form)->isActive());
     form->timExecuteParamTimer();
     QVERIFY(!executeParamTimer(*form)->isActive());
-    QTEST(jobs.calls.join(u','), "call");
-    QTEST(form->exitCode(), "exitCode");
     QTEST(modeLog(root_->path(logFile)), "log");
+    QTEST(form->exitCode(), "exitCode");
+    QCOMPARE(prompter_->asked().size(), 0);
+    if (!added.isEmpty()) {
+        const QString table = added.section(u':', 0, 0);
+        QCOMPARE(DataRoot::count(table, QStringLiteral("ENAMN = '%1'").arg(added.section(u':', 1))), 1);
+    }
 }
 
 // A mode without its work set up fails and says why (the visit import
@@ -643,29 +697,40 @@ void TestForm1::personStatusCommandStoresAndRemoves()
 {
     root_->writeUsers({ { "anna", "hemligt", "Anna", "0" } });
     QVERIFY(root_->createDatabaseWithVisits());
-    FakeRecords records;
-    DeskServiceHooks::install(&records);
     auto form = start(QString());
     form->listArea()->selectTabByKey(QStringLiteral("Aktiva"));
     const QString person = frmDbLite()->Table1.text(QStringLiteral("id_Person"));
+    PersonStatusAnswer answer;
 
-    records.answer = QStringLiteral("Status=3\tUserID=anna\tUserName=Anna\tDate=2024-05-10 10:00\t");
+    // Blocked by the logged-in user, now.
+    answer.choose = 1;
+    answer.arm();
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     form->miPersonStatusClick();
-    QCOMPARE(records.seen, QString());
+    QCOMPARE(answer.shown, 0);
     QVERIFY(form->infoPanel()->personBlocked());
+    QString stored;
+    QVERIFY(form->ReadPersonAlert(person, &stored));
+    QCOMPARE(GetRecordValue(QStringLiteral("Status"), stored), QStringLiteral("3"));
+    QCOMPARE(GetRecordValue(QStringLiteral("UserID"), stored), QStringLiteral("anna"));
+    QCOMPARE(GetRecordValue(QStringLiteral("UserName"), stored), QStringLiteral("Anna"));
+    const QDateTime at = QDateTime::fromString(GetRecordValue(QStringLiteral("Date"), stored), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QVERIFY2(at.isValid() && at >= before.addSecs(-1) && at <= QDateTime::currentDateTime(), qPrintable(stored));
 
     // Two visits of one person share the mark; "Normal" removes the line.
-    records.answer.clear();
+    answer.choose = 0;
+    answer.arm();
     form->miPersonStatusClick();
-    QCOMPARE(records.seen, QStringLiteral("Status=3\tUserID=anna\tUserName=Anna\tDate=2024-05-10 10:00\t"));
+    QCOMPARE(answer.shown, 1);
     QVERIFY(!form->infoPanel()->personBlocked());
     QVERIFY(!form->ReadPersonAlert(person, nullptr));
     QCOMPARE(ReadSystemValueDef(QStringLiteral("PersonAlert"), QString()).toString(), QString());
 
     // A cancelled dialog changes nothing.
-    records.ok = false;
-    records.answer = QStringLiteral("Status=3\tUserID=x\t");
+    answer.choose = -1;
+    answer.arm();
     form->miPersonStatusClick();
+    QCOMPARE(answer.shown, 0);
     QVERIFY(!form->ReadPersonAlert(person, nullptr));
 }
 

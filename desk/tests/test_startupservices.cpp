@@ -22,6 +22,8 @@
 #include "desk/desktimers.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/roadwiring.h"
+#include "desk/ui/visitlistarea.h"
+#include "access/areas.h"
 #include "records/recipientdata.h"
 #include "foundation/datetimevalue.h"
 #include "notify/readerports.h"
@@ -64,6 +66,8 @@ private slots:
     void modeArmsNoHourlyTimer();
     void dataLayerMessagesReachTheWindows();
     void roomsGetTheirHooksAndSettings();
+    void areasReachTheDataLayer_data();
+    void areasReachTheDataLayer();
 
 private:
     std::unique_ptr<DataRoot> root_;
@@ -405,6 +409,54 @@ void TestStartupServices::roomsGetTheirHooksAndSettings()
     SetSmtpTransportSettings(SmtpTransportSettings());
     SetComPortDevices({});
     RecipientPhotoFolderSetting.clear();
+}
+
+void TestStartupServices::areasReachTheDataLayer_data()
+{
+    QTest::addColumn<bool>("areas");
+    QTest::addColumn<QStringList>("awaiting");
+    QTest::newRow("without areas") << false << QStringList { "000003" };
+    QTest::newRow("with the area tables") << true << QStringList { "000003", "000006", "000007" };
+}
+
+// With the area tables in its database the desk uses areas, and the data
+// layer knows it: "EjKlara" holds the visits awaiting an area's approval
+// (status 6 and 7) beside those without a status.
+void TestStartupServices::areasReachTheDataLayer()
+{
+    QFETCH(bool, areas);
+    QString error;
+    QVERIFY2(root_->createDatabaseWithVisits(&error), qPrintable(error));
+    OpenDatabase(&error);
+    QVERIFY2(frmDbLite() && frmDbLite()->isConnected(), qPrintable(error));
+    if (areas)
+        QVERIFY(CreateAreaSchema());
+    for (const char* status : { "6", "7" }) {
+        const QString id = QStringLiteral("00000") + QLatin1Char(status[0]);
+        QVERIFY2(DataRoot::insert(QStringLiteral("Besokare"),
+                     { { "ID", id }, { "ID_PERSON", id }, { "ENAMN", "Väntar" }, { "STATUS", status } }, &error),
+            qPrintable(error));
+    }
+    CloseDatabase();
+    SetAreasInUse(false);
+    {
+        auto form = start();
+        QVERIFY(form->startupComplete());
+        QCOMPARE(DataHooks::accessControl().areasInUse(), areas);
+        DeskSettings().tabKeys = QStringLiteral("Aktiva\tEjKlara");
+        form->listArea()->selectTabByKey(QStringLiteral("EjKlara"));
+        form->listArea()->tabActArcChange();
+        const Dataset* visits = form->listArea()->visits();
+        QVERIFY(visits && visits->isActive());
+        QStringList ids;
+        const int id = visits->fieldIndex(QStringLiteral("ID"));
+        for (int row = 0; row < visits->rowCount(); ++row)
+            ids << visits->textAt(row, id);
+        ids.sort();
+        QTEST(ids, "awaiting");
+        form->close();
+    }
+    SetAreasInUse(false);
 }
 
 QTEST_MAIN(TestStartupServices)

@@ -39,7 +39,7 @@
 #include "data/visittabs.h"
 #include "foundation/datetimevalue.h"
 #include "foundation/ui/aboutbox.h"
-#include "desk/deskservices.h"
+#include "desk/ui/form1_visitimport.h"
 #include "desk/entry.h"
 #include "desk/loginstate.h"
 #include "foundation/logfile.h"
@@ -423,11 +423,11 @@ bool TForm1::hasAntIdVisit() const
 }
 bool TForm1::visitImportSetUp() const
 {
-    return DeskServiceHooks::services().VisitImportReady();
+    return VisitImportWiring::ready();
 }
 bool TForm1::recipientImportForUpdates() const
 {
-    return DeskServiceHooks::services().RecipientUpdateReady();
+    return RecipientUpdateReady();
 }
 void TForm1::fetchVisitList()
 {

@@ -4,7 +4,7 @@
 #include "desk/ui/form1.h"
 
 #include "data/notes.h"
-#include "desk/deskservices.h"
+#include "notify/alertsettings.h"
 #include "desk/templatefields.h"
 #include "notify/ui/alertdialogs.h"
 #include "notify/ui/mailsettingsdialog.h"
@@ -31,9 +31,8 @@ void TForm1::miAlertSettingsClick()
 
 void TForm1::showAlertLabels()
 {
-    DeskServices& services = DeskServiceHooks::services();
-    setCommandVisible(Command::laAlertVisitor,
-        !services.AlertVisitorEmailField().isEmpty() || !services.AlertVisitorSmsNumberField().isEmpty());
-    setCommandVisible(Command::laAlertRecipient,
-        !services.AlertRecipientEmailField().isEmpty() || !services.AlertRecipientSmsNumberField().isEmpty());
+    setCommandVisible(
+        Command::laAlertVisitor, !AlertVisitorEmailField().isEmpty() || !AlertVisitorSmsNumberField().isEmpty());
+    setCommandVisible(
+        Command::laAlertRecipient, !AlertRecipientEmailField().isEmpty() || !AlertRecipientSmsNumberField().isEmpty());
 }

@@ -260,6 +260,6 @@ void TForm1::btOldClick()
     if (!visits || !visits->isActive() || visits->isEmpty())
         return;
     const auto text = [visits](const char* field) { return visits->text(QString::fromLatin1(field)); };
-    ShowEarlierVisits(
-        text("Id_Person"), text("Fnamn") + u' ' + text("Enamn") + u' ' + text("Foretag"));
+    d->earlierVisits = ShowEarlierVisits(
+        text("Id_Person"), text("Fnamn") + u' ' + text("Enamn") + u' ' + text("Foretag"), d->earlierVisits);
 }

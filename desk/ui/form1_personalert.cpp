@@ -5,7 +5,8 @@
 
 #include "data/dbmodule.h"
 #include "data/dbsettings.h"
-#include "desk/deskservices.h"
+#include "desk/loginstate.h"
+#include "records/ui/personstatusdialog.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "foundation/text.h"
@@ -112,7 +113,8 @@ void TForm1::miPersonStatusClick()
     const QString personId = currentPersonId();
     QString record;
     ReadPersonAlert(personId, &record);
-    if (!DeskServiceHooks::services().EditPersonStatus(record))
+    const QString user = CurrentLogin().userName;
+    if (!EditPersonStatus(record, user, CurrentLogin().displayName.isEmpty() ? user : CurrentLogin().displayName))
         return;
     WritePersonAlert(personId, record);
     ShowPersonAlert();

@@ -15,6 +15,7 @@
 #include "desk/ui/photocommands.h"
 #include "desk/ui/roadservices.h"
 #include "desk/ui/toolservices.h"
+#include "records/ui/earliervisitsdialog.h"
 
 struct TForm1::Private {
     // The command table: each command's menu item, tool button or control.
@@ -53,6 +54,9 @@ struct TForm1::Private {
     bool adamRunning = false;
     bool rcoM5Available = false;
     bool readerPlugin = false;
+
+    // "Tidigare besök": the list layout and printer chosen last in this run.
+    EarlierVisitsChoice earlierVisits;
 
     // The Tags of the four info sections (0 expanded) and the attachment view style.
     int sectionTag[4] = { 0, 0, 0, 0 };

@@ -15,6 +15,7 @@
 #include "reports/importwizard.h"
 #include "reports/ui/importdatawizard.h"
 
+#include "reports/ui/connectionlost.h"
 #include "data/datahooks.h"
 #include "data/dataset.h"
 #include "data/tableimport.h"
@@ -189,7 +190,7 @@ bool TForm1::miUpdateMottagClick(bool unattended, QString* error)
 // variant: 0 the saved settings, 1 the alternative source, 2 without saving.
 void TForm1::recipientSettingsCommand(int variant)
 {
-    if (!DataHooks::maintenance().programFileReachable())
+    if (!ProgramFileReachable())
         return;
     {
         RecordSetAside aside(variant != 0, variant == 1 ? alternativeRecord : QString());
@@ -201,7 +202,7 @@ void TForm1::recipientSettingsCommand(int variant)
         const bool update = wizard->updateChosen();
         // The emptying belongs to the import's own transaction.
         const bool emptyFirst = wizard->emptyFirstChosen();
-        if (!DataHooks::maintenance().programFileReachable())
+        if (!ProgramFileReachable())
             return;
         const QString record = ImportWizardState().settings;
         if (variant == 1) {

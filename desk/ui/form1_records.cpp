@@ -9,6 +9,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "data/visitlookups.h"
+#include "editor/ui/layoutlibrarydialog.h"
 #include "data/dataset.h"
 #include "data/dbmodule.h"
 #include "data/fieldlists.h"
@@ -268,8 +270,10 @@ QString TForm1::EditVisibleDataFieldsCommand(const QString& technicalFields, con
     DeskSettingsValues& s = DeskSettings();
     VisibleDataFieldsSettings settings { ::ColumnCaptions, ::HiddenColumns, s.useFieldLayout };
     QString result;
+    VisibleDataFieldsServices services = VisibleDataFieldsServices::standard();
+    services.editLayout = [](const QString& file, const QString& fieldList) { return EditOrCreateLayout(file, fieldList); };
     if (!::EditVisibleDataFields(
-            module->Table1, technicalFields, personCaptions, flags, recipientCaptions, settings, result))
+            module->Table1, technicalFields, personCaptions, flags, recipientCaptions, settings, result, services))
         return QString();
     ::ColumnCaptions = s.columnCaptions = settings.captionRecord;
     ::HiddenColumns = s.columnsHidden = settings.hiddenColumns;
@@ -362,7 +366,8 @@ void TForm1::connectRecordCommands()
     connect(command(Command::Mottagare1), &QAction::triggered, this, [] { ShowRecipientRegister(QString(), true); });
     connect(command(Command::renden1), &QAction::triggered, this, [] {
         // The list may change the workstation's default errand.
-        EditErrands(VisitFieldCaption(QStringLiteral("Arende")), DeskSettings().standardErrand);
+        EditErrands(VisitFieldCaption(QStringLiteral("Arende")), DeskSettings().standardErrand,
+            [](const QString& path) { EditLayoutFile(path, LayoutDataFields()); });
         RoadWiring::fillVisitDialogConfig();
     });
     connect(command(Command::btAktuellt), &QAction::triggered, this, [] { ShowCurrentVisits(false, 0); });

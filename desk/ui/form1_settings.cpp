@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "reports/ui/connectionlost.h"
 #include "data/dbguards.h"
 #include "data/notes.h"
 #include "data/visitlists.h"
@@ -317,7 +318,7 @@ void TForm1::readGeneralSettings()
 
 void TForm1::SaveSettings(const QString& groups)
 {
-    if (!startupComplete_ || !DataHooks::maintenance().programFileReachable())
+    if (!startupComplete_ || !ProgramFileReachable())
         return;
     OpenSettings();
     const QStringList names = SemicolonsToTabs(groups).split(u'\t', Qt::SkipEmptyParts);

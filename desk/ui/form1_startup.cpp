@@ -1,6 +1,9 @@
 // The main window's start-up, shutdown and the unattended mode runner.
 #include "desk/ui/form1.h"
 #include "desk/ui/reportcommands.h"
+#include "access/areas.h"
+#include "access/rcom5link.h"
+#include "access/recipientsync.h"
 #include "access/wifi.h"
 #include "desk/ui/form1_visitimport.h"
 #include "reports/visitimport.h"
@@ -31,6 +34,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "reports/ui/connectionlost.h"
 #include "data/connections.h"
 #include "data/autojobs.h"
 #include "data/datahooks.h"
@@ -70,6 +74,8 @@
 #include "foundation/datetimevalue.h"
 #include "foundation/ui/translateform.h"
 #include "layout/standardlayouts.h"
+#include "notify/alertsettings.h"
+#include "reports/eventexport.h"
 
 namespace {
 
@@ -254,7 +260,7 @@ void TForm1::showDataPage()
 // False (and the program ends) when the program folder cannot be reached.
 bool TForm1::programFolderReachable()
 {
-    if (!DataHooks::maintenance().programFileReachable()) {
+    if (!ProgramFileReachable()) {
         d->halted = true;
         requestTerminate(DeskExit::FolderUnreachable);
         return false;
@@ -360,7 +366,6 @@ void TForm1::findManualAndHelp()
 // The settings of the window, readers, printing, filters, columns and the database login.
 void TForm1::readWorkstationSettings()
 {
-    DeskServices& services = DeskServiceHooks::services();
     stage(QStringLiteral("FormCreate 6"));
     infoPanel_->showPage(InfoPage::Info);
 
@@ -387,8 +392,8 @@ void TForm1::readWorkstationSettings()
     stage(QStringLiteral("FormCreate 12"));
     LoadVisitImportSettings();
     loadRecipientImportSettings();
-    setCommandEnabled(Command::miUpdateMottag, services.RecipientUpdateReady());
-    setCommandEnabled(Command::miImportVisits, services.VisitImportReady());
+    setCommandEnabled(Command::miUpdateMottag, RecipientUpdateReady());
+    setCommandEnabled(Command::miImportVisits, VisitImportWiring::ready());
     stage(QStringLiteral("FormCreate 13"));
 }
 
@@ -497,7 +502,6 @@ void TForm1::readImageLanguageSettings()
 // Guest Wi-Fi, automatic check-in and reminders.
 void TForm1::readWifiAndReminderSettings()
 {
-    DeskServices& services = DeskServiceHooks::services();
     {
         using namespace DeskKeys;
         DeskSettingsValues& s = DeskSettings();
@@ -514,7 +518,6 @@ void TForm1::readWifiAndReminderSettings()
         s.wifiDeleteUser2 = ReadKeyBool(WiFiDeleteUser2);
         if (QAction* item = command(Command::miWiFi))
             item->setChecked(true);
-        services.InitWifiModule(wifi);
         // Without a controller configured there is nothing for the button to do.
         const bool wifiConfigured = !wifi.trimmed().isEmpty();
         setCommandVisible(Command::btWiFi, wifiConfigured);
@@ -530,38 +533,28 @@ void TForm1::readWifiAndReminderSettings()
 // What the database holds: alarm mail values, areas, the automatic jobs; and the debug tools.
 void TForm1::readDatabaseFeatures()
 {
-    DeskServices& services = DeskServiceHooks::services();
     const bool dbOpen = frmDbLite() && frmDbLite()->isConnected();
-    // Alarm mail values kept in the database.
-    if (dbOpen) {
-        QString alarm;
-        for (const char* name : { "AlarmMail.Layout", "AlarmMail.Subject", "AlarmMail.Body",
-                 "AlarmMail.Recipients", "AlarmMail.Disabled" }) {
-            const QString key = QString::fromLatin1(name);
-            alarm = SetRecordValue(key, ReadSystemValueDef(key, QString()).toString(), alarm);
-        }
+    // Without an alarm mail layout in the database the alarm list prints the
+    // current list's layout on its printer (the alarm list reads the
+    // "AlarmMail." values itself).
+    if (dbOpen && ReadSystemValueDef(QStringLiteral("AlarmMail.Layout"), QString()).toString().isEmpty()) {
         DeskSettingsValues& s = DeskSettings();
-        if (GetRecordValue(QStringLiteral("AlarmMail.Layout"), alarm).isEmpty()) {
-            alarm = SetRecordValue(QStringLiteral("AlarmMail.Layout"), s.currentListLayout, alarm);
-            if (s.alarmListPrint.isEmpty()) {
-                QString print;
-                print = SetDelimitedRecordValue(
-                    QStringLiteral("Printer"), s.currentListPrinter, print, QStringLiteral(";"));
-                print = SetDelimitedRecordValue(QStringLiteral("FixedLayout"),
-                    StripExtension(s.currentListLayout), print, QStringLiteral(";"));
-                s.alarmListPrint = print;
-            }
+        if (s.alarmListPrint.isEmpty()) {
+            QString print;
+            print = SetDelimitedRecordValue(QStringLiteral("Printer"), s.currentListPrinter, print, QStringLiteral(";"));
+            print = SetDelimitedRecordValue(
+                QStringLiteral("FixedLayout"), StripExtension(s.currentListLayout), print, QStringLiteral(";"));
+            s.alarmListPrint = print;
         }
-        services.SetAlarmMailSettings(alarm);
     }
 
     // Areas.
     d->areaSettings = dbOpen
         ? SemicolonsToTabs(ReadSystemValueDef(QStringLiteral("Area"), QString()).toString())
         : QString();
-    d->areasInUse = services.AreaTablesExist();
+    d->areasInUse = AreaTablesExist();
     RoadWiring::useAreas(d->areasInUse);
-    if (d->areasInUse && !services.GetAreaList().isEmpty()) {
+    if (d->areasInUse && !GetAreaList().isEmpty()) {
         setCommandVisible(Command::btAreaApprove, true);
         setCommandVisible(Command::sepAreaApprove, true);
     }
@@ -608,8 +601,8 @@ infoPanel_->setPageVisible(InfoPage::Image, true);
     d->readerPlugin = services.InitImportPostPlugin();
     setCommandVisible(Command::Lsareplugininstllningar1, d->readerPlugin);
     setCommandVisible(Command::miImportTervalon, true);
-    services.LoadEventExportLayouts();
-    const bool exportButton = services.EventExportHasButton();
+    LoadEventExportLayouts();
+    const bool exportButton = EventExportHasButton();
     setCommandVisible(Command::btEx, exportButton);
     setCommandVisible(Command::sepEx, exportButton);
     setCommandVisible(Command::spGroup, false);
@@ -662,7 +655,6 @@ void TForm1::timExecuteParamTimer()
 {
     timExecuteParam->stop();
     activateWindow();
-    DeskServices& services = DeskServiceHooks::services();
     const int mode = selectedMode();
     // The word chosen at start-up: two words share mode 5, each with its own log.
     const ModeWord* word = FindModeWord(argumentText_);
@@ -678,19 +670,17 @@ void TForm1::timExecuteParamTimer()
         error = damage;
         break;
     case 1:
-        ok = services.RunVisitImport(true, &error);
+        ok = VisitImportWiring::run(this, true, &error);
         break;
     case 2:
     case 22:
         // A disabled command (no update set up, or no right) runs nothing, and
         // the mode says so rather than ending as if it had updated.
         if (commandEnabled(Command::miUpdateMottag)) {
-            ok = services.RunRecipientUpdate(true, &error);
+            ok = miUpdateMottagClick(true, &error);
         } else {
             ok = false;
-            error = DeskServiceHooks::neutral() || !services.RecipientUpdateBuilt()
-                ? NotInThisVersion(QStringLiteral("Uppdateringen av mottagare"))
-                : QStringLiteral("Uppdateringen av mottagare är inte inställd eller behörighet saknas");
+            error = QStringLiteral("Uppdateringen av mottagare är inte inställd eller behörighet saknas");
         }
         break;
     case 4: {
@@ -714,7 +704,7 @@ void TForm1::timExecuteParamTimer()
         break;
     }
     case 5:
-        ok = services.RunRcoM5RecipientSync(&error);
+        ok = RunRcoM5SyncMode(&error);
         break;
     default:
         return; // the program stays open
@@ -747,21 +737,10 @@ void TForm1::StartPlugins()
     // 2. Access control: the link and its queued work, then the menu entry.
     RoadWiring::startAccessLink(CurrentLogin().userName);
     FollowUpWorkers::Start();
-    const bool dbOpen = frmDbLite() && frmDbLite()->isConnected();
-    const QString rcoSettings = dbOpen
-        ? SemicolonsToTabs(ReadSystemValueDef(QStringLiteral("RcoM5.Settings"), QString()).toString())
-        : QString();
-    const QString serviceInfo = dbOpen
-        ? SemicolonsToTabs(ReadSystemValueDef(QStringLiteral("VisitorWebService.Info"), QString()).toString())
-        : QString();
-    const QString url = GetRecordValue(QStringLiteral("url"), serviceInfo);
-    d->rcoM5Available = services.InitVisitorRcoM5(rcoSettings);
+    // The link reads its settings and the service's address itself and is
+    // active once its table is in order.
+    d->rcoM5Available = RcoM5Link().active;
     setCommandVisible(Command::miRcoM5, d->rcoM5Available);
-    if (d->rcoM5Available && dbOpen) {
-        services.InitVisitorWork(
-            QStringLiteral("Zozuror"), CurrentLogin().userName, url, frmDbLite()->ADOConnection1());
-        d->rcoM5Available = services.CheckRcoM5Tables();
-    }
 
     // 3. I/O modules.
     if (services.InitAdamPluginDll()) {
@@ -792,7 +771,7 @@ void TForm1::StopPlugins()
     }
     services.FreeSmtpPlugin();
     if (d->rcoM5Available)
-        services.VisitorRcoM5Logout();
+        VisitorRcoM5Logout();
 }
 
 void TForm1::TranslateCaptions()
@@ -822,11 +801,9 @@ void TForm1::FormShow()
     auto* label = findChild<QLabel*>(QStringLiteral("laAlertVisitor"));
     if (!label || !label->isVisible())
         return;
-    DeskServices& services = DeskServiceHooks::services();
     bool enabled = false;
     if (TfrmDbLite* module = frmDbLite(); module && module->Table1.isActive() && !module->Table1.isEmpty()) {
-        for (const QString& field :
-            { services.AlertVisitorEmailField(), services.AlertVisitorSmsNumberField() }) {
+        for (const QString& field : { AlertVisitorEmailField(), AlertVisitorSmsNumberField() }) {
             if (!field.isEmpty() && module->Table1.hasField(field) && !module->Table1.text(field).isEmpty()) {
                 enabled = true;
                 break;
@@ -841,7 +818,7 @@ void TForm1::FormClose()
     if (closing_)
         return;
     closing_ = true;
-    if (!DataHooks::maintenance().programFileReachable())
+    if (!ProgramFileReachable())
         return;
     timExternalFiles->stop();
     timHour->stop();

@@ -2,7 +2,6 @@
 // switched on with the stored record.
 #include "access/ui/wifidialogs.h"
 #include "access/wifi.h"
-#include "desk/deskservices.h"
 #include "desk/desksettings.h"
 #include "desk/ui/form1.h"
 #include "foundation/prompt.h"
@@ -25,7 +24,6 @@ void TForm1::Wifi1Click()
     const QString wifi = WifiSettings();
     DeskSettings().wifi = wifi;
     showState();
-    DeskServiceHooks::services().InitWifiModule(wifi);
     setCommandVisible(Command::btWiFi, true);
     setCommandVisible(Command::sepWiFi, true);
     if (QAction* button = command(Command::btWiFi))

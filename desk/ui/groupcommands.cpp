@@ -71,21 +71,9 @@ GroupCommands::GroupCommands(TForm1* form, VisitListArea* list, VisitRoad* road)
     , list_(list)
     , road_(road)
 {
-    // The group editor's "Lägg till" registers through the desk's own road.
-    GroupNewVisitor = [this](const QString& prefill, qint64* newVisitId) {
-        if (!road_->NewVisitor(prefill))
-            return false;
-        const Dataset* visits = list_->visits();
-        if (newVisitId && hasRow(visits))
-            *newVisitId = visits->text(QStringLiteral("ID_Visit")).toLongLong();
-        return true;
-    };
 }
 
-GroupCommands::~GroupCommands()
-{
-    GroupNewVisitor = nullptr;
-}
+GroupCommands::~GroupCommands() = default;
 
 void GroupCommands::createControls()
 {
@@ -189,10 +177,20 @@ bool GroupCommands::editGroup(int groupId)
 {
     const Dataset* visits = list_->visits();
     const qint64 idVisit = hasRow(visits) ? visits->text(QStringLiteral("ID_Visit")).toLongLong() : 0;
-    GroupFields = DeskSettings().groupFields;
+    // The editor's "Lägg till" registers through the desk's own road.
+    GroupMemberAdding adding;
+    adding.fields = DeskSettings().groupFields;
+    adding.newVisitor = [this](const QString& prefill, qint64* newVisitId) {
+        if (!road_->NewVisitor(prefill))
+            return false;
+        const Dataset* visits = list_->visits();
+        if (newVisitId && hasRow(visits))
+            *newVisitId = visits->text(QStringLiteral("ID_Visit")).toLongLong();
+        return true;
+    };
     bool newGroup = false;
     QString error;
-    if (!road_->services().EditGroup(groupId, idVisit, &newGroup, &error)) {
+    if (!road_->services().EditGroup(groupId, idVisit, adding, &newGroup, &error)) {
         MsgBox(error, MB_OK | MB_ICONWARNING);
         return false;
     }

@@ -22,7 +22,7 @@
 #include "data/notes.h"
 #include "data/visitrows.h"
 #include "desk/attachments.h"
-#include "desk/deskservices.h"
+#include "notify/alertsettings.h"
 #include "desk/desksettings.h"
 #include "desk/ui/roadservices.h"
 #include "desk/ui/visitroad.h"
@@ -584,9 +584,8 @@ void InfoPanel::showVisitor()
         if (label->objectName().startsWith(QLatin1String("laBes")))
             setValue(visitorFields_, label->objectName(), rowText(label->objectName().mid(5)));
     }
-    DeskServices& services = DeskServiceHooks::services();
     bool reachable = false;
-    for (const QString& field : { services.AlertVisitorEmailField(), services.AlertVisitorSmsNumberField() })
+    for (const QString& field : { AlertVisitorEmailField(), AlertVisitorSmsNumberField() })
         reachable = reachable || (!field.isEmpty() && !rowText(field).isEmpty());
     laAlertVisitor->setEnabled(reachable);
 }
@@ -600,9 +599,8 @@ void InfoPanel::showRecipient()
         if (name.startsWith(QLatin1String("laMot")) && name != u"laMottagareID")
             setValue(recipientFields_, name, GetRecordValue(name.mid(5), recipient_));
     }
-    DeskServices& services = DeskServiceHooks::services();
     bool reachable = false;
-    for (const QString& field : { services.AlertRecipientEmailField(), services.AlertRecipientSmsNumberField() })
+    for (const QString& field : { AlertRecipientEmailField(), AlertRecipientSmsNumberField() })
         reachable = reachable || (!field.isEmpty() && !GetRecordValue(field, recipient_).isEmpty());
     laAlertRecipient->setEnabled(reachable);
 }

@@ -17,6 +17,7 @@
 #include <QString>
 
 class Dataset;
+struct GroupMemberAdding;
 struct ListGridColumn;
 
 // What one run of the visit dialog leaves besides the visit record.
@@ -104,8 +105,10 @@ public:
     virtual bool SelectGroupVisits(const QString& caption, const QString& groupRows, int action,
         const QString& currentVisit, bool checkInPrinter, QString* ids, QString* choices, QString* error);
     // The group editor ("Redigera grupp") on the group, the current visit
-    // marked; newGroup is set when it was closed with "Ny grupp".
-    virtual bool EditGroup(int groupId, qint64 currentVisitId, bool* newGroup, QString* error);
+    // marked, its "Lägg till" through adding; newGroup is set when it was
+    // closed with "Ny grupp".
+    virtual bool EditGroup(
+        int groupId, qint64 currentVisitId, const GroupMemberAdding& adding, bool* newGroup, QString* error);
     // The group's rows (as for SelectGroupVisits) shown, the current visit marked.
     virtual bool ShowGroupVisits(const QString& groupRows, const QString& currentId, QString* error);
     // The list of printer buttons ("Skrivarknappar"); true when something

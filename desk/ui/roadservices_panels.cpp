@@ -73,10 +73,11 @@ bool RoadServices::SelectGroupVisits(const QString& caption, const QString& grou
     return true;
 }
 
-bool RoadServices::EditGroup(int groupId, qint64 currentVisitId, bool* newGroup, QString* error)
+bool RoadServices::EditGroup(
+    int groupId, qint64 currentVisitId, const GroupMemberAdding& adding, bool* newGroup, QString* error)
 {
     Q_UNUSED(error)
-    const bool chosen = ::EditGroup(groupId, currentVisitId);
+    const bool chosen = ::EditGroup(groupId, currentVisitId, adding);
     if (newGroup)
         *newGroup = chosen;
     return true;

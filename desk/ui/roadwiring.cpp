@@ -100,9 +100,8 @@ public:
     QString alertVisitorSmsNumberField() override { return ::AlertVisitorSmsNumberField(); }
 };
 
-// The start-up's services of the rooms beside the desk. What is not here
-// keeps its neutral answer (the recipient import, the camera and signature-pad
-// plug-ins, the reader plug-in).
+// The workstation's equipment as the start-up reaches it. What is not here
+// keeps its neutral answer (the reader plug-in).
 class RoomDeskServices : public DeskServices {
 public:
     QPointer<TForm1> form;
@@ -138,15 +137,6 @@ public:
 
     bool InitAdamPluginDll() override { return InitAdamPlugin() && LoadAdamPluginDll(); }
     void FreeCiscoSession() override { FreeWifiSshSessions(); }
-    bool RecipientUpdateReady() override { return form && form->RecipientUpdateReady(); }
-    bool RunRecipientUpdate(bool unattended, QString* error) override
-    {
-        QString why;
-        const bool ok = form && form->miUpdateMottagClick(unattended, &why);
-        if (error)
-            *error = why;
-        return ok;
-    }
     bool AdamEventExists(const QString& eventName, bool anyUnit) override
     {
         return ::AdamEventExists(eventName, anyUnit);
@@ -171,52 +161,17 @@ public:
         ::FreeAdamPluginDll();
     }
     void FreeSmtpPlugin() override { ::FreeSmtpPlugin(); }
+};
 
-    bool VisitImportReady() override { return VisitImportWiring::ready(); }
-    bool RunVisitImport(bool unattended, QString* error) override
-    {
-        return VisitImportWiring::run(form, unattended, error);
-    }
-
-    QString AlertVisitorEmailField() override { return ::AlertVisitorEmailField(); }
-    QString AlertVisitorSmsNumberField() override { return ::AlertVisitorSmsNumberField(); }
-    QString AlertRecipientEmailField() override { return ::AlertRecipientEmailField(); }
-    QString AlertRecipientSmsNumberField() override { return ::AlertRecipientSmsNumberField(); }
-
-    // The link itself is started (its settings read, its table checked) by
-    // RoadWiring::startAccessLink just before; the menu entry shows when it runs.
-    bool InitVisitorRcoM5(const QString& settingsRecord) override
-    {
-        Q_UNUSED(settingsRecord)
-        return RcoM5Link().active;
-    }
-    bool CheckRcoM5Tables() override { return RcoM5Link().active; }
-    void VisitorRcoM5Logout() override { ::VisitorRcoM5Logout(); }
-    bool RunRcoM5RecipientSync(QString* result) override
-    {
-        const auto failed = [result](const QString& why) {
-            if (result)
-                *result = why;
-            return false;
-        };
-        // The link starts only with its settings and its table.
-        if (!RcoM5Link().active)
-            return failed(QStringLiteral("Passagesystemet är inte inställt"));
-        if (!RcoM5Link().loggedIn)
-            VisitorRcoM5Login();
-        if (RunRcoM5SyncCommandLine() == 0)
-            return true;
-        return failed(RcoM5Link().error.isEmpty() ? QStringLiteral("Synkroniseringen misslyckades") : RcoM5Link().error);
-    }
-
-    bool AreaTablesExist() override { return ::AreaTablesExist(); }
-    QString GetAreaList() override { return ::GetAreaList(); }
-
-    bool EditPersonStatus(QString& record) override
-    {
-        const QString user = CurrentLogin().userName;
-        return ::EditPersonStatus(record, user, CurrentLogin().displayName.isEmpty() ? user : CurrentLogin().displayName);
-    }
+// What the data layer asks of access control: whether areas are in use (the
+// area tables in the schema, the area columns in the field lists and the
+// visits awaiting approval in "EjKlara"), whether the link runs, and the
+// creation of the link's table.
+class DeskAccessControl : public AccessControlServices {
+public:
+    bool areasInUse() override { return AreasInUse(); }
+    bool rcoM5LinkAvailable() override { return RcoM5Link().active; }
+    bool createRcoM5Table(const QSqlDatabase& connection) override { return CreateRcoM5Table(connection); }
 };
 
 // An automatic check-in of a booked visit: its export entry and its
@@ -268,6 +223,8 @@ FormAlertHooks formAlertHooks;
 DeskVisitDialogHooks visitDialogHooks;
 RoomDeskServices roomServices;
 DeskAutoCheckIn autoCheckIn;
+DeskAccessControl accessControl;
+AccessControlServices* previousAccessControl = nullptr;
 bool installed = false;
 bool roomsInstalled = false;
 AlertHooks* previousAlertHooks = nullptr;
@@ -298,12 +255,13 @@ void loadDeviceAndMailSettings()
     LoadSmtpTransportSettings();
 }
 
-// The visit dialog's rooms, and the recipient register the data module
-// creates while it opens the database.
+// The visit dialog's rooms, the recipient register the data module creates
+// while it opens the database, and access control as the data layer asks it.
 void installVisitDialogHooks()
 {
     previousDialogHooks = VisitDialogHooksScope::install(&visitDialogHooks);
     previousRecords = DataHooks::installRecords(&RecipientRegisterServices());
+    previousAccessControl = DataHooks::installAccessControl(&accessControl);
 }
 
 // The mail dialog, the editors that the event-export layouts borrow, and
@@ -319,7 +277,6 @@ void installDialogs(TForm1* form)
             window->Epostinstllningar1Click();
     };
     RecipientMailSettingsAllowed = [] { return HasRight(QStringLiteral("Epost")); };
-    RoadWiring::installLayoutEditor();
 }
 
 // Guest Wi-Fi: its SMS mail, its voucher print and the Cisco controller
@@ -468,6 +425,8 @@ void RoadWiring::uninstall()
         roomServices.form = nullptr;
         VisitDialogHooksScope::install(previousDialogHooks);
         DataHooks::installRecords(previousRecords);
+        DataHooks::installAccessControl(previousAccessControl);
+        previousAccessControl = nullptr;
         InstallAutoCheckInHooks(previousAutoCheckIn);
         autoCheckIn.form = nullptr;
         RecipientMailSettings = nullptr;

@@ -32,7 +32,4 @@ inline constexpr int kWorkIntervalMs = 60000;
 void shutdown(int timeoutMs);
 // Takes the installed pieces back out (the window is going).
 void uninstall();
-// The layout editor of the errand dialog's "Öppna" and of the interface
-// layout's "Redigera" (a part of installRooms).
-void installLayoutEditor();
 } // namespace RoadWiring

@@ -20,9 +20,6 @@
 #include "printing/printvalues.h"
 #include "records/errandlist.h"
 
-QString EarlierVisitsLayout;
-QString EarlierVisitsPrinter;
-
 namespace {
 
 // Rows sort by their text, ignoring case.
@@ -45,7 +42,7 @@ QPushButton* button(const char* name, const QString& text, QWidget* parent)
 
 } // namespace
 
-TdlgOld::TdlgOld(const QString& personId, const QString& personName, QWidget* parent)
+TdlgOld::TdlgOld(const QString& personId, const QString& personName, const EarlierVisitsChoice& last, QWidget* parent)
     : CentredDialog(parent)
     , personId_(personId)
     , personName_(personName)
@@ -99,11 +96,11 @@ TdlgOld::TdlgOld(const QString& personId, const QString& personName, QWidget* pa
     for (QString& name : layouts)
         name = name.left(name.size() - 4);
     ui_.cbLayout->addItems(layouts);
-    const int remembered = ui_.cbLayout->findText(EarlierVisitsLayout, Qt::MatchFixedString);
+    const int remembered = ui_.cbLayout->findText(last.layout, Qt::MatchFixedString);
     ui_.cbLayout->setCurrentIndex(remembered >= 0 ? remembered : 0);
     const QStringList printers = GetPrinterNames();
     ui_.cbPrinters->addItems(printers);
-    const QString printer = EarlierVisitsPrinter.isEmpty() ? CurrentPrinterName() : EarlierVisitsPrinter;
+    const QString printer = last.printer.isEmpty() ? CurrentPrinterName() : last.printer;
     const int chosen = ui_.cbPrinters->findText(printer, Qt::MatchFixedString);
     ui_.cbPrinters->setCurrentIndex(qMax(0, chosen));
 
@@ -112,11 +109,12 @@ TdlgOld::TdlgOld(const QString& personId, const QString& personName, QWidget* pa
     connect(ui_.btPrint, &QPushButton::clicked, this, &TdlgOld::btPrintClick);
     connect(ui_.btPreview, &QPushButton::clicked, this, &TdlgOld::btPreviewClick);
     connect(ui_.lvOld, &QTreeWidget::itemSelectionChanged, this, &TdlgOld::updateCommands);
-    connect(this, &QDialog::finished, this, [this] {
-        EarlierVisitsLayout = ui_.cbLayout->currentText();
-        EarlierVisitsPrinter = ui_.cbPrinters->currentText();
-    });
     updateCommands();
+}
+
+EarlierVisitsChoice TdlgOld::choice() const
+{
+    return { ui_.cbLayout->currentText(), ui_.cbPrinters->currentText() };
 }
 
 void TdlgOld::load()
@@ -228,9 +226,11 @@ void TdlgOld::printList(int output)
     InfoBox(QStringLiteral("Det finns inget att skriva ut"));
 }
 
-void ShowEarlierVisits(const QString& personId, const QString& personName)
+EarlierVisitsChoice ShowEarlierVisits(
+    const QString& personId, const QString& personName, const EarlierVisitsChoice& last)
 {
-    TdlgOld dialog(personId, personName);
+    TdlgOld dialog(personId, personName, last);
     dialog.load();
     dialog.exec();
+    return dialog.choice();
 }

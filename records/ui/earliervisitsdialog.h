@@ -12,14 +12,21 @@ class QLabel;
 class QPushButton;
 class QTreeWidget;
 
-// The list layout and printer chosen last, for the whole run.
-extern QString EarlierVisitsLayout;
-extern QString EarlierVisitsPrinter;
+// The list layout and printer chosen last; the window that opens the dialog
+// keeps them for the run and hands them to the next one.
+struct EarlierVisitsChoice {
+    QString layout;
+    QString printer;
+};
 
 class TdlgOld : public CentredDialog {
     Q_OBJECT
 public:
-    TdlgOld(const QString& personId, const QString& personName, QWidget* parent = nullptr);
+    TdlgOld(const QString& personId, const QString& personName, const EarlierVisitsChoice& last = {},
+        QWidget* parent = nullptr);
+
+    // The layout and printer the dialog shows now.
+    EarlierVisitsChoice choice() const;
 
     void load();
     void btDeleteClick();
@@ -52,4 +59,6 @@ private:
     } ui_;
 };
 
-void ShowEarlierVisits(const QString& personId, const QString& personName);
+// Runs the dialog with the choice made last; returns the one made now.
+EarlierVisitsChoice ShowEarlierVisits(
+    const QString& personId, const QString& personName, const EarlierVisitsChoice& last);

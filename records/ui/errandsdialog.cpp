@@ -17,7 +17,6 @@
 #include "foundation/text.h"
 #include "foundation/ui/controlhelpers.h"
 
-std::function<void(const QString& path)> ErrandLayoutEditor;
 
 namespace {
 
@@ -44,8 +43,9 @@ QHBoxLayout* okCancel(QDialog* dialog, QPushButton** ok, QPushButton** cancel)
 
 } // namespace
 
-TdlgArenden_Edit::TdlgArenden_Edit(QWidget* parent)
+TdlgArenden_Edit::TdlgArenden_Edit(ErrandLayoutEditorCall editLayout, QWidget* parent)
     : CentredDialog(parent)
+    , editLayout_(std::move(editLayout))
 {
     setObjectName(QStringLiteral("dlgArenden_Edit"));
     Label1 = new QLabel(QStringLiteral("Ärende"), this);
@@ -64,7 +64,8 @@ TdlgArenden_Edit::TdlgArenden_Edit(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(okCancel(this, &btOK, &btCancel));
-    connect(cbLayout, &QComboBox::currentIndexChanged, this, [this](int index) { btEditLay->setEnabled(index >= 0); });
+    connect(cbLayout, &QComboBox::currentIndexChanged, this,
+        [this](int index) { btEditLay->setEnabled(index >= 0 && editLayout_); });
     connect(btEditLay, &QPushButton::clicked, this, &TdlgArenden_Edit::btEditLayClick);
     resize(380, sizeHint().height());
 }
@@ -76,14 +77,13 @@ void TdlgArenden_Edit::btEditLayClick()
         InfoBox(QStringLiteral("Hittar inte layouten %1.").arg(path));
         return;
     }
-    if (ErrandLayoutEditor)
-        ErrandLayoutEditor(path);
-    else
-        InfoBox(QStringLiteral("Layouteditorn finns inte i denna version"));
+    if (editLayout_)
+        editLayout_(path);
 }
 
-TdlgArenden::TdlgArenden(QWidget* parent)
+TdlgArenden::TdlgArenden(ErrandLayoutEditorCall editLayout, QWidget* parent)
     : CentredDialog(parent)
+    , editLayout_(std::move(editLayout))
 {
     setObjectName(QStringLiteral("dlgArenden"));
     lv = new QTreeWidget(this);
@@ -171,7 +171,7 @@ void TdlgArenden::setSelectedAsDefault()
 
 bool TdlgArenden::editErrand(const QString& caption, Errand* errand)
 {
-    TdlgArenden_Edit dialog(this);
+    TdlgArenden_Edit dialog(editLayout_, this);
     dialog.setWindowTitle(caption);
     dialog.Label1->setText(windowTitle());
     QStringList layouts;
@@ -179,7 +179,7 @@ bool TdlgArenden::editErrand(const QString& caption, Errand* errand)
     dialog.cbLayout->addItems(layouts);
     dialog.cbLayout->setCurrentIndex(-1);
     SelectComboText(dialog.cbLayout, errand->layout, -1);
-    dialog.btEditLay->setEnabled(dialog.cbLayout->currentIndex() >= 0);
+    dialog.btEditLay->setEnabled(dialog.cbLayout->currentIndex() >= 0 && editLayout_);
     dialog.Edit1->setText(errand->errand);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -224,9 +224,9 @@ void TdlgArenden::btDeleteClick()
     updateCommands();
 }
 
-QString EditErrands(const QString& caption, QString& defaultErrand)
+QString EditErrands(const QString& caption, QString& defaultErrand, const ErrandLayoutEditorCall& editLayout)
 {
-    TdlgArenden dialog;
+    TdlgArenden dialog(editLayout);
     const QList<Errand> before = ErrandCache();
     dialog.defaultErrand = defaultErrand;
     dialog.setWindowTitle(caption);

@@ -13,13 +13,15 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
-// Opens the layout editor on a card layout (the editor room installs it).
-extern std::function<void(const QString& path)> ErrandLayoutEditor;
+// Opens the layout editor on a card layout. The editor stands above this
+// room: the window that runs the list hands it in; without one the errand
+// dialog offers no "Öppna".
+using ErrandLayoutEditorCall = std::function<void(const QString& path)>;
 
 class TdlgArenden_Edit : public CentredDialog {
     Q_OBJECT
 public:
-    explicit TdlgArenden_Edit(QWidget* parent = nullptr);
+    explicit TdlgArenden_Edit(ErrandLayoutEditorCall editLayout = {}, QWidget* parent = nullptr);
     QLabel* Label1;
     QLineEdit* Edit1;
     QComboBox* cbLayout;
@@ -27,12 +29,15 @@ public:
     QPushButton* btOK;
     QPushButton* btCancel;
     void btEditLayClick();
+
+private:
+    ErrandLayoutEditorCall editLayout_;
 };
 
 class TdlgArenden : public CentredDialog {
     Q_OBJECT
 public:
-    explicit TdlgArenden(QWidget* parent = nullptr);
+    explicit TdlgArenden(ErrandLayoutEditorCall editLayout = {}, QWidget* parent = nullptr);
     QTreeWidget* lv;
     QPushButton* btNew;
     QPushButton* btEdit;
@@ -52,7 +57,8 @@ public:
 private:
     bool editErrand(const QString& caption, Errand* errand);
     void updateCommands();
+    ErrandLayoutEditorCall editLayout_;
 };
 
 // "-1" when cancelled, empty on OK (the changes saved, *defaultErrand updated).
-QString EditErrands(const QString& caption, QString& defaultErrand);
+QString EditErrands(const QString& caption, QString& defaultErrand, const ErrandLayoutEditorCall& editLayout);

@@ -31,8 +31,6 @@
 #include "records/ui/dateeditshell.h"
 #include "recipientpicker.h"
 
-std::function<bool(const QString& prefill, qint64* newVisitId)> GroupNewVisitor;
-QString GroupFields;
 
 namespace {
 
@@ -346,14 +344,16 @@ bool ShowGroupVisits(const QString& groupRows, QString& id)
 
 // --- the group editor -----------------------------------------------------------------
 
-TdlgGroup::TdlgGroup(int groupNumber, QWidget* parent)
+TdlgGroup::TdlgGroup(int groupNumber, GroupMemberAdding adding, QWidget* parent)
     : CentredDialog(parent)
     , group_(groupNumber)
+    , adding_(std::move(adding))
 {
     setObjectName(QStringLiteral("dlgGroup"));
     setWindowTitle(QStringLiteral("Redigera grupp %1").arg(groupNumber));
     ui_.btNewGroup = button("btNewGroup", QStringLiteral("Ny grupp"), this);
     ui_.btNewVisit = button("btNewVisit", QStringLiteral("Lägg till"), this);
+    ui_.btNewVisit->setEnabled(bool(adding_.newVisitor));
     ui_.btDeleteVisit = button("btDeleteVisit", QStringLiteral("Ta bort"), this);
     ui_.DBGrid1 = new QTableView(this);
     ui_.DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -408,10 +408,8 @@ qint64 TdlgGroup::currentVisitId() const
 
 void TdlgGroup::btNewVisitClick()
 {
-    if (!GroupNewVisitor) {
-        InfoBox(QStringLiteral("Lägg till i grupp finns inte i denna version"));
+    if (!adding_.newVisitor)
         return;
-    }
     const QModelIndex index = ui_.DBGrid1->currentIndex();
     const int row = index.isValid() ? index.row() : 0;
     if (query_.rowCount() == 0)
@@ -423,15 +421,15 @@ void TdlgGroup::btNewVisitClick()
     QString prefill;
     for (const char* name : { "ID_Group", "Arende", "id_Mottag", "GiltFrom", "GiltTom" })
         prefill = SetRecordValue(QLatin1String(name), text(QLatin1String(name)), prefill);
-    for (int i = 0; i < TabFieldCount(GroupFields); ++i) {
-        const QString field = TabField(i, GroupFields);
+    for (int i = 0; i < TabFieldCount(adding_.fields); ++i) {
+        const QString field = TabField(i, adding_.fields);
         prefill = SetRecordValue(field,
             field.compare(QStringLiteral("BesAnt"), Qt::CaseInsensitive) == 0 ? ReadPersonNotes(text(QStringLiteral("ID_PERSON")))
                                                                            : text(field),
             prefill);
     }
     qint64 added = 0;
-    while (GroupNewVisitor(prefill, &added))
+    while (adding_.newVisitor(prefill, &added))
         load(added);
 }
 
@@ -446,9 +444,9 @@ void TdlgGroup::btDeleteVisitClick()
     load(visit);
 }
 
-bool EditGroup(int groupNumber, qint64 currentVisitId)
+bool EditGroup(int groupNumber, qint64 currentVisitId, const GroupMemberAdding& adding)
 {
-    TdlgGroup dialog(groupNumber);
+    TdlgGroup dialog(groupNumber, adding);
     dialog.load(currentVisitId);
     return dialog.exec() == QDialog::Accepted;
 }

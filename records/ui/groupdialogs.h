@@ -85,16 +85,20 @@ bool SelectGroupVisits(const QString& caption, const QString& groupRows, int act
     const GroupActionContext& context = {});
 bool ShowGroupVisits(const QString& groupRows, QString& id);
 
-// The desk's new-visitor command with a pre-filled record; true when a
-// visitor was saved (the desk installs it).
-extern std::function<bool(const QString& prefill, qint64* newVisitId)> GroupNewVisitor;
-// The desk's "Gruppfält" list (TAB list of visit fields copied to a new member).
-extern QString GroupFields;
+// What the group editor's "Lägg till" needs of the window that opens it:
+// its new-visitor command with a pre-filled record (true when a visitor was
+// saved, *newVisitId then its ID_Visit), and the workstation's "Gruppfält"
+// (TAB list of visit fields copied to a new member). Without the command the
+// editor offers no "Lägg till".
+struct GroupMemberAdding {
+    std::function<bool(const QString& prefill, qint64* newVisitId)> newVisitor;
+    QString fields;
+};
 
 class TdlgGroup : public CentredDialog {
     Q_OBJECT
 public:
-    TdlgGroup(int groupNumber, QWidget* parent = nullptr);
+    explicit TdlgGroup(int groupNumber, GroupMemberAdding adding = {}, QWidget* parent = nullptr);
     Dataset& rows() { return query_; }
 
     void load(qint64 currentVisitId);
@@ -104,6 +108,7 @@ public:
 private:
     qint64 currentVisitId() const;
     int group_;
+    GroupMemberAdding adding_;
     Dataset query_;
     DatasetModel model_;
 
@@ -122,4 +127,4 @@ private:
 };
 
 // True when closed with "Ny grupp".
-bool EditGroup(int groupNumber, qint64 currentVisitId);
+bool EditGroup(int groupNumber, qint64 currentVisitId, const GroupMemberAdding& adding);

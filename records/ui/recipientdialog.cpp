@@ -33,10 +33,6 @@
 bool RecipientIdEditable = true;
 std::function<void()> RecipientMailSettings;
 std::function<bool()> RecipientMailSettingsAllowed;
-std::function<bool(QImage& picture)> RecipientPhotoCapture = [](QImage& picture) {
-    return CaptureWithSettings(QApplication::activeModalWidget(), CaptureSettingsNow(), ImageKind::Photo, 0,
-        QStringLiteral("Importera Foto"), &picture);
-};
 
 namespace {
 
@@ -378,12 +374,9 @@ void TdlgEditMottagare::setPhoto(const QImage& picture)
 
 void TdlgEditMottagare::btImportClick()
 {
-    if (!RecipientPhotoCapture) {
-        InfoBox(QStringLiteral("Importera Foto finns inte i denna version"));
-        return;
-    }
+    // The capture dialog with the workstation's photo settings.
     QImage picture;
-    if (RecipientPhotoCapture(picture)) {
+    if (CaptureWithSettings(this, CaptureSettingsNow(), ImageKind::Photo, 0, QStringLiteral("Importera Foto"), &picture)) {
         setPhoto(picture);
         photoChanged_ = true;
     }

@@ -31,9 +31,6 @@ extern bool RecipientIdEditable;
 // whether the user has the right "Epostinställningar".
 extern std::function<void()> RecipientMailSettings;
 extern std::function<bool()> RecipientMailSettingsAllowed;
-// The capture step of the photo tab: true when a picture was put into the
-// image. The capture dialog with the photo settings, unless a test replaces it.
-extern std::function<bool(QImage& picture)> RecipientPhotoCapture;
 
 // The pictures of the dialog's page tabs (drawn once, so one look is one icon).
 enum class RecipientPageIcon { EmptyNote, NotePresent, PhotoPresent };

@@ -10,7 +10,6 @@
 #include "records/datafieldcolumns.h"
 #include "records/interfacelayout.h"
 #include "records/ui/dialogbuttons.h"
-#include "records/ui/visitdialoghooks.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -25,8 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-InterfaceLayoutEditor layoutEditor;
 
 const QString kSizeQuestion = QStringLiteral(
     "Om storleken på datafältet minskas kan data i fältet gå förlorade.\r\n\r\nÄr du säker på att du vill fortsätta?");
@@ -121,8 +118,6 @@ QString EditCaption(const QString& caption)
     return RunRecordsDialog(&dialog) == QDialog::Accepted ? dialog.edCaption->text() : caption;
 }
 
-void InstallInterfaceLayoutEditor(InterfaceLayoutEditor editor) { layoutEditor = std::move(editor); }
-
 VisibleDataFieldsServices VisibleDataFieldsServices::standard()
 {
     VisibleDataFieldsServices s;
@@ -130,12 +125,6 @@ VisibleDataFieldsServices VisibleDataFieldsServices::standard()
     s.fieldSize = VisitFieldSize;
     s.highestExtraField = HighestExtraFieldNumber;
     s.createColumns = createInVisitTables;
-    s.editLayout = [](const QString& file, const QString& fieldList) {
-        if (layoutEditor)
-            return layoutEditor(file, fieldList);
-        MsgBox(QStringLiteral("Layoutredigeraren ") + kNotInThisVersion, MB_OK | MB_ICONINFORMATION);
-        return false;
-    };
     s.editCaptionAndSize = EditCaptionAndSize;
     s.editCaption = EditCaption;
     s.layoutFile = AppFolder() + QStringLiteral("Interface.vmi");
@@ -257,7 +246,10 @@ TdlgShowDataFieldsEx::TdlgShowDataFieldsEx(Dataset& visitTable, const QString& t
     connect(ui_.btEditLayout, &QPushButton::clicked, this, &TdlgShowDataFieldsEx::editLayout);
 }
 
-void TdlgShowDataFieldsEx::updateLayoutChoice() { ui_.btEditLayout->setEnabled(ui_.rbOwn->isChecked()); }
+void TdlgShowDataFieldsEx::updateLayoutChoice()
+{
+    ui_.btEditLayout->setEnabled(ui_.rbOwn->isChecked() && services_.editLayout);
+}
 
 void TdlgShowDataFieldsEx::changeVisitorField()
 {
@@ -325,6 +317,8 @@ QStringList TdlgShowDataFieldsEx::checkedVisitorFields() const
 
 void TdlgShowDataFieldsEx::editLayout()
 {
+    if (!services_.editLayout)
+        return;
     const QString file = services_.layoutFile;
     bool generated = false;
     if (!QFile::exists(file)) {

@@ -40,10 +40,9 @@ QString EditCaptionAndSize(const QString& title, const QString& caption, int siz
 QString EditCaption(const QString& caption);
 
 // The layout editor opens the interface layout: true when it was saved.
-// The desk installs the layout editor's entry; without one the command
-// says that the editor is not in this version.
+// The editor stands above this room: the window that runs the dialog hands
+// it in; without one "Redigera" stays off.
 using InterfaceLayoutEditor = std::function<bool(const QString& fileName, const QString& fieldList)>;
-void InstallInterfaceLayoutEditor(InterfaceLayoutEditor editor);
 
 // The settings the dialog changes directly.
 struct VisibleDataFieldsSettings {

@@ -60,6 +60,7 @@ private slots:
     void earlierVisitsRemoval();
     void earlierVisitsPrint_data() { DbHarness::addEngineRows(); }
     void earlierVisitsPrint();
+    void earlierVisitsKeepsTheLastChoice();
     void errands_data() { DbHarness::addEngineRows(); }
     void errands();
     void groupCheckIn();
@@ -148,8 +149,37 @@ void TestRecordsDialogs::groupReturnVisitAndEditor()
     editor.btDeleteVisitClick();
     QCOMPARE(editor.rows().rowCount(), 1);
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Besokare WHERE ID_Visit = ? AND STATUS = '1'"), { booked }), 1);
+    // Opened without the desk's new-visitor command it offers no "Lägg till".
+    const qsizetype asked = scopes_->prompter.asked().size();
     editor.btNewVisitClick();
-    QVERIFY(scopes_->prompter.asked().last().text.contains(QStringLiteral("finns inte i denna version")));
+    QCOMPARE(scopes_->prompter.asked().size(), asked);
+
+    // With it, "Lägg till" registers members pre-filled with the group, its
+    // errand and the group fields, until the command is cancelled.
+    QStringList prefills;
+    qint64 member = 0;
+    GroupMemberAdding adding;
+    adding.fields = QStringLiteral("ENAMN\tFORETAG\t");
+    adding.newVisitor = [&](const QString& prefill, qint64* newVisitId) {
+        prefills << prefill;
+        if (prefills.size() > 1)
+            return false;
+        *newVisitId = member;
+        return true;
+    };
+    member = insertVisit(t.db(), QStringLiteral("Besokare"),
+        { { "ID", "000007" }, { "ID_PERSON", "000007" }, { "STATUS", "2" }, { "ENAMN", "Medlem" }, { "FNAMN", "Ida" },
+            { "FORETAG", "Alfa AB" }, { "ID_Group", 12 } });
+    TdlgGroup adder(12, adding);
+    adder.load(member);
+    adder.btNewVisitClick();
+    QCOMPARE(prefills.size(), 2);
+    for (const QString& prefill : prefills) {
+        QCOMPARE(GetRecordValue(QStringLiteral("ID_Group"), prefill), QStringLiteral("12"));
+        QCOMPARE(GetRecordValue(QStringLiteral("ENAMN"), prefill), QStringLiteral("Medlem"));
+        QCOMPARE(GetRecordValue(QStringLiteral("FORETAG"), prefill), QStringLiteral("Alfa AB"));
+        QVERIFY(!RecordHasKey(QStringLiteral("FNAMN"), prefill));
+    }
 }
 
 void TestRecordsDialogs::personStatus_data()
@@ -243,6 +273,39 @@ void TestRecordsDialogs::earlierVisitsRemoval()
     QCOMPARE(scopes_->prompter.asked().last().text, QStringLiteral("Det finns inget att skriva ut"));
 }
 
+// The dialog opens with the layout and printer chosen last (the layout by
+// its name in any case; one that is gone gives the first) and hands back
+// what it shows, for the next dialog.
+void TestRecordsDialogs::earlierVisitsKeepsTheLastChoice()
+{
+    QDir().mkpath(ErrandLayoutFolder());
+    for (const char* name : { "Alfa.vml", "Beta.vml" }) {
+        QFile file(ErrandLayoutFolder() + QString::fromLatin1(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("typcsz\twid210\thei297\r\n");
+    }
+    const auto cleanup = qScopeGuard([] {
+        QFile::remove(ErrandLayoutFolder() + QStringLiteral("Alfa.vml"));
+        QFile::remove(ErrandLayoutFolder() + QStringLiteral("Beta.vml"));
+    });
+    EarlierVisitsChoice last;
+    {
+        TdlgOld dialog(QStringLiteral("000004"), QStringLiteral("Eva Holm"), last);
+        QCOMPARE(dialog.choice().layout, QStringLiteral("Alfa"));
+        UiOf(dialog).cbLayout->setCurrentText(QStringLiteral("Beta"));
+        last = dialog.choice();
+        QCOMPARE(last.printer, UiOf(dialog).cbPrinters->currentText());
+    }
+    QCOMPARE(last.layout, QStringLiteral("Beta"));
+    {
+        TdlgOld dialog(QStringLiteral("000004"), QStringLiteral("Eva Holm"), { QStringLiteral("beta"), last.printer });
+        QCOMPARE(dialog.choice().layout, QStringLiteral("Beta"));
+        QCOMPARE(dialog.choice().printer, last.printer);
+    }
+    TdlgOld gone(QStringLiteral("000004"), QStringLiteral("Eva Holm"), { QStringLiteral("Gamma"), QString() });
+    QCOMPARE(gone.choice().layout, QStringLiteral("Alfa"));
+}
+
 // The list prints through the chosen list layout, with the columns as the
 // list shows them: a column narrowed to nothing stays out.
 void TestRecordsDialogs::earlierVisitsPrint()
@@ -311,13 +374,16 @@ void TestRecordsDialogs::errands()
     }
 
     QString defaultErrand = QStringLiteral("Möte");
+    // The layout editor the window hands in: "Öppna" opens the chosen layout in it.
+    QStringList edited;
+    const ErrandLayoutEditorCall editor = [&edited](const QString& path) { edited << path; };
     ModalDriver cancel(QStringLiteral("dlgArenden"), [](QDialog* d) {
         auto* a = qobject_cast<TdlgArenden*>(d);
         delete a->lv->topLevelItem(0);
         a->setSelectedAsDefault();
         a->btCancel->click();
     });
-    QCOMPARE(EditErrands(QStringLiteral("Ärende"), defaultErrand), QStringLiteral("-1"));
+    QCOMPARE(EditErrands(QStringLiteral("Ärende"), defaultErrand, editor), QStringLiteral("-1"));
     QCOMPARE(defaultErrand, QStringLiteral("Möte"));
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Arende")), 2);
 
@@ -333,6 +399,7 @@ void TestRecordsDialogs::errands()
             edit->Edit1->setText(QStringLiteral("Gäst"));
             edit->cbLayout->setCurrentText(QStringLiteral("gast.vmb"));
             QVERIFY(edit->btEditLay->isEnabled());
+            edit->btEditLay->click();
             edit->btOK->click();
         });
         a->lv->clearSelection();
@@ -342,13 +409,20 @@ void TestRecordsDialogs::errands()
         a->setSelectedAsDefault();
         a->btOK->click();
     });
-    QCOMPARE(EditErrands(QStringLiteral("Ärende"), defaultErrand), QString());
+    QCOMPARE(EditErrands(QStringLiteral("Ärende"), defaultErrand, editor), QString());
+    QCOMPARE(edited, QStringList { ErrandLayoutFolder() + QStringLiteral("gast.vmb") });
     QCOMPARE(defaultErrand, QStringLiteral("Gäst"));
     QStringList stored;
     for (const Errand& e : ErrandCache())
         stored << e.errand + QLatin1Char('=') + e.layout;
     QCOMPARE(stored, QStringList({ "Gäst=gast.vmb", "Leverans=", "Möte=mote.vmb" }));
     QCOMPARE(ErrandLayoutFile(QStringLiteral("gäst")), ErrandLayoutFolder() + QStringLiteral("gast.vmb"));
+
+    // Without an editor there is nothing to open.
+    TdlgArenden_Edit bare;
+    bare.cbLayout->addItems({ QStringLiteral("gast.vmb") });
+    bare.cbLayout->setCurrentIndex(0);
+    QVERIFY(!bare.btEditLay->isEnabled());
 }
 
 QTEST_MAIN(TestRecordsDialogs)

@@ -126,6 +126,17 @@ private slots:
         QVERIFY(UiOf(d).btEditLayout->isEnabled());
     }
 
+    // Run without the layout editor, "Redigera" stays off and writes no layout.
+    void withoutTheLayoutEditor()
+    {
+        services_.editLayout = {};
+        auto d = dialog();
+        UiOf(d).rbOwn->setChecked(true);
+        QVERIFY(!UiOf(d).btEditLayout->isEnabled());
+        d->editLayout();
+        QVERIFY(!QFile::exists(services_.layoutFile));
+    }
+
     void layoutChoiceFollowsTheFile()
     {
         settings_.interfaceLayout = true;
