@@ -54,6 +54,30 @@ const QList<Search> kSearches = {
     { "Dagens", "ENAMN", "" },        { "Dagens", "ENAMN", "", -10 },    { "DagensIncheckade", "ENAMN", "" },
 };
 
+// The engine's database opened for an index build, no cursor left on the
+// tables it changes; false, the benchmark skipped, when it cannot be.
+bool openForIndexBuild(benchmark::State& state, Engine engine, int earlier)
+{
+    QString why;
+    if (!openEngine(engine, earlier, &why)) {
+        state.SkipWithError(qPrintable(why));
+        return false;
+    }
+    Dataset::releaseCursors(frmDbLite()->ADOConnection1());
+    frmDbLite()->Table1.close();
+    return true;
+}
+
+// The figures of the builds timed beside the client's.
+void recordIndexBuild(Engine engine, int earlier, const QList<double>& project, const QList<double>& floor)
+{
+    const QString row = QStringLiteral("index build %1 %2 earlier").arg(engineName(engine)).arg(earlier);
+    record(row, QStringLiteral("runs"), project.size());
+    record(row, QStringLiteral("build_ms"), median(project));
+    record(row, QStringLiteral("client_ms"), median(floor));
+    record(row, QStringLiteral("speed_vs_client"), median(project) > 0 ? median(floor) / median(project) : 0);
+}
+
 // The first opening of a database of the older form: the earlier visits'
 // words made afresh, as EnsureSearchIndexes makes them at an opening (here
 // on the opening's connection, as the thread beside the window does on its
@@ -62,14 +86,10 @@ const QList<Search> kSearches = {
 // shell, as the shell times them.
 void indexBuild(benchmark::State& state, int earlier)
 {
-    QString why;
-    if (!openEngine(Engine::Sqlite, earlier, &why)) {
-        state.SkipWithError(qPrintable(why));
+    if (!openForIndexBuild(state, Engine::Sqlite, earlier))
         return;
-    }
+    QString why;
     const QSqlDatabase db = frmDbLite()->ADOConnection1();
-    Dataset::releaseCursors(db);
-    frmDbLite()->Table1.close();
     const QStringList parts = { "BesOld_words", "BesOld_words_ai", "BesOld_words_ad", "BesOld_words_au" };
     QStringList made;
     for (const QString& name : parts) {
@@ -118,11 +138,7 @@ void indexBuild(benchmark::State& state, int earlier)
     }
     // The words are made again for the searches that follow.
     EnsureSearchIndexes(db, &why);
-    const QString row = QStringLiteral("index build sqlite %1 earlier").arg(earlier);
-    record(row, QStringLiteral("runs"), project.size());
-    record(row, QStringLiteral("build_ms"), median(project));
-    record(row, QStringLiteral("client_ms"), median(floor));
-    record(row, QStringLiteral("speed_vs_client"), median(project) > 0 ? median(floor) / median(project) : 0);
+    recordIndexBuild(Engine::Sqlite, earlier, project, floor);
 }
 
 // The same on MariaDB: the earlier visits' words made afresh by the layer,
@@ -131,14 +147,10 @@ void indexBuild(benchmark::State& state, int earlier)
 // mariadb client, as the client times them.
 void indexBuildMaria(benchmark::State& state, int earlier)
 {
-    QString why;
-    if (!openEngine(Engine::MariaDb, earlier, &why)) {
-        state.SkipWithError(qPrintable(why));
+    if (!openForIndexBuild(state, Engine::MariaDb, earlier))
         return;
-    }
+    QString why;
     const QSqlDatabase db = frmDbLite()->ADOConnection1();
-    Dataset::releaseCursors(db);
-    frmDbLite()->Table1.close();
     auto exec = [&db](const QString& sql) {
         QSqlQuery q(db);
         return q.exec(sql);
@@ -189,11 +201,7 @@ void indexBuildMaria(benchmark::State& state, int earlier)
         std::fprintf(stderr, "  words of %d earlier visits: %.0f ms, the client %.0f ms (%d statements)\n", earlier, ms, client,
                      int(sent.size()));
     }
-    const QString row = QStringLiteral("index build mariadb %1 earlier").arg(earlier);
-    record(row, QStringLiteral("runs"), project.size());
-    record(row, QStringLiteral("build_ms"), median(project));
-    record(row, QStringLiteral("client_ms"), median(floor));
-    record(row, QStringLiteral("speed_vs_client"), median(project) > 0 ? median(floor) / median(project) : 0);
+    recordIndexBuild(Engine::MariaDb, earlier, project, floor);
 }
 
 void registerAll()
