@@ -18,7 +18,9 @@
 //   ratio_*     the layer's figure over the client's
 // IndexBuild/sqlite/N: the earlier visits' words made afresh, as at the
 // first opening of a database of the older form, beside the same statements
-// in the sqlite3 shell (speed_vs_client: the shell's time over the layer's).
+// in the sqlite3 shell (speed_vs_client: the shell's time over the layer's);
+// IndexBuild/mariadb/N the same with the statements the layer sent run in
+// the mariadb client.
 // Growth/...: first_ms of some searches at 20,000, 200,000 and 2,000,000
 // earlier visits (ZZ_BENCH_SEARCH_GROWTH lists them); it should stay flat.
 // A table of every figure is printed at the end. bench_searchdesk measures
@@ -52,6 +54,30 @@ const QList<Search> kSearches = {
     { "Dagens", "ENAMN", "" },        { "Dagens", "ENAMN", "", -10 },    { "DagensIncheckade", "ENAMN", "" },
 };
 
+// The engine's database opened for an index build, no cursor left on the
+// tables it changes; false, the benchmark skipped, when it cannot be.
+bool openForIndexBuild(benchmark::State& state, Engine engine, int earlier)
+{
+    QString why;
+    if (!openEngine(engine, earlier, &why)) {
+        state.SkipWithError(qPrintable(why));
+        return false;
+    }
+    Dataset::releaseCursors(frmDbLite()->ADOConnection1());
+    frmDbLite()->Table1.close();
+    return true;
+}
+
+// The figures of the builds timed beside the client's.
+void recordIndexBuild(Engine engine, int earlier, const QList<double>& project, const QList<double>& floor)
+{
+    const QString row = QStringLiteral("index build %1 %2 earlier").arg(engineName(engine)).arg(earlier);
+    record(row, QStringLiteral("runs"), project.size());
+    record(row, QStringLiteral("build_ms"), median(project));
+    record(row, QStringLiteral("client_ms"), median(floor));
+    record(row, QStringLiteral("speed_vs_client"), median(project) > 0 ? median(floor) / median(project) : 0);
+}
+
 // The first opening of a database of the older form: the earlier visits'
 // words made afresh, as EnsureSearchIndexes makes them at an opening (here
 // on the opening's connection, as the thread beside the window does on its
@@ -60,14 +86,10 @@ const QList<Search> kSearches = {
 // shell, as the shell times them.
 void indexBuild(benchmark::State& state, int earlier)
 {
-    QString why;
-    if (!openEngine(Engine::Sqlite, earlier, &why)) {
-        state.SkipWithError(qPrintable(why));
+    if (!openForIndexBuild(state, Engine::Sqlite, earlier))
         return;
-    }
+    QString why;
     const QSqlDatabase db = frmDbLite()->ADOConnection1();
-    Dataset::releaseCursors(db);
-    frmDbLite()->Table1.close();
     const QStringList parts = { "BesOld_words", "BesOld_words_ai", "BesOld_words_ad", "BesOld_words_au" };
     QStringList made;
     for (const QString& name : parts) {
@@ -116,11 +138,70 @@ void indexBuild(benchmark::State& state, int earlier)
     }
     // The words are made again for the searches that follow.
     EnsureSearchIndexes(db, &why);
-    const QString row = QStringLiteral("index build sqlite %1 earlier").arg(earlier);
-    record(row, QStringLiteral("runs"), project.size());
-    record(row, QStringLiteral("build_ms"), median(project));
-    record(row, QStringLiteral("client_ms"), median(floor));
-    record(row, QStringLiteral("speed_vs_client"), median(project) > 0 ? median(floor) / median(project) : 0);
+    recordIndexBuild(Engine::Sqlite, earlier, project, floor);
+}
+
+// The same on MariaDB: the earlier visits' words made afresh by the layer,
+// beside the floor: the statements the layer sent for it (the server's
+// general log holds them with their values), one after the other in the
+// mariadb client, as the client times them.
+void indexBuildMaria(benchmark::State& state, int earlier)
+{
+    if (!openForIndexBuild(state, Engine::MariaDb, earlier))
+        return;
+    QString why;
+    const QSqlDatabase db = frmDbLite()->ADOConnection1();
+    auto exec = [&db](const QString& sql) {
+        QSqlQuery q(db);
+        return q.exec(sql);
+    };
+    QList<double> project, floor;
+    for (auto _ : state) {
+        if (!exec(QStringLiteral("DROP TABLE IF EXISTS BesOld_words")) || !exec(QStringLiteral("TRUNCATE mysql.general_log"))
+            || !exec(QStringLiteral("SET GLOBAL log_output = 'TABLE'")) || !exec(QStringLiteral("SET GLOBAL general_log = 1"))) {
+            state.SkipWithError("the words could not be dropped or the statements not logged");
+            return;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const bool built = EnsureSearchIndexes(db, &why);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        state.SetIterationTime(ms / 1000.0);
+        exec(QStringLiteral("SET GLOBAL general_log = 0"));
+        if (!built) {
+            state.SkipWithError(qPrintable(why));
+            return;
+        }
+        project << ms;
+        // The statements of the build, from the first that changes the
+        // words on; the client reads them between delimiters of their own
+        // (the triggers' bodies hold semicolons).
+        QStringList sent;
+        QSqlQuery log(db);
+        if (!log.exec(QStringLiteral("SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log WHERE thread_id = CONNECTION_ID() "
+                                     "AND command_type IN ('Query', 'Execute')"))) {
+            state.SkipWithError("the general log could not be read");
+            return;
+        }
+        while (log.next()) {
+            const QString sql = log.value(0).toString();
+            if (sent.isEmpty() && !sql.startsWith(QLatin1String("DROP TRIGGER IF EXISTS `BesOld_words")))
+                continue;
+            if (!sql.startsWith(QLatin1String("SET GLOBAL")))
+                sent << sql;
+        }
+        if (sent.isEmpty() || !exec(QStringLiteral("DROP TABLE IF EXISTS BesOld_words"))) {
+            state.SkipWithError("no statements of the build were logged");
+            return;
+        }
+        double client = 0;
+        for (const double t : runClient(QStringLiteral("DELIMITER $$\n") + sent.join(QStringLiteral("$$\n")) + QStringLiteral("$$\n")))
+            client += t;
+        floor << client;
+        std::fprintf(stderr, "  words of %d earlier visits: %.0f ms, the client %.0f ms (%d statements)\n", earlier, ms, client,
+                     int(sent.size()));
+    }
+    recordIndexBuild(Engine::MariaDb, earlier, project, floor);
 }
 
 void registerAll()
@@ -130,6 +211,14 @@ void registerAll()
         const int earlier = earlierVisits();
         benchmark::RegisterBenchmark(("IndexBuild/sqlite/" + QString::number(earlier)).toStdString().c_str(),
                                      [earlier](benchmark::State& st) { indexBuild(st, earlier); })
+            ->Iterations(BenchVisits::envInt("ZZ_BENCH_INDEX_RUNS", 1))
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    if (engines.contains(Engine::MariaDb)) {
+        const int earlier = earlierVisits();
+        benchmark::RegisterBenchmark(("IndexBuild/mariadb/" + QString::number(earlier)).toStdString().c_str(),
+                                     [earlier](benchmark::State& st) { indexBuildMaria(st, earlier); })
             ->Iterations(BenchVisits::envInt("ZZ_BENCH_INDEX_RUNS", 1))
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);

@@ -724,7 +724,8 @@ int mySqlTriggerCount(const QSqlDatabase& db, const QString& table, bool signed_
 // column (ID_Visit, column, position, the text from there), under the
 // table's collation, so that "text from a word start LIKE 'word%'" is the
 // column's own "LIKE 'word%' OR LIKE '% word%'"; kept by triggers.
-bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStringList& columns, QString* error)
+bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStringList& columns, QString* error,
+                      const IndexProgress& progress)
 {
     QStringList wordColumns;
     const QStringList technical = TechnicalVisitColumns().split(u'\t', Qt::SkipEmptyParts);
@@ -814,19 +815,38 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
         if (!run(db, sql, error))
             return false;
     }
-    // Filled a range of visits at a time, in its own transaction each.
+    // Filled a range of visits at a time, in its own transaction each; the
+    // rows of the table done are told after each range.
     QSqlQuery range(db);
-    if (!range.exec(QStringLiteral("SELECT MIN(ID_Visit), MAX(ID_Visit) FROM %1").arg(t)) || !range.next())
+    if (!range.exec(QStringLiteral("SELECT MIN(ID_Visit), MAX(ID_Visit), COUNT(*) FROM %1").arg(t)) || !range.next())
         return fail(error, table, range);
     const qint64 last = range.value(1).toLongLong();
+    const qint64 total = range.value(2).toLongLong();
     QSqlQuery fill(db);
     if (!fill.prepare(mySqlFillWords(table, w, wordColumns, charset, collation, signed_, carried)))
         return fail(error, table, fill);
+    QSqlQuery rangeRows(db);
+    if (progress
+        && !rangeRows.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_Visit >= ? AND ID_Visit < ?").arg(t)))
+        return fail(error, table, rangeRows);
+    qint64 done = 0;
+    if (progress)
+        progress(table, 0, total);
     for (qint64 from = range.value(0).toLongLong(); !range.value(0).isNull() && from <= last; from += kMySqlFillVisits) {
         fill.bindValue(QStringLiteral(":from"), from);
         fill.bindValue(QStringLiteral(":to"), from + kMySqlFillVisits);
         if (!fill.exec())
             return fail(error, table, fill);
+        if (!progress)
+            continue;
+        rangeRows.addBindValue(from);
+        rangeRows.addBindValue(from + kMySqlFillVisits);
+        if (!rangeRows.exec() || !rangeRows.next())
+            return fail(error, table, rangeRows);
+        // Rows written meanwhile count too, never beyond the table.
+        done = qMin(total, done + rangeRows.value(0).toLongLong());
+        rangeRows.finish();
+        progress(table, done, total);
     }
     // The index of the words is built once they are all there (sorted, not
     // row by row); the comment makes the table one that searches read. The
@@ -852,7 +872,7 @@ QStringList mySqlKeyColumns(const QString& table, const QStringList& columns, co
     return out << kRowKey << tabTestedColumns(table, columns);
 }
 
-bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)
+bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error, const IndexProgress& progress)
 {
     const QStringList columns = columnsOf(db, table);
     // Looked up first: an opening that finds them sends no statement that
@@ -914,7 +934,7 @@ bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error)
     }
     if (columns.isEmpty() || !containsName(columns, kRowKey))
         return true;
-    return ensureMySqlWords(db, table, columns, error);
+    return ensureMySqlWords(db, table, columns, error, progress);
 }
 
 
@@ -1398,7 +1418,7 @@ bool EnsureSearchIndexes(const QSqlDatabase& db, QString* error, const IndexProg
         if (dialect.engine() == SqlEngine::Sqlite)
             ok = ensureSqlite(db, table, error, progress);
         else if (dialect.isMySql())
-            ok = ensureMySql(db, table, error);
+            ok = ensureMySql(db, table, error, progress);
         if (!ok)
             return false;
     }

@@ -1,5 +1,7 @@
 #include "foundation/swedishcollation.h"
 
+#include <atomic>
+
 namespace {
 
 constexpr int kLetters = 0x10000; // letters sort after digits and ASCII signs
@@ -32,14 +34,11 @@ int letterWeight(char16_t c)
 
 namespace SwedishText {
 
-int weight(QChar ch)
+namespace {
+
+int otherWeight(QChar ch)
 {
     const char16_t c = ch.unicode();
-    const int w = letterWeight(c);
-    if (w >= 0)
-        return w;
-    if (c < 0x80)
-        return c;
     if (ch.isLetter()) {
         // Accented letters take their base letter (É, è, Ç ...).
         const QString decomposed = ch.decomposition();
@@ -51,6 +50,31 @@ int weight(QChar ch)
         return kOther + ch.toUpper().unicode();
     }
     return kOther + c;
+}
+
+} // namespace
+
+int weight(QChar ch)
+{
+    const char16_t c = ch.unicode();
+    const int w = letterWeight(c);
+    if (w >= 0)
+        return w;
+    if (c < 0x80)
+        return c;
+    // The weight of any other character is looked up once (its
+    // decomposition is a string of its own) and kept: an index build weighs
+    // every character of every word, and compares and LIKE weigh both sides.
+    // Each entry is the weight plus one, 0 for one not yet looked up; any
+    // thread may write it, always with the same value.
+    static std::atomic<int> known[0x10000];
+    std::atomic<int>& entry = known[c];
+    int kept = entry.load(std::memory_order_relaxed);
+    if (kept == 0) {
+        kept = otherWeight(ch) + 1;
+        entry.store(kept, std::memory_order_relaxed);
+    }
+    return kept - 1;
 }
 
 QString searchKey(QStringView text)

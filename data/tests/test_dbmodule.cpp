@@ -314,12 +314,14 @@ private slots:
         QVERIFY2(reopened, qPrintable(why));
         QCOMPARE(int(statuses.shown.size()), shown);
 
-        // SQLite tells the rows of the words made as they are made, batch
-        // after batch, up to every row of the table.
-        if (t.engine() == Engine::Sqlite) {
+        // Both engines tell the rows of the words made as they are made,
+        // batch after batch, up to every row of the table.
+        {
             CloseDatabase();
-            QVERIFY2(t.exec({ QStringLiteral("DROP TRIGGER BesOld_words_ai"), QStringLiteral("DROP TABLE BesOld_words") }, &why),
-                     qPrintable(why));
+            const QStringList dropped = t.engine() == Engine::Sqlite
+                ? QStringList { QStringLiteral("DROP TRIGGER BesOld_words_ai"), QStringLiteral("DROP TABLE BesOld_words") }
+                : QStringList { QStringLiteral("DROP TABLE BesOld_words") };
+            QVERIFY2(t.exec(dropped, &why), qPrintable(why));
             QList<qint64> reports;
             const qint64 rows = scalar(t.db(), QStringLiteral("select count(*) from BesOld")).toLongLong();
             QVERIFY(rows > earlier);
@@ -334,7 +336,10 @@ private slots:
             QCOMPARE(reports.first(), 0);
             QCOMPARE(reports.last(), rows);
             QVERIFY(std::is_sorted(reports.cbegin(), reports.cend()));
-            QCOMPARE(scalar(t.db(), QStringLiteral("select count(*) from BesOld_words where BesOld_words match 'ÖBERG'")).toInt(),
+            const QString found = t.engine() == Engine::Sqlite
+                ? QStringLiteral("select count(*) from BesOld_words where BesOld_words match 'ÖBERG'")
+                : QStringLiteral("select count(*) from BesOld_words where COL = 'ENAMN' and WORD = 'Öberg'");
+            QCOMPARE(scalar(t.db(), found).toInt(),
                      scalar(t.db(), QStringLiteral("select count(*) from BesOld where ENAMN = 'Öberg'")).toInt());
         }
         if (t.engine() == Engine::Sqlite)
@@ -353,7 +358,11 @@ private slots:
         const bool upgraded = openModuleOn(t, &why);
         DataHooks::installProgress(previous);
         QVERIFY2(upgraded, qPrintable(why));
-        QCOMPARE(int(statuses.shown.size()), shown + (told ? 1 : 0));
+        // Told again, the percent lines under the same first one.
+        const QStringList retold = statuses.shown.mid(shown);
+        QCOMPARE(retold.isEmpty(), !told);
+        for (const QString& text : retold)
+            QVERIFY2(text.startsWith(QStringLiteral("Bygger sökindex")), qPrintable(text));
         QVERIFY(SearchIndexesOf(t.db(), QStringLiteral("BesOld")).signatures);
     }
 
