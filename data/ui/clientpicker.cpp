@@ -63,74 +63,75 @@ TdlgGenSelectClients::TdlgGenSelectClients(QWidget* parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowTitle(QStringLiteral("Välj kunder"));
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ui_.ToolBar1 = new QToolBar(this);
+    ui_.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     for (int digit = 0; digit <= 9; ++digit)
-        digitButtons.append(jumpButton(ToolBar1, QStringLiteral("tb%1").arg(digit), QString::number(digit)));
+        ui_.digitButtons.append(
+            jumpButton(ui_.ToolBar1, QStringLiteral("tb%1").arg(digit), QString::number(digit)));
 
-    ToolBar2 = new QToolBar(this);
-    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    ui_.ToolBar2 = new QToolBar(this);
+    ui_.ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const QString text(QChar::fromLatin1(letter));
-        letterButtons.append(jumpButton(ToolBar2, QStringLiteral("tb") + text, text));
+        ui_.letterButtons.append(jumpButton(ui_.ToolBar2, QStringLiteral("tb") + text, text));
     }
-    letterButtons.append(jumpButton(ToolBar2, QStringLiteral("tbAring"), QStringLiteral("Å")));
-    letterButtons.append(jumpButton(ToolBar2, QStringLiteral("tbAuml"), QStringLiteral("Ä")));
-    letterButtons.append(jumpButton(ToolBar2, QStringLiteral("tbOuml"), QStringLiteral("Ö")));
-    for (QToolButton* b : digitButtons + letterButtons)
+    ui_.letterButtons.append(jumpButton(ui_.ToolBar2, QStringLiteral("tbAring"), QStringLiteral("Å")));
+    ui_.letterButtons.append(jumpButton(ui_.ToolBar2, QStringLiteral("tbAuml"), QStringLiteral("Ä")));
+    ui_.letterButtons.append(jumpButton(ui_.ToolBar2, QStringLiteral("tbOuml"), QStringLiteral("Ö")));
+    for (QToolButton* b : ui_.digitButtons + ui_.letterButtons)
         connect(b, &QToolButton::toggled, this, [this, b](bool down) { jumpButtonToggled(b, down); });
 
-    CheckListBox1 = new QListWidget(this);
-    CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
+    ui_.CheckListBox1 = new QListWidget(this);
+    ui_.CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
     // Columns as a check list box has them: items run down, then into the
     // next column, and the list scrolls sideways.
-    CheckListBox1->setFlow(QListView::TopToBottom);
-    CheckListBox1->setWrapping(true);
-    CheckListBox1->setResizeMode(QListView::Adjust);
-    CheckListBox1->setUniformItemSizes(true);
-    CheckListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    CheckListBox1->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
-    CheckListBox1->viewport()->installEventFilter(this);
-    connect(CheckListBox1, &QListWidget::itemChanged, this, &TdlgGenSelectClients::itemChanged);
+    ui_.CheckListBox1->setFlow(QListView::TopToBottom);
+    ui_.CheckListBox1->setWrapping(true);
+    ui_.CheckListBox1->setResizeMode(QListView::Adjust);
+    ui_.CheckListBox1->setUniformItemSizes(true);
+    ui_.CheckListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui_.CheckListBox1->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    ui_.CheckListBox1->viewport()->installEventFilter(this);
+    connect(ui_.CheckListBox1, &QListWidget::itemChanged, this, &TdlgGenSelectClients::itemChanged);
 
-    laStatus = new QLabel(this);
-    laStatus->setObjectName(QStringLiteral("laStatus"));
-    btSelectAll = button(this, "btSelectAll", QStringLiteral("Markera alla"));
-    btSelectNone = button(this, "btSelectNone", QStringLiteral("Markera ingen"));
-    btOK = button(this, "btOK", QStringLiteral("OK"));
-    btOK->setDefault(true);
-    btCancel = button(this, "btCancel", QStringLiteral("Avbryt"));
-    connect(btSelectAll, &QPushButton::clicked, this, &TdlgGenSelectClients::btSelectAllClick);
-    connect(btSelectNone, &QPushButton::clicked, this, &TdlgGenSelectClients::btSelectNoneClick);
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui_.laStatus = new QLabel(this);
+    ui_.laStatus->setObjectName(QStringLiteral("laStatus"));
+    ui_.btSelectAll = button(this, "btSelectAll", QStringLiteral("Markera alla"));
+    ui_.btSelectNone = button(this, "btSelectNone", QStringLiteral("Markera ingen"));
+    ui_.btOK = button(this, "btOK", QStringLiteral("OK"));
+    ui_.btOK->setDefault(true);
+    ui_.btCancel = button(this, "btCancel", QStringLiteral("Avbryt"));
+    connect(ui_.btSelectAll, &QPushButton::clicked, this, &TdlgGenSelectClients::btSelectAllClick);
+    connect(ui_.btSelectNone, &QPushButton::clicked, this, &TdlgGenSelectClients::btSelectNoneClick);
+    connect(ui_.btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(laStatus, 1);
-    buttons->addWidget(btSelectAll);
-    buttons->addWidget(btSelectNone);
+    buttons->addWidget(ui_.laStatus, 1);
+    buttons->addWidget(ui_.btSelectAll);
+    buttons->addWidget(ui_.btSelectNone);
     buttons->addSpacing(12);
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
+    buttons->addWidget(ui_.btOK);
+    buttons->addWidget(ui_.btCancel);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(4);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(ToolBar2);
-    layout->addWidget(CheckListBox1, 1);
+    layout->addWidget(ui_.ToolBar1);
+    layout->addWidget(ui_.ToolBar2);
+    layout->addWidget(ui_.CheckListBox1, 1);
     layout->addLayout(buttons);
     resize(760, 460);
 
     QStringList excluded;
-    for (const QToolButton* b : std::as_const(digitButtons))
+    for (const QToolButton* b : std::as_const(ui_.digitButtons))
         excluded.append(b->objectName());
     TranslateForm(this, excluded.join(u';'));
     // A language without some of these letters blanks their captions.
-    for (QToolButton* b : std::as_const(letterButtons)) {
+    for (QToolButton* b : std::as_const(ui_.letterButtons)) {
         const QString caption = b->text();
         if (caption.isEmpty() || caption == QLatin1String(" ") || caption == QLatin1String("-")) {
             // A tool bar shows its widgets through their actions.
-            for (QAction* action : ToolBar2->actions()) {
-                if (ToolBar2->widgetForAction(action) == b)
+            for (QAction* action : ui_.ToolBar2->actions()) {
+                if (ui_.ToolBar2->widgetForAction(action) == b)
                     action->setVisible(false);
             }
         }
@@ -141,8 +142,8 @@ TdlgGenSelectClients::TdlgGenSelectClients(QWidget* parent)
 void TdlgGenSelectClients::applyOptions(const QString& options)
 {
     single_ = GetRecordValue(QStringLiteral("single"), options) == QLatin1String("1");
-    btSelectAll->setEnabled(!single_);
-    btSelectNone->setEnabled(!single_);
+    ui_.btSelectAll->setEnabled(!single_);
+    ui_.btSelectNone->setEnabled(!single_);
     const QString caption = GetRecordValue(QStringLiteral("caption"), options);
     if (!caption.isEmpty())
         setWindowTitle(caption);
@@ -172,8 +173,8 @@ void TdlgGenSelectClients::setItems(const QStringList& lines, const QString& sel
     int first = -1;
     filling_ = true;
     for (const QString& key : selectedKeys.split(u'\t', Qt::SkipEmptyParts)) {
-        for (int row = 0; row < CheckListBox1->count(); ++row) {
-            QListWidgetItem* item = CheckListBox1->item(row);
+        for (int row = 0; row < ui_.CheckListBox1->count(); ++row) {
+            QListWidgetItem* item = ui_.CheckListBox1->item(row);
             if (TabField(0, lineOf(item)).compare(key, Qt::CaseInsensitive) != 0)
                 continue;
             if (first < 0 || !single_) {
@@ -193,8 +194,8 @@ void TdlgGenSelectClients::setItems(const QStringList& lines, const QString& sel
 QString TdlgGenSelectClients::selectedKeys() const
 {
     QStringList keys;
-    for (int row = 0; row < CheckListBox1->count(); ++row) {
-        const QListWidgetItem* item = CheckListBox1->item(row);
+    for (int row = 0; row < ui_.CheckListBox1->count(); ++row) {
+        const QListWidgetItem* item = ui_.CheckListBox1->item(row);
         if (item->checkState() == Qt::Checked)
             keys.append(TabField(0, lineOf(item)));
     }
@@ -206,8 +207,8 @@ int TdlgGenSelectClients::findItem(const QString& text) const
     if (text.isEmpty())
         return -1;
     const bool integer = isIntegerText(text);
-    for (int row = 0; row < CheckListBox1->count(); ++row) {
-        const QString line = lineOf(CheckListBox1->item(row));
+    for (int row = 0; row < ui_.CheckListBox1->count(); ++row) {
+        const QString line = lineOf(ui_.CheckListBox1->item(row));
         if (integer && line.startsWith(text, Qt::CaseInsensitive))
             return row;
         if (TabField(0, line).compare(text, Qt::CaseInsensitive) == 0)
@@ -222,8 +223,8 @@ int TdlgGenSelectClients::findItem(const QString& text) const
 void TdlgGenSelectClients::btSelectAllClick()
 {
     filling_ = true;
-    for (int row = 0; row < CheckListBox1->count(); ++row)
-        CheckListBox1->item(row)->setCheckState(Qt::Checked);
+    for (int row = 0; row < ui_.CheckListBox1->count(); ++row)
+        ui_.CheckListBox1->item(row)->setCheckState(Qt::Checked);
     filling_ = false;
     updateStatus();
 }
@@ -231,15 +232,15 @@ void TdlgGenSelectClients::btSelectAllClick()
 void TdlgGenSelectClients::btSelectNoneClick()
 {
     filling_ = true;
-    for (int row = 0; row < CheckListBox1->count(); ++row)
-        CheckListBox1->item(row)->setCheckState(Qt::Unchecked);
+    for (int row = 0; row < ui_.CheckListBox1->count(); ++row)
+        ui_.CheckListBox1->item(row)->setCheckState(Qt::Unchecked);
     filling_ = false;
     updateStatus();
 }
 
 bool TdlgGenSelectClients::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == CheckListBox1->viewport() && event->type() == QEvent::Resize)
+    if (watched == ui_.CheckListBox1->viewport() && event->type() == QEvent::Resize)
         layoutColumns();
     return CentredDialog::eventFilter(watched, event);
 }
@@ -272,8 +273,8 @@ void TdlgGenSelectClients::itemChanged(QListWidgetItem* item)
         return;
     if (single_ && item->checkState() == Qt::Checked) {
         filling_ = true;
-        for (int row = 0; row < CheckListBox1->count(); ++row) {
-            QListWidgetItem* other = CheckListBox1->item(row);
+        for (int row = 0; row < ui_.CheckListBox1->count(); ++row) {
+            QListWidgetItem* other = ui_.CheckListBox1->item(row);
             if (other != item)
                 other->setCheckState(Qt::Unchecked);
         }
@@ -285,9 +286,10 @@ void TdlgGenSelectClients::itemChanged(QListWidgetItem* item)
 void TdlgGenSelectClients::fill(const QStringList& lines)
 {
     filling_ = true;
-    CheckListBox1->clear();
+    ui_.CheckListBox1->clear();
     for (const QString& line : lines) {
-        auto* item = new QListWidgetItem(QString(line).replace(u'\t', QLatin1String(" - ")), CheckListBox1);
+        auto* item
+            = new QListWidgetItem(QString(line).replace(u'\t', QLatin1String(" - ")), ui_.CheckListBox1);
         item->setData(kLineRole, line);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -300,8 +302,8 @@ void TdlgGenSelectClients::setOrder(Order order)
     if (order == order_)
         return;
     QSet<QString> ticked;
-    for (int row = 0; row < CheckListBox1->count(); ++row) {
-        const QListWidgetItem* item = CheckListBox1->item(row);
+    for (int row = 0; row < ui_.CheckListBox1->count(); ++row) {
+        const QListWidgetItem* item = ui_.CheckListBox1->item(row);
         if (item->checkState() == Qt::Checked)
             ticked.insert(lineOf(item));
     }
@@ -309,8 +311,8 @@ void TdlgGenSelectClients::setOrder(Order order)
     SortLinesByTabField(order == Order::Key ? 0 : 1, sorted);
     fill(sorted);
     filling_ = true;
-    for (int row = 0; row < CheckListBox1->count(); ++row) {
-        QListWidgetItem* item = CheckListBox1->item(row);
+    for (int row = 0; row < ui_.CheckListBox1->count(); ++row) {
+        QListWidgetItem* item = ui_.CheckListBox1->item(row);
         if (ticked.contains(lineOf(item)))
             item->setCheckState(Qt::Checked);
     }
@@ -321,35 +323,35 @@ void TdlgGenSelectClients::setOrder(Order order)
 
 void TdlgGenSelectClients::makeCurrentAtTop(int row)
 {
-    QListWidgetItem* item = CheckListBox1->item(row);
+    QListWidgetItem* item = ui_.CheckListBox1->item(row);
     if (!item)
         return;
-    CheckListBox1->setCurrentItem(item);
-    CheckListBox1->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    ui_.CheckListBox1->setCurrentItem(item);
+    ui_.CheckListBox1->scrollToItem(item, QAbstractItemView::PositionAtTop);
 }
 
 void TdlgGenSelectClients::updateStatus()
 {
     int ticked = 0;
-    for (int row = 0; row < CheckListBox1->count(); ++row) {
-        if (CheckListBox1->item(row)->checkState() == Qt::Checked)
+    for (int row = 0; row < ui_.CheckListBox1->count(); ++row) {
+        if (ui_.CheckListBox1->item(row)->checkState() == Qt::Checked)
             ++ticked;
     }
-    laStatus->setText(QStringLiteral("%1 / %2 %3")
-                          .arg(ticked)
-                          .arg(CheckListBox1->count())
-                          .arg(Translate(QStringLiteral("selected"), QStringLiteral("markerade"))));
+    ui_.laStatus->setText(QStringLiteral("%1 / %2 %3")
+                              .arg(ticked)
+                              .arg(ui_.CheckListBox1->count())
+                              .arg(Translate(QStringLiteral("selected"), QStringLiteral("markerade"))));
 }
 
 void TdlgGenSelectClients::updateJumpButtons()
 {
-    for (QToolButton* b : std::as_const(digitButtons)) {
+    for (QToolButton* b : std::as_const(ui_.digitButtons)) {
         bool used = false;
         for (const QString& line : std::as_const(lines_))
             used = used || line.startsWith(b->text());
         b->setEnabled(used);
     }
-    for (QToolButton* b : std::as_const(letterButtons)) {
+    for (QToolButton* b : std::as_const(ui_.letterButtons)) {
         bool used = false;
         for (const QString& line : std::as_const(lines_)) {
             const QString name = TabField(1, line);
@@ -361,9 +363,9 @@ void TdlgGenSelectClients::updateJumpButtons()
 
 void TdlgGenSelectClients::layoutColumns()
 {
-    const int width = std::max(40, CheckListBox1->viewport()->width() / std::max(1, columns_));
-    const int height = CheckListBox1->fontMetrics().height() + 6;
-    CheckListBox1->setGridSize(QSize(width, height));
+    const int width = std::max(40, ui_.CheckListBox1->viewport()->width() / std::max(1, columns_));
+    const int height = ui_.CheckListBox1->fontMetrics().height() + 6;
+    ui_.CheckListBox1->setGridSize(QSize(width, height));
 }
 
 bool SelectClients(QString& selectedKeys, const QStringList& itemLines, const QString& options)

@@ -20,17 +20,6 @@ public:
 
     explicit TdlgGenSelectClients(QWidget* parent = nullptr);
 
-    QToolBar* ToolBar1; // tb0 .. tb9
-    QToolBar* ToolBar2; // A .. Z, Å, Ä, Ö
-    QList<QToolButton*> digitButtons;
-    QList<QToolButton*> letterButtons;
-    QListWidget* CheckListBox1;
-    QLabel* laStatus;
-    QPushButton* btSelectAll;
-    QPushButton* btSelectNone;
-    QPushButton* btOK;
-    QPushButton* btCancel;
-
     // Options: single, caption, Width, Height, Columns.
     void applyOptions(const QString& options);
     // Item lines "key<TAB>name"; the keys of selectedKeys (a TAB list) are ticked.
@@ -70,6 +59,24 @@ private:
     bool single_ = false;
     int columns_ = 4;
     bool filling_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QToolBar* ToolBar1 = nullptr; // tb0 .. tb9
+        QToolBar* ToolBar2 = nullptr; // A .. Z, Å, Ä, Ö
+        QListWidget* CheckListBox1 = nullptr;
+        QLabel* laStatus = nullptr;
+        QPushButton* btSelectAll = nullptr;
+        QPushButton* btSelectNone = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+        QList<QToolButton*> digitButtons; // 0 .. 9
+        QList<QToolButton*> letterButtons; // A .. Z, Å, Ä, Ö
+    } ui_;
 };
 
 // True when ended with OK; selectedKeys (a TAB list, in and out) then holds

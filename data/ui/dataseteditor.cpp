@@ -120,45 +120,45 @@ TdlgEditDS::TdlgEditDS(QWidget* parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowTitle(QStringLiteral("Ändra data"));
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    btNew = toolButton(ToolBar1, "btNew", QStringLiteral("Ny"));
-    btEdit = toolButton(ToolBar1, "btEdit", QStringLiteral("Ändra"));
-    btDelete = toolButton(ToolBar1, "btDelete", QStringLiteral("Ta bort"));
+    ui_.ToolBar1 = new QToolBar(this);
+    ui_.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ui_.btNew = toolButton(ui_.ToolBar1, "btNew", QStringLiteral("Ny"));
+    ui_.btEdit = toolButton(ui_.ToolBar1, "btEdit", QStringLiteral("Ändra"));
+    ui_.btDelete = toolButton(ui_.ToolBar1, "btDelete", QStringLiteral("Ta bort"));
     // The fixed filters sit at the tool bar's right end.
-    auto* spacer = new QWidget(ToolBar1);
+    auto* spacer = new QWidget(ui_.ToolBar1);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    ToolBar1->addWidget(spacer);
-    connect(btNew, &QToolButton::clicked, this, &TdlgEditDS::btNewClick);
-    connect(btEdit, &QToolButton::clicked, this, &TdlgEditDS::btEditClick);
-    connect(btDelete, &QToolButton::clicked, this, &TdlgEditDS::btDeleteClick);
+    ui_.ToolBar1->addWidget(spacer);
+    connect(ui_.btNew, &QToolButton::clicked, this, &TdlgEditDS::btNewClick);
+    connect(ui_.btEdit, &QToolButton::clicked, this, &TdlgEditDS::btEditClick);
+    connect(ui_.btDelete, &QToolButton::clicked, this, &TdlgEditDS::btDeleteClick);
 
-    dgGenDS = new QTableView(this);
-    dgGenDS->setObjectName(QStringLiteral("dgGenDS"));
-    dgGenDS->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dgGenDS->setSelectionMode(QAbstractItemView::SingleSelection);
-    dgGenDS->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dgGenDS->setWordWrap(false);
-    dgGenDS->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    dgGenDS->horizontalHeader()->setSectionsClickable(true);
-    dgGenDS->horizontalHeader()->setHighlightSections(false);
-    dgGenDS->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    dgGenDS->verticalHeader()->setDefaultSectionSize(dgGenDS->fontMetrics().height() + 6);
-    dgGenDS->verticalHeader()->setMinimumWidth(16);
-    dgGenDS->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    ui_.dgGenDS = new QTableView(this);
+    ui_.dgGenDS->setObjectName(QStringLiteral("dgGenDS"));
+    ui_.dgGenDS->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui_.dgGenDS->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui_.dgGenDS->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui_.dgGenDS->setWordWrap(false);
+    ui_.dgGenDS->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    ui_.dgGenDS->horizontalHeader()->setSectionsClickable(true);
+    ui_.dgGenDS->horizontalHeader()->setHighlightSections(false);
+    ui_.dgGenDS->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui_.dgGenDS->verticalHeader()->setDefaultSectionSize(ui_.dgGenDS->fontMetrics().height() + 6);
+    ui_.dgGenDS->verticalHeader()->setMinimumWidth(16);
+    ui_.dgGenDS->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     // The current row keeps the highlight colours when the grid has no focus.
-    QPalette palette = dgGenDS->palette();
+    QPalette palette = ui_.dgGenDS->palette();
     palette.setBrush(
         QPalette::Inactive, QPalette::Highlight, palette.brush(QPalette::Active, QPalette::Highlight));
     palette.setBrush(QPalette::Inactive, QPalette::HighlightedText,
         palette.brush(QPalette::Active, QPalette::HighlightedText));
-    dgGenDS->setPalette(palette);
-    dgGenDS->viewport()->installEventFilter(this);
+    ui_.dgGenDS->setPalette(palette);
+    ui_.dgGenDS->viewport()->installEventFilter(this);
     ds1 = new DatasetModel(this);
     ds1->setObjectName(QStringLiteral("ds1"));
     rows = new DatasetFilterProxy(ds1, this);
-    dgGenDS->setModel(rows);
-    connect(dgGenDS->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    ui_.dgGenDS->setModel(rows);
+    connect(ui_.dgGenDS->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         &TdlgEditDS::viewRowChanged);
     connect(rows, &QAbstractItemModel::modelReset, this, &TdlgEditDS::datasetRowChanged);
     connect(rows, &QAbstractItemModel::modelReset, this, &TdlgEditDS::applyColumnWidths);
@@ -167,30 +167,30 @@ TdlgEditDS::TdlgEditDS(QWidget* parent)
     connect(rows, &QAbstractItemModel::rowsRemoved, this, &TdlgEditDS::updateButtons);
     connect(rows, &QAbstractItemModel::modelReset, this, &TdlgEditDS::updateButtons);
     connect(ds1, &DatasetModel::columnWidthsChanged, this, &TdlgEditDS::applyColumnWidths);
-    connect(dgGenDS->horizontalHeader(), &QHeaderView::sectionResized, this, &TdlgEditDS::columnResized);
-    connect(dgGenDS, &QTableView::doubleClicked, this, &TdlgEditDS::gridDoubleClicked);
-    connect(dgGenDS->horizontalHeader(), &QHeaderView::sectionClicked, this, &TdlgEditDS::sortByColumn);
+    connect(ui_.dgGenDS->horizontalHeader(), &QHeaderView::sectionResized, this, &TdlgEditDS::columnResized);
+    connect(ui_.dgGenDS, &QTableView::doubleClicked, this, &TdlgEditDS::gridDoubleClicked);
+    connect(ui_.dgGenDS->horizontalHeader(), &QHeaderView::sectionClicked, this, &TdlgEditDS::sortByColumn);
 
-    laStatus = new QLabel(this);
-    laStatus->setObjectName(QStringLiteral("laStatus"));
-    btClose = button(this, "btClose", QStringLiteral("Stäng"));
-    btOK = button(this, "btOK", QStringLiteral("OK"));
-    btOK->setDefault(true);
-    btCancel = button(this, "btCancel", QStringLiteral("Avbryt"));
-    connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui_.laStatus = new QLabel(this);
+    ui_.laStatus->setObjectName(QStringLiteral("laStatus"));
+    ui_.btClose = button(this, "btClose", QStringLiteral("Stäng"));
+    ui_.btOK = button(this, "btOK", QStringLiteral("OK"));
+    ui_.btOK->setDefault(true);
+    ui_.btCancel = button(this, "btCancel", QStringLiteral("Avbryt"));
+    connect(ui_.btClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(laStatus, 1);
-    buttons->addWidget(btClose);
+    buttons->addWidget(ui_.laStatus, 1);
+    buttons->addWidget(ui_.btClose);
     buttons->addSpacing(12);
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
+    buttons->addWidget(ui_.btOK);
+    buttons->addWidget(ui_.btCancel);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(4);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(dgGenDS, 1);
+    layout->addWidget(ui_.ToolBar1);
+    layout->addWidget(ui_.dgGenDS, 1);
     layout->addLayout(buttons);
     resize(640, 420);
 }
@@ -217,7 +217,7 @@ bool TdlgEditDS::setDataset(Dataset* dataset, const QString& options, QString* e
     const int height = GetRecordInt(QStringLiteral("Height"), options, 0);
     if (width > 0 || height > 0)
         resize(width > 0 ? width : this->width(), height > 0 ? height : this->height());
-    ToolBar1->setVisible(!pickMode_);
+    ui_.ToolBar1->setVisible(!pickMode_);
 
     ApplyGridColumnsAligned(GetRecordValue(QStringLiteral("Widths"), options),
         GetRecordValue(QStringLiteral("Names"), options), GetRecordValue(QStringLiteral("Hiddens"), options),
@@ -243,7 +243,7 @@ bool TdlgEditDS::setDataset(Dataset* dataset, const QString& options, QString* e
     const int gridHeight = GetRecordInt(QStringLiteral("GridHeight"), options, 0);
     if (gridWidth > 0 || gridHeight > 0) {
         layout()->activate();
-        const QSize grid = dgGenDS->size();
+        const QSize grid = ui_.dgGenDS->size();
         resize(this->width() + (gridWidth > 0 ? gridWidth - grid.width() : 0),
             this->height() + (gridHeight > 0 ? gridHeight - grid.height() : 0));
     }
@@ -266,7 +266,7 @@ FixedFilterBox* TdlgEditDS::fixedFilter(int number) const
 
 void TdlgEditDS::applyColumnWidths()
 {
-    QHeaderView* header = dgGenDS->horizontalHeader();
+    QHeaderView* header = ui_.dgGenDS->horizontalHeader();
     const QSignalBlocker blocker(header);
     for (int column = 0; column < ds1->columnCount(); ++column)
         header->resizeSection(column, ds1->columnWidth(column));
@@ -290,7 +290,7 @@ bool TdlgEditDS::setFilterText(const QString& text, QString* error)
 
 void TdlgEditDS::addFixedFilter(const QString& key, const QString& field)
 {
-    auto* panel = new QFrame(ToolBar1);
+    auto* panel = new QFrame(ui_.ToolBar1);
     panel->setObjectName(QStringLiteral("pa") + key);
     panel->setFrameShape(QFrame::NoFrame);
     auto* label = new QLabel(field, panel);
@@ -310,7 +310,7 @@ void TdlgEditDS::addFixedFilter(const QString& key, const QString& field)
     panel->setFixedSize(88, boxTop + box->height() + 2);
     box->aboutToOpen = [this, box] { fillFixedFilter(box); };
     connect(box, &QComboBox::activated, this, &TdlgEditDS::applyFixedFilters);
-    ToolBar1->addWidget(panel);
+    ui_.ToolBar1->addWidget(panel);
     fixedFilters_.append(box);
 }
 
@@ -394,7 +394,7 @@ void TdlgEditDS::sortByColumn(int column)
 
 bool TdlgEditDS::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == dgGenDS->viewport() && event->type() == QEvent::Wheel) {
+    if (watched == ui_.dgGenDS->viewport() && event->type() == QEvent::Wheel) {
         // One row per notch, as the arrow keys move it.
         const auto* wheel = static_cast<QWheelEvent*>(event);
         wheelDelta_ += wheel->angleDelta().y();
@@ -423,7 +423,7 @@ void TdlgEditDS::viewRowChanged()
 {
     if (syncing_ || !dataset_)
         return;
-    const int row = rows->datasetRowOf(dgGenDS->currentIndex().row());
+    const int row = rows->datasetRowOf(ui_.dgGenDS->currentIndex().row());
     if (row >= 0 && row != dataset_->currentRow()) {
         syncing_ = true;
         if (!dataset_->moveTo(row))
@@ -440,14 +440,14 @@ void TdlgEditDS::datasetRowChanged()
     syncing_ = true;
     const int row = rows->rowOfDatasetRow(dataset_->currentRow());
     if (row >= 0) {
-        const int column = std::max(0, dgGenDS->currentIndex().column());
+        const int column = std::max(0, ui_.dgGenDS->currentIndex().column());
         const QModelIndex index = rows->index(row, column);
-        dgGenDS->selectionModel()->setCurrentIndex(
+        ui_.dgGenDS->selectionModel()->setCurrentIndex(
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        dgGenDS->scrollTo(index);
+        ui_.dgGenDS->scrollTo(index);
     } else {
-        dgGenDS->selectionModel()->clearCurrentIndex();
-        dgGenDS->clearSelection();
+        ui_.dgGenDS->selectionModel()->clearCurrentIndex();
+        ui_.dgGenDS->clearSelection();
     }
     syncing_ = false;
     showPosition();
@@ -455,31 +455,31 @@ void TdlgEditDS::datasetRowChanged()
 
 void TdlgEditDS::showRowCount()
 {
-    laStatus->setText(QString::number(rows->rowCount()));
+    ui_.laStatus->setText(QString::number(rows->rowCount()));
 }
 
 void TdlgEditDS::showPosition()
 {
     const int row = rows->rowOfDatasetRow(dataset_ ? dataset_->currentRow() : -1);
-    laStatus->setText(QStringLiteral("%1 / %2").arg(row + 1).arg(rows->rowCount()));
+    ui_.laStatus->setText(QStringLiteral("%1 / %2").arg(row + 1).arg(rows->rowCount()));
 }
 
 void TdlgEditDS::updateButtons()
 {
     const bool any = rows->rowCount() > 0;
-    btEdit->setEnabled(any);
-    btDelete->setEnabled(any);
+    ui_.btEdit->setEnabled(any);
+    ui_.btDelete->setEnabled(any);
 }
 
 void TdlgEditDS::moveBy(int count)
 {
     if (rows->rowCount() == 0)
         return;
-    const int from = std::max(0, dgGenDS->currentIndex().row());
+    const int from = std::max(0, ui_.dgGenDS->currentIndex().row());
     const int to = std::clamp(from + count, 0, rows->rowCount() - 1);
-    if (to != from || !dgGenDS->currentIndex().isValid())
-        dgGenDS->selectionModel()->setCurrentIndex(
-            rows->index(to, std::max(0, dgGenDS->currentIndex().column())),
+    if (to != from || !ui_.dgGenDS->currentIndex().isValid())
+        ui_.dgGenDS->selectionModel()->setCurrentIndex(
+            rows->index(to, std::max(0, ui_.dgGenDS->currentIndex().column())),
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 

@@ -56,17 +56,8 @@ class TdlgEditDS : public CentredDialog {
 public:
     explicit TdlgEditDS(QWidget* parent = nullptr);
 
-    QToolBar* ToolBar1;
-    QToolButton* btNew;
-    QToolButton* btEdit;
-    QToolButton* btDelete;
-    QTableView* dgGenDS;
     DatasetModel* ds1; // the data source
     DatasetFilterProxy* rows; // what the grid shows of it
-    QLabel* laStatus;
-    QPushButton* btClose;
-    QPushButton* btOK;
-    QPushButton* btCancel;
 
     // Steps of the opening: caption and sizes, the grid's columns, the start
     // filter, the fixed filters, the status. False, with the reason, for a
@@ -112,6 +103,23 @@ private:
     bool syncing_ = false;
     int wheelDelta_ = 0;
     QList<FixedFilterBox*> fixedFilters_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QToolBar* ToolBar1 = nullptr;
+        QToolButton* btNew = nullptr;
+        QToolButton* btEdit = nullptr;
+        QToolButton* btDelete = nullptr;
+        QTableView* dgGenDS = nullptr;
+        QLabel* laStatus = nullptr;
+        QPushButton* btClose = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // Pick mode: true when ended with OK, the dataset then on the picked row.

@@ -77,37 +77,37 @@ TdlgEditRecord::TdlgEditRecord(QWidget* parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowTitle(QStringLiteral("Ändra post"));
 
-    SG = new QTableWidget(0, 2, this);
-    SG->setObjectName(QStringLiteral("SG"));
-    SG->setHorizontalHeaderLabels({ QStringLiteral("Fältnamn"), QStringLiteral("Värde") });
-    SG->verticalHeader()->hide();
-    SG->horizontalHeader()->setDefaultSectionSize(140);
-    SG->horizontalHeader()->setStretchLastSection(true);
-    SG->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ui_.SG = new QTableWidget(0, 2, this);
+    ui_.SG->setObjectName(QStringLiteral("SG"));
+    ui_.SG->setHorizontalHeaderLabels({ QStringLiteral("Fältnamn"), QStringLiteral("Värde") });
+    ui_.SG->verticalHeader()->hide();
+    ui_.SG->horizontalHeader()->setDefaultSectionSize(140);
+    ui_.SG->horizontalHeader()->setStretchLastSection(true);
+    ui_.SG->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // Rows of 15 pixels, or as much as the font needs.
-    SG->verticalHeader()->setDefaultSectionSize(std::max(15, SG->fontMetrics().height() + 6));
-    SG->setSelectionMode(QAbstractItemView::SingleSelection);
-    SG->horizontalHeader()->setHighlightSections(false);
-    SG->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    SG->setItemDelegateForColumn(1, new ValueDelegate(SG));
+    ui_.SG->verticalHeader()->setDefaultSectionSize(std::max(15, ui_.SG->fontMetrics().height() + 6));
+    ui_.SG->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui_.SG->horizontalHeader()->setHighlightSections(false);
+    ui_.SG->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    ui_.SG->setItemDelegateForColumn(1, new ValueDelegate(ui_.SG));
 
-    ckSavePost = new QCheckBox(QStringLiteral("Spara som ny post"), this);
-    ckSavePost->setObjectName(QStringLiteral("ckSavePost"));
-    btOK = new QPushButton(QStringLiteral("OK"), this);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-    connect(btOK, &QPushButton::clicked, this, &TdlgEditRecord::btOKClick);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui_.ckSavePost = new QCheckBox(QStringLiteral("Spara som ny post"), this);
+    ui_.ckSavePost->setObjectName(QStringLiteral("ckSavePost"));
+    ui_.btOK = new QPushButton(QStringLiteral("OK"), this);
+    ui_.btOK->setObjectName(QStringLiteral("btOK"));
+    ui_.btOK->setDefault(true);
+    ui_.btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    ui_.btCancel->setObjectName(QStringLiteral("btCancel"));
+    connect(ui_.btOK, &QPushButton::clicked, this, &TdlgEditRecord::btOKClick);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ckSavePost);
+    buttons->addWidget(ui_.ckSavePost);
     buttons->addStretch(1);
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
+    buttons->addWidget(ui_.btOK);
+    buttons->addWidget(ui_.btCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(SG, 1);
+    layout->addWidget(ui_.SG, 1);
     layout->addLayout(buttons);
     resize(380, 420);
 }
@@ -117,32 +117,32 @@ void TdlgEditRecord::setDataset(Dataset* dataset, bool post)
     dataset_ = dataset;
     post_ = post;
     // Without the post flag the caller has chosen the row already.
-    ckSavePost->setEnabled(post);
-    SG->setRowCount(0);
+    ui_.ckSavePost->setEnabled(post);
+    ui_.SG->setRowCount(0);
     if (!dataset)
         return;
     const QString table = TableNameOfQuery(dataset);
     setWindowTitle(table.isEmpty() ? QStringLiteral("Ändra post")
                                    : QStringLiteral("Ändra post (") + table + QStringLiteral(")"));
-    SG->setRowCount(dataset->fieldCount());
+    ui_.SG->setRowCount(dataset->fieldCount());
     for (int i = 0; i < dataset->fieldCount(); ++i) {
         auto* name = new QTableWidgetItem(dataset->field(i).label());
         name->setFlags(Qt::ItemIsEnabled);
-        SG->setItem(i, 0, name);
+        ui_.SG->setItem(i, 0, name);
         const QString text = dataset->text(i);
         auto* value = new QTableWidgetItem(text);
         value->setData(kMultiLineRole, isMemo(dataset->field(i).type) || text.contains(u'\n'));
         if (dataset->isFieldReadOnly(i)) {
             value->setFlags(Qt::ItemIsEnabled);
-            value->setForeground(SG->palette().brush(QPalette::Disabled, QPalette::Text));
+            value->setForeground(ui_.SG->palette().brush(QPalette::Disabled, QPalette::Text));
         } else {
             value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
         }
-        SG->setItem(i, 1, value);
+        ui_.SG->setItem(i, 1, value);
     }
     for (int i = 0; i < dataset->fieldCount(); ++i) {
         if (!dataset->isFieldReadOnly(i)) {
-            SG->setCurrentCell(i, 1);
+            ui_.SG->setCurrentCell(i, 1);
             break;
         }
     }
@@ -159,15 +159,15 @@ bool TdlgEditRecord::apply(QString* error)
         return true;
     commitOpenEditor();
     if (post_) {
-        const bool started = ckSavePost->isChecked() ? dataset_->append() : dataset_->edit();
+        const bool started = ui_.ckSavePost->isChecked() ? dataset_->append() : dataset_->edit();
         if (!started)
             return fail(dataset_->lastError());
     }
-    for (int i = 0; i < dataset_->fieldCount() && i < SG->rowCount(); ++i) {
+    for (int i = 0; i < dataset_->fieldCount() && i < ui_.SG->rowCount(); ++i) {
         if (dataset_->isFieldReadOnly(i))
             continue;
         const QString current = dataset_->text(i);
-        QString value = SG->item(i, 1)->text();
+        QString value = ui_.SG->item(i, 1)->text();
         // A text box gives line feeds only; the value keeps the breaks it had.
         if (withLf(value) == withLf(current))
             continue;
@@ -177,7 +177,7 @@ bool TdlgEditRecord::apply(QString* error)
             const QString reason = dataset_->lastError();
             if (post_)
                 dataset_->cancel();
-            SG->setCurrentCell(i, 1);
+            ui_.SG->setCurrentCell(i, 1);
             return fail(reason);
         }
     }
@@ -194,10 +194,10 @@ void TdlgEditRecord::commitOpenEditor()
     // The value being typed counts as entered, also when OK is pressed with
     // the keyboard and the editor never loses its focus.
     QWidget* editor = QApplication::focusWidget();
-    while (editor && editor->parentWidget() != SG->viewport())
+    while (editor && editor->parentWidget() != ui_.SG->viewport())
         editor = editor->parentWidget();
     if (editor)
-        emit SG->itemDelegateForColumn(1)->commitData(editor);
+        emit ui_.SG->itemDelegateForColumn(1)->commitData(editor);
 }
 
 void TdlgEditRecord::btOKClick()

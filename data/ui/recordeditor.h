@@ -11,11 +11,6 @@ class TdlgEditRecord : public CentredDialog {
 public:
     explicit TdlgEditRecord(QWidget* parent = nullptr);
 
-    QTableWidget* SG;
-    QCheckBox* ckSavePost;
-    QPushButton* btOK;
-    QPushButton* btCancel;
-
     // One row per field: its display label and its value as text; read-only
     // fields are shown but cannot be changed. The caption names the table
     // the dataset's statement reads.
@@ -35,6 +30,18 @@ private:
 
     Dataset* dataset_ = nullptr;
     bool post_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTableWidget* SG = nullptr;
+        QCheckBox* ckSavePost = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // True when ended with OK. With post the dataset is put into edit mode (or a

@@ -68,6 +68,7 @@
 
 ZZ_DIALOG_TESTING(TdlgEditMottagare)
 ZZ_DIALOG_TESTING(TdlgSettings)
+ZZ_DIALOG_TESTING(TdlgInfogaData)
 
 using namespace DeskTest;
 
@@ -903,7 +904,7 @@ private slots:
         QStringList offered;
         int current = -1;
         ModalDriver pick(QStringLiteral("dlgInfogaData"), [&](QDialog* dialog) {
-            auto* items = static_cast<TdlgInfogaData*>(dialog)->ListBox1;
+            auto* items = UiAs<TdlgInfogaData>(dialog).ListBox1;
             for (int i = 0; i < items->count(); ++i)
                 offered << items->item(i)->text();
             current = items->currentRow();

@@ -64,6 +64,7 @@
 #include "foundation/ui/tests/dialogtesting.h"
 
 ZZ_DIALOG_TESTING(TdlgForetagKontakt)
+ZZ_DIALOG_TESTING(TdlgAlertEditMessage)
 
 // The mail reader script of the notification tests.
 #pragma push_macro("ZZ_TEST_DATA")
@@ -387,9 +388,9 @@ private slots:
             QCOMPARE(checkedIn->data(0, Qt::UserRole).toString(), QStringLiteral("CheckedIn.Email"));
             ModalDriver message(QStringLiteral("dlgAlertEditMessage"), [](QDialog* m) {
                 auto* e = as<TdlgAlertEditMessage>(m);
-                e->edSubject->setText(QStringLiteral("{Förnamn} {Efternamn} har kommit"));
-                e->meBody->setPlainText(QStringLiteral("Besökare: {Förnamn} {Efternamn}."));
-                e->ckActive->setChecked(true);
+                UiOf(e).edSubject->setText(QStringLiteral("{Förnamn} {Efternamn} har kommit"));
+                UiOf(e).meBody->setPlainText(QStringLiteral("Besökare: {Förnamn} {Efternamn}."));
+                UiOf(e).ckActive->setChecked(true);
                 m->accept();
             });
             dialog->editRow(checkedIn);

@@ -56,7 +56,7 @@
 ZZ_DIALOG_TESTING(TdlgForetagKontakt)
 
 ZZ_DIALOG_TESTING(TdlgEditMottagare)
-
+ZZ_DIALOG_TESTING(TdlgAlertEditMessage)
 
 // The mail reader script of the notification tests.
 #pragma push_macro("ZZ_TEST_DATA")
@@ -214,9 +214,9 @@ void TestFirstDay::theFirstDay()
             QCOMPARE(checkedIn->data(0, Qt::UserRole).toString(), QStringLiteral("CheckedIn.Email"));
             ModalDriver message(QStringLiteral("dlgAlertEditMessage"), [&](QDialog* m) {
                 auto* e = as<TdlgAlertEditMessage>(m);
-                e->edSubject->setText(QStringLiteral("{Förnamn} {Efternamn} har kommit"));
-                e->meBody->setPlainText(QStringLiteral("Besökare: {Förnamn} {Efternamn}, {Företag}."));
-                e->ckActive->setChecked(true);
+                UiOf(e).edSubject->setText(QStringLiteral("{Förnamn} {Efternamn} har kommit"));
+                UiOf(e).meBody->setPlainText(QStringLiteral("Besökare: {Förnamn} {Efternamn}, {Företag}."));
+                UiOf(e).ckActive->setChecked(true);
                 m->show();
                 shoot(m, QStringLiteral("02-alert-message"));
                 m->accept();

@@ -27,6 +27,7 @@ ZZ_DIALOG_TESTING(TdlgRightsAdvanced)
 ZZ_DIALOG_TESTING(TdlgRights)
 
 ZZ_DIALOG_TESTING(TdlgEditRuleEx)
+ZZ_DIALOG_TESTING(TdlgGenEditString)
 
 namespace {
 
@@ -59,13 +60,13 @@ std::unique_ptr<ModalDriver> answerInputBox(QString* proposal, const QString& an
         QStringLiteral("dlgGenEditString"), [proposal, answer](QDialog* dialog) {
             auto* d = as<TdlgGenEditString>(dialog);
             if (proposal)
-                *proposal = d->windowTitle() + u'|' + d->Label1->text() + u'|' + d->Edit1->text();
+                *proposal = d->windowTitle() + u'|' + UiOf(d).Label1->text() + u'|' + UiOf(d).Edit1->text();
             if (answer.isNull()) {
-                d->btCancel->click();
+                UiOf(d).btCancel->click();
                 return;
             }
-            d->Edit1->setText(answer);
-            d->btOK->click();
+            UiOf(d).Edit1->setText(answer);
+            UiOf(d).btOK->click();
         });
 }
 

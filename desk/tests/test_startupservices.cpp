@@ -18,24 +18,28 @@
 #include "data/upkeep.h"
 #include "data/visitstatus.h"
 #include "dataroot.h"
-#include "desk/entry.h"
 #include "desk/desktimers.h"
+#include "desk/entry.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/roadwiring.h"
 #include "desk/ui/visitlistarea.h"
 #include "access/areas.h"
-#include "records/recipientdata.h"
 #include "foundation/datetimevalue.h"
+#include "foundation/net/http.h"
+#include "foundation/ui/progresswindow.h"
+#include "foundation/ui/statuswindow.h"
+#include "foundation/ui/tests/dialogtesting.h"
 #include "notify/readerports.h"
 #include "notify/smtpclient.h"
+#include "records/recipientdata.h"
 #include "records/ui/recipientregister.h"
 #include "records/ui/visitdialoghooks.h"
 #include "records/visitentry.h"
 #include "reports/ui/exporteditorhooks.h"
-#include "foundation/net/http.h"
-#include "foundation/ui/progresswindow.h"
-#include "foundation/ui/statuswindow.h"
 #include "windowtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgDispStatus)
+ZZ_DIALOG_TESTING(TdlgProgress)
 
 using namespace DeskTest;
 
@@ -341,21 +345,21 @@ void TestStartupServices::dataLayerMessagesReachTheWindows()
 
         hooks.showStatus(QStringLiteral("Skapar datafält EXTRA3."));
         QVERIFY(StatusWindow());
-        QCOMPARE(StatusWindow()->lStat->text(), QStringLiteral("Skapar datafält EXTRA3."));
+        QCOMPARE(UiOf(StatusWindow()).lStat->text(), QStringLiteral("Skapar datafält EXTRA3."));
         hooks.closeStatus();
         QVERIFY(!StatusWindow());
 
         hooks.showStatusTimed(QStringLiteral("000042 flyttad till tidigare"), 60000);
         QVERIFY(StatusWindow());
-        QCOMPARE(StatusWindow()->lStat->text(), QStringLiteral("000042 flyttad till tidigare"));
-        QVERIFY(StatusWindow()->timdStat->isActive());
-        QCOMPARE(StatusWindow()->timdStat->interval(), 60000);
+        QCOMPARE(UiOf(StatusWindow()).lStat->text(), QStringLiteral("000042 flyttad till tidigare"));
+        QVERIFY(UiOf(StatusWindow()).timdStat->isActive());
+        QCOMPARE(UiOf(StatusWindow()).timdStat->interval(), 60000);
         hooks.closeStatus();
 
         hooks.progressStart(QStringLiteral("Ersätter..."), 3);
         QVERIFY(ProgressOpen());
         hooks.progressStep();
-        QCOMPARE(ProgressWindow()->ProgressBar1->value(), 1);
+        QCOMPARE(UiOf(ProgressWindow()).ProgressBar1->value(), 1);
         hooks.progressClose();
         QVERIFY(!ProgressOpen());
     }

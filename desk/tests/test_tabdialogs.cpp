@@ -132,8 +132,8 @@ private slots:
         QCOMPARE(column(ui.lvRules, 0), (QStringList { "Efternamn", "STATUS" }));
         QCOMPARE(column(ui.lvRules, 1), (QStringList { "= (lika med)", "> (större än)" }));
         QCOMPARE(column(ui.lvRules, 2), (QStringList { "A*", "1" }));
-        QVERIFY(!dialog.tbEdit->isEnabled());
-        QVERIFY(!dialog.tbDelete->isEnabled());
+        QVERIFY(!UiOf(dialog).tbEdit->isEnabled());
+        QVERIFY(!UiOf(dialog).tbDelete->isEnabled());
 
         QList<int> modes;
         QStringList given;
@@ -146,23 +146,23 @@ private slots:
                 item = QStringLiteral("ENAMN\t=\tB*");
             return true;
         });
-        dialog.tbNew->trigger();
+        UiOf(dialog).tbNew->trigger();
         QCOMPARE(ui.lvRules->topLevelItemCount(), 3);
         QVERIFY(ui.lvRules->topLevelItem(2)->isSelected());
-        QVERIFY(dialog.tbEdit->isEnabled());
+        QVERIFY(UiOf(dialog).tbEdit->isEnabled());
         select(ui.lvRules, 0);
-        dialog.tbEdit->trigger();
+        UiOf(dialog).tbEdit->trigger();
         QCOMPARE(given.last(), QStringLiteral("ENAMN\t=\tA*"));
         QCOMPARE(ui.lvRules->topLevelItem(0)->text(2), QStringLiteral("B*"));
         select(ui.lvRules, 1);
-        dialog.tbDelete->trigger();
+        UiOf(dialog).tbDelete->trigger();
         QCOMPARE(modes, (QList<int> { 1, 0, -1 }));
         QCOMPARE(dialog.rules(), QStringLiteral("ENAMN:=:B*\tFNAMN:<>:Anna"));
 
         // A cancelled editor changes nothing.
         dialog.setRuleEditor([](QString&, const QString&, int) { return false; });
         select(ui.lvRules, 0);
-        dialog.tbDelete->trigger();
+        UiOf(dialog).tbDelete->trigger();
         QCOMPARE(dialog.rules(), QStringLiteral("ENAMN:=:B*\tFNAMN:<>:Anna"));
     }
 
@@ -182,21 +182,21 @@ private slots:
         QCOMPARE(ui.lvTabs->topLevelItem(1)->text(1), QStringLiteral("(Status = 2), (Efternamn = A*)"));
         // The row of the active tab is selected; own tabs can be edited.
         QVERIFY(ui.lvTabs->topLevelItem(1)->isSelected());
-        QVERIFY(dialog.tbEdit->isEnabled());
-        QVERIFY(dialog.tbDelete->isEnabled());
-        QVERIFY(dialog.miColour->isEnabled());
+        QVERIFY(UiOf(dialog).tbEdit->isEnabled());
+        QVERIFY(UiOf(dialog).tbDelete->isEnabled());
+        QVERIFY(UiOf(dialog).miColour->isEnabled());
         // Built-in tabs are grey and have no rules to edit.
         select(ui.lvTabs, 0);
         QCOMPARE(ui.lvTabs->topLevelItem(0)->foreground(0).color(), QColor(Qt::gray));
-        QVERIFY(!dialog.tbEdit->isEnabled());
-        QVERIFY(!dialog.tbDelete->isEnabled());
-        QVERIFY(!dialog.miColour->isEnabled());
-        QVERIFY(!dialog.tbUp->isEnabled());
-        QVERIFY(dialog.tbDown->isEnabled());
-        QVERIFY(dialog.miRename->isEnabled());
+        QVERIFY(!UiOf(dialog).tbEdit->isEnabled());
+        QVERIFY(!UiOf(dialog).tbDelete->isEnabled());
+        QVERIFY(!UiOf(dialog).miColour->isEnabled());
+        QVERIFY(!UiOf(dialog).tbUp->isEnabled());
+        QVERIFY(UiOf(dialog).tbDown->isEnabled());
+        QVERIFY(UiOf(dialog).miRename->isEnabled());
         select(ui.lvTabs, ui.lvTabs->topLevelItemCount() - 1);
-        QVERIFY(dialog.tbUp->isEnabled());
-        QVERIFY(!dialog.tbDown->isEnabled());
+        QVERIFY(UiOf(dialog).tbUp->isEnabled());
+        QVERIFY(!UiOf(dialog).tbDown->isEnabled());
     }
 
     // OK renumbers the own tabs Egen1, Egen2 ... in list order; a hidden own
@@ -215,9 +215,9 @@ private slots:
         QCOMPARE(added->checkState(0), Qt::Checked);
         QCOMPARE(TdlgSettingsTabs::rowKey(added), QString());
         // A row added here cannot be changed, removed or coloured yet.
-        QVERIFY(!dialog.tbEdit->isEnabled());
-        QVERIFY(!dialog.tbDelete->isEnabled());
-        QVERIFY(!dialog.miColour->isEnabled());
+        QVERIFY(!UiOf(dialog).tbEdit->isEnabled());
+        QVERIFY(!UiOf(dialog).tbDelete->isEnabled());
+        QVERIFY(!UiOf(dialog).miColour->isEnabled());
         QCOMPARE(ui.lvTabs->indexOfTopLevelItem(added), 11);
         // Move it to the top; hide "Lev" (Egen2).
         for (int i = 0; i < 11; ++i)

@@ -39,32 +39,32 @@ TdlgImStatus::TdlgImStatus(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    paImage = new QFrame(this);
-    paImage->setObjectName(QStringLiteral("paImage"));
-    auto* imageLayout = new QVBoxLayout(paImage);
+    ui_.paImage = new QFrame(this);
+    ui_.paImage->setObjectName(QStringLiteral("paImage"));
+    auto* imageLayout = new QVBoxLayout(ui_.paImage);
     imageLayout->setContentsMargins(4, 4, 4, 4);
-    Image1 = new QLabel(paImage);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setAlignment(Qt::AlignCenter);
-    imageLayout->addWidget(Image1);
-    laVer = new QLabel(paImage);
-    laVer->setObjectName(QStringLiteral("laVer"));
-    laVer->setAlignment(Qt::AlignRight | Qt::AlignBottom);
-    imageLayout->addWidget(laVer);
-    layout->addWidget(paImage, 1);
+    ui_.Image1 = new QLabel(ui_.paImage);
+    ui_.Image1->setObjectName(QStringLiteral("Image1"));
+    ui_.Image1->setAlignment(Qt::AlignCenter);
+    imageLayout->addWidget(ui_.Image1);
+    ui_.laVer = new QLabel(ui_.paImage);
+    ui_.laVer->setObjectName(QStringLiteral("laVer"));
+    ui_.laVer->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    imageLayout->addWidget(ui_.laVer);
+    layout->addWidget(ui_.paImage, 1);
 
-    paInfo = new QLabel(this);
-    paInfo->setObjectName(QStringLiteral("paInfo"));
-    paInfo->setAlignment(Qt::AlignCenter);
-    paInfo->setWordWrap(true);
-    layout->addWidget(paInfo);
+    ui_.paInfo = new QLabel(this);
+    ui_.paInfo->setObjectName(QStringLiteral("paInfo"));
+    ui_.paInfo->setAlignment(Qt::AlignCenter);
+    ui_.paInfo->setWordWrap(true);
+    layout->addWidget(ui_.paInfo);
 
-    paStatus = new QLabel(this);
-    paStatus->setObjectName(QStringLiteral("paStatus"));
-    paStatus->setAlignment(Qt::AlignCenter);
-    paStatus->setFrameShape(QFrame::StyledPanel);
-    paStatus->setFixedHeight(kStatusHeight);
-    layout->addWidget(paStatus);
+    ui_.paStatus = new QLabel(this);
+    ui_.paStatus->setObjectName(QStringLiteral("paStatus"));
+    ui_.paStatus->setAlignment(Qt::AlignCenter);
+    ui_.paStatus->setFrameShape(QFrame::StyledPanel);
+    ui_.paStatus->setFixedHeight(kStatusHeight);
+    layout->addWidget(ui_.paStatus);
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
@@ -85,6 +85,35 @@ void SetStartStatusAlphaBlend(int value)
     state().alphaBlend = value;
 }
 
+void TdlgImStatus::setVersion(const QString& text, const QColor& colour)
+{
+    QPalette palette = ui_.laVer->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    ui_.laVer->setPalette(palette);
+    ui_.laVer->setText(text);
+}
+
+void TdlgImStatus::setInfo(const QString& info, int height)
+{
+    ui_.paInfo->setText(info);
+    ui_.paInfo->setFixedHeight(height);
+    ui_.paInfo->setVisible(!info.isEmpty());
+}
+
+void TdlgImStatus::setPicture(const QPixmap& picture)
+{
+    if (picture.isNull())
+        ui_.paImage->hide();
+    else
+        ui_.Image1->setPixmap(picture);
+}
+
+void TdlgImStatus::setStatus(const QString& message)
+{
+    ui_.paStatus->setText(message);
+    ui_.paStatus->repaint();
+}
+
 TdlgImStatus* StartStatusWindow()
 {
     return state().window;
@@ -98,31 +127,23 @@ void ShowStartStatus(
         auto* window = new TdlgImStatus();
         s.window = window;
         window->setWindowTitle(title.isEmpty() ? Prompt::applicationTitle() : title);
-        QPalette palette = window->laVer->palette();
-        palette.setColor(QPalette::WindowText,
+        window->setVersion(s.version,
             s.versionColour.isValid()
                 ? s.versionColour
                 : QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
-        window->laVer->setPalette(palette);
-        window->laVer->setText(s.version);
-        window->paInfo->setText(info);
         const int infoHeight = info.isEmpty() ? 0 : kInfoHeight;
-        window->paInfo->setFixedHeight(infoHeight);
-        window->paInfo->setVisible(!info.isEmpty());
-        if (!picture.isNull()) {
-            window->Image1->setPixmap(picture);
+        window->setInfo(info, infoHeight);
+        window->setPicture(picture);
+        if (!picture.isNull())
             window->setFixedSize(picture.width() + 8, picture.height() + kStatusHeight + infoHeight + 8);
-        } else {
-            window->paImage->hide();
+        else
             window->setFixedSize(kPlainWidth, kStatusHeight + infoHeight);
-        }
         if (s.alphaBlend > 0)
             window->setWindowOpacity(s.alphaBlend / 255.0);
         window->show();
         window->repaint();
     }
-    s.window->paStatus->setText(message);
-    s.window->paStatus->repaint();
+    s.window->setStatus(message);
 }
 
 void ShowStartStatusMessage(const QString& message, const QPixmap& picture)
@@ -133,8 +154,7 @@ void ShowStartStatusMessage(const QString& message, const QPixmap& picture)
 void SetStartStatusText(const QString& message)
 {
     if (TdlgImStatus* window = state().window) {
-        window->paStatus->setText(message);
-        window->paStatus->repaint();
+        window->setStatus(message);
         return;
     }
     ShowStartStatusMessage(message, QPixmap());

@@ -16,11 +16,26 @@ class TdlgImStatus : public QDialog {
 public:
     explicit TdlgImStatus(QWidget* parent = nullptr);
 
-    QLabel* paStatus; // the status line
-    QLabel* laVer; // the version label
-    QFrame* paImage;
-    QLabel* Image1;
-    QLabel* paInfo; // the extra information line
+    // The version label in its colour.
+    void setVersion(const QString& text, const QColor& colour);
+    // The information line at the height; hidden when empty.
+    void setInfo(const QString& info, int height);
+    // The picture panel shows the picture; a null picture hides it.
+    void setPicture(const QPixmap& picture);
+    // The status line, painted at once.
+    void setStatus(const QString& message);
+
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLabel* paStatus = nullptr; // the status line
+        QLabel* laVer = nullptr; // the version label
+        QFrame* paImage = nullptr;
+        QLabel* Image1 = nullptr;
+        QLabel* paInfo = nullptr; // the extra information line
+    } ui_;
 };
 
 // The version label's text ("Version " and the version text), its colour and

@@ -182,12 +182,12 @@ TdlgRules::TdlgRules(const QString& rules, const QString& fieldCaptions, QWidget
     auto* toolBar = new QToolBar(this);
     toolBar->setObjectName(QStringLiteral("ToolBar1"));
     toolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tbNew = toolBar->addAction(QStringLiteral("Nytt"));
-    tbNew->setObjectName(QStringLiteral("tbNew"));
-    tbEdit = toolBar->addAction(QStringLiteral("Ändra"));
-    tbEdit->setObjectName(QStringLiteral("tbEdit"));
-    tbDelete = toolBar->addAction(QStringLiteral("Ta bort"));
-    tbDelete->setObjectName(QStringLiteral("tbDelete"));
+    ui_.tbNew = toolBar->addAction(QStringLiteral("Nytt"));
+    ui_.tbNew->setObjectName(QStringLiteral("tbNew"));
+    ui_.tbEdit = toolBar->addAction(QStringLiteral("Ändra"));
+    ui_.tbEdit->setObjectName(QStringLiteral("tbEdit"));
+    ui_.tbDelete = toolBar->addAction(QStringLiteral("Ta bort"));
+    ui_.tbDelete->setObjectName(QStringLiteral("tbDelete"));
 
     ui_.lvRules = new QTreeWidget(this);
     ui_.lvRules->setObjectName(QStringLiteral("lvRules"));
@@ -215,15 +215,15 @@ TdlgRules::TdlgRules(const QString& rules, const QString& fieldCaptions, QWidget
     layout->addWidget(ui_.lvRules);
     layout->addWidget(okCancel(this, ui_.btOK, ui_.btCancel));
     connect(ui_.btOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(tbNew, &QAction::triggered, this, &TdlgRules::tbNewClick);
-    connect(tbEdit, &QAction::triggered, this, &TdlgRules::tbEditClick);
-    connect(tbDelete, &QAction::triggered, this, &TdlgRules::tbDeleteClick);
+    connect(ui_.tbNew, &QAction::triggered, this, &TdlgRules::tbNewClick);
+    connect(ui_.tbEdit, &QAction::triggered, this, &TdlgRules::tbEditClick);
+    connect(ui_.tbDelete, &QAction::triggered, this, &TdlgRules::tbDeleteClick);
     connect(ui_.lvRules, &QTreeWidget::itemDoubleClicked, this, [this] { tbEditClick(); });
     connect(ui_.lvRules, &QTreeWidget::itemSelectionChanged, this, &TdlgRules::updateButtons);
     ui_.lvRules->clearSelection();
     ui_.lvRules->setCurrentItem(nullptr);
-    tbEdit->setEnabled(false);
-    tbDelete->setEnabled(false);
+    ui_.tbEdit->setEnabled(false);
+    ui_.tbDelete->setEnabled(false);
     resize(480, 300);
 }
 
@@ -246,8 +246,8 @@ QString TdlgRules::rules() const
 void TdlgRules::updateButtons()
 {
     const bool selected = !ui_.lvRules->selectedItems().isEmpty();
-    tbEdit->setEnabled(selected);
-    tbDelete->setEnabled(selected);
+    ui_.tbEdit->setEnabled(selected);
+    ui_.tbDelete->setEnabled(selected);
 }
 
 void TdlgRules::tbNewClick()
@@ -328,17 +328,17 @@ TdlgSettingsTabs::TdlgSettingsTabs(int activeIndex, const QString& fieldCaptions
     ui_.tbTabs = new QToolBar(this);
     ui_.tbTabs->setObjectName(QStringLiteral("ToolBar1"));
     ui_.tbTabs->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    tbNew = ui_.tbTabs->addAction(QStringLiteral("Ny"));
-    tbNew->setObjectName(QStringLiteral("tbNew"));
-    tbEdit = ui_.tbTabs->addAction(QStringLiteral("Ändra"));
-    tbEdit->setObjectName(QStringLiteral("tbEdit"));
-    tbDelete = ui_.tbTabs->addAction(QStringLiteral("Ta bort"));
-    tbDelete->setObjectName(QStringLiteral("tbDelete"));
+    ui_.tbNew = ui_.tbTabs->addAction(QStringLiteral("Ny"));
+    ui_.tbNew->setObjectName(QStringLiteral("tbNew"));
+    ui_.tbEdit = ui_.tbTabs->addAction(QStringLiteral("Ändra"));
+    ui_.tbEdit->setObjectName(QStringLiteral("tbEdit"));
+    ui_.tbDelete = ui_.tbTabs->addAction(QStringLiteral("Ta bort"));
+    ui_.tbDelete->setObjectName(QStringLiteral("tbDelete"));
     ui_.tbTabs->addSeparator();
-    tbUp = ui_.tbTabs->addAction(QStringLiteral("Upp"));
-    tbUp->setObjectName(QStringLiteral("tbUp"));
-    tbDown = ui_.tbTabs->addAction(QStringLiteral("Ner"));
-    tbDown->setObjectName(QStringLiteral("tbDown"));
+    ui_.tbUp = ui_.tbTabs->addAction(QStringLiteral("Upp"));
+    ui_.tbUp->setObjectName(QStringLiteral("tbUp"));
+    ui_.tbDown = ui_.tbTabs->addAction(QStringLiteral("Ner"));
+    ui_.tbDown->setObjectName(QStringLiteral("tbDown"));
 
     ui_.lvTabs = new QTreeWidget(this);
     ui_.lvTabs->setObjectName(QStringLiteral("lvTabs"));
@@ -348,12 +348,12 @@ TdlgSettingsTabs::TdlgSettingsTabs(int activeIndex, const QString& fieldCaptions
     ui_.lvTabs->setHeaderLabels({ QStringLiteral("Flik"), QStringLiteral("Regler") });
     ui_.lvTabs->header()->resizeSection(0, 180);
     ui_.lvTabs->setContextMenuPolicy(Qt::ActionsContextMenu);
-    miRename = new QAction(QStringLiteral("Byt namn"), this);
-    miRename->setObjectName(QStringLiteral("miRename"));
-    miColour = new QAction(QStringLiteral("Byt färg..."), this);
-    miColour->setObjectName(QStringLiteral("miColour"));
-    ui_.lvTabs->addAction(miRename);
-    ui_.lvTabs->addAction(miColour);
+    ui_.miRename = new QAction(QStringLiteral("Byt namn"), this);
+    ui_.miRename->setObjectName(QStringLiteral("miRename"));
+    ui_.miColour = new QAction(QStringLiteral("Byt färg..."), this);
+    ui_.miColour->setObjectName(QStringLiteral("miColour"));
+    ui_.lvTabs->addAction(ui_.miRename);
+    ui_.lvTabs->addAction(ui_.miColour);
 
     // Rows: the shown tabs, the other captioned tabs, the built-in tabs not yet listed.
     const VisitTabTexts& model = VisitTabs();
@@ -408,13 +408,13 @@ TdlgSettingsTabs::TdlgSettingsTabs(int activeIndex, const QString& fieldCaptions
         ui_.lvTabs->setCurrentItem(current);
         accept();
     });
-    connect(tbNew, &QAction::triggered, this, &TdlgSettingsTabs::tbNewClick);
-    connect(tbEdit, &QAction::triggered, this, &TdlgSettingsTabs::tbEditClick);
-    connect(tbDelete, &QAction::triggered, this, &TdlgSettingsTabs::tbDeleteClick);
-    connect(tbUp, &QAction::triggered, this, &TdlgSettingsTabs::tbUpClick);
-    connect(tbDown, &QAction::triggered, this, &TdlgSettingsTabs::tbDownClick);
-    connect(miRename, &QAction::triggered, this, &TdlgSettingsTabs::miRenameClick);
-    connect(miColour, &QAction::triggered, this, &TdlgSettingsTabs::miColourClick);
+    connect(ui_.tbNew, &QAction::triggered, this, &TdlgSettingsTabs::tbNewClick);
+    connect(ui_.tbEdit, &QAction::triggered, this, &TdlgSettingsTabs::tbEditClick);
+    connect(ui_.tbDelete, &QAction::triggered, this, &TdlgSettingsTabs::tbDeleteClick);
+    connect(ui_.tbUp, &QAction::triggered, this, &TdlgSettingsTabs::tbUpClick);
+    connect(ui_.tbDown, &QAction::triggered, this, &TdlgSettingsTabs::tbDownClick);
+    connect(ui_.miRename, &QAction::triggered, this, &TdlgSettingsTabs::miRenameClick);
+    connect(ui_.miColour, &QAction::triggered, this, &TdlgSettingsTabs::miColourClick);
     connect(ui_.lvTabs, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int column) {
         if (column == 1)
             tbEditClick();
@@ -473,12 +473,12 @@ void TdlgSettingsTabs::updateButtons()
     QTreeWidgetItem* row = selected.isEmpty() ? nullptr : selected.first();
     const bool own = row && IsOwnTabKey(rowKey(row));
     const int index = row ? ui_.lvTabs->indexOfTopLevelItem(row) : -1;
-    tbEdit->setEnabled(own);
-    tbDelete->setEnabled(own);
-    miColour->setEnabled(own);
-    tbUp->setEnabled(row && index > 0);
-    tbDown->setEnabled(row && index < ui_.lvTabs->topLevelItemCount() - 1);
-    miRename->setEnabled(row != nullptr);
+    ui_.tbEdit->setEnabled(own);
+    ui_.tbDelete->setEnabled(own);
+    ui_.miColour->setEnabled(own);
+    ui_.tbUp->setEnabled(row && index > 0);
+    ui_.tbDown->setEnabled(row && index < ui_.lvTabs->topLevelItemCount() - 1);
+    ui_.miRename->setEnabled(row != nullptr);
 }
 
 void TdlgSettingsTabs::tbNewClick()

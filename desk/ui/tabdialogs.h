@@ -73,10 +73,6 @@ public:
     void tbDeleteClick();
     void updateButtons();
 
-    QAction* tbNew = nullptr;
-    QAction* tbEdit = nullptr;
-    QAction* tbDelete = nullptr;
-
 private:
     void setRow(QTreeWidgetItem* row, const QString& column, const QString& op, const QString& value);
     QString fieldCaptions_;
@@ -91,6 +87,9 @@ private:
         QTreeWidget* lvRules = nullptr;
         QPushButton* btOK = nullptr;
         QPushButton* btCancel = nullptr;
+        QAction* tbNew = nullptr;
+        QAction* tbEdit = nullptr;
+        QAction* tbDelete = nullptr;
     } ui_;
 };
 
@@ -128,14 +127,6 @@ public:
     static QString rowRules(const QTreeWidgetItem* row);
     static QString rowColour(const QTreeWidgetItem* row);
 
-    QAction* tbNew = nullptr;
-    QAction* tbEdit = nullptr;
-    QAction* tbDelete = nullptr;
-    QAction* tbUp = nullptr;
-    QAction* tbDown = nullptr;
-    QAction* miRename = nullptr;
-    QAction* miColour = nullptr;
-
 private:
     QTreeWidgetItem* addRow(const QString& key, const QString& caption, const QString& rules,
         const QString& colour, bool checked);
@@ -155,6 +146,13 @@ private:
         QTreeWidget* lvTabs = nullptr;
         QPushButton* btOK = nullptr;
         QPushButton* btCancel = nullptr;
+        QAction* tbNew = nullptr;
+        QAction* tbEdit = nullptr;
+        QAction* tbDelete = nullptr;
+        QAction* tbUp = nullptr;
+        QAction* tbDown = nullptr;
+        QAction* miRename = nullptr;
+        QAction* miColour = nullptr;
     } ui_;
 };
 

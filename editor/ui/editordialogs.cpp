@@ -158,69 +158,73 @@ TdlgEditText::TdlgEditText(const TextEditorState& state, const QString& fields, 
     setObjectName(QStringLiteral("dlgEditText"));
     setWindowTitle(QStringLiteral("Redigera"));
     auto* layout = new QVBoxLayout(this);
-    auto* bar = Named(new QToolBar, "tbEdit");
-    btSingle = toolButton("btSingle", QStringLiteral("Enkel rad"));
-    btMulti = toolButton("btMulti", QStringLiteral("Flera rader"));
-    btAutoFontShrink = toolButton("btAutoFontShrink", QStringLiteral("Minska typsnitt automatiskt"));
-    btTop = toolButton("btTop", QStringLiteral("Justera överkant"));
-    btMiddle = toolButton("btMiddle", QStringLiteral("Justrera centrerat"));
-    btBottom = toolButton("btBottom", QStringLiteral("Justera nederkant"));
-    btLineSpacing = toolButton("btLineSpacing", QStringLiteral("Radavstånd"), false);
-    pmLineSpacing = Named(new QMenu(this), "pmLineSpacing");
+    ui_.tbEdit = Named(new QToolBar, "tbEdit");
+    QToolBar* bar = ui_.tbEdit;
+    ui_.btSingle = toolButton("btSingle", QStringLiteral("Enkel rad"));
+    ui_.btMulti = toolButton("btMulti", QStringLiteral("Flera rader"));
+    ui_.btAutoFontShrink = toolButton("btAutoFontShrink", QStringLiteral("Minska typsnitt automatiskt"));
+    ui_.btTop = toolButton("btTop", QStringLiteral("Justera överkant"));
+    ui_.btMiddle = toolButton("btMiddle", QStringLiteral("Justrera centrerat"));
+    ui_.btBottom = toolButton("btBottom", QStringLiteral("Justera nederkant"));
+    ui_.btLineSpacing = toolButton("btLineSpacing", QStringLiteral("Radavstånd"), false);
+    ui_.pmLineSpacing = Named(new QMenu(this), "pmLineSpacing");
     for (const QString& item : LineSpacingItems())
-        pmLineSpacing->addAction(item, this, [this, item] { chooseLineSpacing(item); });
-    connect(pmLineSpacing, &QMenu::aboutToShow, this, [this] {
+        ui_.pmLineSpacing->addAction(item, this, [this, item] { chooseLineSpacing(item); });
+    connect(ui_.pmLineSpacing, &QMenu::aboutToShow, this, [this] {
         const int index = DefaultLineSpacingItem(lineSpacing_);
-        pmLineSpacing->setDefaultAction(pmLineSpacing->actions().value(index));
+        ui_.pmLineSpacing->setDefaultAction(ui_.pmLineSpacing->actions().value(index));
     });
-    btLineSpacing->setMenu(pmLineSpacing);
-    btLineSpacing->setPopupMode(QToolButton::InstantPopup);
+    ui_.btLineSpacing->setMenu(ui_.pmLineSpacing);
+    ui_.btLineSpacing->setPopupMode(QToolButton::InstantPopup);
     auto* mode = new QButtonGroup(this);
-    mode->addButton(btSingle);
-    mode->addButton(btMulti);
+    mode->addButton(ui_.btSingle);
+    mode->addButton(ui_.btMulti);
     auto* align = new QButtonGroup(this);
-    align->addButton(btTop);
-    align->addButton(btMiddle);
-    align->addButton(btBottom);
-    for (QToolButton* b : { btSingle, btMulti, btAutoFontShrink, btTop, btMiddle, btBottom, btLineSpacing })
+    align->addButton(ui_.btTop);
+    align->addButton(ui_.btMiddle);
+    align->addButton(ui_.btBottom);
+    for (QToolButton* b : { ui_.btSingle, ui_.btMulti, ui_.btAutoFontShrink, ui_.btTop, ui_.btMiddle,
+             ui_.btBottom, ui_.btLineSpacing })
         bar->addWidget(b);
     layout->addWidget(bar);
-    re = placeholderBox("re", fields, !state.multiLine);
-    layout->addWidget(re, 1);
+    ui_.re = placeholderBox("re", fields, !state.multiLine);
+    layout->addWidget(ui_.re, 1);
     auto* btCombo = Named(new QPushButton(QStringLiteral("Infoga/ändra datafält")), "btCombo");
-    connect(btCombo, &QPushButton::clicked, this, [this, fields] { EditFieldAtCursor(fields, re); });
+    connect(btCombo, &QPushButton::clicked, this, [this, fields] { EditFieldAtCursor(fields, ui_.re); });
     auto* row = OkCancel(this);
     row->insertWidget(0, btCombo);
     layout->addLayout(row);
     bar->setVisible(!valueOnly);
-    connect(btSingle, &QToolButton::clicked, this, [this] { setMultiLine(false); });
-    connect(btMulti, &QToolButton::clicked, this, [this] { setMultiLine(true); });
+    connect(ui_.btSingle, &QToolButton::clicked, this, [this] { setMultiLine(false); });
+    connect(ui_.btMulti, &QToolButton::clicked, this, [this] { setMultiLine(true); });
 
     TranslateForm(this);
-    setBoxText(re, state.text);
-    btAutoFontShrink->setChecked(state.autoShrink);
-    (state.layout == TextLayout::Center ? btMiddle : state.layout == TextLayout::Bottom ? btBottom : btTop)->setChecked(true);
+    setBoxText(ui_.re, state.text);
+    ui_.btAutoFontShrink->setChecked(state.autoShrink);
+    (state.layout == TextLayout::Center          ? ui_.btMiddle
+            : state.layout == TextLayout::Bottom ? ui_.btBottom
+                                                 : ui_.btTop)
+        ->setChecked(true);
     setMultiLine(state.multiLine);
     if (selectAll)
-        re->selectAll();
+        ui_.re->selectAll();
     if (!lineSpacing_.isEmpty())
         showSpacing();
 }
 
 void TdlgEditText::setMultiLine(bool on)
 {
-    (on ? btMulti : btSingle)->setChecked(true);
-    static_cast<OneLineEdit*>(re)->singleLine = !on;
-    re->setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
-    re->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    re->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    re->setMinimumHeight(0);
-    re->setMaximumHeight(on ? QWIDGETSIZE_MAX : re->fontMetrics().height() + 12);
-    btAutoFontShrink->setEnabled(!on);
-    for (QToolButton* b : { btTop, btMiddle, btBottom })
+    (on ? ui_.btMulti : ui_.btSingle)->setChecked(true);
+    static_cast<OneLineEdit*>(ui_.re)->singleLine = !on;
+    ui_.re->setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    ui_.re->setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    ui_.re->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    ui_.re->setMinimumHeight(0);
+    ui_.re->setMaximumHeight(on ? QWIDGETSIZE_MAX : ui_.re->fontMetrics().height() + 12);
+    ui_.btAutoFontShrink->setEnabled(!on);
+    for (QToolButton* b : { ui_.btTop, ui_.btMiddle, ui_.btBottom })
         b->setEnabled(on);
-    const QToolBar* bar = findChild<QToolBar*>(QStringLiteral("tbEdit"));
-    const int wide = bar && !bar->isHidden() ? bar->sizeHint().width() + 40 : 420;
+    const int wide = !ui_.tbEdit->isHidden() ? ui_.tbEdit->sizeHint().width() + 40 : 420;
     setMinimumWidth(wide);
     resize(std::max(width(), wide), on ? 360 : 121);
 }
@@ -233,29 +237,30 @@ void TdlgEditText::chooseLineSpacing(const QString& item)
 
 void TdlgEditText::showSpacing()
 {
-    const int pixelHeight = re->fontMetrics().height();
+    const int pixelHeight = ui_.re->fontMetrics().height();
     const int twips = LineSpacingTwips(pixelHeight, lineSpacing_);
     if (twips <= 0)
         return;
-    const QTextCursor kept = re->textCursor();
-    QTextCursor all(re->document());
+    const QTextCursor kept = ui_.re->textCursor();
+    QTextCursor all(ui_.re->document());
     all.select(QTextCursor::Document);
     QTextBlockFormat format;
     format.setLineHeight(twips / 15.0, QTextBlockFormat::FixedHeight);
     all.mergeBlockFormat(format);
-    re->setTextCursor(kept);
+    ui_.re->setTextCursor(kept);
 }
 
 TextEditorState TdlgEditText::state() const
 {
     TextEditorState s;
-    s.multiLine = btMulti->isChecked();
-    s.layout = !s.multiLine ? TextLayout::Top : btMiddle->isChecked() ? TextLayout::Center
-        : btBottom->isChecked()                                       ? TextLayout::Bottom
-                                                                      : TextLayout::Top;
-    s.autoShrink = btAutoFontShrink->isChecked();
+    s.multiLine = ui_.btMulti->isChecked();
+    s.layout = !s.multiLine         ? TextLayout::Top
+        : ui_.btMiddle->isChecked() ? TextLayout::Center
+        : ui_.btBottom->isChecked() ? TextLayout::Bottom
+                                    : TextLayout::Top;
+    s.autoShrink = ui_.btAutoFontShrink->isChecked();
     s.lineSpacing = lineSpacing_;
-    s.text = WithoutFinalLineBreak(boxText(re));
+    s.text = WithoutFinalLineBreak(boxText(ui_.re));
     return s;
 }
 
@@ -293,60 +298,63 @@ TdlgTextAsLabel::TdlgTextAsLabel(const QString& current, const QStringList& fiel
     laInfo->setWordWrap(true);
     layout->addWidget(laInfo);
     layout->addWidget(Named(new QLabel(QStringLiteral("Datafält")), "laDatafield"));
-    ComboBox1 = Named(new QComboBox, "ComboBox1");
-    ComboBox1->setEditable(true);
-    ComboBox1->addItem(QStringLiteral("{") + Translate(QStringLiteral("Not a label text"), QStringLiteral("Ange inte som ledtext")));
-    ComboBox1->addItems(fields);
-    layout->addWidget(ComboBox1);
+    ui_.ComboBox1 = Named(new QComboBox, "ComboBox1");
+    ui_.ComboBox1->setEditable(true);
+    ui_.ComboBox1->addItem(QStringLiteral("{")
+        + Translate(QStringLiteral("Not a label text"), QStringLiteral("Ange inte som ledtext")));
+    ui_.ComboBox1->addItems(fields);
+    layout->addWidget(ui_.ComboBox1);
     auto* rgValue = Named(new QGroupBox(QStringLiteral("Värde")), "rgValue");
     auto* values = new QVBoxLayout(rgValue);
-    rbAnything = Named(new QRadioButton(QStringLiteral("Vad som helst")), "rbAnything");
-    rbFixed = Named(new QRadioButton(QStringLiteral("Fast värde")), "rbFixed");
-    values->addWidget(rbAnything);
-    values->addWidget(rbFixed);
+    ui_.rbAnything = Named(new QRadioButton(QStringLiteral("Vad som helst")), "rbAnything");
+    ui_.rbFixed = Named(new QRadioButton(QStringLiteral("Fast värde")), "rbFixed");
+    values->addWidget(ui_.rbAnything);
+    values->addWidget(ui_.rbFixed);
     layout->addWidget(rgValue);
-    laLedValues = Named(new QLabel(QStringLiteral("Värden (flera värden separeras med , tecken)")), "laLedValues");
-    edLedValues = Named(new QLineEdit, "edLedValues");
-    layout->addWidget(laLedValues);
-    layout->addWidget(edLedValues);
+    ui_.laLedValues
+        = Named(new QLabel(QStringLiteral("Värden (flera värden separeras med , tecken)")), "laLedValues");
+    ui_.edLedValues = Named(new QLineEdit, "edLedValues");
+    layout->addWidget(ui_.laLedValues);
+    layout->addWidget(ui_.edLedValues);
     layout->addLayout(OkCancel(this));
     TranslateForm(this);
 
     const LabelCondition condition = LabelConditionOf(current);
-    rbAnything->setChecked(true);
+    ui_.rbAnything->setChecked(true);
     if (condition.notLabel) {
-        ComboBox1->setCurrentIndex(0);
+        ui_.ComboBox1->setCurrentIndex(0);
     } else {
-        const int at = ComboBox1->findText(condition.field);
+        const int at = ui_.ComboBox1->findText(condition.field);
         if (at > 0)
-            ComboBox1->setCurrentIndex(at);
+            ui_.ComboBox1->setCurrentIndex(at);
         else
-            ComboBox1->setEditText(current);
+            ui_.ComboBox1->setEditText(current);
         if (condition.fixedValues) {
-            edLedValues->setText(condition.values);
-            rbFixed->setChecked(true);
+            ui_.edLedValues->setText(condition.values);
+            ui_.rbFixed->setChecked(true);
         }
     }
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TdlgTextAsLabel::updateValues);
-    connect(ComboBox1, &QComboBox::editTextChanged, this, &TdlgTextAsLabel::updateValues);
-    connect(rbFixed, &QRadioButton::toggled, this, &TdlgTextAsLabel::updateValues);
+    connect(ui_.ComboBox1, &QComboBox::currentIndexChanged, this, &TdlgTextAsLabel::updateValues);
+    connect(ui_.ComboBox1, &QComboBox::editTextChanged, this, &TdlgTextAsLabel::updateValues);
+    connect(ui_.rbFixed, &QRadioButton::toggled, this, &TdlgTextAsLabel::updateValues);
     updateValues();
 }
 
 void TdlgTextAsLabel::updateValues()
 {
-    const bool on = ComboBox1->currentIndex() != 0 && rbFixed->isChecked();
-    laLedValues->setEnabled(on);
-    edLedValues->setEnabled(on);
+    const bool on = ui_.ComboBox1->currentIndex() != 0 && ui_.rbFixed->isChecked();
+    ui_.laLedValues->setEnabled(on);
+    ui_.edLedValues->setEnabled(on);
 }
 
 QString TdlgTextAsLabel::answer() const
 {
     LabelCondition condition;
-    condition.notLabel = ComboBox1->currentIndex() == 0 && ComboBox1->currentText() == ComboBox1->itemText(0);
-    condition.field = ComboBox1->currentText();
-    condition.fixedValues = rbFixed->isChecked();
-    condition.values = edLedValues->text();
+    condition.notLabel
+        = ui_.ComboBox1->currentIndex() == 0 && ui_.ComboBox1->currentText() == ui_.ComboBox1->itemText(0);
+    condition.field = ui_.ComboBox1->currentText();
+    condition.fixedValues = ui_.rbFixed->isChecked();
+    condition.values = ui_.edLedValues->text();
     return LabelConditionText(condition);
 }
 
@@ -372,13 +380,13 @@ TdlgMag::TdlgMag(const QStringList& tracks, const QString& fields, QWidget* pare
     const char* buttons[3] = { "SpeedButton1", "SpeedButton2", "SpeedButton3" };
     for (int i = 0; i < 3; ++i) {
         grid->addWidget(new QLabel(QStringLiteral("Spår %1").arg(i + 1)), i, 0);
-        edTr[i] = placeholderBox(names[i], fields, true);
-        edTr[i]->setMinimumWidth(360);
-        setBoxText(edTr[i], tracks.value(i));
-        grid->addWidget(edTr[i], i, 1);
+        ui_.edTr[i] = placeholderBox(names[i], fields, true);
+        ui_.edTr[i]->setMinimumWidth(360);
+        setBoxText(ui_.edTr[i], tracks.value(i));
+        grid->addWidget(ui_.edTr[i], i, 1);
         auto* more = Named(new QToolButton, buttons[i]);
         more->setText(QStringLiteral("..."));
-        QTextEdit* box = edTr[i];
+        QTextEdit* box = ui_.edTr[i];
         connect(more, &QToolButton::clicked, this, [box, fields] { EditFieldAtCursor(fields, box); });
         grid->addWidget(more, i, 2);
     }
@@ -389,7 +397,7 @@ TdlgMag::TdlgMag(const QStringList& tracks, const QString& fields, QWidget* pare
 
 QStringList TdlgMag::tracks() const
 {
-    return { edTr[0]->toPlainText(), edTr[1]->toPlainText(), edTr[2]->toPlainText() };
+    return { ui_.edTr[0]->toPlainText(), ui_.edTr[1]->toPlainText(), ui_.edTr[2]->toPlainText() };
 }
 
 bool EditEncoding(QStringList* tracks, const QString& fields, QWidget* parent)
@@ -409,21 +417,21 @@ TdlgMove::TdlgMove(QWidget* parent)
     setObjectName(QStringLiteral("dlgMove"));
     setWindowTitle(QStringLiteral("Flytta objekt"));
     auto* grid = new QGridLayout(this);
-    Edit1 = Named(new QLineEdit(QStringLiteral("0")), "Edit1");
-    Edit2 = Named(new QLineEdit(QStringLiteral("0")), "Edit2");
-    ckCopy = Named(new QCheckBox(QStringLiteral("Flytta kopia")), "ckCopy");
+    ui_.Edit1 = Named(new QLineEdit(QStringLiteral("0")), "Edit1");
+    ui_.Edit2 = Named(new QLineEdit(QStringLiteral("0")), "Edit2");
+    ui_.ckCopy = Named(new QCheckBox(QStringLiteral("Flytta kopia")), "ckCopy");
     grid->addWidget(Named(new QLabel(QStringLiteral("X:")), "laX"), 0, 0);
-    grid->addWidget(Edit1, 0, 1);
+    grid->addWidget(ui_.Edit1, 0, 1);
     grid->addWidget(Named(new QLabel(QStringLiteral("Y:")), "laY"), 1, 0);
-    grid->addWidget(Edit2, 1, 1);
-    grid->addWidget(ckCopy, 2, 0, 1, 2);
+    grid->addWidget(ui_.Edit2, 1, 1);
+    grid->addWidget(ui_.ckCopy, 2, 0, 1, 2);
     grid->addLayout(OkCancel(this), 3, 0, 1, 2);
     TranslateForm(this);
 }
 
 QString TdlgMove::answer() const
 {
-    return MoveDistanceAnswer(Edit1->text(), Edit2->text(), ckCopy->isChecked());
+    return MoveDistanceAnswer(ui_.Edit1->text(), ui_.Edit2->text(), ui_.ckCopy->isChecked());
 }
 
 void TdlgMove::accept()
@@ -431,7 +439,7 @@ void TdlgMove::accept()
     QString error;
     if (!MoveDistancePixels(answer(), 100, &error)) {
         MsgBox(error, MB_OK | MB_ICONWARNING);
-        Edit1->setFocus();
+        ui_.Edit1->setFocus();
         return;
     }
     QDialog::accept();
@@ -464,11 +472,14 @@ TdlgPasteSpec::TdlgPasteSpec(const ClipboardPreview& preview, QWidget* parent)
     auto* text = Named(new QLabel(preview.text.left(60)), "laText");
     text->setFixedSize(113, 29);
     text->setWordWrap(true);
-    row(0, "ckTx", QStringLiteral("Text"), preview.available.text, &ckTx, text);
+    row(0, "ckTx", QStringLiteral("Text"), preview.available.text, &ui_.ckTx, text);
     for (auto [r, name, label, picture, available, box] :
-        { std::tuple { 1, "imMf", QStringLiteral("Metafil"), preview.metafile, preview.available.metafile, &ckMf },
-            std::tuple { 2, "imBm", QStringLiteral("Bitmap"), preview.bitmap, preview.available.bitmap, &ckBm } }) {
+        { std::tuple {
+              1, "imMf", QStringLiteral("Metafil"), preview.metafile, preview.available.metafile, &ui_.ckMf },
+            std::tuple { 2, "imBm", QStringLiteral("Bitmap"), preview.bitmap, preview.available.bitmap,
+                &ui_.ckBm } }) {
         auto* image = Named(new QLabel, name);
+        (r == 1 ? ui_.imMf : ui_.imBm) = image;
         const QRect fitted = PastePreviewRect(picture.size(), QSize(113, 29), QSize(113, 29));
         image->setGeometry(fitted);
         if (!picture.isNull())
@@ -481,7 +492,8 @@ TdlgPasteSpec::TdlgPasteSpec(const ClipboardPreview& preview, QWidget* parent)
 
 QString TdlgPasteSpec::answer() const
 {
-    return PasteDialogAnswer(available_, { ckTx->isChecked(), ckMf->isChecked(), ckBm->isChecked() });
+    return PasteDialogAnswer(
+        available_, { ui_.ckTx->isChecked(), ui_.ckMf->isChecked(), ui_.ckBm->isChecked() });
 }
 
 QString ChoosePasteFormats(const ClipboardPreview& preview, QWidget* parent)
@@ -504,7 +516,11 @@ TdlgFelSokvag::TdlgFelSokvag(const QString& missingPath, QWidget* parent)
     setObjectName(QStringLiteral("dlgFelSokvag"));
     setWindowTitle(QStringLiteral("Felaktig sökväg"));
     auto* layout = new QVBoxLayout(this);
-    auto* message = Named(new QLabel(QString(MissingLogoMessage(missingPath)).replace(QLatin1String("\r\n"), QLatin1String("\n"))), "laMessage");
+    ui_.laMessage = Named(
+        new QLabel(
+            QString(MissingLogoMessage(missingPath)).replace(QLatin1String("\r\n"), QLatin1String("\n"))),
+        "laMessage");
+    QLabel* message = ui_.laMessage;
     message->setWordWrap(true);
     layout->addWidget(message);
     auto* row = new QHBoxLayout;
@@ -602,38 +618,38 @@ TdlgAdvancedImageSettings::TdlgAdvancedImageSettings(const QImage& picture, cons
     const AdvancedTransparency s = AdvancedTransparencyOf(record);
     auto* grid = new QGridLayout(this);
     auto* preview = new PreviewLabel;
-    imPreview = preview;
-    imPreview->setObjectName(QStringLiteral("imPreview"));
-    imPreview->setFixedSize(200, 150);
-    imPreview->setAlignment(Qt::AlignCenter);
-    imPreview->setFrameShape(QFrame::Box);
+    ui_.imPreview = preview;
+    ui_.imPreview->setObjectName(QStringLiteral("imPreview"));
+    ui_.imPreview->setFixedSize(200, 150);
+    ui_.imPreview->setAlignment(Qt::AlignCenter);
+    ui_.imPreview->setFrameShape(QFrame::Box);
     preview->picked = [this](QRgb c) { setPreviewBackground(c); };
-    grid->addWidget(imPreview, 0, 0, 3, 1);
+    grid->addWidget(ui_.imPreview, 0, 0, 3, 1);
 
     auto* gbMethod = Named(new QGroupBox(QStringLiteral("Metod")), "rgMethod");
     auto* methods = new QVBoxLayout(gbMethod);
-    rgMethod = new QButtonGroup(this);
+    ui_.rgMethod = new QButtonGroup(this);
     const QStringList names { QStringLiteral("Automatisk"), QStringLiteral("Fast färg"), QStringLiteral("Relativ") };
     for (int i = 0; i < 3; ++i) {
         auto* button = new QRadioButton(names[i]);
         button->setObjectName(QStringLiteral("rbMethod%1").arg(i));
-        rgMethod->addButton(button, i);
+        ui_.rgMethod->addButton(button, i);
         methods->addWidget(button);
     }
     grid->addWidget(gbMethod, 0, 1);
-    pages = Named(new QStackedWidget, "pcMethod");
-    pages->addWidget(new QWidget);
+    ui_.pages = Named(new QStackedWidget, "pcMethod");
+    ui_.pages->addWidget(new QWidget);
     auto* colourPage = new QWidget;
     auto* colourLayout = new QHBoxLayout(colourPage);
-    cbColor = Named(new QComboBox, "cbColor");
-    FillColourBox(cbColor, false);
+    ui_.cbColor = Named(new QComboBox, "cbColor");
+    FillColourBox(ui_.cbColor, false);
     colourLayout->addWidget(new QLabel(QStringLiteral("Färg:")));
-    colourLayout->addWidget(cbColor);
-    pages->addWidget(colourPage);
+    colourLayout->addWidget(ui_.cbColor);
+    ui_.pages->addWidget(colourPage);
     auto* positionPage = new QWidget;
     auto* positionLayout = new QGridLayout(positionPage);
-    positions = new QButtonGroup(this);
-    positions->setExclusive(false);
+    ui_.positions = new QButtonGroup(this);
+    ui_.positions->setExclusive(false);
     const QStringList codes = RelativePositions();
     const QPoint cells[8] = { { 0, 0 }, { 1, 0 }, { 2, 0 }, { 0, 1 }, { 2, 1 }, { 0, 2 }, { 1, 2 }, { 2, 2 } };
     for (int i = 0; i < 8; ++i) {
@@ -641,13 +657,13 @@ TdlgAdvancedImageSettings::TdlgAdvancedImageSettings(const QImage& picture, cons
         button->setObjectName(QStringLiteral("bt") + codes[i]);
         button->setText(codes[i]);
         button->setCheckable(true);
-        positions->addButton(button, i);
+        ui_.positions->addButton(button, i);
         positionLayout->addWidget(button, cells[i].y(), cells[i].x());
     }
-    connect(positions, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+    connect(ui_.positions, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         if (on) {
-            for (QAbstractButton* other : positions->buttons()) {
-                if (positions->id(other) != id) {
+            for (QAbstractButton* other : ui_.positions->buttons()) {
+                if (ui_.positions->id(other) != id) {
                     const QSignalBlocker block(other);
                     other->setChecked(false);
                 }
@@ -655,46 +671,46 @@ TdlgAdvancedImageSettings::TdlgAdvancedImageSettings(const QImage& picture, cons
         }
         recompute();
     });
-    ckMagic = Named(new QCheckBox(QStringLiteral("Hitta kant")), "ckMagic");
-    seFeather = Named(new QSpinBox, "seFeather");
-    seFeather->setRange(0, 255);
-    positionLayout->addWidget(ckMagic, 3, 0, 1, 3);
+    ui_.ckMagic = Named(new QCheckBox(QStringLiteral("Hitta kant")), "ckMagic");
+    ui_.seFeather = Named(new QSpinBox, "seFeather");
+    ui_.seFeather->setRange(0, 255);
+    positionLayout->addWidget(ui_.ckMagic, 3, 0, 1, 3);
     positionLayout->addWidget(Named(new QLabel(QStringLiteral("Kantutfyllning")), "laFeather"), 4, 0, 1, 2);
-    positionLayout->addWidget(seFeather, 4, 2);
-    pages->addWidget(positionPage);
-    grid->addWidget(pages, 1, 1);
+    positionLayout->addWidget(ui_.seFeather, 4, 2);
+    ui_.pages->addWidget(positionPage);
+    grid->addWidget(ui_.pages, 1, 1);
     auto* tolerance = Named(new QGroupBox(QStringLiteral("Tolerans")), "gbTolerance");
-    gbTolerance = tolerance;
+    ui_.gbTolerance = tolerance;
     auto* toleranceLayout = new QHBoxLayout(tolerance);
-    tbTolerance = Named(new QSlider(Qt::Horizontal), "tbTolerance");
-    tbTolerance->setRange(0, 255);
-    tbTolerance->setTickInterval(10);
-    tbTolerance->setTickPosition(QSlider::TicksBelow);
-    toleranceLayout->addWidget(tbTolerance);
+    ui_.tbTolerance = Named(new QSlider(Qt::Horizontal), "tbTolerance");
+    ui_.tbTolerance->setRange(0, 255);
+    ui_.tbTolerance->setTickInterval(10);
+    ui_.tbTolerance->setTickPosition(QSlider::TicksBelow);
+    toleranceLayout->addWidget(ui_.tbTolerance);
     grid->addWidget(tolerance, 2, 1);
     grid->addLayout(OkCancel(this), 3, 0, 1, 2);
 
     // Opening.
-    rgMethod->button(s.method)->setChecked(true);
-    pages->setCurrentIndex(s.method);
-    SelectColourItemHex(cbColor, s.method == 1 ? s.fixedColour : QStringLiteral("FFFFFF"));
+    ui_.rgMethod->button(s.method)->setChecked(true);
+    ui_.pages->setCurrentIndex(s.method);
+    SelectColourItemHex(ui_.cbColor, s.method == 1 ? s.fixedColour : QStringLiteral("FFFFFF"));
     if (const qsizetype at = codes.indexOf(s.position); s.method == 2 && at >= 0)
-        positions->button(int(at))->setChecked(true);
-    ckMagic->setChecked(s.feather.has_value());
-    seFeather->setValue(s.feather.value_or(0));
-    tbTolerance->setValue(s.tolerance);
-    connect(rgMethod, &QButtonGroup::idClicked, this, [this](int id) {
-        pages->setCurrentIndex(id);
+        ui_.positions->button(int(at))->setChecked(true);
+    ui_.ckMagic->setChecked(s.feather.has_value());
+    ui_.seFeather->setValue(s.feather.value_or(0));
+    ui_.tbTolerance->setValue(s.tolerance);
+    connect(ui_.rgMethod, &QButtonGroup::idClicked, this, [this](int id) {
+        ui_.pages->setCurrentIndex(id);
         recompute();
     });
-    connect(cbColor, &QComboBox::activated, this, [this] {
-        ComboColour(cbColor, ColourOfHex(cbColor->toolTip()).value_or(0));
+    connect(ui_.cbColor, &QComboBox::activated, this, [this] {
+        ComboColour(ui_.cbColor, ColourOfHex(ui_.cbColor->toolTip()).value_or(0));
         recompute();
     });
-    connect(ckMagic, &QCheckBox::toggled, this, &TdlgAdvancedImageSettings::recompute);
-    connect(seFeather, &QSpinBox::valueChanged, this, &TdlgAdvancedImageSettings::recompute);
-    connect(tbTolerance, &QSlider::valueChanged, this, [this] {
-        if (tbTolerance->hasFocus())
+    connect(ui_.ckMagic, &QCheckBox::toggled, this, &TdlgAdvancedImageSettings::recompute);
+    connect(ui_.seFeather, &QSpinBox::valueChanged, this, &TdlgAdvancedImageSettings::recompute);
+    connect(ui_.tbTolerance, &QSlider::valueChanged, this, [this] {
+        if (ui_.tbTolerance->hasFocus())
             recompute();
     });
     TranslateForm(this);
@@ -704,21 +720,21 @@ TdlgAdvancedImageSettings::TdlgAdvancedImageSettings(const QImage& picture, cons
 AdvancedTransparency TdlgAdvancedImageSettings::settings() const
 {
     AdvancedTransparency s;
-    s.method = rgMethod->checkedId() < 0 ? 0 : rgMethod->checkedId();
-    const int colour = IsNoColourItem(cbColor) ? kNoColour
-        : cbColor->currentText().contains(QLatin1String("..."))
-        ? ColourOfHex(cbColor->toolTip()).value_or(0)
-        : StandardColourValue(cbColor->currentIndex());
+    s.method = ui_.rgMethod->checkedId() < 0 ? 0 : ui_.rgMethod->checkedId();
+    const int colour = IsNoColourItem(ui_.cbColor) ? kNoColour
+        : ui_.cbColor->currentText().contains(QLatin1String("..."))
+        ? ColourOfHex(ui_.cbColor->toolTip()).value_or(0)
+        : StandardColourValue(ui_.cbColor->currentIndex());
     s.fixedColour = ColourHex(colour);
-    for (QAbstractButton* b : positions->buttons()) {
+    for (QAbstractButton* b : ui_.positions->buttons()) {
         if (b->isChecked()) {
-            s.position = RelativePositions().value(positions->id(b));
+            s.position = RelativePositions().value(ui_.positions->id(b));
             break;
         }
     }
-    if (s.method == 2 && ckMagic->isChecked())
-        s.feather = seFeather->value();
-    s.tolerance = tbTolerance->value();
+    if (s.method == 2 && ui_.ckMagic->isChecked())
+        s.feather = ui_.seFeather->value();
+    s.tolerance = ui_.tbTolerance->value();
     return s;
 }
 
@@ -731,18 +747,18 @@ void TdlgAdvancedImageSettings::setPreviewBackground(QRgb colour)
 void TdlgAdvancedImageSettings::recompute()
 {
     const AdvancedTransparency s = settings();
-    gbTolerance->setEnabled(s.method != 0);
-    seFeather->setEnabled(ckMagic->isChecked());
-    findChild<QWidget*>(QStringLiteral("laFeather"))->setEnabled(ckMagic->isChecked());
+    ui_.gbTolerance->setEnabled(s.method != 0);
+    ui_.seFeather->setEnabled(ui_.ckMagic->isChecked());
+    findChild<QWidget*>(QStringLiteral("laFeather"))->setEnabled(ui_.ckMagic->isChecked());
     preview_ = AdvancedTransparencyPreview(picture_, s, background_);
     if (preview_.isNull()) {
-        imPreview->clear();
+        ui_.imPreview->clear();
         return;
     }
-    QImage fitted(imPreview->size(), QImage::Format_RGB32);
+    QImage fitted(ui_.imPreview->size(), QImage::Format_RGB32);
     fitted.fill(background_);
     DrawGraphicFitted(preview_, &fitted, true);
-    imPreview->setPixmap(QPixmap::fromImage(fitted));
+    ui_.imPreview->setPixmap(QPixmap::fromImage(fitted));
 }
 
 bool EditAdvancedImageSettings(const QImage& picture, LayoutLine* record, QWidget* parent)
@@ -761,38 +777,39 @@ TdlgDataImageLocation::TdlgDataImageLocation(const QString& location, const QStr
     setObjectName(QStringLiteral("dlgDataImageLocation"));
     setWindowTitle(QStringLiteral("Databild - sökväg"));
     auto* grid = new QGridLayout(this);
-    edFolder = Named(new QLineEdit, "edFolder");
-    edFolder->setMinimumWidth(320);
+    ui_.edFolder = Named(new QLineEdit, "edFolder");
+    ui_.edFolder->setMinimumWidth(320);
     auto* btBrowse = Named(new QPushButton(QStringLiteral("Bläddra...")), "btBrowse");
-    reFile = placeholderBox("reFile", fields, true);
+    ui_.reFile = placeholderBox("reFile", fields, true);
     auto* btField = Named(new QPushButton(QStringLiteral("Infoga/ändra")), "btField");
-    cbExtension = Named(new QComboBox, "cbExtension");
-    cbExtension->addItems(DataPictureExtensions());
+    ui_.cbExtension = Named(new QComboBox, "cbExtension");
+    ui_.cbExtension->addItems(DataPictureExtensions());
     grid->addWidget(Named(new QLabel(QStringLiteral("Sökväg (lämna blankt för automatisk sökväg)")), "laFolder"), 0, 0, 1, 2);
-    grid->addWidget(edFolder, 1, 0);
+    grid->addWidget(ui_.edFolder, 1, 0);
     grid->addWidget(btBrowse, 1, 1);
     grid->addWidget(Named(new QLabel(QStringLiteral("Filnamn")), "laFile"), 2, 0, 1, 2);
-    grid->addWidget(reFile, 3, 0);
+    grid->addWidget(ui_.reFile, 3, 0);
     grid->addWidget(btField, 3, 1);
     grid->addWidget(Named(new QLabel(QStringLiteral("Filtyp")), "laExtension"), 4, 0, 1, 2);
-    grid->addWidget(cbExtension, 5, 0);
+    grid->addWidget(ui_.cbExtension, 5, 0);
     grid->addLayout(OkCancel(this), 6, 0, 1, 2);
-    connect(btField, &QPushButton::clicked, this, [this] { EditFieldAtCursor(fields_, reFile); });
+    connect(btField, &QPushButton::clicked, this, [this] { EditFieldAtCursor(fields_, ui_.reFile); });
     connect(btBrowse, &QPushButton::clicked, this, [this] {
-        QString folder = edFolder->text();
+        QString folder = ui_.edFolder->text();
         if (SelectFolder(folder, QString()))
-            edFolder->setText(folder);
+            ui_.edFolder->setText(folder);
     });
     const DataPictureLocation split = SplitDataPictureLocation(location);
-    edFolder->setText(split.folder);
-    setBoxText(reFile, split.file);
-    cbExtension->setCurrentIndex(split.extension);
+    ui_.edFolder->setText(split.folder);
+    setBoxText(ui_.reFile, split.file);
+    ui_.cbExtension->setCurrentIndex(split.extension);
     TranslateForm(this);
 }
 
 QString TdlgDataImageLocation::location() const
 {
-    return JoinDataPictureLocation({ edFolder->text(), reFile->toPlainText(), cbExtension->currentIndex() });
+    return JoinDataPictureLocation(
+        { ui_.edFolder->text(), ui_.reFile->toPlainText(), ui_.cbExtension->currentIndex() });
 }
 
 bool EditDataImageLocation(QString* location, const QString& fields, QWidget* parent)
@@ -810,50 +827,55 @@ TdlgImFxLines::TdlgImFxLines(const LineEffectSettings& settings, QWidget* parent
     setObjectName(QStringLiteral("dlgImFxLines"));
     setWindowTitle(QStringLiteral("Linjeinställningar"));
     auto* grid = new QGridLayout(this);
-    edSpace = Named(new QLineEdit(settings.spacing), "edSpace");
+    ui_.edSpace = Named(new QLineEdit(settings.spacing), "edSpace");
     auto* up = Named(new QToolButton, "btSpaceUp");
     up->setArrowType(Qt::UpArrow);
     auto* down = Named(new QToolButton, "btSpaceDown");
     down->setArrowType(Qt::DownArrow);
-    tbThreshold = Named(new QSlider(Qt::Horizontal), "tbThreshold");
-    tbThreshold->setRange(0, 255);
-    tbThreshold->setTickInterval(16);
-    tbThreshold->setTickPosition(QSlider::TicksBelow);
-    tbThreshold->setValue(settings.threshold);
-    laThreshold = Named(new QLabel, "laThreshold");
-    cbColor = Named(new QComboBox, "cbColor");
-    FillColourBox(cbColor, false);
-    SelectColourItemHex(cbColor, settings.colour);
+    ui_.tbThreshold = Named(new QSlider(Qt::Horizontal), "tbThreshold");
+    ui_.tbThreshold->setRange(0, 255);
+    ui_.tbThreshold->setTickInterval(16);
+    ui_.tbThreshold->setTickPosition(QSlider::TicksBelow);
+    ui_.tbThreshold->setValue(settings.threshold);
+    ui_.laThreshold = Named(new QLabel, "laThreshold");
+    ui_.cbColor = Named(new QComboBox, "cbColor");
+    FillColourBox(ui_.cbColor, false);
+    SelectColourItemHex(ui_.cbColor, settings.colour);
     grid->addWidget(Named(new QLabel(QStringLiteral("Linjeavstånd")), "laSpace"), 0, 0);
-    grid->addWidget(edSpace, 0, 1);
+    grid->addWidget(ui_.edSpace, 0, 1);
     grid->addWidget(up, 0, 2);
     grid->addWidget(down, 0, 3);
-    grid->addWidget(laThreshold, 1, 0, 1, 4);
-    grid->addWidget(tbThreshold, 2, 0, 1, 4);
+    grid->addWidget(ui_.laThreshold, 1, 0, 1, 4);
+    grid->addWidget(ui_.tbThreshold, 2, 0, 1, 4);
     grid->addWidget(Named(new QLabel(QStringLiteral("Färg")), "laColor"), 3, 0);
-    grid->addWidget(cbColor, 3, 1, 1, 3);
+    grid->addWidget(ui_.cbColor, 3, 1, 1, 3);
     grid->addLayout(OkCancel(this), 4, 0, 1, 4);
-    const auto showThreshold = [this] { laThreshold->setText(QStringLiteral("Tröskelvärde: %1").arg(tbThreshold->value())); };
-    connect(tbThreshold, &QSlider::valueChanged, this, showThreshold);
+    const auto showThreshold = [this] {
+        ui_.laThreshold->setText(QStringLiteral("Tröskelvärde: %1").arg(ui_.tbThreshold->value()));
+    };
+    connect(ui_.tbThreshold, &QSlider::valueChanged, this, showThreshold);
     connect(up, &QToolButton::clicked, this, [this] { step(true); });
     connect(down, &QToolButton::clicked, this, [this] { step(false); });
-    connect(cbColor, &QComboBox::activated, this, [this] { ComboColour(cbColor, ColourOfHex(cbColor->toolTip()).value_or(0)); });
+    connect(ui_.cbColor, &QComboBox::activated, this,
+        [this] { ComboColour(ui_.cbColor, ColourOfHex(ui_.cbColor->toolTip()).value_or(0)); });
     TranslateForm(this, QStringLiteral("laThreshold"));
     showThreshold();
 }
 
 void TdlgImFxLines::step(bool up)
 {
-    edSpace->setText(StepLineSpacing(edSpace->text(), up));
+    ui_.edSpace->setText(StepLineSpacing(ui_.edSpace->text(), up));
 }
 
 LineEffectSettings TdlgImFxLines::settings() const
 {
     LineEffectSettings s;
-    s.spacing = edSpace->text();
-    s.threshold = tbThreshold->value();
-    const QString text = cbColor->currentText();
-    s.colour = text.contains(QLatin1String("...")) ? cbColor->toolTip() : ColourHex(StandardColourValue(cbColor->currentIndex()));
+    s.spacing = ui_.edSpace->text();
+    s.threshold = ui_.tbThreshold->value();
+    const QString text = ui_.cbColor->currentText();
+    s.colour = text.contains(QLatin1String("..."))
+        ? ui_.cbColor->toolTip()
+        : ColourHex(StandardColourValue(ui_.cbColor->currentIndex()));
     return s;
 }
 
@@ -863,7 +885,7 @@ void TdlgImFxLines::accept()
     QString error;
     if (!SetLineEffect(&probe, settings(), &error)) {
         MsgBox(error, MB_OK | MB_ICONWARNING);
-        edSpace->setFocus();
+        ui_.edSpace->setFocus();
         return;
     }
     if (record)

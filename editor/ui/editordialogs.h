@@ -27,6 +27,7 @@ class QSlider;
 class QSpinBox;
 class QStackedWidget;
 class QTextEdit;
+class QToolBar;
 class QToolButton;
 
 // How the routines run their dialog: exec() unless tests set a runner.
@@ -54,15 +55,24 @@ private:
     void showSpacing();
 
     QString lineSpacing_;
-    QToolButton* btSingle = nullptr;
-    QToolButton* btMulti = nullptr;
-    QToolButton* btAutoFontShrink = nullptr;
-    QToolButton* btTop = nullptr;
-    QToolButton* btMiddle = nullptr;
-    QToolButton* btBottom = nullptr;
-    QToolButton* btLineSpacing = nullptr;
-    QMenu* pmLineSpacing = nullptr;
-    QTextEdit* re = nullptr;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QToolButton* btSingle = nullptr;
+        QToolButton* btMulti = nullptr;
+        QToolButton* btAutoFontShrink = nullptr;
+        QToolButton* btTop = nullptr;
+        QToolButton* btMiddle = nullptr;
+        QToolButton* btBottom = nullptr;
+        QToolButton* btLineSpacing = nullptr;
+        QMenu* pmLineSpacing = nullptr;
+        QTextEdit* re = nullptr;
+        QToolBar* tbEdit = nullptr;
+    } ui_;
 };
 
 // The text object's record edited in place; true on OK.
@@ -79,11 +89,18 @@ public:
 private:
     void updateValues();
 
-    QComboBox* ComboBox1 = nullptr;
-    QRadioButton* rbAnything = nullptr;
-    QRadioButton* rbFixed = nullptr;
-    QLabel* laLedValues = nullptr;
-    QLineEdit* edLedValues = nullptr;
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QComboBox* ComboBox1 = nullptr;
+        QRadioButton* rbAnything = nullptr;
+        QRadioButton* rbFixed = nullptr;
+        QLabel* laLedValues = nullptr;
+        QLineEdit* edLedValues = nullptr;
+    } ui_;
 };
 
 // "-1" when cancelled; empty for "not a label text"; else the condition.
@@ -98,8 +115,13 @@ public:
     TdlgMag(const QStringList& tracks, const QString& fields, QWidget* parent = nullptr);
     QStringList tracks() const;
 
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
 private:
-    QTextEdit* edTr[3] = {};
+    struct Ui {
+        QTextEdit* edTr[3] = {}; // the three tracks
+    } ui_;
 };
 
 // The three track texts edited; true on OK.
@@ -115,10 +137,15 @@ public:
     QString answer() const;
     void accept() override;
 
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
 private:
-    QLineEdit* Edit1 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QCheckBox* ckCopy = nullptr;
+    struct Ui {
+        QLineEdit* Edit1 = nullptr;
+        QLineEdit* Edit2 = nullptr;
+        QCheckBox* ckCopy = nullptr;
+    } ui_;
 };
 QString AskMoveDistance(QWidget* parent = nullptr);
 
@@ -136,9 +163,19 @@ public:
 
 private:
     PasteFormats available_;
-    QCheckBox* ckTx = nullptr;
-    QCheckBox* ckMf = nullptr;
-    QCheckBox* ckBm = nullptr;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QCheckBox* ckTx = nullptr;
+        QCheckBox* ckMf = nullptr;
+        QCheckBox* ckBm = nullptr;
+        QLabel* imMf = nullptr;
+        QLabel* imBm = nullptr;
+    } ui_;
 };
 QString ChoosePasteFormats(const ClipboardPreview& preview, QWidget* parent = nullptr);
 
@@ -153,6 +190,15 @@ public:
 
 private:
     QString missing_, chosen_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLabel* laMessage = nullptr;
+    } ui_;
 };
 // The picture dialog of "Ange annan sökväg" (tests script it).
 using LogoFileChooser = std::function<QString(const QString& start, QWidget* parent)>;
@@ -175,15 +221,23 @@ private:
 
     QImage picture_, preview_;
     QRgb background_ = 0xFFFFFFFF;
-    QButtonGroup* rgMethod = nullptr;
-    QStackedWidget* pages = nullptr;
-    QComboBox* cbColor = nullptr;
-    QButtonGroup* positions = nullptr;
-    QCheckBox* ckMagic = nullptr;
-    QSpinBox* seFeather = nullptr;
-    QSlider* tbTolerance = nullptr;
-    QLabel* imPreview = nullptr;
-    QWidget* gbTolerance = nullptr;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QButtonGroup* rgMethod = nullptr;
+        QStackedWidget* pages = nullptr;
+        QComboBox* cbColor = nullptr;
+        QButtonGroup* positions = nullptr;
+        QCheckBox* ckMagic = nullptr;
+        QSpinBox* seFeather = nullptr;
+        QSlider* tbTolerance = nullptr;
+        QLabel* imPreview = nullptr;
+        QWidget* gbTolerance = nullptr;
+    } ui_;
 };
 bool EditAdvancedImageSettings(const QImage& picture, LayoutLine* record, QWidget* parent = nullptr);
 
@@ -195,10 +249,18 @@ public:
     QString location() const;
 
 private:
-    QLineEdit* edFolder = nullptr;
-    QTextEdit* reFile = nullptr;
-    QComboBox* cbExtension = nullptr;
     QString fields_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLineEdit* edFolder = nullptr;
+        QTextEdit* reFile = nullptr;
+        QComboBox* cbExtension = nullptr;
+    } ui_;
 };
 bool EditDataImageLocation(QString* location, const QString& fields, QWidget* parent = nullptr);
 
@@ -213,11 +275,16 @@ public:
     // Set by accept: the record the dialog edits.
     LayoutLine* record = nullptr;
 
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
 private:
-    QLineEdit* edSpace = nullptr;
-    QSlider* tbThreshold = nullptr;
-    QLabel* laThreshold = nullptr;
-    QComboBox* cbColor = nullptr;
+    struct Ui {
+        QLineEdit* edSpace = nullptr;
+        QSlider* tbThreshold = nullptr;
+        QLabel* laThreshold = nullptr;
+        QComboBox* cbColor = nullptr;
+    } ui_;
 };
 // The line effect into the record; a distance of 0 or no number is refused
 // with a message and the dialog stays open.

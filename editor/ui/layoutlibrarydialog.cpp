@@ -84,31 +84,34 @@ TdlgManageLayouts::TdlgManageLayouts(
         a->setStatusTip(hint);
         return a;
     };
-    tbNew = action("tbNew", QStringLiteral("Ny"), QStringLiteral("Skapa ny layout"), QStyle::SP_FileDialogNewFolder);
-    tbEdit = action("tbEdit", QStringLiteral("Ändra"), QStringLiteral("Ändra vald layout"), QStyle::SP_FileDialogInfoView);
-    tbCopy = action("tbCopy", QStringLiteral("Kopiera"), QStringLiteral("Skapa ny layout med vald layout som mall"),
-        QStyle::SP_FileDialogBack);
-    tbDelete = action("tbDelete", QStringLiteral("Ta bort"), QStringLiteral("Ta bort vald layout"), QStyle::SP_TrashIcon);
-    tbClose = action("tbClose", QStringLiteral("Stäng"), QString(), QStyle::SP_DialogCloseButton);
-    ui_.ToolBar1->addActions({ tbNew, tbEdit, tbCopy, tbDelete });
+    ui_.tbNew = action(
+        "tbNew", QStringLiteral("Ny"), QStringLiteral("Skapa ny layout"), QStyle::SP_FileDialogNewFolder);
+    ui_.tbEdit = action("tbEdit", QStringLiteral("Ändra"), QStringLiteral("Ändra vald layout"),
+        QStyle::SP_FileDialogInfoView);
+    ui_.tbCopy = action("tbCopy", QStringLiteral("Kopiera"),
+        QStringLiteral("Skapa ny layout med vald layout som mall"), QStyle::SP_FileDialogBack);
+    ui_.tbDelete = action(
+        "tbDelete", QStringLiteral("Ta bort"), QStringLiteral("Ta bort vald layout"), QStyle::SP_TrashIcon);
+    ui_.tbClose = action("tbClose", QStringLiteral("Stäng"), QString(), QStyle::SP_DialogCloseButton);
+    ui_.ToolBar1->addActions({ ui_.tbNew, ui_.tbEdit, ui_.tbCopy, ui_.tbDelete });
     ui_.ToolBar1->addSeparator();
-    ui_.ToolBar1->addAction(tbClose);
+    ui_.ToolBar1->addAction(ui_.tbClose);
 
     ui_.pmLayouts = new QMenu(this);
     ui_.pmLayouts->setObjectName(QStringLiteral("pmLayouts"));
-    miNew = ui_.pmLayouts->addAction(QStringLiteral("Ny"));
-    miEdit = ui_.pmLayouts->addAction(QStringLiteral("Ändra"));
-    miCopy = ui_.pmLayouts->addAction(QStringLiteral("Kopiera"));
-    miDelete = ui_.pmLayouts->addAction(QStringLiteral("Ta bort"));
+    ui_.miNew = ui_.pmLayouts->addAction(QStringLiteral("Ny"));
+    ui_.miEdit = ui_.pmLayouts->addAction(QStringLiteral("Ändra"));
+    ui_.miCopy = ui_.pmLayouts->addAction(QStringLiteral("Kopiera"));
+    ui_.miDelete = ui_.pmLayouts->addAction(QStringLiteral("Ta bort"));
     ui_.pmLayouts->addSeparator();
-    miEditBack = ui_.pmLayouts->addAction(QStringLiteral("Ändra baksida"));
-    miEditMould = ui_.pmLayouts->addAction(QStringLiteral("Ändra mall"));
-    miNew->setObjectName(QStringLiteral("miNew"));
-    miEdit->setObjectName(QStringLiteral("miEdit"));
-    miCopy->setObjectName(QStringLiteral("miCopy"));
-    miDelete->setObjectName(QStringLiteral("miDelete"));
-    miEditBack->setObjectName(QStringLiteral("miEditBack"));
-    miEditMould->setObjectName(QStringLiteral("miEditMould"));
+    ui_.miEditBack = ui_.pmLayouts->addAction(QStringLiteral("Ändra baksida"));
+    ui_.miEditMould = ui_.pmLayouts->addAction(QStringLiteral("Ändra mall"));
+    ui_.miNew->setObjectName(QStringLiteral("miNew"));
+    ui_.miEdit->setObjectName(QStringLiteral("miEdit"));
+    ui_.miCopy->setObjectName(QStringLiteral("miCopy"));
+    ui_.miDelete->setObjectName(QStringLiteral("miDelete"));
+    ui_.miEditBack->setObjectName(QStringLiteral("miEditBack"));
+    ui_.miEditMould->setObjectName(QStringLiteral("miEditMould"));
 
     ui_.PageControl1 = new QTabWidget(this);
     ui_.PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -135,7 +138,7 @@ TdlgManageLayouts::TdlgManageLayouts(
                 updateCommands();
         });
         connect(list, &QTreeWidget::itemDoubleClicked, this, [this] {
-            if (tbEdit->isEnabled())
+            if (ui_.tbEdit->isEnabled())
                 editLayout();
         });
         connect(list, &QTreeWidget::customContextMenuRequested, this,
@@ -167,17 +170,17 @@ TdlgManageLayouts::TdlgManageLayouts(
     layout->addWidget(status);
     resize(640, 460);
 
-    for (QAction* a : { tbNew, miNew })
+    for (QAction* a : { ui_.tbNew, ui_.miNew })
         connect(a, &QAction::triggered, this, &TdlgManageLayouts::newLayout);
-    for (QAction* a : { tbEdit, miEdit })
+    for (QAction* a : { ui_.tbEdit, ui_.miEdit })
         connect(a, &QAction::triggered, this, &TdlgManageLayouts::editLayout);
-    for (QAction* a : { tbCopy, miCopy })
+    for (QAction* a : { ui_.tbCopy, ui_.miCopy })
         connect(a, &QAction::triggered, this, &TdlgManageLayouts::copyLayout);
-    for (QAction* a : { tbDelete, miDelete })
+    for (QAction* a : { ui_.tbDelete, ui_.miDelete })
         connect(a, &QAction::triggered, this, &TdlgManageLayouts::deleteLayout);
-    connect(miEditBack, &QAction::triggered, this, &TdlgManageLayouts::editBackSide);
-    connect(miEditMould, &QAction::triggered, this, &TdlgManageLayouts::editTemplate);
-    connect(tbClose, &QAction::triggered, this, &QDialog::accept);
+    connect(ui_.miEditBack, &QAction::triggered, this, &TdlgManageLayouts::editBackSide);
+    connect(ui_.miEditMould, &QAction::triggered, this, &TdlgManageLayouts::editTemplate);
+    connect(ui_.tbClose, &QAction::triggered, this, &QDialog::accept);
     updateCommands();
 }
 
@@ -290,10 +293,10 @@ void TdlgManageLayouts::updateCommands()
 {
     const LibraryEntry* e = selectedEntry();
     const bool front = activeTab() == LibraryTab::Front;
-    for (QAction* a : { tbEdit, tbCopy, tbDelete, miEdit, miCopy, miDelete })
+    for (QAction* a : { ui_.tbEdit, ui_.tbCopy, ui_.tbDelete, ui_.miEdit, ui_.miCopy, ui_.miDelete })
         a->setEnabled(e != nullptr);
-    miEditBack->setEnabled(front && e && !e->back.isEmpty());
-    miEditMould->setEnabled(front && e && !e->sheet.isEmpty());
+    ui_.miEditBack->setEnabled(front && e && !e->back.isEmpty());
+    ui_.miEditMould->setEnabled(front && e && !e->sheet.isEmpty());
 }
 
 void TdlgManageLayouts::newLayout()

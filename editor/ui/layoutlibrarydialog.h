@@ -66,18 +66,6 @@ public:
     void editTemplate();
     void updateCommands();
 
-    QAction* tbNew = nullptr;
-    QAction* tbEdit = nullptr;
-    QAction* tbCopy = nullptr;
-    QAction* tbDelete = nullptr;
-    QAction* tbClose = nullptr;
-    QAction* miNew = nullptr;
-    QAction* miEdit = nullptr;
-    QAction* miCopy = nullptr;
-    QAction* miDelete = nullptr;
-    QAction* miEditBack = nullptr;
-    QAction* miEditMould = nullptr;
-
 private:
     void refresh(LibraryTab tab, const QString& selectName);
     void refreshAfterNew(const QString& newName);
@@ -105,6 +93,17 @@ private:
         QMenu* pmLayouts = nullptr;
         QLabel* StatusSize = nullptr;
         QLabel* StatusDate = nullptr;
+        QAction* tbNew = nullptr;
+        QAction* tbEdit = nullptr;
+        QAction* tbCopy = nullptr;
+        QAction* tbDelete = nullptr;
+        QAction* tbClose = nullptr;
+        QAction* miNew = nullptr;
+        QAction* miEdit = nullptr;
+        QAction* miCopy = nullptr;
+        QAction* miDelete = nullptr;
+        QAction* miEditBack = nullptr;
+        QAction* miEditMould = nullptr;
     } ui_;
 };
 

@@ -178,24 +178,25 @@ TdlgCardSize::TdlgCardSize(const CardDialogSetup& setup, QWidget* parent)
 
     auto* gbSize = Named(new QGroupBox(QStringLiteral("Storlek")), "gbSize");
     auto* sizeLayout = new QGridLayout(gbSize);
-    cbSize = Named(new QComboBox, "cbSize");
+    ui_.cbSize = Named(new QComboBox, "cbSize");
     for (const CardSizePreset& preset : CardSizePresets())
-        cbSize->addItem(preset.name);
-    rbPort = Named(new QRadioButton(QStringLiteral("Stående")), "rbPort");
-    rbLand = Named(new QRadioButton(QStringLiteral("Liggande")), "rbLand");
-    eWidth = mmField(new QLineEdit, "eWidth");
-    eHeight = mmField(new QLineEdit, "eHeight");
-    cbOrient = Named(new QComboBox, "cbOrient");
-    cbOrient->addItems({ QStringLiteral("Skrivare"), QStringLiteral("Stående"), QStringLiteral("Liggande") });
-    cbOrient->setCurrentIndex(std::clamp(setup.orientation, 0, 2));
-    cbOrient->hide();
-    sizeLayout->addWidget(cbSize, 0, 0, 1, 2);
-    sizeLayout->addWidget(rbPort, 1, 0);
-    sizeLayout->addWidget(rbLand, 1, 1);
+        ui_.cbSize->addItem(preset.name);
+    ui_.rbPort = Named(new QRadioButton(QStringLiteral("Stående")), "rbPort");
+    ui_.rbLand = Named(new QRadioButton(QStringLiteral("Liggande")), "rbLand");
+    ui_.eWidth = mmField(new QLineEdit, "eWidth");
+    ui_.eHeight = mmField(new QLineEdit, "eHeight");
+    ui_.cbOrient = Named(new QComboBox, "cbOrient");
+    ui_.cbOrient->addItems(
+        { QStringLiteral("Skrivare"), QStringLiteral("Stående"), QStringLiteral("Liggande") });
+    ui_.cbOrient->setCurrentIndex(std::clamp(setup.orientation, 0, 2));
+    ui_.cbOrient->hide();
+    sizeLayout->addWidget(ui_.cbSize, 0, 0, 1, 2);
+    sizeLayout->addWidget(ui_.rbPort, 1, 0);
+    sizeLayout->addWidget(ui_.rbLand, 1, 1);
     sizeLayout->addWidget(Named(new QLabel(QStringLiteral("Bredd:")), "laWidth"), 2, 0);
-    sizeLayout->addWidget(eWidth, 2, 1);
+    sizeLayout->addWidget(ui_.eWidth, 2, 1);
     sizeLayout->addWidget(Named(new QLabel(QStringLiteral("Höjd:")), "laHeight"), 3, 0);
-    sizeLayout->addWidget(eHeight, 3, 1);
+    sizeLayout->addWidget(ui_.eHeight, 3, 1);
     sizeLayout->addWidget(Named(new QLabel(QStringLiteral("Värden i milimeter")), "laUnit"), 4, 0, 1, 2);
     grid->addWidget(gbSize, 0, 0);
 
@@ -218,50 +219,52 @@ TdlgCardSize::TdlgCardSize(const CardDialogSetup& setup, QWidget* parent)
         connect(more, &QToolButton::clicked, this, [this, target, mask] { browse(target, mask); });
         return group;
     };
-    QGroupBox* gbMould = layoutGroup("gbMould", QStringLiteral("Utskriftsmall"), &cbMould, &imMall, QStringLiteral("*.vmm"));
-    cbMould->setObjectName(QStringLiteral("cbMould"));
-    imMall->setObjectName(QStringLiteral("imMall"));
-    QGroupBox* gbBack = layoutGroup("gbBack", QStringLiteral("Baksida"), &cbBack, &imBak, QStringLiteral("*.vmc"));
-    cbBack->setObjectName(QStringLiteral("cbBack"));
-    imBak->setObjectName(QStringLiteral("imBak"));
-    cbMould->addItems(setup.templates);
-    cbMould->setCurrentText(setup.templateText);
-    cbBack->addItems(setup.backs);
-    cbBack->setCurrentText(setup.backText);
+    QGroupBox* gbMould = ui_.gbMould = layoutGroup(
+        "gbMould", QStringLiteral("Utskriftsmall"), &ui_.cbMould, &ui_.imMall, QStringLiteral("*.vmm"));
+    ui_.cbMould->setObjectName(QStringLiteral("cbMould"));
+    ui_.imMall->setObjectName(QStringLiteral("imMall"));
+    QGroupBox* gbBack = ui_.gbBack
+        = layoutGroup("gbBack", QStringLiteral("Baksida"), &ui_.cbBack, &ui_.imBak, QStringLiteral("*.vmc"));
+    ui_.cbBack->setObjectName(QStringLiteral("cbBack"));
+    ui_.imBak->setObjectName(QStringLiteral("imBak"));
+    ui_.cbMould->addItems(setup.templates);
+    ui_.cbMould->setCurrentText(setup.templateText);
+    ui_.cbBack->addItems(setup.backs);
+    ui_.cbBack->setCurrentText(setup.backText);
     grid->addWidget(gbMould, 0, 1);
     grid->addWidget(gbBack, 0, 2);
 
     auto* gbBG = Named(new QGroupBox(QStringLiteral("Bakgrund")), "gbBG");
     auto* bgLayout = new QGridLayout(gbBG);
-    eBG = mmField(new QLineEdit(setup.background), "eBG");
+    ui_.eBG = mmField(new QLineEdit(setup.background), "eBG");
     auto* btBG = Named(new QToolButton, "btBG");
     btBG->setText(QStringLiteral("..."));
-    ImBG = Named(new QLabel, "ImBG");
-    ImBG->setFixedSize(120, 80);
-    ImBG->setFrameShape(QFrame::Box);
-    ImBG->setAlignment(Qt::AlignCenter);
-    ckBgNoPrint = Named(new QCheckBox(QStringLiteral("Skriv inte ut")), "ckBgNoPrint");
-    ckBgNoPrint->setChecked(setup.doNotPrint);
-    bgLayout->addWidget(eBG, 0, 0);
+    ui_.ImBG = Named(new QLabel, "ImBG");
+    ui_.ImBG->setFixedSize(120, 80);
+    ui_.ImBG->setFrameShape(QFrame::Box);
+    ui_.ImBG->setAlignment(Qt::AlignCenter);
+    ui_.ckBgNoPrint = Named(new QCheckBox(QStringLiteral("Skriv inte ut")), "ckBgNoPrint");
+    ui_.ckBgNoPrint->setChecked(setup.doNotPrint);
+    bgLayout->addWidget(ui_.eBG, 0, 0);
     bgLayout->addWidget(btBG, 0, 1);
-    bgLayout->addWidget(ImBG, 1, 0, 1, 2);
-    bgLayout->addWidget(ckBgNoPrint, 2, 0, 1, 2);
+    bgLayout->addWidget(ui_.ImBG, 1, 0, 1, 2);
+    bgLayout->addWidget(ui_.ckBgNoPrint, 2, 0, 1, 2);
     grid->addWidget(gbBG, 1, 0);
 
-    auto* gbChip = Named(new QGroupBox(QStringLiteral("Chiplayout")), "gbChip");
+    QGroupBox* gbChip = ui_.gbChip = Named(new QGroupBox(QStringLiteral("Chiplayout")), "gbChip");
     auto* chipLayout = new QVBoxLayout(gbChip);
-    cbChipLayout = Named(new QComboBox, "cbChipLayout");
-    cbChipLayout->addItems(setup.chips);
-    cbChipLayout->setCurrentIndex(setup.chipIndex);
-    chipLayout->addWidget(cbChipLayout);
+    ui_.cbChipLayout = Named(new QComboBox, "cbChipLayout");
+    ui_.cbChipLayout->addItems(setup.chips);
+    ui_.cbChipLayout->setCurrentIndex(setup.chipIndex);
+    chipLayout->addWidget(ui_.cbChipLayout);
     grid->addWidget(gbChip, 1, 1);
 
     auto* gbTable = Named(new QGroupBox(QStringLiteral("Tabell")), "gbTable");
     auto* tableLayout = new QVBoxLayout(gbTable);
-    cbTable = Named(new QComboBox, "cbTable");
-    cbTable->addItems(setup.tables);
-    cbTable->setCurrentText(setup.tableText);
-    tableLayout->addWidget(cbTable);
+    ui_.cbTable = Named(new QComboBox, "cbTable");
+    ui_.cbTable->addItems(setup.tables);
+    ui_.cbTable->setCurrentText(setup.tableText);
+    tableLayout->addWidget(ui_.cbTable);
     grid->addWidget(gbTable, 1, 2);
     gbTable->setVisible(!setup.hideTable);
     gbMould->setVisible(!setup.hideLinks);
@@ -270,12 +273,12 @@ TdlgCardSize::TdlgCardSize(const CardDialogSetup& setup, QWidget* parent)
 
     grid->addLayout(OkCancel(this), 2, 0, 1, 3);
 
-    connect(cbSize, &QComboBox::currentIndexChanged, this, &TdlgCardSize::applyPreset);
-    connect(rbPort, &QRadioButton::clicked, this, &TdlgCardSize::applyPreset);
-    connect(rbLand, &QRadioButton::clicked, this, &TdlgCardSize::applyPreset);
-    connect(cbMould, &QComboBox::currentTextChanged, this, &TdlgCardSize::updatePreviews);
-    connect(cbBack, &QComboBox::currentTextChanged, this, &TdlgCardSize::updatePreviews);
-    connect(eBG, &QLineEdit::textChanged, this, &TdlgCardSize::backgroundChanged);
+    connect(ui_.cbSize, &QComboBox::currentIndexChanged, this, &TdlgCardSize::applyPreset);
+    connect(ui_.rbPort, &QRadioButton::clicked, this, &TdlgCardSize::applyPreset);
+    connect(ui_.rbLand, &QRadioButton::clicked, this, &TdlgCardSize::applyPreset);
+    connect(ui_.cbMould, &QComboBox::currentTextChanged, this, &TdlgCardSize::updatePreviews);
+    connect(ui_.cbBack, &QComboBox::currentTextChanged, this, &TdlgCardSize::updatePreviews);
+    connect(ui_.eBG, &QLineEdit::textChanged, this, &TdlgCardSize::backgroundChanged);
     connect(btBG, &QToolButton::clicked, this, [this] {
         const QString start = PathExists(backgroundPath_) ? backgroundPath_ : pictureFolder_;
         const QString chosen = Seam<PictureChooser>() ? Seam<PictureChooser>()(start, this)
@@ -284,7 +287,7 @@ TdlgCardSize::TdlgCardSize(const CardDialogSetup& setup, QWidget* parent)
         if (chosen.isEmpty())
             return;
         backgroundPath_ = chosen;
-        eBG->setText(QFileInfo(chosen).fileName());
+        ui_.eBG->setText(QFileInfo(chosen).fileName());
         backgroundChanged();
     });
 
@@ -301,10 +304,10 @@ void TdlgCardSize::SetCardSizeFields(const QString& width, const QString& height
 {
     const CardSizeFields fields = MatchCardSize(width, height);
     if (fields.landscape)
-        (*fields.landscape ? rbLand : rbPort)->setChecked(true);
-    eWidth->setText(fields.width);
-    eHeight->setText(fields.height);
-    cbSize->setCurrentIndex(fields.preset);
+        (*fields.landscape ? ui_.rbLand : ui_.rbPort)->setChecked(true);
+    ui_.eWidth->setText(fields.width);
+    ui_.eHeight->setText(fields.height);
+    ui_.cbSize->setCurrentIndex(fields.preset);
     applyPreset();
 }
 
@@ -312,27 +315,27 @@ void TdlgCardSize::SetCardBackgroundPreview(const QImage& picture)
 {
     if (picture.isNull())
         return;
-    QImage fitted(ImBG->size(), QImage::Format_RGB32);
+    QImage fitted(ui_.ImBG->size(), QImage::Format_RGB32);
     fitted.fill(palette().color(QPalette::Window));
     DrawGraphicFitted(picture, &fitted, true);
-    ImBG->setPixmap(QPixmap::fromImage(fitted));
+    ui_.ImBG->setPixmap(QPixmap::fromImage(fitted));
 }
 
 void TdlgCardSize::applyPreset()
 {
-    const int preset = cbSize->currentIndex();
+    const int preset = ui_.cbSize->currentIndex();
     const bool own = preset < 0 || preset == kOwnCardSize;
-    eWidth->setEnabled(own);
-    eHeight->setEnabled(own);
-    rbPort->setEnabled(!own);
-    rbLand->setEnabled(!own);
+    ui_.eWidth->setEnabled(own);
+    ui_.eHeight->setEnabled(own);
+    ui_.rbPort->setEnabled(!own);
+    ui_.rbLand->setEnabled(!own);
     if (own)
         return;
-    if (!rbPort->isChecked() && !rbLand->isChecked())
-        rbPort->setChecked(true);
-    if (const auto size = PresetSizeTexts(preset, rbLand->isChecked())) {
-        eWidth->setText(size->first);
-        eHeight->setText(size->second);
+    if (!ui_.rbPort->isChecked() && !ui_.rbLand->isChecked())
+        ui_.rbPort->setChecked(true);
+    if (const auto size = PresetSizeTexts(preset, ui_.rbLand->isChecked())) {
+        ui_.eWidth->setText(size->first);
+        ui_.eHeight->setText(size->second);
     }
 }
 
@@ -351,18 +354,18 @@ void TdlgCardSize::updatePreviews()
         label->setPixmap(QPixmap::fromImage(bitmap));
         setGrey(box, !exists);
     };
-    preview(cbMould, imMall, &drawnTemplate_, QStringLiteral(".vmm"));
-    preview(cbBack, imBak, &drawnBack_, QStringLiteral(".vmc"));
+    preview(ui_.cbMould, ui_.imMall, &drawnTemplate_, QStringLiteral(".vmm"));
+    preview(ui_.cbBack, ui_.imBak, &drawnBack_, QStringLiteral(".vmc"));
 }
 
 void TdlgCardSize::backgroundChanged()
 {
-    if (eBG->text().isEmpty()) {
-        ImBG->clear();
+    if (ui_.eBG->text().isEmpty()) {
+        ui_.ImBG->clear();
         return;
     }
     const bool exists = PathExists(backgroundPath_);
-    setGrey(eBG, !exists);
+    setGrey(ui_.eBG, !exists);
     if (!exists)
         return;
     QImage picture;
@@ -384,16 +387,17 @@ void TdlgCardSize::browse(QComboBox* box, const QString& mask)
 CardProperties TdlgCardSize::choice() const
 {
     CardProperties c;
-    c.width = eWidth->text();
-    c.height = eHeight->text();
-    c.orientation = cbSize->currentIndex() == kOwnCardSize ? cbOrient->currentIndex() : (rbLand->isChecked() ? 2 : 1);
-    c.templateText = cbMould->currentText();
-    c.backText = cbBack->currentText();
-    c.chipIndex = cbChipLayout->currentIndex();
-    c.chipText = cbChipLayout->currentText();
-    c.tableText = cbTable->currentText();
-    c.background = eBG->text();
-    c.doNotPrintBackground = ckBgNoPrint->isChecked();
+    c.width = ui_.eWidth->text();
+    c.height = ui_.eHeight->text();
+    c.orientation = ui_.cbSize->currentIndex() == kOwnCardSize ? ui_.cbOrient->currentIndex()
+                                                               : (ui_.rbLand->isChecked() ? 2 : 1);
+    c.templateText = ui_.cbMould->currentText();
+    c.backText = ui_.cbBack->currentText();
+    c.chipIndex = ui_.cbChipLayout->currentIndex();
+    c.chipText = ui_.cbChipLayout->currentText();
+    c.tableText = ui_.cbTable->currentText();
+    c.background = ui_.eBG->text();
+    c.doNotPrintBackground = ui_.ckBgNoPrint->isChecked();
     return c;
 }
 
@@ -404,7 +408,7 @@ void TdlgCardSize::accept()
     QString error;
     if (!ApplyCardProperties(choice(), CardListEntries(), &probe, &print, &error)) {
         MsgBox(error, MB_OK | MB_ICONWARNING);
-        eWidth->setFocus();
+        ui_.eWidth->setFocus();
         return;
     }
     QDialog::accept();
@@ -425,32 +429,34 @@ TdlgListProp::TdlgListProp(const ListLayoutSettings& settings, const QStringList
 
     auto* gbPage = Named(new QGroupBox(QStringLiteral("Sida")), "gbPage");
     auto* page = new QGridLayout(gbPage);
-    cbPage = Named(new QComboBox, "cbPage");
-    cbPage->addItems({ QStringLiteral("A4 stående (210 x 297)"), QStringLiteral("A4 liggande (297 x 210)"), QStringLiteral("Annan") });
-    eWidth = mmField(new QLineEdit(settings.width), "eWidth");
-    eHeight = mmField(new QLineEdit(settings.height), "eHeight");
-    cbOrientation = Named(new QComboBox, "cbOrientation");
-    cbOrientation->addItems({ QStringLiteral("Skrivare"), QStringLiteral("Stående"), QStringLiteral("Liggande") });
-    cbOrientation->setCurrentIndex(settings.orientation < 0 ? 0 : settings.orientation);
-    eTop = mmField(new QLineEdit(settings.top), "eTop");
-    eBottom = mmField(new QLineEdit(settings.bottom), "eBottom");
-    eLeft = mmField(new QLineEdit(settings.left), "eLeft");
-    eRight = mmField(new QLineEdit(settings.right), "eRight");
-    page->addWidget(cbPage, 0, 0, 1, 4);
+    ui_.cbPage = Named(new QComboBox, "cbPage");
+    ui_.cbPage->addItems({ QStringLiteral("A4 stående (210 x 297)"),
+        QStringLiteral("A4 liggande (297 x 210)"), QStringLiteral("Annan") });
+    ui_.eWidth = mmField(new QLineEdit(settings.width), "eWidth");
+    ui_.eHeight = mmField(new QLineEdit(settings.height), "eHeight");
+    ui_.cbOrientation = Named(new QComboBox, "cbOrientation");
+    ui_.cbOrientation->addItems(
+        { QStringLiteral("Skrivare"), QStringLiteral("Stående"), QStringLiteral("Liggande") });
+    ui_.cbOrientation->setCurrentIndex(settings.orientation < 0 ? 0 : settings.orientation);
+    ui_.eTop = mmField(new QLineEdit(settings.top), "eTop");
+    ui_.eBottom = mmField(new QLineEdit(settings.bottom), "eBottom");
+    ui_.eLeft = mmField(new QLineEdit(settings.left), "eLeft");
+    ui_.eRight = mmField(new QLineEdit(settings.right), "eRight");
+    page->addWidget(ui_.cbPage, 0, 0, 1, 4);
     page->addWidget(Named(new QLabel(QStringLiteral("Bredd:")), "laWidth"), 1, 0);
-    page->addWidget(eWidth, 1, 1);
+    page->addWidget(ui_.eWidth, 1, 1);
     page->addWidget(Named(new QLabel(QStringLiteral("Höjd:")), "laHeight"), 1, 2);
-    page->addWidget(eHeight, 1, 3);
+    page->addWidget(ui_.eHeight, 1, 3);
     page->addWidget(Named(new QLabel(QStringLiteral("Orientering:")), "laOrientation"), 2, 0);
-    page->addWidget(cbOrientation, 2, 1, 1, 3);
+    page->addWidget(ui_.cbOrientation, 2, 1, 1, 3);
     page->addWidget(Named(new QLabel(QStringLiteral("Övre marginal:")), "laTop"), 3, 0);
-    page->addWidget(eTop, 3, 1);
+    page->addWidget(ui_.eTop, 3, 1);
     page->addWidget(Named(new QLabel(QStringLiteral("Undre marginal:")), "laBottom"), 3, 2);
-    page->addWidget(eBottom, 3, 3);
+    page->addWidget(ui_.eBottom, 3, 3);
     page->addWidget(Named(new QLabel(QStringLiteral("Vänster marginal:")), "laLeft"), 4, 0);
-    page->addWidget(eLeft, 4, 1);
+    page->addWidget(ui_.eLeft, 4, 1);
     page->addWidget(Named(new QLabel(QStringLiteral("Höger marginal:")), "laRight"), 4, 2);
-    page->addWidget(eRight, 4, 3);
+    page->addWidget(ui_.eRight, 4, 3);
     grid->addWidget(gbPage, 0, 0);
 
     const auto fontGroup = [this](const char* name, const QString& title, const LayoutFont& font, const QString& size,
@@ -482,105 +488,110 @@ TdlgListProp::TdlgListProp(const ListLayoutSettings& settings, const QStringList
         return group;
     };
     QGroupBox* gbCol = fontGroup("gbColumnFont", QStringLiteral("Kolumnrubriker"), settings.columnFont,
-        settings.columnFontSize, &cbColFont, &cbColSize, &cbColColour, &ckColBold, &ckColItalic, &laColExample);
-    QGroupBox* gbRow = fontGroup("gbRowFont", QStringLiteral("Rader"), settings.rowFont, settings.rowFontSize, &cbRowFont,
-        &cbRowSize, &cbRowColour, &ckRowBold, &ckRowItalic, &laRowExample);
-    for (auto [widget, name] : { std::pair<QWidget*, const char*> { cbColFont, "cbColFont" }, { cbColSize, "cbColSize" },
-             { cbColColour, "cbColColour" }, { ckColBold, "ckColBold" }, { ckColItalic, "ckColItalic" },
-             { laColExample, "laColExample" }, { cbRowFont, "cbRowFont" }, { cbRowSize, "cbRowSize" },
-             { cbRowColour, "cbRowColour" }, { ckRowBold, "ckRowBold" }, { ckRowItalic, "ckRowItalic" },
-             { laRowExample, "laRowExample" } })
+        settings.columnFontSize, &ui_.cbColFont, &ui_.cbColSize, &ui_.cbColColour, &ui_.ckColBold,
+        &ui_.ckColItalic, &ui_.laColExample);
+    QGroupBox* gbRow = fontGroup("gbRowFont", QStringLiteral("Rader"), settings.rowFont, settings.rowFontSize,
+        &ui_.cbRowFont, &ui_.cbRowSize, &ui_.cbRowColour, &ui_.ckRowBold, &ui_.ckRowItalic,
+        &ui_.laRowExample);
+    for (auto [widget, name] :
+        { std::pair<QWidget*, const char*> { ui_.cbColFont, "cbColFont" }, { ui_.cbColSize, "cbColSize" },
+            { ui_.cbColColour, "cbColColour" }, { ui_.ckColBold, "ckColBold" },
+            { ui_.ckColItalic, "ckColItalic" }, { ui_.laColExample, "laColExample" },
+            { ui_.cbRowFont, "cbRowFont" }, { ui_.cbRowSize, "cbRowSize" },
+            { ui_.cbRowColour, "cbRowColour" }, { ui_.ckRowBold, "ckRowBold" },
+            { ui_.ckRowItalic, "ckRowItalic" }, { ui_.laRowExample, "laRowExample" } })
         widget->setObjectName(QLatin1String(name));
     grid->addWidget(gbCol, 1, 0);
     grid->addWidget(gbRow, 2, 0);
 
     auto* gbLines = Named(new QGroupBox(QStringLiteral("Linjer")), "gbLines");
     auto* lines = new QGridLayout(gbLines);
-    ckColLines = Named(new QCheckBox(QStringLiteral("Linjer mellan kolumner")), "ckColLines");
-    ckColLines->setChecked(settings.columnLines);
-    ckRowLines = Named(new QCheckBox(QStringLiteral("Linjer mellan rader")), "ckRowLines");
-    ckRowLines->setChecked(settings.rowLines);
-    cbLineColour = new ListColourBox(settings.lineColour);
-    cbLineColour->setObjectName(QStringLiteral("cbLineColour"));
-    cbLineSize = Named(new QComboBox, "cbLineSize");
-    cbLineSize->setEditable(true);
-    cbLineSize->addItems({ "0,25", "0,50", "0,75", "1,00", "1,25", "1,50", "1,75", "2,00" });
-    cbLineSize->setEditText(settings.lineSize);
-    cbRowHeight = Named(new QComboBox, "cbRowHeight");
-    cbRowHeight->setEditable(true);
-    cbRowHeight->addItem(QStringLiteral("{Automatisk}"));
+    ui_.ckColLines = Named(new QCheckBox(QStringLiteral("Linjer mellan kolumner")), "ckColLines");
+    ui_.ckColLines->setChecked(settings.columnLines);
+    ui_.ckRowLines = Named(new QCheckBox(QStringLiteral("Linjer mellan rader")), "ckRowLines");
+    ui_.ckRowLines->setChecked(settings.rowLines);
+    ui_.cbLineColour = new ListColourBox(settings.lineColour);
+    ui_.cbLineColour->setObjectName(QStringLiteral("cbLineColour"));
+    ui_.cbLineSize = Named(new QComboBox, "cbLineSize");
+    ui_.cbLineSize->setEditable(true);
+    ui_.cbLineSize->addItems({ "0,25", "0,50", "0,75", "1,00", "1,25", "1,50", "1,75", "2,00" });
+    ui_.cbLineSize->setEditText(settings.lineSize);
+    ui_.cbRowHeight = Named(new QComboBox, "cbRowHeight");
+    ui_.cbRowHeight->setEditable(true);
+    ui_.cbRowHeight->addItem(QStringLiteral("{Automatisk}"));
     if (!settings.rowHeight.isEmpty())
-        cbRowHeight->setEditText(settings.rowHeight);
-    cbRowHeight->hide();
-    lines->addWidget(ckColLines, 0, 0, 1, 2);
-    lines->addWidget(ckRowLines, 1, 0, 1, 2);
+        ui_.cbRowHeight->setEditText(settings.rowHeight);
+    ui_.cbRowHeight->hide();
+    lines->addWidget(ui_.ckColLines, 0, 0, 1, 2);
+    lines->addWidget(ui_.ckRowLines, 1, 0, 1, 2);
     lines->addWidget(Named(new QLabel(QStringLiteral("Färg:")), "laLineColour"), 2, 0);
-    lines->addWidget(cbLineColour, 2, 1);
+    lines->addWidget(ui_.cbLineColour, 2, 1);
     lines->addWidget(Named(new QLabel(QStringLiteral("Tjocklek (mm):")), "laLineSize"), 3, 0);
-    lines->addWidget(cbLineSize, 3, 1);
+    lines->addWidget(ui_.cbLineSize, 3, 1);
     grid->addWidget(gbLines, 0, 1);
 
     auto* gbColumns = Named(new QGroupBox(QStringLiteral("Kolumner")), "gbColumns");
     auto* columns = new QGridLayout(gbColumns);
-    rbVariable = Named(new QRadioButton(QStringLiteral("Variabla kolumner")), "rbVariable");
-    rbFixed = Named(new QRadioButton(QStringLiteral("Fasta kolumner")), "rbFixed");
-    lvColumns = Named(new QTreeWidget, "lvColumns");
-    lvColumns->setHeaderLabels({ QStringLiteral("Datafält"), QStringLiteral("Rubrik"), QStringLiteral("Bredd") });
-    lvColumns->setRootIsDecorated(false);
-    lvColumns->setMinimumHeight(120);
-    btNew = Named(new QPushButton(QStringLiteral("Ny...")), "btNew");
-    btEdit = Named(new QPushButton(QStringLiteral("Ändra...")), "btEdit");
-    btDelete = Named(new QPushButton(QStringLiteral("Ta bort")), "btDelete");
-    columns->addWidget(rbVariable, 0, 0);
-    columns->addWidget(rbFixed, 0, 1);
-    columns->addWidget(lvColumns, 1, 0, 3, 2);
-    columns->addWidget(btNew, 1, 2);
-    columns->addWidget(btEdit, 2, 2);
-    columns->addWidget(btDelete, 3, 2);
+    ui_.rbVariable = Named(new QRadioButton(QStringLiteral("Variabla kolumner")), "rbVariable");
+    ui_.rbFixed = Named(new QRadioButton(QStringLiteral("Fasta kolumner")), "rbFixed");
+    ui_.lvColumns = Named(new QTreeWidget, "lvColumns");
+    ui_.lvColumns->setHeaderLabels(
+        { QStringLiteral("Datafält"), QStringLiteral("Rubrik"), QStringLiteral("Bredd") });
+    ui_.lvColumns->setRootIsDecorated(false);
+    ui_.lvColumns->setMinimumHeight(120);
+    ui_.btNew = Named(new QPushButton(QStringLiteral("Ny...")), "btNew");
+    ui_.btEdit = Named(new QPushButton(QStringLiteral("Ändra...")), "btEdit");
+    ui_.btDelete = Named(new QPushButton(QStringLiteral("Ta bort")), "btDelete");
+    columns->addWidget(ui_.rbVariable, 0, 0);
+    columns->addWidget(ui_.rbFixed, 0, 1);
+    columns->addWidget(ui_.lvColumns, 1, 0, 3, 2);
+    columns->addWidget(ui_.btNew, 1, 2);
+    columns->addWidget(ui_.btEdit, 2, 2);
+    columns->addWidget(ui_.btDelete, 3, 2);
     grid->addWidget(gbColumns, 1, 1, 2, 1);
 
-    gbOther = Named(new QGroupBox(QStringLiteral("Övrigt")), "gbOther");
-    auto* other = new QHBoxLayout(gbOther);
-    cbTable = Named(new QComboBox, "cbTable");
+    ui_.gbOther = Named(new QGroupBox(QStringLiteral("Övrigt")), "gbOther");
+    auto* other = new QHBoxLayout(ui_.gbOther);
+    ui_.cbTable = Named(new QComboBox, "cbTable");
     other->addWidget(Named(new QLabel(QStringLiteral("Tabell:")), "laTable"));
-    other->addWidget(cbTable, 1);
-    grid->addWidget(gbOther, 3, 0, 1, 2);
+    other->addWidget(ui_.cbTable, 1);
+    grid->addWidget(ui_.gbOther, 3, 0, 1, 2);
     grid->addLayout(OkCancel(this), 4, 0, 1, 2);
 
     // Opening.
     const PagePreset preset = ListPagePreset(settings.width, settings.height);
-    eWidth->setText(FormatFixed2(ParseDecimal(settings.width).value_or(0)));
-    eHeight->setText(FormatFixed2(ParseDecimal(settings.height).value_or(0)));
-    cbPage->setCurrentIndex(int(preset));
+    ui_.eWidth->setText(FormatFixed2(ParseDecimal(settings.width).value_or(0)));
+    ui_.eHeight->setText(FormatFixed2(ParseDecimal(settings.height).value_or(0)));
+    ui_.cbPage->setCurrentIndex(int(preset));
     if (preset != PagePreset::Other)
-        cbOrientation->setCurrentIndex(preset == PagePreset::A4Portrait ? 1 : 2);
-    cbTable->addItems(ProgramTables(programFolder));
-    cbTable->setCurrentText(TableShownText(settings.table, ProgramTables(programFolder)));
-    gbOther->setVisible(!settings.hideTable);
+        ui_.cbOrientation->setCurrentIndex(preset == PagePreset::A4Portrait ? 1 : 2);
+    ui_.cbTable->addItems(ProgramTables(programFolder));
+    ui_.cbTable->setCurrentText(TableShownText(settings.table, ProgramTables(programFolder)));
+    ui_.gbOther->setVisible(!settings.hideTable);
     for (const ListColumn& column : settings.columns)
-        new QTreeWidgetItem(lvColumns, { column.field, column.heading, column.width });
-    (settings.columns.isEmpty() ? rbVariable : rbFixed)->setChecked(true);
-    if (lvColumns->topLevelItemCount() > 0)
-        lvColumns->setCurrentItem(lvColumns->topLevelItem(0));
+        new QTreeWidgetItem(ui_.lvColumns, { column.field, column.heading, column.width });
+    (settings.columns.isEmpty() ? ui_.rbVariable : ui_.rbFixed)->setChecked(true);
+    if (ui_.lvColumns->topLevelItemCount() > 0)
+        ui_.lvColumns->setCurrentItem(ui_.lvColumns->topLevelItem(0));
 
-    connect(cbPage, &QComboBox::currentIndexChanged, this, &TdlgListProp::pageChanged);
-    connect(cbTable, &QComboBox::currentTextChanged, this, &TdlgListProp::tableChanged);
-    connect(rbVariable, &QRadioButton::toggled, this, &TdlgListProp::columnsModeChanged);
-    connect(lvColumns, &QTreeWidget::currentItemChanged, this, &TdlgListProp::columnsModeChanged);
-    connect(lvColumns, &QTreeWidget::itemDoubleClicked, this, &TdlgListProp::editColumn);
-    connect(btNew, &QPushButton::clicked, this, &TdlgListProp::newColumn);
-    connect(btEdit, &QPushButton::clicked, this, &TdlgListProp::editColumn);
-    connect(btDelete, &QPushButton::clicked, this, &TdlgListProp::deleteColumn);
+    connect(ui_.cbPage, &QComboBox::currentIndexChanged, this, &TdlgListProp::pageChanged);
+    connect(ui_.cbTable, &QComboBox::currentTextChanged, this, &TdlgListProp::tableChanged);
+    connect(ui_.rbVariable, &QRadioButton::toggled, this, &TdlgListProp::columnsModeChanged);
+    connect(ui_.lvColumns, &QTreeWidget::currentItemChanged, this, &TdlgListProp::columnsModeChanged);
+    connect(ui_.lvColumns, &QTreeWidget::itemDoubleClicked, this, &TdlgListProp::editColumn);
+    connect(ui_.btNew, &QPushButton::clicked, this, &TdlgListProp::newColumn);
+    connect(ui_.btEdit, &QPushButton::clicked, this, &TdlgListProp::editColumn);
+    connect(ui_.btDelete, &QPushButton::clicked, this, &TdlgListProp::deleteColumn);
     connect(this, &QDialog::accepted, this, [this] {
         ListLayoutSettings& s = settings_;
-        s.width = eWidth->text();
-        s.height = eHeight->text();
-        s.top = eTop->text();
-        s.bottom = eBottom->text();
-        s.left = eLeft->text();
-        s.right = eRight->text();
-        s.orientation = cbOrientation->currentIndex();
-        s.table = cbTable->currentText();
+        s.width = ui_.eWidth->text();
+        s.height = ui_.eHeight->text();
+        s.top = ui_.eTop->text();
+        s.bottom = ui_.eBottom->text();
+        s.left = ui_.eLeft->text();
+        s.right = ui_.eRight->text();
+        s.orientation = ui_.cbOrientation->currentIndex();
+        s.table = ui_.cbTable->currentText();
         const auto font = [](QComboBox* name, QComboBox* size, ListColourBox* colour, QCheckBox* bold, QCheckBox* italic,
                               LayoutFont* f, QString* sizeText) {
             f->name = name->currentText();
@@ -588,16 +599,18 @@ TdlgListProp::TdlgListProp(const ListLayoutSettings& settings, const QStringList
             *sizeText = size->currentText();
             f->colour = colour->colour();
         };
-        font(cbColFont, cbColSize, cbColColour, ckColBold, ckColItalic, &s.columnFont, &s.columnFontSize);
-        font(cbRowFont, cbRowSize, cbRowColour, ckRowBold, ckRowItalic, &s.rowFont, &s.rowFontSize);
-        s.columnLines = ckColLines->isChecked();
-        s.rowLines = ckRowLines->isChecked();
-        s.lineSize = cbLineSize->currentText();
-        s.lineColour = cbLineColour->colour();
+        font(ui_.cbColFont, ui_.cbColSize, ui_.cbColColour, ui_.ckColBold, ui_.ckColItalic, &s.columnFont,
+            &s.columnFontSize);
+        font(ui_.cbRowFont, ui_.cbRowSize, ui_.cbRowColour, ui_.ckRowBold, ui_.ckRowItalic, &s.rowFont,
+            &s.rowFontSize);
+        s.columnLines = ui_.ckColLines->isChecked();
+        s.rowLines = ui_.ckRowLines->isChecked();
+        s.lineSize = ui_.cbLineSize->currentText();
+        s.lineColour = ui_.cbLineColour->colour();
         s.columns.clear();
-        if (rbFixed->isChecked()) {
-            for (int i = 0; i < lvColumns->topLevelItemCount(); ++i) {
-                const QTreeWidgetItem* item = lvColumns->topLevelItem(i);
+        if (ui_.rbFixed->isChecked()) {
+            for (int i = 0; i < ui_.lvColumns->topLevelItemCount(); ++i) {
+                const QTreeWidgetItem* item = ui_.lvColumns->topLevelItem(i);
                 s.columns.append({ item->text(0), item->text(1), item->text(2) });
             }
         }
@@ -617,26 +630,28 @@ ListLayoutSettings TdlgListProp::settings() const
 
 void TdlgListProp::pageChanged()
 {
-    const int page = cbPage->currentIndex();
+    const int page = ui_.cbPage->currentIndex();
     if (page == 0 || page == 1) {
-        eWidth->setText(FormatFixed2(page == 0 ? 210 : 297));
-        eHeight->setText(FormatFixed2(page == 0 ? 297 : 210));
-        cbOrientation->setCurrentIndex(page == 0 ? 1 : 2);
+        ui_.eWidth->setText(FormatFixed2(page == 0 ? 210 : 297));
+        ui_.eHeight->setText(FormatFixed2(page == 0 ? 297 : 210));
+        ui_.cbOrientation->setCurrentIndex(page == 0 ? 1 : 2);
     }
     const bool other = page == 2;
-    for (QWidget* w : { static_cast<QWidget*>(eWidth), static_cast<QWidget*>(eHeight), static_cast<QWidget*>(cbOrientation),
-             findChild<QWidget*>(QStringLiteral("laWidth")), findChild<QWidget*>(QStringLiteral("laHeight")),
+    for (QWidget* w : { static_cast<QWidget*>(ui_.eWidth), static_cast<QWidget*>(ui_.eHeight),
+             static_cast<QWidget*>(ui_.cbOrientation), findChild<QWidget*>(QStringLiteral("laWidth")),
+             findChild<QWidget*>(QStringLiteral("laHeight")),
              findChild<QWidget*>(QStringLiteral("laOrientation")) })
         w->setEnabled(other);
 }
 
 void TdlgListProp::tableChanged()
 {
-    if (gbOther->isHidden())
+    if (ui_.gbOther->isHidden())
         return;
     const QDir program(ResolvePath(programFolder_));
-    for (const QString& candidate : { program.filePath(cbTable->currentText() + QStringLiteral(".tab")),
-             program.filePath(QStringLiteral("Sys/") + cbTable->currentText() + QStringLiteral(".tab")) }) {
+    for (const QString& candidate : { program.filePath(ui_.cbTable->currentText() + QStringLiteral(".tab")),
+             program.filePath(
+                 QStringLiteral("Sys/") + ui_.cbTable->currentText() + QStringLiteral(".tab")) }) {
         if (!PathExists(candidate))
             continue;
         DataFieldList list;
@@ -648,14 +663,14 @@ void TdlgListProp::tableChanged()
 
 void TdlgListProp::columnsModeChanged()
 {
-    const bool fixed = rbFixed->isChecked();
-    lvColumns->setEnabled(fixed);
-    QFont font = lvColumns->font();
+    const bool fixed = ui_.rbFixed->isChecked();
+    ui_.lvColumns->setEnabled(fixed);
+    QFont font = ui_.lvColumns->font();
     font.setItalic(!fixed);
-    lvColumns->setFont(font);
-    btNew->setEnabled(fixed);
-    btEdit->setEnabled(fixed && lvColumns->currentItem());
-    btDelete->setEnabled(fixed && lvColumns->currentItem());
+    ui_.lvColumns->setFont(font);
+    ui_.btNew->setEnabled(fixed);
+    ui_.btEdit->setEnabled(fixed && ui_.lvColumns->currentItem());
+    ui_.btDelete->setEnabled(fixed && ui_.lvColumns->currentItem());
 }
 
 void TdlgListProp::updateExamples()
@@ -673,26 +688,26 @@ void TdlgListProp::updateExamples()
         const int c = colour->colour();
         example->setStyleSheet(QStringLiteral("color: #%1").arg(ColourHex(c)));
     };
-    apply(laColExample, cbColFont, cbColSize, cbColColour, ckColBold, ckColItalic);
-    apply(laRowExample, cbRowFont, cbRowSize, cbRowColour, ckRowBold, ckRowItalic);
+    apply(ui_.laColExample, ui_.cbColFont, ui_.cbColSize, ui_.cbColColour, ui_.ckColBold, ui_.ckColItalic);
+    apply(ui_.laRowExample, ui_.cbRowFont, ui_.cbRowSize, ui_.cbRowColour, ui_.ckRowBold, ui_.ckRowItalic);
 }
 
 void TdlgListProp::newColumn()
 {
-    const int count = lvColumns->topLevelItemCount();
-    const QTreeWidgetItem* last = count > 0 ? lvColumns->topLevelItem(count - 1) : nullptr;
+    const int count = ui_.lvColumns->topLevelItemCount();
+    const QTreeWidgetItem* last = count > 0 ? ui_.lvColumns->topLevelItem(count - 1) : nullptr;
     const QString entry = NewListColumn(fields_, last ? last->text(0) : QString(), last ? last->text(2) : QStringLiteral("40,00"), this);
     if (entry.isEmpty())
         return;
     const ListColumn column = ParseListColumn(entry);
-    auto* item = new QTreeWidgetItem(lvColumns, { column.field, column.heading, column.width });
-    lvColumns->setCurrentItem(item);
+    auto* item = new QTreeWidgetItem(ui_.lvColumns, { column.field, column.heading, column.width });
+    ui_.lvColumns->setCurrentItem(item);
 }
 
 void TdlgListProp::editColumn()
 {
-    QTreeWidgetItem* item = lvColumns->currentItem();
-    if (!item || !rbFixed->isChecked())
+    QTreeWidgetItem* item = ui_.lvColumns->currentItem();
+    if (!item || !ui_.rbFixed->isChecked())
         return;
     const QString entry = EditListColumn(fields_, ListColumnEntry({ item->text(0), item->text(1), item->text(2) }), this);
     if (entry.isEmpty())
@@ -705,7 +720,7 @@ void TdlgListProp::editColumn()
 
 void TdlgListProp::deleteColumn()
 {
-    delete lvColumns->currentItem();
+    delete ui_.lvColumns->currentItem();
     columnsModeChanged();
 }
 
@@ -760,40 +775,40 @@ TdlgEditCol::TdlgEditCol(const QStringList& fields, const QString& previousField
     setObjectName(QStringLiteral("dlgEditCol"));
     setWindowTitle(isNew ? QStringLiteral("Ny kollumn") : QStringLiteral("Ändra kollumn"));
     auto* layout = new QGridLayout(this);
-    cbField = Named(new QComboBox, "cbField");
-    cbField->addItems(fields);
-    eHeading = mmField(new QLineEdit, "eHeading");
-    eWidth = mmField(new QLineEdit, "eWidth");
-    sbRuler = Named(new QScrollArea, "sbRuler");
+    ui_.cbField = Named(new QComboBox, "cbField");
+    ui_.cbField->addItems(fields);
+    ui_.eHeading = mmField(new QLineEdit, "eHeading");
+    ui_.eWidth = mmField(new QLineEdit, "eWidth");
+    ui_.sbRuler = Named(new QScrollArea, "sbRuler");
     ruler_ = new ColumnRuler;
-    sbRuler->setWidget(ruler_);
-    sbRuler->setFixedHeight(28 + sbRuler->horizontalScrollBar()->sizeHint().height() + 4);
-    sbRuler->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui_.sbRuler->setWidget(ruler_);
+    ui_.sbRuler->setFixedHeight(28 + ui_.sbRuler->horizontalScrollBar()->sizeHint().height() + 4);
+    ui_.sbRuler->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(Named(new QLabel(QStringLiteral("Datafält:")), "laField"), 0, 0);
-    layout->addWidget(cbField, 0, 1);
+    layout->addWidget(ui_.cbField, 0, 1);
     layout->addWidget(Named(new QLabel(QStringLiteral("Rubrik:")), "laHeading"), 1, 0);
-    layout->addWidget(eHeading, 1, 1);
+    layout->addWidget(ui_.eHeading, 1, 1);
     layout->addWidget(Named(new QLabel(QStringLiteral("Bredd (mm):")), "laWidth"), 2, 0);
-    layout->addWidget(eWidth, 2, 1);
-    layout->addWidget(sbRuler, 3, 0, 1, 2);
+    layout->addWidget(ui_.eWidth, 2, 1);
+    layout->addWidget(ui_.sbRuler, 3, 0, 1, 2);
     layout->addLayout(OkCancel(this), 4, 0, 1, 2);
     setMinimumWidth(420);
 
     ListColumn edited = isNew ? ListColumn() : ParseListColumn(column);
     if (isNew) {
-        cbField->setCurrentIndex(NextColumnFieldIndex(fields, previousField));
+        ui_.cbField->setCurrentIndex(NextColumnFieldIndex(fields, previousField));
         edited.width = column.isEmpty() ? QStringLiteral("40,00") : column;
     } else {
         const qsizetype at = fields.indexOf(edited.field);
-        cbField->setCurrentIndex(at < 0 ? 0 : int(at));
-        eHeading->setText(edited.heading);
+        ui_.cbField->setCurrentIndex(at < 0 ? 0 : int(at));
+        ui_.eHeading->setText(edited.heading);
     }
-    eWidth->setText(edited.width.isEmpty() ? QStringLiteral("40,00") : edited.width);
+    ui_.eWidth->setText(edited.width.isEmpty() ? QStringLiteral("40,00") : edited.width);
 
     ruler_->dragged = [this](int x) { dragMarkerTo(x); };
     ruler_->released = [this] {
         dragging_ = false;
-        sbRuler->horizontalScrollBar()->setValue(ruler_->marker - sbRuler->viewport()->width() / 2);
+        ui_.sbRuler->horizontalScrollBar()->setValue(ruler_->marker - ui_.sbRuler->viewport()->width() / 2);
     };
     // While the marker rests at an edge the strip scrolls on every half second.
     auto* edgeTimer = new QTimer(this);
@@ -801,18 +816,18 @@ TdlgEditCol::TdlgEditCol(const QStringList& fields, const QString& previousField
     connect(edgeTimer, &QTimer::timeout, this, [this] {
         if (!dragging_)
             return;
-        QScrollBar* bar = sbRuler->horizontalScrollBar();
+        QScrollBar* bar = ui_.sbRuler->horizontalScrollBar();
         const int inView = ruler_->marker - bar->value();
         if (inView <= 3 && bar->value() > 0)
             bar->setValue(std::max(0, bar->value() - 40));
-        else if (inView >= sbRuler->viewport()->width() - 1)
+        else if (inView >= ui_.sbRuler->viewport()->width() - 1)
             bar->setValue(bar->value() + 40);
         else
             return;
-        dragMarkerTo(inView <= 3 ? bar->value() + 3 : bar->value() + sbRuler->viewport()->width() - 1);
+        dragMarkerTo(inView <= 3 ? bar->value() + 3 : bar->value() + ui_.sbRuler->viewport()->width() - 1);
     });
     edgeTimer->start();
-    connect(eWidth, &QLineEdit::textChanged, this, &TdlgEditCol::widthTyped);
+    connect(ui_.eWidth, &QLineEdit::textChanged, this, &TdlgEditCol::widthTyped);
     TranslateForm(this);
     widthTyped();
 }
@@ -821,12 +836,12 @@ void TdlgEditCol::widthTyped()
 {
     if (dragging_)
         return;
-    const std::optional<int> pixel = ColumnMarkerPixel(eWidth->text());
+    const std::optional<int> pixel = ColumnMarkerPixel(ui_.eWidth->text());
     if (!pixel)
         return;
     ruler_->marker = *pixel;
     ruler_->update();
-    sbRuler->horizontalScrollBar()->setValue(*pixel - sbRuler->viewport()->width() / 2);
+    ui_.sbRuler->horizontalScrollBar()->setValue(*pixel - ui_.sbRuler->viewport()->width() / 2);
 }
 
 int TdlgEditCol::markerPixel() const
@@ -837,19 +852,19 @@ int TdlgEditCol::markerPixel() const
 void TdlgEditCol::dragMarkerTo(int pixel)
 {
     dragging_ = true;
-    QScrollBar* bar = sbRuler->horizontalScrollBar();
+    QScrollBar* bar = ui_.sbRuler->horizontalScrollBar();
     const int left = bar->value() + 3;
-    const int right = bar->value() + sbRuler->viewport()->width() - 1;
+    const int right = bar->value() + ui_.sbRuler->viewport()->width() - 1;
     ruler_->marker = std::clamp(pixel, left, std::max(left, right));
     ruler_->update();
     // The marker's picture starts 5 pixels left of its tip.
-    eWidth->setText(ColumnWidthAtMarker(ruler_->marker - 5));
+    ui_.eWidth->setText(ColumnWidthAtMarker(ruler_->marker - 5));
     dragging_ = false;
 }
 
 QString TdlgEditCol::entry() const
 {
-    return ListColumnEntry({ cbField->currentText(), eHeading->text(), eWidth->text() });
+    return ListColumnEntry({ ui_.cbField->currentText(), ui_.eHeading->text(), ui_.eWidth->text() });
 }
 
 QString NewListColumn(const QStringList& fields, const QString& previousField, const QString& width, QWidget* parent)
@@ -879,80 +894,84 @@ TdlgEtikProp::TdlgEtikProp(const LabelSheetSettings& settings, const QString& pr
     auto* grid = new QGridLayout(this);
     auto* gbSheet = Named(new QGroupBox(QStringLiteral("Ark")), "gbSheet");
     auto* sheet = new QGridLayout(gbSheet);
-    cbPage = Named(new QComboBox, "cbPage");
-    cbPage->addItems({ QStringLiteral("A4 stående (210 x 297)"), QStringLiteral("A4 liggande (297 x 210)"), QStringLiteral("Annan") });
-    eWidth = mmField(new QLineEdit(settings.width), "eWidth");
-    eHeight = mmField(new QLineEdit(settings.height), "eHeight");
-    eColumns = mmField(new QLineEdit(QString::number(settings.columns)), "eColumns");
-    eRows = mmField(new QLineEdit(QString::number(settings.rows)), "eRows");
-    eTop = mmField(new QLineEdit(settings.top), "eTop");
-    eBottom = mmField(new QLineEdit(settings.bottom), "eBottom");
-    eLeft = mmField(new QLineEdit(settings.left), "eLeft");
-    eRight = mmField(new QLineEdit(settings.right), "eRight");
-    sheet->addWidget(cbPage, 0, 0, 1, 4);
+    ui_.cbPage = Named(new QComboBox, "cbPage");
+    ui_.cbPage->addItems({ QStringLiteral("A4 stående (210 x 297)"),
+        QStringLiteral("A4 liggande (297 x 210)"), QStringLiteral("Annan") });
+    ui_.eWidth = mmField(new QLineEdit(settings.width), "eWidth");
+    ui_.eHeight = mmField(new QLineEdit(settings.height), "eHeight");
+    ui_.eColumns = mmField(new QLineEdit(QString::number(settings.columns)), "eColumns");
+    ui_.eRows = mmField(new QLineEdit(QString::number(settings.rows)), "eRows");
+    ui_.eTop = mmField(new QLineEdit(settings.top), "eTop");
+    ui_.eBottom = mmField(new QLineEdit(settings.bottom), "eBottom");
+    ui_.eLeft = mmField(new QLineEdit(settings.left), "eLeft");
+    ui_.eRight = mmField(new QLineEdit(settings.right), "eRight");
+    sheet->addWidget(ui_.cbPage, 0, 0, 1, 4);
     sheet->addWidget(Named(new QLabel(QStringLiteral("Bredd:")), "laWidth"), 1, 0);
-    sheet->addWidget(eWidth, 1, 1);
+    sheet->addWidget(ui_.eWidth, 1, 1);
     sheet->addWidget(Named(new QLabel(QStringLiteral("Höjd:")), "laHeight"), 1, 2);
-    sheet->addWidget(eHeight, 1, 3);
+    sheet->addWidget(ui_.eHeight, 1, 3);
     sheet->addWidget(Named(new QLabel(QStringLiteral("Etiketter per rad:")), "laColumns"), 2, 0);
-    sheet->addWidget(eColumns, 2, 1);
+    sheet->addWidget(ui_.eColumns, 2, 1);
     sheet->addWidget(Named(new QLabel(QStringLiteral("Rader:")), "laRows"), 2, 2);
-    sheet->addWidget(eRows, 2, 3);
+    sheet->addWidget(ui_.eRows, 2, 3);
     sheet->addWidget(Named(new QLabel(QStringLiteral("Övre marginal:")), "laTop"), 3, 0);
-    sheet->addWidget(eTop, 3, 1);
+    sheet->addWidget(ui_.eTop, 3, 1);
     sheet->addWidget(Named(new QLabel(QStringLiteral("Undre marginal:")), "laBottom"), 3, 2);
-    sheet->addWidget(eBottom, 3, 3);
+    sheet->addWidget(ui_.eBottom, 3, 3);
     sheet->addWidget(Named(new QLabel(QStringLiteral("Vänster marginal:")), "laLeft"), 4, 0);
-    sheet->addWidget(eLeft, 4, 1);
+    sheet->addWidget(ui_.eLeft, 4, 1);
     sheet->addWidget(Named(new QLabel(QStringLiteral("Höger marginal:")), "laRight"), 4, 2);
-    sheet->addWidget(eRight, 4, 3);
+    sheet->addWidget(ui_.eRight, 4, 3);
     sheet->addWidget(Named(new QLabel(QStringLiteral("Värden i milimeter")), "laUnit"), 5, 0, 1, 4);
     grid->addWidget(gbSheet, 0, 0);
-    gbOther = Named(new QGroupBox(QStringLiteral("Övrigt")), "gbOther");
-    auto* other = new QHBoxLayout(gbOther);
-    cbTable = Named(new QComboBox, "cbTable");
+    ui_.gbOther = Named(new QGroupBox(QStringLiteral("Övrigt")), "gbOther");
+    auto* other = new QHBoxLayout(ui_.gbOther);
+    ui_.cbTable = Named(new QComboBox, "cbTable");
     const QStringList tables = ProgramTables(programFolder);
-    cbTable->addItems(tables);
-    cbTable->setCurrentText(TableShownText(settings.table, tables));
+    ui_.cbTable->addItems(tables);
+    ui_.cbTable->setCurrentText(TableShownText(settings.table, tables));
     other->addWidget(Named(new QLabel(QStringLiteral("Tabell:")), "laTable"));
-    other->addWidget(cbTable, 1);
-    gbOther->setVisible(!settings.hideTable);
-    grid->addWidget(gbOther, 1, 0);
+    other->addWidget(ui_.cbTable, 1);
+    ui_.gbOther->setVisible(!settings.hideTable);
+    grid->addWidget(ui_.gbOther, 1, 0);
     grid->addLayout(OkCancel(this), 2, 0);
-    connect(eWidth, &QLineEdit::textChanged, this, &TdlgEtikProp::sizeTyped);
-    connect(eHeight, &QLineEdit::textChanged, this, &TdlgEtikProp::sizeTyped);
-    connect(cbPage, &QComboBox::activated, this, &TdlgEtikProp::pageChosen);
+    connect(ui_.eWidth, &QLineEdit::textChanged, this, &TdlgEtikProp::sizeTyped);
+    connect(ui_.eHeight, &QLineEdit::textChanged, this, &TdlgEtikProp::sizeTyped);
+    connect(ui_.cbPage, &QComboBox::activated, this, &TdlgEtikProp::pageChosen);
     TranslateForm(this);
     sizeTyped();
 }
 
 void TdlgEtikProp::sizeTyped()
 {
-    const QSignalBlocker block(cbPage);
-    cbPage->setCurrentIndex(int(LabelPagePreset(eWidth->text(), eHeight->text())));
-    const bool other = cbPage->currentIndex() == 2;
-    for (QWidget* w : { static_cast<QWidget*>(eWidth), static_cast<QWidget*>(eHeight),
-             findChild<QWidget*>(QStringLiteral("laWidth")), findChild<QWidget*>(QStringLiteral("laHeight")) })
+    const QSignalBlocker block(ui_.cbPage);
+    ui_.cbPage->setCurrentIndex(int(LabelPagePreset(ui_.eWidth->text(), ui_.eHeight->text())));
+    const bool other = ui_.cbPage->currentIndex() == 2;
+    for (QWidget* w :
+        { static_cast<QWidget*>(ui_.eWidth), static_cast<QWidget*>(ui_.eHeight),
+            findChild<QWidget*>(QStringLiteral("laWidth")), findChild<QWidget*>(QStringLiteral("laHeight")) })
         w->setEnabled(other);
 }
 
 void TdlgEtikProp::pageChosen()
 {
-    const int page = cbPage->currentIndex();
+    const int page = ui_.cbPage->currentIndex();
     if (page == 0 || page == 1) {
-        eWidth->setText(page == 0 ? QStringLiteral("210") : QStringLiteral("297"));
-        eHeight->setText(page == 0 ? QStringLiteral("297") : QStringLiteral("210"));
+        ui_.eWidth->setText(page == 0 ? QStringLiteral("210") : QStringLiteral("297"));
+        ui_.eHeight->setText(page == 0 ? QStringLiteral("297") : QStringLiteral("210"));
     } else {
-        for (QWidget* w : { static_cast<QWidget*>(eWidth), static_cast<QWidget*>(eHeight),
-                 findChild<QWidget*>(QStringLiteral("laWidth")), findChild<QWidget*>(QStringLiteral("laHeight")) })
+        for (QWidget* w : { static_cast<QWidget*>(ui_.eWidth), static_cast<QWidget*>(ui_.eHeight),
+                 findChild<QWidget*>(QStringLiteral("laWidth")),
+                 findChild<QWidget*>(QStringLiteral("laHeight")) })
             w->setEnabled(true);
     }
 }
 
 LabelSheetInput TdlgEtikProp::input() const
 {
-    return { eWidth->text(), eHeight->text(), eColumns->text(), eRows->text(), eTop->text(), eBottom->text(),
-        eLeft->text(), eRight->text(), cbTable->currentText() };
+    return { ui_.eWidth->text(), ui_.eHeight->text(), ui_.eColumns->text(), ui_.eRows->text(),
+        ui_.eTop->text(), ui_.eBottom->text(), ui_.eLeft->text(), ui_.eRight->text(),
+        ui_.cbTable->currentText() };
 }
 
 void TdlgEtikProp::accept()
@@ -960,7 +979,7 @@ void TdlgEtikProp::accept()
     QString error;
     if (!AcceptLabelSheet(input(), &settings_, &error)) {
         MsgBox(error, MB_OK | MB_ICONWARNING);
-        eColumns->setFocus();
+        ui_.eColumns->setFocus();
         return;
     }
     QDialog::accept();

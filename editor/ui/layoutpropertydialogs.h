@@ -71,21 +71,32 @@ private:
 
     QString folder_, pictureFolder_, backgroundPath_;
     QString drawnTemplate_ = QStringLiteral("\x01"), drawnBack_ = QStringLiteral("\x01");
-    QComboBox* cbSize = nullptr;
-    QRadioButton* rbPort = nullptr;
-    QRadioButton* rbLand = nullptr;
-    QLineEdit* eWidth = nullptr;
-    QLineEdit* eHeight = nullptr;
-    QComboBox* cbOrient = nullptr;
-    QComboBox* cbMould = nullptr;
-    QComboBox* cbBack = nullptr;
-    QLineEdit* eBG = nullptr;
-    QLabel* ImBG = nullptr;
-    QCheckBox* ckBgNoPrint = nullptr;
-    QComboBox* cbChipLayout = nullptr;
-    QComboBox* cbTable = nullptr;
-    QLabel* imMall = nullptr;
-    QLabel* imBak = nullptr;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QComboBox* cbSize = nullptr;
+        QRadioButton* rbPort = nullptr;
+        QRadioButton* rbLand = nullptr;
+        QLineEdit* eWidth = nullptr;
+        QLineEdit* eHeight = nullptr;
+        QComboBox* cbOrient = nullptr;
+        QComboBox* cbMould = nullptr;
+        QComboBox* cbBack = nullptr;
+        QLineEdit* eBG = nullptr;
+        QLabel* ImBG = nullptr;
+        QCheckBox* ckBgNoPrint = nullptr;
+        QComboBox* cbChipLayout = nullptr;
+        QComboBox* cbTable = nullptr;
+        QLabel* imMall = nullptr;
+        QLabel* imBak = nullptr;
+        QGroupBox* gbMould = nullptr;
+        QGroupBox* gbBack = nullptr;
+        QGroupBox* gbChip = nullptr;
+    } ui_;
 };
 
 // The list colours: sixteen named ones and "Annan färg..." holding its own.
@@ -112,39 +123,47 @@ private:
     ListLayoutSettings settings_;
     QStringList fields_;
     QString programFolder_;
-    QComboBox* cbPage = nullptr;
-    QLineEdit* eWidth = nullptr;
-    QLineEdit* eHeight = nullptr;
-    QComboBox* cbOrientation = nullptr;
-    QLineEdit* eTop = nullptr;
-    QLineEdit* eBottom = nullptr;
-    QLineEdit* eLeft = nullptr;
-    QLineEdit* eRight = nullptr;
-    QComboBox* cbTable = nullptr;
-    QGroupBox* gbOther = nullptr;
-    QComboBox* cbColFont = nullptr;
-    QComboBox* cbColSize = nullptr;
-    ListColourBox* cbColColour = nullptr;
-    QCheckBox* ckColBold = nullptr;
-    QCheckBox* ckColItalic = nullptr;
-    QLabel* laColExample = nullptr;
-    QComboBox* cbRowFont = nullptr;
-    QComboBox* cbRowSize = nullptr;
-    ListColourBox* cbRowColour = nullptr;
-    QCheckBox* ckRowBold = nullptr;
-    QCheckBox* ckRowItalic = nullptr;
-    QLabel* laRowExample = nullptr;
-    QComboBox* cbRowHeight = nullptr;
-    QCheckBox* ckColLines = nullptr;
-    QCheckBox* ckRowLines = nullptr;
-    ListColourBox* cbLineColour = nullptr;
-    QComboBox* cbLineSize = nullptr;
-    QRadioButton* rbVariable = nullptr;
-    QRadioButton* rbFixed = nullptr;
-    QTreeWidget* lvColumns = nullptr;
-    QPushButton* btNew = nullptr;
-    QPushButton* btEdit = nullptr;
-    QPushButton* btDelete = nullptr;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QComboBox* cbPage = nullptr;
+        QLineEdit* eWidth = nullptr;
+        QLineEdit* eHeight = nullptr;
+        QComboBox* cbOrientation = nullptr;
+        QLineEdit* eTop = nullptr;
+        QLineEdit* eBottom = nullptr;
+        QLineEdit* eLeft = nullptr;
+        QLineEdit* eRight = nullptr;
+        QComboBox* cbTable = nullptr;
+        QGroupBox* gbOther = nullptr;
+        QComboBox* cbColFont = nullptr;
+        QComboBox* cbColSize = nullptr;
+        ListColourBox* cbColColour = nullptr;
+        QCheckBox* ckColBold = nullptr;
+        QCheckBox* ckColItalic = nullptr;
+        QLabel* laColExample = nullptr;
+        QComboBox* cbRowFont = nullptr;
+        QComboBox* cbRowSize = nullptr;
+        ListColourBox* cbRowColour = nullptr;
+        QCheckBox* ckRowBold = nullptr;
+        QCheckBox* ckRowItalic = nullptr;
+        QLabel* laRowExample = nullptr;
+        QComboBox* cbRowHeight = nullptr;
+        QCheckBox* ckColLines = nullptr;
+        QCheckBox* ckRowLines = nullptr;
+        ListColourBox* cbLineColour = nullptr;
+        QComboBox* cbLineSize = nullptr;
+        QRadioButton* rbVariable = nullptr;
+        QRadioButton* rbFixed = nullptr;
+        QTreeWidget* lvColumns = nullptr;
+        QPushButton* btNew = nullptr;
+        QPushButton* btEdit = nullptr;
+        QPushButton* btDelete = nullptr;
+    } ui_;
 };
 
 class ColumnRuler;
@@ -164,12 +183,20 @@ public:
 private:
     void widthTyped();
 
-    QComboBox* cbField = nullptr;
-    QLineEdit* eHeading = nullptr;
-    QLineEdit* eWidth = nullptr;
-    QScrollArea* sbRuler = nullptr;
     ColumnRuler* ruler_ = nullptr;
     bool dragging_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QComboBox* cbField = nullptr;
+        QLineEdit* eHeading = nullptr;
+        QLineEdit* eWidth = nullptr;
+        QScrollArea* sbRuler = nullptr;
+    } ui_;
 };
 
 // The column dialog through a seam tests replace; empty when cancelled.
@@ -193,17 +220,25 @@ private:
     void pageChosen();
 
     LabelSheetSettings settings_;
-    QComboBox* cbPage = nullptr;
-    QLineEdit* eWidth = nullptr;
-    QLineEdit* eHeight = nullptr;
-    QLineEdit* eColumns = nullptr;
-    QLineEdit* eRows = nullptr;
-    QLineEdit* eTop = nullptr;
-    QLineEdit* eBottom = nullptr;
-    QLineEdit* eLeft = nullptr;
-    QLineEdit* eRight = nullptr;
-    QComboBox* cbTable = nullptr;
-    QGroupBox* gbOther = nullptr;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QComboBox* cbPage = nullptr;
+        QLineEdit* eWidth = nullptr;
+        QLineEdit* eHeight = nullptr;
+        QLineEdit* eColumns = nullptr;
+        QLineEdit* eRows = nullptr;
+        QLineEdit* eTop = nullptr;
+        QLineEdit* eBottom = nullptr;
+        QLineEdit* eLeft = nullptr;
+        QLineEdit* eRight = nullptr;
+        QComboBox* cbTable = nullptr;
+        QGroupBox* gbOther = nullptr;
+    } ui_;
 };
 
 // The names of the "*.tab" files of the program folder, sorted.

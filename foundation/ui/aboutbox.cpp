@@ -63,32 +63,32 @@ TdlgImAbout::TdlgImAbout(QWidget* parent)
     setObjectName(QStringLiteral("dlgImAbout"));
     setWindowTitle(QStringLiteral("Om"));
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setFixedHeight(130);
-    Image2 = new QLabel(Panel1);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setScaledContents(true);
-    auto* panel1Layout = new QVBoxLayout(Panel1);
+    ui_.Panel1 = new QFrame(this);
+    ui_.Panel1->setObjectName(QStringLiteral("Panel1"));
+    ui_.Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    ui_.Panel1->setFixedHeight(130);
+    ui_.Image2 = new QLabel(ui_.Panel1);
+    ui_.Image2->setObjectName(QStringLiteral("Image2"));
+    ui_.Image2->setScaledContents(true);
+    auto* panel1Layout = new QVBoxLayout(ui_.Panel1);
     panel1Layout->setContentsMargins(2, 2, 2, 2);
-    panel1Layout->addWidget(Image2);
+    panel1Layout->addWidget(ui_.Image2);
 
-    laVersion = new QLabel(QStringLiteral("Version: "), this);
-    laVersion->setObjectName(QStringLiteral("laVersion"));
-    laVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui_.laVersion = new QLabel(QStringLiteral("Version: "), this);
+    ui_.laVersion->setObjectName(QStringLiteral("laVersion"));
+    ui_.laVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     QFont linkFont = font();
     linkFont.setBold(true);
-    Label1 = new QLabel(QStringLiteral("Websida:"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    VryLabel1 = new VryLabel(this);
-    VryLabel1->setObjectName(QStringLiteral("VryLabel1"));
-    Label2 = new QLabel(QStringLiteral("E-post:"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    VryLabel2 = new VryLabel(this);
-    VryLabel2->setObjectName(QStringLiteral("VryLabel2"));
-    for (VryLabel* link : { VryLabel1, VryLabel2 }) {
+    ui_.Label1 = new QLabel(QStringLiteral("Websida:"), this);
+    ui_.Label1->setObjectName(QStringLiteral("Label1"));
+    ui_.VryLabel1 = new VryLabel(this);
+    ui_.VryLabel1->setObjectName(QStringLiteral("VryLabel1"));
+    ui_.Label2 = new QLabel(QStringLiteral("E-post:"), this);
+    ui_.Label2->setObjectName(QStringLiteral("Label2"));
+    ui_.VryLabel2 = new VryLabel(this);
+    ui_.VryLabel2->setObjectName(QStringLiteral("VryLabel2"));
+    for (VryLabel* link : { ui_.VryLabel1, ui_.VryLabel2 }) {
         link->setAlignment(Qt::AlignCenter);
         link->setFont(linkFont);
         link->setCursor(Qt::PointingHandCursor);
@@ -96,60 +96,60 @@ TdlgImAbout::TdlgImAbout(QWidget* parent)
         connect(link, &VryLabel::mouseEnter, this, &TdlgImAbout::LinkMouseEnter);
         connect(link, &VryLabel::mouseLeave, this, &TdlgImAbout::LinkMouseLeave);
     }
-    VryLabel1->setText(about().web);
-    VryLabel2->setText(about().mail);
-    connect(VryLabel1, &VryLabel::clicked, this, &TdlgImAbout::VryLabel1Click);
-    connect(VryLabel2, &VryLabel::clicked, this, &TdlgImAbout::VryLabel2Click);
+    ui_.VryLabel1->setText(about().web);
+    ui_.VryLabel2->setText(about().mail);
+    connect(ui_.VryLabel1, &VryLabel::clicked, this, &TdlgImAbout::VryLabel1Click);
+    connect(ui_.VryLabel2, &VryLabel::clicked, this, &TdlgImAbout::VryLabel2Click);
 
-    laInfo = new QLabel(this);
-    laInfo->setObjectName(QStringLiteral("laInfo"));
-    laInfo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui_.laInfo = new QLabel(this);
+    ui_.laInfo->setObjectName(QStringLiteral("laInfo"));
+    ui_.laInfo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    Image1 = new VryLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    ui_.Image1 = new VryLabel(this);
+    ui_.Image1->setObjectName(QStringLiteral("Image1"));
     QPixmap clear(15, 9);
     clear.fill(Qt::transparent);
-    Image1->setPixmap(clear);
-    Image1->setFixedSize(15, 9);
-    connect(Image1, &VryLabel::clicked, this, &TdlgImAbout::Image1Click);
+    ui_.Image1->setPixmap(clear);
+    ui_.Image1->setFixedSize(15, 9);
+    connect(ui_.Image1, &VryLabel::clicked, this, &TdlgImAbout::Image1Click);
 
     auto* links = new QGridLayout();
     links->setHorizontalSpacing(8);
-    links->addWidget(Label1, 0, 0);
-    links->addWidget(VryLabel1, 0, 1);
-    links->addWidget(Label2, 1, 0);
-    links->addWidget(VryLabel2, 1, 1);
+    links->addWidget(ui_.Label1, 0, 0);
+    links->addWidget(ui_.VryLabel1, 0, 1);
+    links->addWidget(ui_.Label2, 1, 0);
+    links->addWidget(ui_.VryLabel2, 1, 1);
     links->setColumnStretch(1, 1);
 
     auto* infoRow = new QHBoxLayout();
-    infoRow->addWidget(Image1, 0, Qt::AlignBottom);
-    infoRow->addWidget(laInfo, 1);
+    infoRow->addWidget(ui_.Image1, 0, Qt::AlignBottom);
+    infoRow->addWidget(ui_.laInfo, 1);
 
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Label3 = new QLabel(QStringLiteral("Fysiskt minne tillgängligt:"), Panel2);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    laMem = new QLabel(Panel2);
-    laMem->setObjectName(QStringLiteral("laMem"));
-    laMem->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    laMem->setMinimumWidth(80);
-    btOK = new QPushButton(QStringLiteral("OK"), Panel2);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setDefault(true);
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-    auto* bottom = new QHBoxLayout(Panel2);
+    ui_.Panel2 = new QFrame(this);
+    ui_.Panel2->setObjectName(QStringLiteral("Panel2"));
+    ui_.Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    ui_.Label3 = new QLabel(QStringLiteral("Fysiskt minne tillgängligt:"), ui_.Panel2);
+    ui_.Label3->setObjectName(QStringLiteral("Label3"));
+    ui_.laMem = new QLabel(ui_.Panel2);
+    ui_.laMem->setObjectName(QStringLiteral("laMem"));
+    ui_.laMem->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui_.laMem->setMinimumWidth(80);
+    ui_.btOK = new QPushButton(QStringLiteral("OK"), ui_.Panel2);
+    ui_.btOK->setObjectName(QStringLiteral("btOK"));
+    ui_.btOK->setDefault(true);
+    connect(ui_.btOK, &QPushButton::clicked, this, &QDialog::accept);
+    auto* bottom = new QHBoxLayout(ui_.Panel2);
     bottom->setContentsMargins(8, 6, 8, 6);
-    bottom->addWidget(Label3);
-    bottom->addWidget(laMem);
+    bottom->addWidget(ui_.Label3);
+    bottom->addWidget(ui_.laMem);
     bottom->addStretch(1);
-    bottom->addWidget(btOK);
+    bottom->addWidget(ui_.btOK);
 
     auto* body = new QVBoxLayout();
     body->setContentsMargins(10, 10, 10, 6);
     body->setSpacing(6);
-    body->addWidget(Panel1);
-    body->addWidget(laVersion);
+    body->addWidget(ui_.Panel1);
+    body->addWidget(ui_.laVersion);
     body->addLayout(links);
     body->addLayout(infoRow);
 
@@ -157,50 +157,51 @@ TdlgImAbout::TdlgImAbout(QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(4);
     outer->addLayout(body);
-    outer->addWidget(Panel2);
+    outer->addWidget(ui_.Panel2);
     setFixedWidth(420);
 
     TranslateForm(this, QStringLiteral("VryLabel1;VryLabel2"));
-    laMem->setText(MemoryText(PhysicalMemoryBytes()));
+    ui_.laMem->setText(MemoryText(PhysicalMemoryBytes()));
 }
 
 void TdlgImAbout::prepare(const QString& webText, const QString& mailText, const QString& version,
     const QString& infoText, bool showFileDate, const QPixmap& picture)
 {
     if (!picture.isNull())
-        Image2->setPixmap(picture);
-    laVersion->setText(laVersion->text() + QLatin1Char(' ') + version);
+        ui_.Image2->setPixmap(picture);
+    ui_.laVersion->setText(ui_.laVersion->text() + QLatin1Char(' ') + version);
     if (!webText.isEmpty())
-        VryLabel1->setText(webText);
+        ui_.VryLabel1->setText(webText);
     if (!mailText.isEmpty())
-        VryLabel2->setText(mailText);
+        ui_.VryLabel2->setText(mailText);
     // A link with no address is no link: its caption goes with it.
-    for (auto [caption, link] : { std::pair<QLabel*, VryLabel*> { Label1, VryLabel1 }, { Label2, VryLabel2 } }) {
+    for (auto [caption, link] :
+        { std::pair<QLabel*, VryLabel*> { ui_.Label1, ui_.VryLabel1 }, { ui_.Label2, ui_.VryLabel2 } }) {
         caption->setVisible(!link->text().isEmpty());
         link->setVisible(!link->text().isEmpty());
     }
     if (!infoText.isEmpty()) {
-        laInfo->setText(infoText);
+        ui_.laInfo->setText(infoText);
     } else if (showFileDate) {
         const QFileInfo program(ModuleFileName());
         const QString stamp = program.exists()
             ? FormatDelphiDateTime(QStringLiteral("ddddd t"), ToDateTimeValue(program.lastModified()))
             : QString();
-        laInfo->setText(QStringLiteral("Datum: ") + stamp);
+        ui_.laInfo->setText(QStringLiteral("Datum: ") + stamp);
     } else {
-        laInfo->clear();
+        ui_.laInfo->clear();
     }
     adjustSize();
 }
 
 void TdlgImAbout::VryLabel1Click()
 {
-    openUrl(QStringLiteral("http://") + VryLabel1->text());
+    openUrl(QStringLiteral("http://") + ui_.VryLabel1->text());
 }
 
 void TdlgImAbout::VryLabel2Click()
 {
-    openUrl(QStringLiteral("mailto:") + VryLabel2->text());
+    openUrl(QStringLiteral("mailto:") + ui_.VryLabel2->text());
 }
 
 void TdlgImAbout::Image1Click()

@@ -18,20 +18,6 @@ class TdlgImAbout : public QDialog {
 public:
     explicit TdlgImAbout(QWidget* parent = nullptr);
 
-    QLabel* laVersion;
-    QLabel* Label1; // "Websida:"
-    VryLabel* VryLabel1;
-    QLabel* Label2; // "E-post:"
-    VryLabel* VryLabel2;
-    QLabel* laInfo;
-    VryLabel* Image1; // the small hidden picture; a click shows WhoAmIText
-    QFrame* Panel1;
-    QLabel* Image2;
-    QFrame* Panel2;
-    QLabel* Label3; // "Fysiskt minne tillgängligt:"
-    QLabel* laMem;
-    QPushButton* btOK;
-
     void VryLabel1Click();
     void VryLabel2Click();
     void Image1Click();
@@ -41,6 +27,27 @@ public:
     // Puts the values into the form as ShowAbout does, without showing it.
     void prepare(const QString& webText, const QString& mailText, const QString& version,
         const QString& infoText, bool showFileDate, const QPixmap& picture);
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLabel* laVersion = nullptr;
+        QLabel* Label1 = nullptr; // "Websida:"
+        VryLabel* VryLabel1 = nullptr;
+        QLabel* Label2 = nullptr; // "E-post:"
+        VryLabel* VryLabel2 = nullptr;
+        QLabel* laInfo = nullptr;
+        VryLabel* Image1 = nullptr; // the small hidden picture; a click shows WhoAmIText
+        QFrame* Panel1 = nullptr;
+        QLabel* Image2 = nullptr;
+        QFrame* Panel2 = nullptr;
+        QLabel* Label3 = nullptr; // "Fysiskt minne tillgängligt:"
+        QLabel* laMem = nullptr;
+        QPushButton* btOK = nullptr;
+    } ui_;
 };
 
 // Shows the box modally; true once it is closed. Empty link texts keep the

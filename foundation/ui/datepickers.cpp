@@ -102,138 +102,138 @@ TdlgGetDate::TdlgGetDate(QWidget* parent)
     setWindowTitle(QStringLiteral("Datum"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    btMonthDown = arrowButton(this, "btMonthDown", Qt::LeftArrow);
-    btMonthUp = arrowButton(this, "btMonthUp", Qt::RightArrow);
-    cbMonth = new QComboBox(this);
-    cbMonth->setObjectName(QStringLiteral("cbMonth"));
-    cbMonth->addItems({ QStringLiteral("Januari"), QStringLiteral("Februari"), QStringLiteral("Mars"),
+    ui_.btMonthDown = arrowButton(this, "btMonthDown", Qt::LeftArrow);
+    ui_.btMonthUp = arrowButton(this, "btMonthUp", Qt::RightArrow);
+    ui_.cbMonth = new QComboBox(this);
+    ui_.cbMonth->setObjectName(QStringLiteral("cbMonth"));
+    ui_.cbMonth->addItems({ QStringLiteral("Januari"), QStringLiteral("Februari"), QStringLiteral("Mars"),
         QStringLiteral("April"), QStringLiteral("Maj"), QStringLiteral("Juni"), QStringLiteral("Juli"),
         QStringLiteral("Augusti"), QStringLiteral("September"), QStringLiteral("Oktober"),
         QStringLiteral("November"), QStringLiteral("December") });
-    eYear = new QLineEdit(this);
-    eYear->setObjectName(QStringLiteral("eYear"));
-    eYear->setMaxLength(4);
-    eYear->setFixedWidth(eYear->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
-    QWidget* yearButtons = upDownPair(this, spUpp, spDown, "spUpp", "spDown");
+    ui_.eYear = new QLineEdit(this);
+    ui_.eYear->setObjectName(QStringLiteral("eYear"));
+    ui_.eYear->setMaxLength(4);
+    ui_.eYear->setFixedWidth(ui_.eYear->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 12);
+    QWidget* yearButtons = upDownPair(this, ui_.spUpp, ui_.spDown, "spUpp", "spDown");
 
-    Calendar = new QCalendarWidget(this);
-    Calendar->setObjectName(QStringLiteral("Calendar"));
-    Calendar->setLocale(QLocale(QLocale::Swedish, QLocale::Sweden));
-    Calendar->setFirstDayOfWeek(Qt::Monday);
+    ui_.Calendar = new QCalendarWidget(this);
+    ui_.Calendar->setObjectName(QStringLiteral("Calendar"));
+    ui_.Calendar->setLocale(QLocale(QLocale::Swedish, QLocale::Sweden));
+    ui_.Calendar->setFirstDayOfWeek(Qt::Monday);
     // The calendar's own week numbers are ISO weeks; ours are not.
-    Calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    Calendar->setNavigationBarVisible(false);
-    Calendar->setDateRange(kFirstDate, kLastDate);
+    ui_.Calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    ui_.Calendar->setNavigationBarVisible(false);
+    ui_.Calendar->setDateRange(kFirstDate, kLastDate);
 
-    Notebook1 = new QStackedWidget(this);
-    Notebook1->setObjectName(QStringLiteral("Notebook1"));
-    pageTime = new QWidget(Notebook1);
-    pageTime->setObjectName(QStringLiteral("Time"));
-    laTime = new QLabel(QStringLiteral("Klockslag"), pageTime);
-    laTime->setObjectName(QStringLiteral("laTime"));
-    edClock = new QLineEdit(pageTime);
-    edClock->setObjectName(QStringLiteral("edClock"));
-    laTime->setBuddy(edClock);
-    auto* timeLayout = new QHBoxLayout(pageTime);
+    ui_.Notebook1 = new QStackedWidget(this);
+    ui_.Notebook1->setObjectName(QStringLiteral("Notebook1"));
+    ui_.pageTime = new QWidget(ui_.Notebook1);
+    ui_.pageTime->setObjectName(QStringLiteral("Time"));
+    ui_.laTime = new QLabel(QStringLiteral("Klockslag"), ui_.pageTime);
+    ui_.laTime->setObjectName(QStringLiteral("laTime"));
+    ui_.edClock = new QLineEdit(ui_.pageTime);
+    ui_.edClock->setObjectName(QStringLiteral("edClock"));
+    ui_.laTime->setBuddy(ui_.edClock);
+    auto* timeLayout = new QHBoxLayout(ui_.pageTime);
     timeLayout->setContentsMargins(0, 0, 0, 0);
-    timeLayout->addWidget(laTime);
-    timeLayout->addWidget(edClock, 1);
-    pageWeek = new QWidget(Notebook1);
-    pageWeek->setObjectName(QStringLiteral("Week"));
-    laWeek = new QLabel(QStringLiteral("Vecka"), pageWeek);
-    laWeek->setObjectName(QStringLiteral("laWeek"));
-    meWeek = new QSpinBox(pageWeek);
-    meWeek->setObjectName(QStringLiteral("meWeek"));
-    meWeek->setRange(1, 53);
-    laWeek->setBuddy(meWeek);
-    auto* weekLayout = new QHBoxLayout(pageWeek);
+    timeLayout->addWidget(ui_.laTime);
+    timeLayout->addWidget(ui_.edClock, 1);
+    ui_.pageWeek = new QWidget(ui_.Notebook1);
+    ui_.pageWeek->setObjectName(QStringLiteral("Week"));
+    ui_.laWeek = new QLabel(QStringLiteral("Vecka"), ui_.pageWeek);
+    ui_.laWeek->setObjectName(QStringLiteral("laWeek"));
+    ui_.meWeek = new QSpinBox(ui_.pageWeek);
+    ui_.meWeek->setObjectName(QStringLiteral("meWeek"));
+    ui_.meWeek->setRange(1, 53);
+    ui_.laWeek->setBuddy(ui_.meWeek);
+    auto* weekLayout = new QHBoxLayout(ui_.pageWeek);
     weekLayout->setContentsMargins(0, 0, 0, 0);
-    weekLayout->addWidget(laWeek);
-    weekLayout->addWidget(meWeek);
+    weekLayout->addWidget(ui_.laWeek);
+    weekLayout->addWidget(ui_.meWeek);
     weekLayout->addStretch(1);
-    Notebook1->addWidget(pageTime);
-    Notebook1->addWidget(pageWeek);
-    Notebook1->hide();
+    ui_.Notebook1->addWidget(ui_.pageTime);
+    ui_.Notebook1->addWidget(ui_.pageWeek);
+    ui_.Notebook1->hide();
 
-    paLength = new QWidget(this);
-    paLength->setObjectName(QStringLiteral("paLength"));
-    rgLength = new RadioGroup(paLength);
-    rgLength->setObjectName(QStringLiteral("rgLength"));
-    rgLength->setTitle(QStringLiteral("Längd"));
-    auto* lengthLayout = new QVBoxLayout(paLength);
+    ui_.paLength = new QWidget(this);
+    ui_.paLength->setObjectName(QStringLiteral("paLength"));
+    ui_.rgLength = new RadioGroup(ui_.paLength);
+    ui_.rgLength->setObjectName(QStringLiteral("rgLength"));
+    ui_.rgLength->setTitle(QStringLiteral("Längd"));
+    auto* lengthLayout = new QVBoxLayout(ui_.paLength);
     lengthLayout->setContentsMargins(0, 0, 0, 0);
-    lengthLayout->addWidget(rgLength);
+    lengthLayout->addWidget(ui_.rgLength);
     lengthLayout->addStretch(1);
-    paLength->hide();
+    ui_.paLength->hide();
 
-    btOK = new QPushButton(QStringLiteral("OK"), this);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
+    ui_.btOK = new QPushButton(QStringLiteral("OK"), this);
+    ui_.btOK->setObjectName(QStringLiteral("btOK"));
+    ui_.btOK->setDefault(true);
+    ui_.btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    ui_.btCancel->setObjectName(QStringLiteral("btCancel"));
 
     auto* nav = new QHBoxLayout;
     nav->setSpacing(2);
-    nav->addWidget(btMonthDown);
-    nav->addWidget(cbMonth, 1);
-    nav->addWidget(btMonthUp);
+    nav->addWidget(ui_.btMonthDown);
+    nav->addWidget(ui_.cbMonth, 1);
+    nav->addWidget(ui_.btMonthUp);
     nav->addSpacing(8);
-    nav->addWidget(eYear);
+    nav->addWidget(ui_.eYear);
     nav->addWidget(yearButtons);
     auto* left = new QVBoxLayout;
     left->addLayout(nav);
-    left->addWidget(Calendar);
-    left->addWidget(Notebook1);
+    left->addWidget(ui_.Calendar);
+    left->addWidget(ui_.Notebook1);
     auto* body = new QHBoxLayout;
     body->addLayout(left);
-    body->addWidget(paLength);
+    body->addWidget(ui_.paLength);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
+    buttons->addWidget(ui_.btOK);
+    buttons->addWidget(ui_.btCancel);
     auto* main = new QVBoxLayout(this);
     main->addLayout(body);
     main->addLayout(buttons);
     // The dialog grows and shrinks with the notebook and the length panel.
     main->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Calendar, &QCalendarWidget::selectionChanged, this, &TdlgGetDate::CalendarChange);
-    connect(Calendar, &QCalendarWidget::activated, this, &QDialog::accept);
-    connect(cbMonth, &QComboBox::activated, this, &TdlgGetDate::cbMonthChange);
-    connect(btMonthUp, &QToolButton::clicked, this, &TdlgGetDate::btMonthUpClick);
-    connect(btMonthDown, &QToolButton::clicked, this, &TdlgGetDate::btMonthDownClick);
-    connect(spUpp, &QToolButton::clicked, this, &TdlgGetDate::spUppClick);
-    connect(spDown, &QToolButton::clicked, this, &TdlgGetDate::spDownClick);
-    connect(eYear, &QLineEdit::textEdited, this, &TdlgGetDate::eYearChange);
-    connect(meWeek, &QSpinBox::valueChanged, this, &TdlgGetDate::meWeekChange);
-    connect(rgLength, &RadioGroup::itemClicked, this, &TdlgGetDate::rgLengthClick);
-    edClock->installEventFilter(this);
+    connect(ui_.btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.Calendar, &QCalendarWidget::selectionChanged, this, &TdlgGetDate::CalendarChange);
+    connect(ui_.Calendar, &QCalendarWidget::activated, this, &QDialog::accept);
+    connect(ui_.cbMonth, &QComboBox::activated, this, &TdlgGetDate::cbMonthChange);
+    connect(ui_.btMonthUp, &QToolButton::clicked, this, &TdlgGetDate::btMonthUpClick);
+    connect(ui_.btMonthDown, &QToolButton::clicked, this, &TdlgGetDate::btMonthDownClick);
+    connect(ui_.spUpp, &QToolButton::clicked, this, &TdlgGetDate::spUppClick);
+    connect(ui_.spDown, &QToolButton::clicked, this, &TdlgGetDate::spDownClick);
+    connect(ui_.eYear, &QLineEdit::textEdited, this, &TdlgGetDate::eYearChange);
+    connect(ui_.meWeek, &QSpinBox::valueChanged, this, &TdlgGetDate::meWeekChange);
+    connect(ui_.rgLength, &RadioGroup::itemClicked, this, &TdlgGetDate::rgLengthClick);
+    ui_.edClock->installEventFilter(this);
 
     TranslateForm(this);
-    setDate(Calendar->selectedDate());
+    setDate(ui_.Calendar->selectedDate());
 }
 
 void TdlgGetDate::showPage(Page page)
 {
     page_ = page;
     if (page == Page::None) {
-        Notebook1->hide();
+        ui_.Notebook1->hide();
         return;
     }
-    Notebook1->setCurrentWidget(page == Page::Time ? pageTime : pageWeek);
-    Notebook1->show();
+    ui_.Notebook1->setCurrentWidget(page == Page::Time ? ui_.pageTime : ui_.pageWeek);
+    ui_.Notebook1->show();
     if (page == Page::Week)
         showDate(date(), true);
 }
 
 void TdlgGetDate::setMonthOnly()
 {
-    Calendar->setEnabled(false);
-    Calendar->setFocusPolicy(Qt::NoFocus);
+    ui_.Calendar->setEnabled(false);
+    ui_.Calendar->setFocusPolicy(Qt::NoFocus);
     // Drawn as one chosen block: the whole month is the choice.
-    QPalette palette = Calendar->palette();
+    QPalette palette = ui_.Calendar->palette();
     for (QPalette::ColorGroup group : { QPalette::Disabled, QPalette::Inactive, QPalette::Active }) {
         palette.setColor(group, QPalette::Base, palette.color(QPalette::Active, QPalette::Highlight));
         palette.setColor(
@@ -245,15 +245,15 @@ void TdlgGetDate::setMonthOnly()
         palette.setColor(
             group, QPalette::HighlightedText, palette.color(QPalette::Active, QPalette::HighlightedText));
     }
-    Calendar->setPalette(palette);
-    QTextCharFormat header = Calendar->headerTextFormat();
+    ui_.Calendar->setPalette(palette);
+    QTextCharFormat header = ui_.Calendar->headerTextFormat();
     header.setForeground(palette.color(QPalette::Active, QPalette::HighlightedText));
     header.setBackground(palette.color(QPalette::Active, QPalette::Highlight));
-    Calendar->setHeaderTextFormat(header);
+    ui_.Calendar->setHeaderTextFormat(header);
     for (Qt::DayOfWeek d : { Qt::Saturday, Qt::Sunday }) {
-        QTextCharFormat weekend = Calendar->weekdayTextFormat(d);
+        QTextCharFormat weekend = ui_.Calendar->weekdayTextFormat(d);
         weekend.setForeground(palette.color(QPalette::Active, QPalette::HighlightedText));
-        Calendar->setWeekdayTextFormat(d, weekend);
+        ui_.Calendar->setWeekdayTextFormat(d, weekend);
     }
 }
 
@@ -270,19 +270,29 @@ void TdlgGetDate::setLengthChoices(const QString& choices)
         items.append(caption);
         entryOfItem_.push_back(i);
     }
-    rgLength->setItems(items);
-    paLength->setVisible(!choices.isEmpty());
+    ui_.rgLength->setItems(items);
+    ui_.paLength->setVisible(!choices.isEmpty());
     showDate(date(), true);
 }
 
 QDate TdlgGetDate::date() const
 {
-    return Calendar->selectedDate();
+    return ui_.Calendar->selectedDate();
 }
 
 void TdlgGetDate::setDate(const QDate& date)
 {
     showDate(date, true);
+}
+
+void TdlgGetDate::setClockText(const QString& text)
+{
+    ui_.edClock->setText(text);
+}
+
+QString TdlgGetDate::clockText() const
+{
+    return ui_.edClock->text();
 }
 
 void TdlgGetDate::showDate(QDate date, bool writeYearText)
@@ -293,14 +303,14 @@ void TdlgGetDate::showDate(QDate date, bool writeYearText)
     QScopedValueRollback guard(syncing_, true);
     if (page_ == Page::Week && date.dayOfWeek() != Qt::Monday)
         date = date.addDays(Qt::Monday - date.dayOfWeek());
-    Calendar->setSelectedDate(date);
-    Calendar->setCurrentPage(date.year(), date.month());
-    cbMonth->setCurrentIndex(date.month() - 1);
-    if (writeYearText && eYear->text() != QString::number(date.year()))
-        eYear->setText(QString::number(date.year()));
+    ui_.Calendar->setSelectedDate(date);
+    ui_.Calendar->setCurrentPage(date.year(), date.month());
+    ui_.cbMonth->setCurrentIndex(date.month() - 1);
+    if (writeYearText && ui_.eYear->text() != QString::number(date.year()))
+        ui_.eYear->setText(QString::number(date.year()));
     if (page_ == Page::Week) {
-        meWeek->setMaximum(WeeksInYear(date.year()));
-        meWeek->setValue(WeekNumber(fromQDate(date)));
+        ui_.meWeek->setMaximum(WeeksInYear(date.year()));
+        ui_.meWeek->setValue(WeekNumber(fromQDate(date)));
         markWeek(date);
     }
     int item = -1;
@@ -310,23 +320,23 @@ void TdlgGetDate::showDate(QDate date, bool writeYearText)
         if (target > 0 && toQDate(target) == date)
             item = int(i);
     }
-    rgLength->setItemIndex(item);
+    ui_.rgLength->setItemIndex(item);
 }
 
 void TdlgGetDate::markWeek(const QDate& monday)
 {
-    Calendar->setDateTextFormat(QDate(), QTextCharFormat());
+    ui_.Calendar->setDateTextFormat(QDate(), QTextCharFormat());
     QTextCharFormat chosen;
     chosen.setBackground(palette().color(QPalette::Active, QPalette::Highlight));
     chosen.setForeground(palette().color(QPalette::Active, QPalette::HighlightedText));
     for (int i = 0; i < 7; ++i)
-        Calendar->setDateTextFormat(monday.addDays(i), chosen);
+        ui_.Calendar->setDateTextFormat(monday.addDays(i), chosen);
 }
 
 int TdlgGetDate::shownYear() const
 {
     bool ok = false;
-    const int year = eYear->text().trimmed().toInt(&ok);
+    const int year = ui_.eYear->text().trimmed().toInt(&ok);
     return ok && year >= 1 && year <= 9999 ? year : date().year();
 }
 
@@ -335,10 +345,10 @@ void TdlgGetDate::moveToYear(int year, bool writeYearText)
     if (year < 1 || year > 9999)
         return;
     if (page_ == Page::Week) {
-        const int week = qMin(meWeek->value(), WeeksInYear(year));
+        const int week = qMin(ui_.meWeek->value(), WeeksInYear(year));
         {
             QScopedValueRollback guard(syncing_, true);
-            meWeek->setMaximum(WeeksInYear(year));
+            ui_.meWeek->setMaximum(WeeksInYear(year));
         }
         showDate(toQDate(WeekStartDate(year, week)), writeYearText);
         return;
@@ -413,8 +423,8 @@ void TdlgGetDate::meWeekChange(int week)
 
 void TdlgGetDate::edClockDblClick()
 {
-    if (edClock->text().isEmpty())
-        edClock->setText(FormatDelphiDateTime(QStringLiteral("t"), Clock::now()));
+    if (ui_.edClock->text().isEmpty())
+        ui_.edClock->setText(FormatDelphiDateTime(QStringLiteral("t"), Clock::now()));
 }
 
 void TdlgGetDate::rgLengthClick(int index)
@@ -429,7 +439,7 @@ void TdlgGetDate::rgLengthClick(int index)
 
 bool TdlgGetDate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edClock && event->type() == QEvent::MouseButtonDblClick)
+    if (watched == ui_.edClock && event->type() == QEvent::MouseButtonDblClick)
         edClockDblClick();
     return QDialog::eventFilter(watched, event);
 }
@@ -469,56 +479,55 @@ TdlgGetPeriod::TdlgGetPeriod(QWidget* parent)
     setWindowTitle(QStringLiteral("Period"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    pcPeriodType = new QTabWidget(this);
-    pcPeriodType->setObjectName(QStringLiteral("pcPeriodType"));
+    ui_.pcPeriodType = new QTabWidget(this);
+    ui_.pcPeriodType->setObjectName(QStringLiteral("pcPeriodType"));
 
-    tsInterval
-        = periodPage(pcPeriodType, "tsInterval", QStringLiteral("From"), laFrom, "laFrom", edFrom, "edFrom");
-    laTom = new QLabel(QStringLiteral("Tom"), tsInterval);
-    laTom->setObjectName(QStringLiteral("laTom"));
-    edTom = new QLineEdit(tsInterval);
-    edTom->setObjectName(QStringLiteral("edTom"));
-    laTom->setBuddy(edTom);
-    btFrom = dotsButton(tsInterval, "btFrom");
-    btTo = dotsButton(tsInterval, "btTo");
+    ui_.tsInterval = periodPage(
+        ui_.pcPeriodType, "tsInterval", QStringLiteral("From"), ui_.laFrom, "laFrom", ui_.edFrom, "edFrom");
+    ui_.laTom = new QLabel(QStringLiteral("Tom"), ui_.tsInterval);
+    ui_.laTom->setObjectName(QStringLiteral("laTom"));
+    ui_.edTom = new QLineEdit(ui_.tsInterval);
+    ui_.edTom->setObjectName(QStringLiteral("edTom"));
+    ui_.laTom->setBuddy(ui_.edTom);
+    ui_.btFrom = dotsButton(ui_.tsInterval, "btFrom");
+    ui_.btTo = dotsButton(ui_.tsInterval, "btTo");
     {
-        QGridLayout* grid = pageGrid(tsInterval);
-        grid->addWidget(laFrom, 0, 0);
-        grid->addWidget(edFrom, 0, 1);
-        grid->addWidget(btFrom, 0, 2);
-        grid->addWidget(laTom, 1, 0);
-        grid->addWidget(edTom, 1, 1);
-        grid->addWidget(btTo, 1, 2);
+        QGridLayout* grid = pageGrid(ui_.tsInterval);
+        grid->addWidget(ui_.laFrom, 0, 0);
+        grid->addWidget(ui_.edFrom, 0, 1);
+        grid->addWidget(ui_.btFrom, 0, 2);
+        grid->addWidget(ui_.laTom, 1, 0);
+        grid->addWidget(ui_.edTom, 1, 1);
+        grid->addWidget(ui_.btTo, 1, 2);
     }
 
-    tsYear
-        = periodPage(pcPeriodType, "tsYear", QStringLiteral("Ange år"), laYear, "laYear", edYear, "edYear");
-    QToolButton* yearUp = nullptr;
-    QToolButton* yearDown = nullptr;
-    udYear = upDownPair(tsYear, yearUp, yearDown, "udYearUp", "udYearDown");
-    udYear->setObjectName(QStringLiteral("udYear"));
+    ui_.tsYear = periodPage(
+        ui_.pcPeriodType, "tsYear", QStringLiteral("Ange år"), ui_.laYear, "laYear", ui_.edYear, "edYear");
+    ui_.udYear = upDownPair(ui_.tsYear, ui_.udYearUp, ui_.udYearDown, "udYearUp", "udYearDown");
+    ui_.udYear->setObjectName(QStringLiteral("udYear"));
     {
-        QGridLayout* grid = pageGrid(tsYear);
-        grid->addWidget(laYear, 0, 0, 1, 3);
-        grid->addWidget(edYear, 1, 0, 1, 2);
-        grid->addWidget(udYear, 1, 2);
+        QGridLayout* grid = pageGrid(ui_.tsYear);
+        grid->addWidget(ui_.laYear, 0, 0, 1, 3);
+        grid->addWidget(ui_.edYear, 1, 0, 1, 2);
+        grid->addWidget(ui_.udYear, 1, 2);
     }
 
-    tsMonth = periodPage(
-        pcPeriodType, "tsMonth", QStringLiteral("Ange månad"), laMonth, "laMonth", edMonth, "edMonth");
-    btMonth = dotsButton(tsMonth, "btMonth");
-    tsWeek = periodPage(
-        pcPeriodType, "tsWeek", QStringLiteral("Ange vecka"), laWeek, "laWeek", edWeek, "edWeek");
-    btWeek = dotsButton(tsWeek, "btWeek");
-    tsDay = periodPage(pcPeriodType, "tsDay", QStringLiteral("Ange dag"), laDay, "laDay", edDay, "edDay");
-    btDay = dotsButton(tsDay, "btDay");
+    ui_.tsMonth = periodPage(ui_.pcPeriodType, "tsMonth", QStringLiteral("Ange månad"), ui_.laMonth,
+        "laMonth", ui_.edMonth, "edMonth");
+    ui_.btMonth = dotsButton(ui_.tsMonth, "btMonth");
+    ui_.tsWeek = periodPage(
+        ui_.pcPeriodType, "tsWeek", QStringLiteral("Ange vecka"), ui_.laWeek, "laWeek", ui_.edWeek, "edWeek");
+    ui_.btWeek = dotsButton(ui_.tsWeek, "btWeek");
+    ui_.tsDay = periodPage(
+        ui_.pcPeriodType, "tsDay", QStringLiteral("Ange dag"), ui_.laDay, "laDay", ui_.edDay, "edDay");
+    ui_.btDay = dotsButton(ui_.tsDay, "btDay");
     const struct {
         QWidget* page;
         QLabel* label;
         QLineEdit* edit;
         QToolButton* button;
-    } single[] = { { tsMonth, laMonth, edMonth, btMonth }, { tsWeek, laWeek, edWeek, btWeek },
-        { tsDay, laDay, edDay, btDay } };
+    } single[] = { { ui_.tsMonth, ui_.laMonth, ui_.edMonth, ui_.btMonth },
+        { ui_.tsWeek, ui_.laWeek, ui_.edWeek, ui_.btWeek }, { ui_.tsDay, ui_.laDay, ui_.edDay, ui_.btDay } };
     for (const auto& p : single) {
         QGridLayout* grid = pageGrid(p.page);
         grid->addWidget(p.label, 0, 0, 1, 3);
@@ -526,60 +535,60 @@ TdlgGetPeriod::TdlgGetPeriod(QWidget* parent)
         grid->addWidget(p.button, 1, 2);
     }
 
-    pcPeriodType->addTab(tsInterval, QStringLiteral("Intervall"));
-    pcPeriodType->addTab(tsYear, QStringLiteral("År"));
-    pcPeriodType->addTab(tsMonth, QStringLiteral("Månad"));
-    pcPeriodType->addTab(tsWeek, QStringLiteral("Vecka"));
-    pcPeriodType->addTab(tsDay, QStringLiteral("Dag"));
+    ui_.pcPeriodType->addTab(ui_.tsInterval, QStringLiteral("Intervall"));
+    ui_.pcPeriodType->addTab(ui_.tsYear, QStringLiteral("År"));
+    ui_.pcPeriodType->addTab(ui_.tsMonth, QStringLiteral("Månad"));
+    ui_.pcPeriodType->addTab(ui_.tsWeek, QStringLiteral("Vecka"));
+    ui_.pcPeriodType->addTab(ui_.tsDay, QStringLiteral("Dag"));
 
-    btOK = new QPushButton(QStringLiteral("OK"), this);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
+    ui_.btOK = new QPushButton(QStringLiteral("OK"), this);
+    ui_.btOK->setObjectName(QStringLiteral("btOK"));
+    ui_.btOK->setDefault(true);
+    ui_.btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    ui_.btCancel->setObjectName(QStringLiteral("btCancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
+    buttons->addWidget(ui_.btOK);
+    buttons->addWidget(ui_.btCancel);
     auto* main = new QVBoxLayout(this);
-    main->addWidget(pcPeriodType);
+    main->addWidget(ui_.pcPeriodType);
     main->addLayout(buttons);
     resize(330, sizeHint().height());
 
-    connect(btOK, &QPushButton::clicked, this, &TdlgGetPeriod::btOKClick);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btFrom, &QToolButton::clicked, this, &TdlgGetPeriod::btFromClick);
-    connect(btTo, &QToolButton::clicked, this, &TdlgGetPeriod::btToClick);
-    connect(btDay, &QToolButton::clicked, this, &TdlgGetPeriod::btDayClick);
-    connect(btMonth, &QToolButton::clicked, this, &TdlgGetPeriod::btMonthClick);
-    connect(btWeek, &QToolButton::clicked, this, &TdlgGetPeriod::btWeekClick);
-    connect(yearUp, &QToolButton::clicked, this, [this] { udYearClick(1); });
-    connect(yearDown, &QToolButton::clicked, this, [this] { udYearClick(-1); });
+    connect(ui_.btOK, &QPushButton::clicked, this, &TdlgGetPeriod::btOKClick);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btFrom, &QToolButton::clicked, this, &TdlgGetPeriod::btFromClick);
+    connect(ui_.btTo, &QToolButton::clicked, this, &TdlgGetPeriod::btToClick);
+    connect(ui_.btDay, &QToolButton::clicked, this, &TdlgGetPeriod::btDayClick);
+    connect(ui_.btMonth, &QToolButton::clicked, this, &TdlgGetPeriod::btMonthClick);
+    connect(ui_.btWeek, &QToolButton::clicked, this, &TdlgGetPeriod::btWeekClick);
+    connect(ui_.udYearUp, &QToolButton::clicked, this, [this] { udYearClick(1); });
+    connect(ui_.udYearDown, &QToolButton::clicked, this, [this] { udYearClick(-1); });
 
     TranslateForm(this);
 }
 
 void TdlgGetPeriod::setTexts(const PeriodTexts& texts)
 {
-    edFrom->setText(texts.from);
-    edTom->setText(texts.to);
-    edYear->setText(texts.year);
-    edMonth->setText(texts.month);
-    edWeek->setText(texts.week);
-    edDay->setText(texts.day);
-    pcPeriodType->setCurrentIndex(int(texts.page));
+    ui_.edFrom->setText(texts.from);
+    ui_.edTom->setText(texts.to);
+    ui_.edYear->setText(texts.year);
+    ui_.edMonth->setText(texts.month);
+    ui_.edWeek->setText(texts.week);
+    ui_.edDay->setText(texts.day);
+    ui_.pcPeriodType->setCurrentIndex(int(texts.page));
 }
 
 PeriodTexts TdlgGetPeriod::texts() const
 {
     PeriodTexts t;
-    t.page = PeriodPage(pcPeriodType->currentIndex());
-    t.from = edFrom->text();
-    t.to = edTom->text();
-    t.year = edYear->text();
-    t.month = edMonth->text();
-    t.week = edWeek->text();
-    t.day = edDay->text();
+    t.page = PeriodPage(ui_.pcPeriodType->currentIndex());
+    t.from = ui_.edFrom->text();
+    t.to = ui_.edTom->text();
+    t.year = ui_.edYear->text();
+    t.month = ui_.edMonth->text();
+    t.week = ui_.edWeek->text();
+    t.day = ui_.edDay->text();
     return t;
 }
 
@@ -605,50 +614,50 @@ void TdlgGetPeriod::pickDayInto(QLineEdit* edit)
 
 void TdlgGetPeriod::btFromClick()
 {
-    pickDayInto(edFrom);
+    pickDayInto(ui_.edFrom);
 }
 
 void TdlgGetPeriod::btToClick()
 {
-    pickDayInto(edTom);
+    pickDayInto(ui_.edTom);
 }
 
 void TdlgGetPeriod::btDayClick()
 {
-    pickDayInto(edDay);
+    pickDayInto(ui_.edDay);
 }
 
 void TdlgGetPeriod::btMonthClick()
 {
     int year = 0, month = 0;
     QString error;
-    if (!ParseYearAndPart(edMonth->text(), year, month, &error)) {
+    if (!ParseYearAndPart(ui_.edMonth->text(), year, month, &error)) {
         showError(error);
         return;
     }
     if (PickMonth(year, month))
-        edMonth->setText(YearAndPartText(year, month));
+        ui_.edMonth->setText(YearAndPartText(year, month));
 }
 
 void TdlgGetPeriod::btWeekClick()
 {
     int year = 0, week = 0;
     QString error;
-    if (!ParseYearAndPart(edWeek->text(), year, week, &error)) {
+    if (!ParseYearAndPart(ui_.edWeek->text(), year, week, &error)) {
         showError(error);
         return;
     }
     if (PickWeek(year, week))
-        edWeek->setText(YearAndPartText(year, week));
+        ui_.edWeek->setText(YearAndPartText(year, week));
 }
 
 void TdlgGetPeriod::udYearClick(int delta)
 {
     bool ok = false;
-    int year = edYear->text().trimmed().toInt(&ok);
+    int year = ui_.edYear->text().trimmed().toInt(&ok);
     if (!ok)
         year = DateYear(Clock::today()) - delta;
-    edYear->setText(QString::number(qBound(1, year + delta, 9999)));
+    ui_.edYear->setText(QString::number(qBound(1, year + delta, 9999)));
 }
 
 // --- routines ------------------------------------------------------------------
@@ -714,15 +723,15 @@ int PickDateTime(const QString& dateTimeText)
     TdlgGetDate dialog;
     prepare(dialog);
     dialog.showPage(TdlgGetDate::Page::Time);
-    dialog.edClock->setText(clock);
+    dialog.setClockText(clock);
     dialog.setDate(startOf(start));
     if (dialog.exec() != QDialog::Accepted)
         return 0;
     g_pickedDate = fromQDate(dialog.date());
-    if (dialog.edClock->text().isEmpty())
+    if (dialog.clockText().isEmpty())
         return 1;
     TDateTime time = 0;
-    g_pickedDateTime = g_pickedDate + (ClockTextToTime(dialog.edClock->text(), false, time) ? time : 0.0);
+    g_pickedDateTime = g_pickedDate + (ClockTextToTime(dialog.clockText(), false, time) ? time : 0.0);
     return 2;
 }
 
@@ -737,14 +746,13 @@ bool PickDateTimeText(QString& text, const QString& caption, const QString& form
         dialog.setWindowTitle(caption);
     prepare(dialog);
     dialog.showPage(TdlgGetDate::Page::Time);
-    dialog.edClock->setText(clock);
+    dialog.setClockText(clock);
     dialog.setDate(startOf(start));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     g_pickedDate = fromQDate(dialog.date());
     TDateTime time = 0;
-    const bool timeRead
-        = !dialog.edClock->text().isEmpty() && ClockTextToTime(dialog.edClock->text(), true, time);
+    const bool timeRead = !dialog.clockText().isEmpty() && ClockTextToTime(dialog.clockText(), true, time);
     g_pickedDateTime = g_pickedDate + (timeRead ? time : 0.0);
     text = PickedDateTimeText(g_pickedDateTime, timeRead, format);
     return true;

@@ -30,25 +30,6 @@ public:
 
     explicit TdlgGetDate(QWidget* parent = nullptr);
 
-    QToolButton* btMonthDown;
-    QComboBox* cbMonth;
-    QToolButton* btMonthUp;
-    QLineEdit* eYear;
-    QToolButton* spUpp;
-    QToolButton* spDown;
-    QCalendarWidget* Calendar;
-    QStackedWidget* Notebook1;
-    QWidget* pageTime;
-    QLabel* laTime;
-    QLineEdit* edClock;
-    QWidget* pageWeek;
-    QLabel* laWeek;
-    QSpinBox* meWeek;
-    QWidget* paLength;
-    RadioGroup* rgLength;
-    QPushButton* btOK;
-    QPushButton* btCancel;
-
     // The notebook stays hidden unless one of its pages is shown.
     void showPage(Page page);
     Page page() const { return page_; }
@@ -62,6 +43,9 @@ public:
     // Moves the calendar (to the Monday on the week page) and updates the
     // month, year, week and length controls.
     void setDate(const QDate& date);
+    // The clock text of the time page.
+    void setClockText(const QString& text);
+    QString clockText() const;
 
     void CalendarChange();
     void cbMonthChange(int index);
@@ -88,39 +72,38 @@ private:
     bool syncing_ = false;
     QString choices_;
     std::vector<int> entryOfItem_; // rgLength item -> entry of the choice list
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QToolButton* btMonthDown = nullptr;
+        QComboBox* cbMonth = nullptr;
+        QToolButton* btMonthUp = nullptr;
+        QLineEdit* eYear = nullptr;
+        QToolButton* spUpp = nullptr;
+        QToolButton* spDown = nullptr;
+        QCalendarWidget* Calendar = nullptr;
+        QStackedWidget* Notebook1 = nullptr;
+        QWidget* pageTime = nullptr;
+        QLabel* laTime = nullptr;
+        QLineEdit* edClock = nullptr;
+        QWidget* pageWeek = nullptr;
+        QLabel* laWeek = nullptr;
+        QSpinBox* meWeek = nullptr;
+        QWidget* paLength = nullptr;
+        RadioGroup* rgLength = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 class TdlgGetPeriod : public QDialog {
     Q_OBJECT
 public:
     explicit TdlgGetPeriod(QWidget* parent = nullptr);
-
-    QTabWidget* pcPeriodType;
-    QWidget* tsInterval;
-    QLabel* laFrom;
-    QLineEdit* edFrom;
-    QToolButton* btFrom;
-    QLabel* laTom;
-    QLineEdit* edTom;
-    QToolButton* btTo;
-    QWidget* tsYear;
-    QLabel* laYear;
-    QLineEdit* edYear;
-    QWidget* udYear;
-    QWidget* tsMonth;
-    QLabel* laMonth;
-    QLineEdit* edMonth;
-    QToolButton* btMonth;
-    QWidget* tsWeek;
-    QLabel* laWeek;
-    QLineEdit* edWeek;
-    QToolButton* btWeek;
-    QWidget* tsDay;
-    QLabel* laDay;
-    QLineEdit* edDay;
-    QToolButton* btDay;
-    QPushButton* btOK;
-    QPushButton* btCancel;
 
     void setTexts(const PeriodTexts& texts); // fills the pages and shows texts.page
     PeriodTexts texts() const; // page = the active page
@@ -142,6 +125,42 @@ private:
 
     QString from_;
     QString to_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTabWidget* pcPeriodType = nullptr;
+        QWidget* tsInterval = nullptr;
+        QLabel* laFrom = nullptr;
+        QLineEdit* edFrom = nullptr;
+        QToolButton* btFrom = nullptr;
+        QLabel* laTom = nullptr;
+        QLineEdit* edTom = nullptr;
+        QToolButton* btTo = nullptr;
+        QWidget* tsYear = nullptr;
+        QLabel* laYear = nullptr;
+        QLineEdit* edYear = nullptr;
+        QWidget* udYear = nullptr;
+        QToolButton* udYearUp = nullptr;
+        QToolButton* udYearDown = nullptr;
+        QWidget* tsMonth = nullptr;
+        QLabel* laMonth = nullptr;
+        QLineEdit* edMonth = nullptr;
+        QToolButton* btMonth = nullptr;
+        QWidget* tsWeek = nullptr;
+        QLabel* laWeek = nullptr;
+        QLineEdit* edWeek = nullptr;
+        QToolButton* btWeek = nullptr;
+        QWidget* tsDay = nullptr;
+        QLabel* laDay = nullptr;
+        QLineEdit* edDay = nullptr;
+        QToolButton* btDay = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // The choices of the last date dialog.

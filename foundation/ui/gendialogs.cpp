@@ -75,17 +75,17 @@ TdlgGenEditString::TdlgGenEditString(QWidget* parent)
     : CentredDialog(parent)
 {
     plainDialog(this, "dlgGenEditString");
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setWordWrap(true);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Label1->setBuddy(Edit1);
+    ui_.Label1 = new QLabel(this);
+    ui_.Label1->setObjectName(QStringLiteral("Label1"));
+    ui_.Label1->setWordWrap(true);
+    ui_.Edit1 = new QLineEdit(this);
+    ui_.Edit1->setObjectName(QStringLiteral("Edit1"));
+    ui_.Label1->setBuddy(ui_.Edit1);
     auto* main = new QVBoxLayout(this);
-    main->addWidget(Label1);
-    main->addWidget(Edit1);
+    main->addWidget(ui_.Label1);
+    main->addWidget(ui_.Edit1);
     main->addStretch(1);
-    main->addLayout(okCancelRow(this, btOK, btCancel));
+    main->addLayout(okCancelRow(this, ui_.btOK, ui_.btCancel));
     resize(360, sizeHint().height());
     // The caller sets the caption and the prompt.
     TranslateForm(this, QStringLiteral("dlgGenEditString;Label1"));
@@ -95,13 +95,13 @@ TdlgGenEditText::TdlgGenEditText(QWidget* parent)
     : CentredDialog(parent)
 {
     plainDialog(this, "dlgGenEditText");
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // lines wrap
+    ui_.Memo1 = new QPlainTextEdit(this);
+    ui_.Memo1->setObjectName(QStringLiteral("Memo1"));
+    ui_.Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ui_.Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // lines wrap
     auto* main = new QVBoxLayout(this);
-    main->addWidget(Memo1, 1);
-    main->addLayout(okCancelRow(this, btOK, btCancel));
+    main->addWidget(ui_.Memo1, 1);
+    main->addLayout(okCancelRow(this, ui_.btOK, ui_.btCancel));
     resize(480, 340);
     TranslateForm(this);
 }
@@ -111,17 +111,17 @@ TdlgCheckPassword::TdlgCheckPassword(QWidget* parent)
 {
     plainDialog(this, "dlgCheckPassword");
     setWindowTitle(QStringLiteral("Lösenord"));
-    Label1 = new QLabel(QStringLiteral("Ange lösenord"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setEchoMode(QLineEdit::Password);
-    Label1->setBuddy(Edit1);
+    ui_.Label1 = new QLabel(QStringLiteral("Ange lösenord"), this);
+    ui_.Label1->setObjectName(QStringLiteral("Label1"));
+    ui_.Edit1 = new QLineEdit(this);
+    ui_.Edit1->setObjectName(QStringLiteral("Edit1"));
+    ui_.Edit1->setEchoMode(QLineEdit::Password);
+    ui_.Label1->setBuddy(ui_.Edit1);
     auto* main = new QVBoxLayout(this);
-    main->addWidget(Label1);
-    main->addWidget(Edit1);
+    main->addWidget(ui_.Label1);
+    main->addWidget(ui_.Edit1);
     main->addStretch(1);
-    main->addLayout(okCancelRow(this, btOK, btCancel));
+    main->addLayout(okCancelRow(this, ui_.btOK, ui_.btCancel));
     resize(300, sizeHint().height());
 }
 
@@ -129,26 +129,26 @@ TdlgTwoChoice::TdlgTwoChoice(QWidget* parent)
     : CentredDialog(parent)
 {
     plainDialog(this, "dlgTwoChoice");
-    lText = new QLabel(this);
-    lText->setObjectName(QStringLiteral("lText"));
-    lText->setAlignment(Qt::AlignCenter);
-    lText->setWordWrap(true);
-    lText->setMinimumHeight(48);
-    bt1 = button(this, "bt1", QString());
-    bt1->setDefault(true);
-    bt2 = button(this, "bt2", QString());
-    btCancel = button(this, "btCancel", QStringLiteral("Avbryt"));
-    connect(bt1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(bt2, &QPushButton::clicked, this, [this] { done(kSecondButton); });
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui_.lText = new QLabel(this);
+    ui_.lText->setObjectName(QStringLiteral("lText"));
+    ui_.lText->setAlignment(Qt::AlignCenter);
+    ui_.lText->setWordWrap(true);
+    ui_.lText->setMinimumHeight(48);
+    ui_.bt1 = button(this, "bt1", QString());
+    ui_.bt1->setDefault(true);
+    ui_.bt2 = button(this, "bt2", QString());
+    ui_.btCancel = button(this, "btCancel", QStringLiteral("Avbryt"));
+    connect(ui_.bt1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.bt2, &QPushButton::clicked, this, [this] { done(kSecondButton); });
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    row->addWidget(bt1);
-    row->addWidget(bt2);
-    row->addWidget(btCancel);
+    row->addWidget(ui_.bt1);
+    row->addWidget(ui_.bt2);
+    row->addWidget(ui_.btCancel);
     row->addStretch(1);
     auto* main = new QVBoxLayout(this);
-    main->addWidget(lText, 1);
+    main->addWidget(ui_.lText, 1);
     main->addLayout(row);
     resize(380, sizeHint().height());
 }
@@ -159,57 +159,57 @@ TdlgSetParams::TdlgSetParams(QWidget* parent)
     plainDialog(this, "dlgSetParams");
     setWindowTitle(QStringLiteral("Parametrar"));
     setSizeGripEnabled(true);
-    vlParams = new QTableWidget(0, 2, this);
-    vlParams->setObjectName(QStringLiteral("vlParams"));
-    vlParams->setHorizontalHeaderLabels({ QStringLiteral("Namn"), QStringLiteral("Värde") });
-    vlParams->verticalHeader()->hide();
-    vlParams->setColumnWidth(0, 150);
-    vlParams->setColumnWidth(1, 136);
-    vlParams->horizontalHeader()->setStretchLastSection(true);
-    vlParams->horizontalHeader()->setHighlightSections(false);
-    vlParams->setSelectionBehavior(QAbstractItemView::SelectItems);
-    vlParams->setSelectionMode(QAbstractItemView::SingleSelection);
-    vlParams->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    vlParams->installEventFilter(this);
+    ui_.vlParams = new QTableWidget(0, 2, this);
+    ui_.vlParams->setObjectName(QStringLiteral("vlParams"));
+    ui_.vlParams->setHorizontalHeaderLabels({ QStringLiteral("Namn"), QStringLiteral("Värde") });
+    ui_.vlParams->verticalHeader()->hide();
+    ui_.vlParams->setColumnWidth(0, 150);
+    ui_.vlParams->setColumnWidth(1, 136);
+    ui_.vlParams->horizontalHeader()->setStretchLastSection(true);
+    ui_.vlParams->horizontalHeader()->setHighlightSections(false);
+    ui_.vlParams->setSelectionBehavior(QAbstractItemView::SelectItems);
+    ui_.vlParams->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui_.vlParams->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    ui_.vlParams->installEventFilter(this);
     QPushButton* ok = nullptr;
     auto* main = new QVBoxLayout(this);
-    main->addWidget(vlParams, 1);
-    main->addLayout(okCancelRow(this, ok, btCancel));
-    btOK = ok;
+    main->addWidget(ui_.vlParams, 1);
+    main->addLayout(okCancelRow(this, ok, ui_.btCancel));
+    ui_.btOK = ok;
     // The rows are checked before the dialog ends.
-    disconnect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btOK, &QPushButton::clicked, this, &TdlgSetParams::btOKClick);
+    disconnect(ui_.btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btOK, &QPushButton::clicked, this, &TdlgSetParams::btOKClick);
     resize(330, 300);
 }
 
 void TdlgSetParams::setRecord(const QString& record)
 {
     record_ = record;
-    vlParams->setRowCount(0);
+    ui_.vlParams->setRowCount(0);
     const int n = TabFieldCount(record);
     for (int i = 0; i < n; ++i) {
         const QString field = TabField(i, record);
         if (field.isEmpty())
             continue;
-        const int row = vlParams->rowCount();
-        vlParams->insertRow(row);
+        const int row = ui_.vlParams->rowCount();
+        ui_.vlParams->insertRow(row);
         const qsizetype eq = field.indexOf(QLatin1Char('='));
-        vlParams->setItem(row, 0, new QTableWidgetItem(eq < 0 ? field : field.left(eq)));
-        vlParams->setItem(row, 1, new QTableWidgetItem(eq < 0 ? QString() : field.mid(eq + 1)));
+        ui_.vlParams->setItem(row, 0, new QTableWidgetItem(eq < 0 ? field : field.left(eq)));
+        ui_.vlParams->setItem(row, 1, new QTableWidgetItem(eq < 0 ? QString() : field.mid(eq + 1)));
     }
-    if (vlParams->rowCount() > 0)
-        vlParams->setCurrentCell(0, 1);
+    if (ui_.vlParams->rowCount() > 0)
+        ui_.vlParams->setCurrentCell(0, 1);
 }
 
 bool TdlgSetParams::applyRows(QString& record, QString* error) const
 {
     auto cell = [this](int row, int column) {
-        const QTableWidgetItem* item = vlParams->item(row, column);
+        const QTableWidgetItem* item = ui_.vlParams->item(row, column);
         // A TAB would end the entry early: it is kept out of keys and values.
         return item ? QString(item->text()).replace(QLatin1Char('\t'), QLatin1Char(' ')) : QString();
     };
     QString result = record;
-    for (int row = 0; row < vlParams->rowCount(); ++row) {
+    for (int row = 0; row < ui_.vlParams->rowCount(); ++row) {
         const QString key = cell(row, 0);
         if (key.trimmed().isEmpty())
             continue;
@@ -227,18 +227,18 @@ bool TdlgSetParams::applyRows(QString& record, QString* error) const
 
 void TdlgSetParams::addRow(int at)
 {
-    at = qBound(0, at, vlParams->rowCount());
-    vlParams->insertRow(at);
-    vlParams->setItem(at, 0, new QTableWidgetItem);
-    vlParams->setItem(at, 1, new QTableWidgetItem);
-    vlParams->setCurrentCell(at, 0);
+    at = qBound(0, at, ui_.vlParams->rowCount());
+    ui_.vlParams->insertRow(at);
+    ui_.vlParams->setItem(at, 0, new QTableWidgetItem);
+    ui_.vlParams->setItem(at, 1, new QTableWidgetItem);
+    ui_.vlParams->setCurrentCell(at, 0);
 }
 
 void TdlgSetParams::removeCurrentRow()
 {
-    const int row = vlParams->currentRow();
+    const int row = ui_.vlParams->currentRow();
     if (row >= 0)
-        vlParams->removeRow(row);
+        ui_.vlParams->removeRow(row);
 }
 
 void TdlgSetParams::btOKClick()
@@ -256,16 +256,16 @@ void TdlgSetParams::btOKClick()
 bool TdlgSetParams::eventFilter(QObject* watched, QEvent* event)
 {
     // An open cell editor gets its keys itself; these reach the table only between edits.
-    if (watched == vlParams && event->type() == QEvent::KeyPress) {
+    if (watched == ui_.vlParams && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const int row = vlParams->currentRow();
+        const int row = ui_.vlParams->currentRow();
         if (key->key() == Qt::Key_Insert && key->modifiers() == Qt::NoModifier) {
             addRow(row + 1);
             return true;
         }
         if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier
-            && row == vlParams->rowCount() - 1) {
-            addRow(vlParams->rowCount());
+            && row == ui_.vlParams->rowCount() - 1) {
+            addRow(ui_.vlParams->rowCount());
             return true;
         }
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::ControlModifier) {
@@ -281,19 +281,97 @@ TdlgInfogaData::TdlgInfogaData(QWidget* parent)
 {
     plainDialog(this, "dlgInfogaData");
     setWindowTitle(QStringLiteral("Infoga data"));
-    Label1 = new QLabel(QStringLiteral("Data"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Label1->setBuddy(ListBox1);
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    ui_.Label1 = new QLabel(QStringLiteral("Data"), this);
+    ui_.Label1->setObjectName(QStringLiteral("Label1"));
+    ui_.ListBox1 = new QListWidget(this);
+    ui_.ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ui_.ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui_.Label1->setBuddy(ui_.ListBox1);
+    connect(ui_.ListBox1, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     auto* main = new QVBoxLayout(this);
-    main->addWidget(Label1);
-    main->addWidget(ListBox1, 1);
-    main->addLayout(okCancelRow(this, btOK, btCancel));
+    main->addWidget(ui_.Label1);
+    main->addWidget(ui_.ListBox1, 1);
+    main->addLayout(okCancelRow(this, ui_.btOK, ui_.btCancel));
     resize(300, 360);
     TranslateForm(this);
+}
+
+void TdlgGenEditString::setPrompt(const QString& prompt)
+{
+    ui_.Label1->setText(prompt);
+}
+
+void TdlgGenEditString::setValue(const QString& value)
+{
+    ui_.Edit1->setText(value);
+}
+
+QString TdlgGenEditString::value() const
+{
+    return ui_.Edit1->text();
+}
+
+void TdlgGenEditText::setFontName(const QString& family)
+{
+    if (family.isEmpty())
+        return;
+    QFont font = ui_.Memo1->font();
+    font.setFamily(family);
+    ui_.Memo1->setFont(font);
+}
+
+void TdlgGenEditText::setText(const QString& text)
+{
+    ui_.Memo1->setPlainText(text);
+    ui_.Memo1->selectAll();
+    ui_.Memo1->setFocus();
+}
+
+QString TdlgGenEditText::text() const
+{
+    return ui_.Memo1->toPlainText();
+}
+
+QString TdlgCheckPassword::password() const
+{
+    return ui_.Edit1->text();
+}
+
+void TdlgTwoChoice::setChoices(
+    const QString& text, const QString& caption1, const QString& caption2, bool enabled1, bool enabled2)
+{
+    ui_.lText->setText(text);
+    ui_.bt1->setText(caption1);
+    ui_.bt2->setText(caption2);
+    ui_.bt1->setEnabled(enabled1);
+    ui_.bt2->setEnabled(enabled2);
+}
+
+void TdlgInfogaData::setItems(const QStringList& items, const QString& preselectPrefix)
+{
+    ui_.ListBox1->clear();
+    ui_.ListBox1->addItems(items);
+    if (preselectPrefix.isEmpty())
+        return;
+    for (int i = 0; i < ui_.ListBox1->count(); ++i) {
+        if (ui_.ListBox1->item(i)->text().startsWith(preselectPrefix, Qt::CaseInsensitive)) {
+            // Current (focused and in view), not yet chosen.
+            ui_.ListBox1->selectionModel()->setCurrentIndex(
+                ui_.ListBox1->model()->index(i, 0), QItemSelectionModel::NoUpdate);
+            ui_.ListBox1->scrollToItem(ui_.ListBox1->item(i));
+            break;
+        }
+    }
+}
+
+QStringList TdlgInfogaData::chosen() const
+{
+    QStringList chosen;
+    for (int i = 0; i < ui_.ListBox1->count(); ++i) {
+        if (ui_.ListBox1->item(i)->isSelected())
+            chosen.append(ui_.ListBox1->item(i)->text().trimmed());
+    }
+    return chosen;
 }
 
 // --- routines ------------------------------------------------------------------
@@ -302,11 +380,11 @@ bool EditString(const QString& caption, const QString& prompt, QString& value)
 {
     TdlgGenEditString dialog;
     dialog.setWindowTitle(caption);
-    dialog.Label1->setText(prompt);
-    dialog.Edit1->setText(value);
+    dialog.setPrompt(prompt);
+    dialog.setValue(value);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    value = dialog.Edit1->text();
+    value = dialog.value();
     return true;
 }
 
@@ -321,11 +399,7 @@ bool EditTextEx(const QString& caption, QString& text, const QString& options)
     TdlgGenEditText dialog;
     dialog.setWindowTitle(caption);
     const QString fontName = GetRecordValue(QStringLiteral("font"), options);
-    if (!fontName.isEmpty()) {
-        QFont font = dialog.Memo1->font();
-        font.setFamily(fontName);
-        dialog.Memo1->setFont(font);
-    }
+    dialog.setFontName(fontName);
     const int width = GetRecordInt(QStringLiteral("width"), options, 0);
     const int height = GetRecordInt(QStringLiteral("height"), options, 0);
     dialog.resize(width > 0 ? width : dialog.width(), height > 0 ? height : dialog.height());
@@ -334,12 +408,10 @@ bool EditTextEx(const QString& caption, QString& text, const QString& options)
     const bool lfOnly = text.contains(QLatin1Char('\n')) && !text.contains(QLatin1String("\r\n"));
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    dialog.Memo1->setPlainText(shown);
-    dialog.Memo1->selectAll();
-    dialog.Memo1->setFocus();
+    dialog.setText(shown);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    QString edited = dialog.Memo1->toPlainText();
+    QString edited = dialog.text();
     if (!lfOnly)
         edited.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     text = edited;
@@ -362,7 +434,7 @@ bool AskPassword(QString& password)
     TdlgCheckPassword dialog;
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    password = dialog.Edit1->text();
+    password = dialog.password();
     return true;
 }
 
@@ -371,11 +443,7 @@ int AskTwoChoice(const QString& caption, const QString& text, const QString& cap
 {
     TdlgTwoChoice dialog;
     dialog.setWindowTitle(caption);
-    dialog.lText->setText(text);
-    dialog.bt1->setText(caption1);
-    dialog.bt2->setText(caption2);
-    dialog.bt1->setEnabled(enabled1);
-    dialog.bt2->setEnabled(enabled2);
+    dialog.setChoices(text, caption1, caption2, enabled1, enabled2);
     const int result = dialog.exec();
     if (result == QDialog::Accepted)
         return 1;
@@ -403,24 +471,8 @@ bool EditParams(QString& record)
 QString PickItems(const QString& preselectPrefix, const QStringList& items)
 {
     TdlgInfogaData dialog;
-    dialog.ListBox1->addItems(items);
-    if (!preselectPrefix.isEmpty()) {
-        for (int i = 0; i < dialog.ListBox1->count(); ++i) {
-            if (dialog.ListBox1->item(i)->text().startsWith(preselectPrefix, Qt::CaseInsensitive)) {
-                // Current (focused and in view), not yet chosen.
-                dialog.ListBox1->selectionModel()->setCurrentIndex(
-                    dialog.ListBox1->model()->index(i, 0), QItemSelectionModel::NoUpdate);
-                dialog.ListBox1->scrollToItem(dialog.ListBox1->item(i));
-                break;
-            }
-        }
-    }
+    dialog.setItems(items, preselectPrefix);
     if (dialog.exec() != QDialog::Accepted)
         return QString();
-    QStringList chosen;
-    for (int i = 0; i < dialog.ListBox1->count(); ++i) {
-        if (dialog.ListBox1->item(i)->isSelected())
-            chosen.append(dialog.ListBox1->item(i)->text().trimmed());
-    }
-    return chosen.join(QLatin1Char('\t'));
+    return dialog.chosen().join(QLatin1Char('\t'));
 }

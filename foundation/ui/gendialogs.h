@@ -35,29 +35,62 @@ class TdlgGenEditString : public CentredDialog {
     Q_OBJECT
 public:
     explicit TdlgGenEditString(QWidget* parent = nullptr);
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QPushButton* btOK;
-    QPushButton* btCancel;
+
+    void setPrompt(const QString& prompt);
+    void setValue(const QString& value);
+    QString value() const;
+
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLabel* Label1 = nullptr;
+        QLineEdit* Edit1 = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 class TdlgGenEditText : public CentredDialog {
     Q_OBJECT
 public:
     explicit TdlgGenEditText(QWidget* parent = nullptr);
-    QPlainTextEdit* Memo1;
-    QPushButton* btOK;
-    QPushButton* btCancel;
+
+    // The memo's font family; empty keeps the default.
+    void setFontName(const QString& family);
+    // Shows the text selected, with the focus in the memo.
+    void setText(const QString& text);
+    QString text() const;
+
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QPlainTextEdit* Memo1 = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 class TdlgCheckPassword : public CentredDialog {
     Q_OBJECT
 public:
     explicit TdlgCheckPassword(QWidget* parent = nullptr);
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QPushButton* btOK;
-    QPushButton* btCancel;
+
+    QString password() const;
+
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLabel* Label1 = nullptr;
+        QLineEdit* Edit1 = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 class TdlgTwoChoice : public CentredDialog {
@@ -67,19 +100,26 @@ public:
     static constexpr int kSecondButton = 6;
 
     explicit TdlgTwoChoice(QWidget* parent = nullptr);
-    QLabel* lText;
-    QPushButton* bt1;
-    QPushButton* bt2;
-    QPushButton* btCancel;
+
+    void setChoices(const QString& text, const QString& caption1, const QString& caption2, bool enabled1,
+        bool enabled2);
+
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLabel* lText = nullptr;
+        QPushButton* bt1 = nullptr;
+        QPushButton* bt2 = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 class TdlgSetParams : public CentredDialog {
     Q_OBJECT
 public:
     explicit TdlgSetParams(QWidget* parent = nullptr);
-    QTableWidget* vlParams;
-    QPushButton* btOK;
-    QPushButton* btCancel;
 
     // One row per entry of the record, in order.
     void setRecord(const QString& record);
@@ -101,16 +141,40 @@ protected:
 
 private:
     QString record_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTableWidget* vlParams = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 class TdlgInfogaData : public CentredDialog {
     Q_OBJECT
 public:
     explicit TdlgInfogaData(QWidget* parent = nullptr);
-    QLabel* Label1;
-    QListWidget* ListBox1;
-    QPushButton* btOK;
-    QPushButton* btCancel;
+
+    // The first item that begins with the prefix (ignoring case) is current,
+    // not chosen.
+    void setItems(const QStringList& items, const QString& preselectPrefix);
+    // The chosen items, each trimmed.
+    QStringList chosen() const;
+
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLabel* Label1 = nullptr;
+        QListWidget* ListBox1 = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 bool EditString(const QString& caption, const QString& prompt, QString& value);

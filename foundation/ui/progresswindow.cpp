@@ -33,25 +33,40 @@ TdlgProgress::TdlgProgress(QWidget* parent)
             | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("dlgProgress"));
-    lStat = new QLabel(this);
-    lStat->setObjectName(QStringLiteral("lStat"));
-    lStat->setAlignment(Qt::AlignCenter);
-    lStat->setGeometry(8, 8, kWidth - 16, 24);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->setGeometry(8, 40, kWidth - 16, 20);
-    btAbort = new QPushButton(QStringLiteral("Cancel"), this);
-    btAbort->setObjectName(QStringLiteral("btAbort"));
-    btAbort->setGeometry(kWidth - 8 - 75, 40, 75, 25);
-    btAbort->hide();
-    connect(btAbort, &QPushButton::clicked, this, &TdlgProgress::btAbortClick);
+    ui_.lStat = new QLabel(this);
+    ui_.lStat->setObjectName(QStringLiteral("lStat"));
+    ui_.lStat->setAlignment(Qt::AlignCenter);
+    ui_.lStat->setGeometry(8, 8, kWidth - 16, 24);
+    ui_.ProgressBar1 = new QProgressBar(this);
+    ui_.ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ui_.ProgressBar1->setTextVisible(false);
+    ui_.ProgressBar1->setGeometry(8, 40, kWidth - 16, 20);
+    ui_.btAbort = new QPushButton(QStringLiteral("Cancel"), this);
+    ui_.btAbort->setObjectName(QStringLiteral("btAbort"));
+    ui_.btAbort->setGeometry(kWidth - 8 - 75, 40, 75, 25);
+    ui_.btAbort->hide();
+    connect(ui_.btAbort, &QPushButton::clicked, this, &TdlgProgress::btAbortClick);
     setFixedSize(kWidth, kHeight);
 }
 
 void TdlgProgress::btAbortClick()
 {
     progress().abort = true;
+}
+
+void TdlgProgress::restart(int maximum)
+{
+    ui_.btAbort->hide();
+    ui_.lStat->clear();
+    // A range of 0..0 would turn the bar into a busy indicator.
+    ui_.ProgressBar1->setRange(0, qMax(maximum, 1));
+    ui_.ProgressBar1->setValue(0);
+}
+
+void TdlgProgress::showStep(int step, const QString& text)
+{
+    ui_.ProgressBar1->setValue(qMin(step, ui_.ProgressBar1->maximum()));
+    ui_.lStat->setText(text);
 }
 
 void ProgressStart(const QString& title, int maximum)
@@ -70,12 +85,8 @@ void ProgressStart(const QString& title, int maximum)
     s.title = title;
     s.maximum = maximum;
     w->setFixedSize(kWidth, TdlgProgress::kHeight);
-    w->btAbort->hide();
     w->setWindowTitle(title);
-    w->lStat->clear();
-    // A range of 0..0 would turn the bar into a busy indicator.
-    w->ProgressBar1->setRange(0, qMax(maximum, 1));
-    w->ProgressBar1->setValue(0);
+    w->restart(maximum);
     if (!w->isVisible()) {
         w->show();
         if (created) {
@@ -96,14 +107,10 @@ void ProgressStepText(const QString& text)
         return;
     TdlgProgress* w = s.window;
     ++s.counter;
-    w->ProgressBar1->setValue(qMin(s.counter, w->ProgressBar1->maximum()));
     const QString count = QString::number(s.counter) + QLatin1Char('/') + QString::number(s.maximum);
-    if (!text.isEmpty()) {
+    if (!text.isEmpty())
         w->setWindowTitle(s.title + QStringLiteral(" (") + count + QLatin1Char(')'));
-        w->lStat->setText(text);
-    } else {
-        w->lStat->setText(count);
-    }
+    w->showStep(s.counter, text.isEmpty() ? count : text);
     QCoreApplication::processEvents();
     // The window may have gone while events ran.
     if (s.window)

@@ -16,11 +16,22 @@ public:
 
     explicit TdlgProgress(QWidget* parent = nullptr);
 
-    QLabel* lStat;
-    QProgressBar* ProgressBar1;
-    QPushButton* btAbort;
-
     void btAbortClick();
+
+    // Back to the start: no abort button, no text, an empty bar of the steps.
+    void restart(int maximum);
+    // The bar at the step (never past its end) and the text under it.
+    void showStep(int step, const QString& text);
+
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLabel* lStat = nullptr;
+        QProgressBar* ProgressBar1 = nullptr;
+        QPushButton* btAbort = nullptr;
+    } ui_;
 };
 
 void ProgressStart(const QString& title, int maximum);

@@ -55,8 +55,7 @@ TdlgDispStatus* ensureWindow()
 
 void setText(TdlgDispStatus* window, const QString& text)
 {
-    window->lStat->setText(text);
-    window->lStat->setToolTip(text);
+    window->setStatusText(text);
 }
 
 void showWith(const QString& text, bool withCancel, const QString& caption)
@@ -65,8 +64,7 @@ void showWith(const QString& text, bool withCancel, const QString& caption)
     window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     window->layoutFor(withCancel);
     if (withCancel) {
-        window->btAbort->setEnabled(true);
-        window->btAbort->setText(status().cancelCaption);
+        window->enableCancel(status().cancelCaption);
     }
     window->setWindowTitle(caption);
     setText(window, text);
@@ -87,49 +85,49 @@ TdlgDispStatus::TdlgDispStatus(QWidget* parent)
     setObjectName(QStringLiteral("dlgDispStatus"));
     setWindowTitle(QStringLiteral("Status"));
 
-    pStatus = new QFrame(this);
-    pStatus->setObjectName(QStringLiteral("pStatus"));
-    lStat = new QLabel(pStatus);
-    lStat->setObjectName(QStringLiteral("lStat"));
-    lStat->setAlignment(Qt::AlignCenter);
-    lStat->setWordWrap(true);
-    Bevel1 = new QFrame(pStatus);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setFrameShape(QFrame::HLine);
-    Bevel1->setFrameShadow(QFrame::Sunken);
-    btAbort = new QPushButton(QStringLiteral("Cancel"), pStatus);
-    btAbort->setObjectName(QStringLiteral("btAbort"));
-    connect(btAbort, &QPushButton::clicked, this, &TdlgDispStatus::btAbortClick);
+    ui_.pStatus = new QFrame(this);
+    ui_.pStatus->setObjectName(QStringLiteral("pStatus"));
+    ui_.lStat = new QLabel(ui_.pStatus);
+    ui_.lStat->setObjectName(QStringLiteral("lStat"));
+    ui_.lStat->setAlignment(Qt::AlignCenter);
+    ui_.lStat->setWordWrap(true);
+    ui_.Bevel1 = new QFrame(ui_.pStatus);
+    ui_.Bevel1->setObjectName(QStringLiteral("Bevel1"));
+    ui_.Bevel1->setFrameShape(QFrame::HLine);
+    ui_.Bevel1->setFrameShadow(QFrame::Sunken);
+    ui_.btAbort = new QPushButton(QStringLiteral("Cancel"), ui_.pStatus);
+    ui_.btAbort->setObjectName(QStringLiteral("btAbort"));
+    connect(ui_.btAbort, &QPushButton::clicked, this, &TdlgDispStatus::btAbortClick);
 
-    timdStat = new QTimer(this);
-    timdStat->setObjectName(QStringLiteral("timdStat"));
-    timdStat->setInterval(250);
-    connect(timdStat, &QTimer::timeout, this, &TdlgDispStatus::timdStatTimer);
+    ui_.timdStat = new QTimer(this);
+    ui_.timdStat->setObjectName(QStringLiteral("timdStat"));
+    ui_.timdStat->setInterval(250);
+    connect(ui_.timdStat, &QTimer::timeout, this, &TdlgDispStatus::timdStatTimer);
 
     layoutFor(false);
 }
 
 void TdlgDispStatus::layoutFor(bool withCancel)
 {
-    Bevel1->setVisible(withCancel);
-    btAbort->setVisible(withCancel);
+    ui_.Bevel1->setVisible(withCancel);
+    ui_.btAbort->setVisible(withCancel);
     setFixedSize(kWidth, withCancel ? kCancelHeight : kPlainHeight);
 }
 
 void TdlgDispStatus::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    pStatus->setGeometry(rect());
+    ui_.pStatus->setGeometry(rect());
     const int margin = 8;
-    if (btAbort->isVisibleTo(this)) {
-        const QSize button(qMax(75, btAbort->sizeHint().width()), 25);
+    if (ui_.btAbort->isVisibleTo(this)) {
+        const QSize button(qMax(75, ui_.btAbort->sizeHint().width()), 25);
         const int buttonTop = height() - margin - button.height();
-        btAbort->setGeometry(
+        ui_.btAbort->setGeometry(
             width() - kButtonRightMargin - button.width(), buttonTop, button.width(), button.height());
-        Bevel1->setGeometry(margin, buttonTop - margin - 2, width() - 2 * margin, 2);
-        lStat->setGeometry(margin, margin, width() - 2 * margin, Bevel1->y() - 2 * margin);
+        ui_.Bevel1->setGeometry(margin, buttonTop - margin - 2, width() - 2 * margin, 2);
+        ui_.lStat->setGeometry(margin, margin, width() - 2 * margin, ui_.Bevel1->y() - 2 * margin);
     } else {
-        lStat->setGeometry(margin, margin, width() - 2 * margin, height() - 2 * margin);
+        ui_.lStat->setGeometry(margin, margin, width() - 2 * margin, height() - 2 * margin);
     }
 }
 
@@ -137,7 +135,7 @@ void TdlgDispStatus::closeEvent(QCloseEvent* event)
 {
     // Closed by the user or by the timer: the window frees itself (deferred),
     // and the next show must not find it.
-    timdStat->stop();
+    ui_.timdStat->stop();
     if (status().window == this)
         status().window = nullptr;
     QDialog::closeEvent(event);
@@ -145,15 +143,39 @@ void TdlgDispStatus::closeEvent(QCloseEvent* event)
 
 void TdlgDispStatus::btAbortClick()
 {
-    btAbort->setEnabled(false);
+    ui_.btAbort->setEnabled(false);
     repaint();
     status().cancelled = true;
     QCoreApplication::processEvents();
 }
 
+void TdlgDispStatus::setStatusText(const QString& text)
+{
+    ui_.lStat->setText(text);
+    ui_.lStat->setToolTip(text);
+}
+
+void TdlgDispStatus::enableCancel(const QString& caption)
+{
+    ui_.btAbort->setEnabled(true);
+    ui_.btAbort->setText(caption);
+}
+
+void TdlgDispStatus::closeAfter(int milliseconds)
+{
+    closeOnTimer = true;
+    ui_.timdStat->setInterval(milliseconds);
+    ui_.timdStat->start();
+}
+
+void TdlgDispStatus::stopTimer()
+{
+    ui_.timdStat->stop();
+}
+
 void TdlgDispStatus::timdStatTimer()
 {
-    timdStat->stop();
+    ui_.timdStat->stop();
     closeOnTimer = false;
     close();
 }
@@ -197,9 +219,7 @@ void ShowStatusTimed(const QString& text, int milliseconds, const QString& capti
         return;
     showWith(text, false, caption.isEmpty() ? StatusTitle() : caption);
     TdlgDispStatus* window = status().window;
-    window->closeOnTimer = true;
-    window->timdStat->setInterval(milliseconds);
-    window->timdStat->start();
+    window->closeAfter(milliseconds);
 }
 
 void ShowStatusWithCancel(const QString& text, bool stayOnTop)
@@ -239,7 +259,7 @@ void CloseStatus()
     TdlgDispStatus* window = status().window;
     if (!window)
         return;
-    window->timdStat->stop();
+    window->stopTimer();
     status().window = nullptr;
     window->hide();
     delete window;

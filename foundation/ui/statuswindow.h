@@ -21,20 +21,36 @@ public:
 
     explicit TdlgDispStatus(QWidget* parent = nullptr);
 
-    QFrame* pStatus;
-    QLabel* lStat;
-    QFrame* Bevel1;
-    QPushButton* btAbort;
-    QTimer* timdStat;
     bool closeOnTimer = false;
 
     void btAbortClick();
     void timdStatTimer();
     void layoutFor(bool withCancel);
 
+    // The text, also as the tool tip for a text too long for the window.
+    void setStatusText(const QString& text);
+    // The Cancel button, enabled, with its caption.
+    void enableCancel(const QString& caption);
+    // Closes the window after the time.
+    void closeAfter(int milliseconds);
+    void stopTimer();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QFrame* pStatus = nullptr;
+        QLabel* lStat = nullptr;
+        QFrame* Bevel1 = nullptr;
+        QPushButton* btAbort = nullptr;
+        QTimer* timdStat = nullptr;
+    } ui_;
 };
 
 void SetStatusTitle(const QString& text);

@@ -115,11 +115,11 @@ TdlgPreViewImages::TdlgPreViewImages(QWidget* parent)
         if (ui_.btOk->isEnabled())
             ui_.btOk->click();
     });
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(300);
-    Timer1->setSingleShot(true);
-    connect(Timer1, &QTimer::timeout, this, [this] { refresh(true); });
+    ui_.Timer1 = new QTimer(this);
+    ui_.Timer1->setObjectName(QStringLiteral("Timer1"));
+    ui_.Timer1->setInterval(300);
+    ui_.Timer1->setSingleShot(true);
+    connect(ui_.Timer1, &QTimer::timeout, this, [this] { refresh(true); });
     for (int i = 0; i < kPageSize; ++i)
         ui_.lvLayouts->addItem(new QListWidgetItem);
     updateButtons();
@@ -241,7 +241,7 @@ void TdlgPreViewImages::updateButtons()
 void TdlgPreViewImages::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    Timer1->start();
+    ui_.Timer1->start();
 }
 
 QString BrowseImageFolder(const QString& start, const QString& masks, bool showFolderButton, QWidget* parent)

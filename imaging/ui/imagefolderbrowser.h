@@ -43,8 +43,6 @@ public:
     const QStringList& files() const { return files_; }
     int thumbnailsMade() const { return made_; }
 
-    QTimer* Timer1;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -76,6 +74,7 @@ private:
         QPushButton* btFolder = nullptr;
         QPushButton* btOk = nullptr;
         QPushButton* btCancel = nullptr;
+        QTimer* Timer1 = nullptr;
     } ui_;
 };
 

@@ -61,53 +61,54 @@ TdlgAlertSettingsEx::TdlgAlertSettingsEx(const QString& mergeFields, const QStri
 {
     setObjectName(QStringLiteral("dlgAlertSettingsEx"));
     setWindowTitle(QStringLiteral("Avisering"));
-    edSmtpServer = named(new QLineEdit, "edSmtpServer");
-    udSmtpPort = named(new QSpinBox, "udSmtpPort");
-    udSmtpPort->setRange(0, 65535); // any TCP port
-    edSmtpUserID = named(new QLineEdit, "edSmtpUserID");
-    edSmtpPassword = named(new QLineEdit, "edSmtpPassword");
-    edSmtpPassword->setEchoMode(QLineEdit::Password);
-    edEmailFrom = named(new QLineEdit, "edEmailFrom");
-    cbVisitorEmailFrom = named(new QComboBox, "cbVisitorEmailFrom");
-    cbVisitorEmailFrom->setEditable(true);
-    cbVisitorEmailFrom->addItem(QStringLiteral("{Mottagare Epost}"));
-    edSMSProvider = named(new QLineEdit, "edSMSProvider");
-    edSMSFrom = named(new QLineEdit, "edSMSFrom");
-    cbEmailFld = named(new QComboBox, "cbEmailFld");
-    cbSMSNumberFld = named(new QComboBox, "cbSMSNumberFld");
-    cbVisitorEmailFld = named(new QComboBox, "cbVisitorEmailFld");
-    cbVisitorSmsNumberFld = named(new QComboBox, "cbVisitorSmsNumberFld");
-    fillFieldBox(cbEmailFld, recipientFields_);
-    fillFieldBox(cbSMSNumberFld, recipientFields_);
-    fillFieldBox(cbVisitorEmailFld, visitorFields_);
-    fillFieldBox(cbVisitorSmsNumberFld, visitorFields_);
+    ui_.edSmtpServer = named(new QLineEdit, "edSmtpServer");
+    ui_.udSmtpPort = named(new QSpinBox, "udSmtpPort");
+    ui_.udSmtpPort->setRange(0, 65535); // any TCP port
+    ui_.edSmtpUserID = named(new QLineEdit, "edSmtpUserID");
+    ui_.edSmtpPassword = named(new QLineEdit, "edSmtpPassword");
+    ui_.edSmtpPassword->setEchoMode(QLineEdit::Password);
+    ui_.edEmailFrom = named(new QLineEdit, "edEmailFrom");
+    ui_.cbVisitorEmailFrom = named(new QComboBox, "cbVisitorEmailFrom");
+    ui_.cbVisitorEmailFrom->setEditable(true);
+    ui_.cbVisitorEmailFrom->addItem(QStringLiteral("{Mottagare Epost}"));
+    ui_.edSMSProvider = named(new QLineEdit, "edSMSProvider");
+    ui_.edSMSFrom = named(new QLineEdit, "edSMSFrom");
+    ui_.cbEmailFld = named(new QComboBox, "cbEmailFld");
+    ui_.cbSMSNumberFld = named(new QComboBox, "cbSMSNumberFld");
+    ui_.cbVisitorEmailFld = named(new QComboBox, "cbVisitorEmailFld");
+    ui_.cbVisitorSmsNumberFld = named(new QComboBox, "cbVisitorSmsNumberFld");
+    fillFieldBox(ui_.cbEmailFld, recipientFields_);
+    fillFieldBox(ui_.cbSMSNumberFld, recipientFields_);
+    fillFieldBox(ui_.cbVisitorEmailFld, visitorFields_);
+    fillFieldBox(ui_.cbVisitorSmsNumberFld, visitorFields_);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("E-postserver"), edSmtpServer);
-    form->addRow(QStringLiteral("Port"), udSmtpPort);
-    form->addRow(QStringLiteral("Användar-ID"), edSmtpUserID);
-    form->addRow(QStringLiteral("Lösenord"), edSmtpPassword);
-    form->addRow(QStringLiteral("Avsändare till mottagare"), edEmailFrom);
-    form->addRow(QStringLiteral("Avsändare till besökare"), cbVisitorEmailFrom);
-    form->addRow(QStringLiteral("SMS-tjänst (domän)"), edSMSProvider);
-    form->addRow(QStringLiteral("SMS-avsändare"), edSMSFrom);
-    form->addRow(QStringLiteral("Mottagarens e-postfält"), cbEmailFld);
-    form->addRow(QStringLiteral("Mottagarens mobilnummer"), cbSMSNumberFld);
-    form->addRow(QStringLiteral("Besökarens e-postfält"), cbVisitorEmailFld);
-    form->addRow(QStringLiteral("Besökarens mobilnummer"), cbVisitorSmsNumberFld);
+    form->addRow(QStringLiteral("E-postserver"), ui_.edSmtpServer);
+    form->addRow(QStringLiteral("Port"), ui_.udSmtpPort);
+    form->addRow(QStringLiteral("Användar-ID"), ui_.edSmtpUserID);
+    form->addRow(QStringLiteral("Lösenord"), ui_.edSmtpPassword);
+    form->addRow(QStringLiteral("Avsändare till mottagare"), ui_.edEmailFrom);
+    form->addRow(QStringLiteral("Avsändare till besökare"), ui_.cbVisitorEmailFrom);
+    form->addRow(QStringLiteral("SMS-tjänst (domän)"), ui_.edSMSProvider);
+    form->addRow(QStringLiteral("SMS-avsändare"), ui_.edSMSFrom);
+    form->addRow(QStringLiteral("Mottagarens e-postfält"), ui_.cbEmailFld);
+    form->addRow(QStringLiteral("Mottagarens mobilnummer"), ui_.cbSMSNumberFld);
+    form->addRow(QStringLiteral("Besökarens e-postfält"), ui_.cbVisitorEmailFld);
+    form->addRow(QStringLiteral("Besökarens mobilnummer"), ui_.cbVisitorSmsNumberFld);
 
-    lvMessages = named(new QTreeWidget, "lvMessages");
-    lvMessages->setRootIsDecorated(false);
-    lvMessages->setHeaderLabels({ QStringLiteral("Händelse"), QStringLiteral("Till"), QStringLiteral("Typ"),
-                                  QStringLiteral("Ämne/Avsändare"), QStringLiteral("Text") });
-    lvMessages->header()->setStretchLastSection(true);
+    ui_.lvMessages = named(new QTreeWidget, "lvMessages");
+    ui_.lvMessages->setRootIsDecorated(false);
+    ui_.lvMessages->setHeaderLabels({ QStringLiteral("Händelse"), QStringLiteral("Till"),
+        QStringLiteral("Typ"), QStringLiteral("Ämne/Avsändare"), QStringLiteral("Text") });
+    ui_.lvMessages->header()->setStretchLastSection(true);
     auto* btEditMessage = named(new QToolButton, "btEditMessage");
     btEditMessage->setText(QStringLiteral("Ändra"));
     btEditMessage->setEnabled(false);
-    connect(lvMessages, &QTreeWidget::currentItemChanged, this,
-            [btEditMessage](QTreeWidgetItem* item) { btEditMessage->setEnabled(item != nullptr); });
-    connect(btEditMessage, &QToolButton::clicked, this, [this] { editRow(lvMessages->currentItem()); });
-    connect(lvMessages, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { editRow(item); });
+    connect(ui_.lvMessages, &QTreeWidget::currentItemChanged, this,
+        [btEditMessage](QTreeWidgetItem* item) { btEditMessage->setEnabled(item != nullptr); });
+    connect(btEditMessage, &QToolButton::clicked, this, [this] { editRow(ui_.lvMessages->currentItem()); });
+    connect(ui_.lvMessages, &QTreeWidget::itemDoubleClicked, this,
+        [this](QTreeWidgetItem* item) { editRow(item); });
 
     auto* buttons = okCancel(this);
     disconnect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -119,7 +120,7 @@ TdlgAlertSettingsEx::TdlgAlertSettingsEx(const QString& mergeFields, const QStri
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(btEditMessage, 0, Qt::AlignLeft);
-    layout->addWidget(lvMessages, 1);
+    layout->addWidget(ui_.lvMessages, 1);
     layout->addWidget(buttons);
     resize(720, 640);
 }
@@ -128,25 +129,25 @@ void TdlgAlertSettingsEx::load()
 {
     const QString r = LoadAlertSettings();
     auto v = [&r](const char* key) { return GetRecordValue(QLatin1String(key), r); };
-    edSmtpServer->setText(v("SmtpServer"));
-    udSmtpPort->setValue(RecordHasKey(QStringLiteral("SmtpPort"), r) ? v("SmtpPort").toInt() : 25);
-    edSmtpUserID->setText(v("SmtpUserID"));
-    edSmtpPassword->setText(DecryptSetting(v("SmtpPassword")));
-    edEmailFrom->setText(v("Recipient.EmailFrom"));
-    cbVisitorEmailFrom->setEditText(v("Zozuror.EmailFrom"));
-    edSMSProvider->setText(v("SMSProvider"));
-    edSMSFrom->setText(v("SMSFrom"));
-    selectField(cbEmailFld, v("Recipient.EmailField"));
-    selectField(cbSMSNumberFld, v("Recipient.SMSNumberField"));
-    selectField(cbVisitorEmailFld, v("Zozuror.EmailField"));
-    selectField(cbVisitorSmsNumberFld, v("Zozuror.SMSNumberField"));
-    lvMessages->clear();
+    ui_.edSmtpServer->setText(v("SmtpServer"));
+    ui_.udSmtpPort->setValue(RecordHasKey(QStringLiteral("SmtpPort"), r) ? v("SmtpPort").toInt() : 25);
+    ui_.edSmtpUserID->setText(v("SmtpUserID"));
+    ui_.edSmtpPassword->setText(DecryptSetting(v("SmtpPassword")));
+    ui_.edEmailFrom->setText(v("Recipient.EmailFrom"));
+    ui_.cbVisitorEmailFrom->setEditText(v("Zozuror.EmailFrom"));
+    ui_.edSMSProvider->setText(v("SMSProvider"));
+    ui_.edSMSFrom->setText(v("SMSFrom"));
+    selectField(ui_.cbEmailFld, v("Recipient.EmailField"));
+    selectField(ui_.cbSMSNumberFld, v("Recipient.SMSNumberField"));
+    selectField(ui_.cbVisitorEmailFld, v("Zozuror.EmailField"));
+    selectField(ui_.cbVisitorSmsNumberFld, v("Zozuror.SMSNumberField"));
+    ui_.lvMessages->clear();
     for (const QString& event : AlertEvents(areas_)) {
         for (const char* channel : { kAlertEmail, kAlertSms }) {
             QString subject, body;
             bool disabled = false;
             GetAlertMessage(event, QLatin1String(channel), &subject, &disabled, &body);
-            auto* row = new QTreeWidgetItem(lvMessages);
+            auto* row = new QTreeWidgetItem(ui_.lvMessages);
             const bool visitor = IsVisitorAlertEvent(event);
             row->setText(Event, AlertEventCaption(event));
             row->setText(Audience, Translate(visitor ? QStringLiteral("Zozuror") : QStringLiteral("Recipient"),
@@ -161,7 +162,7 @@ void TdlgAlertSettingsEx::load()
         }
     }
     for (int c = 0; c < Text; ++c)
-        lvMessages->resizeColumnToContents(c);
+        ui_.lvMessages->resizeColumnToContents(c);
 }
 
 void TdlgAlertSettingsEx::editRow(QTreeWidgetItem* row)
@@ -183,23 +184,23 @@ bool TdlgAlertSettingsEx::save()
 {
     QString r = LoadAlertSettings();
     auto set = [&r](const char* key, const QString& value) { r = SetRecordValue(QLatin1String(key), value, r); };
-    set("SmtpServer", edSmtpServer->text().trimmed());
-    set("SmtpPort", QString::number(udSmtpPort->value()));
-    set("SmtpUserID", edSmtpUserID->text().trimmed());
-    set("SmtpPassword", EncryptSetting(edSmtpPassword->text()));
-    set("Recipient.EmailFrom", edEmailFrom->text().trimmed());
-    set("Zozuror.EmailFrom", cbVisitorEmailFrom->currentText().trimmed());
-    set("SMSProvider", edSMSProvider->text().trimmed());
-    set("SMSFrom", edSMSFrom->text().trimmed());
-    set("Recipient.EmailField", selectedField(cbEmailFld));
-    set("Recipient.SMSNumberField", selectedField(cbSMSNumberFld));
-    set("Zozuror.EmailField", selectedField(cbVisitorEmailFld));
-    set("Zozuror.SMSNumberField", selectedField(cbVisitorSmsNumberFld));
+    set("SmtpServer", ui_.edSmtpServer->text().trimmed());
+    set("SmtpPort", QString::number(ui_.udSmtpPort->value()));
+    set("SmtpUserID", ui_.edSmtpUserID->text().trimmed());
+    set("SmtpPassword", EncryptSetting(ui_.edSmtpPassword->text()));
+    set("Recipient.EmailFrom", ui_.edEmailFrom->text().trimmed());
+    set("Zozuror.EmailFrom", ui_.cbVisitorEmailFrom->currentText().trimmed());
+    set("SMSProvider", ui_.edSMSProvider->text().trimmed());
+    set("SMSFrom", ui_.edSMSFrom->text().trimmed());
+    set("Recipient.EmailField", selectedField(ui_.cbEmailFld));
+    set("Recipient.SMSNumberField", selectedField(ui_.cbSMSNumberFld));
+    set("Zozuror.EmailField", selectedField(ui_.cbVisitorEmailFld));
+    set("Zozuror.SMSNumberField", selectedField(ui_.cbVisitorSmsNumberFld));
     SetCachedAlertSettings(r);
     bool stored = true;
     QString error;
-    for (int i = 0; stored && i < lvMessages->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = lvMessages->topLevelItem(i);
+    for (int i = 0; stored && i < ui_.lvMessages->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = ui_.lvMessages->topLevelItem(i);
         const QString key = row->data(Event, Qt::UserRole).toString();
         stored = SetAlertMessage(key.section(QLatin1Char('.'), 0, 0), key.section(QLatin1Char('.'), 1),
                                  TranslatePlaceholders(row->text(Subject), mergeFields_, false),
@@ -221,13 +222,14 @@ TdlgAlertEditMessage::TdlgAlertEditMessage(const QString& caption, const QString
 {
     setObjectName(QStringLiteral("dlgAlertEditMessage"));
     setWindowTitle(QStringLiteral("Ändra meddelande - ") + caption);
-    edSubject = named(new QLineEdit, "edSubject");
-    meBody = named(new QPlainTextEdit, "meBody");
-    ckActive = named(new QCheckBox(QStringLiteral("Aktivt")), "ckActive");
+    ui_.edSubject = named(new QLineEdit, "edSubject");
+    ui_.meBody = named(new QPlainTextEdit, "meBody");
+    ui_.ckActive = named(new QCheckBox(QStringLiteral("Aktivt")), "ckActive");
     auto* form = new QFormLayout;
-    form->addRow(channel == QLatin1String(kAlertSms) ? QStringLiteral("Avsändare") : QStringLiteral("Ämne"), edSubject);
-    form->addRow(QStringLiteral("Meddelande"), meBody);
-    form->addRow(QString(), ckActive);
+    form->addRow(channel == QLatin1String(kAlertSms) ? QStringLiteral("Avsändare") : QStringLiteral("Ämne"),
+        ui_.edSubject);
+    form->addRow(QStringLiteral("Meddelande"), ui_.meBody);
+    form->addRow(QString(), ui_.ckActive);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(okCancel(this));
@@ -242,18 +244,40 @@ bool EditAlertSettings(const QString& mergeFields, const QString& recipientField
     return dialog.exec() == QDialog::Accepted;
 }
 
+void TdlgAlertEditMessage::setMessage(const QString& subject, const QString& body, bool active)
+{
+    ui_.edSubject->setText(subject);
+    ui_.meBody->setPlainText(body);
+    ui_.ckActive->setChecked(active);
+}
+
+QString TdlgAlertEditMessage::subject() const
+{
+    return ui_.edSubject->text();
+}
+
+QString TdlgAlertEditMessage::body() const
+{
+    return ui_.meBody->toPlainText();
+}
+
+bool TdlgAlertEditMessage::active() const
+{
+    return ui_.ckActive->isChecked();
+}
+
 bool EditAlertMessage(const QString& caption, const QString& channel, QString& subject, QString& body, bool& disabled,
                       const QString& mergeFields, QWidget* parent)
 {
     TdlgAlertEditMessage dialog(caption, channel, parent);
-    dialog.edSubject->setText(TranslatePlaceholders(subject, mergeFields, true));
-    dialog.meBody->setPlainText(TranslatePlaceholders(body, mergeFields, true));
-    dialog.ckActive->setChecked(!disabled);
+    dialog.setMessage(TranslatePlaceholders(subject, mergeFields, true),
+        TranslatePlaceholders(body, mergeFields, true), !disabled);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    subject = TranslatePlaceholders(dialog.edSubject->text(), mergeFields, false);
-    body = TranslatePlaceholders(dialog.meBody->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")), mergeFields, false);
-    disabled = !dialog.ckActive->isChecked();
+    subject = TranslatePlaceholders(dialog.subject(), mergeFields, false);
+    body = TranslatePlaceholders(
+        dialog.body().replace(QLatin1Char('\n'), QLatin1String("\r\n")), mergeFields, false);
+    disabled = !dialog.active();
     return true;
 }
 

@@ -22,16 +22,33 @@ public:
     void load();
     // True when everything is stored; a failed write has said why.
     bool save();
-    QTreeWidget* messages() const { return lvMessages; }
+    QTreeWidget* messages() const { return ui_.lvMessages; }
     void editRow(QTreeWidgetItem* row);
 
 private:
     QString mergeFields_, recipientFields_, visitorFields_;
     bool areas_;
-    QLineEdit *edSmtpServer, *edSmtpUserID, *edSmtpPassword, *edEmailFrom, *edSMSProvider, *edSMSFrom;
-    QSpinBox* udSmtpPort;
-    QComboBox *cbVisitorEmailFrom, *cbEmailFld, *cbSMSNumberFld, *cbVisitorEmailFld, *cbVisitorSmsNumberFld;
-    QTreeWidget* lvMessages;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QSpinBox* udSmtpPort = nullptr;
+        QTreeWidget* lvMessages = nullptr;
+        QLineEdit* edSmtpServer = nullptr;
+        QLineEdit* edSmtpUserID = nullptr;
+        QLineEdit* edSmtpPassword = nullptr;
+        QLineEdit* edEmailFrom = nullptr;
+        QLineEdit* edSMSProvider = nullptr;
+        QLineEdit* edSMSFrom = nullptr;
+        QComboBox* cbVisitorEmailFrom = nullptr;
+        QComboBox* cbEmailFld = nullptr;
+        QComboBox* cbSMSNumberFld = nullptr;
+        QComboBox* cbVisitorEmailFld = nullptr;
+        QComboBox* cbVisitorSmsNumberFld = nullptr;
+    } ui_;
 };
 
 class TdlgAlertEditMessage : public QDialog {
@@ -39,9 +56,22 @@ class TdlgAlertEditMessage : public QDialog {
 
 public:
     TdlgAlertEditMessage(const QString& caption, const QString& channel, QWidget* parent = nullptr);
-    QLineEdit* edSubject;
-    QPlainTextEdit* meBody;
-    QCheckBox* ckActive;
+
+    // The texts as shown (captions in the placeholders); the body with LF.
+    void setMessage(const QString& subject, const QString& body, bool active);
+    QString subject() const;
+    QString body() const;
+    bool active() const;
+
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLineEdit* edSubject = nullptr;
+        QPlainTextEdit* meBody = nullptr;
+        QCheckBox* ckActive = nullptr;
+    } ui_;
 };
 
 bool EditAlertSettings(const QString& mergeFields, const QString& recipientFields, const QString& visitorFields,

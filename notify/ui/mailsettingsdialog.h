@@ -25,13 +25,35 @@ private:
     QString mergeFields_;
     bool areas_;
     QTabWidget* pages_;
-    QLineEdit *edStandardSubject, *edAutoSubject, *edAreaSubject, *edAreaResponseSubject;
-    QPlainTextEdit *meStandardBody, *meAutoBody, *meAreaBody, *meAreaResponseBody;
-    QCheckBox *ckStandardUI, *ckAutoUI;
-    QLineEdit *edFrom, *edProfile, *edPassword;
-    QRadioButton *rbMapi, *rbSmtp;
-    QLineEdit *edSmtpFromName, *edSmtpFromEmail, *edSmtpServer, *edSmtpUserID, *edSmtpPassword;
-    QSpinBox* udSmtpPort;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QSpinBox* udSmtpPort = nullptr;
+        QLineEdit* edStandardSubject = nullptr;
+        QLineEdit* edAutoSubject = nullptr;
+        QLineEdit* edAreaSubject = nullptr;
+        QLineEdit* edAreaResponseSubject = nullptr;
+        QPlainTextEdit* meStandardBody = nullptr;
+        QPlainTextEdit* meAutoBody = nullptr;
+        QPlainTextEdit* meAreaBody = nullptr;
+        QPlainTextEdit* meAreaResponseBody = nullptr;
+        QCheckBox* ckStandardUI = nullptr;
+        QCheckBox* ckAutoUI = nullptr;
+        QLineEdit* edFrom = nullptr;
+        QLineEdit* edProfile = nullptr;
+        QLineEdit* edPassword = nullptr;
+        QRadioButton* rbMapi = nullptr;
+        QRadioButton* rbSmtp = nullptr;
+        QLineEdit* edSmtpFromName = nullptr;
+        QLineEdit* edSmtpFromEmail = nullptr;
+        QLineEdit* edSmtpServer = nullptr;
+        QLineEdit* edSmtpUserID = nullptr;
+        QLineEdit* edSmtpPassword = nullptr;
+    } ui_;
 };
 
 // Runs the dialog on the page (0 the standard message, 1 the check-in

@@ -23,31 +23,31 @@ TdlgEditDataField::TdlgEditDataField(const QString& record, int mode, QWidget* p
     setObjectName(QStringLiteral("dlgEditDataField"));
     const QString name = GetRecordValue(QStringLiteral("FieldName"), record);
     setWindowTitle((mode == 1 ? QStringLiteral("Nytt datafält ") : QStringLiteral("Ändra datafält ")) + name);
-    edCaption = new QLineEdit(this);
-    edCaption->setObjectName(QStringLiteral("edCaption"));
+    ui_.edCaption = new QLineEdit(this);
+    ui_.edCaption->setObjectName(QStringLiteral("edCaption"));
     const QString label = GetRecordValue(QStringLiteral("FieldDisplayLabel"), record);
-    edCaption->setText(label.isEmpty() ? name : label);
-    seSize = new QSpinBox(this);
-    seSize->setObjectName(QStringLiteral("seSize"));
-    seSize->setRange(-1, 255);
+    ui_.edCaption->setText(label.isEmpty() ? name : label);
+    ui_.seSize = new QSpinBox(this);
+    ui_.seSize->setObjectName(QStringLiteral("seSize"));
+    ui_.seSize->setRange(-1, 255);
     int size = GetRecordInt(QStringLiteral("FieldSize"), record, 0);
     if (size == 0 && mode == 1)
         size = 50;
-    seSize->setValue(size);
-    seSize->setEnabled(size != 0);
+    ui_.seSize->setValue(size);
+    ui_.seSize->setEnabled(size != 0);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Ledtext"), edCaption);
-    form->addRow(QStringLiteral("Fältstorlek"), seSize);
+    form->addRow(QStringLiteral("Ledtext"), ui_.edCaption);
+    form->addRow(QStringLiteral("Fältstorlek"), ui_.seSize);
     QPushButton* cancel = nullptr;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(OkCancelRow(this, btnOk, cancel));
+    layout->addLayout(OkCancelRow(this, ui_.btnOk, cancel));
 }
 
 QString TdlgEditDataField::record() const
 {
-    QString r = SetRecordValue(QStringLiteral("FieldDisplayLabel"), edCaption->text(), record_);
-    return SetRecordValue(QStringLiteral("FieldSize"), QString::number(seSize->value()), r);
+    QString r = SetRecordValue(QStringLiteral("FieldDisplayLabel"), ui_.edCaption->text(), record_);
+    return SetRecordValue(QStringLiteral("FieldSize"), QString::number(ui_.seSize->value()), r);
 }
 
 bool EditDataField(QString& record, int mode)

@@ -20,12 +20,19 @@ public:
     TdlgEditDataField(const QString& record, int mode, QWidget* parent = nullptr);
     QString record() const;
 
-    QLineEdit* edCaption = nullptr;
-    QSpinBox* seSize = nullptr;
-    QPushButton* btnOk = nullptr;
-
 private:
     QString record_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLineEdit* edCaption = nullptr;
+        QSpinBox* seSize = nullptr;
+        QPushButton* btnOk = nullptr;
+    } ui_;
 };
 
 bool EditDataField(QString& record, int mode);

@@ -22,15 +22,23 @@ class TdlgArenden_Edit : public CentredDialog {
     Q_OBJECT
 public:
     explicit TdlgArenden_Edit(ErrandLayoutEditorCall editLayout = {}, QWidget* parent = nullptr);
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QComboBox* cbLayout;
-    QPushButton* btEditLay;
-    QPushButton* btOK;
-    QPushButton* btCancel;
     void btEditLayClick();
+    // heading: the label over the errand box; layouts: the choices of layout.
+    void setErrand(const QString& heading, const QStringList& layouts, const Errand& errand);
+    Errand errand() const;
+
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
 
 private:
+    struct Ui {
+        QLabel* Label1 = nullptr;
+        QLineEdit* Edit1 = nullptr;
+        QComboBox* cbLayout = nullptr;
+        QPushButton* btEditLay = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
     ErrandLayoutEditorCall editLayout_;
 };
 
@@ -38,15 +46,11 @@ class TdlgArenden : public CentredDialog {
     Q_OBJECT
 public:
     explicit TdlgArenden(ErrandLayoutEditorCall editLayout = {}, QWidget* parent = nullptr);
-    QTreeWidget* lv;
-    QPushButton* btNew;
-    QPushButton* btEdit;
-    QPushButton* btDelete;
-    QPushButton* btOK;
-    QPushButton* btCancel;
 
     void setErrands(const QList<Errand>& errands);
     QList<Errand> errands() const;
+    // The list's column title.
+    void setHeading(const QString& caption);
     QString defaultErrand;
     void btNewClick();
     void btEditClick();
@@ -58,6 +62,20 @@ private:
     bool editErrand(const QString& caption, Errand* errand);
     void updateCommands();
     ErrandLayoutEditorCall editLayout_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTreeWidget* lv = nullptr;
+        QPushButton* btNew = nullptr;
+        QPushButton* btEdit = nullptr;
+        QPushButton* btDelete = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // "-1" when cancelled, empty on OK (the changes saved, *defaultErrand updated).

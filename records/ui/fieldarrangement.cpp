@@ -25,25 +25,26 @@ TdlgFieldLayout::TdlgFieldLayout(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Antal kollumner"), this));
-    cbFieldLayout = new QComboBox(this);
-    cbFieldLayout->setObjectName(QStringLiteral("cbFieldLayout"));
-    cbFieldLayout->addItems({ QStringLiteral("Automatiskt"), QStringLiteral("1 Kollumn"), QStringLiteral("2 Kollumner"),
-        QStringLiteral("3 Kollumner"), QStringLiteral("4 Kollumner") });
-    top->addWidget(cbFieldLayout);
+    ui_.cbFieldLayout = new QComboBox(this);
+    ui_.cbFieldLayout->setObjectName(QStringLiteral("cbFieldLayout"));
+    ui_.cbFieldLayout->addItems({ QStringLiteral("Automatiskt"), QStringLiteral("1 Kollumn"),
+        QStringLiteral("2 Kollumner"), QStringLiteral("3 Kollumner"), QStringLiteral("4 Kollumner") });
+    top->addWidget(ui_.cbFieldLayout);
     top->addStretch();
     layout->addLayout(top);
-    laInfo = new QLabel(QStringLiteral("Ändra ordning på inmatningsfälten genom att dra dem med musen."), this);
-    laInfo->setObjectName(QStringLiteral("laInfo"));
-    layout->addWidget(laInfo);
-    ScrollBox1 = new QScrollArea(this);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui_.laInfo
+        = new QLabel(QStringLiteral("Ändra ordning på inmatningsfälten genom att dra dem med musen."), this);
+    ui_.laInfo->setObjectName(QStringLiteral("laInfo"));
+    layout->addWidget(ui_.laInfo);
+    ui_.ScrollBox1 = new QScrollArea(this);
+    ui_.ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ui_.ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content_ = new QWidget;
-    ScrollBox1->setWidget(content_);
-    ScrollBox1->setWidgetResizable(false);
-    layout->addWidget(ScrollBox1, 1);
-    layout->addLayout(OkCancelRow(this, btOK, btCancel));
-    connect(cbFieldLayout, &QComboBox::currentIndexChanged, this, [this] {
+    ui_.ScrollBox1->setWidget(content_);
+    ui_.ScrollBox1->setWidgetResizable(false);
+    layout->addWidget(ui_.ScrollBox1, 1);
+    layout->addLayout(OkCancelRow(this, ui_.btOK, ui_.btCancel));
+    connect(ui_.cbFieldLayout, &QComboBox::currentIndexChanged, this, [this] {
         // A new column count keeps the order the user dragged.
         if (!order_.isEmpty()) {
             QStringList names, captions;
@@ -63,12 +64,13 @@ TdlgFieldLayout::TdlgFieldLayout(QWidget* parent)
 
 QSize TdlgFieldLayout::area() const
 {
-    return ScrollBox1->size();
+    return ui_.ScrollBox1->size();
 }
 
 int TdlgFieldLayout::columns() const
 {
-    return FieldGrid::ArrangementColumns(cbFieldLayout->currentIndex(), int(panels_.size()), area().height());
+    return FieldGrid::ArrangementColumns(
+        ui_.cbFieldLayout->currentIndex(), int(panels_.size()), area().height());
 }
 
 void TdlgFieldLayout::setFields(const QString& entries)
@@ -91,7 +93,7 @@ void TdlgFieldLayout::build()
     qDeleteAll(panels_);
     panels_.clear();
     const int count = int(names_.size());
-    const int k = FieldGrid::ArrangementColumns(cbFieldLayout->currentIndex(), count, area().height());
+    const int k = FieldGrid::ArrangementColumns(ui_.cbFieldLayout->currentIndex(), count, area().height());
     const int w = FieldGrid::ArrangementColumnWidth(area().width(), k);
     for (int p = 0; p < count; ++p) {
         auto* panel = new QFrame(content_);
@@ -176,16 +178,25 @@ void TdlgFieldLayout::resizeEvent(QResizeEvent* event)
         rearrange();
 }
 
+void TdlgFieldLayout::setColumnChoice(int choice)
+{
+    const QSignalBlocker blocker(ui_.cbFieldLayout);
+    ui_.cbFieldLayout->setCurrentIndex(qBound(0, choice, 4));
+}
+
+int TdlgFieldLayout::columnChoice() const
+{
+    return ui_.cbFieldLayout->currentIndex();
+}
+
 bool EditFieldArrangement(int& columnChoice, QString& fieldList)
 {
     TdlgFieldLayout dialog;
-    dialog.cbFieldLayout->blockSignals(true);
-    dialog.cbFieldLayout->setCurrentIndex(qBound(0, columnChoice, 4));
-    dialog.cbFieldLayout->blockSignals(false);
+    dialog.setColumnChoice(columnChoice);
     dialog.setFields(fieldList);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    columnChoice = dialog.cbFieldLayout->currentIndex();
+    columnChoice = dialog.columnChoice();
     fieldList = dialog.fieldNames();
     return true;
 }

@@ -16,11 +16,9 @@ class TdlgFieldLayout : public QDialog {
 public:
     explicit TdlgFieldLayout(QWidget* parent = nullptr);
 
-    QComboBox* cbFieldLayout;
-    QLabel* laInfo;
-    QScrollArea* ScrollBox1;
-    QPushButton* btOK;
-    QPushButton* btCancel;
+    // The column choice (0..4), set without rearranging.
+    void setColumnChoice(int choice);
+    int columnChoice() const;
 
     // entries: a TAB list of names or name=caption entries.
     void setFields(const QString& entries);
@@ -46,6 +44,19 @@ private:
     bool busy_ = false;
     QFrame* dragged_ = nullptr;
     QPoint pressPoint_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QComboBox* cbFieldLayout = nullptr;
+        QLabel* laInfo = nullptr;
+        QScrollArea* ScrollBox1 = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // Runs the dialog; only on OK are both values replaced.

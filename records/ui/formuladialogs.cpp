@@ -89,54 +89,92 @@ TdlgFormel::TdlgFormel(const QString& caption, const QString& fieldList, QWidget
 {
     setObjectName(QStringLiteral("dlgFormel"));
     setWindowTitle(QStringLiteral("Datafält"));
-    laDest = new QLabel(QStringLiteral("Destinationsfält"), this);
-    laDest->setObjectName(QStringLiteral("laDest"));
-    laExp = new QLabel(QStringLiteral("Data"), this);
-    laExp->setObjectName(QStringLiteral("laExp"));
-    edDest = new QLineEdit(this);
-    edDest->setObjectName(QStringLiteral("edDest"));
-    edDest->setReadOnly(true);
-    edDest->setFocusPolicy(Qt::NoFocus);
-    edExp = templateEdit(this);
-    edExp->setMinimumSize(360, 120);
-    btInsert = new QPushButton(QStringLiteral("Infoga datafält"), this);
-    btInsert->setObjectName(QStringLiteral("btInsert"));
-    pmExp = PlaceholderEditMenu(edExp, &fieldList_, this);
-    connect(btInsert, &QPushButton::clicked, this, [this] { EditFieldAtCursor(fieldList_, edExp, &fieldList_); });
+    ui_.laDest = new QLabel(QStringLiteral("Destinationsfält"), this);
+    ui_.laDest->setObjectName(QStringLiteral("laDest"));
+    ui_.laExp = new QLabel(QStringLiteral("Data"), this);
+    ui_.laExp->setObjectName(QStringLiteral("laExp"));
+    ui_.edDest = new QLineEdit(this);
+    ui_.edDest->setObjectName(QStringLiteral("edDest"));
+    ui_.edDest->setReadOnly(true);
+    ui_.edDest->setFocusPolicy(Qt::NoFocus);
+    ui_.edExp = templateEdit(this);
+    ui_.edExp->setMinimumSize(360, 120);
+    ui_.btInsert = new QPushButton(QStringLiteral("Infoga datafält"), this);
+    ui_.btInsert->setObjectName(QStringLiteral("btInsert"));
+    ui_.pmExp = PlaceholderEditMenu(ui_.edExp, &fieldList_, this);
+    connect(ui_.btInsert, &QPushButton::clicked, this,
+        [this] { EditFieldAtCursor(fieldList_, ui_.edExp, &fieldList_); });
 
     auto* grid = new QGridLayout;
-    grid->addWidget(laDest, 0, 0);
-    grid->addWidget(edDest, 0, 1);
-    grid->addWidget(laExp, 1, 0, Qt::AlignTop);
-    grid->addWidget(edExp, 1, 1);
+    grid->addWidget(ui_.laDest, 0, 0);
+    grid->addWidget(ui_.edDest, 0, 1);
+    grid->addWidget(ui_.laExp, 1, 0, Qt::AlignTop);
+    grid->addWidget(ui_.edExp, 1, 1);
     QPushButton* ok = nullptr;
     QPushButton* cancel = nullptr;
     QHBoxLayout* buttons = OkCancelRow(this, ok, cancel);
-    buttons->insertWidget(0, btInsert);
+    buttons->insertWidget(0, ui_.btInsert);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
     TranslateForm(this);
     // A translated form whose insert button kept the Swedish text gets the short form.
-    if (LanguageActive() && btInsert->text() == QStringLiteral("Infoga datafält"))
-        btInsert->setText(QStringLiteral("..."));
+    if (LanguageActive() && ui_.btInsert->text() == QStringLiteral("Infoga datafält"))
+        ui_.btInsert->setText(QStringLiteral("..."));
     if (!caption.isEmpty())
         setWindowTitle(caption);
 }
 
 void TdlgFormel::setFormula(const QString& formula)
 {
-    edExp->setPlainText(FormulaNamesToCaptions(formula, fieldList_));
-    HighlightPlaceholders(edExp);
+    ui_.edExp->setPlainText(FormulaNamesToCaptions(formula, fieldList_));
+    HighlightPlaceholders(ui_.edExp);
 }
 
-QString TdlgFormel::formula() const { return FormulaCaptionsToNames(edExp->toPlainText(), fieldList_); }
+QString TdlgFormel::formula() const
+{
+    return FormulaCaptionsToNames(ui_.edExp->toPlainText(), fieldList_);
+}
+
+void TdlgFormel::setDestination(const QString& destination)
+{
+    ui_.edDest->setText(destination);
+}
+
+QString TdlgFormel::destination() const
+{
+    return ui_.edDest->text();
+}
+
+void TdlgFormel::makeDestinationReachable()
+{
+    ui_.edDest->setFocusPolicy(Qt::StrongFocus);
+}
+
+void TdlgFormel::makeDestinationEditable()
+{
+    ui_.edDest->setReadOnly(false);
+    makeDestinationReachable();
+}
+
+void TdlgFormel::setLabels(const QString& destination, const QString& formula)
+{
+    if (!destination.isEmpty())
+        ui_.laDest->setText(destination);
+    if (!formula.isEmpty())
+        ui_.laExp->setText(formula);
+}
+
+void TdlgFormel::setInsertEnabled(bool enabled)
+{
+    ui_.btInsert->setEnabled(enabled);
+}
 
 QString EditFormula(const QString& caption, const QString& destination, const QString& formula,
                     const QString& fieldList)
 {
     TdlgFormel dialog(caption, fieldList);
-    dialog.edDest->setText(destination);
+    dialog.setDestination(destination);
     dialog.setFormula(formula);
     if (RunRecordsDialog(&dialog) != QDialog::Accepted)
         return QStringLiteral("-1");
@@ -148,22 +186,18 @@ QString EditNamedFormula(const QString& caption, const QString& destination, con
                          bool editableDestination)
 {
     TdlgFormel dialog(caption, fieldList);
-    dialog.edDest->setText(destination);
+    dialog.setDestination(destination);
     if (destination.isEmpty())
-        dialog.edDest->setFocusPolicy(Qt::StrongFocus);
-    if (editableDestination) {
-        dialog.edDest->setReadOnly(false);
-        dialog.edDest->setFocusPolicy(Qt::StrongFocus);
-    }
-    if (!destinationLabel.isEmpty())
-        dialog.laDest->setText(destinationLabel);
-    if (!formulaLabel.isEmpty())
-        dialog.laExp->setText(formulaLabel);
-    dialog.btInsert->setEnabled(!fieldList.isEmpty());
+        dialog.makeDestinationReachable();
+    if (editableDestination)
+        dialog.makeDestinationEditable();
+    dialog.setLabels(destinationLabel, formulaLabel);
+    dialog.setInsertEnabled(!fieldList.isEmpty());
     dialog.setFormula(formula);
     if (RunRecordsDialog(&dialog) != QDialog::Accepted)
         return QStringLiteral("-1");
-    return editableDestination ? dialog.formula() + QLatin1Char('\t') + dialog.edDest->text() : dialog.formula();
+    return editableDestination ? dialog.formula() + QLatin1Char('\t') + dialog.destination()
+                               : dialog.formula();
 }
 
 TdlgEditFormat::TdlgEditFormat(const QString& format, const QString& fieldList, QWidget* parent)
@@ -171,28 +205,32 @@ TdlgEditFormat::TdlgEditFormat(const QString& format, const QString& fieldList, 
 {
     setObjectName(QStringLiteral("dlgEditFormat"));
     setWindowTitle(QStringLiteral("Format"));
-    edExp = templateEdit(this);
-    edExp->setMinimumSize(360, 90);
+    ui_.edExp = templateEdit(this);
+    ui_.edExp->setMinimumSize(360, 90);
     auto* bar = new QToolBar(this);
-    tbField = new QToolButton(bar);
-    tbField->setObjectName(QStringLiteral("tbField"));
-    tbField->setText(QStringLiteral("{ }"));
-    tbField->setToolTip(QStringLiteral("Infoga/ändra datafält"));
-    bar->addWidget(tbField);
-    pmExp = PlaceholderEditMenu(edExp, &fieldList_, this);
-    connect(tbField, &QToolButton::clicked, this, [this] { EditFieldAtCursor(fieldList_, edExp, &fieldList_); });
+    ui_.tbField = new QToolButton(bar);
+    ui_.tbField->setObjectName(QStringLiteral("tbField"));
+    ui_.tbField->setText(QStringLiteral("{ }"));
+    ui_.tbField->setToolTip(QStringLiteral("Infoga/ändra datafält"));
+    bar->addWidget(ui_.tbField);
+    ui_.pmExp = PlaceholderEditMenu(ui_.edExp, &fieldList_, this);
+    connect(ui_.tbField, &QToolButton::clicked, this,
+        [this] { EditFieldAtCursor(fieldList_, ui_.edExp, &fieldList_); });
     TranslateForm(this);
     QPushButton* ok = nullptr;
     QPushButton* cancel = nullptr;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
-    layout->addWidget(edExp);
+    layout->addWidget(ui_.edExp);
     layout->addLayout(OkCancelRow(this, ok, cancel));
-    edExp->setPlainText(FormatNamesToCaptions(format, fieldList_));
-    HighlightPlaceholders(edExp);
+    ui_.edExp->setPlainText(FormatNamesToCaptions(format, fieldList_));
+    HighlightPlaceholders(ui_.edExp);
 }
 
-QString TdlgEditFormat::format() const { return FormatCaptionsToNames(edExp->toPlainText(), fieldList_); }
+QString TdlgEditFormat::format() const
+{
+    return FormatCaptionsToNames(ui_.edExp->toPlainText(), fieldList_);
+}
 
 bool EditFormat(QString& format, const QString& fieldList, const QString& options)
 {

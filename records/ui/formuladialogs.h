@@ -27,17 +27,33 @@ public:
     void setFormula(const QString& formula);
     // The text with names for captions.
     QString formula() const;
+    // The destination box is read-only unless made editable; it takes the
+    // focus when reachable.
+    void setDestination(const QString& destination);
+    QString destination() const;
+    void makeDestinationReachable();
+    void makeDestinationEditable();
+    // Empty texts keep the labels' own.
+    void setLabels(const QString& destination, const QString& formula);
+    void setInsertEnabled(bool enabled);
     QString fieldList() const { return fieldList_; }
-
-    QLabel* laDest = nullptr;
-    QLabel* laExp = nullptr;
-    QLineEdit* edDest = nullptr;
-    QTextEdit* edExp = nullptr;
-    QPushButton* btInsert = nullptr;
-    QMenu* pmExp = nullptr;
 
 private:
     QString fieldList_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLabel* laDest = nullptr;
+        QLabel* laExp = nullptr;
+        QLineEdit* edDest = nullptr;
+        QTextEdit* edExp = nullptr;
+        QPushButton* btInsert = nullptr;
+        QMenu* pmExp = nullptr;
+    } ui_;
 };
 
 // "name" -> "caption" in "{name" and back, in list order, case-sensitive;
@@ -61,12 +77,19 @@ public:
     TdlgEditFormat(const QString& format, const QString& fieldList, QWidget* parent = nullptr);
     QString format() const;
 
-    QTextEdit* edExp = nullptr;
-    QToolButton* tbField = nullptr;
-    QMenu* pmExp = nullptr;
-
 private:
     QString fieldList_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTextEdit* edExp = nullptr;
+        QToolButton* tbField = nullptr;
+        QMenu* pmExp = nullptr;
+    } ui_;
 };
 
 // options: a key=value record; "Caption" replaces the dialog's caption.

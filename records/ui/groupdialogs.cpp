@@ -134,9 +134,9 @@ TdlgGroupAction::TdlgGroupAction(int action, bool withChecks, QWidget* parent)
     layout->addLayout(buttons);
     resize(380, 420);
 
-    tiWaitFilter = new QTimer(this);
-    tiWaitFilter->setSingleShot(true);
-    tiWaitFilter->setInterval(300);
+    ui_.tiWaitFilter = new QTimer(this);
+    ui_.tiWaitFilter->setSingleShot(true);
+    ui_.tiWaitFilter->setInterval(300);
     connect(ui_.btOK, &QPushButton::clicked, this, [this] {
         // The booked period goes into every new visit of the group.
         if (ui_.nbTyp->currentIndex() != 1
@@ -158,13 +158,13 @@ TdlgGroupAction::TdlgGroupAction(int action, bool withChecks, QWidget* parent)
         if (filling_)
             return;
         if (!text.isEmpty()) {
-            tiWaitFilter->start();
+            ui_.tiWaitFilter->start();
         } else {
             ui_.edMottag->setToolTip(QString());
             SearchRecipients(ui_.edMottag, [this](const QString& id) { recipientPicked(id); });
         }
     });
-    connect(tiWaitFilter, &QTimer::timeout, this,
+    connect(ui_.tiWaitFilter, &QTimer::timeout, this,
         [this] { SearchRecipients(ui_.edMottag, [this](const QString& id) { recipientPicked(id); }); });
     connect(ui_.btMottag, &QPushButton::clicked, this, [this] {
         ui_.edMottag->clear();

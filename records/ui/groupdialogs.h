@@ -34,7 +34,6 @@ class TdlgGroupAction : public CentredDialog {
     Q_OBJECT
 public:
     TdlgGroupAction(int action, bool withChecks, QWidget* parent = nullptr);
-    QTimer* tiWaitFilter;
 
     void addRows(const QList<GroupRow>& rows, const QString& currentId, bool withRules);
     void setNewPage(const GroupActionContext& context);
@@ -78,6 +77,7 @@ private:
         QLineEdit* edGiltTom = nullptr;
         QPushButton* btOK = nullptr;
         QPushButton* btCancel = nullptr;
+        QTimer* tiWaitFilter = nullptr;
     } ui_;
 };
 

@@ -283,23 +283,58 @@ TdlgSetFindPerson::TdlgSetFindPerson(QWidget* parent)
     setObjectName(QStringLiteral("dlgSetFindPerson"));
     setWindowTitle(QStringLiteral("Kontrollfält"));
     auto* layout = new QVBoxLayout(this);
-    laInfo = new QLabel(QStringLiteral("Ange de fält som identifierar en unik person."), this);
-    laInfo->setObjectName(QStringLiteral("laInfo"));
-    layout->addWidget(laInfo);
-    cklFlds = new QListWidget(this);
-    cklFlds->setObjectName(QStringLiteral("cklFlds"));
-    cklFlds->setFlow(QListView::TopToBottom);
-    cklFlds->setWrapping(true);
-    cklFlds->setResizeMode(QListView::Adjust);
-    layout->addWidget(cklFlds, 1);
-    rgResult = new RadioGroup(this);
-    rgResult->setObjectName(QStringLiteral("rgResult"));
-    rgResult->setTitle(QStringLiteral("Resultat vid kontroll"));
-    rgResult->setItems({ QStringLiteral("Fråga"), QStringLiteral("Säker träff") });
-    layout->addWidget(rgResult);
-    layout->addLayout(OkCancelRow(this, btOK, btCancel));
+    ui_.laInfo = new QLabel(QStringLiteral("Ange de fält som identifierar en unik person."), this);
+    ui_.laInfo->setObjectName(QStringLiteral("laInfo"));
+    layout->addWidget(ui_.laInfo);
+    ui_.cklFlds = new QListWidget(this);
+    ui_.cklFlds->setObjectName(QStringLiteral("cklFlds"));
+    ui_.cklFlds->setFlow(QListView::TopToBottom);
+    ui_.cklFlds->setWrapping(true);
+    ui_.cklFlds->setResizeMode(QListView::Adjust);
+    layout->addWidget(ui_.cklFlds, 1);
+    ui_.rgResult = new RadioGroup(this);
+    ui_.rgResult->setObjectName(QStringLiteral("rgResult"));
+    ui_.rgResult->setTitle(QStringLiteral("Resultat vid kontroll"));
+    ui_.rgResult->setItems({ QStringLiteral("Fråga"), QStringLiteral("Säker träff") });
+    layout->addWidget(ui_.rgResult);
+    layout->addLayout(OkCancelRow(this, ui_.btOK, ui_.btCancel));
     resize(380, 360);
     TranslateForm(this);
+}
+
+void TdlgSetFindPerson::setFields(const QString& candidates, const QString& fields)
+{
+    ui_.cklFlds->clear();
+    names_.clear();
+    for (int i = 0; i < TabFieldCount(candidates); ++i) {
+        const QString entry = TabField(i, candidates);
+        const QString name = entry.section(QLatin1Char('='), 0, 0);
+        const QString shown = entry.section(QLatin1Char('='), 1);
+        auto* item = new QListWidgetItem(shown.isEmpty() ? name : shown, ui_.cklFlds);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(IndexOfTabItem(name, fields) >= 0 ? Qt::Checked : Qt::Unchecked);
+        names_ << name;
+    }
+}
+
+QString TdlgSetFindPerson::fields() const
+{
+    QString chosen;
+    for (int i = 0; i < names_.size(); ++i) {
+        if (ui_.cklFlds->item(i)->checkState() == Qt::Checked)
+            chosen += names_.at(i) + QLatin1Char('\t');
+    }
+    return chosen;
+}
+
+void TdlgSetFindPerson::setMode(int mode)
+{
+    ui_.rgResult->setItemIndex(mode);
+}
+
+int TdlgSetFindPerson::mode() const
+{
+    return qMax(0, ui_.rgResult->itemIndex());
 }
 
 bool EditPersonIdentityFields(QString& fields, int& mode, const QString& candidates, const QString& caption)
@@ -307,25 +342,11 @@ bool EditPersonIdentityFields(QString& fields, int& mode, const QString& candida
     TdlgSetFindPerson dialog;
     if (!caption.isEmpty())
         dialog.setWindowTitle(caption);
-    QStringList names;
-    for (int i = 0; i < TabFieldCount(candidates); ++i) {
-        const QString entry = TabField(i, candidates);
-        const QString name = entry.section(QLatin1Char('='), 0, 0);
-        const QString shown = entry.section(QLatin1Char('='), 1);
-        auto* item = new QListWidgetItem(shown.isEmpty() ? name : shown, dialog.cklFlds);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(IndexOfTabItem(name, fields) >= 0 ? Qt::Checked : Qt::Unchecked);
-        names << name;
-    }
-    dialog.rgResult->setItemIndex(mode);
+    dialog.setFields(candidates, fields);
+    dialog.setMode(mode);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    QString chosen;
-    for (int i = 0; i < names.size(); ++i) {
-        if (dialog.cklFlds->item(i)->checkState() == Qt::Checked)
-            chosen += names.at(i) + QLatin1Char('\t');
-    }
-    fields = chosen;
-    mode = qMax(0, dialog.rgResult->itemIndex());
+    fields = dialog.fields();
+    mode = dialog.mode();
     return true;
 }

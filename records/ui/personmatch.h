@@ -69,11 +69,27 @@ class TdlgSetFindPerson : public QDialog {
     Q_OBJECT
 public:
     explicit TdlgSetFindPerson(QWidget* parent = nullptr);
-    QLabel* laInfo;
-    QListWidget* cklFlds;
-    RadioGroup* rgResult;
-    QPushButton* btOK;
-    QPushButton* btCancel;
+
+    // candidates: name or name=caption entries (TAB list); those in fields
+    // (a TAB list of names) are ticked.
+    void setFields(const QString& candidates, const QString& fields);
+    // The ticked names, a TAB list with a TAB after each.
+    QString fields() const;
+    void setMode(int mode);
+    int mode() const;
+
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLabel* laInfo = nullptr;
+        QListWidget* cklFlds = nullptr;
+        RadioGroup* rgResult = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
+    QStringList names_; // of the list's rows
 };
 
 // fields: TAB list (in/out); mode 0 or 1 (in/out); candidates name=caption

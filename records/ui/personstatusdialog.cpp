@@ -13,34 +13,44 @@ TdlgPersonAlert::TdlgPersonAlert(QWidget* parent)
 {
     setObjectName(QStringLiteral("dlgPersonAlert"));
     setWindowTitle(QStringLiteral("Personstatus"));
-    cbStatus = new QComboBox(this);
-    cbStatus->setObjectName(QStringLiteral("cbStatus"));
-    cbStatus->addItems({ QStringLiteral("Normal"), QStringLiteral("Spärrad") });
-    btOK = new QPushButton(QStringLiteral("OK"), this);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
+    ui_.cbStatus = new QComboBox(this);
+    ui_.cbStatus->setObjectName(QStringLiteral("cbStatus"));
+    ui_.cbStatus->addItems({ QStringLiteral("Normal"), QStringLiteral("Spärrad") });
+    ui_.btOK = new QPushButton(QStringLiteral("OK"), this);
+    ui_.btOK->setObjectName(QStringLiteral("btOK"));
+    ui_.btOK->setDefault(true);
+    ui_.btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    ui_.btCancel->setObjectName(QStringLiteral("btCancel"));
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Status"), cbStatus);
+    form->addRow(QStringLiteral("Status"), ui_.cbStatus);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
+    buttons->addWidget(ui_.btOK);
+    buttons->addWidget(ui_.btCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(260, sizeHint().height());
+}
+
+void TdlgPersonAlert::setBlocked(bool blocked)
+{
+    ui_.cbStatus->setCurrentIndex(blocked ? 1 : 0);
+}
+
+bool TdlgPersonAlert::blocked() const
+{
+    return ui_.cbStatus->currentIndex() == 1;
 }
 
 bool EditPersonStatus(QString& record, const QString& userId, const QString& userName)
 {
     TdlgPersonAlert dialog;
-    dialog.cbStatus->setCurrentIndex(PersonStatusBlocked(record) ? 1 : 0);
+    dialog.setBlocked(PersonStatusBlocked(record));
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    record = PersonStatusRecord(dialog.cbStatus->currentIndex() == 1, userId, userName);
+    record = PersonStatusRecord(dialog.blocked(), userId, userName);
     return true;
 }

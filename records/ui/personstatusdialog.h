@@ -11,9 +11,19 @@ class TdlgPersonAlert : public CentredDialog {
     Q_OBJECT
 public:
     explicit TdlgPersonAlert(QWidget* parent = nullptr);
-    QComboBox* cbStatus;
-    QPushButton* btOK;
-    QPushButton* btCancel;
+
+    void setBlocked(bool blocked);
+    bool blocked() const;
+
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QComboBox* cbStatus = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // True on OK, the record then replaced: empty for "Normal", a new block by

@@ -157,7 +157,7 @@ constexpr DatePatternItem kDatePatternItems[] = {
 void TdlgEditField::refreshDateExamples()
 {
     const TDateTime now = Clock::now();
-    for (QAction* action : pmDateFormat->actions()) {
+    for (QAction* action : ui_.pmDateFormat->actions()) {
         if (action->isSeparator())
             continue;
         QString caption = action->text();
@@ -175,18 +175,18 @@ TdlgEditField::TdlgEditField(const QString& caption, const QString& fieldName, c
 {
     setObjectName(QStringLiteral("dlgEditField"));
     setWindowTitle(caption.isEmpty() ? QStringLiteral("Datafält") : caption);
-    cbFields = new QComboBox(this);
-    cbFields->setObjectName(QStringLiteral("cbFields"));
-    cbFields->setMaxVisibleItems(48);
+    ui_.cbFields = new QComboBox(this);
+    ui_.cbFields->setObjectName(QStringLiteral("cbFields"));
+    ui_.cbFields->setMaxVisibleItems(48);
     const QStringList entries = fieldList.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
     for (const QString& entry : entries) {
         const int eq = int(entry.indexOf(QLatin1Char('=')));
         names_ << (eq >= 0 ? entry.left(eq) : entry);
-        cbFields->addItem(eq >= 0 ? entry.mid(eq + 1) : entry);
+        ui_.cbFields->addItem(eq >= 0 ? entry.mid(eq + 1) : entry);
     }
     if (entries.isEmpty()) {
-        cbFields->setEditable(true);
-        cbFields->setEditText(fieldName);
+        ui_.cbFields->setEditable(true);
+        ui_.cbFields->setEditText(fieldName);
     } else {
         auto find = [this](const QString& n) {
             return int(names_.indexOf(QRegularExpression(QLatin1String("^") + QRegularExpression::escape(n) + QLatin1String("$"),
@@ -197,115 +197,122 @@ TdlgEditField::TdlgEditField(const QString& caption, const QString& fieldName, c
             at = find(fieldName.section(QLatin1Char('['), 0, 0));
         if (at < 0)
             at = find(fieldName + QStringLiteral("[DB]"));
-        cbFields->setCurrentIndex(qMax(0, at));
+        ui_.cbFields->setCurrentIndex(qMax(0, at));
     }
-    rbText = new QRadioButton(QStringLiteral("Text"), this);
-    rbText->setObjectName(QStringLiteral("rbText"));
-    edStart = new QSpinBox(this);
-    edStart->setObjectName(QStringLiteral("edStart"));
-    edCount = new QSpinBox(this);
-    edCount->setObjectName(QStringLiteral("edCount"));
-    for (QSpinBox* box : { edStart, edCount })
+    ui_.rbText = new QRadioButton(QStringLiteral("Text"), this);
+    ui_.rbText->setObjectName(QStringLiteral("rbText"));
+    ui_.edStart = new QSpinBox(this);
+    ui_.edStart->setObjectName(QStringLiteral("edStart"));
+    ui_.edCount = new QSpinBox(this);
+    ui_.edCount->setObjectName(QStringLiteral("edCount"));
+    for (QSpinBox* box : { ui_.edStart, ui_.edCount })
         box->setRange(0, 9999);
-    cbDirection = new QComboBox(this);
-    cbDirection->setObjectName(QStringLiteral("cbDirection"));
-    cbDirection->addItems({ QStringLiteral("Början"), QStringLiteral("Slutet") });
-    rbDate = new QRadioButton(QStringLiteral("Datum"), this);
-    rbDate->setObjectName(QStringLiteral("rbDate"));
-    cbDateFormat = new QComboBox(this);
-    cbDateFormat->setObjectName(QStringLiteral("cbDateFormat"));
-    cbDateFormat->setEditable(true);
-    cbDateFormat->addItems({ QStringLiteral("Standard"), QStringLiteral("Långt datum"), QStringLiteral("YYYY-MM-DD"),
-                             QStringLiteral("YY-MM-DD"), QStringLiteral("D MMM YYYY"), QStringLiteral("D Mmmm YYYY"),
-                             QStringLiteral("MMM-YY"), QStringLiteral("MMMM-YYYY"),
-                             QStringLiteral("Dddd'en den' d mmmm YYYY") });
+    ui_.cbDirection = new QComboBox(this);
+    ui_.cbDirection->setObjectName(QStringLiteral("cbDirection"));
+    ui_.cbDirection->addItems({ QStringLiteral("Början"), QStringLiteral("Slutet") });
+    ui_.rbDate = new QRadioButton(QStringLiteral("Datum"), this);
+    ui_.rbDate->setObjectName(QStringLiteral("rbDate"));
+    ui_.cbDateFormat = new QComboBox(this);
+    ui_.cbDateFormat->setObjectName(QStringLiteral("cbDateFormat"));
+    ui_.cbDateFormat->setEditable(true);
+    ui_.cbDateFormat->addItems({ QStringLiteral("Standard"), QStringLiteral("Långt datum"),
+        QStringLiteral("YYYY-MM-DD"), QStringLiteral("YY-MM-DD"), QStringLiteral("D MMM YYYY"),
+        QStringLiteral("D Mmmm YYYY"), QStringLiteral("MMM-YY"), QStringLiteral("MMMM-YYYY"),
+        QStringLiteral("Dddd'en den' d mmmm YYYY") });
 
     // The pattern letters, with today's example, inserted at the box's cursor.
-    pmDateFormat = new QMenu(this);
-    pmDateFormat->setObjectName(QStringLiteral("pmDateFormat"));
+    ui_.pmDateFormat = new QMenu(this);
+    ui_.pmDateFormat->setObjectName(QStringLiteral("pmDateFormat"));
     for (const DatePatternItem& item : kDatePatternItems) {
         if (!item.caption) {
-            pmDateFormat->addSeparator();
+            ui_.pmDateFormat->addSeparator();
             continue;
         }
-        QAction* action = pmDateFormat->addAction(QString::fromUtf8(item.caption));
+        QAction* action = ui_.pmDateFormat->addAction(QString::fromUtf8(item.caption));
         action->setData(QLatin1String(item.letters));
         connect(action, &QAction::triggered, this, [this, action] {
-            if (QLineEdit* line = cbDateFormat->lineEdit())
+            if (QLineEdit* line = ui_.cbDateFormat->lineEdit())
                 line->insert(action->data().toString());
         });
     }
-    cbDateFormat->lineEdit()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(cbDateFormat->lineEdit(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        refreshDateExamples();
-        pmDateFormat->popup(cbDateFormat->lineEdit()->mapToGlobal(at));
-    });
+    ui_.cbDateFormat->lineEdit()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(
+        ui_.cbDateFormat->lineEdit(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            refreshDateExamples();
+            ui_.pmDateFormat->popup(ui_.cbDateFormat->lineEdit()->mapToGlobal(at));
+        });
 
     const FieldFormat f = ReadFieldFormat(format);
-    rbText->setChecked(!f.date);
-    rbDate->setChecked(f.date);
-    edStart->setValue(f.start);
-    edCount->setValue(f.count);
-    cbDirection->setCurrentIndex(f.fromEnd ? 1 : 0);
+    ui_.rbText->setChecked(!f.date);
+    ui_.rbDate->setChecked(f.date);
+    ui_.edStart->setValue(f.start);
+    ui_.edCount->setValue(f.count);
+    ui_.cbDirection->setCurrentIndex(f.fromEnd ? 1 : 0);
     if (f.date) {
         if (f.datePattern.isEmpty())
-            cbDateFormat->setCurrentIndex(0);
+            ui_.cbDateFormat->setCurrentIndex(0);
         else if (f.datePattern == QLatin1String("long"))
-            cbDateFormat->setCurrentIndex(1);
+            ui_.cbDateFormat->setCurrentIndex(1);
         else
-            cbDateFormat->setEditText(f.datePattern);
+            ui_.cbDateFormat->setEditText(f.datePattern);
     }
 
     auto* group = new QGroupBox(QStringLiteral("Formatering"), this);
     auto* textForm = new QFormLayout;
-    textForm->addRow(QStringLiteral("Startposition"), edStart);
-    textForm->addRow(QStringLiteral("Antal tecken"), edCount);
-    textForm->addRow(QStringLiteral("Börja från"), cbDirection);
+    textForm->addRow(QStringLiteral("Startposition"), ui_.edStart);
+    textForm->addRow(QStringLiteral("Antal tecken"), ui_.edCount);
+    textForm->addRow(QStringLiteral("Börja från"), ui_.cbDirection);
     auto* dateForm = new QFormLayout;
-    dateForm->addRow(QStringLiteral("Format"), cbDateFormat);
+    dateForm->addRow(QStringLiteral("Format"), ui_.cbDateFormat);
     auto* inner = new QVBoxLayout(group);
-    inner->addWidget(rbText);
+    inner->addWidget(ui_.rbText);
     inner->addLayout(textForm);
-    inner->addWidget(rbDate);
+    inner->addWidget(ui_.rbDate);
     inner->addLayout(dateForm);
     auto* top = new QFormLayout;
-    top->addRow(QStringLiteral("Datafält"), cbFields);
+    top->addRow(QStringLiteral("Datafält"), ui_.cbFields);
     QPushButton* ok = nullptr;
     QPushButton* cancel = nullptr;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(group);
     layout->addLayout(OkCancelRow(this, ok, cancel));
-    connect(rbText, &QRadioButton::toggled, this, &TdlgEditField::updateEnabled);
+    connect(ui_.rbText, &QRadioButton::toggled, this, &TdlgEditField::updateEnabled);
     updateEnabled();
 }
 
 void TdlgEditField::updateEnabled()
 {
-    const bool text = rbText->isChecked();
-    for (QWidget* w : { static_cast<QWidget*>(edStart), static_cast<QWidget*>(edCount),
-                        static_cast<QWidget*>(cbDirection) })
+    const bool text = ui_.rbText->isChecked();
+    for (QWidget* w : { static_cast<QWidget*>(ui_.edStart), static_cast<QWidget*>(ui_.edCount),
+             static_cast<QWidget*>(ui_.cbDirection) })
         w->setEnabled(text);
-    cbDateFormat->setEnabled(!text);
+    ui_.cbDateFormat->setEnabled(!text);
 }
 
 QString TdlgEditField::result() const
 {
-    const int i = cbFields->currentIndex();
-    const QString name = cbFields->isEditable() || i < 0 || i >= names_.size() ? cbFields->currentText() : names_[i];
+    const int i = ui_.cbFields->currentIndex();
+    const QString name
+        = ui_.cbFields->isEditable() || i < 0 || i >= names_.size() ? ui_.cbFields->currentText() : names_[i];
     FieldFormat f;
-    f.date = rbDate->isChecked();
+    f.date = ui_.rbDate->isChecked();
     if (f.date) {
-        const QString pattern = cbDateFormat->currentText();
+        const QString pattern = ui_.cbDateFormat->currentText();
         f.datePattern = pattern == QLatin1String("Standard") ? QString()
             : pattern == QStringLiteral("Långt datum")         ? QStringLiteral("long")
                                                                : pattern;
     } else {
-        f.fromEnd = cbDirection->currentIndex() == 1;
-        f.start = edStart->value();
-        f.count = edCount->value();
+        f.fromEnd = ui_.cbDirection->currentIndex() == 1;
+        f.start = ui_.edStart->value();
+        f.count = ui_.edCount->value();
     }
     return WriteFieldFormat(name, f);
+}
+
+bool TdlgEditField::fieldNameTyped() const
+{
+    return ui_.cbFields->isEditable();
 }
 
 QString EditFieldDialog(const QString& caption, const QString& fieldName, const QString& format, QString& fieldList)
@@ -314,7 +321,7 @@ QString EditFieldDialog(const QString& caption, const QString& fieldName, const 
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     const QString name = dialog.result().section(QLatin1Char('\t'), 0, 0);
-    if (dialog.cbFields->isEditable() && !name.isEmpty() && IndexOfTabItem(name, fieldList) < 0)
+    if (dialog.fieldNameTyped() && !name.isEmpty() && IndexOfTabItem(name, fieldList) < 0)
         fieldList += name + QLatin1Char('\t');
     return dialog.result();
 }

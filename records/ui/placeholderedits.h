@@ -29,15 +29,8 @@ public:
                   QWidget* parent = nullptr);
     // name, or name TAB format.
     QString result() const;
-
-    QComboBox* cbFields = nullptr;
-    QRadioButton* rbText = nullptr;
-    QSpinBox* edStart = nullptr;
-    QSpinBox* edCount = nullptr;
-    QComboBox* cbDirection = nullptr;
-    QRadioButton* rbDate = nullptr;
-    QComboBox* cbDateFormat = nullptr;
-    QMenu* pmDateFormat = nullptr;
+    // The field box takes a typed name (the list may grow by it).
+    bool fieldNameTyped() const;
 
     // The pattern items' captions with today's example, as the popup shows them.
     void refreshDateExamples();
@@ -45,6 +38,22 @@ public:
 private:
     void updateEnabled();
     QStringList names_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QComboBox* cbFields = nullptr;
+        QRadioButton* rbText = nullptr;
+        QSpinBox* edStart = nullptr;
+        QSpinBox* edCount = nullptr;
+        QComboBox* cbDirection = nullptr;
+        QRadioButton* rbDate = nullptr;
+        QComboBox* cbDateFormat = nullptr;
+        QMenu* pmDateFormat = nullptr;
+    } ui_;
 };
 
 // Returns name, or name TAB format; empty when cancelled.

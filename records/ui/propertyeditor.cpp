@@ -151,7 +151,8 @@ TdlgProperty::TdlgProperty(QWidget* parent)
     ui_.pmCombo->addAction(QStringLiteral("K&listra in"), ui_.mCombo, &QPlainTextEdit::paste);
     ui_.pmCombo->addAction(QStringLiteral("&Ta bort"), ui_.mCombo, [this] { ui_.mCombo->textCursor().removeSelectedText(); });
     ui_.pmCombo->addAction(QStringLiteral("&Markera allt"), ui_.mCombo, &QPlainTextEdit::selectAll);
-    QAction* fetch = ui_.pmCombo->addAction(QStringLiteral("&Hämta data"), this, &TdlgProperty::fetchValues);
+    QAction* fetch = ui_.miGetData
+        = ui_.pmCombo->addAction(QStringLiteral("&Hämta data"), this, &TdlgProperty::fetchValues);
     fetch->setObjectName(QStringLiteral("miGetData"));
     ui_.mCombo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui_.mCombo, &QWidget::customContextMenuRequested, this, [this, fetch](const QPoint& at) {

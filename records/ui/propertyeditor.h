@@ -9,6 +9,7 @@
 #include <functional>
 
 class FieldPropertyContext;
+class QAction;
 class QMenu;
 class QCheckBox;
 class QComboBox;
@@ -92,6 +93,7 @@ private:
         QStackedWidget* valuePages = nullptr;
         QPlainTextEdit* mCombo = nullptr;
         QMenu* pmCombo = nullptr; // mCombo's popup menu
+        QAction* miGetData = nullptr; // in pmCombo, shown when the field has a value source
         QTableWidget* sgComboAlias = nullptr;
         QPushButton* btAliasAdd = nullptr;
         QPushButton* btAliasDelete = nullptr;

@@ -187,12 +187,12 @@ TdlgEditMottagare::TdlgEditMottagare(QWidget* parent)
     ui_.btImport->setToolTip(QStringLiteral("Importera bild"));
     ui_.pmImage = new QMenu(ui_.ImFoto);
     ui_.pmImage->setObjectName(QStringLiteral("pmImage"));
-    Justerabild1 = ui_.pmImage->addAction(QStringLiteral("Justera bild..."));
-    Justerabild1->setObjectName(QStringLiteral("Justerabild1"));
+    ui_.Justerabild1 = ui_.pmImage->addAction(QStringLiteral("Justera bild..."));
+    ui_.Justerabild1->setObjectName(QStringLiteral("Justerabild1"));
     ui_.ImFoto->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui_.ImFoto, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& at) { ui_.pmImage->exec(ui_.ImFoto->mapToGlobal(at)); });
-    connect(Justerabild1, &QAction::triggered, this, &TdlgEditMottagare::Justerabild1Click);
+    connect(ui_.Justerabild1, &QAction::triggered, this, &TdlgEditMottagare::Justerabild1Click);
     ui_.ImFoto->installEventFilter(this);
     auto* photoLayout = new QHBoxLayout(photoPage);
     photoLayout->addWidget(ui_.ImFoto, 1);

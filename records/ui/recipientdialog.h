@@ -42,8 +42,6 @@ public:
     explicit TdlgEditMottagare(QWidget* parent = nullptr);
     ~TdlgEditMottagare() override;
 
-    QAction* Justerabild1;
-
     void setCaptions(const QString& captions);
     void setIdEditable(bool editable);
     // The boxes from a recipient and its note, and back; passVer is the web
@@ -114,6 +112,7 @@ private:
         QListWidget* clbArea = nullptr;
         QPushButton* btOK = nullptr;
         QPushButton* btCancel = nullptr;
+        QAction* Justerabild1 = nullptr;
     } ui_;
 };
 

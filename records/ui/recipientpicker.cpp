@@ -84,7 +84,7 @@ void watchOwner(QLineEdit* edit)
 void showCount(int count)
 {
     if (count >= 1 && state().picker)
-        state().picker->StatusBar1->setText(QString::number(count));
+        state().picker->showRowCount(count);
 }
 
 QString fieldText(const Dataset& rows, int row, const char* name)
@@ -127,67 +127,70 @@ TfrmMotSelect::TfrmMotSelect(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::NoFocus);
 
-    btMottag = new QPushButton(QStringLiteral("Mottagare"), this);
-    btMottag->setObjectName(QStringLiteral("btMottag"));
-    btOK = new QPushButton(QStringLiteral("OK"), this);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    miNew = PopupMenu1->addAction(QStringLiteral("Ny mottagare"));
-    miEdit = PopupMenu1->addAction(QStringLiteral("Ändra mottagare"));
-    miDelete = PopupMenu1->addAction(QStringLiteral("Ta bort mottagare"));
-    PopupMenu1->addSeparator();
-    miRegister = PopupMenu1->addAction(QStringLiteral("Mottagarregister"));
-    btNew = new QToolButton(this);
-    btNew->setObjectName(QStringLiteral("btNew"));
-    btNew->setText(QStringLiteral("Ny mottagare"));
-    btNew->setMenu(PopupMenu1);
-    btNew->setPopupMode(QToolButton::MenuButtonPopup);
-    dbgMotSelect = new QTableView(this);
-    dbgMotSelect->setObjectName(QStringLiteral("dbgMotSelect"));
-    dbgMotSelect->setModel(&model_);
-    dbgMotSelect->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgMotSelect->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgMotSelect->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgMotSelect->verticalHeader()->hide();
-    dbgMotSelect->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-    dbgMotSelect->horizontalHeader()->setHighlightSections(false);
-    StatusBar1 = new QLabel(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setMinimumWidth(50);
-    StatusBar1->setFrameShape(QFrame::StyledPanel);
-    for (QWidget* w : std::initializer_list<QWidget*> { btMottag, btOK, btCancel, btNew, dbgMotSelect })
+    ui_.btMottag = new QPushButton(QStringLiteral("Mottagare"), this);
+    ui_.btMottag->setObjectName(QStringLiteral("btMottag"));
+    ui_.btOK = new QPushButton(QStringLiteral("OK"), this);
+    ui_.btOK->setObjectName(QStringLiteral("btOK"));
+    ui_.btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    ui_.btCancel->setObjectName(QStringLiteral("btCancel"));
+    ui_.PopupMenu1 = new QMenu(this);
+    ui_.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    ui_.miNew = ui_.PopupMenu1->addAction(QStringLiteral("Ny mottagare"));
+    ui_.miEdit = ui_.PopupMenu1->addAction(QStringLiteral("Ändra mottagare"));
+    ui_.miDelete = ui_.PopupMenu1->addAction(QStringLiteral("Ta bort mottagare"));
+    ui_.PopupMenu1->addSeparator();
+    ui_.miRegister = ui_.PopupMenu1->addAction(QStringLiteral("Mottagarregister"));
+    ui_.btNew = new QToolButton(this);
+    ui_.btNew->setObjectName(QStringLiteral("btNew"));
+    ui_.btNew->setText(QStringLiteral("Ny mottagare"));
+    ui_.btNew->setMenu(ui_.PopupMenu1);
+    ui_.btNew->setPopupMode(QToolButton::MenuButtonPopup);
+    ui_.dbgMotSelect = new QTableView(this);
+    ui_.dbgMotSelect->setObjectName(QStringLiteral("dbgMotSelect"));
+    ui_.dbgMotSelect->setModel(&model_);
+    ui_.dbgMotSelect->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ui_.dbgMotSelect->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui_.dbgMotSelect->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui_.dbgMotSelect->verticalHeader()->hide();
+    ui_.dbgMotSelect->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    ui_.dbgMotSelect->horizontalHeader()->setHighlightSections(false);
+    ui_.StatusBar1 = new QLabel(this);
+    ui_.StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    ui_.StatusBar1->setMinimumWidth(50);
+    ui_.StatusBar1->setFrameShape(QFrame::StyledPanel);
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { ui_.btMottag, ui_.btOK, ui_.btCancel, ui_.btNew, ui_.dbgMotSelect })
         w->setFocusPolicy(Qt::NoFocus);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(btMottag);
-    top->addWidget(btNew);
+    top->addWidget(ui_.btMottag);
+    top->addWidget(ui_.btNew);
     top->addStretch();
-    top->addWidget(btOK);
-    top->addWidget(btCancel);
+    top->addWidget(ui_.btOK);
+    top->addWidget(ui_.btCancel);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(top);
-    layout->addWidget(dbgMotSelect, 1);
+    layout->addWidget(ui_.dbgMotSelect, 1);
     auto* status = new QHBoxLayout;
-    status->addWidget(StatusBar1);
+    status->addWidget(ui_.StatusBar1);
     status->addStretch();
     layout->addLayout(status);
     resize(520, 300);
 
-    connect(btOK, &QPushButton::clicked, this, &ConfirmRecipientPick);
-    connect(dbgMotSelect, &QTableView::doubleClicked, this, &ConfirmRecipientPick);
-    connect(btCancel, &QPushButton::clicked, this, &CloseRecipientPicker);
-    connect(btMottag, &QPushButton::clicked, this, &TfrmMotSelect::btMottagClick);
-    connect(miRegister, &QAction::triggered, this, &TfrmMotSelect::btMottagClick);
-    connect(btNew, &QToolButton::clicked, this, &TfrmMotSelect::miNewClick);
-    connect(miNew, &QAction::triggered, this, &TfrmMotSelect::miNewClick);
-    connect(miEdit, &QAction::triggered, this, &TfrmMotSelect::miEditClick);
-    connect(miDelete, &QAction::triggered, this, &TfrmMotSelect::miDeleteClick);
-    connect(dbgMotSelect->horizontalHeader(), &QHeaderView::sectionClicked, this, &TfrmMotSelect::sortByColumn);
-    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { btOK->setEnabled(model_.rowCount() > 0); });
+    connect(ui_.btOK, &QPushButton::clicked, this, &ConfirmRecipientPick);
+    connect(ui_.dbgMotSelect, &QTableView::doubleClicked, this, &ConfirmRecipientPick);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &CloseRecipientPicker);
+    connect(ui_.btMottag, &QPushButton::clicked, this, &TfrmMotSelect::btMottagClick);
+    connect(ui_.miRegister, &QAction::triggered, this, &TfrmMotSelect::btMottagClick);
+    connect(ui_.btNew, &QToolButton::clicked, this, &TfrmMotSelect::miNewClick);
+    connect(ui_.miNew, &QAction::triggered, this, &TfrmMotSelect::miNewClick);
+    connect(ui_.miEdit, &QAction::triggered, this, &TfrmMotSelect::miEditClick);
+    connect(ui_.miDelete, &QAction::triggered, this, &TfrmMotSelect::miDeleteClick);
+    connect(ui_.dbgMotSelect->horizontalHeader(), &QHeaderView::sectionClicked, this,
+        &TfrmMotSelect::sortByColumn);
+    connect(&model_, &QAbstractItemModel::modelReset, this,
+        [this] { ui_.btOK->setEnabled(model_.rowCount() > 0); });
 }
 
 TfrmMotSelect::~TfrmMotSelect() = default;
@@ -200,7 +203,7 @@ void TfrmMotSelect::closeEvent(QCloseEvent* event)
 
 int TfrmMotSelect::currentRow() const
 {
-    const QModelIndex index = dbgMotSelect->currentIndex();
+    const QModelIndex index = ui_.dbgMotSelect->currentIndex();
     return index.isValid() ? index.row() : -1;
 }
 
@@ -208,14 +211,27 @@ void TfrmMotSelect::setCurrentRow(int row)
 {
     if (row < 0 || row >= model_.rowCount())
         return;
-    dbgMotSelect->setCurrentIndex(model_.index(row, 0));
-    dbgMotSelect->selectRow(row);
+    ui_.dbgMotSelect->setCurrentIndex(model_.index(row, 0));
+    ui_.dbgMotSelect->selectRow(row);
 }
 
 QString TfrmMotSelect::currentId() const
 {
     const Dataset* rows = pickerRows();
     return rows && rows->isActive() ? fieldText(*rows, currentRow(), kRecipientIdField) : QString();
+}
+
+void TfrmMotSelect::setEditingAllowed(bool allowed)
+{
+    ui_.miNew->setEnabled(allowed);
+    ui_.miEdit->setEnabled(allowed);
+    ui_.miDelete->setEnabled(allowed);
+    ui_.btNew->setEnabled(allowed);
+}
+
+void TfrmMotSelect::showRowCount(int count)
+{
+    ui_.StatusBar1->setText(QString::number(count));
 }
 
 RecipientFields TfrmMotSelect::fieldsOfRow(int row) const
@@ -251,7 +267,7 @@ void TfrmMotSelect::btMottagClick()
 
 void TfrmMotSelect::miNewClick()
 {
-    if (!miNew->isEnabled() || !pickerRows())
+    if (!ui_.miNew->isEnabled() || !pickerRows())
         return;
     QString id;
     NextRecipientId(id);
@@ -278,7 +294,7 @@ void TfrmMotSelect::miNewClick()
 void TfrmMotSelect::miEditClick()
 {
     const int row = currentRow();
-    if (!miEdit->isEnabled() || row < 0)
+    if (!ui_.miEdit->isEnabled() || row < 0)
         return;
     const RecipientFields old = fieldsOfRow(row);
     QString note;
@@ -302,7 +318,7 @@ void TfrmMotSelect::miEditClick()
 void TfrmMotSelect::miDeleteClick()
 {
     const int row = currentRow();
-    if (!miDelete->isEnabled() || row < 0)
+    if (!ui_.miDelete->isEnabled() || row < 0)
         return;
     const RecipientFields f = fieldsOfRow(row);
     if (MsgBoxEx(RecipientDeleteQuestion(f), MB_YESNO | MB_ICONQUESTION, 0) != IDYES)
@@ -353,11 +369,7 @@ void SearchRecipients(QLineEdit* edit, RecipientPickedCallback callback)
     ShowRecipientPicker();
     state().allRows = false;
     TfrmMotSelect* picker = state().picker;
-    const bool mayEdit = RecipientEditingAllowed();
-    picker->miNew->setEnabled(mayEdit);
-    picker->miEdit->setEnabled(mayEdit);
-    picker->miDelete->setEnabled(mayEdit);
-    picker->btNew->setEnabled(mayEdit);
+    picker->setEditingAllowed(RecipientEditingAllowed());
     const int count = FindRecipientRows(edit->text(), picker->model(), 10);
     picker->setCurrentRow(0);
     edit->setFocus();

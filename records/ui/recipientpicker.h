@@ -32,22 +32,14 @@ public:
     explicit TfrmMotSelect(QWidget* parent = nullptr);
     ~TfrmMotSelect() override;
 
-    QPushButton* btMottag;
-    QPushButton* btOK;
-    QPushButton* btCancel;
-    QToolButton* btNew;
-    QMenu* PopupMenu1;
-    QAction* miNew;
-    QAction* miEdit;
-    QAction* miDelete;
-    QAction* miRegister;
-    QTableView* dbgMotSelect;
-    QLabel* StatusBar1;
-
     DatasetModel* model() { return &model_; }
     int currentRow() const;
     void setCurrentRow(int row);
     QString currentId() const;
+    // New, edit and delete in the menu and the new button.
+    void setEditingAllowed(bool allowed);
+    // The status line's count of found rows.
+    void showRowCount(int count);
 
     void miNewClick();
     void miEditClick();
@@ -61,6 +53,25 @@ protected:
 private:
     RecipientFields fieldsOfRow(int row) const;
     DatasetModel model_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QPushButton* btMottag = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+        QToolButton* btNew = nullptr;
+        QMenu* PopupMenu1 = nullptr;
+        QAction* miNew = nullptr;
+        QAction* miEdit = nullptr;
+        QAction* miDelete = nullptr;
+        QAction* miRegister = nullptr;
+        QTableView* dbgMotSelect = nullptr;
+        QLabel* StatusBar1 = nullptr;
+    } ui_;
 };
 
 // --- the picker's routines -----------------------------------------------------------

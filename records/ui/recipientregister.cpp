@@ -131,28 +131,28 @@ TdlgForetagKontakt::TdlgForetagKontakt(QWidget* parent)
     toolbar->addStretch();
     auto* filters = new QHBoxLayout;
     for (int i = 0; i < 3; ++i) {
-        plFilter[i] = new VryLabel(this);
-        plFilter[i]->setObjectName(QStringLiteral("plFilter%1").arg(i + 1));
+        ui_.plFilter[i] = new VryLabel(this);
+        ui_.plFilter[i]->setObjectName(QStringLiteral("plFilter%1").arg(i + 1));
         auto* box = new FilterComboBox(this);
         box->beforePopup = [this, i] { return cbFilterDropDown(i); };
-        cbFilter[i] = box;
-        cbFilter[i]->setObjectName(QStringLiteral("cbFilter%1").arg(i + 1));
-        cbFilter[i]->setEditable(true);
-        cbFilter[i]->setMaxVisibleItems(32);
-        cbFilter[i]->setInsertPolicy(QComboBox::NoInsert);
-        cbFilter[i]->lineEdit()->installEventFilter(this);
-        cbFilter[i]->installEventFilter(this);
-        plFilter[i]->setBuddy(cbFilter[i]);
+        ui_.cbFilter[i] = box;
+        ui_.cbFilter[i]->setObjectName(QStringLiteral("cbFilter%1").arg(i + 1));
+        ui_.cbFilter[i]->setEditable(true);
+        ui_.cbFilter[i]->setMaxVisibleItems(32);
+        ui_.cbFilter[i]->setInsertPolicy(QComboBox::NoInsert);
+        ui_.cbFilter[i]->lineEdit()->installEventFilter(this);
+        ui_.cbFilter[i]->installEventFilter(this);
+        ui_.plFilter[i]->setBuddy(ui_.cbFilter[i]);
         auto* column = new QVBoxLayout;
-        column->addWidget(plFilter[i]);
-        column->addWidget(cbFilter[i]);
+        column->addWidget(ui_.plFilter[i]);
+        column->addWidget(ui_.cbFilter[i]);
         filters->addLayout(column, 1);
-        connect(plFilter[i], &VryLabel::clicked, this, [this, i] { popFieldMenu(i); });
-        connect(cbFilter[i], &QComboBox::editTextChanged, this, [this] {
+        connect(ui_.plFilter[i], &VryLabel::clicked, this, [this, i] { popFieldMenu(i); });
+        connect(ui_.cbFilter[i], &QComboBox::editTextChanged, this, [this] {
             if (!changingFilters_ && RecipientSearchDirect)
-                tiWaitFilter->start();
+                ui_.tiWaitFilter->start();
         });
-        connect(cbFilter[i], &QComboBox::activated, this, &TdlgForetagKontakt::btGetClick);
+        connect(ui_.cbFilter[i], &QComboBox::activated, this, &TdlgForetagKontakt::btGetClick);
     }
     auto* filterButtons = new QVBoxLayout;
     filterButtons->addStretch();
@@ -195,11 +195,11 @@ TdlgForetagKontakt::TdlgForetagKontakt(QWidget* parent)
     layout->addLayout(bottom);
     resize(720, 460);
 
-    tiWaitFilter = new QTimer(this);
-    tiWaitFilter->setObjectName(QStringLiteral("tiWaitFilter"));
-    tiWaitFilter->setSingleShot(true);
-    tiWaitFilter->setInterval(300);
-    connect(tiWaitFilter, &QTimer::timeout, this, &TdlgForetagKontakt::btGetClick);
+    ui_.tiWaitFilter = new QTimer(this);
+    ui_.tiWaitFilter->setObjectName(QStringLiteral("tiWaitFilter"));
+    ui_.tiWaitFilter->setSingleShot(true);
+    ui_.tiWaitFilter->setInterval(300);
+    connect(ui_.tiWaitFilter, &QTimer::timeout, this, &TdlgForetagKontakt::btGetClick);
     connect(ui_.btGet, &QPushButton::clicked, this, &TdlgForetagKontakt::btGetClick);
     connect(ui_.btClear, &QPushButton::clicked, this, &TdlgForetagKontakt::btClearClick);
     connect(ui_.btNew, &QPushButton::clicked, this, &TdlgForetagKontakt::btNewClick);
@@ -238,12 +238,12 @@ TdlgForetagKontakt::~TdlgForetagKontakt()
 
 QString TdlgForetagKontakt::filterField(int index)
 {
-    return index >= 0 && index < 3 ? cbFilter[index]->toolTip() : QString();
+    return index >= 0 && index < 3 ? ui_.cbFilter[index]->toolTip() : QString();
 }
 
 QString TdlgForetagKontakt::filterValue(int index)
 {
-    return index >= 0 && index < 3 ? cbFilter[index]->currentText() : QString();
+    return index >= 0 && index < 3 ? ui_.cbFilter[index]->currentText() : QString();
 }
 
 void TdlgForetagKontakt::setClearEnabled(bool enabled)
@@ -258,7 +258,7 @@ void TdlgForetagKontakt::setStatusText(const QString& text)
 
 void TdlgForetagKontakt::setFilterField(int index, const QString& field)
 {
-    cbFilter[index]->setToolTip(field);
+    ui_.cbFilter[index]->setToolTip(field);
     QString caption = QStringLiteral("Alla fält");
     const Dataset* rows = registerRows();
     if (!field.isEmpty()) {
@@ -271,7 +271,7 @@ void TdlgForetagKontakt::setFilterField(int index, const QString& field)
         if (at >= 0 && !rows->field(at).displayLabel.isEmpty())
             caption = rows->field(at).displayLabel;
     }
-    plFilter[index]->setText(caption);
+    ui_.plFilter[index]->setText(caption);
 }
 
 void TdlgForetagKontakt::setCurrentRow(int row)
@@ -337,7 +337,7 @@ void TdlgForetagKontakt::showEvent(QShowEvent* event)
     updateCommands();
     photoPath_.clear();
     currentRowChanged();
-    QTimer::singleShot(200, this, [this] { cbFilter[0]->setFocus(); });
+    QTimer::singleShot(200, this, [this] { ui_.cbFilter[0]->setFocus(); });
 }
 
 void TdlgForetagKontakt::done(int result)
@@ -368,7 +368,7 @@ bool TdlgForetagKontakt::eventFilter(QObject* watched, QEvent* event)
 
 void TdlgForetagKontakt::btGetClick()
 {
-    tiWaitFilter->stop();
+    ui_.tiWaitFilter->stop();
     QString error;
     if (OpenRecipientList(&error) == 0 && !error.isEmpty())
         ui_.laStatus->setText(error);
@@ -380,7 +380,7 @@ void TdlgForetagKontakt::btGetClick()
 void TdlgForetagKontakt::btClearClick()
 {
     changingFilters_ = true;
-    for (QComboBox* box : cbFilter)
+    for (QComboBox* box : ui_.cbFilter)
         box->setEditText(QString());
     changingFilters_ = false;
     btGetClick();
@@ -389,7 +389,7 @@ void TdlgForetagKontakt::btClearClick()
 void TdlgForetagKontakt::btOkClick()
 {
     QWidget* focus = QApplication::focusWidget();
-    for (QComboBox* box : cbFilter) {
+    for (QComboBox* box : ui_.cbFilter) {
         if (focus && (focus == box || box->isAncestorOf(focus))) {
             btGetClick(); // Enter in a filter box fetches; the window stays
             return;
@@ -409,11 +409,12 @@ void TdlgForetagKontakt::popFieldMenu(int index)
     if (field.isEmpty())
         chosen = ui_.pmMotFields->actions().first();
     ui_.pmMotFields->setActiveAction(chosen);
-    QAction* picked = ui_.pmMotFields->exec(plFilter[index]->mapToGlobal(QPoint(0, plFilter[index]->height())), chosen);
+    QAction* picked = ui_.pmMotFields->exec(
+        ui_.plFilter[index]->mapToGlobal(QPoint(0, ui_.plFilter[index]->height())), chosen);
     if (!picked)
         return;
     setFilterField(index, picked->data().toString());
-    plFilter[index]->setText(picked->text());
+    ui_.plFilter[index]->setText(picked->text());
     QStringList fields;
     for (int i = 0; i < 3; ++i)
         fields.append(filterField(i));
@@ -427,7 +428,7 @@ bool TdlgForetagKontakt::cbFilterDropDown(int index)
         bool picked;
         {
             const QScopedValueRollback<bool> mute(changingFilters_, true);
-            picked = PickFilterPeriod(cbFilter[index]);
+            picked = PickFilterPeriod(ui_.cbFilter[index]);
         }
         if (picked)
             btGetClick();
@@ -450,8 +451,8 @@ void TdlgForetagKontakt::fillFilterList(int index)
         const Dataset* rows = registerRows();
         const QString allFields
             = rows && rows->isActive() ? VisibleFieldList(*rows, false, QStringLiteral("Mottag")) : QString();
-        const SqlStatement condition = FilterCombosToSql(cbFilter[0], cbFilter[1], cbFilter[2],
-            SqlScope(module->ADOConnection1(), QStringLiteral("Mottag")), cbFilter[index], allFields);
+        const SqlStatement condition = FilterCombosToSql(ui_.cbFilter[0], ui_.cbFilter[1], ui_.cbFilter[2],
+            SqlScope(module->ADOConnection1(), QStringLiteral("Mottag")), ui_.cbFilter[index], allFields);
         if (condition.isRefused())
             return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -461,11 +462,11 @@ void TdlgForetagKontakt::fillFilterList(int index)
             return;
         items = QStringList { QString() } + values.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
-    const QString text = cbFilter[index]->currentText();
+    const QString text = ui_.cbFilter[index]->currentText();
     const QScopedValueRollback<bool> mute(changingFilters_, true);
-    cbFilter[index]->clear();
-    cbFilter[index]->addItems(items);
-    cbFilter[index]->setEditText(text);
+    ui_.cbFilter[index]->clear();
+    ui_.cbFilter[index]->addItems(items);
+    ui_.cbFilter[index]->setEditText(text);
 }
 
 void TdlgForetagKontakt::currentRowChanged()
@@ -571,13 +572,18 @@ TdlgForetagKontakt* RecipientRegister()
     return instance();
 }
 
+void TdlgForetagKontakt::setFilterToolTip(int index, const QString& text)
+{
+    ui_.cbFilter[index]->setToolTip(text);
+}
+
 QString ShowRecipientRegister(const QString& searchId, bool editMode)
 {
     CreateRecipientRegister();
     TdlgForetagKontakt* dialog = instance();
     dialog->setEditMode(editMode);
     for (int i = 0; i < 3; ++i)
-        dialog->cbFilter[i]->setToolTip(TabField(i, RecipientFilterFields));
+        dialog->setFilterToolTip(i, TabField(i, RecipientFilterFields));
     BuildRecipientQuery(searchId);
     for (int i = 0; i < 3; ++i)
         dialog->setFilterField(i, TabField(i, RecipientFilterFields));

@@ -36,10 +36,6 @@ public:
     explicit TdlgForetagKontakt(QWidget* parent = nullptr);
     ~TdlgForetagKontakt() override;
 
-    VryLabel* plFilter[3];
-    QComboBox* cbFilter[3];
-    QTimer* tiWaitFilter;
-
     DatasetModel* model() { return &model_; }
     void setEditMode(bool on) { editMode_ = on; }
     bool editMode() const { return editMode_; }
@@ -64,6 +60,7 @@ public:
     void btDeleteClick();
     void btOkClick();
     void setFilterField(int index, const QString& field);
+    void setFilterToolTip(int index, const QString& text);
     void ShowPhoto();
 
 protected:
@@ -103,6 +100,9 @@ private:
         QPushButton* btOk = nullptr;
         QPushButton* btCancel = nullptr;
         QMenu* pmMotFields = nullptr;
+        VryLabel* plFilter[3] = {};
+        QComboBox* cbFilter[3] = {};
+        QTimer* tiWaitFilter = nullptr;
     } ui_;
 };
 

@@ -111,30 +111,31 @@ TdlgChangeValWhat::TdlgChangeValWhat(QWidget* parent)
 {
     setObjectName(QStringLiteral("dlgChangeValWhat"));
     setWindowTitle(QStringLiteral("Ange de tabeller du vill ersätta data i"));
-    rbVisitors = new QRadioButton(QStringLiteral("Besökare"), this);
-    rbVisitors->setObjectName(QStringLiteral("rbVisitors"));
-    rbRecipients = new QRadioButton(QStringLiteral("Mottagare"), this);
-    rbRecipients->setObjectName(QStringLiteral("rbRecipients"));
-    clbTables = new QListWidget(this);
-    clbTables->setObjectName(QStringLiteral("clbTables"));
+    ui_.rbVisitors = new QRadioButton(QStringLiteral("Besökare"), this);
+    ui_.rbVisitors->setObjectName(QStringLiteral("rbVisitors"));
+    ui_.rbRecipients = new QRadioButton(QStringLiteral("Mottagare"), this);
+    ui_.rbRecipients->setObjectName(QStringLiteral("rbRecipients"));
+    ui_.clbTables = new QListWidget(this);
+    ui_.clbTables->setObjectName(QStringLiteral("clbTables"));
     for (const QString& text : { QStringLiteral("Aktiva"), QStringLiteral("Arkiv"), QStringLiteral("Tidigare") }) {
-        auto* item = new QListWidgetItem(text, clbTables);
+        auto* item = new QListWidgetItem(text, ui_.clbTables);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    clbTables->setMaximumHeight(clbTables->sizeHintForRow(0) * 3 + 2 * clbTables->frameWidth() + 4);
-    cbOnlyShown = new QCheckBox(QStringLiteral("Endast de poster som visas"), this);
-    cbOnlyShown->setObjectName(QStringLiteral("cbOnlyShown"));
+    ui_.clbTables->setMaximumHeight(
+        ui_.clbTables->sizeHintForRow(0) * 3 + 2 * ui_.clbTables->frameWidth() + 4);
+    ui_.cbOnlyShown = new QCheckBox(QStringLiteral("Endast de poster som visas"), this);
+    ui_.cbOnlyShown->setObjectName(QStringLiteral("cbOnlyShown"));
     QPushButton* cancel = nullptr;
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(rbVisitors);
-    layout->addWidget(clbTables);
-    layout->addWidget(cbOnlyShown);
-    layout->addWidget(rbRecipients);
-    layout->addLayout(OkCancelRow(this, btnNext, cancel));
-    btnNext->setText(QStringLiteral("Nästa"));
-    connect(rbVisitors, &QRadioButton::toggled, this, &TdlgChangeValWhat::updateEnabled);
-    rbVisitors->setChecked(true);
+    layout->addWidget(ui_.rbVisitors);
+    layout->addWidget(ui_.clbTables);
+    layout->addWidget(ui_.cbOnlyShown);
+    layout->addWidget(ui_.rbRecipients);
+    layout->addLayout(OkCancelRow(this, ui_.btnNext, cancel));
+    ui_.btnNext->setText(QStringLiteral("Nästa"));
+    connect(ui_.rbVisitors, &QRadioButton::toggled, this, &TdlgChangeValWhat::updateEnabled);
+    ui_.rbVisitors->setChecked(true);
     updateEnabled();
     TranslateForm(this);
 }
@@ -142,24 +143,24 @@ TdlgChangeValWhat::TdlgChangeValWhat(QWidget* parent)
 void TdlgChangeValWhat::showChoice(const QString& choice, bool onlyShown)
 {
     const bool recipients = choice == QLatin1String("mottag");
-    rbRecipients->setChecked(recipients);
-    rbVisitors->setChecked(!recipients);
+    ui_.rbRecipients->setChecked(recipients);
+    ui_.rbVisitors->setChecked(!recipients);
     for (int i = 0; i < kTables.size(); ++i) {
         const bool on = !recipients
             && (IndexOfTabItem(kTables[i], choice) >= 0 || (i == 0 && TabFieldCount(choice) == 0));
-        clbTables->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        ui_.clbTables->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     }
-    cbOnlyShown->setChecked(onlyShown);
+    ui_.cbOnlyShown->setChecked(onlyShown);
     updateEnabled();
 }
 
 QString TdlgChangeValWhat::choice() const
 {
-    if (rbRecipients->isChecked())
+    if (ui_.rbRecipients->isChecked())
         return QStringLiteral("mottag");
     QString list;
     for (int i = 0; i < kTables.size(); ++i) {
-        if (clbTables->item(i)->checkState() == Qt::Checked)
+        if (ui_.clbTables->item(i)->checkState() == Qt::Checked)
             list += kTables[i] + kTab;
     }
     return list == kTables[0] + kTab ? QString() : list;
@@ -167,8 +168,13 @@ QString TdlgChangeValWhat::choice() const
 
 void TdlgChangeValWhat::updateEnabled()
 {
-    clbTables->setEnabled(rbVisitors->isChecked());
-    cbOnlyShown->setEnabled(rbVisitors->isChecked());
+    ui_.clbTables->setEnabled(ui_.rbVisitors->isChecked());
+    ui_.cbOnlyShown->setEnabled(ui_.rbVisitors->isChecked());
+}
+
+bool TdlgChangeValWhat::onlyShown() const
+{
+    return ui_.cbOnlyShown->isChecked();
 }
 
 bool SelectReplaceTables(bool& onlyShown)
@@ -178,7 +184,7 @@ bool SelectReplaceTables(bool& onlyShown)
     if (RunRecordsDialog(&dialog) != QDialog::Accepted)
         return false;
     memory.tableChoice = dialog.choice();
-    onlyShown = memory.tableChoice != QLatin1String("mottag") && dialog.cbOnlyShown->isChecked();
+    onlyShown = memory.tableChoice != QLatin1String("mottag") && dialog.onlyShown();
     memory.onlyShown = onlyShown;
     return true;
 }
@@ -199,18 +205,18 @@ TdlgChangeValue::TdlgChangeValue(const QString& fieldList, bool showPartial, QWi
 {
     setObjectName(QStringLiteral("dlgChangeValue"));
     setWindowTitle(QStringLiteral("Ersätt värde"));
-    cbFields = new QComboBox(this);
-    cbFields->setObjectName(QStringLiteral("cbFields"));
+    ui_.cbFields = new QComboBox(this);
+    ui_.cbFields->setObjectName(QStringLiteral("cbFields"));
     for (const QString& entry : fieldList.split(QLatin1Char('\t'), Qt::SkipEmptyParts)) {
         const int eq = int(entry.indexOf(QLatin1Char('=')));
         names_ << (eq >= 0 ? entry.left(eq) : entry);
-        cbFields->addItem(eq >= 0 ? entry.mid(eq + 1) : entry);
+        ui_.cbFields->addItem(eq >= 0 ? entry.mid(eq + 1) : entry);
     }
-    ComboBox1 = new ValueComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox2 = new ValueComboBox(this);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    for (ValueComboBox* box : { ComboBox1, ComboBox2 }) {
+    ui_.ComboBox1 = new ValueComboBox(this);
+    ui_.ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ui_.ComboBox2 = new ValueComboBox(this);
+    ui_.ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    for (ValueComboBox* box : { ui_.ComboBox1, ui_.ComboBox2 }) {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setMinimumWidth(300);
@@ -220,40 +226,41 @@ TdlgChangeValue::TdlgChangeValue(const QString& fieldList, bool showPartial, QWi
                 fillValueLists();
         };
     }
-    ComboBox2->lineEdit()->installEventFilter(this);
-    cbCase = new QCheckBox(QStringLiteral("Ta hänsyn till stora och små bokstäver"), this);
-    cbCase->setObjectName(QStringLiteral("cbCase"));
-    cbWhole = new QCheckBox(QStringLiteral("Hela värdet skall matcha"), this);
-    cbWhole->setObjectName(QStringLiteral("cbWhole"));
-    cbWhole->setChecked(true);
-    cbPartial = new QCheckBox(QStringLiteral("Ersätt bara de tecken som matchar"), this);
-    cbPartial->setObjectName(QStringLiteral("cbPartial"));
-    cbPartial->setVisible(showPartial);
-    tmShift = new QTimer(this);
-    tmShift->setObjectName(QStringLiteral("tmShift"));
-    tmShift->setSingleShot(true);
-    tmShift->setInterval(50);
-    connect(tmShift, &QTimer::timeout, this, [this] {
-        ComboBox2->setEditText(shiftText_);
-        ComboBox2->lineEdit()->setCursorPosition(int(shiftText_.size()));
+    ui_.ComboBox2->lineEdit()->installEventFilter(this);
+    ui_.cbCase = new QCheckBox(QStringLiteral("Ta hänsyn till stora och små bokstäver"), this);
+    ui_.cbCase->setObjectName(QStringLiteral("cbCase"));
+    ui_.cbWhole = new QCheckBox(QStringLiteral("Hela värdet skall matcha"), this);
+    ui_.cbWhole->setObjectName(QStringLiteral("cbWhole"));
+    ui_.cbWhole->setChecked(true);
+    ui_.cbPartial = new QCheckBox(QStringLiteral("Ersätt bara de tecken som matchar"), this);
+    ui_.cbPartial->setObjectName(QStringLiteral("cbPartial"));
+    ui_.cbPartial->setVisible(showPartial);
+    ui_.tmShift = new QTimer(this);
+    ui_.tmShift->setObjectName(QStringLiteral("tmShift"));
+    ui_.tmShift->setSingleShot(true);
+    ui_.tmShift->setInterval(50);
+    connect(ui_.tmShift, &QTimer::timeout, this, [this] {
+        ui_.ComboBox2->setEditText(shiftText_);
+        ui_.ComboBox2->lineEdit()->setCursorPosition(int(shiftText_.size()));
     });
     auto* form = new QVBoxLayout;
     form->addWidget(new QLabel(QStringLiteral("Datafält"), this));
-    form->addWidget(cbFields);
+    form->addWidget(ui_.cbFields);
     form->addWidget(new QLabel(QStringLiteral("Värde som skall ersättas (% = alla värden)"), this));
-    form->addWidget(ComboBox1);
+    form->addWidget(ui_.ComboBox1);
     form->addWidget(new QLabel(QStringLiteral("Ersätt med"), this));
-    form->addWidget(ComboBox2);
-    form->addWidget(cbCase);
-    form->addWidget(cbWhole);
-    form->addWidget(cbPartial);
+    form->addWidget(ui_.ComboBox2);
+    form->addWidget(ui_.cbCase);
+    form->addWidget(ui_.cbWhole);
+    form->addWidget(ui_.cbPartial);
     QPushButton* cancel = nullptr;
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(OkCancelRow(this, btnOk, cancel));
-    connect(cbFields, &QComboBox::currentIndexChanged, this, [this] {
+    layout->addLayout(OkCancelRow(this, ui_.btnOk, cancel));
+    connect(ui_.cbFields, &QComboBox::currentIndexChanged, this, [this] {
         // Another column: its values are looked up anew when a list drops down.
-        for (QComboBox* box : { static_cast<QComboBox*>(ComboBox1), static_cast<QComboBox*>(ComboBox2) }) {
+        for (QComboBox* box :
+            { static_cast<QComboBox*>(ui_.ComboBox1), static_cast<QComboBox*>(ui_.ComboBox2) }) {
             const QSignalBlocker block(box);
             const QString text = box->currentText();
             box->clear();
@@ -261,14 +268,14 @@ TdlgChangeValue::TdlgChangeValue(const QString& fieldList, bool showPartial, QWi
         }
         updateState();
     });
-    connect(ComboBox1, &QComboBox::editTextChanged, this, [this](const QString& text) {
+    connect(ui_.ComboBox1, &QComboBox::editTextChanged, this, [this](const QString& text) {
         offerSpecialFunctions(text);
         updateState();
     });
-    connect(ComboBox2, &QComboBox::editTextChanged, this, &TdlgChangeValue::updateState);
-    connect(ComboBox2, &QComboBox::activated, this, &TdlgChangeValue::toEntryChosen);
+    connect(ui_.ComboBox2, &QComboBox::editTextChanged, this, &TdlgChangeValue::updateState);
+    connect(ui_.ComboBox2, &QComboBox::activated, this, &TdlgChangeValue::toEntryChosen);
     TranslateForm(this, QStringLiteral("cbFields;ComboBox1;ComboBox2"));
-    connect(cbWhole, &QCheckBox::toggled, this, &TdlgChangeValue::updateState);
+    connect(ui_.cbWhole, &QCheckBox::toggled, this, &TdlgChangeValue::updateState);
     updateState();
 }
 
@@ -281,10 +288,10 @@ void TdlgChangeValue::fillValueLists()
     from << values;
     QStringList to { QString() };
     to << values;
-    for (int i = 0; i < cbFields->count(); ++i)
-        to << QLatin1Char('{') + cbFields->itemText(i) + QLatin1Char('}');
-    for (const auto& [box, items] : { qMakePair(static_cast<QComboBox*>(ComboBox1), from),
-                                      qMakePair(static_cast<QComboBox*>(ComboBox2), to) }) {
+    for (int i = 0; i < ui_.cbFields->count(); ++i)
+        to << QLatin1Char('{') + ui_.cbFields->itemText(i) + QLatin1Char('}');
+    for (const auto& [box, items] : { qMakePair(static_cast<QComboBox*>(ui_.ComboBox1), from),
+             qMakePair(static_cast<QComboBox*>(ui_.ComboBox2), to) }) {
         const QSignalBlocker block(box);
         const QString text = box->currentText();
         box->clear();
@@ -302,13 +309,13 @@ void TdlgChangeValue::offerSpecialFunctions(const QString& text)
     for (const QString& name : specialFunctions.split(QLatin1Char('\t'), Qt::SkipEmptyParts))
         items << QStringLiteral("!!") + name;
     {
-        const QSignalBlocker block(ComboBox1);
-        ComboBox1->clear();
-        ComboBox1->addItems(items);
-        ComboBox1->setCurrentIndex(-1);
-        ComboBox1->setEditText(text);
+        const QSignalBlocker block(ui_.ComboBox1);
+        ui_.ComboBox1->clear();
+        ui_.ComboBox1->addItems(items);
+        ui_.ComboBox1->setCurrentIndex(-1);
+        ui_.ComboBox1->setEditText(text);
     }
-    QTimer::singleShot(0, ComboBox1, [box = ComboBox1] { box->QComboBox::showPopup(); });
+    QTimer::singleShot(0, ui_.ComboBox1, [box = ui_.ComboBox1] { box->QComboBox::showPopup(); });
 }
 
 void TdlgChangeValue::toEntryChosen(int index)
@@ -317,16 +324,16 @@ void TdlgChangeValue::toEntryChosen(int index)
         return;
     // Appended to what the box held when its list closed; written after the
     // box has put the chosen entry in.
-    shiftText_ = ComboBox2->textAtPopup + ComboBox2->itemText(index);
-    tmShift->start();
+    shiftText_ = ui_.ComboBox2->textAtPopup + ui_.ComboBox2->itemText(index);
+    ui_.tmShift->start();
 }
 
 void TdlgChangeValue::editToPlaceholder()
 {
     int start = 0, length = 0;
-    if (!ComboPlaceholderBounds(start, length, ComboBox2))
+    if (!ComboPlaceholderBounds(start, length, ui_.ComboBox2))
         return;
-    const QString text = ComboBox2->currentText();
+    const QString text = ui_.ComboBox2->currentText();
     const QString inner = text.mid(start - 1, length);
     const qsizetype colon = inner.indexOf(QLatin1Char(':'));
     const QString name = colon >= 0 ? inner.left(colon) : inner;
@@ -342,13 +349,13 @@ void TdlgChangeValue::editToPlaceholder()
     const QString placeholder = QLatin1Char('{') + newName + (newFormat.isEmpty() ? QString() : QLatin1Char(':') + newFormat)
         + QLatin1Char('}');
     const QString changed = text.left(start - 2) + placeholder + text.mid(start - 1 + length + 1);
-    ComboBox2->setEditText(changed);
-    ComboBox2->lineEdit()->setCursorPosition(int(start - 2 + placeholder.size()));
+    ui_.ComboBox2->setEditText(changed);
+    ui_.ComboBox2->lineEdit()->setCursorPosition(int(start - 2 + placeholder.size()));
 }
 
 bool TdlgChangeValue::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ComboBox2->lineEdit() && event->type() == QEvent::MouseButtonDblClick) {
+    if (watched == ui_.ComboBox2->lineEdit() && event->type() == QEvent::MouseButtonDblClick) {
         // The line edit selects the word first; the cursor it leaves is what counts.
         QTimer::singleShot(0, this, &TdlgChangeValue::editToPlaceholder);
     }
@@ -365,12 +372,12 @@ void TdlgChangeValue::setState(const QString& column, const QString& from, const
             break;
         }
     }
-    cbFields->setCurrentIndex(names_.isEmpty() ? -1 : at);
-    ComboBox1->setEditText(from);
-    ComboBox2->setEditText(to);
-    cbCase->setChecked(matchCase);
-    cbWhole->setChecked(whole);
-    cbPartial->setChecked(partial);
+    ui_.cbFields->setCurrentIndex(names_.isEmpty() ? -1 : at);
+    ui_.ComboBox1->setEditText(from);
+    ui_.ComboBox2->setEditText(to);
+    ui_.cbCase->setChecked(matchCase);
+    ui_.cbWhole->setChecked(whole);
+    ui_.cbPartial->setChecked(partial);
     updateState();
 }
 
@@ -395,9 +402,9 @@ void TdlgChangeValue::rememberState() const
     record = SetRecordValueKeepEmpty(QStringLiteral("Field"), column(), record);
     record = SetRecordValueKeepEmpty(QStringLiteral("From"), QString(fromText()).replace(kTab, kTabMark), record);
     record = SetRecordValueKeepEmpty(QStringLiteral("To"), QString(toText()).replace(kTab, kTabMark), record);
-    record = SetRecordValueKeepEmpty(QStringLiteral("Case"), flag(cbCase->isChecked()), record);
-    record = SetRecordValueKeepEmpty(QStringLiteral("Whole"), flag(cbWhole->isChecked()), record);
-    record = SetRecordValueKeepEmpty(QStringLiteral("Partial"), flag(cbPartial->isChecked()), record);
+    record = SetRecordValueKeepEmpty(QStringLiteral("Case"), flag(ui_.cbCase->isChecked()), record);
+    record = SetRecordValueKeepEmpty(QStringLiteral("Whole"), flag(ui_.cbWhole->isChecked()), record);
+    record = SetRecordValueKeepEmpty(QStringLiteral("Partial"), flag(ui_.cbPartial->isChecked()), record);
     memory.lastUsed = record;
     memory.lastFrom = fromText();
     memory.lastTo = toText();
@@ -405,26 +412,50 @@ void TdlgChangeValue::rememberState() const
 
 void TdlgChangeValue::updateState()
 {
-    const QString from = ComboBox1->currentText();
-    const QString to = ComboBox2->currentText();
-    btnOk->setEnabled(cbFields->currentIndex() >= 0 && from != to && !(from.isEmpty() && to.isEmpty()));
-    cbPartial->setEnabled(!cbWhole->isChecked());
+    const QString from = ui_.ComboBox1->currentText();
+    const QString to = ui_.ComboBox2->currentText();
+    ui_.btnOk->setEnabled(
+        ui_.cbFields->currentIndex() >= 0 && from != to && !(from.isEmpty() && to.isEmpty()));
+    ui_.cbPartial->setEnabled(!ui_.cbWhole->isChecked());
 }
 
 QString TdlgChangeValue::column() const
 {
-    const int i = cbFields->currentIndex();
+    const int i = ui_.cbFields->currentIndex();
     return i >= 0 && i < names_.size() ? names_[i] : QString();
 }
 
-QString TdlgChangeValue::fromText() const { return ComboBox1->currentText(); }
+QString TdlgChangeValue::fromText() const
+{
+    return ui_.ComboBox1->currentText();
+}
 
 QString TdlgChangeValue::toText() const
 {
-    const QString to = ComboBox2->currentText();
+    const QString to = ui_.ComboBox2->currentText();
     if (!to.contains(QLatin1Char('{')) || !to.contains(QLatin1Char('}')))
         return to;
     return FormatCaptionsToNames(to, fieldList_);
+}
+
+bool TdlgChangeValue::matchCase() const
+{
+    return ui_.cbCase->isChecked();
+}
+
+bool TdlgChangeValue::wholeWord() const
+{
+    return ui_.cbWhole->isChecked();
+}
+
+bool TdlgChangeValue::partial() const
+{
+    return ui_.cbPartial->isChecked();
+}
+
+bool TdlgChangeValue::partialOffered() const
+{
+    return ui_.cbPartial->isEnabled();
 }
 
 QString AskValueReplacement(const QString& fieldList, bool showPartial, const QString& options)
@@ -438,9 +469,9 @@ QString AskValueReplacement(const QString& fieldList, bool showPartial, const QS
         return QString();
     dialog.rememberState();
     memory.column = dialog.column();
-    const bool partial = showPartial && dialog.cbPartial->isChecked() && dialog.cbPartial->isEnabled();
+    const bool partial = showPartial && dialog.partial() && dialog.partialOffered();
     return dialog.column() + kTab + dialog.fromText() + kTab + dialog.toText() + kTab
-        + flag(dialog.cbCase->isChecked()) + kTab + flag(dialog.cbWhole->isChecked()) + kTab + flag(partial) + kTab;
+        + flag(dialog.matchCase()) + kTab + flag(dialog.wholeWord()) + kTab + flag(partial) + kTab;
 }
 
 bool EditValueReplacement(QString& column, QString& from, QString& to, bool showPartial, const QString& fieldList,
@@ -456,8 +487,8 @@ bool EditValueReplacement(QString& column, QString& from, QString& to, bool show
     column = dialog.column();
     from = dialog.fromText();
     to = dialog.toText();
-    matchCase = dialog.cbCase->isChecked();
-    whole = dialog.cbWhole->isChecked();
-    partial = dialog.cbPartial->isChecked();
+    matchCase = dialog.matchCase();
+    whole = dialog.wholeWord();
+    partial = dialog.partial();
     return true;
 }

@@ -53,17 +53,25 @@ class TdlgChangeValWhat : public QDialog {
 public:
     explicit TdlgChangeValWhat(QWidget* parent = nullptr);
 
-    QRadioButton* rbVisitors = nullptr;
-    QRadioButton* rbRecipients = nullptr;
-    QListWidget* clbTables = nullptr;
-    QCheckBox* cbOnlyShown = nullptr;
-    QPushButton* btnNext = nullptr;
-
     void showChoice(const QString& choice, bool onlyShown);
     QString choice() const;
+    bool onlyShown() const;
 
 private:
     void updateEnabled();
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QRadioButton* rbVisitors = nullptr;
+        QRadioButton* rbRecipients = nullptr;
+        QListWidget* clbTables = nullptr;
+        QCheckBox* cbOnlyShown = nullptr;
+        QPushButton* btnNext = nullptr;
+    } ui_;
 };
 
 // On "Nästa" updates the table choice and onlyShown, remembers onlyShown, true.
@@ -95,19 +103,15 @@ public:
     QString fromText() const;
     // The to-text with captions in placeholders turned back into names.
     QString toText() const;
+    bool matchCase() const;
+    bool wholeWord() const;
+    bool partial() const;
+    // Partial matching is offered for the chosen column.
+    bool partialOffered() const;
     // Restores the last-used record when it has a column; false otherwise.
     bool restoreLastUsed();
     // Writes the last-used record and the last from and to texts.
     void rememberState() const;
-
-    QComboBox* cbFields = nullptr;
-    ValueComboBox* ComboBox1 = nullptr;
-    ValueComboBox* ComboBox2 = nullptr;
-    QCheckBox* cbCase = nullptr;
-    QCheckBox* cbWhole = nullptr;
-    QCheckBox* cbPartial = nullptr;
-    QPushButton* btnOk = nullptr;
-    QTimer* tmShift = nullptr;
 
     // The value lists of the chosen column (from the lookup).
     void fillValueLists();
@@ -126,6 +130,22 @@ private:
     QStringList names_;
     bool showPartial_ = false;
     QString shiftText_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QComboBox* cbFields = nullptr;
+        ValueComboBox* ComboBox1 = nullptr;
+        ValueComboBox* ComboBox2 = nullptr;
+        QCheckBox* cbCase = nullptr;
+        QCheckBox* cbWhole = nullptr;
+        QCheckBox* cbPartial = nullptr;
+        QPushButton* btnOk = nullptr;
+        QTimer* tmShift = nullptr;
+    } ui_;
 };
 
 // The global replace: column, from, to, case, whole and partial, each
@@ -135,7 +155,6 @@ QString AskValueReplacement(const QString& fieldList, bool showPartial, const QS
 // The event-export rule form: on OK all six values are updated.
 bool EditValueReplacement(QString& column, QString& from, QString& to, bool showPartial, const QString& fieldList,
                           bool& partial, bool& whole, bool& matchCase);
-
 
 template <class Hooks>
 void InstallValueReplacementEditor(Hooks& hooks)

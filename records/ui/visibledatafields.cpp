@@ -67,28 +67,28 @@ TdlgEditCaption::TdlgEditCaption(const QString& title, const QString& caption, b
 {
     setObjectName(QStringLiteral("dlgEditCaption"));
     setWindowTitle(title.isEmpty() ? QStringLiteral("Ändra ledtext") : title);
-    edCaption = new QLineEdit(caption, this);
-    edCaption->setObjectName(QStringLiteral("edCaption"));
-    edCaption->setMinimumWidth(240);
-    paSize = new QWidget(this);
-    paSize->setObjectName(QStringLiteral("paSize"));
-    seSize = new QSpinBox(paSize);
-    seSize->setObjectName(QStringLiteral("seSize"));
-    seSize->setRange(1, 255);
-    seSize->setValue(size);
-    auto* sizeRow = new QHBoxLayout(paSize);
+    ui_.edCaption = new QLineEdit(caption, this);
+    ui_.edCaption->setObjectName(QStringLiteral("edCaption"));
+    ui_.edCaption->setMinimumWidth(240);
+    ui_.paSize = new QWidget(this);
+    ui_.paSize->setObjectName(QStringLiteral("paSize"));
+    ui_.seSize = new QSpinBox(ui_.paSize);
+    ui_.seSize->setObjectName(QStringLiteral("seSize"));
+    ui_.seSize->setRange(1, 255);
+    ui_.seSize->setValue(size);
+    auto* sizeRow = new QHBoxLayout(ui_.paSize);
     sizeRow->setContentsMargins(0, 0, 0, 0);
-    sizeRow->addWidget(new QLabel(QStringLiteral("Storlek på datafält"), paSize));
-    sizeRow->addWidget(seSize);
+    sizeRow->addWidget(new QLabel(QStringLiteral("Storlek på datafält"), ui_.paSize));
+    sizeRow->addWidget(ui_.seSize);
     sizeRow->addStretch(1);
-    paSize->setVisible(withSize);
+    ui_.paSize->setVisible(withSize);
     QPushButton* cancel = nullptr;
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Ledtext"), this));
-    layout->addWidget(edCaption);
-    layout->addWidget(paSize);
-    layout->addLayout(OkCancelRow(this, btnOk, cancel, false));
-    connect(btnOk, &QPushButton::clicked, this, &TdlgEditCaption::confirm);
+    layout->addWidget(ui_.edCaption);
+    layout->addWidget(ui_.paSize);
+    layout->addLayout(OkCancelRow(this, ui_.btnOk, cancel, false));
+    connect(ui_.btnOk, &QPushButton::clicked, this, &TdlgEditCaption::confirm);
     TranslateForm(this);
     if (!title.isEmpty())
         setWindowTitle(title); // the caller's title wins over the form's own
@@ -98,10 +98,20 @@ TdlgEditCaption::TdlgEditCaption(const QString& title, const QString& caption, b
 
 void TdlgEditCaption::confirm()
 {
-    if (paSize->isVisibleTo(this) && seSize->value() < openedSize_
+    if (ui_.paSize->isVisibleTo(this) && ui_.seSize->value() < openedSize_
         && MsgBox(kSizeQuestion, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
         return;
     accept();
+}
+
+QString TdlgEditCaption::caption() const
+{
+    return ui_.edCaption->text();
+}
+
+int TdlgEditCaption::fieldSize() const
+{
+    return ui_.seSize->value();
 }
 
 QString EditCaptionAndSize(const QString& title, const QString& caption, int size)
@@ -109,13 +119,13 @@ QString EditCaptionAndSize(const QString& title, const QString& caption, int siz
     TdlgEditCaption dialog(title, caption, true, size);
     if (RunRecordsDialog(&dialog) != QDialog::Accepted)
         return QString();
-    return dialog.edCaption->text() + QLatin1Char('\t') + QString::number(dialog.seSize->value());
+    return dialog.caption() + QLatin1Char('\t') + QString::number(dialog.fieldSize());
 }
 
 QString EditCaption(const QString& caption)
 {
     TdlgEditCaption dialog(QString(), caption, false, 1);
-    return RunRecordsDialog(&dialog) == QDialog::Accepted ? dialog.edCaption->text() : caption;
+    return RunRecordsDialog(&dialog) == QDialog::Accepted ? dialog.caption() : caption;
 }
 
 VisibleDataFieldsServices VisibleDataFieldsServices::standard()

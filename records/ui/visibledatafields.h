@@ -22,16 +22,25 @@ public:
     // withSize: the size panel is shown, starting at size (1..255).
     TdlgEditCaption(const QString& title, const QString& caption, bool withSize, int size, QWidget* parent = nullptr);
 
-    QLineEdit* edCaption = nullptr;
-    QWidget* paSize = nullptr;
-    QSpinBox* seSize = nullptr;
-    QPushButton* btnOk = nullptr;
-
     // OK: a smaller size than the dialog opened with is asked about first.
     void confirm();
+    QString caption() const;
+    int fieldSize() const;
 
 private:
     int openedSize_ = 0;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLineEdit* edCaption = nullptr;
+        QWidget* paSize = nullptr;
+        QSpinBox* seSize = nullptr;
+        QPushButton* btnOk = nullptr;
+    } ui_;
 };
 
 // The new caption, TAB and the new size; empty when cancelled.

@@ -64,34 +64,36 @@ TdlgAutoCheckout::TdlgAutoCheckout(QWidget* parent)
     setObjectName(QStringLiteral("dlgAutoCheckout"));
     setWindowTitle(QStringLiteral("Checka ut automatiskt"));
     auto* layout = new QVBoxLayout(this);
-    ckAutoCheckout = named(new QCheckBox(QStringLiteral("Checka ut besökare automatiskt vid dagens slut."), this),
-        "ckAutoCheckout");
-    layout->addWidget(ckAutoCheckout);
+    ui_.ckAutoCheckout
+        = named(new QCheckBox(QStringLiteral("Checka ut besökare automatiskt vid dagens slut."), this),
+            "ckAutoCheckout");
+    layout->addWidget(ui_.ckAutoCheckout);
     auto* timeRow = new QHBoxLayout;
     timeRow->addWidget(new QLabel(QStringLiteral("Klockslag"), this));
-    edAutoCheckout = named(new QLineEdit(QStringLiteral("23:59"), this), "edAutoCheckout");
-    edAutoCheckout->setInputMask(QStringLiteral("90:00;_"));
-    edAutoCheckout->setMaxLength(5);
-    edAutoCheckout->setFixedWidth(70);
-    timeRow->addWidget(edAutoCheckout);
+    ui_.edAutoCheckout = named(new QLineEdit(QStringLiteral("23:59"), this), "edAutoCheckout");
+    ui_.edAutoCheckout->setInputMask(QStringLiteral("90:00;_"));
+    ui_.edAutoCheckout->setMaxLength(5);
+    ui_.edAutoCheckout->setFixedWidth(70);
+    timeRow->addWidget(ui_.edAutoCheckout);
     timeRow->addStretch();
     layout->addLayout(timeRow);
-    ckAutoCheckoutNoConfirm = named(new QCheckBox(QStringLiteral("Kör utan att fråga"), this), "ckAutoCheckoutNoConfirm");
-    layout->addWidget(ckAutoCheckoutNoConfirm);
-    addButtons(this, layout, &btOK, &btCancel);
-    connect(btOK, &QPushButton::clicked, this, &TdlgAutoCheckout::btOKClick);
+    ui_.ckAutoCheckoutNoConfirm
+        = named(new QCheckBox(QStringLiteral("Kör utan att fråga"), this), "ckAutoCheckoutNoConfirm");
+    layout->addWidget(ui_.ckAutoCheckoutNoConfirm);
+    addButtons(this, layout, &ui_.btOK, &ui_.btCancel);
+    connect(ui_.btOK, &QPushButton::clicked, this, &TdlgAutoCheckout::btOKClick);
     TranslateForm(this);
 }
 
 void TdlgAutoCheckout::btOKClick()
 {
-    const QString time = NormalisedClockTime(edAutoCheckout->text());
+    const QString time = NormalisedClockTime(ui_.edAutoCheckout->text());
     if (time.isEmpty()) {
         MsgBox(QStringLiteral("Ange klockslaget som tt:mm, mellan 00:00 och 23:59."), MB_OK | MB_ICONWARNING);
-        edAutoCheckout->setFocus();
+        ui_.edAutoCheckout->setFocus();
         return;
     }
-    if (ckAutoCheckout->isChecked()) {
+    if (ui_.ckAutoCheckout->isChecked()) {
         AutoJobSettings edited = AutoJobs();
         edited.autoCheckout = true;
         edited.autoCheckoutTime = time;
@@ -102,7 +104,7 @@ void TdlgAutoCheckout::btOKClick()
             != IDYES)
             return;
     }
-    edAutoCheckout->setText(time);
+    ui_.edAutoCheckout->setText(time);
     accept();
 }
 
@@ -112,31 +114,33 @@ TdlgAutoArchive::TdlgAutoArchive(QWidget* parent)
     setObjectName(QStringLiteral("dlgAutoArchive"));
     setWindowTitle(QStringLiteral("Arkivera automatiskt"));
     auto* layout = new QVBoxLayout(this);
-    ckAutoArchive = named(new QCheckBox(QStringLiteral("Arkivera utcheckade besök automatiskt."), this), "ckAutoArchive");
-    layout->addWidget(ckAutoArchive);
+    ui_.ckAutoArchive = named(
+        new QCheckBox(QStringLiteral("Arkivera utcheckade besök automatiskt."), this), "ckAutoArchive");
+    layout->addWidget(ui_.ckAutoArchive);
     auto* daysRow = new QHBoxLayout;
     daysRow->addWidget(new QLabel(QStringLiteral("Efter"), this));
-    udAutoArchive = named(new QSpinBox(this), "udAutoArchive");
-    udAutoArchive->setRange(0, 30000);
-    udAutoArchive->setWrapping(false);
-    udAutoArchive->setValue(60);
-    daysRow->addWidget(udAutoArchive);
+    ui_.udAutoArchive = named(new QSpinBox(this), "udAutoArchive");
+    ui_.udAutoArchive->setRange(0, 30000);
+    ui_.udAutoArchive->setWrapping(false);
+    ui_.udAutoArchive->setValue(60);
+    daysRow->addWidget(ui_.udAutoArchive);
     daysRow->addWidget(new QLabel(QStringLiteral("dagar"), this));
     daysRow->addStretch();
     layout->addLayout(daysRow);
-    ckAutoArchiveNoConfirm = named(new QCheckBox(QStringLiteral("Kör utan att fråga"), this), "ckAutoArchiveNoConfirm");
-    layout->addWidget(ckAutoArchiveNoConfirm);
-    addButtons(this, layout, &btOK, &btCancel);
-    connect(btOK, &QPushButton::clicked, this, &TdlgAutoArchive::btOKClick);
+    ui_.ckAutoArchiveNoConfirm
+        = named(new QCheckBox(QStringLiteral("Kör utan att fråga"), this), "ckAutoArchiveNoConfirm");
+    layout->addWidget(ui_.ckAutoArchiveNoConfirm);
+    addButtons(this, layout, &ui_.btOK, &ui_.btCancel);
+    connect(ui_.btOK, &QPushButton::clicked, this, &TdlgAutoArchive::btOKClick);
     TranslateForm(this);
 }
 
 void TdlgAutoArchive::btOKClick()
 {
-    if (ckAutoArchive->isChecked()) {
+    if (ui_.ckAutoArchive->isChecked()) {
         AutoJobSettings edited = AutoJobs();
         edited.autoArchive = true;
-        edited.autoArchiveDays = udAutoArchive->value();
+        edited.autoArchiveDays = ui_.udAutoArchive->value();
         const int count = countWith(edited, &AutoArchive);
         if (MsgBoxFmtEx(QStringLiteral("Aktivera automatisk arkivering.\r\n\r\n%d poster kommer att arkiveras.\r\n\r\n"
                                        "Vill du fortsätta?"),
@@ -147,19 +151,43 @@ void TdlgAutoArchive::btOKClick()
     accept();
 }
 
+void TdlgAutoCheckout::setSettings(const AutoJobSettings& settings)
+{
+    ui_.ckAutoCheckout->setChecked(settings.autoCheckout);
+    ui_.edAutoCheckout->setText(settings.autoCheckoutTime);
+    ui_.ckAutoCheckoutNoConfirm->setChecked(settings.autoCheckoutNoConfirm);
+}
+
+void TdlgAutoCheckout::applyTo(AutoJobSettings& settings) const
+{
+    settings.autoCheckout = ui_.ckAutoCheckout->isChecked();
+    settings.autoCheckoutTime = NormalisedClockTime(ui_.edAutoCheckout->text());
+    settings.autoCheckoutNoConfirm = ui_.ckAutoCheckoutNoConfirm->isChecked();
+}
+
+void TdlgAutoArchive::setSettings(const AutoJobSettings& settings)
+{
+    ui_.ckAutoArchive->setChecked(settings.autoArchive);
+    ui_.udAutoArchive->setValue(settings.autoArchiveDays);
+    ui_.ckAutoArchiveNoConfirm->setChecked(settings.autoArchiveNoConfirm);
+}
+
+void TdlgAutoArchive::applyTo(AutoJobSettings& settings) const
+{
+    settings.autoArchive = ui_.ckAutoArchive->isChecked();
+    settings.autoArchiveDays = ui_.udAutoArchive->value();
+    settings.autoArchiveNoConfirm = ui_.ckAutoArchiveNoConfirm->isChecked();
+}
+
 bool EditAutoCheckoutSettings()
 {
     TdlgAutoCheckout dialog;
     AutoJobSettings s = AutoJobs();
-    dialog.ckAutoCheckout->setChecked(s.autoCheckout);
-    dialog.edAutoCheckout->setText(s.autoCheckoutTime);
-    dialog.ckAutoCheckoutNoConfirm->setChecked(s.autoCheckoutNoConfirm);
+    dialog.setSettings(s);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     s = AutoJobs();
-    s.autoCheckout = dialog.ckAutoCheckout->isChecked();
-    s.autoCheckoutTime = NormalisedClockTime(dialog.edAutoCheckout->text());
-    s.autoCheckoutNoConfirm = dialog.ckAutoCheckoutNoConfirm->isChecked();
+    dialog.applyTo(s);
     SetAutoJobs(s);
     return true;
 }
@@ -168,15 +196,11 @@ bool EditAutoArchiveSettings()
 {
     TdlgAutoArchive dialog;
     AutoJobSettings s = AutoJobs();
-    dialog.ckAutoArchive->setChecked(s.autoArchive);
-    dialog.udAutoArchive->setValue(s.autoArchiveDays);
-    dialog.ckAutoArchiveNoConfirm->setChecked(s.autoArchiveNoConfirm);
+    dialog.setSettings(s);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     s = AutoJobs();
-    s.autoArchive = dialog.ckAutoArchive->isChecked();
-    s.autoArchiveDays = dialog.udAutoArchive->value();
-    s.autoArchiveNoConfirm = dialog.ckAutoArchiveNoConfirm->isChecked();
+    dialog.applyTo(s);
     SetAutoJobs(s);
     return true;
 }

@@ -8,6 +8,7 @@
 // with the dialog kept open.
 #include <QDialog>
 
+struct AutoJobSettings;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -16,23 +17,43 @@ class QSpinBox;
 class TdlgAutoCheckout : public QDialog {
 public:
     explicit TdlgAutoCheckout(QWidget* parent = nullptr);
-    QCheckBox* ckAutoCheckout;
-    QLineEdit* edAutoCheckout;
-    QCheckBox* ckAutoCheckoutNoConfirm;
-    QPushButton* btOK;
-    QPushButton* btCancel;
+    // The boxes from the settings, and back into them.
+    void setSettings(const AutoJobSettings& settings);
+    void applyTo(AutoJobSettings& settings) const;
     void btOKClick();
+
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QCheckBox* ckAutoCheckout = nullptr;
+        QLineEdit* edAutoCheckout = nullptr;
+        QCheckBox* ckAutoCheckoutNoConfirm = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 class TdlgAutoArchive : public QDialog {
 public:
     explicit TdlgAutoArchive(QWidget* parent = nullptr);
-    QCheckBox* ckAutoArchive;
-    QSpinBox* udAutoArchive; // the edit and its up-down control in one
-    QCheckBox* ckAutoArchiveNoConfirm;
-    QPushButton* btOK;
-    QPushButton* btCancel;
+    // The boxes from the settings, and back into them.
+    void setSettings(const AutoJobSettings& settings);
+    void applyTo(AutoJobSettings& settings) const;
     void btOKClick();
+
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QCheckBox* ckAutoArchive = nullptr;
+        QSpinBox* udAutoArchive = nullptr; // the edit and its up-down control in one
+        QCheckBox* ckAutoArchiveNoConfirm = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // "hh:mm" or "h:mm" within a day, normalised to "hh:mm"; empty when it is none.

@@ -80,14 +80,13 @@ TdlgDbConnectionLost::TdlgDbConnectionLost(std::function<bool()> reconnect, int 
     buttons->addWidget(ui_.btRetry);
     buttons->addWidget(ui_.btExit);
     layout->addLayout(buttons);
-    timStart = new QTimer(this);
-    timStart->setObjectName(QStringLiteral("timStart"));
-    timStart->setInterval(1000);
-    timStart->setSingleShot(true);
-    connect(timStart, &QTimer::timeout, this, [this] {
+    ui_.timStart = new QTimer(this);
+    ui_.timStart->setObjectName(QStringLiteral("timStart"));
+    ui_.timStart->setInterval(1000);
+    ui_.timStart->setSingleShot(true);
+    connect(ui_.timStart, &QTimer::timeout, this, [this] {
         repaint();
         btRetryClick(); // the button itself is still disabled
-
     });
     connect(ui_.btRetry, &QPushButton::clicked, this, &TdlgDbConnectionLost::btRetryClick);
     connect(ui_.btExit, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
@@ -101,7 +100,7 @@ TdlgDbConnectionLost::~TdlgDbConnectionLost() { stopStepper(); }
 void TdlgDbConnectionLost::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    timStart->start();
+    ui_.timStart->start();
 }
 
 void TdlgDbConnectionLost::startStepper()
@@ -158,22 +157,24 @@ TdlgNetworkConnectionLost::TdlgNetworkConnectionLost(QWidget* parent)
     setObjectName(QStringLiteral("dlgNetworkConnectionLost"));
     setWindowTitle(QStringLiteral("Problem med anslutningen till nätverket"));
     auto* layout = new QVBoxLayout(this);
-    laInfo = named(new QLabel(QStringLiteral("Programmet har förlorat anslutningen till nätverket."), this), "laInfo");
-    laWaitText = named(new QLabel(QStringLiteral("Väntar på att anslutningen ska återupprättas 0 sekunder..."), this),
+    ui_.laInfo = named(
+        new QLabel(QStringLiteral("Programmet har förlorat anslutningen till nätverket."), this), "laInfo");
+    ui_.laWaitText = named(
+        new QLabel(QStringLiteral("Väntar på att anslutningen ska återupprättas 0 sekunder..."), this),
         "laWaitText");
-    laWaitText->setToolTip(QStringLiteral("Väntar på att anslutningen ska återupprättas %d sekunder..."));
-    layout->addWidget(laInfo);
-    layout->addWidget(laWaitText);
+    ui_.laWaitText->setToolTip(QStringLiteral("Väntar på att anslutningen ska återupprättas %d sekunder..."));
+    layout->addWidget(ui_.laInfo);
+    layout->addWidget(ui_.laWaitText);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btExit = named(new QPushButton(QStringLiteral("Avsluta"), this), "btExit");
-    buttons->addWidget(btExit);
+    ui_.btExit = named(new QPushButton(QStringLiteral("Avsluta"), this), "btExit");
+    buttons->addWidget(ui_.btExit);
     layout->addLayout(buttons);
-    timStart = new QTimer(this);
-    timStart->setObjectName(QStringLiteral("timStart"));
-    timStart->setInterval(1000);
-    connect(timStart, &QTimer::timeout, this, &TdlgNetworkConnectionLost::timStartTimer);
-    connect(btExit, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    ui_.timStart = new QTimer(this);
+    ui_.timStart->setObjectName(QStringLiteral("timStart"));
+    ui_.timStart->setInterval(1000);
+    connect(ui_.timStart, &QTimer::timeout, this, &TdlgNetworkConnectionLost::timStartTimer);
+    connect(ui_.btExit, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     setMinimumWidth(420);
     TranslateForm(this);
 }
@@ -181,16 +182,17 @@ TdlgNetworkConnectionLost::TdlgNetworkConnectionLost(QWidget* parent)
 void TdlgNetworkConnectionLost::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    timStart->start();
+    ui_.timStart->start();
 }
 
 void TdlgNetworkConnectionLost::timStartTimer()
 {
     ++secondsWaited;
-    laWaitText->setText(QString(laWaitText->toolTip()).replace(QLatin1String("%d"), QString::number(secondsWaited)));
+    ui_.laWaitText->setText(
+        QString(ui_.laWaitText->toolTip()).replace(QLatin1String("%d"), QString::number(secondsWaited)));
     QApplication::processEvents();
     if (ProgramFileReachable()) {
-        timStart->stop();
+        ui_.timStart->stop();
         done(QDialog::Accepted);
     }
 }
@@ -211,11 +213,16 @@ bool ShowDbConnectionLost(const std::function<bool()>& reconnect, int seconds)
     return ok;
 }
 
+void TdlgNetworkConnectionLost::stopWaiting()
+{
+    ui_.timStart->stop();
+}
+
 bool ShowNetworkConnectionLost()
 {
     TdlgNetworkConnectionLost dialog;
     const bool ok = dialog.exec() == QDialog::Accepted;
-    dialog.timStart->stop();
+    dialog.stopWaiting();
     return ok;
 }
 

@@ -25,8 +25,6 @@ public:
     TdlgDbConnectionLost(std::function<bool()> reconnect, int seconds, QWidget* parent = nullptr);
     ~TdlgDbConnectionLost() override;
 
-    QTimer* timStart;
-
     void btRetryClick();
 
 protected:
@@ -52,6 +50,7 @@ private:
         QPushButton* btRetry = nullptr;
         QPushButton* btExit = nullptr;
         QProgressBar* pb = nullptr;
+        QTimer* timStart = nullptr;
     } ui_;
 };
 
@@ -59,16 +58,25 @@ class TdlgNetworkConnectionLost : public QDialog {
 public:
     explicit TdlgNetworkConnectionLost(QWidget* parent = nullptr);
 
-    QLabel* laInfo;
-    QLabel* laWaitText;
-    QPushButton* btExit;
-    QTimer* timStart;
     int secondsWaited = 0;
 
     void timStartTimer();
+    void stopWaiting();
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLabel* laInfo = nullptr;
+        QLabel* laWaitText = nullptr;
+        QPushButton* btExit = nullptr;
+        QTimer* timStart = nullptr;
+    } ui_;
 };
 
 // True when a reconnect attempt succeeded, false when the user gave up.

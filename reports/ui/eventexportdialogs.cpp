@@ -182,47 +182,65 @@ TdlgEditEexField::TdlgEditEexField(const QString& fieldList, QWidget* parent)
 {
     setObjectName(QStringLiteral("dlgEditEexField"));
     setWindowTitle(QStringLiteral("Exportfält"));
-    edDest = named(new QLineEdit(this), "edDest");
-    edCom = named(new QLineEdit(this), "edCom");
-    edExp = placeholderBox("edExp", this);
-    edExp->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(edExp, &QTextEdit::customContextMenuRequested, this, &TdlgEditEexField::showMenu);
-    btEdit = button("btEdit", QStringLiteral("..."), this);
-    btEdit->setToolTip(QStringLiteral("Infoga/ändra datafält"));
-    connect(btEdit, &QPushButton::clicked, this, [this] { editFieldAtCursor(fieldList_, edExp); });
+    ui_.edDest = named(new QLineEdit(this), "edDest");
+    ui_.edCom = named(new QLineEdit(this), "edCom");
+    ui_.edExp = placeholderBox("edExp", this);
+    ui_.edExp->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui_.edExp, &QTextEdit::customContextMenuRequested, this, &TdlgEditEexField::showMenu);
+    ui_.btEdit = button("btEdit", QStringLiteral("..."), this);
+    ui_.btEdit->setToolTip(QStringLiteral("Infoga/ändra datafält"));
+    connect(ui_.btEdit, &QPushButton::clicked, this, [this] { editFieldAtCursor(fieldList_, ui_.edExp); });
 
     auto* form = new QFormLayout;
-    form->addRow(named(new QLabel(QStringLiteral("Fältnamn"), this), "laDest"), edDest);
+    form->addRow(named(new QLabel(QStringLiteral("Fältnamn"), this), "laDest"), ui_.edDest);
     auto* data = new QHBoxLayout;
-    data->addWidget(edExp, 1);
-    data->addWidget(btEdit, 0, Qt::AlignTop);
+    data->addWidget(ui_.edExp, 1);
+    data->addWidget(ui_.btEdit, 0, Qt::AlignTop);
     form->addRow(named(new QLabel(QStringLiteral("Data"), this), "laExp"), data);
-    form->addRow(named(new QLabel(QStringLiteral("Kommentar"), this), "laCom"), edCom);
+    form->addRow(named(new QLabel(QStringLiteral("Kommentar"), this), "laCom"), ui_.edCom);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(okCancelRow(&btOK, &btCancel, this));
+    layout->addLayout(okCancelRow(&ui_.btOK, &ui_.btCancel, this));
     resize(460, sizeHint().height());
 }
 
 void TdlgEditEexField::showMenu(const QPoint& at)
 {
     QMenu menu(this);
-    menu.addAction(QStringLiteral("&Infoga datafält..."), this, [this] { editFieldAtCursor(fieldList_, edExp); });
-    menu.addAction(QStringLiteral("&Ändra datafält..."), this, [this] { editFieldAtCursor(fieldList_, edExp); });
+    menu.addAction(
+        QStringLiteral("&Infoga datafält..."), this, [this] { editFieldAtCursor(fieldList_, ui_.edExp); });
+    menu.addAction(
+        QStringLiteral("&Ändra datafält..."), this, [this] { editFieldAtCursor(fieldList_, ui_.edExp); });
     menu.addAction(QStringLiteral("Ta bort datafält"), this, [this] {
         if (const auto& h = ExportEditorHookRegistry::hooks().replacePlaceholderAtCursor)
-            h(QString(), edExp);
+            h(QString(), ui_.edExp);
         else
             InfoBox(QStringLiteral("Ta bort datafält ") + kNotInVersion);
     });
     menu.addSeparator();
-    menu.addAction(QStringLiteral("&Ångra"), edExp, &QTextEdit::undo);
-    menu.addAction(QStringLiteral("&Klipp ut"), edExp, &QTextEdit::cut);
-    menu.addAction(QStringLiteral("K&opiera"), edExp, &QTextEdit::copy);
-    menu.addAction(QStringLiteral("K&listra in"), edExp, &QTextEdit::paste);
-    menu.addAction(QStringLiteral("&Ta bort"), edExp, [this] { edExp->textCursor().removeSelectedText(); });
-    menu.addAction(QStringLiteral("&Markera alla"), edExp, &QTextEdit::selectAll);
-    menu.exec(edExp->mapToGlobal(at));
+    menu.addAction(QStringLiteral("&Ångra"), ui_.edExp, &QTextEdit::undo);
+    menu.addAction(QStringLiteral("&Klipp ut"), ui_.edExp, &QTextEdit::cut);
+    menu.addAction(QStringLiteral("K&opiera"), ui_.edExp, &QTextEdit::copy);
+    menu.addAction(QStringLiteral("K&listra in"), ui_.edExp, &QTextEdit::paste);
+    menu.addAction(
+        QStringLiteral("&Ta bort"), ui_.edExp, [this] { ui_.edExp->textCursor().removeSelectedText(); });
+    menu.addAction(QStringLiteral("&Markera alla"), ui_.edExp, &QTextEdit::selectAll);
+    menu.exec(ui_.edExp->mapToGlobal(at));
+}
+
+void TdlgEditEexField::setField(const QString& name, const QString& formula, const QString& comment)
+{
+    ui_.edDest->setText(name);
+    ui_.edExp->setPlainText(formula);
+    ui_.edCom->setText(comment);
+    if (name.isEmpty())
+        ui_.edDest->setFocus();
+}
+
+QString TdlgEditEexField::field() const
+{
+    return ui_.edDest->text() + QLatin1Char('\t') + ui_.edExp->toPlainText() + QLatin1Char('\t')
+        + ui_.edCom->text();
 }
 
 QString EditExportField(const QString& caption, const QString& name, const QString& formula, const QString& fieldList,
@@ -231,15 +249,10 @@ QString EditExportField(const QString& caption, const QString& name, const QStri
     TdlgEditEexField dialog(fieldList);
     TranslateForm(&dialog);
     dialog.setWindowTitle(caption);
-    dialog.edDest->setText(name);
-    dialog.edExp->setPlainText(formula);
-    dialog.edCom->setText(comment);
-    if (name.isEmpty())
-        dialog.edDest->setFocus();
+    dialog.setField(name, formula, comment);
     if (dialog.exec() != QDialog::Accepted)
         return QStringLiteral("-1");
-    return dialog.edDest->text() + QLatin1Char('\t') + dialog.edExp->toPlainText() + QLatin1Char('\t')
-        + dialog.edCom->text();
+    return dialog.field();
 }
 
 // --- the rule dialog --------------------------------------------------------------
@@ -940,28 +953,28 @@ TdlgEventExportData::TdlgEventExportData(QWidget* parent)
 {
     setObjectName(QStringLiteral("dlgEventExportData"));
     setWindowTitle(QStringLiteral("Skapa exportfiler"));
-    ComboBox1 = named(new QListWidget(this), "ComboBox1");
-    cbEvents = named(new QComboBox(this), "cbEvents");
-    cbEvents->addItems({ QStringLiteral("Ny person"), QStringLiteral("Ny besökare"), QStringLiteral("Ändring"),
-        QStringLiteral("Ta bort besök"), QStringLiteral("Ta bort person") });
-    cbEvents->setCurrentIndex(2);
-    rgExportWhat = named(new RadioGroup(this), "rgExportWhat");
-    rgExportWhat->setTitle(QStringLiteral("Exportera vad"));
-    rgExportWhat->setItems({ QStringLiteral("Markerad post"), QStringLiteral("Alla poster i listan") });
-    rgExportWhat->setItemIndex(0);
+    ui_.ComboBox1 = named(new QListWidget(this), "ComboBox1");
+    ui_.cbEvents = named(new QComboBox(this), "cbEvents");
+    ui_.cbEvents->addItems({ QStringLiteral("Ny person"), QStringLiteral("Ny besökare"),
+        QStringLiteral("Ändring"), QStringLiteral("Ta bort besök"), QStringLiteral("Ta bort person") });
+    ui_.cbEvents->setCurrentIndex(2);
+    ui_.rgExportWhat = named(new RadioGroup(this), "rgExportWhat");
+    ui_.rgExportWhat->setTitle(QStringLiteral("Exportera vad"));
+    ui_.rgExportWhat->setItems({ QStringLiteral("Markerad post"), QStringLiteral("Alla poster i listan") });
+    ui_.rgExportWhat->setItemIndex(0);
     auto* form = new QFormLayout;
     form->addRow(named(new QLabel(QStringLiteral("Exportera till"), this), "laExportTo"));
-    form->addRow(ComboBox1);
-    form->addRow(named(new QLabel(QStringLiteral("Händelse"), this), "laEvents"), cbEvents);
-    form->addRow(rgExportWhat);
+    form->addRow(ui_.ComboBox1);
+    form->addRow(named(new QLabel(QStringLiteral("Händelse"), this), "laEvents"), ui_.cbEvents);
+    form->addRow(ui_.rgExportWhat);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(okCancelRow(&btOK, &btCancel, this));
+    layout->addLayout(okCancelRow(&ui_.btOK, &ui_.btCancel, this));
     TranslateForm(this);
 
     LoadEventExportLayouts(); // the positions must match the files on disk now
     for (const EventExportLayout& layout : EventExportLayouts()) {
-        auto* item = new QListWidgetItem(layout.name(), ComboBox1);
+        auto* item = new QListWidgetItem(layout.name(), ui_.ComboBox1);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
@@ -971,12 +984,13 @@ TdlgEventExportData::TdlgEventExportData(QWidget* parent)
 QString TdlgEventExportData::result() const
 {
     QStringList ticked;
-    for (int i = 0; i < ComboBox1->count(); ++i) {
-        if (ComboBox1->item(i)->checkState() == Qt::Checked)
+    for (int i = 0; i < ui_.ComboBox1->count(); ++i) {
+        if (ui_.ComboBox1->item(i)->checkState() == Qt::Checked)
             ticked.append(QString::number(i));
     }
-    return ticked.join(QLatin1Char(';')) + QLatin1Char('\t') + QString::number(cbEvents->currentIndex() + 1)
-        + QLatin1Char('\t') + QString::number(qMax(0, rgExportWhat->itemIndex()));
+    return ticked.join(QLatin1Char(';')) + QLatin1Char('\t')
+        + QString::number(ui_.cbEvents->currentIndex() + 1) + QLatin1Char('\t')
+        + QString::number(qMax(0, ui_.rgExportWhat->itemIndex()));
 }
 
 QString ShowEventExportData()

@@ -27,16 +27,29 @@ class TdlgEditEexField : public CentredDialog {
     Q_OBJECT
 public:
     explicit TdlgEditEexField(const QString& fieldList, QWidget* parent = nullptr);
-    QLineEdit* edDest;
-    QLineEdit* edCom;
-    QTextEdit* edExp;
-    QPushButton* btEdit;
-    QPushButton* btOK;
-    QPushButton* btCancel;
+
+    // The focus starts in the name box when the name is empty.
+    void setField(const QString& name, const QString& formula, const QString& comment);
+    // Name, formula and comment, TAB-separated.
+    QString field() const;
 
 private:
     void showMenu(const QPoint& at);
     QString fieldList_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLineEdit* edDest = nullptr;
+        QLineEdit* edCom = nullptr;
+        QTextEdit* edExp = nullptr;
+        QPushButton* btEdit = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 class TdlgEditRuleSimple : public CentredDialog {
@@ -188,14 +201,21 @@ class TdlgEventExportData : public CentredDialog {
     Q_OBJECT
 public:
     explicit TdlgEventExportData(QWidget* parent = nullptr);
-    QListWidget* ComboBox1;
-    QComboBox* cbEvents;
-    RadioGroup* rgExportWhat;
-    QPushButton* btOK;
-    QPushButton* btCancel;
 
     // The ticked positions joined by ";", TAB, the kind, TAB, 0 or 1.
     QString result() const;
+
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QListWidget* ComboBox1 = nullptr;
+        QComboBox* cbEvents = nullptr;
+        RadioGroup* rgExportWhat = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // --- the routines the desk calls ------------------------------------------------

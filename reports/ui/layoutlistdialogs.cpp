@@ -185,39 +185,39 @@ TdlgNewLayout::TdlgNewLayout(const QString& proposed, const QStringList& extensi
     setObjectName(QStringLiteral("dlgNewLayout"));
     setWindowTitle(QStringLiteral("Ny layout"));
     auto* grid = new QGridLayout(this);
-    edName = new QLineEdit(this);
-    edName->setObjectName(QStringLiteral("edName"));
-    cbTypes = new QComboBox(this);
-    cbTypes->setObjectName(QStringLiteral("cbTypes"));
+    ui_.edName = new QLineEdit(this);
+    ui_.edName->setObjectName(QStringLiteral("edName"));
+    ui_.cbTypes = new QComboBox(this);
+    ui_.cbTypes->setObjectName(QStringLiteral("cbTypes"));
     for (const QString& ext : extensions_)
-        cbTypes->addItem(typeIcon(style(), LayoutTypeIndex(ext)), LayoutTypeName(ext));
+        ui_.cbTypes->addItem(typeIcon(style(), LayoutTypeIndex(ext)), LayoutTypeName(ext));
     const qsizetype dot = proposed.lastIndexOf(QLatin1Char('.'));
     const QString preferred = dot >= 0 ? proposed.mid(dot + 1) : extensions_.value(0);
     for (int i = 0; i < extensions_.size(); ++i) {
         if (extensions_.at(i).compare(preferred, Qt::CaseInsensitive) == 0)
-            cbTypes->setCurrentIndex(i);
+            ui_.cbTypes->setCurrentIndex(i);
     }
-    edName->setText(dot >= 0 ? proposed.left(dot) : proposed);
-    QHBoxLayout* buttons = OkCancelButtons(this, &btOK, &btCancel);
+    ui_.edName->setText(dot >= 0 ? proposed.left(dot) : proposed);
+    QHBoxLayout* buttons = OkCancelButtons(this, &ui_.btOK, &ui_.btCancel);
     grid->addWidget(new QLabel(QStringLiteral("Namn"), this), 0, 0);
-    grid->addWidget(edName, 0, 1);
+    grid->addWidget(ui_.edName, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Typ"), this), 1, 0);
-    grid->addWidget(cbTypes, 1, 1);
+    grid->addWidget(ui_.cbTypes, 1, 1);
     grid->addLayout(buttons, 2, 0, 1, 2);
-    connect(btOK, &QPushButton::clicked, this, [this] {
+    connect(ui_.btOK, &QPushButton::clicked, this, [this] {
         // A layout name is a file name of the folder and nothing else.
-        if (const QString why = PlainFileNameError(edName->text().trimmed()); !why.isEmpty()) {
+        if (const QString why = PlainFileNameError(ui_.edName->text().trimmed()); !why.isEmpty()) {
             MsgBox(why, MB_OK | MB_ICONWARNING);
             return;
         }
         accept();
     });
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString TdlgNewLayout::fileName() const
 {
-    return edName->text().trimmed() + QLatin1Char('.') + extensions_.value(cbTypes->currentIndex());
+    return ui_.edName->text().trimmed() + QLatin1Char('.') + extensions_.value(ui_.cbTypes->currentIndex());
 }
 
 bool ManageLayoutsSimple(const QString& folder, const QString& selectedFile, const QString& dataFields,

@@ -59,14 +59,22 @@ class TdlgNewLayout : public CentredDialog {
     Q_OBJECT
 public:
     TdlgNewLayout(const QString& proposed, const QStringList& extensions, QWidget* parent = nullptr);
-    QLineEdit* edName;
-    QComboBox* cbTypes;
-    QPushButton* btOK;
-    QPushButton* btCancel;
     QString fileName() const;
 
 private:
     QStringList extensions_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLineEdit* edName = nullptr;
+        QComboBox* cbTypes = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // True when a layout was made, copied or deleted; *created names the layout

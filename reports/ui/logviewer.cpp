@@ -56,63 +56,63 @@ TdlgLog::TdlgLog(ViewerKind kind, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* filters = new QHBoxLayout;
     filters->addWidget(new QLabel(QStringLiteral("Show events"), this));
-    cbType = named(new QComboBox(this), log ? "cbEvent" : "cbType");
-    cbType->setMinimumWidth(200);
-    filters->addWidget(cbType);
+    ui_.cbType = named(new QComboBox(this), log ? "cbEvent" : "cbType");
+    ui_.cbType->setMinimumWidth(200);
+    filters->addWidget(ui_.cbType);
     filters->addWidget(new QLabel(QStringLiteral("Period"), this));
-    edDate = named(new QLineEdit(this), "edDate");
-    edDate->setMinimumWidth(180);
-    filters->addWidget(edDate);
-    Button1 = named(new QPushButton(QStringLiteral("..."), this), "Button1");
-    Button1->setFixedWidth(28);
-    filters->addWidget(Button1);
+    ui_.edDate = named(new QLineEdit(this), "edDate");
+    ui_.edDate->setMinimumWidth(180);
+    filters->addWidget(ui_.edDate);
+    ui_.Button1 = named(new QPushButton(QStringLiteral("..."), this), "Button1");
+    ui_.Button1->setFixedWidth(28);
+    filters->addWidget(ui_.Button1);
     filters->addWidget(new QLabel(QStringLiteral("Max records"), this));
-    cbMaxRecords = named(new QComboBox(this), "cbMaxRecords");
-    cbMaxRecords->addItems({ QStringLiteral("(All)"), QStringLiteral("10000"), QStringLiteral("1000"), QStringLiteral("100") });
-    filters->addWidget(cbMaxRecords);
+    ui_.cbMaxRecords = named(new QComboBox(this), "cbMaxRecords");
+    ui_.cbMaxRecords->addItems(
+        { QStringLiteral("(All)"), QStringLiteral("10000"), QStringLiteral("1000"), QStringLiteral("100") });
+    filters->addWidget(ui_.cbMaxRecords);
     if (!log) {
-        btRefresh = named(new QToolButton(this), "btRefresh");
-        btRefresh->setText(QStringLiteral("↻"));
-        filters->addWidget(btRefresh);
+        ui_.btRefresh = named(new QToolButton(this), "btRefresh");
+        ui_.btRefresh->setText(QStringLiteral("↻"));
+        filters->addWidget(ui_.btRefresh);
     }
     filters->addStretch();
     layout->addLayout(filters);
 
     model = new DatasetModel(this);
     model->setDataset(&query);
-    grid = MakeDatasetGrid(this, model, log ? "dgLog" : "dgWork");
-    layout->addWidget(grid, 3);
-    laStat = named(new QLabel(this), "laStat");
-    layout->addWidget(laStat);
-    tcData = named(new QTabBar(this), "tcData");
-    layout->addWidget(tcData);
-    vlData = named(new QTableWidget(0, 2, this), "vlData");
-    vlData->setHorizontalHeaderLabels({ QStringLiteral("Field"), QStringLiteral("Value") });
-    vlData->horizontalHeader()->setStretchLastSection(true);
-    vlData->verticalHeader()->setVisible(false);
-    vlData->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    vlData->setVisible(false);
-    layout->addWidget(vlData, 2);
+    ui_.grid = MakeDatasetGrid(this, model, log ? "dgLog" : "dgWork");
+    layout->addWidget(ui_.grid, 3);
+    ui_.laStat = named(new QLabel(this), "laStat");
+    layout->addWidget(ui_.laStat);
+    ui_.tcData = named(new QTabBar(this), "tcData");
+    layout->addWidget(ui_.tcData);
+    ui_.vlData = named(new QTableWidget(0, 2, this), "vlData");
+    ui_.vlData->setHorizontalHeaderLabels({ QStringLiteral("Field"), QStringLiteral("Value") });
+    ui_.vlData->horizontalHeader()->setStretchLastSection(true);
+    ui_.vlData->verticalHeader()->setVisible(false);
+    ui_.vlData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui_.vlData->setVisible(false);
+    layout->addWidget(ui_.vlData, 2);
 
-    cbType->addItem(QStringLiteral("(All)"));
-    connect(cbType, &QComboBox::currentIndexChanged, this, &TdlgLog::RefreshLogQuery);
-    connect(cbMaxRecords, &QComboBox::currentIndexChanged, this, &TdlgLog::RefreshLogQuery);
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        if (PickPeriodIntoEdit(edDate))
+    ui_.cbType->addItem(QStringLiteral("(All)"));
+    connect(ui_.cbType, &QComboBox::currentIndexChanged, this, &TdlgLog::RefreshLogQuery);
+    connect(ui_.cbMaxRecords, &QComboBox::currentIndexChanged, this, &TdlgLog::RefreshLogQuery);
+    connect(ui_.Button1, &QPushButton::clicked, this, [this] {
+        if (PickPeriodIntoEdit(ui_.edDate))
             RefreshLogQuery();
     });
-    if (btRefresh)
-        connect(btRefresh, &QToolButton::clicked, this, &TdlgLog::RefreshLogQuery);
-    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        SortGridByColumn(model, column);
-    });
+    if (ui_.btRefresh)
+        connect(ui_.btRefresh, &QToolButton::clicked, this, &TdlgLog::RefreshLogQuery);
+    connect(ui_.grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+        [this](int column) { SortGridByColumn(model, column); });
     connect(&query, &Dataset::currentRowChanged, this, &TdlgLog::ShowLogRowDetails);
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(ui_.grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         [this](const QModelIndex& current) {
             if (current.isValid())
                 query.moveTo(current.row());
         });
-    connect(tcData, &QTabBar::currentChanged, this, [this] { ShowLogRowDetails(); });
+    connect(ui_.tcData, &QTabBar::currentChanged, this, [this] { ShowLogRowDetails(); });
     TranslateForm(this);
 }
 
@@ -123,11 +123,11 @@ void TdlgLog::RefreshLogQuery()
     const QSqlDatabase db = frmDbLite()->ADOConnection1();
     ViewerFilter filter;
     filter.kind = kind_;
-    if (cbType->currentIndex() > 0)
-        filter.typeCode = cbType->currentText().section(QStringLiteral(" - "), 0, 0);
-    if (cbMaxRecords->currentIndex() > 0)
-        filter.maxRows = cbMaxRecords->currentText().toInt();
-    SplitPeriodText(edDate->text(), &filter.fromDate, &filter.toDate);
+    if (ui_.cbType->currentIndex() > 0)
+        filter.typeCode = ui_.cbType->currentText().section(QStringLiteral(" - "), 0, 0);
+    if (ui_.cbMaxRecords->currentIndex() > 0)
+        filter.maxRows = ui_.cbMaxRecords->currentText().toInt();
+    SplitPeriodText(ui_.edDate->text(), &filter.fromDate, &filter.toDate);
     const SqlStatement statement = ViewerStatement(filter, Dialect::of(db));
     lastError_.clear();
     if (statement.isRefused()) {
@@ -147,7 +147,7 @@ void TdlgLog::RefreshLogQuery()
             MarkSortColumn(model);
         }
     }
-    laStat->setText(QStringLiteral("%1 records").arg(query.isActive() ? query.rowCount() : 0));
+    ui_.laStat->setText(QStringLiteral("%1 records").arg(query.isActive() ? query.rowCount() : 0));
     ShowLogRowDetails();
 }
 
@@ -158,27 +158,35 @@ void TdlgLog::ShowLogRowDetails()
         row = RowToRecord(&query, false);
     const QStringList tabs = ViewerDetailTabs(row);
     QStringList current;
-    for (int i = 0; i < tcData->count(); ++i)
-        current << tcData->tabText(i);
+    for (int i = 0; i < ui_.tcData->count(); ++i)
+        current << ui_.tcData->tabText(i);
     if (current != tabs) {
-        const QString before = tcData->currentIndex() >= 0 ? tcData->tabText(tcData->currentIndex()) : QString();
-        const QSignalBlocker block(tcData);
-        while (tcData->count() > 0)
-            tcData->removeTab(0);
+        const QString before
+            = ui_.tcData->currentIndex() >= 0 ? ui_.tcData->tabText(ui_.tcData->currentIndex()) : QString();
+        const QSignalBlocker block(ui_.tcData);
+        while (ui_.tcData->count() > 0)
+            ui_.tcData->removeTab(0);
         for (const QString& t : tabs)
-            tcData->addTab(t);
+            ui_.tcData->addTab(t);
         const QString select = ViewerTabToSelect(tabs, before);
-        tcData->setCurrentIndex(tabs.indexOf(select));
+        ui_.tcData->setCurrentIndex(tabs.indexOf(select));
     }
-    const QString record
-        = tcData->currentIndex() >= 0 ? ViewerDetailRecord(tcData->tabText(tcData->currentIndex()), row) : QString();
+    const QString record = ui_.tcData->currentIndex() >= 0
+        ? ViewerDetailRecord(ui_.tcData->tabText(ui_.tcData->currentIndex()), row)
+        : QString();
     const int fields = int(record.split(QLatin1Char('\t'), Qt::SkipEmptyParts).size());
-    vlData->setRowCount(fields);
+    ui_.vlData->setRowCount(fields);
     for (int i = 0; i < fields; ++i) {
-        vlData->setItem(i, 0, new QTableWidgetItem(RecordKeyAt(i, record)));
-        vlData->setItem(i, 1, new QTableWidgetItem(RecordValueAt(i, record)));
+        ui_.vlData->setItem(i, 0, new QTableWidgetItem(RecordKeyAt(i, record)));
+        ui_.vlData->setItem(i, 1, new QTableWidgetItem(RecordValueAt(i, record)));
     }
-    vlData->setVisible(fields > 0);
+    ui_.vlData->setVisible(fields > 0);
+}
+
+void TdlgLog::setTypeChoices(const QStringList& items)
+{
+    const QSignalBlocker block(ui_.cbType);
+    ui_.cbType->addItems(items);
 }
 
 namespace {
@@ -194,8 +202,8 @@ void showViewer(ViewerKind kind)
     if (frmDbLite()) {
         const QString values = SelectDistinctValues(ViewerTypeColumn(kind), SqlStatement(), section, true, 0,
             frmDbLite()->ADOConnection1(), true);
-        const QSignalBlocker block(dialog.cbType);
-        dialog.cbType->addItems(ViewerTypeItems(kind, values.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)));
+        dialog.setTypeChoices(
+            ViewerTypeItems(kind, values.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)));
     }
     dialog.RefreshLogQuery();
     dialog.exec();

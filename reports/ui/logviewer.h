@@ -24,16 +24,6 @@ class TdlgLog : public QDialog {
 public:
     explicit TdlgLog(ViewerKind kind, QWidget* parent = nullptr);
 
-    QComboBox* cbType;      // "cbEvent" for the log, "cbType" for work
-    QLineEdit* edDate;
-    QPushButton* Button1;
-    QComboBox* cbMaxRecords;
-    QTableView* grid;       // "dgLog" / "dgWork"
-    QLabel* laStat;
-    QTabBar* tcData;
-    QTableWidget* vlData;
-    QToolButton* btRefresh = nullptr; // work only
-
     Dataset query;
     DatasetModel* model;
     QString fieldWidths;
@@ -41,6 +31,8 @@ public:
     // Runs the query again when its statement changed; always recounts.
     void RefreshLogQuery();
     void ShowLogRowDetails();
+    // The type filter's choices after "Alla", without running the query.
+    void setTypeChoices(const QStringList& items);
     QString lastError() const { return lastError_; }
 
 private:
@@ -48,6 +40,23 @@ private:
     QString statementText_;
     QVariantList statementBinds_;
     QString lastError_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QComboBox* cbType = nullptr;      // "cbEvent" for the log, "cbType" for work
+        QLineEdit* edDate = nullptr;
+        QPushButton* Button1 = nullptr;
+        QComboBox* cbMaxRecords = nullptr;
+        QTableView* grid = nullptr;       // "dgLog" / "dgWork"
+        QLabel* laStat = nullptr;
+        QTabBar* tcData = nullptr;
+        QTableWidget* vlData = nullptr;
+        QToolButton* btRefresh = nullptr; // work only
+    } ui_;
 };
 
 void ShowLog();

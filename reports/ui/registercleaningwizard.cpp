@@ -175,14 +175,15 @@ TdlgRegisterCleaning::TdlgRegisterCleaning(QWidget* parent)
     auto* runLayout = new QVBoxLayout(run);
     ui_.laStat = named(new QLabel(QStringLiteral("Klicka på [Slutför] för att utföra kontroller."), run), "laStat");
     runLayout->addWidget(ui_.laStat);
-    paVisit = makePanel(run, "paVisit", QStringLiteral("Besök"), QStringLiteral("%d besök har fått nytt id."), QString());
-    paPerson = makePanel(run, "paPerson", QStringLiteral("Personer"), QStringLiteral("%d nya personer har hittats."),
-        QStringLiteral("%d personer har slagits samman."));
-    paOld = makePanel(run, "paOld", QStringLiteral("Tidigare"), QStringLiteral("%d nya personer har hittats."),
-        QStringLiteral("%d besök har flyttats."));
-    paDoubles = makePanel(run, "paDoubles", QStringLiteral("Dubbletter"),
+    ui_.paVisit = makePanel(
+        run, "paVisit", QStringLiteral("Besök"), QStringLiteral("%d besök har fått nytt id."), QString());
+    ui_.paPerson = makePanel(run, "paPerson", QStringLiteral("Personer"),
+        QStringLiteral("%d nya personer har hittats."), QStringLiteral("%d personer har slagits samman."));
+    ui_.paOld = makePanel(run, "paOld", QStringLiteral("Tidigare"),
+        QStringLiteral("%d nya personer har hittats."), QStringLiteral("%d besök har flyttats."));
+    ui_.paDoubles = makePanel(run, "paDoubles", QStringLiteral("Dubbletter"),
         QStringLiteral("%d besök har flyttats till tidigare."), QStringLiteral("%d besök har tagits bort."));
-    for (CleaningPanel* p : { &paVisit, &paPerson, &paOld, &paDoubles })
+    for (CleaningPanel* p : { &ui_.paVisit, &ui_.paPerson, &ui_.paOld, &ui_.paDoubles })
         runLayout->addWidget(p->panel);
     runLayout->addStretch();
     ui_.pages->addWidget(checks);
@@ -244,10 +245,10 @@ void TdlgRegisterCleaning::enterLastPage()
     ui_.laTitle->setText(QStringLiteral("Utför kontroller"));
     ui_.btNext->setText(QStringLiteral("Slutför"));
     ui_.btBack->setEnabled(true);
-    paVisit.panel->setVisible(ui_.ckVisit->isChecked());
-    paPerson.panel->setVisible(ui_.ckPerson->isChecked());
-    paOld.panel->setVisible(ui_.ckOld->isChecked());
-    paDoubles.panel->setVisible(ui_.ckDoubles->isChecked());
+    ui_.paVisit.panel->setVisible(ui_.ckVisit->isChecked());
+    ui_.paPerson.panel->setVisible(ui_.ckPerson->isChecked());
+    ui_.paOld.panel->setVisible(ui_.ckOld->isChecked());
+    ui_.paDoubles.panel->setVisible(ui_.ckDoubles->isChecked());
 }
 
 void TdlgRegisterCleaning::nextClick()
@@ -308,16 +309,16 @@ void TdlgRegisterCleaning::startCheck(CleaningCheck check, const QString& messag
 {
     switch (check) {
     case CleaningCheck::VisitNumbers:
-        current_ = &paVisit;
+        current_ = &ui_.paVisit;
         break;
     case CleaningCheck::Persons:
-        current_ = &paPerson;
+        current_ = &ui_.paPerson;
         break;
     case CleaningCheck::EarlierVisits:
-        current_ = &paOld;
+        current_ = &ui_.paOld;
         break;
     case CleaningCheck::Duplicates:
-        current_ = &paDoubles;
+        current_ = &ui_.paDoubles;
         break;
     }
     current_->total = total;

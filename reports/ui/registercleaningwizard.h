@@ -55,8 +55,6 @@ class TdlgRegisterCleaning : public QDialog, public CleaningObserver {
 public:
     explicit TdlgRegisterCleaning(QWidget* parent = nullptr);
 
-    CleaningPanel paVisit, paPerson, paOld, paDoubles;
-
     bool ran = false;
     CleaningCounts counts;
     // Answers the questions while a test drives the wizard; nullptr asks the user.
@@ -104,6 +102,7 @@ private:
         QPushButton* btBack = nullptr;
         QPushButton* btNext = nullptr;
         QPushButton* btCancel = nullptr;
+        CleaningPanel paVisit, paPerson, paOld, paDoubles;
     } ui_;
 };
 

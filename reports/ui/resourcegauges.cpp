@@ -131,10 +131,10 @@ TdlgSysresourcesDisp::TdlgSysresourcesDisp(QWidget* parent)
     row->addWidget(ui_.btOK);
     layout->addLayout(row);
     connect(ui_.btOK, &QPushButton::clicked, this, &QDialog::accept);
-    timRes = new QTimer(this);
-    timRes->setObjectName(QStringLiteral("timRes"));
-    timRes->setInterval(1000);
-    connect(timRes, &QTimer::timeout, this, [this] {
+    ui_.timRes = new QTimer(this);
+    ui_.timRes->setObjectName(QStringLiteral("timRes"));
+    ui_.timRes->setInterval(1000);
+    connect(ui_.timRes, &QTimer::timeout, this, [this] {
         updateResourceGauge();
         updateMemoryGauge();
     });
@@ -214,7 +214,7 @@ void TdlgSysresourcesDisp::attachGauges(QStatusBar* bar)
     ui_.memoryGauge = makeGauge(bar, &ShowMemoryStatus);
     ui_.memoryGauge->setObjectName(QStringLiteral("pbMemoryGauge"));
     updateMemoryGauge();
-    timRes->start();
+    ui_.timRes->start();
     placeGauges();
 }
 

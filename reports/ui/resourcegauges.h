@@ -17,8 +17,6 @@ class TdlgSysresourcesDisp : public QDialog {
 public:
     explicit TdlgSysresourcesDisp(QWidget* parent = nullptr);
 
-    QTimer* timRes;
-
     // How many times a colour was sent to the memory gauge (it is sent only on a change).
     int memoryColourChanges = 0;
 
@@ -57,6 +55,7 @@ private:
         QStatusBar* statusBar = nullptr;
         QProgressBar* resourceGauge = nullptr;
         QProgressBar* memoryGauge = nullptr;
+        QTimer* timRes = nullptr;
     } ui_;
 };
 

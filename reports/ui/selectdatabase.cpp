@@ -110,7 +110,7 @@ TdlgSelectDatabase::TdlgSelectDatabase(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("dlgSelectDatabase"));
     setWindowTitle(QStringLiteral("Databasanslutning"));
 
-    lbConnection_ = named(new QListWidget(this), "lbConnection");
+    ui_.lbConnection = named(new QListWidget(this), "lbConnection");
     const struct {
         const char* text;
         QStyle::StandardPixmap icon;
@@ -121,139 +121,153 @@ TdlgSelectDatabase::TdlgSelectDatabase(QWidget* parent) : QDialog(parent)
                     { "Active Directory", QStyle::SP_DirHomeIcon } };
     int kind = 0;
     for (const auto& e : entries) {
-        auto* item = new QListWidgetItem(style()->standardIcon(e.icon), QString::fromUtf8(e.text), lbConnection_);
+        auto* item
+            = new QListWidgetItem(style()->standardIcon(e.icon), QString::fromUtf8(e.text), ui_.lbConnection);
         item->setData(Qt::UserRole, kind++);
     }
-    lbConnection_->setIconSize(QSize(24, 24));
-    lbConnection_->setSpacing(2);
-    lbConnection_->setFixedWidth(150);
+    ui_.lbConnection->setIconSize(QSize(24, 24));
+    ui_.lbConnection->setSpacing(2);
+    ui_.lbConnection->setFixedWidth(150);
 
-    nbDB_ = named(new QStackedWidget(this), "nbDB");
-    edFil_ = named(new QLineEdit(this), "edFil");
-    spFil_ = named(new QPushButton(QStringLiteral("Bläddra..."), this), "spFil");
+    ui_.nbDB = named(new QStackedWidget(this), "nbDB");
+    ui_.edFil = named(new QLineEdit(this), "edFil");
+    ui_.spFil = named(new QPushButton(QStringLiteral("Bläddra..."), this), "spFil");
     auto* fileRow = new QWidget(this);
     auto* fileLayout = new QHBoxLayout(fileRow);
     fileLayout->setContentsMargins(0, 0, 0, 0);
-    fileLayout->addWidget(edFil_, 1);
-    fileLayout->addWidget(spFil_);
-    nbDB_->addWidget(named(page(nbDB_, { { label(QStringLiteral("Sökväg"), "laFil", this), fileRow } }), "File"));
-    cbDSN_ = named(new QComboBox(this), "cbDSN");
-    nbDB_->addWidget(named(page(nbDB_, { { label(QStringLiteral("Datakälla"), "laDSN", this), cbDSN_ } }), "DSN"));
-    edMsqlServer_ = named(new QLineEdit(this), "edMsqlServer");
-    edMsSqlDatabase_ = named(new QLineEdit(this), "edMsSqlDatabase");
-    nbDB_->addWidget(named(page(nbDB_, { { label(QStringLiteral("Server"), "laMsqlServer", this), edMsqlServer_ },
-                                         { label(QStringLiteral("Databas"), "laMsSqlDatabase", this), edMsSqlDatabase_ } }),
-                           "MsSQL"));
-    edCS_ = named(new QLineEdit(this), "edCS");
-    btCS_ = named(new QPushButton(QStringLiteral("Ändra..."), this), "btCS");
+    fileLayout->addWidget(ui_.edFil, 1);
+    fileLayout->addWidget(ui_.spFil);
+    ui_.nbDB->addWidget(
+        named(page(ui_.nbDB, { { label(QStringLiteral("Sökväg"), "laFil", this), fileRow } }), "File"));
+    ui_.cbDSN = named(new QComboBox(this), "cbDSN");
+    ui_.nbDB->addWidget(
+        named(page(ui_.nbDB, { { label(QStringLiteral("Datakälla"), "laDSN", this), ui_.cbDSN } }), "DSN"));
+    ui_.edMsqlServer = named(new QLineEdit(this), "edMsqlServer");
+    ui_.edMsSqlDatabase = named(new QLineEdit(this), "edMsSqlDatabase");
+    ui_.nbDB->addWidget(
+        named(page(ui_.nbDB,
+                  { { label(QStringLiteral("Server"), "laMsqlServer", this), ui_.edMsqlServer },
+                      { label(QStringLiteral("Databas"), "laMsSqlDatabase", this), ui_.edMsSqlDatabase } }),
+            "MsSQL"));
+    ui_.edCS = named(new QLineEdit(this), "edCS");
+    ui_.btCS = named(new QPushButton(QStringLiteral("Ändra..."), this), "btCS");
     auto* csRow = new QWidget(this);
     auto* csLayout = new QHBoxLayout(csRow);
     csLayout->setContentsMargins(0, 0, 0, 0);
-    csLayout->addWidget(edCS_, 1);
-    csLayout->addWidget(btCS_);
-    nbDB_->addWidget(named(page(nbDB_, { { label(QStringLiteral("Anslutningssträng"), "laCS", this), csRow } }),
-                           "ConnectionString"));
-    edAD_ = named(new QLineEdit(this), "edAD");
-    edAD_->setToolTip(QStringLiteral("Flera adresser skiljs med ;"));
-    nbDB_->addWidget(named(page(nbDB_, { { label(QStringLiteral("Adress till LDAP"), "laAD", this), edAD_ } }), "AD"));
+    csLayout->addWidget(ui_.edCS, 1);
+    csLayout->addWidget(ui_.btCS);
+    ui_.nbDB->addWidget(
+        named(page(ui_.nbDB, { { label(QStringLiteral("Anslutningssträng"), "laCS", this), csRow } }),
+            "ConnectionString"));
+    ui_.edAD = named(new QLineEdit(this), "edAD");
+    ui_.edAD->setToolTip(QStringLiteral("Flera adresser skiljs med ;"));
+    ui_.nbDB->addWidget(named(
+        page(ui_.nbDB, { { label(QStringLiteral("Adress till LDAP"), "laAD", this), ui_.edAD } }), "AD"));
 
-    nbDBType_ = named(new QStackedWidget(this), "nbDBType");
-    edLogin_ = named(new QLineEdit(this), "edLogin");
-    edPass_ = named(new QLineEdit(this), "edPass");
-    edPass_->setEchoMode(QLineEdit::Password);
-    edPass_->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*" for each character
-    nbDBType_->addWidget(named(page(nbDBType_, { { label(QStringLiteral("AnvändarID"), "laLogin", this), edLogin_ },
-                                                 { label(QStringLiteral("Lösenord"), "laPass", this), edPass_ } }),
-                               "DB"));
-    cbDelimiter_ = named(new QComboBox(this), "cbDelimiter");
-    cbDelimiter_->setEditable(true);
+    ui_.nbDBType = named(new QStackedWidget(this), "nbDBType");
+    ui_.edLogin = named(new QLineEdit(this), "edLogin");
+    ui_.edPass = named(new QLineEdit(this), "edPass");
+    ui_.edPass->setEchoMode(QLineEdit::Password);
+    ui_.edPass->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*" for each character
+    ui_.nbDBType->addWidget(
+        named(page(ui_.nbDBType,
+                  { { label(QStringLiteral("AnvändarID"), "laLogin", this), ui_.edLogin },
+                      { label(QStringLiteral("Lösenord"), "laPass", this), ui_.edPass } }),
+            "DB"));
+    ui_.cbDelimiter = named(new QComboBox(this), "cbDelimiter");
+    ui_.cbDelimiter->setEditable(true);
     for (const char* item : kDelimiterItems)
-        cbDelimiter_->addItem(QString::fromLatin1(item));
-    laTextAvg_ = label(QStringLiteral("Textavgänsare"), "laTextAvg", this);
-    cbTextAvg_ = named(new QComboBox(this), "cbTextAvg");
-    cbTextAvg_->addItems({ QStringLiteral("{Auto}"), QStringLiteral("{ingen}"), QStringLiteral("\""), QStringLiteral("'") });
-    laTextAvg_->hide();
-    cbTextAvg_->hide();
-    ckTextFieldNames_ = named(new QCheckBox(QStringLiteral("Fältnamn är inkluderade"), this), "ckTextFieldNames");
-    ckTextFieldNames_->setChecked(true);
-    auto* textPage = page(nbDBType_, { { label(QStringLiteral("Avgränsare"), "laDelimiter", this), cbDelimiter_ },
-                                       { laTextAvg_, cbTextAvg_ } });
-    static_cast<QFormLayout*>(textPage->layout())->addRow(ckTextFieldNames_);
-    nbDBType_->addWidget(named(textPage, "Text"));
-    ckExcellFieldNames_ = named(new QCheckBox(QStringLiteral("Fältnamn är inkluderade"), this), "ckExcellFieldNames");
-    ckExcellFieldNames_->setChecked(true);
-    auto* excelPage = new QWidget(nbDBType_);
+        ui_.cbDelimiter->addItem(QString::fromLatin1(item));
+    ui_.laTextAvg = label(QStringLiteral("Textavgänsare"), "laTextAvg", this);
+    ui_.cbTextAvg = named(new QComboBox(this), "cbTextAvg");
+    ui_.cbTextAvg->addItems(
+        { QStringLiteral("{Auto}"), QStringLiteral("{ingen}"), QStringLiteral("\""), QStringLiteral("'") });
+    ui_.laTextAvg->hide();
+    ui_.cbTextAvg->hide();
+    ui_.ckTextFieldNames
+        = named(new QCheckBox(QStringLiteral("Fältnamn är inkluderade"), this), "ckTextFieldNames");
+    ui_.ckTextFieldNames->setChecked(true);
+    auto* textPage = page(ui_.nbDBType,
+        { { label(QStringLiteral("Avgränsare"), "laDelimiter", this), ui_.cbDelimiter },
+            { ui_.laTextAvg, ui_.cbTextAvg } });
+    static_cast<QFormLayout*>(textPage->layout())->addRow(ui_.ckTextFieldNames);
+    ui_.nbDBType->addWidget(named(textPage, "Text"));
+    ui_.ckExcellFieldNames
+        = named(new QCheckBox(QStringLiteral("Fältnamn är inkluderade"), this), "ckExcellFieldNames");
+    ui_.ckExcellFieldNames->setChecked(true);
+    auto* excelPage = new QWidget(ui_.nbDBType);
     auto* excelLayout = new QVBoxLayout(excelPage);
     excelLayout->setContentsMargins(0, 0, 0, 0);
-    excelLayout->addWidget(ckExcellFieldNames_);
+    excelLayout->addWidget(ui_.ckExcellFieldNames);
     excelLayout->addStretch();
-    nbDBType_->addWidget(named(excelPage, "Excell"));
+    ui_.nbDBType->addWidget(named(excelPage, "Excell"));
 
-    ckKeepConnection_ = named(new QCheckBox(QStringLiteral("Håll anslutningen igång"), this), "ckKeepConnection");
-    ckKeepConnection_->hide();
-    btOK_ = named(new QPushButton(QStringLiteral("OK"), this), "btOK");
-    btOK_->setDefault(true);
-    btCancel_ = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
+    ui_.ckKeepConnection
+        = named(new QCheckBox(QStringLiteral("Håll anslutningen igång"), this), "ckKeepConnection");
+    ui_.ckKeepConnection->hide();
+    ui_.btOK = named(new QPushButton(QStringLiteral("OK"), this), "btOK");
+    ui_.btOK->setDefault(true);
+    ui_.btCancel = named(new QPushButton(QStringLiteral("Avbryt"), this), "btCancel");
 
     auto* right = new QVBoxLayout;
-    right->addWidget(nbDB_);
+    right->addWidget(ui_.nbDB);
     right->addSpacing(8);
-    right->addWidget(nbDBType_);
-    right->addWidget(ckKeepConnection_);
+    right->addWidget(ui_.nbDBType);
+    right->addWidget(ui_.ckKeepConnection);
     right->addStretch();
     auto* top = new QHBoxLayout;
-    top->addWidget(lbConnection_);
+    top->addWidget(ui_.lbConnection);
     top->addLayout(right, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(btOK_);
-    buttons->addWidget(btCancel_);
+    buttons->addWidget(ui_.btOK);
+    buttons->addWidget(ui_.btCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
     resize(560, 260);
 
-    connect(lbConnection_, &QListWidget::currentRowChanged, this, [this] { pageSwitch(); });
-    for (QLineEdit* edit : { edFil_, edMsqlServer_, edMsSqlDatabase_, edCS_, edAD_ })
+    connect(ui_.lbConnection, &QListWidget::currentRowChanged, this, [this] { pageSwitch(); });
+    for (QLineEdit* edit : { ui_.edFil, ui_.edMsqlServer, ui_.edMsSqlDatabase, ui_.edCS, ui_.edAD })
         connect(edit, &QLineEdit::textChanged, this, [this] { pageSwitch(); });
-    connect(cbDSN_, &QComboBox::currentTextChanged, this, [this] { pageSwitch(); });
-    connect(btCS_, &QPushButton::clicked, this, [this] { btCSClick(); });
-    connect(spFil_, &QPushButton::clicked, this, [this] { spFilClick(); });
-    connect(btOK_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.cbDSN, &QComboBox::currentTextChanged, this, [this] { pageSwitch(); });
+    connect(ui_.btCS, &QPushButton::clicked, this, [this] { btCSClick(); });
+    connect(ui_.spFil, &QPushButton::clicked, this, [this] { spFilClick(); });
+    connect(ui_.btOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    nbDBType_->setCurrentIndex(0);
+    ui_.nbDBType->setCurrentIndex(0);
     TranslateForm(this);
 }
 
 int TdlgSelectDatabase::selectedKind() const
 {
-    const QListWidgetItem* item = lbConnection_->currentItem();
+    const QListWidgetItem* item = ui_.lbConnection->currentItem();
     return item ? item->data(Qt::UserRole).toInt() : -1;
 }
 
 void TdlgSelectDatabase::selectKind(int kind)
 {
-    for (int i = 0; i < lbConnection_->count(); ++i) {
-        if (lbConnection_->item(i)->data(Qt::UserRole).toInt() == kind) {
-            lbConnection_->setCurrentRow(i);
+    for (int i = 0; i < ui_.lbConnection->count(); ++i) {
+        if (ui_.lbConnection->item(i)->data(Qt::UserRole).toInt() == kind) {
+            ui_.lbConnection->setCurrentRow(i);
             return;
         }
     }
-    lbConnection_->setCurrentRow(lbConnection_->count() > 0 ? 0 : -1);
+    ui_.lbConnection->setCurrentRow(ui_.lbConnection->count() > 0 ? 0 : -1);
 }
 
 void TdlgSelectDatabase::load(const QString& source, const QString& options)
 {
-    cbDSN_->clear();
-    cbDSN_->addItems(ListOdbcDataSources().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
-    cbDSN_->setCurrentIndex(-1);
+    ui_.cbDSN->clear();
+    ui_.cbDSN->addItems(ListOdbcDataSources().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+    ui_.cbDSN->setCurrentIndex(-1);
 
     int start = DataSourceKind(source);
     if (!allowDirectory) {
-        for (int i = lbConnection_->count() - 1; i >= 0; --i) {
-            if (lbConnection_->item(i)->data(Qt::UserRole).toInt() == Directory)
-                delete lbConnection_->takeItem(i);
+        for (int i = ui_.lbConnection->count() - 1; i >= 0; --i) {
+            if (ui_.lbConnection->item(i)->data(Qt::UserRole).toInt() == Directory)
+                delete ui_.lbConnection->takeItem(i);
         }
         if (start == 5)
             start = 0;
@@ -261,8 +275,9 @@ void TdlgSelectDatabase::load(const QString& source, const QString& options)
 
     const QString type = start == 3 || start == 4 || start == 5 ? QStringLiteral("DB") : DataSourceFileType(source);
     if (type == QLatin1String("Text")) {
-        ckTextFieldNames_->setChecked(GetRecordValue(QStringLiteral("FieldNamesIncluded"), options) == QLatin1String("1"));
-        SelectComboText(cbTextAvg_, GetRecordValue(QStringLiteral("TextDelimiter"), options), 0);
+        ui_.ckTextFieldNames->setChecked(
+            GetRecordValue(QStringLiteral("FieldNamesIncluded"), options) == QLatin1String("1"));
+        SelectComboText(ui_.cbTextAvg, GetRecordValue(QStringLiteral("TextDelimiter"), options), 0);
         const QString d = GetRecordValue(QStringLiteral("Delimiter"), options);
         QString shown = d;
         if (d.isEmpty())
@@ -273,13 +288,14 @@ void TdlgSelectDatabase::load(const QString& source, const QString& options)
         }
         if (shown == d && d.size() > 2 && d.startsWith(u'(') && d.endsWith(u')'))
             shown = d.mid(1, d.size() - 2);
-        if (!SelectComboText(cbDelimiter_, shown, -1))
-            cbDelimiter_->setEditText(shown);
+        if (!SelectComboText(ui_.cbDelimiter, shown, -1))
+            ui_.cbDelimiter->setEditText(shown);
     } else if (type == QLatin1String("Excell")) {
-        ckExcellFieldNames_->setChecked(GetRecordValue(QStringLiteral("FieldNamesIncluded"), options) == QLatin1String("1"));
+        ui_.ckExcellFieldNames->setChecked(
+            GetRecordValue(QStringLiteral("FieldNamesIncluded"), options) == QLatin1String("1"));
     } else {
-        edLogin_->setText(GetRecordValue(QStringLiteral("UserID"), options));
-        edPass_->setText(GetRecordValue(QStringLiteral("Password"), options));
+        ui_.edLogin->setText(GetRecordValue(QStringLiteral("UserID"), options));
+        ui_.edPass->setText(GetRecordValue(QStringLiteral("Password"), options));
     }
 
     selectKind(start >= 1 && start <= 5 ? start - 1 : File);
@@ -287,26 +303,27 @@ void TdlgSelectDatabase::load(const QString& source, const QString& options)
 
     switch (selectedKind()) {
     case ConnectionString:
-        edCS_->setText(source);
+        ui_.edCS->setText(source);
         break;
     case MsSql:
-        edMsqlServer_->setText(GetDelimitedValue(QStringLiteral("MsSqlServer"), source, kSep));
-        edMsSqlDatabase_->setText(GetDelimitedValue(QStringLiteral("MsSqlDatabase"), source, kSep));
+        ui_.edMsqlServer->setText(GetDelimitedValue(QStringLiteral("MsSqlServer"), source, kSep));
+        ui_.edMsSqlDatabase->setText(GetDelimitedValue(QStringLiteral("MsSqlDatabase"), source, kSep));
         break;
     case Directory:
-        edAD_->setText(directoryList(source));
+        ui_.edAD->setText(directoryList(source));
         break;
     case Dsn:
-        cbDSN_->setCurrentIndex(cbDSN_->findText(source));
+        ui_.cbDSN->setCurrentIndex(ui_.cbDSN->findText(source));
         break;
     default:
-        edFil_->setText(source);
+        ui_.edFil->setText(source);
         break;
     }
 
     if (RecordHasKey(QStringLiteral("KeepConnection"), options)) {
-        ckKeepConnection_->show();
-        ckKeepConnection_->setChecked(GetRecordValue(QStringLiteral("KeepConnection"), options) != QLatin1String("0"));
+        ui_.ckKeepConnection->show();
+        ui_.ckKeepConnection->setChecked(
+            GetRecordValue(QStringLiteral("KeepConnection"), options) != QLatin1String("0"));
     }
     pageSwitch();
 }
@@ -315,14 +332,14 @@ void TdlgSelectDatabase::pageSwitch()
 {
     const int kind = selectedKind();
     if (kind >= 0)
-        nbDB_->setCurrentIndex(kind);
+        ui_.nbDB->setCurrentIndex(kind);
     QString type = QStringLiteral("DB");
     if (kind == File) {
-        const QString fileType = DataSourceFileType(edFil_->text());
+        const QString fileType = DataSourceFileType(ui_.edFil->text());
         if (fileType == QLatin1String("Text") || fileType == QLatin1String("Excell"))
             type = fileType;
     }
-    nbDBType_->setCurrentWidget(nbDBType_->findChild<QWidget*>(type, Qt::FindDirectChildrenOnly));
+    ui_.nbDBType->setCurrentWidget(ui_.nbDBType->findChild<QWidget*>(type, Qt::FindDirectChildrenOnly));
     okCheck();
 }
 
@@ -331,78 +348,84 @@ void TdlgSelectDatabase::okCheck()
     bool ok = false;
     switch (selectedKind()) {
     case File:
-        ok = !edFil_->text().isEmpty();
+        ok = !ui_.edFil->text().isEmpty();
         break;
     case Dsn:
-        ok = !cbDSN_->currentText().isEmpty();
+        ok = !ui_.cbDSN->currentText().isEmpty();
         break;
     case MsSql:
-        ok = !edMsqlServer_->text().isEmpty() && !edMsSqlDatabase_->text().isEmpty();
+        ok = !ui_.edMsqlServer->text().isEmpty() && !ui_.edMsSqlDatabase->text().isEmpty();
         break;
     case ConnectionString:
-        ok = !edCS_->text().isEmpty();
+        ok = !ui_.edCS->text().isEmpty();
         break;
     case Directory:
-        ok = !edAD_->text().isEmpty();
+        ok = !ui_.edAD->text().isEmpty();
         break;
     default:
         break;
     }
-    btOK_->setEnabled(ok);
+    ui_.btOK->setEnabled(ok);
 }
 
 QString TdlgSelectDatabase::resultSource() const
 {
     switch (selectedKind()) {
     case ConnectionString:
-        return edCS_->text();
+        return ui_.edCS->text();
     case MsSql: {
-        QString record = SetDelimitedRecordValue(QStringLiteral("MsSqlServer"), edMsqlServer_->text(), QString(), kSep);
-        return SetDelimitedRecordValue(QStringLiteral("MsSqlDatabase"), edMsSqlDatabase_->text(), record, kSep);
+        QString record = SetDelimitedRecordValue(
+            QStringLiteral("MsSqlServer"), ui_.edMsqlServer->text(), QString(), kSep);
+        return SetDelimitedRecordValue(
+            QStringLiteral("MsSqlDatabase"), ui_.edMsSqlDatabase->text(), record, kSep);
     }
     case Directory:
-        return QStringLiteral("AD=") + edAD_->text().trimmed() + kSep;
+        return QStringLiteral("AD=") + ui_.edAD->text().trimmed() + kSep;
     case Dsn:
-        return cbDSN_->currentText();
+        return ui_.cbDSN->currentText();
     default:
-        return edFil_->text();
+        return ui_.edFil->text();
     }
 }
 
 QString TdlgSelectDatabase::resultOptions() const
 {
     QString options;
-    const QString page = nbDBType_->currentWidget() ? nbDBType_->currentWidget()->objectName() : QStringLiteral("DB");
+    const QString page
+        = ui_.nbDBType->currentWidget() ? ui_.nbDBType->currentWidget()->objectName() : QStringLiteral("DB");
     options = SetRecordValue(QStringLiteral("DataType"), page, options);
     if (page == QLatin1String("Text")) {
-        options = SetRecordValue(QStringLiteral("FieldNamesIncluded"), ckTextFieldNames_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), options);
-        if (cbTextAvg_->currentIndex() > 0)
-            options = SetRecordValue(QStringLiteral("TextDelimiter"), cbTextAvg_->currentText(), options);
-        QString d = cbDelimiter_->currentText();
+        options = SetRecordValue(QStringLiteral("FieldNamesIncluded"),
+            ui_.ckTextFieldNames->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), options);
+        if (ui_.cbTextAvg->currentIndex() > 0)
+            options = SetRecordValue(QStringLiteral("TextDelimiter"), ui_.cbTextAvg->currentText(), options);
+        QString d = ui_.cbDelimiter->currentText();
         for (int i = 0; i < 3; ++i) {
             if (d == QLatin1String(kDelimiterItems[i]))
                 d = QString::fromLatin1(kDelimiterValues[i]);
         }
         options = SetRecordValue(QStringLiteral("Delimiter"), d, options);
     } else if (page == QLatin1String("Excell")) {
-        options = SetRecordValue(QStringLiteral("FieldNamesIncluded"), ckExcellFieldNames_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), options);
+        options = SetRecordValue(QStringLiteral("FieldNamesIncluded"),
+            ui_.ckExcellFieldNames->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), options);
     } else {
-        options = SetRecordValue(QStringLiteral("UserID"), edLogin_->text(), options);
-        options = SetRecordValue(QStringLiteral("Password"), edPass_->text(), options);
+        options = SetRecordValue(QStringLiteral("UserID"), ui_.edLogin->text(), options);
+        options = SetRecordValue(QStringLiteral("Password"), ui_.edPass->text(), options);
     }
-    if (!ckKeepConnection_->isHidden())
-        options = SetRecordValue(QStringLiteral("KeepConnection"), ckKeepConnection_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), options);
+    if (!ui_.ckKeepConnection->isHidden())
+        options = SetRecordValue(QStringLiteral("KeepConnection"),
+            ui_.ckKeepConnection->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), options);
     return options;
 }
 
 void TdlgSelectDatabase::btCSClick()
 {
-    QString text = edCS_->text();
+    QString text = ui_.edCS->text();
     if (!text.isEmpty()) {
-        if (!edLogin_->text().isEmpty())
-            text = SetConnectionStringValue(text, QStringLiteral("User ID"), edLogin_->text());
-        if (!edPass_->text().isEmpty())
-            text = SetConnectionStringValue(text, QStringLiteral("Password"), edPass_->text());
+        if (!ui_.edLogin->text().isEmpty())
+            text = SetConnectionStringValue(text, QStringLiteral("User ID"), ui_.edLogin->text());
+        if (!ui_.edPass->text().isEmpty())
+            text = SetConnectionStringValue(text, QStringLiteral("Password"), ui_.edPass->text());
     }
     const ConnectionStringEditor edit = connectionStringEditor ? connectionStringEditor : defaultConnectionStringEditor;
     if (!edit(this, text))
@@ -410,20 +433,20 @@ void TdlgSelectDatabase::btCSClick()
     const QString user = ConnectionStringValue(text, QStringLiteral("User ID"));
     const QString password = ConnectionStringValue(text, QStringLiteral("Password"));
     if (!user.isEmpty())
-        edLogin_->setText(user);
+        ui_.edLogin->setText(user);
     if (!password.isEmpty())
-        edPass_->setText(password);
+        ui_.edPass->setText(password);
     text = RemoveConnectionStringValue(text, QStringLiteral("User ID"));
     text = RemoveConnectionStringValue(text, QStringLiteral("Password"));
-    edCS_->setText(text);
+    ui_.edCS->setText(text);
 }
 
 void TdlgSelectDatabase::spFilClick()
 {
     const DataSourceFileChooser choose = fileChooser ? fileChooser : defaultFileChooser;
-    const QString file = choose(this, edFil_->text(), fileFilter());
+    const QString file = choose(this, ui_.edFil->text(), fileFilter());
     if (!file.isEmpty())
-        edFil_->setText(file);
+        ui_.edFil->setText(file);
 }
 
 bool SelectDataSource(QString& source, QString& options)

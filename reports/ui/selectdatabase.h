@@ -44,28 +44,33 @@ public:
     void btCSClick();
     void spFilClick();
 
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
 private:
-    QListWidget* lbConnection_;
-    QStackedWidget* nbDB_;
-    QStackedWidget* nbDBType_;
-    QLineEdit* edFil_;
-    QPushButton* spFil_;
-    QComboBox* cbDSN_;
-    QLineEdit* edMsqlServer_;
-    QLineEdit* edMsSqlDatabase_;
-    QLineEdit* edCS_;
-    QPushButton* btCS_;
-    QLineEdit* edAD_;
-    QLineEdit* edLogin_;
-    QLineEdit* edPass_;
-    QComboBox* cbDelimiter_;
-    QLabel* laTextAvg_;
-    QComboBox* cbTextAvg_;
-    QCheckBox* ckTextFieldNames_;
-    QCheckBox* ckExcellFieldNames_;
-    QCheckBox* ckKeepConnection_;
-    QPushButton* btOK_;
-    QPushButton* btCancel_;
+    struct Ui {
+        QListWidget* lbConnection = nullptr;
+        QStackedWidget* nbDB = nullptr;
+        QStackedWidget* nbDBType = nullptr;
+        QLineEdit* edFil = nullptr;
+        QPushButton* spFil = nullptr;
+        QComboBox* cbDSN = nullptr;
+        QLineEdit* edMsqlServer = nullptr;
+        QLineEdit* edMsSqlDatabase = nullptr;
+        QLineEdit* edCS = nullptr;
+        QPushButton* btCS = nullptr;
+        QLineEdit* edAD = nullptr;
+        QLineEdit* edLogin = nullptr;
+        QLineEdit* edPass = nullptr;
+        QComboBox* cbDelimiter = nullptr;
+        QLabel* laTextAvg = nullptr;
+        QComboBox* cbTextAvg = nullptr;
+        QCheckBox* ckTextFieldNames = nullptr;
+        QCheckBox* ckExcellFieldNames = nullptr;
+        QCheckBox* ckKeepConnection = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // "Text", "Excell" or "DB" by the path's extension: txt, csv, prn, dat, skv

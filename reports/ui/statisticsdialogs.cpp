@@ -117,19 +117,19 @@ TdlgEditPeriod::TdlgEditPeriod(ReportUiContext& context, bool withRules, QWidget
     };
     QToolButton* fromButton = nullptr;
     QToolButton* toButton = nullptr;
-    row(0, QStringLiteral("Periodnamn"), edPer, "edPer", nullptr);
-    row(1, QStringLiteral("From"), Edit1, "Edit1", &fromButton);
-    row(2, QStringLiteral("Tom"), Edit2, "Edit2", &toButton);
-    row(3, QStringLiteral("Vilkor"), edRules, "edRules", &btRules);
-    edRules->setReadOnly(true);
-    btRules->setObjectName(QStringLiteral("btRules"));
-    btRules->setEnabled(withRules);
-    QHBoxLayout* buttons = OkCancelButtons(this, &btOK, &btCancel);
+    row(0, QStringLiteral("Periodnamn"), ui_.edPer, "edPer", nullptr);
+    row(1, QStringLiteral("From"), ui_.Edit1, "Edit1", &fromButton);
+    row(2, QStringLiteral("Tom"), ui_.Edit2, "Edit2", &toButton);
+    row(3, QStringLiteral("Vilkor"), ui_.edRules, "edRules", &ui_.btRules);
+    ui_.edRules->setReadOnly(true);
+    ui_.btRules->setObjectName(QStringLiteral("btRules"));
+    ui_.btRules->setEnabled(withRules);
+    QHBoxLayout* buttons = OkCancelButtons(this, &ui_.btOK, &ui_.btCancel);
     grid->addLayout(buttons, 4, 0, 1, 3);
     grid->setColumnMinimumWidth(1, 240);
-    for (QLineEdit* e : { edPer, Edit1, Edit2 })
+    for (QLineEdit* e : { ui_.edPer, ui_.Edit1, ui_.Edit2 })
         connect(e, &QLineEdit::textChanged, this, &TdlgEditPeriod::updateOk);
-    for (auto [button, edit] : { std::pair { fromButton, Edit1 }, std::pair { toButton, Edit2 } }) {
+    for (auto [button, edit] : { std::pair { fromButton, ui_.Edit1 }, std::pair { toButton, ui_.Edit2 } }) {
         QLineEdit* target = edit;
         connect(button, &QToolButton::clicked, this, [target] {
             if (PickDate(NormalizeDateSeparators(target->text())))
@@ -138,7 +138,7 @@ TdlgEditPeriod::TdlgEditPeriod(ReportUiContext& context, bool withRules, QWidget
                                                   : target->text());
         });
     }
-    connect(btRules, &QToolButton::clicked, this, [this] {
+    connect(ui_.btRules, &QToolButton::clicked, this, [this] {
         if (!context_.editRules) {
             InfoBox(QStringLiteral("Regelverktyget finns inte i denna version"));
             return;
@@ -149,29 +149,29 @@ TdlgEditPeriod::TdlgEditPeriod(ReportUiContext& context, bool withRules, QWidget
             showRules();
         }
     });
-    connect(btOK, &QPushButton::clicked, this, [this] {
-        for (QLineEdit* e : { Edit1, Edit2 }) {
+    connect(ui_.btOK, &QPushButton::clicked, this, [this] {
+        for (QLineEdit* e : { ui_.Edit1, ui_.Edit2 }) {
             if (!QDate::fromString(e->text().trimmed(), QStringLiteral("yyyy-MM-dd")).isValid()) {
                 MsgBox(QStringLiteral("\"%1\" är inget datum (åååå-mm-dd).").arg(e->text()), MB_OK | MB_ICONWARNING);
                 e->setFocus();
                 return;
             }
         }
-        if (const QString why = PlainFileNameError(edPer->text().trimmed()); !why.isEmpty()) {
+        if (const QString why = PlainFileNameError(ui_.edPer->text().trimmed()); !why.isEmpty()) {
             MsgBox(why, MB_OK | MB_ICONWARNING);
             return;
         }
         accept();
     });
-    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
     updateOk();
 }
 
 void TdlgEditPeriod::setPeriod(const QString& name, const QString& from, const QString& to, const QString& r)
 {
-    edPer->setText(name);
-    Edit1->setText(from);
-    Edit2->setText(to);
+    ui_.edPer->setText(name);
+    ui_.Edit1->setText(from);
+    ui_.Edit2->setText(to);
     if (from.isEmpty())
         setWindowTitle(QStringLiteral("Ny period"));
     rules = r;
@@ -179,12 +179,21 @@ void TdlgEditPeriod::setPeriod(const QString& name, const QString& from, const Q
     showRules();
 }
 
-void TdlgEditPeriod::showRules() { edRules->setText(RulesToText(rules, context_.state.fieldCaptions)); }
+void TdlgEditPeriod::showRules()
+{
+    ui_.edRules->setText(RulesToText(rules, context_.state.fieldCaptions));
+}
 
 void TdlgEditPeriod::updateOk()
 {
-    btOK->setEnabled(!edPer->text().trimmed().isEmpty() && !Edit1->text().trimmed().isEmpty()
-                     && !Edit2->text().trimmed().isEmpty());
+    ui_.btOK->setEnabled(!ui_.edPer->text().trimmed().isEmpty() && !ui_.Edit1->text().trimmed().isEmpty()
+        && !ui_.Edit2->text().trimmed().isEmpty());
+}
+
+QString TdlgEditPeriod::period() const
+{
+    return ui_.edPer->text().trimmed() + QLatin1Char('\t') + ui_.Edit1->text().trimmed() + QLatin1Char('\t')
+        + ui_.Edit2->text().trimmed();
 }
 
 QString EditPeriodDialog(ReportUiContext& context, const QString& name, const QString& from, const QString& to,
@@ -194,8 +203,7 @@ QString EditPeriodDialog(ReportUiContext& context, const QString& name, const QS
     dialog.setPeriod(name, from, to, rules);
     if (dialog.exec() != QDialog::Accepted)
         return QString();
-    QString out = dialog.edPer->text().trimmed() + QLatin1Char('\t') + dialog.Edit1->text().trimmed() + QLatin1Char('\t')
-        + dialog.Edit2->text().trimmed();
+    QString out = dialog.period();
     if (withRules) {
         QString r = dialog.rules;
         out += QLatin1Char('\t') + r.replace(QLatin1Char('\t'), QLatin1Char('|'));

@@ -32,21 +32,31 @@ class TdlgEditPeriod : public CentredDialog {
     Q_OBJECT
 public:
     TdlgEditPeriod(ReportUiContext& context, bool withRules, QWidget* parent = nullptr);
-    QLineEdit* edPer;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QLineEdit* edRules;
-    QToolButton* btRules;
-    QPushButton* btOK;
-    QPushButton* btCancel;
     QString rules; // TAB list
 
     void setPeriod(const QString& name, const QString& from, const QString& to, const QString& rules);
+    // Name, from and to, each trimmed, TAB-separated.
+    QString period() const;
     void showRules();
 
 private:
     void updateOk();
     ReportUiContext& context_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLineEdit* edPer = nullptr;
+        QLineEdit* Edit1 = nullptr;
+        QLineEdit* Edit2 = nullptr;
+        QLineEdit* edRules = nullptr;
+        QToolButton* btRules = nullptr;
+        QPushButton* btOK = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // Empty when cancelled, else name TAB from TAB to (TAB rules with "|").

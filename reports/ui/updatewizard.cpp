@@ -64,17 +64,17 @@ TdlgGetUpdate::TdlgGetUpdate(const UpdateContext& context, const QString& applic
 {
     setObjectName(QStringLiteral("dlgGetUpdate"));
     setWindowTitle(QStringLiteral("Uppdatera ") + applicationTitle);
-    nb_ = new QStackedWidget(this);
-    nb_->setObjectName(QStringLiteral("nb"));
+    ui_.nb = new QStackedWidget(this);
+    ui_.nb->setObjectName(QStringLiteral("nb"));
 
     // 0 Start, with the proxy box.
-    QWidget* start = textPage(nb_, QStringLiteral("Start"), QStringLiteral("Uppdatera online"),
-                              QStringLiteral("Klicka på \"nästa\" för att söka efter uppdateringar till detta program."));
+    QWidget* start = textPage(ui_.nb, QStringLiteral("Start"), QStringLiteral("Uppdatera online"),
+        QStringLiteral("Klicka på \"nästa\" för att söka efter uppdateringar till detta program."));
     auto* proxyBox = new QGroupBox(start);
     auto* form = new QFormLayout(proxyBox);
-    ckUseProxy_ = new QCheckBox(QStringLiteral("Använd proxy"), proxyBox);
-    ckUseProxy_->setObjectName(QStringLiteral("ckUseProxy"));
-    form->addRow(ckUseProxy_);
+    ui_.ckUseProxy = new QCheckBox(QStringLiteral("Använd proxy"), proxyBox);
+    ui_.ckUseProxy->setObjectName(QStringLiteral("ckUseProxy"));
+    form->addRow(ui_.ckUseProxy);
     const auto addField = [&](const QString& name, const QString& caption, QLineEdit*& edit) {
         edit = new QLineEdit(proxyBox);
         edit->setObjectName(name);
@@ -83,107 +83,110 @@ TdlgGetUpdate::TdlgGetUpdate(const UpdateContext& context, const QString& applic
         proxyLabels_ << label;
         form->addRow(label, edit);
     };
-    addField(QStringLiteral("edProxyAddress"), QStringLiteral("Adress"), edAddress_);
-    addField(QStringLiteral("edProxyPort"), QStringLiteral("Port"), edPort_);
-    addField(QStringLiteral("edProxyUser"), QStringLiteral("Användar-ID"), edUser_);
-    addField(QStringLiteral("edProxyPassword"), QStringLiteral("Lösenord"), edPassword_);
-    edPassword_->setEchoMode(QLineEdit::Password);
+    addField(QStringLiteral("edProxyAddress"), QStringLiteral("Adress"), ui_.edAddress);
+    addField(QStringLiteral("edProxyPort"), QStringLiteral("Port"), ui_.edPort);
+    addField(QStringLiteral("edProxyUser"), QStringLiteral("Användar-ID"), ui_.edUser);
+    addField(QStringLiteral("edProxyPassword"), QStringLiteral("Lösenord"), ui_.edPassword);
+    ui_.edPassword->setEchoMode(QLineEdit::Password);
     start->layout()->addWidget(proxyBox);
     finishPage(start);
-    nb_->addWidget(start);
+    ui_.nb->addWidget(start);
 
-    QWidget* connectPage = textPage(nb_, QStringLiteral("Anslut"), QStringLiteral("Ansluter till server"),
-                                    QStringLiteral("Var god vänta..."));
+    QWidget* connectPage = textPage(ui_.nb, QStringLiteral("Anslut"), QStringLiteral("Ansluter till server"),
+        QStringLiteral("Var god vänta..."));
     finishPage(connectPage);
-    nb_->addWidget(connectPage);
+    ui_.nb->addWidget(connectPage);
 
-    QWidget* error = textPage(nb_, QStringLiteral("Err"), QStringLiteral("Kunde inte hitta någon uppdatering"), QString());
+    QWidget* error = textPage(
+        ui_.nb, QStringLiteral("Err"), QStringLiteral("Kunde inte hitta någon uppdatering"), QString());
     finishPage(error);
-    nb_->addWidget(error);
+    ui_.nb->addWidget(error);
 
-    QWidget* found = textPage(nb_, QStringLiteral("Uppdatering finns"), QStringLiteral("Uppdatering hittad"),
-                              QStringLiteral("Klicka på \"Nästa\" för att förtsätta."));
-    lvFileList_ = new QTreeWidget(found);
-    lvFileList_->setObjectName(QStringLiteral("lvFileList"));
-    lvFileList_->setHeaderLabels({ QStringLiteral("Filnamn"), QStringLiteral("Storlek"), QStringLiteral("Typ"),
-                                   QStringLiteral("Datum") });
-    lvFileList_->setRootIsDecorated(false);
-    lvFileList_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    found->layout()->addWidget(lvFileList_);
-    nb_->addWidget(found);
-    connect(lvFileList_, &QTreeWidget::itemChanged, this, [this] { updateNextFromChecks(); });
+    QWidget* found = textPage(ui_.nb, QStringLiteral("Uppdatering finns"),
+        QStringLiteral("Uppdatering hittad"), QStringLiteral("Klicka på \"Nästa\" för att förtsätta."));
+    ui_.lvFileList = new QTreeWidget(found);
+    ui_.lvFileList->setObjectName(QStringLiteral("lvFileList"));
+    ui_.lvFileList->setHeaderLabels({ QStringLiteral("Filnamn"), QStringLiteral("Storlek"),
+        QStringLiteral("Typ"), QStringLiteral("Datum") });
+    ui_.lvFileList->setRootIsDecorated(false);
+    ui_.lvFileList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    found->layout()->addWidget(ui_.lvFileList);
+    ui_.nb->addWidget(found);
+    connect(ui_.lvFileList, &QTreeWidget::itemChanged, this, [this] { updateNextFromChecks(); });
 
     // Pages 4 and 5 are not used; the numbers of the later pages stay.
-    nb_->addWidget(new QWidget(nb_));
-    nb_->addWidget(new QWidget(nb_));
+    ui_.nb->addWidget(new QWidget(ui_.nb));
+    ui_.nb->addWidget(new QWidget(ui_.nb));
 
-    QWidget* downloadPage = textPage(nb_, QStringLiteral("Download"), QStringLiteral("Laddar hem uppdatering"), QString());
-    laPG_ = new QLabel(downloadPage);
-    laPG_->setObjectName(QStringLiteral("laPG"));
-    pg_ = new QProgressBar(downloadPage);
-    pg_->setObjectName(QStringLiteral("pg"));
-    pg_->setRange(0, 100);
-    memo2_ = new QPlainTextEdit(downloadPage);
-    memo2_->setObjectName(QStringLiteral("Memo2"));
-    memo2_->setReadOnly(true);
-    downloadPage->layout()->addWidget(laPG_);
-    downloadPage->layout()->addWidget(pg_);
-    downloadPage->layout()->addWidget(memo2_);
-    nb_->addWidget(downloadPage);
+    QWidget* downloadPage
+        = textPage(ui_.nb, QStringLiteral("Download"), QStringLiteral("Laddar hem uppdatering"), QString());
+    ui_.laPG = new QLabel(downloadPage);
+    ui_.laPG->setObjectName(QStringLiteral("laPG"));
+    ui_.pg = new QProgressBar(downloadPage);
+    ui_.pg->setObjectName(QStringLiteral("pg"));
+    ui_.pg->setRange(0, 100);
+    ui_.memo2 = new QPlainTextEdit(downloadPage);
+    ui_.memo2->setObjectName(QStringLiteral("Memo2"));
+    ui_.memo2->setReadOnly(true);
+    downloadPage->layout()->addWidget(ui_.laPG);
+    downloadPage->layout()->addWidget(ui_.pg);
+    downloadPage->layout()->addWidget(ui_.memo2);
+    ui_.nb->addWidget(downloadPage);
 
-    QWidget* installPage = textPage(nb_, QStringLiteral("Installera"), QStringLiteral("Nedladdning slutförd"),
-                                    QStringLiteral("Klicka på \"Slutför\" för att genomföra uppdateringen"));
-    laRestart_ = new QLabel(QStringLiteral("Programmet kommer att startas om"), installPage);
-    laRestart_->setObjectName(QStringLiteral("laRestart"));
-    installPage->layout()->addWidget(laRestart_);
+    QWidget* installPage
+        = textPage(ui_.nb, QStringLiteral("Installera"), QStringLiteral("Nedladdning slutförd"),
+            QStringLiteral("Klicka på \"Slutför\" för att genomföra uppdateringen"));
+    ui_.laRestart = new QLabel(QStringLiteral("Programmet kommer att startas om"), installPage);
+    ui_.laRestart->setObjectName(QStringLiteral("laRestart"));
+    installPage->layout()->addWidget(ui_.laRestart);
     finishPage(installPage);
-    nb_->addWidget(installPage);
+    ui_.nb->addWidget(installPage);
 
-    btPrior_ = new QPushButton(QStringLiteral("Föregående"), this);
-    btPrior_->setObjectName(QStringLiteral("btPrior"));
-    btNext_ = new QPushButton(QStringLiteral("Nästa"), this);
-    btNext_->setObjectName(QStringLiteral("btNext"));
-    btCancel_ = new QPushButton(QStringLiteral("Avbryt"), this);
-    btCancel_->setObjectName(QStringLiteral("btCancel"));
-    btNext_->setDefault(true);
+    ui_.btPrior = new QPushButton(QStringLiteral("Föregående"), this);
+    ui_.btPrior->setObjectName(QStringLiteral("btPrior"));
+    ui_.btNext = new QPushButton(QStringLiteral("Nästa"), this);
+    ui_.btNext->setObjectName(QStringLiteral("btNext"));
+    ui_.btCancel = new QPushButton(QStringLiteral("Avbryt"), this);
+    ui_.btCancel->setObjectName(QStringLiteral("btCancel"));
+    ui_.btNext->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btPrior_);
-    buttons->addWidget(btNext_);
-    buttons->addWidget(btCancel_);
+    buttons->addWidget(ui_.btPrior);
+    buttons->addWidget(ui_.btNext);
+    buttons->addWidget(ui_.btCancel);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(nb_, 1);
+    layout->addWidget(ui_.nb, 1);
     layout->addLayout(buttons);
-    connect(btNext_, &QPushButton::clicked, this, &TdlgGetUpdate::next);
-    connect(btPrior_, &QPushButton::clicked, this, &TdlgGetUpdate::prior);
-    connect(btCancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ckUseProxy_, &QCheckBox::clicked, this, &TdlgGetUpdate::useProxyClicked);
+    connect(ui_.btNext, &QPushButton::clicked, this, &TdlgGetUpdate::next);
+    connect(ui_.btPrior, &QPushButton::clicked, this, &TdlgGetUpdate::prior);
+    connect(ui_.btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_.ckUseProxy, &QCheckBox::clicked, this, &TdlgGetUpdate::useProxyClicked);
     resize(560, 400);
     TranslateForm(this);
 
     const UpdateProxy proxy = LoadProxySettings(proxyFile_);
-    ckUseProxy_->setChecked(proxy.use);
-    edAddress_->setText(proxy.address);
-    edPort_->setText(proxy.port);
-    edUser_->setText(proxy.user);
-    edPassword_->setText(proxy.password);
+    ui_.ckUseProxy->setChecked(proxy.use);
+    ui_.edAddress->setText(proxy.address);
+    ui_.edPort->setText(proxy.port);
+    ui_.edUser->setText(proxy.user);
+    ui_.edPassword->setText(proxy.password);
     enableProxyFields();
     showPage(kStart);
-    btPrior_->setEnabled(false);
+    ui_.btPrior->setEnabled(false);
 }
 
 TdlgGetUpdate::~TdlgGetUpdate() = default;
 
 int TdlgGetUpdate::page() const
 {
-    return nb_->currentIndex();
+    return ui_.nb->currentIndex();
 }
 
 QList<UpdateEntry> TdlgGetUpdate::entries() const
 {
     QList<UpdateEntry> out;
-    for (int i = 0; i < lvFileList_->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvFileList_->topLevelItem(i);
+    for (int i = 0; i < ui_.lvFileList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui_.lvFileList->topLevelItem(i);
         UpdateEntry e = item->data(0, Qt::UserRole).value<UpdateEntry>();
         e.checked = item->checkState(0) == Qt::Checked;
         out << e;
@@ -193,15 +196,15 @@ QList<UpdateEntry> TdlgGetUpdate::entries() const
 
 void TdlgGetUpdate::setEntryChecked(int row, bool checked)
 {
-    if (QTreeWidgetItem* item = lvFileList_->topLevelItem(row))
+    if (QTreeWidgetItem* item = ui_.lvFileList->topLevelItem(row))
         item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
 void TdlgGetUpdate::showPage(int page)
 {
-    nb_->setCurrentIndex(page);
-    btNext_->setText(page == kInstall ? Translate(QStringLiteral("Finnish"), QStringLiteral("Slutför"))
-                                      : QStringLiteral("Nästa"));
+    ui_.nb->setCurrentIndex(page);
+    ui_.btNext->setText(page == kInstall ? Translate(QStringLiteral("Finnish"), QStringLiteral("Slutför"))
+                                         : QStringLiteral("Nästa"));
 }
 
 void TdlgGetUpdate::next()
@@ -224,24 +227,24 @@ void TdlgGetUpdate::next()
 void TdlgGetUpdate::prior()
 {
     showPage(kStart);
-    btNext_->setEnabled(true);
-    btPrior_->setEnabled(false);
+    ui_.btNext->setEnabled(true);
+    ui_.btPrior->setEnabled(false);
 }
 
 void TdlgGetUpdate::readProxyFields()
 {
-    context_.proxy.use = ckUseProxy_->isChecked();
-    context_.proxy.address = edAddress_->text().trimmed();
-    context_.proxy.port = edPort_->text().trimmed();
-    context_.proxy.user = edUser_->text();
-    context_.proxy.password = edPassword_->text();
+    context_.proxy.use = ui_.ckUseProxy->isChecked();
+    context_.proxy.address = ui_.edAddress->text().trimmed();
+    context_.proxy.port = ui_.edPort->text().trimmed();
+    context_.proxy.user = ui_.edUser->text();
+    context_.proxy.password = ui_.edPassword->text();
 }
 
 void TdlgGetUpdate::enableProxyFields()
 {
-    const bool on = ckUseProxy_->isChecked();
-    for (QWidget* w : { static_cast<QWidget*>(edAddress_), static_cast<QWidget*>(edPort_),
-                        static_cast<QWidget*>(edUser_), static_cast<QWidget*>(edPassword_) })
+    const bool on = ui_.ckUseProxy->isChecked();
+    for (QWidget* w : { static_cast<QWidget*>(ui_.edAddress), static_cast<QWidget*>(ui_.edPort),
+             static_cast<QWidget*>(ui_.edUser), static_cast<QWidget*>(ui_.edPassword) })
         w->setEnabled(on);
     for (QLabel* label : proxyLabels_)
         label->setEnabled(on);
@@ -250,86 +253,87 @@ void TdlgGetUpdate::enableProxyFields()
 void TdlgGetUpdate::useProxyClicked()
 {
     enableProxyFields();
-    if (!ckUseProxy_->isChecked())
+    if (!ui_.ckUseProxy->isChecked())
         return;
     QString host;
     QString port;
-    const QString question = SystemProxyQuestion(ReadSystemProxy(), edAddress_->text(), edPort_->text(), &host, &port);
+    const QString question
+        = SystemProxyQuestion(ReadSystemProxy(), ui_.edAddress->text(), ui_.edPort->text(), &host, &port);
     if (question.isEmpty())
         return;
     if (Prompt::ask(question, QString(), MB_YESNO | MB_ICONQUESTION, 0) == IDYES) {
-        edAddress_->setText(host);
-        edPort_->setText(port);
+        ui_.edAddress->setText(host);
+        ui_.edPort->setText(port);
     }
 }
 
 void TdlgGetUpdate::updateNextFromChecks()
 {
     if (page() == kFound)
-        btNext_->setEnabled(AnyEntryChecked(entries()));
+        ui_.btNext->setEnabled(AnyEntryChecked(entries()));
 }
 
 void TdlgGetUpdate::search()
 {
-    btNext_->setEnabled(false);
-    btPrior_->setEnabled(false);
+    ui_.btNext->setEnabled(false);
+    ui_.btPrior->setEnabled(false);
     showPage(kConnect);
-    lvFileList_->clear();
+    ui_.lvFileList->clear();
     readProxyFields();
     QApplication::processEvents();
     const UpdateSearchResult result = SearchForUpdates(context_);
-    const QSignalBlocker block(lvFileList_);
+    const QSignalBlocker block(ui_.lvFileList);
     for (const UpdateEntry& e : result.entries) {
-        auto* item = new QTreeWidgetItem(lvFileList_, { e.caption, e.size, e.type, e.date });
+        auto* item = new QTreeWidgetItem(ui_.lvFileList, { e.caption, e.size, e.type, e.date });
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, e.checked ? Qt::Checked : Qt::Unchecked);
         item->setData(0, Qt::UserRole, QVariant::fromValue(e));
     }
-    btPrior_->setEnabled(true);
-    btNext_->setEnabled(AnyEntryChecked(result.entries));
+    ui_.btPrior->setEnabled(true);
+    ui_.btNext->setEnabled(AnyEntryChecked(result.entries));
     showPage(result.page == UpdateSearchPage::Found ? kFound : kError);
 }
 
 void TdlgGetUpdate::download()
 {
     showPage(kDownload);
-    btNext_->setEnabled(false);
-    btPrior_->setEnabled(false);
-    memo2_->clear();
+    ui_.btNext->setEnabled(false);
+    ui_.btPrior->setEnabled(false);
+    ui_.memo2->clear();
     const auto progressText = [this](const QString& caption) {
-        laPG_->setText(caption);
-        pg_->setValue(0);
+        ui_.laPG->setText(caption);
+        ui_.pg->setValue(0);
         QApplication::processEvents();
     };
     const auto progress = [this](int percent) {
-        QString text = laPG_->text();
+        QString text = ui_.laPG->text();
         const qsizetype dash = text.indexOf(QStringLiteral(" - "));
         if (dash >= 0)
             text = text.left(dash);
-        laPG_->setText(text + QStringLiteral(" - ") + QString::number(percent) + QStringLiteral(" % ")
-                       + Translate(QStringLiteral("downloaded"), QStringLiteral("nedladdat")));
-        pg_->setValue(percent);
+        ui_.laPG->setText(text + QStringLiteral(" - ") + QString::number(percent) + QStringLiteral(" % ")
+            + Translate(QStringLiteral("downloaded"), QStringLiteral("nedladdat")));
+        ui_.pg->setValue(percent);
         QApplication::processEvents();
     };
     DiscardUpdateDownloads(downloads_);
     downloads_ = DownloadUpdates(context_, entries(), progressText, progress);
     for (const QString& line : downloads_.log)
-        memo2_->appendPlainText(line);
-    laRestart_->setVisible(downloads_.programDownloaded);
+        ui_.memo2->appendPlainText(line);
+    ui_.laRestart->setVisible(downloads_.programDownloaded);
     restartNeeded_ = downloads_.programDownloaded;
     if (downloads_.downloaded) {
         showPage(kInstall);
-        btNext_->setEnabled(true);
-        btPrior_->setEnabled(false);
+        ui_.btNext->setEnabled(true);
+        ui_.btPrior->setEnabled(false);
     } else {
-        btNext_->setEnabled(false);
-        btPrior_->setEnabled(true);
+        ui_.btNext->setEnabled(false);
+        ui_.btPrior->setEnabled(true);
     }
 }
 
 void TdlgGetUpdate::install()
 {
-    btNext_->setEnabled(false);
+    ui_.btNext->setEnabled(false);
     const bool replaced = InstallUpdates(context_, downloads_);
     if (replaced)
         accept();

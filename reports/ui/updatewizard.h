@@ -47,21 +47,29 @@ private:
     UpdateDownloads downloads_;
     bool restartNeeded_ = false;
 
-    QStackedWidget* nb_ = nullptr;
-    QCheckBox* ckUseProxy_ = nullptr;
-    QLineEdit* edAddress_ = nullptr;
-    QLineEdit* edPort_ = nullptr;
-    QLineEdit* edUser_ = nullptr;
-    QLineEdit* edPassword_ = nullptr;
     QList<QLabel*> proxyLabels_;
-    QTreeWidget* lvFileList_ = nullptr;
-    QLabel* laPG_ = nullptr;
-    QProgressBar* pg_ = nullptr;
-    QPlainTextEdit* memo2_ = nullptr;
-    QLabel* laRestart_ = nullptr;
-    QPushButton* btPrior_ = nullptr;
-    QPushButton* btNext_ = nullptr;
-    QPushButton* btCancel_ = nullptr;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QStackedWidget* nb = nullptr;
+        QCheckBox* ckUseProxy = nullptr;
+        QLineEdit* edAddress = nullptr;
+        QLineEdit* edPort = nullptr;
+        QLineEdit* edUser = nullptr;
+        QLineEdit* edPassword = nullptr;
+        QTreeWidget* lvFileList = nullptr;
+        QLabel* laPG = nullptr;
+        QProgressBar* pg = nullptr;
+        QPlainTextEdit* memo2 = nullptr;
+        QLabel* laRestart = nullptr;
+        QPushButton* btPrior = nullptr;
+        QPushButton* btNext = nullptr;
+        QPushButton* btCancel = nullptr;
+    } ui_;
 };
 
 // Shows the wizard modally; true when it ended with the program replaced

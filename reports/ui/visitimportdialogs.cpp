@@ -120,7 +120,7 @@ TdlgImportVisitsSettings::TdlgImportVisitsSettings(QWidget* parent) : QDialog(pa
     showPage(QStringLiteral("Nil"));
     destination_ = VisitImportDestinationFields();
     if (!s.file.isEmpty()) {
-        showPath(edFil, s.file);
+        showPath(ui_.edFil, s.file);
         if (QFileInfo(s.file).isFile())
             loadFile(s.file);
     }
@@ -137,124 +137,129 @@ TdlgImportVisitsSettings::~TdlgImportVisitsSettings()
 void TdlgImportVisitsSettings::build()
 {
     auto* layout = new QVBoxLayout(this);
-    gbDS = named(new QGroupBox(QStringLiteral("Datakälla"), this), "gbDS");
-    auto* ds = new QGridLayout(gbDS);
-    laDir = named(new QLabel(QStringLiteral("Datafil"), gbDS), "laDir");
-    edFil = named(new QLineEdit(gbDS), "edFil");
-    edFil->setReadOnly(true);
-    edFil->setMinimumWidth(360);
-    btFil = named(new QPushButton(QStringLiteral("Bläddra..."), gbDS), "btFil");
-    ds->addWidget(laDir, 0, 0);
-    ds->addWidget(edFil, 0, 1);
-    ds->addWidget(btFil, 0, 2);
+    ui_.gbDS = named(new QGroupBox(QStringLiteral("Datakälla"), this), "gbDS");
+    auto* ds = new QGridLayout(ui_.gbDS);
+    ui_.laDir = named(new QLabel(QStringLiteral("Datafil"), ui_.gbDS), "laDir");
+    ui_.edFil = named(new QLineEdit(ui_.gbDS), "edFil");
+    ui_.edFil->setReadOnly(true);
+    ui_.edFil->setMinimumWidth(360);
+    ui_.btFil = named(new QPushButton(QStringLiteral("Bläddra..."), ui_.gbDS), "btFil");
+    ds->addWidget(ui_.laDir, 0, 0);
+    ds->addWidget(ui_.edFil, 0, 1);
+    ds->addWidget(ui_.btFil, 0, 2);
 
-    nbDBType = named(new QStackedWidget(gbDS), "nbDBType");
+    ui_.nbDBType = named(new QStackedWidget(ui_.gbDS), "nbDBType");
     auto* db = named(new QWidget, "DB");
     auto* dbRow = new QHBoxLayout(db);
     dbRow->addWidget(named(new QLabel(QStringLiteral("Tabell"), db), "Label7"));
-    cbTable = named(new QComboBox(db), "cbTable");
-    cbTable->setMinimumWidth(200);
-    dbRow->addWidget(cbTable, 1);
+    ui_.cbTable = named(new QComboBox(db), "cbTable");
+    ui_.cbTable->setMinimumWidth(200);
+    dbRow->addWidget(ui_.cbTable, 1);
     auto* text = named(new QWidget, "Text");
     auto* textRow = new QHBoxLayout(text);
     textRow->addWidget(named(new QLabel(QStringLiteral("Avgränsare"), text), "Label4"));
-    cbDelimiter = named(new QComboBox(text), "cbDelimiter");
-    cbDelimiter->setEditable(true);
-    cbDelimiter->addItems({ QStringLiteral("{Tab}"), QStringLiteral("{Semi}"), QStringLiteral("{Komma}") });
-    textRow->addWidget(cbDelimiter);
+    ui_.cbDelimiter = named(new QComboBox(text), "cbDelimiter");
+    ui_.cbDelimiter->setEditable(true);
+    ui_.cbDelimiter->addItems(
+        { QStringLiteral("{Tab}"), QStringLiteral("{Semi}"), QStringLiteral("{Komma}") });
+    textRow->addWidget(ui_.cbDelimiter);
     auto* textQualifierLabel = named(new QLabel(QStringLiteral("Textavgänsare"), text), "Label5");
-    cbTextAvg = named(new QComboBox(text), "cbTextAvg");
-    cbTextAvg->addItems({ QStringLiteral("{Auto}"), QStringLiteral("\""), QStringLiteral("'") });
+    ui_.cbTextAvg = named(new QComboBox(text), "cbTextAvg");
+    ui_.cbTextAvg->addItems({ QStringLiteral("{Auto}"), QStringLiteral("\""), QStringLiteral("'") });
     textQualifierLabel->hide();
-    cbTextAvg->hide();
-    ckTextFieldNames = named(new QCheckBox(QStringLiteral("Fältnamn är inkluderade"), text), "ckTextFieldNames");
-    ckTextFieldNames->setChecked(true);
-    textRow->addWidget(ckTextFieldNames);
+    ui_.cbTextAvg->hide();
+    ui_.ckTextFieldNames
+        = named(new QCheckBox(QStringLiteral("Fältnamn är inkluderade"), text), "ckTextFieldNames");
+    ui_.ckTextFieldNames->setChecked(true);
+    textRow->addWidget(ui_.ckTextFieldNames);
     textRow->addStretch();
     auto* excel = named(new QWidget, "Excell");
     auto* excelRow = new QHBoxLayout(excel);
     excelRow->addWidget(named(new QLabel(QStringLiteral("Tabell"), excel), "Label9"));
-    cbTabellXL = named(new QComboBox(excel), "cbTabellXL");
-    cbTabellXL->setMinimumWidth(200);
-    excelRow->addWidget(cbTabellXL, 1);
-    ckExcellFieldNames = named(new QCheckBox(QStringLiteral("Fältnamn är inkluderade"), excel), "ckExcellFieldNames");
-    ckExcellFieldNames->setChecked(true);
-    excelRow->addWidget(ckExcellFieldNames);
-    nbDBType->addWidget(db);
-    nbDBType->addWidget(text);
-    nbDBType->addWidget(excel);
-    nbDBType->addWidget(named(new QWidget, "Nil"));
-    ds->addWidget(nbDBType, 1, 0, 1, 3);
+    ui_.cbTabellXL = named(new QComboBox(excel), "cbTabellXL");
+    ui_.cbTabellXL->setMinimumWidth(200);
+    excelRow->addWidget(ui_.cbTabellXL, 1);
+    ui_.ckExcellFieldNames
+        = named(new QCheckBox(QStringLiteral("Fältnamn är inkluderade"), excel), "ckExcellFieldNames");
+    ui_.ckExcellFieldNames->setChecked(true);
+    excelRow->addWidget(ui_.ckExcellFieldNames);
+    ui_.nbDBType->addWidget(db);
+    ui_.nbDBType->addWidget(text);
+    ui_.nbDBType->addWidget(excel);
+    ui_.nbDBType->addWidget(named(new QWidget, "Nil"));
+    ds->addWidget(ui_.nbDBType, 1, 0, 1, 3);
 
-    ds->addWidget(named(new QLabel(QStringLiteral("Data"), gbDS), "Label10"), 2, 0, Qt::AlignTop);
-    DBGrid1 = MakeDatasetGrid(gbDS, &model_, "DBGrid1");
-    DBGrid1->setMinimumHeight(120);
-    ds->addWidget(DBGrid1, 2, 1, 1, 2);
-    lvDataInfo = named(new QLabel(gbDS), "lvDataInfo");
-    ds->addWidget(lvDataInfo, 3, 1, 1, 2);
-    layout->addWidget(gbDS);
+    ds->addWidget(named(new QLabel(QStringLiteral("Data"), ui_.gbDS), "Label10"), 2, 0, Qt::AlignTop);
+    ui_.DBGrid1 = MakeDatasetGrid(ui_.gbDS, &model_, "DBGrid1");
+    ui_.DBGrid1->setMinimumHeight(120);
+    ds->addWidget(ui_.DBGrid1, 2, 1, 1, 2);
+    ui_.lvDataInfo = named(new QLabel(ui_.gbDS), "lvDataInfo");
+    ds->addWidget(ui_.lvDataInfo, 3, 1, 1, 2);
+    layout->addWidget(ui_.gbDS);
 
-    gbDef = named(new QGroupBox(QStringLiteral("Fältdefinitioner"), this), "gbDef");
-    auto* def = new QGridLayout(gbDef);
-    lvDataField = named(new QTreeWidget(gbDef), "lvDataField");
-    lvDataField->setHeaderLabels({ QStringLiteral("Fält"), QStringLiteral("Typ"), QStringLiteral("Mall"),
-                                   QStringLiteral("Kolumn") });
-    lvDataField->setRootIsDecorated(false);
-    lvDataField->setMinimumHeight(200);
-    lvDataField->header()->resizeSection(ColCaption, 150);
-    lvDataField->header()->resizeSection(ColType, 110);
-    lvDataField->header()->resizeSection(ColTemplate, 170);
-    lvDataField->setContextMenuPolicy(Qt::CustomContextMenu);
-    def->addWidget(lvDataField, 0, 0, 4, 1);
-    btEdit = named(new QPushButton(QStringLiteral("Ändra"), gbDef), "btEdit");
-    auto* autofillButton = named(new QPushButton(QStringLiteral("Autofyll"), gbDef), "Button3");
-    auto* clearButton = named(new QPushButton(QStringLiteral("Töm lista"), gbDef), "Button4");
-    def->addWidget(btEdit, 0, 1);
+    ui_.gbDef = named(new QGroupBox(QStringLiteral("Fältdefinitioner"), this), "gbDef");
+    auto* def = new QGridLayout(ui_.gbDef);
+    ui_.lvDataField = named(new QTreeWidget(ui_.gbDef), "lvDataField");
+    ui_.lvDataField->setHeaderLabels(
+        { QStringLiteral("Fält"), QStringLiteral("Typ"), QStringLiteral("Mall"), QStringLiteral("Kolumn") });
+    ui_.lvDataField->setRootIsDecorated(false);
+    ui_.lvDataField->setMinimumHeight(200);
+    ui_.lvDataField->header()->resizeSection(ColCaption, 150);
+    ui_.lvDataField->header()->resizeSection(ColType, 110);
+    ui_.lvDataField->header()->resizeSection(ColTemplate, 170);
+    ui_.lvDataField->setContextMenuPolicy(Qt::CustomContextMenu);
+    def->addWidget(ui_.lvDataField, 0, 0, 4, 1);
+    ui_.btEdit = named(new QPushButton(QStringLiteral("Ändra"), ui_.gbDef), "btEdit");
+    auto* autofillButton = named(new QPushButton(QStringLiteral("Autofyll"), ui_.gbDef), "Button3");
+    auto* clearButton = named(new QPushButton(QStringLiteral("Töm lista"), ui_.gbDef), "Button4");
+    def->addWidget(ui_.btEdit, 0, 1);
     def->addWidget(autofillButton, 1, 1);
     def->addWidget(clearButton, 2, 1);
     def->setRowStretch(3, 1);
-    layout->addWidget(gbDef, 1);
+    layout->addWidget(ui_.gbDef, 1);
 
-    pmFieldDefinition = named(new QMenu(this), "pmFieldDefinition");
-    QAction* nothing = pmFieldDefinition->addAction(QStringLiteral("(Ingenting)"));
-    QAction* change = pmFieldDefinition->addAction(QStringLiteral("Lägg till/ändra"));
-    miDataFields = pmFieldDefinition->addMenu(QStringLiteral("Datafält"));
+    ui_.pmFieldDefinition = named(new QMenu(this), "pmFieldDefinition");
+    QAction* nothing = ui_.pmFieldDefinition->addAction(QStringLiteral("(Ingenting)"));
+    QAction* change = ui_.pmFieldDefinition->addAction(QStringLiteral("Lägg till/ändra"));
+    ui_.miDataFields = ui_.pmFieldDefinition->addMenu(QStringLiteral("Datafält"));
 
     auto* deleteVisits = named(new QPushButton(QStringLiteral("Ta bort befintliga besök"), this), "Button1");
-    btOK = AddOkCancelRow(this, layout, "Button2", deleteVisits);
+    ui_.btOK = AddOkCancelRow(this, layout, "Button2", deleteVisits);
 
-    connect(btFil, &QPushButton::clicked, this, &TdlgImportVisitsSettings::chooseFile);
-    connect(btEdit, &QPushButton::clicked, this, &TdlgImportVisitsSettings::editSelectedRow);
+    connect(ui_.btFil, &QPushButton::clicked, this, &TdlgImportVisitsSettings::chooseFile);
+    connect(ui_.btEdit, &QPushButton::clicked, this, &TdlgImportVisitsSettings::editSelectedRow);
     connect(change, &QAction::triggered, this, &TdlgImportVisitsSettings::editSelectedRow);
-    connect(lvDataField, &QTreeWidget::itemDoubleClicked, this, [this] { editSelectedRow(); });
-    connect(lvDataField, &QTreeWidget::itemSelectionChanged, this, &TdlgImportVisitsSettings::updateButtons);
-    connect(lvDataField, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { pmFieldDefinition->popup(lvDataField->viewport()->mapToGlobal(at)); });
+    connect(ui_.lvDataField, &QTreeWidget::itemDoubleClicked, this, [this] { editSelectedRow(); });
+    connect(
+        ui_.lvDataField, &QTreeWidget::itemSelectionChanged, this, &TdlgImportVisitsSettings::updateButtons);
+    connect(ui_.lvDataField, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        ui_.pmFieldDefinition->popup(ui_.lvDataField->viewport()->mapToGlobal(at));
+    });
     connect(nothing, &QAction::triggered, this, [this] {
-        if (QTreeWidgetItem* item = lvDataField->currentItem())
-            setRowTemplate(lvDataField->indexOfTopLevelItem(item), QString());
+        if (QTreeWidgetItem* item = ui_.lvDataField->currentItem())
+            setRowTemplate(ui_.lvDataField->indexOfTopLevelItem(item), QString());
     });
     connect(autofillButton, &QPushButton::clicked, this, &TdlgImportVisitsSettings::autofill);
     connect(clearButton, &QPushButton::clicked, this, &TdlgImportVisitsSettings::clearTemplates);
     connect(deleteVisits, &QPushButton::clicked, this, &TdlgImportVisitsSettings::deleteExistingVisits);
-    connect(cbTable, &QComboBox::currentTextChanged, this, [this] {
+    connect(ui_.cbTable, &QComboBox::currentTextChanged, this, [this] {
         if (!suppress_)
             openPreview();
     });
-    connect(cbTabellXL, &QComboBox::activated, this, [this] {
+    connect(ui_.cbTabellXL, &QComboBox::activated, this, [this] {
         if (!suppress_)
             openPreview();
     });
     // A changed delimiter or field-name choice takes effect by reloading.
-    connect(cbDelimiter, &QComboBox::currentTextChanged, this, [this] {
+    connect(ui_.cbDelimiter, &QComboBox::currentTextChanged, this, [this] {
         if (!suppress_)
             loadFile();
     });
-    connect(ckTextFieldNames, &QCheckBox::toggled, this, [this] {
+    connect(ui_.ckTextFieldNames, &QCheckBox::toggled, this, [this] {
         if (!suppress_)
             loadFile();
     });
-    connect(ckExcellFieldNames, &QCheckBox::toggled, this, [this] {
+    connect(ui_.ckExcellFieldNames, &QCheckBox::toggled, this, [this] {
         if (!suppress_)
             loadFile();
     });
@@ -262,14 +267,14 @@ void TdlgImportVisitsSettings::build()
 
 QString TdlgImportVisitsSettings::page() const
 {
-    return nbDBType->currentWidget() ? nbDBType->currentWidget()->objectName() : QString();
+    return ui_.nbDBType->currentWidget() ? ui_.nbDBType->currentWidget()->objectName() : QString();
 }
 
 void TdlgImportVisitsSettings::showPage(const QString& name)
 {
-    for (int i = 0; i < nbDBType->count(); ++i) {
-        if (nbDBType->widget(i)->objectName() == name)
-            nbDBType->setCurrentIndex(i);
+    for (int i = 0; i < ui_.nbDBType->count(); ++i) {
+        if (ui_.nbDBType->widget(i)->objectName() == name)
+            ui_.nbDBType->setCurrentIndex(i);
     }
 }
 
@@ -282,7 +287,7 @@ void TdlgImportVisitsSettings::chooseFile()
 
 QString TdlgImportVisitsSettings::delimiterParameter() const
 {
-    const QString text = cbDelimiter->currentText();
+    const QString text = ui_.cbDelimiter->currentText();
     if (text == u"{Tab}")
         return QStringLiteral("Tab");
     if (text == u"{Semi}")
@@ -303,16 +308,16 @@ QString TdlgImportVisitsSettings::collectParameters(bool reset) const
     const QString file = file_;
     if (IsVisitImportTextFile(file)) {
         p = SetRecordValueKeepEmpty(QStringLiteral("FieldNamesIncluded"),
-                                    ckTextFieldNames->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), p);
+            ui_.ckTextFieldNames->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), p);
         p = SetRecordValue(QStringLiteral("TextDelimiter"),
-                           cbTextAvg->currentIndex() <= 0 ? QString() : cbTextAvg->currentText(), p);
+            ui_.cbTextAvg->currentIndex() <= 0 ? QString() : ui_.cbTextAvg->currentText(), p);
         p = SetRecordValue(QStringLiteral("Delimiter"), delimiterParameter(), p);
     } else if (IsExcelFile(file)) {
         p = SetRecordValueKeepEmpty(QStringLiteral("FieldNamesIncluded"),
-                                    ckExcellFieldNames->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), p);
-        p = SetRecordValue(QStringLiteral("Table"), cbTabellXL->currentText(), p);
+            ui_.ckExcellFieldNames->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), p);
+        p = SetRecordValue(QStringLiteral("Table"), ui_.cbTabellXL->currentText(), p);
     } else {
-        p = SetRecordValue(QStringLiteral("Table"), cbTable->currentText(), p);
+        p = SetRecordValue(QStringLiteral("Table"), ui_.cbTable->currentText(), p);
     }
     return p;
 }
@@ -338,31 +343,33 @@ bool TdlgImportVisitsSettings::loadFile(const QString& given)
     suppress_ = true;
     file_ = file;
     parameters_ = parameters;
-    showPath(edFil, file);
+    showPath(ui_.edFil, file);
     if (IsVisitImportTextFile(file)) {
         showPage(QStringLiteral("Text"));
-        ckTextFieldNames->setChecked(GetRecordValue(QStringLiteral("FieldNamesIncluded"), parameters) != u"0");
+        ui_.ckTextFieldNames->setChecked(
+            GetRecordValue(QStringLiteral("FieldNamesIncluded"), parameters) != u"0");
         const QString qualifier = GetRecordValue(QStringLiteral("TextDelimiter"), parameters);
-        cbTextAvg->setCurrentIndex(qMax(0, qualifier.isEmpty() ? 0 : cbTextAvg->findText(qualifier)));
+        ui_.cbTextAvg->setCurrentIndex(qMax(0, qualifier.isEmpty() ? 0 : ui_.cbTextAvg->findText(qualifier)));
         const QString d = GetRecordValue(QStringLiteral("Delimiter"), parameters);
         if (d.isEmpty() || d == u"Tab")
-            cbDelimiter->setCurrentIndex(0);
+            ui_.cbDelimiter->setCurrentIndex(0);
         else if (d == u"(;)")
-            cbDelimiter->setCurrentIndex(1);
+            ui_.cbDelimiter->setCurrentIndex(1);
         else if (d == u"CSV")
-            cbDelimiter->setCurrentIndex(2);
+            ui_.cbDelimiter->setCurrentIndex(2);
         else
-            cbDelimiter->setEditText(d);
+            ui_.cbDelimiter->setEditText(d);
     } else {
         const bool excel = IsExcelFile(file);
         showPage(excel ? QStringLiteral("Excell") : QStringLiteral("DB"));
-        QComboBox* box = excel ? cbTabellXL : cbTable;
+        QComboBox* box = excel ? ui_.cbTabellXL : ui_.cbTable;
         box->clear();
         box->addItems(tables);
         const QString table = GetRecordValue(QStringLiteral("Table"), parameters);
         box->setCurrentIndex(qMax(0, table.isEmpty() ? 0 : box->findText(table, Qt::MatchFixedString)));
         if (excel)
-            ckExcellFieldNames->setChecked(GetRecordValue(QStringLiteral("FieldNamesIncluded"), parameters) != u"0");
+            ui_.ckExcellFieldNames->setChecked(
+                GetRecordValue(QStringLiteral("FieldNamesIncluded"), parameters) != u"0");
     }
     suppress_ = false;
     openPreview();
@@ -372,10 +379,10 @@ bool TdlgImportVisitsSettings::loadFile(const QString& given)
 void TdlgImportVisitsSettings::openPreview()
 {
     const QString p = page();
-    const QString table = p == u"DB" ? cbTable->currentText()
-        : p == u"Text"                ? QFileInfo(file_).fileName()
-        : p == u"Excell"              ? cbTabellXL->currentText()
-                                      : QString();
+    const QString table = p == u"DB" ? ui_.cbTable->currentText()
+        : p == u"Text"               ? QFileInfo(file_).fileName()
+        : p == u"Excell"             ? ui_.cbTabellXL->currentText()
+                                     : QString();
     if (table.isEmpty())
         return;
     model_.setDataset(nullptr);
@@ -383,9 +390,9 @@ void TdlgImportVisitsSettings::openPreview()
     if (OpenImportFileTable(file_, collectParameters(false), table, source_, &error)) {
         model_.setDataset(&source_);
         ApplyGridColumns(QString(), QString(), QString(), 50, &source_, &model_);
-        lvDataInfo->setText(QStringLiteral("%1 poster").arg(source_.rowCount()));
+        ui_.lvDataInfo->setText(QStringLiteral("%1 poster").arg(source_.rowCount()));
     } else {
-        lvDataInfo->clear();
+        ui_.lvDataInfo->clear();
         MsgBox(error + QStringLiteral("\r\n\r\nselect * from [%1]").arg(table), MB_OK | MB_ICONERROR);
     }
     loadFieldList();
@@ -396,18 +403,21 @@ void TdlgImportVisitsSettings::loadFieldList()
 {
     const QString shown = edited_ ? definitions() : savedDefinitions_;
     const QStringList sourceFields = source_.isActive() ? source_.fieldNames() : QStringList();
-    miDataFields->clear();
+    ui_.miDataFields->clear();
     for (int f = 0; f < source_.fieldCount(); ++f) {
         const QString name = source_.field(f).name;
-        QAction* entry = miDataFields->addAction(QLatin1Char('{') + name + QLatin1Char('}'));
+        QAction* entry = ui_.miDataFields->addAction(QLatin1Char('{') + name + QLatin1Char('}'));
         entry->setToolTip(name);
         connect(entry, &QAction::triggered, this, [this, name] {
-            if (QTreeWidgetItem* item = lvDataField->currentItem())
-                setRowTemplate(lvDataField->indexOfTopLevelItem(item), QLatin1Char('{') + name + QLatin1Char('}'));
+            if (QTreeWidgetItem* item = ui_.lvDataField->currentItem())
+                setRowTemplate(
+                    ui_.lvDataField->indexOfTopLevelItem(item), QLatin1Char('{') + name + QLatin1Char('}'));
         });
     }
-    const int current = lvDataField->currentItem() ? lvDataField->indexOfTopLevelItem(lvDataField->currentItem()) : -1;
-    lvDataField->clear();
+    const int current = ui_.lvDataField->currentItem()
+        ? ui_.lvDataField->indexOfTopLevelItem(ui_.lvDataField->currentItem())
+        : -1;
+    ui_.lvDataField->clear();
     const Dataset* visits = frmDbLite() ? &frmDbLite()->Table1 : nullptr;
     for (const QString& entry : tabItems(destination_)) {
         const QString name = entry.section(QLatin1Char('='), 0, 0);
@@ -422,25 +432,26 @@ void TdlgImportVisitsSettings::loadFieldList()
         // A template over fields this source lacks is dropped.
         if (!DefinitionFieldsExist(templateText, sourceFields))
             templateText.clear();
-        auto* item = new QTreeWidgetItem(lvDataField, { caption.isEmpty() ? name : caption, type, templateText, name });
+        auto* item = new QTreeWidgetItem(
+            ui_.lvDataField, { caption.isEmpty() ? name : caption, type, templateText, name });
         item->setIcon(ColCaption, fieldIcon(info));
     }
-    if (current >= 0 && current < lvDataField->topLevelItemCount())
-        lvDataField->setCurrentItem(lvDataField->topLevelItem(current));
+    if (current >= 0 && current < ui_.lvDataField->topLevelItemCount())
+        ui_.lvDataField->setCurrentItem(ui_.lvDataField->topLevelItem(current));
 }
 
 void TdlgImportVisitsSettings::updateButtons()
 {
-    btEdit->setEnabled(lvDataField->currentItem() != nullptr);
-    gbDef->setEnabled(source_.isActive());
-    btOK->setEnabled(source_.isActive() && !tabItems(definitions()).isEmpty());
+    ui_.btEdit->setEnabled(ui_.lvDataField->currentItem() != nullptr);
+    ui_.gbDef->setEnabled(source_.isActive());
+    ui_.btOK->setEnabled(source_.isActive() && !tabItems(definitions()).isEmpty());
 }
 
 QString TdlgImportVisitsSettings::definitions() const
 {
     QString out;
-    for (int i = 0; i < lvDataField->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = lvDataField->topLevelItem(i);
+    for (int i = 0; i < ui_.lvDataField->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ui_.lvDataField->topLevelItem(i);
         if (!item->text(ColTemplate).isEmpty())
             out += item->text(ColName) + QLatin1Char('=') + item->text(ColTemplate) + QLatin1Char('\t');
     }
@@ -449,8 +460,8 @@ QString TdlgImportVisitsSettings::definitions() const
 
 int TdlgImportVisitsSettings::rowOfColumn(const QString& column) const
 {
-    for (int i = 0; i < lvDataField->topLevelItemCount(); ++i) {
-        if (lvDataField->topLevelItem(i)->text(ColName).compare(column, Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < ui_.lvDataField->topLevelItemCount(); ++i) {
+        if (ui_.lvDataField->topLevelItem(i)->text(ColName).compare(column, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -458,28 +469,28 @@ int TdlgImportVisitsSettings::rowOfColumn(const QString& column) const
 
 void TdlgImportVisitsSettings::setRowTemplate(int row, const QString& templateText)
 {
-    if (row < 0 || row >= lvDataField->topLevelItemCount())
+    if (row < 0 || row >= ui_.lvDataField->topLevelItemCount())
         return;
-    lvDataField->topLevelItem(row)->setText(ColTemplate, templateText);
+    ui_.lvDataField->topLevelItem(row)->setText(ColTemplate, templateText);
     edited_ = true;
     updateButtons();
 }
 
 void TdlgImportVisitsSettings::editSelectedRow()
 {
-    QTreeWidgetItem* item = lvDataField->currentItem();
+    QTreeWidgetItem* item = ui_.lvDataField->currentItem();
     if (!item)
         return;
     const QString result = EditFormula(QStringLiteral("Importdata"), item->text(ColCaption), item->text(ColTemplate),
                                        DatasetFieldList(source_, false, QString(), false));
     if (result != u"-1")
-        setRowTemplate(lvDataField->indexOfTopLevelItem(item), result);
+        setRowTemplate(ui_.lvDataField->indexOfTopLevelItem(item), result);
 }
 
 void TdlgImportVisitsSettings::autofill()
 {
-    for (int i = 0; i < lvDataField->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = lvDataField->topLevelItem(i);
+    for (int i = 0; i < ui_.lvDataField->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ui_.lvDataField->topLevelItem(i);
         if (!item->text(ColTemplate).isEmpty())
             continue;
         for (const QString& name : { item->text(ColName), item->text(ColCaption) }) {
@@ -496,8 +507,8 @@ void TdlgImportVisitsSettings::autofill()
 
 void TdlgImportVisitsSettings::clearTemplates()
 {
-    for (int i = 0; i < lvDataField->topLevelItemCount(); ++i)
-        lvDataField->topLevelItem(i)->setText(ColTemplate, QString());
+    for (int i = 0; i < ui_.lvDataField->topLevelItemCount(); ++i)
+        ui_.lvDataField->topLevelItem(i)->setText(ColTemplate, QString());
     edited_ = true;
     updateButtons();
 }
@@ -562,7 +573,7 @@ TdlgImportVisitsSimple::TdlgImportVisitsSimple(QWidget* parent) : QDialog(parent
 
 TdlgImportVisitsSimple::~TdlgImportVisitsSimple()
 {
-    if (edMotNamnSel && PickerOpen())
+    if (ui_.edMotNamnSel && PickerOpen())
         CloseRecipientPicker();
 }
 
@@ -571,93 +582,93 @@ void TdlgImportVisitsSimple::build()
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     grid->addWidget(named(new QLabel(QStringLiteral("Fil"), this), "laFil"), 0, 0);
-    edFil = named(new QLineEdit(this), "edFil");
-    edFil->setReadOnly(true);
-    edFil->setMinimumWidth(300);
-    btFil = named(new QPushButton(QStringLiteral("Bläddra..."), this), "btFil");
-    grid->addWidget(edFil, 0, 1);
-    grid->addWidget(btFil, 0, 2);
+    ui_.edFil = named(new QLineEdit(this), "edFil");
+    ui_.edFil->setReadOnly(true);
+    ui_.edFil->setMinimumWidth(300);
+    ui_.btFil = named(new QPushButton(QStringLiteral("Bläddra..."), this), "btFil");
+    grid->addWidget(ui_.edFil, 0, 1);
+    grid->addWidget(ui_.btFil, 0, 2);
     const auto detail = [&](int row, const char* caption, const char* captionName, const char* name) {
         grid->addWidget(named(new QLabel(QString::fromUtf8(caption), this), captionName), row, 0);
         auto* value = named(new QLabel(QStringLiteral("-"), this), name);
         grid->addWidget(value, row, 1, 1, 2);
         return value;
     };
-    laDate = detail(1, "Datum:", "Label1", "laDate");
-    laSize = detail(2, "Storlek:", "Label2", "laSize");
-    laType = detail(3, "Filtyp:", "Label3", "laType");
-    laCount = detail(4, "Poster:", "Label4", "laCount");
+    ui_.laDate = detail(1, "Datum:", "Label1", "laDate");
+    ui_.laSize = detail(2, "Storlek:", "Label2", "laSize");
+    ui_.laType = detail(3, "Filtyp:", "Label3", "laType");
+    ui_.laCount = detail(4, "Poster:", "Label4", "laCount");
     layout->addLayout(grid);
 
-    paMottag = named(new QWidget(this), "paMottag");
-    auto* mottag = new QHBoxLayout(paMottag);
+    ui_.paMottag = named(new QWidget(this), "paMottag");
+    auto* mottag = new QHBoxLayout(ui_.paMottag);
     mottag->setContentsMargins(0, 0, 0, 0);
-    mottag->addWidget(named(new QLabel(QStringLiteral("Ange mottagare"), paMottag), "laMotNamnSel"));
-    edMotNamnSel = named(new QLineEdit(paMottag), "edMotNamnSel");
-    mottag->addWidget(edMotNamnSel, 1);
-    btMotSelect = named(new QToolButton(paMottag), "btMotSelect");
-    btMotSelect->setToolTip(QStringLiteral("Hämta"));
-    btMotSelect->setText(QStringLiteral("..."));
-    btMotSelectClear = named(new QToolButton(paMottag), "btMotSelectClear");
-    btMotSelectClear->setToolTip(QStringLiteral("Rensa"));
-    btMotSelectClear->setText(QStringLiteral("X"));
-    btMotValj = named(new QToolButton(paMottag), "btMotValj");
-    btMotValj->hide();
-    mottag->addWidget(btMotSelect);
-    mottag->addWidget(btMotSelectClear);
-    mottag->addWidget(btMotValj);
-    layout->addWidget(paMottag);
+    mottag->addWidget(named(new QLabel(QStringLiteral("Ange mottagare"), ui_.paMottag), "laMotNamnSel"));
+    ui_.edMotNamnSel = named(new QLineEdit(ui_.paMottag), "edMotNamnSel");
+    mottag->addWidget(ui_.edMotNamnSel, 1);
+    ui_.btMotSelect = named(new QToolButton(ui_.paMottag), "btMotSelect");
+    ui_.btMotSelect->setToolTip(QStringLiteral("Hämta"));
+    ui_.btMotSelect->setText(QStringLiteral("..."));
+    ui_.btMotSelectClear = named(new QToolButton(ui_.paMottag), "btMotSelectClear");
+    ui_.btMotSelectClear->setToolTip(QStringLiteral("Rensa"));
+    ui_.btMotSelectClear->setText(QStringLiteral("X"));
+    ui_.btMotValj = named(new QToolButton(ui_.paMottag), "btMotValj");
+    ui_.btMotValj->hide();
+    mottag->addWidget(ui_.btMotSelect);
+    mottag->addWidget(ui_.btMotSelectClear);
+    mottag->addWidget(ui_.btMotValj);
+    layout->addWidget(ui_.paMottag);
 
-    ckGrouped = named(new QCheckBox(QStringLiteral("Gruppera besök"), this), "ckGrouped");
-    layout->addWidget(ckGrouped);
-    btOK = AddOkCancelRow(this, layout, "btCancel");
+    ui_.ckGrouped = named(new QCheckBox(QStringLiteral("Gruppera besök"), this), "ckGrouped");
+    layout->addWidget(ui_.ckGrouped);
+    ui_.btOK = AddOkCancelRow(this, layout, "btCancel");
 
-    tiWaitFilter = named(new QTimer(this), "tiWaitFilter");
-    tiWaitFilter->setInterval(300);
-    tiWaitFilter->setSingleShot(false);
+    ui_.tiWaitFilter = named(new QTimer(this), "tiWaitFilter");
+    ui_.tiWaitFilter->setInterval(300);
+    ui_.tiWaitFilter->setSingleShot(false);
 
-    connect(btFil, &QPushButton::clicked, this, [this] {
+    connect(ui_.btFil, &QPushButton::clicked, this, [this] {
         const QString chosen = chooseImportFile(this, file_, kRunFilter);
         if (!chosen.isEmpty()) {
             file_ = chosen;
-            showPath(edFil, chosen);
+            showPath(ui_.edFil, chosen);
             openSource(chosen);
         }
         updateLabels();
     });
-    connect(edMotNamnSel, &QLineEdit::textEdited, this, &TdlgImportVisitsSimple::recipientTyped);
-    connect(tiWaitFilter, &QTimer::timeout, this, [this] {
-        tiWaitFilter->stop();
+    connect(ui_.edMotNamnSel, &QLineEdit::textEdited, this, &TdlgImportVisitsSimple::recipientTyped);
+    connect(ui_.tiWaitFilter, &QTimer::timeout, this, [this] {
+        ui_.tiWaitFilter->stop();
         searchRecipients();
     });
-    connect(btMotSelect, &QToolButton::clicked, this, &TdlgImportVisitsSimple::searchRecipients);
-    connect(btMotSelectClear, &QToolButton::clicked, this, [this] {
+    connect(ui_.btMotSelect, &QToolButton::clicked, this, &TdlgImportVisitsSimple::searchRecipients);
+    connect(ui_.btMotSelectClear, &QToolButton::clicked, this, [this] {
         selfChange_ = true;
-        edMotNamnSel->clear();
+        ui_.edMotNamnSel->clear();
         selfChange_ = false;
-        btMotValj->setToolTip(QString());
-        edMotNamnSel->setFocus();
+        ui_.btMotValj->setToolTip(QString());
+        ui_.edMotNamnSel->setFocus();
     });
-    edMotNamnSel->installEventFilter(this);
+    ui_.edMotNamnSel->installEventFilter(this);
 }
 
 void TdlgImportVisitsSimple::recipientTyped(const QString& text)
 {
     if (selfChange_)
         return;
-    tiWaitFilter->stop();
+    ui_.tiWaitFilter->stop();
     if (!text.isEmpty()) {
-        tiWaitFilter->start();
+        ui_.tiWaitFilter->start();
         return;
     }
-    btMotValj->setToolTip(QString());
+    ui_.btMotValj->setToolTip(QString());
     searchRecipients(); // an empty text closes the picker
 }
 
 void TdlgImportVisitsSimple::searchRecipients()
 {
     QPointer<TdlgImportVisitsSimple> self = this;
-    SearchRecipients(edMotNamnSel, [self](const QString& id) {
+    SearchRecipients(ui_.edMotNamnSel, [self](const QString& id) {
         if (self)
             self->recipientPicked(id);
     });
@@ -672,26 +683,26 @@ void TdlgImportVisitsSimple::recipientPicked(const QString& id)
 
 void TdlgImportVisitsSimple::setChosenRecipient(const QString& id)
 {
-    btMotValj->setToolTip(id);
+    ui_.btMotValj->setToolTip(id);
     const QString record = id.isEmpty() ? QString() : ReadRecipientRecord(id);
     selfChange_ = true;
-    edMotNamnSel->setText(record.isEmpty() ? QString() : RecipientDisplayName(record));
+    ui_.edMotNamnSel->setText(record.isEmpty() ? QString() : RecipientDisplayName(record));
     selfChange_ = false;
 }
 
 QString TdlgImportVisitsSimple::chosenRecipientId() const
 {
-    return btMotValj->toolTip();
+    return ui_.btMotValj->toolTip();
 }
 
 bool TdlgImportVisitsSimple::recipientPanelShown() const
 {
-    return !paMottag->isHidden();
+    return !ui_.paMottag->isHidden();
 }
 
 bool TdlgImportVisitsSimple::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edMotNamnSel && event->type() == QEvent::KeyPress) {
+    if (watched == ui_.edMotNamnSel && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             if (PickerOpen())
@@ -699,7 +710,7 @@ bool TdlgImportVisitsSimple::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (watched == edMotNamnSel && event->type() == QEvent::FocusOut && PickerOpen()) {
+    if (watched == ui_.edMotNamnSel && event->type() == QEvent::FocusOut && PickerOpen()) {
         const TfrmMotSelect* picker = RecipientPicker();
         const QWidget* focus = QApplication::focusWidget();
         if (!picker || !focus || !(focus == picker || picker->isAncestorOf(focus)))
@@ -723,18 +734,18 @@ bool TdlgImportVisitsSimple::openSource(const QString& given)
 void TdlgImportVisitsSimple::updateLabels()
 {
     const bool open = source_.isActive();
-    btOK->setEnabled(open);
-    paMottag->setEnabled(open);
-    ckGrouped->setEnabled(open);
+    ui_.btOK->setEnabled(open);
+    ui_.paMottag->setEnabled(open);
+    ui_.ckGrouped->setEnabled(open);
     if (!open) {
-        for (QLabel* label : { laDate, laSize, laType, laCount })
+        for (QLabel* label : { ui_.laDate, ui_.laSize, ui_.laType, ui_.laCount })
             label->setText(QStringLiteral("-"));
         return;
     }
-    laDate->setText(FileDateText(file_));
-    laSize->setText(FileSizeText(file_));
-    laType->setText(ShellFileTypeInfo(file_).section(QLatin1Char('\t'), 1, 1));
-    laCount->setText(QString::number(source_.rowCount()));
+    ui_.laDate->setText(FileDateText(file_));
+    ui_.laSize->setText(FileSizeText(file_));
+    ui_.laType->setText(ShellFileTypeInfo(file_).section(QLatin1Char('\t'), 1, 1));
+    ui_.laCount->setText(QString::number(source_.rowCount()));
 }
 
 void TdlgImportVisitsSimple::accept()
@@ -742,9 +753,9 @@ void TdlgImportVisitsSimple::accept()
     const TfrmMotSelect* picker = RecipientPicker();
     const QWidget* focus = QApplication::focusWidget();
     const bool pickerFocused = PickerOpen() && picker && focus && (focus == picker || picker->isAncestorOf(focus));
-    if (recipientPanelShown() && (focus == edMotNamnSel || pickerFocused)) {
+    if (recipientPanelShown() && (focus == ui_.edMotNamnSel || pickerFocused)) {
         // Enter in the recipient edit takes the picker's row and stays.
-        if (!edMotNamnSel->text().isEmpty())
+        if (!ui_.edMotNamnSel->text().isEmpty())
             ConfirmRecipientPick();
         return;
     }
@@ -776,9 +787,9 @@ bool RunVisitImport(bool unattended, QString* error)
     if (s.file.isEmpty())
         return failed(QStringLiteral("Ingen importfil är angiven"));
     d->file_ = s.file;
-    showPath(d->edFil, s.file);
+    showPath(d->ui_.edFil, s.file);
     if (RecordHasKey(QStringLiteral("id_mottag"), s.definitions)) {
-        d->paMottag->hide();
+        d->ui_.paMottag->hide();
         d->adjustSize();
     } else {
         d->setChosenRecipient(s.recipientId);
@@ -787,7 +798,7 @@ bool RunVisitImport(bool unattended, QString* error)
         d->openSource(s.file);
     else
         d->setProperty("lastError", QStringLiteral("Importfilen saknas."));
-    d->ckGrouped->setChecked(s.grouped);
+    d->ui_.ckGrouped->setChecked(s.grouped);
     d->updateLabels();
     bool go = false;
     if (unattended) {
@@ -798,7 +809,7 @@ bool RunVisitImport(bool unattended, QString* error)
     if (!go)
         return failed(unattended ? d->property("lastError").toString() : QStringLiteral("Avbrutet"));
     s.file = d->file_;
-    s.grouped = d->ckGrouped->isChecked();
+    s.grouped = d->ui_.ckGrouped->isChecked();
     if (d->recipientPanelShown())
         s.recipientId = d->chosenRecipientId();
     SaveVisitImportRun(d->recipientPanelShown());

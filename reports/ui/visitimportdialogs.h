@@ -71,26 +71,6 @@ private:
     void showPage(const QString& name);
     QString delimiterParameter() const;
 
-    QGroupBox* gbDS = nullptr;
-    QLabel* laDir = nullptr;
-    QLineEdit* edFil = nullptr;
-    QPushButton* btFil = nullptr;
-    QStackedWidget* nbDBType = nullptr;
-    QComboBox* cbTable = nullptr;
-    QComboBox* cbDelimiter = nullptr;
-    QCheckBox* ckTextFieldNames = nullptr;
-    QComboBox* cbTextAvg = nullptr;
-    QComboBox* cbTabellXL = nullptr;
-    QCheckBox* ckExcellFieldNames = nullptr;
-    QTableView* DBGrid1 = nullptr;
-    QLabel* lvDataInfo = nullptr;
-    QGroupBox* gbDef = nullptr;
-    QTreeWidget* lvDataField = nullptr;
-    QMenu* pmFieldDefinition = nullptr;
-    QMenu* miDataFields = nullptr;
-    QPushButton* btEdit = nullptr;
-    QPushButton* btOK = nullptr;
-
     DatasetModel model_;
     Dataset source_;
     QString file_;
@@ -100,6 +80,33 @@ private:
     bool edited_ = false;
     bool suppress_ = false;
     std::function<void()> refresh_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QGroupBox* gbDS = nullptr;
+        QLabel* laDir = nullptr;
+        QLineEdit* edFil = nullptr;
+        QPushButton* btFil = nullptr;
+        QStackedWidget* nbDBType = nullptr;
+        QComboBox* cbTable = nullptr;
+        QComboBox* cbDelimiter = nullptr;
+        QCheckBox* ckTextFieldNames = nullptr;
+        QComboBox* cbTextAvg = nullptr;
+        QComboBox* cbTabellXL = nullptr;
+        QCheckBox* ckExcellFieldNames = nullptr;
+        QTableView* DBGrid1 = nullptr;
+        QLabel* lvDataInfo = nullptr;
+        QGroupBox* gbDef = nullptr;
+        QTreeWidget* lvDataField = nullptr;
+        QMenu* pmFieldDefinition = nullptr;
+        QMenu* miDataFields = nullptr;
+        QPushButton* btEdit = nullptr;
+        QPushButton* btOK = nullptr;
+    } ui_;
 };
 
 class TdlgImportVisitsSimple : public QDialog {
@@ -130,24 +137,31 @@ private:
     void searchRecipients();
     void recipientPicked(const QString& id);
 
-    QLineEdit* edFil = nullptr;
-    QPushButton* btFil = nullptr;
-    QLabel* laDate = nullptr;
-    QLabel* laSize = nullptr;
-    QLabel* laType = nullptr;
-    QLabel* laCount = nullptr;
-    QWidget* paMottag = nullptr;
-    QLineEdit* edMotNamnSel = nullptr;
-    QToolButton* btMotSelect = nullptr;
-    QToolButton* btMotSelectClear = nullptr;
-    QToolButton* btMotValj = nullptr;
-    QCheckBox* ckGrouped = nullptr;
-    QPushButton* btOK = nullptr;
-    QTimer* tiWaitFilter = nullptr;
-
     Dataset source_;
     QString file_;
     bool selfChange_ = false;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLineEdit* edFil = nullptr;
+        QPushButton* btFil = nullptr;
+        QLabel* laDate = nullptr;
+        QLabel* laSize = nullptr;
+        QLabel* laType = nullptr;
+        QLabel* laCount = nullptr;
+        QWidget* paMottag = nullptr;
+        QLineEdit* edMotNamnSel = nullptr;
+        QToolButton* btMotSelect = nullptr;
+        QToolButton* btMotSelectClear = nullptr;
+        QToolButton* btMotValj = nullptr;
+        QCheckBox* ckGrouped = nullptr;
+        QPushButton* btOK = nullptr;
+        QTimer* tiWaitFilter = nullptr;
+    } ui_;
 };
 
 // The settings dialog; true on OK (the saved settings then changed).

@@ -186,14 +186,14 @@ TdlgEditAktuellaEx::TdlgEditAktuellaEx(bool periodList, QWidget* parent)
     ui_.laStat = named(new QLabel(this), "laStat");
     layout->addWidget(ui_.laStat);
 
-    timNoClick = new QTimer(this);
-    timNoClick->setInterval(500);
-    timNoClick->setSingleShot(true);
-    connect(timNoClick, &QTimer::timeout, this, [this] { noClick = false; });
-    timPrint = new QTimer(this);
-    timPrint->setInterval(200);
-    timPrint->setSingleShot(true);
-    connect(timPrint, &QTimer::timeout, this, [this] {
+    ui_.timNoClick = new QTimer(this);
+    ui_.timNoClick->setInterval(500);
+    ui_.timNoClick->setSingleShot(true);
+    connect(ui_.timNoClick, &QTimer::timeout, this, [this] { noClick = false; });
+    ui_.timPrint = new QTimer(this);
+    ui_.timPrint->setInterval(200);
+    ui_.timPrint->setSingleShot(true);
+    connect(ui_.timPrint, &QTimer::timeout, this, [this] {
         QString error;
         if (!PrintVisitList(2, &error) && !error.isEmpty())
             InfoBox(error);
@@ -292,7 +292,7 @@ void TdlgEditAktuellaEx::doubleClickCell(int row, int column)
         showMarkCount();
         ui_.DBGrid1->viewport()->update();
     }
-    timNoClick->start();
+    ui_.timNoClick->start();
 }
 
 int TdlgEditAktuellaEx::btCheckOutClick()
@@ -436,7 +436,7 @@ void TdlgEditAktuellaEx::prepare(const VisitListChoices& choices, bool autoPrint
     ui_.cbPrinter->setCurrentIndex(qMax(0, printer));
     ui_.edDate->setText(TodayText());
     if (autoPrint && !periodList_)
-        timPrint->start();
+        ui_.timPrint->start();
 }
 
 namespace {

@@ -25,9 +25,6 @@ class TdlgEditAktuellaEx : public QDialog {
 public:
     explicit TdlgEditAktuellaEx(bool periodList, QWidget* parent = nullptr);
 
-    QTimer* timNoClick;
-    QTimer* timPrint;
-
     DatasetModel* model;
     VisitMarks marks;
     bool shiftDown = false;
@@ -78,6 +75,8 @@ private:
         QPushButton* btPreview = nullptr;
         QTableView* DBGrid1 = nullptr;
         QLabel* laStat = nullptr;
+        QTimer* timNoClick = nullptr;
+        QTimer* timPrint = nullptr;
     } ui_;
 };
 

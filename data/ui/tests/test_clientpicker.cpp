@@ -4,12 +4,15 @@
 #include "foundation/records.h"
 #include "foundation/ui/tests/modaldriver.h"
 
+#include "foundation/ui/tests/dialogtesting.h"
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
+
+ZZ_DIALOG_TESTING(TdlgGenSelectClients)
 
 namespace {
 
@@ -26,9 +29,9 @@ const QStringList kLines = {
 QStringList tickedLines(const TdlgGenSelectClients& d)
 {
     QStringList lines;
-    for (int row = 0; row < d.CheckListBox1->count(); ++row) {
-        if (d.CheckListBox1->item(row)->checkState() == Qt::Checked)
-            lines.append(d.CheckListBox1->item(row)->text());
+    for (int row = 0; row < UiOf(d).CheckListBox1->count(); ++row) {
+        if (UiOf(d).CheckListBox1->item(row)->checkState() == Qt::Checked)
+            lines.append(UiOf(d).CheckListBox1->item(row)->text());
     }
     return lines;
 }
@@ -36,8 +39,8 @@ QStringList tickedLines(const TdlgGenSelectClients& d)
 QStringList shownLines(const TdlgGenSelectClients& d)
 {
     QStringList lines;
-    for (int row = 0; row < d.CheckListBox1->count(); ++row)
-        lines.append(d.CheckListBox1->item(row)->text());
+    for (int row = 0; row < UiOf(d).CheckListBox1->count(); ++row)
+        lines.append(UiOf(d).CheckListBox1->item(row)->text());
     return lines;
 }
 
@@ -48,9 +51,16 @@ QStringList shown(QStringList lines)
     return lines;
 }
 
-QToolButton* jump(TdlgGenSelectClients& d, const QString& name)
+QToolButton* digit(TdlgGenSelectClients& d, int digit)
 {
-    return d.findChild<QToolButton*>(name);
+    return UiOf(d).digitButtons.at(digit);
+}
+
+// A .. Z, then Å, Ä, Ö.
+QToolButton* letter(TdlgGenSelectClients& d, QChar letter)
+{
+    const int at = letter == u'Å' ? 26 : letter == u'Ä' ? 27 : letter == u'Ö' ? 28 : letter.unicode() - u'A';
+    return UiOf(d).letterButtons.at(at);
 }
 
 } // namespace
@@ -64,15 +74,16 @@ private slots:
     void buildsTheForm()
     {
         TdlgGenSelectClients d;
+        auto& ui = UiOf(d);
         QCOMPARE(d.objectName(), QStringLiteral("dlgGenSelectClients"));
         QCOMPARE(d.windowTitle(), QStringLiteral("Välj kunder"));
-        QCOMPARE(d.digitButtons.size(), 10);
-        QCOMPARE(d.letterButtons.size(), 29);
-        QCOMPARE(jump(d, QStringLiteral("tb7"))->text(), QStringLiteral("7"));
-        QCOMPARE(d.letterButtons.last()->text(), QStringLiteral("Ö"));
-        QCOMPARE(d.btSelectAll->text(), QStringLiteral("Markera alla"));
-        QCOMPARE(d.btSelectNone->text(), QStringLiteral("Markera ingen"));
-        QVERIFY(d.btOK->isDefault());
+        QCOMPARE(ui.digitButtons.size(), 10);
+        QCOMPARE(ui.letterButtons.size(), 29);
+        QCOMPARE(digit(d, 7)->text(), QStringLiteral("7"));
+        QCOMPARE(ui.letterButtons.last()->text(), QStringLiteral("Ö"));
+        QCOMPARE(ui.btSelectAll->text(), QStringLiteral("Markera alla"));
+        QCOMPARE(ui.btSelectNone->text(), QStringLiteral("Markera ingen"));
+        QVERIFY(ui.btOK->isDefault());
         QCOMPARE(d.columns(), 4);
     }
 
@@ -80,15 +91,16 @@ private slots:
     void fillsAndEnablesJumps()
     {
         TdlgGenSelectClients d;
+        auto& ui = UiOf(d);
         d.setItems(kLines, QString());
         QCOMPARE(shownLines(d), shown(kLines));
         QStringList enabled;
-        for (QToolButton* b : d.digitButtons + d.letterButtons) {
+        for (QToolButton* b : ui.digitButtons + ui.letterButtons) {
             if (b->isEnabled())
                 enabled.append(b->text());
         }
         QCOMPARE(enabled, QStringList({ "1", "3", "4", "7", "A", "B", "S", "Ö" }));
-        QCOMPARE(d.laStatus->text(), QStringLiteral("0 / 6 markerade"));
+        QCOMPARE(ui.laStatus->text(), QStringLiteral("0 / 6 markerade"));
     }
 
     void preselectsKeys_data()
@@ -117,12 +129,13 @@ private slots:
         QFETCH(QStringList, ticked);
         QFETCH(QString, current);
         TdlgGenSelectClients d;
+        auto& ui = UiOf(d);
         d.applyOptions(options);
         d.setItems(kLines, keys);
         QCOMPARE(tickedLines(d), ticked);
         QCOMPARE(
-            d.CheckListBox1->currentItem() ? d.CheckListBox1->currentItem()->text() : QString(), current);
-        QCOMPARE(d.laStatus->text(), QStringLiteral("%1 / 6 markerade").arg(ticked.size()));
+            ui.CheckListBox1->currentItem() ? ui.CheckListBox1->currentItem()->text() : QString(), current);
+        QCOMPARE(ui.laStatus->text(), QStringLiteral("%1 / 6 markerade").arg(ticked.size()));
     }
 
     void matchesJumpTexts_data()
@@ -152,7 +165,7 @@ private slots:
     {
         TdlgGenSelectClients d;
         d.setItems(kLines, QStringLiteral("12\t45\t"));
-        QToolButton* s = jump(d, QStringLiteral("tbS"));
+        QToolButton* s = letter(d, u'S');
         s->click();
         QVERIFY(s->isChecked());
         QCOMPARE(d.jumpText(), QStringLiteral("S"));
@@ -160,15 +173,15 @@ private slots:
         QStringList byName = kLines;
         SortLinesByTabField(1, byName);
         QCOMPARE(shownLines(d), shown(byName));
-        QCOMPARE(d.CheckListBox1->currentItem()->text(), QStringLiteral("3 - Sigma AB"));
+        QCOMPARE(UiOf(d).CheckListBox1->currentItem()->text(), QStringLiteral("3 - Sigma AB"));
         QCOMPARE(tickedLines(d).size(), 2);
 
         // Another button releases the first one.
-        QToolButton* a = jump(d, QStringLiteral("tbA"));
+        QToolButton* a = letter(d, u'A');
         a->click();
         QVERIFY(!s->isChecked());
         QCOMPARE(d.jumpText(), QStringLiteral("A"));
-        QCOMPARE(d.CheckListBox1->currentItem()->text(), QStringLiteral("130 - Acme"));
+        QCOMPARE(UiOf(d).CheckListBox1->currentItem()->text(), QStringLiteral("130 - Acme"));
 
         a->click();
         QVERIFY(!a->isChecked());
@@ -187,35 +200,37 @@ private slots:
     {
         TdlgGenSelectClients d;
         d.setItems(kLines, QString());
-        jump(d, QStringLiteral("tb1"))->click();
+        digit(d, 1)->click();
         QCOMPARE(d.order(), TdlgGenSelectClients::Order::Key);
         QCOMPARE(shownLines(d), shown(kLines));
-        QCOMPARE(d.CheckListBox1->currentItem()->text(), QStringLiteral("120 - Alfa AB"));
+        QCOMPARE(UiOf(d).CheckListBox1->currentItem()->text(), QStringLiteral("120 - Alfa AB"));
     }
 
     void singleTicksOne()
     {
         TdlgGenSelectClients d;
+        auto& ui = UiOf(d);
         d.applyOptions(QStringLiteral("SINGLE=1\t"));
-        QVERIFY(!d.btSelectAll->isEnabled());
-        QVERIFY(!d.btSelectNone->isEnabled());
+        QVERIFY(!ui.btSelectAll->isEnabled());
+        QVERIFY(!ui.btSelectNone->isEnabled());
         d.setItems(kLines, QStringLiteral("120\t"));
-        d.CheckListBox1->item(2)->setCheckState(Qt::Checked);
+        ui.CheckListBox1->item(2)->setCheckState(Qt::Checked);
         QCOMPARE(tickedLines(d), QStringList { "3 - Sigma AB" });
-        QCOMPARE(d.laStatus->text(), QStringLiteral("1 / 6 markerade"));
+        QCOMPARE(ui.laStatus->text(), QStringLiteral("1 / 6 markerade"));
     }
 
     void selectAllAndNone()
     {
         TdlgGenSelectClients d;
+        auto& ui = UiOf(d);
         d.setItems(kLines, QStringLiteral("3\t"));
-        d.btSelectAll->click();
+        ui.btSelectAll->click();
         QCOMPARE(tickedLines(d).size(), 6);
-        QCOMPARE(d.laStatus->text(), QStringLiteral("6 / 6 markerade"));
+        QCOMPARE(ui.laStatus->text(), QStringLiteral("6 / 6 markerade"));
         QCOMPARE(d.selectedKeys(), QStringLiteral("120\t12\t3\t45\t7\t130"));
-        d.btSelectNone->click();
+        ui.btSelectNone->click();
         QCOMPARE(d.selectedKeys(), QString());
-        QCOMPARE(d.laStatus->text(), QStringLiteral("0 / 6 markerade"));
+        QCOMPARE(ui.laStatus->text(), QStringLiteral("0 / 6 markerade"));
     }
 
     void appliesOptions()
@@ -243,10 +258,11 @@ private slots:
         QFETCH(QString, keys);
         ModalDriver driver(QStringLiteral("dlgGenSelectClients"), [ok](QDialog* dialog) {
             auto* d = as<TdlgGenSelectClients>(dialog);
-            d->CheckListBox1->item(1)->setCheckState(Qt::Unchecked);
-            d->CheckListBox1->item(5)->setCheckState(Qt::Checked);
-            d->CheckListBox1->item(4)->setCheckState(Qt::Checked);
-            (ok ? d->btOK : d->btCancel)->click();
+            auto& ui = UiOf(d);
+            ui.CheckListBox1->item(1)->setCheckState(Qt::Unchecked);
+            ui.CheckListBox1->item(5)->setCheckState(Qt::Checked);
+            ui.CheckListBox1->item(4)->setCheckState(Qt::Checked);
+            (ok ? ui.btOK : ui.btCancel)->click();
         });
         QString selected = QStringLiteral("12\t");
         QCOMPARE(SelectClients(selected, kLines, QString()), ok);
@@ -270,13 +286,13 @@ private slots:
         QVERIFY(LanguageActive());
         TdlgGenSelectClients d;
         QCOMPARE(d.windowTitle(), QStringLiteral("Choose customers"));
-        QCOMPARE(d.btSelectAll->text(), QStringLiteral("Select all"));
-        QCOMPARE(jump(d, QStringLiteral("tb1"))->text(), QStringLiteral("1"));
+        QCOMPARE(UiOf(d).btSelectAll->text(), QStringLiteral("Select all"));
+        QCOMPARE(digit(d, 1)->text(), QStringLiteral("1"));
         d.show();
-        QVERIFY(!jump(d, QStringLiteral("tbAring"))->isVisible());
-        QVERIFY(jump(d, QStringLiteral("tbOuml"))->isVisible());
+        QVERIFY(!letter(d, u'Å')->isVisible());
+        QVERIFY(letter(d, u'Ö')->isVisible());
         d.setItems(kLines, QString());
-        QCOMPARE(d.laStatus->text(), QStringLiteral("0 / 6 selected"));
+        QCOMPARE(UiOf(d).laStatus->text(), QStringLiteral("0 / 6 selected"));
         SetLanguage(QString());
     }
 
@@ -297,7 +313,7 @@ private slots:
         d.setItems(lines, QStringLiteral("107\t142\t"));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        jump(d, QStringLiteral("tbS"))->click();
+        letter(d, u'S')->click();
         QVERIFY(d.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/h2-clientpicker.png")));
     }
 };

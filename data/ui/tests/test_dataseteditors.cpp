@@ -8,6 +8,7 @@
 #include "foundation/prompt.h"
 #include "foundation/ui/tests/modaldriver.h"
 
+#include "foundation/ui/tests/dialogtesting.h"
 #include <QCheckBox>
 #include <QFrame>
 #include <QHeaderView>
@@ -20,6 +21,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+
+ZZ_DIALOG_TESTING(TdlgEditDS)
+ZZ_DIALOG_TESTING(TdlgEditRecord)
 
 namespace {
 
@@ -65,7 +69,7 @@ QStringList columnTexts(const QTableView* view, int column)
 
 void setCell(TdlgEditRecord* d, int row, const QString& text)
 {
-    d->SG->item(row, 1)->setText(text);
+    UiOf(d).SG->item(row, 1)->setText(text);
 }
 
 } // namespace
@@ -139,19 +143,20 @@ private slots:
         auto dataset = open(select);
         QVERIFY(dataset->moveTo(2));
         TdlgEditRecord d;
+        auto& ui = UiOf(d);
         d.setDataset(dataset.get(), true);
         QCOMPARE(d.windowTitle(), caption);
-        QCOMPARE(d.SG->horizontalHeaderItem(0)->text(), QStringLiteral("Fältnamn"));
-        QCOMPARE(d.SG->horizontalHeaderItem(1)->text(), QStringLiteral("Värde"));
-        QCOMPARE(d.SG->columnWidth(0), 140);
-        QCOMPARE(d.SG->rowCount(), 5);
-        QCOMPARE(d.SG->item(1, 0)->text(), QStringLiteral("NAMN"));
-        QCOMPARE(d.SG->item(1, 1)->text(), QStringLiteral("O'Brien"));
-        QCOMPARE(d.SG->item(3, 1)->text(), QStringLiteral("1"));
+        QCOMPARE(ui.SG->horizontalHeaderItem(0)->text(), QStringLiteral("Fältnamn"));
+        QCOMPARE(ui.SG->horizontalHeaderItem(1)->text(), QStringLiteral("Värde"));
+        QCOMPARE(ui.SG->columnWidth(0), 140);
+        QCOMPARE(ui.SG->rowCount(), 5);
+        QCOMPARE(ui.SG->item(1, 0)->text(), QStringLiteral("NAMN"));
+        QCOMPARE(ui.SG->item(1, 1)->text(), QStringLiteral("O'Brien"));
+        QCOMPARE(ui.SG->item(3, 1)->text(), QStringLiteral("1"));
         // The auto key is shown, not offered for editing.
-        QVERIFY(!(d.SG->item(0, 1)->flags() & Qt::ItemIsEditable));
-        QVERIFY(d.SG->item(2, 1)->flags() & Qt::ItemIsEditable);
-        QCOMPARE(d.ckSavePost->text(), QStringLiteral("Spara som ny post"));
+        QVERIFY(!(ui.SG->item(0, 1)->flags() & Qt::ItemIsEditable));
+        QVERIFY(ui.SG->item(2, 1)->flags() & Qt::ItemIsEditable);
+        QCOMPARE(ui.ckSavePost->text(), QStringLiteral("Spara som ny post"));
     }
 
     void inMemoryCaption()
@@ -187,10 +192,11 @@ private slots:
         QVERIFY(dataset->moveTo(1));
         ModalDriver driver(QStringLiteral("dlgEditRecord"), [&](QDialog* dialog) {
             auto* d = as<TdlgEditRecord>(dialog);
+            auto& ui = UiOf(d);
             setCell(d, 2, QStringLiteral("Ystad"));
             setCell(d, 3, QStringLiteral("12"));
-            d->ckSavePost->setChecked(asNew);
-            (ok ? d->btOK : d->btCancel)->click();
+            ui.ckSavePost->setChecked(asNew);
+            (ok ? ui.btOK : ui.btCancel)->click();
         });
         QCOMPARE(EditRecord(*dataset, true), ok);
         QVERIFY(driver.ran());
@@ -221,10 +227,10 @@ private slots:
             auto* d = as<TdlgEditRecord>(dialog);
             setCell(d, 2, QStringLiteral("Ystad"));
             setCell(d, 3, QStringLiteral("tolv"));
-            d->btOK->click();
+            UiOf(d).btOK->click();
             stayedOpen = d->isVisible() && dataset->state() == Dataset::State::Browse;
             setCell(d, 3, QStringLiteral("12"));
-            d->btOK->click();
+            UiOf(d).btOK->click();
         });
         QVERIFY(EditRecord(*dataset, true));
         QVERIFY(stayedOpen);
@@ -241,9 +247,9 @@ private slots:
         QVERIFY(dataset->edit());
         ModalDriver driver(QStringLiteral("dlgEditRecord"), [](QDialog* dialog) {
             auto* d = as<TdlgEditRecord>(dialog);
-            QVERIFY(!d->ckSavePost->isEnabled());
+            QVERIFY(!UiOf(d).ckSavePost->isEnabled());
             setCell(d, 1, QStringLiteral("Anna Berg-Ek"));
-            d->btOK->click();
+            UiOf(d).btOK->click();
         });
         QVERIFY(EditRecord(*dataset, false));
         QCOMPARE(dataset->state(), Dataset::State::Edit);
@@ -275,7 +281,7 @@ private slots:
             setCell(d, 3, QStringLiteral("7"));
             if (!typed.isEmpty())
                 setCell(d, 4, typed);
-            d->btOK->click();
+            UiOf(d).btOK->click();
         });
         QVERIFY(EditRecord(*dataset, true));
         QCOMPARE(cell(db_, QStringLiteral("select ANM from Personer where ID = 1")).toString(), stored);
@@ -288,6 +294,7 @@ private slots:
     {
         auto dataset = open();
         TdlgEditDS d;
+        auto& ui = UiOf(d);
         QString error;
         QVERIFY2(d.setDataset(dataset.get(),
                      QStringLiteral("Caption=Besökare\tWidths=NAMN=120;ORT=80\tNames=NAMN=Namn;ORT=Ort\t"
@@ -296,25 +303,25 @@ private slots:
             qPrintable(error));
         QCOMPARE(d.windowTitle(), QStringLiteral("Besökare"));
         QCOMPARE(d.size(), QSize(700, 300));
-        QCOMPARE(headerTexts(d.dgGenDS), QStringList({ "Namn", "Ort" }));
-        QCOMPARE(d.dgGenDS->horizontalHeader()->sectionSize(0), 120);
-        QCOMPARE(d.dgGenDS->horizontalHeader()->sectionSize(1), 80);
-        QCOMPARE(d.dgGenDS->model()->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>()
+        QCOMPARE(headerTexts(ui.dgGenDS), QStringList({ "Namn", "Ort" }));
+        QCOMPARE(ui.dgGenDS->horizontalHeader()->sectionSize(0), 120);
+        QCOMPARE(ui.dgGenDS->horizontalHeader()->sectionSize(1), 80);
+        QCOMPARE(ui.dgGenDS->model()->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>()
                 & Qt::AlignHorizontal_Mask,
             Qt::AlignRight);
-        QVERIFY(d.ToolBar1->isVisibleTo(&d));
-        QCOMPARE(d.laStatus->text(), QStringLiteral("4"));
-        QCOMPARE(d.btClose->text(), QStringLiteral("Stäng"));
-        QVERIFY(d.btOK->isDefault());
+        QVERIFY(ui.ToolBar1->isVisibleTo(&d));
+        QCOMPARE(ui.laStatus->text(), QStringLiteral("4"));
+        QCOMPARE(ui.btClose->text(), QStringLiteral("Stäng"));
+        QVERIFY(ui.btOK->isDefault());
 
         // Every column gets the default width 50 when the list names none.
         auto other = open();
         TdlgEditDS e;
         QVERIFY(e.setDataset(other.get(), QStringLiteral("GridWidth=500\tGridHeight=250\t"), &error));
-        QCOMPARE(e.dgGenDS->horizontalHeader()->sectionSize(3), 50);
+        QCOMPARE(UiOf(e).dgGenDS->horizontalHeader()->sectionSize(3), 50);
         e.show();
         QVERIFY(QTest::qWaitForWindowExposed(&e));
-        QCOMPARE(e.dgGenDS->size(), QSize(500, 250));
+        QCOMPARE(UiOf(e).dgGenDS->size(), QSize(500, 250));
     }
 
     // The titles are a line of text high, in the editor and in any view
@@ -326,8 +333,8 @@ private slots:
         QString error;
         QVERIFY2(d.setDataset(dataset.get(), QStringLiteral("Widths=NAMN=120;ORT=80\tHiddens=*\t"), &error),
             qPrintable(error));
-        const int line = d.dgGenDS->horizontalHeader()->fontMetrics().height();
-        QVERIFY(d.dgGenDS->horizontalHeader()->sizeHint().height() >= line);
+        const int line = UiOf(d).dgGenDS->horizontalHeader()->fontMetrics().height();
+        QVERIFY(UiOf(d).dgGenDS->horizontalHeader()->sizeHint().height() >= line);
 
         DatasetModel grid;
         grid.setDataset(dataset.get());
@@ -358,8 +365,8 @@ private slots:
         QString error;
         QVERIFY2(d.setDataset(dataset.get(), QStringLiteral("Filter=") + filter + u'\t', &error),
             qPrintable(error));
-        QCOMPARE(columnTexts(d.dgGenDS, 1), names);
-        QCOMPARE(d.laStatus->text(), QString::number(names.size()));
+        QCOMPARE(columnTexts(UiOf(d).dgGenDS, 1), names);
+        QCOMPARE(UiOf(d).laStatus->text(), QString::number(names.size()));
     }
 
     // A Filter that is no filter opens no dialog: the error is shown instead.
@@ -379,6 +386,7 @@ private slots:
     {
         auto dataset = open();
         TdlgEditDS d;
+        auto& ui = UiOf(d);
         QString error;
         QVERIFY(d.setDataset(dataset.get(),
             QStringLiteral(
@@ -387,11 +395,12 @@ private slots:
         QVERIFY(d.fixedFilter(1));
         QVERIFY(!d.fixedFilter(2));
         QVERIFY(d.fixedFilter(3));
-        auto* panel = d.findChild<QFrame*>(QStringLiteral("paFixedFilter1"));
+        auto* panel = qobject_cast<QFrame*>(d.fixedFilter(1)->parentWidget());
         QVERIFY(panel);
+        QCOMPARE(panel->objectName(), QStringLiteral("paFixedFilter1"));
         QCOMPARE(panel->width(), 88);
-        QCOMPARE(panel->parentWidget(), d.ToolBar1);
-        QCOMPARE(d.findChild<QLabel*>(QStringLiteral("laFixedFilter1"))->text(), QStringLiteral("ORT"));
+        QCOMPARE(panel->parentWidget(), ui.ToolBar1);
+        QCOMPARE(panel->findChild<QLabel*>()->text(), QStringLiteral("ORT"));
         FixedFilterBox* town = d.fixedFilter(1);
         QCOMPARE(town->width(), 81);
         QCOMPARE(town->toolTip(), QStringLiteral("ORT"));
@@ -407,22 +416,22 @@ private slots:
         town->setCurrentIndex(2);
         emit town->activated(2);
         QCOMPARE(d.filterText(), QStringLiteral("ORT like 'Malmö'"));
-        QCOMPARE(columnTexts(d.dgGenDS, 1), QStringList({ "Anna Berg", "O'Brien" }));
-        QCOMPARE(d.laStatus->text(), QStringLiteral("2"));
+        QCOMPARE(columnTexts(ui.dgGenDS, 1), QStringList({ "Anna Berg", "O'Brien" }));
+        QCOMPARE(ui.laStatus->text(), QStringLiteral("2"));
 
         FixedFilterBox* name = d.fixedFilter(3);
         d.fillFixedFilter(name);
         name->setCurrentIndex(name->findText(QStringLiteral("O'Brien")));
         QTest::keyClick(name, Qt::Key_Return);
         QCOMPARE(d.filterText(), QStringLiteral("ORT like 'Malmö' and NAMN like 'O''Brien'"));
-        QCOMPARE(columnTexts(d.dgGenDS, 1), QStringList({ "O'Brien" }));
+        QCOMPARE(columnTexts(ui.dgGenDS, 1), QStringList({ "O'Brien" }));
 
         town->setCurrentIndex(0);
         emit town->activated(0);
-        QCOMPARE(columnTexts(d.dgGenDS, 1), QStringList({ "O'Brien" }));
+        QCOMPARE(columnTexts(ui.dgGenDS, 1), QStringList({ "O'Brien" }));
         name->setCurrentIndex(0);
         emit name->activated(0);
-        QCOMPARE(d.dgGenDS->model()->rowCount(), 4);
+        QCOMPARE(ui.dgGenDS->model()->rowCount(), 4);
         QVERIFY(prompter_.asked().isEmpty());
     }
 
@@ -430,22 +439,23 @@ private slots:
     {
         auto dataset = open();
         TdlgEditDS d;
+        auto& ui = UiOf(d);
         QString error;
         QVERIFY(d.setDataset(dataset.get(), QString(), &error));
-        d.dgGenDS->selectRow(1);
+        ui.dgGenDS->selectRow(1);
         QCOMPARE(dataset->text(QStringLiteral("NAMN")), QStringLiteral("Per Lind"));
-        QCOMPARE(d.laStatus->text(), QStringLiteral("2 / 4"));
-        d.btDelete->click();
+        QCOMPARE(ui.laStatus->text(), QStringLiteral("2 / 4"));
+        ui.btDelete->click();
         QVERIFY(prompter_.asked().isEmpty());
         QCOMPARE(rowsInTable(), 3);
         QCOMPARE(
             cell(db_, QStringLiteral("select count(*) from Personer where NAMN = 'Per Lind'")).toInt(), 0);
-        QCOMPARE(columnTexts(d.dgGenDS, 1), QStringList({ "Anna Berg", "O'Brien", "Åsa Öberg" }));
+        QCOMPARE(columnTexts(ui.dgGenDS, 1), QStringList({ "Anna Berg", "O'Brien", "Åsa Öberg" }));
         for (int i = 0; i < 3; ++i)
-            d.btDelete->click();
+            ui.btDelete->click();
         QCOMPARE(rowsInTable(), 0);
-        QVERIFY(!d.btEdit->isEnabled());
-        QVERIFY(!d.btDelete->isEnabled());
+        QVERIFY(!ui.btEdit->isEnabled());
+        QVERIFY(!ui.btDelete->isEnabled());
     }
 
     // "Ny" opens the record editor on a new row: OK posts it, Avbryt drops it.
@@ -468,14 +478,14 @@ private slots:
             auto* r = as<TdlgEditRecord>(dialog);
             setCell(r, 1, QStringLiteral("Eva Ny"));
             setCell(r, 2, QStringLiteral("Umeå"));
-            (ok ? r->btOK : r->btCancel)->click();
+            (ok ? UiOf(r).btOK : UiOf(r).btCancel)->click();
         });
-        d.btNew->click();
+        UiOf(d).btNew->click();
         QVERIFY(driver.ran());
         QCOMPARE(dataset->state(), Dataset::State::Browse);
         QCOMPARE(rowsInTable(), rows);
         QCOMPARE(dataset->rowCount(), rows);
-        QCOMPARE(d.dgGenDS->model()->rowCount(), rows);
+        QCOMPARE(UiOf(d).dgGenDS->model()->rowCount(), rows);
         QCOMPARE(cell(db_, QStringLiteral("select count(*) from Personer where ORT = 'Umeå'")).toInt(),
             ok ? 1 : 0);
     }
@@ -498,17 +508,18 @@ private slots:
         bool toolBarShown = true;
         ModalDriver editor(QStringLiteral("dlgEditRecord"), [](QDialog* dialog) {
             setCell(as<TdlgEditRecord>(dialog), 2, QStringLiteral("Gällivare"));
-            as<TdlgEditRecord>(dialog)->btOK->click();
+            UiOf(as<TdlgEditRecord>(dialog)).btOK->click();
         });
         ModalDriver driver(QStringLiteral("dlgEditDS"), [&](QDialog* dialog) {
             auto* d = as<TdlgEditDS>(dialog);
-            toolBarShown = d->ToolBar1->isVisible();
-            QTableView* grid = d->dgGenDS;
+            auto& ui = UiOf(d);
+            toolBarShown = ui.ToolBar1->isVisible();
+            QTableView* grid = ui.dgGenDS;
             const QRect rect = grid->visualRect(grid->model()->index(3, 1));
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
             QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
             if (d->isVisible())
-                d->btCancel->click();
+                ui.btCancel->click();
         });
         QCOMPARE(EditDataSet(*dataset, options), result);
         QVERIFY(driver.ran());
@@ -524,18 +535,19 @@ private slots:
     {
         auto dataset = open();
         TdlgEditDS d;
+        auto& ui = UiOf(d);
         QString error;
         QVERIFY(d.setDataset(dataset.get(), QString(), &error));
-        QHeaderView* header = d.dgGenDS->horizontalHeader();
+        QHeaderView* header = ui.dgGenDS->horizontalHeader();
         emit header->sectionClicked(2);
         QCOMPARE(dataset->sort(), QStringLiteral("ORT"));
-        QCOMPARE(columnTexts(d.dgGenDS, 2), QStringList({ "Kiruna", "Lund", "Malmö", "Malmö" }));
-        QCOMPARE(d.dgGenDS->model()->headerData(2, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(),
+        QCOMPARE(columnTexts(ui.dgGenDS, 2), QStringList({ "Kiruna", "Lund", "Malmö", "Malmö" }));
+        QCOMPARE(ui.dgGenDS->model()->headerData(2, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(),
             QColor(Qt::blue));
-        QVERIFY(!d.dgGenDS->model()->headerData(1, Qt::Horizontal, Qt::ForegroundRole).isValid());
+        QVERIFY(!ui.dgGenDS->model()->headerData(1, Qt::Horizontal, Qt::ForegroundRole).isValid());
         emit header->sectionClicked(2);
         QCOMPARE(dataset->sort(), QStringLiteral("ORT DESC"));
-        QCOMPARE(columnTexts(d.dgGenDS, 2).first(), QStringLiteral("Malmö"));
+        QCOMPARE(columnTexts(ui.dgGenDS, 2).first(), QStringLiteral("Malmö"));
         emit header->sectionClicked(2);
         QCOMPARE(dataset->sort(), QStringLiteral("ORT"));
     }
@@ -546,11 +558,12 @@ private slots:
     {
         auto dataset = open();
         TdlgEditDS d;
+        auto& ui = UiOf(d);
         QString error;
         QVERIFY(d.setDataset(dataset.get(), QString(), &error));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QWidget* viewport = d.dgGenDS->viewport();
+        QWidget* viewport = ui.dgGenDS->viewport();
         const auto wheel = [&](int delta) {
             QWheelEvent event(QPointF(10, 10), viewport->mapToGlobal(QPointF(10, 10)), QPoint(),
                 QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -567,11 +580,11 @@ private slots:
         QCOMPARE(dataset->currentRow(), 3);
         wheel(60);
         QCOMPARE(dataset->currentRow(), 2);
-        QCOMPARE(d.laStatus->text(), QStringLiteral("3 / 4"));
-        QCOMPARE(d.dgGenDS->model()->headerData(2, Qt::Vertical).toString(), QStringLiteral("▶"));
-        QVERIFY(!d.dgGenDS->model()->headerData(0, Qt::Vertical).isValid());
+        QCOMPARE(ui.laStatus->text(), QStringLiteral("3 / 4"));
+        QCOMPARE(ui.dgGenDS->model()->headerData(2, Qt::Vertical).toString(), QStringLiteral("▶"));
+        QVERIFY(!ui.dgGenDS->model()->headerData(0, Qt::Vertical).isValid());
         // The highlight stays when the grid has no focus.
-        const QPalette palette = d.dgGenDS->palette();
+        const QPalette palette = ui.dgGenDS->palette();
         QCOMPARE(palette.color(QPalette::Inactive, QPalette::Highlight),
             palette.color(QPalette::Active, QPalette::Highlight));
     }
@@ -602,7 +615,7 @@ private slots:
                 &error));
             d.show();
             QVERIFY(QTest::qWaitForWindowExposed(&d));
-            d.dgGenDS->selectRow(1);
+            UiOf(d).dgGenDS->selectRow(1);
             QVERIFY(d.grab().save(base + QStringLiteral("editds.png")));
         }
     }

@@ -17,6 +17,10 @@
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 
+#include "designerrun.h"
+#include "dialogtesttools.h"
+#include "foundation/ui/tests/dialogtesting.h"
+#include "pdfchecks.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
@@ -24,9 +28,9 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include "dialogtesttools.h"
-#include "designerrun.h"
-#include "pdfchecks.h"
+
+ZZ_DIALOG_TESTING(TdlgListProp)
+ZZ_DIALOG_TESTING(TdlgEditCol)
 
 class TestDesignedLayouts : public QObject {
     Q_OBJECT
@@ -100,15 +104,16 @@ private slots:
         context.fields = { QStringLiteral("Namn"), QStringLiteral("Företag") };
         SetColumnDialogRunner([](const QStringList& fields, const QString& previous, const QString& width, bool isNew, QWidget*) {
             TdlgEditCol column(fields, previous, width, isNew);
-            column.findChild<QLineEdit*>(QStringLiteral("eWidth"))->setText(QStringLiteral("70,00"));
+            UiOf(column).eWidth->setText(QStringLiteral("70,00"));
             return column.entry();
         });
         SetEditorDialogRunner([](QDialog* dialog) {
-            child<QRadioButton>(dialog, "rbFixed")->setChecked(true);
-            child<QPushButton>(dialog, "btNew")->click();
-            child<QPushButton>(dialog, "btNew")->click();
-            child<QComboBox>(dialog, "cbRowFont")->setEditText(QStringLiteral("DejaVu Sans"));
-            child<QComboBox>(dialog, "cbColFont")->setEditText(QStringLiteral("DejaVu Sans"));
+            auto& ui = UiAs<TdlgListProp>(dialog);
+            ui.rbFixed->setChecked(true);
+            ui.btNew->click();
+            ui.btNew->click();
+            ui.cbRowFont->setEditText(QStringLiteral("DejaVu Sans"));
+            ui.cbColFont->setEditText(QStringLiteral("DejaVu Sans"));
             dialog->accept();
             return true;
         });

@@ -5,6 +5,7 @@
 
 #include "foundation/prompt.h"
 
+#include "foundation/ui/tests/dialogtesting.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -12,6 +13,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+
+ZZ_DIALOG_TESTING(TdlgPasteSpec)
+ZZ_DIALOG_TESTING(TdlgTextAsLabel)
+ZZ_DIALOG_TESTING(TdlgMove)
+ZZ_DIALOG_TESTING(TdlgMag)
 
 namespace {
 
@@ -72,7 +78,7 @@ private slots:
         data.setImageData(picture);
         bool asked = false;
         SetEditorDialogRunner([&asked](QDialog* dialog) {
-            asked = !dialog->findChild<QCheckBox*>(QStringLiteral("ckMf"))->isEnabled();
+            asked = !UiAs<TdlgPasteSpec>(dialog).ckMf->isEnabled();
             return true;
         });
         QString error;
@@ -94,7 +100,7 @@ private slots:
         const DataFieldList fields({ QStringLiteral("Kortnummer=kortnr") });
         LayoutHeader header;
         SetEditorDialogRunner([](QDialog* dialog) {
-            dialog->findChild<QTextEdit*>(QStringLiteral("edTr2"))->setPlainText(QStringLiteral(";{Kortnummer[DB]}?"));
+            UiAs<TdlgMag>(dialog).edTr[1]->setPlainText(QStringLiteral(";{Kortnummer[DB]}?"));
             return true;
         });
         QVERIFY(EditLayoutEncoding(&header, fields));
@@ -102,9 +108,10 @@ private slots:
         QVERIFY(header.track2.contains(QLatin1String("kortnr")));
         LayoutLine record = LayoutLine::parse(kText);
         SetEditorDialogRunner([](QDialog* dialog) {
-            dialog->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(1);
-            dialog->findChild<QRadioButton*>(QStringLiteral("rbFixed"))->setChecked(true);
-            dialog->findChild<QLineEdit*>(QStringLiteral("edLedValues"))->setText(QStringLiteral("1,2"));
+            auto& ui = UiAs<TdlgTextAsLabel>(dialog);
+            ui.ComboBox1->setCurrentIndex(1);
+            ui.rbFixed->setChecked(true);
+            ui.edLedValues->setText(QStringLiteral("1,2"));
             return true;
         });
         QVERIFY(EditTextAsLabel(&record, fields));
@@ -117,8 +124,9 @@ private slots:
     void moveByADistance()
     {
         SetEditorDialogRunner([](QDialog* dialog) {
-            dialog->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("2,5"));
-            dialog->findChild<QLineEdit*>(QStringLiteral("Edit2"))->setText(QStringLiteral("-1"));
+            auto& ui = UiAs<TdlgMove>(dialog);
+            ui.Edit1->setText(QStringLiteral("2,5"));
+            ui.Edit2->setText(QStringLiteral("-1"));
             return true;
         });
         QCOMPARE(AskMoveSelection(100), std::optional<QPoint>(QPoint(10, -4)));

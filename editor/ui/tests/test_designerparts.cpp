@@ -51,6 +51,11 @@
 #include "foundation/ui/tests/dialogtesting.h"
 
 ZZ_DIALOG_TESTING(TdlgPreViewLayouts)
+ZZ_DIALOG_TESTING(TdlgMove)
+ZZ_DIALOG_TESTING(TdlgCardSize)
+ZZ_DIALOG_TESTING(TdlgListProp)
+ZZ_DIALOG_TESTING(TdlgEditCol)
+ZZ_DIALOG_TESTING(TdlgMag)
 
 namespace {
 
@@ -352,8 +357,9 @@ void TestDesignerParts::moveByTheObjectMenu()
             QTRY_VERIFY(menu->isVisible());
             QVERIFY(!menu->findChild<QAction*>(QStringLiteral("miTextAsLabel"))->isVisible());
             SetEditorDialogRunner([](QDialog* dialog) {
-                child<QLineEdit>(dialog, "Edit1")->setText(QStringLiteral("2,5"));
-                child<QLineEdit>(dialog, "Edit2")->setText(QStringLiteral("-1"));
+                auto& ui = UiAs<TdlgMove>(dialog);
+                ui.Edit1->setText(QStringLiteral("2,5"));
+                ui.Edit2->setText(QStringLiteral("-1"));
                 dialog->accept();
                 return true;
             });
@@ -471,8 +477,9 @@ void TestDesignerParts::templateComesFromTheLayoutBrowser()
             ui.lvLayouts->setCurrentRow(0);
             QTest::mouseClick(ui.btOK, Qt::LeftButton);
         });
-        QTest::mouseClick(child<QGroupBox>(dialog, "gbMould")->findChild<QToolButton*>(), Qt::LeftButton);
-        [&] { QCOMPARE(child<QComboBox>(dialog, "cbMould")->currentText(), QStringLiteral("Mall A")); }();
+        auto& ui = UiAs<TdlgCardSize>(dialog);
+        QTest::mouseClick(ui.gbMould->findChild<QToolButton*>(), Qt::LeftButton);
+        [&] { QCOMPARE(ui.cbMould->currentText(), QStringLiteral("Mall A")); }();
         dialog->accept();
         return dialog->result() == QDialog::Accepted;
     });
@@ -513,8 +520,8 @@ void TestDesignerParts::layoutDialogsOfTheWindow()
     bool linksShown = true;
     SetEditorDialogRunner([&](QDialog* d) {
         opened.append(d->objectName());
-        if (QGroupBox* links = d->findChild<QGroupBox*>(QStringLiteral("gbMould")))
-            linksShown = !links->isHidden();
+        if (auto* card = qobject_cast<TdlgCardSize*>(d))
+            linksShown = !UiOf(card).gbMould->isHidden();
         d->reject();
         return false;
     });
@@ -549,7 +556,7 @@ void TestDesignerParts::encodingIsSaved()
     const QString file = cardFile();
     SetEditorDialogRunner([](QDialog* dialog) {
         if (dialog->objectName() == QLatin1String("dlgMag"))
-            typeInto(child<QTextEdit>(dialog, "edTr1"), QStringLiteral("%B1234^GAST^"));
+            typeInto(UiAs<TdlgMag>(dialog).edTr[0], QStringLiteral("%B1234^GAST^"));
         dialog->accept();
         return true;
     });
@@ -625,19 +632,20 @@ void TestDesignerParts::listMadeInTheWindow()
     const QString file = path(QStringLiteral("lista.vml"));
     SetColumnDialogRunner([](const QStringList& fields, const QString& previous, const QString& width, bool isNew, QWidget*) {
         TdlgEditCol column(fields, previous, width, isNew);
-        child<QLineEdit>(&column, "eWidth")->setText(QStringLiteral("70,00"));
+        UiOf(column).eWidth->setText(QStringLiteral("70,00"));
         return column.entry();
     });
     int opened = 0;
     SetEditorDialogRunner([&opened](QDialog* dialog) {
         if (dialog->objectName() == QLatin1String("dlgListProp") && opened++ == 0) {
-            child<QRadioButton>(dialog, "rbFixed")->setChecked(true);
-            child<QPushButton>(dialog, "btNew")->click();
-            child<QPushButton>(dialog, "btNew")->click();
-            child<QComboBox>(dialog, "cbRowFont")->setEditText(QStringLiteral("DejaVu Sans"));
-            child<QComboBox>(dialog, "cbColFont")->setEditText(QStringLiteral("DejaVu Sans"));
+            auto& ui = UiAs<TdlgListProp>(dialog);
+            ui.rbFixed->setChecked(true);
+            ui.btNew->click();
+            ui.btNew->click();
+            ui.cbRowFont->setEditText(QStringLiteral("DejaVu Sans"));
+            ui.cbColFont->setEditText(QStringLiteral("DejaVu Sans"));
         } else if (dialog->objectName() == QLatin1String("dlgListProp")) {
-            [&] { QCOMPARE(child<QTreeWidget>(dialog, "lvColumns")->topLevelItemCount(), 2); }();
+            [&] { QCOMPARE(UiAs<TdlgListProp>(dialog).lvColumns->topLevelItemCount(), 2); }();
         }
         dialog->accept();
         return dialog->result() == QDialog::Accepted;

@@ -2,7 +2,10 @@
 
 #include "foundation/prompt.h"
 
+#include "dialogtesttools.h"
+#include "foundation/ui/tests/dialogtesting.h"
 #include <QAbstractScrollArea>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -16,7 +19,16 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
-#include "dialogtesttools.h"
+
+ZZ_DIALOG_TESTING(TdlgEditText)
+ZZ_DIALOG_TESTING(TdlgTextAsLabel)
+ZZ_DIALOG_TESTING(TdlgMag)
+ZZ_DIALOG_TESTING(TdlgMove)
+ZZ_DIALOG_TESTING(TdlgPasteSpec)
+ZZ_DIALOG_TESTING(TdlgFelSokvag)
+ZZ_DIALOG_TESTING(TdlgAdvancedImageSettings)
+ZZ_DIALOG_TESTING(TdlgDataImageLocation)
+ZZ_DIALOG_TESTING(TdlgImFxLines)
 
 namespace {
 
@@ -45,12 +57,13 @@ private slots:
     {
         LayoutLine record = LayoutLine::parse(kWrapped);
         SetEditorDialogRunner([](QDialog* dialog) {
-            if (!child<QToolButton>(dialog, "btMulti")->isChecked() || !child<QToolButton>(dialog, "btBottom")->isChecked())
+            auto& ui = UiAs<TdlgEditText>(dialog);
+            if (!ui.btMulti->isChecked() || !ui.btBottom->isChecked())
                 return false;
             if (!shoot(dialog, QStringLiteral("designer-edittext-multi.png")))
                 return false;
-            child<QToolButton>(dialog, "btSingle")->click();
-            if (child<QToolButton>(dialog, "btTop")->isEnabled() || !child<QToolButton>(dialog, "btAutoFontShrink")->isEnabled())
+            ui.btSingle->click();
+            if (ui.btTop->isEnabled() || !ui.btAutoFontShrink->isEnabled())
                 return false;
             static_cast<TdlgEditText*>(dialog)->chooseLineSpacing(QStringLiteral("1,25"));
             return shoot(dialog, QStringLiteral("designer-edittext-single.png"));
@@ -68,7 +81,7 @@ private slots:
         QVERIFY(!record.has(QStringLiteral("lsp")));
         const LayoutLine before = record;
         SetEditorDialogRunner([](QDialog* dialog) {
-            child<QTextEdit>(dialog, "re")->setPlainText(QStringLiteral("Ändrad"));
+            UiAs<TdlgEditText>(dialog).re->setPlainText(QStringLiteral("Ändrad"));
             return false;
         });
         QVERIFY(!EditTextDialog(&record, kFields, false));
@@ -79,9 +92,10 @@ private slots:
     {
         QString text = QStringLiteral("{id[DB]}");
         SetEditorDialogRunner([](QDialog* dialog) {
+            auto& ui = UiAs<TdlgEditText>(dialog);
             dialog->show();
-            const bool hidden = child<QToolBar>(dialog, "tbEdit")->isHidden();
-            child<QTextEdit>(dialog, "re")->setPlainText(QStringLiteral("A\nB"));
+            const bool hidden = ui.tbEdit->isHidden();
+            ui.re->setPlainText(QStringLiteral("A\nB"));
             return hidden;
         });
         QVERIFY(EditTextValue(&text, QString(), true, true));
@@ -92,17 +106,18 @@ private slots:
     {
         const QStringList fields { QStringLiteral("Namn[DB]"), QStringLiteral("Företag[DB]") };
         SetEditorDialogRunner([](QDialog* dialog) {
-            const bool fixed = child<QRadioButton>(dialog, "rbFixed")->isChecked()
-                && child<QLineEdit>(dialog, "edLedValues")->text() == QLatin1String("A,B")
-                && child<QLineEdit>(dialog, "edLedValues")->isEnabled();
+            auto& ui = UiAs<TdlgTextAsLabel>(dialog);
+            const bool fixed = ui.rbFixed->isChecked() && ui.edLedValues->text() == QLatin1String("A,B")
+                && ui.edLedValues->isEnabled();
             shoot(dialog, QStringLiteral("designer-textaslabel.png"));
-            child<QComboBox>(dialog, "ComboBox1")->setCurrentIndex(0);
-            return fixed && !child<QLineEdit>(dialog, "edLedValues")->isEnabled();
+            ui.ComboBox1->setCurrentIndex(0);
+            return fixed && !ui.edLedValues->isEnabled();
         });
         QCOMPARE(TextAsLabelDialog(QStringLiteral("Företag[DB]:A,B"), fields), QString());
         SetEditorDialogRunner([](QDialog* dialog) {
-            child<QComboBox>(dialog, "ComboBox1")->setCurrentIndex(1);
-            child<QRadioButton>(dialog, "rbFixed")->setChecked(true);
+            auto& ui = UiAs<TdlgTextAsLabel>(dialog);
+            ui.ComboBox1->setCurrentIndex(1);
+            ui.rbFixed->setChecked(true);
             return true;
         });
         QCOMPARE(TextAsLabelDialog(QString(), fields), QStringLiteral("Namn[DB]"));
@@ -114,17 +129,18 @@ private slots:
     {
         QStringList tracks { QStringLiteral("%{Kort[DB]}?"), QString(), QStringLiteral(";123?") };
         SetEditorDialogRunner([](QDialog* dialog) {
-            const bool shown = child<QTextEdit>(dialog, "edTr1")->toPlainText() == QLatin1String("%{Kort[DB]}?");
+            auto& ui = UiAs<TdlgMag>(dialog);
+            const bool shown = ui.edTr[0]->toPlainText() == QLatin1String("%{Kort[DB]}?");
             shoot(dialog, QStringLiteral("designer-encoding.png"));
-            for (const char* box : { "edTr1", "edTr2", "edTr3" })
-                child<QTextEdit>(dialog, box)->clear();
+            for (QTextEdit* box : ui.edTr)
+                box->clear();
             return shown;
         });
         QVERIFY(EditEncoding(&tracks, QString()));
         QCOMPARE(tracks, QStringList({ QString(), QString(), QString() }));
         tracks = QStringList { QStringLiteral("x"), QString(), QString() };
         SetEditorDialogRunner([](QDialog* dialog) {
-            child<QTextEdit>(dialog, "edTr1")->clear();
+            UiAs<TdlgMag>(dialog).edTr[0]->clear();
             return false;
         });
         QVERIFY(!EditEncoding(&tracks, QString()));
@@ -134,11 +150,12 @@ private slots:
     void moveDialog()
     {
         TdlgMove dialog;
+        auto& ui = UiOf(dialog);
         QVERIFY(shoot(&dialog, QStringLiteral("designer-move.png")));
-        child<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("2,5"));
-        child<QLineEdit>(&dialog, "Edit2")->setText(QStringLiteral("-1"));
+        ui.Edit1->setText(QStringLiteral("2,5"));
+        ui.Edit2->setText(QStringLiteral("-1"));
         QCOMPARE(dialog.answer(), QStringLiteral("2,5\t-1\t"));
-        child<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("två"));
+        ui.Edit1->setText(QStringLiteral("två"));
         prompter.setNextAnswer(IDOK);
         dialog.accept();
         QCOMPARE(prompter.asked().size(), 1);
@@ -154,12 +171,13 @@ private slots:
         preview.bitmap = QImage(200, 100, QImage::Format_RGB32);
         preview.bitmap.fill(Qt::darkGreen);
         SetEditorDialogRunner([](QDialog* dialog) {
-            const bool metafileOff = !child<QCheckBox>(dialog, "ckMf")->isEnabled() && child<QCheckBox>(dialog, "ckTx")->isChecked();
-            const QLabel* image = child<QLabel>(dialog, "imBm");
+            auto& ui = UiAs<TdlgPasteSpec>(dialog);
+            const bool metafileOff = !ui.ckMf->isEnabled() && ui.ckTx->isChecked();
+            const QLabel* image = ui.imBm;
             const bool fitted = image->geometry() == QRect(26, 0, 58, 29);
             shoot(dialog, QStringLiteral("designer-pastespec.png"));
-            for (const char* box : { "ckTx", "ckMf", "ckBm" })
-                child<QCheckBox>(dialog, box)->setChecked(false);
+            for (QCheckBox* box : { ui.ckTx, ui.ckMf, ui.ckBm })
+                box->setChecked(false);
             return metafileOff && fitted;
         });
         QCOMPARE(ChoosePasteFormats(preview), QStringLiteral("0\t0\t0\t"));
@@ -174,7 +192,8 @@ private slots:
         const QString found = dir.filePath(QStringLiteral("ny.bmp"));
         QImage(4, 4, QImage::Format_RGB32).save(found);
         TdlgFelSokvag dialog(QStringLiteral("C:\\Logo\\borta.bmp"));
-        QVERIFY(child<QLabel>(&dialog, "laMessage")->text().startsWith(QStringLiteral("Kan inte hitta logo:\nC:\\Logo\\borta.bmp")));
+        QVERIFY(UiOf(dialog).laMessage->text().startsWith(
+            QStringLiteral("Kan inte hitta logo:\nC:\\Logo\\borta.bmp")));
         QVERIFY(shoot(&dialog, QStringLiteral("designer-missinglogo.png")));
         dialog.takeFile(dir.filePath(QStringLiteral("saknas.bmp")));
         QVERIFY(dialog.isVisible());
@@ -200,14 +219,15 @@ private slots:
             if (d->preview().pixelColor(0, 0) != QColor(Qt::blue) || d->preview().pixelColor(40, 30) != QColor(Qt::red))
                 return false;
             shoot(dialog, QStringLiteral("designer-advanced.png"));
-            child<QRadioButton>(dialog, "rbMethod2")->click();
+            UiOf(d).rgMethod->button(2)->click();
             return true;
         });
         QVERIFY(EditAdvancedImageSettings(picture, &record));
         QCOMPARE(record.value(QStringLiteral("tpx")), QStringLiteral("Method=2;RelativePosition=;Tolerance=4;"));
         SetEditorDialogRunner([](QDialog* dialog) {
-            child<QRadioButton>(dialog, "rbMethod0")->click();
-            return !child<QWidget>(dialog, "gbTolerance")->isEnabled();
+            auto& ui = UiAs<TdlgAdvancedImageSettings>(dialog);
+            ui.rgMethod->button(0)->click();
+            return !ui.gbTolerance->isEnabled();
         });
         QVERIFY(EditAdvancedImageSettings(picture, &record));
         QVERIFY(!record.has(QStringLiteral("tpx")));
@@ -217,9 +237,10 @@ private slots:
     {
         QString location = QStringLiteral("C:\\Bilder\\{id_person}.jpg");
         SetEditorDialogRunner([](QDialog* dialog) {
-            const bool split = child<QLineEdit>(dialog, "edFolder")->text() == QLatin1String("C:\\Bilder\\")
-                && child<QTextEdit>(dialog, "reFile")->toPlainText() == QLatin1String("{id_person}")
-                && child<QComboBox>(dialog, "cbExtension")->currentText() == QLatin1String(".jpg");
+            auto& ui = UiAs<TdlgDataImageLocation>(dialog);
+            const bool split = ui.edFolder->text() == QLatin1String("C:\\Bilder\\")
+                && ui.reFile->toPlainText() == QLatin1String("{id_person}")
+                && ui.cbExtension->currentText() == QLatin1String(".jpg");
             shoot(dialog, QStringLiteral("designer-dataimage.png"));
             return split;
         });
@@ -231,15 +252,16 @@ private slots:
     {
         LayoutLine record = LayoutLine::parse(QStringLiteral("typpho\tlft1\ttop1\twid20\thei15"));
         SetEditorDialogRunner([this](QDialog* dialog) {
+            auto& ui = UiAs<TdlgImFxLines>(dialog);
             auto* d = static_cast<TdlgImFxLines*>(dialog);
-            const bool defaults = child<QLineEdit>(dialog, "edSpace")->text() == QLatin1String("1,00")
-                && child<QSlider>(dialog, "tbThreshold")->value() == 127
-                && child<QLabel>(dialog, "laThreshold")->text() == QStringLiteral("Tröskelvärde: 127");
+            const bool defaults = ui.edSpace->text() == QLatin1String("1,00")
+                && ui.tbThreshold->value() == 127
+                && ui.laThreshold->text() == QStringLiteral("Tröskelvärde: 127");
             shoot(dialog, QStringLiteral("designer-lines.png"));
             for (int i = 0; i < 6; ++i)
                 d->step(false);
-            if (child<QLineEdit>(dialog, "edSpace")->text() != QLatin1String("0,00")) {
-                qWarning("%s", qPrintable(child<QLineEdit>(dialog, "edSpace")->text()));
+            if (ui.edSpace->text() != QLatin1String("0,00")) {
+                qWarning("%s", qPrintable(ui.edSpace->text()));
                 return false;
             }
             prompter.setNextAnswer(IDOK);

@@ -132,17 +132,19 @@ private slots:
         QVERIFY(UiOf(dialog).StatusSize->text().startsWith(QStringLiteral("Storlek: ")));
         QVERIFY(UiOf(dialog).StatusSize->text().endsWith(QStringLiteral(" kB")));
         QVERIFY(UiOf(dialog).StatusDate->text().startsWith(QStringLiteral("Datum: ")));
-        QVERIFY(dialog->tbEdit->isEnabled() && dialog->tbCopy->isEnabled() && dialog->tbDelete->isEnabled());
-        QVERIFY(dialog->miEditBack->isEnabled() && dialog->miEditMould->isEnabled());
+        QVERIFY(UiOf(dialog).tbEdit->isEnabled() && UiOf(dialog).tbCopy->isEnabled()
+            && UiOf(dialog).tbDelete->isEnabled());
+        QVERIFY(UiOf(dialog).miEditBack->isEnabled() && UiOf(dialog).miEditMould->isEnabled());
 
         dialog->setActiveTab(LibraryTab::List);
-        QVERIFY(dialog->tbNew->isEnabled());
-        QVERIFY(!dialog->tbEdit->isEnabled() && !dialog->tbCopy->isEnabled() && !dialog->tbDelete->isEnabled());
-        QVERIFY(!dialog->miEditBack->isEnabled());
+        QVERIFY(UiOf(dialog).tbNew->isEnabled());
+        QVERIFY(!UiOf(dialog).tbEdit->isEnabled() && !UiOf(dialog).tbCopy->isEnabled()
+            && !UiOf(dialog).tbDelete->isEnabled());
+        QVERIFY(!UiOf(dialog).miEditBack->isEnabled());
         dialog->setActiveTab(LibraryTab::Front);
         dialog->selectByName(LibraryTab::Front, QStringLiteral("a.vmb"));
-        QVERIFY(dialog->miEditBack->isEnabled());
-        QVERIFY(!dialog->miEditMould->isEnabled());
+        QVERIFY(UiOf(dialog).miEditBack->isEnabled());
+        QVERIFY(!UiOf(dialog).miEditMould->isEnabled());
 
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
@@ -242,7 +244,7 @@ private slots:
         QCOMPARE(dialog->list(LibraryTab::Back)->topLevelItemCount(), 0);
         // The front sides that used it keep their files and headers.
         QVERIFY(QFileInfo::exists(folder->layouts + QStringLiteral("standard.vmb")));
-        QVERIFY(!dialog->tbDelete->isEnabled());
+        QVERIFY(!UiOf(dialog).tbDelete->isEnabled());
     }
 
     void deleteSelectsTheNext()

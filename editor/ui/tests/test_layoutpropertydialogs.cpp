@@ -6,6 +6,8 @@
 #include "foundation/codec.h"
 #include "foundation/prompt.h"
 
+#include "dialogtesttools.h"
+#include "foundation/ui/tests/dialogtesting.h"
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +19,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-#include "dialogtesttools.h"
+
+ZZ_DIALOG_TESTING(TdlgCardSize)
+ZZ_DIALOG_TESTING(TdlgListProp)
+ZZ_DIALOG_TESTING(TdlgEditCol)
+ZZ_DIALOG_TESTING(TdlgEtikProp)
 
 namespace {
 
@@ -69,23 +75,24 @@ private slots:
         setup.background = QStringLiteral("logo.png");
         setup.backgroundPath = dir.filePath(QStringLiteral("logo.png"));
         TdlgCardSize dialog(setup);
-        QCOMPARE(child<QComboBox>(&dialog, "cbSize")->currentText(), QStringLiteral("Egen"));
-        QCOMPARE(child<QLineEdit>(&dialog, "eWidth")->text(), QStringLiteral("85,60"));
-        QVERIFY(child<QLineEdit>(&dialog, "eWidth")->isEnabled());
+        auto& ui = UiOf(dialog);
+        QCOMPARE(ui.cbSize->currentText(), QStringLiteral("Egen"));
+        QCOMPARE(ui.eWidth->text(), QStringLiteral("85,60"));
+        QVERIFY(ui.eWidth->isEnabled());
         // The template exists and is drawn; the missing back side stays empty.
-        QVERIFY(!child<QLabel>(&dialog, "imMall")->pixmap().toImage().isNull());
-        const QImage mall = child<QLabel>(&dialog, "imMall")->pixmap().toImage();
+        QVERIFY(!ui.imMall->pixmap().toImage().isNull());
+        const QImage mall = ui.imMall->pixmap().toImage();
         QVERIFY(mall.pixelColor(mall.width() / 2, mall.height() / 2) != mall.pixelColor(1, 1) || mall.width() > 0);
-        QVERIFY(!child<QLabel>(&dialog, "ImBG")->pixmap().isNull());
+        QVERIFY(!ui.ImBG->pixmap().isNull());
         QVERIFY(shoot(&dialog, QStringLiteral("designer-cardsize.png")));
-        child<QRadioButton>(&dialog, "rbLand")->setChecked(true);
-        child<QComboBox>(&dialog, "cbSize")->setCurrentIndex(0);
-        QCOMPARE(child<QLineEdit>(&dialog, "eWidth")->text(), QStringLiteral("297,00"));
-        QCOMPARE(child<QLineEdit>(&dialog, "eHeight")->text(), QStringLiteral("210,00"));
-        QVERIFY(!child<QLineEdit>(&dialog, "eWidth")->isEnabled());
+        ui.rbLand->setChecked(true);
+        ui.cbSize->setCurrentIndex(0);
+        QCOMPARE(ui.eWidth->text(), QStringLiteral("297,00"));
+        QCOMPARE(ui.eHeight->text(), QStringLiteral("210,00"));
+        QVERIFY(!ui.eWidth->isEnabled());
         dialog.SetCardSizeFields(QStringLiteral("85,5"), QStringLiteral("54"));
-        QCOMPARE(child<QComboBox>(&dialog, "cbSize")->currentText(), QStringLiteral("CR80"));
-        QVERIFY(child<QRadioButton>(&dialog, "rbLand")->isChecked());
+        QCOMPARE(ui.cbSize->currentText(), QStringLiteral("CR80"));
+        QVERIFY(ui.rbLand->isChecked());
         const CardProperties choice = dialog.choice();
         QCOMPARE(choice.orientation, 2);
         QCOMPARE(choice.width, QStringLiteral("85,50"));
@@ -99,7 +106,7 @@ private slots:
         setup.height = QStringLiteral("20");
         TdlgCardSize dialog(setup);
         dialog.show();
-        child<QLineEdit>(&dialog, "eWidth")->setText(QStringLiteral("tjugo"));
+        UiOf(dialog).eWidth->setText(QStringLiteral("tjugo"));
         prompter.setNextAnswer(IDOK);
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -116,10 +123,11 @@ private slots:
         context.layoutFolder = dir.path();
         context.programFolder = dir.path();
         SetEditorDialogRunner([](QDialog* dialog) {
-            child<QComboBox>(dialog, "cbMould")->setCurrentText(QStringLiteral("[Fram och baksida]"));
-            child<QComboBox>(dialog, "cbBack")->setCurrentText(QStringLiteral("Baksida"));
-            child<QComboBox>(dialog, "cbChipLayout")->setCurrentIndex(1);
-            child<QCheckBox>(dialog, "ckBgNoPrint")->setChecked(false);
+            auto& ui = UiAs<TdlgCardSize>(dialog);
+            ui.cbMould->setCurrentText(QStringLiteral("[Fram och baksida]"));
+            ui.cbBack->setCurrentText(QStringLiteral("Baksida"));
+            ui.cbChipLayout->setCurrentIndex(1);
+            ui.ckBgNoPrint->setChecked(false);
             return true;
         });
         bool print = false;
@@ -134,17 +142,18 @@ private slots:
         QCOMPARE(header.table, QString());
         // Opening again shows the same choices.
         SetEditorDialogRunner([](QDialog* dialog) {
-            const bool same = child<QComboBox>(dialog, "cbMould")->currentText() == QLatin1String("[Fram och baksida]")
-                && child<QComboBox>(dialog, "cbChipLayout")->currentIndex() == 1
-                && child<QComboBox>(dialog, "cbBack")->currentText() == QLatin1String("Baksida");
+            auto& ui = UiAs<TdlgCardSize>(dialog);
+            const bool same = ui.cbMould->currentText() == QLatin1String("[Fram och baksida]")
+                && ui.cbChipLayout->currentIndex() == 1
+                && ui.cbBack->currentText() == QLatin1String("Baksida");
             return same;
         });
         QVERIFY(EditCardLayoutProperties(&layout, context, &print, &path));
         // A back side has no template, back side or chip layout.
         layout.setFileKind(LayoutFileKind::BackSide);
         SetEditorDialogRunner([](QDialog* dialog) {
-            return child<QGroupBox>(dialog, "gbMould")->isHidden() && child<QGroupBox>(dialog, "gbBack")->isHidden()
-                && child<QGroupBox>(dialog, "gbChip")->isHidden();
+            auto& ui = UiAs<TdlgCardSize>(dialog);
+            return ui.gbMould->isHidden() && ui.gbBack->isHidden() && ui.gbChip->isHidden();
         });
         QVERIFY(EditCardLayoutProperties(&layout, context, &print, &path));
         SetEditorDialogRunner({});
@@ -160,19 +169,20 @@ private slots:
         s.columns = { { QStringLiteral("Namn[DB]"), QStringLiteral("Besökare"), QStringLiteral("60,00") },
             { QStringLiteral("Företag[DB]"), QString(), QStringLiteral("50,00") } };
         TdlgListProp dialog(s, { QStringLiteral("Namn[DB]"), QStringLiteral("Företag[DB]") }, dir.path());
-        QCOMPARE(child<QComboBox>(&dialog, "cbPage")->currentText(), QStringLiteral("A4 liggande (297 x 210)"));
-        QCOMPARE(child<QComboBox>(&dialog, "cbOrientation")->currentText(), QStringLiteral("Liggande"));
-        QCOMPARE(child<QTreeWidget>(&dialog, "lvColumns")->topLevelItemCount(), 2);
-        QVERIFY(child<QRadioButton>(&dialog, "rbFixed")->isChecked());
+        auto& ui = UiOf(dialog);
+        QCOMPARE(ui.cbPage->currentText(), QStringLiteral("A4 liggande (297 x 210)"));
+        QCOMPARE(ui.cbOrientation->currentText(), QStringLiteral("Liggande"));
+        QCOMPARE(ui.lvColumns->topLevelItemCount(), 2);
+        QVERIFY(ui.rbFixed->isChecked());
         QVERIFY(shoot(&dialog, QStringLiteral("designer-listprop.png")));
-        child<QLineEdit>(&dialog, "eTop")->clear();
+        ui.eTop->clear();
         // A new column after the last field starts on the first field with the last width.
         SetColumnDialogRunner([](const QStringList& fields, const QString& previous, const QString& width, bool isNew, QWidget*) {
             TdlgEditCol col(fields, previous, width, isNew);
             return col.entry();
         });
-        child<QPushButton>(&dialog, "btNew")->click();
-        QTreeWidgetItem* added = child<QTreeWidget>(&dialog, "lvColumns")->topLevelItem(2);
+        ui.btNew->click();
+        QTreeWidgetItem* added = ui.lvColumns->topLevelItem(2);
         QCOMPARE(added->text(0), QStringLiteral("Namn[DB]"));
         QCOMPARE(added->text(2), QStringLiteral("50,00"));
         SetColumnDialogRunner({});
@@ -185,8 +195,8 @@ private slots:
         QCOMPARE(out.table_.right(), 1148);
         // Variable columns empty the list.
         TdlgListProp second(out, {}, dir.path());
-        child<QRadioButton>(&second, "rbVariable")->setChecked(true);
-        QVERIFY(!child<QPushButton>(&second, "btNew")->isEnabled());
+        UiOf(second).rbVariable->setChecked(true);
+        QVERIFY(!UiOf(second).btNew->isEnabled());
         second.accept();
         QVERIFY(second.settings().columns.isEmpty());
     }
@@ -194,17 +204,18 @@ private slots:
     void columnDialogRuler()
     {
         TdlgEditCol dialog({ QStringLiteral("A"), QStringLiteral("B") }, QString(), QStringLiteral("B=Rubrik\t30,00"), false);
+        auto& ui = UiOf(dialog);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Ändra kollumn"));
-        QCOMPARE(child<QComboBox>(&dialog, "cbField")->currentText(), QStringLiteral("B"));
-        QCOMPARE(child<QLineEdit>(&dialog, "eHeading")->text(), QStringLiteral("Rubrik"));
+        QCOMPARE(ui.cbField->currentText(), QStringLiteral("B"));
+        QCOMPARE(ui.eHeading->text(), QStringLiteral("Rubrik"));
         dialog.show();
         QTest::qWait(20);
         QCOMPARE(dialog.markerPixel(), 120);
         QVERIFY(shoot(&dialog, QStringLiteral("designer-editcol.png")));
-        child<QLineEdit>(&dialog, "eWidth")->setText(QStringLiteral("45,5"));
+        ui.eWidth->setText(QStringLiteral("45,5"));
         QCOMPARE(dialog.markerPixel(), 182);
         dialog.dragMarkerTo(dialog.markerPixel() + 15);
-        QCOMPARE(child<QLineEdit>(&dialog, "eWidth")->text(), QStringLiteral("49,25"));
+        QCOMPARE(ui.eWidth->text(), QStringLiteral("49,25"));
         QCOMPARE(dialog.entry(), QStringLiteral("B=Rubrik\t49,25"));
         TdlgEditCol fresh({ QStringLiteral("A"), QStringLiteral("B") }, QStringLiteral("A"), QString(), true);
         QCOMPARE(fresh.windowTitle(), QStringLiteral("Ny kollumn"));
@@ -215,21 +226,22 @@ private slots:
     {
         LabelSheetSettings s;
         TdlgEtikProp dialog(s, dir.path());
-        QCOMPARE(child<QComboBox>(&dialog, "cbPage")->currentIndex(), 0);
-        QVERIFY(!child<QLineEdit>(&dialog, "eWidth")->isEnabled());
+        auto& ui = UiOf(dialog);
+        QCOMPARE(ui.cbPage->currentIndex(), 0);
+        QVERIFY(!ui.eWidth->isEnabled());
         QVERIFY(shoot(&dialog, QStringLiteral("designer-labelsheet.png")));
-        child<QLineEdit>(&dialog, "eWidth")->setText(QStringLiteral("210,00"));
-        QCOMPARE(child<QComboBox>(&dialog, "cbPage")->currentText(), QStringLiteral("Annan"));
-        child<QLineEdit>(&dialog, "eColumns")->setText(QStringLiteral("0"));
+        ui.eWidth->setText(QStringLiteral("210,00"));
+        QCOMPARE(ui.cbPage->currentText(), QStringLiteral("Annan"));
+        ui.eColumns->setText(QStringLiteral("0"));
         prompter.setNextAnswer(IDOK);
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(prompter.asked().size(), 1);
         prompter.clear();
-        child<QLineEdit>(&dialog, "eColumns")->setText(QStringLiteral("2"));
-        child<QLineEdit>(&dialog, "eRows")->setText(QStringLiteral("5"));
-        for (const char* margin : { "eTop", "eBottom", "eLeft", "eRight" })
-            child<QLineEdit>(&dialog, margin)->setText(QStringLiteral("10"));
+        ui.eColumns->setText(QStringLiteral("2"));
+        ui.eRows->setText(QStringLiteral("5"));
+        for (QLineEdit* margin : { ui.eTop, ui.eBottom, ui.eLeft, ui.eRight })
+            margin->setText(QStringLiteral("10"));
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.settings().firstLabel, QRect(QPoint(40, 40), QPoint(420, 262)));

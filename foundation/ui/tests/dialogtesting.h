@@ -3,6 +3,9 @@
 // Testing struct; a test opens the widgets to itself by defining Testing
 // with ZZ_DIALOG_TESTING(Dialog) and then reaches them as UiOf(dialog).name.
 // A renamed widget fails to compile, not at run time.
+#include <QObject>
+#include <QtGlobal>
+
 #include <memory>
 
 #define ZZ_DIALOG_TESTING(Dialog)                                                                                           \
@@ -23,5 +26,15 @@ template <class Dialog> auto& UiOf(Dialog* dialog)
 
 template <class Dialog> auto& UiOf(std::unique_ptr<Dialog>& dialog)
 {
+    return Dialog::Testing::ui(*dialog);
+}
+
+// The widgets of a dialog a test was handed as a base pointer; the test stops
+// when it is another kind of dialog.
+template <class Dialog> auto& UiAs(QObject* object)
+{
+    auto* dialog = qobject_cast<Dialog*>(object);
+    if (!dialog)
+        qFatal("not a %s", Dialog::staticMetaObject.className());
     return Dialog::Testing::ui(*dialog);
 }

@@ -15,6 +15,9 @@
 #include "foundation/system.h"
 #include "foundation/ui/aboutbox.h"
 #include "foundation/ui/hoverwidgets.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgImAbout)
 
 class TestAboutBox : public QObject {
     Q_OBJECT
@@ -103,32 +106,33 @@ private slots:
         QFETCH(QString, shownMail);
         QFETCH(QString, infoStart);
         TdlgImAbout box;
+        auto& ui = UiOf(box);
         QPixmap logo(40, 20);
         logo.fill(Qt::red);
         box.prepare(web, mail, QStringLiteral("3.2.1"), info, fileDate, logo);
         QCOMPARE(box.objectName(), QStringLiteral("dlgImAbout"));
         QCOMPARE(box.windowTitle(), QStringLiteral("Om"));
-        QCOMPARE(box.laVersion->text(), QStringLiteral("Version:  3.2.1"));
-        QCOMPARE(box.VryLabel1->text(), shownWeb);
-        QCOMPARE(box.VryLabel2->text(), shownMail);
-        QVERIFY(!box.Image2->pixmap().isNull());
-        QCOMPARE(box.Image2->pixmap().size(), QSize(40, 20));
+        QCOMPARE(ui.laVersion->text(), QStringLiteral("Version:  3.2.1"));
+        QCOMPARE(ui.VryLabel1->text(), shownWeb);
+        QCOMPARE(ui.VryLabel2->text(), shownMail);
+        QVERIFY(!ui.Image2->pixmap().isNull());
+        QCOMPARE(ui.Image2->pixmap().size(), QSize(40, 20));
         if (infoStart.isEmpty()) {
-            QCOMPARE(box.laInfo->text(), QString());
+            QCOMPARE(ui.laInfo->text(), QString());
         } else {
-            QVERIFY2(box.laInfo->text().startsWith(infoStart), qPrintable(box.laInfo->text()));
+            QVERIFY2(ui.laInfo->text().startsWith(infoStart), qPrintable(ui.laInfo->text()));
             if (infoStart == QLatin1String("Datum: ")) {
                 // the program file's date and time, short date first
-                const QString stamp = box.laInfo->text().mid(7);
+                const QString stamp = ui.laInfo->text().mid(7);
                 QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}$"))
                              .match(stamp)
                              .hasMatch(),
                     qPrintable(stamp));
             }
         }
-        QCOMPARE(box.laMem->text(), MemoryText(PhysicalMemoryBytes()));
-        QVERIFY(box.laMem->text().endsWith(QStringLiteral(" MB")));
-        QVERIFY(box.btOK->isDefault());
+        QCOMPARE(ui.laMem->text(), MemoryText(PhysicalMemoryBytes()));
+        QVERIFY(ui.laMem->text().endsWith(QStringLiteral(" MB")));
+        QVERIFY(ui.btOK->isDefault());
     }
 
     // The desk names no addresses of its own: a link without one is not
@@ -151,30 +155,32 @@ private slots:
         QFETCH(bool, mailShown);
         SetAboutDefaultLinks(defaultWeb, QString());
         TdlgImAbout box;
+        auto& ui = UiOf(box);
         box.prepare(QString(), mail, QStringLiteral("1"), QString(), true, QPixmap());
-        QCOMPARE(box.Label1->isVisibleTo(&box), webShown);
-        QCOMPARE(box.VryLabel1->isVisibleTo(&box), webShown);
-        QCOMPARE(box.Label2->isVisibleTo(&box), mailShown);
-        QCOMPARE(box.VryLabel2->isVisibleTo(&box), mailShown);
+        QCOMPARE(ui.Label1->isVisibleTo(&box), webShown);
+        QCOMPARE(ui.VryLabel1->isVisibleTo(&box), webShown);
+        QCOMPARE(ui.Label2->isVisibleTo(&box), mailShown);
+        QCOMPARE(ui.VryLabel2->isVisibleTo(&box), mailShown);
     }
 
     void linksOpenAndChangeColour()
     {
         TdlgImAbout box;
+        auto& ui = UiOf(box);
         box.prepare(QString(), QString(), QStringLiteral("1"), QString(), false, QPixmap());
         box.show();
-        const QColor navy = box.VryLabel1->palette().color(QPalette::WindowText);
+        const QColor navy = ui.VryLabel1->palette().color(QPalette::WindowText);
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-        QApplication::sendEvent(box.VryLabel1, &enter);
-        QCOMPARE(box.VryLabel1->palette().color(QPalette::WindowText), QColor(Qt::blue));
+        QApplication::sendEvent(ui.VryLabel1, &enter);
+        QCOMPARE(ui.VryLabel1->palette().color(QPalette::WindowText), QColor(Qt::blue));
         QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(box.VryLabel1, &leave);
-        QCOMPARE(box.VryLabel1->palette().color(QPalette::WindowText), navy);
+        QApplication::sendEvent(ui.VryLabel1, &leave);
+        QCOMPARE(ui.VryLabel1->palette().color(QPalette::WindowText), navy);
         QCOMPARE(navy, QColor(Qt::darkBlue));
-        QVERIFY(box.VryLabel1->font().bold());
+        QVERIFY(ui.VryLabel1->font().bold());
 
-        QTest::mouseClick(box.VryLabel1, Qt::LeftButton, {}, QPoint(3, 3));
-        QTest::mouseClick(box.VryLabel2, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseClick(ui.VryLabel1, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseClick(ui.VryLabel2, Qt::LeftButton, {}, QPoint(3, 3));
         QCOMPARE(opened_, (QStringList { "http://www.example.se", "mailto:info@example.se" }));
     }
 
@@ -182,8 +188,8 @@ private slots:
     {
         TdlgImAbout box;
         box.show();
-        QCOMPARE(box.Image1->size(), QSize(15, 9));
-        QTest::mouseClick(box.Image1, Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(UiOf(box).Image1->size(), QSize(15, 9));
+        QTest::mouseClick(UiOf(box).Image1, Qt::LeftButton, {}, QPoint(2, 2));
         QCOMPARE(prompter_.asked().size(), 1);
         const PromptQuestion& q = prompter_.asked().first();
         QCOMPARE(q.type & MB_ICONMASK, MB_ICONINFORMATION);
@@ -208,11 +214,12 @@ private slots:
         f.close();
         SetLanguage(file);
         TdlgImAbout box;
+        auto& ui = UiOf(box);
         QCOMPARE(box.windowTitle(), QStringLiteral("About"));
-        QCOMPARE(box.Label3->text(), QStringLiteral("Physical memory available:"));
-        QCOMPARE(box.Label1->text(), QStringLiteral("Web site:"));
-        QCOMPARE(box.VryLabel1->text(), QStringLiteral("www.example.se"));
-        QCOMPARE(box.VryLabel2->text(), QStringLiteral("info@example.se"));
+        QCOMPARE(ui.Label3->text(), QStringLiteral("Physical memory available:"));
+        QCOMPARE(ui.Label1->text(), QStringLiteral("Web site:"));
+        QCOMPARE(ui.VryLabel1->text(), QStringLiteral("www.example.se"));
+        QCOMPARE(ui.VryLabel2->text(), QStringLiteral("info@example.se"));
     }
 
     void showAboutReturnsTrueWhenClosed()
@@ -220,7 +227,7 @@ private slots:
         QTimer::singleShot(0, [] {
             auto* box = qobject_cast<TdlgImAbout*>(QApplication::activeModalWidget());
             QVERIFY(box);
-            box->btOK->click();
+            UiOf(box).btOK->click();
         });
         QVERIFY(ShowAbout(QString(), QString(), QStringLiteral("1.0"), QString(), true));
     }

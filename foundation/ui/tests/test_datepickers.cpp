@@ -19,7 +19,11 @@
 #include "foundation/prompt.h"
 #include "foundation/ui/datepickers.h"
 #include "foundation/ui/radiogroup.h"
+#include "foundation/ui/tests/dialogtesting.h"
 #include "modaldriver.h"
+
+ZZ_DIALOG_TESTING(TdlgGetDate)
+ZZ_DIALOG_TESTING(TdlgGetPeriod)
 
 namespace {
 
@@ -119,14 +123,15 @@ void TestDatePickers::pickDateOpensOnTheTextsDate()
     ModalDriver drive(QStringLiteral("dlgGetDate"), [&](QDialog* d) {
         TdlgGetDate* dlg = dateDialog(d);
         QVERIFY(dlg);
+        auto& ui = UiOf(dlg);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Datum"));
-        QCOMPARE(dlg->Calendar->selectedDate(), opensOn);
-        QCOMPARE(dlg->cbMonth->currentText(), dlg->cbMonth->itemText(opensOn.month() - 1));
-        QCOMPARE(dlg->eYear->text(), QString::number(opensOn.year()));
-        QVERIFY(!dlg->Notebook1->isVisible());
-        QVERIFY(!dlg->paLength->isVisible());
-        dlg->Calendar->setSelectedDate(QDate(2024, 6, 3));
-        QTest::mouseClick(dlg->btOK, Qt::LeftButton);
+        QCOMPARE(ui.Calendar->selectedDate(), opensOn);
+        QCOMPARE(ui.cbMonth->currentText(), ui.cbMonth->itemText(opensOn.month() - 1));
+        QCOMPARE(ui.eYear->text(), QString::number(opensOn.year()));
+        QVERIFY(!ui.Notebook1->isVisible());
+        QVERIFY(!ui.paLength->isVisible());
+        ui.Calendar->setSelectedDate(QDate(2024, 6, 3));
+        QTest::mouseClick(ui.btOK, Qt::LeftButton);
     });
     QVERIFY(PickDate(text));
     QVERIFY(drive.ran());
@@ -147,8 +152,8 @@ void TestDatePickers::pickDateCancelled()
     ModalDriver first(QStringLiteral("dlgGetDate"), [](QDialog* d) { d->accept(); });
     QVERIFY(PickDate(QStringLiteral("2024-05-10")));
     ModalDriver drive(QStringLiteral("dlgGetDate"), [](QDialog* d) {
-        dateDialog(d)->Calendar->setSelectedDate(QDate(2025, 1, 1));
-        QTest::mouseClick(dateDialog(d)->btCancel, Qt::LeftButton);
+        UiOf(dateDialog(d)).Calendar->setSelectedDate(QDate(2025, 1, 1));
+        QTest::mouseClick(UiOf(dateDialog(d)).btCancel, Qt::LeftButton);
     });
     QVERIFY(!PickDate(QStringLiteral("2024-05-10")));
     QVERIFY(drive.ran());
@@ -159,36 +164,37 @@ void TestDatePickers::monthAndYearControlsKeepTheDayInTheMonth()
 {
     ModalDriver drive(QStringLiteral("dlgGetDate"), [](QDialog* d) {
         TdlgGetDate* dlg = dateDialog(d);
+        auto& ui = UiOf(dlg);
         QCOMPARE(dlg->date(), QDate(2024, 1, 31));
-        dlg->btMonthUp->click();
+        ui.btMonthUp->click();
         QCOMPARE(dlg->date(), QDate(2024, 2, 29));
-        dlg->btMonthUp->click();
+        ui.btMonthUp->click();
         QCOMPARE(dlg->date(), QDate(2024, 3, 29));
-        QCOMPARE(dlg->cbMonth->currentIndex(), 2);
-        emit dlg->cbMonth->activated(1);
+        QCOMPARE(ui.cbMonth->currentIndex(), 2);
+        emit ui.cbMonth->activated(1);
         QCOMPARE(dlg->date(), QDate(2024, 2, 29));
-        dlg->spUpp->click();
+        ui.spUpp->click();
         QCOMPARE(dlg->date(), QDate(2025, 2, 28));
-        QCOMPARE(dlg->eYear->text(), QStringLiteral("2025"));
-        dlg->spDown->click();
-        dlg->spDown->click();
+        QCOMPARE(ui.eYear->text(), QStringLiteral("2025"));
+        ui.spDown->click();
+        ui.spDown->click();
         QCOMPARE(dlg->date(), QDate(2023, 2, 28));
         // The month buttons wrap into the next and the previous year.
-        emit dlg->cbMonth->activated(11);
-        dlg->btMonthUp->click();
+        emit ui.cbMonth->activated(11);
+        ui.btMonthUp->click();
         QCOMPARE(dlg->date(), QDate(2024, 1, 28));
-        dlg->btMonthDown->click();
+        ui.btMonthDown->click();
         QCOMPARE(dlg->date(), QDate(2023, 12, 28));
-        QCOMPARE(dlg->eYear->text(), QStringLiteral("2023"));
+        QCOMPARE(ui.eYear->text(), QStringLiteral("2023"));
         // A typed year moves the calendar at every whole number and keeps the text.
-        dlg->eYear->clear();
-        QTest::keyClicks(dlg->eYear, QStringLiteral("2030"));
+        ui.eYear->clear();
+        QTest::keyClicks(ui.eYear, QStringLiteral("2030"));
         QCOMPARE(dlg->date(), QDate(2030, 12, 28));
-        QCOMPARE(dlg->eYear->text(), QStringLiteral("2030"));
-        QTest::keyClick(dlg->eYear, Qt::Key_Backspace);
+        QCOMPARE(ui.eYear->text(), QStringLiteral("2030"));
+        QTest::keyClick(ui.eYear, Qt::Key_Backspace);
         QCOMPARE(dlg->date(), QDate(203, 12, 28));
-        QCOMPARE(dlg->eYear->text(), QStringLiteral("203"));
-        QTest::keyClicks(dlg->eYear, QStringLiteral("x"));
+        QCOMPARE(ui.eYear->text(), QStringLiteral("203"));
+        QTest::keyClicks(ui.eYear, QStringLiteral("x"));
         QCOMPARE(dlg->date(), QDate(203, 12, 28));
         d->accept();
     });
@@ -200,8 +206,8 @@ void TestDatePickers::calendarDoubleClickIsOk()
 {
     ModalDriver drive(QStringLiteral("dlgGetDate"), [](QDialog* d) {
         TdlgGetDate* dlg = dateDialog(d);
-        dlg->Calendar->setSelectedDate(QDate(2024, 7, 1));
-        emit dlg->Calendar->activated(QDate(2024, 7, 1));
+        UiOf(dlg).Calendar->setSelectedDate(QDate(2024, 7, 1));
+        emit UiOf(dlg).Calendar->activated(QDate(2024, 7, 1));
     });
     QVERIFY(PickDate(QStringLiteral("2024-05-10")));
     QCOMPARE(iso(PickedDate()), QStringLiteral("2024-07-01"));
@@ -245,13 +251,14 @@ void TestDatePickers::pickDateTime()
     QFETCH(QString, pickedDateTime);
     ModalDriver drive(QStringLiteral("dlgGetDate"), [&](QDialog* d) {
         TdlgGetDate* dlg = dateDialog(d);
-        QVERIFY(dlg->Notebook1->isVisible());
-        QCOMPARE(dlg->Notebook1->currentWidget(), dlg->pageTime);
-        QCOMPARE(dlg->laTime->text(), QStringLiteral("Klockslag"));
+        auto& ui = UiOf(dlg);
+        QVERIFY(ui.Notebook1->isVisible());
+        QCOMPARE(ui.Notebook1->currentWidget(), ui.pageTime);
+        QCOMPARE(ui.laTime->text(), QStringLiteral("Klockslag"));
         QCOMPARE(dlg->date(), opensOn);
-        QCOMPARE(dlg->edClock->text(), clockShown);
-        dlg->edClock->setText(clockTyped);
-        QTest::mouseClick(dlg->btOK, Qt::LeftButton);
+        QCOMPARE(ui.edClock->text(), clockShown);
+        ui.edClock->setText(clockTyped);
+        QTest::mouseClick(ui.btOK, Qt::LeftButton);
     });
     QCOMPARE(PickDateTime(start), result);
     QCOMPARE(iso(PickedDate()), IsoDate(EncodeDate(opensOn.year(), opensOn.month(), opensOn.day())));
@@ -312,8 +319,8 @@ void TestDatePickers::pickDateTimeText()
         TdlgGetDate* dlg = dateDialog(d);
         QCOMPARE(dlg->windowTitle(), caption.isEmpty() ? QStringLiteral("Datum") : caption);
         QCOMPARE(dlg->date(), QDate(2024, 5, 10));
-        dlg->edClock->setText(clockTyped);
-        QTest::mouseClick(dlg->btOK, Qt::LeftButton);
+        UiOf(dlg).edClock->setText(clockTyped);
+        QTest::mouseClick(UiOf(dlg).btOK, Qt::LeftButton);
     });
     QString value = start;
     QVERIFY(PickDateTimeText(value, caption, format));
@@ -339,13 +346,14 @@ void TestDatePickers::pickDateTimeTextRejectsAStartThatIsNoDate()
 void TestDatePickers::emptyClockFillsOnDoubleClick()
 {
     TdlgGetDate dlg;
+    auto& ui = UiOf(dlg);
     dlg.showPage(TdlgGetDate::Page::Time);
     dlg.show();
-    QTest::mouseDClick(dlg.edClock, Qt::LeftButton);
-    QCOMPARE(dlg.edClock->text(), QStringLiteral("10:30"));
-    dlg.edClock->setText(QStringLiteral("8"));
-    QTest::mouseDClick(dlg.edClock, Qt::LeftButton);
-    QCOMPARE(dlg.edClock->text(), QStringLiteral("8"));
+    QTest::mouseDClick(ui.edClock, Qt::LeftButton);
+    QCOMPARE(ui.edClock->text(), QStringLiteral("10:30"));
+    ui.edClock->setText(QStringLiteral("8"));
+    QTest::mouseDClick(ui.edClock, Qt::LeftButton);
+    QCOMPARE(ui.edClock->text(), QStringLiteral("8"));
 }
 
 void TestDatePickers::notebookAndLengthPanelSizeTheDialog()
@@ -353,19 +361,19 @@ void TestDatePickers::notebookAndLengthPanelSizeTheDialog()
     TdlgGetDate plain;
     plain.show();
     TdlgGetDate withClock;
+    auto& ui = UiOf(withClock);
     withClock.showPage(TdlgGetDate::Page::Time);
     withClock.show();
     TdlgGetDate withLengths;
     withLengths.setLengthChoices(QStringLiteral("30d\t6m\t1y\t"));
     withLengths.show();
     QCOMPARE(withClock.width(), plain.width());
-    QCOMPARE(
-        withClock.height(), plain.height() + withClock.Notebook1->height() + withClock.layout()->spacing());
-    QVERIFY(withLengths.width() > plain.width() + withLengths.paLength->width() - 1);
+    QCOMPARE(withClock.height(), plain.height() + ui.Notebook1->height() + withClock.layout()->spacing());
+    QVERIFY(withLengths.width() > plain.width() + UiOf(withLengths).paLength->width() - 1);
     // Nothing overlaps: the calendar above the notebook, the panel beside the calendar.
-    QVERIFY(withClock.Calendar->geometry().bottom() < withClock.Notebook1->geometry().top());
-    QVERIFY(withClock.Notebook1->geometry().bottom() < withClock.btOK->geometry().top());
-    QVERIFY(withLengths.Calendar->geometry().right() < withLengths.paLength->geometry().left());
+    QVERIFY(ui.Calendar->geometry().bottom() < ui.Notebook1->geometry().top());
+    QVERIFY(ui.Notebook1->geometry().bottom() < ui.btOK->geometry().top());
+    QVERIFY(UiOf(withLengths).Calendar->geometry().right() < UiOf(withLengths).paLength->geometry().left());
 }
 
 void TestDatePickers::lengthChoicesFollowTheCalendar()
@@ -375,21 +383,22 @@ void TestDatePickers::lengthChoicesFollowTheCalendar()
     SetDateLengthChoices(QStringLiteral("1d\t1m\t0d\t1y\t"));
     ModalDriver drive(QStringLiteral("dlgGetDate"), [](QDialog* d) {
         TdlgGetDate* dlg = dateDialog(d);
-        QVERIFY(dlg->paLength->isVisible());
-        QCOMPARE(dlg->rgLength->title(), QStringLiteral("Längd"));
-        QCOMPARE(dlg->rgLength->items(), QStringList({ "1 dag", "1 månad", "1 år" }));
-        QCOMPARE(dlg->rgLength->itemIndex(), -1);
-        emit dlg->rgLength->itemClicked(1);
+        auto& ui = UiOf(dlg);
+        QVERIFY(ui.paLength->isVisible());
+        QCOMPARE(ui.rgLength->title(), QStringLiteral("Längd"));
+        QCOMPARE(ui.rgLength->items(), QStringList({ "1 dag", "1 månad", "1 år" }));
+        QCOMPARE(ui.rgLength->itemIndex(), -1);
+        emit ui.rgLength->itemClicked(1);
         QCOMPARE(dlg->date(), QDate(2027, 1, 16));
-        QCOMPARE(dlg->rgLength->itemIndex(), 1);
-        emit dlg->rgLength->itemClicked(2);
+        QCOMPARE(ui.rgLength->itemIndex(), 1);
+        emit ui.rgLength->itemClicked(2);
         QCOMPARE(dlg->date(), QDate(2027, 12, 16));
-        QCOMPARE(dlg->rgLength->itemIndex(), 2);
-        dlg->Calendar->setSelectedDate(QDate(2026, 12, 17));
-        QCOMPARE(dlg->rgLength->itemIndex(), 0);
-        dlg->Calendar->setSelectedDate(QDate(2026, 12, 18));
-        QCOMPARE(dlg->rgLength->itemIndex(), -1);
-        emit dlg->rgLength->itemClicked(1);
+        QCOMPARE(ui.rgLength->itemIndex(), 2);
+        ui.Calendar->setSelectedDate(QDate(2026, 12, 17));
+        QCOMPARE(ui.rgLength->itemIndex(), 0);
+        ui.Calendar->setSelectedDate(QDate(2026, 12, 18));
+        QCOMPARE(ui.rgLength->itemIndex(), -1);
+        emit ui.rgLength->itemClicked(1);
         d->accept();
     });
     QString value = QStringLiteral("2024-05-10");
@@ -402,36 +411,37 @@ void TestDatePickers::pickWeekFollowsCalendarSpinAndYear()
 {
     ModalDriver drive(QStringLiteral("dlgGetDate"), [](QDialog* d) {
         TdlgGetDate* dlg = dateDialog(d);
-        QCOMPARE(dlg->Notebook1->currentWidget(), dlg->pageWeek);
-        QVERIFY(dlg->Notebook1->isVisible());
-        QCOMPARE(dlg->laWeek->text(), QStringLiteral("Vecka"));
-        QCOMPARE(dlg->meWeek->value(), 53);
-        QCOMPARE(dlg->meWeek->maximum(), 53);
+        auto& ui = UiOf(dlg);
+        QCOMPARE(ui.Notebook1->currentWidget(), ui.pageWeek);
+        QVERIFY(ui.Notebook1->isVisible());
+        QCOMPARE(ui.laWeek->text(), QStringLiteral("Vecka"));
+        QCOMPARE(ui.meWeek->value(), 53);
+        QCOMPARE(ui.meWeek->maximum(), 53);
         QCOMPARE(dlg->date(), QDate(2024, 12, 30));
         // A week of 2024 gives a year of 52 weeks the last week it has.
-        dlg->spUpp->click();
-        QCOMPARE(dlg->meWeek->maximum(), 52);
-        QCOMPARE(dlg->meWeek->value(), 52);
+        ui.spUpp->click();
+        QCOMPARE(ui.meWeek->maximum(), 52);
+        QCOMPARE(ui.meWeek->value(), 52);
         QCOMPARE(dlg->date(), QDate(2025, 12, 29));
         // The spin box moves the calendar to the week's Monday.
-        dlg->meWeek->setValue(19);
+        ui.meWeek->setValue(19);
         QCOMPARE(dlg->date(), QDate(2025, 5, 12));
-        QCOMPARE(dlg->cbMonth->currentIndex(), 4);
+        QCOMPARE(ui.cbMonth->currentIndex(), 4);
         // A day chosen in the calendar moves to its Monday.
-        dlg->Calendar->setSelectedDate(QDate(2025, 5, 22));
+        ui.Calendar->setSelectedDate(QDate(2025, 5, 22));
         QCOMPARE(dlg->date(), QDate(2025, 5, 19));
-        QCOMPARE(dlg->meWeek->value(), 20);
-        dlg->Calendar->setSelectedDate(QDate(2025, 5, 25)); // a Sunday
+        QCOMPARE(ui.meWeek->value(), 20);
+        ui.Calendar->setSelectedDate(QDate(2025, 5, 25)); // a Sunday
         QCOMPARE(dlg->date(), QDate(2025, 5, 19));
         // A typed year keeps the week.
-        dlg->eYear->selectAll();
-        QTest::keyClicks(dlg->eYear, QStringLiteral("2019"));
+        ui.eYear->selectAll();
+        QTest::keyClicks(ui.eYear, QStringLiteral("2019"));
         QCOMPARE(dlg->date(), QDate(2019, 5, 20));
-        QCOMPARE(dlg->meWeek->value(), 20);
-        dlg->btMonthUp->click();
+        QCOMPARE(ui.meWeek->value(), 20);
+        ui.btMonthUp->click();
         QCOMPARE(dlg->date(), QDate(2019, 6, 17));
-        QCOMPARE(dlg->meWeek->value(), 24);
-        QTest::mouseClick(dlg->btOK, Qt::LeftButton);
+        QCOMPARE(ui.meWeek->value(), 24);
+        QTest::mouseClick(ui.btOK, Qt::LeftButton);
     });
     int year = 2024, week = 53;
     QVERIFY(PickWeek(year, week));
@@ -440,7 +450,7 @@ void TestDatePickers::pickWeekFollowsCalendarSpinAndYear()
     QCOMPARE(week, 24);
 
     ModalDriver cancel(QStringLiteral("dlgGetDate"), [](QDialog* d) {
-        dateDialog(d)->meWeek->setValue(3);
+        UiOf(dateDialog(d)).meWeek->setValue(3);
         d->reject();
     });
     QVERIFY(!PickWeek(year, week));
@@ -453,12 +463,13 @@ void TestDatePickers::pickWeekBeforeTheFirstMonday()
     // before it are week 53 of 2018.
     ModalDriver drive(QStringLiteral("dlgGetDate"), [](QDialog* d) {
         TdlgGetDate* dlg = dateDialog(d);
+        auto& ui = UiOf(dlg);
         QCOMPARE(dlg->date(), QDate(2019, 1, 7));
-        QCOMPARE(dlg->meWeek->value(), 1);
-        dlg->Calendar->setSelectedDate(QDate(2019, 1, 3));
+        QCOMPARE(ui.meWeek->value(), 1);
+        ui.Calendar->setSelectedDate(QDate(2019, 1, 3));
         QCOMPARE(dlg->date(), QDate(2018, 12, 31));
-        QCOMPARE(dlg->meWeek->value(), 53);
-        QCOMPARE(dlg->eYear->text(), QStringLiteral("2018"));
+        QCOMPARE(ui.meWeek->value(), 53);
+        QCOMPARE(ui.eYear->text(), QStringLiteral("2018"));
         d->accept();
     });
     int year = 2019, week = 1;
@@ -471,17 +482,18 @@ void TestDatePickers::pickMonth()
 {
     ModalDriver drive(QStringLiteral("dlgGetDate"), [](QDialog* d) {
         TdlgGetDate* dlg = dateDialog(d);
-        QVERIFY(!dlg->Calendar->isEnabled());
-        QCOMPARE(dlg->Calendar->focusPolicy(), Qt::NoFocus);
-        QVERIFY(!dlg->Notebook1->isVisible());
-        QCOMPARE(dlg->cbMonth->currentText(), QStringLiteral("December"));
-        QCOMPARE(dlg->eYear->text(), QStringLiteral("2024"));
-        dlg->btMonthUp->click();
-        QCOMPARE(dlg->cbMonth->currentText(), QStringLiteral("Januari"));
-        QCOMPARE(dlg->eYear->text(), QStringLiteral("2025"));
-        emit dlg->cbMonth->activated(2);
-        dlg->spUpp->click();
-        QTest::mouseClick(dlg->btOK, Qt::LeftButton);
+        auto& ui = UiOf(dlg);
+        QVERIFY(!ui.Calendar->isEnabled());
+        QCOMPARE(ui.Calendar->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!ui.Notebook1->isVisible());
+        QCOMPARE(ui.cbMonth->currentText(), QStringLiteral("December"));
+        QCOMPARE(ui.eYear->text(), QStringLiteral("2024"));
+        ui.btMonthUp->click();
+        QCOMPARE(ui.cbMonth->currentText(), QStringLiteral("Januari"));
+        QCOMPARE(ui.eYear->text(), QStringLiteral("2025"));
+        emit ui.cbMonth->activated(2);
+        ui.spUpp->click();
+        QTest::mouseClick(ui.btOK, Qt::LeftButton);
     });
     int year = 2024, month = 12;
     QVERIFY(PickMonth(year, month));
@@ -516,18 +528,19 @@ void TestDatePickers::pickPeriodOpensOnThePeriodsPage()
     QFETCH(QString, shown);
     ModalDriver drive(QStringLiteral("dlgGetPeriod"), [&](QDialog* d) {
         TdlgGetPeriod* dlg = periodDialog(d);
+        auto& ui = UiOf(dlg);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Period"));
-        QCOMPARE(dlg->pcPeriodType->currentIndex(), page);
-        const QLineEdit* edits[] = { dlg->edFrom, dlg->edYear, dlg->edMonth, dlg->edWeek, dlg->edDay };
+        QCOMPARE(ui.pcPeriodType->currentIndex(), page);
+        const QLineEdit* edits[] = { ui.edFrom, ui.edYear, ui.edMonth, ui.edWeek, ui.edDay };
         QCOMPARE(edits[page]->text(), shown);
-        QCOMPARE(dlg->edFrom->text(), from);
-        QCOMPARE(dlg->edTom->text(), to);
+        QCOMPARE(ui.edFrom->text(), from);
+        QCOMPARE(ui.edTom->text(), to);
         // The other pages start from today.
         if (page != 1)
-            QCOMPARE(dlg->edYear->text(), QStringLiteral("2026"));
+            QCOMPARE(ui.edYear->text(), QStringLiteral("2026"));
         if (page != 3)
-            QCOMPARE(dlg->edWeek->text(), QStringLiteral("2026-50"));
-        QTest::mouseClick(dlg->btOK, Qt::LeftButton);
+            QCOMPARE(ui.edWeek->text(), QStringLiteral("2026-50"));
+        QTest::mouseClick(ui.btOK, Qt::LeftButton);
     });
     QString f = from, t = to;
     QVERIFY(PickPeriod(f, t));
@@ -573,12 +586,13 @@ void TestDatePickers::pickPeriodPageResults()
     QFETCH(QString, to);
     ModalDriver drive(QStringLiteral("dlgGetPeriod"), [&](QDialog* d) {
         TdlgGetPeriod* dlg = periodDialog(d);
-        dlg->pcPeriodType->setCurrentIndex(page);
-        QLineEdit* edits[] = { dlg->edFrom, dlg->edYear, dlg->edMonth, dlg->edWeek, dlg->edDay };
+        auto& ui = UiOf(dlg);
+        ui.pcPeriodType->setCurrentIndex(page);
+        QLineEdit* edits[] = { ui.edFrom, ui.edYear, ui.edMonth, ui.edWeek, ui.edDay };
         edits[page]->setText(typed.section(QLatin1Char('|'), 0, 0));
         if (page == 0)
-            dlg->edTom->setText(typed.section(QLatin1Char('|'), 1, 1));
-        QTest::mouseClick(dlg->btOK, Qt::LeftButton);
+            ui.edTom->setText(typed.section(QLatin1Char('|'), 1, 1));
+        QTest::mouseClick(ui.btOK, Qt::LeftButton);
     });
     QString f = QStringLiteral("2020-01-01"), t = QStringLiteral("2020-01-31");
     QVERIFY(PickPeriod(f, t));
@@ -590,20 +604,21 @@ void TestDatePickers::pickPeriodMalformedTextKeepsTheDialogOpen()
 {
     ModalDriver drive(QStringLiteral("dlgGetPeriod"), [this](QDialog* d) {
         TdlgGetPeriod* dlg = periodDialog(d);
-        dlg->pcPeriodType->setCurrentIndex(2);
-        dlg->edMonth->setText(QStringLiteral("maj"));
-        QTest::mouseClick(dlg->btOK, Qt::LeftButton);
+        auto& ui = UiOf(dlg);
+        ui.pcPeriodType->setCurrentIndex(2);
+        ui.edMonth->setText(QStringLiteral("maj"));
+        QTest::mouseClick(ui.btOK, Qt::LeftButton);
         QVERIFY(dlg->isVisible());
         QCOMPARE(prompter_.asked().size(), 1);
         QVERIFY(prompter_.asked().at(0).type & MB_ICONERROR);
         QVERIFY2(prompter_.asked().at(0).text.contains(QStringLiteral("maj")),
             qPrintable(prompter_.asked().at(0).text));
-        dlg->edMonth->setText(QStringLiteral("2024-13"));
-        QTest::mouseClick(dlg->btOK, Qt::LeftButton);
+        ui.edMonth->setText(QStringLiteral("2024-13"));
+        QTest::mouseClick(ui.btOK, Qt::LeftButton);
         QVERIFY(dlg->isVisible());
         QCOMPARE(prompter_.asked().size(), 2);
-        dlg->edMonth->setText(QStringLiteral("2024-05"));
-        QTest::mouseClick(dlg->btOK, Qt::LeftButton);
+        ui.edMonth->setText(QStringLiteral("2024-05"));
+        QTest::mouseClick(ui.btOK, Qt::LeftButton);
     });
     QString f, t;
     QVERIFY(PickPeriod(f, t));
@@ -615,72 +630,74 @@ void TestDatePickers::pickPeriodPickerButtons()
 {
     ModalDriver drive(QStringLiteral("dlgGetPeriod"), [this](QDialog* d) {
         TdlgGetPeriod* dlg = periodDialog(d);
+        auto& ui = UiOf(dlg);
         {
             ModalDriver date(QStringLiteral("dlgGetDate"), [](QDialog* dd) {
                 QCOMPARE(dateDialog(dd)->date(), QDate(2024, 5, 6));
-                dateDialog(dd)->Calendar->setSelectedDate(QDate(2024, 5, 8));
+                UiOf(dateDialog(dd)).Calendar->setSelectedDate(QDate(2024, 5, 8));
                 dd->accept();
             });
-            dlg->btFrom->click();
+            ui.btFrom->click();
             QVERIFY(date.ran());
-            QCOMPARE(dlg->edFrom->text(), QStringLiteral("2024-05-08"));
+            QCOMPARE(ui.edFrom->text(), QStringLiteral("2024-05-08"));
         }
         {
             ModalDriver date(QStringLiteral("dlgGetDate"), [](QDialog* dd) { dd->reject(); });
-            dlg->btTo->click();
+            ui.btTo->click();
             QVERIFY(date.ran());
-            QCOMPARE(dlg->edTom->text(), QStringLiteral("2024-05-12"));
+            QCOMPARE(ui.edTom->text(), QStringLiteral("2024-05-12"));
         }
         {
             // A text of the short date's shape that is no date: an error, no dialog.
-            dlg->edDay->setText(QStringLiteral("2024-13-10"));
+            ui.edDay->setText(QStringLiteral("2024-13-10"));
             ModalDriver date(QStringLiteral("dlgGetDate"), [](QDialog* dd) { dd->accept(); });
-            dlg->btDay->click();
+            ui.btDay->click();
             QVERIFY(!date.ran());
             QCOMPARE(prompter_.asked().size(), 1);
-            QCOMPARE(dlg->edDay->text(), QStringLiteral("2024-13-10"));
+            QCOMPARE(ui.edDay->text(), QStringLiteral("2024-13-10"));
         }
         {
             ModalDriver month(QStringLiteral("dlgGetDate"), [](QDialog* dd) {
                 TdlgGetDate* m = dateDialog(dd);
-                QVERIFY(!m->Calendar->isEnabled());
-                QCOMPARE(m->cbMonth->currentIndex(), 11);
-                QCOMPARE(m->eYear->text(), QStringLiteral("2026"));
-                m->btMonthUp->click();
-                m->btMonthUp->click();
-                m->btMonthUp->click();
+                auto& ui = UiOf(m);
+                QVERIFY(!ui.Calendar->isEnabled());
+                QCOMPARE(ui.cbMonth->currentIndex(), 11);
+                QCOMPARE(ui.eYear->text(), QStringLiteral("2026"));
+                ui.btMonthUp->click();
+                ui.btMonthUp->click();
+                ui.btMonthUp->click();
                 dd->accept();
             });
-            dlg->btMonth->click();
+            ui.btMonth->click();
             QVERIFY(month.ran());
-            QCOMPARE(dlg->edMonth->text(), QStringLiteral("2027-03"));
+            QCOMPARE(ui.edMonth->text(), QStringLiteral("2027-03"));
         }
         {
             ModalDriver week(QStringLiteral("dlgGetDate"), [](QDialog* dd) {
                 TdlgGetDate* w = dateDialog(dd);
-                QCOMPARE(w->meWeek->value(), 50);
+                QCOMPARE(UiOf(w).meWeek->value(), 50);
                 QCOMPARE(w->date(), QDate(2026, 12, 14));
-                w->meWeek->setValue(2);
+                UiOf(w).meWeek->setValue(2);
                 dd->accept();
             });
-            dlg->btWeek->click();
+            ui.btWeek->click();
             QVERIFY(week.ran());
-            QCOMPARE(dlg->edWeek->text(), QStringLiteral("2026-02"));
+            QCOMPARE(ui.edWeek->text(), QStringLiteral("2026-02"));
         }
         {
-            dlg->edWeek->setText(QStringLiteral("v. 12"));
+            ui.edWeek->setText(QStringLiteral("v. 12"));
             ModalDriver week(QStringLiteral("dlgGetDate"), [](QDialog* dd) { dd->accept(); });
-            dlg->btWeek->click();
+            ui.btWeek->click();
             QVERIFY(!week.ran());
             QCOMPARE(prompter_.asked().size(), 2);
         }
-        QTest::mouseClick(dlg->udYear->findChild<QToolButton*>(QStringLiteral("udYearUp")), Qt::LeftButton);
-        QCOMPARE(dlg->edYear->text(), QStringLiteral("2027"));
-        QTest::mouseClick(dlg->udYear->findChild<QToolButton*>(QStringLiteral("udYearDown")), Qt::LeftButton);
-        QTest::mouseClick(dlg->udYear->findChild<QToolButton*>(QStringLiteral("udYearDown")), Qt::LeftButton);
-        QCOMPARE(dlg->edYear->text(), QStringLiteral("2025"));
-        dlg->pcPeriodType->setCurrentIndex(0);
-        QTest::mouseClick(dlg->btOK, Qt::LeftButton);
+        QTest::mouseClick(ui.udYearUp, Qt::LeftButton);
+        QCOMPARE(ui.edYear->text(), QStringLiteral("2027"));
+        QTest::mouseClick(ui.udYearDown, Qt::LeftButton);
+        QTest::mouseClick(ui.udYearDown, Qt::LeftButton);
+        QCOMPARE(ui.edYear->text(), QStringLiteral("2025"));
+        ui.pcPeriodType->setCurrentIndex(0);
+        QTest::mouseClick(ui.btOK, Qt::LeftButton);
     });
     QString f = QStringLiteral("2024-05-06"), t = QStringLiteral("2024-05-12");
     QVERIFY(PickPeriod(f, t));
@@ -693,8 +710,8 @@ void TestDatePickers::pickPeriodCancelled()
 {
     ModalDriver drive(QStringLiteral("dlgGetPeriod"), [](QDialog* d) {
         TdlgGetPeriod* dlg = periodDialog(d);
-        dlg->pcPeriodType->setCurrentIndex(1);
-        QTest::mouseClick(dlg->btCancel, Qt::LeftButton);
+        UiOf(dlg).pcPeriodType->setCurrentIndex(1);
+        QTest::mouseClick(UiOf(dlg).btCancel, Qt::LeftButton);
     });
     QString f = QStringLiteral("2024-05-06"), t = QStringLiteral("2024-05-12");
     QVERIFY(!PickPeriod(f, t));
@@ -718,8 +735,8 @@ void TestDatePickers::pickPeriodText()
     QFETCH(int, page);
     QFETCH(QString, result);
     ModalDriver drive(QStringLiteral("dlgGetPeriod"), [&](QDialog* d) {
-        QCOMPARE(periodDialog(d)->pcPeriodType->currentIndex(), page);
-        QTest::mouseClick(periodDialog(d)->btOK, Qt::LeftButton);
+        QCOMPARE(UiOf(periodDialog(d)).pcPeriodType->currentIndex(), page);
+        QTest::mouseClick(UiOf(periodDialog(d)).btOK, Qt::LeftButton);
     });
     QString value = text;
     QVERIFY(PickPeriodText(value));
@@ -728,7 +745,7 @@ void TestDatePickers::pickPeriodText()
     QLineEdit edit;
     edit.setText(text);
     ModalDriver again(QStringLiteral("dlgGetPeriod"),
-        [](QDialog* d) { QTest::mouseClick(periodDialog(d)->btOK, Qt::LeftButton); });
+        [](QDialog* d) { QTest::mouseClick(UiOf(periodDialog(d)).btOK, Qt::LeftButton); });
     QVERIFY(PickPeriodIntoEdit(&edit));
     QCOMPARE(edit.text(), result);
     ModalDriver cancel(QStringLiteral("dlgGetPeriod"), [](QDialog* d) { d->reject(); });
@@ -754,16 +771,17 @@ void TestDatePickers::translatedFromALanguageFile()
     QVERIFY(LanguageActive());
     {
         TdlgGetDate date;
+        auto& ui = UiOf(date);
         QCOMPARE(date.windowTitle(), QStringLiteral("Date"));
-        QCOMPARE(date.laTime->text(), QStringLiteral("Time"));
-        QCOMPARE(date.laWeek->text(), QStringLiteral("Vecka"));
-        QCOMPARE(date.rgLength->title(), QStringLiteral("Length"));
-        QCOMPARE(date.btCancel->text(), QStringLiteral("Cancel"));
+        QCOMPARE(ui.laTime->text(), QStringLiteral("Time"));
+        QCOMPARE(ui.laWeek->text(), QStringLiteral("Vecka"));
+        QCOMPARE(ui.rgLength->title(), QStringLiteral("Length"));
+        QCOMPARE(ui.btCancel->text(), QStringLiteral("Cancel"));
         TdlgGetPeriod period;
-        QCOMPARE(period.pcPeriodType->tabText(1), QStringLiteral("Year"));
-        QCOMPARE(period.pcPeriodType->tabText(4), QStringLiteral("Day"));
-        QCOMPARE(period.laYear->text(), QStringLiteral("Enter year"));
-        QCOMPARE(period.btFrom->text(), QStringLiteral("..."));
+        QCOMPARE(UiOf(period).pcPeriodType->tabText(1), QStringLiteral("Year"));
+        QCOMPARE(UiOf(period).pcPeriodType->tabText(4), QStringLiteral("Day"));
+        QCOMPARE(UiOf(period).laYear->text(), QStringLiteral("Enter year"));
+        QCOMPARE(UiOf(period).btFrom->text(), QStringLiteral("..."));
     }
     SetLanguage(QString());
     QVERIFY(!LanguageActive());
@@ -785,7 +803,7 @@ void TestDatePickers::renders()
         TdlgGetDate d;
         d.setLengthChoices(QStringLiteral("1d\t30d\t6m\t1y\t10y\t"));
         d.showPage(TdlgGetDate::Page::Time);
-        d.edClock->setText(QStringLiteral("14:30"));
+        UiOf(d).edClock->setText(QStringLiteral("14:30"));
         d.setDate(QDate(2027, 6, 16));
         d.show();
         QVERIFY(d.grab().save(base + QStringLiteral("date-time-length.png")));
@@ -809,7 +827,7 @@ void TestDatePickers::renders()
         TdlgGetPeriod d;
         d.setTexts(
             PeriodTextsFor(QStringLiteral("2024-05-06"), QStringLiteral("2024-06-12"), Clock::today()));
-        d.pcPeriodType->setCurrentIndex(i);
+        UiOf(d).pcPeriodType->setCurrentIndex(i);
         d.show();
         QVERIFY(d.grab().save(base + QStringLiteral("period-%1.png").arg(QLatin1String(pages[i]))));
     }

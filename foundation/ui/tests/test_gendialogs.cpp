@@ -15,7 +15,15 @@
 #include "foundation/language.h"
 #include "foundation/prompt.h"
 #include "foundation/ui/gendialogs.h"
+#include "foundation/ui/tests/dialogtesting.h"
 #include "modaldriver.h"
+
+ZZ_DIALOG_TESTING(TdlgGenEditString)
+ZZ_DIALOG_TESTING(TdlgCheckPassword)
+ZZ_DIALOG_TESTING(TdlgTwoChoice)
+ZZ_DIALOG_TESTING(TdlgInfogaData)
+ZZ_DIALOG_TESTING(TdlgGenEditText)
+ZZ_DIALOG_TESTING(TdlgSetParams)
 
 namespace {
 
@@ -93,17 +101,18 @@ void TestGenDialogs::askString()
     QFETCH(QString, result);
     ModalDriver drive(QStringLiteral("dlgGenEditString"), [&](QDialog* d) {
         auto* dlg = as<TdlgGenEditString>(d);
+        auto& ui = UiOf(dlg);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Företag"));
-        QCOMPARE(dlg->Label1->text(), QStringLiteral("Ange företagets namn"));
-        QCOMPARE(dlg->Edit1->text(), QStringLiteral("Acme"));
-        dlg->Edit1->clear();
+        QCOMPARE(ui.Label1->text(), QStringLiteral("Ange företagets namn"));
+        QCOMPARE(ui.Edit1->text(), QStringLiteral("Acme"));
+        ui.Edit1->clear();
         if (typed.isNull()) {
-            QTest::keyClicks(dlg->Edit1, QStringLiteral("Bertil"));
-            QTest::mouseClick(dlg->btCancel, Qt::LeftButton);
+            QTest::keyClicks(ui.Edit1, QStringLiteral("Bertil"));
+            QTest::mouseClick(ui.btCancel, Qt::LeftButton);
             return;
         }
-        QTest::keyClicks(dlg->Edit1, typed);
-        QTest::keyClick(dlg->Edit1, Qt::Key_Return); // OK is the default button
+        QTest::keyClicks(ui.Edit1, typed);
+        QTest::keyClick(ui.Edit1, Qt::Key_Return); // OK is the default button
     });
     QCOMPARE(
         AskString(QStringLiteral("Företag"), QStringLiteral("Ange företagets namn"), QStringLiteral("Acme")),
@@ -115,7 +124,7 @@ void TestGenDialogs::editString()
 {
     QString value = QStringLiteral("gammal");
     ModalDriver cancel(QStringLiteral("dlgGenEditString"), [](QDialog* d) {
-        as<TdlgGenEditString>(d)->Edit1->setText(QStringLiteral("ny"));
+        UiOf(as<TdlgGenEditString>(d)).Edit1->setText(QStringLiteral("ny"));
         QTest::keyClick(d, Qt::Key_Escape);
     });
     QVERIFY(!EditString(QStringLiteral("Namn"), QStringLiteral("Namn:"), value));
@@ -127,8 +136,8 @@ void TestGenDialogs::editString()
         const QPoint centre = dlg->frameGeometry().center();
         const QPoint screen = dlg->screen()->availableGeometry().center();
         QVERIFY((centre - screen).manhattanLength() <= 2);
-        dlg->Edit1->setText(QStringLiteral("ny"));
-        QTest::mouseClick(dlg->btOK, Qt::LeftButton);
+        UiOf(dlg).Edit1->setText(QStringLiteral("ny"));
+        QTest::mouseClick(UiOf(dlg).btOK, Qt::LeftButton);
     });
     QVERIFY(EditString(QStringLiteral("Namn"), QStringLiteral("Namn:"), value));
     QCOMPARE(value, QStringLiteral("ny"));
@@ -157,8 +166,8 @@ void TestGenDialogs::editTextOptions()
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Anteckning"));
         QCOMPARE(dlg->size(), size);
         if (!font.isEmpty())
-            QCOMPARE(dlg->Memo1->font().family(), font);
-        QCOMPARE(dlg->Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            QCOMPARE(UiOf(dlg).Memo1->font().family(), font);
+        QCOMPARE(UiOf(dlg).Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         d->accept();
     });
     QString text = QStringLiteral("rad");
@@ -185,20 +194,22 @@ void TestGenDialogs::editTextReplacesTheSelectedText()
     {
         ModalDriver drive(QStringLiteral("dlgGenEditText"), [](QDialog* d) {
             auto* dlg = as<TdlgGenEditText>(d);
-            QCOMPARE(dlg->Memo1->textCursor().selectedText().size(), dlg->Memo1->toPlainText().size());
-            QTest::keyClicks(dlg->Memo1, QStringLiteral("ersatt"));
-            QCOMPARE(dlg->Memo1->toPlainText(), QStringLiteral("ersatt"));
+            auto& ui = UiOf(dlg);
+            QCOMPARE(ui.Memo1->textCursor().selectedText().size(), ui.Memo1->toPlainText().size());
+            QTest::keyClicks(ui.Memo1, QStringLiteral("ersatt"));
+            QCOMPARE(ui.Memo1->toPlainText(), QStringLiteral("ersatt"));
             d->accept();
         });
         QCOMPARE(EditText(text, QStringLiteral("Text")), QStringLiteral("ersatt"));
     }
     ModalDriver drive(QStringLiteral("dlgGenEditText"), [](QDialog* d) {
         auto* dlg = as<TdlgGenEditText>(d);
-        QTest::keyClick(dlg->Memo1, Qt::Key_End, Qt::ControlModifier);
-        QTest::keyClick(dlg->Memo1, Qt::Key_Return); // a line break, not OK
+        auto& ui = UiOf(dlg);
+        QTest::keyClick(ui.Memo1, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(ui.Memo1, Qt::Key_Return); // a line break, not OK
         QVERIFY(dlg->isVisible());
-        QTest::keyClicks(dlg->Memo1, QStringLiteral("ny"));
-        QTest::mouseClick(dlg->btOK, Qt::LeftButton);
+        QTest::keyClicks(ui.Memo1, QStringLiteral("ny"));
+        QTest::mouseClick(ui.btOK, Qt::LeftButton);
     });
     QString edited = text;
     QVERIFY(EditTextEx(QStringLiteral("Text"), edited, QString()));
@@ -210,8 +221,8 @@ void TestGenDialogs::editTextCancelledGivesTheTextBack()
     ModalDriver drive(QStringLiteral("dlgGenEditText"), [](QDialog* d) {
         auto* dlg = as<TdlgGenEditText>(d);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Text"));
-        QTest::keyClicks(dlg->Memo1, QStringLiteral("bort"));
-        QTest::mouseClick(dlg->btCancel, Qt::LeftButton);
+        QTest::keyClicks(UiOf(dlg).Memo1, QStringLiteral("bort"));
+        QTest::mouseClick(UiOf(dlg).btCancel, Qt::LeftButton);
     });
     QCOMPARE(EditTextPlain(QStringLiteral("rad 1\r\nrad 2")), QStringLiteral("rad 1\r\nrad 2"));
     QVERIFY(drive.ran());
@@ -221,19 +232,20 @@ void TestGenDialogs::askPassword()
 {
     ModalDriver drive(QStringLiteral("dlgCheckPassword"), [](QDialog* d) {
         auto* dlg = as<TdlgCheckPassword>(d);
+        auto& ui = UiOf(dlg);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Lösenord"));
-        QCOMPARE(dlg->Label1->text(), QStringLiteral("Ange lösenord"));
-        QCOMPARE(dlg->Edit1->echoMode(), QLineEdit::Password);
-        QTest::keyClicks(dlg->Edit1, QStringLiteral("hemligt ord"));
-        QTest::keyClick(dlg->Edit1, Qt::Key_Enter);
+        QCOMPARE(ui.Label1->text(), QStringLiteral("Ange lösenord"));
+        QCOMPARE(ui.Edit1->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(ui.Edit1, QStringLiteral("hemligt ord"));
+        QTest::keyClick(ui.Edit1, Qt::Key_Enter);
     });
     QString password = QStringLiteral("förra");
     QVERIFY(AskPassword(password));
     QCOMPARE(password, QStringLiteral("hemligt ord"));
 
     ModalDriver cancel(QStringLiteral("dlgCheckPassword"), [](QDialog* d) {
-        QTest::keyClicks(as<TdlgCheckPassword>(d)->Edit1, QStringLiteral("fel"));
-        QTest::mouseClick(as<TdlgCheckPassword>(d)->btCancel, Qt::LeftButton);
+        QTest::keyClicks(UiOf(as<TdlgCheckPassword>(d)).Edit1, QStringLiteral("fel"));
+        QTest::mouseClick(UiOf(as<TdlgCheckPassword>(d)).btCancel, Qt::LeftButton);
     });
     QVERIFY(!AskPassword(password));
     QCOMPARE(password, QStringLiteral("hemligt ord"));
@@ -264,15 +276,16 @@ void TestGenDialogs::askTwoChoice()
     QFETCH(int, result);
     ModalDriver drive(QStringLiteral("dlgTwoChoice"), [&](QDialog* d) {
         auto* dlg = as<TdlgTwoChoice>(d);
+        auto& ui = UiOf(dlg);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Utskrift"));
-        QCOMPARE(dlg->lText->text(), QStringLiteral("Vilken sida ska skrivas ut?"));
-        QVERIFY(dlg->lText->alignment() & Qt::AlignHCenter);
-        QVERIFY(dlg->lText->wordWrap());
-        QCOMPARE(dlg->bt1->text(), QStringLiteral("Framsida"));
-        QCOMPARE(dlg->bt2->text(), QStringLiteral("Baksida"));
-        QCOMPARE(dlg->btCancel->text(), QStringLiteral("Avbryt"));
-        QCOMPARE(dlg->bt1->isEnabled(), enabled1);
-        QCOMPARE(dlg->bt2->isEnabled(), enabled2);
+        QCOMPARE(ui.lText->text(), QStringLiteral("Vilken sida ska skrivas ut?"));
+        QVERIFY(ui.lText->alignment() & Qt::AlignHCenter);
+        QVERIFY(ui.lText->wordWrap());
+        QCOMPARE(ui.bt1->text(), QStringLiteral("Framsida"));
+        QCOMPARE(ui.bt2->text(), QStringLiteral("Baksida"));
+        QCOMPARE(ui.btCancel->text(), QStringLiteral("Avbryt"));
+        QCOMPARE(ui.bt1->isEnabled(), enabled1);
+        QCOMPARE(ui.bt2->isEnabled(), enabled2);
         if (action == QLatin1String("escape")) {
             QTest::keyClick(d, Qt::Key_Escape);
         } else if (action == QLatin1String("close")) {
@@ -293,7 +306,7 @@ void TestGenDialogs::editParams()
 {
     ModalDriver drive(QStringLiteral("dlgSetParams"), [](QDialog* d) {
         auto* dlg = as<TdlgSetParams>(d);
-        QTableWidget* t = dlg->vlParams;
+        QTableWidget* t = UiOf(dlg).vlParams;
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Parametrar"));
         QCOMPARE(t->horizontalHeaderItem(0)->text(), QStringLiteral("Namn"));
         QCOMPARE(t->horizontalHeaderItem(1)->text(), QStringLiteral("Värde"));
@@ -327,7 +340,7 @@ void TestGenDialogs::editParams()
         QTest::keyClick(t, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(t->rowCount(), 5);
         QCOMPARE(t->item(0, 0)->text(), QStringLiteral("Tom"));
-        QTest::mouseClick(dlg->btOK, Qt::LeftButton);
+        QTest::mouseClick(UiOf(dlg).btOK, Qt::LeftButton);
     });
     QString record = QStringLiteral("A=1\tB=2\tUrl=http://x/?a=b\t");
     QVERIFY(EditParams(record));
@@ -339,17 +352,18 @@ void TestGenDialogs::editParamsRejectsAKeyWithEquals()
 {
     ModalDriver drive(QStringLiteral("dlgSetParams"), [this](QDialog* d) {
         auto* dlg = as<TdlgSetParams>(d);
-        dlg->addRow(dlg->vlParams->rowCount());
-        setCell(dlg->vlParams, 1, 0, QStringLiteral("x=y"));
-        setCell(dlg->vlParams, 1, 1, QStringLiteral("z"));
-        QTest::mouseClick(dlg->btOK, Qt::LeftButton);
+        auto& ui = UiOf(dlg);
+        dlg->addRow(ui.vlParams->rowCount());
+        setCell(ui.vlParams, 1, 0, QStringLiteral("x=y"));
+        setCell(ui.vlParams, 1, 1, QStringLiteral("z"));
+        QTest::mouseClick(ui.btOK, Qt::LeftButton);
         QVERIFY(dlg->isVisible());
         QCOMPARE(prompter_.asked().size(), 1);
         QVERIFY(prompter_.asked().at(0).text.contains(QStringLiteral("x=y")));
         // A TAB would split the entry: it becomes a blank.
-        setCell(dlg->vlParams, 1, 0, QStringLiteral("x"));
-        setCell(dlg->vlParams, 1, 1, QStringLiteral("z\tw"));
-        QTest::mouseClick(dlg->btOK, Qt::LeftButton);
+        setCell(ui.vlParams, 1, 0, QStringLiteral("x"));
+        setCell(ui.vlParams, 1, 1, QStringLiteral("z\tw"));
+        QTest::mouseClick(ui.btOK, Qt::LeftButton);
     });
     QString record = QStringLiteral("A=1\t");
     QVERIFY(EditParams(record));
@@ -360,8 +374,8 @@ void TestGenDialogs::editParamsCancelled()
 {
     ModalDriver drive(QStringLiteral("dlgSetParams"), [](QDialog* d) {
         auto* dlg = as<TdlgSetParams>(d);
-        dlg->vlParams->item(0, 1)->setText(QStringLiteral("9"));
-        QTest::mouseClick(dlg->btCancel, Qt::LeftButton);
+        UiOf(dlg).vlParams->item(0, 1)->setText(QStringLiteral("9"));
+        QTest::mouseClick(UiOf(dlg).btCancel, Qt::LeftButton);
     });
     QString record = QStringLiteral("A=1\tB=2\t");
     QVERIFY(!EditParams(record));
@@ -372,14 +386,15 @@ void TestGenDialogs::pickItems()
 {
     ModalDriver drive(QStringLiteral("dlgInfogaData"), [](QDialog* d) {
         auto* dlg = as<TdlgInfogaData>(d);
+        auto& ui = UiOf(dlg);
         QCOMPARE(dlg->windowTitle(), QStringLiteral("Infoga data"));
-        QCOMPARE(dlg->Label1->text(), QStringLiteral("Data"));
-        QCOMPARE(dlg->ListBox1->count(), 3);
-        QCOMPARE(dlg->ListBox1->currentRow(), 1);
-        QVERIFY(dlg->ListBox1->selectedItems().isEmpty());
-        dlg->ListBox1->item(1)->setSelected(true);
-        dlg->ListBox1->item(2)->setSelected(true);
-        QTest::mouseClick(dlg->btOK, Qt::LeftButton);
+        QCOMPARE(ui.Label1->text(), QStringLiteral("Data"));
+        QCOMPARE(ui.ListBox1->count(), 3);
+        QCOMPARE(ui.ListBox1->currentRow(), 1);
+        QVERIFY(ui.ListBox1->selectedItems().isEmpty());
+        ui.ListBox1->item(1)->setSelected(true);
+        ui.ListBox1->item(2)->setSelected(true);
+        QTest::mouseClick(ui.btOK, Qt::LeftButton);
     });
     QCOMPARE(PickItems(QStringLiteral("na"),
                  { QStringLiteral("Anna"), QStringLiteral("Nadia"), QStringLiteral(" Nils ") }),
@@ -405,14 +420,15 @@ void TestGenDialogs::pickItemsEndings()
     QFETCH(QString, result);
     ModalDriver drive(QStringLiteral("dlgInfogaData"), [&](QDialog* d) {
         auto* dlg = as<TdlgInfogaData>(d);
-        QVERIFY(dlg->ListBox1->selectedItems().isEmpty());
+        auto& ui = UiOf(dlg);
+        QVERIFY(ui.ListBox1->selectedItems().isEmpty());
         if (ending == QLatin1String("ok")) {
-            QTest::mouseClick(dlg->btOK, Qt::LeftButton);
+            QTest::mouseClick(ui.btOK, Qt::LeftButton);
         } else if (ending == QLatin1String("cancel")) {
-            dlg->ListBox1->item(0)->setSelected(true);
-            QTest::mouseClick(dlg->btCancel, Qt::LeftButton);
+            ui.ListBox1->item(0)->setSelected(true);
+            QTest::mouseClick(ui.btCancel, Qt::LeftButton);
         } else {
-            QListWidget* list = dlg->ListBox1;
+            QListWidget* list = ui.ListBox1;
             const QPoint at = list->visualItemRect(list->item(1)).center();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
@@ -439,21 +455,21 @@ void TestGenDialogs::translation()
         // The caller's caption and prompt stay; the rest is translated.
         TdlgGenEditString s;
         QCOMPARE(s.windowTitle(), QString());
-        QCOMPARE(s.Label1->text(), QString());
-        QCOMPARE(s.btCancel->text(), QStringLiteral("Cancel"));
+        QCOMPARE(UiOf(s).Label1->text(), QString());
+        QCOMPARE(UiOf(s).btCancel->text(), QStringLiteral("Cancel"));
         TdlgInfogaData i;
         QCOMPARE(i.windowTitle(), QStringLiteral("Insert data"));
-        QCOMPARE(i.Label1->text(), QStringLiteral("Label"));
+        QCOMPARE(UiOf(i).Label1->text(), QStringLiteral("Label"));
         TdlgGenEditText t;
-        QCOMPARE(t.btCancel->text(), QStringLiteral("Cancel"));
+        QCOMPARE(UiOf(t).btCancel->text(), QStringLiteral("Cancel"));
         // These forms are never translated.
         TdlgCheckPassword p;
         QCOMPARE(p.windowTitle(), QStringLiteral("Lösenord"));
-        QCOMPARE(p.btCancel->text(), QStringLiteral("Avbryt"));
+        QCOMPARE(UiOf(p).btCancel->text(), QStringLiteral("Avbryt"));
         TdlgTwoChoice c;
-        QCOMPARE(c.btCancel->text(), QStringLiteral("Avbryt"));
+        QCOMPARE(UiOf(c).btCancel->text(), QStringLiteral("Avbryt"));
         TdlgSetParams v;
-        QCOMPARE(v.vlParams->horizontalHeaderItem(0)->text(), QStringLiteral("Namn"));
+        QCOMPARE(UiOf(v).vlParams->horizontalHeaderItem(0)->text(), QStringLiteral("Namn"));
     }
     SetLanguage(QString());
 }
@@ -467,32 +483,35 @@ void TestGenDialogs::renders()
     {
         TdlgGenEditString d;
         d.setWindowTitle(QStringLiteral("Nytt företag"));
-        d.Label1->setText(QStringLiteral("Ange namnet på det nya företaget som besökaren representerar:"));
-        d.Edit1->setText(QStringLiteral("Åkeriet i Västerås AB"));
+        UiOf(d).Label1->setText(
+            QStringLiteral("Ange namnet på det nya företaget som besökaren representerar:"));
+        UiOf(d).Edit1->setText(QStringLiteral("Åkeriet i Västerås AB"));
         d.show();
         QVERIFY(d.grab().save(base + QStringLiteral("editstring.png")));
     }
     {
         TdlgGenEditText d;
         d.setWindowTitle(QStringLiteral("Anteckning"));
-        d.Memo1->setPlainText(QStringLiteral("Besökaren ska hämtas i receptionen.\nParkering vid port 3.\n"));
+        UiOf(d).Memo1->setPlainText(
+            QStringLiteral("Besökaren ska hämtas i receptionen.\nParkering vid port 3.\n"));
         d.show();
         QVERIFY(d.grab().save(base + QStringLiteral("edittext.png")));
     }
     {
         TdlgCheckPassword d;
-        d.Edit1->setText(QStringLiteral("hemligt"));
+        UiOf(d).Edit1->setText(QStringLiteral("hemligt"));
         d.show();
         QVERIFY(d.grab().save(base + QStringLiteral("password.png")));
     }
     {
         TdlgTwoChoice d;
+        auto& ui = UiOf(d);
         d.setWindowTitle(QStringLiteral("Utskrift"));
-        d.lText->setText(
+        ui.lText->setText(
             QStringLiteral("Kortet har två sidor. Vilken sida vill du skriva ut på kortskrivaren nu?"));
-        d.bt1->setText(QStringLiteral("Framsida"));
-        d.bt2->setText(QStringLiteral("Baksida"));
-        d.bt2->setEnabled(false);
+        ui.bt1->setText(QStringLiteral("Framsida"));
+        ui.bt2->setText(QStringLiteral("Baksida"));
+        ui.bt2->setEnabled(false);
         d.show();
         QVERIFY(d.grab().save(base + QStringLiteral("twochoice.png")));
     }
@@ -504,9 +523,9 @@ void TestGenDialogs::renders()
     }
     {
         TdlgInfogaData d;
-        d.ListBox1->addItems({ QStringLiteral("{fnamn}"), QStringLiteral("{enamn}"),
+        UiOf(d).ListBox1->addItems({ QStringLiteral("{fnamn}"), QStringLiteral("{enamn}"),
             QStringLiteral("{företag}"), QStringLiteral("{mottagare}"), QStringLiteral("{ärende}") });
-        d.ListBox1->item(2)->setSelected(true);
+        UiOf(d).ListBox1->item(2)->setSelected(true);
         d.show();
         QVERIFY(d.grab().save(base + QStringLiteral("pickitems.png")));
     }

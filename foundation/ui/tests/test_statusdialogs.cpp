@@ -9,6 +9,10 @@
 #include "foundation/prompt.h"
 #include "foundation/ui/progresswindow.h"
 #include "foundation/ui/statuswindow.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgDispStatus)
+ZZ_DIALOG_TESTING(TdlgProgress)
 
 class TestStatusDialogs : public QObject {
     Q_OBJECT
@@ -34,15 +38,16 @@ private slots:
         ShowStatus(QStringLiteral("Öppnar..."));
         TdlgDispStatus* w = StatusWindow();
         QVERIFY(w);
+        auto& ui = UiOf(w);
         QVERIFY(w->isVisible());
         QCOMPARE(w->objectName(), QStringLiteral("dlgDispStatus"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Zozuror"));
-        QCOMPARE(w->lStat->text(), QStringLiteral("Öppnar..."));
-        QCOMPARE(w->lStat->toolTip(), QStringLiteral("Öppnar..."));
+        QCOMPARE(ui.lStat->text(), QStringLiteral("Öppnar..."));
+        QCOMPARE(ui.lStat->toolTip(), QStringLiteral("Öppnar..."));
         QCOMPARE(w->size(), QSize(480, 101));
         QVERIFY(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        QVERIFY(!w->btAbort->isVisible());
-        QVERIFY(!w->Bevel1->isVisible());
+        QVERIFY(!ui.btAbort->isVisible());
+        QVERIFY(!ui.Bevel1->isVisible());
     }
 
     void statusWithCancel()
@@ -52,29 +57,30 @@ private slots:
         ShowStatusWithCancel(QStringLiteral("Hämtar filer..."));
         TdlgDispStatus* w = StatusWindow();
         QVERIFY(w);
+        auto& ui = UiOf(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Uppdatering"));
         QCOMPARE(w->size(), QSize(480, 136));
-        QVERIFY(w->btAbort->isVisible());
-        QVERIFY(w->Bevel1->isVisible());
-        QCOMPARE(w->btAbort->text(), QStringLiteral("Avbryt"));
-        QCOMPARE(w->width() - w->btAbort->geometry().right() - 1, 16);
+        QVERIFY(ui.btAbort->isVisible());
+        QVERIFY(ui.Bevel1->isVisible());
+        QCOMPARE(ui.btAbort->text(), QStringLiteral("Avbryt"));
+        QCOMPARE(w->width() - ui.btAbort->geometry().right() - 1, 16);
         // Bevel above the button, text above the bevel: nothing overlaps.
-        QVERIFY(w->Bevel1->geometry().bottom() < w->btAbort->geometry().top());
-        QVERIFY(w->lStat->geometry().bottom() < w->Bevel1->geometry().top());
+        QVERIFY(ui.Bevel1->geometry().bottom() < ui.btAbort->geometry().top());
+        QVERIFY(ui.lStat->geometry().bottom() < ui.Bevel1->geometry().top());
         QVERIFY(!StatusCancelled());
 
-        QTest::mouseClick(w->btAbort, Qt::LeftButton);
+        QTest::mouseClick(ui.btAbort, Qt::LeftButton);
         QVERIFY(StatusCancelled());
-        QVERIFY(!w->btAbort->isEnabled());
+        QVERIFY(!ui.btAbort->isEnabled());
 
         // The next show with Cancel starts over; a plain show goes back to 101.
         ShowStatusWithCancel(QStringLiteral("Igen"));
         QVERIFY(!StatusCancelled());
-        QVERIFY(w->btAbort->isEnabled());
+        QVERIFY(ui.btAbort->isEnabled());
         ShowStatus(QStringLiteral("Utan knapp"));
         QCOMPARE(StatusWindow(), w);
         QCOMPARE(w->height(), 101);
-        QVERIFY(!w->btAbort->isVisible());
+        QVERIFY(!ui.btAbort->isVisible());
     }
 
     void timedStatus()
@@ -98,19 +104,19 @@ private slots:
 
         UpdateStatus(QStringLiteral("Öppnar..."));
         QVERIFY(StatusWindow()); // opened by the update
-        QCOMPARE(StatusWindow()->lStat->text(), QStringLiteral("Öppnar..."));
+        QCOMPARE(UiOf(StatusWindow()).lStat->text(), QStringLiteral("Öppnar..."));
 
         SetStatusTitle(QStringLiteral("Ny titel"));
         UpdateStatus(QStringLiteral("Läser"), false);
         QCOMPARE(StatusWindow()->windowTitle(), QStringLiteral("Zozuror"));
-        QCOMPARE(StatusWindow()->lStat->toolTip(), QStringLiteral("Läser"));
+        QCOMPARE(UiOf(StatusWindow()).lStat->toolTip(), QStringLiteral("Läser"));
         UpdateStatus(QStringLiteral("Läser mer"), true);
         QCOMPARE(StatusWindow()->windowTitle(), QStringLiteral("Ny titel"));
 
         SetStatusTitle(QStringLiteral("Tredje"));
         SetStatusText(QStringLiteral("Skriver"));
         QCOMPARE(StatusWindow()->windowTitle(), QStringLiteral("Tredje"));
-        QCOMPARE(StatusWindow()->lStat->text(), QStringLiteral("Skriver"));
+        QCOMPARE(UiOf(StatusWindow()).lStat->text(), QStringLiteral("Skriver"));
 
         SetStatusTitle(QString());
         QCOMPARE(StatusTitle(), QStringLiteral("Zozuror"));
@@ -158,25 +164,26 @@ private slots:
         ProgressStart(QStringLiteral("Title"), 5);
         TdlgProgress* w = ProgressWindow();
         QVERIFY(w);
+        auto& ui = UiOf(w);
         QVERIFY(w->isVisible());
         QVERIFY(!ProgressAbort()); // cleared at start
         QCOMPARE(w->windowTitle(), QStringLiteral("Title"));
         QCOMPARE(w->height(), 84);
-        QVERIFY(!w->btAbort->isVisible());
-        QCOMPARE(w->ProgressBar1->value(), 0);
-        QCOMPARE(w->ProgressBar1->maximum(), 5);
+        QVERIFY(!ui.btAbort->isVisible());
+        QCOMPARE(ui.ProgressBar1->value(), 0);
+        QCOMPARE(ui.ProgressBar1->maximum(), 5);
 
         ProgressStepText(text);
         ProgressStepText(text);
         QCOMPARE(w->windowTitle(), caption);
-        QCOMPARE(w->lStat->text(), label);
-        QCOMPARE(w->ProgressBar1->value(), 2);
+        QCOMPARE(ui.lStat->text(), label);
+        QCOMPARE(ui.ProgressBar1->value(), 2);
 
         // Restarting counts from 0 again in the same window.
         ProgressStart(QStringLiteral("Andra"), 3);
         QCOMPARE(ProgressWindow(), w);
         ProgressStep();
-        QCOMPARE(w->lStat->text(), QStringLiteral("1/3"));
+        QCOMPARE(ui.lStat->text(), QStringLiteral("1/3"));
 
         ProgressClose();
         QVERIFY(!ProgressOpen());
@@ -189,8 +196,8 @@ private slots:
         ProgressStart(QStringLiteral("T"), 2);
         for (int i = 0; i < 4; ++i)
             ProgressStep();
-        QCOMPARE(ProgressWindow()->lStat->text(), QStringLiteral("4/2"));
-        QCOMPARE(ProgressWindow()->ProgressBar1->value(), 2);
+        QCOMPARE(UiOf(ProgressWindow()).lStat->text(), QStringLiteral("4/2"));
+        QCOMPARE(UiOf(ProgressWindow()).ProgressBar1->value(), 2);
     }
 
     void silentProgressLeavesNoWindow()
@@ -208,7 +215,7 @@ private slots:
         ProgressStep();
         ProgressClose();
         QVERIFY(ProgressOpen());
-        QCOMPARE(ProgressWindow()->ProgressBar1->value(), 0);
+        QCOMPARE(UiOf(ProgressWindow()).ProgressBar1->value(), 0);
         SetProgressSilent(false);
     }
 
@@ -216,7 +223,7 @@ private slots:
     {
         ProgressStart(QStringLiteral("T"), 3);
         QVERIFY(!ProgressAbort());
-        ProgressWindow()->btAbort->click();
+        UiOf(ProgressWindow()).btAbort->click();
         QVERIFY(ProgressAbort());
     }
 

@@ -37,6 +37,8 @@
 ZZ_DIALOG_TESTING(TdlgArea)
 
 ZZ_DIALOG_TESTING(TdlgSendMail)
+ZZ_DIALOG_TESTING(TdlgAlertSettingsEx)
+ZZ_DIALOG_TESTING(TdlgMailSettings)
 
 using namespace DbModuleTest;
 
@@ -95,8 +97,8 @@ private slots:
         QTreeWidgetItem* first = dialog.messages()->topLevelItem(0);
         QCOMPARE(first->text(3), QStringLiteral("Besök {Förnamn}"));
         QCOMPARE(first->text(4), QStringLiteral("{Förnamn} {Efternamn} från {Företag}"));
-        QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("cbVisitorEmailFld"))->currentIndex(), -1);
-        QCOMPARE(dialog.findChild<QComboBox*>(QStringLiteral("cbEmailFld"))->currentText(), QStringLiteral("E-post"));
+        QCOMPARE(UiOf(dialog).cbVisitorEmailFld->currentIndex(), -1);
+        QCOMPARE(UiOf(dialog).cbEmailFld->currentText(), QStringLiteral("E-post"));
         screenshot(dialog, "alert-settings");
         first->setCheckState(0, Qt::Unchecked);
         QVERIFY(dialog.save());
@@ -121,7 +123,7 @@ private slots:
         dialog.load();
         dialog.show();
         const QString before = GetRecordValue(QStringLiteral("SmtpServer"), LoadAlertSettings());
-        dialog.findChild<QLineEdit*>(QStringLiteral("edSmtpServer"))->setText(QStringLiteral("annan.example.se"));
+        UiOf(dialog).edSmtpServer->setText(QStringLiteral("annan.example.se"));
         SetSettingsConnection(QSqlDatabase());
         prompter_.clear();
         dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
@@ -131,7 +133,7 @@ private slots:
         QCOMPARE(prompter_.asked().size(), 1);
         QVERIFY2(prompter_.asked().first().text.contains(QStringLiteral("kunde inte sparas")),
                  qPrintable(prompter_.asked().first().text));
-        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("edSmtpServer"))->text(), QStringLiteral("annan.example.se"));
+        QCOMPARE(UiOf(dialog).edSmtpServer->text(), QStringLiteral("annan.example.se"));
         QCOMPARE(GetRecordValue(QStringLiteral("SmtpServer"), LoadAlertSettings()), before);
     }
 
@@ -142,8 +144,8 @@ private slots:
         QFile::remove(MailSettingsPath());
         TdlgMailSettings dialog(kMergeFields, true);
         dialog.load();
-        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("edAreaSubject"))->text(), DefaultAreaSubject());
-        dialog.findChild<QPlainTextEdit*>(QStringLiteral("meAutoBody"))->setPlainText(QStringLiteral("Hej {Förnamn}\nrad två\nrad tre"));
+        QCOMPARE(UiOf(dialog).edAreaSubject->text(), DefaultAreaSubject());
+        UiOf(dialog).meAutoBody->setPlainText(QStringLiteral("Hej {Förnamn}\nrad två\nrad tre"));
         screenshot(dialog, "mail-settings");
         QVERIFY(dialog.save());
         MailSettingsFile file;
@@ -153,7 +155,7 @@ private slots:
         QVERIFY(!file.hasKey(QStringLiteral("SmtpPort")));
         TdlgMailSettings again(kMergeFields, true);
         again.load();
-        QCOMPARE(again.findChild<QPlainTextEdit*>(QStringLiteral("meAutoBody"))->toPlainText(), QStringLiteral("Hej {Förnamn}\nrad två\nrad tre"));
+        QCOMPARE(UiOf(again).meAutoBody->toPlainText(), QStringLiteral("Hej {Förnamn}\nrad två\nrad tre"));
     }
 
     // Mode 1 refuses to close without a recipient; an HTML body shows its

@@ -21,9 +21,9 @@ inline ModalDriver PickInRecipientRegister(const QString& surname, const QString
         auto* r = qobject_cast<TdlgForetagKontakt*>(d);
         auto& ui = UiOf(r);
         QVERIFY(r);
-        r->cbFilter[0]->setFocus();
-        r->cbFilter[0]->setEditText(surname);
-        QTest::keyClick(r->cbFilter[0]->lineEdit(), Qt::Key_Return);
+        ui.cbFilter[0]->setFocus();
+        ui.cbFilter[0]->setEditText(surname);
+        QTest::keyClick(ui.cbFilter[0]->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(r->model()->rowCount(), 1);
         QCOMPARE(r->currentId(), id);
         // OK takes the grid's row; with the focus in a filter box it fetches.

@@ -17,6 +17,7 @@
 #include "foundation/ui/tests/dialogtesting.h"
 
 ZZ_DIALOG_TESTING(TdlgEditDataFields)
+ZZ_DIALOG_TESTING(TdlgEditDataField)
 
 namespace {
 
@@ -113,13 +114,14 @@ private slots:
         QFETCH(QString, record);
         QFETCH(int, mode);
         TdlgEditDataField dialog(record, mode);
+        auto& ui = UiOf(dialog);
         QTEST(dialog.windowTitle(), "title");
-        QTEST(dialog.edCaption->text(), "caption");
-        QTEST(dialog.seSize->value(), "size");
-        QTEST(dialog.seSize->isEnabled(), "sizeEnabled");
-        QCOMPARE(dialog.seSize->minimum(), -1);
-        QCOMPARE(dialog.seSize->maximum(), 255);
-        dialog.edCaption->setText(QStringLiteral("Ny"));
+        QTEST(ui.edCaption->text(), "caption");
+        QTEST(ui.seSize->value(), "size");
+        QTEST(ui.seSize->isEnabled(), "sizeEnabled");
+        QCOMPARE(ui.seSize->minimum(), -1);
+        QCOMPARE(ui.seSize->maximum(), 255);
+        ui.edCaption->setText(QStringLiteral("Ny"));
         QCOMPARE(GetRecordValue("FieldDisplayLabel", dialog.record()), QStringLiteral("Ny"));
         QCOMPARE(GetRecordValue("FieldName", dialog.record()), GetRecordValue("FieldName", record));
     }
@@ -184,18 +186,19 @@ private slots:
                                           c == ColumnChange::Add ? "add" : "resize");
                                       return true;
                                   });
+        auto& ui = UiOf(dialog);
         dialog.editField = [&](QString& record, int) {
             record = SetRecordValue("FieldDisplayLabel", caption, record);
             record = SetRecordValue("FieldSize", QString::number(size), record);
             return true;
         };
-        UiOf(dialog).lvFields->setCurrentItem(UiOf(dialog).lvFields->topLevelItem(2));
-        QVERIFY(UiOf(dialog).btnChange->isEnabled());
+        ui.lvFields->setCurrentItem(ui.lvFields->topLevelItem(2));
+        QVERIFY(ui.btnChange->isEnabled());
         dialog.changeField();
-        QTEST(UiOf(dialog).lvFields->topLevelItem(2)->foreground(0).color() == Qt::blue, "blue");
+        QTEST(ui.lvFields->topLevelItem(2)->foreground(0).color() == Qt::blue, "blue");
         if (uncheck)
-            UiOf(dialog).lvFields->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
-        UiOf(dialog).btnOk->click();
+            ui.lvFields->topLevelItem(2)->setCheckState(0, Qt::Unchecked);
+        ui.btnOk->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QTEST(calls.join(QLatin1Char(',')), "calls");
         QTEST(dialog.outputs().captions, "captions");

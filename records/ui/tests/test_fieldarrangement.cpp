@@ -10,8 +10,11 @@
 
 #include <functional>
 
+#include "foundation/ui/tests/dialogtesting.h"
 #include "records/fieldgrid.h"
 #include "records/ui/fieldarrangement.h"
+
+ZZ_DIALOG_TESTING(TdlgFieldLayout)
 
 class TestFieldArrangement : public QObject {
     Q_OBJECT
@@ -79,8 +82,8 @@ void TestFieldArrangement::standardGrid()
 void TestFieldArrangement::widths()
 {
     TdlgFieldLayout dialog;
-    dialog.ScrollBox1->setFixedSize(308, 300);
-    dialog.cbFieldLayout->setCurrentIndex(2);
+    UiOf(dialog).ScrollBox1->setFixedSize(308, 300);
+    UiOf(dialog).cbFieldLayout->setCurrentIndex(2);
     dialog.setFields("enamn\tfnamn\tforetag");
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -104,8 +107,9 @@ void TestFieldArrangement::drag(QFrame* panel, const QPoint& to)
 void TestFieldArrangement::dragReorders()
 {
     TdlgFieldLayout dialog;
-    dialog.ScrollBox1->setFixedSize(308, 300);
-    dialog.cbFieldLayout->setCurrentIndex(1);
+    auto& ui = UiOf(dialog);
+    ui.ScrollBox1->setFixedSize(308, 300);
+    ui.cbFieldLayout->setCurrentIndex(1);
     dialog.setFields("enamn=Efternamn\tfnamn=Förnamn\tforetag=Företag\tnr");
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -114,7 +118,7 @@ void TestFieldArrangement::dragReorders()
     QCOMPARE(dialog.fieldNames(), QString("foretag\tenamn\tfnamn\tnr"));
     QCOMPARE(dialog.placeholders().at(0)->pos(), QPoint(0, 0));
     // Another column count keeps the new order and the captions.
-    dialog.cbFieldLayout->setCurrentIndex(2);
+    ui.cbFieldLayout->setCurrentIndex(2);
     QCOMPARE(dialog.placeholders().at(0)->findChild<QLabel*>()->text(), QString("Företag"));
     QCOMPARE(dialog.placeholders().at(1)->pos(), QPoint(142, 0));
     dialog.rearrange();
@@ -128,10 +132,11 @@ void TestFieldArrangement::captionsStayAndOkReturnsNames()
     QTimer::singleShot(0, [] {
         auto* dialog = qobject_cast<TdlgFieldLayout*>(QApplication::activeModalWidget());
         QVERIFY(dialog);
-        QCOMPARE(dialog->cbFieldLayout->currentIndex(), 3);
+        auto& ui = UiOf(dialog);
+        QCOMPARE(ui.cbFieldLayout->currentIndex(), 3);
         QCOMPARE(dialog->placeholders().at(1)->findChild<QLabel*>()->text(), QString("Förnamn"));
-        dialog->cbFieldLayout->setCurrentIndex(1);
-        dialog->btOK->click();
+        ui.cbFieldLayout->setCurrentIndex(1);
+        ui.btOK->click();
     });
     QVERIFY(EditFieldArrangement(columns, fields));
     QCOMPARE(columns, 1);
@@ -149,8 +154,8 @@ void TestFieldArrangement::cancelKeepsValues()
     QString fields = "enamn\tfnamn";
     QTimer::singleShot(0, [] {
         auto* dialog = qobject_cast<TdlgFieldLayout*>(QApplication::activeModalWidget());
-        dialog->cbFieldLayout->setCurrentIndex(4);
-        dialog->btCancel->click();
+        UiOf(dialog).cbFieldLayout->setCurrentIndex(4);
+        UiOf(dialog).btCancel->click();
     });
     QVERIFY(!EditFieldArrangement(columns, fields));
     QCOMPARE(columns, 2);

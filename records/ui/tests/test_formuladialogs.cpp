@@ -13,9 +13,14 @@
 #include <functional>
 
 #include "foundation/tests/shots.h"
-#include "records/ui/formuladialogs.h"
+#include "foundation/ui/tests/dialogtesting.h"
 #include "records/ui/dialogbuttons.h"
+#include "records/ui/formuladialogs.h"
 #include "records/ui/placeholderedits.h"
+
+ZZ_DIALOG_TESTING(TdlgEditField)
+ZZ_DIALOG_TESTING(TdlgFormel)
+ZZ_DIALOG_TESTING(TdlgEditFormat)
 
 namespace {
 
@@ -89,7 +94,7 @@ private slots:
         QFETCH(QString, shown);
         QString seen;
         onExec = [&seen](QDialog* d) {
-            seen = static_cast<TdlgFormel*>(d)->edExp->toPlainText();
+            seen = UiAs<TdlgFormel>(d).edExp->toPlainText();
             return int(QDialog::Accepted);
         };
         QCOMPARE(EditFormula(QString(), QStringLiteral("Dest"), formula, fields), formula);
@@ -103,12 +108,13 @@ private slots:
         QCOMPARE(EditFormula(QString(), QStringLiteral("Enamn"), QStringLiteral("{fnamn}"), extraFields), QStringLiteral("-1"));
         onExec = [](QDialog* d) {
             auto* f = static_cast<TdlgFormel*>(d);
+            auto& ui = UiOf(f);
             [&] {
                 QCOMPARE(f->windowTitle(), QStringLiteral("Datafält"));
-                QCOMPARE(f->edDest->text(), QStringLiteral("Enamn"));
-                QVERIFY(f->edDest->isReadOnly());
+                QCOMPARE(ui.edDest->text(), QStringLiteral("Enamn"));
+                QVERIFY(ui.edDest->isReadOnly());
             }();
-            f->edExp->clear();
+            ui.edExp->clear();
             return int(QDialog::Accepted);
         };
         QCOMPARE(EditFormula(QString(), QStringLiteral("Enamn"), QStringLiteral("{fnamn}"), extraFields), QString());
@@ -116,14 +122,15 @@ private slots:
         // The named form: labels, a writable destination, the destination returned.
         onExec = [](QDialog* d) {
             auto* f = static_cast<TdlgFormel*>(d);
+            auto& ui = UiOf(f);
             [&] {
                 QCOMPARE(f->windowTitle(), QStringLiteral("Variabel"));
-                QCOMPARE(f->laDest->text(), QStringLiteral("Namn"));
-                QCOMPARE(f->laExp->text(), QStringLiteral("Data"));
-                QVERIFY(!f->edDest->isReadOnly());
-                QVERIFY(!f->btInsert->isEnabled());
+                QCOMPARE(ui.laDest->text(), QStringLiteral("Namn"));
+                QCOMPARE(ui.laExp->text(), QStringLiteral("Data"));
+                QVERIFY(!ui.edDest->isReadOnly());
+                QVERIFY(!ui.btInsert->isEnabled());
             }();
-            f->edDest->setText(QStringLiteral("ReadOnlyFields"));
+            ui.edDest->setText(QStringLiteral("ReadOnlyFields"));
             return int(QDialog::Accepted);
         };
         QCOMPARE(EditNamedFormula(QStringLiteral("Variabel"), QString(), QStringLiteral("enamn,fnamn"), QString(),
@@ -131,10 +138,11 @@ private slots:
                  QStringLiteral("enamn,fnamn\tReadOnlyFields"));
         onExec = [](QDialog* d) {
             auto* f = static_cast<TdlgFormel*>(d);
+            auto& ui = UiOf(f);
             [&] {
-                QVERIFY(f->edDest->isReadOnly());
-                QVERIFY(f->btInsert->isEnabled());
-                QCOMPARE(f->laDest->text(), QStringLiteral("Destinationsfält"));
+                QVERIFY(ui.edDest->isReadOnly());
+                QVERIFY(ui.btInsert->isEnabled());
+                QCOMPARE(ui.laDest->text(), QStringLiteral("Destinationsfält"));
             }();
             return int(QDialog::Rejected);
         };
@@ -146,37 +154,38 @@ private slots:
     void fieldCommands()
     {
         TdlgFormel dialog(QString(), extraFields);
+        auto& ui = UiOf(dialog);
         dialog.setFormula(QStringLiteral("Hej {fnamn}!"));
-        QCOMPARE(dialog.edExp->toPlainText(), QStringLiteral("Hej {Förnamn}!"));
-        cursorAt(dialog.edExp, 7);
+        QCOMPARE(ui.edExp->toPlainText(), QStringLiteral("Hej {Förnamn}!"));
+        cursorAt(ui.edExp, 7);
         runnerResult = QStringLiteral("Extra2");
-        dialog.btInsert->click();
+        ui.btInsert->click();
         QCOMPARE(runnerCaption, QStringLiteral("Ändra datafält"));
         QCOMPARE(dialog.formula(), QStringLiteral("Hej {Extra2}!"));
         // A name typed into the dialog's plain box stays in the list while the dialog is open.
         QVERIFY(dialog.fieldList().endsWith(QStringLiteral("nytt\t")));
 
-        cursorAt(dialog.edExp, 0);
+        cursorAt(ui.edExp, 0);
         runnerResult = QStringLiteral("fnamn[DB]\t3");
-        action(dialog.pmExp, QStringLiteral("&Infoga datafält..."))->trigger();
+        action(ui.pmExp, QStringLiteral("&Infoga datafält..."))->trigger();
         QCOMPARE(runnerCaption, QStringLiteral("Infoga datafält"));
         QCOMPARE(dialog.formula(), QStringLiteral("{fnamn[DB]3}Hej {Extra2}!"));
 
-        cursorAt(dialog.edExp, 3);
-        action(dialog.pmExp, QStringLiteral("Ta bort datafält"))->trigger();
+        cursorAt(ui.edExp, 3);
+        action(ui.pmExp, QStringLiteral("Ta bort datafält"))->trigger();
         QCOMPARE(dialog.formula(), QStringLiteral("Hej {Extra2}!"));
-        action(dialog.pmExp, QStringLiteral("&Markera alla"))->trigger();
-        action(dialog.pmExp, QStringLiteral("&Ta bort"))->trigger();
+        action(ui.pmExp, QStringLiteral("&Markera alla"))->trigger();
+        action(ui.pmExp, QStringLiteral("&Ta bort"))->trigger();
         QCOMPARE(dialog.formula(), QString());
-        action(dialog.pmExp, QStringLiteral("&Ångra"))->trigger();
+        action(ui.pmExp, QStringLiteral("&Ångra"))->trigger();
         QCOMPARE(dialog.formula(), QStringLiteral("Hej {Extra2}!"));
-        QCOMPARE(dialog.pmExp->actions().size(), 10); // nine items and a separator
+        QCOMPARE(ui.pmExp->actions().size(), 10); // nine items and a separator
     }
 
     void screenshots()
     {
         TdlgFormel formula(QString(), extraFields);
-        formula.edDest->setText(QStringLiteral("Efternamn"));
+        UiOf(formula).edDest->setText(QStringLiteral("Efternamn"));
         formula.setFormula(QStringLiteral("{fnamn} {Extra2:3}"));
         TdlgEditFormat format(QStringLiteral("{fnamn} {Extra}"), extraFields);
         TdlgEditField field(QStringLiteral("Ändra datafält"), QStringLiteral("fnamn"), QStringLiteral("-2,-3"), extraFields);
@@ -188,8 +197,8 @@ private slots:
             QVERIFY(SaveShot(dialog->grab(), QLatin1String(name)));
         }
         field.refreshDateExamples();
-        field.pmDateFormat->adjustSize();
-        QVERIFY(SaveShot(field.pmDateFormat->grab(), QStringLiteral("date-popup.png")));
+        UiOf(field).pmDateFormat->adjustSize();
+        QVERIFY(SaveShot(UiOf(field).pmDateFormat->grab(), QStringLiteral("date-popup.png")));
     }
 
     void formatDialog()
@@ -198,18 +207,19 @@ private slots:
         QString format = QStringLiteral("{fnamn} {ENAMN:3} {comdep[DB]5}");
         onExec = [](QDialog* d) {
             auto* f = static_cast<TdlgEditFormat*>(d);
+            auto& ui = UiOf(f);
             [&] {
                 QCOMPARE(f->windowTitle(), QStringLiteral("Mottagare"));
-                QCOMPARE(f->edExp->toPlainText(), QStringLiteral("{Förnamn} {Efternamn:3} {Avdelning[DB]5}"));
-                QCOMPARE(f->tbField->toolTip(), QStringLiteral("Infoga/ändra datafält"));
+                QCOMPARE(ui.edExp->toPlainText(), QStringLiteral("{Förnamn} {Efternamn:3} {Avdelning[DB]5}"));
+                QCOMPARE(ui.tbField->toolTip(), QStringLiteral("Infoga/ändra datafält"));
             }();
-            f->edExp->setPlainText(f->edExp->toPlainText() + QStringLiteral(" ({Efternamn})"));
+            ui.edExp->setPlainText(ui.edExp->toPlainText() + QStringLiteral(" ({Efternamn})"));
             return int(QDialog::Accepted);
         };
         QVERIFY(EditFormat(format, fields, QStringLiteral("Caption=Mottagare\t")));
         QCOMPARE(format, QStringLiteral("{fnamn} {enamn:3} {comdep[DB]5} ({enamn})"));
         onExec = [](QDialog* d) {
-            static_cast<TdlgEditFormat*>(d)->edExp->clear();
+            UiAs<TdlgEditFormat>(d).edExp->clear();
             return int(QDialog::Rejected);
         };
         QVERIFY(!EditFormat(format, fields, QString()));

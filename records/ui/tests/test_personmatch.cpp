@@ -8,8 +8,11 @@
 
 #include "foundation/records.h"
 #include "foundation/ui/radiogroup.h"
+#include "foundation/ui/tests/dialogtesting.h"
 #include "records/ui/personmatch.h"
 #include "records/visitentry.h"
+
+ZZ_DIALOG_TESTING(TdlgSetFindPerson)
 
 class TestPersonMatch : public QObject {
     Q_OBJECT
@@ -64,16 +67,17 @@ void TestPersonMatch::identityFieldChooser()
         QTimer::singleShot(0, [ok] {
             auto* dialog = qobject_cast<TdlgSetFindPerson*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
+            auto& ui = UiOf(dialog);
             QCOMPARE(dialog->windowTitle(), QString("Unik person"));
-            QCOMPARE(dialog->cklFlds->count(), 3);
-            QCOMPARE(dialog->cklFlds->item(0)->checkState(), Qt::Checked);
-            QCOMPARE(dialog->cklFlds->item(2)->text(), QString("Extra3"));
-            QCOMPARE(dialog->rgResult->itemIndex(), 1);
-            dialog->cklFlds->item(0)->setCheckState(Qt::Unchecked);
-            dialog->cklFlds->item(2)->setCheckState(Qt::Checked);
-            dialog->cklFlds->item(1)->setCheckState(Qt::Checked);
-            dialog->rgResult->setItemIndex(0);
-            (ok ? dialog->btOK : dialog->btCancel)->click();
+            QCOMPARE(ui.cklFlds->count(), 3);
+            QCOMPARE(ui.cklFlds->item(0)->checkState(), Qt::Checked);
+            QCOMPARE(ui.cklFlds->item(2)->text(), QString("Extra3"));
+            QCOMPARE(ui.rgResult->itemIndex(), 1);
+            ui.cklFlds->item(0)->setCheckState(Qt::Unchecked);
+            ui.cklFlds->item(2)->setCheckState(Qt::Checked);
+            ui.cklFlds->item(1)->setCheckState(Qt::Checked);
+            ui.rgResult->setItemIndex(0);
+            (ok ? ui.btOK : ui.btCancel)->click();
         });
         QCOMPARE(EditPersonIdentityFields(fields, mode, candidates, "Unik person"), ok);
         QCOMPARE(fields, ok ? QString("fnamn\tExtra3\t") : QString("Enamn\t"));

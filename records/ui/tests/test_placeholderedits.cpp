@@ -13,8 +13,11 @@
 
 #include "foundation/datetimevalue.h"
 #include "foundation/localesettings.h"
+#include "foundation/ui/tests/dialogtesting.h"
 #include "records/placeholders.h"
 #include "records/ui/placeholderhooks.h"
+
+ZZ_DIALOG_TESTING(TdlgEditField)
 
 namespace {
 
@@ -188,14 +191,15 @@ private slots:
     {
         const QString list = QStringLiteral("fnamn=Förnamn\tEnamn[DB]=Efternamn\t");
         TdlgEditField dialog(QStringLiteral("Ändra datafält"), QStringLiteral("Enamn"), QStringLiteral("-2,-3"), list);
-        QCOMPARE(dialog.cbFields->currentText(), QStringLiteral("Efternamn"));
-        QCOMPARE(dialog.cbDirection->currentText(), QStringLiteral("Slutet"));
-        QCOMPARE(dialog.edStart->value(), 2);
-        QVERIFY(!dialog.cbDateFormat->isEnabled());
+        auto& ui = UiOf(dialog);
+        QCOMPARE(ui.cbFields->currentText(), QStringLiteral("Efternamn"));
+        QCOMPARE(ui.cbDirection->currentText(), QStringLiteral("Slutet"));
+        QCOMPARE(ui.edStart->value(), 2);
+        QVERIFY(!ui.cbDateFormat->isEnabled());
         QCOMPARE(dialog.result(), QStringLiteral("Enamn[DB]\t-2,-3"));
-        dialog.rbDate->setChecked(true);
-        QVERIFY(!dialog.edStart->isEnabled());
-        dialog.cbDateFormat->setCurrentIndex(1);
+        ui.rbDate->setChecked(true);
+        QVERIFY(!ui.edStart->isEnabled());
+        ui.cbDateFormat->setCurrentIndex(1);
         QCOMPARE(dialog.result(), QStringLiteral("Enamn[DB]\tdate|long"));
     }
 
@@ -267,22 +271,23 @@ private slots:
         const LocaleSettings::Scope locale(LocaleSettings::swedish());
         Clock::setFixed(QDateTime(QDate(2026, 12, 7), QTime(9, 5, 3)));
         TdlgEditField dialog(QString(), QStringLiteral("Giltigt"), QStringLiteral("date|yyyy"), QStringLiteral("Giltigt\t"));
+        auto& ui = UiOf(dialog);
         dialog.refreshDateExamples();
         dialog.refreshDateExamples();
         QStringList texts;
-        for (QAction* a : dialog.pmDateFormat->actions())
+        for (QAction* a : ui.pmDateFormat->actions())
             texts << a->text();
         QCOMPARE(texts.size(), 21);
         QCOMPARE(texts.at(1), QStringLiteral("yyyy - År som 4 siffror ( 2026 )"));
         QCOMPARE(texts.at(5), QStringLiteral("mmmm - Månad som text ( december )"));
         QCOMPARE(texts.at(7), QStringLiteral("dd - Dag som 2 siffror ( 07 )"));
         QCOMPARE(texts.at(16), QStringLiteral("nn - Minut som 2 siffror ( 05 )"));
-        QVERIFY(dialog.pmDateFormat->actions().at(12)->isSeparator());
-        QCOMPARE(dialog.cbDateFormat->currentText(), QStringLiteral("yyyy"));
-        dialog.cbDateFormat->lineEdit()->setCursorPosition(4);
-        dialog.cbDateFormat->lineEdit()->insert(QStringLiteral("-"));
-        dialog.pmDateFormat->actions().at(3)->trigger();
-        QCOMPARE(dialog.cbDateFormat->currentText(), QStringLiteral("yyyy-mm"));
+        QVERIFY(ui.pmDateFormat->actions().at(12)->isSeparator());
+        QCOMPARE(ui.cbDateFormat->currentText(), QStringLiteral("yyyy"));
+        ui.cbDateFormat->lineEdit()->setCursorPosition(4);
+        ui.cbDateFormat->lineEdit()->insert(QStringLiteral("-"));
+        ui.pmDateFormat->actions().at(3)->trigger();
+        QCOMPARE(ui.cbDateFormat->currentText(), QStringLiteral("yyyy-mm"));
         QCOMPARE(dialog.result(), QStringLiteral("Giltigt[DB]\tdate|yyyy-mm"));
         Clock::reset();
     }

@@ -379,8 +379,9 @@ void TestPropertyEditor::fetchValues()
         });
     QVERIFY(edit(context, form.edits["Extra"], [&](TdlgProperty* d) {
         auto& ui = UiOf(d);
-        QAction* fetch = ui.pmCombo->findChild<QAction*>("miGetData");
+        QAction* fetch = ui.miGetData;
         QVERIFY(fetch);
+        QVERIFY(ui.pmCombo->actions().contains(fetch));
         QCOMPARE(fetch->text(), QString("&Hämta data"));
         emit ui.mCombo->customContextMenuRequested(QPoint(5, 5));
         QCOMPARE(fetch->isVisible(), source);

@@ -36,6 +36,7 @@
 ZZ_DIALOG_TESTING(TdlgForetagKontakt)
 
 ZZ_DIALOG_TESTING(TdlgEditMottagare)
+ZZ_DIALOG_TESTING(TfrmMotSelect)
 
 using namespace DbModuleTest;
 using namespace VisitTest;
@@ -144,7 +145,8 @@ void TestRecipientWidgets::registerAddsAndPickerOpensIt()
     CompanyList().clear();
     ShowAllRecipients = true;
     CreateRecipientRegister();
-    for (QComboBox* box : RecipientRegister()->cbFilter) // the one register keeps its filters between openings
+    for (QComboBox* box :
+        UiOf(RecipientRegister()).cbFilter) // the one register keeps its filters between openings
         box->setEditText(QString());
     // Two new recipients typed as ACME and acme are both stored as ACME.
     for (const char* company : { "ACME", "acme" }) {
@@ -219,7 +221,7 @@ void TestRecipientWidgets::pickerOnLargeRegister()
     QCOMPARE(QApplication::focusWidget(), owner.edit);
     QCOMPARE(QApplication::activeWindow(), &owner);
     QCOMPARE(picker->model()->rowCount(), 10);
-    const QString total = picker->StatusBar1->text();
+    const QString total = UiOf(picker).StatusBar1->text();
     QVERIFY2(total.toInt() > 10, qPrintable(total));
     const Dataset& rows = *picker->model()->dataset();
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -330,15 +332,16 @@ void TestRecipientWidgets::registerFiltersAndPicks()
     CreateRecipientRegister();
     TdlgForetagKontakt* reg = RecipientRegister();
     QVERIFY(reg);
-    for (QComboBox* box : reg->cbFilter) // the one register keeps its filters between openings
+    for (QComboBox* box : UiOf(reg).cbFilter) // the one register keeps its filters between openings
         box->setEditText(QString());
 
     // No filter, "Hämta alla" off, no id: an empty list.
     ModalDriver empty(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
         auto* r = qobject_cast<TdlgForetagKontakt*>(d);
+        auto& ui = UiOf(r);
         QCOMPARE(r->model()->rowCount(), 0);
-        QVERIFY2(UiOf(r).laStatus->text().startsWith(QStringLiteral("0")), qPrintable(UiOf(r).laStatus->text()));
-        QCOMPARE(r->plFilter[0]->text(), QStringLiteral("Efternamn"));
+        QVERIFY2(ui.laStatus->text().startsWith(QStringLiteral("0")), qPrintable(ui.laStatus->text()));
+        QCOMPARE(ui.plFilter[0]->text(), QStringLiteral("Efternamn"));
         d->reject();
     });
     QCOMPARE(ShowRecipientRegister(QString(), false), QString());
@@ -361,10 +364,10 @@ void TestRecipientWidgets::registerFiltersAndPicks()
     ModalDriver filter(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
         auto* r = qobject_cast<TdlgForetagKontakt*>(d);
         auto& ui = UiOf(r);
-        r->cbFilter[0]->setFocus();
-        r->cbFilter[0]->setEditText(QStringLiteral("Öberg12"));
-        r->cbFilter[1]->setEditText(QStringLiteral("Eva"));
-        QTest::keyClick(r->cbFilter[0]->lineEdit(), Qt::Key_Return);
+        UiOf(r).cbFilter[0]->setFocus();
+        UiOf(r).cbFilter[0]->setEditText(QStringLiteral("Öberg12"));
+        UiOf(r).cbFilter[1]->setEditText(QStringLiteral("Eva"));
+        QTest::keyClick(UiOf(r).cbFilter[0]->lineEdit(), Qt::Key_Return);
         QVERIFY(r->isVisible());
         QVERIFY(r->model()->rowCount() > 0);
         QVERIFY(ui.btClear->isEnabled());
@@ -410,7 +413,7 @@ void TestRecipientWidgets::registerPeriodFilter()
         QStringLiteral("UPDATE Mottag SET Startdatum = '2026-01-10' WHERE ID_MOTTAG IN ('000001', '000002')")));
     QVERIFY(q.exec(QStringLiteral("UPDATE Mottag SET Startdatum = '2026-03-05' WHERE ID_MOTTAG = '000003'")));
     CreateRecipientRegister();
-    for (QComboBox* box : RecipientRegister()->cbFilter)
+    for (QComboBox* box : UiOf(RecipientRegister()).cbFilter)
         box->setEditText(QString());
 
     QStringList seeds;
@@ -424,8 +427,9 @@ void TestRecipientWidgets::registerPeriodFilter()
     });
     ModalDriver reg(QStringLiteral("dlgForetagKontakt"), [&](QDialog* d) {
         auto* r = qobject_cast<TdlgForetagKontakt*>(d);
+        auto& ui = UiOf(r);
         r->setFilterField(0, QStringLiteral("Period:Startdatum"));
-        QComboBox* box = r->cbFilter[0];
+        QComboBox* box = ui.cbFilter[0];
 
         // Cancelled: no list opens, nothing is fetched.
         box->showPopup();
@@ -442,7 +446,7 @@ void TestRecipientWidgets::registerPeriodFilter()
         QCOMPARE(box->count(), 1);
         QCOMPARE(box->currentText(), QStringLiteral("2026-01-01 - 2026-01-31"));
         QCOMPARE(r->model()->rowCount(), 2);
-        QVERIFY(UiOf(r).btClear->isEnabled());
+        QVERIFY(ui.btClear->isEnabled());
 
         // The next pick starts from the box's period.
         box->showPopup();
@@ -452,14 +456,14 @@ void TestRecipientWidgets::registerPeriodFilter()
         // Any other box lists the values among the rows the period selects;
         // the period picker stays out.
         r->setFilterField(1, QStringLiteral("enamn"));
-        r->cbFilter[1]->showPopup();
+        ui.cbFilter[1]->showPopup();
         QCOMPARE(seeds.size(), 3);
         const int names = count(t.db(),
             QStringLiteral("SELECT COUNT(DISTINCT ENAMN) FROM Mottag "
                            "WHERE ID_MOTTAG IN ('000001', '000002', '000003')"));
-        QCOMPARE(r->cbFilter[1]->count(), 1 + names);
-        QCOMPARE(r->cbFilter[1]->itemText(0), QString());
-        r->cbFilter[1]->hidePopup();
+        QCOMPARE(ui.cbFilter[1]->count(), 1 + names);
+        QCOMPARE(ui.cbFilter[1]->itemText(0), QString());
+        ui.cbFilter[1]->hidePopup();
         r->btClearClick();
         r->setFilterField(0, QStringLiteral("enamn"));
         r->setFilterField(1, QStringLiteral("fnamn"));
@@ -494,7 +498,7 @@ void TestRecipientWidgets::recipientDialogPhoto()
             dialog->valueBox(AdjustDialog::Brightness)->setText(QStringLiteral("50"));
             dialog->okButton()->click();
         });
-        m->Justerabild1->trigger();
+        UiOf(m).Justerabild1->trigger();
         QVERIFY(adjust.ran());
         QVERIFY(m->photoChanged());
         d->reject();
@@ -539,7 +543,7 @@ void TestRecipientWidgets::recipientDialogPhoto()
     ModalDriver adjustCancelled(QStringLiteral("dlgEditMottagare"), [](QDialog* d) {
         auto* m = qobject_cast<TdlgEditMottagare*>(d);
         ModalDriver adjust(QStringLiteral("dlgAdjust"), [](QDialog* a) { a->reject(); });
-        m->Justerabild1->trigger();
+        UiOf(m).Justerabild1->trigger();
         QVERIFY(adjust.ran());
         UiOf(m).btOK->click();
     });
@@ -556,7 +560,7 @@ void TestRecipientWidgets::recipientDialogPhoto()
         QCOMPARE(iconKey(ui.PageControl1, 1), 0);
         QCOMPARE(iconKey(ui.PageControl1, 0), iconKey(RecipientPageIcon::EmptyNote));
         ModalDriver adjust(QStringLiteral("dlgAdjust"), [](QDialog* a) { a->reject(); });
-        m->Justerabild1->trigger();
+        UiOf(m).Justerabild1->trigger();
         QTest::qWait(50);
         QVERIFY(!adjust.ran());
         QVERIFY(!m->photoChanged());

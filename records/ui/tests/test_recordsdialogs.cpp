@@ -30,6 +30,9 @@
 ZZ_DIALOG_TESTING(TdlgOld)
 
 ZZ_DIALOG_TESTING(TdlgGroupAction)
+ZZ_DIALOG_TESTING(TdlgArenden_Edit)
+ZZ_DIALOG_TESTING(TdlgArenden)
+ZZ_DIALOG_TESTING(TdlgPersonAlert)
 
 using namespace DbModuleTest;
 using namespace VisitTest;
@@ -207,13 +210,14 @@ void TestRecordsDialogs::personStatus()
     int seen = -1;
     ModalDriver driver(QStringLiteral("dlgPersonAlert"), [&](QDialog* d) {
         auto* p = qobject_cast<TdlgPersonAlert*>(d);
-        seen = p->cbStatus->currentIndex();
+        auto& ui = UiOf(p);
+        seen = ui.cbStatus->currentIndex();
         if (choose < 0) {
-            p->btCancel->click();
+            ui.btCancel->click();
             return;
         }
-        p->cbStatus->setCurrentIndex(choose);
-        p->btOK->click();
+        ui.cbStatus->setCurrentIndex(choose);
+        ui.btOK->click();
     });
     QString edited = record;
     QCOMPARE(EditPersonStatus(edited, QStringLiteral("7"), QStringLiteral("Anna")), choose >= 0);
@@ -379,9 +383,9 @@ void TestRecordsDialogs::errands()
     const ErrandLayoutEditorCall editor = [&edited](const QString& path) { edited << path; };
     ModalDriver cancel(QStringLiteral("dlgArenden"), [](QDialog* d) {
         auto* a = qobject_cast<TdlgArenden*>(d);
-        delete a->lv->topLevelItem(0);
+        delete UiOf(a).lv->topLevelItem(0);
         a->setSelectedAsDefault();
-        a->btCancel->click();
+        UiOf(a).btCancel->click();
     });
     QCOMPARE(EditErrands(QStringLiteral("Ärende"), defaultErrand, editor), QStringLiteral("-1"));
     QCOMPARE(defaultErrand, QStringLiteral("Möte"));
@@ -389,25 +393,27 @@ void TestRecordsDialogs::errands()
 
     ModalDriver ok(QStringLiteral("dlgArenden"), [](QDialog* d) {
         auto* a = qobject_cast<TdlgArenden*>(d);
-        QCOMPARE(a->lv->headerItem()->text(0), QStringLiteral("Ärende"));
-        QCOMPARE(a->lv->topLevelItem(0)->text(0), QStringLiteral("Leverans")); // alphabetical
-        QVERIFY(a->lv->topLevelItem(1)->font(0).bold()); // the default errand
+        auto& ui = UiOf(a);
+        QCOMPARE(ui.lv->headerItem()->text(0), QStringLiteral("Ärende"));
+        QCOMPARE(ui.lv->topLevelItem(0)->text(0), QStringLiteral("Leverans")); // alphabetical
+        QVERIFY(ui.lv->topLevelItem(1)->font(0).bold()); // the default errand
         ModalDriver add(QStringLiteral("dlgArenden_Edit"), [](QDialog* e) {
             auto* edit = qobject_cast<TdlgArenden_Edit*>(e);
+            auto& ui = UiOf(edit);
             QCOMPARE(edit->windowTitle(), QStringLiteral("Lägg till"));
-            QCOMPARE(edit->cbLayout->count(), 2);
-            edit->Edit1->setText(QStringLiteral("Gäst"));
-            edit->cbLayout->setCurrentText(QStringLiteral("gast.vmb"));
-            QVERIFY(edit->btEditLay->isEnabled());
-            edit->btEditLay->click();
-            edit->btOK->click();
+            QCOMPARE(ui.cbLayout->count(), 2);
+            ui.Edit1->setText(QStringLiteral("Gäst"));
+            ui.cbLayout->setCurrentText(QStringLiteral("gast.vmb"));
+            QVERIFY(ui.btEditLay->isEnabled());
+            ui.btEditLay->click();
+            ui.btOK->click();
         });
-        a->lv->clearSelection();
+        ui.lv->clearSelection();
         a->btNewClick();
         QVERIFY(add.ran());
-        a->lv->setCurrentItem(a->lv->topLevelItem(0));
+        ui.lv->setCurrentItem(ui.lv->topLevelItem(0));
         a->setSelectedAsDefault();
-        a->btOK->click();
+        ui.btOK->click();
     });
     QCOMPARE(EditErrands(QStringLiteral("Ärende"), defaultErrand, editor), QString());
     QCOMPARE(edited, QStringList { ErrandLayoutFolder() + QStringLiteral("gast.vmb") });

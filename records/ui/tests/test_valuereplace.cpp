@@ -12,11 +12,15 @@
 #include <QListWidget>
 #include <QRadioButton>
 
-#include "listtexts.h"
 #include "foundation/tests/shots.h"
+#include "foundation/ui/tests/dialogtesting.h"
+#include "listtexts.h"
 #include "records/ui/dialogbuttons.h"
 #include "records/ui/placeholderedits.h"
 #include "records/ui/valuereplacedialog.h"
+
+ZZ_DIALOG_TESTING(TdlgChangeValue)
+ZZ_DIALOG_TESTING(TdlgChangeValWhat)
 
 namespace {
 
@@ -65,18 +69,20 @@ private slots:
         QFETCH(QString, to);
         TdlgChangeValue dialog(fields, true);
         dialog.setState(QStringLiteral("ENAMN"), from, to, false, true, false);
-        QCOMPARE(dialog.cbFields->currentText(), QStringLiteral("Efternamn"));
-        QTEST(dialog.btnOk->isEnabled(), "enabled");
+        QCOMPARE(UiOf(dialog).cbFields->currentText(), QStringLiteral("Efternamn"));
+        QTEST(UiOf(dialog).btnOk->isEnabled(), "enabled");
     }
 
     void partialOnlyWithoutWholeValue()
     {
         TdlgChangeValue dialog(fields, true);
+        auto& ui = UiOf(dialog);
         dialog.setState(QString(), "a", "b", false, true, true);
-        QVERIFY(!dialog.cbPartial->isEnabled());
-        dialog.cbWhole->setChecked(false);
-        QVERIFY(dialog.cbPartial->isEnabled());
-        QVERIFY(TdlgChangeValue(fields, false).cbPartial->isHidden());
+        QVERIFY(!ui.cbPartial->isEnabled());
+        ui.cbWhole->setChecked(false);
+        QVERIFY(ui.cbPartial->isEnabled());
+        TdlgChangeValue withoutPartial(fields, false);
+        QVERIFY(UiOf(withoutPartial).cbPartial->isHidden());
     }
 
     void captionsBackToNames()
@@ -132,16 +138,18 @@ private slots:
         ValueReplaceMemory::setTableChoice(stored);
         onExec = [&](QDialog* d) {
             auto* w = static_cast<TdlgChangeValWhat*>(d);
+            auto& ui = UiOf(w);
             [&] {
-                QCOMPARE(ListChecks(w->clbTables), shown);
-                QCOMPARE(w->rbRecipients->isChecked(), stored == QLatin1String("mottag"));
-                QCOMPARE(w->clbTables->isEnabled(), !w->rbRecipients->isChecked());
-                QCOMPARE(w->btnNext->text(), QStringLiteral("Nästa"));
+                QCOMPARE(ListChecks(ui.clbTables), shown);
+                QCOMPARE(ui.rbRecipients->isChecked(), stored == QLatin1String("mottag"));
+                QCOMPARE(ui.clbTables->isEnabled(), !ui.rbRecipients->isChecked());
+                QCOMPARE(ui.btnNext->text(), QStringLiteral("Nästa"));
             }();
-            (recipients ? w->rbRecipients : w->rbVisitors)->setChecked(true);
+            (recipients ? ui.rbRecipients : ui.rbVisitors)->setChecked(true);
             for (int i = 0; i < 3; ++i)
-                w->clbTables->item(i)->setCheckState(checked[i] == QLatin1Char('1') ? Qt::Checked : Qt::Unchecked);
-            w->cbOnlyShown->setChecked(true);
+                ui.clbTables->item(i)->setCheckState(
+                    checked[i] == QLatin1Char('1') ? Qt::Checked : Qt::Unchecked);
+            ui.cbOnlyShown->setChecked(true);
             return int(QDialog::Accepted);
         };
         bool onlyShown = false;
@@ -161,16 +169,17 @@ private slots:
         ValueReplaceMemory::setColumn(QStringLiteral("ENAMN"));
         onExec = [](QDialog* d) {
             auto* v = static_cast<TdlgChangeValue*>(d);
+            auto& ui = UiOf(v);
             [&] {
-                QCOMPARE(v->cbFields->currentText(), QStringLiteral("Efternamn"));
+                QCOMPARE(ui.cbFields->currentText(), QStringLiteral("Efternamn"));
                 QCOMPARE(v->fromText(), QStringLiteral("Berg"));
-                QVERIFY(v->cbWhole->isChecked());
-                QVERIFY(!v->cbCase->isChecked());
-                QVERIFY(v->cbPartial->isChecked());
-                QVERIFY(!v->cbPartial->isEnabled());
+                QVERIFY(ui.cbWhole->isChecked());
+                QVERIFY(!ui.cbCase->isChecked());
+                QVERIFY(ui.cbPartial->isChecked());
+                QVERIFY(!ui.cbPartial->isEnabled());
             }();
-            v->cbFields->setCurrentIndex(0);
-            v->ComboBox2->setEditText(QStringLiteral("{Förnamn} {Efternamn}"));
+            ui.cbFields->setCurrentIndex(0);
+            ui.ComboBox2->setEditText(QStringLiteral("{Förnamn} {Efternamn}"));
             return int(QDialog::Accepted);
         };
         // The partial flag is 0 while the whole value must match, checked or not.
@@ -182,11 +191,12 @@ private slots:
 
         onExec = [](QDialog* d) {
             auto* v = static_cast<TdlgChangeValue*>(d);
-            [&] { QCOMPARE(v->cbFields->currentText(), QStringLiteral("Förnamn")); }();
-            v->cbWhole->setChecked(false);
-            v->cbPartial->setChecked(true);
-            v->ComboBox1->setEditText(QStringLiteral("a"));
-            v->ComboBox2->setEditText(QStringLiteral("b"));
+            auto& ui = UiOf(v);
+            [&] { QCOMPARE(ui.cbFields->currentText(), QStringLiteral("Förnamn")); }();
+            ui.cbWhole->setChecked(false);
+            ui.cbPartial->setChecked(true);
+            ui.ComboBox1->setEditText(QStringLiteral("a"));
+            ui.ComboBox2->setEditText(QStringLiteral("b"));
             return int(QDialog::Accepted);
         };
         QCOMPARE(AskValueReplacement(fields, true, QString()), QStringLiteral("fnamn\ta\tb\t0\t0\t1\t"));
@@ -201,14 +211,15 @@ private slots:
         shift = true;
         onExec = [](QDialog* d) {
             auto* v = static_cast<TdlgChangeValue*>(d);
+            auto& ui = UiOf(v);
             [&] {
                 QCOMPARE(v->fromText(), QStringLiteral("x"));
-                QCOMPARE(v->cbFields->currentIndex(), 0);
+                QCOMPARE(ui.cbFields->currentIndex(), 0);
             }();
-            v->cbFields->setCurrentIndex(1);
-            v->ComboBox1->setEditText(QStringLiteral("Anna\tMaria"));
-            v->ComboBox2->setEditText(QStringLiteral("Anna"));
-            v->cbCase->setChecked(true);
+            ui.cbFields->setCurrentIndex(1);
+            ui.ComboBox1->setEditText(QStringLiteral("Anna\tMaria"));
+            ui.ComboBox2->setEditText(QStringLiteral("Anna"));
+            ui.cbCase->setChecked(true);
             return int(QDialog::Accepted);
         };
         QString column, from = QStringLiteral("x"), to;
@@ -219,12 +230,13 @@ private slots:
 
         onExec = [](QDialog* d) {
             auto* v = static_cast<TdlgChangeValue*>(d);
+            auto& ui = UiOf(v);
             [&] {
                 QCOMPARE(v->column(), QStringLiteral("enamn"));
                 QCOMPARE(v->fromText(), QStringLiteral("Anna\tMaria"));
-                QCOMPARE(v->ComboBox2->currentText(), QStringLiteral("Anna"));
-                QVERIFY(v->cbCase->isChecked());
-                QVERIFY(v->cbWhole->isChecked());
+                QCOMPARE(ui.ComboBox2->currentText(), QStringLiteral("Anna"));
+                QVERIFY(ui.cbCase->isChecked());
+                QVERIFY(ui.cbWhole->isChecked());
             }();
             return int(QDialog::Rejected);
         };
@@ -242,10 +254,11 @@ private slots:
         {
             // Without a lookup the boxes are plain edits.
             TdlgChangeValue dialog(fields, true);
-            dialog.ComboBox1->showPopup();
-            dialog.ComboBox2->showPopup();
-            QCOMPARE(dialog.ComboBox1->count(), 0);
-            QCOMPARE(dialog.ComboBox2->count(), 0);
+            auto& ui = UiOf(dialog);
+            ui.ComboBox1->showPopup();
+            ui.ComboBox2->showPopup();
+            QCOMPARE(ui.ComboBox1->count(), 0);
+            QCOMPARE(ui.ComboBox2->count(), 0);
         }
         QStringList asked;
         InstallFieldValueLookup([&asked](const QString& column) {
@@ -254,20 +267,21 @@ private slots:
         });
         TdlgChangeValue dialog(fields, true);
         dialog.setState(QStringLiteral("fnamn"), QStringLiteral("An"), QString(), false, true, false);
-        dialog.ComboBox2->showPopup();
-        dialog.ComboBox2->hidePopup();
-        QCOMPARE(ComboTexts(dialog.ComboBox1), (QStringList { "%", "", "Anna", "Bo" }));
-        QCOMPARE(ComboTexts(dialog.ComboBox2), (QStringList { "", "Anna", "Bo", "{Förnamn}", "{Efternamn}" }));
+        UiOf(dialog).ComboBox2->showPopup();
+        UiOf(dialog).ComboBox2->hidePopup();
+        QCOMPARE(ComboTexts(UiOf(dialog).ComboBox1), (QStringList { "%", "", "Anna", "Bo" }));
+        QCOMPARE(ComboTexts(UiOf(dialog).ComboBox2),
+            (QStringList { "", "Anna", "Bo", "{Förnamn}", "{Efternamn}" }));
         QCOMPARE(dialog.fromText(), QStringLiteral("An")); // the typed text stays
-        dialog.ComboBox1->showPopup();
-        dialog.ComboBox1->hidePopup();
+        UiOf(dialog).ComboBox1->showPopup();
+        UiOf(dialog).ComboBox1->hidePopup();
         QCOMPARE(asked, QStringList { "fnamn" }); // filled once
-        dialog.cbFields->setCurrentIndex(1);
-        QCOMPARE(dialog.ComboBox1->count(), 0);
-        QCOMPARE(dialog.ComboBox2->count(), 0);
-        dialog.ComboBox1->showPopup();
-        dialog.ComboBox1->hidePopup();
-        QCOMPARE(ComboTexts(dialog.ComboBox1), (QStringList { "%", "", "Berg" }));
+        UiOf(dialog).cbFields->setCurrentIndex(1);
+        QCOMPARE(UiOf(dialog).ComboBox1->count(), 0);
+        QCOMPARE(UiOf(dialog).ComboBox2->count(), 0);
+        UiOf(dialog).ComboBox1->showPopup();
+        UiOf(dialog).ComboBox1->hidePopup();
+        QCOMPARE(ComboTexts(UiOf(dialog).ComboBox1), (QStringList { "%", "", "Berg" }));
         QVERIFY(FieldValueLookupInstalled());
     }
 
@@ -275,14 +289,14 @@ private slots:
     {
         {
             TdlgChangeValue dialog(fields, true);
-            dialog.ComboBox1->setEditText(QStringLiteral("!!special"));
-            QCOMPARE(dialog.ComboBox1->count(), 0); // no list set
+            UiOf(dialog).ComboBox1->setEditText(QStringLiteral("!!special"));
+            QCOMPARE(UiOf(dialog).ComboBox1->count(), 0); // no list set
         }
         SetSpecialFunctionList(QStringLiteral("Antal\tNumrera\tÖka\tMinska\tFormatDate\t"));
         TdlgChangeValue dialog(fields, true);
-        dialog.ComboBox1->setEditText(QStringLiteral("!!SPECIAL"));
-        QCOMPARE(ComboTexts(dialog.ComboBox1),
-                 (QStringList { "!!Antal", "!!Numrera", "!!Öka", "!!Minska", "!!FormatDate" }));
+        UiOf(dialog).ComboBox1->setEditText(QStringLiteral("!!SPECIAL"));
+        QCOMPARE(ComboTexts(UiOf(dialog).ComboBox1),
+            (QStringList { "!!Antal", "!!Numrera", "!!Öka", "!!Minska", "!!FormatDate" }));
         QCOMPARE(dialog.fromText(), QStringLiteral("!!SPECIAL"));
     }
 
@@ -291,21 +305,22 @@ private slots:
     {
         InstallFieldValueLookup([](const QString&) { return QStringLiteral("Anna"); });
         TdlgChangeValue dialog(fields, true);
-        dialog.ComboBox2->setEditText(QStringLiteral("Hej "));
-        dialog.ComboBox2->showPopup();
-        dialog.ComboBox2->hidePopup();
-        const int entry = dialog.ComboBox2->findText(QStringLiteral("{Förnamn}"));
+        auto& ui = UiOf(dialog);
+        ui.ComboBox2->setEditText(QStringLiteral("Hej "));
+        ui.ComboBox2->showPopup();
+        ui.ComboBox2->hidePopup();
+        const int entry = ui.ComboBox2->findText(QStringLiteral("{Förnamn}"));
         QVERIFY(entry > 0);
         shift = true;
-        dialog.ComboBox2->setCurrentIndex(entry);
-        emit dialog.ComboBox2->activated(entry);
-        QTRY_COMPARE(dialog.ComboBox2->currentText(), QStringLiteral("Hej {Förnamn}"));
-        QCOMPARE(dialog.ComboBox2->lineEdit()->cursorPosition(), 13);
+        ui.ComboBox2->setCurrentIndex(entry);
+        emit ui.ComboBox2->activated(entry);
+        QTRY_COMPARE(ui.ComboBox2->currentText(), QStringLiteral("Hej {Förnamn}"));
+        QCOMPARE(ui.ComboBox2->lineEdit()->cursorPosition(), 13);
         shift = false;
-        dialog.ComboBox2->setCurrentIndex(1);
-        emit dialog.ComboBox2->activated(1);
+        ui.ComboBox2->setCurrentIndex(1);
+        emit ui.ComboBox2->activated(1);
         QTest::qWait(80);
-        QCOMPARE(dialog.ComboBox2->currentText(), QStringLiteral("Anna"));
+        QCOMPARE(ui.ComboBox2->currentText(), QStringLiteral("Anna"));
     }
 
     void doubleClickOnTheToBox_data()
@@ -332,8 +347,9 @@ private slots:
         QFETCH(QString, answer);
         dialogResult = answer;
         TdlgChangeValue dialog(fields, true);
-        dialog.ComboBox2->setEditText(text);
-        dialog.ComboBox2->lineEdit()->setCursorPosition(cursor);
+        auto& ui = UiOf(dialog);
+        ui.ComboBox2->setEditText(text);
+        ui.ComboBox2->lineEdit()->setCursorPosition(cursor);
         dialog.editToPlaceholder();
         QCOMPARE(dialogRan, !caption.isEmpty());
         if (dialogRan) {
@@ -341,19 +357,20 @@ private slots:
             QTEST(dialogName, "name");
             QTEST(dialogFormat, "format");
         }
-        QTEST(dialog.ComboBox2->currentText(), "after");
+        QTEST(ui.ComboBox2->currentText(), "after");
     }
 
     void doubleClickReachesTheDialog()
     {
         dialogResult = QStringLiteral("enamn");
         TdlgChangeValue dialog(fields, true);
+        auto& ui = UiOf(dialog);
         dialog.show();
-        dialog.ComboBox2->setEditText(QStringLiteral("{Förnamn}"));
-        QLineEdit* line = dialog.ComboBox2->lineEdit();
+        ui.ComboBox2->setEditText(QStringLiteral("{Förnamn}"));
+        QLineEdit* line = ui.ComboBox2->lineEdit();
         QTest::mouseDClick(line, Qt::LeftButton, {}, QPoint(line->fontMetrics().horizontalAdvance(QStringLiteral("{Fö")) + 4, line->height() / 2));
         QTRY_VERIFY(dialogRan);
-        QCOMPARE(dialog.ComboBox2->currentText(), QStringLiteral("{enamn}"));
+        QCOMPARE(ui.ComboBox2->currentText(), QStringLiteral("{enamn}"));
     }
 
     void screenshots()

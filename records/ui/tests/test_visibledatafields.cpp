@@ -21,6 +21,7 @@
 #include "foundation/ui/tests/dialogtesting.h"
 
 ZZ_DIALOG_TESTING(TdlgShowDataFieldsEx)
+ZZ_DIALOG_TESTING(TdlgEditCaption)
 
 namespace {
 
@@ -112,18 +113,20 @@ private slots:
     void opening()
     {
         auto d = dialog(QStringLiteral("10"));
+        auto& ui = UiOf(d);
         // Every column but the technical ones, hidden columns included.
-        QCOMPARE(ListTexts(UiOf(d).clbGrid), (QStringList { "Efternamn", "Förnamn", "Företag", "Bilnummer", "Kortnr" }));
-        QCOMPARE(ListChecks(UiOf(d).clbGrid), QStringLiteral("11101"));
+        QCOMPARE(ListTexts(ui.clbGrid),
+            (QStringList { "Efternamn", "Förnamn", "Företag", "Bilnummer", "Kortnr" }));
+        QCOMPARE(ListChecks(ui.clbGrid), QStringLiteral("11101"));
         // A flag text shorter than the list: the rest are shown.
-        QCOMPARE(ListChecks(UiOf(d).clbVisitor), QStringLiteral("1011"));
+        QCOMPARE(ListChecks(ui.clbVisitor), QStringLiteral("1011"));
         QCOMPARE(d->sizeRecord(), QStringLiteral("enamn=50\tfnamn=50\tforetag=50\textra3=20\t"));
-        QCOMPARE(ListTexts(UiOf(d).lbRecipient).size(), 6);
-        QCOMPARE(UiOf(d).clbVisitor->currentRow(), 0);
-        QVERIFY(UiOf(d).rbStandard->isChecked());
-        QVERIFY(!UiOf(d).btEditLayout->isEnabled());
-        UiOf(d).rbOwn->setChecked(true);
-        QVERIFY(UiOf(d).btEditLayout->isEnabled());
+        QCOMPARE(ListTexts(ui.lbRecipient).size(), 6);
+        QCOMPARE(ui.clbVisitor->currentRow(), 0);
+        QVERIFY(ui.rbStandard->isChecked());
+        QVERIFY(!ui.btEditLayout->isEnabled());
+        ui.rbOwn->setChecked(true);
+        QVERIFY(ui.btEditLayout->isEnabled());
     }
 
     // Run without the layout editor, "Redigera" stays off and writes no layout.
@@ -155,21 +158,22 @@ private slots:
     void changePersonField()
     {
         auto d = dialog();
-        UiOf(d).clbVisitor->setCurrentRow(2);
+        auto& ui = UiOf(d);
+        ui.clbVisitor->setCurrentRow(2);
         // The caption of a hidden column is taken too.
         captionAnswers_ << QStringLiteral("bilnummer\t60");
         d->changeVisitorField();
         QCOMPARE(captionQuestions_.value(0), qMakePair(QStringLiteral("Ändra datafält|Företag"), 50));
         QCOMPARE(prompter_.asked().value(0).text, QStringLiteral("Denna ledtext används redan på ett annat fält."));
         QCOMPARE(d->sizeRecord(), QStringLiteral("enamn=50\tfnamn=50\tforetag=50\textra3=20\t"));
-        QCOMPARE(UiOf(d).clbVisitor->item(2)->text(), QStringLiteral("Företag"));
+        QCOMPARE(ui.clbVisitor->item(2)->text(), QStringLiteral("Företag"));
         // Its own caption in another case is free.
         captionAnswers_ << QStringLiteral("FÖRETAG\t60") << QStringLiteral("Organisation\t60");
         d->changeVisitorField();
-        QCOMPARE(UiOf(d).clbVisitor->item(2)->text(), QStringLiteral("FÖRETAG"));
-        QCOMPARE(UiOf(d).clbGrid->item(2)->text(), QStringLiteral("FÖRETAG"));
+        QCOMPARE(ui.clbVisitor->item(2)->text(), QStringLiteral("FÖRETAG"));
+        QCOMPARE(ui.clbGrid->item(2)->text(), QStringLiteral("FÖRETAG"));
         d->changeVisitorField();
-        QCOMPARE(UiOf(d).clbGrid->item(2)->text(), QStringLiteral("Organisation"));
+        QCOMPARE(ui.clbGrid->item(2)->text(), QStringLiteral("Organisation"));
         QCOMPARE(d->sizeRecord(), QStringLiteral("enamn=50\tfnamn=50\tforetag=60\textra3=20\t"));
         // The column's caption is stored on OK.
         QVERIFY(!settings_.captionRecord.contains(QStringLiteral("Organisation")));
@@ -182,6 +186,7 @@ private slots:
     void newFieldsAndOk()
     {
         auto d = dialog();
+        auto& ui = UiOf(d);
         captionAnswers_ << QStringLiteral("Parkering\t30") << QStringLiteral("Badge\t12");
         d->newVisitorField();
         d->newVisitorField();
@@ -189,18 +194,18 @@ private slots:
         QCOMPARE(captionQuestions_.value(1).first, QStringLiteral("Nytt datafält|Extra6"));
         // Captions of new fields enter at once; the new ones are not in the list's columns.
         QCOMPARE(settings_.captionRecord, QStringLiteral("extra3=Kortnr\tExtra5=Parkering\tExtra6=Badge\t"));
-        QCOMPARE(UiOf(d).clbGrid->count(), 5);
-        QCOMPARE(UiOf(d).clbVisitor->currentItem()->text(), QStringLiteral("Badge"));
+        QCOMPARE(ui.clbGrid->count(), 5);
+        QCOMPARE(ui.clbVisitor->currentItem()->text(), QStringLiteral("Badge"));
 
         // The second could not be made: it leaves the list and the captions.
         failing_ = QStringLiteral("Extra6\t");
-        UiOf(d).clbGrid->item(0)->setCheckState(Qt::Unchecked);
-        UiOf(d).clbGrid->item(3)->setCheckState(Qt::Checked);
-        UiOf(d).lbRecipient->setCurrentRow(2);
+        ui.clbGrid->item(0)->setCheckState(Qt::Unchecked);
+        ui.clbGrid->item(3)->setCheckState(Qt::Checked);
+        ui.lbRecipient->setCurrentRow(2);
         d->changeRecipientCaption();
         const QString result = d->finish();
         QCOMPARE(created_, QStringList { "Extra5=30\tExtra6=12\t" });
-        QCOMPARE(ListTexts(UiOf(d).clbVisitor).last(), QStringLiteral("Parkering"));
+        QCOMPARE(ListTexts(ui.clbVisitor).last(), QStringLiteral("Parkering"));
         QCOMPARE(settings_.captionRecord, QStringLiteral("extra3=Kortnr\tExtra5=Parkering\t"));
         QCOMPARE(settings_.hiddenColumns, QStringLiteral("enamn\t"));
         QCOMPARE(result, QStringLiteral("10111") + QChar(0xFF)
@@ -213,7 +218,7 @@ private slots:
         captionAnswers_ << QStringLiteral("Parkering\t30");
         onExec = [](QDialog* d) {
             static_cast<TdlgShowDataFieldsEx*>(d)->newVisitorField();
-            UiOf(static_cast<TdlgShowDataFieldsEx*>(d)).clbGrid->item(0)->setText(QStringLiteral("Namn"));
+            UiAs<TdlgShowDataFieldsEx>(d).clbGrid->item(0)->setText(QStringLiteral("Namn"));
             return int(QDialog::Rejected);
         };
         QString result = QStringLiteral("x");
@@ -261,7 +266,7 @@ private slots:
         {
             TdlgEditCaption d(QStringLiteral("Ändra datafält"), QStringLiteral("Kortnr"), true, 20);
             QCOMPARE(d.windowTitle(), QStringLiteral("Ändra datafält"));
-            d.seSize->setValue(10);
+            UiOf(d).seSize->setValue(10);
             prompter_.setNextAnswer(IDNO);
             d.confirm();
             QCOMPARE(d.result(), int(QDialog::Rejected));
@@ -270,7 +275,7 @@ private slots:
             prompter_.setNextAnswer(IDYES);
             d.confirm();
             QCOMPARE(d.result(), int(QDialog::Accepted));
-            d.seSize->setValue(30);
+            UiOf(d).seSize->setValue(30);
             prompter_.clear();
             d.confirm();
             QVERIFY(prompter_.asked().isEmpty()); // a larger size asks nothing
@@ -278,17 +283,17 @@ private slots:
         onExec = [](QDialog* d) {
             auto* c = static_cast<TdlgEditCaption*>(d);
             [&] {
-                QVERIFY(!c->paSize->isVisibleTo(c));
+                QVERIFY(!UiOf(c).paSize->isVisibleTo(c));
                 QCOMPARE(c->windowTitle(), QStringLiteral("Ändra ledtext"));
             }();
-            c->edCaption->setText(QStringLiteral("Ny"));
+            UiOf(c).edCaption->setText(QStringLiteral("Ny"));
             return int(QDialog::Rejected);
         };
         QCOMPARE(EditCaption(QStringLiteral("Gammal")), QStringLiteral("Gammal"));
         onExec = [](QDialog* d) {
             auto* c = static_cast<TdlgEditCaption*>(d);
-            c->edCaption->setText(QStringLiteral("Ny"));
-            c->seSize->setValue(40);
+            UiOf(c).edCaption->setText(QStringLiteral("Ny"));
+            UiOf(c).seSize->setValue(40);
             return int(QDialog::Accepted);
         };
         QCOMPARE(EditCaptionAndSize(QStringLiteral("Nytt datafält"), QStringLiteral("Extra5"), 30), QStringLiteral("Ny\t40"));

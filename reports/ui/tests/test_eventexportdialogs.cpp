@@ -29,6 +29,8 @@ ZZ_DIALOG_TESTING(TdlgEventExport)
 ZZ_DIALOG_TESTING(TdlgEditRuleSimple)
 
 ZZ_DIALOG_TESTING(TdlgEventExportEditor)
+ZZ_DIALOG_TESTING(TdlgEditEexField)
+ZZ_DIALOG_TESTING(TdlgEventExportData)
 
 namespace {
 
@@ -178,11 +180,11 @@ void TestEventExportDialogs::fieldRows()
     ModalDriver add(QStringLiteral("dlgEditEexField"), [](QDialog* d) {
         auto* field = qobject_cast<TdlgEditEexField*>(d);
         QCOMPARE(field->windowTitle(), QStringLiteral("Nytt fält"));
-        QVERIFY(field->edDest->text().isEmpty());
-        field->edDest->setText(QStringLiteral("D"));
-        field->edExp->setPlainText(QStringLiteral("{Företag}"));
-        field->edCom->setText(QStringLiteral("ny"));
-        field->btOK->click();
+        QVERIFY(UiOf(field).edDest->text().isEmpty());
+        UiOf(field).edDest->setText(QStringLiteral("D"));
+        UiOf(field).edExp->setPlainText(QStringLiteral("{Företag}"));
+        UiOf(field).edCom->setText(QStringLiteral("ny"));
+        UiOf(field).btOK->click();
     });
     dialog.btNewClick();
     QVERIFY(add.ran());
@@ -204,9 +206,9 @@ void TestEventExportDialogs::fieldRows()
     ModalDriver edit(QStringLiteral("dlgEditEexField"), [](QDialog* d) {
         auto* field = qobject_cast<TdlgEditEexField*>(d);
         QCOMPARE(field->windowTitle(), QStringLiteral("Ändra fält"));
-        QCOMPARE(field->edDest->text(), QStringLiteral("C"));
-        field->edDest->setText(QStringLiteral("C2"));
-        field->btOK->click();
+        QCOMPARE(UiOf(field).edDest->text(), QStringLiteral("C"));
+        UiOf(field).edDest->setText(QStringLiteral("C2"));
+        UiOf(field).btOK->click();
     });
     ui.lvFields->setCurrentItem(ui.lvFields->topLevelItem(0));
     dialog.btEditClick();
@@ -337,9 +339,9 @@ void TestEventExportDialogs::manualExportChoice()
 {
     ModalDriver none(QStringLiteral("dlgEventExportData"), [](QDialog* d) {
         auto* data = qobject_cast<TdlgEventExportData*>(d);
-        QCOMPARE(data->ComboBox1->count(), 0);
-        QCOMPARE(data->cbEvents->currentText(), QStringLiteral("Ändring"));
-        data->btOK->click();
+        QCOMPARE(UiOf(data).ComboBox1->count(), 0);
+        QCOMPARE(UiOf(data).cbEvents->currentText(), QStringLiteral("Ändring"));
+        UiOf(data).btOK->click();
     });
     QCOMPARE(ShowEventExportData(), QStringLiteral("\t3\t0"));
 
@@ -347,14 +349,14 @@ void TestEventExportDialogs::manualExportChoice()
         writeLayout(QString::fromLatin1(name), { QStringLiteral("Version=1.0\t") });
     ModalDriver three(QStringLiteral("dlgEventExportData"), [](QDialog* d) {
         auto* data = qobject_cast<TdlgEventExportData*>(d);
-        QCOMPARE(data->ComboBox1->count(), 3);
-        QCOMPARE(data->ComboBox1->item(2)->checkState(), Qt::Checked);
+        QCOMPARE(UiOf(data).ComboBox1->count(), 3);
+        QCOMPARE(UiOf(data).ComboBox1->item(2)->checkState(), Qt::Checked);
         data->show();
         QVERIFY(SaveShot(data->grab(), QStringLiteral("eventexport-manual") + QStringLiteral(".png")));
-        data->ComboBox1->item(1)->setCheckState(Qt::Unchecked);
-        data->cbEvents->setCurrentText(QStringLiteral("Ta bort besök"));
-        data->rgExportWhat->setItemIndex(1);
-        data->btOK->click();
+        UiOf(data).ComboBox1->item(1)->setCheckState(Qt::Unchecked);
+        UiOf(data).cbEvents->setCurrentText(QStringLiteral("Ta bort besök"));
+        UiOf(data).rgExportWhat->setItemIndex(1);
+        UiOf(data).btOK->click();
     });
     QCOMPARE(ShowEventExportData(), QStringLiteral("0;2\t4\t1"));
     ModalDriver cancel(QStringLiteral("dlgEventExportData"), [](QDialog* d) { d->reject(); });

@@ -50,6 +50,10 @@ ZZ_DIALOG_TESTING(TdlgDbConnectionLost)
 ZZ_DIALOG_TESTING(TdlgRegisterCleaning)
 
 ZZ_DIALOG_TESTING(TdlgAlarmSettings)
+ZZ_DIALOG_TESTING(TdlgLog)
+ZZ_DIALOG_TESTING(TdlgAutoCheckout)
+ZZ_DIALOG_TESTING(TdlgAutoArchive)
+ZZ_DIALOG_TESTING(TdlgNetworkConnectionLost)
 
 using namespace DbModuleTest;
 using namespace VisitTest;
@@ -199,7 +203,7 @@ private slots:
         QTimer::singleShot(2500, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (auto* d = qobject_cast<QDialog*>(w); d && d->objectName() == u"dlgNetworkConnectionLost") {
-                    textAfterTwo = static_cast<TdlgNetworkConnectionLost*>(d)->laWaitText->text();
+                    textAfterTwo = UiOf(static_cast<TdlgNetworkConnectionLost*>(d)).laWaitText->text();
                     shot(d, "network-connection-lost");
                 }
             }
@@ -247,8 +251,8 @@ private slots:
         SetAutoJobs(s);
 
         TdlgAutoCheckout dialog;
-        dialog.ckAutoCheckout->setChecked(true);
-        dialog.edAutoCheckout->setText(QStringLiteral("23:59"));
+        UiOf(dialog).ckAutoCheckout->setChecked(true);
+        UiOf(dialog).edAutoCheckout->setText(QStringLiteral("23:59"));
         shot(&dialog, "auto-checkout");
         prompter_.clear();
         prompter_.setNextAnswer(IDNO);
@@ -259,14 +263,14 @@ private slots:
         QCOMPARE(dialog.result(), 0);
         QCOMPARE(AutoJobs().autoCheckoutTime, QStringLiteral("21:00"));
 
-        dialog.edAutoCheckout->setText(QStringLiteral("25:30"));
+        UiOf(dialog).edAutoCheckout->setText(QStringLiteral("25:30"));
         prompter_.clear();
         dialog.btOKClick();
         QCOMPARE(prompter_.asked().size(), 1);
         QVERIFY(prompter_.asked().first().text.contains(QStringLiteral("00:00 och 23:59")));
         QCOMPARE(dialog.result(), 0);
 
-        dialog.edAutoCheckout->setText(QStringLiteral("21:00"));
+        UiOf(dialog).edAutoCheckout->setText(QStringLiteral("21:00"));
         prompter_.clear();
         prompter_.setNextAnswer(IDYES);
         dialog.btOKClick();
@@ -279,9 +283,9 @@ private slots:
     void autoArchiveOff()
     {
         TdlgAutoArchive dialog;
-        QCOMPARE(dialog.udAutoArchive->minimum(), 0);
-        QCOMPARE(dialog.udAutoArchive->maximum(), 30000);
-        dialog.ckAutoArchive->setChecked(false);
+        QCOMPARE(UiOf(dialog).udAutoArchive->minimum(), 0);
+        QCOMPARE(UiOf(dialog).udAutoArchive->maximum(), 30000);
+        UiOf(dialog).ckAutoArchive->setChecked(false);
         prompter_.clear();
         dialog.btOKClick();
         QVERIFY(prompter_.asked().isEmpty());
@@ -308,32 +312,33 @@ private slots:
                     i == 149 ? QVariant(idVisit) : QVariant(), i == 149 ? "000042" : "", i == 149 ? "m1" : "" }));
         TdlgLog dialog(ViewerKind::Log);
         dialog.fieldWidths = ViewerDefaultWidths(ViewerKind::Log);
-        dialog.cbType->addItems(ViewerTypeItems(ViewerKind::Log, { "22", "21", "22" }));
-        QCOMPARE(dialog.cbType->count(), 3);
-        QCOMPARE(dialog.cbType->itemText(1), QStringLiteral("21 - CheckIn Visit"));
+        UiOf(dialog).cbType->addItems(ViewerTypeItems(ViewerKind::Log, { "22", "21", "22" }));
+        QCOMPARE(UiOf(dialog).cbType->count(), 3);
+        QCOMPARE(UiOf(dialog).cbType->itemText(1), QStringLiteral("21 - CheckIn Visit"));
         dialog.RefreshLogQuery();
         QVERIFY2(dialog.lastError().isEmpty(), qPrintable(dialog.lastError()));
-        QCOMPARE(dialog.laStat->text(), QStringLiteral("150 records"));
+        QCOMPARE(UiOf(dialog).laStat->text(), QStringLiteral("150 records"));
         QCOMPARE(dialog.query.text(QStringLiteral("Description")), QStringLiteral("Händelse 149"));
-        QCOMPARE(dialog.tcData->count(), 2);
-        QCOMPARE(dialog.tcData->tabText(0), QStringLiteral("Visit"));
-        QVERIFY(dialog.vlData->isVisibleTo(&dialog));
-        dialog.tcData->setCurrentIndex(1);
+        QCOMPARE(UiOf(dialog).tcData->count(), 2);
+        QCOMPARE(UiOf(dialog).tcData->tabText(0), QStringLiteral("Visit"));
+        QVERIFY(UiOf(dialog).vlData->isVisibleTo(&dialog));
+        UiOf(dialog).tcData->setCurrentIndex(1);
         QList<QString> fields;
-        for (int r = 0; r < dialog.vlData->rowCount(); ++r)
-            fields << dialog.vlData->item(r, 0)->text().toUpper();
+        for (int r = 0; r < UiOf(dialog).vlData->rowCount(); ++r)
+            fields << UiOf(dialog).vlData->item(r, 0)->text().toUpper();
         QVERIFY(fields.contains(QStringLiteral("ENAMN")));
         QVERIFY(!fields.contains(QStringLiteral("PASSVER")));
         dialog.resize(1000, 560);
         shot(&dialog, "log-viewer");
-        dialog.cbMaxRecords->setCurrentIndex(3); // "100"
-        QCOMPARE(dialog.laStat->text(), QStringLiteral("100 records"));
+        UiOf(dialog).cbMaxRecords->setCurrentIndex(3); // "100"
+        QCOMPARE(UiOf(dialog).laStat->text(), QStringLiteral("100 records"));
         QCOMPARE(dialog.query.text(QStringLiteral("Description")), QStringLiteral("Händelse 149"));
-        dialog.cbType->setCurrentIndex(1);
-        QCOMPARE(dialog.laStat->text(), QStringLiteral("75 records")); // every check-in: fewer than the maximum
+        UiOf(dialog).cbType->setCurrentIndex(1);
+        QCOMPARE(UiOf(dialog).laStat->text(),
+            QStringLiteral("75 records")); // every check-in: fewer than the maximum
         dialog.query.moveTo(dialog.query.rowCount() - 1);
-        QCOMPARE(dialog.tcData->count(), 0);
-        QVERIFY(!dialog.vlData->isVisibleTo(&dialog));
+        QCOMPARE(UiOf(dialog).tcData->count(), 0);
+        QVERIFY(!UiOf(dialog).vlData->isVisibleTo(&dialog));
     }
 
     // The wizard's pages and a run in the sure mode; the result panels show the counts.
@@ -359,11 +364,11 @@ private slots:
         shot(&wizard, "register-cleaning-fields");
         wizard.nextClick();
         QCOMPARE(ui.btNext->text(), QStringLiteral("Slutför"));
-        QVERIFY(!wizard.paOld.panel->isVisibleTo(&wizard));
+        QVERIFY(!UiOf(wizard).paOld.panel->isVisibleTo(&wizard));
         wizard.nextClick();
         QVERIFY(wizard.ran);
         QCOMPARE(wizard.counts.newPersons, 1);
-        QCOMPARE(wizard.paPerson.line1->text(), QStringLiteral("1 nya personer har hittats."));
+        QCOMPARE(UiOf(wizard).paPerson.line1->text(), QStringLiteral("1 nya personer har hittats."));
         QCOMPARE(ui.btNext->text(), QStringLiteral("Stäng"));
         QVERIFY(!ui.btCancel->isEnabled());
         shot(&wizard, "register-cleaning-result");

@@ -36,6 +36,7 @@
 #include "foundation/ui/tests/dialogtesting.h"
 
 ZZ_DIALOG_TESTING(TdlgImportDataWizard)
+ZZ_DIALOG_TESTING(TdlgSelectDatabase)
 
 namespace {
 
@@ -307,9 +308,8 @@ private slots:
         QFETCH(QString, said);
         QFETCH(int, icon);
         ImportWizardState().settings = record({ { "Database", database } });
-        ModalDriver driver(QStringLiteral("dlgImportDataWizard"), [](QDialog* dialog) {
-            UiOf(static_cast<TdlgImportDataWizard*>(dialog)).btTestConnection->click();
-        });
+        ModalDriver driver(QStringLiteral("dlgImportDataWizard"),
+            [](QDialog* dialog) { UiAs<TdlgImportDataWizard>(dialog).btTestConnection->click(); });
         QVERIFY(!RunImportDataWizard(kDestinations, QString(), false, QString(), false));
         QVERIFY(driver.ran());
         QCOMPARE(prompter_.asked().size(), 1);
@@ -362,18 +362,18 @@ private slots:
         QStringList entries;
         QString login;
         SetSelectDatabaseRunner([&](TdlgSelectDatabase& dialog) {
-            const auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lbConnection"));
+            auto& ui = UiOf(dialog);
+            const auto* list = ui.lbConnection;
             for (int i = 0; list && i < list->count(); ++i)
                 entries << list->item(i)->text();
-            if (const auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("edLogin")))
+            if (const auto* edit = ui.edLogin)
                 login = edit->text();
-            if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("edFil")))
+            if (auto* file = ui.edFil)
                 file->setText(textFile());
             return int(QDialog::Accepted);
         });
-        ModalDriver driver(QStringLiteral("dlgImportDataWizard"), [](QDialog* dialog) {
-            UiOf(static_cast<TdlgImportDataWizard*>(dialog)).btSelectConnection->click();
-        });
+        ModalDriver driver(QStringLiteral("dlgImportDataWizard"),
+            [](QDialog* dialog) { UiAs<TdlgImportDataWizard>(dialog).btSelectConnection->click(); });
         RunImportDataWizard(kDestinations, QString(), false, QString(), false);
         SetSelectDatabaseRunner(nullptr);
         ImportWizardState().allowDirectory = false;

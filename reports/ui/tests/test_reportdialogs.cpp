@@ -52,6 +52,8 @@ ZZ_DIALOG_TESTING(TdlgStatistik)
 ZZ_DIALOG_TESTING(TdlgEditRule)
 
 ZZ_DIALOG_TESTING(TdlgEditReport)
+ZZ_DIALOG_TESTING(TdlgEditPeriod)
+ZZ_DIALOG_TESTING(TdlgNewLayout)
 
 using namespace DbModuleTest;
 using namespace VisitTest;
@@ -307,15 +309,15 @@ private slots:
         QDir().mkpath(folder);
         ModalDriver edit(QStringLiteral("dlgEditPeriod"), [](QDialog* d) {
             auto* e = as<TdlgEditPeriod>(d);
-            QCOMPARE(e->edPer->text(), QStringLiteral("Period 1"));
-            QVERIFY(!e->btOK->isEnabled());
-            e->edPer->setText(QStringLiteral("Januari"));
-            e->Edit1->setText(QStringLiteral("2024-01-01"));
-            e->Edit2->setText(QStringLiteral("2024-01-31"));
-            QVERIFY(e->btOK->isEnabled());
+            QCOMPARE(UiOf(e).edPer->text(), QStringLiteral("Period 1"));
+            QVERIFY(!UiOf(e).btOK->isEnabled());
+            UiOf(e).edPer->setText(QStringLiteral("Januari"));
+            UiOf(e).Edit1->setText(QStringLiteral("2024-01-01"));
+            UiOf(e).Edit2->setText(QStringLiteral("2024-01-31"));
+            QVERIFY(UiOf(e).btOK->isEnabled());
             if (!ShotFolder().isEmpty())
                 e->grab().save(ShotFolder() + QStringLiteral("report-period-edit.png"));
-            e->btOK->click();
+            UiOf(e).btOK->click();
         });
         TdlgPeriod list(c, folder);
         list.fill(QString());
@@ -344,10 +346,10 @@ private slots:
         prompter_.setNextAnswer(IDNO);
         ModalDriver again(QStringLiteral("dlgEditPeriod"), [](QDialog* d) {
             auto* e = as<TdlgEditPeriod>(d);
-            e->edPer->setText(QStringLiteral("Januari"));
-            e->Edit1->setText(QStringLiteral("2024-02-01"));
-            e->Edit2->setText(QStringLiteral("2024-02-29"));
-            e->btOK->click();
+            UiOf(e).edPer->setText(QStringLiteral("Januari"));
+            UiOf(e).Edit1->setText(QStringLiteral("2024-02-01"));
+            UiOf(e).Edit2->setText(QStringLiteral("2024-02-29"));
+            UiOf(e).btOK->click();
         });
         list.newPeriod();
         QVERIFY(prompter_.asked().last().text.contains(QStringLiteral("Vill du ersätta")));
@@ -459,11 +461,11 @@ private slots:
         dialog.show();
         QVERIFY(SaveShot(dialog.grab(), QStringLiteral("report-layout-list.png")));
         TdlgNewLayout copy(QStringLiteral("Lista1_Kopia.vml"), { "vml", "vme" });
-        QCOMPARE(copy.edName->text(), QStringLiteral("Lista1_Kopia"));
-        QCOMPARE(copy.cbTypes->currentText(), QStringLiteral("Lista"));
-        copy.edName->setText(QStringLiteral("../utanför"));
+        QCOMPARE(UiOf(copy).edName->text(), QStringLiteral("Lista1_Kopia"));
+        QCOMPARE(UiOf(copy).cbTypes->currentText(), QStringLiteral("Lista"));
+        UiOf(copy).edName->setText(QStringLiteral("../utanför"));
         copy.show();
-        copy.btOK->click();
+        UiOf(copy).btOK->click();
         QVERIFY(copy.isVisible());
         QString seen;
         LayoutDesigner designer = [&](const QString& source, const QString& target, const QString&, QString*) {

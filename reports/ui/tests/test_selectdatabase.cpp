@@ -6,6 +6,7 @@
 
 #include "foundation/records.h"
 
+#include "foundation/ui/tests/dialogtesting.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,8 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+ZZ_DIALOG_TESTING(TdlgSelectDatabase)
 
 namespace {
 
@@ -35,41 +38,33 @@ QString options(std::initializer_list<std::pair<const char*, QString>> entries)
     return record;
 }
 
-template <typename T>
-T* child(QWidget* dialog, const char* name)
+QString pageOf(const QStackedWidget* notebook)
 {
-    T* w = dialog->findChild<T*>(QLatin1String(name));
-    if (!w)
-        qFatal("no %s", name);
-    return w;
-}
-
-QString pageOf(QWidget* dialog, const char* notebook)
-{
-    QWidget* current = child<QStackedWidget>(dialog, notebook)->currentWidget();
+    QWidget* current = notebook->currentWidget();
     return current ? current->objectName() : QString();
 }
 
 // What the dialog shows, as one line.
 QString shown(TdlgSelectDatabase& d)
 {
-    const QListWidget* list = child<QListWidget>(&d, "lbConnection");
-    QString text = (list->currentItem() ? list->currentItem()->text() : QStringLiteral("-")) + u'|' + pageOf(&d, "nbDB")
-        + u'|' + pageOf(&d, "nbDBType") + u'|' + (child<QPushButton>(&d, "btOK")->isEnabled() ? "OK" : "no OK");
+    auto& ui = UiOf(d);
+    const QListWidget* list = ui.lbConnection;
+    QString text = (list->currentItem() ? list->currentItem()->text() : QStringLiteral("-")) + u'|'
+        + pageOf(ui.nbDB) + u'|' + pageOf(ui.nbDBType) + u'|' + (ui.btOK->isEnabled() ? "OK" : "no OK");
     const auto add = [&](const char* name, const QString& value) {
         if (!value.isEmpty())
             text += u'|' + QLatin1String(name) + u'=' + value;
     };
-    add("edFil", child<QLineEdit>(&d, "edFil")->text());
-    add("cbDSN", child<QComboBox>(&d, "cbDSN")->currentText());
-    add("edMsqlServer", child<QLineEdit>(&d, "edMsqlServer")->text());
-    add("edMsSqlDatabase", child<QLineEdit>(&d, "edMsSqlDatabase")->text());
-    add("edCS", child<QLineEdit>(&d, "edCS")->text());
-    add("edAD", child<QLineEdit>(&d, "edAD")->text());
-    add("edLogin", child<QLineEdit>(&d, "edLogin")->text());
-    add("edPass", child<QLineEdit>(&d, "edPass")->text());
-    if (pageOf(&d, "nbDBType") == QLatin1String("Text"))
-        add("cbDelimiter", child<QComboBox>(&d, "cbDelimiter")->currentText());
+    add("edFil", ui.edFil->text());
+    add("cbDSN", ui.cbDSN->currentText());
+    add("edMsqlServer", ui.edMsqlServer->text());
+    add("edMsSqlDatabase", ui.edMsSqlDatabase->text());
+    add("edCS", ui.edCS->text());
+    add("edAD", ui.edAD->text());
+    add("edLogin", ui.edLogin->text());
+    add("edPass", ui.edPass->text());
+    if (pageOf(ui.nbDBType) == QLatin1String("Text"))
+        add("cbDelimiter", ui.cbDelimiter->currentText());
     return text;
 }
 
@@ -154,7 +149,7 @@ private slots:
         TdlgSelectDatabase d;
         d.load(source, opts);
         QCOMPARE(shown(d), expected);
-        const QListWidget* list = child<QListWidget>(&d, "lbConnection");
+        const QListWidget* list = UiOf(d).lbConnection;
         QCOMPARE(list->count(), directoryAllowed ? 5 : 4);
         shot(&d, QStringLiteral("select-database-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u','));
     }
@@ -193,9 +188,9 @@ private slots:
         SetAllowDirectorySource(true);
         SetSelectDatabaseRunner([](TdlgSelectDatabase& d) {
             // An Excel file's options are shown after the choice; untick them here.
-            if (QCheckBox* excel = d.findChild<QCheckBox*>(QStringLiteral("ckExcellFieldNames")))
+            if (QCheckBox* excel = UiOf(d).ckExcellFieldNames)
                 excel->setChecked(false);
-            return child<QPushButton>(&d, "btOK")->isEnabled() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+            return UiOf(d).btOK->isEnabled() ? int(QDialog::Accepted) : int(QDialog::Rejected);
         });
         QString s = source;
         QString o = opts;
@@ -210,7 +205,7 @@ private slots:
     {
         SetAllowDirectorySource(true);
         SetSelectDatabaseRunner([](TdlgSelectDatabase& d) {
-            child<QLineEdit>(&d, "edFil")->setText(QStringLiteral("/data/lista.xlsx"));
+            UiOf(d).edFil->setText(QStringLiteral("/data/lista.xlsx"));
             return int(QDialog::Accepted);
         });
         QString source = QStringLiteral("/data/k.csv");
@@ -221,7 +216,7 @@ private slots:
 
         SetSelectDatabaseRunner([](TdlgSelectDatabase& d) {
             d.selectKind(TdlgSelectDatabase::Directory);
-            child<QLineEdit>(&d, "edAD")->setText(QStringLiteral("LDAP://dc1/dc=x;LDAP://dc2/dc=x"));
+            UiOf(d).edAD->setText(QStringLiteral("LDAP://dc1/dc=x;LDAP://dc2/dc=x"));
             return int(QDialog::Accepted);
         });
         source.clear();
@@ -229,7 +224,7 @@ private slots:
         QCOMPARE(source, QStringLiteral("AD=LDAP://dc1/dc=x;LDAP://dc2/dc=x;"));
         QString again;
         SetSelectDatabaseRunner([&again](TdlgSelectDatabase& d) {
-            again = child<QLineEdit>(&d, "edAD")->text();
+            again = UiOf(d).edAD->text();
             return int(QDialog::Accepted);
         });
         QVERIFY(SelectDataSource(source, opts));
@@ -238,7 +233,7 @@ private slots:
 
         // Cancel leaves both texts.
         SetSelectDatabaseRunner([](TdlgSelectDatabase& d) {
-            child<QLineEdit>(&d, "edAD")->setText(QStringLiteral("LDAP://annat"));
+            UiOf(d).edAD->setText(QStringLiteral("LDAP://annat"));
             return int(QDialog::Rejected);
         });
         const QString before = opts;
@@ -261,15 +256,15 @@ private slots:
         d.load(QStringLiteral("Provider=MSDASQL.1;Data Source=x;"), options({ { "UserID", "gammal" }, { "Password", "p1" } }));
         d.btCSClick();
         QCOMPARE(handed, QStringLiteral("Provider=MSDASQL.1;Data Source=x;User ID=gammal;Password=p1;"));
-        QCOMPARE(child<QLineEdit>(&d, "edCS")->text(), QStringLiteral("Provider=MSDASQL.1;Data Source=y;"));
-        QCOMPARE(child<QLineEdit>(&d, "edLogin")->text(), QStringLiteral("ny"));
-        QCOMPARE(child<QLineEdit>(&d, "edPass")->text(), QStringLiteral("p;2"));
+        QCOMPARE(UiOf(d).edCS->text(), QStringLiteral("Provider=MSDASQL.1;Data Source=y;"));
+        QCOMPARE(UiOf(d).edLogin->text(), QStringLiteral("ny"));
+        QCOMPARE(UiOf(d).edPass->text(), QStringLiteral("p;2"));
         QCOMPARE(d.resultOptions(), QStringLiteral("DataType=DB\tUserID=ny\tPassword=p;2\t"));
 
         // A cancelled editor changes nothing.
         SetConnectionStringEditor([](QWidget*, QString&) { return false; });
         d.btCSClick();
-        QCOMPARE(child<QLineEdit>(&d, "edCS")->text(), QStringLiteral("Provider=MSDASQL.1;Data Source=y;"));
+        QCOMPARE(UiOf(d).edCS->text(), QStringLiteral("Provider=MSDASQL.1;Data Source=y;"));
     }
 
     void mainWindowEntry_data()

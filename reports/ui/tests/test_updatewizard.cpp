@@ -13,12 +13,15 @@
 
 #include <unistd.h>
 
-#include "foundation/net/http.h"
 #include "foundation/inifile.h"
+#include "foundation/net/http.h"
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
+#include "foundation/ui/tests/dialogtesting.h"
 #include "reports/onlineupdate.h"
 #include "reports/ui/updatewizard.h"
+
+ZZ_DIALOG_TESTING(TdlgGetUpdate)
 
 namespace {
 
@@ -624,7 +627,7 @@ private slots:
         QVERIFY(wizard.grab().save(tmp_.filePath("wizard-start.png")));
         wizard.next();
         QCOMPARE(wizard.page(), 3);
-        auto* next = wizard.findChild<QPushButton*>("btNext");
+        auto* next = UiOf(wizard).btNext;
         QVERIFY(next->isEnabled());
         wizard.setEntryChecked(0, false);
         QVERIFY(!next->isEnabled()); // nothing chosen, nothing to fetch
@@ -651,8 +654,8 @@ private slots:
         const QString cfg = tmp_.filePath("UpdateOnline.cfg");
         QFile::remove(cfg);
         TdlgGetUpdate wizard(context(), "Zozuror", cfg);
-        wizard.findChild<QLineEdit*>("edProxyPort")->setText("3128");
-        wizard.findChild<QPushButton*>("btCancel")->click();
+        UiOf(wizard).edPort->setText("3128");
+        UiOf(wizard).btCancel->click();
         QCOMPARE(wizard.result(), int(QDialog::Rejected));
         QVERIFY(readAll(cfg).contains("ProxyPort=3128"));
     }

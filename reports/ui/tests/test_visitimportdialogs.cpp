@@ -16,6 +16,7 @@
 #include "foundation/inifile.h"
 #include "foundation/paths.h"
 
+#include "foundation/ui/tests/dialogtesting.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
+
+ZZ_DIALOG_TESTING(TdlgImportVisitsSettings)
+ZZ_DIALOG_TESTING(TdlgImportVisitsSimple)
 
 using namespace DbModuleTest;
 using namespace UpkeepTest;
@@ -101,9 +105,9 @@ private slots:
         s.parameters = QStringLiteral("FieldNamesIncluded=1\tDelimiter=Tab\t");
         s.definitions = QStringLiteral("FNAMN={Förnamn}\tGILTFROM={Datum}\tEXTRA={Telefon}\t");
         TdlgImportVisitsSettings dialog;
-        auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("lvDataField"));
-        auto* delimiter = dialog.findChild<QComboBox*>(QStringLiteral("cbDelimiter"));
-        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btOK"));
+        auto* list = UiOf(dialog).lvDataField;
+        auto* delimiter = UiOf(dialog).cbDelimiter;
+        auto* ok = UiOf(dialog).btOK;
         QVERIFY(list && delimiter && ok);
         // Read with TAB the file is one column: none of the templates fit.
         QCOMPARE(dialog.source().fieldCount(), 1);
@@ -111,7 +115,7 @@ private slots:
         QVERIFY(!ok->isEnabled());
         delimiter->setCurrentIndex(1); // {Semi}
         QCOMPARE(dialog.source().fieldNames(), (QStringList { "ENAMN", "Förnamn", "Datum" }));
-        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("lvDataInfo"))->text(), QStringLiteral("3 poster"));
+        QCOMPARE(UiOf(dialog).lvDataInfo->text(), QStringLiteral("3 poster"));
         QCOMPARE(templateOf(list, QStringLiteral("FNAMN")), QStringLiteral("{Förnamn}"));
         QCOMPARE(templateOf(list, QStringLiteral("GILTFROM")), QStringLiteral("{Datum}"));
         QCOMPARE(templateOf(list, QStringLiteral("EXTRA")), QString());
@@ -169,11 +173,11 @@ private slots:
             auto* d = VisitImportRunDialog();
             QVERIFY(d);
             QVERIFY(d->recipientPanelShown());
-            QCOMPARE(d->findChild<QLabel*>(QStringLiteral("laCount"))->text(), QStringLiteral("3"));
-            QVERIFY(d->findChild<QCheckBox*>(QStringLiteral("ckGrouped"))->isChecked());
+            QCOMPARE(UiOf(d).laCount->text(), QStringLiteral("3"));
+            QVERIFY(UiOf(d).ckGrouped->isChecked());
             shoot(d, "visit-import-run");
             prompter_.setNextAnswers({ IDNO, IDYES });
-            d->findChild<QPushButton*>(QStringLiteral("btOK"))->setFocus();
+            UiOf(d).btOK->setFocus();
             d->accept();
             QVERIFY(d->isVisible()); // No: still open
             d->accept();
@@ -202,8 +206,8 @@ private slots:
         QVERIFY(QFile::remove(csv()));
         QTimer::singleShot(0, [] {
             auto* d = VisitImportRunDialog();
-            QCOMPARE(d->findChild<QLabel*>(QStringLiteral("laCount"))->text(), QStringLiteral("-"));
-            QVERIFY(!d->findChild<QPushButton*>(QStringLiteral("btOK"))->isEnabled());
+            QCOMPARE(UiOf(d).laCount->text(), QStringLiteral("-"));
+            QVERIFY(!UiOf(d).btOK->isEnabled());
             shoot(d, "visit-import-run-no-file");
             d->reject();
         });
