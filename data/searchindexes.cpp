@@ -1475,6 +1475,12 @@ bool RecipientWriteKeepingWords(const QSqlDatabase& db, const std::function<bool
     return written && given && words;
 }
 
+bool RecipientWordsLeftByWriter(const QSqlDatabase& db)
+{
+    return Dialect::of(db).isMySql() && !SearchIndexesOf(db, kRecipients).rowKey.isEmpty()
+        && !staleRecipientMarks(db, nullptr).marks.isEmpty();
+}
+
 const QStringList& RecipientPickerColumns()
 {
     static const QStringList columns = { QStringLiteral("id_mottag"), QStringLiteral("enamn"), QStringLiteral("fnamn"),
