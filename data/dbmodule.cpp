@@ -279,9 +279,12 @@ bool searchIndexesTakeLong(const QSqlDatabase& db)
         if (missing && many(table))
             return true;
     }
-    // MariaDB's register gets its row key and words in one go.
-    return dialect.isMySql() && SearchIndexesOf(db, QStringLiteral("Mottag")).wordsTable.isEmpty()
-        && TableHasColumn(QStringLiteral("ENAMN"), QStringLiteral("Mottag"), false) && many(QStringLiteral("Mottag"));
+    // MariaDB's register gets its row key and words in one go, and the
+    // words of an import that stopped midway are written at the opening.
+    return dialect.isMySql()
+        && ((SearchIndexesOf(db, QStringLiteral("Mottag")).wordsTable.isEmpty()
+             && TableHasColumn(QStringLiteral("ENAMN"), QStringLiteral("Mottag"), false) && many(QStringLiteral("Mottag")))
+            || RecipientWordsLeftByWriter(db));
 }
 
 // The search indexes made on a connection of a thread of their own, while

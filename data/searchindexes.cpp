@@ -1015,12 +1015,12 @@ QString recipientCountsChange(const QString& words, const QString& counts, const
         .arg(counts, prefixes);
 }
 
-// The word starts of the picker's columns written to the words table (insert:
-// the statement's start, "INSERT INTO words"): of NEW in a trigger (from
-// empty), or of the rows of a table (from "FROM Mottag"); key is the row
-// key's expression there. COL is the column's place among the columns, from 1.
-QString recipientWordsInsert(const QString& insert, const QString& key, const QString& prefix, const QString& from,
-                             const QStringList& columns, const QString& charset, const QString& collation)
+// The seeds of the word starts of the picker's columns, "SELECT row key,
+// column, text, 1" each: of NEW in a trigger (from empty), or of the rows of
+// a table (from "FROM Mottag ..."); key is the row key's expression there.
+// COL is the column's place among the columns, from 1.
+QString recipientWordSeeds(const QString& key, const QString& prefix, const QString& from, const QStringList& columns,
+                           const QString& charset, const QString& collation)
 {
     const Dialect& d = Dialect::mysql();
     QStringList seeds;
@@ -1031,10 +1031,19 @@ QString recipientWordsInsert(const QString& insert, const QString& key, const QS
                      .arg(mySqlWordText(prefix + d.quoteIdentifier(columns[i]), charset, collation),
                           from.isEmpty() ? QString() : u' ' + from);
     }
+    return seeds.join(QStringLiteral(" UNION ALL "));
+}
+
+// The word starts of NEW's picker columns written to the words table in a
+// trigger (insert: the statement's start, "INSERT INTO words").
+QString recipientWordsInsert(const QString& insert, const QStringList& columns, const QString& charset, const QString& collation)
+{
     return QStringLiteral("%1 (ID_Row, COL, POS, WORD) WITH RECURSIVE zz_v (ID, COL, VAL, POS) AS (%2 "
                           "UNION ALL SELECT ID, COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
                           "SELECT ID, COL, POS, SUBSTRING(VAL, POS, %3) FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
-        .arg(insert, seeds.join(QStringLiteral(" UNION ALL ")))
+        .arg(insert,
+             recipientWordSeeds(QStringLiteral("NEW.") + Dialect::mysql().quoteIdentifier(kRecipientRowKey), QStringLiteral("NEW."),
+                                QString(), columns, charset, collation))
         .arg(kMySqlWordLength);
 }
 
@@ -1169,13 +1178,8 @@ QStringList recipientWordsOfRowsFrom(const RecipientWordsForm& form, qint64 from
                              .arg(t, key)
                              .arg(from)
                              .arg(w);
-    QStringList seeds;
-    for (int i = 0; i < form.columns.size(); ++i) {
-        seeds << QStringLiteral("SELECT zz_m.%1, %2, %3, 1 %4")
-                     .arg(key)
-                     .arg(i + 1)
-                     .arg(mySqlWordText(QStringLiteral("zz_m.") + d.quoteIdentifier(form.columns[i]), form.charset, form.collation), rows);
-    }
+    const QString seeds
+        = recipientWordSeeds(QStringLiteral("zz_m.") + key, QStringLiteral("zz_m."), rows, form.columns, form.charset, form.collation);
     const QString word = QStringLiteral("SUBSTRING(VAL, POS, %1)").arg(kMySqlWordLength);
     QStringList lengths;
     for (int l = 1; l <= kRecipientCountedLength; ++l)
@@ -1192,7 +1196,7 @@ QStringList recipientWordsOfRowsFrom(const RecipientWordsForm& form, qint64 from
         QStringLiteral("INSERT INTO %1 (ID_Row, COL, POS, WORD, SIG, K) WITH RECURSIVE zz_v (ID, COL, VAL, POS) AS (%2 "
                        "UNION ALL SELECT ID, COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
                        "SELECT ID, COL, POS, %3, BIT_OR(%4) OVER (PARTITION BY ID), %5 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
-            .arg(n, seeds.join(QStringLiteral(" UNION ALL ")), word,
+            .arg(n, seeds, word,
                  recipientSignatureBit(QStringLiteral("SUBSTRING(VAL, POS, 1)")), recipientWordKeys(word)),
         QStringLiteral("INSERT INTO %1 (ID_Row, COL, POS, WORD, SIG) SELECT ID_Row, COL, POS, WORD, SIG FROM %2").arg(w, n),
         QStringLiteral("INSERT INTO %1 (PREFIX, N, N_FIRST) SELECT zz_k, COUNT(DISTINCT ID_Row), "
@@ -1354,7 +1358,7 @@ bool ensureMySqlRecipients(const QSqlDatabase& db, QString* error)
     const int sortColumn = sorted.isEmpty() ? 0 : int(columns.indexOf(sorted.first())) + 1;
     const QString key = d.quoteIdentifier(kRecipientRowKey);
     const QString insertNew
-        = recipientWordsInsert(QStringLiteral("INSERT INTO ") + w, QStringLiteral("NEW.") + key, QStringLiteral("NEW."), QString(), columns, charset, collation)
+        = recipientWordsInsert(QStringLiteral("INSERT INTO ") + w, columns, charset, collation)
         + QStringLiteral("; ") + recipientSignatureAgain(w, QStringLiteral("NEW.") + key)
         + recipientCountsChange(w, c, QStringLiteral("NEW.") + key, sortColumn, true);
     const QString deleteOld = recipientCountsChange(w, c, QStringLiteral("OLD.") + key, sortColumn, false)
@@ -1503,6 +1507,12 @@ bool RecipientWriteKeepingWords(const QSqlDatabase& db, const std::function<bool
     if (error)
         *error = !written ? why : !given ? q.lastError().text() : wordsWhy;
     return written && given && words;
+}
+
+bool RecipientWordsLeftByWriter(const QSqlDatabase& db)
+{
+    return Dialect::of(db).isMySql() && !SearchIndexesOf(db, kRecipients).rowKey.isEmpty()
+        && !staleRecipientMarks(db, nullptr).marks.isEmpty();
 }
 
 const QStringList& RecipientPickerColumns()

@@ -104,6 +104,10 @@ bool RebuildRecipientWords(const QSqlDatabase& db, QString* error = nullptr);
 bool RecipientWriteKeepingWords(const QSqlDatabase& db, const std::function<bool(QString* error)>& write,
                                 QString* error = nullptr, bool deletesRows = false);
 
+// MariaDB: whether a bulk write of the register stopped before it wrote the
+// words of its rows (the next opening writes them, which may take long).
+bool RecipientWordsLeftByWriter(const QSqlDatabase& db);
+
 // The words tables and the engine's own tables behind them: not tables of
 // the visitor database that lists of tables show.
 bool IsSearchIndexTable(const QString& name);

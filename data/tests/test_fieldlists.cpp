@@ -707,6 +707,9 @@ private slots:
                     10000);
                 // The rows it wrote are not found by their words yet.
                 QVERIFY(RecipientWords::disagreements(db, { QStringLiteral("bulk") }).contains(QStringLiteral("bulk: by matches")));
+                QVERIFY(RecipientWordsLeftByWriter(db)); // the opening builds aside
+            } else {
+                QVERIFY(!RecipientWordsLeftByWriter(db));
             }
         }
         QSqlDatabase::removeDatabase(writerName);
@@ -727,6 +730,7 @@ private slots:
                                               "AND PREFIX NOT REGEXP '^[0-9A-F]+$'"))
                     && marks.next());
             QCOMPARE(marks.value(0).toInt(), 0); // no mark of a write left
+            QVERIFY(!RecipientWordsLeftByWriter(db));
         }
     }
 
