@@ -298,6 +298,8 @@ void deskTabSwitches(benchmark::State& state)
         Dataset& list = frmDbLite()->Table1;
         if (list.isActive() && list.rowCount() > 20)
             list.moveTo(17);
+        // The row's panels are painted before the click, as after a user's click on the row.
+        QCoreApplication::processEvents();
         QElapsedTimer clock;
         clock.start();
         tabs->setCurrentIndex(TabIndexOf(tab));
