@@ -555,10 +555,16 @@ bool VisitListArea::rebuildList(bool keepWidths, const QString& extraVisitorNumb
     const bool tabCounts = showTabCounts_;
     bool opened = false;
     {
-        // The grid lays out its columns once, for the list as set up.
+        // The grid lays out its columns once, for the list as set up, and
+        // they are fitted once (the rows and the widths are told apart).
+        const QScopedValueRollback fits(fitsHeld_, true);
         const DatasetModelHold grid(model_);
         opened = OpenVisitList(list, listRequest(extraVisitorNumber), model_, tabCounts, countsShown(tabCounts),
             &listed_, error);
+    }
+    if (fitHeld_) {
+        fitHeld_ = false;
+        fitColumns();
     }
     syncCurrentIndex();
     if (!opened) {
@@ -1045,6 +1051,10 @@ void VisitListArea::Packa1Click()
 
 void VisitListArea::fitColumns()
 {
+    if (fitsHeld_) {
+        fitHeld_ = true;
+        return;
+    }
     QHeaderView* header = DBGrid1->horizontalHeader();
     const QFontMetrics metrics(header->font());
     const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;

@@ -266,6 +266,8 @@ private:
     bool refreshSuspended_ = false;
     int currentGroupId_ = 0;
     bool syncingRow_ = false; // the grid and the dataset move each other's current row
+    bool fitsHeld_ = false; // over an opening the columns are fitted once, after it
+    bool fitHeld_ = false;
     int rowChangesHeld_ = 0;
     bool rowChangeHeld_ = false; // the row changed during a hold
     bool busy_ = false;
