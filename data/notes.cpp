@@ -312,16 +312,8 @@ QString ReadRecipientRecord(const QString& recipientId)
 
 bool TryReadRecipientRecord(const QString& recipientId, QString& record)
 {
-    record.clear();
-    if (recipientId.isEmpty() || !EnsureDbAlive())
-        return false;
-    Dataset row;
-    if (!row.open(mainDb(), SqlStatement(QStringLiteral("SELECT * FROM [Mottag] WHERE [ID_MOTTAG] = ?"), { recipientId })))
-        return fail(row.lastError());
-    if (row.isEmpty())
-        return false;
-    record = RowToRecord(&row, false);
-    return true;
+    QString notes;
+    return TryReadRecipientAndNotes(recipientId, record, notes);
 }
 
 bool TryReadRecipientAndNotes(const QString& recipientId, QString& record, QString& notes)

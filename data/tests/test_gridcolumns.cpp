@@ -44,6 +44,20 @@ QStringList titles(const DatasetModel& grid)
     return out;
 }
 
+// An in-memory database on the connection name with the table T (ID, NAMN, ORT) of five rows.
+bool openFiveRows(QSqlDatabase& db, const QString& name)
+{
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    if (!db.open())
+        return false;
+    QSqlQuery q(db);
+    bool ok = q.exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAMN TEXT, ORT TEXT)"));
+    for (int id = 1; ok && id <= 5; ++id)
+        ok = q.exec(QStringLiteral("INSERT INTO T VALUES (%1, 'namn%1', 'ort%1')").arg(id));
+    return ok;
+}
+
 QList<int> widths(const DatasetModel& grid)
 {
     QList<int> out;
@@ -173,14 +187,8 @@ private slots:
     {
         const QString name = QStringLiteral("replaced");
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(QStringLiteral(":memory:"));
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAMN TEXT, ORT TEXT)")));
-            for (int id = 1; id <= 5; ++id)
-                QVERIFY(q.exec(QStringLiteral("INSERT INTO T VALUES (%1, 'namn%1', 'ort%1')").arg(id)));
-            q.finish();
+            QSqlDatabase db;
+            QVERIFY(openFiveRows(db, name));
 
             Dataset ds;
             QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT * FROM T WHERE ID <= 4"))));
@@ -248,14 +256,8 @@ private slots:
         QFETCH(QList<int>, columnWidths);
         const QString name = QStringLiteral("held");
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(QStringLiteral(":memory:"));
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAMN TEXT, ORT TEXT)")));
-            for (int id = 1; id <= 5; ++id)
-                QVERIFY(q.exec(QStringLiteral("INSERT INTO T VALUES (%1, 'namn%1', 'ort%1')").arg(id)));
-            q.finish();
+            QSqlDatabase db;
+            QVERIFY(openFiveRows(db, name));
 
             Dataset ds;
             QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT * FROM T WHERE ID <= 4"))));
