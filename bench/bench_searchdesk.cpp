@@ -275,8 +275,9 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
 
 // Tab switches in the main window, each tab from the one before it, the
 // current row moved into the list first so that the switch has a visit to
-// return to: the click to the new list shown, the rows it read (a
-// screenful's chunk, however far the remembered visit lies), and the
+// return to: the click to the new list shown (switch_ms: the list read and
+// its panels filled; painted_ms: with the window painted after it), the
+// rows it read (a screenful's chunk, however far the remembered visit lies), and the
 // process's resident memory after each. The floor of a switch is its list
 // statement's first chunk in the client.
 void deskTabSwitches(benchmark::State& state)
@@ -288,7 +289,7 @@ void deskTabSwitches(benchmark::State& state)
     auto* tabs = part<QTabBar>(&form, "tabActArc");
     form.listArea()->setFilterField(0, QStringLiteral("enamn"), QString());
     const QStringList order = { "Arkiv", "Alla", "Dagens", "Alla", "Aktiva", "Bokade", "Alla", "Arkiv", "Aktiva", "Dagens" };
-    std::map<QString, QList<double>> shown, floors, ratios;
+    std::map<QString, QList<double>> shown, painted, floors, ratios;
     int mostRows = 0;
     double peakRss = 0;
     int n = 0;
@@ -298,11 +299,15 @@ void deskTabSwitches(benchmark::State& state)
         Dataset& list = frmDbLite()->Table1;
         if (list.isActive() && list.rowCount() > 20)
             list.moveTo(17);
+        // The row's panels are painted before the click, as after a user's click on the row.
+        QCoreApplication::processEvents();
         QElapsedTimer clock;
         clock.start();
         tabs->setCurrentIndex(TabIndexOf(tab));
         const double ms = clock.nsecsElapsed() / 1e6;
         QCoreApplication::processEvents();
+        // With the window painted (the grid's layout and the new rows drawn).
+        painted[tab] << clock.nsecsElapsed() / 1e6;
         state.SetIterationTime(ms / 1000.0);
         shown[tab] << ms;
         const double floor = clientFirstChunkMs(SqlStatement(LastSqlText));
@@ -320,6 +325,8 @@ void deskTabSwitches(benchmark::State& state)
         record(row, QStringLiteral("runs"), times.size());
         record(row, QStringLiteral("switch_ms"), median(times));
         record(row, QStringLiteral("switch_max_ms"), *std::max_element(times.cbegin(), times.cend()));
+        record(row, QStringLiteral("painted_ms"), median(painted[tab]));
+        record(row, QStringLiteral("painted_max_ms"), *std::max_element(painted[tab].cbegin(), painted[tab].cend()));
         record(row, QStringLiteral("client_first_ms"), client);
         record(row, QStringLiteral("ratio_first"), ratios[tab].size() == times.size() ? median(ratios[tab]) : 0);
     }

@@ -246,6 +246,8 @@ bool ApplyVisitGridSettings(DatasetModel* grid, Dataset* query, QString* error)
     grid->setDefaultWidth(50);
     bool allWhole = true;
     QString bad;
+    // By field name: the grid may be holding its columns over the opening.
+    QList<QPair<QString, int>> fieldWidths;
     for (int i = 0; i < query->fieldCount(); ++i) {
         const DatasetField& f = query->field(i);
         if (!f.visible)
@@ -255,10 +257,9 @@ bool ApplyVisitGridSettings(DatasetModel* grid, Dataset* query, QString* error)
             allWhole = false;
             bad = f.name;
         }
-        const int column = grid->columnOfField(f.name);
-        if (column >= 0)
-            grid->setColumnWidth(column, width);
+        fieldWidths.append({ f.name, width });
     }
+    grid->setFieldWidths(fieldWidths);
     if (!allWhole && error)
         *error = QStringLiteral("The width of the column \"%1\" is not a whole number").arg(bad);
     return allWhole;

@@ -94,8 +94,30 @@ void DatasetModel::readColumns(QVector<int>* columns, QStringList* names) const
     }
 }
 
+void DatasetModel::holdChanges() { ++holds_; }
+
+void DatasetModel::releaseChanges()
+{
+    if (holds_ == 0 || --holds_ > 0)
+        return;
+    const bool rebuildNow = rebuildHeld_;
+    const bool widths = widthsHeld_;
+    rebuildHeld_ = false;
+    widthsHeld_ = false;
+    if (rebuildNow)
+        rebuild();
+    else if (widths && !columns_.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(columns_.size()) - 1);
+    if (widths)
+        emit columnWidthsChanged();
+}
+
 void DatasetModel::rebuild()
 {
+    if (holds_ > 0) {
+        rebuildHeld_ = true;
+        return;
+    }
     QVector<int> columns;
     QStringList names;
     readColumns(&columns, &names);
@@ -127,6 +149,10 @@ void DatasetModel::rebuild()
 
 void DatasetModel::onRowChanged(int row)
 {
+    if (holds_ > 0) {
+        rebuildHeld_ = true;
+        return;
+    }
     if (row < 0 || row >= rows_ || columns_.isEmpty())
         return;
     emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
@@ -134,6 +160,10 @@ void DatasetModel::onRowChanged(int row)
 
 void DatasetModel::onRowInserted(int row)
 {
+    if (holds_ > 0) {
+        rebuildHeld_ = true;
+        return;
+    }
     beginInsertRows(QModelIndex(), row, row);
     ++rows_;
     endInsertRows();
@@ -144,7 +174,7 @@ void DatasetModel::onRowsAppended(int first, int last)
     // Rows read in the middle of a reset come with the reset's count.
     if (last < first)
         return;
-    if (first != rows_) {
+    if (first != rows_ || holds_ > 0) {
         rebuild();
         return;
     }
@@ -179,7 +209,8 @@ int DatasetModel::columnCount(const QModelIndex& parent) const { return parent.i
 
 QVariant DatasetModel::data(const QModelIndex& index, int role) const
 {
-    if (!dataset_ || !index.isValid() || index.row() >= rows_ || index.column() >= columns_.size())
+    // While held the columns name fields of the list before.
+    if (!dataset_ || holds_ > 0 || !index.isValid() || index.row() >= rows_ || index.column() >= columns_.size())
         return QVariant();
     const int field = columns_[index.column()];
     switch (role) {
@@ -196,7 +227,7 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || !dataset_ || section < 0 || section >= columns_.size())
+    if (orientation != Qt::Horizontal || !dataset_ || holds_ > 0 || section < 0 || section >= columns_.size())
         return QAbstractTableModel::headerData(section, orientation, role);
     const DatasetField& f = dataset_->field(columns_[section]);
     switch (role) {
@@ -220,7 +251,7 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
 {
-    if (!dataset_ || !index.isValid() || index.column() >= columns_.size())
+    if (!dataset_ || holds_ > 0 || !index.isValid() || index.column() >= columns_.size())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     if (!dataset_->isFieldReadOnly(columns_[index.column()]))
@@ -230,7 +261,7 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
 
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !dataset_ || !index.isValid() || index.column() >= columns_.size())
+    if (role != Qt::EditRole || !dataset_ || holds_ > 0 || !index.isValid() || index.column() >= columns_.size())
         return false;
     const int field = columns_[index.column()];
     if (!dataset_->moveTo(index.row()) || !dataset_->edit())
@@ -244,12 +275,14 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
 
 int DatasetModel::fieldOfColumn(int column) const
 {
+    if (holds_ > 0)
+        return -1;
     return column >= 0 && column < columns_.size() ? columns_[column] : -1;
 }
 
 int DatasetModel::columnOfField(const QString& name) const
 {
-    if (!dataset_)
+    if (!dataset_ || holds_ > 0)
         return -1;
     const int field = dataset_->fieldIndex(name);
     return int(columns_.indexOf(field));
@@ -273,16 +306,35 @@ void DatasetModel::setColumnWidth(int column, int width)
     emit columnWidthsChanged();
 }
 
+void DatasetModel::setFieldWidths(const QList<QPair<QString, int>>& widths)
+{
+    for (const auto& [name, width] : widths)
+        widths_.insert(name.toLower(), width);
+    if (holds_ > 0) {
+        widthsHeld_ = true;
+        return;
+    }
+    if (!columns_.isEmpty())
+        emit headerDataChanged(Qt::Horizontal, 0, int(columns_.size()) - 1);
+    emit columnWidthsChanged();
+}
+
 void DatasetModel::setDefaultWidth(int width)
 {
     defaultWidth_ = width;
+    if (holds_ > 0) {
+        widthsHeld_ = true;
+        return;
+    }
     emit columnWidthsChanged();
 }
 
 void DatasetModel::setCentredTitles(bool centred)
 {
     centredTitles_ = centred;
-    if (!columns_.isEmpty())
+    if (holds_ > 0)
+        widthsHeld_ = true; // the titles are told with the widths
+    else if (!columns_.isEmpty())
         emit headerDataChanged(Qt::Horizontal, 0, int(columns_.size()) - 1);
 }
 
@@ -334,14 +386,20 @@ bool ApplyGridColumnsEx(const QString& widths, const QString& captions, const QS
     }
     grid->setDefaultWidth(defaultWidth);
     grid->setCentredTitles(centreTitles);
-    for (int column = 0; column < grid->columnCount(); ++column) {
-        const QString name = ds->field(grid->fieldOfColumn(column)).name;
+    // The shown columns are the visible fields in their order; the grid may
+    // be holding its columns over an opening.
+    QList<QPair<QString, int>> fieldWidths;
+    for (int i = 0; i < ds->fieldCount(); ++i) {
+        if (!ds->field(i).visible)
+            continue;
+        const QString name = ds->field(i).name;
         bool hasWidth = false;
         const QString text = listValue(widths, name, &hasWidth);
         bool ok = false;
         const int width = text.trimmed().toInt(&ok);
-        grid->setColumnWidth(column, hasWidth && ok ? width : defaultWidth);
+        fieldWidths.append({ name, hasWidth && ok ? width : defaultWidth });
     }
+    grid->setFieldWidths(fieldWidths);
     return true;
 }
 

@@ -6,6 +6,8 @@
 // captions, hidden fields and alignments, and sort by a click on a title.
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QVector>
@@ -51,6 +53,18 @@ public:
     // by default: every change of the dataset resets the model.
     void setReplacesRowsInPlace(bool on) { replacesInPlace_ = on; }
 
+    // Holds the views' part of the dataset's changes while a list is closed,
+    // opened again and set up: meanwhile the views keep the rows and columns
+    // they had (without texts, and without fields for outside callers), and
+    // when the last hold ends they get one reset, or the rows replaced in
+    // place when the columns came back as they were, and the widths once.
+    // Holds nest.
+    void holdChanges();
+    void releaseChanges();
+    bool changesHeld() const { return holds_ > 0; }
+    // The widths of fields' columns by name (shown or not), told once.
+    void setFieldWidths(const QList<QPair<QString, int>>& widths);
+
 signals:
     void columnWidthsChanged();
     // The rows were replaced in place (see setReplacesRowsInPlace).
@@ -69,9 +83,32 @@ private:
     QStringList columnNames_; // the names of the fields columns_ shows
     int rows_ = 0;
     bool replacesInPlace_ = false;
+    int holds_ = 0;
+    bool rebuildHeld_ = false; // the dataset changed during a hold
+    bool widthsHeld_ = false; // widths changed during a hold
     QHash<QString, int> widths_; // by lower-case field name
     int defaultWidth_ = 64;
     bool centredTitles_ = false;
+};
+
+// Holds a grid's changes for a scope (see DatasetModel::holdChanges).
+class DatasetModelHold {
+public:
+    explicit DatasetModelHold(DatasetModel* grid) : grid_(grid)
+    {
+        if (grid_)
+            grid_->holdChanges();
+    }
+    ~DatasetModelHold()
+    {
+        if (grid_)
+            grid_->releaseChanges();
+    }
+    DatasetModelHold(const DatasetModelHold&) = delete;
+    DatasetModelHold& operator=(const DatasetModelHold&) = delete;
+
+private:
+    QPointer<DatasetModel> grid_;
 };
 
 // Lists are ";"- or TAB-lists. widths: "name=pixels" entries, the i-th entry

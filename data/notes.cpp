@@ -189,6 +189,48 @@ QString ReadVisitNotes(int visitId)
     return readNotes(QStringLiteral("ID_Visit"), visitId);
 }
 
+void ReadVisitAndPersonNotes(int visitId, const QString& personId, QString* visitNotes, QString* personNotes)
+{
+    visitNotes->clear();
+    personNotes->clear();
+    const bool visit = visitId >= 1;
+    const bool person = !personId.isEmpty();
+    if (!visit && !person)
+        return;
+    if (!visit || !person) {
+        // One of them: its own read.
+        *(visit ? visitNotes : personNotes) = visit ? ReadVisitNotes(visitId) : ReadPersonNotes(personId);
+        return;
+    }
+    if (!EnsureDbAlive())
+        return;
+    // One pass over Ant for both; the engine tells which key a row has, as
+    // each key's own statement would compare it.
+    QSqlQuery q;
+    QString error;
+    if (!VisitOpen(mainDb(),
+                   SqlStatement(QStringLiteral("SELECT CASE WHEN [ID_Visit] = ? THEN 1 ELSE 0 END, "
+                                               "CASE WHEN [ID_PERSON] = ? THEN 1 ELSE 0 END, [Ant] FROM [Ant] "
+                                               "WHERE [ID_Visit] = ? OR [ID_PERSON] = ? ORDER BY [ID_Ant]"),
+                                { visitId, personId, visitId, personId }),
+                   q, &error)) {
+        SetLastVisitError(error);
+        return;
+    }
+    bool visitSeen = false;
+    bool personSeen = false;
+    while ((!visitSeen || !personSeen) && q.next()) {
+        if (!visitSeen && q.value(0).toInt() == 1) {
+            *visitNotes = q.value(2).toString();
+            visitSeen = true;
+        }
+        if (!personSeen && q.value(1).toInt() == 1) {
+            *personNotes = q.value(2).toString();
+            personSeen = true;
+        }
+    }
+}
+
 bool WritePersonNotes(const QString& personId, const QString& text)
 {
     if (personId.isEmpty())
@@ -270,7 +312,14 @@ QString ReadRecipientRecord(const QString& recipientId)
 
 bool TryReadRecipientRecord(const QString& recipientId, QString& record)
 {
+    QString notes;
+    return TryReadRecipientAndNotes(recipientId, record, notes);
+}
+
+bool TryReadRecipientAndNotes(const QString& recipientId, QString& record, QString& notes)
+{
     record.clear();
+    notes.clear();
     if (recipientId.isEmpty() || !EnsureDbAlive())
         return false;
     Dataset row;
@@ -279,6 +328,8 @@ bool TryReadRecipientRecord(const QString& recipientId, QString& record)
     if (row.isEmpty())
         return false;
     record = RowToRecord(&row, false);
+    // The record gives tabs in a value as ";": the notes keep them.
+    notes = row.text(QStringLiteral("ANT"));
     return true;
 }
 

@@ -34,6 +34,9 @@ extern QString VisitFieldOrder;
 // the old text and the separator (no separator when there was no old text).
 bool WriteVisitNotes(int visitId, const QString& text, bool append, const QString& separator);
 QString ReadVisitNotes(int visitId);
+// Both notes from one read, each as its reader above gives it (empty for a
+// visit id below 1 or an empty person id).
+void ReadVisitAndPersonNotes(int visitId, const QString& personId, QString* visitNotes, QString* personNotes);
 // Sets LastChange to now when Ant has that column. Nothing for an empty id.
 bool WritePersonNotes(const QString& personId, const QString& text);
 QString ReadPersonNotes(const QString& personId);
@@ -47,6 +50,9 @@ QString ReadRecipientNotes(const QString& recipientId);
 // The Mottag row as a key=value record of its columns; empty when there is none.
 QString ReadRecipientRecord(const QString& recipientId);
 bool TryReadRecipientRecord(const QString& recipientId, QString& record);
+// The record and the recipient's notes (as ReadRecipientNotes gives them)
+// from one read of its row; false (both empty) when there is none.
+bool TryReadRecipientAndNotes(const QString& recipientId, QString& record, QString& notes);
 QString RecipientValue(const QString& name, const QString& record);
 // The record's "wantsemail" is exactly "1".
 bool RecipientWantsEmail(const QString& record);

@@ -181,7 +181,7 @@ QString VisitListModel::fieldText(int row, VisitColumn kind) const
 
 QVariant VisitListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || !dataset() || index.row() >= rowCount() || index.column() >= columnCount())
+    if (!index.isValid() || !dataset() || changesHeld() || index.row() >= rowCount() || index.column() >= columnCount())
         return QVariant();
     switch (role) {
     case StatusLookRole: {
@@ -221,7 +221,8 @@ void VisitListModel::onCurrentRowChanged(int row)
 {
     const int last = lastCurrentRow_;
     lastCurrentRow_ = row;
-    if (columnCount() == 0)
+    // Held over an opening, every row is told changed when the hold ends.
+    if (columnCount() == 0 || changesHeld())
         return;
     // The group colour moves with the current row, so every row may change.
     if (hasIdGroup_ && currentGroupId_ > 0) {
@@ -236,6 +237,6 @@ void VisitListModel::onCurrentRowChanged(int row)
 
 void VisitListModel::repaintAll()
 {
-    if (rowCount() > 0 && columnCount() > 0)
+    if (!changesHeld() && rowCount() > 0 && columnCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }

@@ -245,6 +245,18 @@ private slots:
         QCOMPARE(grid.columnWidth(grid.columnOfField("ENAMN")), 120);
         QCOMPARE(grid.columnWidth(grid.columnOfField("STATUS")), 15);
         QCOMPARE(grid.columnWidth(grid.columnOfField("FNAMN")), 50);
+        // A grid held over the list's opening gets the same widths.
+        {
+            DatasetModel held;
+            held.setDataset(&list);
+            {
+                const DatasetModelHold hold(&held);
+                QVERIFY(ApplyVisitGridSettings(&held));
+            }
+            QCOMPARE(held.columnWidth(held.columnOfField("ENAMN")), 120);
+            QCOMPARE(held.columnWidth(held.columnOfField("STATUS")), 15);
+            QCOMPARE(held.columnWidth(held.columnOfField("FNAMN")), 50);
+        }
 
         // The order the user dragged the columns to, without technical fields.
         list.moveField(list.fieldIndex("STATUS"), 0);

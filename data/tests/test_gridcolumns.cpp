@@ -44,6 +44,20 @@ QStringList titles(const DatasetModel& grid)
     return out;
 }
 
+// An in-memory database on the connection name with the table T (ID, NAMN, ORT) of five rows.
+bool openFiveRows(QSqlDatabase& db, const QString& name)
+{
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    if (!db.open())
+        return false;
+    QSqlQuery q(db);
+    bool ok = q.exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAMN TEXT, ORT TEXT)"));
+    for (int id = 1; ok && id <= 5; ++id)
+        ok = q.exec(QStringLiteral("INSERT INTO T VALUES (%1, 'namn%1', 'ort%1')").arg(id));
+    return ok;
+}
+
 QList<int> widths(const DatasetModel& grid)
 {
     QList<int> out;
@@ -173,14 +187,8 @@ private slots:
     {
         const QString name = QStringLiteral("replaced");
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(QStringLiteral(":memory:"));
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAMN TEXT, ORT TEXT)")));
-            for (int id = 1; id <= 5; ++id)
-                QVERIFY(q.exec(QStringLiteral("INSERT INTO T VALUES (%1, 'namn%1', 'ort%1')").arg(id)));
-            q.finish();
+            QSqlDatabase db;
+            QVERIFY(openFiveRows(db, name));
 
             Dataset ds;
             QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT * FROM T WHERE ID <= 4"))));
@@ -208,6 +216,80 @@ private slots:
             QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT NAMN, ID FROM T"))));
             QCOMPARE(resets.count(), 1);
             QCOMPARE(titles(grid), (QStringList { QStringLiteral("NAMN"), QStringLiteral("ID") }));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    // Held over a list's closing, opening and settings, the grid tells its
+    // views nothing until the hold ends; then one reset, or the rows in place
+    // when the settings gave the columns back as they were, and the widths
+    // once. The widths are the settings' though the columns were held.
+    void openingHeld_data()
+    {
+        QTest::addColumn<QString>("hiddenBefore");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("widths");
+        QTest::addColumn<QString>("hidden");
+        QTest::addColumn<int>("resets");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QList<int>>("columnWidths");
+        QTest::newRow("same fields") << "" << "SELECT * FROM T WHERE ID >= 3" << "" << "" << 0
+                                     << QStringList { "ID", "NAMN", "ORT" } << QList<int> { 64, 64, 64 };
+        QTest::newRow("the settings give the columns back")
+            << "ORT" << "SELECT * FROM T" << "ID=30;NAMN=90" << "ORT" << 0 << QStringList { "ID", "NAMN" }
+            << QList<int> { 30, 90 };
+        QTest::newRow("a field hidden") << "" << "SELECT * FROM T" << "ID=30;NAMN=90" << "ORT" << 1
+                                        << QStringList { "ID", "NAMN" } << QList<int> { 30, 90 };
+        QTest::newRow("fields moved") << "" << "SELECT * FROM T" << "NAMN=50;ID=40" << "" << 1
+                                      << QStringList { "NAMN", "ID", "ORT" } << QList<int> { 50, 40, 64 };
+        QTest::newRow("other fields") << "" << "SELECT ORT, ID FROM T" << "" << "" << 1
+                                      << QStringList { "ORT", "ID" } << QList<int> { 64, 64 };
+    }
+    void openingHeld()
+    {
+        QFETCH(QString, hiddenBefore);
+        QFETCH(QString, statement);
+        QFETCH(QString, widths);
+        QFETCH(QString, hidden);
+        QFETCH(int, resets);
+        QFETCH(QStringList, columns);
+        QFETCH(QList<int>, columnWidths);
+        const QString name = QStringLiteral("held");
+        {
+            QSqlDatabase db;
+            QVERIFY(openFiveRows(db, name));
+
+            Dataset ds;
+            QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT * FROM T WHERE ID <= 4"))));
+            DatasetModel grid;
+            grid.setReplacesRowsInPlace(true);
+            QVERIFY(ApplyGridColumns(QString(), QString(), hiddenBefore, 64, &ds, &grid));
+            QAbstractItemModelTester tester(&grid, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            QSignalSpy reset(&grid, &QAbstractItemModel::modelReset);
+            QSignalSpy replaced(&grid, &DatasetModel::rowsReplaced);
+            QSignalSpy widthsTold(&grid, &DatasetModel::columnWidthsChanged);
+            QSignalSpy changed(&grid, &QAbstractItemModel::dataChanged);
+            QSignalSpy removed(&grid, &QAbstractItemModel::rowsRemoved);
+            {
+                const DatasetModelHold hold(&grid);
+                ds.close();
+                QVERIFY(ds.open(db, SqlStatement(statement)));
+                QVERIFY(ApplyGridColumns(widths, QString(), hidden, 64, &ds, &grid));
+                QVERIFY(ds.moveTo(1));
+                QVERIFY(grid.changesHeld());
+                QCOMPARE(grid.fieldOfColumn(0), -1);
+                QVERIFY(!grid.data(grid.index(0, 0)).isValid());
+                QCOMPARE(reset.count() + replaced.count() + widthsTold.count() + changed.count() + removed.count(), 0);
+            }
+            QVERIFY(!grid.changesHeld());
+            QCOMPARE(reset.count(), resets);
+            QCOMPARE(replaced.count(), 1 - resets);
+            QCOMPARE(widthsTold.count(), 1);
+            QCOMPARE(titles(grid), columns);
+            QCOMPARE(::widths(grid), columnWidths);
+            QCOMPARE(grid.rowCount(), ds.rowCount());
+            for (int c = 0; c < grid.columnCount(); ++c)
+                QCOMPARE(grid.data(grid.index(1, c)).toString(), ds.textAt(1, grid.fieldOfColumn(c)));
         }
         QSqlDatabase::removeDatabase(name);
     }

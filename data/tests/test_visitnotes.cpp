@@ -196,6 +196,55 @@ private slots:
         QCOMPARE(ReadRecipientRecord(QStringLiteral("M9")), QStringLiteral("ID_MOTTAG=M9\tANT=Ring först\t"));
     }
 
+    // The panels read a row's notes together: the visit's and the person's
+    // in one pass over Ant, the recipient's with its record. Each gives what
+    // its own reader gives, the engine comparing the keys (letter case on
+    // MariaDB), the first row by ID_Ant, tabs kept in the notes.
+    void notesReadTogether_data() { DbHarness::addEngineRows(); }
+    void notesReadTogether()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QString why;
+        QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+        const QList<std::tuple<QVariant, QVariant, QString>> ant = {
+            { "000001", QVariant(), "första" },  { "000001", QVariant(), "andra" }, { QVariant(), 12, "besök 12" },
+            { "000002", 13, "båda nycklarna" }, { "000003", QVariant(), "p3" },    { QVariant(), 14, "v14 först" },
+            { QVariant(), 14, "v14 sen" },       { "abc", QVariant(), "gemener" },  { QVariant(), 0, "allmän" },
+        };
+        for (const auto& [person, visit, text] : ant)
+            QVERIFY(run(t.db(), QStringLiteral("INSERT INTO Ant (ID_PERSON, ID_Visit, Ant) VALUES (?, ?, ?)"),
+                        { person, visit, text }));
+        const QList<std::pair<int, QString>> rows = {
+            { 12, "000001" }, { 13, "000002" }, { 14, "000003" }, { 13, "000001" }, { 0, "000001" }, { 12, "" },
+            { 99, "999999" }, { 14, "ABC" },    { 0, "" },        { -1, "abc" },    { 12, "000002" },
+        };
+        for (const auto& [visit, person] : rows) {
+            QString visitNotes = QStringLiteral("x"), personNotes = QStringLiteral("x");
+            ReadVisitAndPersonNotes(visit, person, &visitNotes, &personNotes);
+            const QString row = QStringLiteral("%1/%2").arg(visit).arg(person);
+            QVERIFY2(visitNotes == ReadVisitNotes(visit), qPrintable(row + QStringLiteral(": ") + visitNotes));
+            QVERIFY2(personNotes == (person.isEmpty() ? QString() : ReadPersonNotes(person)),
+                     qPrintable(row + QStringLiteral(": ") + personNotes));
+        }
+
+        QVERIFY(run(t.db(), QStringLiteral("INSERT INTO Mottag (ID_MOTTAG, ENAMN, ANT) VALUES (?, ?, ?)"),
+                    { "M1", "Lund", "Ring\tförst\r\nsen" }));
+        QVERIFY(run(t.db(), QStringLiteral("INSERT INTO Mottag (ID_MOTTAG, ENAMN, ANT) VALUES (?, ?, ?)"),
+                    { "M2", "Berg", QVariant() }));
+        for (const QString& id : { "M1", "M2", "M9", "" }) {
+            QString record = QStringLiteral("x"), notes = QStringLiteral("x");
+            const bool together = TryReadRecipientAndNotes(id, record, notes);
+            QString ownRecord, ownNotes;
+            QCOMPARE(together, TryReadRecipientRecord(id, ownRecord));
+            TryReadRecipientNotes(id, ownNotes);
+            QCOMPARE(record, ownRecord);
+            QCOMPARE(notes, ownNotes);
+        }
+        QString record, notes;
+        QVERIFY(TryReadRecipientAndNotes(QStringLiteral("M1"), record, notes));
+        QCOMPARE(notes, QStringLiteral("Ring\tförst\r\nsen"));
+    }
+
     // Writing a recipient: a missing one is appended, a new id renames it
     // unless another recipient has that id.
     void writeRecipient_data() { DbHarness::addEngineRows(); }

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include <QTreeWidget>
 
 #include "data/dataset.h"
+#include "data/dbmodule.h"
 #include "data/notes.h"
 #include "data/visitlists.h"
 #include "desk/attachments.h"
@@ -231,6 +233,63 @@ private slots:
             panel()->tabIconIndex(InfoPage::Image), panel()->tabIconIndex(InfoPage::Attachments) };
         QCOMPARE(shown, icons);
         QVERIFY(!panel()->pageIcon(InfoPage::Notes).isNull());
+    }
+
+    // A tab switch refreshes the panels once, for the visit it returns to:
+    // the recipient's row (its record and notes), the visit's and person's
+    // notes and the address are each read once, and the page shows that
+    // visit's notes (tabs kept).
+    void tabSwitchReadsThePanelsOnce_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("Aktiva to Alla") << "Aktiva" << "Alla";
+        QTest::newRow("Alla to Dagens") << "Alla" << "Dagens";
+        QTest::newRow("Dagens to Aktiva") << "Dagens" << "Aktiva";
+    }
+    void tabSwitchReadsThePanelsOnce()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        const QSqlDatabase db = frmDbLite()->ADOConnection1();
+        QVERIFY(DbExec(SqlStatement(QStringLiteral("UPDATE [Besokare] SET [ID_MOTTAG] = 'M7' WHERE [ID] = '000002'")), db));
+        QVERIFY(WriteRecipient("M7", "Lund", "Lisa", "Inköp", "", "", "", "", "", "0"));
+        QVERIFY(WriteRecipientNotes(QStringLiteral("M7"), QStringLiteral("Ring\tförst")));
+        QVERIFY(WritePersonNotes(QStringLiteral("000002"), QStringLiteral("Bo\tallergisk")));
+        QVERIFY(WriteAddress(QStringLiteral("000002"), QStringLiteral("Inköp"), QString(), QString(), QString(),
+            QString(), QString(), QString(), QString()));
+        form_->listArea()->selectTabByKey(from);
+        form_->listArea()->tabActArcChange();
+        QVERIFY(locate(QStringLiteral("000001")));
+        QVERIFY(locate(QStringLiteral("000002")));
+        const int idVisit = form_->listArea()->visits()->text(QStringLiteral("ID_Visit")).toInt();
+        if (HasAntIdVisit && idVisit > 0)
+            QVERIFY(WriteVisitNotes(idVisit, QStringLiteral("Besök\tnr 2"), false, QString()));
+
+        QHash<QString, int> reads;
+        const QRegularExpression table(QStringLiteral("\\bfrom\\s+[\\[`\"]?(mottag|ant|adress)[\\]`\"]?(\\s|$)"),
+            QRegularExpression::CaseInsensitiveOption);
+        const DbStatementObserver before = SetDbStatementObserver([&](const QString& connection, const QString& text) {
+            if (connection != TfrmDbLite::kConnectionName)
+                return;
+            if (const QRegularExpressionMatch m = table.match(text); m.hasMatch())
+                ++reads[m.captured(1).toLower()];
+        });
+        const auto restore = qScopeGuard([&] { SetDbStatementObserver(before); });
+        form_->listArea()->selectTabByKey(to);
+        form_->listArea()->tabActArcChange();
+        SetDbStatementObserver(before);
+
+        QCOMPARE(form_->listArea()->visits()->text(QStringLiteral("ID")), QStringLiteral("000002"));
+        QCOMPARE(reads.value(QStringLiteral("mottag")), 1);
+        QCOMPARE(reads.value(QStringLiteral("ant")), 1);
+        QCOMPARE(reads.value(QStringLiteral("adress")), 1);
+        QCOMPARE(panel()->recipientNotesShown(), QStringLiteral("Ring\tförst"));
+        QCOMPARE(panel()->personNotesShown(), QStringLiteral("Bo\tallergisk"));
+        QCOMPARE(panel()->visitNotesShown(), HasAntIdVisit && idVisit > 0 ? QStringLiteral("Besök\tnr 2") : QString());
+        QCOMPARE(labelText(*form_, QStringLiteral("laMotenamn")), QStringLiteral("Lund"));
+        QCOMPARE(panel()->tabIconIndex(InfoPage::Address), 1);
+        QCOMPARE(panel()->tabIconIndex(InfoPage::Notes), 0);
     }
 
     // "Visa" shows the files as large or small icons, a list or the detailed

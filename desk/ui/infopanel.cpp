@@ -563,7 +563,11 @@ void InfoPanel::UpdateInfoPanel()
     hideImportInfo();
     const Dataset* visits = list_->visits();
     const bool row = visits && visits->isActive() && !visits->isEmpty();
-    recipient_ = row ? ReadRecipientRecord(rowText(QStringLiteral("id_Mottag"))) : QString();
+    // The recipient's row gives its record and its notes.
+    QString recipientNotes;
+    recipient_.clear();
+    if (row)
+        TryReadRecipientAndNotes(rowText(QStringLiteral("id_Mottag")), recipient_, recipientNotes);
     // The fields are known once the database is open, and change with the
     // visible-field flags and the hidden columns.
     if (visitorFieldList() != visitorFieldsShown_)
@@ -573,7 +577,7 @@ void InfoPanel::UpdateInfoPanel()
     showVisitor();
     showRecipient();
     showStatusAndArea();
-    showNotes();
+    showNotes(&recipientNotes);
     showImages();
     updateTabIcons(showAddress());
 }
@@ -607,7 +611,9 @@ void InfoPanel::showRecipient()
 
 void InfoPanel::showStatusAndArea()
 {
-    clearGrid(statusFields_);
+    // The pairs stay while the list has the same of these fields and captions.
+    QList<std::pair<QString, QString>> pairs; // field, label
+    QStringList shown;
     for (const char* name : { "GiltFrom", "GiltTom", "CheckIn", "CheckUt", "Created", "Changed" }) {
         const QString field = QString::fromLatin1(name);
         const Dataset* visits = list_->visits();
@@ -616,9 +622,17 @@ void InfoPanel::showStatusAndArea()
         const QString label = field == u"Created" ? QStringLiteral("laCreated")
             : field == u"Changed"                 ? QStringLiteral("laChanged")
                                                   : QStringLiteral("laSta") + field;
-        addPair(statusFields_, QStringLiteral("ll") + label.mid(2), VisitFieldCaption(field), label);
-        setValue(statusFields_, label, rowText(field));
+        pairs.append({ field, label });
+        shown << label << VisitFieldCaption(field);
     }
+    if (shown != statusFieldsShown_) {
+        clearGrid(statusFields_);
+        for (int i = 0; i < pairs.size(); ++i)
+            addPair(statusFields_, QStringLiteral("ll") + pairs.at(i).second.mid(2), shown.at(2 * i + 1), pairs.at(i).second);
+        statusFieldsShown_ = shown;
+    }
+    for (const auto& [field, label] : pairs)
+        setValue(statusFields_, label, rowText(field));
 
     const int areaId = rowText(QStringLiteral("AreaID")).toInt();
     const bool area = form_->areasInUse() && areaId > 0;
@@ -641,18 +655,24 @@ void InfoPanel::showStatusAndArea()
     setValue(areaFields_, QStringLiteral("laAreaApproveDate"), rowText(QStringLiteral("AreaApproveDate")));
 }
 
-void InfoPanel::showNotes()
+void InfoPanel::showNotes(const QString* recipientNotes)
 {
     const auto show = [](QPlainTextEdit* memo, const QString& notes) {
+        // The memos are read-only: the same notes are shown already.
+        const QVariant stored = memo->property(kStoredNotes);
+        if (stored.isValid() && stored.toString() == notes)
+            return;
         memo->setPlainText(notes);
         memo->setProperty(kStoredNotes, notes);
     };
     const int idVisit = rowText(QStringLiteral("ID_Visit")).toInt();
-    show(meVisitAnt, HasAntIdVisit && idVisit > 0 ? ReadVisitNotes(idVisit) : QString());
     const QString person = rowText(QStringLiteral("ID_Person"));
-    show(meBesAnt, person.isEmpty() ? QString() : ReadPersonNotes(person));
+    QString visitNotes, personNotes;
+    ReadVisitAndPersonNotes(HasAntIdVisit ? idVisit : 0, person, &visitNotes, &personNotes);
+    show(meVisitAnt, visitNotes);
+    show(meBesAnt, personNotes);
     const QString recipient = rowText(QStringLiteral("id_Mottag"));
-    show(meMotAnt, recipient.isEmpty() ? QString() : ReadRecipientNotes(recipient));
+    show(meMotAnt, recipient.isEmpty() ? QString() : recipientNotes ? *recipientNotes : ReadRecipientNotes(recipient));
     paVisitAnt->setVisible(HasAntIdVisit);
     btEditVisitAntI->setEnabled(HasAntIdVisit && !meVisitAnt->toPlainText().isEmpty());
     btEditBesAntI->setEnabled(!meBesAnt->toPlainText().isEmpty());
@@ -922,8 +942,7 @@ void InfoPanel::ShowImportFileInfo()
     const QString recipientId = field(42);
     QString notes;
     if (!recipientId.isEmpty()) {
-        recipient_ = ReadRecipientRecord(recipientId);
-        notes = ReadRecipientNotes(recipientId);
+        TryReadRecipientAndNotes(recipientId, recipient_, notes);
     } else {
         recipient_ = SetRecordValue(QStringLiteral("enamn"), field(43), QString());
         recipient_ = SetRecordValue(QStringLiteral("fnamn"), field(44), recipient_);

@@ -172,7 +172,8 @@ private:
     void showVisitor();
     void showRecipient();
     void showStatusAndArea();
-    void showNotes();
+    // The recipient's notes as read with its record, or read here (null).
+    void showNotes(const QString* recipientNotes = nullptr);
     void showImages();
     // Fills the address page; true when the person has an address.
     bool showAddress();
@@ -205,6 +206,7 @@ private:
     QString recipient_; // the recipient record of the current row
     QStringList visitorFieldsShown_;
     QString recipientFieldsShown_;
+    QStringList statusFieldsShown_; // label and caption of each status pair shown
     QWidget* visitorFields_ = nullptr;
     QWidget* recipientFields_ = nullptr;
     QWidget* statusFields_ = nullptr;

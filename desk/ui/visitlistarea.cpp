@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QShortcut>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -489,13 +490,8 @@ void VisitListArea::BindVisitList(Dataset* visits)
     if (!visits)
         return;
     connect(visits, &Dataset::currentRowChanged, this, [this](int row) {
-        if (!syncingRow_ && row >= 0 && row < model_->rowCount()) {
-            syncingRow_ = true;
-            DBGrid1->selectionModel()->setCurrentIndex(
-                model_->index(row, qMax(0, DBGrid1->currentIndex().column())),
-                QItemSelectionModel::NoUpdate);
-            syncingRow_ = false;
-        }
+        if (!syncingRow_ && row >= 0 && row < model_->rowCount() && !model_->changesHeld())
+            syncCurrentIndex();
         DS1DataChange();
     });
     // A reset (opened, closed, sorted) is followed by the current row: the
@@ -549,12 +545,28 @@ bool VisitListArea::rebuildList(bool keepWidths, const QString& extraVisitorNumb
     Dataset& list = module->Table1;
     if (keepWidths && list.isActive())
         StoreGridColumnWidths();
+    // The panels follow the new list's row once, not its closing and opening.
+    holdRowChanges();
+    const auto release = qScopeGuard([this] { releaseRowChanges(); });
     // Counted by the engine beside the desk: the first screenful, typing and
     // clicks never wait for a count.
     ++listGeneration_;
     const bool tabCounts = showTabCounts_;
-    if (!OpenVisitList(list, listRequest(extraVisitorNumber), model_, tabCounts, countsShown(tabCounts), &listed_,
-            error)) {
+    bool opened = false;
+    {
+        // The grid lays out its columns once, for the list as set up, and
+        // they are fitted once (the rows and the widths are told apart).
+        const QScopedValueRollback fits(fitsHeld_, true);
+        const DatasetModelHold grid(model_);
+        opened = OpenVisitList(list, listRequest(extraVisitorNumber), model_, tabCounts, countsShown(tabCounts),
+            &listed_, error);
+    }
+    if (fitHeld_) {
+        fitHeld_ = false;
+        fitColumns();
+    }
+    syncCurrentIndex();
+    if (!opened) {
         setBusy(false);
         return false;
     }
@@ -647,6 +659,8 @@ void VisitListArea::tabActArcChange()
     tabActArc->repaint();
     DBGrid1->repaint();
     QString error;
+    // The panels follow the row the switch ends on, once.
+    holdRowChanges();
     const bool built = rebuildList(true, QString(), &error);
     setRowsShown(shown);
     setBusy(false);
@@ -655,6 +669,7 @@ void VisitListArea::tabActArcChange()
     visits = boundDataset_.data();
     if (visits)
         ReturnToRememberedVisit(*visits, remembered);
+    releaseRowChanges();
 
     showArchiveCommands();
     form_->UpdateCommandStates();
@@ -831,8 +846,33 @@ void VisitListArea::collectColumnSettings(QString* order, QString* captions, QSt
 
 // --- dataset events --------------------------------------------------------------------------
 
+void VisitListArea::holdRowChanges() { ++rowChangesHeld_; }
+
+void VisitListArea::releaseRowChanges()
+{
+    if (rowChangesHeld_ == 0 || --rowChangesHeld_ > 0 || !rowChangeHeld_)
+        return;
+    rowChangeHeld_ = false;
+    DS1DataChange();
+}
+
+void VisitListArea::syncCurrentIndex()
+{
+    const Dataset* ds = boundDataset_;
+    const int row = ds ? ds->currentRow() : -1;
+    if (row < 0 || row >= model_->rowCount() || model_->changesHeld())
+        return;
+    const QScopedValueRollback syncing(syncingRow_, true);
+    DBGrid1->selectionModel()->setCurrentIndex(model_->index(row, qMax(0, DBGrid1->currentIndex().column())),
+        QItemSelectionModel::NoUpdate);
+}
+
 void VisitListArea::DS1DataChange()
 {
+    if (rowChangesHeld_ > 0) {
+        rowChangeHeld_ = true;
+        return;
+    }
     const Dataset* visits = boundDataset_;
     int group = 0;
     if (HasIdGroup && visits && visits->isActive() && !visits->isEmpty())
@@ -1010,6 +1050,10 @@ void VisitListArea::Packa1Click()
 
 void VisitListArea::fitColumns()
 {
+    if (fitsHeld_) {
+        fitHeld_ = true;
+        return;
+    }
     QHeaderView* header = DBGrid1->horizontalHeader();
     const QFontMetrics metrics(header->font());
     const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;

@@ -190,6 +190,12 @@ private:
 
     bool DBGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers);
     void DS1DataChange();
+    // Over a change of list (closed, opened, the visit returned to) the
+    // panels follow the row once, when the last hold ends.
+    void holdRowChanges();
+    void releaseRowChanges();
+    // The grid's current cell on the dataset's current row.
+    void syncCurrentIndex();
     void DS1StateChange();
     void ppFlikarClick();
     void ppFlikarMouseEnter();
@@ -265,6 +271,10 @@ private:
     bool refreshSuspended_ = false;
     int currentGroupId_ = 0;
     bool syncingRow_ = false; // the grid and the dataset move each other's current row
+    bool fitsHeld_ = false; // over an opening the columns are fitted once, after it
+    bool fitHeld_ = false;
+    int rowChangesHeld_ = 0;
+    bool rowChangeHeld_ = false; // the row changed during a hold
     bool busy_ = false;
     bool detached_ = false;
 };

@@ -35,8 +35,7 @@ void VisitListDelegate::paint(
         const QPixmap icon = StatusIcon(look.icon);
         if (!look.text.isEmpty()) {
             const int left = (icon.isNull() ? 0 : icon.width()) + 4;
-            painter->drawText(
-                cell.adjusted(left, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, look.text);
+            drawLine(painter, cell.topLeft() + QPoint(left, 2), look.text);
         }
         if (!icon.isNull())
             painter->drawPixmap(cell.left() + 1, cell.top(), icon);
@@ -45,8 +44,28 @@ void VisitListDelegate::paint(
         else if (look.overlay == VisitStatusLook::AreaRefused)
             painter->drawPixmap(cell.left() + 1, cell.top() + 1, AreaRefusedIcon());
     } else {
-        painter->drawText(cell.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-            index.data(Qt::DisplayRole).toString());
+        drawLine(painter, cell.topLeft() + QPoint(2, 2), index.data(Qt::DisplayRole).toString());
     }
     painter->restore();
+}
+
+void VisitListDelegate::drawLine(QPainter* painter, const QPoint& topLeft, const QString& text) const
+{
+    if (text.isEmpty())
+        return;
+    if (painter->font() != laidOutFont_ || laidOut_.size() > 20000) {
+        laidOut_.clear();
+        laidOutFont_ = painter->font();
+    }
+    auto known = laidOut_.constFind(text);
+    if (known == laidOut_.cend()) {
+        // One line, as the cell shows it: line breaks read as spaces.
+        QString line = text;
+        line.replace(u'\n', u' ').replace(u'\r', u' ').replace(QChar::LineSeparator, u' ');
+        QStaticText laid(line);
+        laid.setTextFormat(Qt::PlainText);
+        laid.prepare(QTransform(), laidOutFont_);
+        known = laidOut_.insert(text, laid);
+    }
+    painter->drawStaticText(topLeft, *known);
 }

@@ -3,6 +3,12 @@
 // colours, the rows of the current row's group in the group colour, the
 // status column as an icon with its text (and the area overlay), every other
 // cell as its text at 2 pixels from the left and the top, clipped to the cell.
+//
+// A text is laid out once and kept (QStaticText) while the grid's font stays:
+// a screenful repaints the same texts at every scroll, switch and update.
+#include <QFont>
+#include <QHash>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 class VisitListDelegate : public QStyledItemDelegate {
@@ -13,4 +19,11 @@ public:
 
     void paint(
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    // Draws the text on one line with its top left at the point.
+    void drawLine(QPainter* painter, const QPoint& topLeft, const QString& text) const;
+
+    mutable QHash<QString, QStaticText> laidOut_;
+    mutable QFont laidOutFont_;
 };
