@@ -30,6 +30,7 @@
 #include "foundation/records.h"
 #include "foundation/tests/shots.h"
 #include "foundation/codec.h"
+#include "foundation/ui/tests/dialogtesting.h"
 #include "foundation/ui/tests/modaldriver.h"
 #include "access/rcom5link.h"
 #include "access/rcom5transport.h"
@@ -40,6 +41,8 @@
 #include "reports/importwizard.h"
 #include "reports/ui/connectionlost.h"
 #include "roadwindow.h"
+
+ZZ_DIALOG_TESTING(TdlgPersonAlert)
 
 using namespace DeskTest;
 
@@ -55,14 +58,14 @@ struct PersonStatusAnswer {
     {
         shown = -1;
         driver = std::make_unique<ModalDriver>(QStringLiteral("dlgPersonAlert"), [this](QDialog* d) {
-            auto* dialog = as<TdlgPersonAlert>(d);
-            shown = dialog->cbStatus->currentIndex();
+            auto& ui = UiAs<TdlgPersonAlert>(d);
+            shown = ui.cbStatus->currentIndex();
             if (choose < 0) {
-                dialog->btCancel->click();
+                ui.btCancel->click();
                 return;
             }
-            dialog->cbStatus->setCurrentIndex(choose);
-            dialog->btOK->click();
+            ui.cbStatus->setCurrentIndex(choose);
+            ui.btOK->click();
         });
     }
 };

@@ -426,9 +426,9 @@ void TestRecordsDialogs::errands()
 
     // Without an editor there is nothing to open.
     TdlgArenden_Edit bare;
-    bare.cbLayout->addItems({ QStringLiteral("gast.vmb") });
-    bare.cbLayout->setCurrentIndex(0);
-    QVERIFY(!bare.btEditLay->isEnabled());
+    UiOf(bare).cbLayout->addItems({ QStringLiteral("gast.vmb") });
+    UiOf(bare).cbLayout->setCurrentIndex(0);
+    QVERIFY(!UiOf(bare).btEditLay->isEnabled());
 }
 
 QTEST_MAIN(TestRecordsDialogs)
