@@ -445,6 +445,40 @@ private slots:
         QVERIFY(!form_->listArea()->importPageShown());
     }
 
+    // A name with an accent above a capital is drawn whole in the visitor
+    // section: the label is tall enough for the ring of Å and the dots of Ö,
+    // not only for the font's plain letters.
+    void accentedNamesDrawnWhole_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("surname") << QStringLiteral("laBesenamn") << QStringLiteral("Öberg");
+        QTest::newRow("first name") << QStringLiteral("laBesfnamn") << QStringLiteral("Åsa");
+        QTest::newRow("caption") << QStringLiteral("llBesArende") << QStringLiteral("Ärende");
+    }
+    void accentedNamesDrawnWhole()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, text);
+        QVERIFY(DataRoot::insert(QStringLiteral("Besokare"),
+            { { "ID", "000007" }, { "ID_PERSON", "000007" }, { "ENAMN", "Öberg" }, { "FNAMN", "Åsa" }, { "STATUS", "0" } }));
+        form_->listArea()->btGetClick();
+        QVERIFY(locate(QStringLiteral("000007")));
+        QTest::qWait(50);
+        auto* shown = panel()->widget()->findChild<QLabel*>(label);
+        QVERIFY(shown);
+        QCOMPARE(shown->text(), text);
+        QVERIFY(shown->isVisible());
+        // Where the label draws its line: centred in its contents, as a
+        // label with the default alignment does.
+        const QFontMetrics metrics(shown->font());
+        const QRect contents = shown->contentsRect();
+        const int baseline = contents.top() + (contents.height() - metrics.height()) / 2 + metrics.ascent();
+        const QRect ink = metrics.tightBoundingRect(text).translated(0, baseline);
+        QVERIFY2(ink.top() >= 0 && ink.bottom() < shown->height(),
+            qPrintable(QStringLiteral("ink %1..%2 in a label %3 high").arg(ink.top()).arg(ink.bottom()).arg(shown->height())));
+    }
+
     // The pictures to look at: the main window with a group chosen, and the
     // info panel with two sections collapsed, in the folder ZZ_SHOTS names.
     void renders()
