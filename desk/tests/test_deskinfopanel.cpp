@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -469,14 +470,18 @@ private slots:
         QVERIFY(shown);
         QCOMPARE(shown->text(), text);
         QVERIFY(shown->isVisible());
-        // Where the label draws its line: centred in its contents, as a
-        // label with the default alignment does.
-        const QFontMetrics metrics(shown->font());
-        const QRect contents = shown->contentsRect();
-        const int baseline = contents.top() + (contents.height() - metrics.height()) / 2 + metrics.ascent();
-        const QRect ink = metrics.tightBoundingRect(text).translated(0, baseline);
-        QVERIFY2(ink.top() >= 0 && ink.bottom() < shown->height(),
-            qPrintable(QStringLiteral("ink %1..%2 in a label %3 high").arg(ink.top()).arg(ink.bottom()).arg(shown->height())));
+        // Every pixel row the text inks when drawn with room all round is
+        // inked in the label too: nothing of the accents is cut away.
+        const QImage drawn = shown->grab().toImage();
+        QImage free(drawn.width(), drawn.height() * 3, QImage::Format_ARGB32);
+        free.fill(drawn.pixel(drawn.width() - 1, 0));
+        {
+            QPainter painter(&free);
+            painter.setFont(shown->font());
+            painter.setPen(shown->palette().color(shown->foregroundRole()));
+            painter.drawText(QRect(0, drawn.height(), free.width(), drawn.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+        }
+        QCOMPARE(inkedRows(drawn), inkedRows(free));
     }
 
     // The pictures to look at: the main window with a group chosen, and the
@@ -510,6 +515,23 @@ private slots:
     }
 
 private:
+    // The rows of an image holding a pixel other than the background of its
+    // top right corner.
+    static int inkedRows(const QImage& image)
+    {
+        const QRgb background = image.pixel(image.width() - 1, 0);
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != background) {
+                    ++rows;
+                    break;
+                }
+            }
+        }
+        return rows;
+    }
+
     static QString LayoutFieldOf(const QString& line, int number)
     {
         for (const QString& field : line.split(u'\t', Qt::SkipEmptyParts)) {
