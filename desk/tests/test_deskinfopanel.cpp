@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -506,6 +507,44 @@ private slots:
         QVERIFY(!form_->listArea()->importPageShown());
     }
 
+    // A name with an accent above a capital is drawn whole in the visitor
+    // section: the label is tall enough for the ring of Å and the dots of Ö,
+    // not only for the font's plain letters.
+    void accentedNamesDrawnWhole_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("surname") << QStringLiteral("laBesenamn") << QStringLiteral("Öberg");
+        QTest::newRow("first name") << QStringLiteral("laBesfnamn") << QStringLiteral("Åsa");
+        QTest::newRow("caption") << QStringLiteral("llBesArende") << QStringLiteral("Ärende");
+    }
+    void accentedNamesDrawnWhole()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, text);
+        QVERIFY(DataRoot::insert(QStringLiteral("Besokare"),
+            { { "ID", "000007" }, { "ID_PERSON", "000007" }, { "ENAMN", "Öberg" }, { "FNAMN", "Åsa" }, { "STATUS", "0" } }));
+        form_->listArea()->btGetClick();
+        QVERIFY(locate(QStringLiteral("000007")));
+        QTest::qWait(50);
+        auto* shown = panel()->widget()->findChild<QLabel*>(label);
+        QVERIFY(shown);
+        QCOMPARE(shown->text(), text);
+        QVERIFY(shown->isVisible());
+        // Every pixel row the text inks when drawn with room all round is
+        // inked in the label too: nothing of the accents is cut away.
+        const QImage drawn = shown->grab().toImage();
+        QImage free(drawn.width(), drawn.height() * 3, QImage::Format_ARGB32);
+        free.fill(drawn.pixel(drawn.width() - 1, 0));
+        {
+            QPainter painter(&free);
+            painter.setFont(shown->font());
+            painter.setPen(shown->palette().color(shown->foregroundRole()));
+            painter.drawText(QRect(0, drawn.height(), free.width(), drawn.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+        }
+        QCOMPARE(inkedRows(drawn), inkedRows(free));
+    }
+
     // The pictures to look at: the main window with a group chosen, and the
     // info panel with two sections collapsed, in the folder ZZ_SHOTS names.
     void renders()
@@ -537,6 +576,23 @@ private slots:
     }
 
 private:
+    // The rows of an image holding a pixel other than the background of its
+    // top right corner.
+    static int inkedRows(const QImage& image)
+    {
+        const QRgb background = image.pixel(image.width() - 1, 0);
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != background) {
+                    ++rows;
+                    break;
+                }
+            }
+        }
+        return rows;
+    }
+
     static QString LayoutFieldOf(const QString& line, int number)
     {
         for (const QString& field : line.split(u'\t', Qt::SkipEmptyParts)) {

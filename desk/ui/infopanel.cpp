@@ -1,6 +1,7 @@
 #include "desk/ui/infopanel.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,11 +47,26 @@ QStringList tabItems(const QString& list)
     return list.split(u'\t', Qt::SkipEmptyParts);
 }
 
+// The font's ascent and descent leave out the ring of Å and the dots of Ä
+// and Ö above a capital in some fonts; a label exactly one line high then
+// cuts them off and "Öberg" reads "Oberg". The label keeps room for them.
+// So the texts are plain labels, not selectable ones: a selectable label
+// draws through a text document clipped to its line, room or not.
+void roomForAccents(QLabel* label)
+{
+    const QFontMetrics metrics(label->font());
+    const QRect ink = metrics.boundingRect(QStringLiteral("ÅÄÖÉÜÑgjpqy"));
+    const int above = qMax(0, -ink.top() - metrics.ascent());
+    const int below = qMax(0, ink.bottom() + 1 - metrics.descent());
+    label->setContentsMargins(0, above, 0, below);
+}
+
 QLabel* captionLabel(const QString& name, const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setStyleSheet(QStringLiteral("color: gray;"));
+    roomForAccents(label);
     return label;
 }
 
@@ -58,9 +74,9 @@ QLabel* valueLabel(const QString& name, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // Long values are cut at the panel's edge rather than widening it.
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    roomForAccents(label);
     return label;
 }
 
@@ -72,7 +88,7 @@ QWidget* fieldGrid(QWidget* section, const QString& name)
     auto* layout = new QGridLayout(grid);
     layout->setContentsMargins(4, 2, 4, 6);
     layout->setHorizontalSpacing(8);
-    layout->setVerticalSpacing(1);
+    layout->setVerticalSpacing(0); // the labels carry their own room above and below
     layout->setColumnStretch(1, 1);
     section->layout()->addWidget(grid);
     return grid;
