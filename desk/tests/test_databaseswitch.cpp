@@ -15,8 +15,11 @@
 #include "desk/desksettings.h"
 #include "desk/ui/form1.h"
 #include "foundation/inifile.h"
+#include "foundation/ui/tests/dialogtesting.h"
 #include "reports/ui/selectdatabase.h"
 #include "roadwindow.h"
+
+ZZ_DIALOG_TESTING(TdlgSelectDatabase)
 
 using namespace DeskTest;
 
@@ -54,9 +57,9 @@ void chooseFile(const QString& path, const QString& user = QString(), const QStr
 {
     SetSelectDatabaseRunner([=](TdlgSelectDatabase& d) {
         d.selectKind(TdlgSelectDatabase::File);
-        d.findChild<QLineEdit*>(QStringLiteral("edFil"))->setText(path);
-        d.findChild<QLineEdit*>(QStringLiteral("edLogin"))->setText(user);
-        d.findChild<QLineEdit*>(QStringLiteral("edPass"))->setText(password);
+        UiOf(d).edFil->setText(path);
+        UiOf(d).edLogin->setText(user);
+        UiOf(d).edPass->setText(password);
         return int(QDialog::Accepted);
     });
 }
@@ -145,10 +148,10 @@ private slots:
         const QString password = server.db().password();
         SetSelectDatabaseRunner([&](TdlgSelectDatabase& d) {
             d.selectKind(TdlgSelectDatabase::Dsn);
-            auto* list = d.findChild<QComboBox*>(QStringLiteral("cbDSN"));
+            auto* list = UiOf(d).cbDSN;
             list->setCurrentIndex(list->findText(dsn));
-            d.findChild<QLineEdit*>(QStringLiteral("edLogin"))->setText(user);
-            d.findChild<QLineEdit*>(QStringLiteral("edPass"))->setText(password);
+            UiOf(d).edLogin->setText(user);
+            UiOf(d).edPass->setText(password);
             return int(QDialog::Accepted);
         });
         prompter_->clear();

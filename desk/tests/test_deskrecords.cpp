@@ -480,7 +480,7 @@ private slots:
 
         TdlgProperty dialog;
         auto& ui = UiOf(dialog);
-        QAction* fetch = ui.pmCombo->findChild<QAction*>(QStringLiteral("miGetData"));
+        QAction* fetch = ui.miGetData;
         QVERIFY(fetch);
         emit ui.mCombo->customContextMenuRequested(QPoint(5, 5));
         QVERIFY(fetch->isVisible());

@@ -65,6 +65,7 @@
 
 ZZ_DIALOG_TESTING(TdlgForetagKontakt)
 ZZ_DIALOG_TESTING(TdlgAlertEditMessage)
+ZZ_DIALOG_TESTING(TdlgAlertSettingsEx)
 
 // The mail reader script of the notification tests.
 #pragma push_macro("ZZ_TEST_DATA")
@@ -372,15 +373,13 @@ private slots:
             { QStringLiteral("000502"), QStringLiteral("000002") }));
 
         ModalDriver settings(QStringLiteral("dlgAlertSettingsEx"), [&](QDialog* d) {
-            const auto edit = [d](const char* name, const QString& text) {
-                d->findChild<QLineEdit*>(QLatin1String(name))->setText(text);
-            };
-            edit("edSmtpServer", smtp.host);
-            d->findChild<QSpinBox*>(QStringLiteral("udSmtpPort"))->setValue(smtp.starttlsPort);
-            edit("edSmtpUserID", smtp.user);
-            edit("edSmtpPassword", smtp.password);
-            edit("edEmailFrom", QStringLiteral("reception@example.se"));
-            auto* field = d->findChild<QComboBox*>(QStringLiteral("cbEmailFld"));
+            auto& ui = UiAs<TdlgAlertSettingsEx>(d);
+            ui.edSmtpServer->setText(smtp.host);
+            ui.udSmtpPort->setValue(smtp.starttlsPort);
+            ui.edSmtpUserID->setText(smtp.user);
+            ui.edSmtpPassword->setText(smtp.password);
+            ui.edEmailFrom->setText(QStringLiteral("reception@example.se"));
+            auto* field = ui.cbEmailFld;
             field->setCurrentIndex(field->findData(QStringLiteral("Email"), Qt::UserRole, Qt::MatchFixedString));
             QVERIFY(field->currentIndex() >= 0);
             auto* dialog = as<TdlgAlertSettingsEx>(d);

@@ -57,6 +57,7 @@ ZZ_DIALOG_TESTING(TdlgForetagKontakt)
 
 ZZ_DIALOG_TESTING(TdlgEditMottagare)
 ZZ_DIALOG_TESTING(TdlgAlertEditMessage)
+ZZ_DIALOG_TESTING(TdlgAlertSettingsEx)
 
 // The mail reader script of the notification tests.
 #pragma push_macro("ZZ_TEST_DATA")
@@ -75,11 +76,6 @@ QString barcodes(const QString& pdf, const QString& png)
 {
     PrintTest::rasterize(pdf, 300).save(png);
     return PrintTest::run(QStringLiteral("zbarimg"), { QStringLiteral("-q"), png }).trimmed();
-}
-
-template <class W> W* part(QWidget* in, const char* name)
-{
-    return in->findChild<W*>(QLatin1String(name));
 }
 
 // Types the text key by key, as a keyboard does (also the letters beyond ASCII).
@@ -204,10 +200,10 @@ void TestFirstDay::theFirstDay()
     {
         ModalDriver settings(QStringLiteral("dlgAlertSettingsEx"), [&](QDialog* d) {
             auto* dialog = as<TdlgAlertSettingsEx>(d);
-            part<QLineEdit>(d, "edSmtpServer")->setText(smtp.host);
-            part<QSpinBox>(d, "udSmtpPort")->setValue(smtp.plainPort);
-            part<QLineEdit>(d, "edEmailFrom")->setText(QStringLiteral("reception@example.se"));
-            auto* field = part<QComboBox>(d, "cbEmailFld");
+            UiOf(dialog).edSmtpServer->setText(smtp.host);
+            UiOf(dialog).udSmtpPort->setValue(smtp.plainPort);
+            UiOf(dialog).edEmailFrom->setText(QStringLiteral("reception@example.se"));
+            auto* field = UiOf(dialog).cbEmailFld;
             field->setCurrentIndex(field->findData(QStringLiteral("Email"), Qt::UserRole, Qt::MatchFixedString));
             QVERIFY(field->currentIndex() >= 0);
             QTreeWidgetItem* checkedIn = dialog->messages()->topLevelItem(0);

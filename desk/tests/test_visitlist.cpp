@@ -47,9 +47,11 @@
 #include "records/ui/recipientpicker.h"
 #include "records/ui/tests/registerdriver.h"
 #include "records/ui/visibledatafields.h"
+#include "foundation/ui/statuswindow.h"
 #include "foundation/ui/tests/dialogtesting.h"
 
 ZZ_DIALOG_TESTING(TdlgShowDataFieldsEx)
+ZZ_DIALOG_TESTING(TdlgDispStatus)
 
 namespace {
 
@@ -895,7 +897,8 @@ private slots:
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* label = w->objectName() == QLatin1String("dlgDispStatus") ? w->findChild<QLabel*>(QStringLiteral("lStat")) : nullptr;
+                auto* status = qobject_cast<TdlgDispStatus*>(w);
+                QLabel* label = status ? UiOf(status).lStat : nullptr;
                 if (!label || !w->isVisible())
                     continue;
                 label->installEventFilter(&paints);
