@@ -78,7 +78,9 @@ private slots:
         auto& ui = UiOf(list);
         list.reload();
         QCOMPARE(list.rows().rowCount(), n + 1); // and Anna Andersson, checked in this morning
-        ui.edDate->setText(QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 18:00"));
+        // One time for the box and the check below, so that a run across midnight compares like with like.
+        const QString checkOutAt = QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 18:00");
+        ui.edDate->setText(checkOutAt);
         // Mark the guests: a click on the first, Shift and a click on the last.
         int first = -1, last = -1;
         for (int r = 0; r < list.rows().rowCount(); ++r) {
@@ -103,7 +105,7 @@ private slots:
         // Every guest out at the box's time, with the road's follow-ups; Anna still inside.
         QCOMPARE(DataRoot::count(QStringLiteral("[Besokare]"), QStringLiteral("[STATUS] = '2'")), 1);
         QCOMPARE(DataRoot::count(QStringLiteral("[Besokare]"),
-                     QStringLiteral("[STATUS] = '3' and [CHECKUT] = '%1 18:00'").arg(QDate::currentDate().toString(Qt::ISODate))),
+                     QStringLiteral("[STATUS] = '3' and [CHECKUT] = '%1'").arg(checkOutAt)),
             n);
         QCOMPARE(DataRoot::count(QStringLiteral("[Log]"), QStringLiteral("[Event] = 22")) - logBefore, n);
         QCOMPARE(road_.calls.filter(QStringLiteral("alert 4 Gäst")).size(), n);
