@@ -191,10 +191,8 @@ void DesignerParts::install(DesignerWindow& window)
         window.showPropertyPage();
         window.refresh();
     });
-    for (QToolButton* tool : window.findChildren<QToolButton*>()) {
-        if (tool->property("tag").isValid())
-            tool->installEventFilter(toolPress);
-    }
+    for (QToolButton* tool : window.toolButtons())
+        tool->installEventFilter(toolPress);
 
     QMenu* menu = window.objectMenu();
     separators_.append(menu->addSeparator());
@@ -224,12 +222,13 @@ void DesignerParts::install(DesignerWindow& window)
 
     backgroundMenu_ = new QMenu(&window);
     backgroundMenu_->setObjectName(QStringLiteral("pmBackground"));
-    QAction* properties = backgroundMenu_->addAction(QStringLiteral("Layoutegenskaper..."));
-    properties->setObjectName(QStringLiteral("miLayoutProperties"));
-    QObject::connect(properties, &QAction::triggered, &window, [&window] { window.layoutProperties(); });
-    QAction* exportBackground = backgroundMenu_->addAction(QStringLiteral("Exportera bakgrundsbild..."));
-    exportBackground->setObjectName(QStringLiteral("miExportBackground"));
-    QObject::connect(exportBackground, &QAction::triggered, &window, [this, &window] {
+    layoutPropertiesItem_ = backgroundMenu_->addAction(QStringLiteral("Layoutegenskaper..."));
+    layoutPropertiesItem_->setObjectName(QStringLiteral("miLayoutProperties"));
+    QObject::connect(
+        layoutPropertiesItem_, &QAction::triggered, &window, [&window] { window.layoutProperties(); });
+    exportBackground_ = backgroundMenu_->addAction(QStringLiteral("Exportera bakgrundsbild..."));
+    exportBackground_->setObjectName(QStringLiteral("miExportBackground"));
+    QObject::connect(exportBackground_, &QAction::triggered, &window, [this, &window] {
         const QString name = window.controller().document().header().background;
         const QString proposed = BackgroundPictureName(name);
         const QString target = Seam<ExportFileChooser>()
@@ -239,12 +238,12 @@ void DesignerParts::install(DesignerWindow& window)
         if (!target.isEmpty() && !ExportBackgroundPicture(background(window), target, &error))
             MsgBox(error, MB_OK | MB_ICONERROR);
     });
-    window.canvas()->installEventFilter(new BackgroundClicks(window.canvas(), [this, &window, exportBackground](QPoint at) {
+    window.canvas()->installEventFilter(new BackgroundClicks(window.canvas(), [this, &window](QPoint at) {
         const DesignController& c = window.controller();
         if (!window.designAreaShown() || c.objectAt(at) || c.frameAt(at) >= 0)
             return;
         const LayoutHeader header = c.document().header();
-        exportBackground->setEnabled(c.kind() != DesignKind::List && c.kind() != DesignKind::LabelSheet
+        exportBackground_->setEnabled(c.kind() != DesignKind::List && c.kind() != DesignKind::LabelSheet
             && !header.background.isEmpty() && !background(window).isNull());
         backgroundMenu_->popup(window.canvas()->mapToGlobal(at));
     }));

@@ -50,6 +50,9 @@ public:
     // "E&xportera fast bild...": the current fixed picture saved as target.
     bool exportFixedPicture(DesignerWindow& window, const QString& target);
 
+    // The menus' items; tests reach them through Testing.
+    struct Testing;
+
 private:
     void recordsChanged(DesignerWindow& window, const QList<LayoutLine>& records, bool undoStep, const ChangeEffect& effect);
     void prepareObjectMenu(DesignerWindow& window);
@@ -69,6 +72,8 @@ private:
     QAction* export_ = nullptr;
     QList<QAction*> separators_;
     QMenu* backgroundMenu_ = nullptr;
+    QAction* layoutPropertiesItem_ = nullptr; // of the background menu
+    QAction* exportBackground_ = nullptr;
     int instance_ = 0;
     QString backgroundKey_;
     QImage backgroundCache_;

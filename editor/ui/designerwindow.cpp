@@ -184,16 +184,17 @@ DesignerWindow::DesignerWindow(const QString& programFolder, const DesignerSetti
     status_->setObjectName(QStringLiteral("StatusBar1"));
     status_->setSizeGripEnabled(false);
     panel->addWidget(status_, 1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), dialogPanel_);
-    ok->setObjectName(QStringLiteral("btOK"));
-    auto* cancel = new QPushButton(Translate(QStringLiteral("Cancel"), QStringLiteral("Avbryt")), dialogPanel_);
-    cancel->setObjectName(QStringLiteral("btCancel"));
-    ok->setAutoDefault(false);
-    cancel->setAutoDefault(false);
-    panel->addWidget(ok);
-    panel->addWidget(cancel);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    okButton_ = new QPushButton(QStringLiteral("OK"), dialogPanel_);
+    okButton_->setObjectName(QStringLiteral("btOK"));
+    cancelButton_
+        = new QPushButton(Translate(QStringLiteral("Cancel"), QStringLiteral("Avbryt")), dialogPanel_);
+    cancelButton_->setObjectName(QStringLiteral("btCancel"));
+    okButton_->setAutoDefault(false);
+    cancelButton_->setAutoDefault(false);
+    panel->addWidget(okButton_);
+    panel->addWidget(cancelButton_);
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     outer->addWidget(dialogPanel_);
     dialogPanel_->hide();
 

@@ -24,6 +24,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QStatusBar;
@@ -49,6 +50,9 @@ public:
     QStackedWidget* propertyPages() const { return propertyPages_; }
     QString programFolder() const { return programFolder_; }
     DesignerExtension* extension() const { return extension_.get(); }
+    // The object tools' buttons in the tool bar's order; each carries its
+    // tool's "tag" and photo "variant" as properties.
+    const QList<QToolButton*>& toolButtons() const { return toolButtons_; }
 
     // --- the layout ---------------------------------------------------------------------
     // Reads the file into the card; false with the message shown when it
@@ -102,6 +106,9 @@ public:
     // made from outside the controller (a property page, a dialog).
     void refresh();
 
+    // The window's own widgets; tests reach them through Testing.
+    struct Testing;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -141,6 +148,8 @@ private:
     QStackedWidget* propertyPages_ = nullptr;
     QStatusBar* status_ = nullptr;
     QWidget* dialogPanel_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
     QLineEdit* positionFields_[4] = {};
     QLabel* positionLabels_[4] = {};
     QToolButton* undoButton_ = nullptr;

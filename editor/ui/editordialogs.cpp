@@ -675,7 +675,8 @@ TdlgAdvancedImageSettings::TdlgAdvancedImageSettings(const QImage& picture, cons
     ui_.seFeather = Named(new QSpinBox, "seFeather");
     ui_.seFeather->setRange(0, 255);
     positionLayout->addWidget(ui_.ckMagic, 3, 0, 1, 3);
-    positionLayout->addWidget(Named(new QLabel(QStringLiteral("Kantutfyllning")), "laFeather"), 4, 0, 1, 2);
+    ui_.laFeather = Named(new QLabel(QStringLiteral("Kantutfyllning")), "laFeather");
+    positionLayout->addWidget(ui_.laFeather, 4, 0, 1, 2);
     positionLayout->addWidget(ui_.seFeather, 4, 2);
     ui_.pages->addWidget(positionPage);
     grid->addWidget(ui_.pages, 1, 1);
@@ -749,7 +750,7 @@ void TdlgAdvancedImageSettings::recompute()
     const AdvancedTransparency s = settings();
     ui_.gbTolerance->setEnabled(s.method != 0);
     ui_.seFeather->setEnabled(ui_.ckMagic->isChecked());
-    findChild<QWidget*>(QStringLiteral("laFeather"))->setEnabled(ui_.ckMagic->isChecked());
+    ui_.laFeather->setEnabled(ui_.ckMagic->isChecked());
     preview_ = AdvancedTransparencyPreview(picture_, s, background_);
     if (preview_.isNull()) {
         ui_.imPreview->clear();

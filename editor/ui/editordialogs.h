@@ -234,6 +234,7 @@ private:
         QButtonGroup* positions = nullptr;
         QCheckBox* ckMagic = nullptr;
         QSpinBox* seFeather = nullptr;
+        QLabel* laFeather = nullptr;
         QSlider* tbTolerance = nullptr;
         QLabel* imPreview = nullptr;
         QWidget* gbTolerance = nullptr;

@@ -40,6 +40,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <initializer_list>
 #include <type_traits>
 
 namespace {
@@ -442,12 +443,15 @@ TdlgListProp::TdlgListProp(const ListLayoutSettings& settings, const QStringList
     ui_.eBottom = mmField(new QLineEdit(settings.bottom), "eBottom");
     ui_.eLeft = mmField(new QLineEdit(settings.left), "eLeft");
     ui_.eRight = mmField(new QLineEdit(settings.right), "eRight");
+    ui_.laWidth = Named(new QLabel(QStringLiteral("Bredd:")), "laWidth");
+    ui_.laHeight = Named(new QLabel(QStringLiteral("Höjd:")), "laHeight");
+    ui_.laOrientation = Named(new QLabel(QStringLiteral("Orientering:")), "laOrientation");
     page->addWidget(ui_.cbPage, 0, 0, 1, 4);
-    page->addWidget(Named(new QLabel(QStringLiteral("Bredd:")), "laWidth"), 1, 0);
+    page->addWidget(ui_.laWidth, 1, 0);
     page->addWidget(ui_.eWidth, 1, 1);
-    page->addWidget(Named(new QLabel(QStringLiteral("Höjd:")), "laHeight"), 1, 2);
+    page->addWidget(ui_.laHeight, 1, 2);
     page->addWidget(ui_.eHeight, 1, 3);
-    page->addWidget(Named(new QLabel(QStringLiteral("Orientering:")), "laOrientation"), 2, 0);
+    page->addWidget(ui_.laOrientation, 2, 0);
     page->addWidget(ui_.cbOrientation, 2, 1, 1, 3);
     page->addWidget(Named(new QLabel(QStringLiteral("Övre marginal:")), "laTop"), 3, 0);
     page->addWidget(ui_.eTop, 3, 1);
@@ -637,10 +641,8 @@ void TdlgListProp::pageChanged()
         ui_.cbOrientation->setCurrentIndex(page == 0 ? 1 : 2);
     }
     const bool other = page == 2;
-    for (QWidget* w : { static_cast<QWidget*>(ui_.eWidth), static_cast<QWidget*>(ui_.eHeight),
-             static_cast<QWidget*>(ui_.cbOrientation), findChild<QWidget*>(QStringLiteral("laWidth")),
-             findChild<QWidget*>(QStringLiteral("laHeight")),
-             findChild<QWidget*>(QStringLiteral("laOrientation")) })
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             ui_.eWidth, ui_.eHeight, ui_.cbOrientation, ui_.laWidth, ui_.laHeight, ui_.laOrientation })
         w->setEnabled(other);
 }
 
@@ -905,10 +907,12 @@ TdlgEtikProp::TdlgEtikProp(const LabelSheetSettings& settings, const QString& pr
     ui_.eBottom = mmField(new QLineEdit(settings.bottom), "eBottom");
     ui_.eLeft = mmField(new QLineEdit(settings.left), "eLeft");
     ui_.eRight = mmField(new QLineEdit(settings.right), "eRight");
+    ui_.laWidth = Named(new QLabel(QStringLiteral("Bredd:")), "laWidth");
+    ui_.laHeight = Named(new QLabel(QStringLiteral("Höjd:")), "laHeight");
     sheet->addWidget(ui_.cbPage, 0, 0, 1, 4);
-    sheet->addWidget(Named(new QLabel(QStringLiteral("Bredd:")), "laWidth"), 1, 0);
+    sheet->addWidget(ui_.laWidth, 1, 0);
     sheet->addWidget(ui_.eWidth, 1, 1);
-    sheet->addWidget(Named(new QLabel(QStringLiteral("Höjd:")), "laHeight"), 1, 2);
+    sheet->addWidget(ui_.laHeight, 1, 2);
     sheet->addWidget(ui_.eHeight, 1, 3);
     sheet->addWidget(Named(new QLabel(QStringLiteral("Etiketter per rad:")), "laColumns"), 2, 0);
     sheet->addWidget(ui_.eColumns, 2, 1);
@@ -947,9 +951,7 @@ void TdlgEtikProp::sizeTyped()
     const QSignalBlocker block(ui_.cbPage);
     ui_.cbPage->setCurrentIndex(int(LabelPagePreset(ui_.eWidth->text(), ui_.eHeight->text())));
     const bool other = ui_.cbPage->currentIndex() == 2;
-    for (QWidget* w :
-        { static_cast<QWidget*>(ui_.eWidth), static_cast<QWidget*>(ui_.eHeight),
-            findChild<QWidget*>(QStringLiteral("laWidth")), findChild<QWidget*>(QStringLiteral("laHeight")) })
+    for (QWidget* w : std::initializer_list<QWidget*> { ui_.eWidth, ui_.eHeight, ui_.laWidth, ui_.laHeight })
         w->setEnabled(other);
 }
 
@@ -960,9 +962,8 @@ void TdlgEtikProp::pageChosen()
         ui_.eWidth->setText(page == 0 ? QStringLiteral("210") : QStringLiteral("297"));
         ui_.eHeight->setText(page == 0 ? QStringLiteral("297") : QStringLiteral("210"));
     } else {
-        for (QWidget* w : { static_cast<QWidget*>(ui_.eWidth), static_cast<QWidget*>(ui_.eHeight),
-                 findChild<QWidget*>(QStringLiteral("laWidth")),
-                 findChild<QWidget*>(QStringLiteral("laHeight")) })
+        for (QWidget* w :
+            std::initializer_list<QWidget*> { ui_.eWidth, ui_.eHeight, ui_.laWidth, ui_.laHeight })
             w->setEnabled(true);
     }
 }

@@ -134,6 +134,9 @@ private:
         QLineEdit* eWidth = nullptr;
         QLineEdit* eHeight = nullptr;
         QComboBox* cbOrientation = nullptr;
+        QLabel* laWidth = nullptr;
+        QLabel* laHeight = nullptr;
+        QLabel* laOrientation = nullptr;
         QLineEdit* eTop = nullptr;
         QLineEdit* eBottom = nullptr;
         QLineEdit* eLeft = nullptr;
@@ -230,6 +233,8 @@ private:
         QComboBox* cbPage = nullptr;
         QLineEdit* eWidth = nullptr;
         QLineEdit* eHeight = nullptr;
+        QLabel* laWidth = nullptr;
+        QLabel* laHeight = nullptr;
         QLineEdit* eColumns = nullptr;
         QLineEdit* eRows = nullptr;
         QLineEdit* eTop = nullptr;

@@ -43,6 +43,9 @@ public:
     PropertyPage page() const { return page_; }
     const PropertySelection& selection() const { return selection_; }
 
+    // The pages' controls; tests reach them through Testing.
+    struct Testing;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

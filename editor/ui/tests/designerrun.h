@@ -13,11 +13,15 @@
 
 #include "editor/ui/designerwindow.h"
 #include "editor/ui/editordialogs.h"
+#include "editor/ui/layoutpropertydialogs.h"
 #include "foundation/inifile.h"
 #include "foundation/localesettings.h"
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
+#include "foundation/ui/tests/dialogtesting.h"
 #include "layout/layoutfile.h"
+
+ZZ_DIALOG_TESTING(TdlgEtikProp)
 
 struct Run {
     bool shown = false;
@@ -91,9 +95,8 @@ protected:
 // The label-sheet dialog set to 2 x 4 labels with 10 mm margins.
 inline void FillTwoByFourSheet(QDialog* dialog)
 {
-    for (const auto& [name, text] : { std::pair { "eColumns", "2" }, { "eRows", "4" }, { "eTop", "10" }, { "eBottom", "10" },
-             { "eLeft", "10" }, { "eRight", "10" } }) {
-        if (auto* field = dialog->findChild<QLineEdit*>(QLatin1String(name)))
-            field->setText(QLatin1String(text));
-    }
+    auto& ui = UiAs<TdlgEtikProp>(dialog);
+    for (const auto& [field, text] : { std::pair { ui.eColumns, "2" }, { ui.eRows, "4" }, { ui.eTop, "10" },
+             { ui.eBottom, "10" }, { ui.eLeft, "10" }, { ui.eRight, "10" } })
+        field->setText(QLatin1String(text));
 }

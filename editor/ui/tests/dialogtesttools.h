@@ -1,20 +1,11 @@
 #pragma once
-// What the designer's dialog tests share: a child found by its objectName
-// (the test stops when it is missing) and a picture of a shown dialog that
+// What the designer's dialog tests share: a picture of a shown dialog that
 // fails when a visible control sticks out of it.
 #include <QAbstractScrollArea>
 #include <QDialog>
 #include <QTest>
 
 #include "foundation/tests/shots.h"
-
-template <class T> T* child(QWidget* parent, const char* name)
-{
-    T* widget = parent->findChild<T*>(QLatin1String(name));
-    if (!widget)
-        qFatal("no %s", name);
-    return widget;
-}
 
 // What a scroll area holds may lie beyond its view.
 inline bool insideScrollArea(const QWidget* w, const QWidget* top)

@@ -46,9 +46,10 @@
 #include <functional>
 
 #include "designerrun.h"
+#include "designertesting.h"
 #include "dialogtesttools.h"
-#include "pdfchecks.h"
 #include "foundation/ui/tests/dialogtesting.h"
+#include "pdfchecks.h"
 
 ZZ_DIALOG_TESTING(TdlgPreViewLayouts)
 ZZ_DIALOG_TESTING(TdlgMove)
@@ -59,15 +60,18 @@ ZZ_DIALOG_TESTING(TdlgMag)
 
 namespace {
 
-void click(DesignerWindow* w, const char* name)
+// How the window is asked for its layout's dialog.
+enum class WindowWay { DoubleClick, BackgroundMenu, EncodingButton, LayoutPropertiesButton };
+
+void click(QAbstractButton* button)
 {
-    QTest::mouseClick(child<QToolButton>(w, name), Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 // A new object of a tool placed with the mouse centred on a point of the card.
-void place(DesignerWindow* w, const char* tool, QPoint at)
+void place(DesignerWindow* w, ToolOf tool, QPoint at)
 {
-    click(w, tool);
+    click(toolButton(w, tool));
     QTest::mouseMove(w->canvas(), at);
     QTest::mouseClick(w->canvas(), Qt::LeftButton, Qt::NoModifier, at);
 }
@@ -82,14 +86,18 @@ void typeInto(QWidget* box, const QString& text)
 
 QStackedWidget* notebook(DesignerWindow* w)
 {
-    return w->findChild<PropertyNotebook*>();
+    return notebookOf(w);
 }
 
-// The shown page holds every control in its width (none in the tool bar's overflow).
+// The shown page holds every control in its width (none in the tool bar's
+// overflow: its extension button stays hidden).
 bool pageFits(DesignerWindow* w)
 {
-    auto* ext = notebook(w)->currentWidget()->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-    return !ext || !ext->isVisible();
+    for (const QToolButton* b : notebook(w)->currentWidget()->findChildren<QToolButton*>()) {
+        if (b->inherits("QToolBarExtension") && b->isVisible())
+            return false;
+    }
+    return true;
 }
 
 QString record(DesignerWindow* w, int index)
@@ -116,6 +124,8 @@ QString savedLine(const QString& file, const QString& typ)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(WindowWay)
 
 class TestDesignerParts : public DesignerTestCase {
     Q_OBJECT
@@ -190,14 +200,14 @@ void TestDesignerParts::toolRightPressSelectsItsKind()
     const Run run = runDesigner([&] { return EditLayout(file, file, QString(), QString()); },
         [&](DesignerWindow* w) {
             DesignController& c = w->controller();
-            QTest::mousePress(child<QToolButton>(w, "tbShape"), Qt::RightButton);
+            QTest::mousePress(toolButton(w, { ShapeTool }), Qt::RightButton);
             QCOMPARE(c.selection().size(), 2);
             QCOMPARE(notebook(w)->currentWidget()->objectName(), QStringLiteral("tbShape"));
             QTest::mouseClick(w->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
-            QTest::mousePress(child<QToolButton>(w, "tbShape"), Qt::RightButton);
+            QTest::mousePress(toolButton(w, { ShapeTool }), Qt::RightButton);
             QCOMPARE(c.selection().size(), 3);
             QCOMPARE(notebook(w)->currentWidget()->objectName(), QStringLiteral("Nada"));
-            QTest::mousePress(child<QToolButton>(w, "ToolButton1"), Qt::RightButton);
+            QTest::mousePress(toolButton(w, { SelectTool }), Qt::RightButton);
             QVERIFY(c.selection().isEmpty());
             w->reject();
         });
@@ -217,7 +227,7 @@ void TestDesignerParts::pagesFollowTheSelection()
             QVERIFY(current->isVisible());
             QCOMPARE(current->objectName(), page);
             if (page == QLatin1String("tbBarcode")) {
-                auto* types = child<QComboBox>(w, "cbBarType");
+                auto* types = PageParts::barcodeType(notebookOf(w));
                 QStringList items;
                 for (int i = 0; i < types->count(); ++i)
                     items.append(types->itemText(i));
@@ -239,16 +249,16 @@ void TestDesignerParts::pageChangesAreUndone()
         [&](DesignerWindow* w) {
             QTest::mouseClick(w->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
             const QString before = record(w, 0);
-            QTest::mouseClick(child<QToolButton>(w, "toBold"), Qt::LeftButton);
+            QTest::mouseClick(PageParts::boldButton(notebookOf(w)), Qt::LeftButton);
             QCOMPARE(field(record(w, 0), QStringLiteral("fst")), QStringLiteral("1"));
-            auto* size = child<QComboBox>(w, "cbFontSize");
+            auto* size = PageParts::fontSize(notebookOf(w));
             typeInto(size->lineEdit(), QStringLiteral("20"));
             QCOMPARE(field(record(w, 0), QStringLiteral("fsp")), QStringLiteral("20"));
             // The text grew to its font.
             QVERIFY(w->controller().document().at(0).rect.height() > 24);
             QVERIFY(w->controller().modified());
             QTest::mouseClick(w->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
-            auto* undo = child<QToolButton>(w, "btUndo");
+            auto* undo = WindowParts::undoButton(w);
             // "2" then "20": the size box wrote each text typed.
             for (int i = 0; i < 2; ++i)
                 QTest::mouseClick(undo, Qt::LeftButton);
@@ -256,11 +266,11 @@ void TestDesignerParts::pageChangesAreUndone()
             QCOMPARE(field(record(w, 0), QStringLiteral("fst")), QStringLiteral("1"));
             QTest::mouseClick(undo, Qt::LeftButton);
             QCOMPARE(record(w, 0), before);
-            QTest::mouseClick(child<QToolButton>(w, "btRedo"), Qt::LeftButton);
+            QTest::mouseClick(WindowParts::redoButton(w), Qt::LeftButton);
             QCOMPARE(field(record(w, 0), QStringLiteral("fst")), QStringLiteral("1"));
             // The page shows the record the undo left.
             QTest::mouseClick(w->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
-            QVERIFY(child<QToolButton>(w, "toBold")->isChecked());
+            QVERIFY(PageParts::boldButton(notebookOf(w))->isChecked());
             QVERIFY(shoot(w, QStringLiteral("designer-window-card-text.png")));
             QVERIFY(pageFits(w));
             QTest::mouseClick(w->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 140));
@@ -269,7 +279,7 @@ void TestDesignerParts::pageChangesAreUndone()
             QTest::mouseClick(w->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(240, 40));
             QVERIFY(shoot(w, QStringLiteral("designer-window-card-shape.png")));
             QVERIFY(pageFits(w));
-            QTest::mouseClick(child<QPushButton>(w, "btOK"), Qt::LeftButton);
+            QTest::mouseClick(WindowParts::okButton(w), Qt::LeftButton);
         });
     QVERIFY(run.shown);
     QVERIFY(run.result);
@@ -303,7 +313,7 @@ void TestDesignerParts::imagePageOnAPicture()
             QCOMPARE(notebook(w)->currentWidget()->objectName(), QStringLiteral("tbImage"));
             QVERIFY(pageFits(w));
             const QString before = record(w, 0);
-            auto* colour = child<QComboBox>(w, "cbTransparentColor");
+            auto* colour = PageParts::transparentColour(notebookOf(w));
             QVERIFY(colour->isEnabled());
             const int corner = colour->findText(QStringLiteral("#7:Uppe till vänster"));
             QVERIFY(corner > 0);
@@ -311,23 +321,23 @@ void TestDesignerParts::imagePageOnAPicture()
             while (colour->currentIndex() != corner)
                 QTest::keyClick(colour, Qt::Key_Down);
             QCOMPARE(field(record(w, 0), QStringLiteral("trp")), QStringLiteral("7"));
-            QVERIFY(child<QToolButton>(w, "btTransparentMagic")->isEnabled());
+            QVERIFY(PageParts::magicButton(notebookOf(w))->isEnabled());
             QVERIFY(shoot(w, QStringLiteral("designer-window-card-image.png")));
             // The red around is gone, the blue middle stays.
             const QImage card = w->canvas()->grab().toImage();
             QCOMPARE(QColor(card.pixel(50, 50)), QColor(Qt::white));
             QCOMPARE(QColor(card.pixel(120, 80)), QColor(Qt::blue));
             // The keys passed "#1:Nere till vänster" on the way: two steps.
-            QTest::mouseClick(child<QToolButton>(w, "btUndo"), Qt::LeftButton);
+            QTest::mouseClick(WindowParts::undoButton(w), Qt::LeftButton);
             QCOMPARE(field(record(w, 0), QStringLiteral("trp")), QStringLiteral("1"));
-            QTest::mouseClick(child<QToolButton>(w, "btUndo"), Qt::LeftButton);
+            QTest::mouseClick(WindowParts::undoButton(w), Qt::LeftButton);
             QCOMPARE(record(w, 0), before);
 
             QTest::mousePress(w->canvas(), Qt::RightButton, Qt::NoModifier, QPoint(80, 80));
             QTest::mouseRelease(w->canvas(), Qt::RightButton, Qt::NoModifier, QPoint(80, 80));
             QMenu* menu = w->objectMenu();
             QTRY_VERIFY(menu->isVisible());
-            QAction* exportPicture = menu->findChild<QAction*>(QStringLiteral("miExportPicture"));
+            QAction* exportPicture = MenuParts::exportPictureItem(partsOf(w));
             QVERIFY(exportPicture->isVisible());
             exportPicture->trigger();
             menu->hide();
@@ -355,7 +365,7 @@ void TestDesignerParts::moveByTheObjectMenu()
             QTest::mouseRelease(w->canvas(), Qt::RightButton, Qt::NoModifier, QPoint(240, 40));
             QMenu* menu = w->objectMenu();
             QTRY_VERIFY(menu->isVisible());
-            QVERIFY(!menu->findChild<QAction*>(QStringLiteral("miTextAsLabel"))->isVisible());
+            QVERIFY(!MenuParts::textAsLabelItem(partsOf(w))->isVisible());
             SetEditorDialogRunner([](QDialog* dialog) {
                 auto& ui = UiAs<TdlgMove>(dialog);
                 ui.Edit1->setText(QStringLiteral("2,5"));
@@ -363,18 +373,18 @@ void TestDesignerParts::moveByTheObjectMenu()
                 dialog->accept();
                 return true;
             });
-            menu->findChild<QAction*>(QStringLiteral("miMove"))->trigger();
+            MenuParts::moveItem(partsOf(w))->trigger();
             menu->hide();
             QCOMPARE(w->controller().document().at(1).rect, before.translated(10, -4));
             QCOMPARE(field(record(w, 1), QStringLiteral("lft")), QStringLiteral("52,50"));
-            QTest::mouseClick(child<QToolButton>(w, "btUndo"), Qt::LeftButton);
+            QTest::mouseClick(WindowParts::undoButton(w), Qt::LeftButton);
             QCOMPARE(w->controller().document().at(1).rect, before);
 
             QTest::mouseClick(w->canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
             QTest::mousePress(w->canvas(), Qt::RightButton, Qt::NoModifier, QPoint(40, 30));
             QTest::mouseRelease(w->canvas(), Qt::RightButton, Qt::NoModifier, QPoint(40, 30));
             QTRY_VERIFY(menu->isVisible());
-            QVERIFY(menu->findChild<QAction*>(QStringLiteral("miTextAsLabel"))->isVisible());
+            QVERIFY(MenuParts::textAsLabelItem(partsOf(w))->isVisible());
             menu->hide();
             w->reject();
         });
@@ -401,7 +411,7 @@ void TestDesignerParts::copyAndPaste()
             QCOMPARE(c.document().count(), 5);
             QCOMPARE(c.document().at(4).rect, shape.translated(16, 16));
             QCOMPARE(notebook(w)->currentWidget()->objectName(), QStringLiteral("tbShape"));
-            QTest::mouseClick(child<QToolButton>(w, "btUndo"), Qt::LeftButton);
+            QTest::mouseClick(WindowParts::undoButton(w), Qt::LeftButton);
             QCOMPARE(c.document().count(), 4);
             w->reject();
         });
@@ -443,7 +453,7 @@ void TestDesignerParts::pictureCopiedToAnotherWindow()
             QImage shown;
             QVERIFY(shown.loadFromData(FindLayoutPicture(c.document().source(), pasted->file)));
             QCOMPARE(shown.pixel(5, 5), picture.pixel(5, 5));
-            QTest::mouseClick(child<QPushButton>(w, "btOK"), Qt::LeftButton);
+            QTest::mouseClick(WindowParts::okButton(w), Qt::LeftButton);
         });
     QVERIFY(run.result);
     Layout saved;
@@ -485,9 +495,9 @@ void TestDesignerParts::templateComesFromTheLayoutBrowser()
     });
     const Run run = runDesigner([&] { return EditLayout(file, file, QString(), QString()); },
         [&](DesignerWindow* w) {
-            click(w, "tLayoutProperties");
+            click(WindowParts::layoutPropertiesButton(w));
             QCOMPARE(w->controller().document().header().templateName, QStringLiteral("Mall A"));
-            QTest::mouseClick(child<QPushButton>(w, "btOK"), Qt::LeftButton);
+            QTest::mouseClick(WindowParts::okButton(w), Qt::LeftButton);
         });
     QVERIFY(run.shown);
     QVERIFY(browsed);
@@ -499,21 +509,22 @@ void TestDesignerParts::layoutDialogsOfTheWindow_data()
 {
     // How the window reaches the dialog of its layout's kind.
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("how");
+    QTest::addColumn<WindowWay>("how");
     QTest::addColumn<QString>("dialog");
-    QTest::newRow("card, double-click") << "card.vmb" << "double-click" << "dlgCardSize";
-    QTest::newRow("card, background menu") << "card.vmb" << "menu" << "dlgCardSize";
-    QTest::newRow("card, encoding button") << "card.vmb" << "btMag" << "dlgMag";
-    QTest::newRow("back side, button") << "bak.vmc" << "tLayoutProperties" << "dlgCardSize";
-    QTest::newRow("list, button") << "lista.vml" << "tLayoutProperties" << "dlgListProp";
-    QTest::newRow("list, double-click") << "lista.vml" << "double-click" << "dlgListProp";
-    QTest::newRow("label sheet, background menu") << "etikett.vme" << "menu" << "dlgEtikProp";
+    QTest::newRow("card, double-click") << "card.vmb" << WindowWay::DoubleClick << "dlgCardSize";
+    QTest::newRow("card, background menu") << "card.vmb" << WindowWay::BackgroundMenu << "dlgCardSize";
+    QTest::newRow("card, encoding button") << "card.vmb" << WindowWay::EncodingButton << "dlgMag";
+    QTest::newRow("back side, button") << "bak.vmc" << WindowWay::LayoutPropertiesButton << "dlgCardSize";
+    QTest::newRow("list, button") << "lista.vml" << WindowWay::LayoutPropertiesButton << "dlgListProp";
+    QTest::newRow("list, double-click") << "lista.vml" << WindowWay::DoubleClick << "dlgListProp";
+    QTest::newRow("label sheet, background menu")
+        << "etikett.vme" << WindowWay::BackgroundMenu << "dlgEtikProp";
 }
 
 void TestDesignerParts::layoutDialogsOfTheWindow()
 {
     QFETCH(QString, file);
-    QFETCH(QString, how);
+    QFETCH(WindowWay, how);
     QFETCH(QString, dialog);
     const QString layout = writeLayout(file, QStringLiteral("typcsz\twid85,6\thei54\r\n"));
     QStringList opened;
@@ -528,18 +539,20 @@ void TestDesignerParts::layoutDialogsOfTheWindow()
     const Run run = runDesigner([&] { return EditLayout(layout, layout, QString(), QString()); },
         [&](DesignerWindow* w) {
             const QPoint empty(300, 200); // on the card, away from any object
-            if (how == QLatin1String("double-click")) {
+            if (how == WindowWay::DoubleClick) {
                 QTest::mouseDClick(w->canvas(), Qt::LeftButton, Qt::NoModifier, empty);
-            } else if (how == QLatin1String("menu")) {
+            } else if (how == WindowWay::BackgroundMenu) {
                 QTest::mousePress(w->canvas(), Qt::RightButton, Qt::NoModifier, empty);
                 QTest::mouseRelease(w->canvas(), Qt::RightButton, Qt::NoModifier, empty);
-                auto* menu = w->findChild<QMenu*>(QStringLiteral("pmBackground"));
+                auto* menu = partsOf(w)->backgroundMenu();
                 QTRY_VERIFY(menu->isVisible());
-                QVERIFY(!menu->findChild<QAction*>(QStringLiteral("miExportBackground"))->isEnabled());
-                menu->findChild<QAction*>(QStringLiteral("miLayoutProperties"))->trigger();
+                QVERIFY(!MenuParts::exportBackgroundItem(partsOf(w))->isEnabled());
+                MenuParts::layoutPropertiesItem(partsOf(w))->trigger();
                 menu->hide();
+            } else if (how == WindowWay::EncodingButton) {
+                click(WindowParts::encodingButton(w));
             } else {
-                click(w, qPrintable(how));
+                click(WindowParts::layoutPropertiesButton(w));
             }
             QVERIFY(!w->controller().modified());
             w->reject();
@@ -562,9 +575,9 @@ void TestDesignerParts::encodingIsSaved()
     });
     const Run run = runDesigner([&] { return EditLayout(file, file, QString(), QString()); },
         [&](DesignerWindow* w) {
-            click(w, "btMag");
+            click(WindowParts::encodingButton(w));
             QVERIFY(w->controller().modified());
-            QTest::mouseClick(child<QPushButton>(w, "btOK"), Qt::LeftButton);
+            QTest::mouseClick(WindowParts::okButton(w), Qt::LeftButton);
         });
     QVERIFY(run.result);
     Layout saved;
@@ -596,22 +609,22 @@ void TestDesignerParts::labelSheetMadeInTheWindow()
             QCOMPARE(QColor(card.pixel(20, 20)), QColor(0xC0, 0xC0, 0xC0)); // the shaded margin
             QCOMPARE(QColor(card.pixel(600, 100)), QColor(0x80, 0x80, 0x80)); // the second label
 
-            place(w, "tbDataText", QPoint(200, 80));
+            place(w, { DataTextTool }, QPoint(200, 80));
             QCOMPARE(w->controller().document().count(), 1);
-            typeInto(child<QTextEdit>(w, "edCombo"), QStringLiteral("{Namn[DB]}"));
-            typeInto(child<QComboBox>(w, "cbFontName")->lineEdit(), QStringLiteral("DejaVu Sans"));
+            typeInto(PageParts::textBox(notebookOf(w)), QStringLiteral("{Namn[DB]}"));
+            typeInto(PageParts::fontName(notebookOf(w))->lineEdit(), QStringLiteral("DejaVu Sans"));
 
-            place(w, "tbBarcode", QPoint(200, 180));
+            place(w, { BarcodeTool }, QPoint(200, 180));
             QCOMPARE(w->controller().document().count(), 2);
-            auto* type = child<QComboBox>(w, "cbBarType");
+            auto* type = PageParts::barcodeType(notebookOf(w));
             type->setFocus();
             while (type->currentText() != QLatin1String("Code128"))
                 QTest::keyClick(type, Qt::Key_Down);
-            typeInto(child<QTextEdit>(w, "reBarData"), QStringLiteral("{Nr[DB]}"));
+            typeInto(PageParts::barcodeData(notebookOf(w)), QStringLiteral("{Nr[DB]}"));
             QCOMPARE(field(record(w, 1), QStringLiteral("btp")), QStringLiteral("Code128"));
             QVERIFY(shoot(w, QStringLiteral("designer-window-labelsheet.png")));
             QVERIFY(pageFits(w));
-            QTest::mouseClick(child<QPushButton>(w, "btOK"), Qt::LeftButton);
+            QTest::mouseClick(WindowParts::okButton(w), Qt::LeftButton);
         });
     QVERIFY(run.shown);
     QVERIFY(run.result);
@@ -654,22 +667,22 @@ void TestDesignerParts::listMadeInTheWindow()
         [&] { return EditLayout(QString(), file, QString(), QStringLiteral("Namn=Namn\nFöretag=Företag")); },
         [&](DesignerWindow* w) {
             QCOMPARE(w->canvas()->size(), QSize(840, 1188));
-            click(w, "tLayoutProperties");
+            click(WindowParts::layoutPropertiesButton(w));
             QCOMPARE(opened, 2);
             // The page behind: silver around the white table.
             const QImage card = w->canvas()->grab().toImage();
             QCOMPARE(QColor(card.pixel(10, 10)), QColor(0xC0, 0xC0, 0xC0));
             QCOMPARE(QColor(card.pixel(500, 610)), QColor(Qt::white));
             // A text on the page shows its page; undone, the list is as made.
-            place(w, "tbFixedText", QPoint(420, 40));
+            place(w, { TextTool }, QPoint(420, 40));
             QCOMPARE(w->controller().document().count(), 1);
             QCOMPARE(notebook(w)->currentWidget()->objectName(), QStringLiteral("tbText"));
             QVERIFY(shoot(w, QStringLiteral("designer-window-list.png")));
             QVERIFY(pageFits(w));
-            while (child<QToolButton>(w, "btUndo")->isEnabled())
-                QTest::mouseClick(child<QToolButton>(w, "btUndo"), Qt::LeftButton);
+            while (WindowParts::undoButton(w)->isEnabled())
+                QTest::mouseClick(WindowParts::undoButton(w), Qt::LeftButton);
             QCOMPARE(w->controller().document().count(), 0);
-            QTest::mouseClick(child<QPushButton>(w, "btOK"), Qt::LeftButton);
+            QTest::mouseClick(WindowParts::okButton(w), Qt::LeftButton);
         });
     QVERIFY(run.shown);
     QVERIFY(run.result);

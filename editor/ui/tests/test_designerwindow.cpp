@@ -33,6 +33,7 @@
 #include "printing/printvalues.h"
 
 #include "designerrun.h"
+#include "designertesting.h"
 
 #include <functional>
 #include "foundation/ui/tests/dialogtesting.h"
@@ -47,19 +48,14 @@ QByteArray bytesOf(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QToolButton* tool(DesignerWindow* w, const char* name)
-{
-    return w->findChild<QToolButton*>(QLatin1String(name));
-}
-
 void ok(DesignerWindow* w)
 {
-    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btOK")), Qt::LeftButton);
+    QTest::mouseClick(WindowParts::okButton(w), Qt::LeftButton);
 }
 
 void cancel(DesignerWindow* w)
 {
-    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btCancel")), Qt::LeftButton);
+    QTest::mouseClick(WindowParts::cancelButton(w), Qt::LeftButton);
 }
 
 QString decode(const QString& png)
@@ -78,6 +74,7 @@ class TestDesignerWindow : public DesignerTestCase {
 private slots:
     void init();
     void cleanup();
+    void partsKeepTheirComponentNames();
     void captions_data();
     void captions();
     void missingOpenFileStartsNothing();
@@ -105,6 +102,61 @@ void TestDesignerWindow::cleanup()
 {
     QVERIFY(!DesignerWindow::current());
     stopDesignerTest();
+}
+
+void TestDesignerWindow::partsKeepTheirComponentNames()
+{
+    // The object tools, the top bar, the hosted window's buttons and the
+    // editor's menu items keep their component names.
+    DesignerWindow w(dir_->path(), DesignerSettings());
+    const struct {
+        ToolOf tool;
+        const char* name;
+    } tools[] = {
+        { { SelectTool }, "ToolButton1" },
+        { { TextTool }, "tbFixedText" },
+        { { DataTextTool }, "tbDataText" },
+        { { BarcodeTool }, "tbBarcode" },
+        { { ShapeTool }, "tbShape" },
+        { { FixedPictureTool }, "tbFixedPicture" },
+        { { PhotoTool, 2 }, "tbVariablePicture" },
+        { { PhotoTool, 0 }, "tbPhoto" },
+        { { PhotoTool, 1 }, "tbSignature" },
+        { { CardObjectTool }, "tbCardObject" },
+        { { ListObjectTool }, "tbListObject" },
+        { { DataFieldTool }, "tbDataField" },
+    };
+    QCOMPARE(w.toolButtons().size(), int(std::size(tools)));
+    for (const auto& t : tools)
+        QCOMPARE(toolButton(&w, t.tool)->objectName(), QLatin1String(t.name));
+    const DesignerParts* parts = partsOf(&w);
+    const struct {
+        const QObject* part;
+        const char* name;
+    } cases[] = {
+        { WindowParts::layoutPropertiesButton(&w), "tLayoutProperties" },
+        { WindowParts::encodingButton(&w), "btMag" },
+        { WindowParts::undoButton(&w), "btUndo" },
+        { WindowParts::redoButton(&w), "btRedo" },
+        { WindowParts::alignButton(&w), "ToolButton8" },
+        { WindowParts::positionField(&w, 0), "eLeft" },
+        { WindowParts::positionField(&w, 1), "eTop" },
+        { WindowParts::positionField(&w, 2), "eWidth" },
+        { WindowParts::positionField(&w, 3), "eHeight" },
+        { WindowParts::okButton(&w), "btOK" },
+        { WindowParts::cancelButton(&w), "btCancel" },
+        { w.objectMenu(), "pmObject" },
+        { MenuParts::moveItem(parts), "miMove" },
+        { MenuParts::textAsLabelItem(parts), "miTextAsLabel" },
+        { MenuParts::exportPictureItem(parts), "miExportPicture" },
+        { parts->backgroundMenu(), "pmBackground" },
+        { MenuParts::layoutPropertiesItem(parts), "miLayoutProperties" },
+        { MenuParts::exportBackgroundItem(parts), "miExportBackground" },
+    };
+    for (const auto& c : cases) {
+        QVERIFY2(c.part, c.name);
+        QCOMPARE(c.part->objectName(), QLatin1String(c.name));
+    }
 }
 
 void TestDesignerWindow::captions_data()
@@ -176,26 +228,30 @@ void TestDesignerWindow::cancelLeavesBytes()
 void TestDesignerWindow::toolsByKind_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QStringList>("shown");
-    QTest::addColumn<QStringList>("hidden");
-    QTest::newRow("card") << "c.vmb" << QStringList { "tbBarcode", "tbPhoto", "tbSignature" }
-                          << QStringList { "tbCardObject", "tbDataField", "tbListObject" };
-    QTest::newRow("template") << "m.VMM" << QStringList { "tbCardObject", "tbBarcode" } << QStringList { "tbDataField" };
-    QTest::newRow("interface") << "i.vmi" << QStringList { "tbDataField", "tbSignature", "tbVariablePicture" }
-                               << QStringList { "tbBarcode", "tbPhoto", "tbCardObject" };
+    QTest::addColumn<QList<ToolOf>>("shown");
+    QTest::addColumn<QList<ToolOf>>("hidden");
+    const ToolOf barcode { BarcodeTool }, photo { PhotoTool, 0 }, signature { PhotoTool, 1 },
+        variable { PhotoTool, 2 }, cardObject { CardObjectTool }, dataField { DataFieldTool },
+        listObject { ListObjectTool };
+    QTest::newRow("card") << "c.vmb" << QList<ToolOf> { barcode, photo, signature }
+                          << QList<ToolOf> { cardObject, dataField, listObject };
+    QTest::newRow("template") << "m.VMM" << QList<ToolOf> { cardObject, barcode }
+                              << QList<ToolOf> { dataField };
+    QTest::newRow("interface") << "i.vmi" << QList<ToolOf> { dataField, signature, variable }
+                               << QList<ToolOf> { barcode, photo, cardObject };
 }
 
 void TestDesignerWindow::toolsByKind()
 {
     QFETCH(QString, target);
-    QFETCH(QStringList, shown);
-    QFETCH(QStringList, hidden);
+    QFETCH(QList<ToolOf>, shown);
+    QFETCH(QList<ToolOf>, hidden);
     const Run run = runDesigner([&] { return EditLayout(QString(), path(target), QString(), QString()); },
         [&](DesignerWindow* w) {
-            for (const QString& name : shown)
-                QVERIFY2(tool(w, qPrintable(name))->isVisible(), qPrintable(name));
-            for (const QString& name : hidden)
-                QVERIFY2(!tool(w, qPrintable(name))->isVisible(), qPrintable(name));
+            for (const ToolOf& t : shown)
+                QVERIFY2(toolButton(w, t)->isVisible(), qPrintable(toolButton(w, t)->objectName()));
+            for (const ToolOf& t : hidden)
+                QVERIFY2(!toolButton(w, t)->isVisible(), qPrintable(toolButton(w, t)->objectName()));
             cancel(w);
         });
     QVERIFY(run.shown);
@@ -218,7 +274,7 @@ void TestDesignerWindow::road()
             DesignController& c = w->controller();
             QCOMPARE(card->size(), QSize(342, 216)); // 85.6 x 54 mm at 4 per mm
             // The barcode: 200 x 40 pixels centred on the mouse, snapped to 1 mm.
-            QTest::mouseClick(tool(w, "tbBarcode"), Qt::LeftButton);
+            QTest::mouseClick(toolButton(w, { BarcodeTool }), Qt::LeftButton);
             QTest::mouseMove(card, QPoint(150, 100));
             QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(150, 100));
             QCOMPARE(c.document().count(), 1);
@@ -233,19 +289,19 @@ void TestDesignerWindow::road()
             object.update(bar);
             c.document().setObject(barcode, object, true);
             // A data text at the top.
-            QTest::mouseClick(tool(w, "tbDataText"), Qt::LeftButton);
+            QTest::mouseClick(toolButton(w, { DataTextTool }), Qt::LeftButton);
             QTest::mouseMove(card, QPoint(80, 20));
             QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(80, 20));
             QCOMPARE(c.document().count(), 2);
             // A fixed picture from its file.
             w->setPictureChooser([&] { return logo; });
-            QTest::mouseClick(tool(w, "tbFixedPicture"), Qt::LeftButton);
+            QTest::mouseClick(toolButton(w, { FixedPictureTool }), Qt::LeftButton);
             QTest::mouseMove(card, QPoint(300, 40));
             QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(300, 40));
             QCOMPARE(c.document().count(), 3);
             QCOMPARE(c.document().at(2).tag, int(FixedPictureTool));
             // A shape, then dragged by its frame 20 pixels right and nudged up.
-            QTest::mouseClick(tool(w, "tbShape"), Qt::LeftButton);
+            QTest::mouseClick(toolButton(w, { ShapeTool }), Qt::LeftButton);
             QTest::mouseMove(card, QPoint(60, 180));
             QTest::mouseClick(card, Qt::LeftButton, Qt::NoModifier, QPoint(60, 180));
             const qint64 shape = c.current();
@@ -256,8 +312,9 @@ void TestDesignerWindow::road()
             QCOMPARE(c.document().find(shape)->rect.left(), placed.left() + 20);
             QTest::keyClick(w, Qt::Key_Up, Qt::ShiftModifier);
             QCOMPARE(c.document().find(shape)->rect.top(), placed.top() - 1);
-            QVERIFY(w->findChild<QToolButton*>(QStringLiteral("btUndo"))->isEnabled());
-            QCOMPARE(w->findChild<QLineEdit*>(QStringLiteral("eLeft"))->text(), c.document().find(shape)->value(QStringLiteral("lft")));
+            QVERIFY(WindowParts::undoButton(w)->isEnabled());
+            QCOMPARE(WindowParts::positionField(w, 0)->text(),
+                c.document().find(shape)->value(QStringLiteral("lft")));
             QVERIFY(SaveShot(w->grab(), QStringLiteral("designer-road.png")));
             ok(w);
         });
@@ -304,14 +361,14 @@ void TestDesignerWindow::mouseAndKeys()
         QTest::mouseMove(card, QPoint(30, 30));
         QTest::mouseRelease(card, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
         QCOMPARE(c.selection().size(), 2);
-        QVERIFY(w->findChild<QToolButton*>(QStringLiteral("ToolButton8"))->isEnabled());
+        QVERIFY(WindowParts::alignButton(w)->isEnabled());
         // Ctrl+arrow resizes both by 4 pixels; Ctrl+Shift by 1.
         QTest::keyClick(w, Qt::Key_Right, Qt::ControlModifier);
         QTest::keyClick(w, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(c.document().at(0).rect.size(), QSize(44, 41));
         QCOMPARE(c.document().at(1).rect.size(), QSize(44, 41));
         // Keys in a position field edit the field, not the objects.
-        QLineEdit* left = w->findChild<QLineEdit*>(QStringLiteral("eLeft"));
+        QLineEdit* left = WindowParts::positionField(w, 0);
         left->setFocus();
         QTest::keyClick(left, Qt::Key_Left);
         QCOMPARE(c.document().at(0).rect.size(), QSize(44, 41));
@@ -325,7 +382,7 @@ void TestDesignerWindow::mouseAndKeys()
         QTest::keyClick(w, Qt::Key_Delete);
         QCOMPARE(c.document().count(), 2);
         // Undo through the button.
-        QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("btUndo")), Qt::LeftButton);
+        QTest::mouseClick(WindowParts::undoButton(w), Qt::LeftButton);
         QCOMPARE(c.document().at(0).rect.left(), 40);
         cancel(w);
     });

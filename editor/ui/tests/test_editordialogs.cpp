@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -227,7 +228,12 @@ private slots:
         SetEditorDialogRunner([](QDialog* dialog) {
             auto& ui = UiAs<TdlgAdvancedImageSettings>(dialog);
             ui.rgMethod->button(0)->click();
-            return !ui.gbTolerance->isEnabled();
+            // "Kantutfyllning" follows "Hitta kant" with its box.
+            ui.ckMagic->setChecked(true);
+            const bool featherOn = ui.laFeather->isEnabled() && ui.seFeather->isEnabled();
+            ui.ckMagic->setChecked(false);
+            const bool featherOff = !ui.laFeather->isEnabled() && !ui.seFeather->isEnabled();
+            return !ui.gbTolerance->isEnabled() && featherOn && featherOff;
         });
         QVERIFY(EditAdvancedImageSettings(picture, &record));
         QVERIFY(!record.has(QStringLiteral("tpx")));

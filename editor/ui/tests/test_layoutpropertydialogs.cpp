@@ -172,6 +172,10 @@ private slots:
         auto& ui = UiOf(dialog);
         QCOMPARE(ui.cbPage->currentText(), QStringLiteral("A4 liggande (297 x 210)"));
         QCOMPARE(ui.cbOrientation->currentText(), QStringLiteral("Liggande"));
+        // A preset page leaves the size and orientation with their labels disabled.
+        for (const QWidget* w : std::initializer_list<const QWidget*> {
+                 ui.eWidth, ui.cbOrientation, ui.laWidth, ui.laHeight, ui.laOrientation })
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
         QCOMPARE(ui.lvColumns->topLevelItemCount(), 2);
         QVERIFY(ui.rbFixed->isChecked());
         QVERIFY(shoot(&dialog, QStringLiteral("designer-listprop.png")));
@@ -229,9 +233,11 @@ private slots:
         auto& ui = UiOf(dialog);
         QCOMPARE(ui.cbPage->currentIndex(), 0);
         QVERIFY(!ui.eWidth->isEnabled());
+        QVERIFY(!ui.laWidth->isEnabled() && !ui.laHeight->isEnabled());
         QVERIFY(shoot(&dialog, QStringLiteral("designer-labelsheet.png")));
         ui.eWidth->setText(QStringLiteral("210,00"));
         QCOMPARE(ui.cbPage->currentText(), QStringLiteral("Annan"));
+        QVERIFY(ui.laWidth->isEnabled() && ui.laHeight->isEnabled());
         ui.eColumns->setText(QStringLiteral("0"));
         prompter.setNextAnswer(IDOK);
         dialog.accept();

@@ -1,5 +1,7 @@
 #include "editor/ui/propertytoolbars.h"
 
+#include "designertesting.h"
+#include "foundation/tests/shots.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -10,7 +12,6 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
-#include "dialogtesttools.h"
 
 namespace {
 
@@ -83,6 +84,36 @@ private slots:
         QCOMPARE(changed.count(), 0);
     }
 
+    void controlsKeepTheirComponentNames()
+    {
+        // Each control keeps its component name.
+        PropertyNotebook notebook;
+        const struct {
+            const QObject* control;
+            const char* name;
+        } cases[] = {
+            { PageParts::fontName(&notebook), "cbFontName" },
+            { PageParts::fontSize(&notebook), "cbFontSize" },
+            { PageParts::boldButton(&notebook), "toBold" },
+            { PageParts::textBox(&notebook), "edCombo" },
+            { PageParts::barcodeType(&notebook), "cbBarType" },
+            { PageParts::barcodeData(&notebook), "reBarData" },
+            { PageParts::barcodeTestData(&notebook), "edBarTestData" },
+            { PageParts::dataMatrixPanel(&notebook), "paDataMatrix" },
+            { PageParts::lineBreakPanel(&notebook), "paLineBreak" },
+            { PageParts::lineBreakBox(&notebook), "cbBarLineBreak" },
+            { PageParts::transparentColour(&notebook), "cbTransparentColor" },
+            { PageParts::magicButton(&notebook), "btTransparentMagic" },
+            { PageParts::featherBox(&notebook), "udTransparentFeather" },
+            { PageParts::toleranceButton(&notebook), "btTolerance" },
+            { PageParts::toleranceLabel(&notebook), "laTolerance" },
+        };
+        for (const auto& c : cases) {
+            QVERIFY2(c.control, c.name);
+            QCOMPARE(c.control->objectName(), QLatin1String(c.name));
+        }
+    }
+
     void textPageWritesEverySelectedText()
     {
         PropertyNotebook notebook;
@@ -92,17 +123,17 @@ private slots:
         s.records = { LayoutLine::parse(kText), bold };
         s.current = 0;
         notebook.showSelection(s);
-        QVERIFY(!child<QTextEdit>(&notebook, "edCombo")->isEnabled());
-        QVERIFY(child<QToolButton>(&notebook, "toBold")->property("mixed").toBool());
+        QVERIFY(!PageParts::textBox(&notebook)->isEnabled());
+        QVERIFY(PageParts::boldButton(&notebook)->property("mixed").toBool());
         QSignalSpy changed(&notebook, &PropertyNotebook::recordsChanged);
         // The current object is not bold: the click makes both bold.
-        child<QToolButton>(&notebook, "toBold")->click();
+        PageParts::boldButton(&notebook)->click();
         QCOMPARE(changed.count(), 1);
         const QList<LayoutLine> records = changed.first().first().value<QList<LayoutLine>>();
         QCOMPARE(records[0].value(QStringLiteral("fst")), QStringLiteral("1"));
         QCOMPARE(records[1].value(QStringLiteral("fst")), QStringLiteral("1"));
         QVERIFY(changed.first().at(1).toBool());
-        child<QComboBox>(&notebook, "cbFontSize")->setCurrentText(QStringLiteral("10,5"));
+        PageParts::fontSize(&notebook)->setCurrentText(QStringLiteral("10,5"));
         const QList<LayoutLine> sized = changed.last().first().value<QList<LayoutLine>>();
         QCOMPARE(sized[1].value(QStringLiteral("fsp")), QStringLiteral("10,5"));
         QVERIFY(changed.last().at(2).value<ChangeEffect>().refit);
@@ -111,7 +142,7 @@ private slots:
         s.records[0].set(QStringLiteral("grp"), QStringLiteral("G1"));
         s.records[1].set(QStringLiteral("grp"), QStringLiteral("G1"));
         notebook.showSelection(s);
-        child<QComboBox>(&notebook, "cbFontName")->setCurrentText(QStringLiteral("Verdana"));
+        PageParts::fontName(&notebook)->setCurrentText(QStringLiteral("Verdana"));
         const QList<LayoutLine> grouped = changed.last().first().value<QList<LayoutLine>>();
         QCOMPARE(grouped[0].value(QStringLiteral("fnm")), QStringLiteral("Verdana"));
         QCOMPARE(grouped[1].value(QStringLiteral("fnm")), QStringLiteral("Arial"));
@@ -126,16 +157,16 @@ private slots:
         notebook.resize(1600, 40);
         notebook.show();
         QTest::qWait(20);
-        QVERIFY(child<QWidget>(&notebook, "paLineBreak")->isVisible());
-        QVERIFY(!child<QWidget>(&notebook, "paDataMatrix")->isVisible());
+        QVERIFY(PageParts::lineBreakPanel(&notebook)->isVisible());
+        QVERIFY(!PageParts::dataMatrixPanel(&notebook)->isVisible());
         QSignalSpy changed(&notebook, &PropertyNotebook::recordsChanged);
         QSignalSpy render(&notebook, &PropertyNotebook::barcodeRenderWanted);
-        child<QComboBox>(&notebook, "cbBarLineBreak")->setCurrentIndex(2);
+        PageParts::lineBreakBox(&notebook)->setCurrentIndex(2);
         QCOMPARE(changed.count(), 1);
         QVERIFY(!changed.first().at(1).toBool());
         QCOMPARE(changed.first().first().value<QList<LayoutLine>>().first().value(QStringLiteral("lbk")), QStringLiteral("CrLf"));
         QCOMPARE(render.count(), 0);
-        child<QLineEdit>(&notebook, "edBarTestData")->setText(QStringLiteral("999"));
+        PageParts::barcodeTestData(&notebook)->setText(QStringLiteral("999"));
         QCOMPARE(render.count(), 1);
         QVERIFY(changed.last().at(1).toBool());
     }
@@ -146,25 +177,25 @@ private slots:
         notebook.showSelection(selectionOf({ kPhoto }));
         QSignalSpy changed(&notebook, &PropertyNotebook::recordsChanged);
         QSignalSpy effects(&notebook, &PropertyNotebook::imageEffectsWanted);
-        QComboBox* box = child<QComboBox>(&notebook, "cbTransparentColor");
+        QComboBox* box = PageParts::transparentColour(&notebook);
         QVERIFY(box->isEnabled());
         QCOMPARE(box->itemText(2), QStringLiteral("#7:Uppe till vänster"));
         box->setCurrentIndex(2);
         emit box->activated(2);
         QCOMPARE(notebook.selection().records.first().value(QStringLiteral("trp")), QStringLiteral("7"));
-        QVERIFY(child<QToolButton>(&notebook, "btTransparentMagic")->isEnabled());
+        QVERIFY(PageParts::magicButton(&notebook)->isEnabled());
         QCOMPARE(effects.count(), 1);
         QVERIFY(!changed.last().at(1).toBool());
-        child<QToolButton>(&notebook, "btTransparentMagic")->click();
+        PageParts::magicButton(&notebook)->click();
         QCOMPARE(notebook.selection().records.first().value(QStringLiteral("tpf")), QStringLiteral("0"));
-        child<QSpinBox>(&notebook, "udTransparentFeather")->setValue(3);
+        PageParts::featherBox(&notebook)->setValue(3);
         QCOMPARE(notebook.selection().records.first().value(QStringLiteral("tpf")), QStringLiteral("3"));
         SetToleranceSlider([](QWidget*, int) { return std::optional<int>(48); });
-        child<QToolButton>(&notebook, "btTolerance")->click();
+        PageParts::toleranceButton(&notebook)->click();
         SetToleranceSlider({});
         QCOMPARE(notebook.selection().records.first().value(QStringLiteral("tpt")), QStringLiteral("48"));
-        QCOMPARE(child<QLabel>(&notebook, "laTolerance")->text(), QStringLiteral("Tolerans: 48"));
-        child<QToolButton>(&notebook, "btTransparentMagic")->click();
+        QCOMPARE(PageParts::toleranceLabel(&notebook)->text(), QStringLiteral("Tolerans: 48"));
+        PageParts::magicButton(&notebook)->click();
         QVERIFY(!notebook.selection().records.first().has(QStringLiteral("tpf")));
         QVERIFY(shoot(&notebook, QStringLiteral("designer-page-image-transparent.png")));
     }
