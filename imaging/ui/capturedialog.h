@@ -273,7 +273,7 @@ private:
     QToolButton* restoreColour_ = nullptr;
     QMenu* pmButtons = nullptr;
     QMenu* PopupMenu1 = nullptr;
-    QMenu* Driver1 = nullptr;   // the video menu's cameras
+    QMenu* Driver1 = nullptr; // the video menu's cameras
     QMenu* connectAs_ = nullptr;
     int driverIndex_ = -1; // the menu's camera; -1: the one the settings name
     QAction* showReview_ = nullptr;

@@ -357,7 +357,8 @@ QWidget* TdlgImportImageSettings::buildKindPage(bool signature)
         const char* name;
         MethodPage page;
         int method;
-    } plugins[] = { { "CanonPR", CanonPrPage, CaptureMethod::CanonPr }, { "CanonEOS", CanonEosPage, CaptureMethod::CanonEos } };
+    } plugins[] = { { "CanonPR", CanonPrPage, CaptureMethod::CanonPr },
+        { "CanonEOS", CanonEosPage, CaptureMethod::CanonEos } };
     for (const auto& plugin : plugins) {
         QWidget* p = addPage(plugin.name, plugin.page);
         auto* settingsButton = new QPushButton(QStringLiteral("Inställn."), p);

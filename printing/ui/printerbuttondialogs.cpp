@@ -135,7 +135,8 @@ PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index
     });
     proxyRow->setVisible(false);
     cbFixedLayout_ = combo(main, "cbFixedLayout");
-    form->addRow(QStringLiteral("Fast layout:"), withBrowseButton(main, cbFixedLayout_, "btBrowseLayout", false, &btBrowseLayout_));
+    form->addRow(QStringLiteral("Fast layout:"),
+        withBrowseButton(main, cbFixedLayout_, "btBrowseLayout", false, &btBrowseLayout_));
     eLeft_ = edit(main, "eLeft");
     eTop_ = edit(main, "eTop");
     form->addRow(QStringLiteral("Vänsterkant (mm):"), eLeft_);
@@ -262,8 +263,8 @@ void PrinterButtonDialog::addEncodingRow(QWidget* page, QFormLayout* form, const
     });
 }
 
-QWidget* PrinterButtonDialog::withBrowseButton(QWidget* page, QComboBox* list, const char* name, bool templates,
-    QPushButton** made)
+QWidget* PrinterButtonDialog::withBrowseButton(
+    QWidget* page, QComboBox* list, const char* name, bool templates, QPushButton** made)
 {
     auto* row = new QWidget(page);
     auto* layout = new QHBoxLayout(row);

@@ -56,7 +56,8 @@ public:
 private:
     void fillFromTable();
     // The browse button beside a layout (or, with templates, template) list.
-    QWidget* withBrowseButton(QWidget* page, QComboBox* list, const char* name, bool templates, QPushButton** button = nullptr);
+    QWidget* withBrowseButton(
+        QWidget* page, QComboBox* list, const char* name, bool templates, QPushButton** button = nullptr);
     void browse(QComboBox* list, bool templates);
     QStringList layoutNames() const;
     QStringList templateNames() const;

@@ -33,7 +33,19 @@ public:
 private:
     // What can be taken over, in the order of the boxes (and of
     // TervalonChoices and the counts beside them).
-    enum Item { Besokare, BesOld, Archive, Mottag, Errands, Layouts, Reports, Statistics, Images, Properties, ItemCount };
+    enum Item {
+        Besokare,
+        BesOld,
+        Archive,
+        Mottag,
+        Errands,
+        Layouts,
+        Reports,
+        Statistics,
+        Images,
+        Properties,
+        ItemCount
+    };
 
     void setAllEnabled(bool on);
 

@@ -40,7 +40,6 @@ QList<VideoDeviceInfo> TestCameras()
     return { camera, second };
 }
 
-
 bool Near(QRgb a, QRgb b, int tolerance)
 {
     return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance

@@ -8,10 +8,10 @@
 #include "foundation/tests/shots.h"
 #include "imaging/imagefiles.h"
 #include "imaging/tests/sanetestconfig.h"
-#include "imaging/ui/tests/capturetesting.h"
-#include "imaging/ui/tests/capturewaits.h"
 #include "imaging/ui/imagefolderbrowser.h"
 #include "imaging/ui/scanneroptions.h"
+#include "imaging/ui/tests/capturetesting.h"
+#include "imaging/ui/tests/capturewaits.h"
 #include "platform/scanner.h"
 
 #include <QApplication>
@@ -331,11 +331,11 @@ private slots:
     {
         TdlgCapture dialog;
         dialog.videoMenu();
-        const std::pair<const QObject*, const char*> names[] = { { Capture::ok(dialog), "btOk" },
-            { Capture::cancel(dialog), "btCancel" }, { Capture::capture(dialog), "spCap" },
-            { Capture::cutMode(dialog), "btCutMode" }, { Capture::buttonColumn(dialog), "pButtons" },
-            { Capture::bottomRow(dialog), "Panel4" }, { Capture::picture(dialog), "pIm" },
-            { Capture::cameras(dialog), "Driver1" } };
+        const std::pair<const QObject*, const char*> names[]
+            = { { Capture::ok(dialog), "btOk" }, { Capture::cancel(dialog), "btCancel" },
+                  { Capture::capture(dialog), "spCap" }, { Capture::cutMode(dialog), "btCutMode" },
+                  { Capture::buttonColumn(dialog), "pButtons" }, { Capture::bottomRow(dialog), "Panel4" },
+                  { Capture::picture(dialog), "pIm" }, { Capture::cameras(dialog), "Driver1" } };
         for (const auto& [widget, name] : names)
             QCOMPARE(widget->objectName(), QLatin1String(name));
     }

@@ -8,6 +8,7 @@
 #include "foundation/tests/shots.h"
 #include "foundation/ui/tests/modaldriver.h"
 
+#include "foundation/ui/tests/dialogtesting.h"
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,7 +18,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
-#include "foundation/ui/tests/dialogtesting.h"
 
 ZZ_DIALOG_TESTING(TdlgImageProp)
 

@@ -31,7 +31,10 @@ struct PrinterButtonDialog::Testing {
     static QComboBox* copyLayout(const PrinterButtonDialog& dialog) { return dialog.cbFixedLayoutC_; }
     static QComboBox* copyMould(const PrinterButtonDialog& dialog) { return dialog.cbMouldC_; }
     static QLineEdit* copyChipType(const PrinterButtonDialog& dialog) { return dialog.mifareCopy_.type; }
-    static QPushButton* copyChipChange(const PrinterButtonDialog& dialog) { return dialog.mifareCopy_.change; }
+    static QPushButton* copyChipChange(const PrinterButtonDialog& dialog)
+    {
+        return dialog.mifareCopy_.change;
+    }
     static QPushButton* ok(const PrinterButtonDialog& dialog) { return dialog.btOK_; }
 };
 

@@ -150,9 +150,9 @@ private slots:
         QImage page(300, 200, QImage::Format_RGB888);
         PreviewWindow window;
         window.preparePage(page, nullptr, false, false);
-        const std::pair<const QWidget*, const char*> hidden[] = { { Preview::print(window), "btPrint" },
-            { Preview::printBevel(window), "Bevel2" }, { Preview::next(window), "btNext" },
-            { Preview::nextBevel(window), "Bevel3" } };
+        const std::pair<const QWidget*, const char*> hidden[]
+            = { { Preview::print(window), "btPrint" }, { Preview::printBevel(window), "Bevel2" },
+                  { Preview::next(window), "btNext" }, { Preview::nextBevel(window), "Bevel3" } };
         for (const auto& [widget, name] : hidden) {
             QVERIFY2(widget->isHidden(), name);
             // The translation addresses them by these component names.

@@ -86,15 +86,25 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("selected");
         QTest::newRow("card layout") << false << 0 << "FixedLayout=Besök	"
-                                     << "*.vmb|Besök.vmb|sizes|128x128" << "Gäst.vmb" << "Gäst";
+                                     << "*.vmb|Besök.vmb|sizes|128x128"
+                                     << "Gäst.vmb"
+                                     << "Gäst";
         QTest::newRow("nothing chosen yet") << false << 0 << ""
-                                            << "*.vmb||sizes|128x128" << "GÄST.VMB" << "Gäst";
+                                            << "*.vmb||sizes|128x128"
+                                            << "GÄST.VMB"
+                                            << "Gäst";
         QTest::newRow("list or card, a list") << false << 10 << "FixedLayout=Lista	"
-                                              << "*.vml;*.vmb|Lista.vml|sizes|128x128" << "" << "Lista";
+                                              << "*.vml;*.vmb|Lista.vml|sizes|128x128"
+                                              << ""
+                                              << "Lista";
         QTest::newRow("list or card, a card") << false << 10 << "FixedLayout=Besök	"
-                                              << "*.vml;*.vmb|Besök.vmb|sizes|128x128" << "Lista.vml" << "Lista";
+                                              << "*.vml;*.vmb|Besök.vmb|sizes|128x128"
+                                              << "Lista.vml"
+                                              << "Lista";
         QTest::newRow("template") << true << 0 << "MultiPage=Ark	"
-                                  << "*.vmm|Ark.vmm|sizes|240x320" << "Ark.vmm" << "Ark";
+                                  << "*.vmm|Ark.vmm|sizes|240x320"
+                                  << "Ark.vmm"
+                                  << "Ark";
     }
 
     void browseButtons()
@@ -358,7 +368,9 @@ private slots:
     {
         PrinterButtons().Name = QStringLiteral("Ett\t");
         bool asList = false;
-        QTimer::singleShot(0, [] { List::close(DialogAs<PrinterButtonListDialog>(QApplication::activeModalWidget()))->click(); });
+        QTimer::singleShot(0, [] {
+            List::close(DialogAs<PrinterButtonListDialog>(QApplication::activeModalWidget()))->click();
+        });
         QVERIFY(!ShowPrinterButtonList(PrinterButtonParts(), asList));
         QTimer::singleShot(0, [] {
             auto& dialog = DialogAs<PrinterButtonListDialog>(QApplication::activeModalWidget());

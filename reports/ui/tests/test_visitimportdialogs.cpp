@@ -277,12 +277,12 @@ private slots:
         using Edition = TdlgImportTervalon::Testing;
         using Item = Edition::Item;
         TdlgImportTervalon dialog;
-        const std::tuple<Item, const char*, const char*> items[] = { { Item::Besokare, "ckBesokare", "laBes" },
-            { Item::BesOld, "ckBesOld", "laTid" }, { Item::Archive, "ckArchive", "laArk" },
-            { Item::Mottag, "ckMottag", "laMot" }, { Item::Errands, "ckArende", "laAre" },
-            { Item::Layouts, "ckLayout", "laLay" }, { Item::Reports, "ckRapport", "laRap" },
-            { Item::Statistics, "ckStatistik", "laSta" }, { Item::Images, "ckImages", "laBil" },
-            { Item::Properties, "ckProperties", "laProp" } };
+        const std::tuple<Item, const char*, const char*> items[]
+            = { { Item::Besokare, "ckBesokare", "laBes" }, { Item::BesOld, "ckBesOld", "laTid" },
+                  { Item::Archive, "ckArchive", "laArk" }, { Item::Mottag, "ckMottag", "laMot" },
+                  { Item::Errands, "ckArende", "laAre" }, { Item::Layouts, "ckLayout", "laLay" },
+                  { Item::Reports, "ckRapport", "laRap" }, { Item::Statistics, "ckStatistik", "laSta" },
+                  { Item::Images, "ckImages", "laBil" }, { Item::Properties, "ckProperties", "laProp" } };
         for (const auto& [item, box, count] : items) {
             QCOMPARE(Edition::choice(dialog, item)->objectName(), QLatin1String(box));
             QCOMPARE(Edition::count(dialog, item)->objectName(), QLatin1String(count));
