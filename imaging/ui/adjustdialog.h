@@ -52,6 +52,10 @@ public:
     void histogramContrast();
     void original();
 
+    // The widgets the functions above do not hand out; tests reach them
+    // through this accessor and nothing else does.
+    struct Testing;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

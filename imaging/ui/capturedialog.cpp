@@ -960,6 +960,11 @@ bool TdlgCapture::liveShowing() const
     return live_ && pImRam->isHidden();
 }
 
+QWidget* TdlgCapture::pictureView() const
+{
+    return view_;
+}
+
 void TdlgCapture::freezeLive()
 {
     const QImage picture = live_->grabFrame();
@@ -1336,6 +1341,9 @@ QMenu* TdlgCapture::videoMenu()
         PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     }
     PopupMenu1->clear();
+    // clear() leaves the sub-menus behind as children: the old ones go.
+    delete Driver1;
+    delete connectAs_;
     // The driver's own dialogs do not exist for a camera here.
     const std::pair<int, const char*> dialogs[] = { { 1, "Source..." }, { 2, "Display..." }, { 3, "Format..." } };
     for (const auto& [tag, caption] : dialogs) {
@@ -1345,6 +1353,7 @@ QMenu* TdlgCapture::videoMenu()
     PopupMenu1->addSeparator();
     QMenu* drivers = PopupMenu1->addMenu(QStringLiteral("Driver"));
     drivers->setObjectName(QStringLiteral("Driver1"));
+    Driver1 = drivers;
     const QStringList names = CaptureSources().videoDriverNames ? CaptureSources().videoDriverNames() : QStringList();
     for (int i = 0; i < names.size() && i < 10; ++i) {
         QAction* a = drivers->addAction(names[i], this, [this, i] { selectVideoDriver(i); });
@@ -1355,6 +1364,7 @@ QMenu* TdlgCapture::videoMenu()
                                                                 : names[i].compare(sourceName_, Qt::CaseInsensitive) == 0);
     }
     QMenu* connectAs = PopupMenu1->addMenu(QStringLiteral("Connect as"));
+    connectAs_ = connectAs;
     // A camera shows its video as a preview; it cannot overlay.
     QAction* overlay = connectAs->addAction(QStringLiteral("Overlay"));
     overlay->setCheckable(true);

@@ -174,6 +174,10 @@ public:
     // freezes the live picture and accepts it at once.
     void hideControls();
 
+    // The dialog's own widgets; tests reach them through this accessor
+    // (imaging/ui/tests/capturetesting.h) and nothing else does.
+    struct Testing;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -206,6 +210,8 @@ private:
     void freezeLive();
     Adjustment currentAdjustment() const;
     bool liveShowing() const;
+    // The picture area "pIm" the frame is moved and zoomed in.
+    QWidget* pictureView() const;
 
     CaptureFrame frame_;
     CaptureView* view_ = nullptr;
@@ -267,6 +273,8 @@ private:
     QToolButton* restoreColour_ = nullptr;
     QMenu* pmButtons = nullptr;
     QMenu* PopupMenu1 = nullptr;
+    QMenu* Driver1 = nullptr; // the video menu's cameras
+    QMenu* connectAs_ = nullptr;
     int driverIndex_ = -1; // the menu's camera; -1: the one the settings name
     QAction* showReview_ = nullptr;
 };

@@ -94,6 +94,9 @@ private:
 
 namespace {
 
+// The pages of a kind's method notebook, in the order they are added.
+enum MethodPage { NonePage, TwainPage, CanonPrPage, CanonEosPage, DsPage, EPadPage, FilePage };
+
 QString word(const char* key, const char* swedish)
 {
     return Translate(QString::fromUtf8(key), QString::fromUtf8(swedish));
@@ -336,30 +339,37 @@ QWidget* TdlgImportImageSettings::buildKindPage(bool signature)
     form->addRow(QStringLiteral("Format"), scaleRow);
     auto* notebook = new QStackedWidget(page);
     notebook->setObjectName(signature ? QStringLiteral("nbSign") : QStringLiteral("nbPhoto"));
-    const auto addPage = [&](const char* name) {
+    const auto addPage = [&](const char* name, MethodPage at) {
         auto* p = new QWidget(notebook);
         p->setObjectName(QString::fromLatin1(name));
-        notebook->addWidget(p);
+        const int index = notebook->addWidget(p);
+        Q_ASSERT(index == at);
+        Q_UNUSED(index)
+        Q_UNUSED(at)
         return p;
     };
-    addPage("None");
-    QWidget* twain = addPage("Twain");
+    addPage("None", NonePage);
+    QWidget* twain = addPage("Twain", TwainPage);
     auto* hide = new QCheckBox(QStringLiteral("Dölj scannerinterface"), twain);
     hide->setObjectName(signature ? QStringLiteral("ckSignHideUI") : QStringLiteral("ckFotoHideUI"));
     (new QVBoxLayout(twain))->addWidget(hide);
-    const int methodForButton[] = { CaptureMethod::CanonPr, CaptureMethod::CanonEos };
-    int b = 0;
-    for (const char* name : { "CanonPR", "CanonEOS" }) {
-        QWidget* p = addPage(name);
+    const struct {
+        const char* name;
+        MethodPage page;
+        int method;
+    } plugins[] = { { "CanonPR", CanonPrPage, CaptureMethod::CanonPr },
+        { "CanonEOS", CanonEosPage, CaptureMethod::CanonEos } };
+    for (const auto& plugin : plugins) {
+        QWidget* p = addPage(plugin.name, plugin.page);
         auto* settingsButton = new QPushButton(QStringLiteral("Inställn."), p);
-        const int m = methodForButton[b++];
+        const int m = plugin.method;
         connect(settingsButton, &QPushButton::clicked, this, [m] {
             if (CaptureSources().pluginSettings)
                 CaptureSources().pluginSettings(m);
         });
         (new QVBoxLayout(p))->addWidget(settingsButton);
     }
-    QWidget* ds = addPage("DS");
+    QWidget* ds = addPage("DS", DsPage);
     auto* dsLayout = new QFormLayout(ds);
     auto* formats = new QComboBox(ds);
     formats->setObjectName(signature ? QStringLiteral("cbDsFormatSign") : QStringLiteral("cbDsFormatPhoto"));
@@ -371,7 +381,7 @@ QWidget* TdlgImportImageSettings::buildKindPage(bool signature)
     });
     dsLayout->addRow(QStringLiteral("Upplösning"), formats);
     dsLayout->addRow(dsSettings);
-    QWidget* pad = addPage("ePad");
+    QWidget* pad = addPage("ePad", EPadPage);
     auto* padLayout = new QHBoxLayout(pad);
     auto* padSettings = new QPushButton(QStringLiteral("Inställn."), pad);
     padSettings->setObjectName(QStringLiteral("btEpad"));
@@ -387,7 +397,7 @@ QWidget* TdlgImportImageSettings::buildKindPage(bool signature)
         if (CaptureSources().ePadVersionInfo)
             CaptureSources().ePadVersionInfo(true);
     });
-    addPage("Fil");
+    addPage("Fil", FilePage);
     form->addRow(notebook);
     connect(dots, &QPushButton::clicked, this, [this, signature, scale] {
         const QString result = editProportion(scale->toolTip(), signature ? 1 : 0);
@@ -508,26 +518,23 @@ void TdlgImportImageSettings::fillMethods(const CaptureSettings& s, const Captur
 void TdlgImportImageSettings::methodChanged()
 {
     updateSplitPage();
-    const auto show = [](QStackedWidget* book, const char* name) {
-        if (QWidget* page = book->findChild<QWidget*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly))
-            book->setCurrentWidget(page);
-    };
+    const auto show = [](QStackedWidget* book, MethodPage page) { book->setCurrentIndex(page); };
     for (bool signature : { false, true }) {
         QComboBox* box = signature ? ui_.cbSignMetod : ui_.cbFotoMetod;
         QStackedWidget* book = signature ? ui_.nbSign : ui_.nbPhoto;
         const int method = MethodOfEntry(box->currentIndex(), box->currentText());
         switch (method) {
         case CaptureMethod::Scanner:
-            show(book, "Twain");
+            show(book, TwainPage);
             break;
         case CaptureMethod::CanonPr:
-            show(book, "CanonPR");
+            show(book, CanonPrPage);
             break;
         case CaptureMethod::CanonEos:
-            show(book, "CanonEOS");
+            show(book, CanonEosPage);
             break;
         case CaptureMethod::DirectShow: {
-            show(book, "DS");
+            show(book, DsPage);
             QComboBox* formats = signature ? ui_.cbDsFormatSign : ui_.cbDsFormatPhoto;
             formats->clear();
             formats->addItem(QStringLiteral("(Standard)"));
@@ -539,7 +546,7 @@ void TdlgImportImageSettings::methodChanged()
         }
         case CaptureMethod::SignaturePad:
             if (signature) {
-                show(book, "ePad");
+                show(book, EPadPage);
                 const QString record
                     = CaptureSources().ePadVersionInfo ? CaptureSources().ePadVersionInfo(false) : QString();
                 const QString version = GetRecordValue(QStringLiteral("Version"), record);
@@ -547,10 +554,10 @@ void TdlgImportImageSettings::methodChanged()
                 ui_.btEpadInfo->setToolTip(QStringLiteral("Ver. ") + version);
                 break;
             }
-            show(book, "None");
+            show(book, NonePage);
             break;
         default:
-            show(book, "None");
+            show(book, NonePage);
             break;
         }
         const bool rotates = method != CaptureMethod::Video && method != CaptureMethod::DirectShow;

@@ -22,6 +22,10 @@ public:
     QString presetStart(int track) const;
     QString presetStop(int track) const;
 
+    // The dialog's own widgets; tests reach them through this accessor and
+    // nothing else does.
+    struct Testing;
+
 private:
     void typeChanged(int index);
 

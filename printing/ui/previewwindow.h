@@ -32,6 +32,10 @@ public:
     void showFullSize(bool full);
     void showBack(bool back);
 
+    // The window's own widgets; tests reach them through this accessor and
+    // nothing else does.
+    struct Testing;
+
 protected:
     bool event(QEvent* event) override;
 

@@ -135,7 +135,8 @@ PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index
     });
     proxyRow->setVisible(false);
     cbFixedLayout_ = combo(main, "cbFixedLayout");
-    form->addRow(QStringLiteral("Fast layout:"), withBrowseButton(main, cbFixedLayout_, "btBrowseLayout", false));
+    form->addRow(QStringLiteral("Fast layout:"),
+        withBrowseButton(main, cbFixedLayout_, "btBrowseLayout", false, &btBrowseLayout_));
     eLeft_ = edit(main, "eLeft");
     eTop_ = edit(main, "eTop");
     form->addRow(QStringLiteral("Vänsterkant (mm):"), eLeft_);
@@ -157,7 +158,7 @@ PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index
     ckStatus_->setVisible(parts.status);
     cbMould_ = combo(main, "cbMould");
     auto* mouldLabel = new QLabel(QStringLiteral("Skriv ut flera kort på samma blankett:"), main);
-    QWidget* mouldRow = withBrowseButton(main, cbMould_, "btBrowseMould", true);
+    QWidget* mouldRow = withBrowseButton(main, cbMould_, "btBrowseMould", true, &btBrowseMould_);
     form->addRow(mouldLabel, mouldRow);
     mouldLabel->setVisible(parts.multi);
     mouldRow->setVisible(parts.multi);
@@ -196,7 +197,8 @@ PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index
     }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btOK"));
+    btOK_ = buttons->button(QDialogButtonBox::Ok);
+    btOK_->setObjectName(QStringLiteral("btOK"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Avbryt"));
     outer->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
@@ -242,6 +244,7 @@ void PrinterButtonDialog::addEncodingRow(QWidget* page, QFormLayout* form, const
     part.type = edit(row, name);
     part.type->setReadOnly(true);
     auto* change = new QPushButton(QStringLiteral("Ändra..."), row);
+    part.change = change;
     change->setObjectName(QStringLiteral("bt") + QLatin1String(name).mid(1));
     layout->addWidget(part.type, 1);
     layout->addWidget(change);
@@ -260,7 +263,8 @@ void PrinterButtonDialog::addEncodingRow(QWidget* page, QFormLayout* form, const
     });
 }
 
-QWidget* PrinterButtonDialog::withBrowseButton(QWidget* page, QComboBox* list, const char* name, bool templates)
+QWidget* PrinterButtonDialog::withBrowseButton(
+    QWidget* page, QComboBox* list, const char* name, bool templates, QPushButton** made)
 {
     auto* row = new QWidget(page);
     auto* layout = new QHBoxLayout(row);
@@ -270,6 +274,8 @@ QWidget* PrinterButtonDialog::withBrowseButton(QWidget* page, QComboBox* list, c
     button->setObjectName(QLatin1String(name));
     button->setFixedWidth(32);
     layout->addWidget(button);
+    if (made)
+        *made = button;
     connect(button, &QPushButton::clicked, this, [this, list, templates] { browse(list, templates); });
     return row;
 }
@@ -586,18 +592,18 @@ PrinterButtonListDialog::PrinterButtonListDialog(const PrinterButtonParts& parts
     btEdit_->setObjectName(QStringLiteral("btEdit"));
     btDelete_ = new QPushButton(QStringLiteral("Ta bort"), this);
     btDelete_->setObjectName(QStringLiteral("btDelete"));
-    auto* btClose = new QPushButton(QStringLiteral("Stäng"), this);
-    btClose->setObjectName(QStringLiteral("btClose"));
+    btClose_ = new QPushButton(QStringLiteral("Stäng"), this);
+    btClose_->setObjectName(QStringLiteral("btClose"));
     row->addWidget(btAdd);
     row->addWidget(btEdit_);
     row->addWidget(btDelete_);
     row->addStretch();
-    row->addWidget(btClose);
+    row->addWidget(btClose_);
     outer->addLayout(row);
     connect(btAdd, &QPushButton::clicked, this, &PrinterButtonListDialog::addButton);
     connect(btEdit_, &QPushButton::clicked, this, &PrinterButtonListDialog::editButton);
     connect(btDelete_, &QPushButton::clicked, this, &PrinterButtonListDialog::deleteButton);
-    connect(btClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btClose_, &QPushButton::clicked, this, &QDialog::accept);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, &PrinterButtonListDialog::editButton);
     connect(list_, &QTreeWidget::currentItemChanged, this, &PrinterButtonListDialog::updateButtons);
     for (int i = 0; i < PrinterButtons().count(); ++i)

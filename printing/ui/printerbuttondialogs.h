@@ -56,7 +56,8 @@ public:
 private:
     void fillFromTable();
     // The browse button beside a layout (or, with templates, template) list.
-    QWidget* withBrowseButton(QWidget* page, QComboBox* list, const char* name, bool templates);
+    QWidget* withBrowseButton(
+        QWidget* page, QComboBox* list, const char* name, bool templates, QPushButton** button = nullptr);
     void browse(QComboBox* list, bool templates);
     QStringList layoutNames() const;
     QStringList templateNames() const;
@@ -83,11 +84,15 @@ private:
     QCheckBox* ckProxy_ = nullptr;
     QLineEdit* eProxyAddress_ = nullptr;
     QLineEdit* eProxyPort_ = nullptr;
+    QPushButton* btBrowseLayout_ = nullptr;
+    QPushButton* btBrowseMould_ = nullptr;
+    QPushButton* btOK_ = nullptr;
     // A magnetic or chip encoding part: the settings it holds and the
     // read-only field showing their Type (enabled when Active is "1").
     struct EncodingPart {
         QString settings;
         QLineEdit* type = nullptr;
+        QPushButton* change = nullptr;
         void show();
     };
     void addEncodingRow(QWidget* page, class QFormLayout* form, const QString& caption, const char* name, bool shown,
@@ -116,6 +121,10 @@ public:
     void editButton();
     void deleteButton();
 
+    // The dialog's own widgets; tests reach them through this accessor
+    // (printing/ui/tests/printerbuttontesting.h) and nothing else does.
+    struct Testing;
+
 private:
     void fillRow(int index);
     void updateButtons();
@@ -125,6 +134,7 @@ private:
     QPushButton* btEdit_ = nullptr;
     QPushButton* btDelete_ = nullptr;
     QCheckBox* cbList_ = nullptr;
+    QPushButton* btClose_ = nullptr;
     bool startedAsList_ = false;
     bool changed_ = false;
 };

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <iterator>
+
 namespace {
 
 using DialogParts::named;
@@ -79,6 +81,7 @@ TdlgImportTervalon::TdlgImportTervalon(QWidget* parent) : QDialog(parent)
     group("Övrigt", "Label11", kOther);
     layout->addLayout(groups);
 
+    static_assert(std::size(kData) + std::size(kOther) == ItemCount);
     btOK = AddOkCancelRow(this, layout, "btCancel");
     connect(Edit1, &QLineEdit::textChanged, this, &TdlgImportTervalon::folderChanged);
     connect(SpeedButton1, &QToolButton::clicked, this, [this] {

@@ -26,7 +26,27 @@ public:
     TervalonPaths paths() const { return paths_; }
     QLineEdit* folderEdit() const { return Edit1; }
 
+    // The dialog's own widgets; tests reach them through this accessor and
+    // nothing else does.
+    struct Testing;
+
 private:
+    // What can be taken over, in the order of the boxes (and of
+    // TervalonChoices and the counts beside them).
+    enum Item {
+        Besokare,
+        BesOld,
+        Archive,
+        Mottag,
+        Errands,
+        Layouts,
+        Reports,
+        Statistics,
+        Images,
+        Properties,
+        ItemCount
+    };
+
     void setAllEnabled(bool on);
 
     QLineEdit* Edit1 = nullptr;

@@ -29,12 +29,18 @@ template <class Dialog> auto& UiOf(std::unique_ptr<Dialog>& dialog)
     return Dialog::Testing::ui(*dialog);
 }
 
-// The widgets of a dialog a test was handed as a base pointer; the test stops
-// when it is another kind of dialog.
-template <class Dialog> auto& UiAs(QObject* object)
+// The dialog a test was handed as a base pointer (the modal widget, say);
+// the test stops when it is another kind of dialog.
+template <class Dialog> Dialog& DialogAs(QObject* object)
 {
     auto* dialog = qobject_cast<Dialog*>(object);
     if (!dialog)
         qFatal("not a %s", Dialog::staticMetaObject.className());
-    return Dialog::Testing::ui(*dialog);
+    return *dialog;
+}
+
+// The widgets of such a dialog.
+template <class Dialog> auto& UiAs(QObject* object)
+{
+    return Dialog::Testing::ui(DialogAs<Dialog>(object));
 }

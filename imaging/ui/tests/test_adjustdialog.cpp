@@ -6,6 +6,11 @@
 #include <QToolButton>
 #include "foundation/tests/shots.h"
 
+struct AdjustDialog::Testing {
+    // "Original", shown while greyscale or histogram contrast is on.
+    static QPushButton* originalButton(const AdjustDialog& dialog) { return dialog.original_button_; }
+};
+
 namespace {
 
 // A colour photo stand-in: a gradient with a red and a blue block.
@@ -155,11 +160,13 @@ void TestAdjustDialog::greyscaleAndOriginal()
     dialog.greyscale();
     QCOMPARE(dialog.mode(), 1);
     QVERIFY(IsGrey(dialog.renderedPreview()));
-    QVERIFY(dialog.findChild<QPushButton*>(QStringLiteral("btnOriginal"))->isVisibleTo(&dialog));
+    auto* original = AdjustDialog::Testing::originalButton(dialog);
+    QCOMPARE(original->objectName(), QStringLiteral("btnOriginal"));
+    QVERIFY(original->isVisibleTo(&dialog));
     dialog.original();
     QCOMPARE(dialog.mode(), 0);
     QVERIFY(!IsGrey(dialog.renderedPreview()));
-    QVERIFY(!dialog.findChild<QPushButton*>(QStringLiteral("btnOriginal"))->isVisibleTo(&dialog));
+    QVERIFY(!original->isVisibleTo(&dialog));
     dialog.histogramContrast();
     QCOMPARE(dialog.mode(), 2);
     QVERIFY(IsGrey(dialog.renderedPreview()));

@@ -13,6 +13,7 @@
 #include "imaging/rotation.h"
 #include "imaging/tests/pluginfolderfixture.h"
 #include "imaging/ui/livevideobox.h"
+#include "imaging/ui/tests/capturetesting.h"
 #include "imaging/ui/tests/capturewaits.h"
 
 #include <QApplication>
@@ -37,12 +38,6 @@ QList<VideoDeviceInfo> TestCameras()
     VideoDeviceInfo second = camera;
     second.name = QStringLiteral("Testkamera 2");
     return { camera, second };
-}
-
-QToolButton* CaptureButton(TdlgCapture* dialog) { return dialog->findChild<QToolButton*>(QStringLiteral("spCap")); }
-QPushButton* Button(TdlgCapture* dialog, const char* name)
-{
-    return dialog->findChild<QPushButton*>(QString::fromLatin1(name));
 }
 
 bool Near(QRgb a, QRgb b, int tolerance)
@@ -152,14 +147,14 @@ private slots:
         QSize frameSize;
         whenShown([&](TdlgCapture* d) {
             QTRY_VERIFY_WITH_TIMEOUT(made_ && made_->camera().session().framesShown() >= 3, 5000);
-            liveCaption = CaptureButton(d)->text();
-            okWhileLive = Button(d, "btOk")->isEnabled();
+            liveCaption = Capture::capture(*d)->text();
+            okWhileLive = Capture::ok(*d)->isEnabled();
             seen = made_->camera().session().preview();
             frameSize = d->frame().frameSize();
-            CaptureButton(d)->click(); // freeze
-            frozenCaption = CaptureButton(d)->text();
-            okFrozen = Button(d, "btOk")->isEnabled();
-            Button(d, "btOk")->click();
+            Capture::capture(*d)->click(); // freeze
+            frozenCaption = Capture::capture(*d)->text();
+            okFrozen = Capture::ok(*d)->isEnabled();
+            Capture::ok(*d)->click();
         });
         QImage picture;
         QVERIFY(CaptureImageEx(&dialog, args, &picture));
@@ -212,7 +207,7 @@ private slots:
             opened = made_->cameraName();
             QMenu* menu = d->videoMenu();
             QCOMPARE(menu->objectName(), QStringLiteral("PopupMenu1"));
-            auto* drivers = menu->findChild<QMenu*>(QStringLiteral("Driver1"));
+            auto* drivers = Capture::cameras(*d);
             QVERIFY(drivers);
             for (QAction* a : drivers->actions()) {
                 entries << a->text();
@@ -223,9 +218,9 @@ private slots:
             drivers->actions().first()->trigger();
             switched = made_->cameraName();
             QTRY_VERIFY_WITH_TIMEOUT(made_->camera().session().framesShown() >= 2, 5000);
-            capCaption = CaptureButton(d)->text();
-            CaptureButton(d)->click();
-            Button(d, "btOk")->click();
+            capCaption = Capture::capture(*d)->text();
+            Capture::capture(*d)->click();
+            Capture::ok(*d)->click();
         });
         QImage picture;
         QVERIFY(CaptureImageEx(&dialog, args, &picture));
@@ -237,7 +232,10 @@ private slots:
         QCOMPARE(prompter_.asked().size(), 1);
         QCOMPARE(prompter_.asked().first().text, QStringLiteral("fel"));
         QCOMPARE(picture.size(), QSize(360, 480));
-        QCOMPARE(dialog.videoMenu()->findChild<QMenu*>(QStringLiteral("Driver1"))->actions().first()->isChecked(), true);
+        QMenu* reopened = dialog.videoMenu();
+        QCOMPARE(Capture::cameras(dialog)->actions().first()->isChecked(), true);
+        // Filled anew each time, the menu holds only its own two sub-menus.
+        QCOMPARE(reopened->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 2);
     }
 
     // A camera's frame without the dialog's controls: Enter freezes and
@@ -248,8 +246,7 @@ private slots:
         QString caption;
         whenShown([&](TdlgCapture* d) {
             QTRY_VERIFY_WITH_TIMEOUT(made_ && made_->camera().session().framesShown() >= 2, 5000);
-            controlsHidden = d->findChild<QWidget*>(QStringLiteral("pButtons"))->isHidden()
-                && d->findChild<QWidget*>(QStringLiteral("Panel4"))->isHidden();
+            controlsHidden = Capture::buttonColumn(*d)->isHidden() && Capture::bottomRow(*d)->isHidden();
             caption = d->windowTitle();
             QTest::keyClick(d, Qt::Key_Return);
         });
@@ -289,9 +286,9 @@ private slots:
         bool shown = false;
         whenShown([&](TdlgCapture* d) {
             shown = true;
-            CaptureButton(d)->click(); // nothing to freeze
-            QVERIFY(!Button(d, "btOk")->isEnabled());
-            Button(d, "btCancel")->click();
+            Capture::capture(*d)->click(); // nothing to freeze
+            QVERIFY(!Capture::ok(*d)->isEnabled());
+            Capture::cancel(*d)->click();
         });
         QImage picture;
         QVERIFY(!CaptureImageEx(&dialog, args, &picture));
@@ -376,7 +373,7 @@ private slots:
         QString status;
         whenShown([&](TdlgCapture* d) {
             status = d->statusText(0);
-            Button(d, "btOk")->click();
+            Capture::ok(*d)->click();
         });
         QImage picture;
         QVERIFY2(CaptureImageEx(&dialog, args, &picture),
@@ -458,9 +455,9 @@ private slots:
         args.method = CaptureMethod::Canon;
         QString caption;
         whenShown([&](TdlgCapture* d) {
-            caption = CaptureButton(d)->text();
-            CaptureButton(d)->click();
-            Button(d, "btOk")->click();
+            caption = Capture::capture(*d)->text();
+            Capture::capture(*d)->click();
+            Capture::ok(*d)->click();
         });
         QImage picture;
         QVERIFY(CaptureImageEx(&dialog, args, &picture));
@@ -489,7 +486,7 @@ private slots:
             QCOMPARE(made_->camera().session().composition().countdown, 3);
             QCOMPARE(made_->box()->size(), QSize(640, 480));
             shot = d->grab().toImage();
-            Button(d, "btCancel")->click();
+            Capture::cancel(*d)->click();
         });
         QImage picture;
         QVERIFY(!CaptureImageEx(&dialog, args, &picture));

@@ -8,9 +8,10 @@
 #include "foundation/tests/shots.h"
 #include "imaging/imagefiles.h"
 #include "imaging/tests/sanetestconfig.h"
-#include "imaging/ui/tests/capturewaits.h"
 #include "imaging/ui/imagefolderbrowser.h"
 #include "imaging/ui/scanneroptions.h"
+#include "imaging/ui/tests/capturetesting.h"
+#include "imaging/ui/tests/capturewaits.h"
 #include "platform/scanner.h"
 
 #include <QApplication>
@@ -49,7 +50,7 @@ QImage Portrait(int w, int h)
 
 void clickOk(TdlgCapture* dialog)
 {
-    dialog->findChild<QPushButton*>(QStringLiteral("btOk"))->click();
+    Capture::ok(*dialog)->click();
 }
 
 void shoot(TdlgCapture* dialog, const QString& name)
@@ -255,7 +256,7 @@ private slots:
                 d->zoomStep(2, false);
             QVERIFY(d->frame().working().width() <= 1200 * CaptureFrame::kMaxMarginFactor);
             d->resetZoom();
-            d->findChild<QToolButton*>(QStringLiteral("btCutMode"))->click();
+            Capture::cutMode(*d)->click();
             d->setMark(QRect(0, 0, 360, 100));
             d->cutMarked(false);
             clickOk(d);
@@ -308,8 +309,8 @@ private slots:
         QString frozenCaption;
         bool okWhileLive = true;
         whenShown([&](TdlgCapture* d) {
-            auto* cap = d->findChild<QToolButton*>(QStringLiteral("spCap"));
-            okWhileLive = d->findChild<QPushButton*>(QStringLiteral("btOk"))->isEnabled();
+            auto* cap = Capture::capture(*d);
+            okWhileLive = Capture::ok(*d)->isEnabled();
             cap->click(); // freeze
             frozenCaption = cap->text();
             clickOk(d);
@@ -324,13 +325,28 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Hämta bild - Kamera 1 (640 x 480)"));
     }
 
+    // The translation and the rights file address these widgets by their
+    // component names, so the names stay as they are.
+    void widgetsKeepTheirComponentNames()
+    {
+        TdlgCapture dialog;
+        dialog.videoMenu();
+        const std::pair<const QObject*, const char*> names[]
+            = { { Capture::ok(dialog), "btOk" }, { Capture::cancel(dialog), "btCancel" },
+                  { Capture::capture(dialog), "spCap" }, { Capture::cutMode(dialog), "btCutMode" },
+                  { Capture::buttonColumn(dialog), "pButtons" }, { Capture::bottomRow(dialog), "Panel4" },
+                  { Capture::picture(dialog), "pIm" }, { Capture::cameras(dialog), "Driver1" } };
+        for (const auto& [widget, name] : names)
+            QCOMPARE(widget->objectName(), QLatin1String(name));
+    }
+
     void cancelGivesNothing()
     {
         TdlgCapture dialog;
         dialog.setFileChooser([&](TdlgCapture*, bool, const QString&) { return photoFile_; });
         CaptureRequestArgs args;
         args.method = CaptureMethod::File;
-        whenShown([](TdlgCapture* d) { d->findChild<QPushButton*>(QStringLiteral("btCancel"))->click(); });
+        whenShown([](TdlgCapture* d) { Capture::cancel(*d)->click(); });
         QImage picture;
         QVERIFY(!CaptureImageEx(&dialog, args, &picture));
         QVERIFY(picture.isNull());
@@ -415,7 +431,7 @@ private slots:
             d->setReviewPreset(QStringLiteral("Left"));
             QCOMPARE(d->reviewFrame(), QRect(0, 0, 180, 480));
             QTest::keyPress(d, Qt::Key_Control, Qt::ControlModifier);
-            QWidget* frame = d->findChild<QWidget*>(QStringLiteral("pIm"));
+            QWidget* frame = Capture::picture(*d);
             QTest::mousePress(frame, Qt::LeftButton, {}, QPoint(90, 240));
             QTest::mouseMove(frame, QPoint(150, 240));
             QTest::mouseRelease(frame, Qt::LeftButton, {}, QPoint(150, 240));

@@ -8,15 +8,16 @@
 #include "foundation/tests/shots.h"
 #include "foundation/ui/tests/modaldriver.h"
 
+#include "foundation/ui/tests/dialogtesting.h"
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
-#include "foundation/ui/tests/dialogtesting.h"
 
 ZZ_DIALOG_TESTING(TdlgImageProp)
 
@@ -103,6 +104,43 @@ private slots:
         TdlgImportImageSettings dialog(settings, devices(connected));
         QCOMPARE(UiOf(dialog).cbFotoMetod->currentText(), photoEntry);
         QCOMPARE(dialog.confirmed(), settings);
+    }
+
+    // Each method shows its own page of settings below the list; a method
+    // without settings of its own an empty one.
+    void methodShowsItsPage_data()
+    {
+        QTest::addColumn<CaptureSettings>("settings");
+        QTest::addColumn<bool>("signature");
+        QTest::addColumn<QString>("page");
+        const auto photo = [](int method) {
+            CaptureSettings s;
+            s.photoMethod = method;
+            s.canonPrPluginPresent = s.canonEosPluginPresent = s.ePadPluginPresent = true;
+            s.photoDsSource = QStringLiteral("Kamera");
+            return s;
+        };
+        QTest::newRow("scanner") << photo(CaptureMethod::Scanner) << false << "Twain";
+        QTest::newRow("camera") << photo(CaptureMethod::DirectShow) << false << "DS";
+        QTest::newRow("Canon PR") << photo(CaptureMethod::CanonPr) << false << "CanonPR";
+        QTest::newRow("Canon EOS") << photo(CaptureMethod::CanonEos) << false << "CanonEOS";
+        QTest::newRow("picture file") << photo(CaptureMethod::File) << false << "None";
+        QTest::newRow("video") << photo(CaptureMethod::Video) << false << "None";
+        QTest::newRow("not used") << photo(CaptureMethod::None) << false << "None";
+        CaptureSettings pad = photo(CaptureMethod::File);
+        pad.signatureMethod = CaptureMethod::SignaturePad;
+        QTest::newRow("signature pad") << pad << true << "ePad";
+        CaptureSettings signatureScan = photo(CaptureMethod::File);
+        signatureScan.signatureMethod = CaptureMethod::Scanner;
+        QTest::newRow("signature scanner") << signatureScan << true << "Twain";
+    }
+    void methodShowsItsPage()
+    {
+        QFETCH(CaptureSettings, settings);
+        QFETCH(bool, signature);
+        TdlgImportImageSettings dialog(settings, devices({}, { "Kamera" }));
+        const auto& ui = UiOf(dialog);
+        QTEST((signature ? ui.nbSign : ui.nbPhoto)->currentWidget()->objectName(), "page");
     }
 
     void pictureFileTurnsOffThePreview()

@@ -7,6 +7,28 @@
 #include <QToolButton>
 #include "foundation/tests/shots.h"
 
+#include <QFrame>
+
+struct PreviewWindow::Testing {
+    static QPushButton* print(const PreviewWindow& window) { return window.btPrint_; }
+    static QPushButton* next(const PreviewWindow& window) { return window.btNext_; }
+    static QPushButton* close(const PreviewWindow& window) { return window.btClose_; }
+    // The bevels after "Skriv ut" and "Nästa sida >".
+    static QFrame* printBevel(const PreviewWindow& window) { return window.bevel2_; }
+    static QFrame* nextBevel(const PreviewWindow& window) { return window.bevel3_; }
+};
+
+namespace {
+
+using Preview = PreviewWindow::Testing;
+
+// The window's ending buttons, for data rows.
+enum class Ending { Print, Next, Close, FocusLost };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Ending)
+
 class TestPreviewWindow : public QObject {
     Q_OBJECT
 
@@ -78,31 +100,41 @@ private slots:
 
     void buttonsEndWithTheirResults_data()
     {
-        QTest::addColumn<QString>("button");
+        QTest::addColumn<Ending>("ending");
         QTest::addColumn<int>("result");
         QTest::addColumn<bool>("print");
         QTest::addColumn<bool>("next");
-        QTest::newRow("print") << "btPrint" << 6 << true << false;
-        QTest::newRow("next page") << "btNext" << 4 << false << true;
-        QTest::newRow("close") << "btClose" << 2 << false << false;
-        QTest::newRow("focus lost") << "" << 2 << false << false;
+        QTest::newRow("print") << Ending::Print << 6 << true << false;
+        QTest::newRow("next page") << Ending::Next << 4 << false << true;
+        QTest::newRow("close") << Ending::Close << 2 << false << false;
+        QTest::newRow("focus lost") << Ending::FocusLost << 2 << false << false;
     }
 
     void buttonsEndWithTheirResults()
     {
-        QFETCH(QString, button);
+        QFETCH(Ending, ending);
         QImage page(300, 200, QImage::Format_RGB888);
         page.fill(Qt::white);
-        QTimer::singleShot(0, this, [button] {
+        QTimer::singleShot(0, this, [ending] {
             auto* window = qobject_cast<PreviewWindow*>(QApplication::activeModalWidget());
             QVERIFY(window);
-            QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("btPrint"))->isHidden(), false);
-            QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("btNext"))->isHidden(), false);
-            if (button.isEmpty()) {
+            QCOMPARE(Preview::print(*window)->isHidden(), false);
+            QCOMPARE(Preview::next(*window)->isHidden(), false);
+            switch (ending) {
+            case Ending::FocusLost: {
                 QEvent deactivate(QEvent::WindowDeactivate);
                 QApplication::sendEvent(window, &deactivate);
-            } else {
-                window->findChild<QPushButton*>(button)->click();
+                break;
+            }
+            case Ending::Print:
+                Preview::print(*window)->click();
+                break;
+            case Ending::Next:
+                Preview::next(*window)->click();
+                break;
+            case Ending::Close:
+                Preview::close(*window)->click();
+                break;
             }
         });
         QFETCH(int, result);
@@ -118,8 +150,15 @@ private slots:
         QImage page(300, 200, QImage::Format_RGB888);
         PreviewWindow window;
         window.preparePage(page, nullptr, false, false);
-        for (const char* name : { "btPrint", "Bevel2", "btNext", "Bevel3" })
-            QVERIFY2(window.findChild<QWidget*>(QLatin1String(name))->isHidden(), name);
+        const std::pair<const QWidget*, const char*> hidden[]
+            = { { Preview::print(window), "btPrint" }, { Preview::printBevel(window), "Bevel2" },
+                  { Preview::next(window), "btNext" }, { Preview::nextBevel(window), "Bevel3" } };
+        for (const auto& [widget, name] : hidden) {
+            QVERIFY2(widget->isHidden(), name);
+            // The translation addresses them by these component names.
+            QCOMPARE(widget->objectName(), QLatin1String(name));
+        }
+        QCOMPARE(Preview::close(window)->objectName(), QStringLiteral("btClose"));
         QVERIFY(!window.sideBarVisible());
     }
 

@@ -1,6 +1,7 @@
 // The printer-button editor and list against the test fixture's print queue
 // (CUPS_SERVER), so that installed and missing printers are real.
 #include "printing/ui/printerbuttondialogs.h"
+#include "printing/ui/tests/printerbuttontesting.h"
 
 #include "printing/printeraccess.h"
 
@@ -24,15 +25,17 @@
 
 namespace {
 
-// Presses OK on the next modal dialog, after an optional change to it.
-void okNextDialog(std::function<void(QDialog*)> change = {})
+using Editor = PrinterButtonDialog::Testing;
+using List = PrinterButtonListDialog::Testing;
+
+// Presses OK on the next printer button dialog, after an optional change to it.
+void okNextDialog(std::function<void(PrinterButtonDialog&)> change = {})
 {
     QTimer::singleShot(0, [change] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
+        auto& dialog = DialogAs<PrinterButtonDialog>(QApplication::activeModalWidget());
         if (change)
             change(dialog);
-        dialog->findChild<QPushButton*>(QStringLiteral("btOK"))->click();
+        Editor::ok(dialog)->click();
     });
 }
 
@@ -74,24 +77,34 @@ private slots:
     // current choice marked; the chosen file's base name is then selected.
     void browseButtons_data()
     {
-        QTest::addColumn<QString>("button");
+        // templates: the "..." beside "Skriv ut flera kort på samma blankett"
+        // and its list; else the one beside "Fast layout".
+        QTest::addColumn<bool>("templates");
         QTest::addColumn<int>("layType");
         QTest::addColumn<QString>("record");
         QTest::addColumn<QString>("asked");
         QTest::addColumn<QString>("chosen");
-        QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("card layout") << "btBrowseLayout" << 0 << "FixedLayout=Besök	"
-                                     << "*.vmb|Besök.vmb|sizes|128x128" << "Gäst.vmb" << "cbFixedLayout" << "Gäst";
-        QTest::newRow("nothing chosen yet") << "btBrowseLayout" << 0 << ""
-                                            << "*.vmb||sizes|128x128" << "GÄST.VMB" << "cbFixedLayout" << "Gäst";
-        QTest::newRow("list or card, a list") << "btBrowseLayout" << 10 << "FixedLayout=Lista	"
-                                              << "*.vml;*.vmb|Lista.vml|sizes|128x128" << "" << "cbFixedLayout" << "Lista";
-        QTest::newRow("list or card, a card") << "btBrowseLayout" << 10 << "FixedLayout=Besök	"
-                                              << "*.vml;*.vmb|Besök.vmb|sizes|128x128" << "Lista.vml" << "cbFixedLayout"
+        QTest::newRow("card layout") << false << 0 << "FixedLayout=Besök	"
+                                     << "*.vmb|Besök.vmb|sizes|128x128"
+                                     << "Gäst.vmb"
+                                     << "Gäst";
+        QTest::newRow("nothing chosen yet") << false << 0 << ""
+                                            << "*.vmb||sizes|128x128"
+                                            << "GÄST.VMB"
+                                            << "Gäst";
+        QTest::newRow("list or card, a list") << false << 10 << "FixedLayout=Lista	"
+                                              << "*.vml;*.vmb|Lista.vml|sizes|128x128"
+                                              << ""
                                               << "Lista";
-        QTest::newRow("template") << "btBrowseMould" << 0 << "MultiPage=Ark	"
-                                  << "*.vmm|Ark.vmm|sizes|240x320" << "Ark.vmm" << "cbMould" << "Ark";
+        QTest::newRow("list or card, a card") << false << 10 << "FixedLayout=Besök	"
+                                              << "*.vml;*.vmb|Besök.vmb|sizes|128x128"
+                                              << "Lista.vml"
+                                              << "Lista";
+        QTest::newRow("template") << true << 0 << "MultiPage=Ark	"
+                                  << "*.vmm|Ark.vmm|sizes|240x320"
+                                  << "Ark.vmm"
+                                  << "Ark";
     }
 
     void browseButtons()
@@ -118,19 +131,18 @@ private slots:
         PrinterButtonParts parts;
         parts.multi = true;
         PrinterButtonDialog dialog(table, 0, parts);
-        QFETCH(QString, button);
-        dialog.findChild<QPushButton*>(button)->click();
+        QFETCH(bool, templates);
+        (templates ? Editor::browseMould(dialog) : Editor::browseLayout(dialog))->click();
         state.layType = savedType;
         state.layoutBrowser = nullptr;
         QTEST(asked, "asked");
-        QFETCH(QString, list);
-        QTEST(dialog.findChild<QComboBox*>(list)->currentText(), "selected");
+        QTEST((templates ? Editor::mould(dialog) : Editor::layout(dialog))->currentText(), "selected");
     }
 
     void browseWithoutBrowser()
     {
         PrinterButtonDialog dialog(PrinterButtons(), 0, PrinterButtonParts());
-        dialog.findChild<QPushButton*>(QStringLiteral("btBrowseLayout"))->click();
+        Editor::browseLayout(dialog)->click();
         QCOMPARE(prompter.asked().size(), 1);
         QCOMPARE(prompter.asked().first().text, QStringLiteral("Layoutbläddraren finns inte i denna version"));
     }
@@ -138,7 +150,7 @@ private slots:
     void emptyNameGetsANumber()
     {
         PrinterButtonDialog dialog(PrinterButtons(), 2, PrinterButtonParts());
-        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("edName"))->text(), QStringLiteral("Skrivare 3"));
+        QCOMPARE(Editor::name(dialog)->text(), QStringLiteral("Skrivare 3"));
     }
 
     void recordClosedAtOnce()
@@ -176,12 +188,12 @@ private slots:
         QFETCH(bool, proxy);
         QFETCH(QString, address);
         QFETCH(QString, port);
-        okNextDialog([&](QDialog* dialog) {
-            const auto* box = dialog->findChild<QComboBox*>(QStringLiteral("cbSkrivare"));
+        okNextDialog([&](PrinterButtonDialog& dialog) {
+            const auto* box = Editor::printer(dialog);
             QCOMPARE(box->currentIndex(), box->count() - 1);
-            QCOMPARE(dialog->findChild<QCheckBox*>(QStringLiteral("cbProxy"))->isChecked(), proxy);
-            QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("eProxyAddress"))->text(), address);
-            QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("eProxyPort"))->text(), port);
+            QCOMPARE(Editor::proxy(dialog)->isChecked(), proxy);
+            QCOMPARE(Editor::proxyAddress(dialog)->text(), address);
+            QCOMPARE(Editor::proxyPort(dialog)->text(), port);
         });
         PrinterButtonParts parts;
         parts.http = true;
@@ -194,10 +206,10 @@ private slots:
         PrinterButtons().Name = QStringLiteral("Kort\t");
         PrinterButtons().Printer = QStringLiteral("ZZTestPDF\t");
         PrinterButtons().MultiPage = QStringLiteral("Ark\t");
-        okNextDialog([](QDialog* dialog) {
-            dialog->findChild<QComboBox*>(QStringLiteral("cbSkrivareC"))->setCurrentText(QStringLiteral("PDFKort"));
-            dialog->findChild<QComboBox*>(QStringLiteral("cbFixedLayoutC"))->setCurrentText(QStringLiteral("Gäst"));
-            dialog->findChild<QComboBox*>(QStringLiteral("cbMouldC"))->setCurrentText(QStringLiteral("Ark"));
+        okNextDialog([](PrinterButtonDialog& dialog) {
+            Editor::copyPrinter(dialog)->setCurrentText(QStringLiteral("PDFKort"));
+            Editor::copyLayout(dialog)->setCurrentText(QStringLiteral("Gäst"));
+            Editor::copyMould(dialog)->setCurrentText(QStringLiteral("Ark"));
         });
         QCOMPARE(ShowPrinterButtonDialog(0, allParts()), 0);
         QCOMPARE(UnpackSubRecord(TabField(0, PrinterButtons().CopyPrinter)), QStringLiteral("Printer=PDFKort\tLayout=Gäst\t"));
@@ -230,8 +242,8 @@ private slots:
         PrinterButtons().MagEncode = QStringLiteral("Type=Custom\u00FFStart1=[semi]\u00FFActive=1\u00FF\t");
         PrinterButtonParts parts;
         parts.magEncode = true;
-        okNextDialog([](QDialog* dialog) {
-            QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("eMagType"))->text(), QStringLiteral("Custom"));
+        okNextDialog([](PrinterButtonDialog& dialog) {
+            QCOMPARE(Editor::magType(dialog)->text(), QStringLiteral("Custom"));
         });
         QCOMPARE(ShowPrinterButtonDialog(0, parts), 0);
         QCOMPARE(PrinterButtons().MagEncode, QStringLiteral("Type=Custom\u00FFStart1=[semi]\u00FFActive=1\u00FF\t"));
@@ -267,22 +279,22 @@ private slots:
         }
         PrinterButtonParts parts;
         parts.copy = parts.mifare = true;
-        okNextDialog([hooked](QDialog* dialog) {
-            auto* own = dialog->findChild<QLineEdit*>(QStringLiteral("eMifareType"));
-            auto* copy = dialog->findChild<QLineEdit*>(QStringLiteral("eMifareTypeC"));
+        okNextDialog([hooked](PrinterButtonDialog& dialog) {
+            auto* own = Editor::chipType(dialog);
+            auto* copy = Editor::copyChipType(dialog);
             QCOMPARE(own->text(), QStringLiteral("Classic"));
             QVERIFY(!own->isEnabled());
             QCOMPARE(copy->text(), QStringLiteral("Ultralight"));
-            dialog->findChild<QPushButton*>(QStringLiteral("btMifareType"))->click();
-            dialog->findChild<QPushButton*>(QStringLiteral("btMifareTypeC"))->click();
+            Editor::chipChange(dialog)->click();
+            Editor::copyChipChange(dialog)->click();
             QCOMPARE(own->text(), hooked ? QStringLiteral("Desfire 1") : QStringLiteral("Classic"));
             QCOMPARE(own->isEnabled(), hooked);
             QCOMPARE(copy->text(), hooked ? QStringLiteral("Desfire 2") : QStringLiteral("Ultralight"));
             if (hooked) {
-                SaveShot(dialog->grab(), QStringLiteral("printer-button-chip.png"));
-                auto* pages = dialog->findChild<QTabWidget*>();
+                SaveShot(dialog.grab(), QStringLiteral("printer-button-chip.png"));
+                auto* pages = dialog.findChild<QTabWidget*>();
                 pages->setCurrentIndex(1);
-                SaveShot(dialog->grab(), QStringLiteral("printer-button-chip-copy.png"));
+                SaveShot(dialog.grab(), QStringLiteral("printer-button-chip-copy.png"));
             }
         });
         QCOMPARE(ShowPrinterButtonDialog(0, parts), 0);
@@ -310,7 +322,7 @@ private slots:
         PrinterButtonEditor().layType = layType;
         PrinterButtonDialog dialog(PrinterButtons(), 0, PrinterButtonParts());
         PrinterButtonEditor().layType = 0;
-        const auto* box = dialog.findChild<QComboBox*>(QStringLiteral("cbFixedLayout"));
+        const auto* box = Editor::layout(dialog);
         QStringList shown;
         for (int i = 0; i < box->count(); ++i)
             shown << box->itemText(i);
@@ -326,7 +338,7 @@ private slots:
         t.CopyPrinter = QStringLiteral("\t\tPrinter=ZZTestPDF\u00FF\t");
         const QString third = PrinterButtonRecord(t, 2);
         PrinterButtonListDialog dialog(PrinterButtonParts(), false);
-        auto* list = dialog.findChild<QTreeWidget*>(QStringLiteral("lvButtons"));
+        auto* list = List::list(dialog);
         QCOMPARE(list->topLevelItemCount(), 3);
         QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("Ett"));
         QCOMPARE(list->topLevelItem(1)->text(0), QStringLiteral("Två & tre"));
@@ -356,15 +368,40 @@ private slots:
     {
         PrinterButtons().Name = QStringLiteral("Ett\t");
         bool asList = false;
-        QTimer::singleShot(0, [] { QApplication::activeModalWidget()->findChild<QPushButton*>(QStringLiteral("btClose"))->click(); });
+        QTimer::singleShot(0, [] {
+            List::close(DialogAs<PrinterButtonListDialog>(QApplication::activeModalWidget()))->click();
+        });
         QVERIFY(!ShowPrinterButtonList(PrinterButtonParts(), asList));
         QTimer::singleShot(0, [] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            dialog->findChild<QCheckBox*>(QStringLiteral("cbList"))->setChecked(true);
-            dialog->findChild<QPushButton*>(QStringLiteral("btClose"))->click();
+            auto& dialog = DialogAs<PrinterButtonListDialog>(QApplication::activeModalWidget());
+            List::asList(dialog)->setChecked(true);
+            List::close(dialog)->click();
         });
         QVERIFY(ShowPrinterButtonList(PrinterButtonParts(), asList));
         QVERIFY(asList);
+    }
+
+    // The translation and the rights file address these widgets by their
+    // component names, so the names stay as they are.
+    void widgetsKeepTheirComponentNames()
+    {
+        PrinterButtonDialog editor(PrinterButtons(), 0, allParts());
+        const std::pair<const QWidget*, const char*> editorNames[] = { { Editor::name(editor), "edName" },
+            { Editor::printer(editor), "cbSkrivare" }, { Editor::proxy(editor), "cbProxy" },
+            { Editor::proxyAddress(editor), "eProxyAddress" }, { Editor::proxyPort(editor), "eProxyPort" },
+            { Editor::layout(editor), "cbFixedLayout" }, { Editor::browseLayout(editor), "btBrowseLayout" },
+            { Editor::mould(editor), "cbMould" }, { Editor::browseMould(editor), "btBrowseMould" },
+            { Editor::magType(editor), "eMagType" }, { Editor::magChange(editor), "btMagType" },
+            { Editor::chipType(editor), "eMifareType" }, { Editor::chipChange(editor), "btMifareType" },
+            { Editor::copyPrinter(editor), "cbSkrivareC" }, { Editor::copyLayout(editor), "cbFixedLayoutC" },
+            { Editor::copyMould(editor), "cbMouldC" }, { Editor::copyChipType(editor), "eMifareTypeC" },
+            { Editor::copyChipChange(editor), "btMifareTypeC" }, { Editor::ok(editor), "btOK" } };
+        for (const auto& [widget, name] : editorNames)
+            QCOMPARE(widget->objectName(), QLatin1String(name));
+        PrinterButtonListDialog list(PrinterButtonParts(), false);
+        QCOMPARE(List::list(list)->objectName(), QStringLiteral("lvButtons"));
+        QCOMPARE(List::asList(list)->objectName(), QStringLiteral("cbList"));
+        QCOMPARE(List::close(list)->objectName(), QStringLiteral("btClose"));
     }
 
     void editorScreenshot()

@@ -30,6 +30,14 @@
 ZZ_DIALOG_TESTING(TdlgImportVisitsSettings)
 ZZ_DIALOG_TESTING(TdlgImportVisitsSimple)
 
+struct TdlgImportTervalon::Testing {
+    using Item = TdlgImportTervalon::Item;
+    // The box of what is taken over and the count found beside it.
+    static QCheckBox* choice(const TdlgImportTervalon& dialog, Item item) { return dialog.choices_.at(item); }
+    static QLabel* count(const TdlgImportTervalon& dialog, Item item) { return dialog.counts_.at(item); }
+    static QPushButton* ok(const TdlgImportTervalon& dialog) { return dialog.btOK; }
+};
+
 using namespace DbModuleTest;
 using namespace UpkeepTest;
 
@@ -243,21 +251,43 @@ private slots:
         QVERIFY(write(install + QStringLiteral("/db/Besokare.dbf"), { { "ENAMN", 'C', 20 } },
                       { { { "Berg" } }, { { "Lund" } } }));
         QVERIFY(put(install + QStringLiteral("/db/arenden.txt"), "M\xf6te\tm.vmb\r\nLeverans\t\r\nIntervju\t\r\n"));
+        using Edition = TdlgImportTervalon::Testing;
+        using Item = Edition::Item;
         TdlgImportTervalon dialog;
-        auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("btOK"));
+        auto* ok = Edition::ok(dialog);
         dialog.folderEdit()->setText(install);
         QVERIFY(!ok->isEnabled());
-        QVERIFY(!dialog.findChild<QCheckBox*>(QStringLiteral("ckBesokare"))->isEnabled());
+        QVERIFY(!Edition::choice(dialog, Item::Besokare)->isEnabled());
         QVERIFY(put(install + QStringLiteral("/VilmaroVisitorTervalon.exe"), "MZ"));
         dialog.folderEdit()->setText(install + QLatin1Char('/'));
         QVERIFY(ok->isEnabled());
-        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("laBes"))->text(), QStringLiteral("2"));
-        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("laAre"))->text(), QStringLiteral("3"));
-        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("laMot"))->text(), QStringLiteral("0"));
-        dialog.findChild<QCheckBox*>(QStringLiteral("ckImages"))->setChecked(false);
+        QCOMPARE(Edition::count(dialog, Item::Besokare)->text(), QStringLiteral("2"));
+        QCOMPARE(Edition::count(dialog, Item::Errands)->text(), QStringLiteral("3"));
+        QCOMPARE(Edition::count(dialog, Item::Mottag)->text(), QStringLiteral("0"));
+        Edition::choice(dialog, Item::Images)->setChecked(false);
         QVERIFY(!dialog.choices().images);
         QVERIFY(dialog.choices().besokare);
         shoot(&dialog, "tervalon-import");
+    }
+
+    // The translation addresses the edition dialog's boxes and counts by
+    // their component names, so the names stay as they are.
+    void editionDialogKeepsComponentNames()
+    {
+        using Edition = TdlgImportTervalon::Testing;
+        using Item = Edition::Item;
+        TdlgImportTervalon dialog;
+        const std::tuple<Item, const char*, const char*> items[]
+            = { { Item::Besokare, "ckBesokare", "laBes" }, { Item::BesOld, "ckBesOld", "laTid" },
+                  { Item::Archive, "ckArchive", "laArk" }, { Item::Mottag, "ckMottag", "laMot" },
+                  { Item::Errands, "ckArende", "laAre" }, { Item::Layouts, "ckLayout", "laLay" },
+                  { Item::Reports, "ckRapport", "laRap" }, { Item::Statistics, "ckStatistik", "laSta" },
+                  { Item::Images, "ckImages", "laBil" }, { Item::Properties, "ckProperties", "laProp" } };
+        for (const auto& [item, box, count] : items) {
+            QCOMPARE(Edition::choice(dialog, item)->objectName(), QLatin1String(box));
+            QCOMPARE(Edition::count(dialog, item)->objectName(), QLatin1String(count));
+        }
+        QCOMPARE(Edition::ok(dialog)->objectName(), QStringLiteral("btOK"));
     }
 };
 
