@@ -100,8 +100,8 @@ WifiDialogRunners& runners()
     return r;
 }
 
-QDialogButtonBox* okCancel(QDialog* dialog, const std::function<void()>& onOk, QPushButton** okOut = nullptr,
-    QPushButton** cancelOut = nullptr)
+QDialogButtonBox* okCancel(
+    QDialog* dialog, const std::function<void()>& onOk, QPushButton** cancelOut = nullptr)
 {
     auto* box = new QDialogButtonBox(dialog);
     QPushButton* ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -111,8 +111,6 @@ QDialogButtonBox* okCancel(QDialog* dialog, const std::function<void()>& onOk, Q
     cancel->setObjectName(QStringLiteral("btCancel"));
     QObject::connect(ok, &QPushButton::clicked, dialog, onOk);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    if (okOut)
-        *okOut = ok;
     if (cancelOut)
         *cancelOut = cancel;
     return box;
@@ -278,8 +276,8 @@ TdlgWifi::TdlgWifi(const QString& settings, const QString& layoutFolder, const Q
     outer->setSizeConstraint(QLayout::SetFixedSize); // grows and shrinks with the groups
     for (QGroupBox* group : { gbSystem, ui_.gbConnection, ui_.gbAccount, ui_.gbNetwork, gbAlert })
         outer->addWidget(group);
-    outer->addWidget(okCancel(
-        this, [this] { btOKClick(); }, &ui_.btOK, &ui_.btCancel));
+    QDialogButtonBox* buttons = okCancel(this, [this] { btOKClick(); }, &ui_.btCancel);
+    outer->addWidget(buttons);
 
     connect(ui_.cbSystem, &QComboBox::currentIndexChanged, this, &TdlgWifi::cbSystemChange);
     connect(ui_.cbProtocol, &QComboBox::currentIndexChanged, this, &TdlgWifi::cbProtocolChange);

@@ -95,7 +95,6 @@ private:
         QLineEdit* edSSIDPassword;
         QComboBox* cbAlertMethod;
         QPushButton* btAlertMethod;
-        QPushButton* btOK;
         QPushButton* btCancel;
     } ui_;
 };

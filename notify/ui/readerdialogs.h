@@ -58,8 +58,7 @@ public:
     explicit TdlgVisitFound(const Dataset& visit, QWidget* parent = nullptr);
     // 0 select the visit, 1 check it out, 2 check it in.
     int action() const;
-
-public:
+    // The widgets are the dialog's own; tests reach them through Testing.
     struct Testing;
 
 private:
