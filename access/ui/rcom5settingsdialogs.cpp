@@ -69,16 +69,16 @@ RcoM5ConnectionDialog::RcoM5ConnectionDialog(const QString& settings, QWidget* p
         e->setMinimumWidth(260);
         return e;
     };
-    url_ = make("edURL", Value(QStringLiteral("URL"), settings));
-    system_ = make("edSystem", Value(QStringLiteral("System"), settings));
-    user_ = make("edUserID", Value(QStringLiteral("UserID"), settings));
-    password_ = make("edPassword", DecryptSetting(Value(QStringLiteral("Password"), settings)));
-    password_->setEchoMode(QLineEdit::Password);
+    ui_.edURL = make("edURL", Value(QStringLiteral("URL"), settings));
+    ui_.edSystem = make("edSystem", Value(QStringLiteral("System"), settings));
+    ui_.edUserID = make("edUserID", Value(QStringLiteral("UserID"), settings));
+    ui_.edPassword = make("edPassword", DecryptSetting(Value(QStringLiteral("Password"), settings)));
+    ui_.edPassword->setEchoMode(QLineEdit::Password);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("URL"), url_);
-    form->addRow(QStringLiteral("System"), system_);
-    form->addRow(QStringLiteral("AnvändarID"), user_);
-    form->addRow(QStringLiteral("Lösenord"), password_);
+    form->addRow(QStringLiteral("URL"), ui_.edURL);
+    form->addRow(QStringLiteral("System"), ui_.edSystem);
+    form->addRow(QStringLiteral("AnvändarID"), ui_.edUserID);
+    form->addRow(QStringLiteral("Lösenord"), ui_.edPassword);
     QPushButton* ok = nullptr;
     auto* buttons = OkCancel(this, &ok);
     connect(ok, &QPushButton::clicked, this, &RcoM5ConnectionDialog::tryAccept);
@@ -87,19 +87,14 @@ RcoM5ConnectionDialog::RcoM5ConnectionDialog(const QString& settings, QWidget* p
     layout->addWidget(buttons);
 }
 
-QLineEdit* RcoM5ConnectionDialog::edit(const QString& objectName) const
-{
-    return findChild<QLineEdit*>(objectName);
-}
-
 void RcoM5ConnectionDialog::tryAccept()
 {
-    if (!TestLogin(url_->text(), system_->text(), user_->text(), password_->text()))
+    if (!TestLogin(ui_.edURL->text(), ui_.edSystem->text(), ui_.edUserID->text(), ui_.edPassword->text()))
         return;
-    settings_ = SetRecordValue(QStringLiteral("URL"), url_->text(), settings_);
-    settings_ = SetRecordValue(QStringLiteral("System"), system_->text(), settings_);
-    settings_ = SetRecordValue(QStringLiteral("UserID"), user_->text(), settings_);
-    settings_ = SetRecordValue(QStringLiteral("Password"), EncryptSetting(password_->text()), settings_);
+    settings_ = SetRecordValue(QStringLiteral("URL"), ui_.edURL->text(), settings_);
+    settings_ = SetRecordValue(QStringLiteral("System"), ui_.edSystem->text(), settings_);
+    settings_ = SetRecordValue(QStringLiteral("UserID"), ui_.edUserID->text(), settings_);
+    settings_ = SetRecordValue(QStringLiteral("Password"), EncryptSetting(ui_.edPassword->text()), settings_);
     accept();
 }
 
@@ -110,38 +105,41 @@ RcoM5VisitSettingsDialog::RcoM5VisitSettingsDialog(const QString& category, cons
 {
     setObjectName(QStringLiteral("dlgRcoM5VisitSettings"));
     setWindowTitle(QStringLiteral("Inställningar för ") + errand);
-    list_ = new QTreeWidget(this);
-    list_->setObjectName(QStringLiteral("lvDomainAccess"));
-    list_->setHeaderLabels({QStringLiteral("Behörighet"), QStringLiteral("Domän")});
-    list_->setRootIsDecorated(false);
-    list_->setMinimumSize(360, 180);
+    ui_.lvDomainAccess = new QTreeWidget(this);
+    ui_.lvDomainAccess->setObjectName(QStringLiteral("lvDomainAccess"));
+    ui_.lvDomainAccess->setHeaderLabels({ QStringLiteral("Behörighet"), QStringLiteral("Domän") });
+    ui_.lvDomainAccess->setRootIsDecorated(false);
+    ui_.lvDomainAccess->setMinimumSize(360, 180);
     const QStringList keys = Value(QStringLiteral("Access"), category).split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts);
     for (int i = 0; i < TabFieldCount(domainAccess); ++i) {
         const QString key = RecordKeyAt(i, domainAccess);
         const QString value = RecordValueAt(i, domainAccess);
-        auto* item = new QTreeWidgetItem(list_, {value.mid(value.indexOf(QLatin1Char(':')) + 1), value.left(value.indexOf(QLatin1Char(':')))});
+        auto* item = new QTreeWidgetItem(ui_.lvDomainAccess,
+            { value.mid(value.indexOf(QLatin1Char(':')) + 1), value.left(value.indexOf(QLatin1Char(':'))) });
         item->setData(0, Qt::UserRole, key);
         item->setCheckState(0, keys.contains(key) ? Qt::Checked : Qt::Unchecked);
     }
-    list_->header()->setSectionResizeMode(QHeaderView::Stretch);
-    departments_ = new QComboBox(this);
-    departments_->setObjectName(QStringLiteral("cbDepartment"));
-    departments_->addItems(departments);
+    ui_.lvDomainAccess->header()->setSectionResizeMode(QHeaderView::Stretch);
+    ui_.cbDepartment = new QComboBox(this);
+    ui_.cbDepartment->setObjectName(QStringLiteral("cbDepartment"));
+    ui_.cbDepartment->addItems(departments);
     if (!departments.isEmpty())
-        departments_->setCurrentIndex(ListSelection(Value(QStringLiteral("Department"), category), departments));
-    groups_ = new QComboBox(this);
-    groups_->setObjectName(QStringLiteral("cbUserGroup"));
-    groups_->addItems(userGroups);
+        ui_.cbDepartment->setCurrentIndex(
+            ListSelection(Value(QStringLiteral("Department"), category), departments));
+    ui_.cbUserGroup = new QComboBox(this);
+    ui_.cbUserGroup->setObjectName(QStringLiteral("cbUserGroup"));
+    ui_.cbUserGroup->addItems(userGroups);
     if (!userGroups.isEmpty())
-        groups_->setCurrentIndex(ListSelection(Value(QStringLiteral("UserGroup"), category), userGroups));
+        ui_.cbUserGroup->setCurrentIndex(
+            ListSelection(Value(QStringLiteral("UserGroup"), category), userGroups));
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Avdelning"), departments_);
-    form->addRow(QStringLiteral("Grupp"), groups_);
+    form->addRow(QStringLiteral("Avdelning"), ui_.cbDepartment);
+    form->addRow(QStringLiteral("Grupp"), ui_.cbUserGroup);
     QPushButton* ok = nullptr;
     auto* buttons = OkCancel(this, &ok);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(list_);
+    layout->addWidget(ui_.lvDomainAccess);
     layout->addLayout(form);
     layout->addWidget(buttons);
 }
@@ -149,11 +147,12 @@ RcoM5VisitSettingsDialog::RcoM5VisitSettingsDialog(const QString& category, cons
 QString RcoM5VisitSettingsDialog::category() const
 {
     QStringList checked;
-    for (int i = 0; i < list_->topLevelItemCount(); ++i)
-        if (list_->topLevelItem(i)->checkState(0) == Qt::Checked)
-            checked << list_->topLevelItem(i)->data(0, Qt::UserRole).toString();
-    return ChosenCategory(category_, checked, departments_->count() ? departments_->currentIndex() : 0,
-        groups_->count() ? groups_->currentIndex() : 0);
+    for (int i = 0; i < ui_.lvDomainAccess->topLevelItemCount(); ++i)
+        if (ui_.lvDomainAccess->topLevelItem(i)->checkState(0) == Qt::Checked)
+            checked << ui_.lvDomainAccess->topLevelItem(i)->data(0, Qt::UserRole).toString();
+    return ChosenCategory(category_, checked,
+        ui_.cbDepartment->count() ? ui_.cbDepartment->currentIndex() : 0,
+        ui_.cbUserGroup->count() ? ui_.cbUserGroup->currentIndex() : 0);
 }
 
 RcoM5SettingsDialog::RcoM5SettingsDialog(
@@ -175,61 +174,62 @@ RcoM5SettingsDialog::RcoM5SettingsDialog(
         l->setObjectName(QLatin1String(name));
         return l;
     };
-    url_ = label("laURL");
-    system_ = label("laSystem");
-    user_ = label("laUserID");
-    password_ = label("laPassword");
-    form->addRow(QStringLiteral("URL"), url_);
-    form->addRow(QStringLiteral("System"), system_);
-    form->addRow(QStringLiteral("AnvändarID"), user_);
-    form->addRow(QStringLiteral("Lösenord"), password_);
+    ui_.laURL = label("laURL");
+    ui_.laSystem = label("laSystem");
+    ui_.laUserID = label("laUserID");
+    ui_.laPassword = label("laPassword");
+    form->addRow(QStringLiteral("URL"), ui_.laURL);
+    form->addRow(QStringLiteral("System"), ui_.laSystem);
+    form->addRow(QStringLiteral("AnvändarID"), ui_.laUserID);
+    form->addRow(QStringLiteral("Lösenord"), ui_.laPassword);
     auto* change = new QPushButton(QStringLiteral("Ändra"), connection);
     change->setObjectName(QStringLiteral("Button1"));
     form->addRow(QString(), change);
     connect(change, &QPushButton::clicked, this, &RcoM5SettingsDialog::editConnection);
 
-    visits_ = new QGroupBox(QStringLiteral("Inställningar för besök"), this);
-    auto* visitLayout = new QVBoxLayout(visits_);
-    access_ = new QTreeWidget(visits_);
-    access_->setObjectName(QStringLiteral("lvAccess"));
-    access_->setHeaderLabels({QStringLiteral("Ärende"), QStringLiteral("Behörighet"), QStringLiteral("Grupp"), QStringLiteral("Avdelning")});
-    access_->setRootIsDecorated(false);
-    access_->setMinimumSize(460, 140);
-    editAccess_ = new QToolButton(visits_);
-    editAccess_->setObjectName(QStringLiteral("btAccessEdit"));
-    editAccess_->setText(QStringLiteral("Ändra"));
-    visitLayout->addWidget(access_);
-    visitLayout->addWidget(editAccess_, 0, Qt::AlignLeft);
-    connect(editAccess_, &QToolButton::clicked, this, &RcoM5SettingsDialog::editAccess);
-    connect(access_, &QTreeWidget::itemDoubleClicked, this, &RcoM5SettingsDialog::editAccess);
+    ui_.gbVisits = new QGroupBox(QStringLiteral("Inställningar för besök"), this);
+    auto* visitLayout = new QVBoxLayout(ui_.gbVisits);
+    ui_.lvAccess = new QTreeWidget(ui_.gbVisits);
+    ui_.lvAccess->setObjectName(QStringLiteral("lvAccess"));
+    ui_.lvAccess->setHeaderLabels({ QStringLiteral("Ärende"), QStringLiteral("Behörighet"),
+        QStringLiteral("Grupp"), QStringLiteral("Avdelning") });
+    ui_.lvAccess->setRootIsDecorated(false);
+    ui_.lvAccess->setMinimumSize(460, 140);
+    ui_.btAccessEdit = new QToolButton(ui_.gbVisits);
+    ui_.btAccessEdit->setObjectName(QStringLiteral("btAccessEdit"));
+    ui_.btAccessEdit->setText(QStringLiteral("Ändra"));
+    visitLayout->addWidget(ui_.lvAccess);
+    visitLayout->addWidget(ui_.btAccessEdit, 0, Qt::AlignLeft);
+    connect(ui_.btAccessEdit, &QToolButton::clicked, this, &RcoM5SettingsDialog::editAccess);
+    connect(ui_.lvAccess, &QTreeWidget::itemDoubleClicked, this, &RcoM5SettingsDialog::editAccess);
 
-    recipients_ = new QGroupBox(QStringLiteral("Mottagare"), this);
-    auto* recipientForm = new QFormLayout(recipients_);
-    count_ = label("laRecipientCount");
-    lastSync_ = label("laRecipientLastSync");
-    recipientForm->addRow(QStringLiteral("Antal"), count_);
-    recipientForm->addRow(QStringLiteral("Senast"), lastSync_);
-    sync_ = new QPushButton(QStringLiteral("Synkronisera"), recipients_);
-    sync_->setObjectName(QStringLiteral("btRecipientSync"));
-    recipientForm->addRow(QString(), sync_);
-    connect(sync_, &QPushButton::clicked, this, &RcoM5SettingsDialog::runSync);
+    ui_.gbRecipients = new QGroupBox(QStringLiteral("Mottagare"), this);
+    auto* recipientForm = new QFormLayout(ui_.gbRecipients);
+    ui_.laRecipientCount = label("laRecipientCount");
+    ui_.laRecipientLastSync = label("laRecipientLastSync");
+    recipientForm->addRow(QStringLiteral("Antal"), ui_.laRecipientCount);
+    recipientForm->addRow(QStringLiteral("Senast"), ui_.laRecipientLastSync);
+    ui_.btRecipientSync = new QPushButton(QStringLiteral("Synkronisera"), ui_.gbRecipients);
+    ui_.btRecipientSync->setObjectName(QStringLiteral("btRecipientSync"));
+    recipientForm->addRow(QString(), ui_.btRecipientSync);
+    connect(ui_.btRecipientSync, &QPushButton::clicked, this, &RcoM5SettingsDialog::runSync);
 
     QPushButton* ok = nullptr;
     auto* buttons = OkCancel(this, &ok);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(connection);
-    layout->addWidget(visits_);
-    layout->addWidget(recipients_);
+    layout->addWidget(ui_.gbVisits);
+    layout->addWidget(ui_.gbRecipients);
     layout->addWidget(buttons);
 
     loadLists();
     for (int i = 0; i < errands_.size(); ++i) {
-        new QTreeWidgetItem(access_);
+        new QTreeWidgetItem(ui_.lvAccess);
         fillRow(i);
     }
     for (int c = 0; c < 4; ++c)
-        access_->resizeColumnToContents(c);
+        ui_.lvAccess->resizeColumnToContents(c);
     refreshLabels();
     refreshEnabled();
 }
@@ -253,7 +253,7 @@ void RcoM5SettingsDialog::loadLists()
 
 void RcoM5SettingsDialog::fillRow(int row)
 {
-    QTreeWidgetItem* item = access_->topLevelItem(row);
+    QTreeWidgetItem* item = ui_.lvAccess->topLevelItem(row);
     const QString& category = categories_[row];
     item->setText(0, errands_[row]);
     item->setText(1, AccessNamesText(Value(QStringLiteral("Access"), category), domainAccess_));
@@ -263,22 +263,22 @@ void RcoM5SettingsDialog::fillRow(int row)
 
 void RcoM5SettingsDialog::refreshLabels()
 {
-    url_->setText(Value(QStringLiteral("URL"), settings_));
-    system_->setText(Value(QStringLiteral("System"), settings_));
-    user_->setText(Value(QStringLiteral("UserID"), settings_));
-    password_->setText(QStringLiteral("********"));
-    count_->setText(Value(QStringLiteral("RecipientCount"), settings_));
-    lastSync_->setText(Value(QStringLiteral("RecipientLastSync"), settings_));
+    ui_.laURL->setText(Value(QStringLiteral("URL"), settings_));
+    ui_.laSystem->setText(Value(QStringLiteral("System"), settings_));
+    ui_.laUserID->setText(Value(QStringLiteral("UserID"), settings_));
+    ui_.laPassword->setText(QStringLiteral("********"));
+    ui_.laRecipientCount->setText(Value(QStringLiteral("RecipientCount"), settings_));
+    ui_.laRecipientLastSync->setText(Value(QStringLiteral("RecipientLastSync"), settings_));
 }
 
 void RcoM5SettingsDialog::refreshEnabled()
 {
     const bool on = RcoM5State().loggedIn;
-    visits_->setEnabled(on);
-    recipients_->setEnabled(on);
-    access_->setEnabled(on);
-    editAccess_->setEnabled(on);
-    sync_->setEnabled(on);
+    ui_.gbVisits->setEnabled(on);
+    ui_.gbRecipients->setEnabled(on);
+    ui_.lvAccess->setEnabled(on);
+    ui_.btAccessEdit->setEnabled(on);
+    ui_.btRecipientSync->setEnabled(on);
 }
 
 void RcoM5SettingsDialog::editConnection()
@@ -291,9 +291,9 @@ void RcoM5SettingsDialog::editConnection()
 
 void RcoM5SettingsDialog::editAccess()
 {
-    if (!RcoM5State().loggedIn || !access_->currentItem())
+    if (!RcoM5State().loggedIn || !ui_.lvAccess->currentItem())
         return;
-    const int row = access_->indexOfTopLevelItem(access_->currentItem());
+    const int row = ui_.lvAccess->indexOfTopLevelItem(ui_.lvAccess->currentItem());
     if (EditRcoM5VisitCategory(categories_[row], errands_[row], domainAccess_, departments_, userGroups_, this))
         fillRow(row);
 }

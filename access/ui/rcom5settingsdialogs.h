@@ -21,15 +21,19 @@ class RcoM5ConnectionDialog : public QDialog {
 public:
     explicit RcoM5ConnectionDialog(const QString& settings, QWidget* parent = nullptr);
     QString settings() const { return settings_; }
-    QLineEdit* edit(const QString& objectName) const;
     void tryAccept();
 
 private:
     QString settings_;
-    QLineEdit* url_;
-    QLineEdit* system_;
-    QLineEdit* user_;
-    QLineEdit* password_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QLineEdit *edURL, *edSystem, *edUserID, *edPassword;
+    } ui_;
 };
 
 class RcoM5VisitSettingsDialog : public QDialog {
@@ -38,15 +42,18 @@ public:
     RcoM5VisitSettingsDialog(const QString& category, const QString& errand, const QString& domainAccess,
         const QStringList& departments, const QStringList& userGroups, QWidget* parent = nullptr);
     QString category() const;
-    QTreeWidget* domainAccess() const { return list_; }
-    QComboBox* departments() const { return departments_; }
-    QComboBox* userGroups() const { return groups_; }
 
 private:
     QString category_;
-    QTreeWidget* list_;
-    QComboBox* departments_;
-    QComboBox* groups_;
+
+public:
+    struct Testing;
+
+private:
+    struct Ui {
+        QTreeWidget* lvDomainAccess;
+        QComboBox *cbDepartment, *cbUserGroup;
+    } ui_;
 };
 
 class RcoM5SettingsDialog : public QDialog {
@@ -55,7 +62,6 @@ public:
     RcoM5SettingsDialog(const QString& settings, const QStringList& errands,
         std::function<QString(bool)> syncAction, QWidget* parent = nullptr);
     QString settings() const;
-    QTreeWidget* accessList() const { return access_; }
     void editConnection();
     void editAccess();
     void runSync();
@@ -73,17 +79,18 @@ private:
     QString domainAccess_;
     QStringList departments_;
     QStringList userGroups_;
-    QLabel* url_;
-    QLabel* system_;
-    QLabel* user_;
-    QLabel* password_;
-    QLabel* count_;
-    QLabel* lastSync_;
-    QGroupBox* visits_;
-    QGroupBox* recipients_;
-    QTreeWidget* access_;
-    QToolButton* editAccess_;
-    QPushButton* sync_;
+
+public:
+    struct Testing;
+
+private:
+    struct Ui {
+        QLabel *laURL, *laSystem, *laUserID, *laPassword, *laRecipientCount, *laRecipientLastSync;
+        QGroupBox *gbVisits, *gbRecipients;
+        QTreeWidget* lvAccess;
+        QToolButton* btAccessEdit;
+        QPushButton* btRecipientSync;
+    } ui_;
 };
 
 bool EditRcoM5Connection(QString& settings, QWidget* parent = nullptr);

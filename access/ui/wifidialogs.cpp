@@ -100,7 +100,8 @@ WifiDialogRunners& runners()
     return r;
 }
 
-QDialogButtonBox* okCancel(QDialog* dialog, const std::function<void()>& onOk)
+QDialogButtonBox* okCancel(
+    QDialog* dialog, const std::function<void()>& onOk, QPushButton** cancelOut = nullptr)
 {
     auto* box = new QDialogButtonBox(dialog);
     QPushButton* ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -110,6 +111,8 @@ QDialogButtonBox* okCancel(QDialog* dialog, const std::function<void()>& onOk)
     cancel->setObjectName(QStringLiteral("btCancel"));
     QObject::connect(ok, &QPushButton::clicked, dialog, onOk);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    if (cancelOut)
+        *cancelOut = cancel;
     return box;
 }
 
@@ -169,95 +172,100 @@ TdlgWifi::TdlgWifi(const QString& settings, const QString& layoutFolder, const Q
 
     // System
     auto* gbSystem = named(new QGroupBox(QStringLiteral("System"), this), "gbSystem");
-    cbSystem_ = named(new QComboBox(gbSystem), "cbSystem");
+    ui_.cbSystem = named(new QComboBox(gbSystem), "cbSystem");
     for (int kind : { WifiCisco, WifiNomadix, WifiAruba, WifiNexus })
-        cbSystem_->addItem(systemIcon(kind), WifiSystemName(kind));
-    cbSystem_->setCurrentIndex(WifiSystem(settings_));
-    edButtonText_ = named(new QLineEdit(GetRecordValueDef(QStringLiteral("ButtonText"), settings_, QStringLiteral("WiFi")), gbSystem), "edButtonText");
+        ui_.cbSystem->addItem(systemIcon(kind), WifiSystemName(kind));
+    ui_.cbSystem->setCurrentIndex(WifiSystem(settings_));
+    ui_.edButtonText = named(
+        new QLineEdit(
+            GetRecordValueDef(QStringLiteral("ButtonText"), settings_, QStringLiteral("WiFi")), gbSystem),
+        "edButtonText");
     auto* systemForm = new QFormLayout(gbSystem);
-    systemForm->addRow(QStringLiteral("System"), cbSystem_);
-    systemForm->addRow(QStringLiteral("Knapptext"), edButtonText_);
+    systemForm->addRow(QStringLiteral("System"), ui_.cbSystem);
+    systemForm->addRow(QStringLiteral("Knapptext"), ui_.edButtonText);
 
     // Anslutning
-    gbConnection_ = named(new QGroupBox(QStringLiteral("Anslutning"), this), "gbConnection");
-    edHost_ = named(new QLineEdit(v("Host"), gbConnection_), "edHost");
-    lbPort_ = new QLabel(QStringLiteral("Port"), gbConnection_);
-    edPort_ = named(new QLineEdit(v("Port"), gbConnection_), "edPort");
-    edPort_->setFixedWidth(60);
-    lbAuth_ = new QLabel(QStringLiteral("Auth.metod"), gbConnection_);
-    edNexusAutMethod_ = named(new QLineEdit(v("AuthorizeMethod"), gbConnection_), "edNexusAutMethod");
-    edNexusAutMethod_->setFixedWidth(60);
-    lbProtocol_ = new QLabel(QStringLiteral("Protokoll"), gbConnection_);
-    cbProtocol_ = named(new QComboBox(gbConnection_), "cbProtocol");
-    cbProtocol_->addItems({ QStringLiteral("ssh (CLI)"), QStringLiteral("https (ISE)") });
-    cbProtocol_->setCurrentIndex(v("Protocol") == QLatin1String("https") ? 1 : 0);
-    edUserID_ = named(new QLineEdit(v("UserID"), gbConnection_), "edUserID");
-    edPassword_ = named(new QLineEdit(v("Password"), gbConnection_), "edPassword");
-    edPassword_->setEchoMode(QLineEdit::Password);
-    edPassword_->installEventFilter(this);
-    lbCAFile_ = new QLabel(QStringLiteral("CA-fil"), gbConnection_);
-    edCAFile_ = named(new QLineEdit(v("CAFile"), gbConnection_), "edCAFile");
-    edCAFile_->setToolTip(QStringLiteral("Certifikatutfärdaren för en kontroller med eget certifikat (PEM)"));
-    lbHttpWarning_ = named(new QLabel(QStringLiteral("Varning: adressen börjar med http. Inloggningen och gästkontona\n"
-                                                     "skickas okrypterade över nätet; använd en https-adress."),
-                               gbConnection_),
-        "lbHttpWarning");
-    lbHttpWarning_->setStyleSheet(QStringLiteral("color: #b00000"));
-    auto* connection = new QGridLayout(gbConnection_);
+    ui_.gbConnection = named(new QGroupBox(QStringLiteral("Anslutning"), this), "gbConnection");
+    ui_.edHost = named(new QLineEdit(v("Host"), ui_.gbConnection), "edHost");
+    ui_.lbPort = new QLabel(QStringLiteral("Port"), ui_.gbConnection);
+    ui_.edPort = named(new QLineEdit(v("Port"), ui_.gbConnection), "edPort");
+    ui_.edPort->setFixedWidth(60);
+    ui_.lbAuth = new QLabel(QStringLiteral("Auth.metod"), ui_.gbConnection);
+    ui_.edNexusAutMethod = named(new QLineEdit(v("AuthorizeMethod"), ui_.gbConnection), "edNexusAutMethod");
+    ui_.edNexusAutMethod->setFixedWidth(60);
+    ui_.lbProtocol = new QLabel(QStringLiteral("Protokoll"), ui_.gbConnection);
+    ui_.cbProtocol = named(new QComboBox(ui_.gbConnection), "cbProtocol");
+    ui_.cbProtocol->addItems({ QStringLiteral("ssh (CLI)"), QStringLiteral("https (ISE)") });
+    ui_.cbProtocol->setCurrentIndex(v("Protocol") == QLatin1String("https") ? 1 : 0);
+    ui_.edUserID = named(new QLineEdit(v("UserID"), ui_.gbConnection), "edUserID");
+    ui_.edPassword = named(new QLineEdit(v("Password"), ui_.gbConnection), "edPassword");
+    ui_.edPassword->setEchoMode(QLineEdit::Password);
+    ui_.edPassword->installEventFilter(this);
+    ui_.lbCAFile = new QLabel(QStringLiteral("CA-fil"), ui_.gbConnection);
+    ui_.edCAFile = named(new QLineEdit(v("CAFile"), ui_.gbConnection), "edCAFile");
+    ui_.edCAFile->setToolTip(
+        QStringLiteral("Certifikatutfärdaren för en kontroller med eget certifikat (PEM)"));
+    ui_.lbHttpWarning
+        = named(new QLabel(QStringLiteral("Varning: adressen börjar med http. Inloggningen och gästkontona\n"
+                                          "skickas okrypterade över nätet; använd en https-adress."),
+                    ui_.gbConnection),
+            "lbHttpWarning");
+    ui_.lbHttpWarning->setStyleSheet(QStringLiteral("color: #b00000"));
+    auto* connection = new QGridLayout(ui_.gbConnection);
     auto* hostRow = new QHBoxLayout;
-    hostRow->addWidget(edHost_);
-    hostRow->addWidget(lbPort_);
-    hostRow->addWidget(edPort_);
-    hostRow->addWidget(lbAuth_);
-    hostRow->addWidget(edNexusAutMethod_);
+    hostRow->addWidget(ui_.edHost);
+    hostRow->addWidget(ui_.lbPort);
+    hostRow->addWidget(ui_.edPort);
+    hostRow->addWidget(ui_.lbAuth);
+    hostRow->addWidget(ui_.edNexusAutMethod);
     hostRow->addStretch(1);
-    connection->addWidget(new QLabel(QStringLiteral("Värd"), gbConnection_), 0, 0);
+    connection->addWidget(new QLabel(QStringLiteral("Värd"), ui_.gbConnection), 0, 0);
     connection->addLayout(hostRow, 0, 1);
-    connection->addWidget(lbProtocol_, 1, 0);
-    connection->addWidget(cbProtocol_, 1, 1, Qt::AlignLeft);
-    connection->addWidget(new QLabel(QStringLiteral("Användare"), gbConnection_), 2, 0);
-    connection->addWidget(edUserID_, 2, 1);
-    connection->addWidget(new QLabel(QStringLiteral("Lösenord"), gbConnection_), 3, 0);
-    connection->addWidget(edPassword_, 3, 1);
-    connection->addWidget(lbCAFile_, 4, 0);
-    connection->addWidget(edCAFile_, 4, 1);
-    connection->addWidget(lbHttpWarning_, 5, 0, 1, 2);
+    connection->addWidget(ui_.lbProtocol, 1, 0);
+    connection->addWidget(ui_.cbProtocol, 1, 1, Qt::AlignLeft);
+    connection->addWidget(new QLabel(QStringLiteral("Användare"), ui_.gbConnection), 2, 0);
+    connection->addWidget(ui_.edUserID, 2, 1);
+    connection->addWidget(new QLabel(QStringLiteral("Lösenord"), ui_.gbConnection), 3, 0);
+    connection->addWidget(ui_.edPassword, 3, 1);
+    connection->addWidget(ui_.lbCAFile, 4, 0);
+    connection->addWidget(ui_.edCAFile, 4, 1);
+    connection->addWidget(ui_.lbHttpWarning, 5, 0, 1, 2);
 
     // Kontoinställningar
-    gbAccount_ = named(new QGroupBox(QStringLiteral("Kontoinställningar"), this), "gbAccount");
-    cbLifetime_ = named(new QComboBox(gbAccount_), "cbLifetime");
-    cbLifetime_->addItems({ QStringLiteral("Dygnet ut"), QStringLiteral("24 timmar") });
-    cbLifetime_->setCurrentIndex(v("Lifetime") == QLatin1String("24h") ? 1 : 0);
-    lbWlan_ = new QLabel(QStringLiteral("wlan (0 = alla)"), gbAccount_);
-    edWlan_ = named(new QSpinBox(gbAccount_), "edWlan");
-    edWlan_->setRange(0, 999);
-    edWlan_->setValue(qBound(0, v("Wlan").toInt(), 999));
-    btParams_ = named(new QPushButton(QStringLiteral("Parametrar"), gbAccount_), "btParams");
-    auto* account = new QGridLayout(gbAccount_);
-    account->addWidget(new QLabel(QStringLiteral("Giltighet"), gbAccount_), 0, 0);
-    account->addWidget(cbLifetime_, 0, 1);
-    account->addWidget(lbWlan_, 1, 0);
-    account->addWidget(edWlan_, 1, 1, Qt::AlignLeft);
-    account->addWidget(btParams_, 0, 2);
+    ui_.gbAccount = named(new QGroupBox(QStringLiteral("Kontoinställningar"), this), "gbAccount");
+    ui_.cbLifetime = named(new QComboBox(ui_.gbAccount), "cbLifetime");
+    ui_.cbLifetime->addItems({ QStringLiteral("Dygnet ut"), QStringLiteral("24 timmar") });
+    ui_.cbLifetime->setCurrentIndex(v("Lifetime") == QLatin1String("24h") ? 1 : 0);
+    ui_.lbWlan = new QLabel(QStringLiteral("wlan (0 = alla)"), ui_.gbAccount);
+    ui_.edWlan = named(new QSpinBox(ui_.gbAccount), "edWlan");
+    ui_.edWlan->setRange(0, 999);
+    ui_.edWlan->setValue(qBound(0, v("Wlan").toInt(), 999));
+    ui_.btParams = named(new QPushButton(QStringLiteral("Parametrar"), ui_.gbAccount), "btParams");
+    auto* account = new QGridLayout(ui_.gbAccount);
+    account->addWidget(new QLabel(QStringLiteral("Giltighet"), ui_.gbAccount), 0, 0);
+    account->addWidget(ui_.cbLifetime, 0, 1);
+    account->addWidget(ui_.lbWlan, 1, 0);
+    account->addWidget(ui_.edWlan, 1, 1, Qt::AlignLeft);
+    account->addWidget(ui_.btParams, 0, 2);
     account->setColumnStretch(3, 1);
 
     // Nätveksinformation
-    auto* gbNetwork = named(new QGroupBox(QStringLiteral("Nätveksinformation"), this), "gbNetwork");
-    edSSID_ = named(new QLineEdit(v("SSID"), gbNetwork), "edSSID");
-    edSSIDPassword_ = named(new QLineEdit(v("SSIDPassword"), gbNetwork), "edSSIDPassword");
-    auto* network = new QFormLayout(gbNetwork);
-    network->addRow(QStringLiteral("SSID"), edSSID_);
-    network->addRow(QStringLiteral("Säkerhetsnyckel"), edSSIDPassword_);
+    ui_.gbNetwork = named(new QGroupBox(QStringLiteral("Nätveksinformation"), this), "gbNetwork");
+    ui_.edSSID = named(new QLineEdit(v("SSID"), ui_.gbNetwork), "edSSID");
+    ui_.edSSIDPassword = named(new QLineEdit(v("SSIDPassword"), ui_.gbNetwork), "edSSIDPassword");
+    auto* network = new QFormLayout(ui_.gbNetwork);
+    network->addRow(QStringLiteral("SSID"), ui_.edSSID);
+    network->addRow(QStringLiteral("Säkerhetsnyckel"), ui_.edSSIDPassword);
 
     // Avisering
     auto* gbAlert = named(new QGroupBox(QStringLiteral("Avisering"), this), "gbAlert");
-    cbAlertMethod_ = named(new QComboBox(gbAlert), "cbAlertMethod");
-    cbAlertMethod_->addItems({ QStringLiteral("Skriv ut"), QStringLiteral("SMS") });
-    cbAlertMethod_->setCurrentIndex(TextEquals(v("AlertMethod"), QStringLiteral("SMS")) ? 1 : 0);
-    btAlertMethod_ = named(new QPushButton(QStringLiteral("Inställningar..."), gbAlert), "btAlertMethod");
+    ui_.cbAlertMethod = named(new QComboBox(gbAlert), "cbAlertMethod");
+    ui_.cbAlertMethod->addItems({ QStringLiteral("Skriv ut"), QStringLiteral("SMS") });
+    ui_.cbAlertMethod->setCurrentIndex(TextEquals(v("AlertMethod"), QStringLiteral("SMS")) ? 1 : 0);
+    ui_.btAlertMethod = named(new QPushButton(QStringLiteral("Inställningar..."), gbAlert), "btAlertMethod");
     auto* alert = new QHBoxLayout(gbAlert);
-    alert->addWidget(cbAlertMethod_);
-    alert->addWidget(btAlertMethod_);
+    alert->addWidget(ui_.cbAlertMethod);
+    alert->addWidget(ui_.btAlertMethod);
     alert->addStretch(1);
 
     params_ = PipesToTabs(v("Params"));
@@ -266,21 +274,22 @@ TdlgWifi::TdlgWifi(const QString& settings, const QString& layoutFolder, const Q
 
     auto* outer = new QVBoxLayout(this);
     outer->setSizeConstraint(QLayout::SetFixedSize); // grows and shrinks with the groups
-    for (QGroupBox* group : { gbSystem, gbConnection_, gbAccount_, gbNetwork, gbAlert })
+    for (QGroupBox* group : { gbSystem, ui_.gbConnection, ui_.gbAccount, ui_.gbNetwork, gbAlert })
         outer->addWidget(group);
-    outer->addWidget(okCancel(this, [this] { btOKClick(); }));
+    QDialogButtonBox* buttons = okCancel(this, [this] { btOKClick(); }, &ui_.btCancel);
+    outer->addWidget(buttons);
 
-    connect(cbSystem_, &QComboBox::currentIndexChanged, this, &TdlgWifi::cbSystemChange);
-    connect(cbProtocol_, &QComboBox::currentIndexChanged, this, &TdlgWifi::cbProtocolChange);
-    connect(btParams_, &QPushButton::clicked, this, &TdlgWifi::btParamsClick);
-    connect(btAlertMethod_, &QPushButton::clicked, this, &TdlgWifi::btAlertMethodClick);
-    connect(edHost_, &QLineEdit::textChanged, this, &TdlgWifi::updateHttpWarning);
+    connect(ui_.cbSystem, &QComboBox::currentIndexChanged, this, &TdlgWifi::cbSystemChange);
+    connect(ui_.cbProtocol, &QComboBox::currentIndexChanged, this, &TdlgWifi::cbProtocolChange);
+    connect(ui_.btParams, &QPushButton::clicked, this, &TdlgWifi::btParamsClick);
+    connect(ui_.btAlertMethod, &QPushButton::clicked, this, &TdlgWifi::btAlertMethodClick);
+    connect(ui_.edHost, &QLineEdit::textChanged, this, &TdlgWifi::updateHttpWarning);
     updateWifiDialogLayout();
 }
 
 int TdlgWifi::system() const
 {
-    return cbSystem_->currentIndex() < 0 ? WifiCisco : cbSystem_->currentIndex();
+    return ui_.cbSystem->currentIndex() < 0 ? WifiCisco : ui_.cbSystem->currentIndex();
 }
 
 void TdlgWifi::cbSystemChange()
@@ -291,39 +300,40 @@ void TdlgWifi::cbSystemChange()
 void TdlgWifi::updateWifiDialogLayout()
 {
     const int kind = system();
-    if (isPlaceholder(edHost_->text()))
-        edHost_->clear();
-    if (edHost_->text().isEmpty())
-        edHost_->setText(placeholderOf(kind));
+    if (isPlaceholder(ui_.edHost->text()))
+        ui_.edHost->clear();
+    if (ui_.edHost->text().isEmpty())
+        ui_.edHost->setText(placeholderOf(kind));
     const bool cisco = kind == WifiCisco, nexus = kind == WifiNexus;
-    for (QWidget* w : std::initializer_list<QWidget*> { lbPort_, edPort_, lbProtocol_, cbProtocol_, lbWlan_, edWlan_ })
+    for (QWidget* w : std::initializer_list<QWidget*> {
+             ui_.lbPort, ui_.edPort, ui_.lbProtocol, ui_.cbProtocol, ui_.lbWlan, ui_.edWlan })
         w->setVisible(cisco);
-    lbAuth_->setVisible(nexus);
-    edNexusAutMethod_->setVisible(nexus);
-    gbAccount_->setVisible(cisco || kind == WifiNomadix);
+    ui_.lbAuth->setVisible(nexus);
+    ui_.edNexusAutMethod->setVisible(nexus);
+    ui_.gbAccount->setVisible(cisco || kind == WifiNomadix);
     // The CA file serves the controllers reached over https.
-    const bool https = (cisco && cbProtocol_->currentIndex() == 1) || kind == WifiNomadix || nexus;
-    lbCAFile_->setVisible(https);
-    edCAFile_->setVisible(https);
-    edHost_->setFixedWidth(cisco ? 137 : nexus ? 201 : 269);
+    const bool https = (cisco && ui_.cbProtocol->currentIndex() == 1) || kind == WifiNomadix || nexus;
+    ui_.lbCAFile->setVisible(https);
+    ui_.edCAFile->setVisible(https);
+    ui_.edHost->setFixedWidth(cisco ? 137 : nexus ? 201 : 269);
     updateHttpWarning();
     shownSystem_ = kind;
 }
 
 void TdlgWifi::updateHttpWarning()
 {
-    const QString host = edHost_->text();
-    lbHttpWarning_->setVisible(IsPlainHttpHost(host) && !isPlaceholder(host));
+    const QString host = ui_.edHost->text();
+    ui_.lbHttpWarning->setVisible(IsPlainHttpHost(host) && !isPlaceholder(host));
 }
 
 void TdlgWifi::cbProtocolChange()
 {
-    const QString port = edPort_->text();
-    if (cbProtocol_->currentIndex() == 1) {
+    const QString port = ui_.edPort->text();
+    if (ui_.cbProtocol->currentIndex() == 1) {
         if (port == QLatin1String("22") || port.isEmpty())
-            edPort_->setText(QStringLiteral("9060"));
+            ui_.edPort->setText(QStringLiteral("9060"));
     } else if (port == QLatin1String("9060") || port.isEmpty()) {
-        edPort_->setText(QStringLiteral("22"));
+        ui_.edPort->setText(QStringLiteral("22"));
     }
     updateWifiDialogLayout();
 }
@@ -331,7 +341,7 @@ void TdlgWifi::cbProtocolChange()
 void TdlgWifi::btParamsClick()
 {
     QString params = params_;
-    if (params.isEmpty() && system() == WifiCisco && cbProtocol_->currentIndex() == 1) {
+    if (params.isEmpty() && system() == WifiCisco && ui_.cbProtocol->currentIndex() == 1) {
         params = SetRecordValueKeepEmpty(QStringLiteral("PortalID"), QString(), params);
         params = SetRecordValueKeepEmpty(QStringLiteral("Location"), QString(), params);
     }
@@ -341,7 +351,7 @@ void TdlgWifi::btParamsClick()
 
 void TdlgWifi::btAlertMethodClick()
 {
-    if (cbAlertMethod_->currentIndex() == 1) {
+    if (ui_.cbAlertMethod->currentIndex() == 1) {
         QString sms = sms_;
         if (runners().editSms(sms, numberFields_, mergeFields_))
             sms_ = sms;
@@ -362,17 +372,18 @@ void TdlgWifi::btAlertMethodClick()
 
 bool TdlgWifi::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edPassword_ && event->type() == QEvent::MouseButtonPress
+    if (watched == ui_.edPassword && event->type() == QEvent::MouseButtonPress
         && (static_cast<QMouseEvent*>(event)->modifiers() & Qt::ShiftModifier)) {
-        edPassword_->setEchoMode(edPassword_->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
+        ui_.edPassword->setEchoMode(
+            ui_.edPassword->echoMode() == QLineEdit::Password ? QLineEdit::Normal : QLineEdit::Password);
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void TdlgWifi::btOKClick()
 {
-    if (edNexusAutMethod_->isVisibleTo(this) && !edHost_->text().trimmed().isEmpty()) {
-        const QString method = edNexusAutMethod_->text().trimmed();
+    if (ui_.edNexusAutMethod->isVisibleTo(this) && !ui_.edHost->text().trimmed().isEmpty()) {
+        const QString method = ui_.edNexusAutMethod->text().trimmed();
         static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
         if (!method.isEmpty() && !digits.match(method).hasMatch()) {
             InfoBox(QStringLiteral("Authentiseringsmetod måste vara ett numeriskt värde."));
@@ -383,12 +394,13 @@ void TdlgWifi::btOKClick()
                 != IDYES)
             return;
     }
-    if (cbAlertMethod_->currentIndex() == 0 && GetRecordValue(QStringLiteral("Layout"), print_).isEmpty()) {
+    if (ui_.cbAlertMethod->currentIndex() == 0
+        && GetRecordValue(QStringLiteral("Layout"), print_).isEmpty()) {
         InfoBox(QStringLiteral("Du har inte angivit någon layout för utskrift."));
         btAlertMethodClick();
         return;
     }
-    if (cbAlertMethod_->currentIndex() == 1) {
+    if (ui_.cbAlertMethod->currentIndex() == 1) {
         for (const char* key : { "sms.smtp.server", "sms.smtp.provider", "sms.smtp.sender" }) {
             if (GetRecordValue(QString::fromLatin1(key), sms_).isEmpty()) {
                 InfoBox(QStringLiteral("Det saknas uppgifter som behövs för att skicka avisering via SMS."));
@@ -406,27 +418,27 @@ QString TdlgWifi::store() const
     const int kind = system();
     QString r = settings_;
     const auto set = [&r](const char* key, const QString& value) { r = SetRecordValue(QString::fromLatin1(key), value, r); };
-    set("System", cbSystem_->currentText());
-    set("ButtonText", edButtonText_->text());
-    set("Host", edHost_->text() == placeholderOf(kind) ? QString() : edHost_->text().trimmed());
+    set("System", ui_.cbSystem->currentText());
+    set("ButtonText", ui_.edButtonText->text());
+    set("Host", ui_.edHost->text() == placeholderOf(kind) ? QString() : ui_.edHost->text().trimmed());
     if (kind == WifiCisco) {
-        set("Port", edPort_->text().trimmed());
-        set("Protocol", cbProtocol_->currentIndex() == 1 ? QStringLiteral("https") : QString());
-        set("Wlan", QString::number(edWlan_->value()));
+        set("Port", ui_.edPort->text().trimmed());
+        set("Protocol", ui_.cbProtocol->currentIndex() == 1 ? QStringLiteral("https") : QString());
+        set("Wlan", QString::number(ui_.edWlan->value()));
     }
     if (kind == WifiNexus)
-        set("AuthorizeMethod", edNexusAutMethod_->text().trimmed());
-    set("UserID", edUserID_->text());
-    set("Password", edPassword_->text());
-    if (edCAFile_->isVisibleTo(this))
-        set("CAFile", edCAFile_->text().trimmed());
+        set("AuthorizeMethod", ui_.edNexusAutMethod->text().trimmed());
+    set("UserID", ui_.edUserID->text());
+    set("Password", ui_.edPassword->text());
+    if (ui_.edCAFile->isVisibleTo(this))
+        set("CAFile", ui_.edCAFile->text().trimmed());
     if (kind == WifiCisco || kind == WifiNomadix)
-        set("Lifetime", cbLifetime_->currentIndex() == 1 ? QStringLiteral("24h") : QString());
-    set("AlertMethod", cbAlertMethod_->currentIndex() == 1 ? QStringLiteral("SMS") : QString());
+        set("Lifetime", ui_.cbLifetime->currentIndex() == 1 ? QStringLiteral("24h") : QString());
+    set("AlertMethod", ui_.cbAlertMethod->currentIndex() == 1 ? QStringLiteral("SMS") : QString());
     r = copyKeys(r, print_, printKeys());
     r = copyKeys(r, sms_, smsKeys());
-    set("SSID", edSSID_->text());
-    set("SSIDPassword", edSSIDPassword_->text());
+    set("SSID", ui_.edSSID->text());
+    set("SSIDPassword", ui_.edSSIDPassword->text());
     QString params = TabsToPipes(params_);
     while (params.endsWith(QLatin1Char('|')))
         params.chop(1);
@@ -471,79 +483,79 @@ TdlgWifiSmsSettings::TdlgWifiSmsSettings(const QString& sms, const QString& numb
     setWindowTitle(QStringLiteral("SMS-inställningar"));
     const auto v = [&](const char* key) { return GetRecordValue(QString::fromLatin1(key), sms_); };
 
-    cbMethod_ = named(new QComboBox(this), "cbMethod");
-    cbMethod_->addItem(QStringLiteral("E-post till SMS"));
+    ui_.cbMethod = named(new QComboBox(this), "cbMethod");
+    ui_.cbMethod->addItem(QStringLiteral("E-post till SMS"));
 
     auto* gbSmtp = named(new QGroupBox(QStringLiteral("SMTP-inställningar"), this), "gbSmtp");
-    edSmtpServer_ = named(new QLineEdit(v("sms.smtp.server"), gbSmtp), "edSmtpServer");
-    edSmtpPort_ = named(new QSpinBox(gbSmtp), "edSmtpPort");
-    edSmtpPort_->setRange(0, 65535); // any TCP port
-    edSmtpPort_->setValue(GetRecordInt(QStringLiteral("sms.smtp.port"), sms_, 25));
-    edSmtpUserID_ = named(new QLineEdit(v("sms.smtp.userid"), gbSmtp), "edSmtpUserID");
-    edSmtpPassword_ = named(new QLineEdit(v("sms.smtp.password"), gbSmtp), "edSmtpPassword");
-    edSmtpPassword_->setEchoMode(QLineEdit::Password);
-    for (QLineEdit* e : { edSmtpServer_, edSmtpUserID_, edSmtpPassword_ })
+    ui_.edSmtpServer = named(new QLineEdit(v("sms.smtp.server"), gbSmtp), "edSmtpServer");
+    ui_.edSmtpPort = named(new QSpinBox(gbSmtp), "edSmtpPort");
+    ui_.edSmtpPort->setRange(0, 65535); // any TCP port
+    ui_.edSmtpPort->setValue(GetRecordInt(QStringLiteral("sms.smtp.port"), sms_, 25));
+    ui_.edSmtpUserID = named(new QLineEdit(v("sms.smtp.userid"), gbSmtp), "edSmtpUserID");
+    ui_.edSmtpPassword = named(new QLineEdit(v("sms.smtp.password"), gbSmtp), "edSmtpPassword");
+    ui_.edSmtpPassword->setEchoMode(QLineEdit::Password);
+    for (QLineEdit* e : { ui_.edSmtpServer, ui_.edSmtpUserID, ui_.edSmtpPassword })
         e->setMinimumWidth(200);
     auto* smtp = new QFormLayout(gbSmtp);
-    smtp->addRow(QStringLiteral("Server för utgående e-post"), edSmtpServer_);
-    smtp->addRow(QStringLiteral("Port"), edSmtpPort_);
-    smtp->addRow(QStringLiteral("Användarnamn"), edSmtpUserID_);
-    smtp->addRow(QStringLiteral("Lösenord"), edSmtpPassword_);
+    smtp->addRow(QStringLiteral("Server för utgående e-post"), ui_.edSmtpServer);
+    smtp->addRow(QStringLiteral("Port"), ui_.edSmtpPort);
+    smtp->addRow(QStringLiteral("Användarnamn"), ui_.edSmtpUserID);
+    smtp->addRow(QStringLiteral("Lösenord"), ui_.edSmtpPassword);
 
     auto* gbProvider = named(new QGroupBox(QStringLiteral("Leverantör"), this), "gbProvider");
-    edSmtpProvider_ = named(new QLineEdit(v("sms.smtp.provider"), gbProvider), "edSmtpProvider");
-    edSmtpSender_ = named(new QLineEdit(v("sms.smtp.sender"), gbProvider), "edSmtpSender");
-    edSmtpProvider_->setMinimumWidth(200);
-    edSmtpSender_->setMinimumWidth(200);
+    ui_.edSmtpProvider = named(new QLineEdit(v("sms.smtp.provider"), gbProvider), "edSmtpProvider");
+    ui_.edSmtpSender = named(new QLineEdit(v("sms.smtp.sender"), gbProvider), "edSmtpSender");
+    ui_.edSmtpProvider->setMinimumWidth(200);
+    ui_.edSmtpSender->setMinimumWidth(200);
     auto* provider = new QFormLayout(gbProvider);
-    provider->addRow(QStringLiteral("Domännamn"), edSmtpProvider_);
-    provider->addRow(QStringLiteral("Skicka med denna e-postadress"), edSmtpSender_);
+    provider->addRow(QStringLiteral("Domännamn"), ui_.edSmtpProvider);
+    provider->addRow(QStringLiteral("Skicka med denna e-postadress"), ui_.edSmtpSender);
 
     auto* gbMessage = named(new QGroupBox(QStringLiteral("Meddelade"), this), "gbMessage");
-    edSubject_ = named(new QTextEdit(gbMessage), "edSubject");
-    edSubject_->setAcceptRichText(false);
-    edSubject_->setFixedHeight(edSubject_->fontMetrics().height() + 12);
-    edSubject_->setLineWrapMode(QTextEdit::NoWrap);
-    edSubject_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    meBody_ = named(new QTextEdit(gbMessage), "meBody");
-    meBody_->setAcceptRichText(false);
-    meBody_->setMinimumSize(380, 120);
-    btData_ = named(new QToolButton(gbMessage), "btData");
-    btData_->setText(QStringLiteral("Infoga datafält"));
-    btData_->setFocusPolicy(Qt::NoFocus);
-    btData_->setEnabled(false);
+    ui_.edSubject = named(new QTextEdit(gbMessage), "edSubject");
+    ui_.edSubject->setAcceptRichText(false);
+    ui_.edSubject->setFixedHeight(ui_.edSubject->fontMetrics().height() + 12);
+    ui_.edSubject->setLineWrapMode(QTextEdit::NoWrap);
+    ui_.edSubject->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui_.meBody = named(new QTextEdit(gbMessage), "meBody");
+    ui_.meBody->setAcceptRichText(false);
+    ui_.meBody->setMinimumSize(380, 120);
+    ui_.btData = named(new QToolButton(gbMessage), "btData");
+    ui_.btData->setText(QStringLiteral("Infoga datafält"));
+    ui_.btData->setFocusPolicy(Qt::NoFocus);
+    ui_.btData->setEnabled(false);
     auto* message = new QGridLayout(gbMessage);
     message->addWidget(new QLabel(QStringLiteral("Rubrik"), gbMessage), 0, 0);
-    message->addWidget(edSubject_, 0, 1);
+    message->addWidget(ui_.edSubject, 0, 1);
     message->addWidget(new QLabel(QStringLiteral("Text"), gbMessage), 1, 0, Qt::AlignTop);
-    message->addWidget(meBody_, 1, 1);
-    message->addWidget(btData_, 2, 1, Qt::AlignLeft);
+    message->addWidget(ui_.meBody, 1, 1);
+    message->addWidget(ui_.btData, 2, 1, Qt::AlignLeft);
 
     auto* gbNumber = named(new QGroupBox(QStringLiteral("Mobilnummerfält"), this), "gbNumber");
-    cbNumberFld_ = named(new QComboBox(gbNumber), "cbNumberFld");
+    ui_.cbNumberFld = named(new QComboBox(gbNumber), "cbNumberFld");
     int selected = -1;
     for (const auto& [key, caption] : fieldEntries(numberFields)) {
         if (TextEquals(key, v("sms.numberfield")))
-            selected = cbNumberFld_->count(); // the last that matches
+            selected = ui_.cbNumberFld->count(); // the last that matches
         numberKeys_ << key;
-        cbNumberFld_->addItem(caption);
+        ui_.cbNumberFld->addItem(caption);
     }
-    cbNumberFld_->setCurrentIndex(selected);
+    ui_.cbNumberFld->setCurrentIndex(selected);
     auto* number = new QHBoxLayout(gbNumber);
-    number->addWidget(cbNumberFld_, 1);
+    number->addWidget(ui_.cbNumberFld, 1);
 
-    edSubject_->setPlainText(TranslatePlaceholders(v("sms.subject"), mergeFields_, true));
-    meBody_->setPlainText(
-        TranslatePlaceholders(QString(v("sms.body")).replace(QChar(0xFF), QStringLiteral("\n")), mergeFields_, true));
-    for (QTextEdit* edit : { edSubject_, meBody_ }) {
+    ui_.edSubject->setPlainText(TranslatePlaceholders(v("sms.subject"), mergeFields_, true));
+    ui_.meBody->setPlainText(TranslatePlaceholders(
+        QString(v("sms.body")).replace(QChar(0xFF), QStringLiteral("\n")), mergeFields_, true));
+    for (QTextEdit* edit : { ui_.edSubject, ui_.meBody }) {
         HighlightPlaceholders(edit);
         connect(edit, &QTextEdit::textChanged, this, [edit] { HighlightPlaceholders(edit); });
     }
-    connect(btData_, &QToolButton::clicked, this, &TdlgWifiSmsSettings::btDataClick);
+    connect(ui_.btData, &QToolButton::clicked, this, &TdlgWifiSmsSettings::btDataClick);
     focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { focusChanged(now); });
 
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(cbMethod_);
+    outer->addWidget(ui_.cbMethod);
     auto* columns = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     left->addWidget(gbSmtp);
@@ -562,11 +574,11 @@ TdlgWifiSmsSettings::~TdlgWifiSmsSettings() { disconnect(focusWatch_); }
 
 void TdlgWifiSmsSettings::focusChanged(QWidget* now)
 {
-    if (now == edSubject_ || now == meBody_)
+    if (now == ui_.edSubject || now == ui_.meBody)
         lastEdit_ = static_cast<QTextEdit*>(now);
     else if (now != nullptr)
         lastEdit_ = nullptr;
-    btData_->setEnabled(lastEdit_ != nullptr);
+    ui_.btData->setEnabled(lastEdit_ != nullptr);
 }
 
 void TdlgWifiSmsSettings::btDataClick()
@@ -582,35 +594,39 @@ void TdlgWifiSmsSettings::btDataClick()
 
 void TdlgWifiSmsSettings::btOKClick()
 {
-    const std::pair<QLineEdit*, const char*> required[] = { { edSmtpServer_, "Du har inte angivit Server för utgående e-post." },
-        { edSmtpProvider_, "Du har inte angivit Leverantörens domännamn." },
-        { edSmtpSender_, "Du har inte angivit vilken e-postadress som meddelandet ska skickas med." } };
+    const std::pair<QLineEdit*, const char*> required[] = {
+        { ui_.edSmtpServer, "Du har inte angivit Server för utgående e-post." },
+        { ui_.edSmtpProvider, "Du har inte angivit Leverantörens domännamn." },
+        { ui_.edSmtpSender, "Du har inte angivit vilken e-postadress som meddelandet ska skickas med." }
+    };
     for (const auto& [edit, message] : required) {
         if (edit->text().trimmed().isEmpty()) {
             InfoBox(QString::fromUtf8(message));
             return;
         }
     }
-    if (cbNumberFld_->currentIndex() < 0) {
+    if (ui_.cbNumberFld->currentIndex() < 0) {
         InfoBox(QStringLiteral("Du har inte angivit vilket fält som mobilnumret står i."));
         return;
     }
-    if (meBody_->toPlainText().trimmed().isEmpty()) {
+    if (ui_.meBody->toPlainText().trimmed().isEmpty()) {
         InfoBox(QStringLiteral("Du har inte skrivit någon meddelandetext."));
         return;
     }
     QString r = sms_;
     const auto set = [&r](const char* key, const QString& value) { r = SetRecordValue(QString::fromLatin1(key), value, r); };
-    set("sms.smtp.server", edSmtpServer_->text().trimmed());
-    set("sms.smtp.port", QString::number(edSmtpPort_->value()));
-    set("sms.smtp.userid", edSmtpUserID_->text());
-    set("sms.smtp.password", edSmtpPassword_->text());
-    set("sms.smtp.provider", edSmtpProvider_->text().trimmed());
-    set("sms.smtp.sender", edSmtpSender_->text().trimmed());
-    set("sms.numberfield", numberKeys_.value(cbNumberFld_->currentIndex()));
+    set("sms.smtp.server", ui_.edSmtpServer->text().trimmed());
+    set("sms.smtp.port", QString::number(ui_.edSmtpPort->value()));
+    set("sms.smtp.userid", ui_.edSmtpUserID->text());
+    set("sms.smtp.password", ui_.edSmtpPassword->text());
+    set("sms.smtp.provider", ui_.edSmtpProvider->text().trimmed());
+    set("sms.smtp.sender", ui_.edSmtpSender->text().trimmed());
+    set("sms.numberfield", numberKeys_.value(ui_.cbNumberFld->currentIndex()));
     // A TAB would end the value inside the record.
-    set("sms.subject", TranslatePlaceholders(edSubject_->toPlainText().replace(QLatin1Char('\t'), QLatin1Char(' ')), mergeFields_, false));
-    QString body = meBody_->toPlainText().replace(QLatin1Char('\t'), QLatin1Char(' '));
+    set("sms.subject",
+        TranslatePlaceholders(
+            ui_.edSubject->toPlainText().replace(QLatin1Char('\t'), QLatin1Char(' ')), mergeFields_, false));
+    QString body = ui_.meBody->toPlainText().replace(QLatin1Char('\t'), QLatin1Char(' '));
     set("sms.body", TranslatePlaceholders(body.replace(QLatin1Char('\n'), QChar(0xFF)), mergeFields_, false));
     sms_ = r;
     accept();
@@ -633,59 +649,62 @@ TdlgCiscoUsersISE::TdlgCiscoUsersISE(const QStringList& records, DeleteFn remove
 {
     setObjectName(QStringLiteral("dlgCiscoUsersISE"));
     setWindowTitle(QStringLiteral("Cisco - konton"));
-    btDelete_ = named(new QToolButton(this), "btDelete");
-    btDelete_->setText(QStringLiteral(" Ta bort "));
-    btDelete_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    btDelete_->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
-    ListView1_ = named(new QTreeWidget(this), "ListView1");
-    ListView1_->setRootIsDecorated(false);
-    ListView1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListView1_->setHeaderLabels({ QStringLiteral("AnvändarID"), QStringLiteral("Plats"), QStringLiteral("Typ"),
-        QStringLiteral("Skapat"), QStringLiteral("Giltigt from"), QStringLiteral("Giltigt tom"), QStringLiteral("Beskrivning") });
+    ui_.btDelete = named(new QToolButton(this), "btDelete");
+    ui_.btDelete->setText(QStringLiteral(" Ta bort "));
+    ui_.btDelete->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ui_.btDelete->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    ui_.ListView1 = named(new QTreeWidget(this), "ListView1");
+    ui_.ListView1->setRootIsDecorated(false);
+    ui_.ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui_.ListView1->setHeaderLabels({ QStringLiteral("AnvändarID"), QStringLiteral("Plats"),
+        QStringLiteral("Typ"), QStringLiteral("Skapat"), QStringLiteral("Giltigt from"),
+        QStringLiteral("Giltigt tom"), QStringLiteral("Beskrivning") });
     for (const QString& r : records) {
         const auto v = [&](const char* key) { return GetRecordValue(QString::fromLatin1(key), r); };
-        auto* item = new QTreeWidgetItem(ListView1_,
-            { v("userName"), v("location"), v("guestType"), IseDateTimeText(v("creationTime")), IseDateTimeText(v("fromDate")),
-                IseDateTimeText(v("toDate")), (v("firstName") + QLatin1Char(' ') + v("lastName")).trimmed() });
+        auto* item = new QTreeWidgetItem(ui_.ListView1,
+            { v("userName"), v("location"), v("guestType"), IseDateTimeText(v("creationTime")),
+                IseDateTimeText(v("fromDate")), IseDateTimeText(v("toDate")),
+                (v("firstName") + QLatin1Char(' ') + v("lastName")).trimmed() });
         item->setData(0, Qt::UserRole, v("validDays"));
     }
-    for (int c = 0; c < ListView1_->columnCount(); ++c)
-        ListView1_->resizeColumnToContents(c);
-    ListView1_->setMinimumSize(720, 260);
+    for (int c = 0; c < ui_.ListView1->columnCount(); ++c)
+        ui_.ListView1->resizeColumnToContents(c);
+    ui_.ListView1->setMinimumSize(720, 260);
 
-    auto* menu = new QMenu(ListView1_);
+    auto* menu = new QMenu(ui_.ListView1);
     QAction* deleteItem = menu->addAction(QStringLiteral("Ta bort"));
     deleteItem->setShortcut(QKeySequence::Delete);
     deleteItem->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    ListView1_->addAction(deleteItem);
-    ListView1_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ListView1_, &QTreeWidget::customContextMenuRequested, this, [this, menu, deleteItem](const QPoint& at) {
-        deleteItem->setEnabled(!ListView1_->selectedItems().isEmpty());
-        menu->popup(ListView1_->viewport()->mapToGlobal(at));
-    });
+    ui_.ListView1->addAction(deleteItem);
+    ui_.ListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui_.ListView1, &QTreeWidget::customContextMenuRequested, this,
+        [this, menu, deleteItem](const QPoint& at) {
+            deleteItem->setEnabled(!ui_.ListView1->selectedItems().isEmpty());
+            menu->popup(ui_.ListView1->viewport()->mapToGlobal(at));
+        });
     connect(deleteItem, &QAction::triggered, this, &TdlgCiscoUsersISE::btDeleteClick);
-    connect(btDelete_, &QToolButton::clicked, this, &TdlgCiscoUsersISE::btDeleteClick);
-    connect(ListView1_, &QTreeWidget::itemSelectionChanged, this, &TdlgCiscoUsersISE::updateEnabled);
+    connect(ui_.btDelete, &QToolButton::clicked, this, &TdlgCiscoUsersISE::btDeleteClick);
+    connect(ui_.ListView1, &QTreeWidget::itemSelectionChanged, this, &TdlgCiscoUsersISE::updateEnabled);
 
     auto* close = named(new QPushButton(QStringLiteral("Stäng"), this), "btClose");
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     auto* outer = new QVBoxLayout(this);
-    outer->addWidget(btDelete_, 0, Qt::AlignLeft);
-    outer->addWidget(ListView1_, 1);
+    outer->addWidget(ui_.btDelete, 0, Qt::AlignLeft);
+    outer->addWidget(ui_.ListView1, 1);
     outer->addWidget(close, 0, Qt::AlignRight);
     updateEnabled();
 }
 
 void TdlgCiscoUsersISE::updateEnabled()
 {
-    btDelete_->setEnabled(!ListView1_->selectedItems().isEmpty());
+    ui_.btDelete->setEnabled(!ui_.ListView1->selectedItems().isEmpty());
 }
 
 void TdlgCiscoUsersISE::btDeleteClick()
 {
     QStringList failures;
-    for (int row = ListView1_->topLevelItemCount() - 1; row >= 0; --row) {
-        QTreeWidgetItem* item = ListView1_->topLevelItem(row);
+    for (int row = ui_.ListView1->topLevelItemCount() - 1; row >= 0; --row) {
+        QTreeWidgetItem* item = ui_.ListView1->topLevelItem(row);
         if (!item->isSelected())
             continue;
         QString error;

@@ -64,30 +64,39 @@ private:
     QString sms_;
     int shownSystem_ = -1;
 
-    QComboBox* cbSystem_;
-    QLineEdit* edButtonText_;
-    QGroupBox* gbConnection_;
-    QLineEdit* edHost_;
-    QLabel* lbPort_;
-    QLineEdit* edPort_;
-    QLabel* lbProtocol_;
-    QComboBox* cbProtocol_;
-    QLabel* lbAuth_;
-    QLineEdit* edNexusAutMethod_;
-    QLineEdit* edUserID_;
-    QLineEdit* edPassword_;
-    QLabel* lbCAFile_;
-    QLineEdit* edCAFile_;
-    QLabel* lbHttpWarning_;
-    QGroupBox* gbAccount_;
-    QComboBox* cbLifetime_;
-    QLabel* lbWlan_;
-    QSpinBox* edWlan_;
-    QPushButton* btParams_;
-    QLineEdit* edSSID_;
-    QLineEdit* edSSIDPassword_;
-    QComboBox* cbAlertMethod_;
-    QPushButton* btAlertMethod_;
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QComboBox* cbSystem;
+        QLineEdit* edButtonText;
+        QGroupBox* gbConnection;
+        QLineEdit* edHost;
+        QLabel* lbPort;
+        QLineEdit* edPort;
+        QLabel* lbProtocol;
+        QComboBox* cbProtocol;
+        QLabel* lbAuth;
+        QLineEdit* edNexusAutMethod;
+        QLineEdit* edUserID;
+        QLineEdit* edPassword;
+        QLabel* lbCAFile;
+        QLineEdit* edCAFile;
+        QLabel* lbHttpWarning;
+        QGroupBox* gbAccount;
+        QComboBox* cbLifetime;
+        QLabel* lbWlan;
+        QSpinBox* edWlan;
+        QPushButton* btParams;
+        QGroupBox* gbNetwork;
+        QLineEdit* edSSID;
+        QLineEdit* edSSIDPassword;
+        QComboBox* cbAlertMethod;
+        QPushButton* btAlertMethod;
+        QPushButton* btCancel;
+    } ui_;
 };
 
 class TdlgWifiSmsSettings : public QDialog {
@@ -109,17 +118,23 @@ private:
     QTextEdit* lastEdit_ = nullptr;
     QMetaObject::Connection focusWatch_;
 
-    QComboBox* cbMethod_;
-    QLineEdit* edSmtpServer_;
-    QSpinBox* edSmtpPort_;
-    QLineEdit* edSmtpUserID_;
-    QLineEdit* edSmtpPassword_;
-    QLineEdit* edSmtpProvider_;
-    QLineEdit* edSmtpSender_;
-    QTextEdit* edSubject_;
-    QTextEdit* meBody_;
-    QToolButton* btData_;
-    QComboBox* cbNumberFld_;
+public:
+    struct Testing;
+
+private:
+    struct Ui {
+        QComboBox* cbMethod;
+        QLineEdit* edSmtpServer;
+        QSpinBox* edSmtpPort;
+        QLineEdit* edSmtpUserID;
+        QLineEdit* edSmtpPassword;
+        QLineEdit* edSmtpProvider;
+        QLineEdit* edSmtpSender;
+        QTextEdit* edSubject;
+        QTextEdit* meBody;
+        QToolButton* btData;
+        QComboBox* cbNumberFld;
+    } ui_;
 };
 
 // The engine's users (records of the list call) with delete.
@@ -136,8 +151,15 @@ private:
     void updateEnabled();
 
     DeleteFn remove_;
-    QTreeWidget* ListView1_;
-    QToolButton* btDelete_;
+
+public:
+    struct Testing;
+
+private:
+    struct Ui {
+        QTreeWidget* ListView1;
+        QToolButton* btDelete;
+    } ui_;
 };
 
 // The dialog on the in-memory settings record (LayoutDir removed at once);

@@ -16,17 +16,23 @@ public:
     // kind: WifiCisco (the wireless LAN controller) or WifiAruba.
     WifiSshUsersDialog(int kind, const QString& accounts, WifiSshDeleteFn deleteUser, QWidget* parent = nullptr);
 
-    QTreeWidget* list() const { return list_; }
-    QPushButton* deleteButton() const { return delete_; }
     void deleteSelected();
 
 private:
     void selectionChanged();
 
     WifiSshDeleteFn deleteUser_;
-    QTreeWidget* list_;
-    QPushButton* delete_;
-    QAction* deleteItem_;
+
+public:
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QTreeWidget* ListView1;
+        QPushButton* btDelete;
+        QAction* miDelete;
+    } ui_;
 };
 
 // The status window and this dialog as the SSH controllers' user interface.

@@ -261,7 +261,8 @@ bool EditReaderSettings(const QString& fields, bool adamOffered, QWidget* parent
     return ok;
 }
 
-int AskVisitFoundAction(const Dataset& visit, QWidget* parent)
+TdlgVisitFound::TdlgVisitFound(const Dataset& visit, QWidget* parent)
+    : QDialog(parent)
 {
     const QString status = visit.text(QStringLiteral("STATUS"));
     const QString in = visit.text(QStringLiteral("CHECKIN")), out = visit.text(QStringLiteral("CHECKUT"));
@@ -269,10 +270,9 @@ int AskVisitFoundAction(const Dataset& visit, QWidget* parent)
     const QString now = NowText();
     const bool canIn = in.isEmpty() || (!out.isEmpty() && !until.isEmpty() && until >= now.left(until.size()));
     const bool canOut = status == QLatin1String("2");
-    QDialog dialog(parent);
-    dialog.setObjectName(QStringLiteral("dlgVisitFound"));
-    dialog.setWindowTitle(QStringLiteral("Sök med läsare"));
-    dialog.setMinimumWidth(320);
+    setObjectName(QStringLiteral("dlgVisitFound"));
+    setWindowTitle(QStringLiteral("Sök med läsare"));
+    setMinimumWidth(320);
     const QString first = visit.text(QStringLiteral("FNAMN")), last = visit.text(QStringLiteral("ENAMN"));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Namn"), named(new QLabel(first + (first.isEmpty() || last.isEmpty() ? QString() : QStringLiteral(" ")) + last), "laNamn"));
@@ -280,18 +280,28 @@ int AskVisitFoundAction(const Dataset& visit, QWidget* parent)
     form->addRow(QStringLiteral("Giltig till"), named(new QLabel(until), "laGiltTom"));
     form->addRow(QStringLiteral("Incheckad"), named(new QLabel(in), "laCheckIn"));
     form->addRow(QStringLiteral("Utcheckad"), named(new QLabel(out), "laCheckUt"));
-    auto* search = named(new QRadioButton(QStringLiteral("Sök upp")), "rbSearch");
-    auto* checkOut = named(new QRadioButton(QStringLiteral("Checka ut")), "rbCheckUt");
-    auto* checkIn = named(new QRadioButton(QStringLiteral("Checka in")), "rbCheckIn");
-    checkOut->setEnabled(canOut);
-    checkIn->setEnabled(canIn);
-    (canIn ? checkIn : canOut ? checkOut : search)->setChecked(true);
-    auto* layout = new QVBoxLayout(&dialog);
+    ui_.rbSearch = named(new QRadioButton(QStringLiteral("Sök upp")), "rbSearch");
+    ui_.rbCheckUt = named(new QRadioButton(QStringLiteral("Checka ut")), "rbCheckUt");
+    ui_.rbCheckIn = named(new QRadioButton(QStringLiteral("Checka in")), "rbCheckIn");
+    ui_.rbCheckUt->setEnabled(canOut);
+    ui_.rbCheckIn->setEnabled(canIn);
+    (canIn ? ui_.rbCheckIn : canOut ? ui_.rbCheckUt : ui_.rbSearch)->setChecked(true);
+    auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    for (QRadioButton* b : { search, checkOut, checkIn })
+    for (QRadioButton* b : { ui_.rbSearch, ui_.rbCheckUt, ui_.rbCheckIn })
         layout->addWidget(b);
-    layout->addWidget(okCancel(&dialog));
+    layout->addWidget(okCancel(this));
+}
+
+int TdlgVisitFound::action() const
+{
+    return ui_.rbCheckIn->isChecked() ? 2 : ui_.rbCheckUt->isChecked() ? 1 : 0;
+}
+
+int AskVisitFoundAction(const Dataset& visit, QWidget* parent)
+{
+    TdlgVisitFound dialog(visit, parent);
     if (dialog.exec() != QDialog::Accepted)
         return -1;
-    return checkIn->isChecked() ? 2 : checkOut->isChecked() ? 1 : 0;
+    return dialog.action();
 }

@@ -6,6 +6,7 @@
 
 class Dataset;
 class QComboBox;
+class QRadioButton;
 class QTabBar;
 class QWidget;
 
@@ -47,6 +48,24 @@ private:
 // after OK (with the edited list) and after cancel (with the list as it
 // was). True on OK; the reader list then holds the edited list.
 bool EditReaderSettings(const QString& fields, bool adamOffered, QWidget* parent = nullptr);
+
+// "Sök med läsare": the found visit and what to do with it; check-in and
+// check-out are offered only where the visit's state allows them.
+class TdlgVisitFound : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TdlgVisitFound(const Dataset& visit, QWidget* parent = nullptr);
+    // 0 select the visit, 1 check it out, 2 check it in.
+    int action() const;
+    // The widgets are the dialog's own; tests reach them through Testing.
+    struct Testing;
+
+private:
+    struct Ui {
+        QRadioButton *rbSearch, *rbCheckUt, *rbCheckIn;
+    } ui_;
+};
 
 // 0 select the visit, 1 check it out, 2 check it in, -1 cancelled.
 int AskVisitFoundAction(const Dataset& visit, QWidget* parent = nullptr);

@@ -102,9 +102,9 @@ TdlgGroupAction::TdlgGroupAction(int action, bool withChecks, QWidget* parent)
     form->addWidget(ui_.btMottag, 0, 2);
     form->addWidget(new QLabel(QStringLiteral("Ärende"), newPage), 1, 0);
     form->addWidget(ui_.cbArende, 1, 1, 1, 2);
-    auto* areaLabel = new QLabel(QStringLiteral("Område"), newPage);
-    areaLabel->setObjectName(QStringLiteral("paArea"));
-    form->addWidget(areaLabel, 2, 0);
+    ui_.paArea = new QLabel(QStringLiteral("Område"), newPage);
+    ui_.paArea->setObjectName(QStringLiteral("paArea"));
+    form->addWidget(ui_.paArea, 2, 0);
     form->addWidget(ui_.cbArea, 2, 1, 1, 2);
     form->addWidget(new QLabel(QStringLiteral("Bokad"), newPage), 3, 0);
     form->addWidget(ui_.edGiltFrom, 3, 1);
@@ -252,7 +252,7 @@ void TdlgGroupAction::setNewPage(const GroupActionContext& context)
         ui_.cbArende->addItem(errand.errand);
     SelectComboText(ui_.cbArende, context.errand, 0);
     const bool areas = RecipientAreas::hooks().areasInUse();
-    findChild<QLabel*>(QStringLiteral("paArea"))->setVisible(areas);
+    ui_.paArea->setVisible(areas);
     ui_.cbArea->setVisible(areas);
     ui_.cbArea->addItem(QStringLiteral("(Ingenting)"), QString());
     const QString areaList = areas ? RecipientAreas::hooks().areaList() : QString();

@@ -73,6 +73,7 @@ private:
         QPushButton* btMottag = nullptr;
         QComboBox* cbArende = nullptr;
         QComboBox* cbArea = nullptr;
+        QLabel* paArea = nullptr;
         QLineEdit* edGiltFrom = nullptr;
         QLineEdit* edGiltTom = nullptr;
         QPushButton* btOK = nullptr;

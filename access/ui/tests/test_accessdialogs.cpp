@@ -15,12 +15,17 @@
 #include "visitfixture.h"
 #include "visitorservice.h"
 
+#include "foundation/tests/shots.h"
+#include "foundation/ui/tests/dialogtesting.h"
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
-#include "foundation/tests/shots.h"
+
+ZZ_DIALOG_TESTING(RcoM5ConnectionDialog)
+ZZ_DIALOG_TESTING(RcoM5VisitSettingsDialog)
+ZZ_DIALOG_TESTING(RcoM5SettingsDialog)
 
 namespace {
 
@@ -86,11 +91,12 @@ void TestAccessDialogs::categoryChoices()
     const QStringList departments {QStringLiteral("Ingen"), QStringLiteral("IT"), QStringLiteral("Lab")};
     RcoM5VisitSettingsDialog dialog(QStringLiteral("Department=%1\tAccess=1:1\t").arg(value), QStringLiteral("Möte"),
         QStringLiteral("1:1=A:x\t1:2=A:y\t2:1=B:z\t"), departments, {QStringLiteral("-"), QStringLiteral("Gäst")});
-    QCOMPARE(dialog.departments()->currentIndex(), selected);
-    QCOMPARE(dialog.domainAccess()->topLevelItem(0)->checkState(0), Qt::Checked);
-    dialog.domainAccess()->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
-    dialog.domainAccess()->topLevelItem(1)->setCheckState(0, Qt::Checked);
-    dialog.domainAccess()->topLevelItem(2)->setCheckState(0, Qt::Checked);
+    auto& ui = UiOf(dialog);
+    QCOMPARE(ui.cbDepartment->currentIndex(), selected);
+    QCOMPARE(ui.lvDomainAccess->topLevelItem(0)->checkState(0), Qt::Checked);
+    ui.lvDomainAccess->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    ui.lvDomainAccess->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    ui.lvDomainAccess->topLevelItem(2)->setCheckState(0, Qt::Checked);
     const QString category = dialog.category();
     QCOMPARE(GetRecordValue(QStringLiteral("Access"), category), QStringLiteral("1:2,2:1"));
     QCOMPARE(RecordHasKey(QStringLiteral("Department"), category), selected > 0);
@@ -110,15 +116,18 @@ void TestAccessDialogs::settingsDialog()
         return QStringLiteral("Users=7\tNew=1\tEdit=0\tDate=2024-03-05 08:15:00\t");
     });
     QVERIFY(RcoM5State().loggedIn);
-    QTreeWidget* list = dialog.accessList();
+    auto& ui = UiOf(dialog);
+    QTreeWidget* list = ui.lvAccess;
     QVERIFY(list->isEnabled());
     QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("Natt;Labb"));
     QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("Gäst"));
     QCOMPARE(list->topLevelItem(1)->text(1), QString());
     dialog.runSync();
     QCOMPARE(syncs, 1);
-    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("laRecipientCount"))->text(), QStringLiteral("7"));
-    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("laPassword"))->text(), QStringLiteral("********"));
+    QCOMPARE(ui.laRecipientCount->text(), QStringLiteral("7"));
+    QCOMPARE(ui.laPassword->text(), QStringLiteral("********"));
+    QCOMPARE(ui.laRecipientCount->objectName(), QStringLiteral("laRecipientCount"));
+    QCOMPARE(ui.laPassword->objectName(), QStringLiteral("laPassword"));
     Shoot(&dialog, QStringLiteral("rcom5-settings"));
     QCOMPARE(PipesToTabs(GetRecordValue(QStringLiteral("VisitCategory_Möte"), dialog.settings())),
         QStringLiteral("Access=1:2,2:1\tUserGroup=2\t"));
@@ -144,7 +153,7 @@ void TestAccessDialogs::settingsWithoutUserSendNothing()
     const int before = service.calls().size();
     RcoM5SettingsDialog dialog(QStringLiteral("URL=m5\t"), {QStringLiteral("Möte")}, {});
     QCOMPARE(service.calls().size(), before);
-    QVERIFY(!dialog.accessList()->isEnabled());
+    QVERIFY(!UiOf(dialog).lvAccess->isEnabled());
 }
 
 void TestAccessDialogs::connectionDialogTestsTheLogin()
@@ -153,14 +162,16 @@ void TestAccessDialogs::connectionDialogTestsTheLogin()
     ResetRcoM5State();
     RcoM5State().serviceAddress = service.url;
     RcoM5ConnectionDialog dialog(kSettings.arg(EncryptSetting(QStringLiteral("fel"))));
-    QCOMPARE(dialog.edit(QStringLiteral("edPassword"))->text(), QStringLiteral("fel"));
+    QLineEdit* password = UiOf(dialog).edPassword;
+    QCOMPARE(password->objectName(), QStringLiteral("edPassword"));
+    QCOMPARE(password->text(), QStringLiteral("fel"));
     Shoot(&dialog, QStringLiteral("rcom5-connection"));
     prompter_.clear();
     dialog.tryAccept();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(prompter_.asked().size(), 1);
     QCOMPARE(prompter_.asked().first().text, QStringLiteral("Failed to login - Error: Wrong user or password"));
-    dialog.edit(QStringLiteral("edPassword"))->setText(QStringLiteral("hemligt"));
+    password->setText(QStringLiteral("hemligt"));
     dialog.tryAccept();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     const QString stored = GetRecordValue(QStringLiteral("Password"), dialog.settings());

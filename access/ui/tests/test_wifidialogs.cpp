@@ -13,6 +13,7 @@
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 
+#include "foundation/ui/tests/dialogtesting.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -28,6 +29,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+ZZ_DIALOG_TESTING(TdlgWifi)
+ZZ_DIALOG_TESTING(TdlgWifiSmsSettings)
+ZZ_DIALOG_TESTING(TdlgCiscoUsersISE)
+
 namespace {
 
 QString rec(std::initializer_list<std::pair<const char*, QString>> entries, QString r = {})
@@ -37,17 +42,12 @@ QString rec(std::initializer_list<std::pair<const char*, QString>> entries, QStr
     return r;
 }
 
-template <typename W> W* child(QWidget* dialog, const char* name)
-{
-    W* w = dialog->findChild<W*>(QLatin1String(name));
-    if (!w)
-        qFatal("no %s", name);
-    return w;
-}
+// The field a row of the SMS checks empties before OK.
+enum SmsField { NoField, SmtpServer, SmtpProvider, SmtpSender, Body };
 
-bool shown(QWidget* dialog, const char* name)
+bool shown(QWidget* dialog, QWidget* part)
 {
-    return child<QWidget>(dialog, name)->isVisibleTo(dialog);
+    return part->isVisibleTo(dialog);
 }
 
 // Writes a picture of the dialog when ZZ_SHOTS names a folder.
@@ -167,18 +167,19 @@ private slots:
         QFETCH(int, hostWidth);
         // Opened on Cisco with its placeholder, then switched: the placeholder follows.
         TdlgWifi dialog(ciscoRecord(), QString(), kNumberFields, kMergeFields);
-        child<QComboBox>(&dialog, "cbSystem")->setCurrentIndex(kind);
-        QCOMPARE(child<QLineEdit>(&dialog, "edHost")->text(), host);
-        QCOMPARE(shown(&dialog, "edPort"), port);
-        QCOMPARE(shown(&dialog, "cbProtocol"), port);
-        QCOMPARE(shown(&dialog, "edWlan"), port);
-        QCOMPARE(shown(&dialog, "edNexusAutMethod"), auth);
-        QCOMPARE(shown(&dialog, "gbAccount"), account);
-        QVERIFY(shown(&dialog, "gbNetwork"));
-        QCOMPARE(child<QLineEdit>(&dialog, "edHost")->width(), hostWidth);
+        auto& ui = UiOf(dialog);
+        ui.cbSystem->setCurrentIndex(kind);
+        QCOMPARE(ui.edHost->text(), host);
+        QCOMPARE(shown(&dialog, ui.edPort), port);
+        QCOMPARE(shown(&dialog, ui.cbProtocol), port);
+        QCOMPARE(shown(&dialog, ui.edWlan), port);
+        QCOMPARE(shown(&dialog, ui.edNexusAutMethod), auth);
+        QCOMPARE(shown(&dialog, ui.gbAccount), account);
+        QVERIFY(shown(&dialog, ui.gbNetwork));
+        QCOMPARE(ui.edHost->width(), hostWidth);
         const int height = dialog.sizeHint().height();
-        child<QComboBox>(&dialog, "cbSystem")->setCurrentIndex(WifiCisco);
-        QCOMPARE(child<QLineEdit>(&dialog, "edHost")->text(), QStringLiteral("0.0.0.0"));
+        ui.cbSystem->setCurrentIndex(WifiCisco);
+        QCOMPARE(ui.edHost->text(), QStringLiteral("0.0.0.0"));
         // The dialog grows or shrinks with the account group.
         if (!account)
             QVERIFY(dialog.sizeHint().height() > height);
@@ -199,11 +200,11 @@ private slots:
         QFETCH(QString, https);
         QFETCH(QString, backToSsh);
         TdlgWifi dialog(rec({ { "Port", port } }), QString(), kNumberFields, kMergeFields);
-        auto* protocol = child<QComboBox>(&dialog, "cbProtocol");
-        protocol->setCurrentIndex(1);
-        QCOMPARE(child<QLineEdit>(&dialog, "edPort")->text(), https);
-        protocol->setCurrentIndex(0);
-        QCOMPARE(child<QLineEdit>(&dialog, "edPort")->text(), backToSsh);
+        auto& ui = UiOf(dialog);
+        ui.cbProtocol->setCurrentIndex(1);
+        QCOMPARE(ui.edPort->text(), https);
+        ui.cbProtocol->setCurrentIndex(0);
+        QCOMPARE(ui.edPort->text(), backToSsh);
     }
 
     void plainHttpWarning_data()
@@ -223,9 +224,10 @@ private slots:
         QFETCH(QString, host);
         QFETCH(bool, warning);
         TdlgWifi dialog(rec({ { "System", WifiSystemName(kind) }, { "Host", host } }), QString(), kNumberFields, kMergeFields);
-        QCOMPARE(shown(&dialog, "lbHttpWarning"), warning);
-        child<QLineEdit>(&dialog, "edHost")->setText(QStringLiteral("https://safe.local"));
-        QVERIFY(!shown(&dialog, "lbHttpWarning"));
+        auto& ui = UiOf(dialog);
+        QCOMPARE(shown(&dialog, ui.lbHttpWarning), warning);
+        ui.edHost->setText(QStringLiteral("https://safe.local"));
+        QVERIFY(!shown(&dialog, ui.lbHttpWarning));
     }
 
     void okStoresTheShownFields_data()
@@ -245,14 +247,15 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QStringList, expected);
         TdlgWifi dialog(ciscoRecord(), QString(), kNumberFields, kMergeFields);
-        child<QComboBox>(&dialog, "cbSystem")->setCurrentIndex(kind);
+        auto& ui = UiOf(dialog);
+        ui.cbSystem->setCurrentIndex(kind);
         if (kind == WifiCisco)
-            child<QComboBox>(&dialog, "cbProtocol")->setCurrentIndex(1);
+            ui.cbProtocol->setCurrentIndex(1);
         if (kind == WifiNexus) {
-            child<QLineEdit>(&dialog, "edHost")->setText(QStringLiteral("https://nx.local"));
-            child<QLineEdit>(&dialog, "edNexusAutMethod")->setText(QStringLiteral("7"));
+            ui.edHost->setText(QStringLiteral("https://nx.local"));
+            ui.edNexusAutMethod->setText(QStringLiteral("7"));
         }
-        child<QLineEdit>(&dialog, "edSSIDPassword")->setText(QStringLiteral("nyckel;1"));
+        ui.edSSIDPassword->setText(QStringLiteral("nyckel;1"));
         dialog.btOKClick();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const QString r = dialog.settings();
@@ -287,7 +290,7 @@ private slots:
         TdlgWifi dialog(rec({ { "System", QStringLiteral("Nexus") }, { "Host", QStringLiteral("https://nx.local") },
                             { "AuthorizeMethod", method }, { "Layout", QStringLiteral("gäst") } }),
             QString(), kNumberFields, kMergeFields);
-        QCOMPARE(child<QComboBox>(&dialog, "cbSystem")->currentText(), QStringLiteral("Nexus"));
+        QCOMPARE(UiOf(dialog).cbSystem->currentText(), QStringLiteral("Nexus"));
         if (answer)
             prompter_.setNextAnswer(answer);
         dialog.btOKClick();
@@ -346,7 +349,7 @@ private slots:
     void shiftClickShowsThePassword()
     {
         TdlgWifi dialog(ciscoRecord(), QString(), kNumberFields, kMergeFields);
-        auto* password = child<QLineEdit>(&dialog, "edPassword");
+        QLineEdit* password = UiOf(dialog).edPassword;
         QTest::mouseClick(password, Qt::LeftButton);
         QCOMPARE(password->echoMode(), QLineEdit::Password);
         QTest::mouseClick(password, Qt::LeftButton, Qt::ShiftModifier);
@@ -374,12 +377,13 @@ private slots:
         onNextDialog([](QDialog* d) {
             auto* wifi = qobject_cast<TdlgWifi*>(d);
             QVERIFY(wifi);
+            auto& ui = UiOf(wifi);
             wifi->btAlertMethodClick(); // printer editor, confirmed
-            child<QComboBox>(d, "cbAlertMethod")->setCurrentIndex(1);
+            ui.cbAlertMethod->setCurrentIndex(1);
             wifi->btAlertMethodClick(); // SMS settings, confirmed
-            child<QComboBox>(d, "cbSystem")->setCurrentIndex(WifiNexus);
-            child<QLineEdit>(d, "edUserID")->setText(QStringLiteral("ny"));
-            child<QPushButton>(d, "btCancel")->click();
+            ui.cbSystem->setCurrentIndex(WifiNexus);
+            ui.edUserID->setText(QStringLiteral("ny"));
+            ui.btCancel->click();
         });
         QVERIFY(!EditWifiSettings(QString(), kNumberFields, kMergeFields));
         QCOMPARE(WifiSettings(), SetRecordValue(QStringLiteral("LayoutDir"), QString(), before));
@@ -394,13 +398,15 @@ private slots:
             { "sms.subject", QStringLiteral("Konto {wlanuser}") },
             { "sms.body", QStringLiteral("Hej {FNAMN}\u00FFLösen: {WlanPassword[b]} till {WlanValid}") } });
         TdlgWifiSmsSettings dialog(sms, kNumberFields, kMergeFields);
-        QCOMPARE(child<QSpinBox>(&dialog, "edSmtpPort")->value(), 25);
+        auto& ui = UiOf(dialog);
+        QCOMPARE(ui.edSmtpPort->value(), 25);
         // The last entry whose key matches, ignoring case.
-        QCOMPARE(child<QComboBox>(&dialog, "cbNumberFld")->currentText(), QStringLiteral("Mobil 2"));
-        QCOMPARE(child<QTextEdit>(&dialog, "edSubject")->toPlainText(), QStringLiteral("Konto {Wlan Användare}"));
-        QCOMPARE(child<QTextEdit>(&dialog, "meBody")->toPlainText(), QStringLiteral("Hej {Förnamn}\nLösen: {Wlan Lösenord[b]} till {WlanValid}"));
+        QCOMPARE(ui.cbNumberFld->currentText(), QStringLiteral("Mobil 2"));
+        QCOMPARE(ui.edSubject->toPlainText(), QStringLiteral("Konto {Wlan Användare}"));
+        QCOMPARE(ui.meBody->toPlainText(),
+            QStringLiteral("Hej {Förnamn}\nLösen: {Wlan Lösenord[b]} till {WlanValid}"));
         shoot(&dialog, QStringLiteral("sms-settings"));
-        child<QComboBox>(&dialog, "cbNumberFld")->setCurrentIndex(0);
+        ui.cbNumberFld->setCurrentIndex(0);
         dialog.btOKClick();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const QString r = dialog.sms();
@@ -413,29 +419,43 @@ private slots:
 
     void smsDialogChecks_data()
     {
-        QTest::addColumn<QString>("clear");
+        QTest::addColumn<int>("clear"); // SmsField
         QTest::addColumn<QString>("numberFields");
         QTest::addColumn<QString>("text");
-        QTest::newRow("server") << "edSmtpServer" << kNumberFields << "Du har inte angivit Server för utgående e-post.";
-        QTest::newRow("provider") << "edSmtpProvider" << kNumberFields << "Du har inte angivit Leverantörens domännamn.";
-        QTest::newRow("sender") << "edSmtpSender" << kNumberFields
+        QTest::newRow("server") << int(SmtpServer) << kNumberFields
+                                << "Du har inte angivit Server för utgående e-post.";
+        QTest::newRow("provider") << int(SmtpProvider) << kNumberFields
+                                  << "Du har inte angivit Leverantörens domännamn.";
+        QTest::newRow("sender") << int(SmtpSender) << kNumberFields
                                 << "Du har inte angivit vilken e-postadress som meddelandet ska skickas med.";
-        QTest::newRow("no number fields") << "" << "" << "Du har inte angivit vilket fält som mobilnumret står i.";
-        QTest::newRow("body") << "meBody" << kNumberFields << "Du har inte skrivit någon meddelandetext.";
+        QTest::newRow("no number fields") << int(NoField) << ""
+                                          << "Du har inte angivit vilket fält som mobilnumret står i.";
+        QTest::newRow("body") << int(Body) << kNumberFields << "Du har inte skrivit någon meddelandetext.";
     }
     void smsDialogChecks()
     {
-        QFETCH(QString, clear);
+        QFETCH(int, clear);
         QFETCH(QString, numberFields);
         QFETCH(QString, text);
         const QString sms = rec({ { "sms.smtp.server", QStringLiteral("smtp.local") }, { "sms.smtp.provider", QStringLiteral("sms.se") },
             { "sms.smtp.sender", QStringLiteral("a@b.se") }, { "sms.numberfield", QStringLiteral("MOBIL") },
             { "sms.body", QStringLiteral("x") } });
         TdlgWifiSmsSettings dialog(sms, numberFields, kMergeFields);
-        if (clear == QLatin1String("meBody"))
-            child<QTextEdit>(&dialog, "meBody")->clear();
-        else if (!clear.isEmpty())
-            child<QLineEdit>(&dialog, clear.toLatin1().constData())->clear();
+        auto& ui = UiOf(dialog);
+        switch (clear) {
+        case SmtpServer:
+            ui.edSmtpServer->clear();
+            break;
+        case SmtpProvider:
+            ui.edSmtpProvider->clear();
+            break;
+        case SmtpSender:
+            ui.edSmtpSender->clear();
+            break;
+        case Body:
+            ui.meBody->clear();
+            break;
+        }
         dialog.btOKClick();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(prompter_.asked().size(), 1);
@@ -447,12 +467,37 @@ private slots:
         TdlgWifiSmsSettings dialog(QString(), kNumberFields, kMergeFields);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        auto* data = child<QToolButton>(&dialog, "btData");
+        auto& ui = UiOf(dialog);
+        QToolButton* data = ui.btData;
         QVERIFY(!data->isEnabled());
-        child<QTextEdit>(&dialog, "meBody")->setFocus();
+        ui.meBody->setFocus();
         QTRY_VERIFY(data->isEnabled());
-        child<QLineEdit>(&dialog, "edSmtpServer")->setFocus();
+        ui.edSmtpServer->setFocus();
         QTRY_VERIFY(!data->isEnabled());
+    }
+
+    // --- component names -----------------------------------------------------------
+
+    void widgetsKeepTheirComponentNames()
+    {
+        TdlgWifi wifi(ciscoRecord(), QString(), kNumberFields, kMergeFields);
+        TdlgWifiSmsSettings sms(QString(), kNumberFields, kMergeFields);
+        TdlgCiscoUsersISE users({}, {});
+        const auto& w = UiOf(wifi);
+        const auto& m = UiOf(sms);
+        const auto& u = UiOf(users);
+        const std::pair<QObject*, const char*> parts[] = { { w.cbSystem, "cbSystem" }, { w.edHost, "edHost" },
+            { w.edPort, "edPort" }, { w.cbProtocol, "cbProtocol" },
+            { w.edNexusAutMethod, "edNexusAutMethod" }, { w.edUserID, "edUserID" },
+            { w.edPassword, "edPassword" }, { w.lbHttpWarning, "lbHttpWarning" },
+            { w.gbAccount, "gbAccount" }, { w.edWlan, "edWlan" }, { w.gbNetwork, "gbNetwork" },
+            { w.edSSIDPassword, "edSSIDPassword" }, { w.cbAlertMethod, "cbAlertMethod" },
+            { w.btCancel, "btCancel" }, { m.edSmtpServer, "edSmtpServer" }, { m.edSmtpPort, "edSmtpPort" },
+            { m.edSmtpProvider, "edSmtpProvider" }, { m.edSmtpSender, "edSmtpSender" },
+            { m.edSubject, "edSubject" }, { m.meBody, "meBody" }, { m.btData, "btData" },
+            { m.cbNumberFld, "cbNumberFld" }, { u.ListView1, "ListView1" }, { u.btDelete, "btDelete" } };
+        for (const auto& [part, name] : parts)
+            QCOMPARE(part->objectName(), QLatin1String(name));
     }
 
     // --- settings dialog picture ---------------------------------------------------
@@ -490,18 +535,19 @@ private slots:
         }
         CiscoIseController controller([](const QString& settings, const QStringList& records) {
             onNextDialog([](QDialog* d) {
-                auto* list = child<QTreeWidget>(d, "ListView1");
+                auto& ui = UiAs<TdlgCiscoUsersISE>(d);
+                QTreeWidget* list = ui.ListView1;
                 QCOMPARE(list->topLevelItemCount(), 3);
                 QCOMPARE(list->topLevelItem(0)->text(6), QStringLiteral("Åsa Berg"));
                 QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("Entré"));
                 // The engine's dates keep their times.
                 QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("2026-12-17 09:00"));
                 QCOMPARE(list->topLevelItem(0)->text(5), QStringLiteral("2026-12-17 23:59"));
-                QVERIFY(!child<QToolButton>(d, "btDelete")->isEnabled());
+                QVERIFY(!ui.btDelete->isEnabled());
                 shoot(d, QStringLiteral("ise-accounts"));
                 list->topLevelItem(0)->setSelected(true);
                 list->topLevelItem(2)->setSelected(true);
-                child<QToolButton>(d, "btDelete")->click();
+                ui.btDelete->click();
                 QCOMPARE(list->topLevelItemCount(), 1);
                 QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("guest2"));
                 d->accept();
@@ -522,7 +568,7 @@ private slots:
             *error = QStringLiteral("Resource not found (404)");
             return name != QLatin1String("guest1");
         });
-        auto* list = child<QTreeWidget>(&dialog, "ListView1");
+        QTreeWidget* list = UiOf(dialog).ListView1;
         list->selectAll();
         dialog.btDeleteClick();
         QCOMPARE(list->topLevelItemCount(), 1);

@@ -6,12 +6,15 @@
 
 #include "foundation/records.h"
 
+#include "foundation/tests/shots.h"
+#include "foundation/ui/tests/dialogtesting.h"
 #include <QAction>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
-#include "foundation/tests/shots.h"
+
+ZZ_DIALOG_TESTING(WifiSshUsersDialog)
 
 namespace {
 
@@ -62,7 +65,7 @@ private slots:
         QFETCH(QStringList, firstRow);
         WifiSshUsersDialog dialog(kind, accounts(), {});
         QCOMPARE(dialog.windowTitle(), title);
-        QTreeWidget* list = dialog.list();
+        QTreeWidget* list = UiOf(dialog).ListView1;
         QCOMPARE(list->objectName(), QStringLiteral("ListView1"));
         QCOMPARE(list->headerItem()->text(5), last);
         QCOMPARE(names(list), (QStringList { "guest1", "guest2", "guest3", "guest4" }));
@@ -91,23 +94,26 @@ private slots:
             asked << name;
             return name != QLatin1String("guest3");
         });
-        QTreeWidget* list = dialog.list();
-        QAction* item = dialog.findChild<QAction*>(QStringLiteral("miDelete"));
-        QVERIFY(item);
-        QVERIFY(!dialog.deleteButton()->isEnabled());
+        auto& ui = UiOf(dialog);
+        QTreeWidget* list = ui.ListView1;
+        QAction* item = ui.miDelete;
+        QCOMPARE(item->objectName(), QStringLiteral("miDelete"));
+        QPushButton* deleteButton = ui.btDelete;
+        QCOMPARE(deleteButton->objectName(), QStringLiteral("btDelete"));
+        QVERIFY(!deleteButton->isEnabled());
         QVERIFY(!item->isEnabled());
         for (int i : { 0, 2, 3 })
             list->topLevelItem(i)->setSelected(true);
-        QVERIFY(dialog.deleteButton()->isEnabled());
+        QVERIFY(deleteButton->isEnabled());
         QVERIFY(item->isEnabled());
-        QTest::mouseClick(dialog.deleteButton(), Qt::LeftButton);
+        QTest::mouseClick(deleteButton, Qt::LeftButton);
         QCOMPARE(asked, (QStringList { "guest4", "guest3", "guest1" }));
         QCOMPARE(names(list), (QStringList { "guest2", "guest3" }));
         // The row whose delete failed stays selected, so it can be tried again.
         QVERIFY(list->topLevelItem(1)->isSelected());
-        QVERIFY(dialog.deleteButton()->isEnabled());
+        QVERIFY(deleteButton->isEnabled());
         list->clearSelection();
-        QVERIFY(!dialog.deleteButton()->isEnabled());
+        QVERIFY(!deleteButton->isEnabled());
     }
 };
 

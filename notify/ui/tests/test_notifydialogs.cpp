@@ -20,7 +20,7 @@
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "foundation/ui/tests/modaldriver.h"
-#include "printing/ui/printerbuttondialogs.h"
+#include "printing/ui/tests/printerbuttontesting.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -228,14 +228,16 @@ private slots:
     // preview, and leaves the editor as it was for the next caller.
     void alarmOutputOffersListsCardsAndPreview_data()
     {
+        QTest::addColumn<bool>("printerList"); // "Skrivare"; else "Fast layout"
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("entry");
-        QTest::newRow("list layout") << "cbFixedLayout" << "Larmlista";
-        QTest::newRow("card layout") << "cbFixedLayout" << "Kort";
-        QTest::newRow("preview") << "cbSkrivare" << "(Granska)";
+        QTest::newRow("list layout") << false << "cbFixedLayout" << "Larmlista";
+        QTest::newRow("card layout") << false << "cbFixedLayout" << "Kort";
+        QTest::newRow("preview") << true << "cbSkrivare" << "(Granska)";
     }
     void alarmOutputOffersListsCardsAndPreview()
     {
+        QFETCH(bool, printerList);
         QFETCH(QString, box);
         QFETCH(QString, entry);
         const QString folder = root_.filePath(QStringLiteral("alarmlayouts/"));
@@ -247,8 +249,11 @@ private slots:
         TdlgAlarmSettings dialog(AlarmSettingsFieldList(), folder);
         QStringList offered;
         ModalDriver editor(QStringLiteral("dlgEditPrinterButton"), [&](QDialog* d) {
-            const auto* combo = d->findChild<QComboBox*>(box);
-            QVERIFY(combo);
+            auto* button = qobject_cast<PrinterButtonDialog*>(d);
+            QVERIFY(button);
+            const QComboBox* combo = printerList ? PrinterButtonDialog::Testing::printer(*button)
+                                                 : PrinterButtonDialog::Testing::layout(*button);
+            QCOMPARE(combo->objectName(), box);
             for (int i = 0; i < combo->count(); ++i)
                 offered << combo->itemText(i);
             if (!qEnvironmentVariableIsEmpty("ZZ_SHOTS"))

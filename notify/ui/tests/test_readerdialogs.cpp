@@ -21,6 +21,7 @@
 #include "foundation/ui/tests/dialogtesting.h"
 
 ZZ_DIALOG_TESTING(TdlgVisitorReader)
+ZZ_DIALOG_TESTING(TdlgVisitFound)
 
 namespace {
 
@@ -176,12 +177,17 @@ private slots:
         visit.post();
         bool seenIn = false, seenOut = false;
         const bool first = QByteArray(QTest::currentDataTag()) == "booked";
-        onNextDialog([&](QDialog& d) {
-            seenIn = d.findChild<QRadioButton*>(QStringLiteral("rbCheckIn"))->isEnabled();
-            seenOut = d.findChild<QRadioButton*>(QStringLiteral("rbCheckUt"))->isEnabled();
-            if (first)
-                screenshot(d, "visit-found");
-        }, true);
+        onNextDialog(
+            [&](QDialog& d) {
+                const auto& ui = UiAs<TdlgVisitFound>(&d);
+                QCOMPARE(ui.rbCheckIn->objectName(), QStringLiteral("rbCheckIn"));
+                QCOMPARE(ui.rbCheckUt->objectName(), QStringLiteral("rbCheckUt"));
+                seenIn = ui.rbCheckIn->isEnabled();
+                seenOut = ui.rbCheckUt->isEnabled();
+                if (first)
+                    screenshot(d, "visit-found");
+            },
+            true);
         QTEST(AskVisitFoundAction(visit), "answer");
         QCOMPARE(seenIn, inEnabled);
         QCOMPARE(seenOut, outEnabled);

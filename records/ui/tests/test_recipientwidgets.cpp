@@ -662,8 +662,12 @@ void TestRecipientWidgets::recipientPhotoCaptured()
     for (bool confirm : { false, true }) {
         ModalDriver edit(QStringLiteral("dlgEditMottagare"), [confirm](QDialog* d) {
             auto* m = qobject_cast<TdlgEditMottagare*>(d);
-            ModalDriver capture(QStringLiteral("dlgCapture"),
-                [](QDialog* c) { c->findChild<QPushButton*>(QStringLiteral("btOk"))->click(); });
+            ModalDriver capture(QStringLiteral("dlgCapture"), [](QDialog* c) {
+                // "OK": the picture taken, the dialog accepted.
+                auto* dialog = qobject_cast<TdlgCapture*>(c);
+                QVERIFY(dialog && dialog->acceptImage());
+                dialog->accept();
+            });
             UiOf(m).btImport->click();
             QVERIFY(capture.ran());
             QVERIFY(m->photoChanged());

@@ -122,6 +122,8 @@ void TestRecordsDialogs::groupReturnVisitAndEditor()
         QVERIFY(ui.edMottag->text().contains(QStringLiteral("Holm")));
         QCOMPARE(ui.cbArende->currentText(), QStringLiteral("Leverans"));
         QVERIFY(!ui.cbArea->isVisibleTo(g)); // no areas in use
+        QVERIFY(!ui.paArea->isVisibleTo(g));
+        QCOMPARE(ui.paArea->objectName(), QStringLiteral("paArea"));
         // A booked date the date check refuses is not taken into the new visits.
         ui.edGiltFrom->setText(QStringLiteral("2026-26-12-2009:00-20"));
         ui.btOK->click();

@@ -885,8 +885,12 @@ void TestVisitDialog::capturedPhotoIsSavedWithTheRow()
         const auto& ui = VisitUi(d);
         field(d, "enamn")->setText("Fotograf");
         field(d, "fnamn")->setText("Frida");
-        ModalDriver capture(QStringLiteral("dlgCapture"),
-            [](QDialog* c) { c->findChild<QPushButton*>(QStringLiteral("btOk"))->click(); });
+        ModalDriver capture(QStringLiteral("dlgCapture"), [](QDialog* c) {
+            // "OK": the picture taken, the dialog accepted.
+            auto* dialog = qobject_cast<TdlgCapture*>(c);
+            QVERIFY(dialog && dialog->acceptImage());
+            dialog->accept();
+        });
         ui.btImport->click();
         captured = capture.ran() && !ui.ImFoto->pixmap().isNull();
         // Nothing is on disk while the dialog is open.
