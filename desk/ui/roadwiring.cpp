@@ -271,12 +271,8 @@ void installDialogs(TForm1* form)
 {
     InstallSendMailDialogUi();
     InstallExportEditors(ExportEditorHookRegistry::hooks());
-    QPointer<TForm1> window = form;
-    RecipientMailSettings = [window] {
-        if (window)
-            window->Epostinstllningar1Click();
-    };
-    RecipientMailSettingsAllowed = [] { return HasRight(QStringLiteral("Epost")); };
+    CreateRecipientRegister();
+    RecipientRegister()->setMailSettings(form->recipientMailSettings());
 }
 
 // Guest Wi-Fi: its SMS mail, its voucher print and the Cisco controller
@@ -429,8 +425,8 @@ void RoadWiring::uninstall()
         previousAccessControl = nullptr;
         InstallAutoCheckInHooks(previousAutoCheckIn);
         autoCheckIn.form = nullptr;
-        RecipientMailSettings = nullptr;
-        RecipientMailSettingsAllowed = nullptr;
+        if (RecipientRegister())
+            RecipientRegister()->setMailSettings({});
         previousDialogHooks = nullptr;
         previousRecords = nullptr;
         previousAutoCheckIn = nullptr;
