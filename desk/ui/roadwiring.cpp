@@ -47,6 +47,7 @@
 #include "notify/iomodules.h"
 #include "notify/mailqueue.h"
 #include "notify/readerinterface.h"
+#include "notify/readerplugin.h"
 #include "notify/readerports.h"
 #include "notify/reminders.h"
 #include "notify/sendmail.h"
@@ -100,11 +101,13 @@ public:
     QString alertVisitorSmsNumberField() override { return ::AlertVisitorSmsNumberField(); }
 };
 
-// The workstation's equipment as the start-up reaches it. What is not here
-// keeps its neutral answer (the reader plug-in).
+// The workstation's equipment as the start-up reaches it.
 class RoomDeskServices : public DeskServices {
 public:
     QPointer<TForm1> form;
+
+    bool InitImportPostPlugin() override { return ::InitImportPostPlugin(); }
+    void CloseImportPostPlugin() override { ::CloseImportPostPlugin(); }
 
     bool OpenReaders(const QString& readerList, QString* errors) override
     {
