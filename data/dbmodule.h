@@ -73,8 +73,37 @@ public:
     // The one instance, created on first use.
     static TfrmDbLite& instance();
 
+    // True while a RecipientListHold on this module lives: the recipient
+    // lists (TMottag, TMotSelect) are not opened again meanwhile.
+    bool recipientListsHeld() const { return recipientListHolds_ > 0; }
+
 private:
+    friend class RecipientListHold;
     TfrmDbLite();
+    int recipientListHolds_ = 0;
+};
+
+// Holds the module's recipient lists for as long as it lives, so that work
+// on the recipients (a new one being written) starts no list query of its
+// own; holds nest. A null module holds nothing.
+class RecipientListHold {
+public:
+    explicit RecipientListHold(TfrmDbLite* module)
+        : module_(module)
+    {
+        if (module_)
+            ++module_->recipientListHolds_;
+    }
+    ~RecipientListHold()
+    {
+        if (module_)
+            --module_->recipientListHolds_;
+    }
+    RecipientListHold(const RecipientListHold&) = delete;
+    RecipientListHold& operator=(const RecipientListHold&) = delete;
+
+private:
+    TfrmDbLite* module_;
 };
 
 // The data module, nullptr until the first OpenDatabase.

@@ -32,7 +32,6 @@ QString UserRightsVariables;
 QString VisitTextFieldCache;
 bool ShowAllRecipients = true;
 QString RecipientSortField = QStringLiteral("enamn");
-bool ListRefreshSuspended = false;
 
 namespace {
 
@@ -434,9 +433,9 @@ int OpenRecipientList(QString* error) { return BuildRecipientQuery(QString(), er
 
 int BuildRecipientQuery(const QString& chosenRecipientId, QString* error)
 {
-    if (ListRefreshSuspended)
-        return 0;
     TfrmDbLite* module = frmDbLite();
+    if (module && module->recipientListsHeld())
+        return 0;
     if (!module) {
         if (error)
             *error = QStringLiteral("The database is not open");
@@ -725,10 +724,10 @@ SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, con
 
 int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows)
 {
-    if (!EnsureDbAlive() || ListRefreshSuspended)
+    if (!EnsureDbAlive())
         return -1;
     TfrmDbLite* module = frmDbLite();
-    if (!module)
+    if (!module || module->recipientListsHeld())
         return -1;
     const QSqlDatabase db = module->ADOConnection1();
     const bool idHidden = listHas(tabItems(HiddenColumns), QStringLiteral("id_mottag"));

@@ -94,8 +94,6 @@ QString SelectDistinctFieldValues(const QString& field, const SqlStatement& cond
 QString DistinctFieldValues(const QString& field, const QString& table);
 // Appends the logged-in user's database rules (" and " when the condition was not empty).
 void AddUserDbRules(SqlStatement& condition);
-// While set, the recipient lists are not opened again.
-extern bool ListRefreshSuspended;
 // The rows, values joined by TAB, each row ended by CR LF, NULL as empty; the
 // current row is kept.
 QString RecordsetText(const Dataset& dataset);
@@ -104,7 +102,7 @@ QString TrimTextLines(const QString& text, bool dropEmpty, bool sort);
 // --- recipient lists -------------------------------------------------------------------
 
 int OpenRecipientList(QString* error = nullptr);
-// 1 after (re)opening TMottag; 0 while ListRefreshSuspended, and 0 with the
+// 1 after (re)opening TMottag; 0 while the lists are held (RecipientListHold), and 0 with the
 // reason in error when it could not be opened.
 int BuildRecipientQuery(const QString& chosenRecipientId = QString(), QString* error = nullptr);
 void SetRecipientListCaptions(Dataset& query);
@@ -147,5 +145,6 @@ SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, con
 // field's order (when they are also a twentieth of the register or more).
 constexpr int kManyRecipientMatches = 5000;
 // Reopens TMotSelect with the recipients matching every word and sets the
-// grid's columns; the number of all matching recipients, -1 on error.
+// grid's columns; the number of all matching recipients, -1 on error and
+// while the lists are held (RecipientListHold).
 int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows);

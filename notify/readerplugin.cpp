@@ -26,7 +26,13 @@ State& state()
     return s;
 }
 
-QString pluginFile() { return AppFolder() + QStringLiteral("vmImportPost.so"); }
+const QString kPluginName = QStringLiteral("vmImportPost.so");
+
+// Always the program folder's file by its full path, never a name the
+// loader would look up elsewhere.
+QString pluginFile() { return QFileInfo(AppFolder() + kPluginName).absoluteFilePath(); }
+
+QString notLoadedText() { return QStringLiteral("Kunde inte ladda ") + kPluginName; }
 
 QStringList pluginNames()
 {
@@ -102,10 +108,13 @@ void CloseImportPostPlugin(int code)
 bool ImportPostActive() { return state().active; }
 QString ImportPostSearchColumn() { return state().searchColumn; }
 
-bool ImportPostPluginSettings(QString* answer)
+bool ImportPostPluginSettings(QString* answer, QString* error)
 {
-    if (!ensureLoaded())
+    if (!ensureLoaded()) {
+        if (error)
+            *error = notLoadedText();
         return false;
+    }
     QString text = captions();
     const bool ok = CallGenericDll(1, text, state().holder) == 0;
     if (answer)
@@ -146,9 +155,14 @@ ImportPostOutcome ImportPostLookup(const QString& input, const ReaderCleanup& cl
     Dataset visit;
     const QSqlDatabase db = frmDbLite() ? frmDbLite()->ADOConnection1() : QSqlDatabase();
     if (!visit.open(db, { QStringLiteral("select * from Besokare where [%1] = ?").arg(column), { read } }) || visit.isEmpty()) {
+        if (!ensureLoaded()) {
+            o.kind = ImportPostOutcome::NotLoaded;
+            o.message = notLoadedText();
+            return o;
+        }
         QString request = SetPipeValue(QStringLiteral("Read"), read, QString());
         request = SetPipeValue(QStringLiteral("Fields"), ImportPostFieldNames().join(QLatin1Char(';')), request);
-        const bool called = ensureLoaded() && CallGenericDll(2, request, state().holder) == 0;
+        const bool called = CallGenericDll(2, request, state().holder) == 0;
         const QString row = called ? GetPipeValue(QStringLiteral("Row"), request).replace(QLatin1Char(';'), QLatin1Char('\t')) : QStringLiteral("-1");
         if (row == QLatin1String("-1") || row.isEmpty()) {
             o.kind = ImportPostOutcome::NotFound;
@@ -174,4 +188,11 @@ ImportPostOutcome ImportPostLookup(const QString& input, const ReaderCleanup& cl
         o.kind = ImportPostOutcome::ReturnVisit;
     }
     return o;
+}
+
+ImportPostOutcome ImportPostHandleRead(const QString& read, const ReaderCleanup& cleanup)
+{
+    if (!state().active || state().searchColumn.isEmpty())
+        return {};
+    return ImportPostLookup(read, cleanup);
 }

@@ -24,8 +24,9 @@ void CloseImportPostPlugin(int code = 0);
 bool ImportPostActive();
 // The visit column a read is looked up in; empty when not configured.
 QString ImportPostSearchColumn();
-// Command 1 with the captions; the plug-in's answer in answer.
-bool ImportPostPluginSettings(QString* answer = nullptr);
+// Command 1 with the captions; the plug-in's answer in answer. False with
+// "Kunde inte ladda ..." in error when the plug-in cannot be loaded.
+bool ImportPostPluginSettings(QString* answer = nullptr, QString* error = nullptr);
 
 // The plug-in's row as the numbered-field record of the pre-filled visit
 // dialog ("4:Ek\t5:Åsa\t"), empty fields left out.
@@ -37,6 +38,7 @@ struct ImportPostOutcome {
         NotForPlugin, // not 10 characters: the reader's own search goes on
         Empty,        // nothing left after the clean-up
         NotFound,     // the plug-in does not know it either ("Kunde inte hitta ...")
+        NotLoaded,    // no visit, and the plug-in cannot be loaded ("Kunde inte ladda ...")
         NewVisit,     // the plug-in's person: open the visit dialog with record
         ShowVisit,    // a checked-in visit, or one still valid: show it (message: "Hittade ...")
         EditVisit,    // booked or registered: show it and open the visit dialog
@@ -55,3 +57,7 @@ struct ReaderCleanup {
     int length = 0;
 };
 ImportPostOutcome ImportPostLookup(const QString& read, const ReaderCleanup& cleanup);
+// The read callback's first step: the lookup while the plug-in is started
+// and its search column set, else NotForPlugin (the reader's own search goes
+// on). Any other kind means the read was dealt with here.
+ImportPostOutcome ImportPostHandleRead(const QString& read, const ReaderCleanup& cleanup);

@@ -455,8 +455,16 @@ private slots:
         QVERIFY(!fieldVisible(list, QStringLiteral("PassVer")));
         QVERIFY(fieldVisible(list, QStringLiteral("Email")));
 
-        ListRefreshSuspended = true;
-        QCOMPARE(BuildRecipientQuery(QString()), 0);
+        // While the list is held it stays as it is; the hold's end lets it open again.
+        {
+            const RecipientListHold hold(frmDbLite());
+            {
+                const RecipientListHold inner(frmDbLite());
+            }
+            QCOMPARE(BuildRecipientQuery(QString()), 0);
+            QCOMPARE(columnValues(list, QStringLiteral("ID_MOTTAG")), split(ids));
+        }
+        QCOMPARE(BuildRecipientQuery(QString(), &why), 1);
     }
 
     // The picker: every word must begin a searched field's value or a later
@@ -767,9 +775,12 @@ private slots:
         RecipientSortField = QStringLiteral("enamn; DROP TABLE Mottag");
         QCOMPARE(FindRecipientRows(QStringLiteral("lager"), &grid, 0), -1);
         QCOMPARE(CountRows(QStringLiteral("Mottag")), 8);
-        ListRefreshSuspended = true;
         RecipientSortField = QStringLiteral("enamn");
-        QCOMPARE(FindRecipientRows(QStringLiteral("lager"), &grid, 0), -1);
+        {
+            const RecipientListHold hold(frmDbLite());
+            QCOMPARE(FindRecipientRows(QStringLiteral("lager"), &grid, 0), -1);
+        }
+        QCOMPARE(FindRecipientRows(QStringLiteral("lager"), &grid, 0), 5);
     }
 
     // How each engine is asked for at most n rows.

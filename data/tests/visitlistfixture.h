@@ -220,7 +220,6 @@ inline QStringList split(const QString& list)
 // Resets the list state every test starts from.
 inline void resetListState()
 {
-    ListRefreshSuspended = false;
     ColumnCaptions.clear();
     HiddenColumns.clear();
     ColumnWidths.clear();

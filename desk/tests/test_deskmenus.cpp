@@ -62,6 +62,7 @@
 #include "reports/ui/reportdialogs.h"
 #include "records/errandlist.h"
 #include "records/ui/recipientdialog.h"
+#include "records/ui/recipientregister.h"
 #include "records/ui/settingsdialog.h"
 #include "roadwindow.h"
 #include "foundation/ui/tests/dialogtesting.h"
@@ -483,9 +484,22 @@ private slots:
         if (step) {
             step(*form_);
         } else {
-            TdlgEditMottagare recipient(form_.get());
-            QVERIFY(UiOf(recipient).btEditEmail->isEnabled());
-            UiOf(recipient).btEditEmail->click();
+            // "Mottagare..." opens the register; its new recipient's "Epostinställningar".
+            bool offered = false;
+            ModalDriver recipient(QStringLiteral("dlgEditMottagare"), [&](QDialog* d) {
+                QPushButton* button = UiOf(qobject_cast<TdlgEditMottagare*>(d)).btEditEmail;
+                offered = button->isEnabled();
+                button->click();
+                d->reject();
+            });
+            ModalDriver reg(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
+                qobject_cast<TdlgForetagKontakt*>(d)->btNewClick();
+                d->reject();
+            });
+            form_->command(Command::Mottagare1)->trigger();
+            QVERIFY(reg.ran());
+            QVERIFY(recipient.ran());
+            QVERIFY(offered);
         }
         QVERIFY2(driver.ran(), QTest::currentDataTag());
         for (const PromptQuestion& asked : prompter_->asked())

@@ -33,6 +33,7 @@
 #include "windowtesting.h"
 #include "foundation/records.h"
 #include "foundation/tests/shots.h"
+#include "foundation/ui/tests/modaldriver.h"
 
 using namespace DeskTest;
 
@@ -313,6 +314,45 @@ private slots:
         form_->road()->HandleReaderRead(QStringLiteral("1 or 1=1"), QStringLiteral("SearchField=ID_Visit;SearchFound=CheckOut"), QString());
         QCOMPARE(logRows(22), 0);
         QVERIFY(prompter_->asked().last().text.contains(QStringLiteral("Kunde inte hitta")));
+    }
+
+    // "Prompt": the visit-found dialog, its preselected answer taken or the
+    // dialog cancelled; the checks are the buttons' own, a search selects the row.
+    void readerPromptAsks_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<bool>("accept");
+        QTest::addColumn<int>("logEvent"); // 0: neither check-in nor check-out
+        QTest::addColumn<QString>("current");
+        QTest::newRow("checked in: out") << "000001" << true << 22 << "000002";
+        QTest::newRow("booked: in") << "000002" << true << 21 << "000002";
+        QTest::newRow("cancelled") << "000002" << false << 0 << "000002";
+        QTest::newRow("neither: searched up") << "000003" << true << 0 << "000003";
+    }
+    void readerPromptAsks()
+    {
+        QFETCH(QString, id);
+        QFETCH(bool, accept);
+        QFETCH(int, logEvent);
+        QFETCH(QString, current);
+        QSqlQuery set(frmDbLite()->ADOConnection1());
+        QVERIFY(set.exec(QStringLiteral("update Besokare set Extra = 'kort' || ID")));
+        // 000003 was checked out last week and is no longer valid: nothing to check.
+        QVERIFY(set.exec(QStringLiteral("update Besokare set STATUS = '3', CHECKIN = '2020-01-01 08:00', "
+                                        "CHECKUT = '2020-01-01 17:00', GILTTOM = '2020-01-01' where ID = '000003'")));
+        form_->listArea()->btGetClick();
+        Dataset* visits = form_->listArea()->visits();
+        QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000002"), *visits));
+        bool asked = false;
+        ModalDriver dialog(QStringLiteral("dlgVisitFound"), [&](QDialog* d) {
+            asked = true;
+            accept ? d->accept() : d->reject();
+        });
+        form_->road()->HandleReaderRead(QStringLiteral("kort") + id, QStringLiteral("SearchField=Extra;SearchFound=Prompt"), QString());
+        QVERIFY(asked);
+        QCOMPARE(logRows(21), logEvent == 21 ? 1 : 0);
+        QCOMPARE(logRows(22), logEvent == 22 ? 1 : 0);
+        QCOMPARE(form_->listArea()->visits()->text(QStringLiteral("ID")), current);
     }
 
     // While a read is handled, and during the cooldown, another read is dropped.

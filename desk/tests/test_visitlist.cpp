@@ -235,7 +235,6 @@ private slots:
         CurrentLogin().typeIndex = 0; // every right
         Clock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(12, 0)));
         prompter_.clear();
-        ListRefreshSuspended = false;
         // The grid's column settings are process-wide: every test starts without.
         GridColumnOrder.clear();
         ColumnWidths.clear();

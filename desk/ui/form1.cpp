@@ -44,6 +44,7 @@
 #include "desk/loginstate.h"
 #include "foundation/logfile.h"
 #include "foundation/prompt.h"
+#include "notify/readerplugin.h"
 #include "foundation/ui/progresswindow.h"
 #include "foundation/ui/statuswindow.h"
 
@@ -349,6 +350,12 @@ void TForm1::connectRoadCommands()
     connect(command(Command::Utskrift1), &QAction::triggered, printerBar_, [this] { printerBar_->Utskrift1Click(); });
     connect(command(Command::Lsare1), &QAction::triggered, this,
         [this] { Lsare1Click(QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier)); });
+    // "Läsare plugin...": the reader plug-in's own settings over the visit fields' captions.
+    connect(command(Command::Lsareplugininstllningar1), &QAction::triggered, this, [] {
+        QString error;
+        if (!ImportPostPluginSettings(nullptr, &error) && !error.isEmpty())
+            InfoBox(error);
+    });
     connect(command(Command::btPreview), &QAction::triggered, road, [road] { road->btPreviewClick(0); });
     connect(command(Command::Skrivutlista1), &QAction::triggered, road, &VisitRoad::Skrivutlista1Click);
     connect(timReaderEventCooldown, &QTimer::timeout, road, &VisitRoad::endReaderCooldown);

@@ -51,6 +51,7 @@ class PrinterButtonBar;
 class ReportCommands;
 class VisitListArea;
 class RoadServices;
+struct RecipientMailSettingsCall;
 class ToolServices;
 class VisitRoad;
 class VisitListModel;
@@ -196,6 +197,8 @@ public:
     // --- mail and alert settings (form1_mail.cpp) ----------------------------------
     // "&Epost...": the mail settings file's messages.
     void Epostinstllningar1Click();
+    // The same dialog as the recipient dialogs' "Epostinställningar", by the right "Epost".
+    RecipientMailSettingsCall recipientMailSettings();
 
     // --- small menu commands (form1_misc.cpp) -----------------------------------
     // Looks for the manual again (after an online update) and shows the item when found.

@@ -8,8 +8,11 @@
 #include "desk/templatefields.h"
 #include "notify/ui/alertdialogs.h"
 #include "notify/ui/mailsettingsdialog.h"
+#include "records/ui/recipientdialog.h"
+#include "desk/rights.h"
 
 #include <QAction>
+#include <QPointer>
 
 void TForm1::connectMailCommands()
 {
@@ -20,6 +23,17 @@ void TForm1::connectMailCommands()
 void TForm1::Epostinstllningar1Click()
 {
     EditMailSettings(1, GetTemplateFields(areasInUse()), areasInUse(), this);
+}
+
+RecipientMailSettingsCall TForm1::recipientMailSettings()
+{
+    RecipientMailSettingsCall call;
+    call.open = [window = QPointer<TForm1>(this)](QWidget* parent) {
+        if (window)
+            EditMailSettings(1, GetTemplateFields(window->areasInUse()), window->areasInUse(), parent);
+    };
+    call.allowed = [] { return HasRight(QStringLiteral("Epost")); };
+    return call;
 }
 
 void TForm1::miAlertSettingsClick()

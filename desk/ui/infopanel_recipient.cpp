@@ -51,7 +51,7 @@ bool InfoPanel::laMottagareEnamnDblClick()
     const QString notesBefore = meMotAnt->property("storedNotes").toString();
     const QString result = recipientEditor_
         ? recipientEditor_(fields, notesBefore, recipientCaptions())
-        : EditRecipient(fields, notesBefore, recipientCaptions());
+        : EditRecipient(fields, notesBefore, recipientCaptions(), nullptr, nullptr, form_->recipientMailSettings());
     if (result.isEmpty())
         return false;
     RecipientFields changed = ParseRecipientDialogResult(result);

@@ -47,6 +47,7 @@
 #include "notify/iomodules.h"
 #include "notify/mailqueue.h"
 #include "notify/readerinterface.h"
+#include "notify/readerplugin.h"
 #include "notify/readerports.h"
 #include "notify/reminders.h"
 #include "notify/sendmail.h"
@@ -100,11 +101,13 @@ public:
     QString alertVisitorSmsNumberField() override { return ::AlertVisitorSmsNumberField(); }
 };
 
-// The workstation's equipment as the start-up reaches it. What is not here
-// keeps its neutral answer (the reader plug-in).
+// The workstation's equipment as the start-up reaches it.
 class RoomDeskServices : public DeskServices {
 public:
     QPointer<TForm1> form;
+
+    bool InitImportPostPlugin() override { return ::InitImportPostPlugin(); }
+    void CloseImportPostPlugin() override { ::CloseImportPostPlugin(); }
 
     bool OpenReaders(const QString& readerList, QString* errors) override
     {
@@ -271,12 +274,8 @@ void installDialogs(TForm1* form)
 {
     InstallSendMailDialogUi();
     InstallExportEditors(ExportEditorHookRegistry::hooks());
-    QPointer<TForm1> window = form;
-    RecipientMailSettings = [window] {
-        if (window)
-            window->Epostinstllningar1Click();
-    };
-    RecipientMailSettingsAllowed = [] { return HasRight(QStringLiteral("Epost")); };
+    CreateRecipientRegister();
+    RecipientRegister()->setMailSettings(form->recipientMailSettings());
 }
 
 // Guest Wi-Fi: its SMS mail, its voucher print and the Cisco controller
@@ -429,8 +428,8 @@ void RoadWiring::uninstall()
         previousAccessControl = nullptr;
         InstallAutoCheckInHooks(previousAutoCheckIn);
         autoCheckIn.form = nullptr;
-        RecipientMailSettings = nullptr;
-        RecipientMailSettingsAllowed = nullptr;
+        if (RecipientRegister())
+            RecipientRegister()->setMailSettings({});
         previousDialogHooks = nullptr;
         previousRecords = nullptr;
         previousAutoCheckIn = nullptr;

@@ -643,6 +643,16 @@ void VisitListArea::btGetClick()
     form_->UpdateGroupButton();
 }
 
+void VisitListArea::showVisitNumber(const QString& number)
+{
+    if (tabActArc && tabActArc->count() > 2 && tabActArc->currentIndex() != 2)
+        tabActArc->setCurrentIndex(2); // builds that tab's list
+    if (btClear->isEnabled())
+        btClearClick();
+    edID->setText(number);
+    btGetClick();
+}
+
 void VisitListArea::tabActArcChange()
 {
     if (!tabActArc)

@@ -87,6 +87,10 @@ public:
     int currentGroupId() const { return currentGroupId_; }
     void btGetClick();
     void tabActArcChange();
+    // One visit by its visitor number: the third tab chosen (its list built
+    // when another showed), "&Rensa" pressed when it may be, the number put
+    // in its box and "&Hämta" pressed.
+    void showVisitNumber(const QString& number);
     // The notebook shows its page "Data" (the grid).
     void showDataPage();
     // Selects a tab by key (unknown keys select "Aktiva", else the first tab).

@@ -40,6 +40,8 @@
 #include "foundation/text.h"
 #include "foundation/ui/statuswindow.h"
 #include "layout/layoutlookup.h"
+#include "notify/readerplugin.h"
+#include "notify/ui/readerdialogs.h"
 
 namespace {
 
@@ -390,7 +392,14 @@ void VisitRoad::spNewVisitClick()
             return;
         }
     }
-    QString record = CurrentRowRecord(list);
+    newReturnVisit(CurrentRowRecord(list), true);
+}
+
+void VisitRoad::newReturnVisit(QString record, bool fromCurrentRow)
+{
+    Dataset* list = visits();
+    if (!list || !list->isActive())
+        return;
     if (form_->areasInUse()) {
         for (const char* key : { "AreaApproveMotID", "AreaApproveDate", "AreaApproveUser" })
             record = SetRecordValue(QString::fromLatin1(key), QString(), record);
@@ -399,11 +408,14 @@ void VisitRoad::spNewVisitClick()
     if (!runDialog(3, record, &run))
         return;
     if (IsCurrentTab(QStringLiteral("Arkiv"))) {
-        const QString remembered = RememberCurrentVisit(*list);
-        ReactivateCurrentRow();
+        // The new visit goes among the active ones; an archived source row goes back there first.
+        const QString remembered = fromCurrentRow ? RememberCurrentVisit(*list) : QString();
+        if (fromCurrentRow)
+            ReactivateCurrentRow();
         list_->selectTabByKey(QStringLiteral("Aktiva"));
         list_->tabActArcChange();
-        ReturnToRememberedVisit(*list, remembered);
+        if (fromCurrentRow)
+            ReturnToRememberedVisit(*list, remembered);
     }
     QString next = run.record;
     if (!AddVisit(*list, next)) {
@@ -730,6 +742,46 @@ void VisitRoad::endReaderCooldown()
     readerBusy_ = false;
 }
 
+bool VisitRoad::offerToReaderPlugin(const QString& code)
+{
+    const DeskSettingsValues& s = DeskSettings();
+    ReaderCleanup cleanup;
+    cleanup.removeTexts = s.readerRemChars.split(u'\t', Qt::SkipEmptyParts);
+    cleanup.start = s.readerStart;
+    cleanup.length = s.readerLength;
+    const ImportPostOutcome found = ImportPostHandleRead(code, cleanup);
+    const QString number = GetRecordValue(QStringLiteral("ID"), found.record);
+    switch (found.kind) {
+    case ImportPostOutcome::NotForPlugin:
+        return false;
+    case ImportPostOutcome::Empty:
+        break;
+    case ImportPostOutcome::NotFound:
+    case ImportPostOutcome::NotLoaded:
+        InfoBox(found.message);
+        break;
+    case ImportPostOutcome::NewVisit:
+        NewVisitFromRecord(found.record, QString());
+        break;
+    case ImportPostOutcome::ShowVisit:
+        if (!found.message.isEmpty())
+            ShowStatusTimed(found.message, 1000);
+        list_->showVisitNumber(number);
+        break;
+    case ImportPostOutcome::EditVisit: {
+        list_->showVisitNumber(number);
+        const Dataset* list = visits();
+        if (list && list->isActive() && !list->isEmpty() && list->text(QStringLiteral("ID")) == number)
+            EditCurrentVisit();
+        break;
+    }
+    case ImportPostOutcome::ReturnVisit:
+        newReturnVisit(found.record, false);
+        break;
+    }
+    return true;
+}
+
 void VisitRoad::HandleReaderRead(const QString& rawCode, const QString& readerSettings, const QString& peers)
 {
     const QString code = rawCode.trimmed();
@@ -740,6 +792,10 @@ void VisitRoad::HandleReaderRead(const QString& rawCode, const QString& readerSe
         if (!form_->startReaderCooldown())
             readerBusy_ = false;
     });
+    // The reader plug-in sees the read first (it opens dialogs, so a read
+    // arriving meanwhile is dropped like any other).
+    if (offerToReaderPlugin(rawCode))
+        return;
 
     QStringList candidates = peers.split(u'\t', Qt::SkipEmptyParts);
     if (candidates.size() < 2)
@@ -834,18 +890,21 @@ void VisitRoad::HandleReaderRead(const QString& rawCode, const QString& readerSe
         if (checkedIn)
             ioEvent(GetDelimitedValue(QStringLiteral("Name"), settings, QStringLiteral(";")));
     } else {
-        // Ask: Yes checks in (or out when checked in), No selects the visit.
-        const QString question = checkedIn ? QStringLiteral("%1 är incheckad. Checka ut?").arg(name)
-                                           : QStringLiteral("%1 är inte incheckad. Checka in?").arg(name);
-        const int answer = MsgBoxCaption(question, caption, MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDYES && checkedIn) {
+        // Ask: the visit-found dialog offers what the row allows.
+        switch (AskVisitFoundAction(*list, form_)) {
+        case 0:
+            selected = true;
+            break;
+        case 1:
             if (CheckOutCurrent())
                 result(false);
-        } else if (answer == IDYES && canCheckIn) {
+            break;
+        case 2:
             if (CheckInCurrent())
                 result(true);
-        } else if (answer == IDNO) {
-            selected = true;
+            break;
+        default:
+            break;
         }
     }
     if (!selected && list && !remembered.isEmpty())

@@ -49,6 +49,9 @@ public:
     void EditCurrentVisit();
     // "&Återbesök" for the current row, or (asked) for its group.
     void spNewVisitClick();
+    // A return visit made from the record of a visit (the current row's when
+    // fromCurrentRow, which is moved back first when archived).
+    void newReturnVisit(QString record, bool fromCurrentRow);
     // A return visit for the members of the group (or of the grid's
     // selected rows) that the group dialog ticks: one new group, the dialog's recipient, errand, area and period
     // for each; true when one was saved.
@@ -82,7 +85,10 @@ public:
 
     // --- the card readers ------------------------------------------------------------------
     // One read code of the reader whose settings (";" key=value list) are given;
-    // peers: the settings of every reader on its port, TAB between them.
+    // peers: the settings of every reader on its port, TAB between them. The
+    // reader plug-in, while started with a search field, takes the reads of
+    // ten characters first: it shows, opens or repeats the visit it finds, or
+    // opens a new visit with the person it knows.
     void HandleReaderRead(const QString& code, const QString& readerSettings, const QString& peers);
     // Makes the visit current, rebuilding the list to include it when needed.
     bool LocateVisitById(const QString& id);
@@ -127,6 +133,8 @@ private:
         bool access = true;
         QString checkOutTime; // empty: now
     };
+    // True when the reader plug-in dealt with the read.
+    bool offerToReaderPlugin(const QString& code);
     bool chooseGroupMembers(int groupId, const QString& caption, int action, QStringList* members, QString* choices);
     VisitEventWrites::Steps writeSteps(const CheckSteps& steps) const;
     bool checkInRow(Dataset& rows, const CheckSteps& steps);

@@ -41,6 +41,50 @@ private slots:
                  QStringLiteral("1:7\t11:Leverans\t4:Lind\t5:Eva\t7:Acme\t6:P\t8:12\t9:R\t10:x\t18:y\t"));
     }
 
+    // Reads reach the plug-in only while it is started with a search field;
+    // one that cannot be loaded says so; the clean-up comes after the length check.
+    void handedReadsOnlyWhileStarted()
+    {
+        CloseImportPostPlugin();
+        QCOMPARE(int(ImportPostHandleRead(QStringLiteral("0000000000"), {}).kind), int(ImportPostOutcome::NotForPlugin));
+
+        QTemporaryDir bare; // the settings file without the plug-in
+        QFile f(bare.filePath(QStringLiteral("vmImportPost.txt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Import Fields=idx;typ;efter;fore;firma;pnr;nr;reg;x1;x2\r\nSearch Field=pnr\r\n");
+        f.close();
+        SetAppFolder(bare.path());
+        QVERIFY(!InitImportPostPlugin());
+        QVERIFY(ImportPostActive());
+        const ImportPostOutcome missing = ImportPostHandleRead(QStringLiteral("0000000000"), {});
+        QCOMPARE(int(missing.kind), int(ImportPostOutcome::NotLoaded));
+        QCOMPARE(missing.message, QStringLiteral("Kunde inte ladda vmImportPost.so"));
+        QString error;
+        QVERIFY(!ImportPostPluginSettings(nullptr, &error));
+        QCOMPARE(error, missing.message);
+
+        QVERIFY(f.open(QIODevice::WriteOnly)); // no search field
+        f.write("Import Fields=idx;typ;efter;fore;firma;pnr;nr;reg;x1;x2\r\n");
+        f.close();
+        InitImportPostPlugin();
+        QCOMPARE(int(ImportPostHandleRead(QStringLiteral("0000000000"), {}).kind), int(ImportPostOutcome::NotForPlugin));
+        CloseImportPostPlugin();
+
+        SetAppFolder(root_.path());
+        QVERIFY(InitImportPostPlugin());
+        ReaderCleanup cleanup;
+        cleanup.removeTexts = { QStringLiteral("-") };
+        const ImportPostOutcome cleaned = ImportPostHandleRead(QStringLiteral("12345-67890"), cleanup);
+        QCOMPARE(int(cleaned.kind), int(ImportPostOutcome::NotForPlugin)); // eleven characters as read
+        cleanup.removeTexts = { QStringLiteral("X") };
+        cleanup.start = 2;
+        cleanup.length = 10;
+        const ImportPostOutcome known = ImportPostHandleRead(QStringLiteral("X123456789"), cleanup);
+        QCOMPARE(int(known.kind), int(ImportPostOutcome::NotFound));
+        QCOMPARE(known.message, QStringLiteral("Kunde inte hitta %1 \"23456789\"").arg(VisitFieldCaption(QStringLiteral("Personnr"))));
+        CloseImportPostPlugin();
+    }
+
     void lookup_data()
     {
         QTest::addColumn<DbHarness::Engine>("engine");

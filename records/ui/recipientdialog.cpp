@@ -31,8 +31,6 @@
 #include "records/ui/fieldproperties.h"
 
 bool RecipientIdEditable = true;
-std::function<void()> RecipientMailSettings;
-std::function<bool()> RecipientMailSettingsAllowed;
 
 namespace {
 
@@ -110,8 +108,9 @@ QIcon RecipientPageIconOf(RecipientPageIcon which)
     return icons[int(which)];
 }
 
-TdlgEditMottagare::TdlgEditMottagare(QWidget* parent)
+TdlgEditMottagare::TdlgEditMottagare(QWidget* parent, RecipientMailSettingsCall mailSettings)
     : CentredDialog(parent)
+    , mailSettings_(std::move(mailSettings))
 {
     setObjectName(QStringLiteral("dlgEditMottagare"));
     auto* heading = label("Label8", QStringLiteral("Mottagaruppgifter"), this);
@@ -144,7 +143,7 @@ TdlgEditMottagare::TdlgEditMottagare(QWidget* parent)
     ui_.edMotEmail = edit("edMotEmail", this);
     ui_.btEditEmail = new QPushButton(QStringLiteral("Epostinställningar"), this);
     ui_.btEditEmail->setObjectName(QStringLiteral("btEditEmail"));
-    ui_.btEditEmail->setEnabled(!RecipientMailSettingsAllowed || RecipientMailSettingsAllowed());
+    ui_.btEditEmail->setEnabled(mailSettings_.offered());
     ui_.ckWantsEmail = new QCheckBox(QStringLiteral("Skicka epost när besökare checkas in"), this);
     ui_.ckWantsEmail->setObjectName(QStringLiteral("ckWantsEmail"));
 
@@ -244,11 +243,9 @@ TdlgEditMottagare::TdlgEditMottagare(QWidget* parent)
     });
     connect(ui_.SpeedButton1, &QPushButton::clicked, this, [this] { ui_.edMotPassVer->setText(RandomTempPassword()); });
     connect(ui_.btImport, &QPushButton::clicked, this, &TdlgEditMottagare::btImportClick);
-    connect(ui_.btEditEmail, &QPushButton::clicked, this, [] {
-        if (RecipientMailSettings)
-            RecipientMailSettings();
-        else
-            InfoBox(QStringLiteral("Epostinställningar finns inte i denna version"));
+    connect(ui_.btEditEmail, &QPushButton::clicked, this, [this] {
+        if (mailSettings_.open)
+            mailSettings_.open(this);
     });
     ui_.pmEdits = new QMenu(this);
     ui_.pmEdits->setObjectName(QStringLiteral("pmEdits"));
@@ -454,13 +451,13 @@ void showAreas(TdlgEditMottagare& dialog, const QString& recipientId)
 } // namespace
 
 QString NewRecipient(const QString& id, const QString& captions, bool stayOnTop, QString* newPhotoFile,
-    QString* areaIds, bool* areasChosen)
+    QString* areaIds, bool* areasChosen, const RecipientMailSettingsCall& mailSettings)
 {
     if (newPhotoFile)
         newPhotoFile->clear();
     if (areasChosen)
         *areasChosen = false;
-    TdlgEditMottagare dialog;
+    TdlgEditMottagare dialog(nullptr, mailSettings);
     if (stayOnTop)
         dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dialog.setCaptions(captions);
@@ -486,11 +483,11 @@ QString NewRecipient(const QString& id, const QString& captions, bool stayOnTop,
 }
 
 QString EditRecipient(const RecipientFields& fields, const QString& note, const QString& captions, QString* areaIds,
-    bool* areasChosen)
+    bool* areasChosen, const RecipientMailSettingsCall& mailSettings)
 {
     if (areasChosen)
         *areasChosen = false;
-    TdlgEditMottagare dialog;
+    TdlgEditMottagare dialog(nullptr, mailSettings);
     const QString photoFile = RecipientPhotoFile(fields.id);
     if (!photoFile.isEmpty() && QFileInfo::exists(ResolvePath(photoFile))) {
         const QImage picture(ResolvePath(photoFile));

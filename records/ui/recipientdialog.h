@@ -27,10 +27,15 @@ class QTabWidget;
 
 // "MottagarID kan redigeras".
 extern bool RecipientIdEditable;
-// The e-mail settings dialog (the notification room installs it) and
-// whether the user has the right "Epostinställningar".
-extern std::function<void()> RecipientMailSettings;
-extern std::function<bool()> RecipientMailSettingsAllowed;
+// "Epostinställningar": the e-mail settings dialog of a room above this one,
+// opened over the recipient dialog, and the user's right to it, asked as the
+// recipient dialog opens. The window that opens the recipient dialog gives
+// it; without a dialog to open, or without the right, the button is off.
+struct RecipientMailSettingsCall {
+    std::function<void(QWidget* parent)> open;
+    std::function<bool()> allowed; // unset: no right is needed
+    bool offered() const { return open && (!allowed || allowed()); }
+};
 
 // The pictures of the dialog's page tabs (drawn once, so one look is one icon).
 enum class RecipientPageIcon { EmptyNote, NotePresent, PhotoPresent };
@@ -39,7 +44,7 @@ QIcon RecipientPageIconOf(RecipientPageIcon which);
 class TdlgEditMottagare : public CentredDialog {
     Q_OBJECT
 public:
-    explicit TdlgEditMottagare(QWidget* parent = nullptr);
+    explicit TdlgEditMottagare(QWidget* parent = nullptr, RecipientMailSettingsCall mailSettings = {});
     ~TdlgEditMottagare() override;
 
     void setCaptions(const QString& captions);
@@ -74,6 +79,7 @@ private:
     void updateNotesIcon();
     void showEditMenu(QWidget* control, const QPoint& at);
     std::unique_ptr<FieldPropertyContext> properties_;
+    RecipientMailSettingsCall mailSettings_;
     bool photoChanged_ = false;
     QImage photo_;
 
@@ -118,10 +124,11 @@ private:
 
 // A new recipient. On OK, *newPhotoFile names the captured photo (a file of
 // this dialog's own, empty when none) and *areaIds the ticked areas (set
-// only when at least one is ticked, with *areasChosen).
+// only when at least one is ticked, with *areasChosen). mailSettings: what
+// "Epostinställningar" opens (the caller's).
 QString NewRecipient(const QString& id, const QString& captions, bool stayOnTop, QString* newPhotoFile = nullptr,
-    QString* areaIds = nullptr, bool* areasChosen = nullptr);
+    QString* areaIds = nullptr, bool* areasChosen = nullptr, const RecipientMailSettingsCall& mailSettings = {});
 // A change. The photo is saved under the id the dialog was opened with;
 // *areaIds holds every ticked area (also none) when areas are in use.
 QString EditRecipient(const RecipientFields& fields, const QString& note, const QString& captions,
-    QString* areaIds = nullptr, bool* areasChosen = nullptr);
+    QString* areaIds = nullptr, bool* areasChosen = nullptr, const RecipientMailSettingsCall& mailSettings = {});

@@ -45,6 +45,13 @@ Dataset* pickerRows()
     return frmDbLite() ? &frmDbLite()->TMotSelect : nullptr;
 }
 
+// The picker leads into the register: its recipient dialogs offer the
+// register's e-mail settings.
+RecipientMailSettingsCall registerMailSettings()
+{
+    return RecipientRegister() ? RecipientRegister()->mailSettings() : RecipientMailSettingsCall();
+}
+
 // Drops the registration when the window that owns the search closes, so a
 // pick made later never calls into a dialog that is gone.
 class OwnerWatch : public QObject {
@@ -277,14 +284,17 @@ void TfrmMotSelect::miNewClick()
     bool areasChosen = false;
     {
         OnTopPause pause(this);
-        result = NewRecipient(id, RecipientListCaptions(*pickerRows()), false, &photo, &areas, &areasChosen);
+        result = NewRecipient(
+            id, RecipientListCaptions(*pickerRows()), false, &photo, &areas, &areasChosen, registerMailSettings());
     }
     if (result.isEmpty())
         return;
-    ListRefreshSuspended = true; // the append must not start another picker query
     QString error;
-    const bool ok = AddRecipient(ParseRecipientDialogResult(result), photo, areasChosen ? &areas : nullptr, &error);
-    ListRefreshSuspended = false;
+    bool ok = false;
+    {
+        const RecipientListHold hold(frmDbLite()); // the append must not start another picker query
+        ok = AddRecipient(ParseRecipientDialogResult(result), photo, areasChosen ? &areas : nullptr, &error);
+    }
     if (!ok)
         MsgBoxCaption(error, QStringLiteral("Kunde inte lägga till mottagare"), MB_ICONSTOP);
     else if (state().edit)
@@ -304,7 +314,8 @@ void TfrmMotSelect::miEditClick()
     bool areasChosen = false;
     {
         OnTopPause pause(this);
-        result = EditRecipient(old, note, RecipientListCaptions(*pickerRows()), &areas, &areasChosen);
+        result = EditRecipient(
+            old, note, RecipientListCaptions(*pickerRows()), &areas, &areasChosen, registerMailSettings());
     }
     if (result.isEmpty())
         return;

@@ -501,7 +501,7 @@ void TdlgForetagKontakt::btNewClick()
     QString photo;
     QString areas;
     bool areasChosen = false;
-    const QString result = NewRecipient(id, FieldCaptions(), false, &photo, &areas, &areasChosen);
+    const QString result = NewRecipient(id, FieldCaptions(), false, &photo, &areas, &areasChosen, mailSettings_);
     if (result.isEmpty())
         return;
     RecipientFields fields = ParseRecipientDialogResult(result);
@@ -527,7 +527,7 @@ void TdlgForetagKontakt::btEditClick()
     TryReadRecipientNotes(old.id, note);
     QString areas;
     bool areasChosen = false;
-    const QString result = EditRecipient(old, note, FieldCaptions(), &areas, &areasChosen);
+    const QString result = EditRecipient(old, note, FieldCaptions(), &areas, &areasChosen, mailSettings_);
     if (result.isEmpty())
         return;
     RecipientFields fields = ParseRecipientDialogResult(result);

@@ -10,6 +10,7 @@
 #include "data/dataset.h"
 #include "data/gridcolumns.h"
 #include "foundation/ui/gendialogs.h"
+#include "records/ui/recipientdialog.h"
 
 class QComboBox;
 class QLabel;
@@ -52,6 +53,10 @@ public:
     void restoreColumnWidths() override;
     void storeColumnWidths();
     QString FieldCaptions() const;
+    // What the recipient dialogs opened from here (and from the picker)
+    // offer as "Epostinställningar"; the desk gives it.
+    void setMailSettings(RecipientMailSettingsCall call) { mailSettings_ = std::move(call); }
+    const RecipientMailSettingsCall& mailSettings() const { return mailSettings_; }
 
     void btGetClick();
     void btClearClick();
@@ -77,6 +82,7 @@ private:
     void updateCommands();
 
     DatasetModel model_;
+    RecipientMailSettingsCall mailSettings_;
     QString photoPath_;
     QString loadedPhoto_;
     bool editMode_ = false;

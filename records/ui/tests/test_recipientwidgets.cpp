@@ -134,7 +134,87 @@ private slots:
     void recipientPhotoCaptured();
     void registerAddsAndPickerOpensIt_data() { DbHarness::addEngineRows(); }
     void registerAddsAndPickerOpensIt();
+    void mailSettingsOfTheOpener_data();
+    void mailSettingsOfTheOpener();
 };
+
+// "Epostinställningar" opens what the window that opened the recipient
+// dialog gives, over the recipient dialog and by the right it names; without
+// anything given, or without the right, the button is off.
+void TestRecipientWidgets::mailSettingsOfTheOpener_data()
+{
+    QTest::addColumn<DbHarness::Engine>("engine");
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<bool>("given");
+    QTest::addColumn<bool>("allowed");
+    const auto row = [](const char* name, const char* opener, bool given, bool allowed) {
+        QTest::newRow(name) << DbHarness::Engine::Sqlite << QString::fromLatin1(opener) << given << allowed;
+    };
+    row("dialog, nothing given", "dialog", false, true);
+    row("dialog, without the right", "dialog", true, false);
+    row("dialog, with the right", "dialog", true, true);
+    row("register, nothing given", "register", false, true);
+    row("register, with the right", "register", true, true);
+    row("picker, the register's", "picker", true, true);
+    row("picker, without the right", "picker", true, false);
+}
+
+void TestRecipientWidgets::mailSettingsOfTheOpener()
+{
+    QFETCH(QString, opener);
+    QFETCH(bool, given);
+    QFETCH(bool, allowed);
+    ZZ_OPEN_TEST_DB(t);
+    QString why;
+    QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+    ShowAllRecipients = true;
+    int opened = 0;
+    QWidget* openedOver = nullptr;
+    RecipientMailSettingsCall call;
+    if (given) {
+        call.open = [&](QWidget* parent) {
+            ++opened;
+            openedOver = parent;
+        };
+        call.allowed = [allowed] { return allowed; };
+    }
+    CreateRecipientRegister();
+    RecipientRegister()->setMailSettings(opener == u"dialog" ? RecipientMailSettingsCall() : call);
+    const auto cleared = qScopeGuard([] { RecipientRegister()->setMailSettings({}); });
+
+    bool enabled = false;
+    QWidget* dialogShown = nullptr;
+    ModalDriver dialog(QStringLiteral("dlgEditMottagare"), [&](QDialog* d) {
+        dialogShown = d;
+        QPushButton* button = UiOf(qobject_cast<TdlgEditMottagare*>(d)).btEditEmail;
+        enabled = button->isEnabled();
+        button->click();
+        d->reject();
+    });
+    if (opener == u"dialog") {
+        NewRecipient(QStringLiteral("000050"), QString(), false, nullptr, nullptr, nullptr, call);
+    } else if (opener == u"register") {
+        ModalDriver reg(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
+            qobject_cast<TdlgForetagKontakt*>(d)->btNewClick();
+            d->reject();
+        });
+        ShowRecipientRegister(QString(), true);
+        QVERIFY(reg.ran());
+    } else {
+        OwnerDialog owner;
+        owner.show();
+        owner.edit->setText(QStringLiteral("a"));
+        SearchRecipients(owner.edit, [](const QString&) { });
+        QVERIFY(PickerOpen());
+        RecipientPicker()->miNewClick();
+    }
+    QVERIFY(dialog.ran());
+    QCOMPARE(enabled, given && allowed);
+    QCOMPARE(opened, given && allowed ? 1 : 0);
+    if (opened)
+        QCOMPARE(openedOver, dialogShown);
+    QVERIFY(scopes_->prompter.asked().isEmpty()); // no "not in this version" box
+}
 
 void TestRecipientWidgets::registerAddsAndPickerOpensIt()
 {
