@@ -51,7 +51,6 @@
 #include "notify/reminders.h"
 #include "notify/sendmail.h"
 #include "notify/smtpclient.h"
-#include "notify/ui/sendmaildialog.h"
 #include "printing/badgeprint.h"
 #include "printing/printeraccess.h"
 #include "printing/ui/previewwindow.h"
@@ -269,7 +268,6 @@ void installVisitDialogHooks()
 // right that "&Epost..." asks).
 void installDialogs(TForm1* form)
 {
-    InstallSendMailDialogUi();
     InstallExportEditors(ExportEditorHookRegistry::hooks());
     QPointer<TForm1> window = form;
     RecipientMailSettings = [window] {

@@ -189,6 +189,47 @@ private slots:
         QCOMPARE(f.body, BuildHtmlMailBody(QStringLiteral("Rad ett\r\nRad två"), QStringLiteral("DejaVu Sans"), QStringLiteral("14")));
     }
 
+    // ShowSendMail opens the real dialog for its dialog modes: 2 hands back
+    // what OK confirmed, -1 only shows the message, Cancel keeps the fields;
+    // none of these sends anything.
+    void showSendMailModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("subject");
+        QTest::newRow("values on OK") << 2 << true << true << "Ändrat";
+        QTest::newRow("values cancelled") << 2 << false << false << "Besök";
+        QTest::newRow("read-only") << -1 << false << false << "Besök";
+        QTest::newRow("edit cancelled") << 1 << false << false << "Besök";
+    }
+    void showSendMailModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, ok);
+        QFETCH(bool, result);
+        QFETCH(QString, subject);
+        MailFields f;
+        f.from = QStringLiteral("desk@example.se");
+        f.to = QStringLiteral("a@example.se");
+        f.subject = QStringLiteral("Besök");
+        f.body = QStringLiteral("Text");
+        prompter_.clear();
+        ModalDriver driver(QStringLiteral("dlgSendMail"), [&](QDialog* d) {
+            auto* dialog = as<TdlgSendMail>(d);
+            if (mode == 2)
+                UiOf(*dialog).edSubject->setText(QStringLiteral("Ändrat"));
+            if (ok)
+                d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            else
+                d->reject();
+        });
+        QCOMPARE(ShowSendMail(f, mode), result);
+        QVERIFY(driver.ran());
+        QCOMPARE(f.subject, subject);
+        QVERIFY(prompter_.asked().isEmpty());
+    }
+
     void areaDialog()
     {
         const QSqlDatabase db = db_->db();
