@@ -53,6 +53,7 @@
 #include "records/ui/interfaceform.h"
 #include "records/ui/personmatch.h"
 #include "records/ui/visitdialoghooks.h"
+#include "printing/ui/cardpreview.h"
 
 namespace {
 
@@ -441,13 +442,7 @@ QWidget* TdlgEditNew::buildLayoutPage()
     }
     // The back panel is shown by the preview only for a layout with a back side.
     ui_->pBak->hide();
-    ui_->laPreview = new QLabel(ui_->tsLayout);
-    ui_->laPreview->setObjectName(QStringLiteral("laPreview"));
-    ui_->laPreview->setWordWrap(true);
-    ui_->laPreview->setAlignment(Qt::AlignCenter);
-    ui_->laPreview->setStyleSheet(QStringLiteral("color: grey;"));
     layoutPage->addWidget(ui_->nbPreview, 1);
-    layoutPage->addWidget(ui_->laPreview);
     setPreviewZoom(100);
 
     connect(ui_->btFram, &QToolButton::clicked, this, &TdlgEditNew::showPreviewSide);
@@ -1324,7 +1319,7 @@ QString TdlgEditNew::errandLayoutFile(const QString& errand) const
 CardPreview* TdlgEditNew::cardPreview()
 {
     if (!previewMade_) {
-        preview_ = hooks().newCardPreview();
+        preview_ = NewPanelCardPreview();
         previewMade_ = true;
     }
     return preview_.get();
@@ -1333,12 +1328,6 @@ CardPreview* TdlgEditNew::cardPreview()
 void TdlgEditNew::loadCardPreview()
 {
     CardPreview* preview = cardPreview();
-    if (!preview) {
-        ui_->nbPreview->hide();
-        ui_->laPreview->setText(QStringLiteral("Kortförhandsvisning ") + kNotInThisVersion + QLatin1Char('.'));
-        return;
-    }
-    ui_->laPreview->clear();
     const bool present = preview->build(errandLayoutFile(ui_->cbAr->currentText()), ui_->pFram, ui_->pBak);
     ui_->nbPreview->setVisible(present);
     ui_->btFram->setChecked(true);
