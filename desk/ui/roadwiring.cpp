@@ -55,14 +55,12 @@
 #include "printing/printeraccess.h"
 #include "printing/ui/previewwindow.h"
 #include "records/ui/personstatusdialog.h"
-#include "records/ui/placeholderhooks.h"
 #include "records/ui/recipientdialog.h"
 #include "records/ui/recipientpicker.h"
 #include "records/ui/recipientregister.h"
 #include "records/ui/visitdialog.h"
 #include "records/ui/visitdialoghooks.h"
 #include "records/visitentry.h"
-#include "reports/ui/exporteditorhooks.h"
 
 namespace {
 
@@ -263,12 +261,10 @@ void installVisitDialogHooks()
     previousAccessControl = DataHooks::installAccessControl(&accessControl);
 }
 
-// The mail dialog, the editors that the event-export layouts borrow, and
-// the recipient dialog's "Epostinställningar" (the mail settings, by the
+// The recipient dialog's "Epostinställningar" (the mail settings, by the
 // right that "&Epost..." asks).
 void installDialogs(TForm1* form)
 {
-    InstallExportEditors(ExportEditorHookRegistry::hooks());
     QPointer<TForm1> window = form;
     RecipientMailSettings = [window] {
         if (window)
