@@ -28,6 +28,7 @@
 #include "desk/ui/form1.h"
 #include "desk/ui/generalnotes.h"
 #include "desk/ui/groupcommands.h"
+#include "desk/ui/housekeepingwiring.h"
 #include "desk/ui/infopanel.h"
 #include "desk/ui/photocommands.h"
 #include "desk/ui/reportcommands.h"
@@ -117,6 +118,10 @@ struct GroupCommands::Testing {
     static QAction* groupItem(const GroupCommands& groups) { return groups.miGroup; }
 };
 
+struct HousekeepingWiring::Testing {
+    static QAction* alarmButton(const HousekeepingWiring& housekeeping) { return housekeeping.btAlarm; }
+};
+
 struct GeneralNotesList::Testing {
     static QTreeWidget* list(const GeneralNotesList& notes) { return notes.list_; }
 };
@@ -148,6 +153,12 @@ inline QLabel* idleCountdownLabel(const TForm1& form)
 inline QToolBar* toolBar(const TForm1& form)
 {
     return TForm1::Testing::toolBar(form);
+}
+
+// The tool bar's "Larmlista"; nullptr before the start-up.
+inline QAction* alarmButton(const TForm1& form)
+{
+    return form.housekeeping() ? HousekeepingWiring::Testing::alarmButton(*form.housekeeping()) : nullptr;
 }
 
 // The visit list's controls, by the window.
