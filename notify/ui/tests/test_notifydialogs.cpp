@@ -21,6 +21,7 @@
 #include "foundation/records.h"
 #include "foundation/ui/tests/modaldriver.h"
 #include "printing/ui/printerbuttondialogs.h"
+#include "printing/ui/tests/printerbuttontesting.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -301,6 +302,46 @@ private slots:
         QVERIFY(!offered.contains(QStringLiteral("Ark")));
         QCOMPARE(PrinterButtonEditor().layType, 0);
         QVERIFY(!PrinterButtonEditor().showPreviewEntry);
+    }
+
+    // The output's "..." beside its layout opens the layout editor's browser
+    // on the folder's list and card layouts; the one picked there becomes the
+    // output's layout.
+    void alarmOutputLayoutFromTheBrowser()
+    {
+        const QString folder = root_.filePath(QStringLiteral("alarmbrowse/"));
+        QDir().mkpath(folder);
+        for (const char* name : { "Larmlista.vml", "Kort.vmb" }) {
+            QFile file(folder + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("typcsz\tver4.20\twid85,60\thei54,00\r\n");
+        }
+        TdlgAlarmSettings dialog(AlarmSettingsFieldList(), folder);
+        QString chosen;
+        bool browsed = false;
+        ModalDriver editor(QStringLiteral("dlgEditPrinterButton"), [&](QDialog* d) {
+            auto* button = as<PrinterButtonDialog>(d);
+            QComboBox* layout = PrinterButtonDialog::Testing::layout(*button);
+            auto* browse = layout->parentWidget()->findChild<QPushButton*>();
+            QVERIFY(browse && browse->isEnabled());
+            ModalDriver browser(QStringLiteral("dlgPreViewLayouts"), [&](QDialog* b) {
+                auto* files = b->findChild<QAbstractItemView*>();
+                QVERIFY(files);
+                QTRY_VERIFY(files->model()->rowCount() >= 2); // the list fills once shown
+                const QModelIndexList kort = files->model()->match(
+                    files->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Kort"), 1, Qt::MatchStartsWith);
+                QVERIFY(!kort.isEmpty());
+                files->setCurrentIndex(kort.first());
+                b->accept();
+            });
+            browse->click();
+            browsed = browser.ran();
+            chosen = layout->currentText();
+        });
+        dialog.addOrEditOutput(true);
+        QVERIFY(editor.ran());
+        QVERIFY(browsed);
+        QCOMPARE(chosen, QStringLiteral("Kort"));
     }
 };
 
