@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(panel()->recipientNotesShown(), QStringLiteral("Ring\tförst"));
         QCOMPARE(panel()->personNotesShown(), QStringLiteral("Bo\tallergisk"));
         QCOMPARE(panel()->visitNotesShown(), HasAntIdVisit && idVisit > 0 ? QStringLiteral("Besök\tnr 2") : QString());
-        QCOMPARE(labelText(*form_, QStringLiteral("laMotenamn")), QStringLiteral("Lund"));
+        QCOMPARE(panelText(*form_, InfoSection::Recipient, QStringLiteral("enamn")), QStringLiteral("Lund"));
         QCOMPARE(panel()->tabIconIndex(InfoPage::Address), 1);
         QCOMPARE(panel()->tabIconIndex(InfoPage::Notes), 0);
     }
@@ -469,7 +469,7 @@ private slots:
         QCOMPARE(panel()->importVisitorLines(&shown), visitor);
         QVERIFY(shown);
         QVERIFY(!InfoPanel::Testing::fields(*panel(), InfoSection::Visitor)->isVisible());
-        QCOMPARE(labelText(*form_, QStringLiteral("laMotenamn")), recipient);
+        QCOMPARE(panelText(*form_, InfoSection::Recipient, QStringLiteral("enamn")), recipient);
         QCOMPARE(panel()->recipientNotesShown(), recipientNotes);
         QCOMPARE(panel()->personNotesShown(), QString());
         QCOMPARE(labelText(*form_, QStringLiteral("laAdrCo")), LayoutFieldOf(line, 51));
@@ -483,7 +483,7 @@ private slots:
         panel()->importVisitorLines(&shown);
         QVERIFY(!shown);
         QVERIFY(InfoPanel::Testing::fields(*panel(), InfoSection::Visitor)->isVisible());
-        QCOMPARE(labelText(*form_, QStringLiteral("laBesenamn")), QStringLiteral("Andersson"));
+        QCOMPARE(panelText(*form_, InfoSection::Visitor, QStringLiteral("enamn")), QStringLiteral("Andersson"));
         QCOMPARE(panel()->personNotesShown(), QStringLiteral("Allergisk"));
     }
 

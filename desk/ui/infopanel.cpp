@@ -316,6 +316,22 @@ QWidget* InfoPanel::section(InfoSection which) const
     return sections_[static_cast<int>(which)];
 }
 
+std::optional<QString> InfoPanel::fieldText(InfoSection which, const QString& field) const
+{
+    // The value labels are named by their section's prefix and the field.
+    const std::pair<QWidget*, const char*> grids[] = { { visitorFields_, "laBes" }, { recipientFields_, "laMot" },
+        { statusFields_, "laSta" } };
+    const size_t index = static_cast<size_t>(which);
+    if (index >= std::size(grids) || !grids[index].first)
+        return std::nullopt;
+    const QString name = QLatin1String(grids[index].second) + field;
+    for (const QLabel* label : grids[index].first->findChildren<QLabel*>()) {
+        if (label->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return label->text();
+    }
+    return std::nullopt;
+}
+
 void InfoPanel::addToSectionCaption(InfoSection which, QWidget* control, int position)
 {
     QWidget* box = section(which);

@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include "records/recipientdata.h"
 
@@ -63,6 +64,10 @@ public:
 
     // The section's widget, for the controls other areas add to it.
     QWidget* section(InfoSection which) const;
+    // What a section shows for a field of the row (a visitor, recipient or
+    // status field, letter case ignored); none while the section has no
+    // row for that field.
+    std::optional<QString> fieldText(InfoSection which, const QString& field) const;
     // A control in the row of the section's caption, after position items.
     void addToSectionCaption(InfoSection which, QWidget* control, int position);
     // A control at the foot of the section.
