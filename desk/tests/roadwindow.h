@@ -22,17 +22,6 @@
 
 namespace DeskTest {
 
-// The text of the window's label of that name (letter case ignored: labels
-// named by a field take the database's letter case).
-inline QString labelText(const QWidget& form, const QString& name)
-{
-    for (const QLabel* label : form.findChildren<QLabel*>()) {
-        if (label->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return label->text();
-    }
-    return QStringLiteral("<no %1>").arg(name);
-}
-
 // What the info panel's section shows for a field of the row.
 inline QString panelText(const TForm1& form, InfoSection section, const QString& field)
 {

@@ -173,8 +173,8 @@ private slots:
         QCOMPARE(panelText(*form_, InfoSection::Visitor, QStringLiteral("Arende")), form_->listArea()->visits()->text(QStringLiteral("Arende")));
         QCOMPARE(panelText(*form_, InfoSection::Recipient, QStringLiteral("enamn")), recipient);
         QCOMPARE(form_->infoPanel()->personNotesShown(), personNotes);
-        QCOMPARE(labelText(*form_, QStringLiteral("laAdrCo")), co);
-        QCOMPARE(labelText(*form_, QStringLiteral("laAdrEp")), co.isEmpty() ? QString() : QStringLiteral("a@ek.se"));
+        QCOMPARE(form_->infoPanel()->addressShown().value(0), co);
+        QCOMPARE(form_->infoPanel()->addressShown().value(7), co.isEmpty() ? QString() : QStringLiteral("a@ek.se"));
         const auto* image = InfoPanel::Testing::photo(*form_->infoPanel());
         QCOMPARE(!image->pixmap().isNull(), photo);
     }

@@ -82,6 +82,15 @@ struct VisitListArea::Testing {
 
 struct InfoPanel::Testing {
     static QLabel* photo(const InfoPanel& panel) { return panel.ImFoto; }
+    // A field's value label and caption label in a section; nullptr for none.
+    static QLabel* value(const InfoPanel& panel, InfoSection which, const QString& field)
+    {
+        return panel.fieldLabel(which, field, false);
+    }
+    static QLabel* caption(const InfoPanel& panel, InfoSection which, const QString& field)
+    {
+        return panel.fieldLabel(which, field, true);
+    }
     static QLabel* recipientAlert(const InfoPanel& panel) { return panel.laAlertRecipient; }
     // The grid of label pairs under a section's caption.
     static QWidget* fields(const InfoPanel& panel, InfoSection which)
@@ -120,6 +129,8 @@ struct GroupCommands::Testing {
 
 struct HousekeepingWiring::Testing {
     static QAction* alarmButton(const HousekeepingWiring& housekeeping) { return housekeeping.btAlarm; }
+    static QAction* logItem(const HousekeepingWiring& housekeeping) { return housekeeping.miLog; }
+    static QAction* workLogItem(const HousekeepingWiring& housekeeping) { return housekeeping.miWorkLog; }
 };
 
 struct GeneralNotesList::Testing {

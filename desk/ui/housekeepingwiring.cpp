@@ -190,9 +190,10 @@ HousekeepingWiring::HousekeepingWiring(TForm1* form)
     if (QAction* maintenance = form->command(Command::miSystemMantinance)) {
         auto* menu = new QMenu(form);
         menu->setObjectName(QStringLiteral("pmSystemMaintenance"));
-        menu->addAction(QStringLiteral("Logg..."), form, [] { ShowLog(); })->setObjectName(QStringLiteral("miLog"));
-        menu->addAction(QStringLiteral("Arbetslogg..."), form, [] { ShowWorkLog(); })
-            ->setObjectName(QStringLiteral("miWorkLog"));
+        miLog = menu->addAction(QStringLiteral("Logg..."), form, [] { ShowLog(); });
+        miLog->setObjectName(QStringLiteral("miLog"));
+        miWorkLog = menu->addAction(QStringLiteral("Arbetslogg..."), form, [] { ShowWorkLog(); });
+        miWorkLog->setObjectName(QStringLiteral("miWorkLog"));
         maintenance->setMenu(menu);
     }
     btAlarm = new QAction(QStringLiteral("Larmlista"), form);
@@ -203,6 +204,14 @@ HousekeepingWiring::HousekeepingWiring(TForm1* form)
 }
 
 HousekeepingWiring::~HousekeepingWiring() = default;
+
+void HousekeepingWiring::showLogItems(bool log, bool workLog)
+{
+    if (miLog)
+        miLog->setVisible(log);
+    if (miWorkLog)
+        miWorkLog->setVisible(workLog);
+}
 
 void HousekeepingWiring::runAlarmList()
 {

@@ -20,13 +20,19 @@ public:
     // the remembered list choices and the status pictures.
     HousekeepingDesk& desk() const { return *desk_; }
 
+    // "Logg..." and "Arbetslogg..." of "Systemunderhåll", each shown while
+    // its table exists.
+    void showLogItems(bool log, bool workLog);
+
     // The alarm list, as its command runs it (also for an I/O unit's alarm input).
     static void runAlarmList();
 
-    // The tool button's action; tests reach it through this accessor.
+    // The tool button's and menu items' actions; tests reach them through this accessor.
     struct Testing;
 
 private:
     std::unique_ptr<HousekeepingDesk> desk_;
     QAction* btAlarm = nullptr; // "Larmlista", on the main tool bar
+    QAction* miLog = nullptr; // "Logg..." and "Arbetslogg..." in "Systemunderhåll"
+    QAction* miWorkLog = nullptr;
 };
