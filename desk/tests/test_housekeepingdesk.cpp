@@ -140,6 +140,18 @@ private slots:
         QCOMPARE(DataRoot::count(QStringLiteral("[Besokare]"), QStringLiteral("[STATUS] = '2'")), 1);
     }
 
+    // A list opened without a desk shows the visits but checks out nothing.
+    void withoutADeskNothingIsCheckedOut()
+    {
+        TdlgEditAktuellaEx list(nullptr, false);
+        list.reload();
+        QCOMPARE(list.rows().rowCount(), 1);
+        QVERIFY(!UiOf(list).btCheckOut->isEnabled());
+        QCOMPARE(list.btCheckOutClick(), 0);
+        QCOMPARE(DataRoot::count(QStringLiteral("[Besokare]"), QStringLiteral("[STATUS] = '2'")), 1);
+        QVERIFY(prompter_->asked().isEmpty());
+    }
+
     // The period list on its list layout, written as a PDF: the visits
     // checked in during the period, current and earlier ones alike.
     void periodListToPdf()
