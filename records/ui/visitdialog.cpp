@@ -1318,10 +1318,8 @@ QString TdlgEditNew::errandLayoutFile(const QString& errand) const
 
 CardPreview* TdlgEditNew::cardPreview()
 {
-    if (!previewMade_) {
+    if (!preview_)
         preview_ = NewPanelCardPreview();
-        previewMade_ = true;
-    }
     return preview_.get();
 }
 
@@ -1364,8 +1362,6 @@ void TdlgEditNew::setPreviewZoom(int percent)
 void TdlgEditNew::ZoomPreview()
 {
     CardPreview* preview = cardPreview();
-    if (!preview)
-        return;
     const Qt::ScrollBarPolicy bars = zoom_ == 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
     for (QScrollArea* box : { ui_->sbFram, ui_->sbBak }) {
         box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -1387,8 +1383,6 @@ void TdlgEditNew::ZoomPreview()
 void TdlgEditNew::setPreviewField(const QString& name, const QString& value)
 {
     CardPreview* preview = cardPreview();
-    if (!preview)
-        return;
     preview->setField(name, value);
     for (const char* dated : { "Bokad", "Giltigt tom", "InCheckad", "UtCheckad" }) {
         if (TextEquals(name, QLatin1String(dated))) {
@@ -1401,8 +1395,6 @@ void TdlgEditNew::setPreviewField(const QString& name, const QString& value)
 void TdlgEditNew::refreshPreview()
 {
     CardPreview* preview = cardPreview();
-    if (!preview)
-        return;
     preview->clearValues();
     preview->setField(QStringLiteral("Dagens datum"), IsoDate(Clock::today()));
     preview->setField(QStringLiteral("Dagens datum och tid"), IsoDateShortTime(Clock::now()));
@@ -1451,10 +1443,9 @@ void TdlgEditNew::importImages()
         signatureChanged_ = true;
         ui_->ImSign->setPixmap(QPixmap::fromImage(image));
     }
-    if (CardPreview* preview = cardPreview()) {
-        preview->setImage(QStringLiteral("34"), photo_);
-        preview->setImage(QStringLiteral("41"), signature_);
-    }
+    CardPreview* preview = cardPreview();
+    preview->setImage(QStringLiteral("34"), photo_);
+    preview->setImage(QStringLiteral("41"), signature_);
 }
 
 void TdlgEditNew::exportPhoto()
