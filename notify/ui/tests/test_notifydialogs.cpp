@@ -20,7 +20,6 @@
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "foundation/ui/tests/modaldriver.h"
-#include "printing/ui/printerbuttondialogs.h"
 #include "printing/ui/tests/printerbuttontesting.h"
 
 #include <QComboBox>
