@@ -677,13 +677,12 @@ bool DesignController::keyPress(int key, Qt::KeyboardModifiers modifiers)
         return true;
     }
     if (ctrl && (key == Qt::Key_C || key == Qt::Key_V)) {
-        if (key == Qt::Key_C && !states.copy)
-            return false;
+        // The window that holds the clipboard passes copy and paste in;
+        // without them the keys are left to the focused widget.
         const std::function<void()>& handler = key == Qt::Key_C ? hooks_.copy : hooks_.paste;
-        if (handler)
-            handler();
-        else
-            InfoBox(QStringLiteral("Urklippet finns inte i denna version"));
+        if (!handler || (key == Qt::Key_C && !states.copy))
+            return false;
+        handler();
         return true;
     }
     return false;

@@ -19,7 +19,6 @@ namespace {
 
 QString smtpParams;
 SendMailCompletionFn completion;
-SendMailDialogFn dialog;
 std::atomic<bool> busy { false };
 
 QList<MailAddress> fieldAddresses(const QString& value)
@@ -114,25 +113,16 @@ void sendInBackground(const MailFields& f)
 QString MailSmtpParams() { return smtpParams; }
 void SetMailSmtpParams(const QString& record) { smtpParams = record; }
 void SetSendMailCompletion(SendMailCompletionFn value) { completion = std::move(value); }
-void InstallSendMailDialog(SendMailDialogFn value) { dialog = std::move(value); }
 bool SendMailBusy() { return busy; }
 
-bool ShowSendMail(MailFields& fields, int mode)
+bool SendMailFields(const MailFields& fields, int mode)
 {
+    if (mode != 0 && mode != 10) {
+        qWarning("SendMailFields: mode %d is the dialog's", mode);
+        return false;
+    }
     while (busy)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    bool confirmed = true;
-    if (mode == 1 || mode == 2 || mode == -1) {
-        if (!dialog) {
-            InfoBox(QStringLiteral("E-postdialogen finns inte i denna version"));
-            return false;
-        }
-        confirmed = dialog(fields, mode);
-        if (mode == -1 || mode == 2)
-            return mode == 2 && confirmed;
-    }
-    if (!confirmed)
-        return false;
     if (mode == 10) {
         sendInBackground(fields);
         return false;
@@ -151,7 +141,7 @@ bool SendMailMessage(const QString& from, const QString& to, const QString& cc, 
     f.name = QStringLiteral("-1");
     f.body = body;
     f.subject = subject;
-    return ShowSendMail(f, mode);
+    return SendMailFields(f, mode);
 }
 
 QString BuildHtmlMailBody(const QString& bodyText, const QString& fontName, const QString& fontSize)

@@ -14,8 +14,9 @@
 //  10  send on a worker thread, no dialog    -> false; the callback gets 0,
 //      -1 ("Misslyckades att skicka meddelande till %s") or -2
 //      ("Misslyckades att ansluta till %s")
-// The dialog modes need the dialog (notify/ui) to be installed; without it
-// they say so and return false. User-interface thread.
+// Here only the modes 0 and 10 are sent; the dialog modes are ShowSendMail's
+// in notify/ui, which shows "Skicka e-post" and then sends through these.
+// User-interface thread.
 #include <QString>
 
 #include <functional>
@@ -39,14 +40,10 @@ void SetMailSmtpParams(const QString& record);
 using SendMailCompletionFn = std::function<void(int code, const QString& text)>;
 void SetSendMailCompletion(SendMailCompletionFn completion);
 
-// The dialog of the modes 1, 2 and -1: true when confirmed, with the fields
-// edited in place.
-using SendMailDialogFn = std::function<bool(MailFields& fields, int mode)>;
-void InstallSendMailDialog(SendMailDialogFn dialog);
-
+// Mode 0 or 10; any other mode sends nothing and returns false.
 bool SendMailMessage(const QString& from, const QString& to, const QString& cc, int mode, const QString& body,
                      const QString& subject, const QString& bcc);
-bool ShowSendMail(MailFields& fields, int mode);
+bool SendMailFields(const MailFields& fields, int mode);
 // True while a mode-10 send is on its way.
 bool SendMailBusy();
 

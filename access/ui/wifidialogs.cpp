@@ -9,6 +9,7 @@
 #include "access/wifivoucher.h"
 #include "data/dbguards.h"
 #include "data/notes.h"
+#include "editor/ui/layoutpreview.h"
 #include "data/visitlookups.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
@@ -138,7 +139,7 @@ WifiDialogRunners DefaultWifiDialogRunners()
     r.editPrinter = [](QString& record, const QString& folder) {
         PrinterButtonParts parts;
         parts.name = false;
-        return EditPrinterButtonRecord(record, folder, QStringLiteral("WiFi"), parts);
+        return EditPrinterButtonRecord(record, folder, QStringLiteral("WiFi"), parts, ShowLayoutPreviewEx);
     };
     r.editSms = [](QString& sms, const QString& numberFields, const QString& mergeFields) {
         return EditWifiSmsSettings(sms, numberFields, mergeFields);

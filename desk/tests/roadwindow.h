@@ -13,6 +13,7 @@
 #include "dataroot.h"
 #include "desk/desksettings.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/infopanel.h"
 #include "desk/ui/visitlistarea.h"
 #include "desk/ui/roadservices.h"
 #include "desk/ui/toolservices.h"
@@ -21,15 +22,10 @@
 
 namespace DeskTest {
 
-// The text of the window's label of that name (letter case ignored: labels
-// named by a field take the database's letter case).
-inline QString labelText(const QWidget& form, const QString& name)
+// What the info panel's section shows for a field of the row.
+inline QString panelText(const TForm1& form, InfoSection section, const QString& field)
 {
-    for (const QLabel* label : form.findChildren<QLabel*>()) {
-        if (label->objectName().compare(name, Qt::CaseInsensitive) == 0)
-            return label->text();
-    }
-    return QStringLiteral("<no %1>").arg(name);
+    return form.infoPanel()->fieldText(section, field).value_or(QStringLiteral("<no %1>").arg(field));
 }
 
 // Writes settings into the data root's ini file before the window starts.

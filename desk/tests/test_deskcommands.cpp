@@ -29,6 +29,10 @@
 #include "notify/alertsettings.h"
 #include "notify/mailsettingsfile.h"
 #include "roadwindow.h"
+#include "reports/ui/statisticsdialogs.h"
+#include "foundation/ui/tests/dialogtesting.h"
+
+ZZ_DIALOG_TESTING(TdlgEditPeriod)
 
 using namespace DeskTest;
 
@@ -157,6 +161,36 @@ private slots:
         form_->command(command)->trigger();
         QVERIFY(list.ran());
         QCOMPARE(prompter_->asked().size(), 0);
+    }
+
+    // A new statistics period's "Vilkor" button opens the desk's own rule
+    // list ("Villkor"); cancelling it keeps the period without rules.
+    void statisticsPeriodRulesOpenTheDesksRuleList()
+    {
+        open();
+        bool rulesButton = false;
+        bool ruleList = false;
+        ModalDriver list(QStringLiteral("dlgPeriod"), [&](QDialog* d) {
+            ModalDriver edit(QStringLiteral("dlgEditPeriod"), [&](QDialog* e) {
+                QToolButton* rules = UiOf(qobject_cast<TdlgEditPeriod*>(e)).btRules;
+                rulesButton = rules->isEnabled();
+                ModalDriver editor(QStringLiteral("dlgRules"), [&](QDialog* r) {
+                    ruleList = r->windowTitle() == u"Villkor";
+                    r->reject();
+                });
+                rules->click();
+                ruleList = ruleList && editor.ran();
+                QVERIFY(qobject_cast<TdlgEditPeriod*>(e)->rules.isEmpty());
+                e->reject();
+            });
+            qobject_cast<TdlgPeriod*>(d)->newPeriod();
+            QVERIFY(edit.ran());
+            d->reject();
+        });
+        form_->command(Command::Statistik1)->trigger();
+        QVERIFY(list.ran());
+        QVERIFY(rulesButton);
+        QVERIFY(ruleList);
     }
 
     // Alt and a tool button's letter click the button as a menu title's

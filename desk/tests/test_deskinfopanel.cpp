@@ -288,7 +288,7 @@ private slots:
         QCOMPARE(panel()->recipientNotesShown(), QStringLiteral("Ring\tförst"));
         QCOMPARE(panel()->personNotesShown(), QStringLiteral("Bo\tallergisk"));
         QCOMPARE(panel()->visitNotesShown(), HasAntIdVisit && idVisit > 0 ? QStringLiteral("Besök\tnr 2") : QString());
-        QCOMPARE(labelText(*form_, QStringLiteral("laMotenamn")), QStringLiteral("Lund"));
+        QCOMPARE(panelText(*form_, InfoSection::Recipient, QStringLiteral("enamn")), QStringLiteral("Lund"));
         QCOMPARE(panel()->tabIconIndex(InfoPage::Address), 1);
         QCOMPARE(panel()->tabIconIndex(InfoPage::Notes), 0);
     }
@@ -469,11 +469,11 @@ private slots:
         QCOMPARE(panel()->importVisitorLines(&shown), visitor);
         QVERIFY(shown);
         QVERIFY(!InfoPanel::Testing::fields(*panel(), InfoSection::Visitor)->isVisible());
-        QCOMPARE(labelText(*form_, QStringLiteral("laMotenamn")), recipient);
+        QCOMPARE(panelText(*form_, InfoSection::Recipient, QStringLiteral("enamn")), recipient);
         QCOMPARE(panel()->recipientNotesShown(), recipientNotes);
         QCOMPARE(panel()->personNotesShown(), QString());
-        QCOMPARE(labelText(*form_, QStringLiteral("laAdrCo")), LayoutFieldOf(line, 51));
-        QCOMPARE(labelText(*form_, QStringLiteral("laAdrEp")), LayoutFieldOf(line, 58));
+        QCOMPARE(form_->infoPanel()->addressShown().value(0), LayoutFieldOf(line, 51));
+        QCOMPARE(form_->infoPanel()->addressShown().value(7), LayoutFieldOf(line, 58));
         if (!line.isEmpty())
             QCOMPARE(panel()->importStatusLines().first(), LayoutFieldOf(line, 16));
 
@@ -483,7 +483,7 @@ private slots:
         panel()->importVisitorLines(&shown);
         QVERIFY(!shown);
         QVERIFY(InfoPanel::Testing::fields(*panel(), InfoSection::Visitor)->isVisible());
-        QCOMPARE(labelText(*form_, QStringLiteral("laBesenamn")), QStringLiteral("Andersson"));
+        QCOMPARE(panelText(*form_, InfoSection::Visitor, QStringLiteral("enamn")), QStringLiteral("Andersson"));
         QCOMPARE(panel()->personNotesShown(), QStringLiteral("Allergisk"));
     }
 
@@ -512,22 +512,25 @@ private slots:
     // not only for the font's plain letters.
     void accentedNamesDrawnWhole_data()
     {
-        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("caption");
         QTest::addColumn<QString>("text");
-        QTest::newRow("surname") << QStringLiteral("laBesenamn") << QStringLiteral("Öberg");
-        QTest::newRow("first name") << QStringLiteral("laBesfnamn") << QStringLiteral("Åsa");
-        QTest::newRow("caption") << QStringLiteral("llBesArende") << QStringLiteral("Ärende");
+        QTest::newRow("surname") << QStringLiteral("enamn") << false << QStringLiteral("Öberg");
+        QTest::newRow("first name") << QStringLiteral("fnamn") << false << QStringLiteral("Åsa");
+        QTest::newRow("caption") << QStringLiteral("Arende") << true << QStringLiteral("Ärende");
     }
     void accentedNamesDrawnWhole()
     {
-        QFETCH(QString, label);
+        QFETCH(QString, field);
+        QFETCH(bool, caption);
         QFETCH(QString, text);
         QVERIFY(DataRoot::insert(QStringLiteral("Besokare"),
             { { "ID", "000007" }, { "ID_PERSON", "000007" }, { "ENAMN", "Öberg" }, { "FNAMN", "Åsa" }, { "STATUS", "0" } }));
         form_->listArea()->btGetClick();
         QVERIFY(locate(QStringLiteral("000007")));
         QTest::qWait(50);
-        auto* shown = panel()->widget()->findChild<QLabel*>(label);
+        QLabel* shown = caption ? InfoPanel::Testing::caption(*panel(), InfoSection::Visitor, field)
+                                : InfoPanel::Testing::value(*panel(), InfoSection::Visitor, field);
         QVERIFY(shown);
         QCOMPARE(shown->text(), text);
         QVERIFY(shown->isVisible());

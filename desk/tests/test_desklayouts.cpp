@@ -32,6 +32,7 @@
 #include "printing/tests/printtesttools.h"
 #include "deskdialogs.h"
 #include "roadwindow.h"
+#include "windowtesting.h"
 #include "foundation/ui/tests/dialogtesting.h"
 
 ZZ_DIALOG_TESTING(TdlgPrintList)
@@ -222,7 +223,7 @@ private slots:
         QCOMPARE(AlarmOutputs().first().fixedLayout, QStringLiteral("Larmlista"));
 
         const QStringList before = PrintQueue::queuedPdfs();
-        QAction* alarm = form_->findChild<QAction*>(QStringLiteral("btAlarm"));
+        QAction* alarm = alarmButton(*form_);
         QVERIFY(alarm);
         alarm->trigger();
         const QString queued = PrintQueue::waitForQueuedPdf(before);

@@ -974,14 +974,10 @@ private slots:
         // The separator before "Systemunderhåll" goes with it.
         QVERIFY(toolItems.at(at - 1)->isSeparator());
         QCOMPARE(toolItems.at(at - 1)->isVisible(), log || work);
-        QAction* logItem = nullptr;
-        QAction* workItem = nullptr;
-        for (QAction* item : maintenance->menu()->actions()) {
-            if (item->objectName() == u"miLog")
-                logItem = item;
-            if (item->objectName() == u"miWorkLog")
-                workItem = item;
-        }
+        QAction* logItem = HousekeepingWiring::Testing::logItem(*form_->housekeeping());
+        QAction* workItem = HousekeepingWiring::Testing::workLogItem(*form_->housekeeping());
+        QVERIFY(maintenance->menu()->actions().contains(logItem));
+        QVERIFY(maintenance->menu()->actions().contains(workItem));
         QCOMPARE(logItem->isVisible(), log);
         QCOMPARE(workItem->isVisible(), work);
         if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty() && log && work) {

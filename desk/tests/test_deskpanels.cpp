@@ -169,12 +169,12 @@ private slots:
         QVERIFY(locate(other));
         QVERIFY(locate(id));
 
-        QCOMPARE(labelText(*form_, QStringLiteral("laBesenamn")), name);
-        QCOMPARE(labelText(*form_, QStringLiteral("laBesArende")), form_->listArea()->visits()->text(QStringLiteral("Arende")));
-        QCOMPARE(labelText(*form_, QStringLiteral("laMotenamn")), recipient);
+        QCOMPARE(panelText(*form_, InfoSection::Visitor, QStringLiteral("enamn")), name);
+        QCOMPARE(panelText(*form_, InfoSection::Visitor, QStringLiteral("Arende")), form_->listArea()->visits()->text(QStringLiteral("Arende")));
+        QCOMPARE(panelText(*form_, InfoSection::Recipient, QStringLiteral("enamn")), recipient);
         QCOMPARE(form_->infoPanel()->personNotesShown(), personNotes);
-        QCOMPARE(labelText(*form_, QStringLiteral("laAdrCo")), co);
-        QCOMPARE(labelText(*form_, QStringLiteral("laAdrEp")), co.isEmpty() ? QString() : QStringLiteral("a@ek.se"));
+        QCOMPARE(form_->infoPanel()->addressShown().value(0), co);
+        QCOMPARE(form_->infoPanel()->addressShown().value(7), co.isEmpty() ? QString() : QStringLiteral("a@ek.se"));
         const auto* image = InfoPanel::Testing::photo(*form_->infoPanel());
         QCOMPARE(!image->pixmap().isNull(), photo);
     }
@@ -188,11 +188,12 @@ private slots:
         VisibleFieldFlags = QStringLiteral("101");
         form_->infoPanel()->BuildVisitorInfoLabels();
         VisibleFieldFlags.clear();
-        QVERIFY(form_->findChild<QLabel*>(QStringLiteral("laBes") + person.at(0)));
-        QVERIFY(!form_->findChild<QLabel*>(QStringLiteral("laBes") + person.at(1)));
-        QVERIFY(form_->findChild<QLabel*>(QStringLiteral("laBes") + person.at(2)));
-        QVERIFY(form_->findChild<QLabel*>(QStringLiteral("laBesArende")));
-        QVERIFY(form_->findChild<QLabel*>(QStringLiteral("laBesid")));
+        const InfoPanel& panel = *form_->infoPanel();
+        QVERIFY(panel.fieldText(InfoSection::Visitor, person.at(0)));
+        QVERIFY(!panel.fieldText(InfoSection::Visitor, person.at(1)));
+        QVERIFY(panel.fieldText(InfoSection::Visitor, person.at(2)));
+        QVERIFY(panel.fieldText(InfoSection::Visitor, QStringLiteral("Arende")));
+        QVERIFY(panel.fieldText(InfoSection::Visitor, QStringLiteral("id")));
     }
 
     // Each note editor opens on its own notes, stores a changed text where it
@@ -733,7 +734,7 @@ private slots:
         QCOMPARE(ReadRecipientNotes(QStringLiteral("M1")), cancel ? "Rad ett\r\nrad två" : "Ny rad\r\nandra");
         if (!cancel) {
             QVERIFY(CompanyList().contains(QStringLiteral("Inköp")));
-            QCOMPARE(labelText(*form_, QStringLiteral("laMotEnamn")), QStringLiteral("Lindqvist"));
+            QCOMPARE(panelText(*form_, InfoSection::Recipient, QStringLiteral("Enamn")), QStringLiteral("Lindqvist"));
             QCOMPARE(panel->recipientNotesShown(), QStringLiteral("Ny rad\nandra"));
         }
     }

@@ -33,6 +33,7 @@
 #include "data/visitlists.h"
 #include "dataroot.h"
 #include "roadwindow.h"
+#include "windowtesting.h"
 #include "deskdialogs.h"
 #include "desk/ui/roadservices.h"
 #include "desk/deskservices.h"
@@ -277,6 +278,9 @@ void TestFirstDay::theFirstDay()
         ModalDriver button(QStringLiteral("dlgEditPrinterButton"), [&](QDialog* e) {
             auto* editor = as<PrinterButtonDialog>(e);
             QVERIFY(choose(PrinterButtonDialog::Testing::printer(*editor), queue));
+            // The window hands the layout editor's browser to the "..." beside the layout.
+            const auto* browse = PrinterButtonDialog::Testing::layout(*editor)->parentWidget()->findChild<QPushButton*>();
+            QVERIFY(browse && browse->isEnabled());
             e->show();
             shoot(e, QStringLiteral("05-printer-button"));
             editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
@@ -325,7 +329,7 @@ void TestFirstDay::theFirstDay()
             shoot(d, QStringLiteral("08-") + d->objectName());
         }));
         const QStringList before = PrintQueue::queuedPdfs();
-        QAction* alarm = form_->findChild<QAction*>(QStringLiteral("btAlarm"));
+        QAction* alarm = alarmButton(*form_);
         QVERIFY(alarm);
         alarm->trigger();
         const QString queued = PrintQueue::waitForQueuedPdf(before);

@@ -29,6 +29,7 @@
 #include "printing/printout.h"
 #include "reports/ui/visitlistsform.h"
 #include "roadwindow.h"
+#include "windowtesting.h"
 #include "foundation/ui/tests/dialogtesting.h"
 
 ZZ_DIALOG_TESTING(TdlgEditAktuellaEx)
@@ -74,7 +75,7 @@ private slots:
         form_->fetchVisitList();
         const int logBefore = DataRoot::count(QStringLiteral("[Log]"), QStringLiteral("[Event] = 22"));
 
-        TdlgEditAktuellaEx list(false);
+        TdlgEditAktuellaEx list(&form_->housekeeping()->desk(), false);
         auto& ui = UiOf(list);
         list.reload();
         QCOMPARE(list.rows().rowCount(), n + 1); // and Anna Andersson, checked in this morning
@@ -121,7 +122,7 @@ private slots:
     // left the list meanwhile is reported, not quietly skipped.
     void currentRowAndVanishedVisit()
     {
-        TdlgEditAktuellaEx list(false);
+        TdlgEditAktuellaEx list(&form_->housekeeping()->desk(), false);
         list.reload();
         QCOMPARE(list.rows().rowCount(), 1);
         QVERIFY(DataRoot::insert(QStringLiteral("Besokare"),
@@ -137,6 +138,18 @@ private slots:
         QCOMPARE(prompter_->asked().size(), 1);
         QVERIFY(prompter_->asked().first().text.contains(QStringLiteral("finns inte längre")));
         QCOMPARE(DataRoot::count(QStringLiteral("[Besokare]"), QStringLiteral("[STATUS] = '2'")), 1);
+    }
+
+    // A list opened without a desk shows the visits but checks out nothing.
+    void withoutADeskNothingIsCheckedOut()
+    {
+        TdlgEditAktuellaEx list(nullptr, false);
+        list.reload();
+        QCOMPARE(list.rows().rowCount(), 1);
+        QVERIFY(!UiOf(list).btCheckOut->isEnabled());
+        QCOMPARE(list.btCheckOutClick(), 0);
+        QCOMPARE(DataRoot::count(QStringLiteral("[Besokare]"), QStringLiteral("[STATUS] = '2'")), 1);
+        QVERIFY(prompter_->asked().isEmpty());
     }
 
     // The period list on its list layout, written as a PDF: the visits
@@ -159,7 +172,7 @@ private slots:
             "typftx\tlft10,00\ttop8,00\twid150,00\thei8,00\tang0\tfnmArial\tfsz5,33\tfsp16\tfst1\tcol0\tfxs0\t"
             "datBesökare under perioden\r\n")));
         layout.close();
-        TdlgEditAktuellaEx list(true);
+        TdlgEditAktuellaEx list(&form_->housekeeping()->desk(), true);
         UiOf(list).cbLayout->addItem(QStringLiteral("Lista period.vml"));
         list.choosePeriod(QDate::currentDate().addDays(-30).toString(Qt::ISODate), QDate::currentDate().toString(Qt::ISODate));
         QCOMPARE(list.rows().rowCount(), 2); // Anna today and twenty days ago
@@ -190,7 +203,7 @@ private slots:
         QAction* maintenance = form_->command(Command::miSystemMantinance);
         QVERIFY(maintenance && maintenance->menu());
         QCOMPARE(maintenance->menu()->actions().size(), 2);
-        QVERIFY(form_->findChild<QAction*>(QStringLiteral("btAlarm")));
+        QVERIFY(alarmButton(*form_));
     }
 };
 

@@ -35,7 +35,6 @@
 #include "records/ui/recipientregister.h"
 #include "records/ui/visitdialoghooks.h"
 #include "records/visitentry.h"
-#include "reports/ui/exporteditorhooks.h"
 #include "windowtesting.h"
 
 ZZ_DIALOG_TESTING(TdlgDispStatus)
@@ -383,7 +382,6 @@ void TestStartupServices::roomsGetTheirHooksAndSettings()
                                "[E-post]\r\nSmtpCaFile=/etc/zz/ca.pem\r\n"
                                "[L\xe4sare]\r\nCom3=/dev/ttyUSB7\r\n"
                                "[S\xf6kv\xe4g]\r\nMottagarBild katalog=/srv/zz/mottagarbilder\r\n"));
-    ExportEditorHookRegistry::hooks() = ExportEditorHooks();
     VisitDialogConfig() = VisitDialogSettings();
     {
         auto form = start();
@@ -399,8 +397,6 @@ void TestStartupServices::roomsGetTheirHooksAndSettings()
         QVERIFY(RecipientRegister());
         QCOMPARE(&DataHooks::records(), &RecipientRegisterServices());
 
-        QVERIFY(ExportEditorHookRegistry::hooks().highlightPlaceholders);
-        QVERIFY(ExportEditorHookRegistry::hooks().editValueReplacement);
         QCOMPARE(CurrentSmtpTransportSettings().caFile, QStringLiteral("/etc/zz/ca.pem"));
         QCOMPARE(ComPortDevice(3), QStringLiteral("/dev/ttyUSB7"));
         // A recipient's photo is in the workstation's recipient picture folder.

@@ -28,6 +28,7 @@
 #include "desk/ui/form1.h"
 #include "desk/ui/generalnotes.h"
 #include "desk/ui/groupcommands.h"
+#include "desk/ui/housekeepingwiring.h"
 #include "desk/ui/infopanel.h"
 #include "desk/ui/photocommands.h"
 #include "desk/ui/reportcommands.h"
@@ -81,6 +82,15 @@ struct VisitListArea::Testing {
 
 struct InfoPanel::Testing {
     static QLabel* photo(const InfoPanel& panel) { return panel.ImFoto; }
+    // A field's value label and caption label in a section; nullptr for none.
+    static QLabel* value(const InfoPanel& panel, InfoSection which, const QString& field)
+    {
+        return panel.fieldLabel(which, field, false);
+    }
+    static QLabel* caption(const InfoPanel& panel, InfoSection which, const QString& field)
+    {
+        return panel.fieldLabel(which, field, true);
+    }
     static QLabel* recipientAlert(const InfoPanel& panel) { return panel.laAlertRecipient; }
     // The grid of label pairs under a section's caption.
     static QWidget* fields(const InfoPanel& panel, InfoSection which)
@@ -117,6 +127,12 @@ struct GroupCommands::Testing {
     static QAction* groupItem(const GroupCommands& groups) { return groups.miGroup; }
 };
 
+struct HousekeepingWiring::Testing {
+    static QAction* alarmButton(const HousekeepingWiring& housekeeping) { return housekeeping.btAlarm; }
+    static QAction* logItem(const HousekeepingWiring& housekeeping) { return housekeeping.miLog; }
+    static QAction* workLogItem(const HousekeepingWiring& housekeeping) { return housekeeping.miWorkLog; }
+};
+
 struct GeneralNotesList::Testing {
     static QTreeWidget* list(const GeneralNotesList& notes) { return notes.list_; }
 };
@@ -148,6 +164,12 @@ inline QLabel* idleCountdownLabel(const TForm1& form)
 inline QToolBar* toolBar(const TForm1& form)
 {
     return TForm1::Testing::toolBar(form);
+}
+
+// The tool bar's "Larmlista"; nullptr before the start-up.
+inline QAction* alarmButton(const TForm1& form)
+{
+    return form.housekeeping() ? HousekeepingWiring::Testing::alarmButton(*form.housekeeping()) : nullptr;
 }
 
 // The visit list's controls, by the window.

@@ -45,6 +45,7 @@ class QUrl;
 class Dataset;
 class GeneralNotesList;
 class GroupCommands;
+class HousekeepingWiring;
 class InfoPanel;
 class PhotoCommands;
 class PrinterButtonBar;
@@ -181,6 +182,8 @@ public:
     GeneralNotesList* generalNotes() const;
     // "&Grupp", "Redigera grupp", "Gruppera", the group count button, "Flytta till tidigare".
     GroupCommands* groups() const { return groups_; }
+    // The housekeeping lists' desk and commands, the "Larmlista" button; none before the start-up.
+    HousekeepingWiring* housekeeping() const;
     // The group button's caption and CurrentGroupId follow the row.
     void UpdateGroupButton();
     // "Sök med &läsare...": the reader list editor; with simulate (Shift

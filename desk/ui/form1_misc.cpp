@@ -206,23 +206,8 @@ void TForm1::miRCOM5Click()
 
 void TForm1::Verktyg1Click()
 {
-    QMenu* menu = nullptr;
-    if (QAction* maintenance = command(Command::miSystemMantinance))
-        menu = maintenance->menu();
-    QAction* log = menu ? menu->findChild<QAction*>(QStringLiteral("miLog")) : nullptr;
-    QAction* work = menu ? menu->findChild<QAction*>(QStringLiteral("miWorkLog")) : nullptr;
-    if (!log && menu) {
-        for (QAction* item : menu->actions()) {
-            if (item->objectName() == u"miLog")
-                log = item;
-            else if (item->objectName() == u"miWorkLog")
-                work = item;
-        }
-    }
-    if (log)
-        log->setVisible(HasLogTable);
-    if (work)
-        work->setVisible(HasWorkTable);
+    if (d->housekeeping)
+        d->housekeeping->showLogItems(HasLogTable, HasWorkTable);
     const bool either = HasLogTable || HasWorkTable;
     setCommandVisible(Command::miSystemMantinance, either);
     if (auto* separator = findChild<QAction*>(QStringLiteral("sepSystemMaintenance")))

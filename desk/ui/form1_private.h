@@ -11,6 +11,7 @@
 
 #include "desk/deskwindow.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/housekeepingwiring.h"
 #include "desk/ui/infopanel.h"
 #include "desk/ui/photocommands.h"
 #include "desk/ui/roadservices.h"
@@ -57,6 +58,9 @@ struct TForm1::Private {
 
     // "Tidigare besök": the list layout and printer chosen last in this run.
     EarlierVisitsChoice earlierVisits;
+
+    // The housekeeping lists' desk and commands, with the "Larmlista" button.
+    std::unique_ptr<HousekeepingWiring> housekeeping;
 
     // The Tags of the four info sections (0 expanded) and the attachment view style.
     int sectionTag[4] = { 0, 0, 0, 0 };

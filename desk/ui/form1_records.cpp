@@ -370,7 +370,10 @@ void TForm1::connectRecordCommands()
             [](const QString& path) { EditLayoutFile(path, LayoutDataFields()); });
         RoadWiring::fillVisitDialogConfig();
     });
-    connect(command(Command::btAktuellt), &QAction::triggered, this, [] { ShowCurrentVisits(false, 0); });
+    connect(command(Command::btAktuellt), &QAction::triggered, this, [this] {
+        if (d->housekeeping)
+            ShowCurrentVisits(d->housekeeping->desk(), false, 0);
+    });
     connect(command(Command::Arkiverapost1), &QAction::triggered, this, [this] {
         if (ArchiveRow(listArea_->visits()))
             fetchVisitList();
@@ -383,4 +386,9 @@ void TForm1::connectRecordCommands()
     connect(command(Command::Aktiveratomdatum1), &QAction::triggered, this, [this] { archiveCommand(false, false); });
     connect(command(Command::Arkiveraallailistan1), &QAction::triggered, this, [this] { archiveCommand(true, true); });
     connect(command(Command::Aktiveraallailistan1), &QAction::triggered, this, [this] { archiveCommand(false, true); });
+}
+
+HousekeepingWiring* TForm1::housekeeping() const
+{
+    return d->housekeeping.get();
 }

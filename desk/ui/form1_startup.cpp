@@ -8,7 +8,6 @@
 #include "desk/ui/form1_visitimport.h"
 #include "reports/visitimport.h"
 #include "desk/ui/housekeepingwiring.h"
-#include "desk/ui/layoutwiring.h"
 #include "desk/ui/printerbuttonbar.h"
 #include "desk/ui/followupwiring.h"
 #include "desk/ui/roadwiring.h"
@@ -212,9 +211,9 @@ void TForm1::FormCreate()
     readWifiAndReminderSettings();
     CloseSettings();
     RoadWiring::install(this);
-    HousekeepingWiring::install(this);
+    if (!d->housekeeping)
+        d->housekeeping = std::make_unique<HousekeepingWiring>(this);
     VisitImportWiring::install(this);
-    LayoutWiring::install();
     readDatabaseFeatures();
     startPluginsAndRights();
     showInfoPagesAndIdleRefresh();

@@ -15,7 +15,7 @@
 #include "foundation/records.h"
 #include "notify/alarmlist.h"
 #include "notify/ui/alarmsettingsdialog.h"
-#include "reports/housekeepinghooks.h"
+#include "reports/housekeepingdesk.h"
 #include "reports/ui/autojobdialogs.h"
 #include "reports/ui/connectionlost.h"
 #include "reports/ui/logviewer.h"
@@ -154,20 +154,9 @@ void storeAutoJobs(bool checkout)
 
 } // namespace
 
-namespace HousekeepingWiring {
-
-void install(TForm1* form)
+HousekeepingWiring::HousekeepingWiring(TForm1* form)
+    : desk_(std::make_unique<DeskHousekeeping>(form))
 {
-    // A test that installed its own desk first keeps it.
-    static DeskHousekeeping* desk = nullptr;
-    HousekeepingDesk* previous = HousekeepingHooks::install(nullptr);
-    if (previous && previous != desk) {
-        HousekeepingHooks::install(previous);
-    } else {
-        delete desk;
-        desk = new DeskHousekeeping(form);
-        HousekeepingHooks::install(desk);
-    }
     InstallConnectionLostDialogs();
     if (frmDbLite() && frmDbLite()->isConnected())
         loadAlarmSettings();
@@ -178,8 +167,9 @@ void install(TForm1* form)
         if (QAction* action = form->command(command))
             QObject::connect(action, &QAction::triggered, form, handler);
     };
-    on(Command::Utcheckning1, [] { ShowCurrentVisits(false, 0); });
-    on(Command::Dagensbeskare1, [] { ShowPeriodVisits(); });
+    HousekeepingDesk* desk = desk_.get();
+    on(Command::Utcheckning1, [desk] { ShowCurrentVisits(*desk, false, 0); });
+    on(Command::Dagensbeskare1, [desk] { ShowPeriodVisits(*desk); });
     on(Command::Flyttagamlabesktilltidigare1, [form] {
         if (ShowRegisterCleaning())
             form->fetchVisitList();
@@ -200,23 +190,30 @@ void install(TForm1* form)
     if (QAction* maintenance = form->command(Command::miSystemMantinance)) {
         auto* menu = new QMenu(form);
         menu->setObjectName(QStringLiteral("pmSystemMaintenance"));
-        menu->addAction(QStringLiteral("Logg..."), form, [] { ShowLog(); })->setObjectName(QStringLiteral("miLog"));
-        menu->addAction(QStringLiteral("Arbetslogg..."), form, [] { ShowWorkLog(); })
-            ->setObjectName(QStringLiteral("miWorkLog"));
+        miLog = menu->addAction(QStringLiteral("Logg..."), form, [] { ShowLog(); });
+        miLog->setObjectName(QStringLiteral("miLog"));
+        miWorkLog = menu->addAction(QStringLiteral("Arbetslogg..."), form, [] { ShowWorkLog(); });
+        miWorkLog->setObjectName(QStringLiteral("miWorkLog"));
         maintenance->setMenu(menu);
     }
-    {
-        auto* alarm = new QAction(QStringLiteral("Larmlista"), form);
-        alarm->setObjectName(QStringLiteral("btAlarm"));
-        alarm->setToolTip(QStringLiteral("Skriv ut larmlista"));
-        QObject::connect(alarm, &QAction::triggered, form, [] { runAlarm(); });
-        form->addToolBarAction(alarm);
-    }
+    btAlarm = new QAction(QStringLiteral("Larmlista"), form);
+    btAlarm->setObjectName(QStringLiteral("btAlarm"));
+    btAlarm->setToolTip(QStringLiteral("Skriv ut larmlista"));
+    QObject::connect(btAlarm, &QAction::triggered, form, [] { runAlarm(); });
+    form->addToolBarAction(btAlarm);
 }
 
-void runAlarmList()
+HousekeepingWiring::~HousekeepingWiring() = default;
+
+void HousekeepingWiring::showLogItems(bool log, bool workLog)
+{
+    if (miLog)
+        miLog->setVisible(log);
+    if (miWorkLog)
+        miWorkLog->setVisible(workLog);
+}
+
+void HousekeepingWiring::runAlarmList()
 {
     runAlarm();
 }
-
-} // namespace HousekeepingWiring

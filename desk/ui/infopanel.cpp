@@ -316,6 +316,41 @@ QWidget* InfoPanel::section(InfoSection which) const
     return sections_[static_cast<int>(which)];
 }
 
+QLabel* InfoPanel::fieldLabel(InfoSection which, const QString& field, bool caption) const
+{
+    // A section's labels are named by its prefix ("la" the value, "ll" the
+    // caption) and the field.
+    const std::pair<QWidget*, const char*> grids[] = { { visitorFields_, "Bes" }, { recipientFields_, "Mot" },
+        { statusFields_, "Sta" } };
+    const size_t index = static_cast<size_t>(which);
+    if (index >= std::size(grids) || !grids[index].first)
+        return nullptr;
+    const QString name = QLatin1String(caption ? "ll" : "la") + QLatin1String(grids[index].second) + field;
+    for (QLabel* label : grids[index].first->findChildren<QLabel*>()) {
+        if (label->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return label;
+    }
+    return nullptr;
+}
+
+std::optional<QString> InfoPanel::fieldText(InfoSection which, const QString& field) const
+{
+    if (const QLabel* label = fieldLabel(which, field, false))
+        return label->text();
+    return std::nullopt;
+}
+
+QStringList InfoPanel::addressShown() const
+{
+    const auto* grid = pages_[4]->findChild<QWidget*>(QStringLiteral("paAdress"));
+    QStringList lines;
+    for (const char* name : { "laAdrCo", "laAdrUt", "laAdrPo", "laAdrLa", "laAdrTe", "laAdrFa", "laAdrMo", "laAdrEp" }) {
+        const QLabel* label = grid ? grid->findChild<QLabel*>(QLatin1String(name)) : nullptr;
+        lines << (label ? label->text() : QString());
+    }
+    return lines;
+}
+
 void InfoPanel::addToSectionCaption(InfoSection which, QWidget* control, int position)
 {
     QWidget* box = section(which);

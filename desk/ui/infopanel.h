@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include "records/recipientdata.h"
 
@@ -63,6 +64,13 @@ public:
 
     // The section's widget, for the controls other areas add to it.
     QWidget* section(InfoSection which) const;
+    // What a section shows for a field of the row (a visitor, recipient or
+    // status field, letter case ignored); none while the section has no
+    // row for that field.
+    std::optional<QString> fieldText(InfoSection which, const QString& field) const;
+    // The address page as shown: c/o, postal address, postcode and town,
+    // country, phone, fax, mobile and e-mail.
+    QStringList addressShown() const;
     // A control in the row of the section's caption, after position items.
     void addToSectionCaption(InfoSection which, QWidget* control, int position);
     // A control at the foot of the section.
@@ -156,6 +164,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The value label (or the caption label) of a field in a section; nullptr when it has none.
+    QLabel* fieldLabel(InfoSection which, const QString& field, bool caption) const;
     void createPanel();
     void attachmentsListed();
     void createInfoPage();

@@ -1,5 +1,6 @@
 #include "desk/ui/roadservices.h"
 
+#include "editor/ui/layoutpreview.h"
 #include "foundation/records.h"
 #include "notify/readerinterface.h"
 #include "notify/ui/readerdialogs.h"
@@ -97,7 +98,7 @@ bool RoadServices::EditPrinterButtons(PrinterButtonLists* lists, const QString& 
     prepareEditor(layoutFolder);
     toTable(*lists);
     bool asList = lists->asList;
-    if (!ShowPrinterButtonList(mainWindowParts(), asList))
+    if (!ShowPrinterButtonList(mainWindowParts(), asList, ShowLayoutPreviewEx))
         return false;
     fromTable(lists);
     lists->asList = asList;
@@ -109,7 +110,7 @@ int RoadServices::EditPrinterButton(int index, PrinterButtonLists* lists, const 
     Q_UNUSED(error)
     prepareEditor(layoutFolder);
     toTable(*lists);
-    const int result = ShowPrinterButtonDialog(index, mainWindowParts());
+    const int result = ShowPrinterButtonDialog(index, mainWindowParts(), ShowLayoutPreviewEx);
     if (result >= 0)
         fromTable(lists);
     return result;

@@ -52,19 +52,16 @@
 #include "notify/reminders.h"
 #include "notify/sendmail.h"
 #include "notify/smtpclient.h"
-#include "notify/ui/sendmaildialog.h"
 #include "printing/badgeprint.h"
 #include "printing/printeraccess.h"
 #include "printing/ui/previewwindow.h"
 #include "records/ui/personstatusdialog.h"
-#include "records/ui/placeholderhooks.h"
 #include "records/ui/recipientdialog.h"
 #include "records/ui/recipientpicker.h"
 #include "records/ui/recipientregister.h"
 #include "records/ui/visitdialog.h"
 #include "records/ui/visitdialoghooks.h"
 #include "records/visitentry.h"
-#include "reports/ui/exporteditorhooks.h"
 
 namespace {
 
@@ -267,13 +264,10 @@ void installVisitDialogHooks()
     previousAccessControl = DataHooks::installAccessControl(&accessControl);
 }
 
-// The mail dialog, the editors that the event-export layouts borrow, and
-// the recipient dialog's "Epostinställningar" (the mail settings, by the
+// The recipient dialog's "Epostinställningar" (the mail settings, by the
 // right that "&Epost..." asks).
 void installDialogs(TForm1* form)
 {
-    InstallSendMailDialogUi();
-    InstallExportEditors(ExportEditorHookRegistry::hooks());
     CreateRecipientRegister();
     RecipientRegister()->setMailSettings(form->recipientMailSettings());
 }

@@ -4,7 +4,6 @@
 #include "desk/desksettings.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/tabdialogs.h"
-#include "editor/ui/designercall.h"
 #include "reports/reportfiles.h"
 #include "reports/ui/reportdialogs.h"
 #include "reports/ui/statisticsdialogs.h"
@@ -84,10 +83,6 @@ ReportUiContext ToolServices::contextOf() const
     c.settings.statisticsPrinter = s.statisticsPrinter;
     c.settings.statisticsLayout = s.statisticsLayout;
     c.editRules = [](QString& rules, const QString& fieldCaptions) { return EditRules(rules, fieldCaptions); };
-    // The layout list's Ny, Ändra and Kopiera open the layout designer.
-    c.editLayout = [](const QString& source, const QString& target, const QString& dataFields, QString*) {
-        return OpenLayoutDesigner(source, target, QString(), dataFields);
-    };
     return c;
 }
 

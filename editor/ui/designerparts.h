@@ -6,8 +6,7 @@
 // sheet, the list page or the background picture); the encoding dialog;
 // the text editor; copy and paste through the system clipboard; and the
 // object menu's "Flytta...", "Ange som ledtext..." and
-// "E&xportera fast bild...". The window makes one for itself unless the
-// desk installed another extension.
+// "E&xportera fast bild...". Each designer window makes one for itself.
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -15,7 +14,6 @@
 #include <memory>
 
 #include "editor/layoutproperties.h"
-#include "editor/ui/designerextension.h"
 #include "layout/layoutclipboard.h"
 
 class PropertyNotebook;
@@ -24,18 +22,20 @@ class QMenu;
 struct ChangeEffect;
 class LayoutLine;
 
-class DesignerParts : public DesignerExtension {
+class DesignerWindow;
+
+class DesignerParts {
 public:
     DesignerParts();
-    ~DesignerParts() override;
+    ~DesignerParts();
 
-    void install(DesignerWindow& window) override;
-    void showPropertyPage(DesignerWindow& window) override;
-    bool layoutProperties(DesignerWindow& window, bool newLayout) override;
-    bool editEncoding(DesignerWindow& window) override;
-    bool editText(DesignerWindow& window, qint64 object) override;
-    void copy(DesignerWindow& window) override;
-    void paste(DesignerWindow& window) override;
+    void install(DesignerWindow& window);
+    void showPropertyPage(DesignerWindow& window);
+    bool layoutProperties(DesignerWindow& window, bool newLayout);
+    bool editEncoding(DesignerWindow& window);
+    bool editText(DesignerWindow& window, qint64 object);
+    void copy(DesignerWindow& window);
+    void paste(DesignerWindow& window);
 
     PropertyNotebook* notebook() const { return notebook_; }
     // The card's own pop-up menu: "Layoutegenskaper..." and "Exportera bakgrundsbild...".

@@ -2,7 +2,6 @@
 
 #include "editor/designkinds.h"
 #include "editor/ui/designcanvas.h"
-#include "editor/ui/designerextension.h"
 #include "editor/ui/designerparts.h"
 #include "editor/ui/objectlistdialog.h"
 #include "editor/ui/ruler.h"
@@ -38,7 +37,6 @@
 namespace {
 
 DesignerWindow* theDesigner = nullptr;
-DesignerExtensionFactory extensionFactory;
 
 struct ToolSpec {
     const char* name;
@@ -101,18 +99,6 @@ DesignKind kindOfFile(const QString& fileName)
 }
 
 } // namespace
-
-void InstallDesignerExtension(DesignerExtensionFactory factory)
-{
-    extensionFactory = std::move(factory);
-}
-
-std::unique_ptr<DesignerExtension> MakeDesignerExtension()
-{
-    if (extensionFactory)
-        return extensionFactory();
-    return std::make_unique<DesignerParts>();
-}
 
 DesignerWindow* DesignerWindow::current()
 {
@@ -219,9 +205,8 @@ DesignerWindow::DesignerWindow(const QString& programFolder, const DesignerSetti
     updateUndoCommands();
 
     loadDataFieldFile();
-    extension_ = MakeDesignerExtension();
-    if (extension_)
-        extension_->install(*this);
+    parts_ = std::make_unique<DesignerParts>();
+    parts_->install(*this);
     // Wide enough for the widest property page, so no page hides a control.
     resize(std::max(1040, propertyPages_->sizeHint().width() + 16), 680);
 }
@@ -416,18 +401,8 @@ void DesignerWindow::installHooks()
         scrollBox_->horizontalScrollBar()->setValue(scrollBox_->horizontalScrollBar()->value() + dx);
         scrollBox_->verticalScrollBar()->setValue(scrollBox_->verticalScrollBar()->value() + dy);
     };
-    h.copy = [this] {
-        if (extension_)
-            extension_->copy(*this);
-        else
-            notInThisVersion(QStringLiteral("Kopiering"));
-    };
-    h.paste = [this] {
-        if (extension_)
-            extension_->paste(*this);
-        else
-            notInThisVersion(QStringLiteral("Inklistring"));
-    };
+    h.copy = [this] { parts_->copy(*this); };
+    h.paste = [this] { parts_->paste(*this); };
     h.pictureSize = [this](const DesignObject& object) -> QSize {
         const PictureObject* picture = object.object.as<PictureObject>();
         if (!picture)
@@ -457,18 +432,9 @@ void DesignerWindow::loadDataFieldFile()
     }
 }
 
-void DesignerWindow::notInThisVersion(const QString& what)
-{
-    InfoBox(what + QStringLiteral(" finns inte i denna version"));
-}
-
 bool DesignerWindow::editText(qint64 object)
 {
-    if (!extension_) {
-        notInThisVersion(QStringLiteral("Texteditorn"));
-        return false;
-    }
-    return extension_->editText(*this, object);
+    return parts_->editText(*this, object);
 }
 
 void DesignerWindow::refresh()
@@ -546,10 +512,10 @@ bool DesignerWindow::newLayout(DesignKind kind)
                                                    : LayoutFileKind::CardPackage);
     controller_.setDocument(DesignDocument(layout, controller_.zoom()), kind);
     currentFile_.clear();
-    if (kind != DesignKind::Template && extension_) {
+    if (kind != DesignKind::Template) {
         // The properties dialog of the new layout decides its size; Cancel
         // leaves the layout unstarted.
-        if (!extension_->layoutProperties(*this, true))
+        if (!parts_->layoutProperties(*this, true))
             return false;
     }
     started_ = true;
@@ -650,8 +616,7 @@ void DesignerWindow::setZoom(int percent)
 
 void DesignerWindow::showPropertyPage()
 {
-    if (extension_)
-        extension_->showPropertyPage(*this);
+    parts_->showPropertyPage(*this);
     const NotPrintState state = NotPrintStateOf(controller_.selection(), controller_.document());
     const QSignalBlocker block(notPrint_);
     notPrint_->setTristate(state == NotPrintState::Mixed);
@@ -662,11 +627,7 @@ void DesignerWindow::showPropertyPage()
 
 void DesignerWindow::layoutProperties()
 {
-    if (!extension_) {
-        notInThisVersion(QStringLiteral("Layoutegenskaper"));
-        return;
-    }
-    if (extension_->layoutProperties(*this, false)) {
+    if (parts_->layoutProperties(*this, false)) {
         controller_.setModified();
         updateRulers();
         refresh();
@@ -683,11 +644,7 @@ void DesignerWindow::objectList()
 
 void DesignerWindow::editEncoding()
 {
-    if (!extension_) {
-        notInThisVersion(QStringLiteral("Kodning"));
-        return;
-    }
-    if (extension_->editEncoding(*this))
+    if (parts_->editEncoding(*this))
         controller_.setModified();
 }
 

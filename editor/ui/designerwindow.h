@@ -3,9 +3,9 @@
 // bar of object tools, the top tool bar of commands on the selection with
 // the position fields, the property pages, a status bar and the OK/Cancel
 // panel of the hosted window. The window owns one controller and turns the
-// controller's hooks into its widgets; the editor's other parts plug into
-// it through a DesignerExtension (property pages, layout properties, the
-// encoding dialog, the text editor, the clipboard).
+// controller's hooks into its widgets; its DesignerParts hold the property
+// pages, the layout properties, the encoding dialog, the text editor and
+// the clipboard.
 //
 // At most one designer exists at a time; current() reaches it while it does.
 #include <QDialog>
@@ -18,7 +18,7 @@
 #include "editor/designersettings.h"
 
 class DesignCanvas;
-class DesignerExtension;
+class DesignerParts;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -49,7 +49,7 @@ public:
     // Where the property pages go (page 0 is the empty page).
     QStackedWidget* propertyPages() const { return propertyPages_; }
     QString programFolder() const { return programFolder_; }
-    DesignerExtension* extension() const { return extension_.get(); }
+    DesignerParts& parts() const { return *parts_; }
     // The object tools' buttons in the tool bar's order; each carries its
     // tool's "tag" and photo "variant" as properties.
     const QList<QToolButton*>& toolButtons() const { return toolButtons_; }
@@ -120,14 +120,13 @@ private:
     void positionFieldLeft(int tag);
     bool editText(qint64 object);
     bool focusInField() const;
-    void notInThisVersion(const QString& what);
     // The first of the program folder's data-field files that exists.
     void loadDataFieldFile();
 
     DesignController controller_;
     QString programFolder_;
     DesignerSettings settings_;
-    std::unique_ptr<DesignerExtension> extension_;
+    std::unique_ptr<DesignerParts> parts_;
 
     QString currentFile_;
     QString dataTable_ = QStringLiteral("VilmaroN");

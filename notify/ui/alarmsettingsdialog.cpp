@@ -4,6 +4,7 @@
 #include "data/dbmodule.h"
 #include "data/notes.h"
 #include "data/ui/clientpicker.h"
+#include "editor/ui/layoutpreview.h"
 #include "foundation/language.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
@@ -129,7 +130,8 @@ TdlgAlarmSettings::TdlgAlarmSettings(const QString& fieldList, const QString& la
         const PrinterButtonEditorState before = editor;
         editor.layType = 10;
         editor.showPreviewEntry = true;
-        const bool ok = EditPrinterButtonRecord(record, layoutFolder_, QStringLiteral("Utskrift"), parts);
+        const bool ok
+            = EditPrinterButtonRecord(record, layoutFolder_, QStringLiteral("Utskrift"), parts, ShowLayoutPreviewEx);
         editor.layType = before.layType;
         editor.showPreviewEntry = before.showPreviewEntry;
         if (ok && GetRecordValue(QStringLiteral("Printer"), record) == previewCaption())

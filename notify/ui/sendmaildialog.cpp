@@ -4,6 +4,7 @@
 #include "foundation/prompt.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -164,10 +165,18 @@ bool TdlgSendMail::confirm()
     return true;
 }
 
-void InstallSendMailDialogUi()
+bool ShowSendMail(MailFields& fields, int mode)
 {
-    InstallSendMailDialog([](MailFields& fields, int mode) {
+    if (mode == 1 || mode == 2 || mode == -1) {
+        while (SendMailBusy())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         TdlgSendMail dialog(fields, mode);
-        return dialog.exec() == QDialog::Accepted;
-    });
+        const bool confirmed = dialog.exec() == QDialog::Accepted;
+        if (mode != 1)
+            return mode == 2 && confirmed;
+        if (!confirmed)
+            return false;
+        mode = 0;
+    }
+    return SendMailFields(fields, mode);
 }

@@ -39,5 +39,6 @@ private:
     } ui_;
 };
 
-// Installs the dialog behind ShowSendMail's modes 1, 2 and -1.
-void InstallSendMailDialogUi();
+// The message in one of the modes of notify/sendmail.h: 1, 2 and -1 show
+// this dialog first (1 sends after OK), 0 and 10 send without it.
+bool ShowSendMail(MailFields& fields, int mode);

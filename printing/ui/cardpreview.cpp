@@ -191,6 +191,8 @@ public:
         repaint();
     }
 
+    QString field(const QString& cardFieldName) const override { return PrintValue(state_.values, cardFieldName); }
+
     void setImage(const QString& kind, const QImage& image) override
     {
         (kind == QLatin1String("41") ? state_.signature : state_.photo) = image;

@@ -21,6 +21,8 @@ public:
     virtual bool build(const QString& layoutFile, QWidget* front, QWidget* back) = 0;
     virtual void clearValues() = 0;
     virtual void setField(const QString& cardFieldName, const QString& value) = 0;
+    // The value the card shows for that field; empty when it was given none.
+    virtual QString field(const QString& cardFieldName) const = 0;
     // kind "34" photo, "41" signature.
     virtual void setImage(const QString& kind, const QImage& image) = 0;
     // 0 fits the card into its box.

@@ -85,11 +85,13 @@ PrinterButtonEditorState& PrinterButtonEditor()
     return state;
 }
 
-PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index, const PrinterButtonParts& parts, QWidget* parent)
+PrinterButtonDialog::PrinterButtonDialog(PrinterButtonSettings& table, int index, const PrinterButtonParts& parts,
+    PrinterButtonLayoutBrowser browser, QWidget* parent)
     : QDialog(parent)
     , table_(table)
     , index_(index)
     , parts_(parts)
+    , browser_(std::move(browser))
 {
     setObjectName(QStringLiteral("dlgEditPrinterButton"));
     setWindowTitle(QStringLiteral("Ändra Skrivarknapp"));
@@ -273,6 +275,7 @@ QWidget* PrinterButtonDialog::withBrowseButton(
     auto* button = new QPushButton(QStringLiteral("..."), row);
     button->setObjectName(QLatin1String(name));
     button->setFixedWidth(32);
+    button->setEnabled(bool(browser_));
     layout->addWidget(button);
     if (made)
         *made = button;
@@ -283,10 +286,8 @@ QWidget* PrinterButtonDialog::withBrowseButton(
 void PrinterButtonDialog::browse(QComboBox* list, bool templates)
 {
     const PrinterButtonEditorState& state = PrinterButtonEditor();
-    if (!state.layoutBrowser) {
-        InfoBox(QStringLiteral("Layoutbläddraren finns inte i denna version"));
+    if (!browser_)
         return;
-    }
     const QString prefix
         = !templates && parts_.client && !state.customerNumber.isEmpty() ? state.customerNumber + QLatin1Char('-') : QString();
     QString mask;
@@ -328,7 +329,7 @@ void PrinterButtonDialog::browse(QComboBox* list, bool templates)
     }
     const QSize picture = templates ? QSize(240, 320) : QSize(128, 128);
     const QString file
-        = state.layoutBrowser(state.layoutFolder, mask, current, false, true, picture.width(), picture.height());
+        = browser_(state.layoutFolder, mask, current, false, true, picture.width(), picture.height());
     if (file.isEmpty())
         return;
     QString name = FileNameOnly(file, false);
@@ -523,20 +524,20 @@ void PrinterButtonDialog::store()
         set(&PrinterButtonSettings::Mifare, PackSubRecord(mifare_.settings));
 }
 
-int ShowPrinterButtonDialog(int index, const PrinterButtonParts& parts)
+int ShowPrinterButtonDialog(int index, const PrinterButtonParts& parts, const PrinterButtonLayoutBrowser& browser)
 {
-    PrinterButtonDialog dialog(PrinterButtons(), index, parts);
+    PrinterButtonDialog dialog(PrinterButtons(), index, parts, browser);
     return dialog.exec() == QDialog::Accepted ? index : -1;
 }
 
-int NewPrinterButton(const PrinterButtonParts& parts)
+int NewPrinterButton(const PrinterButtonParts& parts, const PrinterButtonLayoutBrowser& browser)
 {
     PrinterButtonEditorState& state = PrinterButtonEditor();
     const QString caption = state.caption;
     state.caption = Translate(QStringLiteral("New print button"), QStringLiteral("Ny Skrivarknapp"));
     PrinterButtonSettings edited = PrinterButtons();
     const int index = edited.count();
-    PrinterButtonDialog dialog(edited, index, parts);
+    PrinterButtonDialog dialog(edited, index, parts, browser);
     state.caption = caption;
     if (dialog.exec() != QDialog::Accepted)
         return -1;
@@ -544,7 +545,8 @@ int NewPrinterButton(const PrinterButtonParts& parts)
     return index;
 }
 
-bool EditPrinterButtonRecord(QString& record, const QString& folder, const QString& caption, const PrinterButtonParts& parts)
+bool EditPrinterButtonRecord(QString& record, const QString& folder, const QString& caption,
+    const PrinterButtonParts& parts, const PrinterButtonLayoutBrowser& browser)
 {
     PrinterButtonEditorState& state = PrinterButtonEditor();
     const PrinterButtonEditorState saved = state;
@@ -553,7 +555,7 @@ bool EditPrinterButtonRecord(QString& record, const QString& folder, const QStri
     state.caption = caption.isEmpty() ? QStringLiteral("Ändra skrivare") : caption;
     PrinterButtonSettings single;
     SetPrinterButtonRecord(single, 0, record);
-    PrinterButtonDialog dialog(single, 0, parts);
+    PrinterButtonDialog dialog(single, 0, parts, browser);
     const bool ok = dialog.exec() == QDialog::Accepted;
     state = saved;
     if (ok)
@@ -561,9 +563,11 @@ bool EditPrinterButtonRecord(QString& record, const QString& folder, const QStri
     return ok;
 }
 
-PrinterButtonListDialog::PrinterButtonListDialog(const PrinterButtonParts& parts, bool buttonsAsList, QWidget* parent)
+PrinterButtonListDialog::PrinterButtonListDialog(
+    const PrinterButtonParts& parts, bool buttonsAsList, PrinterButtonLayoutBrowser browser, QWidget* parent)
     : QDialog(parent)
     , parts_(parts)
+    , browser_(std::move(browser))
     , startedAsList_(buttonsAsList)
 {
     setObjectName(QStringLiteral("dlgPrinterButtons"));
@@ -644,7 +648,7 @@ void PrinterButtonListDialog::updateButtons()
 
 void PrinterButtonListDialog::addButton()
 {
-    const int index = NewPrinterButton(parts_);
+    const int index = NewPrinterButton(parts_, browser_);
     if (index < 0)
         return;
     fillRow(index);
@@ -655,7 +659,7 @@ void PrinterButtonListDialog::addButton()
 void PrinterButtonListDialog::editButton()
 {
     const int index = list_->indexOfTopLevelItem(list_->currentItem());
-    if (index < 0 || ShowPrinterButtonDialog(index, parts_) < 0)
+    if (index < 0 || ShowPrinterButtonDialog(index, parts_, browser_) < 0)
         return;
     fillRow(index);
     changed_ = true;
@@ -680,9 +684,9 @@ void PrinterButtonListDialog::deleteButton()
     updateButtons();
 }
 
-bool ShowPrinterButtonList(const PrinterButtonParts& parts, bool& buttonsAsList)
+bool ShowPrinterButtonList(const PrinterButtonParts& parts, bool& buttonsAsList, const PrinterButtonLayoutBrowser& browser)
 {
-    PrinterButtonListDialog dialog(parts, buttonsAsList);
+    PrinterButtonListDialog dialog(parts, buttonsAsList, browser);
     dialog.exec();
     const bool changed = dialog.changed() || dialog.buttonsAsList() != buttonsAsList;
     buttonsAsList = dialog.buttonsAsList();

@@ -30,21 +30,23 @@ struct PrinterButtonEditorState {
     // Edits the chip settings (a TAB key=value record) of the chip part's
     // "Ändra..."; true after OK. None: the button does nothing.
     std::function<bool(QString& settings)> mifareSettingsHook;
-    // The layout browser behind the "..." buttons of the layout and template
-    // lists: folder, mask, current file, folder button, sizes, picture width
-    // and height; the chosen file's full path, empty after cancel. The desk
-    // installs the layout editor's browser; without one the buttons say so.
-    std::function<QString(const QString& folder, const QString& mask, const QString& current, bool folderButton,
-        bool sizes, int width, int height)>
-        layoutBrowser;
 };
 PrinterButtonEditorState& PrinterButtonEditor();
+
+// The layout browser behind the "..." buttons of the layout and template
+// lists: folder, mask, current file, folder button, sizes, picture width
+// and height; the chosen file's full path, empty after cancel. Whoever opens
+// the editor passes the layout editor's browser in; without one the "..."
+// buttons are off.
+using PrinterButtonLayoutBrowser = std::function<QString(const QString& folder, const QString& mask,
+    const QString& current, bool folderButton, bool sizes, int width, int height)>;
 
 class PrinterButtonDialog : public QDialog {
     Q_OBJECT
 
 public:
-    PrinterButtonDialog(PrinterButtonSettings& table, int index, const PrinterButtonParts& parts, QWidget* parent = nullptr);
+    PrinterButtonDialog(PrinterButtonSettings& table, int index, const PrinterButtonParts& parts,
+        PrinterButtonLayoutBrowser browser = {}, QWidget* parent = nullptr);
 
     // Writes the dialog into entry index of the table (what OK does).
     void store();
@@ -65,6 +67,7 @@ private:
     PrinterButtonSettings& table_;
     int index_;
     PrinterButtonParts parts_;
+    PrinterButtonLayoutBrowser browser_;
     QTabWidget* pages_ = nullptr;
     QLineEdit* edName_ = nullptr;
     QComboBox* cbSkrivare_ = nullptr;
@@ -104,16 +107,18 @@ private:
 };
 
 // Index after OK, -1 after cancel.
-int ShowPrinterButtonDialog(int index, const PrinterButtonParts& parts);
-int NewPrinterButton(const PrinterButtonParts& parts);
+int ShowPrinterButtonDialog(int index, const PrinterButtonParts& parts, const PrinterButtonLayoutBrowser& browser = {});
+int NewPrinterButton(const PrinterButtonParts& parts, const PrinterButtonLayoutBrowser& browser = {});
 // A single-button record edited on its own; true after OK.
-bool EditPrinterButtonRecord(QString& record, const QString& folder, const QString& caption, const PrinterButtonParts& parts);
+bool EditPrinterButtonRecord(QString& record, const QString& folder, const QString& caption,
+    const PrinterButtonParts& parts, const PrinterButtonLayoutBrowser& browser = {});
 
 class PrinterButtonListDialog : public QDialog {
     Q_OBJECT
 
 public:
-    PrinterButtonListDialog(const PrinterButtonParts& parts, bool buttonsAsList, QWidget* parent = nullptr);
+    PrinterButtonListDialog(const PrinterButtonParts& parts, bool buttonsAsList, PrinterButtonLayoutBrowser browser = {},
+        QWidget* parent = nullptr);
     bool changed() const { return changed_; }
     bool buttonsAsList() const;
 
@@ -130,6 +135,7 @@ private:
     void updateButtons();
 
     PrinterButtonParts parts_;
+    PrinterButtonLayoutBrowser browser_;
     QTreeWidget* list_ = nullptr;
     QPushButton* btEdit_ = nullptr;
     QPushButton* btDelete_ = nullptr;
@@ -140,4 +146,5 @@ private:
 };
 
 // True when a button was added, changed or deleted or the list setting changed.
-bool ShowPrinterButtonList(const PrinterButtonParts& parts, bool& buttonsAsList);
+bool ShowPrinterButtonList(
+    const PrinterButtonParts& parts, bool& buttonsAsList, const PrinterButtonLayoutBrowser& browser = {});

@@ -155,9 +155,3 @@ QString AskValueReplacement(const QString& fieldList, bool showPartial, const QS
 // The event-export rule form: on OK all six values are updated.
 bool EditValueReplacement(QString& column, QString& from, QString& to, bool showPartial, const QString& fieldList,
                           bool& partial, bool& whole, bool& matchCase);
-
-template <class Hooks>
-void InstallValueReplacementEditor(Hooks& hooks)
-{
-    hooks.editValueReplacement = EditValueReplacement;
-}

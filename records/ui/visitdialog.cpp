@@ -53,6 +53,7 @@
 #include "records/ui/interfaceform.h"
 #include "records/ui/personmatch.h"
 #include "records/ui/visitdialoghooks.h"
+#include "printing/ui/cardpreview.h"
 
 namespace {
 
@@ -441,13 +442,7 @@ QWidget* TdlgEditNew::buildLayoutPage()
     }
     // The back panel is shown by the preview only for a layout with a back side.
     ui_->pBak->hide();
-    ui_->laPreview = new QLabel(ui_->tsLayout);
-    ui_->laPreview->setObjectName(QStringLiteral("laPreview"));
-    ui_->laPreview->setWordWrap(true);
-    ui_->laPreview->setAlignment(Qt::AlignCenter);
-    ui_->laPreview->setStyleSheet(QStringLiteral("color: grey;"));
     layoutPage->addWidget(ui_->nbPreview, 1);
-    layoutPage->addWidget(ui_->laPreview);
     setPreviewZoom(100);
 
     connect(ui_->btFram, &QToolButton::clicked, this, &TdlgEditNew::showPreviewSide);
@@ -1323,22 +1318,14 @@ QString TdlgEditNew::errandLayoutFile(const QString& errand) const
 
 CardPreview* TdlgEditNew::cardPreview()
 {
-    if (!previewMade_) {
-        preview_ = hooks().newCardPreview();
-        previewMade_ = true;
-    }
+    if (!preview_)
+        preview_ = NewPanelCardPreview();
     return preview_.get();
 }
 
 void TdlgEditNew::loadCardPreview()
 {
     CardPreview* preview = cardPreview();
-    if (!preview) {
-        ui_->nbPreview->hide();
-        ui_->laPreview->setText(QStringLiteral("Kortförhandsvisning ") + kNotInThisVersion + QLatin1Char('.'));
-        return;
-    }
-    ui_->laPreview->clear();
     const bool present = preview->build(errandLayoutFile(ui_->cbAr->currentText()), ui_->pFram, ui_->pBak);
     ui_->nbPreview->setVisible(present);
     ui_->btFram->setChecked(true);
@@ -1375,8 +1362,6 @@ void TdlgEditNew::setPreviewZoom(int percent)
 void TdlgEditNew::ZoomPreview()
 {
     CardPreview* preview = cardPreview();
-    if (!preview)
-        return;
     const Qt::ScrollBarPolicy bars = zoom_ == 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
     for (QScrollArea* box : { ui_->sbFram, ui_->sbBak }) {
         box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -1398,8 +1383,6 @@ void TdlgEditNew::ZoomPreview()
 void TdlgEditNew::setPreviewField(const QString& name, const QString& value)
 {
     CardPreview* preview = cardPreview();
-    if (!preview)
-        return;
     preview->setField(name, value);
     for (const char* dated : { "Bokad", "Giltigt tom", "InCheckad", "UtCheckad" }) {
         if (TextEquals(name, QLatin1String(dated))) {
@@ -1412,8 +1395,6 @@ void TdlgEditNew::setPreviewField(const QString& name, const QString& value)
 void TdlgEditNew::refreshPreview()
 {
     CardPreview* preview = cardPreview();
-    if (!preview)
-        return;
     preview->clearValues();
     preview->setField(QStringLiteral("Dagens datum"), IsoDate(Clock::today()));
     preview->setField(QStringLiteral("Dagens datum och tid"), IsoDateShortTime(Clock::now()));
@@ -1462,10 +1443,9 @@ void TdlgEditNew::importImages()
         signatureChanged_ = true;
         ui_->ImSign->setPixmap(QPixmap::fromImage(image));
     }
-    if (CardPreview* preview = cardPreview()) {
-        preview->setImage(QStringLiteral("34"), photo_);
-        preview->setImage(QStringLiteral("41"), signature_);
-    }
+    CardPreview* preview = cardPreview();
+    preview->setImage(QStringLiteral("34"), photo_);
+    preview->setImage(QStringLiteral("41"), signature_);
 }
 
 void TdlgEditNew::exportPhoto()

@@ -170,7 +170,6 @@ private:
     bool programmatic_ = false;
     int zoom_ = 100;
     std::unique_ptr<CardPreview> preview_;
-    bool previewMade_ = false;
     QStringList addressAtOpen_;
     QString errands_;
     QStringList personFields_;

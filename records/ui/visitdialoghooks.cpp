@@ -33,11 +33,6 @@ QString VisitDialogHooks::chooseExportFile(QWidget* parent, const QString& propo
     return QFileDialog::getSaveFileName(parent, QString(), proposedName, QStringLiteral("JPEG (*.jpg)"));
 }
 
-std::unique_ptr<CardPreview> VisitDialogHooks::newCardPreview()
-{
-    return NewPanelCardPreview();
-}
-
 namespace VisitDialogHooksScope {
 
 namespace {

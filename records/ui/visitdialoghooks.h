@@ -1,16 +1,13 @@
 #pragma once
 // What the visit dialog asks of rooms built beside or above it: areas and
 // the access-control card (access control), the visitor alert fields
-// (notifications) and photo capture (imaging). The live card preview is the
-// print engine's, a room below the dialog; the hooks make one for each
-// dialog. The recipient register and its type-ahead picker are the dialog's
-// own room's; it calls them directly.
+// (notifications) and photo capture (imaging). The live card preview (the
+// print engine's, a room below the dialog), the recipient register and its
+// type-ahead picker are called directly.
 //
 // The desk installs an implementation that forwards to those rooms. Until a
 // room is there, the neutral default answers as an installation without it:
 // no areas, no card, no alert fields.
-#include "printing/ui/cardpreview.h"
-
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -62,11 +59,6 @@ public:
     virtual bool openFile(const QString& path);
     // Where to export a picture; empty when cancelled.
     virtual QString chooseExportFile(QWidget* parent, const QString& proposedName);
-
-    // --- the card preview ------------------------------------------------------------
-    // A preview for one dialog: the print engine's panel preview; nullptr
-    // leaves the panel empty with a notice.
-    virtual std::unique_ptr<CardPreview> newCardPreview();
 };
 
 namespace VisitDialogHooksScope {
@@ -75,4 +67,3 @@ VisitDialogHooks& hooks();
 VisitDialogHooks* install(VisitDialogHooks* hooks);
 } // namespace VisitDialogHooksScope
 
-inline const QString kNotInThisVersion = QStringLiteral("finns inte i denna version");

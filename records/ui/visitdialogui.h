@@ -66,7 +66,6 @@ struct TdlgEditNew::Ui {
     QScrollArea* sbBak = nullptr;
     QWidget* pFram = nullptr;
     QWidget* pBak = nullptr;
-    QLabel* laPreview = nullptr;
     QWidget* tsNotes = nullptr;
     QPlainTextEdit* meBesAnt = nullptr;
     QPlainTextEdit* meMotAnt = nullptr;

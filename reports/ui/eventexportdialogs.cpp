@@ -23,7 +23,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "exporteditorhooks.h"
 #include "foundation/filelists.h"
 #include "foundation/language.h"
 #include "foundation/paths.h"
@@ -34,10 +33,11 @@
 #include "foundation/ui/progresswindow.h"
 #include "foundation/ui/radiogroup.h"
 #include "foundation/ui/translateform.h"
+#include "records/ui/placeholderedits.h"
+#include "records/ui/valuereplacedialog.h"
 
 namespace {
 
-const QString kNotInVersion = QStringLiteral("finns inte i denna version");
 const QString kUnused = QStringLiteral("(Används ej)");
 
 QPushButton* button(const char* name, const QString& text, QWidget* parent)
@@ -88,20 +88,6 @@ QVBoxLayout* buttonColumn(std::initializer_list<QPushButton*> buttons)
     return column;
 }
 
-void highlight(QTextEdit* edit)
-{
-    if (const auto& h = ExportEditorHookRegistry::hooks().highlightPlaceholders)
-        h(edit);
-}
-
-void editFieldAtCursor(const QString& fieldList, QTextEdit* edit)
-{
-    if (const auto& h = ExportEditorHookRegistry::hooks().editFieldAtCursor)
-        h(fieldList, edit);
-    else
-        InfoBox(QStringLiteral("Infoga datafält ") + kNotInVersion);
-}
-
 QTextEdit* placeholderBox(const char* name, QWidget* parent)
 {
     auto* edit = named(new QTextEdit(parent), name);
@@ -109,7 +95,7 @@ QTextEdit* placeholderBox(const char* name, QWidget* parent)
     edit->setFixedHeight(edit->fontMetrics().height() * 3 + 12);
     QObject::connect(edit, &QTextEdit::textChanged, edit, [edit] {
         const QSignalBlocker block(edit);
-        highlight(edit);
+        HighlightPlaceholders(edit);
     });
     return edit;
 }
@@ -166,14 +152,6 @@ const QStringList& conditionItems()
 
 } // namespace
 
-namespace ExportEditorHookRegistry {
-ExportEditorHooks& hooks()
-{
-    static ExportEditorHooks h;
-    return h;
-}
-} // namespace ExportEditorHookRegistry
-
 // --- the export-field dialog ----------------------------------------------------
 
 TdlgEditEexField::TdlgEditEexField(const QString& fieldList, QWidget* parent)
@@ -189,7 +167,7 @@ TdlgEditEexField::TdlgEditEexField(const QString& fieldList, QWidget* parent)
     connect(ui_.edExp, &QTextEdit::customContextMenuRequested, this, &TdlgEditEexField::showMenu);
     ui_.btEdit = button("btEdit", QStringLiteral("..."), this);
     ui_.btEdit->setToolTip(QStringLiteral("Infoga/ändra datafält"));
-    connect(ui_.btEdit, &QPushButton::clicked, this, [this] { editFieldAtCursor(fieldList_, ui_.edExp); });
+    connect(ui_.btEdit, &QPushButton::clicked, this, [this] { EditFieldAtCursor(fieldList_, ui_.edExp); });
 
     auto* form = new QFormLayout;
     form->addRow(named(new QLabel(QStringLiteral("Fältnamn"), this), "laDest"), ui_.edDest);
@@ -208,15 +186,11 @@ void TdlgEditEexField::showMenu(const QPoint& at)
 {
     QMenu menu(this);
     menu.addAction(
-        QStringLiteral("&Infoga datafält..."), this, [this] { editFieldAtCursor(fieldList_, ui_.edExp); });
+        QStringLiteral("&Infoga datafält..."), this, [this] { EditFieldAtCursor(fieldList_, ui_.edExp); });
     menu.addAction(
-        QStringLiteral("&Ändra datafält..."), this, [this] { editFieldAtCursor(fieldList_, ui_.edExp); });
-    menu.addAction(QStringLiteral("Ta bort datafält"), this, [this] {
-        if (const auto& h = ExportEditorHookRegistry::hooks().replacePlaceholderAtCursor)
-            h(QString(), ui_.edExp);
-        else
-            InfoBox(QStringLiteral("Ta bort datafält ") + kNotInVersion);
-    });
+        QStringLiteral("&Ändra datafält..."), this, [this] { EditFieldAtCursor(fieldList_, ui_.edExp); });
+    menu.addAction(
+        QStringLiteral("Ta bort datafält"), this, [this] { ReplacePlaceholderAtCursor(QString(), ui_.edExp); });
     menu.addSeparator();
     menu.addAction(QStringLiteral("&Ångra"), ui_.edExp, &QTextEdit::undo);
     menu.addAction(QStringLiteral("&Klipp ut"), ui_.edExp, &QTextEdit::cut);
@@ -474,8 +448,8 @@ TdlgEventExportEditor::TdlgEventExportEditor(const QString& fieldList, QWidget* 
     connect(ui_.btDeleteReplace, &QPushButton::clicked, this, &TdlgEventExportEditor::btDeleteReplaceClick);
     connect(ui_.lvReplace, &QTreeWidget::itemDoubleClicked, this, &TdlgEventExportEditor::btEditReplaceClick);
     connect(ui_.btDir, &QPushButton::clicked, this, &TdlgEventExportEditor::btDirClick);
-    connect(ui_.btPhoto, &QPushButton::clicked, this, [this] { editFieldAtCursor(fieldList_, ui_.edPhoto); });
-    connect(ui_.btSign, &QPushButton::clicked, this, [this] { editFieldAtCursor(fieldList_, ui_.edSign); });
+    connect(ui_.btPhoto, &QPushButton::clicked, this, [this] { EditFieldAtCursor(fieldList_, ui_.edPhoto); });
+    connect(ui_.btSign, &QPushButton::clicked, this, [this] { EditFieldAtCursor(fieldList_, ui_.edSign); });
     connect(ui_.ckOneFile, &QCheckBox::toggled, this, [this](bool on) { ui_.pcFile->setCurrentIndex(on ? 0 : 1); });
     for (QLineEdit* edit : { ui_.edDir, ui_.edExt, ui_.edPre, ui_.edSuf, ui_.edFile, ui_.edCliNr })
         connect(edit, &QLineEdit::textEdited, this, &TdlgEventExportEditor::markModified);
@@ -717,11 +691,6 @@ void TdlgEventExportEditor::btDeleteRuleClick()
 
 bool TdlgEventExportEditor::editReplacement(QString* replacement)
 {
-    const auto& edit = ExportEditorHookRegistry::hooks().editValueReplacement;
-    if (!edit) {
-        InfoBox(QStringLiteral("Ersätt värde ") + kNotInVersion);
-        return false;
-    }
     const QStringList parts = replacement->split(QLatin1Char(':'));
     QString field = parts.value(0);
     QString from = parts.value(1);
@@ -730,7 +699,7 @@ bool TdlgEventExportEditor::editReplacement(QString* replacement)
     bool part = options.contains(QStringLiteral("pv"));
     bool whole = replacement->isEmpty() || options.contains(QStringLiteral("wv"));
     bool matchCase = options.contains(QStringLiteral("cs"));
-    if (!edit(field, from, to, true, fieldList_, part, whole, matchCase))
+    if (!EditValueReplacement(field, from, to, true, fieldList_, part, whole, matchCase))
         return false;
     *replacement = EexReplacementItem(field, from, to, matchCase, whole, part);
     return true;

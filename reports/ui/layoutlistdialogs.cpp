@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/filelists.h"
+#include "editor/ui/designercall.h"
 #include "foundation/prompt.h"
 #include "reports/layouttypes.h"
 #include "reports/reportfiles.h"
@@ -47,12 +48,11 @@ QToolButton* barButton(QToolBar* bar, const char* name, const QString& text, con
 } // namespace
 
 TdlgManageLayoutsSimple::TdlgManageLayoutsSimple(const QString& folder, const QStringList& extensions,
-                                                 const QString& dataFields, LayoutDesigner designer, QWidget* parent)
+                                                 const QString& dataFields, QWidget* parent)
     : CentredDialog(parent)
     , folder_(folder)
     , extensions_(extensions)
     , dataFields_(dataFields)
-    , designer_(std::move(designer))
 {
     setObjectName(QStringLiteral("dlgManageLayoutsSimple"));
     setWindowTitle(QStringLiteral("Layouter"));
@@ -112,15 +112,7 @@ QString TdlgManageLayoutsSimple::selectedFile() const
 
 bool TdlgManageLayoutsSimple::design(const QString& source, const QString& target)
 {
-    QString error;
-    if (!designer_) {
-        InfoBox(QStringLiteral("Layouteditorn finns inte i denna version"));
-        return false;
-    }
-    const bool saved = designer_(source, target, dataFields_, &error);
-    if (!error.isEmpty())
-        MsgBox(error, MB_OK | MB_ICONERROR);
-    return saved;
+    return OpenLayoutDesigner(source, target, QString(), dataFields_);
 }
 
 void TdlgManageLayoutsSimple::newLayout()
@@ -221,9 +213,9 @@ QString TdlgNewLayout::fileName() const
 }
 
 bool ManageLayoutsSimple(const QString& folder, const QString& selectedFile, const QString& dataFields,
-                         const QString& extensions, const LayoutDesigner& designer, QString* created, QWidget* parent)
+                         const QString& extensions, QString* created, QWidget* parent)
 {
-    TdlgManageLayoutsSimple dialog(folder, LayoutExtensions(extensions), dataFields, designer, parent);
+    TdlgManageLayoutsSimple dialog(folder, LayoutExtensions(extensions), dataFields, parent);
     dialog.fill(selectedFile);
     dialog.exec();
     if (created)

@@ -1,11 +1,10 @@
 #pragma once
 // The layout list ("Layouter") of one folder and of given kinds, which opens
-// the layout designer on a new, an existing or a copied layout, and the
+// the layout designer (the editor's) on a new, an existing or a copied
+// layout, and the
 // new-layout dialog ("Ny layout") asking a name and a kind.
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 #include "foundation/ui/gendialogs.h"
 
@@ -15,14 +14,11 @@ class QPushButton;
 class QToolButton;
 class QTreeWidget;
 
-using LayoutDesigner
-    = std::function<bool(const QString& source, const QString& target, const QString& dataFields, QString* error)>;
-
 class TdlgManageLayoutsSimple : public CentredDialog {
     Q_OBJECT
 public:
     TdlgManageLayoutsSimple(const QString& folder, const QStringList& extensions, const QString& dataFields,
-                            LayoutDesigner designer, QWidget* parent = nullptr);
+                            QWidget* parent = nullptr);
     bool changed = false;
     QString lastCreated;
 
@@ -38,7 +34,6 @@ private:
     QString folder_;
     QStringList extensions_;
     QString dataFields_;
-    LayoutDesigner designer_;
 
 public:
     // The widgets are the dialog's own; tests reach them through Testing.
@@ -80,7 +75,6 @@ private:
 // True when a layout was made, copied or deleted; *created names the layout
 // made or copied last.
 bool ManageLayoutsSimple(const QString& folder, const QString& selectedFile, const QString& dataFields,
-                         const QString& extensions, const LayoutDesigner& designer, QString* created = nullptr,
-                         QWidget* parent = nullptr);
+                         const QString& extensions, QString* created = nullptr, QWidget* parent = nullptr);
 // Empty when cancelled, else the name, "." and the chosen kind's extension.
 QString NewLayoutDialog(const QString& proposed, const QString& extensions, QWidget* parent = nullptr);

@@ -898,7 +898,7 @@ void TdlgEditReport::editLayouts()
     const QString selected = ui_.cbLayout->currentIndex() <= 0 ? QStringLiteral("Rapport.vml") : ui_.cbLayout->currentText();
     QString created;
     if (ManageLayoutsSimple(folder.path(), selected, ReportLayoutFieldList(context_.state.fieldCaptions),
-                            QStringLiteral("vml;vme"), context_.editLayout, &created, this)) {
+                            QStringLiteral("vml;vme"), &created, this)) {
         fillLayouts(created.isEmpty() ? selected : created);
         layoutChanged();
     }

@@ -34,12 +34,8 @@ struct ReportUiContext {
     ReportSettings settings;
     ReportRunHooks run; // askFileName: a save dialog when not set
     // The rule-list editor of the statistics periods (the desk's); false
-    // when cancelled. Without one the rules cannot be edited.
+    // when cancelled. Without one the periods' rule button is off.
     std::function<bool(QString& rules, const QString& fieldCaptions)> editRules;
-    // The layout designer: opens source (empty for a new layout), saves to
-    // target; true when it saved. Without one the designer is not there.
-    std::function<bool(const QString& source, const QString& target, const QString& dataFields, QString* error)>
-        editLayout;
 };
 
 // --- the rule editor -------------------------------------------------------

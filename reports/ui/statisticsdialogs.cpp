@@ -123,7 +123,8 @@ TdlgEditPeriod::TdlgEditPeriod(ReportUiContext& context, bool withRules, QWidget
     row(3, QStringLiteral("Vilkor"), ui_.edRules, "edRules", &ui_.btRules);
     ui_.edRules->setReadOnly(true);
     ui_.btRules->setObjectName(QStringLiteral("btRules"));
-    ui_.btRules->setEnabled(withRules);
+    // The rule editor is the desk's; without it the rules stay as they are.
+    ui_.btRules->setEnabled(withRules && context_.editRules);
     QHBoxLayout* buttons = OkCancelButtons(this, &ui_.btOK, &ui_.btCancel);
     grid->addLayout(buttons, 4, 0, 1, 3);
     grid->setColumnMinimumWidth(1, 240);
@@ -139,10 +140,6 @@ TdlgEditPeriod::TdlgEditPeriod(ReportUiContext& context, bool withRules, QWidget
         });
     }
     connect(ui_.btRules, &QToolButton::clicked, this, [this] {
-        if (!context_.editRules) {
-            InfoBox(QStringLiteral("Regelverktyget finns inte i denna version"));
-            return;
-        }
         QString edited = rules;
         if (context_.editRules(edited, context_.state.fieldCaptions)) {
             rules = edited;

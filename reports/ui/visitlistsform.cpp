@@ -16,7 +16,7 @@
 #include "notify/listprint.h"
 #include "notify/ui/listgridcolumns.h"
 #include "printing/printeraccess.h"
-#include "reports/housekeepinghooks.h"
+#include "reports/housekeepingdesk.h"
 #include "reports/ui/gridview.h"
 
 #include "notify/ui/dialogparts.h"
@@ -80,7 +80,7 @@ public:
             const int giltTom = rows.fieldIndex(QStringLiteral("gilttom"));
             const VisitListStatusLook look = VisitStatusLookOf(rows.textAt(row, field),
                 giltTom >= 0 ? rows.textAt(row, giltTom) : QString(), NowText());
-            const QPixmap picture = HousekeepingHooks::desk().statusIcon(look.picture);
+            const QPixmap picture = form_->desk() ? form_->desk()->statusIcon(look.picture) : QPixmap();
             int x = o.rect.left() + 1;
             if (!picture.isNull()) {
                 painter->drawPixmap(x, o.rect.top() + (o.rect.height() - picture.height()) / 2, picture);
@@ -116,8 +116,9 @@ void PeriodOfVisitList(QString* from, QString* to)
     *to = periodTo();
 }
 
-TdlgEditAktuellaEx::TdlgEditAktuellaEx(bool periodList, QWidget* parent)
+TdlgEditAktuellaEx::TdlgEditAktuellaEx(HousekeepingDesk* desk, bool periodList, QWidget* parent)
     : QDialog(parent)
+    , desk_(desk)
     , periodList_(periodList)
 {
     setObjectName(QStringLiteral("dlgEditAktuellaEx"));
@@ -135,6 +136,7 @@ TdlgEditAktuellaEx::TdlgEditAktuellaEx(bool periodList, QWidget* parent)
     ui_.btDate->setFixedWidth(28);
     ci->addWidget(ui_.btDate);
     ui_.btCheckOut = named(new QPushButton(QStringLiteral("Checka ut"), checkedIn), "btCheckOut");
+    ui_.btCheckOut->setEnabled(desk_ != nullptr);
     ci->addWidget(ui_.btCheckOut);
     ci->addSpacing(20);
     ci->addWidget(new QLabel(QStringLiteral("Visa (incheck.)"), checkedIn));
@@ -297,7 +299,7 @@ void TdlgEditAktuellaEx::doubleClickCell(int row, int column)
 
 int TdlgEditAktuellaEx::btCheckOutClick()
 {
-    if (periodList_)
+    if (periodList_ || !desk_)
         return 0;
     Dataset& list = rows();
     QStringList keys;
@@ -320,7 +322,7 @@ int TdlgEditAktuellaEx::btCheckOutClick()
         QStringList failures;
         for (const QString& key : std::as_const(keys)) {
             QString error;
-            if (HousekeepingHooks::desk().checkOutVisit(key, ui_.edDate->text().trimmed(), &error))
+            if (desk_->checkOutVisit(key, ui_.edDate->text().trimmed(), &error))
                 ++done;
             else if (!error.isEmpty() && !failures.contains(error))
                 failures << error;
@@ -332,13 +334,13 @@ int TdlgEditAktuellaEx::btCheckOutClick()
     }
     marks.clear();
     reload();
-    HousekeepingHooks::desk().refreshVisitList();
+    desk_->refreshVisitList();
     return done;
 }
 
 bool TdlgEditAktuellaEx::PrintVisitList(int output, QString* error)
 {
-    const VisitListChoices choices = HousekeepingHooks::desk().listChoices();
+    const VisitListChoices choices = desk_ ? desk_->listChoices() : VisitListChoices();
     ListPrintJob job;
     job.printer = output == 1 ? QString() : ui_.cbPrinter->currentText();
     job.layoutFile = QDir(choices.layoutFolder).filePath(ui_.cbLayout->currentText());
@@ -368,10 +370,12 @@ void TdlgEditAktuellaEx::choosePeriod(const QString& from, const QString& to)
 
 void TdlgEditAktuellaEx::rememberChoices()
 {
-    VisitListChoices choices = HousekeepingHooks::desk().listChoices();
+    if (!desk_)
+        return;
+    VisitListChoices choices = desk_->listChoices();
     choices.printer = ui_.cbPrinter->currentText();
     (periodList_ ? choices.periodLayout : choices.currentLayout) = ui_.cbLayout->currentText();
-    HousekeepingHooks::desk().setListChoices(choices);
+    desk_->setListChoices(choices);
 }
 
 bool TdlgEditAktuellaEx::eventFilter(QObject* watched, QEvent* event)
@@ -441,18 +445,21 @@ void TdlgEditAktuellaEx::prepare(const VisitListChoices& choices, bool autoPrint
 
 namespace {
 
-void showList(bool periodList, bool autoPrint, int showFilter)
+void showList(HousekeepingDesk& desk, bool periodList, bool autoPrint, int showFilter)
 {
     if (!frmDbLite())
         return;
-    TdlgEditAktuellaEx form(periodList);
-    form.prepare(HousekeepingHooks::desk().listChoices(), autoPrint, showFilter);
+    TdlgEditAktuellaEx form(&desk, periodList);
+    form.prepare(desk.listChoices(), autoPrint, showFilter);
     form.exec();
     form.rememberChoices();
 }
 
 } // namespace
 
-void ShowCurrentVisits(bool autoPrint, int showFilter) { showList(false, autoPrint, showFilter); }
+void ShowCurrentVisits(HousekeepingDesk& desk, bool autoPrint, int showFilter)
+{
+    showList(desk, false, autoPrint, showFilter);
+}
 
-void ShowPeriodVisits() { showList(true, false, 0); }
+void ShowPeriodVisits(HousekeepingDesk& desk) { showList(desk, true, false, 0); }

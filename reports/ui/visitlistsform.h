@@ -1,7 +1,8 @@
 #pragma once
 // "Incheckade besökare": one form for two lists the desk opens from its
 // menus. The visitors checked in now, with a check-out of the marked rows
-// that runs each through the desk's own check-out (ShowCurrentVisits); and
+// that runs each through the check-out of the desk that opened the list
+// (ShowCurrentVisits); and
 // the visits checked in during a period, printed on a list layout
 // (ShowPeriodVisits). Rows are marked with the mouse (click, Shift, Ctrl,
 // double-click on a value) and stay read-only.
@@ -10,6 +11,7 @@
 #include "reports/visitmarks.h"
 
 class DatasetModel;
+class HousekeepingDesk;
 struct VisitListChoices;
 class QComboBox;
 class QLabel;
@@ -23,7 +25,10 @@ class Dataset;
 
 class TdlgEditAktuellaEx : public QDialog {
 public:
-    explicit TdlgEditAktuellaEx(bool periodList, QWidget* parent = nullptr);
+    // Without a desk the list shows and prints, but "Checka ut" is off.
+    TdlgEditAktuellaEx(HousekeepingDesk* desk, bool periodList, QWidget* parent = nullptr);
+
+    HousekeepingDesk* desk() const { return desk_; }
 
     DatasetModel* model;
     VisitMarks marks;
@@ -53,6 +58,7 @@ protected:
 
 private:
     void sortBy(const QString& field);
+    HousekeepingDesk* desk_;
     bool periodList_;
 
 public:
@@ -84,5 +90,5 @@ private:
 // the current calendar year until one is chosen.
 void PeriodOfVisitList(QString* from, QString* to);
 
-void ShowCurrentVisits(bool autoPrint, int showFilter);
-void ShowPeriodVisits();
+void ShowCurrentVisits(HousekeepingDesk& desk, bool autoPrint, int showFilter);
+void ShowPeriodVisits(HousekeepingDesk& desk);

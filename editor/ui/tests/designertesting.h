@@ -69,13 +69,10 @@ using WindowParts = DesignerWindow::Testing;
 using PageParts = PropertyNotebook::Testing;
 using MenuParts = DesignerParts::Testing;
 
-// The editor's own parts of a window (the test stops when another extension is installed).
+// The editor's own parts of a window.
 inline DesignerParts* partsOf(const DesignerWindow* w)
 {
-    auto* parts = dynamic_cast<DesignerParts*>(w->extension());
-    if (!parts)
-        qFatal("the window has no DesignerParts");
-    return parts;
+    return &w->parts();
 }
 
 inline PropertyNotebook* notebookOf(const DesignerWindow* w)

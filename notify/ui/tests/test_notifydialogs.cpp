@@ -189,6 +189,47 @@ private slots:
         QCOMPARE(f.body, BuildHtmlMailBody(QStringLiteral("Rad ett\r\nRad två"), QStringLiteral("DejaVu Sans"), QStringLiteral("14")));
     }
 
+    // ShowSendMail opens the real dialog for its dialog modes: 2 hands back
+    // what OK confirmed, -1 only shows the message, Cancel keeps the fields;
+    // none of these sends anything.
+    void showSendMailModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("subject");
+        QTest::newRow("values on OK") << 2 << true << true << "Ändrat";
+        QTest::newRow("values cancelled") << 2 << false << false << "Besök";
+        QTest::newRow("read-only") << -1 << false << false << "Besök";
+        QTest::newRow("edit cancelled") << 1 << false << false << "Besök";
+    }
+    void showSendMailModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, ok);
+        QFETCH(bool, result);
+        QFETCH(QString, subject);
+        MailFields f;
+        f.from = QStringLiteral("desk@example.se");
+        f.to = QStringLiteral("a@example.se");
+        f.subject = QStringLiteral("Besök");
+        f.body = QStringLiteral("Text");
+        prompter_.clear();
+        ModalDriver driver(QStringLiteral("dlgSendMail"), [&](QDialog* d) {
+            auto* dialog = as<TdlgSendMail>(d);
+            if (mode == 2)
+                UiOf(*dialog).edSubject->setText(QStringLiteral("Ändrat"));
+            if (ok)
+                d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            else
+                d->reject();
+        });
+        QCOMPARE(ShowSendMail(f, mode), result);
+        QVERIFY(driver.ran());
+        QCOMPARE(f.subject, subject);
+        QVERIFY(prompter_.asked().isEmpty());
+    }
+
     void areaDialog()
     {
         const QSqlDatabase db = db_->db();
@@ -265,6 +306,46 @@ private slots:
         QVERIFY(!offered.contains(QStringLiteral("Ark")));
         QCOMPARE(PrinterButtonEditor().layType, 0);
         QVERIFY(!PrinterButtonEditor().showPreviewEntry);
+    }
+
+    // The output's "..." beside its layout opens the layout editor's browser
+    // on the folder's list and card layouts; the one picked there becomes the
+    // output's layout.
+    void alarmOutputLayoutFromTheBrowser()
+    {
+        const QString folder = root_.filePath(QStringLiteral("alarmbrowse/"));
+        QDir().mkpath(folder);
+        for (const char* name : { "Larmlista.vml", "Kort.vmb" }) {
+            QFile file(folder + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("typcsz\tver4.20\twid85,60\thei54,00\r\n");
+        }
+        TdlgAlarmSettings dialog(AlarmSettingsFieldList(), folder);
+        QString chosen;
+        bool browsed = false;
+        ModalDriver editor(QStringLiteral("dlgEditPrinterButton"), [&](QDialog* d) {
+            auto* button = as<PrinterButtonDialog>(d);
+            QComboBox* layout = PrinterButtonDialog::Testing::layout(*button);
+            auto* browse = layout->parentWidget()->findChild<QPushButton*>();
+            QVERIFY(browse && browse->isEnabled());
+            ModalDriver browser(QStringLiteral("dlgPreViewLayouts"), [&](QDialog* b) {
+                auto* files = b->findChild<QAbstractItemView*>();
+                QVERIFY(files);
+                QTRY_VERIFY(files->model()->rowCount() >= 2); // the list fills once shown
+                const QModelIndexList kort = files->model()->match(
+                    files->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Kort"), 1, Qt::MatchStartsWith);
+                QVERIFY(!kort.isEmpty());
+                files->setCurrentIndex(kort.first());
+                b->accept();
+            });
+            browse->click();
+            browsed = browser.ran();
+            chosen = layout->currentText();
+        });
+        dialog.addOrEditOutput(true);
+        QVERIFY(editor.ran());
+        QVERIFY(browsed);
+        QCOMPARE(chosen, QStringLiteral("Kort"));
     }
 };
 

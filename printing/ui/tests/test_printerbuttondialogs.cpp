@@ -116,8 +116,9 @@ private slots:
         const int savedType = state.layType;
         state.layType = layType;
         QString asked;
-        state.layoutBrowser = [&](const QString& folder, const QString& mask, const QString& current, bool folderButton,
-                                  bool sizes, int width, int height) {
+        const PrinterButtonLayoutBrowser browser = [&](const QString& folder, const QString& mask,
+                                                       const QString& current, bool folderButton, bool sizes, int width,
+                                                       int height) {
             asked = QStringLiteral("%1|%2|%3|%4x%5")
                         .arg(mask, current, sizes && !folderButton ? QStringLiteral("sizes") : QString())
                         .arg(width)
@@ -130,21 +131,22 @@ private slots:
         table.MultiPage = GetRecordValue(QStringLiteral("MultiPage"), record) + u'	';
         PrinterButtonParts parts;
         parts.multi = true;
-        PrinterButtonDialog dialog(table, 0, parts);
+        PrinterButtonDialog dialog(table, 0, parts, browser);
         QFETCH(bool, templates);
         (templates ? Editor::browseMould(dialog) : Editor::browseLayout(dialog))->click();
         state.layType = savedType;
-        state.layoutBrowser = nullptr;
         QTEST(asked, "asked");
         QTEST((templates ? Editor::mould(dialog) : Editor::layout(dialog))->currentText(), "selected");
     }
 
+    // Without a layout browser handed over the "..." buttons are off.
     void browseWithoutBrowser()
     {
         PrinterButtonDialog dialog(PrinterButtons(), 0, PrinterButtonParts());
-        Editor::browseLayout(dialog)->click();
-        QCOMPARE(prompter.asked().size(), 1);
-        QCOMPARE(prompter.asked().first().text, QStringLiteral("Layoutbläddraren finns inte i denna version"));
+        QPushButton* browse = Editor::browseLayout(dialog);
+        QVERIFY(!browse->isEnabled());
+        browse->click();
+        QVERIFY(prompter.asked().isEmpty());
     }
 
     void emptyNameGetsANumber()

@@ -123,13 +123,8 @@ class TestCardPreview : public QObject {
     std::unique_ptr<Prompt::Scope> promptScope_;
     RecordingDesk desk_;
     std::unique_ptr<DeskScope> deskScope_;
-    // The rooms beside the dialog; they make the dialog's card preview as the
-    // program does unless a test asks for none or for one it watches.
-    struct Rooms : VisitDialogHooks {
-        bool noPreview = false;
-        CardPreview* watched = nullptr;
-        std::unique_ptr<CardPreview> newCardPreview() override;
-    } rooms_;
+    // The rooms beside the dialog, as an installation without them.
+    VisitDialogHooks rooms_;
     QTemporaryDir root_;
 
     void writeLayout(const QString& name, const QStringList& lines)
@@ -171,31 +166,10 @@ private slots:
         VisitDialogConfig() = VisitDialogSettings();
     }
 
-    void init()
-    {
-        rooms_.noPreview = false;
-        rooms_.watched = nullptr;
-    }
-
     void cleanupTestCase()
     {
         CloseDatabase();
         Clock::reset();
-    }
-
-    void withoutPreviewThePanelSaysSo_data() { sqliteOnly(); }
-    void withoutPreviewThePanelSaysSo()
-    {
-        ZZ_OPEN_TEST_DB(t);
-        QVERIFY(openModuleOn(t));
-        rooms_.noPreview = true;
-        QString notice;
-        ModalDriver driver(QStringLiteral("dlgEditNew"), [&](QDialog* d) {
-            notice = VisitUi(as<TdlgEditNew>(d)).laPreview->text();
-            d->reject();
-        });
-        EditVisit(NewVisitor, QString());
-        QCOMPARE(notice, QStringLiteral("Kortförhandsvisning finns inte i denna version."));
     }
 
     void panelShowsTheCardAndFollowsTyping_data() { sqliteOnly(); }
@@ -218,7 +192,6 @@ private slots:
             d->resize(900, 600);
             d->show();
             QApplication::processEvents();
-            QCOMPARE(ui.laPreview->text(), QString());
             const QImage before = ui.pFram->grab().toImage();
             // The blue band of the card is on the panel.
             int blue = 0;
@@ -320,18 +293,17 @@ private slots:
         QVERIFY2(q.exec(QStringLiteral("INSERT INTO Besokare (ID, ENAMN, ID_MOTTAG) VALUES ('000901', 'Berg', '000777')")),
             qPrintable(q.lastError().text()));
 
-        struct Recording : CardPreview {
-            QHash<QString, QString> fields;
-            bool build(const QString&, QWidget*, QWidget*) override { return true; }
-            void clearValues() override { fields.clear(); }
-            void setField(const QString& name, const QString& value) override { fields.insert(name, value); }
-            void setImage(const QString&, const QImage&) override { }
-            void zoom(int) override { }
-            QSize cardSize(const QWidget*) const override { return QSize(); }
-        } recording;
-        rooms_.watched = &recording;
+        const char* const names[] = { "Mottagare Efternamn", "Mottagare Enamn", "Mottagare Förnamn", "Mottagare Fnamn",
+            "Mottagare Företag", "Mottagare ComDep", "Mottagare Avdelning", "Mottagare Telefon", "Mottagare Extra",
+            "Mottagare Extra2", "Mottagare E-post", "Mottagare Epost", "Mottagare Email", "Mottagare E-mail",
+            "Mottagare WantsEmail" };
+        QHash<QString, QString> shown;
         ModalDriver driver(QStringLiteral("dlgEditNew"), [&](QDialog* d) {
-            as<TdlgEditNew>(d)->RecipientPicked(QStringLiteral("000777"));
+            auto* dialog = as<TdlgEditNew>(d);
+            dialog->RecipientPicked(QStringLiteral("000777"));
+            const CardPreview* preview = TdlgEditNew::Testing::preview(dialog);
+            for (const char* name : names)
+                shown.insert(QString::fromUtf8(name), preview->field(QString::fromUtf8(name)));
             d->reject();
         });
         EditVisit(NewVisitor, QString());
@@ -342,13 +314,10 @@ private slots:
         QHash<QString, QString> badge;
         for (const QString& line : VisitPrintValueLines(row))
             badge.insert(line.section(u'\t', 0, 0), line.section(u'\t', 1));
-        for (const char* name : { "Mottagare Efternamn", "Mottagare Enamn", "Mottagare Förnamn", "Mottagare Fnamn",
-                 "Mottagare Företag", "Mottagare ComDep", "Mottagare Avdelning", "Mottagare Telefon", "Mottagare Extra",
-                 "Mottagare Extra2", "Mottagare E-post", "Mottagare Epost", "Mottagare Email", "Mottagare E-mail",
-                 "Mottagare WantsEmail" }) {
+        for (const char* name : names) {
             const QString key = QString::fromUtf8(name);
             QVERIFY2(!badge.value(key).isEmpty(), name);
-            QCOMPARE(recording.fields.value(key), badge.value(key));
+            QCOMPARE(shown.value(key), badge.value(key));
         }
         QCOMPARE(badge.value(QStringLiteral("Mottagare Epost")), QStringLiteral("vera@example.se"));
         QVERIFY(!badge.contains(QStringLiteral("Mottagare PassVer")));
@@ -572,30 +541,6 @@ private slots:
         QCOMPARE(cardRect(front).size(), QSize(342, 216));
     }
 };
-
-// The watched preview is the test's; the dialog gets one that passes each
-// call on to it.
-std::unique_ptr<CardPreview> TestCardPreview::Rooms::newCardPreview()
-{
-    if (noPreview)
-        return nullptr;
-    if (!watched)
-        return VisitDialogHooks::newCardPreview();
-    struct Passing : CardPreview {
-        CardPreview* to;
-        explicit Passing(CardPreview* target)
-            : to(target)
-        {
-        }
-        bool build(const QString& file, QWidget* front, QWidget* back) override { return to->build(file, front, back); }
-        void clearValues() override { to->clearValues(); }
-        void setField(const QString& name, const QString& value) override { to->setField(name, value); }
-        void setImage(const QString& kind, const QImage& image) override { to->setImage(kind, image); }
-        void zoom(int percent) override { to->zoom(percent); }
-        QSize cardSize(const QWidget* panel) const override { return to->cardSize(panel); }
-    };
-    return std::make_unique<Passing>(watched);
-}
 
 QTEST_MAIN(TestCardPreview)
 #include "test_cardpreview.moc"

@@ -13,9 +13,9 @@
 
 #include "foundation/datetimevalue.h"
 #include "foundation/localesettings.h"
+#include "records/ui/placeholderedits.h"
 #include "foundation/ui/tests/dialogtesting.h"
 #include "records/placeholders.h"
-#include "records/ui/placeholderhooks.h"
 
 ZZ_DIALOG_TESTING(TdlgEditField)
 
@@ -39,13 +39,6 @@ QString scriptedDialog(const QString& caption, const QString& name, const QStrin
     lastFormat = format;
     return scriptedResult;
 }
-
-// Shaped like the hook struct of the export editor.
-struct EditorHooks {
-    std::function<void(const QString&, QTextEdit*)> editFieldAtCursor;
-    std::function<bool(const QString&, QTextEdit*)> replacePlaceholderAtCursor;
-    std::function<void(QTextEdit*)> highlightPlaceholders;
-};
 
 } // namespace
 
@@ -203,30 +196,30 @@ private slots:
         QCOMPARE(dialog.result(), QStringLiteral("Enamn[DB]\tdate|long"));
     }
 
-    // Installed into an editor's hook struct, the commands work on its edit.
-    void installedHooks()
+    // The commands an editor calls work on its edit: "Ändra datafält" inside
+    // a placeholder, "Infoga datafält" outside one, a cancelled dialog
+    // changes nothing.
+    void commandsOnAnEdit()
     {
-        EditorHooks hooks;
-        InstallPlaceholderEditors(hooks);
         SetFieldDialogRunner(scriptedDialog);
         QTextEdit edit;
         edit.setPlainText(QStringLiteral("Hej {datum:date|long}"));
         placeCursor(edit, 7);
         scriptedResult = QStringLiteral("Giltigt[DB]\tdate|long");
-        hooks.editFieldAtCursor(QStringLiteral("Giltigt\t"), &edit);
+        EditFieldAtCursor(QStringLiteral("Giltigt\t"), &edit);
         QCOMPARE(lastCaption, QStringLiteral("Ändra datafält"));
         QCOMPARE(lastName + QLatin1Char('|') + lastFormat, QStringLiteral("datum|date|long"));
         QCOMPARE(edit.toPlainText(), QStringLiteral("Hej {Giltigt[DB]date|long}"));
         placeCursor(edit, 0);
         scriptedResult = QStringLiteral("fnamn");
-        hooks.editFieldAtCursor(QStringLiteral("fnamn\t"), &edit);
+        EditFieldAtCursor(QStringLiteral("fnamn\t"), &edit);
         QCOMPARE(lastCaption, QStringLiteral("Infoga datafält"));
         QCOMPARE(edit.toPlainText(), QStringLiteral("{fnamn}Hej {Giltigt[DB]date|long}"));
         scriptedResult.clear();
-        hooks.editFieldAtCursor(QString(), &edit);
+        EditFieldAtCursor(QString(), &edit);
         QCOMPARE(edit.toPlainText(), QStringLiteral("{fnamn}Hej {Giltigt[DB]date|long}"));
-        QVERIFY(!hooks.replacePlaceholderAtCursor(QStringLiteral("x"), &edit) || edit.toPlainText().contains("{x}"));
-        hooks.highlightPlaceholders(&edit);
+        QVERIFY(!ReplacePlaceholderAtCursor(QStringLiteral("x"), &edit) || edit.toPlainText().contains("{x}"));
+        HighlightPlaceholders(&edit);
         SetFieldDialogRunner(nullptr);
     }
 

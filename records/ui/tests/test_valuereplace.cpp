@@ -24,10 +24,6 @@ ZZ_DIALOG_TESTING(TdlgChangeValWhat)
 
 namespace {
 
-struct RuleHooks {
-    std::function<bool(QString&, QString&, QString&, bool, const QString&, bool&, bool&, bool&)> editValueReplacement;
-};
-
 const QString fields = QStringLiteral("fnamn=Förnamn\tenamn=Efternamn\t");
 
 std::function<int(QDialog*)> onExec;
@@ -385,13 +381,6 @@ private slots:
             QApplication::processEvents();
             QVERIFY(SaveShot(dialog->grab(), QLatin1String(name)));
         }
-    }
-
-    void installs()
-    {
-        RuleHooks hooks;
-        InstallValueReplacementEditor(hooks);
-        QVERIFY(bool(hooks.editValueReplacement));
     }
 };
 

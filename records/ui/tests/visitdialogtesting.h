@@ -5,6 +5,7 @@
 
 struct TdlgEditNew::Testing {
     static const TdlgEditNew::Ui& ui(const TdlgEditNew* dialog) { return *dialog->ui_; }
+    static CardPreview* preview(TdlgEditNew* dialog) { return dialog->cardPreview(); }
 };
 
 // The dialog's widgets, as in visitdialogui.h.

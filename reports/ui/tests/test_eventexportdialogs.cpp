@@ -19,8 +19,9 @@
 #include "foundation/records.h"
 #include "foundation/ui/radiogroup.h"
 #include "foundation/ui/tests/modaldriver.h"
+#include "records/ui/placeholderedits.h"
+#include "records/ui/valuereplacedialog.h"
 #include "reports/ui/eventexportdialogs.h"
-#include "reports/ui/exporteditorhooks.h"
 #include "foundation/tests/shots.h"
 #include "foundation/ui/tests/dialogtesting.h"
 
@@ -31,6 +32,8 @@ ZZ_DIALOG_TESTING(TdlgEditRuleSimple)
 ZZ_DIALOG_TESTING(TdlgEventExportEditor)
 ZZ_DIALOG_TESTING(TdlgEditEexField)
 ZZ_DIALOG_TESTING(TdlgEventExportData)
+ZZ_DIALOG_TESTING(TdlgEditField)
+ZZ_DIALOG_TESTING(TdlgChangeValue)
 
 namespace {
 
@@ -64,7 +67,8 @@ private slots:
     void fieldRows();
     void ruleDialog_data();
     void ruleDialog();
-    void replacementsWithoutTheRecordsRoom();
+    void fieldButtonOpensTheFieldDialog();
+    void replacementsThroughTheValueDialog();
     void layoutListDeleteAsks();
     void manualExportChoice();
     void manualExportRun();
@@ -87,7 +91,6 @@ void TestEventExportDialogs::cleanup()
 {
     Prompt::install(nullptr);
     prompter_.clear();
-    ExportEditorHookRegistry::hooks() = {};
 }
 
 void TestEventExportDialogs::editorShowsAndReturnsTheLayout()
@@ -250,32 +253,61 @@ void TestEventExportDialogs::ruleDialog()
     QCOMPARE(field, QStringLiteral("Event"));
 }
 
-void TestEventExportDialogs::replacementsWithoutTheRecordsRoom()
+// The export field's "..." is the records room's data-field dialog: the
+// field chosen there by its caption goes into the formula at the cursor.
+void TestEventExportDialogs::fieldButtonOpensTheFieldDialog()
+{
+    TdlgEditEexField field(EexEditorFieldList(kDeskFields, 1));
+    auto& ui = UiOf(field);
+    ui.edExp->setPlainText(QStringLiteral("Hej "));
+    ui.edExp->moveCursor(QTextCursor::End);
+    QString offered;
+    ModalDriver pick(QStringLiteral("dlgEditField"), [&](QDialog* d) {
+        auto* dialog = qobject_cast<TdlgEditField*>(d);
+        QVERIFY(dialog);
+        QComboBox* fields = UiOf(dialog).cbFields;
+        for (int i = 0; i < fields->count(); ++i)
+            offered += fields->itemText(i) + u';';
+        fields->setCurrentText(QStringLiteral("Företag"));
+        d->accept();
+    });
+    ui.btEdit->click();
+    QVERIFY(pick.ran());
+    QVERIFY2(offered.contains(QStringLiteral("Företag;")), qPrintable(offered));
+    QCOMPARE(ui.edExp->toPlainText(), QStringLiteral("Hej {FORETAG}")); // the caption's field name
+    QVERIFY(prompter_.asked().isEmpty());
+}
+
+// "Ny" and "Ändra" of the replacements open the records room's "Ersätt
+// värde" on the rule; OK makes the dialog's answer the rule, Cancel keeps it.
+void TestEventExportDialogs::replacementsThroughTheValueDialog()
 {
     TdlgEventExportEditor dialog(EexEditorFieldList(kDeskFields, 1));
     auto& ui = UiOf(dialog);
     EexLayoutForm form;
     form.replacements = QStringList { QStringLiteral("FORETAG:AB:Aktiebolag:wv") };
     dialog.setForm(form);
-    dialog.btNewReplaceClick();
-    QCOMPARE(prompter_.asked().size(), 1);
-    QVERIFY(prompter_.asked().first().text.contains(QStringLiteral("finns inte i denna version")));
+    {
+        ModalDriver cancel(QStringLiteral("dlgChangeValue"), [](QDialog* d) { d->reject(); });
+        dialog.btNewReplaceClick();
+        QVERIFY(cancel.ran());
+    }
+    QVERIFY(prompter_.asked().isEmpty());
     QCOMPARE(ui.lvReplace->topLevelItemCount(), 1);
 
-    // With the records room's dialog installed, its answer becomes the item text.
-    ExportEditorHookRegistry::hooks().editValueReplacement = [](QString& field, QString& from, QString& to, bool,
-                                                                 const QString&, bool& part, bool& whole, bool& cs) {
-        if (field != QLatin1String("FORETAG") || !whole || part || cs)
-            return false;
-        from = QStringLiteral("ab");
-        to = QStringLiteral("AB");
-        whole = false;
-        part = true;
-        cs = true;
-        return true;
-    };
+    QString seen;
+    ModalDriver change(QStringLiteral("dlgChangeValue"), [&](QDialog* d) {
+        auto* value = qobject_cast<TdlgChangeValue*>(d);
+        QVERIFY(value);
+        seen = value->column() + u'|' + value->fromText() + u'|' + value->toText() + u'|'
+            + QString::number(value->wholeWord());
+        value->setState(value->column(), QStringLiteral("ab"), QStringLiteral("AB"), true, false, true);
+        UiOf(value).btnOk->click();
+    });
     ui.lvReplace->setCurrentItem(ui.lvReplace->topLevelItem(0));
     dialog.btEditReplaceClick();
+    QVERIFY(change.ran());
+    QCOMPARE(seen, QStringLiteral("FORETAG|AB|Aktiebolag|1"));
     QCOMPARE(dialog.form().replacements, QStringList { QStringLiteral("FORETAG:ab:AB:cs,pv") });
     QCOMPARE(ui.lvReplace->topLevelItem(0)->text(0), QStringLiteral("Företag"));
 

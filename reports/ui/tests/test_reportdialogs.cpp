@@ -16,6 +16,7 @@
 #include "foundation/records.h"
 #include "foundation/tests/shots.h"
 #include "foundation/ui/tests/modaldriver.h"
+#include "editor/ui/tests/designerrun.h"
 #include "printing/printout.h"
 #include "reports/reportfiles.h"
 
@@ -311,6 +312,7 @@ private slots:
             auto* e = as<TdlgEditPeriod>(d);
             QCOMPARE(UiOf(e).edPer->text(), QStringLiteral("Period 1"));
             QVERIFY(!UiOf(e).btOK->isEnabled());
+            QVERIFY(!UiOf(e).btRules->isEnabled()); // no rule editor handed over
             UiOf(e).edPer->setText(QStringLiteral("Januari"));
             UiOf(e).Edit1->setText(QStringLiteral("2024-01-01"));
             UiOf(e).Edit2->setText(QStringLiteral("2024-01-31"));
@@ -354,6 +356,35 @@ private slots:
         list.newPeriod();
         QVERIFY(prompter_.asked().last().text.contains(QStringLiteral("Vill du ersätta")));
         QCOMPARE(bytesOf(path), before);
+    }
+
+    // The rule button runs the rule editor the caller handed over on the
+    // period's rules; its answer is the period's rules, a cancel keeps them.
+    void periodRulesThroughTheCallersEditor()
+    {
+        ReportUiContext c = context();
+        QStringList seen;
+        bool accept = true;
+        c.editRules = [&](QString& rules, const QString& captions) {
+            seen << rules + u'|' + QString::number(captions == c.state.fieldCaptions);
+            if (accept)
+                rules = QStringLiteral("Enamn\t=\tBerg");
+            return accept;
+        };
+        TdlgEditPeriod dialog(c, true);
+        dialog.setPeriod(QStringLiteral("Jan"), QStringLiteral("2024-01-01"), QStringLiteral("2024-01-31"),
+            QStringLiteral("Fnamn\t=\tAnna"));
+        QVERIFY(UiOf(dialog).btRules->isEnabled());
+        UiOf(dialog).btRules->click();
+        QCOMPARE(dialog.rules, QStringLiteral("Enamn\t=\tBerg"));
+        const QString shown = UiOf(dialog).edRules->text();
+        QVERIFY2(shown.contains(QStringLiteral("Berg")), qPrintable(shown));
+        accept = false;
+        UiOf(dialog).btRules->click();
+        QCOMPARE(dialog.rules, QStringLiteral("Enamn\t=\tBerg"));
+        QCOMPARE(seen, QStringList({ QStringLiteral("Fnamn\t=\tAnna|1"), QStringLiteral("Enamn\t=\tBerg|1") }));
+        TdlgEditPeriod without(c, false);
+        QVERIFY(!UiOf(without).btRules->isEnabled());
     }
 
     // The four charts: the default switches show the checked-in series as
@@ -447,13 +478,14 @@ private slots:
     }
 
     // The layout list shows only the kinds asked for; a new layout's dialog
-    // proposes a copy's name with its kind; without the designer "Ny" says so.
+    // proposes a copy's name with its kind; "Ändra" opens the layout designer
+    // on the chosen file, and closing it unsaved changes nothing.
     void layoutList()
     {
         const QString folder = root_.filePath(QStringLiteral("Layouter"));
         for (const char* f : { "Lista1.vml", "Etikett.vme", "Kort.vmb", "Mall.vmm" })
             writeText(QDir(folder).filePath(QLatin1String(f)), QStringLiteral("typcsz\r\n"));
-        TdlgManageLayoutsSimple dialog(folder, { "vml", "vme" }, QString(), nullptr);
+        TdlgManageLayoutsSimple dialog(folder, { "vml", "vme" }, QString());
         dialog.fill(QStringLiteral("lista1.VML"));
         QCOMPARE(UiOf(dialog).lvList->topLevelItemCount(), 2);
         QCOMPARE(dialog.selectedFile(), QStringLiteral("Lista1.vml"));
@@ -467,18 +499,25 @@ private slots:
         copy.show();
         UiOf(copy).btOK->click();
         QVERIFY(copy.isVisible());
-        QString seen;
-        LayoutDesigner designer = [&](const QString& source, const QString& target, const QString&, QString*) {
-            seen = source + u'>' + target;
-            return false;
-        };
-        TdlgManageLayoutsSimple withDesigner(folder, { "vml", "vme" }, QString(), designer);
-        withDesigner.fill(QStringLiteral("Lista1.vml"));
-        withDesigner.editLayout();
-        QCOMPARE(seen, QDir(folder).filePath(QStringLiteral("Lista1.vml")) + u'>' + QDir(folder).filePath(QStringLiteral("Lista1.vml")));
-        QVERIFY(!withDesigner.changed);
-        dialog.editLayout();
-        QCOMPARE(prompter_.asked().last().text, QStringLiteral("Layouteditorn finns inte i denna version"));
+        const QString list = QDir(folder).filePath(QStringLiteral("Lista1.vml"));
+        writeText(list, QStringLiteral("typcsz\tver4.20\twid210,00\thei297,00\r\n"));
+        const QByteArray before = bytesOf(list);
+        QString opened;
+        const int asked = int(prompter_.asked().size());
+        const Run run = runDesigner(
+            [&] {
+                dialog.editLayout();
+                return true;
+            },
+            [&](DesignerWindow* w) {
+                opened = w->currentFile();
+                w->reject();
+            });
+        QVERIFY(run.shown);
+        QCOMPARE(QFileInfo(opened).fileName(), QStringLiteral("Lista1.vml"));
+        QCOMPARE(prompter_.asked().size(), asked);
+        QVERIFY(!dialog.changed);
+        QCOMPARE(bytesOf(list), before);
     }
 };
 
