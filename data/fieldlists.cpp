@@ -709,7 +709,10 @@ SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, con
         // full: many matches are not all read and sorted.
         const bool inSortOrder = manyMatches && !sortField.isEmpty() && indexes->sortedColumns.contains(sortField, Qt::CaseInsensitive);
         const QString match = queries.join(QStringLiteral(" AND "));
-        condition = SqlStatement(QStringLiteral("(%2rowid in (select rowid from %1 where %1 match ?))")
+        if (plan && plan->everyRecipient)
+            condition = SqlStatement(QStringLiteral("1 = 1"));
+        else
+            condition = SqlStatement(QStringLiteral("(%2rowid in (select rowid from %1 where %1 match ?))")
                                      .arg(table, inSortOrder ? QStringLiteral("+") : QString()),
                                  { match });
         wordsCount = SqlStatement(QStringLiteral("select count(*) from %1 where %1 match ?").arg(table), { match });
@@ -785,6 +788,14 @@ int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows)
             many = mySqlWords ? result >= kManyRecipientMatches || qint64(result) * 40 >= registerSize
                               : qint64(result) * 20 >= registerSize;
         }
+    }
+    if (many && !mySqlWords && !indexes.wordsTable.isEmpty() && registerSize > 0 && result >= registerSize / 2) {
+        // A word every recipient has (a common start of the telephone
+        // numbers): the words' list of all of them would be read for
+        // nothing.
+        QSqlQuery all;
+        plan.everyRecipient = DbExec(SqlStatement(QStringLiteral("select count(*) from [Mottag]")), db, &all) && all.next()
+            && all.value(0).toLongLong() == result;
     }
     if (many && mySqlWords) {
         // Every match begins the sort value: the sort index's range of it
