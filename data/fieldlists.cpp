@@ -570,31 +570,41 @@ SqlStatement mySqlPickerStatement(const QStringList& wordList, const QStringList
             longWords = (longWords.isEmpty() ? SqlStatement() : longWords + QStringLiteral(" AND ")) + QStringLiteral("(")
                 + likeWordStart(dialect, searched, t.word) + QStringLiteral(")");
     }
-    // The row keys of the matches: the first word's starts, each joined to
-    // its row's words for each other word (the engine reads the few words of
-    // one row by its key, in that order).
+    // The row keys of the matches: the rarest word's starts, each testing
+    // the other words on the values of its recipient that it carries (in
+    // the word index). A word that might run across two of the joined
+    // values there is also looked up among its row's words (the engine
+    // reads the few words of one row by its key, in that order), and so is
+    // each word on a row whose values are not carried.
     const QString wordsTable = dialect.quoteIdentifier(indexes.wordsTable);
     const QString wordColumn = dialect.quoteIdentifier(QStringLiteral("WORD"));
+    const QString values = QStringLiteral("zz_0.") + dialect.quoteIdentifier(QStringLiteral("VALS"));
     QString joins;
-    SqlStatement starts;
-    for (qsizetype i = 0; i < ordered.size(); ++i) {
-        const QString alias = QStringLiteral("zz_%1").arg(i);
-        if (i > 0) {
-            joins += QStringLiteral(" STRAIGHT_JOIN %1 %2 FORCE INDEX (PRIMARY) ON %2.%3 = zz_0.%3").arg(wordsTable, alias, rowKey);
-            starts += QStringLiteral(" and ");
-        }
-        bool longer = false;
-        starts += dialect.likeCondition(alias + u'.' + wordColumn, QString(), mySqlWordStart(ordered[i].word, &longer),
-                                        QStringLiteral("%"));
-    }
+    bool longer = false;
+    SqlStatement starts
+        = dialect.likeCondition(QStringLiteral("zz_0.") + wordColumn, QString(), mySqlWordStart(ordered.first().word, &longer),
+                                QStringLiteral("%"));
     // The first word's rows lacking the signature bit of another word's
-    // first character are passed over before that word is looked up.
+    // first character are passed over before that word is tested.
     quint64 bits = 0;
     for (qsizetype i = 1; i < ordered.size() && bits != ~quint64(0); ++i)
         bits = ordered[i].bit ? bits | ordered[i].bit : ~quint64(0);
     if (bits && bits != ~quint64(0))
         starts += SqlStatement(QStringLiteral(" and (zz_0.SIG & CAST(? AS UNSIGNED)) = CAST(? AS UNSIGNED)"),
                                { QVariant::fromValue(bits), QVariant::fromValue(bits) });
+    for (qsizetype i = 1; i < ordered.size(); ++i) {
+        const QString& word = ordered[i].word;
+        const SqlStatement carried = dialect.likeCondition(values, QStringLiteral("% "), word, QStringLiteral("%"));
+        if (!MySqlLikeBlankIn(word)) {
+            starts += QStringLiteral(" and (") + carried + QStringLiteral(" or %1 is null and ").arg(values)
+                + mySqlHasWord(dialect, indexes, QStringLiteral("zz_0.") + rowKey, word) + QStringLiteral(")");
+            continue;
+        }
+        const QString alias = QStringLiteral("zz_%1").arg(i);
+        joins += QStringLiteral(" STRAIGHT_JOIN %1 %2 FORCE INDEX (PRIMARY) ON %2.%3 = zz_0.%3").arg(wordsTable, alias, rowKey);
+        starts += QStringLiteral(" and (") + carried + QStringLiteral(" or %1 is null) and ").arg(values)
+            + dialect.likeCondition(alias + u'.' + wordColumn, QString(), mySqlWordStart(word, &longer), QStringLiteral("%"));
+    }
     const SqlStatement ids
         = QStringLiteral("select distinct zz_0.%1 from %2 zz_0%3 where ").arg(rowKey, wordsTable, joins) + starts;
     const QString joined = QStringLiteral(" STRAIGHT_JOIN [Mottag] ON [Mottag].%1 = zz_m.%1").arg(rowKey);
@@ -698,7 +708,10 @@ SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, con
         // full: many matches are not all read and sorted.
         const bool inSortOrder = manyMatches && !sortField.isEmpty() && indexes->sortedColumns.contains(sortField, Qt::CaseInsensitive);
         const QString match = queries.join(QStringLiteral(" AND "));
-        condition = SqlStatement(QStringLiteral("(%2rowid in (select rowid from %1 where %1 match ?))")
+        if (plan && plan->everyRecipient)
+            condition = SqlStatement(QStringLiteral("1 = 1"));
+        else
+            condition = SqlStatement(QStringLiteral("(%2rowid in (select rowid from %1 where %1 match ?))")
                                      .arg(table, inSortOrder ? QStringLiteral("+") : QString()),
                                  { match });
         wordsCount = SqlStatement(QStringLiteral("select count(*) from %1 where %1 match ?").arg(table), { match });
@@ -774,6 +787,14 @@ int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows)
             many = mySqlWords ? result >= kManyRecipientMatches || qint64(result) * 40 >= registerSize
                               : qint64(result) * 20 >= registerSize;
         }
+    }
+    if (many && !mySqlWords && !indexes.wordsTable.isEmpty() && registerSize > 0 && result >= registerSize / 2) {
+        // A word every recipient has (a common start of the telephone
+        // numbers): the words' list of all of them would be read for
+        // nothing.
+        QSqlQuery all;
+        plan.everyRecipient = DbExec(SqlStatement(QStringLiteral("select count(*) from [Mottag]")), db, &all) && all.next()
+            && all.value(0).toLongLong() == result;
     }
     if (many && mySqlWords) {
         // Every match begins the sort value: the sort index's range of it

@@ -136,6 +136,10 @@ struct RecipientPickerPlan {
     // ByMatches: each row of the list also holds the count of all matches
     // (a last, hidden column).
     bool countOnRows = false;
+    // SQLite's words: every recipient of the register matches (the count
+    // of the matches is that of the register), so that the list is its
+    // first rows in order, read without the words.
+    bool everyRecipient = false;
 };
 SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, const Dialect& dialect,
                                       SqlStatement* countStatement = nullptr,

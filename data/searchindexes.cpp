@@ -954,7 +954,15 @@ bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error, c
 // holds its recipient's signature: a bit for the first character of each of
 // its word starts (by a hash of its weight), so that the rows of a typed
 // word pass over the recipients that lack the first character of another
-// word before that word is looked up among their words.
+// word before that word is looked up among their words. And each row
+// carries its recipient's values of the picker's fields, joined after a
+// blank each (VALS, NULL where they are longer than kRecipientValuesLength
+// characters), in the word index after the word: "VALS LIKE '% word%'" is
+// the LIKE terms of a word over all the fields at once, so that the rows of
+// the rarest typed word test every other word in the index instead of
+// looking it up among their recipient's words row by row. (A word with a
+// character LIKE takes as a blank might run across two fields there: such a
+// word is still looked up among the words.)
 //
 // A text's key there is its characters' collation weights one by one
 // (WEIGHT_STRING of each, in hex, between dots): under a collation whose
@@ -967,6 +975,9 @@ bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error, c
 
 const QString kRecipientRowKey = QStringLiteral("ID_Row");
 constexpr int kRecipientCountedLength = 6;
+// The characters of the joined values a row of the words carries (its word
+// index's key stays within the engine's 3072 bytes at four bytes each).
+constexpr int kRecipientValuesLength = 500;
 
 QString recipientCountsTable() { return wordsTableName(kRecipients) + QStringLiteral("_counts"); }
 
@@ -1034,22 +1045,37 @@ QString recipientWordSeeds(const QString& key, const QString& prefix, const QStr
     return seeds.join(QStringLiteral(" UNION ALL "));
 }
 
+// The recipient's values of the picker's columns joined, each after a
+// blank, as text of the words table's collation (prefix: "NEW." or a
+// table's alias and "."), NULL where that is longer than the words keep.
+QString recipientValues(const QString& prefix, const QStringList& columns, const QString& charset, const QString& collation)
+{
+    const Dialect& d = Dialect::mysql();
+    QStringList values;
+    for (const QString& column : columns)
+        values << QStringLiteral("CAST(%1%2 AS CHAR)").arg(prefix, d.quoteIdentifier(column));
+    const QString joined
+        = QStringLiteral("CONVERT(CONCAT_WS(' ', '', %1) USING %2) COLLATE %3").arg(values.join(QStringLiteral(", ")), charset, collation);
+    return QStringLiteral("IF(CHAR_LENGTH(%1) <= %2, %1, NULL)").arg(joined).arg(kRecipientValuesLength);
+}
+
 // The word starts of NEW's picker columns written to the words table in a
 // trigger (insert: the statement's start, "INSERT INTO words").
 QString recipientWordsInsert(const QString& insert, const QStringList& columns, const QString& charset, const QString& collation)
 {
-    return QStringLiteral("%1 (ID_Row, COL, POS, WORD) WITH RECURSIVE zz_v (ID, COL, VAL, POS) AS (%2 "
+    return QStringLiteral("%1 (ID_Row, COL, POS, WORD, VALS) WITH RECURSIVE zz_v (ID, COL, VAL, POS) AS (%2 "
                           "UNION ALL SELECT ID, COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
-                          "SELECT ID, COL, POS, SUBSTRING(VAL, POS, %3) FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
+                          "SELECT ID, COL, POS, SUBSTRING(VAL, POS, %3), %4 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
         .arg(insert,
              recipientWordSeeds(QStringLiteral("NEW.") + Dialect::mysql().quoteIdentifier(kRecipientRowKey), QStringLiteral("NEW."),
                                 QString(), columns, charset, collation))
-        .arg(kMySqlWordLength);
+        .arg(kMySqlWordLength)
+        .arg(recipientValues(QStringLiteral("NEW."), columns, charset, collation));
 }
 
 QString recipientWordsComment(const QStringList& columns)
 {
-    return QStringLiteral("recipient words and signatures of ") + columns.join(u',');
+    return QStringLiteral("recipient words, signatures and values of ") + columns.join(u',');
 }
 
 // The signature bit of a text's first character, in SQL (text of the words
@@ -1172,6 +1198,7 @@ QStringList recipientWordsOfRowsFrom(const RecipientWordsForm& form, qint64 from
     const QString w = d.quoteIdentifier(wordsTableName(kRecipients));
     const QString c = d.quoteIdentifier(recipientCountsTable());
     const QString n = QStringLiteral("zz_recipient_words_new");
+    const QString v = QStringLiteral("zz_recipient_values_new");
     const QString key = d.quoteIdentifier(kRecipientRowKey);
     const QString rows = QStringLiteral("FROM %1 zz_m WHERE zz_m.%2 >= %3 AND NOT EXISTS (SELECT 1 FROM %4 zz_e "
                                         "WHERE zz_e.ID_Row = zz_m.%2)")
@@ -1198,7 +1225,19 @@ QStringList recipientWordsOfRowsFrom(const RecipientWordsForm& form, qint64 from
                        "SELECT ID, COL, POS, %3, BIT_OR(%4) OVER (PARTITION BY ID), %5 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
             .arg(n, seeds, word,
                  recipientSignatureBit(QStringLiteral("SUBSTRING(VAL, POS, 1)")), recipientWordKeys(word)),
-        QStringLiteral("INSERT INTO %1 (ID_Row, COL, POS, WORD, SIG) SELECT ID_Row, COL, POS, WORD, SIG FROM %2").arg(w, n),
+        // The joined values once per recipient, carried by each of its words.
+        QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(v),
+        QStringLiteral("CREATE TEMPORARY TABLE %1 (ID_Row INT NOT NULL PRIMARY KEY, VALS VARCHAR(%2) NULL) "
+                       "DEFAULT CHARSET=%3 COLLATE=%4")
+            .arg(v)
+            .arg(kRecipientValuesLength)
+            .arg(form.charset, form.collation),
+        QStringLiteral("INSERT INTO %1 (ID_Row, VALS) SELECT zz_m.%2, %3 FROM %4 zz_m "
+                       "JOIN (SELECT DISTINCT ID_Row FROM %5) zz_d ON zz_d.ID_Row = zz_m.%2")
+            .arg(v, key, recipientValues(QStringLiteral("zz_m."), form.columns, form.charset, form.collation), t, n),
+        QStringLiteral("INSERT INTO %1 (ID_Row, COL, POS, WORD, SIG, VALS) SELECT zz_n.ID_Row, zz_n.COL, zz_n.POS, zz_n.WORD, "
+                       "zz_n.SIG, zz_v.VALS FROM %2 zz_n JOIN %3 zz_v ON zz_v.ID_Row = zz_n.ID_Row")
+            .arg(w, n, v),
         QStringLiteral("INSERT INTO %1 (PREFIX, N, N_FIRST) SELECT zz_k, COUNT(DISTINCT ID_Row), "
                        "COUNT(DISTINCT IF(zz_f, ID_Row, NULL)) FROM (SELECT zz_s.ID_Row, SUBSTRING_INDEX(zz_s.K, '.', zz_l.zz_n) zz_k, "
                        "(zz_s.COL = %3 AND zz_s.POS = 1) zz_f FROM %2 zz_s JOIN (%4) zz_l ON CHAR_LENGTH(zz_s.WORD) >= zz_l.zz_n) zz_p "
@@ -1207,6 +1246,7 @@ QStringList recipientWordsOfRowsFrom(const RecipientWordsForm& form, qint64 from
             .arg(c, n)
             .arg(form.sortColumn)
             .arg(lengths.join(QStringLiteral(" UNION ALL "))),
+        QStringLiteral("DROP TEMPORARY TABLE %1").arg(v),
         QStringLiteral("DROP TEMPORARY TABLE %1").arg(n),
     };
 }
@@ -1373,10 +1413,12 @@ bool ensureMySqlRecipients(const QSqlDatabase& db, QString* error)
     statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(c)
                << QStringLiteral("CREATE TABLE %1 (ID_Row INT NOT NULL, COL TINYINT NOT NULL, POS INT NOT NULL, "
                                  "WORD VARCHAR(%2) NOT NULL, SIG BIGINT UNSIGNED NOT NULL DEFAULT 18446744073709551615, "
-                                 "PRIMARY KEY (ID_Row, COL, POS)) ENGINE=InnoDB DEFAULT CHARSET=%3 COLLATE=%4")
+                                 "VALS VARCHAR(%5) NULL, PRIMARY KEY (ID_Row, COL, POS)) ENGINE=InnoDB ROW_FORMAT=DYNAMIC "
+                                 "DEFAULT CHARSET=%3 COLLATE=%4")
                       .arg(w)
                       .arg(kMySqlWordLength)
                       .arg(charset, collation)
+                      .arg(kRecipientValuesLength)
                << QStringLiteral("CREATE TABLE %1 (PREFIX VARCHAR(%2) CHARACTER SET ascii COLLATE ascii_bin NOT NULL "
                                  "PRIMARY KEY, N INT NOT NULL, N_FIRST INT NOT NULL) ENGINE=InnoDB")
                       .arg(c)
@@ -1398,10 +1440,10 @@ bool ensureMySqlRecipients(const QSqlDatabase& db, QString* error)
     // wrote its words and counts, is left to the counts counted afresh here.
     if (!runInOneTransaction(db, recipientWordsRefill(recipientWordsForm(db, columns)), error))
         return false;
-    // The word index (with the signatures, which a range of it is checked
-    // against) is built once the words are there; the comment makes the
-    // words ones the picker reads.
-    return run(db, QStringLiteral("ALTER TABLE %1 ADD KEY %2 (WORD, SIG), COMMENT = %3")
+    // The word index (with the signatures and the values, which a range of
+    // it is checked against) is built once the words are there; the comment
+    // makes the words ones the picker reads.
+    return run(db, QStringLiteral("ALTER TABLE %1 ADD KEY %2 (WORD, SIG, VALS), COMMENT = %3")
                        .arg(w, d.quoteIdentifier(QStringLiteral("IDX_WORD")), d.literal(comment)),
                error);
 }
@@ -1540,6 +1582,17 @@ bool IsSearchIndexTable(const QString& name)
             return true;
     }
     return false;
+}
+
+bool MySqlLikeBlankIn(const QString& text)
+{
+    static const QString blanks = [] {
+        QString out;
+        for (const char* blank : kMySqlBlanks)
+            out += QString::fromUtf8(QByteArray::fromHex(blank));
+        return out;
+    }();
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace() || blanks.contains(c); });
 }
 
 QString MySqlRecipientSortIndex(const QString& column) { return QStringLiteral("IDX_KEY_SORT_") + column.toUpper(); }

@@ -50,7 +50,10 @@
 //   fields by it, and a table of how many recipients have a word beginning
 //   with each short text (the typed words that begin most recipients'
 //   words are counted without reading them), kept by triggers, and the same
-//   index of its sort column as on SQLite.
+//   index of its sort column as on SQLite. Each row of the word starts also
+//   carries its recipient's values of those fields, so that the other words
+//   of a search of several are tested on the rows of the rarest one in the
+//   word index.
 // - On SQLite the recipient picker's fields (RecipientPickerColumns) have an
 //   FTS5 table "Mottag_words" over the register's rowid, tokenized as the
 //   visits' words are and kept by triggers the same way; since the register
@@ -161,6 +164,10 @@ struct RecipientWordRows {
 };
 QList<RecipientWordRows> RecipientWordRowsOf(const QSqlDatabase& db, const TableSearchIndexes& indexes,
                                              const QStringList& words);
+
+// MariaDB: whether the text has a character that LIKE takes as the blank of
+// '% word%' (a search word with one may match across two joined values).
+bool MySqlLikeBlankIn(const QString& text);
 
 // MariaDB: the name of the register's index of a sort column.
 QString MySqlRecipientSortIndex(const QString& column);

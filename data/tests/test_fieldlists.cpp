@@ -544,6 +544,10 @@ private slots:
             // An ideograph and a radical the collation weighs alike, which
             // LIKE tells apart; a letter weighed as two.
             recipient("W7", "Strauß", QString::fromUtf8("\u4E36"), QString::fromUtf8("\U0001F600 glad"), "ssx"),
+            // A surname ending where the next field begins, which a typed
+            // word with a no-break space would run across; long words.
+            recipient("W8", "Berg ann", "lind", "Hamn", ""),
+            recipient("W9", "Åström-Öberg", "Maximiliana-Sofia", "Ekonomiavdelningen Syd", "+46 (0)8-55"),
         };
         for (const QVariantMap& r : more)
             QVERIFY2(insertRow(db, QStringLiteral("Mottag"), r, &why), qPrintable(why));
@@ -562,7 +566,14 @@ private slots:
                                     "08-1", "45", "_", "%", "1%", "\"", "x\"", "und", "ann lind", "lind ann", "ärende",
                                     "tab", "sjö ab", "von", "ekb", "m", "w3 øst", "0046", "8",
                                     "ß", "ss", "strauß", "\u4E36", "\u2E80", "\U0001F601", "ann\u00A0lind", "ekonomi och d",
-                                    "lindqvist ekonomi och" };
+                                    "lindqvist ekonomi och",
+                                    // Two and three words, accents, hyphens, and words across the fields.
+                                    "karl-e o'b", "karl-erik lind 070", "anna lena øst", "öst anna", "ost anna",
+                                    "sjö ab 08-123", "éva aberg sjöfart", "eva åberg", "lindqvist ärende tab", "ärende åsa",
+                                    "hamn ann\u00A0lind", "w8 ann\u00A0lind", "hamn lind berg", "berg ann lind", "ann lind hamn",
+                                    "ann hamn", "lind hamn", "åström-ö max", "öberg maximiliana-s", "maxi ekon syd",
+                                    "ekonomiavdelningen maximiliana-sofia", "syd ekonomiavdelningen", "(0)8 +46", "8-55 w9",
+                                    "w9 sofia", "ab ab", "a a a", "m w", "glad \U0001F600", "\u4E36 strauß" };
         int found = 0;
         // The list read by the words' matches and read in the sort index's
         // order (as for many matches) both find the LIKE terms' rows.
@@ -609,6 +620,40 @@ private slots:
         }
         QVERIFY(found > 40);
         if (engine == Engine::MariaDb) {
+            QStringList several;
+            for (const QString& words : typed) {
+                if (words.contains(u' '))
+                    several << words;
+            }
+            // Rows whose values are not carried (wider fields than the
+            // words keep) have every word looked up among their words.
+            QVERIFY2(db_->exec({ QStringLiteral("UPDATE Mottag_words SET VALS = NULL WHERE ID_Row IN (SELECT ID_Row FROM Mottag "
+                                                "WHERE ID_MOTTAG IN ('W1', 'W2', 'W8', 'W9'))") },
+                               &why),
+                     qPrintable(why));
+            QStringList differ = RecipientWords::disagreements(db, several);
+            QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
+            // Words of the form before the values: not read (the picker
+            // scans) until an opening makes them afresh, values and all.
+            QSqlQuery comment(db);
+            QVERIFY(comment.exec(QStringLiteral("SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                                "AND TABLE_NAME = 'Mottag_words'"))
+                    && comment.next());
+            const QString columns = comment.value(0).toString().section(QStringLiteral(" of "), 1);
+            QVERIFY(!columns.isEmpty());
+            QVERIFY2(db_->exec({ QStringLiteral("ALTER TABLE Mottag_words DROP KEY IDX_WORD, DROP COLUMN VALS, ADD KEY IDX_WORD (WORD, SIG), "
+                                                "COMMENT = 'recipient words and signatures of %1'")
+                                     .arg(columns) },
+                               &why),
+                     qPrintable(why));
+            QVERIFY(SearchIndexesOf(db, QStringLiteral("Mottag")).wordsTable.isEmpty());
+            QVERIFY2(EnsureSearchIndexes(db, &why), qPrintable(why));
+            QCOMPARE(SearchIndexesOf(db, QStringLiteral("Mottag")).wordsTable, QStringLiteral("Mottag_words"));
+            QSqlQuery carried(db);
+            QVERIFY(carried.exec(QStringLiteral("SELECT COUNT(*) FROM Mottag_words WHERE VALS IS NULL")) && carried.next());
+            QCOMPARE(carried.value(0).toInt(), 0);
+            differ = RecipientWords::disagreements(db, typed);
+            QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
             // The register's row key is its own: no list of its columns has it.
             QVERIFY(!Dialect::of(db).columnNames(db, QStringLiteral("Mottag")).contains(QStringLiteral("ID_Row"), Qt::CaseInsensitive));
             QVERIFY(!TableFieldNames(QStringLiteral("Mottag"), db).contains(QLatin1String("ID_Row"), Qt::CaseInsensitive));
@@ -677,7 +722,8 @@ private slots:
         const bool stops = ending.startsWith(QLatin1String("stops"));
         const QStringList typed = { "bulk", "b", "karin", "karin l", "lind", "lo", "ösby", "å", "lager", "08-5", "lund",
                                     "lisa", "berg", "ekonomi och", "other", "m", "l", "ß", "ss", "strauß", "glad",
-                                    "\u4E36", "\u2E80", "\U0001F600" };
+                                    "\u4E36", "\u2E80", "\U0001F600", "karin lo", "lo karin", "karin bulk", "lind karin lo",
+                                    "bulkström karin lager", "åke ösby 070-1", "other karin", "karin it 9", "glad strauß ssx" };
         const QString writerName = QStringLiteral("bulk writer");
         {
             QSqlDatabase writer = QSqlDatabase::cloneDatabase(db, writerName);

@@ -322,6 +322,26 @@ void TestRecipientWidgets::pickerOnLargeRegister()
     ConfirmRecipientPick();
     QCOMPARE(picked, eleventh);
 
+    // A start every recipient's telephone number has: all of them counted,
+    // the register's first ten in the sort order listed.
+    owner.edit->setText(QStringLiteral("08-1"));
+    SearchRecipients(owner.edit, callback);
+    QVERIFY(PickerOpen());
+    QCOMPARE(UiOf(picker).StatusBar1->text().toInt(), 100000);
+    QCOMPARE(picker->model()->rowCount(), 10);
+    QStringList firstNames;
+    {
+        QSqlQuery first(t.db());
+        QVERIFY(first.exec(QStringLiteral("SELECT ENAMN FROM Mottag ORDER BY ENAMN LIMIT 10")));
+        while (first.next())
+            firstNames << first.value(0).toString();
+    }
+    const Dataset& all = *picker->model()->dataset();
+    QStringList listed;
+    for (int r = 0; r < all.rowCount(); ++r)
+        listed << all.textAt(r, all.fieldIndex(QStringLiteral("ENAMN")));
+    QCOMPARE(listed, firstNames);
+
     // The sort column's title is blue after a click on it.
     const int companyColumn = picker->model()->columnOfField(QStringLiteral("COMDEP"));
     picker->sortByColumn(companyColumn);
