@@ -267,15 +267,17 @@ void installVisitDialogHooks()
     previousAccessControl = DataHooks::installAccessControl(&accessControl);
 }
 
-// The mail dialog, the editors that the event-export layouts borrow, and
-// the recipient dialog's "Epostinställningar" (the mail settings, by the
-// right that "&Epost..." asks).
+// The mail dialog, the editors that the event-export layouts borrow, the
+// recipient dialog's "Epostinställningar" (the mail settings, by the right
+// that "&Epost..." asks) and the right "Mottagare" over the new, change and
+// delete commands of the recipient register and picker.
 void installDialogs(TForm1* form)
 {
     InstallSendMailDialogUi();
     InstallExportEditors(ExportEditorHookRegistry::hooks());
     CreateRecipientRegister();
     RecipientRegister()->setMailSettings(form->recipientMailSettings());
+    RecipientRegister()->setEditingCheck([] { return HasRight(QStringLiteral("Mottagare")); });
 }
 
 // Guest Wi-Fi: its SMS mail, its voucher print and the Cisco controller
@@ -428,8 +430,10 @@ void RoadWiring::uninstall()
         previousAccessControl = nullptr;
         InstallAutoCheckInHooks(previousAutoCheckIn);
         autoCheckIn.form = nullptr;
-        if (RecipientRegister())
+        if (RecipientRegister()) {
             RecipientRegister()->setMailSettings({});
+            RecipientRegister()->setEditingCheck({});
+        }
         previousDialogHooks = nullptr;
         previousRecords = nullptr;
         previousAutoCheckIn = nullptr;
