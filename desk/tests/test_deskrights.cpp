@@ -1,7 +1,9 @@
 // The rights of the logged-in user over the windows of the rooms below the
 // desk that the main window opens: the recipient register and the recipient
 // picker add, change and delete recipients only for a user with the right
-// "Mottagare". Each case starts the real window with a user of one type.
+// "Mottagare"; a statistics period counts only the visits the user's
+// database rules let the user see. Each case starts the real window with a
+// user of one type.
 #include <QtTest>
 
 #include <QAction>
@@ -24,22 +26,27 @@
 #include "records/ui/recipientdialog.h"
 #include "records/ui/recipientpicker.h"
 #include "records/ui/recipientregister.h"
+#include "reports/reportfiles.h"
+#include "reports/reportrun.h"
+#include "reports/ui/statisticsdialogs.h"
 #include "roadwindow.h"
 #include "windowtesting.h"
 
 ZZ_DIALOG_TESTING(TdlgForetagKontakt)
 ZZ_DIALOG_TESTING(TfrmMotSelect)
 ZZ_DIALOG_TESTING(TdlgEditMottagare)
+ZZ_DIALOG_TESTING(TdlgEditPeriod)
 
 using namespace DeskTest;
 
 namespace {
 
-// Type 1 holds "Mottagare", type 2 does not; the other rights keep their defaults.
-void writeRecipientRight()
+// The rights file with the types "Normal" and "Låg" and these lines; the
+// rights it does not name keep their defaults.
+void writeRights(const QStringList& lines)
 {
     Rights().userTypeNames = QStringLiteral("Normal\tLåg");
-    Rights().rightsTable = QStringList { QStringLiteral("Mottagare\t1\t0") };
+    Rights().rightsTable = lines;
     QVERIFY(SaveRights());
     Rights().rightsTable.reset();
 }
@@ -85,7 +92,8 @@ private slots:
         QFETCH(QString, user);
         QFETCH(QString, type);
         QFETCH(bool, granted);
-        openAs(user, type);
+        // Type 1 holds "Mottagare", type 2 does not.
+        openAs(user, type, { QStringLiteral("Mottagare\t1\t0") });
         if (QTest::currentTestFailed())
             return;
         QVERIFY(DataRoot::insert(QStringLiteral("Mottag"),
@@ -162,12 +170,60 @@ private slots:
         QCOMPARE(recipientRows(), before);
     }
 
+    // "Statistik..." before any report command: a new period of yesterday
+    // and today counts the check-ins of the data root's visits (one today
+    // inside, one yesterday in the archive) as far as the user's rules reach.
+    void statisticsFollowTheUsersRules_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<qint64>("checkIns");
+        QTest::newRow("administrator") << "0" << "" << qint64(2);
+        QTest::newRow("type without rules") << "2" << "" << qint64(2);
+        QTest::newRow("type seeing those inside") << "1" << "STATUS:=:2" << qint64(1);
+    }
+    void statisticsFollowTheUsersRules()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, rules);
+        QFETCH(qint64, checkIns);
+        QStringList lines { QStringLiteral("Statistik\t1\t1") };
+        if (!rules.isEmpty())
+            lines << QStringLiteral("AdvRight_Normal=DbRules=") + rules + u'\t';
+        openAs(QStringLiteral("vakt"), type, lines);
+        if (QTest::currentTestFailed())
+            return;
+        const QDate today = QDate::currentDate();
+        ModalDriver edit(QStringLiteral("dlgEditPeriod"), [&](QDialog* d) {
+            auto& ui = UiOf(qobject_cast<TdlgEditPeriod*>(d));
+            ui.edPer->setText(QStringLiteral("Vakten"));
+            ui.Edit1->setText(today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")));
+            ui.Edit2->setText(today.toString(QStringLiteral("yyyy-MM-dd")));
+            ui.btOK->click();
+        });
+        ModalDriver list(QStringLiteral("dlgPeriod"), [](QDialog* d) {
+            qobject_cast<TdlgPeriod*>(d)->newPeriod();
+            d->reject();
+        });
+        form_->command(Command::Statistik1)->trigger();
+        QVERIFY(list.ran());
+        QVERIFY(edit.ran());
+        ReportSettings settings;
+        settings.statisticsFolder = DeskSettings().statisticsFolder;
+        StatisticsPeriod period;
+        QVERIFY(ReadStatisticsPeriod(StatisticsPeriodPath(StatisticsFolderOf(settings), QStringLiteral("Vakten")), period));
+        qint64 counted = 0;
+        for (int month = 0; month < 12; ++month)
+            counted += period.counts[0][month];
+        QCOMPARE(counted, checkIns);
+    }
+
 private:
-    void openAs(const QString& user, const QString& type)
+    void openAs(const QString& user, const QString& type, const QStringList& rights)
     {
         beginRoadTest(root_, prompter_, scope_);
         root_->writeUsers({ { user, "hemligt", user, type } });
-        writeRecipientRight();
+        writeRights(rights);
         QString error;
         QVERIFY2(root_->createDatabaseWithVisits(&error), qPrintable(error));
         ScriptedLogin login(user, QStringLiteral("hemligt"));
