@@ -123,6 +123,8 @@ private slots:
             QCOMPARE(ui.btNew->isEnabled(), granted);
             QCOMPARE(ui.btEdit->isEnabled(), granted);
             QCOMPARE(ui.btDelete->isEnabled(), granted);
+            if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty())
+                r->grab().save(QDir(shots).filePath(QStringLiteral("desk-register-%1.png").arg(type)));
             if (granted) {
                 r->btNewClick();
                 return;
