@@ -284,6 +284,8 @@ void ReportCommands::OpenLayoutEditor()
 
 void ReportCommands::Statistik1Click()
 {
+    // A period is counted within the database rules of the user who runs it.
+    prepare();
     QString error;
     tools_.ShowStatistics(&error);
     showError(error);

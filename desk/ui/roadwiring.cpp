@@ -265,11 +265,13 @@ void installVisitDialogHooks()
 }
 
 // The recipient dialog's "Epostinställningar" (the mail settings, by the
-// right that "&Epost..." asks).
+// right that "&Epost...") and the right "Mottagare" over the new, change and
+// delete commands of the recipient register and picker.
 void installDialogs(TForm1* form)
 {
     CreateRecipientRegister();
     RecipientRegister()->setMailSettings(form->recipientMailSettings());
+    RecipientRegister()->setEditingCheck([] { return HasRight(QStringLiteral("Mottagare")); });
 }
 
 // Guest Wi-Fi: its SMS mail, its voucher print and the Cisco controller
@@ -422,8 +424,10 @@ void RoadWiring::uninstall()
         previousAccessControl = nullptr;
         InstallAutoCheckInHooks(previousAutoCheckIn);
         autoCheckIn.form = nullptr;
-        if (RecipientRegister())
+        if (RecipientRegister()) {
             RecipientRegister()->setMailSettings({});
+            RecipientRegister()->setEditingCheck({});
+        }
         previousDialogHooks = nullptr;
         previousRecords = nullptr;
         previousAutoCheckIn = nullptr;

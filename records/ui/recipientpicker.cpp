@@ -46,10 +46,15 @@ Dataset* pickerRows()
 }
 
 // The picker leads into the register: its recipient dialogs offer the
-// register's e-mail settings.
+// register's e-mail settings, and its commands follow the register's right.
 RecipientMailSettingsCall registerMailSettings()
 {
     return RecipientRegister() ? RecipientRegister()->mailSettings() : RecipientMailSettingsCall();
+}
+
+bool registerEditingAllowed()
+{
+    return RecipientRegister() && RecipientRegister()->editingAllowed();
 }
 
 // Drops the registration when the window that owns the search closes, so a
@@ -380,7 +385,7 @@ void SearchRecipients(QLineEdit* edit, RecipientPickedCallback callback)
     ShowRecipientPicker();
     state().allRows = false;
     TfrmMotSelect* picker = state().picker;
-    picker->setEditingAllowed(RecipientEditingAllowed());
+    picker->setEditingAllowed(registerEditingAllowed());
     const int count = FindRecipientRows(edit->text(), picker->model(), 10);
     picker->setCurrentRow(0);
     edit->setFocus();

@@ -38,12 +38,6 @@ bool RecipientSearchDirect = true;
 
 namespace {
 
-std::function<bool()>& editingCheck()
-{
-    static std::function<bool()> check;
-    return check;
-}
-
 TdlgForetagKontakt*& instance()
 {
     static TdlgForetagKontakt* dialog = nullptr;
@@ -79,16 +73,6 @@ public:
 };
 
 } // namespace
-
-bool RecipientEditingAllowed()
-{
-    return editingCheck() ? editingCheck()() : true;
-}
-
-void SetRecipientEditingCheck(std::function<bool()> check)
-{
-    editingCheck() = std::move(check);
-}
 
 TdlgForetagKontakt::TdlgForetagKontakt(QWidget* parent)
     : CentredDialog(parent)
@@ -348,7 +332,7 @@ void TdlgForetagKontakt::done(int result)
 
 void TdlgForetagKontakt::updateCommands()
 {
-    const bool allowed = RecipientEditingAllowed();
+    const bool allowed = editingAllowed();
     ui_.btNew->setEnabled(allowed);
     ui_.btEdit->setEnabled(allowed);
     ui_.btDelete->setEnabled(allowed);

@@ -26,11 +26,6 @@ extern QString RecipientFilterFields;
 extern QString RecipientColumnWidths;
 // The main window's "Sök direkt": typing in a filter box searches after a pause.
 extern bool RecipientSearchDirect;
-// Whether the user may add, change and delete recipients (the right
-// "Mottagare"); the desk installs the check.
-bool RecipientEditingAllowed();
-void SetRecipientEditingCheck(std::function<bool()> check);
-
 class TdlgForetagKontakt : public CentredDialog, public RecipientRegisterControls {
     Q_OBJECT
 public:
@@ -57,6 +52,11 @@ public:
     // offer as "Epostinställningar"; the desk gives it.
     void setMailSettings(RecipientMailSettingsCall call) { mailSettings_ = std::move(call); }
     const RecipientMailSettingsCall& mailSettings() const { return mailSettings_; }
+    // Whether the user may add, change and delete recipients here and in the
+    // picker, asked each time either of them shows; the desk gives its
+    // user's right. Without a check nobody may.
+    void setEditingCheck(std::function<bool()> check) { editingCheck_ = std::move(check); }
+    bool editingAllowed() const { return editingCheck_ && editingCheck_(); }
 
     void btGetClick();
     void btClearClick();
@@ -83,6 +83,7 @@ private:
 
     DatasetModel model_;
     RecipientMailSettingsCall mailSettings_;
+    std::function<bool()> editingCheck_;
     QString photoPath_;
     QString loadedPhoto_;
     bool editMode_ = false;

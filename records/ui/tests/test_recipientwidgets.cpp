@@ -111,7 +111,8 @@ private slots:
         ShowAllRecipients = false;
         RecipientSortField = QStringLiteral("enamn");
         RecipientFilterFields = QStringLiteral("enamn\tfnamn\tcomdep\t");
-        SetRecipientEditingCheck(nullptr);
+        CreateRecipientRegister();
+        RecipientRegister()->setEditingCheck([] { return true; }); // the right "Mottagare" held
         if (frmDbLite())
             frmDbLite()->TMotSelect.setSort(QString()); // a sort clicked in an earlier row
         scopes_->prompter.clear();
@@ -485,18 +486,21 @@ void TestRecipientWidgets::registerFiltersAndPicks()
     QVERIFY(!chosen.isEmpty());
     QVERIFY(ReadRecipientRecord(chosen).contains(QStringLiteral("Öberg12")));
 
-    // Without the right the commands are off; a double-click in edit mode does nothing.
-    SetRecipientEditingCheck([] { return false; });
-    ModalDriver noRight(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
-        auto* r = qobject_cast<TdlgForetagKontakt*>(d);
-        auto& ui = UiOf(r);
-        QVERIFY(!ui.btNew->isEnabled() && !ui.btEdit->isEnabled() && !ui.btDelete->isEnabled());
-        r->btEditClick();
-        QVERIFY(r->isVisible());
-        d->reject();
-    });
-    ShowRecipientRegister(QStringLiteral("000001"), true);
-    QVERIFY(noRight.ran());
+    // Without the right, and without anything to ask, the commands are off;
+    // a double-click in edit mode does nothing.
+    for (const std::function<bool()>& check : { std::function<bool()>([] { return false; }), std::function<bool()>() }) {
+        RecipientRegister()->setEditingCheck(check);
+        ModalDriver noRight(QStringLiteral("dlgForetagKontakt"), [](QDialog* d) {
+            auto* r = qobject_cast<TdlgForetagKontakt*>(d);
+            auto& ui = UiOf(r);
+            QVERIFY(!ui.btNew->isEnabled() && !ui.btEdit->isEnabled() && !ui.btDelete->isEnabled());
+            r->btEditClick();
+            QVERIFY(r->isVisible());
+            d->reject();
+        });
+        ShowRecipientRegister(QStringLiteral("000001"), true);
+        QVERIFY(noRight.ran());
+    }
 }
 
 void TestRecipientWidgets::registerPeriodFilter()
