@@ -67,6 +67,33 @@ private:
     int shown_ = 0;
 };
 
+// Holds the program's clock still while it lives: what the program stamps on
+// its lists and print-outs as today and what the test checks are one reading
+// of the clock, however long the step takes.
+class HeldClock {
+public:
+    HeldClock() : HeldClock(Clock::currentDateTime()) { }
+    explicit HeldClock(const QDateTime& at)
+        : at_(at)
+    {
+        Clock::setFixed(at_);
+    }
+    // Now, on the given day; its last second when that day is over already.
+    explicit HeldClock(const QDate& day) : HeldClock(onDay(day)) { }
+    ~HeldClock() { Clock::reset(); }
+    HeldClock(const HeldClock&) = delete;
+    HeldClock& operator=(const HeldClock&) = delete;
+    const QDateTime& at() const { return at_; }
+
+private:
+    static QDateTime onDay(const QDate& day)
+    {
+        const QDateTime now = Clock::currentDateTime();
+        return now.date() == day ? now : QDateTime(day, QTime(23, 59, 59));
+    }
+    QDateTime at_;
+};
+
 class DataRoot {
 public:
     DataRoot()
