@@ -24,6 +24,7 @@
 #include "desk/passwordhash.h"
 #include "desk/rights.h"
 #include "desk/userlist.h"
+#include "foundation/datetimevalue.h"
 #include "foundation/encryptedtext.h"
 #include "foundation/inifile.h"
 #include "foundation/keyfile.h"
@@ -64,6 +65,33 @@ private:
     QString password_;
     QTimer timer_;
     int shown_ = 0;
+};
+
+// Holds the program's clock still while it lives: what the program stamps on
+// its lists and print-outs as today and what the test checks are one reading
+// of the clock, however long the step takes.
+class HeldClock {
+public:
+    HeldClock() : HeldClock(Clock::currentDateTime()) { }
+    explicit HeldClock(const QDateTime& at)
+        : at_(at)
+    {
+        Clock::setFixed(at_);
+    }
+    // Now, on the given day; its last second when that day is over already.
+    explicit HeldClock(const QDate& day) : HeldClock(onDay(day)) { }
+    ~HeldClock() { Clock::reset(); }
+    HeldClock(const HeldClock&) = delete;
+    HeldClock& operator=(const HeldClock&) = delete;
+    const QDateTime& at() const { return at_; }
+
+private:
+    static QDateTime onDay(const QDate& day)
+    {
+        const QDateTime now = Clock::currentDateTime();
+        return now.date() == day ? now : QDateTime(day, QTime(23, 59, 59));
+    }
+    QDateTime at_;
 };
 
 class DataRoot {
@@ -136,8 +164,9 @@ public:
         OpenDatabase(error);
         if (!frmDbLite() || !frmDbLite()->isConnected())
             return false;
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-        const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+        visitDay_ = Clock::currentDateTime().date();
+        const QString today = visitDay_.toString(QStringLiteral("yyyy-MM-dd"));
+        const QString yesterday = visitDay_.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
         bool ok = insert(QStringLiteral("Besokare"),
                       { { "ID", "000001" }, { "ID_PERSON", "000001" }, { "ENAMN", "Andersson" },
                           { "FNAMN", "Anna" }, { "FORETAG", "Ekbacken AB" }, { "CHECKIN", today + " 08:00" },
@@ -199,8 +228,15 @@ public:
         return query.next() ? query.value(0).toInt() : -1;
     }
 
+    // The day createDatabaseWithVisits took as "today", read once from the
+    // program's clock. A test that adds visits around those rows, or checks
+    // dates against them, takes its days from here, so that a run across
+    // midnight keeps to one day.
+    QDate visitDay() const { return visitDay_; }
+
 private:
     std::unique_ptr<QTemporaryDir> dir_;
+    QDate visitDay_;
     QString userKey_;
     QString userIv_;
 };

@@ -252,6 +252,8 @@ private slots:
     {
         QFETCH(QString, from);
         QFETCH(QString, to);
+        // "Dagens" lists the day of Bo's booking, also when the run crosses midnight.
+        const HeldClock onVisitDay(root_->visitDay());
         const QSqlDatabase db = frmDbLite()->ADOConnection1();
         QVERIFY(DbExec(SqlStatement(QStringLiteral("UPDATE [Besokare] SET [ID_MOTTAG] = 'M7' WHERE [ID] = '000002'")), db));
         QVERIFY(WriteRecipient("M7", "Lund", "Lisa", "Inköp", "", "", "", "", "", "0"));

@@ -117,6 +117,7 @@ private slots:
         settings.printerLayouts.clear();
         settings.checkInPrinterButton = 0;
         const QStringList before = PrintQueue::queuedPdfs();
+        const HeldClock printedAt; // the day on the badge, read once
         QVERIFY(form_->road()->CheckInCurrent());
         const QString queued = PrintQueue::waitForQueuedPdf(before);
         QVERIFY2(!queued.isEmpty(), qPrintable(form_->road()->takeFollowUps().join(u'\n')));
@@ -124,7 +125,7 @@ private slots:
         const QString text = PrintTest::pdfText(queued);
         for (const char* word : { "BESÖKARE", "Åsa", "Öberg-Ärlig", "Kärnkraft & Söner AB", "Vera Vikström" })
             QVERIFY2(text.contains(QString::fromUtf8(word)), qPrintable(QString::fromUtf8(word) + u'\n' + text));
-        QVERIFY2(text.contains(QDate::currentDate().toString(Qt::ISODate)), qPrintable(text));
+        QVERIFY2(text.contains(printedAt.at().date().toString(Qt::ISODate)), qPrintable(text));
         const QString png = root_->path(QStringLiteral("badge.png"));
         QVERIFY(PrintTest::rasterize(queued, 300).save(png));
         bool ok = false;

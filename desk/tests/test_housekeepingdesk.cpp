@@ -65,7 +65,7 @@ private slots:
             SqlTransaction batch(frmDbLite()->ADOConnection1());
             for (int i = 0; i < n; ++i) {
                 const QString id = QStringLiteral("%1").arg(100 + i, 6, 10, QLatin1Char('0'));
-                const QString day = QDate::currentDate().addDays(-(i % 4)).toString(Qt::ISODate);
+                const QString day = root_->visitDay().addDays(-(i % 4)).toString(Qt::ISODate);
                 QVERIFY(DataRoot::insert(QStringLiteral("Besokare"),
                     { { "ID", id }, { "ID_PERSON", id }, { "ENAMN", QStringLiteral("Gäst%1").arg(i) },
                         { "FNAMN", "Ulla" }, { "CHECKIN", day + " 07:30" }, { "STATUS", "2" } }));
@@ -79,8 +79,10 @@ private slots:
         auto& ui = UiOf(list);
         list.reload();
         QCOMPARE(list.rows().rowCount(), n + 1); // and Anna Andersson, checked in this morning
-        // One time for the box and the check below, so that a run across midnight compares like with like.
-        const QString checkOutAt = QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(" 18:00");
+        // The guests' days and the box's time go by the day of the window's own
+        // visits, so that a run across midnight keeps Anna out of the guests' range
+        // and compares like with like.
+        const QString checkOutAt = root_->visitDay().toString(Qt::ISODate) + QStringLiteral(" 18:00");
         ui.edDate->setText(checkOutAt);
         // Mark the guests: a click on the first, Shift and a click on the last.
         int first = -1, last = -1;

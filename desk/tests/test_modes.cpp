@@ -124,7 +124,7 @@ void TestModes::autoCheckChecksOutVisitsLeftIn()
 {
     root_->writeUsers({ { "batch", "", "Nattjobb", "0" } });
     QVERIFY(root_->createDatabaseWithVisits());
-    const QString twoDaysAgo = QDate::currentDate().addDays(-2).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString twoDaysAgo = root_->visitDay().addDays(-2).toString(QStringLiteral("yyyy-MM-dd"));
     DbSource = DefaultEmbeddedDatabase();
     OpenDatabase();
     SetSettingsConnection(frmDbLite()->ADOConnection1());

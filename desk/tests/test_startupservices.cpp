@@ -124,9 +124,13 @@ std::unique_ptr<TForm1> TestStartupServices::start(const QString& arguments)
 
 void TestStartupServices::seedLeftInVisit(bool noConfirm)
 {
+    // The jobs tell today's visits from older ones by the clock's day: it
+    // stands still from here, so that a run across midnight keeps today's
+    // visit today (cleanup() lets it run again).
+    Clock::setFixed(Clock::currentDateTime());
     QString error;
     QVERIFY2(root_->createDatabaseWithVisits(&error), qPrintable(error));
-    const QString twoDaysAgo = QDate::currentDate().addDays(-2).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString twoDaysAgo = root_->visitDay().addDays(-2).toString(QStringLiteral("yyyy-MM-dd"));
     DbSource = DefaultEmbeddedDatabase();
     OpenDatabase();
     QVERIFY(frmDbLite() && frmDbLite()->isConnected());
