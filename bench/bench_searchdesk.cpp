@@ -273,6 +273,9 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
     record(row, QStringLiteral("runs"), work.size());
 }
 
+// The events after a switch: the window painted (a function of its own, for a profile to tell it apart).
+[[gnu::noinline]] void paintWindow() { QCoreApplication::processEvents(); }
+
 // Tab switches in the main window, each tab from the one before it, the
 // current row moved into the list first so that the switch has a visit to
 // return to: the click to the new list shown (switch_ms: the list read and
@@ -305,7 +308,7 @@ void deskTabSwitches(benchmark::State& state)
         clock.start();
         tabs->setCurrentIndex(TabIndexOf(tab));
         const double ms = clock.nsecsElapsed() / 1e6;
-        QCoreApplication::processEvents();
+        paintWindow();
         // With the window painted (the grid's layout and the new rows drawn).
         painted[tab] << clock.nsecsElapsed() / 1e6;
         state.SetIterationTime(ms / 1000.0);

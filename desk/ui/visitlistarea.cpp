@@ -5,6 +5,7 @@
 #include "desk/ui/visitlistarea.h"
 
 #include "desk/ui/form1.h"
+#include "desk/ui/visitgrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -347,7 +348,7 @@ QWidget* VisitListArea::build()
     dataPage->setObjectName(QStringLiteral("Data"));
     auto* dataLayout = new QVBoxLayout(dataPage);
     dataLayout->setContentsMargins(0, 0, 0, 0);
-    DBGrid1 = new QTableView(dataPage);
+    DBGrid1 = new VisitGrid(dataPage);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     model_ = new VisitListModel(this);
     delegate_ = new VisitListDelegate(this);
@@ -607,7 +608,9 @@ void VisitListArea::setTabCounts(const QHash<QString, int>* counts)
             caption += QStringLiteral(" (") + (n == counts->cend() ? QString() : QString::number(*n))
                 + QStringLiteral(")");
         }
-        tabActArc->setTabText(i, caption);
+        // An unchanged caption would lay the tabs out again for nothing.
+        if (caption != tabActArc->tabText(i))
+            tabActArc->setTabText(i, caption);
     }
 }
 
@@ -661,18 +664,13 @@ void VisitListArea::tabActArcChange()
     Dataset* visits = boundDataset_.data();
     const QString remembered = visits ? RememberCurrentVisit(*visits) : QString();
     DBGrid1->clearSelection();
-    // The clicked tab shows as chosen and the old rows go while the new list
-    // loads, under the busy cursor: a slow query never looks like the old list.
-    const bool shown = rowsShown();
+    // The new list loads under the busy cursor; the window is painted once,
+    // with the new tab, its rows and the panels of the row it ends on.
     setBusy(true);
-    setRowsShown(false);
-    tabActArc->repaint();
-    DBGrid1->repaint();
     QString error;
     // The panels follow the row the switch ends on, once.
     holdRowChanges();
     const bool built = rebuildList(true, QString(), &error);
-    setRowsShown(shown);
     setBusy(false);
     if (!built && !error.isEmpty())
         Prompt::ask(error, QString(), MB_OK | MB_ICONERROR, 0);

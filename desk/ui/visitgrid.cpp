@@ -1,0 +1,99 @@
+#include "desk/ui/visitgrid.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+
+RowNumberHeader::RowNumberHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) { }
+
+QSize RowNumberHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    const QString text = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
+    if (const auto known = sizes_.constFind(text); known != sizes_.cend())
+        return *known;
+    const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (sizes_.size() > 10000)
+        sizes_.clear();
+    sizes_.insert(text, size);
+    return size;
+}
+
+bool RowNumberHeader::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+        sizes_.clear();
+        break;
+    default:
+        break;
+    }
+    return QHeaderView::event(event);
+}
+
+VisitGrid::VisitGrid(QWidget* parent) : QTableView(parent)
+{
+    setVerticalHeader(new RowNumberHeader(this));
+    // The lines are drawn by paintEvent below; the cells keep their sizes and
+    // the lines their places (the last pixel row and column of each cell).
+    setShowGrid(false);
+}
+
+void VisitGrid::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const QHeaderView* rows = verticalHeader();
+    const QHeaderView* columns = horizontalHeader();
+    if (rows->count() == 0 || columns->count() == 0)
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor colour
+        = QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool rightToLeft = isRightToLeft();
+    const int lastY = rows->length() - rows->offset() - 1;
+    const int lastX = columns->length() - columns->offset() - (rightToLeft ? 0 : 1);
+    QPainter painter(viewport());
+    for (QRect dirty : event->region()) {
+        dirty.setBottom(qMin(dirty.bottom(), lastY));
+        if (rightToLeft)
+            dirty.setLeft(qMax(dirty.left(), viewport()->width() - lastX));
+        else
+            dirty.setRight(qMin(dirty.right(), lastX));
+        if (!dirty.isValid())
+            continue;
+        int left = columns->visualIndexAt(dirty.left());
+        int right = columns->visualIndexAt(dirty.right());
+        if (rightToLeft)
+            std::swap(left, right);
+        if (left < 0)
+            left = 0;
+        if (right < 0)
+            right = columns->count() - 1;
+        int top = rows->visualIndexAt(dirty.top());
+        int bottom = rows->visualIndexAt(dirty.bottom());
+        if (bottom < 0)
+            bottom = rows->count() - 1;
+        if (top < 0 || top > bottom)
+            continue;
+        for (int visual = top; visual <= bottom; ++visual) {
+            const int row = rows->logicalIndex(visual);
+            if (rows->isSectionHidden(row))
+                continue;
+            const int y = rowViewportPosition(row) + rowHeight(row) - 1;
+            painter.fillRect(QRect(dirty.left(), y, dirty.width(), 1), colour);
+        }
+        for (int visual = left; visual <= right; ++visual) {
+            const int column = columns->logicalIndex(visual);
+            if (columns->isSectionHidden(column))
+                continue;
+            int x = columnViewportPosition(column);
+            if (!rightToLeft)
+                x += columnWidth(column) - 1;
+            painter.fillRect(QRect(x, dirty.top(), 1, dirty.height()), colour);
+        }
+    }
+}

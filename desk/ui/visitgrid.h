@@ -1,0 +1,36 @@
+#pragma once
+// The main window's grid of visits: a table view that draws its grid lines
+// as one-pixel fills after the cells (the pen the view would use strokes
+// them pixel by pixel, a tenth of a screenful's paint), and whose row numbers
+// are measured once per text instead of at every layout of the list.
+#include <QHash>
+#include <QHeaderView>
+#include <QSize>
+#include <QString>
+#include <QTableView>
+
+// A header whose sections show only their text (the row numbers): the size
+// of a text is measured once and kept while the header's font and style stay.
+class RowNumberHeader : public QHeaderView {
+    Q_OBJECT
+
+public:
+    explicit RowNumberHeader(QWidget* parent = nullptr);
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override;
+    bool event(QEvent* event) override;
+
+private:
+    mutable QHash<QString, QSize> sizes_;
+};
+
+class VisitGrid : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit VisitGrid(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
