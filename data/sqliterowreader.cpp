@@ -160,11 +160,13 @@ std::unique_ptr<RowReader> SqliteRowReader::rerun(const QSqlDatabase& db, const 
     // connection) makes the engine prepare it again at its step: the fields
     // found then may no longer be its columns, and the connection's own
     // idea of the schema is to be brought up to date (Dialect::schemaStamp)
-    // before the driver prepares anything.
+    // before the driver prepares anything. A value whose plan depends on it
+    // (the pattern of a LIKE) has it prepared again too, on the same schema.
     const int prepared = sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0);
     const int rc = sqlite3_step(statement);
-    if ((rc != SQLITE_ROW && rc != SQLITE_DONE) || sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0) != prepared
-        || sqlite3_column_count(statement) != entry.fields.size()) {
+    const bool again = sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0) != prepared;
+    if ((rc != SQLITE_ROW && rc != SQLITE_DONE) || sqlite3_column_count(statement) != entry.fields.size()
+        || (again && Dialect::of(db).schemaStamp(db) != entry.schema)) {
         sqlite3_reset(statement);
         return nullptr;
     }

@@ -32,8 +32,8 @@ public:
     // *fields the fields that reading gave, *schema the schema it was read
     // with (Dialect::schemaStamp), which is still the file's: a change of
     // the schema since makes the engine prepare the statement again at its
-    // step, and the statement is then given up. Asks the engine nothing
-    // else, the schema's version neither. Null when none is kept, a value is
+    // step, and the statement is then given up. The schema's version is
+    // asked only of a statement the engine prepared again. Null when none is kept, a value is
     // of a kind only the driver binds, the schema changed, or the engine
     // refused (the text is then to be run anew; its failure tells why).
     static std::unique_ptr<RowReader> rerun(const QSqlDatabase& db, const QString& text, const QVector<QVariant>& values,
