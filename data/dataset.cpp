@@ -3,6 +3,7 @@
 
 #include "dbmodule.h"
 #include "dialect.h"
+#include "packedrows.h"
 #include "sqltoolbox.h"
 #include "swedishtext.h"
 
@@ -78,6 +79,12 @@ QString numberText(double value)
     return text;
 }
 
+// The text of a date and time (a date alone with dateOnly).
+QString dateTimeText(TDateTime value, bool dateOnly)
+{
+    return dateOnly ? FormatDelphiDateTime(QStringLiteral("ddddd"), value) : FormatDelphiDateTime(QStringLiteral("c"), value);
+}
+
 } // namespace
 
 Dataset::Dataset(QObject* parent) : QObject(parent), reader_(data_, this), editor_(data_) { }
@@ -131,8 +138,13 @@ bool Dataset::open(const QSqlDatabase& db, const SqlStatement& select, const QSt
     }
     connectionName_ = db.connectionName();
     statement_ = select;
+    // The update table of a statement read again on the same schema is what it was.
+    const DatasetTableFound* found = reader_.keptTableFound();
+    if (found && found->requested == updateTable && found->fields.size() == data_.fields.size())
+        editor_.takeFound(*found);
+    else
+        reader_.keepTableFound(editor_.found(updateTable, editor_.findTable(db, statement_.text, updateTable, resultColumns_)));
     readRows(reader_.startChunk(db));
-    editor_.findTable(db, statement_.text, updateTable, resultColumns_);
     state_ = State::Browse;
     current_ = data_.rows.isEmpty() ? -1 : 0;
     bof_ = true;
@@ -638,12 +650,10 @@ QString Dataset::valueText(const QVariant& value, FieldType type)
             return numberText(d);
     }
     switch (value.typeId()) {
-    case QMetaType::QDateTime: {
-        const TDateTime t = ToDateTimeValue(value.toDateTime());
-        return FormatDelphiDateTime(QStringLiteral("c"), t);
-    }
+    case QMetaType::QDateTime:
+        return dateTimeText(ToDateTimeValue(value.toDateTime()), false);
     case QMetaType::QDate:
-        return FormatDelphiDateTime(QStringLiteral("ddddd"), ToDateTimeValue(value.toDate().startOfDay()));
+        return dateTimeText(ToDateTimeValue(value.toDate().startOfDay()), true);
     case QMetaType::QTime:
         return FormatDelphiDateTime(QStringLiteral("tt"), ToDateTimeValue(QDateTime(QDate(1899, 12, 30), value.toTime())));
     default:
@@ -694,9 +704,20 @@ QString Dataset::textAt(int row, int field) const
     const bool editing = row == current_ && (state_ == State::Edit || state_ == State::Insert);
     if (row >= 0 && row < data_.rows.size() && data_.rows[row].packed && !editing && !IsBinaryFieldType(type)
         && type != FieldType::Boolean && !isFloatType(type)) {
+        const DatasetRow& packed = data_.rows[row];
         QString text;
-        if (data_.packedText(data_.rows[row], field, &text))
+        if (data_.packedText(packed, field, &text))
             return text;
+        // MariaDB's integers and dates, as valueText makes them, without
+        // their values: a date's local time is worked out once per day.
+        const int at = packed.packedAt + data_.resultColumn[field];
+        if (packed.packed->plainIntegerText(at, &text))
+            return text;
+        QDate date;
+        QTime time;
+        bool dateOnly = false;
+        if (packed.packed->localDateTime(at, &date, &time, &dateOnly))
+            return dateTimeText(ToDateTimeValue(QDateTime(date, time, Qt::UTC)), dateOnly);
     }
     return valueText(valueAt(row, field), type);
 }

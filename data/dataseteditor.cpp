@@ -96,6 +96,21 @@ void DatasetEditor::clear()
     insert_.reset();
 }
 
+std::shared_ptr<const DatasetTableFound> DatasetEditor::found(const QString& requested, bool found) const
+{
+    return std::make_shared<const DatasetTableFound>(
+        DatasetTableFound { requested, rows_.fields, columnOf_, table_, keyFields_, found });
+}
+
+bool DatasetEditor::takeFound(const DatasetTableFound& found)
+{
+    rows_.fields = found.fields;
+    columnOf_ = found.columnOf;
+    table_ = found.table;
+    keyFields_ = found.keyFields;
+    return found.found;
+}
+
 void DatasetEditor::openInMemory() { columnOf_ = QVector<int>(rows_.fields.size(), -1); }
 
 void DatasetEditor::moveField(int from, int to) { columnOf_.move(from, to); }

@@ -18,7 +18,18 @@
 
 #include "data/sqlstatement.h"
 
-struct DatasetRows;
+#include "data/datasetrows.h"
+
+// What DatasetEditor::findTable found of a statement's table: the fields as
+// it left them, the table's column of each, the table and its key.
+struct DatasetTableFound {
+    QString requested; // the update table asked for
+    QList<DatasetField> fields;
+    QVector<int> columnOf;
+    QString table;
+    QStringList keyFields;
+    bool found = false;
+};
 
 class DatasetEditor {
 public:
@@ -35,6 +46,11 @@ public:
     // key is found. False when there is none.
     bool findTable(const QSqlDatabase& db, const QString& statementText, const QString& requested,
                    const QByteArray& resultColumns);
+    // What findTable found last (its result is found), to be taken again by
+    // takeFound for the same statement's fields on the same schema, without
+    // asking the engine.
+    std::shared_ptr<const DatasetTableFound> found(const QString& requested, bool found) const;
+    bool takeFound(const DatasetTableFound& found);
     // The fields of an in-memory dataset: none is a column.
     void openInMemory();
     void moveField(int from, int to);

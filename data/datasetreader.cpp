@@ -1,5 +1,6 @@
 #include "datasetreader.h"
 #include "datasetrows.h"
+#include "mysqlrowreader.h"
 #include "packedrows.h"
 #include "rowreader.h"
 #include "sqliterowreader.h"
@@ -163,8 +164,17 @@ bool DatasetReader::start(const QSqlDatabase& db, const SqlStatement& select, bo
     // rows come in pages there, the first the size of a chunk.
     pageLimit_ = fetchChunk_ > 0 && Dialect::of(db).engine() == SqlEngine::MySql && !hasLimit(select) ? fetchChunk_ : 0;
     readInPage_ = 0;
-    // Also has the connection read a schema another changed (Dialect::prepareForStatement).
-    const qint64 schema = Dialect::of(db).schemaStamp(db);
+    // The schema's version; reading it also has the connection read a schema
+    // another changed (Dialect::prepareForStatement), as the driver is to
+    // prepare on it. A kept statement needs neither: the engine tells at its
+    // step whether the schema changed since it was kept.
+    qint64 schema = -1;
+    bool schemaRead = false;
+    const auto readSchema = [&] {
+        if (!schemaRead)
+            schema = Dialect::of(db).schemaStamp(db);
+        schemaRead = true;
+    };
     auto q = std::make_unique<QSqlQuery>();
     SqlStatement first = select;
     firstSelectOnly_ = false;
@@ -177,18 +187,27 @@ bool DatasetReader::start(const QSqlDatabase& db, const SqlStatement& select, bo
     // A text read before on the connection runs again on the statement
     // kept from then, with the fields found then.
     std::unique_ptr<RowReader> kept;
+    QByteArray keptColumns;
     const auto rerun = [&](const QString& text) {
-        if (!readFields || schema < 0)
+        const Dialect& dialect = Dialect::of(db);
+        const SqlEngine engine = dialect.engine();
+        // MariaDB's statements without values are sent as they are, not prepared.
+        if (!readFields || (engine != SqlEngine::Sqlite && (engine != SqlEngine::MySql || first.binds.isEmpty()))) {
+            readSchema();
             return false;
+        }
         QVector<QVariant> values;
         values.reserve(first.binds.size());
-        const Dialect& dialect = Dialect::of(db);
         for (const QVariant& v : std::as_const(first.binds))
             values << dialect.bindValue(v);
         QList<DatasetField> fields;
-        kept = SqliteRowReader::rerun(db, text, schema, values, &fields);
-        if (!kept)
+        kept = engine == SqlEngine::Sqlite ? SqliteRowReader::rerun(db, text, values, &fields, &schema)
+                                           : MySqlRowReader::rerun(db, text, values, &fields, &keptColumns);
+        if (!kept) {
+            readSchema();
             return false;
+        }
+        schemaRead = true;
         rows_.fields = std::move(fields);
         rows_.resultColumn.resize(rows_.fields.size());
         for (int i = 0; i < rows_.resultColumn.size(); ++i)
@@ -201,7 +220,7 @@ bool DatasetReader::start(const QSqlDatabase& db, const SqlStatement& select, bo
     connectionName_ = db.connectionName();
     if (rerunKept) {
         if (resultColumns)
-            resultColumns->clear();
+            *resultColumns = keptColumns;
         cursor_ = std::move(kept);
     } else {
         QSqlRecord record;
@@ -237,6 +256,14 @@ bool DatasetReader::start(const QSqlDatabase& db, const SqlStatement& select, bo
     QMutexLocker lock(&cursorsMutex);
     openCursors().insert(this);
     return true;
+}
+
+const DatasetTableFound* DatasetReader::keptTableFound() const { return cursor_ ? cursor_->tableFound() : nullptr; }
+
+void DatasetReader::keepTableFound(std::shared_ptr<const DatasetTableFound> found)
+{
+    if (cursor_)
+        cursor_->keepTableFound(std::move(found));
 }
 
 void DatasetReader::suspend()

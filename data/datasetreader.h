@@ -22,6 +22,7 @@ class QObject;
 class QTimer;
 class RowReader;
 struct DatasetRow;
+struct DatasetTableFound;
 struct DatasetRows;
 
 class DatasetReader {
@@ -53,6 +54,12 @@ public:
     void suspend();
     // The statement the rows come from (with the engine's ORDER BY of a sort).
     const SqlStatement& statement() const { return reading_; }
+    // Of a statement kept from a reading of the same text before (which the
+    // reading runs again, on the same schema): what the dataset found of
+    // its table then; null otherwise.
+    const DatasetTableFound* keptTableFound() const;
+    // What the dataset found of the statement's table, kept with it for a reading of it again.
+    void keepTableFound(std::shared_ptr<const DatasetTableFound> found);
     QString error() const { return error_; }
 
     // The dataset dropped or deleted the row (still held), or wrote it

@@ -208,6 +208,86 @@ QString BuiltInVisitCaptions()
 
 // --- the visit grid and field lists -------------------------------------------------------
 
+namespace {
+
+// What the settings make of the visit list's fields, by their names in
+// order: the moves that put them in the settings' column order (as
+// applyColumnOrder moves them), then each field's caption (none: it keeps
+// its own), whether it is shown and its width in the grid (none when the
+// width setting is not a whole number).
+struct VisitFieldPlan {
+    QVector<QPair<int, int>> moves;
+    QVector<std::optional<QString>> captions;
+    QVector<bool> visible;
+    QVector<std::optional<int>> widths;
+};
+
+int nameIndex(const QStringList& names, const QString& name)
+{
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+VisitFieldPlan visitFieldPlan(QStringList names, bool areas)
+{
+    VisitFieldPlan plan;
+    if (!GridColumnOrder.trimmed().isEmpty()) {
+        QString order = GridColumnOrder;
+        KeepExistingVisitColumns(order);
+        int position = 0;
+        for (const QString& name : tabItems(order)) {
+            const int at = nameIndex(names, name.trimmed());
+            if (at < 0)
+                continue;
+            if (at != position && position < names.size()) {
+                names.move(at, position);
+                plan.moves.append({ at, position });
+            }
+            ++position;
+        }
+    }
+    const QStringList invisible = userInvisibleFields();
+    const QStringList hidden = tabItems(HiddenColumns);
+    const QStringList areaColumns = tabItems(AreaVisitColumns());
+    for (const QString& name : std::as_const(names)) {
+        if (RecordHasKey(name, ColumnCaptions))
+            plan.captions.append(GetRecordValue(name, ColumnCaptions));
+        else
+            plan.captions.append(builtInCaption(name));
+        plan.visible.append(!(isTechnical(name) || listHas(hidden, name) || listHas(invisible, name)
+                              || (!areas && listHas(areaColumns, name))));
+        int width = 50;
+        plan.widths.append(widthOf(name, 50, &width) ? std::optional<int>(width) : std::nullopt);
+    }
+    return plan;
+}
+
+// The plan for the fields under the settings as they are now: worked out
+// once for each, as every list opened asks it again.
+VisitFieldPlan keptVisitFieldPlan(const QStringList& names, bool areas)
+{
+    // Until the visit table's columns are known, the order's names are
+    // checked against the table anew (which reads them).
+    if (!GridColumnOrder.trimmed().isEmpty() && VisitColumnCache.isEmpty())
+        return visitFieldPlan(names, areas);
+    const QChar end(0x1e);
+    const QString key = names.join(QLatin1Char('\t')) + end + GridColumnOrder + end + VisitColumnCache + end + ColumnCaptions
+        + end + HiddenColumns + end + UserRightsVariables + end + ColumnWidths + end + QChar(areas ? u'1' : u'0');
+    thread_local QHash<QString, VisitFieldPlan> kept;
+    if (const auto it = kept.constFind(key); it != kept.constEnd())
+        return *it;
+    VisitFieldPlan plan = visitFieldPlan(names, areas);
+    if (kept.size() > 64)
+        kept.clear();
+    kept.insert(key, plan);
+    return plan;
+}
+
+} // namespace
+
 bool ApplyVisitGridSettings(DatasetModel* grid, Dataset* query, QString* error)
 {
     TfrmDbLite* module = frmDbLite();
@@ -216,20 +296,15 @@ bool ApplyVisitGridSettings(DatasetModel* grid, Dataset* query, QString* error)
     if (!query || !query->isActive())
         return true;
 
-    const QStringList invisible = userInvisibleFields();
-    const QStringList hidden = tabItems(HiddenColumns);
-    const QStringList areaColumns = tabItems(AreaVisitColumns());
-    const bool areas = DataHooks::accessControl().areasInUse();
-
+    const VisitFieldPlan plan = keptVisitFieldPlan(query->fieldNames(), DataHooks::accessControl().areasInUse());
     {
         const Together fields = fieldChanges(*query);
-        applyColumnOrder(*query);
-        applyCaptions(*query);
-        for (int i = 0; i < query->fieldCount(); ++i) {
-            const QString name = query->field(i).name;
-            const bool hide = isTechnical(name) || listHas(hidden, name) || listHas(invisible, name)
-                || (!areas && listHas(areaColumns, name));
-            query->setFieldVisible(i, !hide);
+        for (const QPair<int, int>& move : plan.moves)
+            query->moveField(move.first, move.second);
+        for (int i = 0; i < query->fieldCount() && i < plan.visible.size(); ++i) {
+            if (plan.captions[i])
+                query->setDisplayLabel(i, *plan.captions[i]);
+            query->setFieldVisible(i, plan.visible[i]);
         }
     }
 
@@ -252,7 +327,9 @@ bool ApplyVisitGridSettings(DatasetModel* grid, Dataset* query, QString* error)
         if (!f.visible)
             continue;
         int width = 50;
-        if (!widthOf(f.name, 50, &width)) {
+        if (i < plan.widths.size() && plan.widths[i]) {
+            width = *plan.widths[i];
+        } else if (!widthOf(f.name, 50, &width)) {
             allWhole = false;
             bad = f.name;
         }

@@ -94,7 +94,29 @@ public:
         pending_.reset();
         stopRunningLocked(asking);
         closeSoon_ = closeSoon_ || close;
-        wake_.notify_one();
+        // The thread waits for nothing else: a drop while it idles leaves it be.
+        if (close || running_ != 0)
+            wake_.notify_one();
+    }
+
+    // A request to be made once the event loop turns: the older ones end
+    // now, as a request ends them; its number, which a newer one outdates.
+    quint64 reserve(const QSqlDatabase& asking)
+    {
+        std::lock_guard lock(mutex_);
+        ++latest_;
+        pending_.reset();
+        stopRunningLocked(asking);
+        ++reserved_;
+        return latest_;
+    }
+
+    // The reserved request's turn: whether it is still the newest.
+    bool takeReserved(quint64 id)
+    {
+        std::lock_guard lock(mutex_);
+        --reserved_;
+        return isLatest(id);
     }
 
     bool isLatest(quint64 id) const { return id == latest_.load(); }
@@ -117,7 +139,7 @@ public:
     bool isBusy()
     {
         std::lock_guard lock(mutex_);
-        return pending_.has_value() || running_ != 0 || queued_ > 0;
+        return pending_.has_value() || running_ != 0 || queued_ > 0 || reserved_ > 0;
     }
 
     void delivered()
@@ -326,6 +348,7 @@ private:
     std::optional<Job> pending_;
     quint64 running_ = 0;
     int queued_ = 0;
+    int reserved_ = 0; // requests to be made once the event loop turns
     bool stopping_ = false;
     bool closeSoon_ = false;
     sqlite3* sqlite_ = nullptr; // of the counting connection while it is open
@@ -354,6 +377,25 @@ bool request(const QSqlDatabase& db, const QList<Count>& counts, Delivery delive
     if (!canCountAside(db))
         return false;
     Counter::instance().submit({ 0, Target::of(db), counts, std::move(delivery) }, db);
+    return true;
+}
+
+bool requestSoon(const QSqlDatabase& db, std::function<QList<Count>()> counts, Delivery delivery)
+{
+    if (!canCountAside(db))
+        return false;
+    const quint64 id = Counter::instance().reserve(db);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [id, name = db.connectionName(), counts = std::move(counts), delivery = std::move(delivery)]() mutable {
+            if (!Counter::instance().takeReserved(id))
+                return;
+            const QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (!canCountAside(db))
+                return; // the connection closed meanwhile (which cancels its counts)
+            Counter::instance().submit({ 0, Target::of(db), counts(), std::move(delivery) }, db);
+        },
+        Qt::QueuedConnection);
     return true;
 }
 

@@ -50,6 +50,13 @@ bool canCountAside(const QSqlDatabase& db);
 // False, nothing sent, when !canCountAside(db): the caller counts itself.
 bool request(const QSqlDatabase& db, const QList<Count>& counts, Delivery delivery);
 
+// As request, with the counts made (counts()) and sent once this thread's
+// event loop turns next, after the work it is doing now (the rows of a
+// list shown first); a newer request, drop() or cancel() meanwhile drops
+// them, and isBusy() tells of them meanwhile. False, nothing made or sent,
+// when !canCountAside(db).
+bool requestSoon(const QSqlDatabase& db, std::function<QList<Count>()> counts, Delivery delivery);
+
 // Counts on db itself, on this thread: for callers that need the numbers now.
 Results countNow(const QSqlDatabase& db, const QList<Count>& counts);
 

@@ -3,12 +3,14 @@
 #include "dialect.h"
 #include "packedrows.h"
 
+#include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlRecord>
 
 #include <mysql.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -96,7 +98,103 @@ int boundKindOf(const MYSQL_BIND& bind, QMetaType type)
     }
 }
 
+// A prepared statement kept after its reading, with what it is kept for:
+// the query owns it.
+struct KeptStatement {
+    const QSqlDriver* driver = nullptr;
+    void* link = nullptr; // the connection's MYSQL
+    QString text;
+    QList<DatasetField> fields;
+    QVector<int> kinds;
+    QVector<QMetaType> types;
+    QByteArray columns;
+    std::shared_ptr<const DatasetTableFound> table;
+    std::unique_ptr<QSqlQuery> query;
+};
+
+std::vector<KeptStatement>* keptStatements() { return RowReader::threadKept<KeptStatement>(); }
+
+// The connection's MYSQL; null for a connection that is not open.
+void* linkOf(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), QMetaType::fromType<MYSQL*>().name()) != 0)
+        return nullptr;
+    return *static_cast<MYSQL* const*>(handle.constData());
+}
+
 } // namespace
+
+MySqlRowReader::~MySqlRowReader()
+{
+    if (keptText_.isEmpty() || !query_ || !bound_ || !query_->isActive())
+        return;
+    std::vector<KeptStatement>* kept = keptStatements();
+    const QSqlDriver* driver = query_->driver();
+    if (!kept || !driver || !driver->isOpen())
+        return;
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), QMetaType::fromType<MYSQL*>().name()) != 0)
+        return;
+    // Its result given back; it stays prepared on the server.
+    query_->finish();
+    if (int(kept->size()) >= kKeptPerThread)
+        kept->erase(kept->begin());
+    kept->push_back({ driver, *static_cast<MYSQL* const*>(handle.constData()), keptText_, keptFields_, kinds_,
+                      types_, keptColumns_, std::move(tableFound_), std::move(query_) });
+}
+
+void MySqlRowReader::keepFor(const QString& text, qint64, const QList<DatasetField>& fields)
+{
+    if (!bound_ || fields.size() != kinds_.size())
+        return;
+    keptText_ = text;
+    keptFields_ = fields;
+    keptColumns_ = Dialect::resultColumns(*query_);
+}
+
+void MySqlRowReader::keepTableFound(std::shared_ptr<const DatasetTableFound> found)
+{
+    if (!keptText_.isEmpty())
+        tableFound_ = std::move(found);
+}
+
+std::unique_ptr<RowReader> MySqlRowReader::rerun(const QSqlDatabase& db, const QString& text, const QVector<QVariant>& values,
+                                                 QList<DatasetField>* fields, QByteArray* columns)
+{
+    const QSqlDriver* driver = db.driver();
+    std::optional<KeptStatement> taken
+        = takeKept<KeptStatement>([&](const KeptStatement& k) { return k.driver == driver && k.text == text; });
+    if (!taken)
+        return nullptr;
+    KeptStatement entry = std::move(*taken);
+    // Of this link of the connection: a statement of a closed one is gone on the server.
+    void* link = linkOf(db);
+    if (!link || link != entry.link || entry.query->driver() != driver)
+        return nullptr;
+    QSqlQuery& q = *entry.query;
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec())
+        return nullptr;
+    // The same columns as the server described them then (a table changed
+    // meanwhile has the statement prepared on it again, with its own).
+    auto* bound = static_cast<MYSQL_STMT*>(MySqlBoundStatement(q));
+    if (!bound || int(bound->field_count) != entry.kinds.size() || Dialect::resultColumns(q) != entry.columns)
+        return nullptr;
+    *fields = entry.fields;
+    if (columns)
+        *columns = entry.columns;
+    std::unique_ptr<MySqlRowReader> reader(
+        new MySqlRowReader(std::move(entry.query), nullptr, bound, std::move(entry.kinds), std::move(entry.types)));
+    reader->keptText_ = text;
+    reader->keptFields_ = entry.fields;
+    reader->keptColumns_ = std::move(entry.columns);
+    reader->tableFound_ = std::move(entry.table);
+    return reader;
+}
 
 MySqlRowReader::MySqlRowReader(std::unique_ptr<QSqlQuery> query, void* result, void* bound, QVector<int> kinds,
                                QVector<QMetaType> types)

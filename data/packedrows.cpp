@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QTime>
 
 namespace {
@@ -164,6 +165,107 @@ QVariant PackedRows::value(int at) const
     default:
         return QVariant(QMetaType::fromType<QString>());
     }
+}
+
+namespace {
+
+// Whether local times of the day are the day's own (no change of the
+// offset from UTC between its start and its end), found once per day.
+bool dayKeepsItsTimes(const QDate& date)
+{
+    thread_local QHash<qint64, bool> days;
+    const qint64 julian = date.toJulianDay();
+    if (const auto it = days.constFind(julian); it != days.constEnd())
+        return *it;
+    const QDateTime start(date, QTime(0, 0));
+    const QDateTime end(date.addDays(1), QTime(0, 0));
+    const bool keeps = start.isValid() && end.isValid() && start.time() == QTime(0, 0) && end.time() == QTime(0, 0)
+        && start.offsetFromUtc() == end.offsetFromUtc();
+    if (days.size() > 20000)
+        days.clear();
+    days.insert(julian, keeps);
+    return keeps;
+}
+
+} // namespace
+
+bool PackedRows::plainIntegerText(int at, QString* text) const
+{
+    const Cell& cell = cells[size_t(at)];
+    if (cell.kind != MySqlSent || cell.offset < 0)
+        return false;
+    const int kind = mySqlKinds[at % columns];
+    if (kind != kMySqlInt && kind != kMySqlUInt && kind != kMySqlLongLong && kind != kMySqlULongLong)
+        return false;
+    const char* digits = bytes.data() + cell.offset;
+    int size = cell.bytes;
+    const bool negative = size > 0 && digits[0] == '-';
+    if (negative && (kind == kMySqlUInt || kind == kMySqlULongLong))
+        return false; // the driver reads no unsigned number there
+    if (negative) {
+        ++digits;
+        --size;
+    }
+    if (size < 1 || size > 9 || (digits[0] == '0' && (size > 1 || negative)))
+        return false;
+    for (int i = 0; i < size; ++i) {
+        if (digits[i] < '0' || digits[i] > '9')
+            return false;
+    }
+    *text = QString::fromLatin1(bytes.data() + cell.offset, cell.bytes);
+    return true;
+}
+
+bool PackedRows::localDateTime(int at, QDate* date, QTime* time, bool* dateOnly) const
+{
+    const Cell& cell = cells[size_t(at)];
+    const int column = at % columns;
+    QDate day;
+    QTime clock(0, 0);
+    if (cell.kind == MySqlSent && cell.offset >= 0) {
+        const char* text = bytes.data() + cell.offset;
+        switch (mySqlKinds[column]) {
+        case kMySqlDate:
+            *dateOnly = true;
+            day = isoDateAt(text);
+            break;
+        case kMySqlDateTime:
+            *dateOnly = false;
+            day = isoDateAt(text);
+            clock = QTime(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2));
+            break;
+        default:
+            return false;
+        }
+    } else if (cell.kind == MySqlBound) {
+        switch (mySqlKinds[column]) {
+        case kMySqlBoundDate:
+            *dateOnly = true;
+            day = packedDate(cell.bound);
+            break;
+        case kMySqlBoundDateTime:
+            *dateOnly = false;
+            day = packedDate(cell.bound);
+            clock = packedTimeOfDay(cell.bound);
+            break;
+        default:
+            return false;
+        }
+    } else {
+        return false;
+    }
+    if (!day.isValid() || !clock.isValid())
+        return false;
+    if (!dayKeepsItsTimes(day)) {
+        const QDateTime local = *dateOnly ? day.startOfDay() : QDateTime(day, clock);
+        if (!local.isValid())
+            return false;
+        day = local.date();
+        clock = local.time();
+    }
+    *date = day;
+    *time = clock;
+    return true;
 }
 
 bool PackedRows::plainText(int at, QString* text) const

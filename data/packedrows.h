@@ -10,7 +10,9 @@
 // with bound values what the driver's buffers held (texts and blobs as
 // bytes, integers, dates and times); a value only the driver converts is
 // kept as the driver gave it.
+#include <QDate>
 #include <QMetaType>
+#include <QTime>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -87,6 +89,18 @@ struct PackedRows {
             return QString::fromLatin1("", 0); // empty, not NULL
         return QString::fromUtf8(bytes.data() + cell.offset, cell.bytes);
     }
+
+    // The text Dataset::valueText makes of a MariaDB integer sent as text
+    // in its plain form (no sign but a minus, no leading zero, at most nine
+    // digits): the text itself. False for any other value.
+    bool plainIntegerText(int at, QString* text) const;
+    // The date and the time of day of a MariaDB date or date-and-time value
+    // as the value the driver gives holds them (a date at the start of its
+    // day), in local time: a time the clock skips moves on as QDateTime
+    // moves it. A day whose offset from UTC is the same at its start and
+    // at its end is taken to keep its times, and is not looked up again.
+    // False for any other value (and an invalid date).
+    bool localDateTime(int at, QDate* date, QTime* time, bool* dateOnly) const;
 
     // Whether a value of a MariaDB text result's column can be converted
     // here as Qt's driver converts it (NULL always can): false for a column

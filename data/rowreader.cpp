@@ -31,6 +31,8 @@ RowReader::~RowReader() = default;
 
 void RowReader::keepFor(const QString&, qint64, const QList<DatasetField>&) { }
 
+void RowReader::keepTableFound(std::shared_ptr<const DatasetTableFound>) { }
+
 std::unique_ptr<RowReader> RowReader::over(std::unique_ptr<QSqlQuery> query, const QSqlDatabase& db,
                                            const QSqlRecord* record)
 {

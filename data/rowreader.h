@@ -9,13 +9,17 @@
 #include <QVector>
 #include <QString>
 
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QSqlDatabase;
 class QSqlRecord;
 struct DatasetField;
 struct DatasetRow;
 struct DatasetRows;
+struct DatasetTableFound;
 struct PackedRows;
 
 class RowReader {
@@ -35,11 +39,50 @@ public:
     // text again on a schema of this stamp, which the rows' fields (as
     // found now) will serve; an engine's reader that keeps none ignores it.
     virtual void keepFor(const QString& text, qint64 schema, const QList<DatasetField>& fields);
+    // What the dataset found of the statement's table, kept with the
+    // statement (where it is kept) and given with its reading again.
+    virtual void keepTableFound(std::shared_ptr<const DatasetTableFound> found);
+    // Of a statement kept from a reading before: what was found then; null otherwise.
+    const DatasetTableFound* tableFound() const { return tableFound_.get(); }
 
     // The reader for the query's rows on the connection; record is the
     // query's record when the caller has it already.
     static std::unique_ptr<RowReader> over(std::unique_ptr<QSqlQuery> query, const QSqlDatabase& db,
                                            const QSqlRecord* record = nullptr);
+
+    // The thread's statements of an engine's reader kept after their
+    // reading, the most recently kept last. A reader ending after the
+    // thread's own objects went (a dataset of a static object at the
+    // program's end) finds none and keeps nothing.
+    template <typename Kept>
+    static std::vector<Kept>* threadKept()
+    {
+        thread_local bool gone = false;
+        struct List {
+            std::vector<Kept> kept;
+            ~List() { gone = true; }
+        };
+        if (gone)
+            return nullptr;
+        thread_local List list;
+        return &list.kept;
+    }
+    // Takes the newest of them that matches from the list.
+    template <typename Kept, typename Match>
+    static std::optional<Kept> takeKept(const Match& match)
+    {
+        std::vector<Kept>* kept = threadKept<Kept>();
+        if (!kept)
+            return std::nullopt;
+        for (auto it = kept->rbegin(); it != kept->rend(); ++it) {
+            if (match(*it)) {
+                std::optional<Kept> entry(std::move(*it));
+                kept->erase(std::prev(it.base()));
+                return entry;
+            }
+        }
+        return std::nullopt;
+    }
 
 protected:
     explicit RowReader(std::unique_ptr<QSqlQuery> query);
@@ -56,4 +99,5 @@ protected:
                            const QVector<QMetaType>& types, int rowsWanted);
 
     std::unique_ptr<QSqlQuery> query_;
+    std::shared_ptr<const DatasetTableFound> tableFound_;
 };

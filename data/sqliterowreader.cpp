@@ -29,25 +29,10 @@ struct KeptStatement {
     qint64 schema = -1;
     QList<DatasetField> fields;
     std::unique_ptr<QSqlQuery> query;
+    std::shared_ptr<const DatasetTableFound> table; // what the dataset found of its table
 };
 
-// The thread's kept statements, the most recently kept last. A reader
-// ending after the thread's own objects went (a dataset of a static object
-// at the program's end) keeps nothing.
-thread_local bool keptStatementsGone = false;
-
-struct KeptStatements {
-    std::vector<KeptStatement> statements;
-    ~KeptStatements() { keptStatementsGone = true; }
-};
-
-std::vector<KeptStatement>* keptStatements()
-{
-    if (keptStatementsGone)
-        return nullptr;
-    thread_local KeptStatements kept;
-    return &kept.statements;
-}
+std::vector<KeptStatement>* keptStatements() { return RowReader::threadKept<KeptStatement>(); }
 
 // Whether each value is bound here as the driver binds it (texts as UTF-16,
 // a null text, null bytes and a null value as NULL); the driver alone
@@ -138,7 +123,7 @@ SqliteRowReader::~SqliteRowReader()
         return;
     if (int(kept->size()) >= kKeptPerThread)
         kept->erase(kept->begin());
-    kept->push_back({ connection_, keptText_, keptSchema_, keptFields_, std::move(query_) });
+    kept->push_back({ connection_, keptText_, keptSchema_, keptFields_, std::move(query_), std::move(tableFound_) });
 }
 
 std::unique_ptr<RowReader> SqliteRowReader::over(std::unique_ptr<QSqlQuery>& query, const QSqlDatabase& db)
@@ -151,47 +136,53 @@ std::unique_ptr<RowReader> SqliteRowReader::over(std::unique_ptr<QSqlQuery>& que
     return std::unique_ptr<RowReader>(new SqliteRowReader(std::move(query), statement, db.connectionName(), standing));
 }
 
-std::unique_ptr<RowReader> SqliteRowReader::rerun(const QSqlDatabase& db, const QString& text, qint64 schema,
-                                                  const QVector<QVariant>& values, QList<DatasetField>* fields)
+std::unique_ptr<RowReader> SqliteRowReader::rerun(const QSqlDatabase& db, const QString& text, const QVector<QVariant>& values,
+                                                  QList<DatasetField>* fields, qint64* schema)
 {
-    std::vector<KeptStatement>* keptList = keptStatements();
-    if (!keptList || keptList->empty() || schema < 0 || !bindable(values))
+    if (!bindable(values))
         return nullptr;
-    std::vector<KeptStatement>& kept = *keptList;
     const QString connection = db.connectionName();
-    auto found = kept.end();
-    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-        if (it->text == text && it->connection == connection) {
-            found = std::prev(it.base());
-            break;
-        }
-    }
-    if (found == kept.end())
+    std::optional<KeptStatement> taken
+        = takeKept<KeptStatement>([&](const KeptStatement& k) { return k.text == text && k.connection == connection; });
+    if (!taken)
         return nullptr;
-    KeptStatement entry = std::move(*found);
-    kept.erase(found);
-    // Of this link of the connection (the driver finalized those of a closed
-    // one) and of the schema it was read with.
+    KeptStatement entry = std::move(*taken);
+    // Of this link of the connection (the driver finalized those of a closed one).
     sqlite3_stmt* statement = statementOf(*entry.query);
     void* link = SharedSqliteHandle(db);
-    if (!statement || !link || sqlite3_db_handle(statement) != link || entry.schema != schema)
+    if (!statement || !link || sqlite3_db_handle(statement) != link || entry.schema < 0)
         return nullptr;
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
     if (sqlite3_bind_parameter_count(statement) != values.size() || !bind(statement, values))
         return nullptr;
+    // A change of the schema since the statement was read (by any
+    // connection) makes the engine prepare it again at its step: the fields
+    // found then may no longer be its columns, and the connection's own
+    // idea of the schema is to be brought up to date (Dialect::schemaStamp)
+    // before the driver prepares anything. A value whose plan depends on it
+    // (the pattern of a LIKE) has it prepared again too, on the same schema.
+    const int prepared = sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0);
     const int rc = sqlite3_step(statement);
-    // A statement the engine prepared again at its step (the schema changed
-    // meanwhile) may have other columns than the fields.
-    if ((rc != SQLITE_ROW && rc != SQLITE_DONE) || sqlite3_column_count(statement) != entry.fields.size()) {
+    const bool again = sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0) != prepared;
+    if ((rc != SQLITE_ROW && rc != SQLITE_DONE) || sqlite3_column_count(statement) != entry.fields.size()
+        || (again && Dialect::of(db).schemaStamp(db) != entry.schema)) {
         sqlite3_reset(statement);
         return nullptr;
     }
     *fields = entry.fields;
+    *schema = entry.schema;
     std::unique_ptr<SqliteRowReader> reader(
         new SqliteRowReader(std::move(entry.query), statement, connection, rc == SQLITE_ROW));
-    reader->keepFor(text, schema, entry.fields);
+    reader->keepFor(text, entry.schema, entry.fields);
+    reader->tableFound_ = std::move(entry.table);
     return reader;
+}
+
+void SqliteRowReader::keepTableFound(std::shared_ptr<const DatasetTableFound> found)
+{
+    if (!keptText_.isEmpty())
+        tableFound_ = std::move(found);
 }
 
 void SqliteRowReader::keepFor(const QString& text, qint64 schema, const QList<DatasetField>& fields)

@@ -27,14 +27,17 @@ public:
     // The reader for an executed query of Qt's SQLite driver running on the
     // library linked here (the query is taken); null otherwise (the query stays).
     static std::unique_ptr<RowReader> over(std::unique_ptr<QSqlQuery>& query, const QSqlDatabase& db);
-    // The statement of the text kept on the connection from a reading of the
-    // same schema (Dialect::schemaStamp), run with the values (each as
-    // Dialect::bindValue gives it) and standing on its first row; *fields
-    // the fields that reading gave. Null when none is kept, a value is of a
-    // kind only the driver binds, or the engine refused (the text is then
-    // to be run anew; its failure tells why).
-    static std::unique_ptr<RowReader> rerun(const QSqlDatabase& db, const QString& text, qint64 schema,
-                                            const QVector<QVariant>& values, QList<DatasetField>* fields);
+    // The statement of the text kept on the connection, run with the values
+    // (each as Dialect::bindValue gives it) and standing on its first row;
+    // *fields the fields that reading gave, *schema the schema it was read
+    // with (Dialect::schemaStamp), which is still the file's: a change of
+    // the schema since makes the engine prepare the statement again at its
+    // step, and the statement is then given up. The schema's version is
+    // asked only of a statement the engine prepared again. Null when none is kept, a value is
+    // of a kind only the driver binds, the schema changed, or the engine
+    // refused (the text is then to be run anew; its failure tells why).
+    static std::unique_ptr<RowReader> rerun(const QSqlDatabase& db, const QString& text, const QVector<QVariant>& values,
+                                            QList<DatasetField>* fields, qint64* schema);
     // How many statements a thread keeps.
     static constexpr int kKeptPerThread = 12;
 
@@ -42,6 +45,7 @@ public:
 
     Step next(DatasetRows& rows, DatasetRow& row, PackedRows** block, int rowsWanted, QString* error) override;
     void keepFor(const QString& text, qint64 schema, const QList<DatasetField>& fields) override;
+    void keepTableFound(std::shared_ptr<const DatasetTableFound> found) override;
 
 private:
     SqliteRowReader(std::unique_ptr<QSqlQuery> query, sqlite3_stmt* statement, const QString& connection, bool standing);

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <memory>
 
 namespace {
 
@@ -463,30 +464,41 @@ void CountVisitList(const Dataset& list, const QString& table, const VisitListRe
 {
     if (!frmDbLite() || !EnsureDbAlive())
         return;
-    QList<ListCounts::Count> counts;
     const int listRows = list.canFetchMore() ? -1 : list.rowCount();
-    QStringList listRowKeys;
-    if (listRows < 0) {
-        for (const SqlStatement& part : VisitListRowCountStatements(list.statement())) {
-            listRowKeys << kListRowsKey + QString::number(listRowKeys.size());
-            counts.append({ listRowKeys.last(), part });
+    const SqlStatement listed = listRows < 0 ? list.statement() : SqlStatement();
+    // The statements, made when they are sent: beside the desk, after the
+    // list's first rows are shown.
+    struct Asked {
+        QList<ListCounts::Count> counts;
+        QStringList listRowKeys;
+    };
+    const auto asked = std::make_shared<Asked>();
+    auto make = [asked, listRows, listed, table, request, withTabs] {
+        asked->counts.clear();
+        asked->listRowKeys.clear();
+        if (listRows < 0) {
+            for (const SqlStatement& part : VisitListRowCountStatements(listed)) {
+                asked->listRowKeys << kListRowsKey + QString::number(asked->listRowKeys.size());
+                asked->counts.append({ asked->listRowKeys.last(), part });
+            }
         }
-    }
-    counts.append({ kTableRowsKey, CountRowsStatement(table, SqlStatement()) });
-    if (withTabs) {
-        for (const TabCountStatement& count : VisitTabCountStatements(request))
-            counts.append({ count.tabKey, count.statement });
-    }
-    auto deliver = [listRows, listRowKeys, withTabs, counts, done](const ListCounts::Results& counted) {
+        asked->counts.append({ kTableRowsKey, CountRowsStatement(table, SqlStatement()) });
+        if (withTabs) {
+            for (const TabCountStatement& count : VisitTabCountStatements(request))
+                asked->counts.append({ count.tabKey, count.statement });
+        }
+        return asked->counts;
+    };
+    auto deliver = [asked, listRows, withTabs, done](const ListCounts::Results& counted) {
         if (!frmDbLite())
             return;
         // No second connection: counted on the desk's own.
-        const ListCounts::Results results = counted.isEmpty() ? ListCounts::countNow(connection(), counts) : counted;
+        const ListCounts::Results results = counted.isEmpty() ? ListCounts::countNow(connection(), asked->counts) : counted;
         VisitListCounts shown;
         int rows = listRows;
         if (rows < 0) {
             rows = 0;
-            for (const QString& key : listRowKeys)
+            for (const QString& key : std::as_const(asked->listRowKeys))
                 rows = rows < 0 || results.value(key, -1) < 0 ? -1 : rows + results.value(key);
         }
         shown.listRows = qMax(0, rows);
@@ -500,8 +512,10 @@ void CountVisitList(const Dataset& list, const QString& table, const VisitListRe
         done(shown);
     };
     const QSqlDatabase db = connection();
-    if (!ListCounts::request(db, counts, deliver))
-        deliver(ListCounts::countNow(db, counts));
+    if (!ListCounts::requestSoon(db, make, deliver)) {
+        make();
+        deliver(ListCounts::countNow(db, asked->counts));
+    }
 }
 
 QList<TabCountStatement> VisitTabCountStatements(const VisitListRequest& request)

@@ -182,7 +182,8 @@ struct VisitListCounts {
     QHash<QString, int> tabs; // tab key = rows; empty unless asked for
 };
 // Counts the rows of the open list, of its table and (withTabs) of every tab
-// of the request, beside the desk: done gets them when the engine has
+// of the request, beside the desk, from the next turn of the event loop on
+// (the list's rows are shown first): done gets them when the engine has
 // counted (at once without an event loop). Counts of a list opened again
 // meanwhile never come (OpenVisitList drops them).
 void CountVisitList(const Dataset& list, const QString& table, const VisitListRequest& request, bool withTabs,

@@ -972,6 +972,66 @@ private slots:
         QCOMPARE(one.rowCount(), 4);
     }
 
+    // On MariaDB a statement with values opened again runs on the statement
+    // the server prepared for its text the first time, with the new values:
+    // the rows of those, no prepare. A change of the table by another
+    // connection since (a column added, one dropped) gives the table's
+    // columns as they are, the new one writable.
+    void reopenedStatementOnTheServer_data()
+    {
+        QTest::addColumn<DbHarness::Engine>("engine");
+        QTest::newRow("mariadb") << Engine::MariaDb;
+    }
+    void reopenedStatementOnTheServer()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makeManyPersons(t.db(), 12));
+        const auto prepared = [&] {
+            QSqlQuery q(t.db());
+            return q.exec(QStringLiteral("show session status like 'Com_stmt_prepare'")) && q.next() ? q.value(1).toInt() : -1;
+        };
+        const QString text = QStringLiteral("select * from [Person] where [ANTAL] < ? order by [ID]");
+        const auto expected = [&](int below) {
+            return rowsOf(t.db(), QStringLiteral("select ID from Person where ANTAL < %1 order by ID").arg(below));
+        };
+        Dataset ds;
+        QVERIFY2(ds.open(t.db(), SqlStatement(text, { 3 })), qPrintable(ds.lastError()));
+        QCOMPARE(column(ds, QStringLiteral("ID")), expected(3));
+        for (int below : { 5, 0, 1, 3 }) {
+            const int before = prepared();
+            QVERIFY2(ds.open(t.db(), SqlStatement(text, { below })), qPrintable(ds.lastError()));
+            QCOMPARE(prepared() - before, 0);
+            QCOMPARE(column(ds, QStringLiteral("ID")), expected(below));
+        }
+        QVERIFY(!ds.isReadOnly());
+
+        const QString other = QStringLiteral("changes-elsewhere");
+        auto change = [&](const QString& sql) {
+            bool ok = false;
+            {
+                QSqlDatabase db = QSqlDatabase::cloneDatabase(t.db(), other);
+                ok = db.open() && QSqlQuery(db).exec(sql);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(other);
+            return ok;
+        };
+        QVERIFY(change(QStringLiteral("alter table Person add EXTRA varchar(20)")));
+        QVERIFY2(ds.open(t.db(), SqlStatement(text, { 3 })), qPrintable(ds.lastError()));
+        const int extra = ds.fieldIndex(QStringLiteral("EXTRA"));
+        QVERIFY(extra >= 0);
+        QCOMPARE(ds.field(extra).size, 20);
+        QCOMPARE(column(ds, QStringLiteral("ID")), expected(3));
+        QVERIFY(ds.first() && ds.edit() && ds.setText(extra, QStringLiteral("tillagd")) && ds.post());
+        QCOMPARE(rowsOf(t.db(), QStringLiteral("select EXTRA from Person where EXTRA is not null")),
+                 QStringList { QStringLiteral("tillagd") });
+        QVERIFY(change(QStringLiteral("alter table Person drop column NAMN")));
+        QVERIFY2(ds.open(t.db(), SqlStatement(text, { 3 })), qPrintable(ds.lastError()));
+        QCOMPARE(ds.fieldIndex(QStringLiteral("NAMN")), -1);
+        QCOMPARE(ds.textAt(0, ds.fieldIndex(QStringLiteral("EXTRA"))), QStringLiteral("tillagd"));
+        QCOMPARE(column(ds, QStringLiteral("ID")), expected(3));
+    }
+
     // Rows this dataset writes while others still wait in the engine: reading
     // on shows every row of the statement once, the written ones with their
     // new values: an appended row is not read again, and a row whose edit

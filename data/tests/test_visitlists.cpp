@@ -717,7 +717,9 @@ private slots:
 
     // While a search is typed, each list built asks for its counts beside
     // the desk: none is counted on the desk's connection, and only the
-    // newest list's numbers reach the status bar and the tabs.
+    // newest list's numbers reach the status bar and the tabs. The counts
+    // start once the event loop turns, after the list's rows: none is
+    // counted while lists are built one after another.
     void countsAsideWhileTyping_data() { DbHarness::addEngineRows(); }
     void countsAsideWhileTyping()
     {
@@ -733,18 +735,31 @@ private slots:
         controls_.statuses.clear();
         QMutex mutex;
         QStringList countedHere;
+        int countedAside = 0;
         const DbStatementObserver previous
             = SetDbStatementObserver([&](const QString& connection, const QString& statement) {
                   QMutexLocker lock(&mutex);
-                  if (connection == TfrmDbLite::kConnectionName && statement.contains(QLatin1String("count("), Qt::CaseInsensitive))
+                  if (!statement.contains(QLatin1String("count("), Qt::CaseInsensitive))
+                      return;
+                  if (connection == TfrmDbLite::kConnectionName)
                       countedHere << statement;
+                  else
+                      ++countedAside;
               });
         for (const char* typed : { "L", "Lu", "Lun", "" }) {
             controls_.setFilter(2, QStringLiteral("mottag.ENAMN"), QString::fromUtf8(typed));
             QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
+            QVERIFY(ListCounts::isBusy());
         }
+        QTest::qSleep(100); // time for a count that was sent
+        {
+            QMutexLocker lock(&mutex);
+            QCOMPARE(countedAside, 0);
+        }
+        QVERIFY(controls_.statuses.isEmpty());
         QTRY_VERIFY(!ListCounts::isBusy());
         SetDbStatementObserver(previous);
+        QVERIFY(countedAside > 0);
         QCOMPARE(countedHere, QStringList());
         QCOMPARE(controls_.statuses, QStringList { QStringLiteral("9/10") });
         QCOMPARE(controls_.captions, (QStringList { "Dagens (5)", "Bokade (2)", "Aktiva (10)" }));
