@@ -374,9 +374,28 @@ SqlStatement mySqlStartsLookup(const SqlScope& scope, const TableSearchIndexes& 
         signatures.second |= bit2;
     }
     const Dialect& dialect = scope.dialect();
-    SqlStatement out = QStringLiteral("((%1 in (select %1 from %2 where START = ")
-                           .arg(dialect.quoteIdentifier(QStringLiteral("ID_Visit")), dialect.quoteIdentifier(indexes.startsTable))
-        + SqlStatement::value(mySqlStartOf(started[first])) + mySqlSignatureTest(signatures) + QStringLiteral("))");
+    const QString key = dialect.quoteIdentifier(QStringLiteral("ID_Visit"));
+    const QString starts = dialect.quoteIdentifier(indexes.startsTable);
+    SqlStatement out = QStringLiteral("((%1 in (select %1 from %2 where START = ").arg(key, starts)
+        + SqlStatement::value(mySqlStartOf(started[first])) + mySqlSignatureTest(signatures);
+    // A visit the bits let through has the other words' first characters
+    // too, looked up in their own lists by its key (compact, in the order
+    // of the visits read) before its visit row is read: where the words
+    // never meet, few visit rows are read at all. A word whose list is
+    // kRowCheckRatio times the rarest's or more (a start most visits have,
+    // as the year of their dates) would pass nearly every visit: it is
+    // checked on the rows alone.
+    int other = 0;
+    for (qsizetype i = 0; i < started.size(); ++i) {
+        const QString start = mySqlStartOf(started[i]);
+        if (i == first || start.compare(mySqlStartOf(started[first]), Qt::CaseInsensitive) == 0
+            || startRows[i] >= kRowCheckRatio * qMax<qint64>(1, startRows[first]))
+            continue;
+        const QString alias = QStringLiteral("zz_o%1").arg(other++);
+        out = out + QStringLiteral(" and exists (select 1 from %1 %2 where %2.START = ").arg(starts, alias)
+            + SqlStatement::value(start) + QStringLiteral(" and %1.%2 = %3.%2)").arg(alias, key, starts);
+    }
+    out += QStringLiteral("))");
     for (const QString& word : words)
         out = out + mySqlRowCheck(dialect, columns, word);
     return out + QStringLiteral(")");

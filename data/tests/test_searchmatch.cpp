@@ -1238,6 +1238,9 @@ private slots:
                                                                 << "UNION BesOld_starts ref PRIMARY" << "";
         QTest::newRow("mariadb/all fields, one word, earlier") << Engine::MariaDb << "Alla" << "" << "åström"
                                                                << "UNION BesOld_starts ref PRIMARY" << "";
+        // The other word's first characters looked up in their own list by the visit's key.
+        QTest::newRow("mariadb/all fields, two words, earlier, the other") << Engine::MariaDb << "Alla" << "" << "eva lind"
+                                                                           << "zz_o0 eq_ref PRIMARY" << "";
         QTest::newRow("sqlite/visitor number, earlier") << Engine::Sqlite << "Alla" << "" << "" << "BesOld_KEY_ID" << "000102";
         QTest::newRow("sqlite/visitor number, searched") << Engine::Sqlite << "Alla" << "ENAMN" << "a" << "BesOld_KEY_ID" << "000102";
         QTest::newRow("mariadb/visitor number, earlier") << Engine::MariaDb << "Alla" << "" << "" << "BesOld IDX_KEY_ID" << "000102";
