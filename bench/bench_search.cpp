@@ -237,6 +237,7 @@ void registerAll()
         growth << n.toInt();
     const QList<Search> grown = { { "Aktiva", "ENAMN", "and" }, { "Alla", "ENAMN", "wal" },
                                   { "Alla", "ENAMN", "and" }, { "Alla", "", "sven sjö" },
+                                  { "Alla", "", "anna 2022" }, { "Alla", "", "eva lund" },
                                   { "Dagens", "ENAMN", "" },    { "Dagens", "ENAMN", "", -10 } };
     for (Engine e : engines) {
         for (const int scale : growth) {

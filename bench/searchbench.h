@@ -511,6 +511,8 @@ struct BenchControlsScope {
     state.counters["rows"] = rows;
     record(row, QStringLiteral("rows"), rows);
     record(row, QStringLiteral("first_ms"), firstMs);
+    // The slowest run too: a goal holds for every run, not the median alone.
+    record(row, QStringLiteral("first_max_ms"), *std::max_element(first.cbegin(), first.cend()));
     record(row, QStringLiteral("client_first_ms"), clientFirst);
     record(row, QStringLiteral("ratio_first"), clientFirst > 0 ? firstMs / clientFirst : 0);
     record(row, QStringLiteral("list_ms"), listMs);

@@ -609,6 +609,29 @@ QString mySqlInsertWords(const QString& words, const QStringList& columns, const
              carriedList(carried), carriedList(carried, QStringLiteral("NEW.")));
 }
 
+// The same for the visits of each start (the starts table): a row per first
+// kMySqlStartLength characters of NEW's word starts of that many or more,
+// with the visit's signatures of all its starts. Made from NEW's values, as
+// its words are, not read back from the words table: a read there would
+// lock the words of the visits after it until this write ends.
+QString mySqlInsertStarts(const QString& starts, const QStringList& columns, const QString& charset, const QString& collation)
+{
+    const Dialect& d = Dialect::mysql();
+    QStringList seeds;
+    for (const QString& c : columns)
+        seeds << QStringLiteral("SELECT %1, %2, 1").arg(d.literal(c), mySqlWordText(QStringLiteral("NEW.") + d.quoteIdentifier(c), charset, collation));
+    return QStringLiteral("INSERT INTO %1 (START, ID_Visit, SIG1, SIG2) WITH RECURSIVE zz_v (COL, VAL, POS) AS (%2 "
+                          "UNION ALL SELECT COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
+                          "SELECT zz_t.zz_start, NEW.ID_Visit, zz_t.zz_s1, zz_t.zz_s2 FROM (SELECT LEFT(SUBSTRING(VAL, POS, %3), %4) zz_start, "
+                          "CHAR_LENGTH(SUBSTRING(VAL, POS, %3)) zz_n, %5 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)) zz_t "
+                          "WHERE zz_t.zz_n >= %4 ON DUPLICATE KEY UPDATE SIG1 = VALUES(SIG1), SIG2 = VALUES(SIG2);")
+        .arg(starts, seeds.join(QStringLiteral(" UNION ALL ")))
+        .arg(kMySqlWordLength)
+        .arg(kMySqlStartLength)
+        .arg(mySqlSignaturesOf(QStringLiteral("SUBSTRING(VAL, POS, 3)"), QStringLiteral(" OVER ()")).join(QStringLiteral(" zz_s1, "))
+             + QStringLiteral(" zz_s2"));
+}
+
 // The visits of a fill statement, so that each holds few words at once.
 constexpr int kMySqlFillVisits = 20000;
 
@@ -700,24 +723,143 @@ QString mySqlWordsCommentOf(const QStringList& columns, bool signed_, const QStr
         + (carried.isEmpty() ? QString() : kMySqlCarrying + carried.join(u','));
 }
 
-int mySqlTriggerCount(const QSqlDatabase& db, const QString& table, bool signed_)
+// Runs the fill statements (each prepared with :from and :to, named by
+// what it fills) over the table's visits a range of kMySqlFillVisits keys at
+// a time, each statement in its own transaction; the rows of the table done
+// are told after each range.
+bool fillByVisitRanges(const QSqlDatabase& db, const QString& table, const QList<std::pair<QSqlQuery*, QString>>& fills,
+                       QString* error, const IndexProgress& progress)
+{
+    const QString t = Dialect::mysql().quoteIdentifier(table);
+    QSqlQuery range(db);
+    if (!range.exec(QStringLiteral("SELECT MIN(ID_Visit), MAX(ID_Visit), COUNT(*) FROM %1").arg(t)) || !range.next())
+        return fail(error, table, range);
+    const qint64 last = range.value(1).toLongLong();
+    const qint64 total = range.value(2).toLongLong();
+    QSqlQuery rangeRows(db);
+    if (progress
+        && !rangeRows.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_Visit >= ? AND ID_Visit < ?").arg(t)))
+        return fail(error, table, rangeRows);
+    qint64 done = 0;
+    if (progress)
+        progress(table, 0, total);
+    for (qint64 from = range.value(0).toLongLong(); !range.value(0).isNull() && from <= last; from += kMySqlFillVisits) {
+        for (const auto& [fill, name] : fills) {
+            fill->bindValue(QStringLiteral(":from"), from);
+            fill->bindValue(QStringLiteral(":to"), from + kMySqlFillVisits);
+            if (!fill->exec())
+                return fail(error, name, *fill);
+        }
+        if (!progress)
+            continue;
+        rangeRows.addBindValue(from);
+        rangeRows.addBindValue(from + kMySqlFillVisits);
+        if (!rangeRows.exec() || !rangeRows.next())
+            return fail(error, table, rangeRows);
+        // Rows written meanwhile count too, never beyond the table.
+        done = qMin(total, done + rangeRows.value(0).toLongLong());
+        rangeRows.finish();
+        progress(table, done, total);
+    }
+    return true;
+}
+
+// --- the visits of each start of three characters -------------------------------
+//
+// The earlier and archived visits (signed, carrying no columns) also keep
+// "<table>_starts": a row per visit and each first three characters of its
+// word starts (under the collation: "Eva" and "eva" are one row), with the
+// visit's signatures, its key (START, ID_Visit). Where LIKE takes a start as
+// beginning with a word of three characters or more, the start's first three
+// characters are the word's, one by one under the collation: so the visits
+// of the word's first three characters hold every visit of the word. Being
+// one row per visit, the engine joins that list to the visit rows as a plain
+// join, in the order of the key, and stops at the list's page: where the
+// words of a search meet often the first screenful comes after a few hundred
+// of its rows, instead of after every visit of the rarest word gathered from
+// the word index; where they never meet the signatures pass over the rest.
+// The words are checked on the visit rows. Kept from the words table by its
+// triggers; its comment names the words table once it is complete.
+
+QString startsTableName(const QString& table) { return table + QStringLiteral("_starts"); }
+const QString kMySqlStartsOf = QStringLiteral("starts of ");
+
+bool mySqlStartsWanted(bool signed_, const QStringList& carried) { return signed_ && carried.isEmpty(); }
+
+// The starts of the visits whose words the condition over the words table
+// (alias zz_w) names, written or given their visit's signatures anew.
+QString mySqlStartsOfWords(const QString& starts, const QString& words, const QString& wordCondition)
+{
+    return QStringLiteral("INSERT INTO %1 (START, ID_Visit, SIG1, SIG2) SELECT LEFT(zz_w.WORD, %3), zz_w.ID_Visit, zz_w.SIG1, "
+                          "zz_w.SIG2 FROM %2 zz_w WHERE %4 AND CHAR_LENGTH(zz_w.WORD) >= %3 "
+                          "ON DUPLICATE KEY UPDATE SIG1 = VALUES(SIG1), SIG2 = VALUES(SIG2)")
+        .arg(starts, words)
+        .arg(kMySqlStartLength)
+        .arg(wordCondition);
+}
+
+// The starts of the words the condition names removed (before the words
+// themselves go): each a lookup of the starts' key.
+QString mySqlStartsGone(const QString& starts, const QString& words, const QString& wordCondition)
+{
+    return QStringLiteral("DELETE zz_s FROM %1 zz_s JOIN %2 zz_w ON zz_s.START = LEFT(zz_w.WORD, %3) AND zz_s.ID_Visit = "
+                          "zz_w.ID_Visit WHERE %4 AND CHAR_LENGTH(zz_w.WORD) >= %3")
+        .arg(starts, words)
+        .arg(kMySqlStartLength)
+        .arg(wordCondition);
+}
+
+// The starts table's comment once it is complete.
+QString mySqlStartsCommentOf(const QString& table) { return kMySqlStartsOf + wordsTableName(table); }
+
+// The comment of the table's starts table; empty without one (or one not
+// filled yet).
+QString mySqlStartsComment(const QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"));
+    q.addBindValue(startsTableName(table));
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+int mySqlTriggerCount(const QSqlDatabase& db, const QString& table, bool signed_, bool starts)
 {
     QSqlQuery q(db);
     // An update trigger from before writers kept the words, or (signed)
-    // from before it wrote a row's signatures by the row's key, is made anew.
+    // from before it wrote a row's signatures by the row's key, is made anew;
+    // so is each one that does not keep the starts where they are kept.
     // The table named, the server reads its triggers alone, not those of
     // every table of every database it holds (tens of milliseconds each
     // time on a server of a few databases).
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = DATABASE() "
                              "AND EVENT_OBJECT_TABLE = ? AND TRIGGER_SCHEMA = DATABASE() "
-                             "AND TRIGGER_NAME IN (?, ?, ?) AND (TRIGGER_NAME <> ? OR ACTION_STATEMENT LIKE ?)"));
+                             "AND TRIGGER_NAME IN (?, ?, ?) AND (TRIGGER_NAME <> ? OR ACTION_STATEMENT LIKE ?) "
+                             "AND ACTION_STATEMENT LIKE ?"));
     q.addBindValue(table);
     for (const char* suffix : { "_ai", "_ad", "_au" })
         q.addBindValue(wordsTableName(table) + QLatin1String(suffix));
     q.addBindValue(wordsTableName(table) + QLatin1String("_au"));
     q.addBindValue(QStringLiteral("%") + kMySqlWordsKept + QStringLiteral("%")
                    + (signed_ ? kMySqlRowSignatures + QStringLiteral("%") : QString()));
+    q.addBindValue(starts ? QStringLiteral("%") + Dialect::mysql().quoteIdentifier(startsTableName(table)) + QStringLiteral("%")
+                          : QStringLiteral("%"));
     return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+// The starts table filled from the words table, a range of visits at a
+// time, each in its own transaction (the triggers keep the visits written
+// meanwhile), told as the table's own indexes are, and marked complete.
+bool fillMySqlStarts(const QSqlDatabase& db, const QString& table, QString* error, const IndexProgress& progress)
+{
+    const Dialect& d = Dialect::mysql();
+    const QString words = d.quoteIdentifier(wordsTableName(table));
+    const QString starts = d.quoteIdentifier(startsTableName(table));
+    QSqlQuery fill(db);
+    if (!fill.prepare(mySqlStartsOfWords(starts, words, QStringLiteral("zz_w.ID_Visit >= :from AND zz_w.ID_Visit < :to"))))
+        return fail(error, startsTableName(table), fill);
+    if (!fillByVisitRanges(db, table, { { &fill, startsTableName(table) } }, error, progress))
+        return false;
+    return run(db, QStringLiteral("ALTER TABLE %1 COMMENT = %2").arg(starts, d.literal(mySqlStartsCommentOf(table))), error);
 }
 
 // The words table of a MariaDB visit table: a row per word start of every
@@ -739,10 +881,18 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
     const QString kept = mySqlWordsComment(db, table, &collation, &charset);
     const QList<CarriedColumn> carriedColumns = mySqlCarriedColumns(db, table, columns);
     const QStringList carried = carriedNames(carriedColumns);
-    if (!kept.isEmpty() && kept == mySqlWordsCommentOf(wordColumns, mySqlSignedTable(table, collation), carried)
-        && mySqlTriggerCount(db, table, mySqlSignedTable(table, collation)) == 3)
+    const bool keptSigned = mySqlSignedTable(table, collation);
+    const bool wordsKept = !kept.isEmpty() && kept == mySqlWordsCommentOf(wordColumns, keptSigned, carried);
+    const bool startsWanted = mySqlStartsWanted(keptSigned, carried);
+    if (wordsKept && mySqlTriggerCount(db, table, keptSigned, startsWanted) == 3
+        && (!startsWanted || mySqlStartsComment(db, table) == mySqlStartsCommentOf(table)))
         return true;
-    collation = mySqlTableCollation(db, table, &charset);
+    // Words of the wanted form whose triggers are of that form too, but for
+    // the starts (a database of the form before them), keep their words:
+    // the starts alone are made, from the words.
+    const bool startsOnly = wordsKept && startsWanted && mySqlTriggerCount(db, table, keptSigned, false) == 3;
+    if (!startsOnly)
+        collation = mySqlTableCollation(db, table, &charset);
     const bool signed_ = mySqlSignedTable(table, collation);
     const QString comment = mySqlWordsCommentOf(wordColumns, signed_, carried);
     if (collation.isEmpty() || !Dialect::isQuotableName(collation) || !Dialect::isQuotableName(charset)) {
@@ -779,83 +929,106 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
         ? QString()
         : QStringLiteral(" IF %1 THEN UPDATE %2 SET %3 WHERE ID_Visit = NEW.ID_Visit; END IF;")
               .arg(carriedChanged.join(QStringLiteral(" OR ")), w, carriedSet.join(QStringLiteral(", ")));
+    // The starts follow the words: those of a visit's old words go before
+    // the words do, those of its words written come from them (with their
+    // signatures).
+    const bool starts = mySqlStartsWanted(signed_, carried);
+    const QString s = d.quoteIdentifier(startsTableName(table));
+    const QString startsGone = starts ? mySqlStartsGone(s, w, QStringLiteral("zz_w.ID_Visit = OLD.ID_Visit")) + u';' : QString();
+    // A visit's starts written by an insert (or a change of its key) come
+    // from its values; those of a change of its words from the words
+    // (whose rows of the visit the change holds already).
+    const QString startsOfNew = starts ? mySqlInsertStarts(s, wordColumns, charset, collation) : QString();
+    const QString startsWritten = starts ? mySqlStartsOfWords(s, w, QStringLiteral("zz_w.ID_Visit = NEW.ID_Visit")) + u';' : QString();
+    auto ifWordsChanged = [&](const QString& sql) {
+        return sql.isEmpty() ? QString() : QStringLiteral("IF %1 THEN %2 END IF; ").arg(anyChanged.join(QStringLiteral(" OR ")), sql);
+    };
     const QString update = QStringLiteral("BEGIN %9IF NOT (OLD.ID_Visit <=> NEW.ID_Visit) THEN %1 %2 ELSE IF NOT (%6 <=> %7) THEN "
-                                          "DELETE FROM %3 WHERE ID_Visit = OLD.ID_Visit AND (%4); %5 %8 END IF;%10 END IF; END")
-                               .arg(deleteAll, insertAll, w, changedWords.join(QStringLiteral(" OR ")),
+                                          "%11DELETE FROM %3 WHERE ID_Visit = OLD.ID_Visit AND (%4); %5 %8 %12END IF;%10 END IF; END")
+                               .arg(startsGone + deleteAll, insertAll + startsOfNew, w, changedWords.join(QStringLiteral(" OR ")),
                                     mySqlInsertWords(w, wordColumns, charset, collation, changed, false, carried),
                                     kMySqlWordsKept, d.literal(table), signaturesAgain,
                                     signed_ ? QStringLiteral("DECLARE zz_s1, zz_s2 BIGINT UNSIGNED; ") : QString())
-                               .arg(carriedAgain);
-    const QString trigger = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW %4");
+                               .arg(carriedAgain, ifWordsChanged(startsGone), ifWordsChanged(startsWritten));
+    // Made anew in one statement each where the words stay, so that no
+    // write goes without them meanwhile.
+    const QString trigger = QStringLiteral("CREATE %5TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW %4");
+    const QString replacing = startsOnly ? QStringLiteral("OR REPLACE ") : QString();
+    const QStringList triggers = {
+        trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_ai"), QStringLiteral("INSERT"), t,
+                    QStringLiteral("BEGIN %1 %2 END").arg(insertAll, startsOfNew), replacing),
+        trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_ad"), QStringLiteral("DELETE"), t,
+                    starts ? QStringLiteral("BEGIN %1 %2 END").arg(startsGone, deleteAll) : deleteAll.chopped(1), replacing),
+        trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_au"), QStringLiteral("UPDATE"), t, update, replacing),
+    };
+    // No comment yet: searches read the words alone until it is filled.
+    const QString createStarts
+        = QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (START VARCHAR(%2) NOT NULL, ID_Visit INT NOT NULL, "
+                         "SIG1 BIGINT UNSIGNED NOT NULL, SIG2 BIGINT UNSIGNED NOT NULL, PRIMARY KEY (START, ID_Visit)) "
+                         "ENGINE=InnoDB DEFAULT CHARSET=%3 COLLATE=%4")
+              .arg(s)
+              .arg(kMySqlStartLength)
+              .arg(charset, collation);
+    if (startsOnly) {
+        for (const QString& sql : QStringList { createStarts } + triggers) {
+            if (!run(db, sql, error))
+                return false;
+        }
+        return fillMySqlStarts(db, table, error, progress);
+    }
     QString carriedDefinitions;
     for (const CarriedColumn& c : carriedColumns)
         carriedDefinitions += d.quoteIdentifier(c.name) + u' ' + c.definition + QStringLiteral(", ");
-    const QStringList statements = dropWords(d, table) + QStringList {
-        // No comment yet: searches leave it alone until it is filled.
-        // A row a writer leaves without its visit's signatures has every
-        // bit: it is looked at, never passed over.
-        QStringLiteral("CREATE TABLE %1 (ID_Visit INT NOT NULL, COL VARCHAR(64) NOT NULL, POS INT NOT NULL, "
-                       "WORD VARCHAR(%2) NOT NULL, %5%6PRIMARY KEY (ID_Visit, COL, POS)) "
-                       "ENGINE=InnoDB DEFAULT CHARSET=%3 COLLATE=%4")
-            .arg(w)
-            .arg(kMySqlWordLength)
-            .arg(charset, collation,
-                 signed_ ? QStringLiteral("SIG1 BIGINT UNSIGNED NOT NULL DEFAULT 18446744073709551615, "
-                                          "SIG2 BIGINT UNSIGNED NOT NULL DEFAULT 18446744073709551615, ")
-                         : QString(),
-                 carriedDefinitions),
-        // The triggers first: a row written while the table fills is in
-        // it once (the fill ignores the words there are).
-        trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_ai"), QStringLiteral("INSERT"), t,
-                    QStringLiteral("BEGIN %1 END").arg(insertAll)),
-        trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_ad"), QStringLiteral("DELETE"), t, deleteAll.chopped(1)),
-        trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_au"), QStringLiteral("UPDATE"), t, update),
-    };
+    QStringList statements = dropWords(d, table);
+    statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(s);
+    // No comment yet: searches leave it alone until it is filled.
+    // A row a writer leaves without its visit's signatures has every
+    // bit: it is looked at, never passed over.
+    statements << QStringLiteral("CREATE TABLE %1 (ID_Visit INT NOT NULL, COL VARCHAR(64) NOT NULL, POS INT NOT NULL, "
+                                 "WORD VARCHAR(%2) NOT NULL, %5%6PRIMARY KEY (ID_Visit, COL, POS)) "
+                                 "ENGINE=InnoDB DEFAULT CHARSET=%3 COLLATE=%4")
+                      .arg(w)
+                      .arg(kMySqlWordLength)
+                      .arg(charset, collation,
+                           signed_ ? QStringLiteral("SIG1 BIGINT UNSIGNED NOT NULL DEFAULT 18446744073709551615, "
+                                                    "SIG2 BIGINT UNSIGNED NOT NULL DEFAULT 18446744073709551615, ")
+                                   : QString(),
+                           carriedDefinitions);
+    if (starts)
+        statements << createStarts;
+    // The triggers first: a row written while the table fills is in
+    // it once (the fill ignores the words there are).
+    statements << triggers;
     for (const QString& sql : statements) {
         if (!run(db, sql, error))
             return false;
     }
-    // Filled a range of visits at a time, in its own transaction each; the
-    // rows of the table done are told after each range.
-    QSqlQuery range(db);
-    if (!range.exec(QStringLiteral("SELECT MIN(ID_Visit), MAX(ID_Visit), COUNT(*) FROM %1").arg(t)) || !range.next())
-        return fail(error, table, range);
-    const qint64 last = range.value(1).toLongLong();
-    const qint64 total = range.value(2).toLongLong();
+    // Filled a range of visits at a time, in its own transaction each, the
+    // range's starts from its words just written; the rows of the table
+    // done are told after each range.
     QSqlQuery fill(db);
     if (!fill.prepare(mySqlFillWords(table, w, wordColumns, charset, collation, signed_, carried)))
         return fail(error, table, fill);
-    QSqlQuery rangeRows(db);
-    if (progress
-        && !rangeRows.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_Visit >= ? AND ID_Visit < ?").arg(t)))
-        return fail(error, table, rangeRows);
-    qint64 done = 0;
-    if (progress)
-        progress(table, 0, total);
-    for (qint64 from = range.value(0).toLongLong(); !range.value(0).isNull() && from <= last; from += kMySqlFillVisits) {
-        fill.bindValue(QStringLiteral(":from"), from);
-        fill.bindValue(QStringLiteral(":to"), from + kMySqlFillVisits);
-        if (!fill.exec())
-            return fail(error, table, fill);
-        if (!progress)
-            continue;
-        rangeRows.addBindValue(from);
-        rangeRows.addBindValue(from + kMySqlFillVisits);
-        if (!rangeRows.exec() || !rangeRows.next())
-            return fail(error, table, rangeRows);
-        // Rows written meanwhile count too, never beyond the table.
-        done = qMin(total, done + rangeRows.value(0).toLongLong());
-        rangeRows.finish();
-        progress(table, done, total);
+    QList<std::pair<QSqlQuery*, QString>> fills { { &fill, table } };
+    QSqlQuery fillStarts(db);
+    if (starts) {
+        if (!fillStarts.prepare(mySqlStartsOfWords(s, w, QStringLiteral("zz_w.ID_Visit >= :from AND zz_w.ID_Visit < :to"))))
+            return fail(error, startsTableName(table), fillStarts);
+        fills.append({ &fillStarts, startsTableName(table) });
     }
+    if (!fillByVisitRanges(db, table, fills, error, progress))
+        return false;
     // The index of the words is built once they are all there (sorted, not
     // row by row); the comment makes the table one that searches read. The
     // signatures and the carried columns are in it, so that a word's range
     // is checked against them without reading a row.
-    return run(db, QStringLiteral("ALTER TABLE %1 ADD KEY %2 (WORD, COL%4%5), COMMENT = %3")
-                       .arg(w, d.quoteIdentifier(QStringLiteral("IDX_WORD")), d.literal(comment),
-                            signed_ ? QStringLiteral(", SIG1, SIG2") : QString(), carriedList(carried)),
-               error);
+    if (!run(db, QStringLiteral("ALTER TABLE %1 ADD KEY %2 (WORD, COL%4%5), COMMENT = %3")
+                     .arg(w, d.quoteIdentifier(QStringLiteral("IDX_WORD")), d.literal(comment),
+                          signed_ ? QStringLiteral(", SIG1, SIG2") : QString(), carriedList(carried)),
+             error))
+        return false;
+    return !starts
+        || run(db, QStringLiteral("ALTER TABLE %1 COMMENT = %2").arg(s, d.literal(mySqlStartsCommentOf(table))), error);
 }
 
 // The columns of a searched column's key index on MariaDB. The current
@@ -1570,7 +1743,8 @@ bool MySqlWordsOfOlderForm(const TableSearchIndexes& indexes, const QString& tab
     // only; the opening compares them.
     return indexes.wordStarts
         && (indexes.signatures != mySqlSignedTable(table, indexes.collation)
-            || (sameName(table, kVisitTables.first()) && indexes.carriedColumns.isEmpty()));
+            || (sameName(table, kVisitTables.first()) && indexes.carriedColumns.isEmpty())
+            || (!sameName(table, kVisitTables.first()) && indexes.signatures && indexes.startsTable.isEmpty()));
 }
 
 bool IsSearchIndexTable(const QString& name)
@@ -1579,6 +1753,8 @@ bool IsSearchIndexTable(const QString& name)
         const QString words = wordsTableName(table);
         if (name.startsWith(words, Qt::CaseInsensitive)
             && (name.size() == words.size() || name.at(words.size()) == u'_'))
+            return true;
+        if (sameName(name, startsTableName(table)))
             return true;
     }
     return false;
@@ -1706,6 +1882,9 @@ TableSearchIndexes readSearchIndexes(const QSqlDatabase& db, const QString& tabl
             out.collation = collation;
             out.charset = charset;
         }
+        if (out.wordStarts && mySqlStartsWanted(out.signatures, out.carriedColumns)
+            && mySqlStartsComment(db, table) == mySqlStartsCommentOf(table))
+            out.startsTable = startsTableName(table);
         return out;
     }
     if (Dialect::of(db).engine() != SqlEngine::Sqlite)
@@ -1831,6 +2010,18 @@ bool VisitUpdateKeepingWords(const QSqlDatabase& db, const QString& table, const
         if (!containsName(kept, c))
             selected << d.quoteIdentifier(c);
     }
+    // The visits of each start follow the words where the table keeps them
+    // (the triggers write them from the first moment the table is there).
+    QString starts;
+    if (mySqlStartsWanted(indexes.signatures, indexes.carriedColumns)) {
+        QSqlQuery has(db);
+        has.prepare(QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"));
+        has.addBindValue(startsTableName(table));
+        if (!has.exec())
+            return fail(error, table, has);
+        if (has.next())
+            starts = d.quoteIdentifier(startsTableName(table));
+    }
     // A batch's worth of ids to a statement: every statement is a round trip.
     constexpr qsizetype kIdsPerStatement = 5000;
     for (qsizetype at = 0; at < ids.size(); at += kIdsPerStatement) {
@@ -1851,6 +2042,19 @@ bool VisitUpdateKeepingWords(const QSqlDatabase& db, const QString& table, const
             remove.addBindValue(id);
             insert.addBindValue(id);
         }
+        if (!starts.isEmpty()) {
+            // The starts of the words that go, before they go (those the
+            // visit's other words also have come back below).
+            QSqlQuery gone(db);
+            gone.prepare(mySqlStartsGone(starts, words, QStringLiteral("zz_w.COL IN (%1) AND zz_w.ID_Visit IN (%2)")
+                                                            .arg(QStringList(kept.size(), QStringLiteral("?")).join(u','), marks)));
+            for (const QString& c : kept)
+                gone.addBindValue(c);
+            for (const qint64 id : part)
+                gone.addBindValue(id);
+            if (!gone.exec())
+                return fail(error, table, gone);
+        }
         if (!remove.exec())
             return fail(error, table, remove);
         if (!insert.exec())
@@ -1862,6 +2066,15 @@ bool VisitUpdateKeepingWords(const QSqlDatabase& db, const QString& table, const
                 again.addBindValue(id);
             if (!again.exec())
                 return fail(error, table, again);
+        }
+        if (!starts.isEmpty()) {
+            // Every start of the visits' words, with their signatures now.
+            QSqlQuery written(db);
+            written.prepare(mySqlStartsOfWords(starts, words, QStringLiteral("zz_w.ID_Visit IN (%1)").arg(marks)));
+            for (const qint64 id : part)
+                written.addBindValue(id);
+            if (!written.exec())
+                return fail(error, table, written);
         }
     }
     return true;

@@ -39,6 +39,12 @@
 //   the visit's values of the columns the tabs test, and their word index
 //   holds those after the word, so that a search on a tab tests the tab in
 //   the index instead of reading every visit row of the word.
+// - The earlier and archived visits' words also give "<table>_starts": the
+//   visits of each start's first three characters, one row per visit, kept
+//   by the same triggers. A search reads the visits of its rarest word's
+//   first three characters there, joined to the visit rows in the order of
+//   that list and checked on them, so that its first page comes as soon as
+//   the rows are found instead of after every visit of the word.
 // The matching itself does not change: the rows a search finds are the rows
 // the LIKE conditions find; the indexes only spare the scan.
 //
@@ -120,6 +126,9 @@ bool IsSearchIndexColumn(const QString& table, const QString& column);
 
 // The characters of a value's text kept per word start on MariaDB.
 constexpr int kMySqlWordLength = 12;
+// The characters of a word start that MariaDB's table of the visits of
+// each start (startsTable) keeps.
+constexpr int kMySqlStartLength = 3;
 
 // What a table offers the condition builders.
 struct TableSearchIndexes {
@@ -130,6 +139,11 @@ struct TableSearchIndexes {
     // MariaDB: each row of the words table also holds its visit's
     // signatures (SIG1, SIG2: a bit each per start of three characters).
     bool signatures = false;
+    // MariaDB's earlier and archived visits: the table of the visits of
+    // each first kMySqlStartLength characters of a word start (START,
+    // ID_Visit, one row per visit and start, with the visit's signatures),
+    // empty without a complete one.
+    QString startsTable;
     // MariaDB: the visit's columns each row of the words table carries, of
     // the visit table's types, which its word index holds after the word (a
     // tab's condition over them can be tested in the index).
@@ -174,8 +188,8 @@ QString MySqlRecipientSortIndex(const QString& column);
 
 // MariaDB: whether the table's words table is of another form than an
 // opening makes (signatures added or gone, the current visits' words
-// without their carried columns): the opening then makes it afresh, minutes
-// on many rows.
+// without their carried columns), or lacks the visits of its starts: the
+// opening then makes it afresh, or the starts from it, minutes on many rows.
 bool MySqlWordsOfOlderForm(const TableSearchIndexes& indexes, const QString& table);
 
 // The signature bits (SIG1's, SIG2's) that a visit has when some word of it

@@ -310,6 +310,97 @@ QList<RangedWord> rarestFirst(const SqlScope& scope, const QString& wordsTable, 
 // first rows then come without waiting for the whole range.
 constexpr qint64 kRowCheckRatio = 16;
 
+// A word whose first characters' list of visits (the starts table) is this
+// many times its own range of the word index, or more, is too rare among
+// those visits to be read by that list: most of the visit rows read for it
+// would fail it.
+constexpr qint64 kStartDensityRatio = 4;
+
+// The first kMySqlStartLength characters of a word of that many or more;
+// empty for a shorter one.
+QString mySqlStartOf(const QString& word)
+{
+    const QList<uint> points = word.toUcs4();
+    if (points.size() < kMySqlStartLength)
+        return QString();
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), kMySqlStartLength);
+}
+
+// MariaDB's earlier and archived visits: the rows where each of the words
+// begins a word of one of the columns, as the visits of the rarest word's
+// first characters in the starts table (passed over there where they lack
+// the other words' signature bits), each word then checked on the visit
+// row. The list is one row per visit, so the engine joins it to the visit
+// rows and stops at the list's page: where the words meet often the first
+// screenful comes after a few hundred of its rows instead of after every
+// visit of the rarest word; where they never meet the signatures let few
+// visit rows be read. Empty (the word index serves instead) where no word
+// has those characters, where the engine cannot tell the lists' sizes, and
+// where the rarest word is much rarer than its first characters.
+SqlStatement mySqlStartsLookup(const SqlScope& scope, const TableSearchIndexes& indexes, const QStringList& columns,
+                               const QStringList& words)
+{
+    QStringList started;
+    QList<SqlStatement> startRanges, wordRanges;
+    for (const QString& word : words) {
+        const QString start = mySqlStartOf(word);
+        if (start.isEmpty())
+            continue;
+        started << word;
+        startRanges << SqlStatement(QStringLiteral("START = ?"), { start });
+        wordRanges << mySqlWordMatch(scope.dialect(), {}, mySqlWord(word).start, QString(), true);
+    }
+    if (started.isEmpty())
+        return SqlStatement();
+    const QList<qint64> startRows = scope.estimatedRows(indexes.startsTable, startRanges);
+    const QList<qint64> wordRows = scope.estimatedRows(indexes.wordsTable, wordRanges);
+    if (startRows.size() != started.size() || wordRows.size() != started.size())
+        return SqlStatement();
+    // The word of the fewest visits among those that are not too rare in
+    // the list of their first characters.
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < started.size(); ++i) {
+        const bool dense = wordRows[i] * kStartDensityRatio >= startRows[i];
+        if (dense && (first < 0 || startRows[i] < startRows[first]))
+            first = i;
+    }
+    if (first < 0)
+        return SqlStatement();
+    QStringList others = words;
+    others.removeOne(started[first]);
+    std::pair<quint64, quint64> signatures { 0, 0 };
+    for (const auto& [bit1, bit2] : scope.signatureBits(others)) {
+        signatures.first |= bit1;
+        signatures.second |= bit2;
+    }
+    const Dialect& dialect = scope.dialect();
+    const QString key = dialect.quoteIdentifier(QStringLiteral("ID_Visit"));
+    const QString starts = dialect.quoteIdentifier(indexes.startsTable);
+    SqlStatement out = QStringLiteral("((%1 in (select %1 from %2 where START = ").arg(key, starts)
+        + SqlStatement::value(mySqlStartOf(started[first])) + mySqlSignatureTest(signatures);
+    // A visit the bits let through has the other words' first characters
+    // too, looked up in their own lists by its key (compact, in the order
+    // of the visits read) before its visit row is read: where the words
+    // never meet, few visit rows are read at all. A word whose list is
+    // kRowCheckRatio times the rarest's or more (a start most visits have,
+    // as the year of their dates) would pass nearly every visit: it is
+    // checked on the rows alone.
+    int other = 0;
+    for (qsizetype i = 0; i < started.size(); ++i) {
+        const QString start = mySqlStartOf(started[i]);
+        if (i == first || start.compare(mySqlStartOf(started[first]), Qt::CaseInsensitive) == 0
+            || startRows[i] >= kRowCheckRatio * qMax<qint64>(1, startRows[first]))
+            continue;
+        const QString alias = QStringLiteral("zz_o%1").arg(other++);
+        out = out + QStringLiteral(" and exists (select 1 from %1 %2 where %2.START = ").arg(starts, alias)
+            + SqlStatement::value(start) + QStringLiteral(" and %1.%2 = %3.%2)").arg(alias, key, starts);
+    }
+    out += QStringLiteral("))");
+    for (const QString& word : words)
+        out = out + mySqlRowCheck(dialect, columns, word);
+    return out + QStringLiteral(")");
+}
+
 } // namespace
 
 // --- scope ---------------------------------------------------------------
@@ -476,7 +567,12 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
             if (!mySqlWord(word).oneLetter && !together.contains(word))
                 together << word;
         }
-        if (together.size() > 1) {
+        const SqlStatement started = indexes.startsTable.isEmpty() || together.isEmpty()
+            ? SqlStatement()
+            : mySqlStartsLookup(scope, indexes, wordColumns, together);
+        if (!started.isEmpty()) {
+            out = started;
+        } else if (together.size() > 1) {
             // Searched in every column the words table has, a word's range
             // of the word index needs no filter by column.
             const bool everyColumn = std::all_of(indexes.wordColumns.cbegin(), indexes.wordColumns.cend(),

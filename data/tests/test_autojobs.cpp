@@ -80,12 +80,21 @@ QString wordsBesideAFreshBuild(ModuleDatabase& t, const QString& table)
                               .isEmpty();
     const QString words = QStringLiteral("SELECT ID_Visit, COL, POS, WORD%2 FROM %1_words ORDER BY ID_Visit, COL, POS")
                               .arg(table, signed_ ? QStringLiteral(", SIG1, SIG2") : QString());
-    const QStringList kept = t.rows(words);
+    // And the visits of each start where the table keeps them (by the
+    // start's weights: equal spellings are one row, the first written).
+    const bool started = !t.rows(QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+                                                "AND TABLE_NAME = '%1_starts'").arg(table))
+                              .isEmpty();
+    const QString starts = QStringLiteral("SELECT HEX(WEIGHT_STRING(START)), ID_Visit, SIG1, SIG2 FROM %1_starts "
+                                          "ORDER BY WEIGHT_STRING(START), ID_Visit")
+                               .arg(table);
+    auto rows = [&] { return t.rows(words) + (started ? t.rows(starts) : QStringList()); };
+    const QStringList kept = rows();
     QString why;
     if (!QSqlQuery(t.db()).exec(QStringLiteral("ALTER TABLE %1_words COMMENT = ''").arg(table))
         || !EnsureSearchIndexes(t.db(), &why))
         return QStringLiteral("no fresh build: ") + why;
-    const QStringList fresh = t.rows(words);
+    const QStringList fresh = rows();
     if (kept == fresh)
         return QString();
     const QSet<QString> a(kept.begin(), kept.end()), b(fresh.begin(), fresh.end());

@@ -55,6 +55,8 @@ const QList<Row> kEarlier = {
     // A word longer than the text MariaDB's word index keeps per word start,
     // and a word after a no-break space.
     { "000103", "Gyllenhammar-Lindeberg", "Maximiliana", "Nord Konstruktionsbyrån\u00A0Syd", "3", "2023-07-01 10:00" },
+    // A no-break space among a start's first three characters.
+    { "000104", "Ek", "Bo", "Ab\u00A0Cdef", "3", "2023-08-01 10:00" },
 };
 const QList<Row> kArchive = {
     { "000201", "Åberg", "Nils", "Arkivet", "3", "2022-01-01 10:00" },
@@ -318,6 +320,16 @@ private slots:
             { "all fields: two words, earlier, a start of two", "Alla", "", "lisa ås", "000101" },
             { "all fields: two words, earlier, after a no-break space", "Alla", "", "nord syd", "*" },
             { "all fields: two words, archive", "Arkiv", "", "nils ÅBERG", "000201" },
+            // The earlier and archived visits read the visits of the rarest
+            // word's first three characters and check the words on the rows.
+            { "all fields: a word of three, earlier", "Alla", "", "åst", "000101" },
+            { "all fields: more than the first three, earlier", "Alla", "", "sjöfa", "000001" },
+            { "all fields: two words of the same first three, earlier", "Alla", "", "abr abrahamsson", "000102" },
+            { "all fields: a no-break space in the first three, earlier", "Alla", "", "ab\u00A0cd", "*" },
+            { "all fields: two words, a no-break space in the first three", "Alla", "", "ek ab\u00A0c", "*" },
+            { "all fields: underscore typed in the first three, earlier", "Alla", "", "a_\u00A0cdef", "" },
+            { "all fields: percent typed, earlier", "Alla", "", "kvalitet 100%", "000007" },
+            { "all fields: one word, archive", "Arkiv", "", "arkivet", "000201" },
         };
         for (Engine e : DbHarness::engines()) {
             for (const auto& [name, tab, field, value, ids] : cases)
@@ -569,7 +581,7 @@ private slots:
         const QStringList tables = { QStringLiteral("Besokare"), QStringLiteral("BesOld"), QStringLiteral("BesArc") };
         QCOMPARE(scalarText(db, QStringLiteral("SELECT GROUP_CONCAT(TABLE_NAME ORDER BY TABLE_NAME) FROM information_schema.COLUMNS "
                                                "WHERE TABLE_SCHEMA = DATABASE() AND COLUMN_NAME = 'SIG2'")),
-                 QStringLiteral("besarc_words,besokare_words,besold_words"));
+                 QStringLiteral("besarc_starts,besarc_words,besokare_words,besold_starts,besold_words"));
         auto words = [&] {
             QStringList all;
             for (const QString& t : tables)
@@ -580,6 +592,12 @@ private slots:
                                                                     "IFNULL(GILTFROM, '-'), IFNULL(GILTTOM, '-'), IFNULL(ID_PERSON, '-'), "
                                                                     "SIG1, SIG2")
                                                    : QStringLiteral("ID_Visit, COL, POS, WORD, SIG1, SIG2")));
+            // The visits of each start (by its weights: which spelling of
+            // equal starts a row keeps is the first written).
+            for (const QString& t : tables.mid(1))
+                all << scalarText(db, QStringLiteral("SELECT CONCAT_WS('|', HEX(WEIGHT_STRING(START)), ID_Visit, SIG1, SIG2) "
+                                                     "FROM %1_starts ORDER BY WEIGHT_STRING(START), ID_Visit")
+                                          .arg(t));
             return all;
         };
         const QStringList kept = words();
@@ -611,6 +629,17 @@ private slots:
                              "CREATE TRIGGER BesOld_words_au AFTER UPDATE ON BesOld FOR EACH ROW "
                              "SET @zz_words_kept_by_writer = @zz_words_kept_by_writer" }
             << false;
+        // Words of the wanted form whose visits of each start are missing
+        // keep their words: the starts alone are made from them.
+        QTest::newRow("starts not filled")
+            << Engine::MariaDb << QStringList { "TRUNCATE BesOld_starts", "ALTER TABLE BesOld_starts COMMENT = ''" } << true;
+        QTest::newRow("triggers of the form before the starts")
+            << Engine::MariaDb
+            << QStringList { "DROP TRIGGER BesOld_words_ad",
+                             "CREATE TRIGGER BesOld_words_ad AFTER DELETE ON BesOld FOR EACH ROW "
+                             "DELETE FROM BesOld_words WHERE ID_Visit = OLD.ID_Visit",
+                             "DROP TABLE BesOld_starts" }
+            << true;
     }
     void openingKeepsCompleteWordsTables()
     {
@@ -628,6 +657,19 @@ private slots:
         QCOMPARE(scalarText(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE "
                                                "EVENT_OBJECT_SCHEMA = DATABASE() AND TRIGGER_NAME LIKE 'BesOld_words_a_'")),
                  QStringLiteral("3"));
+        // The starts are complete, every trigger keeps them, and searches read them.
+        QCOMPARE(scalarText(db, QStringLiteral("SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE "
+                                               "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'BesOld_starts'")),
+                 QStringLiteral("starts of BesOld_words"));
+        QCOMPARE(scalarText(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = "
+                                               "DATABASE() AND TRIGGER_NAME LIKE 'BesOld_words_a_' AND "
+                                               "ACTION_STATEMENT LIKE '%`BesOld_starts`%'")),
+                 QStringLiteral("3"));
+        QCOMPARE(scalarText(db, QStringLiteral("SELECT COUNT(*) FROM BesOld_starts s JOIN BesOld b USING (ID_Visit) "
+                                               "WHERE b.ID = '000101' AND s.START = 'LIN'")),
+                 QStringLiteral("1"));
+        QCOMPARE(SearchIndexesOf(db, QStringLiteral("BesOld")).startsTable, QStringLiteral("BesOld_starts"));
+        QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("lind åström"), &why), split(QStringLiteral("000101")));
     }
 
     // A database made before the indexes gets them at its next opening,
@@ -983,7 +1025,8 @@ private slots:
     // fewest visits have, whichever is typed first, by each table's own
     // words: on the current visits "per" has 2 word starts, "lind" 6 and
     // "konsult" 1; on the earlier ones "lind" has 1 and "2023" (their dates)
-    // several, where no current visit has it.
+    // several, where no current visit has it: the earlier visits read the
+    // visits of its first three characters and check every word on the rows.
     void wordsMeetRarestFirst_data()
     {
         QTest::addColumn<Engine>("engine");
@@ -1009,6 +1052,12 @@ private slots:
             // The words meet in the index, or by their signatures.
             QVERIFY2(selects[i].text.contains(QLatin1String(" intersect ")) != selects[i].text.contains(QLatin1String("SIG1 &")),
                      qPrintable(selects[i].text));
+            if (selects[i].text.contains(QLatin1String("_starts`"))) {
+                QCOMPARE(selects[i].binds.first().toString(), first[i].left(3));
+                for (const QString& word : value.split(u' '))
+                    QVERIFY2(selects[i].binds.contains(QStringLiteral("% ") + word + u'%'), qPrintable(word));
+                continue;
+            }
             // The words' patterns in the order the select reads them: the
             // rarest first, then each other word once in the index, or (the
             // current visits) in every column of the visit row.
@@ -1183,11 +1232,15 @@ private slots:
                                                    << "Besokare_words range IDX_WORD Using index" << "";
         QTest::newRow("mariadb/all fields, two words, a tab") << Engine::MariaDb << "Bokade" << "" << "anna klint"
                                                               << "Besokare_words range IDX_WORD Using index" << "";
-        // The earlier visits' first word by its range, the other by the visit's key.
+        // The earlier visits' rarest word's first three characters by the
+        // key of their visits, joined to the visit rows (not gathered first).
         QTest::newRow("mariadb/all fields, two words, earlier") << Engine::MariaDb << "Alla" << "" << "eva lind"
-                                                                << "zz_a range IDX_WORD" << "";
+                                                                << "UNION BesOld_starts ref PRIMARY" << "";
+        QTest::newRow("mariadb/all fields, one word, earlier") << Engine::MariaDb << "Alla" << "" << "åström"
+                                                               << "UNION BesOld_starts ref PRIMARY" << "";
+        // The other word's first characters looked up in their own list by the visit's key.
         QTest::newRow("mariadb/all fields, two words, earlier, the other") << Engine::MariaDb << "Alla" << "" << "eva lind"
-                                                                           << "zz_b ref PRIMARY" << "";
+                                                                           << "zz_o0 eq_ref PRIMARY" << "";
         QTest::newRow("sqlite/visitor number, earlier") << Engine::Sqlite << "Alla" << "" << "" << "BesOld_KEY_ID" << "000102";
         QTest::newRow("sqlite/visitor number, searched") << Engine::Sqlite << "Alla" << "ENAMN" << "a" << "BesOld_KEY_ID" << "000102";
         QTest::newRow("mariadb/visitor number, earlier") << Engine::MariaDb << "Alla" << "" << "" << "BesOld IDX_KEY_ID" << "000102";
