@@ -18,7 +18,11 @@
 
 #include "access/areas.h"
 #include "dataroot.h"
+#include "data/dataset.h"
+#include "data/visitlists.h"
 #include "desk/ui/form1.h"
+#include "desk/ui/infopanel.h"
+#include "desk/ui/visitlistarea.h"
 #include "foundation/prompt.h"
 #include "foundation/ui/tests/dialogtesting.h"
 #include "foundation/ui/tests/modaldriver.h"
@@ -197,6 +201,36 @@ private slots:
             QStringLiteral("Lundqvist"));
         QCOMPARE(linkedAreas(QStringLiteral("000001")), (QStringList { "Kontor", "Lager" }));
         QCOMPARE(DataRoot::count(QStringLiteral("AreaRelation"), QStringLiteral("AreaID = ") + gone), 0);
+    }
+
+    // The recipient of the current visit changed from the info panel: the
+    // same area page, saved in the area tables.
+    void infoPanelSavesAreas()
+    {
+        open(true);
+        if (QTest::currentTestFailed())
+            return;
+        QSqlQuery link(frmDbLite()->ADOConnection1());
+        QVERIFY(link.exec(QStringLiteral("update Besokare set ID_MOTTAG = '000001' where ID = '000002'")));
+        form_->listArea()->btGetClick();
+        Dataset* visits = form_->listArea()->visits();
+        QVERIFY(visits && LocateValue(QStringLiteral("ID"), QStringLiteral("000002"), *visits));
+        QStringList shown;
+        ModalDriver dialog(QStringLiteral("dlgEditMottagare"), [&](QDialog* d) {
+            auto& ui = UiOf(qobject_cast<TdlgEditMottagare*>(d));
+            shown = areaItems(ui.clbArea);
+            tick(ui.clbArea, QStringLiteral("Verkstad"), true);
+            if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty()) {
+                ui.PageControl1->setCurrentIndex(2);
+                d->grab().save(QDir(shots).filePath(QStringLiteral("recipient-areas.png")));
+            }
+            ui.btOK->click();
+        });
+        QVERIFY(form_->infoPanel()->laMottagareEnamnDblClick());
+        QVERIFY(dialog.ran());
+        QCOMPARE(shown, (QStringList { "Kontor", "Lager", "Verkstad" }));
+        QCOMPARE(linkedAreas(QStringLiteral("000001")), QStringList { "Verkstad" });
+        QVERIFY(prompter_->asked().isEmpty());
     }
 
 private:
