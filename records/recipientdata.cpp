@@ -12,6 +12,7 @@
 #include "data/visitmoves.h"
 #include "data/visitsql.h"
 #include "foundation/paths.h"
+#include "foundation/records.h"
 #include "foundation/system.h"
 #include "foundation/text.h"
 
@@ -34,15 +35,9 @@ bool failWith(QString* error, const QString& text)
     return false;
 }
 
-RecipientAreaHooks* g_areaHooks = nullptr;
-
-bool linkAreas(const QString& id, const QString* areaIds, QString* error)
+bool linkAreas(const RecipientAreaCalls& areas, const QString& id, const QString* areaIds, QString* error)
 {
-    if (!areaIds || !RecipientAreas::hooks().areasInUse())
-        return true;
-    if (RecipientAreas::hooks().setRecipientAreas(id, *areaIds))
-        return true;
-    return failWith(error, QStringLiteral("Kunde inte spara mottagarens områden"));
+    return !areaIds || SaveRecipientAreas(areas, id, *areaIds, error);
 }
 
 bool writeRow(const QString& id, const QString& newId, const RecipientFields& f, QString* error)
@@ -175,21 +170,32 @@ QString EnsureCompanyListed(const QString& company)
     return company;
 }
 
-namespace RecipientAreas {
-RecipientAreaHooks& hooks()
+bool SaveRecipientAreas(const RecipientAreaCalls& areas, const QString& recipientId, const QString& areaIds,
+    QString* error)
 {
-    static RecipientAreaHooks none;
-    return g_areaHooks ? *g_areaHooks : none;
+    if (!areas.used())
+        return true;
+    const QString list = areas.areaList();
+    QStringList known;
+    for (int i = 0; i < TabFieldCount(list); ++i)
+        known << RecordValueAt(i, list).trimmed();
+    QStringList kept;
+    QStringList gone;
+    for (const QString& area : areaIds.split(u'\t', Qt::SkipEmptyParts))
+        (known.contains(area.trimmed(), Qt::CaseInsensitive) ? kept : gone) << area.trimmed();
+    const bool linked = areas.setRecipientAreas(recipientId, kept.isEmpty() ? QString() : kept.join(u'\t') + u'\t');
+    if (!gone.isEmpty())
+        return failWith(error,
+            QStringLiteral("Området med id %1 finns inte längre och kopplades inte till mottagaren %2. "
+                           "Mottagarens övriga uppgifter sparades.")
+                .arg(gone.join(QStringLiteral(", ")), recipientId));
+    if (!linked)
+        return failWith(error, QStringLiteral("Kunde inte spara mottagarens områden"));
+    return true;
 }
-RecipientAreaHooks* install(RecipientAreaHooks* hooks)
-{
-    RecipientAreaHooks* previous = g_areaHooks;
-    g_areaHooks = hooks;
-    return previous;
-}
-} // namespace RecipientAreas
 
-bool AddRecipient(const RecipientFields& fields, const QString& newPhotoFile, const QString* areaIds, QString* error)
+bool AddRecipient(const RecipientFields& fields, const QString& newPhotoFile, const QString* areaIds,
+    const RecipientAreaCalls& areas, QString* error)
 {
     const QString photo = RecipientPhotoFile(fields.id);
     if (photo.isEmpty())
@@ -204,7 +210,7 @@ bool AddRecipient(const RecipientFields& fields, const QString& newPhotoFile, co
         return failWith(error, QStringLiteral("Mottagar-ID %1 används redan").arg(fields.id));
     if (!writeRow(fields.id, QString(), fields, error))
         return false;
-    bool ok = linkAreas(fields.id, areaIds, error);
+    bool ok = linkAreas(areas, fields.id, areaIds, error);
     if (!newPhotoFile.isEmpty() && QFileInfo::exists(newPhotoFile)) {
         QDir().mkpath(RecipientPhotoFolder());
         QFile::remove(ResolvePath(photo));
@@ -217,7 +223,7 @@ bool AddRecipient(const RecipientFields& fields, const QString& newPhotoFile, co
 }
 
 bool ChangeRecipient(const QString& oldId, const RecipientFields& fields, const QString& oldNote,
-    const QString* areaIds, QString* error)
+    const QString* areaIds, const RecipientAreaCalls& areas, QString* error)
 {
     const bool idChanged = !fields.id.isEmpty() && fields.id != oldId;
     if (!idChanged) {
@@ -263,7 +269,7 @@ bool ChangeRecipient(const QString& oldId, const RecipientFields& fields, const 
             return failWith(error, transaction.error().text());
         }
     }
-    bool ok = linkAreas(fields.id.isEmpty() ? oldId : fields.id, areaIds, error);
+    bool ok = linkAreas(areas, fields.id.isEmpty() ? oldId : fields.id, areaIds, error);
     if (fields.note != oldNote && !WriteRecipientNotes(fields.id.isEmpty() ? oldId : fields.id, fields.note))
         ok = failWith(error, LastVisitError());
     return ok;

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct RecipientFields {
     QString id;
     QString enamn;
@@ -65,41 +67,37 @@ QString RecipientPhotoFile(const QString& id);
 QString EnsureCompanyListed(const QString& company);
 QStringList& CompanyList();
 
-// The area links of recipients (the access-control room fills them in).
-struct RecipientAreaHooks {
-    virtual ~RecipientAreaHooks() = default;
-    virtual bool areasInUse() { return false; }
+// The area links of recipients as the access-control room keeps them. The
+// window that opens a recipient dialog hands them on; unset, or with areas
+// not in use, nothing of areas is shown or saved.
+struct RecipientAreaCalls {
+    std::function<bool()> inUse;
     // Area name = area id for every area.
-    virtual QString areaList() { return QString(); }
+    std::function<QString()> areaList;
     // TAB list of the recipient's area ids.
-    virtual QString recipientAreas(const QString& recipientId)
-    {
-        Q_UNUSED(recipientId)
-        return QString();
-    }
-    virtual bool setRecipientAreas(const QString& recipientId, const QString& areaIds)
-    {
-        Q_UNUSED(recipientId)
-        Q_UNUSED(areaIds)
-        return true;
-    }
+    std::function<QString(const QString& recipientId)> recipientAreas;
+    // Makes the recipient's links equal to the TAB list of area ids.
+    std::function<bool(const QString& recipientId, const QString& areaIds)> setRecipientAreas;
+    bool used() const { return inUse && areaList && recipientAreas && setRecipientAreas && inUse(); }
 };
-namespace RecipientAreas {
-RecipientAreaHooks& hooks();
-RecipientAreaHooks* install(RecipientAreaHooks* hooks);
-} // namespace RecipientAreas
+// Links the recipient to the ticked areas. An id no longer among the areas
+// (removed meanwhile) is left out and named in *error (false); the links to
+// the areas that are there are saved all the same. True without a change
+// when areas are not in use.
+bool SaveRecipientAreas(const RecipientAreaCalls& areas, const QString& recipientId, const QString& areaIds,
+    QString* error);
 
 // A new recipient: the row first; then, only once it exists, the area links
 // (when areaIds is not null), the photo (moved from newPhotoFile when it
 // names a file) and the note. False with the reason when the row was not
 // written (nothing else is then done) or a later step failed.
 bool AddRecipient(const RecipientFields& fields, const QString& newPhotoFile, const QString* areaIds,
-    QString* error);
+    const RecipientAreaCalls& areas, QString* error);
 // Changes the recipient oldId. When the id changes, the row, the visits of
 // Besokare, BesOld and BesArc and the area links move to the new id in one
 // transaction, and the photo file with them; a taken or unsafe new id is
 // refused and nothing changes. The note is written when it differs from
 // oldNote; the areas when areaIds is not null.
 bool ChangeRecipient(const QString& oldId, const RecipientFields& fields, const QString& oldNote,
-    const QString* areaIds, QString* error);
+    const QString* areaIds, const RecipientAreaCalls& areas, QString* error);
 bool DeleteRecipient(const QString& id, QString* error);

@@ -10,6 +10,7 @@
 #include "desk/rights.h"
 #include "desk/ui/form1.h"
 #include "desk/ui/infopanel.h"
+#include "desk/ui/roadwiring.h"
 #include "foundation/prompt.h"
 #include "foundation/records.h"
 #include "records/ui/recipientdialog.h"
@@ -49,9 +50,13 @@ bool InfoPanel::laMottagareEnamnDblClick()
     fields.wantsEmail = RecipientValue(QStringLiteral("WantsEmail"), record);
     // The stored notes, CR LF line breaks and all (the memo shows LF).
     const QString notesBefore = meMotAnt->property("storedNotes").toString();
+    const RecipientAreaCalls areaCalls = RoadWiring::recipientAreas();
+    QString areas;
+    bool areasChosen = false;
     const QString result = recipientEditor_
         ? recipientEditor_(fields, notesBefore, recipientCaptions())
-        : EditRecipient(fields, notesBefore, recipientCaptions(), nullptr, nullptr, form_->recipientMailSettings());
+        : EditRecipient(fields, notesBefore, recipientCaptions(), &areas, &areasChosen, form_->recipientMailSettings(),
+              areaCalls);
     if (result.isEmpty())
         return false;
     RecipientFields changed = ParseRecipientDialogResult(result);
@@ -66,6 +71,9 @@ bool InfoPanel::laMottagareEnamnDblClick()
         if (!WriteRecipientNotes(id, changed.note))
             MsgBox(QStringLiteral("Misslyckades att spara anteckning"), MB_OK | MB_ICONWARNING);
     }
+    QString error;
+    if (areasChosen && !SaveRecipientAreas(areaCalls, id, areas, &error))
+        MsgBox(error, MB_OK | MB_ICONWARNING);
     UpdateInfoPanel();
     return true;
 }

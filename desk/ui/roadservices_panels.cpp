@@ -1,4 +1,5 @@
 #include "desk/ui/roadservices.h"
+#include "desk/ui/roadwiring.h"
 
 #include "editor/ui/layoutpreview.h"
 #include "foundation/records.h"
@@ -64,6 +65,7 @@ bool RoadServices::SelectGroupVisits(const QString& caption, const QString& grou
     context.errand = GetRecordValue(QStringLiteral("Arende"), currentVisit);
     context.areaId = GetRecordValue(QStringLiteral("AreaID"), currentVisit);
     context.checkInPrinter = checkInPrinter;
+    context.areas = RoadWiring::recipientAreas();
     QString chosen = GetRecordValue(QStringLiteral("ID"), currentVisit);
     if (!::SelectGroupVisits(caption, groupRows, action, 0, chosen, context))
         return false;

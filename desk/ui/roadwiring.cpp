@@ -271,6 +271,7 @@ void installDialogs(TForm1* form)
 {
     CreateRecipientRegister();
     RecipientRegister()->setMailSettings(form->recipientMailSettings());
+    RecipientRegister()->setAreas(RoadWiring::recipientAreas());
     RecipientRegister()->setEditingCheck([] { return HasRight(QStringLiteral("Mottagare")); });
 }
 
@@ -370,6 +371,16 @@ void RoadWiring::useAreas(bool inUse)
     LoadReminderWindows();
 }
 
+RecipientAreaCalls RoadWiring::recipientAreas()
+{
+    RecipientAreaCalls calls;
+    calls.inUse = [] { return AreasInUse(); };
+    calls.areaList = [] { return GetAreaList(); };
+    calls.recipientAreas = [](const QString& id) { return GetRecipientAreas(id, QString()); };
+    calls.setRecipientAreas = [](const QString& id, const QString& areaIds) { return SetRecipientAreas(id, areaIds); };
+    return calls;
+}
+
 bool RoadWiring::startAccessLink(const QString& userName)
 {
     if (!installed)
@@ -426,6 +437,7 @@ void RoadWiring::uninstall()
         autoCheckIn.form = nullptr;
         if (RecipientRegister()) {
             RecipientRegister()->setMailSettings({});
+            RecipientRegister()->setAreas({});
             RecipientRegister()->setEditingCheck({});
         }
         previousDialogHooks = nullptr;

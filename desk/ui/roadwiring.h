@@ -6,6 +6,7 @@
 #include <QString>
 
 class TForm1;
+struct RecipientAreaCalls;
 
 namespace RoadWiring {
 // The start-up's services of the rooms beside the desk and the hooks those
@@ -23,6 +24,9 @@ void install(TForm1* form);
 void fillVisitDialogConfig();
 // The alert engine's area requests and the reminder windows of the ini file.
 void useAreas(bool inUse);
+// The area links of recipients as the recipient dialogs and the group
+// action's area box reach them: the area tables while areas are in use.
+RecipientAreaCalls recipientAreas();
 // The access-control link, once the database is open, and the timer that
 // carries out its queued work. True when the link runs.
 bool startAccessLink(const QString& userName);

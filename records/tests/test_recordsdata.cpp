@@ -24,19 +24,22 @@ using namespace VisitTest;
 namespace {
 
 // Area links as the access-control room keeps them, in memory.
-class MemoryAreas : public RecipientAreaHooks {
-public:
+struct MemoryAreas {
     QMap<QString, QString> links;
-    bool areasInUse() override { return true; }
-    QString areaList() override { return QStringLiteral("Lager=1\tKontor=2\t"); }
-    QString recipientAreas(const QString& id) override { return links.value(id); }
-    bool setRecipientAreas(const QString& id, const QString& areaIds) override
+    RecipientAreaCalls calls()
     {
-        // Linked only once the row is there.
-        if (ReadRecipientRecord(id).isEmpty())
-            return false;
-        links.insert(id, areaIds);
-        return true;
+        RecipientAreaCalls c;
+        c.inUse = [] { return true; };
+        c.areaList = [] { return QStringLiteral("Lager=1\tKontor=2\t"); };
+        c.recipientAreas = [this](const QString& id) { return links.value(id); };
+        c.setRecipientAreas = [this](const QString& id, const QString& areaIds) {
+            // Linked only once the row is there.
+            if (ReadRecipientRecord(id).isEmpty())
+                return false;
+            links.insert(id, areaIds);
+            return true;
+        };
+        return c;
     }
 };
 
@@ -110,7 +113,6 @@ void TestRecordsData::newRecipientLinksAfterItsRow()
     QString why;
     QVERIFY2(openModuleOn(t, &why), qPrintable(why));
     MemoryAreas areas;
-    RecipientAreas::install(&areas);
 
     const QString captured = root_->path() + QStringLiteral("/ImageMottagare/ny_mottagbild_abc.jpg");
     writeFile(captured, "JPEGDATA");
@@ -118,7 +120,7 @@ void TestRecordsData::newRecipientLinksAfterItsRow()
     fields.note = QStringLiteral("rad 1\r\nrad 2");
     const QString ids = QStringLiteral("2\t");
     QString error;
-    QVERIFY2(AddRecipient(fields, captured, &ids, &error), qPrintable(error));
+    QVERIFY2(AddRecipient(fields, captured, &ids, areas.calls(), &error), qPrintable(error));
     QCOMPARE(RecipientValue(QStringLiteral("ENAMN"), ReadRecipientRecord(QStringLiteral("000007"))), QStringLiteral("Holm"));
     QCOMPARE(areas.links.value(QStringLiteral("000007")), ids);
     QCOMPARE(readFile(RecipientPhotoFile(QStringLiteral("000007"))), QByteArray("JPEGDATA"));
@@ -126,14 +128,13 @@ void TestRecordsData::newRecipientLinksAfterItsRow()
     QCOMPARE(ReadRecipientNotes(QStringLiteral("000007")), fields.note);
 
     // A taken id, or one that would name a file elsewhere, writes nothing at all.
-    QVERIFY(!AddRecipient(recipient(QStringLiteral("000007"), QStringLiteral("Annan")), QString(), &ids, &error));
+    QVERIFY(!AddRecipient(recipient(QStringLiteral("000007"), QStringLiteral("Annan")), QString(), &ids, areas.calls(), &error));
     QCOMPARE(RecipientValue(QStringLiteral("ENAMN"), ReadRecipientRecord(QStringLiteral("000007"))), QStringLiteral("Holm"));
     for (const char* bad : { "../x", "a/b", "a\\b", "..", "" }) {
-        QVERIFY2(!AddRecipient(recipient(QString::fromLatin1(bad), QStringLiteral("X")), QString(), &ids, &error), bad);
+        QVERIFY2(!AddRecipient(recipient(QString::fromLatin1(bad), QStringLiteral("X")), QString(), &ids, areas.calls(), &error), bad);
         QVERIFY(RecipientPhotoFile(QString::fromLatin1(bad)).isEmpty());
     }
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Mottag")), 1);
-    RecipientAreas::install(nullptr);
 }
 
 void TestRecordsData::changedIdCarriesVisitsAreasAndPhoto()
@@ -152,7 +153,7 @@ void TestRecordsData::changedIdCarriesVisitsAreasAndPhoto()
 
     RecipientFields fields = recipient(QStringLiteral("200"), QStringLiteral("Holm-Berg"));
     QString error;
-    QVERIFY2(ChangeRecipient(QStringLiteral("100"), fields, QString(), nullptr, &error), qPrintable(error));
+    QVERIFY2(ChangeRecipient(QStringLiteral("100"), fields, QString(), nullptr, {}, &error), qPrintable(error));
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Mottag WHERE ID_MOTTAG = '200' AND ENAMN = 'Holm-Berg'")), 1);
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Mottag WHERE ID_MOTTAG = '100'")), 0);
     for (const char* table : { "Besokare", "BesOld", "BesArc" })
@@ -174,7 +175,7 @@ void TestRecordsData::refusedIdChangesNothing()
     QString error;
     for (const char* newId : { "300", "../300" }) {
         QVERIFY2(!ChangeRecipient(QStringLiteral("100"), recipient(QString::fromLatin1(newId), QStringLiteral("Ny")), QString(),
-                     nullptr, &error),
+                     nullptr, {}, &error),
             newId);
         QVERIFY(!error.isEmpty());
         QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Besokare WHERE ID_MOTTAG = '100'")), 1);

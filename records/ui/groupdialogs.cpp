@@ -251,11 +251,11 @@ void TdlgGroupAction::setNewPage(const GroupActionContext& context)
     for (const Errand& errand : ErrandCache())
         ui_.cbArende->addItem(errand.errand);
     SelectComboText(ui_.cbArende, context.errand, 0);
-    const bool areas = RecipientAreas::hooks().areasInUse();
+    const bool areas = context.areas.used();
     ui_.paArea->setVisible(areas);
     ui_.cbArea->setVisible(areas);
     ui_.cbArea->addItem(QStringLiteral("(Ingenting)"), QString());
-    const QString areaList = areas ? RecipientAreas::hooks().areaList() : QString();
+    const QString areaList = areas ? context.areas.areaList() : QString();
     for (int i = 0; i < TabFieldCount(areaList); ++i) {
         ui_.cbArea->addItem(RecordKeyAt(i, areaList), RecordValueAt(i, areaList));
         if (RecordValueAt(i, areaList) == context.areaId && !context.areaId.isEmpty())

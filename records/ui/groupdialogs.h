@@ -10,6 +10,7 @@
 #include "data/gridcolumns.h"
 #include "foundation/ui/gendialogs.h"
 #include "records/groupvisits.h"
+#include "records/recipientdata.h"
 
 class QCheckBox;
 class QComboBox;
@@ -28,6 +29,7 @@ struct GroupActionContext {
     QString errand;      // its "arende"
     QString areaId;      // its "AreaID"
     bool checkInPrinter = false; // the workstation has a check-in printer button
+    RecipientAreaCalls areas;    // the area box shows only while areas are in use
 };
 
 class TdlgGroupAction : public CentredDialog {

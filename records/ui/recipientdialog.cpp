@@ -439,19 +439,20 @@ void TdlgEditMottagare::showAreaPage(bool shown)
 
 namespace {
 
-void showAreas(TdlgEditMottagare& dialog, const QString& recipientId)
+// The area page, shown only while areas are in use; true when it is.
+bool showAreas(TdlgEditMottagare& dialog, const RecipientAreaCalls& areas, const QString& recipientId)
 {
-    RecipientAreaHooks& areas = RecipientAreas::hooks();
-    const bool inUse = areas.areasInUse();
+    const bool inUse = areas.used();
     dialog.showAreaPage(inUse);
     if (inUse)
         dialog.fillAreas(areas.areaList(), recipientId.isEmpty() ? QString() : areas.recipientAreas(recipientId));
+    return inUse;
 }
 
 } // namespace
 
 QString NewRecipient(const QString& id, const QString& captions, bool stayOnTop, QString* newPhotoFile,
-    QString* areaIds, bool* areasChosen, const RecipientMailSettingsCall& mailSettings)
+    QString* areaIds, bool* areasChosen, const RecipientMailSettingsCall& mailSettings, const RecipientAreaCalls& areas)
 {
     if (newPhotoFile)
         newPhotoFile->clear();
@@ -465,7 +466,7 @@ QString NewRecipient(const QString& id, const QString& captions, bool stayOnTop,
     dialog.setRecipientId(id);
     dialog.setIdEditable(id.isEmpty());
     dialog.openProperties(true);
-    showAreas(dialog, QString());
+    const bool areasShown = showAreas(dialog, areas, QString());
     const bool accepted = dialog.exec() == QDialog::Accepted;
     dialog.closeProperties();
     if (!accepted)
@@ -474,7 +475,7 @@ QString NewRecipient(const QString& id, const QString& captions, bool stayOnTop,
     if (dialog.photoChanged() && newPhotoFile)
         *newPhotoFile = saveNewPhoto(dialog.photo());
     const QString ticked = dialog.tickedAreas();
-    if (RecipientAreas::hooks().areasInUse() && !ticked.isEmpty() && areaIds) {
+    if (areasShown && !ticked.isEmpty() && areaIds) {
         *areaIds = ticked;
         if (areasChosen)
             *areasChosen = true;
@@ -483,7 +484,7 @@ QString NewRecipient(const QString& id, const QString& captions, bool stayOnTop,
 }
 
 QString EditRecipient(const RecipientFields& fields, const QString& note, const QString& captions, QString* areaIds,
-    bool* areasChosen, const RecipientMailSettingsCall& mailSettings)
+    bool* areasChosen, const RecipientMailSettingsCall& mailSettings, const RecipientAreaCalls& areas)
 {
     if (areasChosen)
         *areasChosen = false;
@@ -499,7 +500,7 @@ QString EditRecipient(const RecipientFields& fields, const QString& note, const 
     dialog.setFields(fields, note);
     dialog.setIdEditable(false);
     dialog.openProperties(false);
-    showAreas(dialog, fields.id);
+    const bool areasShown = showAreas(dialog, areas, fields.id);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     dialog.closeProperties();
     if (!accepted)
@@ -509,7 +510,7 @@ QString EditRecipient(const RecipientFields& fields, const QString& note, const 
         QDir().mkpath(ResolvePath(RecipientPhotoFolder()));
         dialog.photo().save(ResolvePath(photoFile), "JPG", 70);
     }
-    if (RecipientAreas::hooks().areasInUse() && areaIds) {
+    if (areasShown && areaIds) {
         *areaIds = dialog.tickedAreas();
         if (areasChosen)
             *areasChosen = true;

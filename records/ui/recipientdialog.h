@@ -125,10 +125,13 @@ private:
 // A new recipient. On OK, *newPhotoFile names the captured photo (a file of
 // this dialog's own, empty when none) and *areaIds the ticked areas (set
 // only when at least one is ticked, with *areasChosen). mailSettings: what
-// "Epostinställningar" opens (the caller's).
+// "Epostinställningar" opens (the caller's); areas: the area links the
+// caller offers (the area page shows only while they are in use).
 QString NewRecipient(const QString& id, const QString& captions, bool stayOnTop, QString* newPhotoFile = nullptr,
-    QString* areaIds = nullptr, bool* areasChosen = nullptr, const RecipientMailSettingsCall& mailSettings = {});
+    QString* areaIds = nullptr, bool* areasChosen = nullptr, const RecipientMailSettingsCall& mailSettings = {},
+    const RecipientAreaCalls& areas = {});
 // A change. The photo is saved under the id the dialog was opened with;
 // *areaIds holds every ticked area (also none) when areas are in use.
 QString EditRecipient(const RecipientFields& fields, const QString& note, const QString& captions,
-    QString* areaIds = nullptr, bool* areasChosen = nullptr, const RecipientMailSettingsCall& mailSettings = {});
+    QString* areaIds = nullptr, bool* areasChosen = nullptr, const RecipientMailSettingsCall& mailSettings = {},
+    const RecipientAreaCalls& areas = {});

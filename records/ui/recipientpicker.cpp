@@ -52,6 +52,11 @@ RecipientMailSettingsCall registerMailSettings()
     return RecipientRegister() ? RecipientRegister()->mailSettings() : RecipientMailSettingsCall();
 }
 
+RecipientAreaCalls registerAreas()
+{
+    return RecipientRegister() ? RecipientRegister()->areas() : RecipientAreaCalls();
+}
+
 bool registerEditingAllowed()
 {
     return RecipientRegister() && RecipientRegister()->editingAllowed();
@@ -290,7 +295,8 @@ void TfrmMotSelect::miNewClick()
     {
         OnTopPause pause(this);
         result = NewRecipient(
-            id, RecipientListCaptions(*pickerRows()), false, &photo, &areas, &areasChosen, registerMailSettings());
+            id, RecipientListCaptions(*pickerRows()), false, &photo, &areas, &areasChosen, registerMailSettings(),
+            registerAreas());
     }
     if (result.isEmpty())
         return;
@@ -298,7 +304,8 @@ void TfrmMotSelect::miNewClick()
     bool ok = false;
     {
         const RecipientListHold hold(frmDbLite()); // the append must not start another picker query
-        ok = AddRecipient(ParseRecipientDialogResult(result), photo, areasChosen ? &areas : nullptr, &error);
+        ok = AddRecipient(ParseRecipientDialogResult(result), photo, areasChosen ? &areas : nullptr, registerAreas(),
+            &error);
     }
     if (!ok)
         MsgBoxCaption(error, QStringLiteral("Kunde inte lägga till mottagare"), MB_ICONSTOP);
@@ -320,12 +327,14 @@ void TfrmMotSelect::miEditClick()
     {
         OnTopPause pause(this);
         result = EditRecipient(
-            old, note, RecipientListCaptions(*pickerRows()), &areas, &areasChosen, registerMailSettings());
+            old, note, RecipientListCaptions(*pickerRows()), &areas, &areasChosen, registerMailSettings(),
+            registerAreas());
     }
     if (result.isEmpty())
         return;
     QString error;
-    if (!ChangeRecipient(old.id, ParseRecipientDialogResult(result), note, areasChosen ? &areas : nullptr, &error))
+    if (!ChangeRecipient(
+            old.id, ParseRecipientDialogResult(result), note, areasChosen ? &areas : nullptr, registerAreas(), &error))
         MsgBoxCaption(error, QStringLiteral("Kunde inte ändra mottagare"), MB_ICONSTOP);
     else if (state().edit)
         SearchRecipients(state().edit, state().callback);

@@ -485,15 +485,17 @@ void TdlgForetagKontakt::btNewClick()
     QString photo;
     QString areas;
     bool areasChosen = false;
-    const QString result = NewRecipient(id, FieldCaptions(), false, &photo, &areas, &areasChosen, mailSettings_);
+    const QString result = NewRecipient(id, FieldCaptions(), false, &photo, &areas, &areasChosen, mailSettings_, areas_);
     if (result.isEmpty())
         return;
     RecipientFields fields = ParseRecipientDialogResult(result);
     fields.comdep = EnsureCompanyListed(fields.comdep);
     QString error;
-    if (!AddRecipient(fields, photo, areasChosen ? &areas : nullptr, &error)) {
+    if (!AddRecipient(fields, photo, areasChosen ? &areas : nullptr, areas_, &error)) {
         MsgBoxCaption(error, QStringLiteral("Kunde inte lägga till mottagare"), MB_ICONSTOP);
-        return;
+        // A later step that failed leaves the row written: the list shows it.
+        if (ReadRecipientRecord(fields.id).isEmpty())
+            return;
     }
     BuildRecipientQuery(fields.id);
     photoPath_.clear();
@@ -511,16 +513,14 @@ void TdlgForetagKontakt::btEditClick()
     TryReadRecipientNotes(old.id, note);
     QString areas;
     bool areasChosen = false;
-    const QString result = EditRecipient(old, note, FieldCaptions(), &areas, &areasChosen, mailSettings_);
+    const QString result = EditRecipient(old, note, FieldCaptions(), &areas, &areasChosen, mailSettings_, areas_);
     if (result.isEmpty())
         return;
     RecipientFields fields = ParseRecipientDialogResult(result);
     fields.comdep = EnsureCompanyListed(fields.comdep);
     QString error;
-    if (!ChangeRecipient(old.id, fields, note, areasChosen ? &areas : nullptr, &error)) {
+    if (!ChangeRecipient(old.id, fields, note, areasChosen ? &areas : nullptr, areas_, &error))
         MsgBoxCaption(error, QStringLiteral("Kunde inte ändra mottagare"), MB_ICONSTOP);
-        return;
-    }
     const int row = ui_.DBGrid1->currentIndex().row();
     frmDbLite()->TMottag.refresh();
     ui_.DBGrid1->setCurrentIndex(model_.index(qMax(0, row), 0));

@@ -52,6 +52,10 @@ public:
     // offer as "Epostinställningar"; the desk gives it.
     void setMailSettings(RecipientMailSettingsCall call) { mailSettings_ = std::move(call); }
     const RecipientMailSettingsCall& mailSettings() const { return mailSettings_; }
+    // The area links the recipient dialogs opened from here (and from the
+    // picker) show and save; the desk gives them.
+    void setAreas(RecipientAreaCalls areas) { areas_ = std::move(areas); }
+    const RecipientAreaCalls& areas() const { return areas_; }
     // Whether the user may add, change and delete recipients here and in the
     // picker, asked each time either of them shows; the desk gives its
     // user's right. Without a check nobody may.
@@ -83,6 +87,7 @@ private:
 
     DatasetModel model_;
     RecipientMailSettingsCall mailSettings_;
+    RecipientAreaCalls areas_;
     std::function<bool()> editingCheck_;
     QString photoPath_;
     QString loadedPhoto_;
