@@ -87,13 +87,17 @@ struct Context {
     bool progress = false; // only on the user-interface thread
     QString error;
     QStringList heldElsewhere; // jobs whose work another holder's lease kept from this run
+    // The one reading of the clock that the jobs' conditions and checks of
+    // this run go by: a run across midnight keeps to the day it started in.
+    QDateTime now = Clock::currentDateTime();
 
     const Dialect& dialect() const { return Dialect::of(db); }
 };
 
-Context uiContext(bool progress)
+Context uiContext(bool progress, const QDateTime& now = Clock::currentDateTime())
 {
     Context c;
+    c.now = now;
     c.db = frmDbLite()->ADOConnection1();
     c.settings = AutoJobs();
     c.userRules = DataHooks::desk().userDbRules();
@@ -335,7 +339,7 @@ struct SwedishLess {
 
 SqlStatement checkOutCondition(const Context& c)
 {
-    const QString yesterday = IsoDate(Clock::today() - 1);
+    const QString yesterday = IsoDate(DateOf(ToDateTimeValue(c.now)) - 1);
     SqlStatement condition(QStringLiteral("([Status] = ?) and ([checkin] <= ?)"),
                            { QStringLiteral("2"), yesterday + QLatin1Char(' ') + c.settings.autoCheckoutTime });
     condition = withUserRules(condition, c.userRules, true);
@@ -394,7 +398,7 @@ int checkOutJob(Context& c, Pass pass)
             visitsOfPerson.emplace(q.value(0).toString(), q.value(1).toLongLong());
     }
     std::map<QString, qint64, SwedishLess> batchVisits; // the batch's changes to them
-    const QString now = NowText();
+    const QString now = IsoDateShortTime(ToDateTimeValue(c.now));
     JobProgress progress(c, QStringLiteral("Automatisk utcheckning..."), QStringLiteral("Besokare"), condition);
     const QStringList read = { QStringLiteral("[CHECKUT]"), QStringLiteral("[GILTTOM]"), QStringLiteral("[ID_PERSON]") };
     const BatchWork work = [&](const VisitBatch& batch, int* rowsDone, QString* e) {
@@ -441,7 +445,8 @@ int checkOutJob(Context& c, Pass pass)
 
 SqlStatement archiveCondition(const Context& c)
 {
-    const QString last = IsoDate(Clock::today() - c.settings.autoArchiveDays) + QStringLiteral(" 23:59");
+    const QString last
+        = IsoDate(DateOf(ToDateTimeValue(c.now)) - c.settings.autoArchiveDays) + QStringLiteral(" 23:59");
     SqlStatement condition(QStringLiteral("([CheckUt] is not null) and ([CheckUt] <> '') and ([CheckUt] <= ?)"), { last });
     condition = withUserRules(condition, c.userRules, true);
     setLastCondition(condition.displayText(c.dialect()));
@@ -808,18 +813,27 @@ bool AnonymizeRow(Dataset& dataset)
     return true;
 }
 
-bool RunAutomaticChanges(bool progress)
+namespace {
+
+bool runAutomaticChangesAt(bool progress, const QDateTime& now)
 {
     if (!EnsureDbAlive())
         return false;
     BusyScope scope;
     if (!scope.held())
         return false;
-    Context c = uiContext(progress);
+    Context c = uiContext(progress, now);
     letMessagesRun(c);
     const AutoJobRun result = runJobs(c);
     letMessagesRun(c);
     return result.ran;
+}
+
+} // namespace
+
+bool RunAutomaticChanges(bool progress)
+{
+    return runAutomaticChangesAt(progress, Clock::currentDateTime());
 }
 
 QString AutomaticChangesQuestion(int checkOuts, int archivings, int anonymisations)
@@ -841,15 +855,18 @@ bool ConfirmAutomaticChanges(const DataQuestion& ask)
     const AutoJobSettings s = AutoJobs();
     if (!s.autoCheckout && !s.autoArchive && !s.anonymizeArchive)
         return false;
-    const int checkOuts = s.autoCheckout ? AutoCheckOut(true, false) : -1;
-    const int archivings = s.autoArchive ? AutoArchive(true, false) : -1;
-    const int anonymisations = s.anonymizeArchive ? AutoAnonymize(true, false) : -1;
+    // The run does what the question counted: the same day, also when the
+    // answer comes after midnight.
+    Context c = uiContext(false);
+    const int checkOuts = s.autoCheckout ? checkOutJob(c, Pass::Count) : -1;
+    const int archivings = s.autoArchive ? archiveJob(c, Pass::Count) : -1;
+    const int anonymisations = s.anonymizeArchive ? anonymiseJob(c, Pass::Count) : -1;
     if (qMax(checkOuts, 0) + qMax(archivings, 0) + qMax(anonymisations, 0) == 0)
         return false;
     const bool asked = (s.autoCheckout && !s.autoCheckoutNoConfirm) || (s.autoArchive && !s.autoArchiveNoConfirm);
     if (asked && !AskDataQuestion(ask, AutomaticChangesQuestion(checkOuts, archivings, anonymisations)))
         return false;
-    return RunAutomaticChanges(true);
+    return runAutomaticChangesAt(true, c.now);
 }
 
 void StartAutomaticChangesThread()

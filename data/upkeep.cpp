@@ -400,8 +400,9 @@ QStringList VisitPrintValueLines(const Dataset& row)
     put("UtCheckad", checkUt);
     put("UtCheckad Datum", datePart(checkUt));
     put("UtCheckad Klockslag", timePart(checkUt));
-    put("Dagens datum", TodayText());
-    put("Dagens datum och tid", NowText());
+    const TodayAndNow clock = TodayAndNowTexts();
+    put("Dagens datum", clock.today);
+    put("Dagens datum och tid", clock.now);
     put("Extra", col("EXTRA"));
     if (row.hasField(QStringLiteral("EXTRA2")))
         put("Extra2", col("EXTRA2"));

@@ -166,6 +166,12 @@ QString NowText() { return IsoDateShortTime(Clock::now()); }
 
 QString TodayText() { return IsoDate(Clock::today()); }
 
+TodayAndNow TodayAndNowTexts()
+{
+    const TDateTime now = Clock::now();
+    return { IsoDate(now), IsoDateShortTime(now) };
+}
+
 // --- person tests ----------------------------------------------------------------------
 
 bool IsOnlyVisitOfPerson(const QString& personId)
@@ -378,7 +384,10 @@ bool CheckOutVisit(Dataset& dataset, bool quiet, const QString& time, const Visi
     ChangeTransaction change(dataset, withChange);
     if (!change.beginError().isEmpty())
         return fail(change.beginError());
-    const QString at = time.isEmpty() ? NowText() : time;
+    // One reading of the clock for the check-out and the look at the booked
+    // period: at the turn of a day the two belong to the same day.
+    const QString now = NowText();
+    const QString at = time.isEmpty() ? now : time;
     const bool written = dataset.edit() && dataset.setText(QStringLiteral("CHECKUT"), at)
         && dataset.setText(QStringLiteral("STATUS"), VisitStatusOfRow(dataset)) && StampCreatedChanged(dataset)
         && dataset.post();
@@ -390,7 +399,7 @@ bool CheckOutVisit(Dataset& dataset, bool quiet, const QString& time, const Visi
     }
     QString moved;
     if (!IsOnlyVisitOfPerson(dataset.text(QStringLiteral("ID_PERSON")))
-        && !stillValidUntil(dataset.text(QStringLiteral("GILTTOM")), NowText())) {
+        && !stillValidUntil(dataset.text(QStringLiteral("GILTTOM")), now)) {
         const QString visitNumber = dataset.text(QStringLiteral("ID"));
         if (MoveRowToOld(dataset))
             moved = visitNumber;

@@ -32,6 +32,13 @@ QString VisitStatusOfRow(const Dataset& dataset);
 QString NowText();
 // Today as "yyyy-mm-dd".
 QString TodayText();
+// "Dagens datum" and "Dagens datum och tid" of a print-out or card: one
+// reading of the clock, so that the two name the same day at midnight too.
+struct TodayAndNow {
+    QString today;
+    QString now;
+};
+TodayAndNow TodayAndNowTexts();
 
 // --- person tests ------------------------------------------------------------
 

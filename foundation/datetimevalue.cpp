@@ -51,6 +51,13 @@ QDateTime& fixedTime()
     return t;
 }
 
+// How far a set clock moves on at each reading (0: it stands still).
+qint64& stepMs()
+{
+    static qint64 ms = 0;
+    return ms;
+}
+
 } // namespace
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& out)
@@ -147,8 +154,11 @@ QDateTime currentDateTime()
 {
     {
         QMutexLocker guard(&clockLock());
-        if (fixedTime().isValid())
-            return fixedTime();
+        if (fixedTime().isValid()) {
+            const QDateTime read = fixedTime();
+            fixedTime() = read.addMSecs(stepMs());
+            return read;
+        }
     }
     return QDateTime::currentDateTime();
 }
@@ -159,8 +169,14 @@ TDateTime today() { return DateOf(now()); }
 
 void setFixed(const QDateTime& fixed)
 {
+    setTicking(fixed, 0);
+}
+
+void setTicking(const QDateTime& first, qint64 msPerReading)
+{
     QMutexLocker guard(&clockLock());
-    fixedTime() = fixed;
+    fixedTime() = first;
+    stepMs() = msPerReading;
 }
 
 void reset() { setFixed(QDateTime()); }

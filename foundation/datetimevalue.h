@@ -27,5 +27,8 @@ QDateTime currentDateTime();
 TDateTime now();
 TDateTime today();
 void setFixed(const QDateTime& fixed); // invalid QDateTime returns to the real clock
+// A set clock that moves on by msPerReading after each reading: one action
+// that reads it twice sees two times, as it would at a turn of the day.
+void setTicking(const QDateTime& first, qint64 msPerReading);
 void reset();
 } // namespace Clock

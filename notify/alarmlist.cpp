@@ -212,7 +212,9 @@ QStringList AlarmCardValues(const Dataset& row, int visitorCount)
     for (const Entry& e : entries)
         values << QString::fromUtf8(e.name) + QLatin1Char('\t')
                 + cardValue(row, QString::fromLatin1(e.field), e.from, e.count);
-    values << QStringLiteral("Dagens datum\t") + TodayText() << QStringLiteral("Dagens datum och tid\t") + NowText()
+    const TodayAndNow clock = TodayAndNowTexts();
+    values << QStringLiteral("Dagens datum\t") + clock.today
+           << QStringLiteral("Dagens datum och tid\t") + clock.now
            << QStringLiteral("Antal poster\t") + QString::number(visitorCount);
     return values;
 }

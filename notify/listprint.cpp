@@ -172,8 +172,9 @@ bool PrintRowsWithLayout(const ListPrintJob& job, Dataset& rows, QString* error)
     for (bool more = rows.first(); more; more = rows.next()) {
         values.clear();
         if (printed == 0) {
-            SetPrintValueIn(values, QStringLiteral("Dagens datum"), TodayText());
-            SetPrintValueIn(values, QStringLiteral("Dagens datum och tid"), NowText());
+            const TodayAndNow clock = TodayAndNowTexts();
+            SetPrintValueIn(values, QStringLiteral("Dagens datum"), clock.today);
+            SetPrintValueIn(values, QStringLiteral("Dagens datum och tid"), clock.now);
             for (const QString& line : job.firstRowValues)
                 SetPrintValueIn(values, line.section(QLatin1Char('\t'), 0, 0), line.section(QLatin1Char('\t'), 1));
         }

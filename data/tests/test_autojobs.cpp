@@ -462,6 +462,33 @@ private slots:
         QVERIFY(prompter_.asked().isEmpty());
     }
 
+    // An answer given after midnight runs what the question counted: the
+    // visits of the day the question was asked on stay checked in.
+    void confirmAcrossMidnight_data() { DbHarness::addEngineRows(); }
+    void confirmAcrossMidnight()
+    {
+        ZZ_OPEN_MODULE_DB(t);
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(t.insert(QStringLiteral("Besokare"),
+                visit(QStringLiteral("00000%1").arg(i), QStringLiteral("00000%1").arg(i), "2",
+                    "2024-05-09 08:00")));
+        for (int i = 4; i <= 5; ++i)
+            QVERIFY(t.insert(QStringLiteral("Besokare"),
+                visit(QStringLiteral("00000%1").arg(i), QStringLiteral("00000%1").arg(i), "2",
+                    "2024-05-10 08:00")));
+        SetAutoJobs(onlyCheckout(QStringLiteral("23:00")));
+        Clock::setFixed(QDateTime(QDate(2024, 5, 10), QTime(23, 59, 50)));
+        QStringList questions;
+        QVERIFY(ConfirmAutomaticChanges([&](const QString& question) {
+            questions << question;
+            Clock::setFixed(QDateTime(QDate(2024, 5, 11), QTime(0, 0, 20)));
+            return true;
+        }));
+        QCOMPARE(questions, QStringList { AutomaticChangesQuestion(3, -1, -1) });
+        QCOMPARE(t.rows(QStringLiteral("SELECT ID, STATUS FROM Besokare ORDER BY ID")),
+            (QStringList { "000001|3", "000002|3", "000003|3", "000004|2", "000005|2" }));
+    }
+
     // One holder at a time; the holder renews; a released or expired lease
     // can be taken by another.
     void lease_data() { DbHarness::addEngineRows(); }

@@ -291,6 +291,16 @@ private slots:
         QVERIFY(RecordKeys(r).startsWith(QStringLiteral("Efternamn\tFörnamn\t")));
         QCOMPARE(VisitFieldValues(QStringLiteral("999"), QStringLiteral("Besokare")), QString());
         QCOMPARE(VisitFieldValues(id, QStringLiteral("Mottag")), QString());
+
+        // Today's date and the time now name one day as the day turns: a
+        // clock that moves on a minute at each reading, the turn after 0 to 5 readings.
+        for (int before = 0; before <= 5; ++before) {
+            Clock::setTicking(QDateTime(QDate(2024, 5, 11), QTime(23, 59 - before, 30)), 60000);
+            const QString atMidnight = VisitFieldValues(id, QStringLiteral("besokare"));
+            Clock::setFixed(QDateTime(QDate(2024, 5, 11), QTime(10, 0)));
+            QCOMPARE(GetRecordValue(QStringLiteral("Dagens datum och tid"), atMidnight).left(10),
+                GetRecordValue(QStringLiteral("Dagens datum"), atMidnight));
+        }
     }
 };
 

@@ -236,16 +236,34 @@ private slots:
         QTest::addColumn<QDateTime>("now");
         QTest::addColumn<bool>("quiet");
         QTest::addColumn<bool>("moves");
+        QTest::addColumn<int>("tickMs"); // the clock moving on at each reading
         for (Engine e : DbHarness::engines()) {
             const QString n = DbHarness::engineName(e) + QLatin1Char('/');
-            QTest::newRow(qPrintable(n + "only row, period over")) << e << false << "2024-05-09" << at("2024-05-10 14:30") << false << false;
-            QTest::newRow(qPrintable(n + "only row, no period")) << e << false << "" << at("2024-05-10 14:30") << false << false;
-            QTest::newRow(qPrintable(n + "valid to today (date)")) << e << true << "2024-05-10" << at("2024-05-10 14:30") << false << false;
-            QTest::newRow(qPrintable(n + "valid to yesterday (date)")) << e << true << "2024-05-10" << at("2024-05-11 08:00") << false << true;
-            QTest::newRow(qPrintable(n + "valid to noon, out at 14:30")) << e << true << "2024-05-10 12:00" << at("2024-05-10 14:30") << false << true;
-            QTest::newRow(qPrintable(n + "valid to 15:00, out at 14:30")) << e << true << "2024-05-10 15:00" << at("2024-05-10 14:30") << false << false;
-            QTest::newRow(qPrintable(n + "no period")) << e << true << "" << at("2024-05-10 14:30") << false << true;
-            QTest::newRow(qPrintable(n + "no period, quiet")) << e << true << "" << at("2024-05-10 14:30") << true << true;
+            // Out as the day turns, the clock a minute on at each reading: the
+            // period is looked at with the time the check-out took, not with a
+            // later reading in the next day (the turn comes after 0 to 5 readings).
+            for (int before = 0; before <= 5; ++before)
+                QTest::newRow(qPrintable(
+                    n + QStringLiteral("valid to today (date), out as the day turns, %1").arg(before)))
+                    << e << true << "2024-05-10"
+                    << QDateTime(QDate(2024, 5, 10), QTime(23, 59, 30)).addSecs(-60 * before) << false
+                    << false << 60000;
+            QTest::newRow(qPrintable(n + "only row, period over"))
+                << e << false << "2024-05-09" << at("2024-05-10 14:30") << false << false << 0;
+            QTest::newRow(qPrintable(n + "only row, no period"))
+                << e << false << "" << at("2024-05-10 14:30") << false << false << 0;
+            QTest::newRow(qPrintable(n + "valid to today (date)"))
+                << e << true << "2024-05-10" << at("2024-05-10 14:30") << false << false << 0;
+            QTest::newRow(qPrintable(n + "valid to yesterday (date)"))
+                << e << true << "2024-05-10" << at("2024-05-11 08:00") << false << true << 0;
+            QTest::newRow(qPrintable(n + "valid to noon, out at 14:30"))
+                << e << true << "2024-05-10 12:00" << at("2024-05-10 14:30") << false << true << 0;
+            QTest::newRow(qPrintable(n + "valid to 15:00, out at 14:30"))
+                << e << true << "2024-05-10 15:00" << at("2024-05-10 14:30") << false << false << 0;
+            QTest::newRow(qPrintable(n + "no period"))
+                << e << true << "" << at("2024-05-10 14:30") << false << true << 0;
+            QTest::newRow(qPrintable(n + "no period, quiet"))
+                << e << true << "" << at("2024-05-10 14:30") << true << true << 0;
         }
     }
     void checkOut()
@@ -256,6 +274,7 @@ private slots:
         QFETCH(QDateTime, now);
         QFETCH(bool, quiet);
         QFETCH(bool, moves);
+        QFETCH(int, tickMs);
         QString why;
         QVERIFY2(openModuleOn(t, &why), qPrintable(why));
         const QSqlDatabase db = mainDb();
@@ -267,9 +286,18 @@ private slots:
             QVERIFY2(insertVisit(db, QStringLiteral("Besokare"), visit("000012", "000005", "1", "2024-06-01 10:00"), &why),
                      qPrintable(why));
         QVERIFY2(openList(QStringLiteral("Besokare"), &why), qPrintable(why));
-        Clock::setFixed(now);
+        Clock::setTicking(now, tickMs);
 
         QVERIFY2(CheckOutVisit(frmDbLite()->Table1, quiet, QString()), qPrintable(LastVisitError()));
+        Clock::setFixed(now);
+        if (tickMs > 0) {
+            // Moved exactly when the time it was checked out at is past the period.
+            const bool moved = columnOf(db, QStringLiteral("Besokare"), id, "ID") == u"<none>";
+            const QString out
+                = columnOf(db, moved ? QStringLiteral("BesOld") : QStringLiteral("Besokare"), id, "CHECKUT");
+            QCOMPARE(moved, out.left(10) > giltTom);
+            return;
+        }
 
         const QString table = moves ? QStringLiteral("BesOld") : QStringLiteral("Besokare");
         QCOMPARE(columnOf(db, table, id, "STATUS"), QStringLiteral("3"));

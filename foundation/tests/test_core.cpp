@@ -110,6 +110,13 @@ private slots:
         QCOMPARE(Clock::today(), EncodeDate(2030, 1, 2));
         Clock::reset();
         QVERIFY(Clock::today() != EncodeDate(2030, 1, 2));
+        // A ticking clock moves on at each reading, a fixed one again stands still.
+        Clock::setTicking(QDateTime(QDate(2030, 1, 2), QTime(23, 59, 59)), 1000);
+        QCOMPARE(Clock::today(), EncodeDate(2030, 1, 2));
+        QCOMPARE(Clock::currentDateTime(), QDateTime(QDate(2030, 1, 3), QTime(0, 0)));
+        Clock::setFixed(QDateTime(QDate(2030, 1, 2), QTime(3, 4)));
+        QCOMPARE(Clock::currentDateTime(), Clock::currentDateTime());
+        Clock::reset();
     }
 
     void delphiFormat_data()

@@ -1396,8 +1396,9 @@ void TdlgEditNew::refreshPreview()
 {
     CardPreview* preview = cardPreview();
     preview->clearValues();
-    preview->setField(QStringLiteral("Dagens datum"), IsoDate(Clock::today()));
-    preview->setField(QStringLiteral("Dagens datum och tid"), IsoDateShortTime(Clock::now()));
+    const TodayAndNow clock = TodayAndNowTexts();
+    preview->setField(QStringLiteral("Dagens datum"), clock.today);
+    preview->setField(QStringLiteral("Dagens datum och tid"), clock.now);
     const QString wifi = hooks().guestWifiRecord();
     preview->setField(QStringLiteral("WlanSSID"), GetRecordValue(QStringLiteral("SSID"), wifi));
     preview->setField(QStringLiteral("WlanSSIDPassword"), GetRecordValue(QStringLiteral("SSIDPassword"), wifi));

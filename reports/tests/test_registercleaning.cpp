@@ -19,9 +19,9 @@ using namespace VisitTest;
 
 namespace {
 
-QString day(int offset, const char* time = "12:00")
+QString day(int offset, const char* time = "12:00", const QDate& today = QDate::currentDate())
 {
-    return QDate::currentDate().addDays(offset).toString(Qt::ISODate) + QLatin1Char(' ') + QLatin1String(time);
+    return today.addDays(offset).toString(Qt::ISODate) + QLatin1Char(' ') + QLatin1String(time);
 }
 
 qint64 add(const QSqlDatabase& db, const QString& table, const QString& id, const QString& person, const QString& last,
@@ -112,18 +112,23 @@ private slots:
         QTest::addColumn<QString>("giltFrom");
         QTest::addColumn<QString>("giltTom");
         QTest::addColumn<int>("fate");
-        const QString now = day(0);
-        QTest::newRow("registered") << "0" << "" << "" << 2;
-        QTest::newRow("no status") << "" << "" << "" << 2;
-        QTest::newRow("booking begun") << "1" << day(-1) << day(7) << 2;
-        QTest::newRow("booking begun, no valid-to") << "1" << day(-1) << "" << 2;
-        QTest::newRow("booking to come") << "1" << day(1) << "" << 0;
-        QTest::newRow("booking to come, valid-to") << "1" << day(2) << day(9) << 0;
-        QTest::newRow("checked in") << "2" << "" << "" << 0;
-        QTest::newRow("checked out, valid-to passed") << "3" << "" << day(-1) << 1;
-        QTest::newRow("checked out, no valid-to") << "3" << "" << "" << 1;
-        QTest::newRow("checked out, valid tomorrow") << "3" << "" << day(1) << 0;
-        QTest::newRow("checked out, valid-to a date today") << "3" << "" << day(0).left(10) << 0;
+        QTest::addColumn<QString>("now");
+        // One day for the rows and the time they are judged at, so that a run
+        // across midnight judges them as they were written.
+        const QDate today = QDate::currentDate();
+        const QString now = day(0, "12:00", today);
+        const auto on = [&today](int offset) { return day(offset, "12:00", today); };
+        QTest::newRow("registered") << "0" << "" << "" << 2 << now;
+        QTest::newRow("no status") << "" << "" << "" << 2 << now;
+        QTest::newRow("booking begun") << "1" << on(-1) << on(7) << 2 << now;
+        QTest::newRow("booking begun, no valid-to") << "1" << on(-1) << "" << 2 << now;
+        QTest::newRow("booking to come") << "1" << on(1) << "" << 0 << now;
+        QTest::newRow("booking to come, valid-to") << "1" << on(2) << on(9) << 0 << now;
+        QTest::newRow("checked in") << "2" << "" << "" << 0 << now;
+        QTest::newRow("checked out, valid-to passed") << "3" << "" << on(-1) << 1 << now;
+        QTest::newRow("checked out, no valid-to") << "3" << "" << "" << 1 << now;
+        QTest::newRow("checked out, valid tomorrow") << "3" << "" << on(1) << 0 << now;
+        QTest::newRow("checked out, valid-to a date today") << "3" << "" << on(0).left(10) << 0 << now;
     }
     void duplicateFate()
     {
@@ -131,7 +136,8 @@ private slots:
         QFETCH(QString, giltFrom);
         QFETCH(QString, giltTom);
         QFETCH(int, fate);
-        QCOMPARE(DuplicateRowFate(status, giltFrom, giltTom, NowText()), fate);
+        QFETCH(QString, now);
+        QCOMPARE(DuplicateRowFate(status, giltFrom, giltTom, now), fate);
     }
 
     // The whole run on one register in the sure mode, tables counted before and after.
