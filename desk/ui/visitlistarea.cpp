@@ -1075,6 +1075,7 @@ void VisitListArea::fitColumns()
     constexpr int kWidest = 400;
     Dataset* ds = model_->dataset();
     syncingRow_ = true;
+    QList<int> widths;
     for (int c = 0; c < model_->columnCount(); ++c) {
         int width = model_->columnWidth(c);
         const int field = model_->fieldOfColumn(c);
@@ -1094,8 +1095,9 @@ void VisitListArea::fitColumns()
                 width = fitted;
             }
         }
-        header->resizeSection(c, width);
+        widths << width;
     }
+    DBGrid1->setColumnWidths(widths);
     syncingRow_ = false;
 }
 
