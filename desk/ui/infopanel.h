@@ -19,6 +19,7 @@
 #include <QIcon>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -220,4 +221,5 @@ private:
     QWidget* paVisitAnt = nullptr;
     AttachmentView* attachments_ = nullptr;
     QList<QIcon> ILInfo;
+    QSet<int> ownIconTabs_; // tabs showing an icon set by setPageIcon, not one of ILInfo
 };

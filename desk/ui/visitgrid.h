@@ -37,6 +37,9 @@ public:
     // repaints once with the next paint, not once more after it for each
     // resized column. True when a width changed.
     bool setColumnWidths(const QList<int>& widths);
+    // Lays out the rows now when a layout is due (rows told, a reset): the
+    // window's next paint shows them laid out, with no layout and second paint after it.
+    void layOutNow() { executeDelayedItemsLayout(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -574,6 +574,7 @@ bool VisitListArea::rebuildList(bool keepWidths, const QString& extraVisitorNumb
     if (!tabCounts)
         setTabCounts(nullptr);
     MarkSortColumn();
+    DBGrid1->layOutNow();
     btClear->setEnabled(true);
     setBusy(false);
     return true;
@@ -671,6 +672,7 @@ void VisitListArea::tabActArcChange()
 
     showArchiveCommands();
     form_->UpdateCommandStates();
+    DBGrid1->layOutNow();
 }
 
 // The archive tab offers the activating commands, every other tab the archiving ones.
