@@ -56,7 +56,30 @@ Qt::Alignment alignmentOf(const QString& letter, bool* ok)
 
 } // namespace
 
-DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) { }
+DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    // Whoever tells the views of new titles (or of everything anew), they read them as they stand now.
+    connect(this, &QAbstractItemModel::headerDataChanged, this, [this] { toldTitles_ = titles(); });
+    connect(this, &QAbstractItemModel::modelReset, this, [this] { toldTitles_ = titles(); });
+}
+
+QStringList DatasetModel::titles() const
+{
+    QStringList shown;
+    for (int c = 0; c < int(columns_.size()); ++c) {
+        shown << headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() + QChar(0x1f)
+                + QString::number(headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).toInt()) + QChar(0x1f)
+                + (headerData(c, Qt::Horizontal, Qt::ForegroundRole).isValid() ? u'1' : u'0');
+    }
+    return shown;
+}
+
+void DatasetModel::tellTitlesIfChanged()
+{
+    if (columns_.isEmpty() || (holds_ == 0 && titles() == toldTitles_))
+        return;
+    emit headerDataChanged(Qt::Horizontal, 0, int(columns_.size()) - 1);
+}
 
 void DatasetModel::setDataset(Dataset* dataset)
 {
@@ -143,7 +166,7 @@ void DatasetModel::rebuild()
     }
     if (rows_ > 0)
         emit dataChanged(index(0, 0), index(rows_ - 1, int(columns_.size()) - 1));
-    emit headerDataChanged(Qt::Horizontal, 0, int(columns_.size()) - 1);
+    tellTitlesIfChanged();
     emit rowsReplaced();
 }
 
@@ -417,8 +440,8 @@ bool ApplyGridColumnsAligned(const QString& widths, const QString& captions, con
 
 void MarkSortColumn(DatasetModel* grid)
 {
-    if (grid && grid->columnCount() > 0)
-        emit grid->headerDataChanged(Qt::Horizontal, 0, grid->columnCount() - 1);
+    if (grid)
+        grid->tellTitlesIfChanged();
 }
 
 void ToggleGridSort(const QString& fieldName, DatasetModel* grid)

@@ -64,6 +64,10 @@ public:
     bool changesHeld() const { return holds_ > 0; }
     // The widths of fields' columns by name (shown or not), told once.
     void setFieldWidths(const QList<QPair<QString, int>>& widths);
+    // Tells the views of the column titles (text, alignment, sort mark) when
+    // they differ from those last told: a title row that stays is neither
+    // measured nor painted again.
+    void tellTitlesIfChanged();
 
 signals:
     void columnWidthsChanged();
@@ -73,6 +77,7 @@ signals:
 private:
     void rebuild();
     void readColumns(QVector<int>* columns, QStringList* names) const;
+    QStringList titles() const;
     void onRowChanged(int row);
     void onRowInserted(int row);
     void onRowsAppended(int first, int last);
@@ -89,6 +94,7 @@ private:
     QHash<QString, int> widths_; // by lower-case field name
     int defaultWidth_ = 64;
     bool centredTitles_ = false;
+    QStringList toldTitles_; // the titles as the views last heard of them
 };
 
 // Holds a grid's changes for a scope (see DatasetModel::holdChanges).

@@ -293,6 +293,60 @@ private slots:
         }
         QSqlDatabase::removeDatabase(name);
     }
+
+    // The views hear of the titles once they differ from those last told: a
+    // list opened again with the same titles lays out and paints no title
+    // row, a new caption or sort mark is told (and the views read it).
+    void titlesTold_data()
+    {
+        QTest::addColumn<QString>("captions");
+        QTest::addColumn<int>("told");
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("the same titles") << "" << 0 << QStringList { "ID", "NAMN", "ORT" };
+        QTest::newRow("a caption given") << "NAMN=Namn" << 1 << QStringList { "ID", "Namn", "ORT" };
+    }
+    void titlesTold()
+    {
+        QFETCH(QString, captions);
+        QFETCH(int, told);
+        QFETCH(QStringList, columns);
+        const QString name = QStringLiteral("titles");
+        {
+            QSqlDatabase db;
+            QVERIFY(openFiveRows(db, name));
+            Dataset ds;
+            QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT * FROM T WHERE ID <= 4"))));
+            DatasetModel grid;
+            grid.setReplacesRowsInPlace(true);
+            QVERIFY(ApplyGridColumns(QString(), QString(), QString(), 64, &ds, &grid));
+            QSignalSpy titlesSpy(&grid, &QAbstractItemModel::headerDataChanged);
+            QSignalSpy replaced(&grid, &DatasetModel::rowsReplaced);
+            {
+                const DatasetModelHold hold(&grid);
+                ds.close();
+                QVERIFY(ds.open(db, SqlStatement(QStringLiteral("SELECT * FROM T WHERE ID >= 2"))));
+                QVERIFY(ApplyGridColumns(QString(), captions, QString(), 64, &ds, &grid));
+            }
+            QCOMPARE(replaced.count(), 1);
+            QCOMPARE(titlesSpy.count(), told);
+            QCOMPARE(titles(grid), columns);
+            const int namn = grid.columnOfField(QStringLiteral("NAMN"));
+            titlesSpy.clear();
+            MarkSortColumn(&grid);
+            QCOMPARE(titlesSpy.count(), 0);
+            ToggleGridSort(QStringLiteral("NAMN"), &grid);
+            QCOMPARE(titlesSpy.count(), 1);
+            QCOMPARE(grid.headerData(namn, Qt::Horizontal, Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+            MarkSortColumn(&grid);
+            QCOMPARE(titlesSpy.count(), 1);
+            // Told by another path (a width), the titles are not told again after it.
+            grid.setColumnWidth(namn, 90);
+            QCOMPARE(titlesSpy.count(), 2);
+            MarkSortColumn(&grid);
+            QCOMPARE(titlesSpy.count(), 2);
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestGridColumns)

@@ -32,6 +32,7 @@
 #include "desk/ui/infopanel.h"
 #include "desk/ui/photocommands.h"
 #include "desk/ui/reportcommands.h"
+#include "desk/ui/visitgrid.h"
 #include "desk/ui/visitlistarea.h"
 
 struct TForm1::Testing {

@@ -303,7 +303,10 @@ QIcon InfoPanel::pageIcon(InfoPage which) const
 
 void InfoPanel::setPageIcon(InfoPage which, const QIcon& icon)
 {
-    pcInfo->setTabIcon(pcInfo->indexOf(page(which)), icon);
+    const int tab = pcInfo->indexOf(page(which));
+    pcInfo->setTabIcon(tab, icon);
+    if (tab >= 0)
+        ownIconTabs_.insert(tab);
 }
 
 void InfoPanel::setPagesShown(bool on)
@@ -912,8 +915,13 @@ void InfoPanel::setTabIcon(InfoPage which, int index)
     const int tab = pcInfo->indexOf(page(which));
     if (tab < 0)
         return;
+    // The same icon again would lay the tabs out and paint them for nothing.
+    if (const QVariant shown = pcInfo->tabBar()->tabData(tab);
+        shown.isValid() && shown.toInt() == index && !ownIconTabs_.contains(tab))
+        return;
     pcInfo->setTabIcon(tab, index >= 0 && index < ILInfo.size() ? ILInfo.at(index) : QIcon());
     pcInfo->tabBar()->setTabData(tab, index);
+    ownIconTabs_.remove(tab);
 }
 
 int InfoPanel::tabIconIndex(InfoPage which) const

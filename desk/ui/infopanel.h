@@ -19,6 +19,7 @@
 #include <QIcon>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -230,4 +231,5 @@ private:
     QWidget* paVisitAnt = nullptr;
     AttachmentView* attachments_ = nullptr;
     QList<QIcon> ILInfo;
+    QSet<int> ownIconTabs_; // tabs showing an icon set by setPageIcon, not one of ILInfo
 };

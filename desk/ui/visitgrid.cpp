@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
@@ -40,6 +41,29 @@ VisitGrid::VisitGrid(QWidget* parent) : QTableView(parent)
     // The lines are drawn by paintEvent below; the cells keep their sizes and
     // the lines their places (the last pixel row and column of each cell).
     setShowGrid(false);
+}
+
+bool VisitGrid::setColumnWidths(const QList<int>& widths)
+{
+    QHeaderView* header = horizontalHeader();
+    bool changed = false;
+    {
+        // The view hears of each resize by a signal and answers it with a
+        // layout and a repaint of the columns on the right, on a timer that
+        // fires after the window has been painted: a second paint.
+        const QSignalBlocker quiet(header);
+        for (int c = 0, n = qMin(int(widths.size()), header->count()); c < n; ++c) {
+            if (header->sectionSize(c) != widths.at(c) && !header->isSectionHidden(c)) {
+                header->resizeSection(c, widths.at(c));
+                changed = true;
+            }
+        }
+    }
+    if (changed) {
+        updateGeometries();
+        viewport()->update();
+    }
+    return changed;
 }
 
 void VisitGrid::paintEvent(QPaintEvent* event)

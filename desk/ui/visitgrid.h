@@ -5,6 +5,7 @@
 // are measured once per text instead of at every layout of the list.
 #include <QHash>
 #include <QHeaderView>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QTableView>
@@ -30,6 +31,15 @@ class VisitGrid : public QTableView {
 
 public:
     explicit VisitGrid(QWidget* parent = nullptr);
+
+    // Sets the columns' widths at once (the width of each column, by logical
+    // index; shorter lists leave the rest as they are): the view lays out and
+    // repaints once with the next paint, not once more after it for each
+    // resized column. True when a width changed.
+    bool setColumnWidths(const QList<int>& widths);
+    // Lays out the rows now when a layout is due (rows told, a reset): the
+    // window's next paint shows them laid out, with no layout and second paint after it.
+    void layOutNow() { executeDelayedItemsLayout(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -574,6 +574,7 @@ bool VisitListArea::rebuildList(bool keepWidths, const QString& extraVisitorNumb
     if (!tabCounts)
         setTabCounts(nullptr);
     MarkSortColumn();
+    DBGrid1->layOutNow();
     btClear->setEnabled(true);
     setBusy(false);
     return true;
@@ -681,6 +682,7 @@ void VisitListArea::tabActArcChange()
 
     showArchiveCommands();
     form_->UpdateCommandStates();
+    DBGrid1->layOutNow();
 }
 
 // The archive tab offers the activating commands, every other tab the archiving ones.
@@ -1085,6 +1087,7 @@ void VisitListArea::fitColumns()
     constexpr int kWidest = 400;
     Dataset* ds = model_->dataset();
     syncingRow_ = true;
+    QList<int> widths;
     for (int c = 0; c < model_->columnCount(); ++c) {
         int width = model_->columnWidth(c);
         const int field = model_->fieldOfColumn(c);
@@ -1104,8 +1107,9 @@ void VisitListArea::fitColumns()
                 width = fitted;
             }
         }
-        header->resizeSection(c, width);
+        widths << width;
     }
+    DBGrid1->setColumnWidths(widths);
     syncingRow_ = false;
 }
 

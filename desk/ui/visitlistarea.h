@@ -38,6 +38,7 @@ class QTimer;
 class QTreeWidget;
 class TForm1;
 class VisitListDelegate;
+class VisitGrid;
 class VisitListModel;
 
 class VisitListArea : public QObject, public ListOpeners {
@@ -226,7 +227,7 @@ private:
     QTabBar* tabActArc = nullptr;
     QStackedWidget* nbDataImport = nullptr; // page "Data" (the grid), page "Import"
     QTreeWidget* lvImport = nullptr;
-    QTableView* DBGrid1 = nullptr; // its toolTip is the sort field ("ID" setting)
+    VisitGrid* DBGrid1 = nullptr; // its toolTip is the sort field ("ID" setting)
     QWidget* paFilter = nullptr;
     QComboBox* cbFilter1 = nullptr; // toolTip: the box's field ("Filter1".. settings)
     QComboBox* cbFilter2 = nullptr;

@@ -23,33 +23,35 @@ void VisitListDelegate::paint(
     }
 
     const QRect cell = option.rect;
-    painter->save();
-    painter->setClipRect(cell);
     painter->fillRect(cell, brush);
-    painter->setFont(option.font);
+    if (painter->font() != option.font)
+        painter->setFont(option.font);
     painter->setPen(textColour);
 
     const QVariant lookValue = index.data(VisitListModel::StatusLookRole);
     const VisitStatusLook look = lookValue.isValid() ? lookValue.value<VisitStatusLook>() : VisitStatusLook();
-    if (look.special) {
-        const QPixmap icon = StatusIcon(look.icon);
-        if (!look.text.isEmpty()) {
-            const int left = (icon.isNull() ? 0 : icon.width()) + 4;
-            drawLine(painter, cell.topLeft() + QPoint(left, 2), look.text);
-        }
-        if (!icon.isNull())
-            painter->drawPixmap(cell.left() + 1, cell.top(), icon);
-        if (look.overlay == VisitStatusLook::AreaPending)
-            painter->drawPixmap(cell.left() + 3, cell.top() + 4, AreaPendingIcon());
-        else if (look.overlay == VisitStatusLook::AreaRefused)
-            painter->drawPixmap(cell.left() + 1, cell.top() + 1, AreaRefusedIcon());
-    } else {
-        drawLine(painter, cell.topLeft() + QPoint(2, 2), index.data(Qt::DisplayRole).toString());
+    if (!look.special) {
+        drawLine(painter, cell, cell.topLeft() + QPoint(2, 2), index.data(Qt::DisplayRole).toString());
+        return;
     }
+    // The status icon and its marks are clipped to the cell.
+    painter->save();
+    painter->setClipRect(cell);
+    const QPixmap icon = StatusIcon(look.icon);
+    if (!look.text.isEmpty()) {
+        const int left = (icon.isNull() ? 0 : icon.width()) + 4;
+        drawLine(painter, cell, cell.topLeft() + QPoint(left, 2), look.text);
+    }
+    if (!icon.isNull())
+        painter->drawPixmap(cell.left() + 1, cell.top(), icon);
+    if (look.overlay == VisitStatusLook::AreaPending)
+        painter->drawPixmap(cell.left() + 3, cell.top() + 4, AreaPendingIcon());
+    else if (look.overlay == VisitStatusLook::AreaRefused)
+        painter->drawPixmap(cell.left() + 1, cell.top() + 1, AreaRefusedIcon());
     painter->restore();
 }
 
-void VisitListDelegate::drawLine(QPainter* painter, const QPoint& topLeft, const QString& text) const
+void VisitListDelegate::drawLine(QPainter* painter, const QRect& cell, const QPoint& topLeft, const QString& text) const
 {
     if (text.isEmpty())
         return;
@@ -67,5 +69,15 @@ void VisitListDelegate::drawLine(QPainter* painter, const QPoint& topLeft, const
         laid.prepare(QTransform(), laidOutFont_);
         known = laidOut_.insert(text, laid);
     }
+    // A text well inside its cell needs no clip (a glyph may reach a pixel
+    // or two past its advance); a longer one is cut at the cell's edge.
+    const QSizeF size = known->size();
+    if (topLeft.x() + size.width() + 2 <= cell.right() + 1 && topLeft.y() + size.height() <= cell.bottom() + 1) {
+        painter->drawStaticText(topLeft, *known);
+        return;
+    }
+    painter->save();
+    painter->setClipRect(cell);
     painter->drawStaticText(topLeft, *known);
+    painter->restore();
 }

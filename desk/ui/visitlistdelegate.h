@@ -21,8 +21,8 @@ public:
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    // Draws the text on one line with its top left at the point.
-    void drawLine(QPainter* painter, const QPoint& topLeft, const QString& text) const;
+    // Draws the text on one line with its top left at the point, clipped to the cell.
+    void drawLine(QPainter* painter, const QRect& cell, const QPoint& topLeft, const QString& text) const;
 
     mutable QHash<QString, QStaticText> laidOut_;
     mutable QFont laidOutFont_;

@@ -4,6 +4,7 @@
 // delete, select all, and "&Infoga data..." with the stored values of the
 // box's field).
 #include "desk/ui/visitlistarea.h"
+#include "desk/ui/visitgrid.h"
 
 #include <QAction>
 #include <QApplication>
