@@ -369,7 +369,9 @@ void ShowRecipientPicker()
 {
     if (state().picker)
         return;
-    state().picker = new TfrmMotSelect;
+    // Owned by the window of the search edit: a modal dialog that searches
+    // must not block the mouse on the picker's rows and buttons.
+    state().picker = new TfrmMotSelect(state().edit ? state().edit->window() : nullptr);
     ShowPopupBelow(state().picker, state().edit);
     state().open = true;
 }

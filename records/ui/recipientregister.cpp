@@ -22,6 +22,7 @@
 #include "data/notes.h"
 #include "data/sqlconditions.h"
 #include "data/ui/filterbar.h"
+#include "data/visitlists.h"
 #include "data/visitrows.h"
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
@@ -543,6 +544,8 @@ void TdlgForetagKontakt::btDeleteClick()
         return;
     }
     frmDbLite()->TMottag.refresh();
+    // The count under the list follows the deletion.
+    setStatusText(QString::number(rows->rowCount()) + QLatin1Char('/') + QString::number(CountRows(QStringLiteral("Mottag"))));
 }
 
 void CreateRecipientRegister()

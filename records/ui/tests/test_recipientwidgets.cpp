@@ -251,6 +251,22 @@ void TestRecipientWidgets::registerAddsAndPickerOpensIt()
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Mottag WHERE COMDEP = 'ACME'")), 2);
     QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Mottag")), 32);
 
+    // A deleted recipient leaves the list and the count under it.
+    ModalDriver deleting(QStringLiteral("dlgForetagKontakt"), [this](QDialog* d) {
+        auto* r = qobject_cast<TdlgForetagKontakt*>(d);
+        auto& ui = UiOf(r);
+        QCOMPARE(ui.laStatus->text(), QStringLiteral("32/32"));
+        ui.DBGrid1->setCurrentIndex(r->model()->index(0, 0));
+        scopes_->prompter.setNextAnswer(IDOK);
+        r->btDeleteClick();
+        QCOMPARE(r->model()->rowCount(), 31);
+        QCOMPARE(ui.laStatus->text(), QStringLiteral("31/31"));
+        d->reject();
+    });
+    ShowRecipientRegister(QString(), true);
+    QVERIFY(deleting.ran());
+    QCOMPARE(count(t.db(), QStringLiteral("SELECT COUNT(*) FROM Mottag")), 31);
+
     // The picker's "Mottagare" opens the register in edit mode; its choice comes back as the pick.
     OwnerDialog owner;
     owner.show();

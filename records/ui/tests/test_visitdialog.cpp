@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -136,6 +137,8 @@ private slots:
     void badInterfaceLayoutFallsBackOnce();
     void recipientTyping_data();
     void recipientTyping();
+    void recipientPickedWithMouse_data() { recipientTyping_data(); }
+    void recipientPickedWithMouse();
     void typedDates_data();
     void typedDates();
     void capturedPhotoIsSavedWithTheRow_data();
@@ -772,6 +775,46 @@ void TestVisitDialog::recipientTyping()
     });
     QVERIFY(!chosen.isEmpty());
     QCOMPARE(GetRecordValue("id_mottag", result), chosen);
+}
+
+// The picker's own buttons work with the mouse while the visit dialog runs
+// modal: OK takes the current recipient into the visit.
+struct TfrmMotSelect::Testing {
+    static QPushButton* ok(TfrmMotSelect* picker) { return picker->ui_.btOK; }
+};
+
+void TestVisitDialog::recipientPickedWithMouse()
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QSKIP("needs a display: the picker must not take the activation from the dialog");
+    ZZ_OPEN_TEST_DB(t);
+    QVERIFY(open(t));
+    QVERIFY(WriteRecipient("M1", "Berg", "Anna", "Ekonomi", "", "", "", "", "", ""));
+    VisitDialogConfig().recipientSearchWhileTyping = false;
+    const QString result = drive(NewVisitor, QString(), [&](TdlgEditNew* d) {
+        const auto closeOnFailure = qScopeGuard([d] {
+            if (d->isVisible())
+                d->reject();
+        });
+        const auto& ui = VisitUi(d);
+        d->show();
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        ui.edMotNamnSel->setFocus();
+        QTest::keyClicks(ui.edMotNamnSel, "Berg");
+        QTest::keyClick(ui.edMotNamnSel, Qt::Key_Return);
+        QTRY_VERIFY(PickerOpen());
+        QVERIFY(QTest::qWaitForWindowExposed(RecipientPicker()));
+        // Through the window, as the platform delivers a click.
+        QPushButton* ok = TfrmMotSelect::Testing::ok(RecipientPicker());
+        QTest::mouseClick(RecipientPicker()->windowHandle(), Qt::LeftButton, {},
+            ok->mapTo(RecipientPicker(), ok->rect().center()));
+        QTRY_VERIFY(!PickerOpen());
+        QCOMPARE(d->recipientId(), QString("M1"));
+        QCOMPARE(ui.edMotNamnSel->text(), QString("Anna Berg Ekonomi"));
+        QTest::mouseClick(ui.btKlar, Qt::LeftButton);
+    });
+    QCOMPARE(GetRecordValue("id_mottag", result), QString("M1"));
 }
 
 // A date typed whole into a date edit stays as typed; the day aid still
