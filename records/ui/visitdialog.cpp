@@ -443,6 +443,8 @@ QWidget* TdlgEditNew::buildLayoutPage()
     // The back panel is shown by the preview only for a layout with a back side.
     ui_->pBak->hide();
     layoutPage->addWidget(ui_->nbPreview, 1);
+    // Without a card to show the bar stays at the top of the page.
+    layoutPage->addStretch();
     setPreviewZoom(100);
 
     connect(ui_->btFram, &QToolButton::clicked, this, &TdlgEditNew::showPreviewSide);

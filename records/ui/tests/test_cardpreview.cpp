@@ -267,6 +267,9 @@ private slots:
             d->show();
             QApplication::processEvents();
             QCOMPARE(ui.nbPreview->isVisible(), band.isValid());
+            // With a card or without, the side and zoom bar heads the page.
+            const int barTop = ui.btFram->mapTo(ui.tsLayout, QPoint(0, 0)).y();
+            QVERIFY2(barTop < ui.tsLayout->height() / 4, qPrintable(QString::number(barTop)));
             if (band.isValid())
                 QVERIFY2(colourShare(ui.pFram, band) > 500, qPrintable(QString::number(colourShare(ui.pFram, band))));
             ran = true;
