@@ -715,6 +715,21 @@ SqlStatement mySqlPickerStatement(const QStringList& wordList, const QStringList
     case RecipientPickerPlan::ByMatches:
         break;
     }
+    // Where the words carry the sort values (of the register's own type and
+    // collation), the matches are sorted, and counted, in the word index:
+    // only the page of them is read from the register.
+    const auto carried = std::find_if(indexes.carriedColumns.cbegin(), indexes.carriedColumns.cend(),
+                                      [&](const QString& c) { return c.compare(sortField, Qt::CaseInsensitive) == 0; });
+    if (carried != indexes.carriedColumns.cend() && longWords.isEmpty()) {
+        const SqlStatement sorted = QStringLiteral("select distinct zz_0.%1, zz_0.%2 zz_sort from %3 zz_0%4 where ")
+                                        .arg(rowKey, dialect.quoteIdentifier(*carried), wordsTable, joins)
+            + starts;
+        const SqlStatement page
+            = QStringLiteral("(select zz_d.%1%2 from (").arg(rowKey, plan.countOnRows ? QStringLiteral(", count(*) over () as %1").arg(kMatchesColumn) : QString())
+            + sorted + QStringLiteral(") zz_d order by zz_d.zz_sort") + limit + QStringLiteral(") zz_m");
+        return QStringLiteral("Select %1%2 From ").arg(columns, plan.countOnRows ? QStringLiteral(",zz_m.") + kMatchesColumn : QString())
+            + page + joined + order;
+    }
     // With the count of the matches on each row, where it is not known
     // before: the matches are all read for the sort anyway.
     SqlStatement list = QStringLiteral("Select %1%2 From (")

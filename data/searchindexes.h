@@ -59,7 +59,8 @@
 //   index of its sort column as on SQLite. Each row of the word starts also
 //   carries its recipient's values of those fields, so that the other words
 //   of a search of several are tested on the rows of the rarest one in the
-//   word index.
+//   word index, and its value of the sort column, so that the matches are
+//   sorted and counted there.
 // - On SQLite the recipient picker's fields (RecipientPickerColumns) have an
 //   FTS5 table "Mottag_words" over the register's rowid, tokenized as the
 //   visits' words are and kept by triggers the same way; since the register
@@ -146,7 +147,8 @@ struct TableSearchIndexes {
     QString startsTable;
     // MariaDB: the visit's columns each row of the words table carries, of
     // the visit table's types, which its word index holds after the word (a
-    // tab's condition over them can be tested in the index).
+    // tab's condition over them can be tested in the index); of the
+    // register's words, its sort column (the matches are sorted there).
     QStringList carriedColumns;
     QString collation, charset; // MariaDB: the words table's
     // Columns with a plain index of their own, in their collation (the

@@ -548,11 +548,20 @@ private slots:
             // word with a no-break space would run across; long words.
             recipient("W8", "Berg ann", "lind", "Hamn", ""),
             recipient("W9", "Åström-Öberg", "Maximiliana-Sofia", "Ekonomiavdelningen Syd", "+46 (0)8-55"),
+            // Surnames whose order the collation decides: case, accents,
+            // letters of their own, blanks and a tab at the end, none.
+            recipient("S1", "ärlig", "Ordo", "Berg"), recipient("S2", "Ärlig", "Ordo"), recipient("S3", "Aerlig", "Ordo"),
+            recipient("S4", "Örn", "Ordo"), recipient("S5", "orn", "Ordo", "Berg"), recipient("S6", "Øre", "Ordo"),
+            recipient("S7", "Berg\t", "Ordo"), recipient("S8", "Berg ", "Ordo"), recipient("S9", "Bergå", "Ordo"),
+            recipient("S10", "Bergö", "Ordo"), recipient("S11", "BERGA", "Ordo"), recipient("S12", "-", "Ordo"),
+            recipient("S13", "Berga", "Ordo"), recipient("S14", "berg", "Ordo", "Berg"),
+            recipient("T1", "Åkesson", "Trio"), recipient("T2", "Öhman", "Trio"), recipient("T3", "Ängel", "Trio"),
         };
         for (const QVariantMap& r : more)
             QVERIFY2(insertRow(db, QStringLiteral("Mottag"), r, &why), qPrintable(why));
         QVERIFY2(db_->exec({ QStringLiteral("UPDATE Mottag SET FNAMN = 'Yngve' WHERE ID_MOTTAG = 'M7'"),
-                             QStringLiteral("DELETE FROM Mottag WHERE ID_MOTTAG = 'M5'") },
+                             QStringLiteral("DELETE FROM Mottag WHERE ID_MOTTAG = 'M5'"),
+                             QStringLiteral("UPDATE Mottag SET ENAMN = NULL WHERE ID_MOTTAG = 'S12'") },
                            &why),
                  qPrintable(why));
         const TableSearchIndexes indexes = SearchIndexesOf(db, QStringLiteral("Mottag"));
@@ -573,7 +582,9 @@ private slots:
                                     "hamn ann\u00A0lind", "w8 ann\u00A0lind", "hamn lind berg", "berg ann lind", "ann lind hamn",
                                     "ann hamn", "lind hamn", "åström-ö max", "öberg maximiliana-s", "maxi ekon syd",
                                     "ekonomiavdelningen maximiliana-sofia", "syd ekonomiavdelningen", "(0)8 +46", "8-55 w9",
-                                    "w9 sofia", "ab ab", "a a a", "m w", "glad \U0001F600", "\u4E36 strauß" };
+                                    "w9 sofia", "ab ab", "a a a", "m w", "glad \U0001F600", "\u4E36 strauß",
+                                    // Lists whose order the collation decides.
+                                    "ordo", "ordo b", "berg ordo", "b", "ordo ä", "ordo ø", "ordo -", "trio" };
         int found = 0;
         // The list read by the words' matches and read in the sort index's
         // order (as for many matches) both find the LIKE terms' rows.
@@ -619,6 +630,9 @@ private slots:
             QCOMPARE(ids(words, &indexes, false, &rarest), liked);
         }
         QVERIFY(found > 40);
+        // The lists in the register's order, as all of them and as a page.
+        QStringList differ = RecipientWords::disagreements(db, typed);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
         if (engine == Engine::MariaDb) {
             QStringList several;
             for (const QString& words : typed) {
@@ -631,9 +645,9 @@ private slots:
                                                 "WHERE ID_MOTTAG IN ('W1', 'W2', 'W8', 'W9'))") },
                                &why),
                      qPrintable(why));
-            QStringList differ = RecipientWords::disagreements(db, several);
+            differ = RecipientWords::disagreements(db, several);
             QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
-            // Words of the form before the values: not read (the picker
+            // Words of the form before the sort values: not read (the picker
             // scans) until an opening makes them afresh, values and all.
             QSqlQuery comment(db);
             QVERIFY(comment.exec(QStringLiteral("SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
@@ -641,17 +655,35 @@ private slots:
                     && comment.next());
             const QString columns = comment.value(0).toString().section(QStringLiteral(" of "), 1);
             QVERIFY(!columns.isEmpty());
-            QVERIFY2(db_->exec({ QStringLiteral("ALTER TABLE Mottag_words DROP KEY IDX_WORD, DROP COLUMN VALS, ADD KEY IDX_WORD (WORD, SIG), "
-                                                "COMMENT = 'recipient words and signatures of %1'")
-                                     .arg(columns) },
+            QVERIFY2(db_->exec({ QStringLiteral("ALTER TABLE Mottag_words DROP KEY IDX_WORD, DROP COLUMN ENAMN, ADD KEY IDX_WORD (WORD, SIG, VALS), "
+                                                "COMMENT = 'recipient words, signatures and values of %1'")
+                                     .arg(columns.section(u';', 0, 0)) },
                                &why),
                      qPrintable(why));
             QVERIFY(SearchIndexesOf(db, QStringLiteral("Mottag")).wordsTable.isEmpty());
             QVERIFY2(EnsureSearchIndexes(db, &why), qPrintable(why));
             QCOMPARE(SearchIndexesOf(db, QStringLiteral("Mottag")).wordsTable, QStringLiteral("Mottag_words"));
+            QCOMPARE(SearchIndexesOf(db, QStringLiteral("Mottag")).carriedColumns, QStringList { QStringLiteral("ENAMN") });
             QSqlQuery carried(db);
-            QVERIFY(carried.exec(QStringLiteral("SELECT COUNT(*) FROM Mottag_words WHERE VALS IS NULL")) && carried.next());
+            QVERIFY(carried.exec(QStringLiteral("SELECT COUNT(*) FROM Mottag_words w JOIN Mottag m ON m.ID_Row = w.ID_Row "
+                                                "WHERE w.VALS IS NULL OR NOT (BINARY w.ENAMN <=> BINARY m.ENAMN)"))
+                    && carried.next());
             QCOMPARE(carried.value(0).toInt(), 0);
+            differ = RecipientWords::disagreements(db, typed);
+            QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
+            // A sort column of a collation of its own (the Danish one,
+            // which sorts "Å" after "Ö" and matches as the Swedish one
+            // does): the opening makes the words again, their sort values of it.
+            QVERIFY2(db_->exec({ QStringLiteral("ALTER TABLE Mottag MODIFY ENAMN VARCHAR(50) CHARACTER SET utf8mb4 "
+                                                "COLLATE utf8mb4_danish_ci") },
+                               &why),
+                     qPrintable(why));
+            QVERIFY2(EnsureSearchIndexes(db, &why), qPrintable(why));
+            QSqlQuery sortedBy(db);
+            QVERIFY(sortedBy.exec(QStringLiteral("SELECT COLLATION_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                                 "AND TABLE_NAME = 'Mottag_words' AND COLUMN_NAME = 'ENAMN'"))
+                    && sortedBy.next());
+            QCOMPARE(sortedBy.value(0).toString(), QStringLiteral("utf8mb4_danish_ci"));
             differ = RecipientWords::disagreements(db, typed);
             QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
             // The register's row key is its own: no list of its columns has it.
