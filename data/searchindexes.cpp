@@ -405,6 +405,9 @@ bool ensureSqliteRecipients(const QSqlDatabase& db, QString* error, const IndexP
                             .arg(d.quoteIdentifier(name), d.quoteIdentifier(kRecipients), d.quoteIdentifier(column)),
                     error))
             return false;
+        if (!containsName(existing, sqliteIndexName(kRecipients, column))
+            && !run(db, sqliteKeyIndexStatement(kRecipients, columns, column), error))
+            return false;
     }
     const QString words = wordsTableName(kRecipients);
     const bool complete = containsName(existing, words) && containsName(existing, words + "_ai")
@@ -1960,8 +1963,14 @@ TableSearchIndexes readSearchIndexes(const QSqlDatabase& db, const QString& tabl
     }
     if (sameName(table, kRecipients)) {
         for (const QString& column : recipientSortColumns(columnsOf(db, table))) {
-            if (containsName(existing, recipientSortIndexName(column)))
-                out.sortedColumns << column;
+            if (!containsName(existing, recipientSortIndexName(column)))
+                continue;
+            out.sortedColumns << column;
+            // The index's collation, which is the column's.
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("PRAGMA index_xinfo(%1)").arg(Dialect::sqlite().quoteIdentifier(recipientSortIndexName(column))))
+                && q.next() && q.value(4).toString().compare(QLatin1String("SWEDISH"), Qt::CaseInsensitive) == 0)
+                out.swedishSorted << column;
         }
     }
     return out;

@@ -67,7 +67,10 @@
 //   has no key column, packing the file (which may renumber rowids) rebuilds
 //   it (RebuildRecipientWords). The register's sort column "enamn" has an
 //   index of its own, so that a word most recipients have lists its first
-//   rows in that order without sorting all of them.
+//   rows in that order without sorting all of them, and a folded key index
+//   as the visits' names have, which counts the recipients whose sort value
+//   begins with a word: where those are all the word's matches, they are the
+//   rows from the word on in the sort order.
 // EnsureSearchIndexes runs at every opening of the visitor database; it
 // creates what is missing (back-filling existing rows) and leaves alone what
 // is there.
@@ -154,6 +157,9 @@ struct TableSearchIndexes {
     // Columns with a plain index of their own, in their collation (the
     // recipients' sort column), which a list can be read in order by.
     QStringList sortedColumns;
+    // SQLite: those of them whose index compares under the Swedish
+    // collation, as their folded keys do.
+    QStringList swedishSorted;
     // MariaDB's recipients: the register's own row key that the words table
     // names its rows by, and the table of the counts of their word starts.
     QString rowKey, prefixCounts;

@@ -7,6 +7,7 @@
 #include "data/notes.h"
 #include "data/dbschema.h"
 #include "data/searchindexes.h"
+#include "data/sqlconditions.h"
 #include "data/sqltoolbox.h"
 #include "recipientwords.h"
 #include "visitlistfixture.h"
@@ -584,8 +585,11 @@ private slots:
                                     "ekonomiavdelningen maximiliana-sofia", "syd ekonomiavdelningen", "(0)8 +46", "8-55 w9",
                                     "w9 sofia", "ab ab", "a a a", "m w", "glad \U0001F600", "\u4E36 strauß",
                                     // Lists whose order the collation decides.
-                                    "ordo", "ordo b", "berg ordo", "b", "ordo ä", "ordo ø", "ordo -", "trio" };
-        int found = 0;
+                                    "ordo", "ordo b", "berg ordo", "b", "ordo ä", "ordo ø", "ordo -", "trio",
+                                    // Words that begin the surname of every recipient they find.
+                                    "ahl", "and", "bergå", "ängel", "öh", "lu", "100" };
+        int found = 0, bySortValue = 0;
+        const QHash<QString, int> places = RecipientWords::sortPlaces(db);
         // The list read by the words' matches and read in the sort index's
         // order (as for many matches) both find the LIKE terms' rows.
         for (const QString& words : typed) {
@@ -593,6 +597,32 @@ private slots:
             QCOMPARE(ids(words, &indexes), liked);
             QCOMPARE(ids(words, &indexes, true), liked);
             found += int(liked.size());
+            if (engine == Engine::Sqlite && !words.contains(u' ')) {
+                // The surnames that begin with the word, counted by their
+                // folded keys, are those LIKE finds; where they are every
+                // match, the rows from the word on in the sort order list them.
+                QCOMPARE(indexes.swedishSorted, QStringList { QStringLiteral("ENAMN") });
+                const SqlStatement range = SqliteKeyPrefixRange(QStringLiteral("[ENAMN]"), words);
+                QSqlQuery begins(db), liking(db);
+                QVERIFY(!range.isEmpty() && DbExec(QStringLiteral("select count(*) from [Mottag] where ") + range, db, &begins)
+                        && begins.next());
+                QVERIFY(DbExec(AdaptSqlDialect(QStringLiteral("select count(*) from [Mottag] where ")
+                                               + Dialect::of(db).likeCondition(QStringLiteral("[ENAMN]"), QString(), words,
+                                                                               QStringLiteral("%"))),
+                               db, &liking)
+                        && liking.next());
+                QVERIFY2(begins.value(0).toInt() == liking.value(0).toInt(), qPrintable(words));
+                if (begins.value(0).toInt() == liked.size() && !liked.isEmpty()) {
+                    RecipientPickerPlan bySort;
+                    bySort.read = RecipientPickerPlan::BySortValue;
+                    bySort.sortValueRows = liked.size();
+                    QCOMPARE(ids(words, &indexes, false, &bySort), liked);
+                    for (const int page : { 1, 3 })
+                        QCOMPARE(RecipientWords::pickedPlaces(db, places, words, page, &indexes, false, &bySort),
+                                 RecipientWords::pickedPlaces(db, places, words, page, nullptr));
+                    ++bySortValue;
+                }
+            }
             if (engine != Engine::MariaDb)
                 continue;
             // The counts of the word starts: a short word's recipients, and
@@ -630,6 +660,7 @@ private slots:
             QCOMPARE(ids(words, &indexes, false, &rarest), liked);
         }
         QVERIFY(found > 40);
+        QVERIFY(engine != Engine::Sqlite || bySortValue >= 6);
         // The lists in the register's order, as all of them and as a page.
         QStringList differ = RecipientWords::disagreements(db, typed);
         QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
