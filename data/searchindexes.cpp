@@ -187,7 +187,7 @@ QString joined(const QStringList& columns, const QString& prefix)
 // The words table over the table's columns and the triggers that keep it,
 // created afresh and filled from the rows there are.
 bool createWords(const QSqlDatabase& db, const QString& table, const QStringList& columns, QString* error,
-                 const IndexProgress& progress, const QString& rowKey = kRowKey)
+                 const IndexProgress& progress, const QString& rowKey = kRowKey, const QString& prefixes = QStringLiteral("1 2 3"))
 {
     const Dialect& d = Dialect::sqlite();
     const QString t = d.quoteIdentifier(table);
@@ -203,8 +203,8 @@ bool createWords(const QSqlDatabase& db, const QString& table, const QStringList
     const QString trigger = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 BEGIN %4 END");
     const QStringList statements = dropWords(d, table) + QStringList {
         QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content=%3, content_rowid=%4, "
-                       "tokenize='swedish_words', detail=column, prefix='1 2 3')")
-            .arg(w, ftsColumnList.join(QStringLiteral(", ")), d.literal(table), d.literal(rowKey)),
+                       "tokenize='swedish_words', detail=column, prefix='%5')")
+            .arg(w, ftsColumnList.join(QStringLiteral(", ")), d.literal(table), d.literal(rowKey), prefixes),
         trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_ai"), QStringLiteral("INSERT"), t, insertNew),
         trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_ad"), QStringLiteral("DELETE"), t, deleteOld),
         trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_au"),
@@ -390,6 +390,26 @@ QString recipientSortIndexName(const QString& column)
     return kRecipients + QStringLiteral("_KEY_SORT_") + column.toUpper();
 }
 
+// The prefix lengths the register's words table keeps lists of: a typed
+// start of up to four characters (the common start of the telephone
+// numbers and a digit) reads one list instead of those of every word it begins.
+const QString kRecipientPrefixes = QStringLiteral("1 2 3 4");
+
+// Whether the register's words table is there, complete and of the form an
+// opening makes (SQLite).
+bool sqliteRecipientWordsComplete(const QSqlDatabase& db, const QStringList& existing, const QStringList& wordColumns)
+{
+    const QString words = wordsTableName(kRecipients);
+    if (!containsName(existing, words) || !containsName(existing, words + "_ai") || !containsName(existing, words + "_ad")
+        || !containsName(existing, words + "_au") || ftsColumns(db, words) != wordColumns)
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    q.addBindValue(words);
+    return q.exec() && q.next()
+        && q.value(0).toString().contains(QStringLiteral("prefix='%1'").arg(kRecipientPrefixes), Qt::CaseInsensitive);
+}
+
 bool ensureSqliteRecipients(const QSqlDatabase& db, QString* error, const IndexProgress& progress)
 {
     const QStringList columns = columnsOf(db, kRecipients);
@@ -409,11 +429,8 @@ bool ensureSqliteRecipients(const QSqlDatabase& db, QString* error, const IndexP
             && !run(db, sqliteKeyIndexStatement(kRecipients, columns, column), error))
             return false;
     }
-    const QString words = wordsTableName(kRecipients);
-    const bool complete = containsName(existing, words) && containsName(existing, words + "_ai")
-        && containsName(existing, words + "_ad") && containsName(existing, words + "_au")
-        && ftsColumns(db, words) == wordColumns;
-    return complete || createWords(db, kRecipients, wordColumns, error, progress, QStringLiteral("rowid"));
+    return sqliteRecipientWordsComplete(db, existing, wordColumns)
+        || createWords(db, kRecipients, wordColumns, error, progress, QStringLiteral("rowid"), kRecipientPrefixes);
 }
 
 // --- MariaDB's words tables ----------------------------------------------------
@@ -1775,6 +1792,15 @@ bool RecipientWriteKeepingWords(const QSqlDatabase& db, const std::function<bool
     if (error)
         *error = !written ? why : !given ? q.lastError().text() : wordsWhy;
     return written && given && words;
+}
+
+bool SqliteRecipientWordsToMake(const QSqlDatabase& db)
+{
+    if (Dialect::of(db).engine() != SqlEngine::Sqlite)
+        return false;
+    const QStringList wordColumns = recipientWordColumns(columnsOf(db, kRecipients));
+    return wordColumns.size() == RecipientPickerColumns().size()
+        && !sqliteRecipientWordsComplete(db, schemaNames(db, kRecipients), wordColumns);
 }
 
 bool RecipientWordsLeftByWriter(const QSqlDatabase& db)

@@ -117,6 +117,10 @@ bool RebuildRecipientWords(const QSqlDatabase& db, QString* error = nullptr);
 bool RecipientWriteKeepingWords(const QSqlDatabase& db, const std::function<bool(QString* error)>& write,
                                 QString* error = nullptr, bool deletesRows = false);
 
+// SQLite: whether the next opening makes the register's words (none there,
+// or of an older form), which reads every recipient.
+bool SqliteRecipientWordsToMake(const QSqlDatabase& db);
+
 // MariaDB: whether a bulk write of the register stopped before it wrote the
 // words of its rows (the next opening writes them, which may take long).
 bool RecipientWordsLeftByWriter(const QSqlDatabase& db);

@@ -749,6 +749,24 @@ private slots:
                 QLatin1String("match")));
             QVERIFY(RecipientPickerStatement(QStringLiteral("lind"), 10, Dialect::of(db), nullptr, &indexes, true)
                         .text.contains(QLatin1String("+rowid")));
+            // Words of the form before the lists of four-character starts
+            // are made afresh at an opening.
+            QVERIFY(!SqliteRecipientWordsToMake(db));
+            QSqlQuery form(db);
+            QVERIFY(form.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Mottag_words'")) && form.next());
+            QString older = form.value(0).toString();
+            form.finish();
+            QVERIFY2(older.contains(QLatin1String("prefix='1 2 3 4'")), qPrintable(older));
+            older.replace(QLatin1String("prefix='1 2 3 4'"), QLatin1String("prefix='1 2 3'"));
+            QVERIFY2(db_->exec({ QStringLiteral("DROP TABLE Mottag_words"), older,
+                                 QStringLiteral("INSERT INTO Mottag_words (Mottag_words) VALUES ('rebuild')") },
+                               &why),
+                     qPrintable(why));
+            QVERIFY(SqliteRecipientWordsToMake(db));
+            QVERIFY2(EnsureSearchIndexes(db, &why), qPrintable(why));
+            QVERIFY(!SqliteRecipientWordsToMake(db));
+            differ = RecipientWords::disagreements(db, typed);
+            QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
             // A pack may renumber the register's rowids: the words follow.
             QVERIFY2(db_->exec({ QStringLiteral("VACUUM") }, &why), qPrintable(why));
             QVERIFY(RebuildRecipientWords(db));
