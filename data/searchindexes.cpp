@@ -1940,8 +1940,10 @@ TableSearchIndexes readSearchIndexes(const QSqlDatabase& db, const QString& tabl
             // (The definitions after the names are compared at an opening,
             // which makes the words afresh for a sort column changed since.)
             if (carrying >= 0) {
-                for (const QString& c : named.mid(carrying + kMySqlCarrying.size()).split(u',', Qt::SkipEmptyParts))
-                    out.carriedColumns << c.section(u' ', 0, 0);
+                for (const QString& c : named.mid(carrying + kMySqlCarrying.size()).split(u',', Qt::SkipEmptyParts)) {
+                    if (const QString name = c.section(u' ', 0, 0); Dialect::isQuotableName(name))
+                        out.carriedColumns << name;
+                }
             }
             out.wordsTable = wordsTableName(kRecipients);
             out.wordColumns = wordColumns;
