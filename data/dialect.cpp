@@ -437,6 +437,8 @@ qint64 Dialect::schemaStamp(const QSqlDatabase& db) const
     return -1;
 }
 
+quint64 Dialect::linkSerial(const QSqlDatabase& db) { return ::linkSerial(db); }
+
 QString Dialect::schemaKey(const QSqlDatabase& db) const
 {
     const qint64 stamp = schemaStamp(db);

@@ -105,6 +105,9 @@ public:
     // A text naming the connection's link (a connection added anew is
     // another link) and the stamp: equal texts, same columns. Empty for -1.
     QString schemaKey(const QSqlDatabase& db) const;
+    // The number of the connection's link: a connection added anew is
+    // another link, though its name, database and handle be the same; 0 without a driver.
+    static quint64 linkSerial(const QSqlDatabase& db);
     // Before a statement whose columns are read from the table ("select *"):
     // on SQLite a change of the schema by another connection is brought into
     // this one's first, so that the statement is prepared on the tables as

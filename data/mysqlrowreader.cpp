@@ -103,6 +103,7 @@ int boundKindOf(const MYSQL_BIND& bind, QMetaType type)
 struct KeptStatement {
     const QSqlDriver* driver = nullptr;
     void* link = nullptr; // the connection's MYSQL
+    void* bound = nullptr; // the query's MYSQL_STMT
     QString text;
     QList<DatasetField> fields;
     QVector<int> kinds;
@@ -125,11 +126,99 @@ void* linkOf(const QSqlDatabase& db)
     return *static_cast<MYSQL* const*>(handle.constData());
 }
 
+// Whether the rows of the statement's result can be read straight from the
+// buffers the driver bound (every column read here, none a long value the
+// driver sizes anew for each result), so that it can run again without the
+// driver.
+bool readableWithoutDriver(const MYSQL_STMT& stmt, const QVector<int>& kinds)
+{
+    if (!stmt.bind || !stmt.bind_result_done || int(stmt.field_count) != kinds.size())
+        return false;
+    for (int i = 0; i < kinds.size(); ++i) {
+        const MYSQL_BIND& bind = stmt.bind[i];
+        switch (bind.buffer_type) {
+        case MYSQL_TYPE_TINY_BLOB:
+        case MYSQL_TYPE_BLOB:
+        case MYSQL_TYPE_MEDIUM_BLOB:
+        case MYSQL_TYPE_LONG_BLOB:
+            return false;
+        default:
+            break;
+        }
+        if (kinds[i] == PackedRows::kMySqlByDriver || !bind.buffer || !bind.length || !bind.is_null)
+            return false;
+        if ((kinds[i] == PackedRows::kMySqlBoundDate || kinds[i] == PackedRows::kMySqlBoundDateTime)
+            && bind.buffer_length < sizeof(MYSQL_TIME))
+            return false;
+    }
+    return true;
+}
+
+// Runs the prepared statement again with the values, bound as the driver
+// binds them (texts as UTF-8, numbers at their width), and takes its rows in:
+// one exchange with the server, where the driver resets the statement on
+// the server first. False, nothing sent, for a value of another kind or
+// another count; false after sending when the server refused it or now
+// describes another number of columns (*sent then tells).
+bool executeAgain(MYSQL_STMT* stmt, const QVector<QVariant>& values, bool* sent)
+{
+    *sent = false;
+    if (mysql_stmt_param_count(stmt) != static_cast<unsigned long>(values.size()))
+        return false;
+    const int n = int(values.size());
+    const size_t count = static_cast<size_t>(n);
+    std::vector<MYSQL_BIND> binds(count);
+    std::vector<QByteArray> texts(count);
+    std::vector<qint64> integers(count);
+    std::vector<double> reals(count);
+    std::vector<my_bool> nulls(count);
+    for (int i = 0; i < n; ++i) {
+        const QVariant& v = values[i];
+        MYSQL_BIND& b = binds[size_t(i)];
+        std::memset(&b, 0, sizeof b);
+        nulls[size_t(i)] = v.isNull();
+        b.is_null = &nulls[size_t(i)];
+        switch (v.userType()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            integers[size_t(i)] = v.toLongLong();
+            b.buffer_type = MYSQL_TYPE_LONGLONG;
+            b.buffer = &integers[size_t(i)];
+            b.buffer_length = sizeof(qint64);
+            b.is_unsigned = v.userType() == QMetaType::ULongLong || v.userType() == QMetaType::UInt;
+            if (v.userType() == QMetaType::ULongLong)
+                integers[size_t(i)] = qint64(v.toULongLong());
+            break;
+        case QMetaType::Double:
+            reals[size_t(i)] = v.toDouble();
+            b.buffer_type = MYSQL_TYPE_DOUBLE;
+            b.buffer = &reals[size_t(i)];
+            b.buffer_length = sizeof(double);
+            break;
+        case QMetaType::QString:
+            texts[size_t(i)] = v.toString().toUtf8();
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = texts[size_t(i)].data();
+            b.buffer_length = static_cast<unsigned long>(texts[size_t(i)].size());
+            break;
+        default:
+            return false; // dates, bytes: as the driver binds them
+        }
+    }
+    if (n > 0 && mysql_stmt_bind_param(stmt, binds.data()) != 0)
+        return false;
+    *sent = true;
+    return mysql_stmt_execute(stmt) == 0;
+}
+
 } // namespace
 
 MySqlRowReader::~MySqlRowReader()
 {
-    if (keptText_.isEmpty() || !query_ || !bound_ || !query_->isActive())
+    if (keptText_.isEmpty() || !query_ || !bound_ || (!direct_ && !query_->isActive()))
         return;
     std::vector<KeptStatement>* kept = keptStatements();
     const QSqlDriver* driver = query_->driver();
@@ -139,10 +228,13 @@ MySqlRowReader::~MySqlRowReader()
     if (!handle.isValid() || qstrcmp(handle.typeName(), QMetaType::fromType<MYSQL*>().name()) != 0)
         return;
     // Its result given back; it stays prepared on the server.
-    query_->finish();
+    if (direct_)
+        mysql_stmt_free_result(static_cast<MYSQL_STMT*>(bound_));
+    else
+        query_->finish();
     if (int(kept->size()) >= kKeptPerThread)
         kept->erase(kept->begin());
-    kept->push_back({ driver, *static_cast<MYSQL* const*>(handle.constData()), keptText_, keptFields_, kinds_,
+    kept->push_back({ driver, *static_cast<MYSQL* const*>(handle.constData()), bound_, keptText_, keptFields_, kinds_,
                       types_, keptColumns_, std::move(tableFound_), std::move(query_) });
 }
 
@@ -175,20 +267,36 @@ std::unique_ptr<RowReader> MySqlRowReader::rerun(const QSqlDatabase& db, const Q
     if (!link || link != entry.link || entry.query->driver() != driver)
         return nullptr;
     QSqlQuery& q = *entry.query;
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        return nullptr;
+    // Run again past the driver where its rows can be read here: the
+    // driver would first have the server reset the statement, an exchange
+    // of its own before every run.
+    auto* bound = static_cast<MYSQL_STMT*>(entry.bound);
+    bool direct = false;
+    if (bound && readableWithoutDriver(*bound, entry.kinds)) {
+        bool sent = false;
+        direct = executeAgain(bound, values, &sent);
+        if (sent && !direct)
+            return nullptr;
+    }
+    if (!direct) {
+        for (int i = 0; i < values.size(); ++i)
+            q.bindValue(i, values[i]);
+        if (!q.exec())
+            return nullptr;
+        bound = static_cast<MYSQL_STMT*>(MySqlBoundStatement(q));
+    }
     // The same columns as the server described them then (a table changed
     // meanwhile has the statement prepared on it again, with its own).
-    auto* bound = static_cast<MYSQL_STMT*>(MySqlBoundStatement(q));
     if (!bound || int(bound->field_count) != entry.kinds.size() || Dialect::resultColumns(q) != entry.columns)
+        return nullptr;
+    if (direct && mysql_stmt_store_result(bound) != 0)
         return nullptr;
     *fields = entry.fields;
     if (columns)
         *columns = entry.columns;
     std::unique_ptr<MySqlRowReader> reader(
         new MySqlRowReader(std::move(entry.query), nullptr, bound, std::move(entry.kinds), std::move(entry.types)));
+    reader->direct_ = direct;
     reader->keptText_ = text;
     reader->keptFields_ = entry.fields;
     reader->keptColumns_ = std::move(entry.columns);
@@ -223,10 +331,24 @@ std::unique_ptr<RowReader> MySqlRowReader::over(std::unique_ptr<QSqlQuery>& quer
     return std::unique_ptr<RowReader>(new MySqlRowReader(std::move(query), result, bound, std::move(kinds), std::move(types)));
 }
 
+// The next row of a statement run again past the driver, into the buffers the driver bound.
+RowReader::Step MySqlRowReader::fetchBound(QString* error)
+{
+    auto* stmt = static_cast<MYSQL_STMT*>(bound_);
+    const int fetched = mysql_stmt_fetch(stmt);
+    if (fetched == 0)
+        return Step::Row;
+    if (fetched == MYSQL_NO_DATA)
+        return Step::End;
+    *error = fetched == MYSQL_DATA_TRUNCATED ? QStringLiteral("A value of the row was cut short")
+                                              : QString::fromUtf8(mysql_stmt_error(stmt));
+    return Step::Failed;
+}
+
 RowReader::Step MySqlRowReader::next(DatasetRows& rows, DatasetRow& row, PackedRows** block, int rowsWanted,
                                      QString* error)
 {
-    const Step step = advance(error);
+    const Step step = direct_ ? fetchBound(error) : advance(error);
     if (step != Step::Row)
         return step;
     auto* result = static_cast<MYSQL_RES*>(result_);
@@ -276,9 +398,11 @@ int MySqlRowReader::packBound(PackedRows& block) const
         const int kind = kinds_[column];
         const bool null = bind.is_null && *bind.is_null;
         const unsigned long length = bind.length ? *bind.length : 0;
+        // Run past the driver, a date's buffer always holds the client
+        // library's time record (readableWithoutDriver).
         if (kind == PackedRows::kMySqlByDriver
             || (!null && !bind.buffer && kind != PackedRows::kMySqlText && kind != PackedRows::kMySqlBytes)
-            || (!null && (kind == PackedRows::kMySqlBoundDate || kind == PackedRows::kMySqlBoundDateTime)
+            || (!null && !direct_ && (kind == PackedRows::kMySqlBoundDate || kind == PackedRows::kMySqlBoundDateTime)
                 && length < sizeof(MYSQL_TIME))) {
             block.addHeld(query_->value(column));
             continue;

@@ -46,11 +46,15 @@ public:
 private:
     MySqlRowReader(std::unique_ptr<QSqlQuery> query, void* result, void* bound, QVector<int> kinds,
                    QVector<QMetaType> types);
+    Step fetchBound(QString* error);
     int packSent(PackedRows& block, const char* const* values, const unsigned long* lengths) const;
     int packBound(PackedRows& block) const;
 
     void* result_; // the driver's stored MYSQL_RES, owned by the query
     void* bound_; // the driver's MYSQL_STMT of a result with bound values, owned by the query
+    // The statement was run again past the driver (whose query stays
+    // finished): its rows are fetched here, into the buffers the driver bound.
+    bool direct_ = false;
     QVector<int> kinds_; // result column -> how its values are read (PackedRows::MySqlKind)
     QVector<QMetaType> types_; // result column -> the type the driver gives its values
     // Given with keepFor: the text and fields the statement is kept for, and

@@ -18,13 +18,17 @@
 #include "foundation/records.h"
 #include "foundation/text.h"
 
+#include <QElapsedTimer>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <memory>
+#include <mutex>
+#include <numeric>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -190,9 +194,56 @@ SqlStatement ownTabCondition(const VisitListRequest& request, const QString& rul
 // gives the first page of the day's visits at once.
 constexpr qint64 kListedDayVisits = 10000;
 
+// The choice for a day is kept a while on the connection's link: the
+// engine's estimate moves little between one opening of "Dagens" and the
+// next, and asking it is a round trip before every opening.
+constexpr qint64 kKeptDayMatchMs = 5 * 60 * 1000;
+
+struct KeptDayMatch {
+    quint64 link = 0;
+    QString database;
+    QString day;
+    DayMatch match = DayMatch::Like;
+    qint64 at = 0; // on the monotonic clock
+
+    bool sameAsked(const KeptDayMatch& other) const
+    {
+        return link == other.link && database == other.database && day == other.day;
+    }
+};
+
+QMutex keptDayMatchMutex;
+KeptDayMatch keptDayMatchOf; // link 0: none
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock;
+    static std::once_flag started;
+    std::call_once(started, [] { clock.start(); });
+    return clock.elapsed();
+}
+
+std::optional<DayMatch> keptDayMatch(const KeptDayMatch& asked)
+{
+    QMutexLocker lock(&keptDayMatchMutex);
+    if (asked.link == 0 || !keptDayMatchOf.sameAsked(asked) || monotonicMs() - keptDayMatchOf.at > kKeptDayMatchMs)
+        return std::nullopt;
+    return keptDayMatchOf.match;
+}
+
+void keepDayMatch(const KeptDayMatch& asked, DayMatch match)
+{
+    if (asked.link == 0)
+        return;
+    QMutexLocker lock(&keptDayMatchMutex);
+    keptDayMatchOf = asked;
+    keptDayMatchOf.match = match;
+    keptDayMatchOf.at = monotonicMs();
+}
+
 // How the list itself reads "Dagens" of the current visits: on MariaDB, a
-// day of few visits and no filter by the list of them (one question of the
-// engine's estimate first). A filter keeps the plain form, which its own
+// day of few visits and no filter by the list of them (by the engine's
+// estimate, kept a while as above). A filter keeps the plain form, which its own
 // index (the name's, the words') tests as it goes.
 DayMatch listDayMatch(const VisitListRequest& request, bool filtered)
 {
@@ -200,6 +251,9 @@ DayMatch listDayMatch(const VisitListRequest& request, bool filtered)
     if (plain != DayMatch::Bounded || filtered || !sameKey(request.tabKey, QStringLiteral("Dagens"))
         || VisitListTable(request.tabKey) != kBesokare)
         return plain;
+    const KeptDayMatch asked { Dialect::linkSerial(request.db), request.db.databaseName(), request.today };
+    if (const std::optional<DayMatch> kept = keptDayMatch(asked))
+        return *kept;
     const Dialect& dialect = Dialect::of(request.db);
     QList<SqlStatement> terms;
     for (const char* column : { "CHECKIN", "CHECKUT", "GILTFROM" })
@@ -207,7 +261,10 @@ DayMatch listDayMatch(const VisitListRequest& request, bool filtered)
     const QList<qint64> visits = SqlScope(request.db, kBesokare).estimatedRows(kBesokare, terms);
     if (visits.size() != terms.size())
         return plain;
-    return std::accumulate(visits.cbegin(), visits.cend(), qint64(0)) <= kListedDayVisits ? DayMatch::Listed : plain;
+    const DayMatch chosen
+        = std::accumulate(visits.cbegin(), visits.cend(), qint64(0)) <= kListedDayVisits ? DayMatch::Listed : plain;
+    keepDayMatch(asked, chosen);
+    return chosen;
 }
 
 // The condition of the active tab; with dayMatch for a standard tab.

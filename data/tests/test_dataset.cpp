@@ -1116,6 +1116,89 @@ private slots:
         QCOMPARE(column(ds, QStringLiteral("ID")), expected(3));
     }
 
+    // A statement kept on the server runs again in one exchange (no reset of
+    // it first, nothing prepared anew), for values of each kind, and every
+    // value of its rows is what the driver gives for the same statement run
+    // afresh: texts, whole numbers, times with and without fractions, dates,
+    // NULLs, no rows at all.
+    void reopenedInOneExchange_data()
+    {
+        QTest::addColumn<DbHarness::Engine>("engine");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QVariantList>("values");
+        const Engine e = Engine::MariaDb;
+        QTest::newRow("text") << e << "[NAMN] >= ?" << QVariantList { "B", "A", "Ö", "", "Å" };
+        QTest::newRow("whole number") << e << "[ANTAL] < ?" << QVariantList { 3, 0, 100, -1 };
+        QTest::newRow("time as text") << e << "[KOM] >= ?"
+                                      << QVariantList { "2024-05-03 00:00:00", "1000-01-01 00:00:00", "2030-01-01 00:00:00" };
+        QTest::newRow("null") << e << "coalesce([NAMN], '-') <> coalesce(?, '+')"
+                              << QVariantList { QVariant(QMetaType::fromType<QString>()), "Åsa Öberg", QVariant(QMetaType::fromType<QString>()) };
+    }
+    void reopenedInOneExchange()
+    {
+        QFETCH(QString, condition);
+        QFETCH(QVariantList, values);
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(CreateTableFromFields(QStringLiteral("Besok"),
+                                      QStringLiteral("ID=auto\tNAMN=40\tANTAL=int\tKOM=datetime\tDAG=date NULL\t"
+                                                     "EXAKT=datetime(3) NULL\t"),
+                                      t.db()));
+        QVERIFY(insertRows(t.db(), QStringLiteral("insert into [Besok] ([NAMN], [ANTAL], [KOM], [DAG], [EXAKT]) values (?, ?, ?, ?, ?)"),
+                           { { "Åsa Öberg", 7, QDateTime(QDate(2024, 5, 3), QTime(9, 30, 15)), "2024-05-03", "2024-05-03 09:30:15.250" },
+                             { "", QVariant(), QVariant(), QVariant(), QVariant() },
+                             { QVariant(), -3, QDateTime(QDate(1000, 1, 1), QTime(0, 0)), "1000-01-01", "2024-12-31 23:59:59.999" },
+                             { "Bo", 0, QDateTime(QDate(2024, 3, 31), QTime(2, 30)), "2024-02-29", "2024-03-31 02:30:00.000" },
+                             { "Östen", 2, QDateTime(QDate(2024, 5, 3), QTime(0, 0)), QVariant(), QVariant() } }));
+        const QString text = QStringLiteral("select * from [Besok] where ") + condition + QStringLiteral(" order by [ID]");
+        const auto commands = [&] {
+            QHash<QString, int> out;
+            QSqlQuery q(t.db());
+            if (q.exec(QStringLiteral("show session status like 'Com_stmt_%'"))) {
+                while (q.next())
+                    out.insert(q.value(0).toString().toLower(), q.value(1).toInt());
+            }
+            return out;
+        };
+        Dataset ds;
+        QVERIFY2(ds.open(t.db(), SqlStatement(text, { values.first() })), qPrintable(ds.lastError()));
+        for (const QVariant& value : std::as_const(values)) {
+            const SqlStatement sql(text, { value });
+            QSqlQuery q;
+            QVERIFY(OpenSql(sql, t.db(), q));
+            QList<QVariantList> expected;
+            while (q.next()) {
+                QVariantList row;
+                for (int i = 0; i < q.record().count(); ++i)
+                    row << q.value(i);
+                expected << row;
+            }
+            const QSqlRecord names = q.record();
+            q = QSqlQuery();
+            const QHash<QString, int> before = commands();
+            QVERIFY2(ds.open(t.db(), sql), qPrintable(ds.lastError()));
+            const QHash<QString, int> after = commands();
+            QCOMPARE(after.value("com_stmt_execute") - before.value("com_stmt_execute"), 1);
+            QCOMPARE(after.value("com_stmt_reset") - before.value("com_stmt_reset"), 0);
+            QCOMPARE(after.value("com_stmt_prepare") - before.value("com_stmt_prepare"), 0);
+            QCOMPARE(ds.rowCount(), int(expected.size()));
+            QCOMPARE(ds.fieldCount(), names.count());
+            for (int r = 0; r < ds.rowCount(); ++r) {
+                for (int f = 0; f < ds.fieldCount(); ++f) {
+                    const QVariant got = ds.valueAt(r, f);
+                    const QVariant want = expected[r][names.indexOf(ds.field(f).name)];
+                    const QByteArray where = QStringLiteral("%1 row %2 %3").arg(value.toString()).arg(r).arg(ds.field(f).name).toUtf8();
+                    QVERIFY2(got.metaType() == want.metaType(), where + " " + got.metaType().name() + " " + want.metaType().name());
+                    QVERIFY2(got.isNull() == want.isNull(), where.constData());
+                    QVERIFY2(want.isNull() || got == want, where + " " + got.toString().toUtf8() + " != " + want.toString().toUtf8());
+                    const QString shown = ds.textAt(r, f);
+                    const QString wantText = Dataset::valueText(want, ds.field(f).type);
+                    QVERIFY2(shown == wantText && shown.isNull() == wantText.isNull(), where + " " + shown.toUtf8());
+                }
+            }
+            QVERIFY(!ds.isReadOnly());
+        }
+    }
+
     // Rows this dataset writes while others still wait in the engine: reading
     // on shows every row of the statement once, the written ones with their
     // new values: an appended row is not read again, and a row whose edit

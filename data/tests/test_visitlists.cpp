@@ -183,6 +183,58 @@ private slots:
         QCOMPARE(frmDbLite()->Table1.isReadOnly(), tab == QLatin1String("Alla"));
     }
 
+    // A tab opened again on MariaDB costs one exchange with the server: its
+    // statement, kept on the connection, runs with its values; nothing is
+    // prepared, reset or estimated anew ("Dagens" of a day of few visits
+    // asks the engine's estimate at its first opening only), and the rows are
+    // the same.
+    void reopenedTabInOneExchange_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("ids");
+        for (const auto& [tab, ids] : QList<std::pair<const char*, const char*>> {
+                 { "Dagens", "000001,000002,000003,000006" },
+                 { "Bokade", "000002,000006" },
+                 { "DagensIncheckade", "000001" },
+                 { "Incheckade", "000001" } })
+            QTest::newRow(tab) << Engine::MariaDb << QString::fromLatin1(tab) << QString::fromLatin1(ids);
+    }
+    void reopenedTabInOneExchange()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, tab);
+        QFETCH(QString, ids);
+        QString why;
+        const bool opened = openWithVisits(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        const auto commands = [] {
+            QHash<QString, int> out;
+            QSqlQuery q(frmDbLite()->ADOConnection1());
+            if (q.exec(QStringLiteral("show session status like 'Com_stmt_%'"))) {
+                while (q.next())
+                    out.insert(q.value(0).toString().toLower(), q.value(1).toInt());
+            }
+            return out;
+        };
+        controls_.tab = tab;
+        QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
+        QStringList expected = split(ids);
+        expected.sort();
+        QCOMPARE(listedIds(), expected);
+        for (int again = 0; again < 2; ++again) {
+            const QHash<QString, int> before = commands();
+            QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
+            const QHash<QString, int> after = commands();
+            QCOMPARE(after.value("com_stmt_prepare") - before.value("com_stmt_prepare"), 0);
+            QCOMPARE(after.value("com_stmt_reset") - before.value("com_stmt_reset"), 0);
+            QCOMPARE(after.value("com_stmt_execute") - before.value("com_stmt_execute"), 1);
+            QCOMPARE(listedIds(), expected);
+        }
+    }
+
     // The quick filters narrow the list; typed values are values, never SQL;
     // a filter on a column the table lacks is refused with its reason.
     void quickFilters_data()
