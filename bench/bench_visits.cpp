@@ -667,7 +667,7 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
     // for a screenful.
     const SqlStatement listed = VisitListStatementsOf(controls.request()).select;
     const QString clientStatement = engine == Engine::MariaDb
-        ? clientText(FirstPageStatement(listed, screenful))
+        ? clientText(FirstPageStatement(listed, screenful, nullptr, frmDbLite()->ADOConnection1()))
         : clientText(listed) + QStringLiteral(" LIMIT %1").arg(screenful);
     // A round of the client before each run of the layer's, so that both
     // meet the same load of the shared machine, as many of each; the median
