@@ -1113,6 +1113,85 @@ private slots:
             QVERIFY(!read.contains(left));
     }
 
+    // A select of one table is paged by its key: the page past a key holds
+    // the select's next rows in key order, its own values and the key's
+    // bound in their places, whatever its WHERE holds (words of a clause
+    // inside quotes and sub-selects); a select of anything else is not
+    // taken for one table.
+    void keyedPageOfASelect_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("table"); // empty: not of one table
+        const QList<std::pair<const char*, const char*>> cases = {
+            { "Select * From [BesOld]", "BesOld" },
+            { "Select [ID_Visit], [ID] From [BesOld] Where [ID] <> ?", "BesOld" },
+            { "Select * From [BesOld] Where [ENAMN] <> 'x where y order by z' and [ID] <> ?", "BesOld" },
+            { "Select * From [BesOld] Where [ID_Visit] in (select [ID_Visit] from [BesOld] where [ID] <> ? "
+              "union all select 0 from [Besokare]) or [ID] = ?", "BesOld" },
+            { "Select * From [BesOld] Where [ID] <> ? or [ENAMN] = ?", "BesOld" },
+            { "Select * From [BesOld] b Where [ID] <> ?", "" },
+            { "Select * From [BesOld], [Besokare] Where [BesOld].[ID] <> ?", "" },
+            { "Select * From [BesOld] join [Besokare] on 1 = 1 Where [BesOld].[ID] <> ?", "" },
+            { "Select * From [BesOld] Where [ID] <> ? order by [ID]", "" },
+            { "Select [ID] From [BesOld] Where [ID] <> ? group by [ID]", "" },
+            { "Select distinct [ID] From [BesOld] Where [ID] <> ?", "" },
+        };
+        for (Engine e : DbHarness::engines()) {
+            for (const auto& [select, table] : cases)
+                QTest::newRow(qPrintable(DbHarness::engineName(e) + u'/' + QString::fromUtf8(select)))
+                    << e << QString::fromUtf8(select) << QString::fromUtf8(table);
+        }
+    }
+    void keyedPageOfASelect()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, table);
+        ZZ_OPEN_WITH_ROWS();
+        const QSqlDatabase db = db_->db();
+        for (const int key : { -5, 70000 }) {
+            QVariantMap values = visit(QStringLiteral("0001%1").arg(key < 0 ? 50 : 51), QStringLiteral("P"), QStringLiteral("Key"),
+                                       QStringLiteral("3"));
+            values.insert(QStringLiteral("ID_Visit"), key);
+            QVERIFY2(insertRow(db, QStringLiteral("BesOld"), values, &why), qPrintable(why));
+        }
+        QVariantList values;
+        for (qsizetype at = select.indexOf(u'?'); at >= 0; at = select.indexOf(u'?', at + 1))
+            values << (values.isEmpty() ? QStringLiteral("000102") : QStringLiteral("Åström"));
+        const SqlStatement statement = AdaptSqlDialect(SqlStatement(select, values));
+        qsizetype whereAt = -2;
+        QCOMPARE(SelectOfOneTable(statement, &whereAt), table);
+        if (table.isEmpty())
+            return;
+        QCOMPARE(whereAt >= 0, select.contains(QLatin1String(" Where ")));
+        QSqlQuery whole(db);
+        QVERIFY2(DbExec(statement + QStringLiteral(" ORDER BY ") + Dialect::of(db).quoteIdentifier(QStringLiteral("ID_Visit")), db,
+                        &whole),
+                 qPrintable(ReportMainDbErrors()));
+        QStringList keys;
+        while (whole.next())
+            keys << whole.value(QStringLiteral("ID_Visit")).toString();
+        QVERIFY(keys.size() >= 3);
+        for (int after = 0; after < keys.size(); ++after) {
+            const SqlStatement page = KeyedSelectPage(statement, whereAt, Dialect::of(db).quoteIdentifier(QStringLiteral("ID_Visit")),
+                                                      QVariant(keys[after].toInt()), 2, 0);
+            QSqlQuery q(db);
+            QVERIFY2(DbExec(page, db, &q), qPrintable(page.text + u' ' + ReportMainDbErrors()));
+            QStringList read;
+            while (q.next())
+                read << q.value(QStringLiteral("ID_Visit")).toString();
+            QCOMPARE(read, keys.mid(after + 1, 2));
+        }
+        // The first page, and a page by offset for a select whose key is not read.
+        QSqlQuery q(db);
+        QVERIFY(DbExec(KeyedSelectPage(statement, whereAt, Dialect::of(db).quoteIdentifier(QStringLiteral("ID_Visit")), QVariant(), 2, 1),
+                       db, &q));
+        QStringList read;
+        while (q.next())
+            read << q.value(QStringLiteral("ID_Visit")).toString();
+        QCOMPARE(read, keys.mid(1, 2));
+    }
+
     // A row looked for among a union's rows that are not read yet (the
     // visit returned to after a list is built) is asked of each select with
     // its own values: found when a select holds it, read on to it, and not
