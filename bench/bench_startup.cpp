@@ -262,7 +262,7 @@ double bareWindowMs(const Site& s, const SqlStatement& statement, int screenful,
             // The statement with its values bound, and on MariaDB the same
             // first page the desk asks for (a union's first select alone
             // when that fills it), not the whole union before a LIMIT.
-            const SqlStatement asked = s.engine == Engine::MariaDb ? FirstPageStatement(statement, screenful) : statement;
+            const SqlStatement asked = s.engine == Engine::MariaDb ? FirstPageStatement(statement, screenful, nullptr, db) : statement;
             q.prepare(asked.text);
             for (const QVariant& value : asked.binds)
                 q.addBindValue(value);

@@ -9,7 +9,7 @@
 // hold their values as the engine gave them until they are read; the counts
 // it asks for run beside it and are let finish untimed; the client runs the
 // statement limited to as many rows as the chunk), the memory of "Alla" opened and scrolled twenty chunks, "Aktiva"
-// scrolled to its end (every chunk; the client runs the whole statement), a
+// and "Alla" scrolled to their ends (every chunk; the client runs the whole statement), a
 // search typed into a filter box, the counts of all tabs (on the desk's
 // connection, as a caller that needs them at once counts), the same counts
 // beside the desk after the first screenful of "Aktiva" and "Alla", also of
@@ -667,7 +667,7 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
     // for a screenful.
     const SqlStatement listed = VisitListStatementsOf(controls.request()).select;
     const QString clientStatement = engine == Engine::MariaDb
-        ? clientText(FirstPageStatement(listed, screenful))
+        ? clientText(FirstPageStatement(listed, screenful, nullptr, frmDbLite()->ADOConnection1()))
         : clientText(listed) + QStringLiteral(" LIMIT %1").arg(screenful);
     // A round of the client before each run of the layer's, so that both
     // meet the same load of the shared machine, as many of each; the median
@@ -1077,10 +1077,11 @@ void registerAll()
         named(("Memory/" + n + "/Alla"), [e](benchmark::State& s) { allaMemory(s, e); })
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
-        named(("Scroll/" + n + "/Aktiva"),
-                                     [e](benchmark::State& s) { scrollList(s, e, QStringLiteral("Aktiva")); })
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+        for (const char* tab : { "Aktiva", "Alla" }) {
+            named(("Scroll/" + n + "/" + tab), [e, tab](benchmark::State& s) { scrollList(s, e, QString::fromLatin1(tab)); })
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
         named(("Search/" + n + "/Aktiva \"anders\""),
                                      [e](benchmark::State& s) { listQuery(s, e, QStringLiteral("Aktiva"), QStringLiteral("anders")); })
             ->Iterations(3)

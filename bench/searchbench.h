@@ -415,7 +415,7 @@ double clientFirstChunkMs(const SqlStatement& statement)
     if (opened.engine != Engine::MariaDb)
         return clientMs(clientText(statement + QStringLiteral(" LIMIT %1").arg(kFirstChunk)));
     bool firstSelectOnly = false;
-    const SqlStatement first = FirstPageStatement(statement, kFirstChunk, &firstSelectOnly);
+    const SqlStatement first = FirstPageStatement(statement, kFirstChunk, &firstSelectOnly, frmDbLite()->ADOConnection1());
     if (!firstSelectOnly)
         return clientMs(clientText(first));
     int rows = 0;
@@ -427,7 +427,10 @@ double clientFirstChunkMs(const SqlStatement& statement)
     const double ms = clientMs(clientText(first));
     if (rows >= kFirstChunk || ms < 0)
         return ms;
-    const double rest = clientMs(clientText(PagedStatement(UnionAfterFirstSelect(statement), kFirstChunk, 0)));
+    const SqlStatement after = UnionAfterFirstSelect(statement);
+    const bool oneSelect = UnionSelects(after).size() == 1;
+    const double rest = clientMs(clientText(oneSelect ? UnionSelectFirstPage(after, kFirstChunk, frmDbLite()->ADOConnection1())
+                                                      : PagedStatement(after, kFirstChunk, 0)));
     return rest < 0 ? rest : ms + rest;
 }
 

@@ -892,7 +892,7 @@ bool Dataset::post()
     data_.rows[current_].values = written; // an ordinary row of values from now on
     data_.rows[current_].packed = nullptr;
     if (!inMemory_)
-        reader_.rowWritten(current_, state_ == State::Edit, editor_.keyFields());
+        reader_.rowWritten(current_, state_ == State::Edit, editor_.table(), editor_.keyFields());
     buffer_.clear();
     modified_ = false;
     state_ = State::Browse;

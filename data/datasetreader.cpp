@@ -9,7 +9,9 @@
 #include "dialect.h"
 #include "sqltoolbox.h"
 
+#include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -115,17 +117,130 @@ QList<SqlStatement> UnionSelects(const SqlStatement& statement)
     return out;
 }
 
-SqlStatement FirstSelectPage(const SqlStatement& statement, int count)
+QString SelectOfOneTable(const SqlStatement& select, qsizetype* whereAt)
+{
+    if (whereAt)
+        *whereAt = -1;
+    // The top level of the text alone: what stands in parentheses is blanked.
+    QString flat = SqlText::masked(select.text).toLower();
+    int depth = 0;
+    for (QChar& c : flat) {
+        if (c == u'(')
+            ++depth;
+        const bool inner = depth > 0;
+        if (c == u')')
+            --depth;
+        if (inner || c == u')' || c.isSpace())
+            c = u' ';
+    }
+    static const QRegularExpression word(QStringLiteral("\\b(from|where|join|straight_join|distinct|group|having|order|"
+                                                        "limit|union|intersect|except|window|into|for|lock|offset|fetch|procedure)\\b"));
+    qsizetype from = -1, where = -1;
+    for (auto it = word.globalMatch(flat); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(1) == QLatin1String("from") && from < 0)
+            from = m.capturedStart(1);
+        else if (m.captured(1) == QLatin1String("where") && from >= 0 && where < 0)
+            where = m.capturedStart(1);
+        else
+            return QString();
+    }
+    if (!flat.trimmed().startsWith(QLatin1String("select ")) || from < 0)
+        return QString();
+    const qsizetype nameFrom = from + 4;
+    const QString name = select.text.mid(nameFrom, (where < 0 ? flat.size() : where) - nameFrom).trimmed();
+    if (name.isEmpty() || SqlText::masked(name).contains(QLatin1Char(' ')) || SqlText::masked(name).contains(QLatin1Char(','))
+        || SqlText::masked(name).contains(QLatin1Char('.')))
+        return QString(); // an alias, a list of tables, another database's table
+    if (whereAt)
+        *whereAt = where;
+    QString table = name;
+    table.remove(QLatin1Char('[')).remove(QLatin1Char(']')).remove(QLatin1Char('`')).remove(QLatin1Char('"'));
+    return table;
+}
+
+namespace {
+
+QMutex singleKeysMutex;
+QHash<QString, QString> singleKeys; // link + database + table -> its single key column ("" none)
+
+} // namespace
+
+QString SingleKeyColumn(const QSqlDatabase& db, const QString& table)
+{
+    if (!db.isOpen() || table.isEmpty())
+        return QString();
+    // The driver of a link stays while it is open; a key of a table changes with no opening of a list.
+    const QString entry = QStringLiteral("%1\x1f%2\x1f%3\x1f%4")
+                              .arg(db.connectionName(), db.databaseName())
+                              .arg(quintptr(db.driver()))
+                              .arg(table.toLower());
+    {
+        QMutexLocker lock(&singleKeysMutex);
+        if (const auto it = singleKeys.constFind(entry); it != singleKeys.constEnd())
+            return it.value();
+    }
+    QString key;
+    int keys = 0;
+    const QList<ColumnDeclaration> columns = Dialect::of(db).columnDeclarations(db, table);
+    for (const ColumnDeclaration& c : columns) {
+        if (c.primaryKey) {
+            key = c.name;
+            ++keys;
+        }
+    }
+    if (keys != 1)
+        key.clear();
+    if (!columns.isEmpty()) {
+        QMutexLocker lock(&singleKeysMutex);
+        if (singleKeys.size() > 1000) // links gone by
+            singleKeys.clear();
+        singleKeys.insert(entry, key);
+    }
+    return key;
+}
+
+SqlStatement KeyedSelectPage(const SqlStatement& select, qsizetype whereAt, const QString& quotedKey, const QVariant& after,
+                             int count, int skip)
+{
+    SqlStatement page = select;
+    if (after.isValid()) {
+        if (whereAt >= 0) {
+            const qsizetype condition = whereAt + 5;
+            page = page.inserted(condition, SqlStatement(QStringLiteral(" (")));
+            page = page + QStringLiteral(") AND ");
+        } else {
+            page = page + QStringLiteral(" WHERE ");
+        }
+        page = page + quotedKey + QStringLiteral(" > ") + SqlStatement::value(after);
+    }
+    page = page + QStringLiteral(" ORDER BY %1 LIMIT %2").arg(quotedKey).arg(count);
+    if (!after.isValid() && skip > 0)
+        page = page + QStringLiteral(" OFFSET %1").arg(skip);
+    return page;
+}
+
+SqlStatement FirstSelectPage(const SqlStatement& statement, int count, const QSqlDatabase& db)
 {
     const qsizetype at = firstUnionOfUnordered(statement);
     if (at < 0)
         return SqlStatement();
-    return statement.mid(0, at) + QStringLiteral(" LIMIT %1").arg(count);
+    return UnionSelectFirstPage(statement.mid(0, at), count, db);
 }
 
-SqlStatement FirstPageStatement(const SqlStatement& statement, int count, bool* firstSelectOnly)
+SqlStatement UnionSelectFirstPage(const SqlStatement& select, int count, const QSqlDatabase& db)
 {
-    SqlStatement page = FirstSelectPage(statement, count);
+    qsizetype whereAt = -1;
+    const QString key
+        = db.isValid() && Dialect::of(db).isMySql() ? SingleKeyColumn(db, SelectOfOneTable(select, &whereAt)) : QString();
+    if (!key.isEmpty())
+        return KeyedSelectPage(select, whereAt, Dialect::of(db).quoteIdentifier(key), QVariant(), count, 0);
+    return select + QStringLiteral(" LIMIT %1").arg(count);
+}
+
+SqlStatement FirstPageStatement(const SqlStatement& statement, int count, bool* firstSelectOnly, const QSqlDatabase& db)
+{
+    SqlStatement page = FirstSelectPage(statement, count, db);
     const bool firstOnly = !page.text.isEmpty();
     if (firstSelectOnly)
         *firstSelectOnly = firstOnly;
@@ -176,14 +291,30 @@ bool DatasetReader::start(const QSqlDatabase& db, const SqlStatement& select, bo
         schemaRead = true;
     };
     auto q = std::make_unique<QSqlQuery>();
-    SqlStatement first = select;
-    firstSelectOnly_ = false;
-    afterFirstSelect_ = SqlStatement();
-    if (pageLimit_ > 0) {
-        // MariaDB runs every select of a union before it sends a row, even
-        // when the first fills the page.
-        first = FirstPageStatement(select, pageLimit_, &firstSelectOnly_);
+    // A union without an order of the whole is read select after select:
+    // MariaDB runs every select of a union before it sends a row, even when
+    // the first fills the page, and a row's select tells which rows a row
+    // written here can come again among.
+    // (SQL Server's reading is never taken up again: it reads the whole.)
+    const SqlEngine engine = Dialect::of(db).engine();
+    const bool bySelect = (engine == SqlEngine::Sqlite || engine == SqlEngine::MySql) && firstUnionOfUnordered(select) >= 0;
+    selects_.clear();
+    for (const SqlStatement& part : bySelect ? UnionSelects(select) : QList<SqlStatement> { select }) {
+        Select one;
+        one.statement = part;
+        one.table = SelectOfOneTable(part, &one.whereAt);
+        if (pageLimit_ > 0 && bySelect)
+            one.key = SingleKeyColumn(db, one.table);
+        selects_ << one;
     }
+    select_ = 0;
+    selectFrom_ = { rows_.nextReadOrder };
+    keyField_ = -1;
+    lastKey_ = QVariant();
+    reading_ = select;
+    SqlStatement first = selects_.size() > 1 ? selects_.first().statement : select;
+    if (pageLimit_ > 0)
+        first = pageOfSelect(pageLimit_, 0);
     // A text read before on the connection runs again on the statement
     // kept from then, with the fields found then.
     std::unique_ptr<RowReader> kept;
@@ -243,15 +374,20 @@ bool DatasetReader::start(const QSqlDatabase& db, const SqlStatement& select, bo
             }
         }
         const QString text = q->lastQuery();
+        if (!readFields)
+            record = q->record();
+        findKeyField(record);
         cursor_ = RowReader::over(std::move(q), db, readFields ? &record : nullptr);
         if (readFields && cursor_)
             cursor_->keepFor(text, schema, rows_.fields);
     }
-    reading_ = select;
+    if (rerunKept)
+        findKeyField(QSqlRecord());
     suspended_ = false;
     readFromEngine_ = 0;
     goneFromEngine_ = 0;
     held_.reset();
+    updateTable_.clear();
     shiftedByEdits_ = 0;
     QMutexLocker lock(&cursorsMutex);
     openCursors().insert(this);
@@ -274,31 +410,63 @@ void DatasetReader::suspend()
     suspended_ = true;
 }
 
-// The statement again, past the rows read (less those gone from the table since).
+// The page of the select read now: past the last key read when its pages
+// follow a key of the rows, else past skip rows of it.
+SqlStatement DatasetReader::pageOfSelect(int count, int skip) const
+{
+    const Select& select = selects_[select_];
+    if (!select.key.isEmpty()) {
+        const QVariant after = keyField_ >= 0 ? lastKey_ : QVariant();
+        return KeyedSelectPage(select.statement, select.whereAt, Dialect::of(database()).quoteIdentifier(select.key),
+                               after, count, skip);
+    }
+    return selects_.size() > 1 || select_ > 0 ? select.statement + QStringLiteral(" LIMIT %1").arg(count)
+            + (skip > 0 ? QStringLiteral(" OFFSET %1").arg(skip) : QString())
+                                              : PagedStatement(select.statement, count, skip);
+}
+
+// The field of the select's key in the rows of the result described (by
+// the rows' fields when empty): -1 when the select's pages go by no key
+// or the key is not among its columns.
+void DatasetReader::findKeyField(const QSqlRecord& record)
+{
+    keyField_ = -1;
+    const QString& key = selects_[select_].key;
+    if (key.isEmpty())
+        return;
+    const int column = record.isEmpty() ? rows_.resultColumn.value(rows_.fieldIndex(key), -1) : record.indexOf(key);
+    keyField_ = int(rows_.resultColumn.indexOf(column));
+    if (column < 0)
+        keyField_ = -1;
+}
+
+// The select read now again, past the rows read (less those gone from the table since).
 bool DatasetReader::resume()
 {
     suspended_ = false;
     const QSqlDatabase db = database();
     const Dialect& dialect = Dialect::of(db);
     const int skip = qMax(0, readFromEngine_ - goneFromEngine_ - shiftedByEdits_);
-    const SqlStatement& from = afterFirstSelect_.text.isEmpty() ? reading_ : afterFirstSelect_;
-    const bool limited = hasLimit(from);
-    SqlStatement rest = limited ? QStringLiteral("SELECT * FROM (") + from + QStringLiteral(") zz_rows") : from;
+    SqlStatement rest;
     if (pageLimit_ > 0) {
         // The next page, larger as more are read, so that a long scroll asks few times.
         pageLimit_ = int(qBound(qint64(fetchChunk_), qint64(kPageGrowth) * readFromEngine_, qint64(kLargestPage)));
-        rest = PagedStatement(rest, pageLimit_, skip);
+        rest = pageOfSelect(pageLimit_, skip);
     } else {
-        rest += QStringLiteral(" LIMIT -1 OFFSET %1").arg(skip);
+        const SqlStatement& from = selects_[select_].statement;
+        rest = hasLimit(from) ? QStringLiteral("SELECT * FROM (") + from + QStringLiteral(") zz_rows") : from;
+        if (skip > 0)
+            rest += dialect.isMySql() ? QStringLiteral(" LIMIT 18446744073709551615 OFFSET %1").arg(skip)
+                                      : QStringLiteral(" LIMIT -1 OFFSET %1").arg(skip);
     }
     readInPage_ = 0;
-    firstSelectOnly_ = false;
     auto q = std::make_unique<QSqlQuery>();
     if (dialect.engine() == SqlEngine::SqlServer || !OpenSql(rest, db, *q)) {
         error_ = LastSqlError();
         finish();
         return false;
     }
+    findKeyField(q->record());
     cursor_ = RowReader::over(std::move(q), db);
     readFromEngine_ = skip;
     goneFromEngine_ = 0;
@@ -312,10 +480,19 @@ void DatasetReader::rowLeaves(int row)
         ++goneFromEngine_;
 }
 
-// The row came from the statement reading goes on with.
+// The select a row read came from; -1 for a row not read from the engine.
+int DatasetReader::selectOf(const DatasetRow& row) const
+{
+    if (!row.fromCursor)
+        return -1;
+    const auto after = std::upper_bound(selectFrom_.cbegin(), selectFrom_.cend(), row.readOrder);
+    return qMax(0, int(after - selectFrom_.cbegin()) - 1);
+}
+
+// The row came from the select reading goes on with.
 bool DatasetReader::fromReading(const DatasetRow& row) const
 {
-    return row.fromCursor && (afterFirstSelect_.text.isEmpty() || row.readOrder >= afterFirstSelectFrom_);
+    return row.fromCursor && selectOf(row) == select_;
 }
 
 // A row written while others wait in the engine can come from it again (an
@@ -324,10 +501,11 @@ bool DatasetReader::fromReading(const DatasetRow& row) const
 // skip one. So the rest is read by a statement of its own, started one row
 // earlier per edit, and every row already held is passed over; an open
 // cursor might or might not see its own connection's write.
-void DatasetReader::rowWritten(int row, bool edited, const QStringList& keyFields)
+void DatasetReader::rowWritten(int row, bool edited, const QString& table, const QStringList& keyFields)
 {
     if (!canFetchMore())
         return;
+    updateTable_ = table;
     if (!held_) {
         heldKeyFields_.clear();
         for (const QString& key : keyFields)
@@ -335,19 +513,20 @@ void DatasetReader::rowWritten(int row, bool edited, const QStringList& keyField
         held_.emplace();
         held_->reserve(int(rows_.rows.size()) + fetchChunk_);
         for (const DatasetRow& r : std::as_const(rows_.rows))
-            held_->insert(heldKey(r));
+            holdRow(r);
     } else {
-        held_->insert(heldKey(rows_.rows[row]));
+        holdRow(rows_.rows[row]);
     }
     if (edited && fromReading(rows_.rows[row]))
         ++shiftedByEdits_;
     suspend();
 }
 
-// The row's key values (every value for a table without a key) as one text.
-QString DatasetReader::heldKey(const DatasetRow& row) const
+// The row's key among the rows of the select: its key values (every value
+// for a table without a key), behind the select, whose keys are of its own table.
+QString DatasetReader::heldKey(const DatasetRow& row, int select) const
 {
-    QString key;
+    QString key = QString::number(select) + QChar(0x1f);
     if (heldKeyFields_.isEmpty() || heldKeyFields_.contains(-1)) {
         for (int field = 0; field < rows_.fields.size(); ++field)
             key += rows_.valueOf(row, field).toString() + QChar(0x1f);
@@ -356,6 +535,27 @@ QString DatasetReader::heldKey(const DatasetRow& row) const
             key += rows_.valueOf(row, field).toString() + QChar(0x1f);
     }
     return key;
+}
+
+// The row among the rows held: under the select it came from, or a row
+// written here under each select that reads the table it was written to
+// (each select when none reads that table alone).
+void DatasetReader::holdRow(const DatasetRow& row)
+{
+    const int from = selectOf(row);
+    if (from >= 0) {
+        held_->insert(heldKey(row, from));
+        return;
+    }
+    bool any = false;
+    for (int s = 0; s < selects_.size(); ++s) {
+        if (!updateTable_.isEmpty() && selects_[s].table.compare(updateTable_, Qt::CaseInsensitive) == 0) {
+            held_->insert(heldKey(row, s));
+            any = true;
+        }
+    }
+    for (int s = 0; !any && s < selects_.size(); ++s)
+        held_->insert(heldKey(row, s));
 }
 
 int DatasetReader::read(int count)
@@ -369,28 +569,36 @@ int DatasetReader::read(int count)
         DatasetRow row;
         const RowReader::Step step = cursor_->next(rows_, row, &block, count < 0 ? -1 : count - read, &error_);
         if (step != RowReader::Step::Row) {
-            // A full page, or the first select's rows of a union: the next page may hold more rows.
-            if (step == RowReader::Step::End && pageLimit_ > 0 && (readInPage_ >= pageLimit_ || firstSelectOnly_)) {
-                if (firstSelectOnly_ && readInPage_ < pageLimit_) {
-                    // The first select has no more rows: the rest are the other selects'.
-                    afterFirstSelect_ = UnionAfterFirstSelect(reading_);
-                    if (!afterFirstSelect_.text.isEmpty()) {
-                        afterFirstSelectFrom_ = rows_.nextReadOrder;
-                        readFromEngine_ = goneFromEngine_ = shiftedByEdits_ = 0;
-                    }
-                }
-                suspend();
-                if (resume())
-                    continue;
+            if (step != RowReader::Step::End) {
+                finish();
                 break;
             }
-            finish();
+            // A full page: the select may hold more rows.
+            const bool more = pageLimit_ > 0 && readInPage_ >= pageLimit_;
+            if (!more && select_ + 1 < selects_.size()) {
+                // The select has no more rows: the rest are the next one's.
+                ++select_;
+                selectFrom_ << rows_.nextReadOrder;
+                readFromEngine_ = goneFromEngine_ = shiftedByEdits_ = 0;
+                keyField_ = -1;
+                lastKey_ = QVariant();
+                if (pageLimit_ > 0)
+                    pageLimit_ = fetchChunk_;
+            } else if (!more) {
+                finish();
+                break;
+            }
+            suspend();
+            if (resume())
+                continue;
             break;
         }
         ++readInPage_;
         ++readFromEngine_;
+        if (keyField_ >= 0)
+            lastKey_ = rows_.valueOf(row, keyField_);
         if (held_) {
-            QString key = heldKey(row);
+            QString key = heldKey(row, select_);
             if (held_->contains(key))
                 continue;
             held_->insert(std::move(key));

@@ -3,9 +3,13 @@
 // in chunks. With a fetch chunk it reads that many and keeps the rest in the
 // engine's forward-only cursor, read on as the dataset asks. On MariaDB, whose
 // driver takes a whole result in before its first row, the rows come in
-// pages (LIMIT/OFFSET), the first the size of a chunk; an idle SQLite cursor
-// is closed (its read lock would keep every other connection from writing)
-// and opened again past the rows read when more are wanted. Each row is held
+// pages (LIMIT), the first the size of a chunk; an idle SQLite cursor is
+// closed (its read lock would keep every other connection from writing) and
+// opened again past the rows read when more are wanted. A top-level UNION
+// ALL without an order of the whole union is read select after select, and
+// on MariaDB the pages of a select of one table with a key follow its key
+// (each the rows past the last key read), so that every page of it comes in
+// one order, whatever plan the engine takes for each. Each row is held
 // once, in the dataset's rows: the cursor keeps no copy.
 #include <QSet>
 #include <QSqlDatabase>
@@ -19,6 +23,7 @@
 #include "data/sqlstatement.h"
 
 class QObject;
+class QSqlRecord;
 class QTimer;
 class RowReader;
 struct DatasetRow;
@@ -63,19 +68,33 @@ public:
     QString error() const { return error_; }
 
     // The dataset dropped or deleted the row (still held), or wrote it
-    // (appended, or edited when edited) while rows wait in the engine.
-    // keyFields find a row again among the rows read on.
+    // (appended, or edited when edited) to the table while rows wait in the
+    // engine. keyFields find a row again among the rows read on.
     void rowLeaves(int row);
-    void rowWritten(int row, bool edited, const QStringList& keyFields);
+    void rowWritten(int row, bool edited, const QString& table, const QStringList& keyFields);
 
     // Stops reading in every dataset on the connection, keeping the rows read.
     static void releaseCursors(const QSqlDatabase& db);
 
 private:
+    // A select read on its own: the statement read whole, or one select of
+    // a top-level UNION ALL without an order of the whole union, which is
+    // read select after select.
+    struct Select {
+        SqlStatement statement;
+        QString table; // the one table it reads, else empty
+        qsizetype whereAt = -1; // where its top-level WHERE stands
+        QString key; // paged on MariaDB: the table's key column its pages are ordered by, else empty
+    };
+
     QSqlDatabase database() const;
     bool resume();
+    SqlStatement pageOfSelect(int count, int skip) const;
+    void findKeyField(const QSqlRecord& record);
+    int selectOf(const DatasetRow& row) const;
     bool fromReading(const DatasetRow& row) const;
-    QString heldKey(const DatasetRow& row) const;
+    QString heldKey(const DatasetRow& row, int select) const;
+    void holdRow(const DatasetRow& row);
     static QSet<DatasetReader*>& openCursors();
 
     DatasetRows& rows_;
@@ -85,15 +104,17 @@ private:
     SqlStatement reading_; // the statement the rows come from (with its ORDER BY)
     QString error_;
     bool suspended_ = false;
-    int readFromEngine_ = 0; // rows of reading_ read
+    int readFromEngine_ = 0; // rows of the select read now read
     int goneFromEngine_ = 0; // of those, rows deleted or dropped here
     int pageLimit_ = 0; // rows asked for by the page read now; 0: one cursor over every row
-    bool firstSelectOnly_ = false; // the page read now is of the first select of a union alone
-    // Once the first select of such a union gave all its rows: the other
-    // selects, which reading goes on with, and the read order of their first
-    // row (a row read before is none of theirs).
-    SqlStatement afterFirstSelect_;
-    int afterFirstSelectFrom_ = 0;
+    QList<Select> selects_; // the statement's selects as they are read (one: read whole)
+    int select_ = 0; // the select read now
+    QVector<int> selectFrom_; // the read order of each select's first row, of the selects begun
+    // Of pages ordered by a key: the key's field in the rows (-1: not among
+    // them, the pages go by offset) and its value in the last row read.
+    int keyField_ = -1;
+    QVariant lastKey_;
+    QString updateTable_; // the table the dataset writes its rows to
     // Once the dataset wrote a row while others wait: the keys of the rows
     // held, which reading on passes over, and the edits since the last read
     // that may have moved a row across the place reading stands at.
@@ -113,20 +134,43 @@ SqlStatement PagedStatement(const SqlStatement& statement, int count, int offset
 
 // The first page (count rows) of a UNION ALL without an order of the whole
 // union, read from its first select alone: the rows come in the order of
-// the selects, so a page the first select fills needs nothing of the others,
-// and a page it does not fill goes on at the rows read (PagedStatement).
-// An empty statement for any other statement.
-SqlStatement FirstSelectPage(const SqlStatement& statement, int count);
+// the selects, so a page the first select fills needs nothing of the
+// others. With the connection, ordered by the key of the first select's
+// table as DatasetReader reads it (KeyedSelectPage). An empty statement for
+// any other statement.
+SqlStatement FirstSelectPage(const SqlStatement& statement, int count, const QSqlDatabase& db = QSqlDatabase());
+
+// The first page (count rows) of one select of such a union, read alone as
+// DatasetReader reads it: with the connection, ordered by its table's key.
+SqlStatement UnionSelectFirstPage(const SqlStatement& select, int count, const QSqlDatabase& db = QSqlDatabase());
 
 // The statement a paged reading sends for its first page (count rows): the
 // first select's page of such a union (*firstSelectOnly true), else the
 // statement's own first page.
-SqlStatement FirstPageStatement(const SqlStatement& statement, int count, bool* firstSelectOnly = nullptr);
+SqlStatement FirstPageStatement(const SqlStatement& statement, int count, bool* firstSelectOnly = nullptr,
+                                const QSqlDatabase& db = QSqlDatabase());
 
 // The selects of such a union after its first: once the first select's rows
 // are all read, the rest of the union's rows are theirs. An empty statement
 // for any other statement.
 SqlStatement UnionAfterFirstSelect(const SqlStatement& statement);
+
+// A page of count rows of a select of one table, ordered by the table's key
+// column (quoted), past the key value after when it is valid, else past
+// skip rows: the rows of every page in one order. whereAt: where the
+// select's top-level WHERE stands (-1: none), as SelectOfOneTable tells.
+SqlStatement KeyedSelectPage(const SqlStatement& select, qsizetype whereAt, const QString& quotedKey,
+                             const QVariant& after, int count, int skip);
+
+// The table a select reads alone, "select ... from <table> [where ...]"
+// with nothing else at its top level (no join, list of tables, grouping,
+// order or limit), and *whereAt where its WHERE stands (-1: none); empty
+// for any other statement.
+QString SelectOfOneTable(const SqlStatement& select, qsizetype* whereAt = nullptr);
+
+// The single key column of the table on the connection, as the engine
+// declares it (kept per link); empty for a table of no key or of several.
+QString SingleKeyColumn(const QSqlDatabase& db, const QString& table);
 
 // The selects of a top-level UNION ALL, each with its values, without an
 // order of the whole union (which only sorts their rows); the statement

@@ -98,6 +98,20 @@ QStringList idsOf(const SqlStatement& statement, const QSqlDatabase& db)
     return ids;
 }
 
+// The values of the column in the rows of a statement, sorted.
+QStringList idsOfColumn(const SqlStatement& statement, const QSqlDatabase& db, const QString& column)
+{
+    QSqlQuery q(db);
+    if (!DbExec(statement, db, &q))
+        return { QStringLiteral("error: ") + ReportMainDbErrors() };
+    const int at = q.record().indexOf(column);
+    QStringList values;
+    while (q.next())
+        values << q.value(at).toString();
+    values.sort();
+    return values;
+}
+
 QStringList listedIds() { return columnValues(frmDbLite()->Table1, QStringLiteral("ID")); }
 
 // The rows the LIKE conditions find by themselves: the filter built without
@@ -964,6 +978,218 @@ private slots:
         ids.sort();
         all.removeOne(id);
         QCOMPARE(ids, all);
+    }
+
+    // A union read in small chunks gives every row of the whole statement
+    // exactly once, whatever order the engine's plan of each select reads
+    // in: visits whose keys run against their visitor numbers, read by a
+    // full scan, by the index of a searched column, with a first select of
+    // fewer rows than a chunk or of several chunks, and with rows looked
+    // for, sorted, left or written while the rest wait.
+    void unionGivesEveryRowOnce_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<QString>("where"); // of both selects, with one value
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("chunk");
+        QTest::addColumn<QString>("action");
+        const QList<std::tuple<const char*, const char*, const char*, const char*, int, const char*>> cases = {
+            { "full scan", "*", "[STATUS] <> ?", "9", 2, "" },
+            { "full scan, the key not read", "[ID], [ENAMN]", "[STATUS] <> ?", "9", 3, "" },
+            { "visitor number index", "*", "[ID] <> ?", "000000", 2, "" },
+            { "visitor number index, the key not read", "[ID], [ENAMN]", "[ID] <> ?", "000000", 2, "" },
+            { "visitor number range", "*", "[ID] >= ?", "000002", 3, "" },
+            { "last name index", "*", "[ENAMN] >= ?", "", 2, "" },
+            { "first select of fewer rows than a chunk", "*", "[ID] >= ?", "000016", 3, "" },
+            { "first select of no rows", "*", "[ID] >= ?", "000100", 2, "" },
+            { "looked for", "*", "[ID] <> ?", "000000", 2, "locate" },
+            { "looked for, the key not read", "[ID], [ENAMN]", "[ID] <> ?", "000000", 3, "locate" },
+            { "sorted", "*", "[ID] <> ?", "000000", 2, "sort" },
+            { "sorted, the key not read", "[ID], [ENAMN]", "[ENAMN] >= ?", "", 3, "sort" },
+            { "a row of the first select left", "*", "[ID] <> ?", "000000", 2, "leave current" },
+            { "a row of the second select left", "*", "[ID] <> ?", "000000", 2, "leave earlier" },
+            { "a row left, the key not read", "[ID], [ENAMN]", "[ID] <> ?", "000000", 3, "leave earlier" },
+            { "a row of the first select edited", "*", "[ID] <> ?", "000000", 2, "edit" },
+            { "a row edited, the key not read", "[ID], [ENAMN]", "[ENAMN] >= ?", "", 3, "edit" },
+            { "a row added to the first select's table", "*", "[ID] <> ?", "000000", 2, "append" },
+            { "a row added, the key not read", "[ID], [ENAMN]", "[ID] <> ?", "000000", 3, "append" },
+        };
+        for (Engine e : DbHarness::engines()) {
+            for (const auto& [name, columns, where, value, chunk, action] : cases)
+                QTest::newRow(qPrintable(DbHarness::engineName(e) + u'/' + QString::fromUtf8(name)))
+                    << e << QString::fromUtf8(columns) << QString::fromUtf8(where) << QString::fromUtf8(value) << chunk
+                    << QString::fromUtf8(action);
+        }
+    }
+    void unionGivesEveryRowOnce()
+    {
+        QFETCH(QString, columns);
+        QFETCH(QString, where);
+        QFETCH(QString, value);
+        QFETCH(int, chunk);
+        QFETCH(QString, action);
+        ZZ_OPEN_WITH_ROWS();
+        const QSqlDatabase db = db_->db();
+        // Keys against the visitor numbers, below zero and far on, in both tables.
+        const QList<std::tuple<const char*, int, const char*>> outOfOrder = {
+            { "Besokare", 900, "000014" }, { "Besokare", -7, "000015" }, { "Besokare", 40000, "000016" },
+            { "BesOld", 40959, "000110" }, { "BesOld", -1, "000111" }, { "BesOld", -512, "000112" },
+            { "BesOld", 5000, "000105" }, { "BesOld", 0, "000113" },
+        };
+        for (const auto& [table, key, id] : outOfOrder) {
+            QVariantMap values = visit(QString::fromLatin1(id), QString::fromLatin1(id),
+                                       QStringLiteral("Zorn %1").arg(key), QStringLiteral("3"));
+            values.insert(QStringLiteral("ID_Visit"), key);
+            QVERIFY2(insertRow(db, QString::fromLatin1(table), values, &why), qPrintable(why));
+        }
+        const QString select = QStringLiteral("Select %1 From [%2] Where ") + where;
+        const SqlStatement first = AdaptSqlDialect(SqlStatement(select.arg(columns, QStringLiteral("Besokare")), { value }));
+        const SqlStatement statement = first + QStringLiteral(" union all ")
+            + AdaptSqlDialect(SqlStatement(select.arg(columns, QStringLiteral("BesOld")), { value }));
+        const QStringList firsts = idsOfColumn(first, db, QStringLiteral("ID"));
+        QStringList whole = idsOfColumn(statement, db, QStringLiteral("ID"));
+        QVERIFY(whole.size() > firsts.size() + chunk);
+
+        Dataset ds;
+        ds.setFetchChunk(chunk);
+        const bool writes = action == QLatin1String("edit") || action == QLatin1String("append");
+        QVERIFY2(ds.open(db, statement, writes ? QStringLiteral("Besokare") : QString()), qPrintable(ds.lastError()));
+        QCOMPARE(ds.rowCount(), qMin(chunk, int(whole.size())));
+        const int idField = ds.fieldIndex(QStringLiteral("ID"));
+        auto idAt = [&](int row) { return ds.valueAt(row, idField).toString(); };
+        QString left;
+        if (action == QLatin1String("locate")) {
+            // The last earlier visit by its key, then the first by its visitor number.
+            QVERIFY2(ds.locate(QStringLiteral("ID"), { QStringLiteral("000110") }), qPrintable(ds.lastError()));
+            QCOMPARE(idAt(ds.currentRow()), QStringLiteral("000110"));
+            QVERIFY(ds.locate(QStringLiteral("ID"), { QStringLiteral("000101") }));
+            QVERIFY(ds.canFetchMore() || ds.rowCount() == whole.size());
+        } else if (action == QLatin1String("sort")) {
+            QVERIFY(ds.fetchMore(chunk) > 0);
+            QVERIFY2(ds.setSort(QStringLiteral("ENAMN DESC")), qPrintable(ds.lastError()));
+        } else if (action.startsWith(QLatin1String("leave"))) {
+            // Past the first select's rows, or among them; then the rest.
+            const bool earlier = action.endsWith(QLatin1String("earlier"));
+            while (ds.canFetchMore() && ds.rowCount() < (earlier ? firsts.size() + chunk : chunk + 1))
+                ds.fetchMore(chunk);
+            const int row = earlier ? ds.rowCount() - 1 : 1;
+            left = idAt(row);
+            QVERIFY(ds.moveTo(row));
+            const QString table = firsts.contains(left) ? QStringLiteral("Besokare") : QStringLiteral("BesOld");
+            QVERIFY2(db_->exec({ QStringLiteral("DELETE FROM %1 WHERE ID = '%2'").arg(table, left) }, &why), qPrintable(why));
+            QVERIFY(ds.forgetCurrentRow());
+        } else if (action == QLatin1String("edit")) {
+            QVERIFY(ds.moveTo(1));
+            QVERIFY2(ds.edit(), qPrintable(ds.lastError()));
+            QVERIFY(ds.setValue(QStringLiteral("ENAMN"), QStringLiteral("Zäta")));
+            QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+        } else if (action == QLatin1String("append")) {
+            QVERIFY2(ds.append(), qPrintable(ds.lastError()));
+            QVERIFY(ds.setValue(QStringLiteral("ID"), QStringLiteral("000050")));
+            QVERIFY(ds.setValue(QStringLiteral("ENAMN"), QStringLiteral("Zäta")));
+            QVERIFY2(ds.post(), qPrintable(ds.lastError()));
+        }
+        QVERIFY2(ds.fetchAll(), qPrintable(ds.lastError()));
+        QStringList read;
+        for (int r = 0; r < ds.rowCount(); ++r)
+            read << idAt(r);
+        if (action.isEmpty() || action == QLatin1String("locate")) {
+            // The first select's rows come first.
+            QStringList shownFirst = read.mid(0, firsts.size());
+            shownFirst.sort();
+            QCOMPARE(shownFirst, firsts);
+        }
+        if (action == QLatin1String("sort")) {
+            Dataset sorted;
+            QVERIFY(sorted.open(db, statement));
+            QVERIFY(sorted.setSort(QStringLiteral("ENAMN DESC")));
+            QCOMPARE(columnValues(ds, QStringLiteral("ENAMN")), columnValues(sorted, QStringLiteral("ENAMN")));
+        }
+        read.sort();
+        whole = idsOfColumn(statement, db, QStringLiteral("ID"));
+        QCOMPARE(read, whole);
+        if (!left.isEmpty())
+            QVERIFY(!read.contains(left));
+    }
+
+    // A select of one table is paged by its key: the page past a key holds
+    // the select's next rows in key order, its own values and the key's
+    // bound in their places, whatever its WHERE holds (words of a clause
+    // inside quotes and sub-selects); a select of anything else is not
+    // taken for one table.
+    void keyedPageOfASelect_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QString>("table"); // empty: not of one table
+        const QList<std::pair<const char*, const char*>> cases = {
+            { "Select * From [BesOld]", "BesOld" },
+            { "Select [ID_Visit], [ID] From [BesOld] Where [ID] <> ?", "BesOld" },
+            { "Select * From [BesOld] Where [ENAMN] <> 'x where y order by z' and [ID] <> ?", "BesOld" },
+            { "Select * From [BesOld] Where [ID_Visit] in (select [ID_Visit] from [BesOld] where [ID] <> ? "
+              "union all select 0 from [Besokare]) or [ID] = ?", "BesOld" },
+            { "Select * From [BesOld] Where [ID] <> ? or [ENAMN] = ?", "BesOld" },
+            { "Select * From [BesOld] b Where [ID] <> ?", "" },
+            { "Select * From [BesOld], [Besokare] Where [BesOld].[ID] <> ?", "" },
+            { "Select * From [BesOld] join [Besokare] on 1 = 1 Where [BesOld].[ID] <> ?", "" },
+            { "Select * From [BesOld] Where [ID] <> ? order by [ID]", "" },
+            { "Select [ID] From [BesOld] Where [ID] <> ? group by [ID]", "" },
+            { "Select distinct [ID] From [BesOld] Where [ID] <> ?", "" },
+        };
+        for (Engine e : DbHarness::engines()) {
+            for (const auto& [select, table] : cases)
+                QTest::newRow(qPrintable(DbHarness::engineName(e) + u'/' + QString::fromUtf8(select)))
+                    << e << QString::fromUtf8(select) << QString::fromUtf8(table);
+        }
+    }
+    void keyedPageOfASelect()
+    {
+        QFETCH(QString, select);
+        QFETCH(QString, table);
+        ZZ_OPEN_WITH_ROWS();
+        const QSqlDatabase db = db_->db();
+        for (const int key : { -5, 70000 }) {
+            QVariantMap values = visit(QStringLiteral("0001%1").arg(key < 0 ? 50 : 51), QStringLiteral("P"), QStringLiteral("Key"),
+                                       QStringLiteral("3"));
+            values.insert(QStringLiteral("ID_Visit"), key);
+            QVERIFY2(insertRow(db, QStringLiteral("BesOld"), values, &why), qPrintable(why));
+        }
+        QVariantList values;
+        for (qsizetype at = select.indexOf(u'?'); at >= 0; at = select.indexOf(u'?', at + 1))
+            values << (values.isEmpty() ? QStringLiteral("000102") : QStringLiteral("Åström"));
+        const SqlStatement statement = AdaptSqlDialect(SqlStatement(select, values));
+        qsizetype whereAt = -2;
+        QCOMPARE(SelectOfOneTable(statement, &whereAt), table);
+        if (table.isEmpty())
+            return;
+        QCOMPARE(whereAt >= 0, select.contains(QLatin1String(" Where ")));
+        QSqlQuery whole(db);
+        QVERIFY2(DbExec(statement + QStringLiteral(" ORDER BY ") + Dialect::of(db).quoteIdentifier(QStringLiteral("ID_Visit")), db,
+                        &whole),
+                 qPrintable(ReportMainDbErrors()));
+        QStringList keys;
+        while (whole.next())
+            keys << whole.value(QStringLiteral("ID_Visit")).toString();
+        QVERIFY(keys.size() >= 3);
+        for (int after = 0; after < keys.size(); ++after) {
+            const SqlStatement page = KeyedSelectPage(statement, whereAt, Dialect::of(db).quoteIdentifier(QStringLiteral("ID_Visit")),
+                                                      QVariant(keys[after].toInt()), 2, 0);
+            QSqlQuery q(db);
+            QVERIFY2(DbExec(page, db, &q), qPrintable(page.text + u' ' + ReportMainDbErrors()));
+            QStringList read;
+            while (q.next())
+                read << q.value(QStringLiteral("ID_Visit")).toString();
+            QCOMPARE(read, keys.mid(after + 1, 2));
+        }
+        // The first page, and a page by offset for a select whose key is not read.
+        QSqlQuery q(db);
+        QVERIFY(DbExec(KeyedSelectPage(statement, whereAt, Dialect::of(db).quoteIdentifier(QStringLiteral("ID_Visit")), QVariant(), 2, 1),
+                       db, &q));
+        QStringList read;
+        while (q.next())
+            read << q.value(QStringLiteral("ID_Visit")).toString();
+        QCOMPARE(read, keys.mid(1, 2));
     }
 
     // A row looked for among a union's rows that are not read yet (the
