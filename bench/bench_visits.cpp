@@ -653,6 +653,21 @@ void printFigures()
         std::printf("%-52s %12.2f %12.2f %8.2f %6lld %6lld\n", f.name.c_str(), f.layerMs, f.clientMs,
                     f.clientMs > 0 ? f.layerMs / f.clientMs : 0.0, static_cast<long long>(f.runs),
                     static_cast<long long>(f.clientRuns));
+    auto runs = [](const QList<double>& v) {
+        std::string line;
+        for (double ms : v)
+            line += QStringLiteral(" %1").arg(ms, 0, 'f', 2).toStdString();
+        return line;
+    };
+    bool heading = false;
+    for (const Figure& f : figures()) {
+        if (f.layerRuns.isEmpty())
+            continue;
+        if (!heading)
+            std::printf("\nruns, ms, in the order taken (project / floor)\n");
+        heading = true;
+        std::printf("%s\n  project:%s\n  floor:  %s\n", f.name.c_str(), runs(f.layerRuns).c_str(), runs(f.floorRuns).c_str());
+    }
 }
 
 
