@@ -27,8 +27,7 @@
 // statements in the client and ten openings, each its share of its row's
 // time (each opening's counts then run beside the next). Both read the same
 // statement text (the layer's with its values written in) up to the same
-// rows: the sqlite3 shell writes them to /dev/null, the mariadb client prints
-// them to the bench's pipe, the layer holds them in Table1. Every run of both
+// rows: the client writes them to /dev/null, the layer holds them in Table1. Every run of both
 // sides is printed after the table.
 //
 // The database is generated once and reused: the SQLite file in the cache

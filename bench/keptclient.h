@@ -3,11 +3,13 @@
 // collation, or the mariadb client on an option file) kept open for a whole
 // run, as the desk keeps its connection, and handed statements a round at a
 // time: each round writes the statements and a marker after them and waits
-// until the client prints the marker back. The sqlite3 shell writes the
-// statements' rows to /dev/null; the mariadb client prints them to the pipe
-// the bench reads and throws away (it has no output of its own to redirect).
-// A round without statements is the marker's own cost: the bench measures it
-// beside each round and tells it apart.
+// until the client gives the marker back. The statements' rows go to
+// /dev/null: the sqlite3 shell's output is sent there for the statements and
+// back to the bench for the marker; the mariadb client's output goes there
+// for good, and its marker is a statement the server refuses, whose error
+// the client (told to go on after errors) writes to the bench. A round
+// without statements is the marker's own cost: the bench measures it beside
+// each round and tells it apart.
 #include "clientrun.h"
 
 #include <QByteArray>
@@ -42,12 +44,15 @@ public:
             return true;
         process_ = std::make_unique<QProcess>();
         process_->setProcessChannelMode(QProcess::SeparateChannels);
-        if (engine_ == Engine::Sqlite)
+        if (engine_ == Engine::Sqlite) {
             process_->start(QStringLiteral("sqlite3"), { QStringLiteral("-bail"), QStringLiteral("-cmd"),
                                                          QStringLiteral(".load " ZZ_SQLITE_SWEDISH " sqlite3_extension_init"),
                                                          target_ });
-        else // --unbuffered: the client writes out what a statement printed when it is done
-            process_->start(QStringLiteral("mariadb"), { QStringLiteral("--defaults-file=") + target_, QStringLiteral("--unbuffered") });
+        } else {
+            process_->setStandardOutputFile(QProcess::nullDevice());
+            process_->setReadChannel(QProcess::StandardError);
+            process_->start(QStringLiteral("mariadb"), { QStringLiteral("--defaults-file=") + target_, QStringLiteral("--force") });
+        }
         if (!process_->waitForStarted(10000)) {
             std::fprintf(stderr, "kept %s client did not start\n", qPrintable(engineName(engine_)));
             process_.reset();
@@ -62,34 +67,41 @@ public:
     {
         if (!isRunning())
             return -1;
-        const QByteArray marker = "zz-round-" + QByteArray::number(++rounds_);
+        const QByteArray marker = "zz_round_" + QByteArray::number(++rounds_);
         QByteArray script;
+        QByteArray expected; // what ends the client's answer to the round
         if (engine_ == Engine::Sqlite) {
             script = ".output /dev/null\n";
             for (const QString& s : statements)
                 script += s.toUtf8() + ";\n";
             script += ".output stdout\n.print " + marker + "\n";
+            expected = marker + '\n';
         } else {
             for (const QString& s : statements)
                 script += s.toUtf8() + ";\n";
-            script += "SELECT '" + marker + "' AS zz;\n"; // its heading differs from the marker
+            script += "SELECT " + marker + ";\n"; // no such column
+            expected = "Unknown column '" + marker + "'";
         }
-        const QByteArray expected = marker + '\n';
-        QByteArray tail;
+        QByteArray answer;
         QElapsedTimer timer;
         timer.start();
         process_->write(script);
-        while (!tail.endsWith(expected)) {
+        // The marker's line written out whole (the mariadb client writes the
+        // refused statement before its error).
+        auto answered = [&] {
+            const qsizetype at = answer.lastIndexOf(expected);
+            return at >= 0 && answer.indexOf('\n', at) >= 0;
+        };
+        while (!answered()) {
             if (process_->bytesAvailable() == 0 && !process_->waitForReadyRead(60000))
-                return failed();
-            // Only the end is kept: the rows are thrown away as they come.
-            tail += process_->readAllStandardOutput();
-            if (tail.size() > 4 * expected.size())
-                tail = tail.right(2 * expected.size());
+                return failed(answer);
+            answer += process_->read(process_->bytesAvailable());
         }
         const double ms = timer.nsecsElapsed() / 1e6;
-        if (!process_->readAllStandardError().trimmed().isEmpty())
-            return failed();
+        // Nothing but the marker: an error of the statements fails the round.
+        if (engine_ == Engine::Sqlite ? answer != expected || !process_->readAllStandardError().trimmed().isEmpty()
+                                      : answer.count("ERROR ") != 1)
+            return failed(answer);
         return ms;
     }
 
@@ -106,9 +118,9 @@ public:
     }
 
 private:
-    double failed()
+    double failed(const QByteArray& answer)
     {
-        std::fprintf(stderr, "kept %s client: %s\n", qPrintable(engineName(engine_)),
+        std::fprintf(stderr, "kept %s client: %s%s\n", qPrintable(engineName(engine_)), answer.constData(),
                      process_->readAllStandardError().constData());
         stop();
         return -1;
