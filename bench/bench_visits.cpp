@@ -20,13 +20,15 @@
 // engine's own client (the sqlite3 shell, the mariadb client), the client's
 // start-up subtracted: "client_ms" is that time, "ratio" the layer's time over it.
 // The first screenful compares the median of 5 openings (ZZ_BENCH_LIST_RUNS
-// sets how many, e.g. for a profiler) with the median of as many rounds of
-// the client, each run before an opening; "in a row" is the median of as
-// many rows of ten openings one after another, each opening its share of
-// its row's time (as the client's figure is taken: one statement after
-// another in one process; each opening's counts then run beside the next). Both read the same statement text (the layer's with its
-// values written in) up to the same rows: the client prints them to
-// /dev/null, the layer holds them in Table1.
+// sets how many, e.g. for a profiler) with the median of as many runs of the
+// statement in one client kept open for the whole run, as the desk keeps its
+// connection: each round the client runs the statement once, then the layer
+// opens the list once; "in a row" is the median of as many rows of ten
+// statements in the client and ten openings, each its share of its row's
+// time (each opening's counts then run beside the next). Both read the same
+// statement text (the layer's with its values written in) up to the same
+// rows: the client writes them to /dev/null, the layer holds them in Table1. Every run of both
+// sides is printed after the table.
 //
 // The database is generated once and reused: the SQLite file in the cache
 // folder (ZZ_BENCH_CACHE, else ~/.cache/zozuror-bench), the MariaDB database
@@ -50,6 +52,7 @@
 #include "foundation/prompt.h"
 #include "benchlock.h"
 #include "gridscreen.h"
+#include "keptclient.h"
 #include "mariaserver.h"
 
 #include <QCoreApplication>
@@ -574,6 +577,27 @@ double clientMs(Engine engine, const QStringList& statements, bool repeatable = 
     return qMax(0.0, t - base) * 1000.0;
 }
 
+// The client kept open beside the layer for the engine's benchmarks (one
+// engine's at a time: the other's is stopped); null when it cannot start.
+BenchEngines::KeptClient* keptClient(Engine engine)
+{
+    static std::unique_ptr<BenchEngines::KeptClient> kept;
+    if (kept && (kept->engine() != engine || !kept->isRunning()))
+        kept.reset();
+    if (!kept) {
+        kept = std::make_unique<BenchEngines::KeptClient>(engine, clientTarget(engine));
+        if (!kept->start())
+            kept.reset();
+    }
+    return kept.get();
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? -1.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 QString clientText(const SqlStatement& statement)
 {
     const Dialect& dialect = Dialect::of(frmDbLite()->ADOConnection1());
@@ -585,6 +609,7 @@ struct Figure {
     std::string name;
     double layerMs = 0, clientMs = 0;
     qint64 runs = 0, clientRuns = 0;
+    QList<double> layerRuns, floorRuns; // each run's time, where the figure is a median
 };
 // The name of the benchmark running (this library's State does not tell it).
 std::string& runningName()
@@ -605,7 +630,7 @@ void report(benchmark::State& state, double layerMs, double client, qint64 clien
     state.counters["layer_ms"] = layerMs;
     state.counters["client_ms"] = client;
     state.counters["ratio"] = client > 0 ? layerMs / client : 0.0;
-    figures().push_back({ runningName(), layerMs, client, state.iterations(), clientRuns < 0 ? state.iterations() : clientRuns });
+    figures().push_back({ runningName(), layerMs, client, state.iterations(), clientRuns < 0 ? state.iterations() : clientRuns, {}, {} });
 }
 
 // Lets the counts a list build asked for finish outside the timed part, so
@@ -627,6 +652,21 @@ void printFigures()
         std::printf("%-52s %12.2f %12.2f %8.2f %6lld %6lld\n", f.name.c_str(), f.layerMs, f.clientMs,
                     f.clientMs > 0 ? f.layerMs / f.clientMs : 0.0, static_cast<long long>(f.runs),
                     static_cast<long long>(f.clientRuns));
+    auto runs = [](const QList<double>& v) {
+        std::string line;
+        for (double ms : v)
+            line += QStringLiteral(" %1").arg(ms, 0, 'f', 2).toStdString();
+        return line;
+    };
+    bool heading = false;
+    for (const Figure& f : figures()) {
+        if (f.layerRuns.isEmpty())
+            continue;
+        if (!heading)
+            std::printf("\nruns, ms, in the order taken (project / floor)\n");
+        heading = true;
+        std::printf("%s\n  project:%s\n  floor:  %s\n", f.name.c_str(), runs(f.layerRuns).c_str(), runs(f.floorRuns).c_str());
+    }
 }
 
 
@@ -669,20 +709,35 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
     const QString clientStatement = engine == Engine::MariaDb
         ? clientText(FirstPageStatement(listed, screenful, nullptr, frmDbLite()->ADOConnection1()))
         : clientText(listed) + QStringLiteral(" LIMIT %1").arg(screenful);
-    // A round of the client before each run of the layer's, so that both
-    // meet the same load of the shared machine, as many of each; the median
-    // of each.
-    // Besides each opening alone (after the client's round, as a tab is
-    // opened after other work), the openings of a row of kRepeatedOpenings
-    // one after another, each its share of the row's time: measured as the
-    // client's figure is, statements run one after another in one process.
-    QList<double> layer, repeated, client;
+    // One client kept open for the whole run beside the layer, as the desk
+    // keeps its connection. Each round: the client runs the statement once,
+    // then the layer opens the list once; then the client runs it
+    // kRepeatedOpenings times in a row and the layer opens it as many times,
+    // each opening its share of the row's time. Each client round is timed
+    // from writing the statements to the marker printed after them, less a
+    // round of the marker alone measured just before it (reported as
+    // "marker_ms"). The median of each side over the same number of runs.
+    BenchEngines::KeptClient* client = keptClient(engine);
+    const QStringList once { clientStatement };
+    QStringList inARow;
+    for (int i = 0; i < kRepeatedOpenings; ++i)
+        inARow << clientStatement;
+    QList<double> layer, repeated, clientOnce, clientRepeated, marker;
     QElapsedTimer timer;
+    // The client's time of the statements less the marker's own.
+    auto clientRound = [&](const QStringList& statements, QList<double>& into) {
+        const double alone = client ? client->round({}) : -1;
+        const double round = alone >= 0 ? client->round(statements) : -1;
+        if (round < 0)
+            return false;
+        marker << alone;
+        into << qMax(0.0, round - alone) / statements.size();
+        return true;
+    };
+    bool clientOk = true;
     for (auto _ : state) {
         state.PauseTiming();
-        const double round = clientMs(engine, { clientStatement });
-        if (round >= 0)
-            client << round;
+        clientOk = clientOk && clientRound(once, clientOnce);
         state.ResumeTiming();
         timer.start();
         if (!controls.build(&why)) {
@@ -693,6 +748,7 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
         layer << timer.nsecsElapsed() / 1e6;
         settleCounts();
         state.PauseTiming();
+        clientOk = clientOk && clientRound(inARow, clientRepeated);
         timer.start();
         for (int i = 0; i < kRepeatedOpenings; ++i) {
             if (!controls.build(&why)) {
@@ -705,15 +761,16 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
         settleCounts();
         state.ResumeTiming();
     }
-    auto median = [](QList<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.isEmpty() ? -1.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    };
+    const double floorOnce = clientOk ? median(clientOnce) : -1;
+    const double floorRepeated = clientOk ? median(clientRepeated) : -1;
     state.counters["rows"] = list.rowCount();
     state.counters["repeated_ms"] = median(repeated);
-    report(state, median(layer), client.size() == layer.size() ? median(client) : -1);
-    figures().push_back({ runningName() + " in a row", median(repeated), client.size() == layer.size() ? median(client) : -1,
-                          state.iterations(), state.iterations() });
+    state.counters["marker_ms"] = median(marker);
+    report(state, median(layer), floorOnce);
+    figures().back().layerRuns = layer;
+    figures().back().floorRuns = clientOnce;
+    figures().push_back({ runningName() + " in a row", median(repeated), floorRepeated, state.iterations(),
+                          clientRepeated.size(), repeated, clientRepeated });
     list.close(); // the next benchmark starts without this list's memory
 }
 
@@ -824,7 +881,7 @@ void countsAside(benchmark::State& state, Engine engine, const QString& tab, con
     state.counters["stall_ratio"] = floor > 0 ? stall / floor : 0.0;
     state.counters["ui_before_ms"] = uiBeforeMs;
     state.counters["counts"] = counts.size();
-    figures().push_back({ runningName() + " UI stall", stall, floor });
+    figures().push_back({ runningName() + " UI stall", stall, floor, 0, 0, {}, {} });
     report(state, shownMs, client);
     frmDbLite()->Table1.close();
 }

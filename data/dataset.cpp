@@ -706,12 +706,16 @@ QString Dataset::textAt(int row, int field) const
         && type != FieldType::Boolean && !isFloatType(type)) {
         const DatasetRow& packed = data_.rows[row];
         const int at = packed.packedAt + data_.resultColumn[field];
-        // SQLite's texts and NULLs, as most cells are.
+        // Texts and NULLs, as most cells are: SQLite's, and MariaDB's of a
+        // text column (the driver reads them as UTF-8 too).
         const PackedRows::Cell& cell = packed.packed->cells[size_t(at)];
         if (cell.kind == PackedRows::Text)
             return packed.packed->shownText(at);
         if (cell.kind == PackedRows::Null)
             return QString();
+        if (cell.kind == PackedRows::MySqlSent && cell.offset >= 0
+            && packed.packed->mySqlKinds[data_.resultColumn[field]] == PackedRows::kMySqlText)
+            return packed.packed->shownText(at);
         QString text;
         if (data_.packedText(packed, field, &text))
             return text;

@@ -692,34 +692,49 @@ private slots:
         QTest::addColumn<DbHarness::Engine>("engine");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("whole"); // whole UTF-8
-        const DbHarness::Engine e = DbHarness::Engine::Sqlite;
-        QTest::newRow("plain") << e << QByteArray("Karlsson") << true;
-        QTest::newRow("swedish") << e << QByteArray("\xc3\x85" "sa \xc3\x96" "berg \xe2\x82\xac") << true;
-        QTest::newRow("outside the basic plane") << e << QByteArray("a\xf0\x9f\x98\x80" "b") << true;
-        QTest::newRow("byte order mark") << e << QByteArray("\xef\xbb\xbf" "Id") << true;
-        QTest::newRow("nul inside") << e << QByteArray("a\0b", 3) << true;
-        QTest::newRow("longer than a buffer") << e << QByteArray("\xc3\xa5\xc3\xa4\xc3\xb6 abc ").repeated(3000) << true;
-        QTest::newRow("broken sequences") << e << QByteArray("x\xc3" "y\xff\x80" "z\xe2\x82") << false;
+        QTest::addColumn<bool>("bound"); // the statement has a bound value (a prepared one on MariaDB)
+        for (DbHarness::Engine e : DbHarness::engines()) {
+            const bool sqlite = e == DbHarness::Engine::Sqlite;
+            for (bool bound : { true, false }) {
+                if (sqlite && !bound)
+                    continue; // the same reading either way
+                const QString n = DbHarness::engineName(e) + (bound ? QStringLiteral(" bound ") : QStringLiteral(" "));
+                auto row = [&](const char* name) -> QTestData& { return QTest::newRow(qPrintable(n + QLatin1String(name))) << e; };
+                row("plain") << QByteArray("Karlsson") << true << bound;
+                row("swedish") << QByteArray("\xc3\x85" "sa \xc3\x96" "berg \xe2\x82\xac") << true << bound;
+                row("outside the basic plane") << QByteArray("a\xf0\x9f\x98\x80" "b") << true << bound;
+                row("byte order mark") << QByteArray("\xef\xbb\xbf" "Id") << true << bound;
+                row("nul inside") << QByteArray("a\0b", 3) << true << bound;
+                row("longer than a buffer") << QByteArray("\xc3\xa5\xc3\xa4\xc3\xb6 abc ").repeated(3000) << true << bound;
+                if (sqlite) // MariaDB keeps no broken text in a text column
+                    row("broken sequences") << QByteArray("x\xc3" "y\xff\x80" "z\xe2\x82") << false << bound;
+            }
+        }
     }
     void shownTextsOutliveTheirList()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, whole);
+        QFETCH(bool, bound);
         ZZ_OPEN_TEST_DB(t);
         const QString want = QString::fromUtf8(bytes);
-        QSqlQuery q(t.db());
-        QVERIFY(q.exec(QStringLiteral("create table [Texter] ([ID] integer primary key, [T] text, [U] text)")));
+        QVERIFY(ExecSql(SqlStatement(QStringLiteral("create table [Texter] ([ID] integer primary key, [T] text, [U] text)")), t.db())
+                >= 0);
         QList<QVariantList> rows;
         for (int i = 0; i < 50; ++i)
             rows << QVariantList { i, QStringLiteral("rad %1").arg(i) };
         QVERIFY(insertRows(t.db(), QStringLiteral("insert into [Texter] ([ID], [U]) values (?, ?)"), rows));
-        // The bytes as they stand, not as Qt would bind a text.
-        QVERIFY(q.prepare(QStringLiteral("update [Texter] set [T] = cast(? as text) where [ID] % 2 = 0")));
-        q.addBindValue(bytes);
-        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
-        q = QSqlQuery();
+        // On SQLite the bytes as they stand, not as Qt would bind a text.
+        const bool sqlite = engine == DbHarness::Engine::Sqlite;
+        QCOMPARE(ExecSql(SqlStatement(sqlite ? QStringLiteral("update [Texter] set [T] = cast(? as text) where [ID] % 2 = 0")
+                                             : QStringLiteral("update [Texter] set [T] = ? where [ID] % 2 = 0"),
+                                      { sqlite ? QVariant(bytes) : QVariant(want) }),
+                         t.db()),
+                 25);
 
-        const SqlStatement sql(QStringLiteral("select [ID], [T], [U] from [Texter] where [ID] >= ? order by [ID]"), { 0 });
+        const SqlStatement sql = bound
+            ? SqlStatement(QStringLiteral("select [ID], [T], [U] from [Texter] where [ID] >= ? order by [ID]"), { 0 })
+            : SqlStatement(QStringLiteral("select [ID], [T], [U] from [Texter] order by [ID]"));
         Dataset ds;
         ds.setFetchChunk(20);
         QVERIFY2(ds.open(t.db(), sql), qPrintable(ds.lastError()));
