@@ -812,14 +812,145 @@ QString mySqlStartsGone(const QString& starts, const QString& words, const QStri
 // The starts table's comment once it is complete.
 QString mySqlStartsCommentOf(const QString& table) { return kMySqlStartsOf + wordsTableName(table); }
 
+// The comment of a table of the database; empty without the table.
+QString mySqlTableComment(const QSqlDatabase& db, const QString& name)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"));
+    q.addBindValue(name);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
 // The comment of the table's starts table; empty without one (or one not
 // filled yet).
 QString mySqlStartsComment(const QSqlDatabase& db, const QString& table)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"));
-    q.addBindValue(startsTableName(table));
-    return q.exec() && q.next() ? q.value(0).toString() : QString();
+    return mySqlTableComment(db, startsTableName(table));
+}
+
+// --- the starts of each block of visits ----------------------------------------
+//
+// Beside the starts table, "<table>_startblocks" keeps for each start and
+// block of kMySqlBlockVisits consecutive visit keys which visits of the
+// block have it: a bit per visit in B0..B7 (64 visits each), the row key
+// (START, BLOCK). The starts of two words meet in a block where their
+// rows' bits do: a search of words that never meet reads a row per block
+// of each word's start (a few dozen pages) instead of the rarer start's
+// whole list of visits, and looks at the visits of the blocks where they
+// meet alone, through the starts table's index by start and block. A visit
+// key k is in block (k + 2^31) DIV 512 (never negative), at bit k & 63 of
+// word (k & 511) >> 6. Kept from the starts table by its own triggers, so
+// that everything that writes the starts (the words' triggers, the writers
+// that keep the words themselves) keeps the blocks too; its comment names
+// the starts table once it is complete.
+
+QString startBlocksTableName(const QString& table) { return table + QStringLiteral("_startblocks"); }
+const QString kMySqlBlocksOf = QStringLiteral("blocks of ");
+
+// The starts table's column of its visit's block and the index by start and block.
+const QString kMySqlBlockColumn = QStringLiteral("BLK INT AS ((ID_Visit + 2147483648) DIV 512) VIRTUAL");
+const QString kMySqlBlockIndex = QStringLiteral("IDX_BLOCK");
+
+// The blocks table's comment once it is complete.
+QString mySqlStartBlocksCommentOf(const QString& table) { return kMySqlBlocksOf + startsTableName(table); }
+
+// The values of a row of the blocks table with the visit's bit alone, in
+// SQL: its start, its block, then B0..B7 (the bit in one of them).
+QStringList mySqlBlockRow(const QString& start, const QString& key)
+{
+    QStringList out { start, QStringLiteral("(%1 + 2147483648) DIV %2").arg(key).arg(kMySqlBlockVisits) };
+    for (int word = 0; word < kMySqlBlockWords; ++word)
+        out << QStringLiteral("(((%1 & %2) >> 6 = %3) << (%1 & 63))").arg(key).arg(kMySqlBlockVisits - 1).arg(word);
+    return out;
+}
+
+QString mySqlBlockColumnList()
+{
+    QStringList out { QStringLiteral("START"), QStringLiteral("BLOCK") };
+    for (int word = 0; word < kMySqlBlockWords; ++word)
+        out << QStringLiteral("B%1").arg(word);
+    return out.join(QStringLiteral(", "));
+}
+
+// "ON DUPLICATE KEY UPDATE" of the blocks table: the bits written are added.
+QString mySqlBlockBitsAdded()
+{
+    QStringList out;
+    for (int word = 0; word < kMySqlBlockWords; ++word)
+        out << QStringLiteral("B%1 = B%1 | VALUES(B%1)").arg(word);
+    return QStringLiteral(" ON DUPLICATE KEY UPDATE ") + out.join(QStringLiteral(", "));
+}
+
+// The triggers of the starts table that keep the blocks: a start written
+// sets its visit's bit, one removed clears it (a visit has each start once).
+QStringList mySqlStartBlocksTriggers(const QString& table, bool replacing)
+{
+    const Dialect& d = Dialect::mysql();
+    const QString s = d.quoteIdentifier(startsTableName(table));
+    const QString b = d.quoteIdentifier(startBlocksTableName(table));
+    const QString trigger = QStringLiteral("CREATE %1TRIGGER %2 AFTER %3 ON %4 FOR EACH ROW ")
+                                .arg(replacing ? QStringLiteral("OR REPLACE ") : QString());
+    const QStringList added = mySqlBlockRow(QStringLiteral("NEW.START"), QStringLiteral("NEW.ID_Visit"));
+    const QStringList gone = mySqlBlockRow(QStringLiteral("OLD.START"), QStringLiteral("OLD.ID_Visit"));
+    QStringList cleared;
+    for (int word = 0; word < kMySqlBlockWords; ++word)
+        cleared << QStringLiteral("B%1 = B%1 & ~%2").arg(word).arg(gone.at(2 + word));
+    return {
+        trigger.arg(d.quoteIdentifier(startsTableName(table) + QStringLiteral("_ai")), QStringLiteral("INSERT"), s)
+            + QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(b, mySqlBlockColumnList(), added.join(QStringLiteral(", ")))
+            + mySqlBlockBitsAdded(),
+        trigger.arg(d.quoteIdentifier(startsTableName(table) + QStringLiteral("_ad")), QStringLiteral("DELETE"), s)
+            + QStringLiteral("UPDATE %1 SET %2 WHERE START = %3 AND BLOCK = %4")
+                  .arg(b, cleared.join(QStringLiteral(", ")), gone.at(0), gone.at(1)),
+    };
+}
+
+// The blocks of the table's starts made (or made again) from its words:
+// the starts table's column and index of blocks where they are missing
+// (the index built while the table stays writable), the blocks table and
+// the starts' triggers that keep it from then on, then the table filled a
+// range of visits at a time (bits set twice, by a trigger and by the fill,
+// are the same bits), and marked complete.
+bool makeMySqlStartBlocks(const QSqlDatabase& db, const QString& table, const QString& charset, const QString& collation,
+                          QString* error, const IndexProgress& progress)
+{
+    const Dialect& d = Dialect::mysql();
+    const QString s = d.quoteIdentifier(startsTableName(table));
+    const QString b = d.quoteIdentifier(startBlocksTableName(table));
+    const QString w = d.quoteIdentifier(wordsTableName(table));
+    QStringList statements = {
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2").arg(s, kMySqlBlockColumn),
+        QStringLiteral("ALTER TABLE %1 ADD INDEX IF NOT EXISTS %2 (START, BLK), ALGORITHM=INPLACE, LOCK=NONE")
+            .arg(s, d.quoteIdentifier(kMySqlBlockIndex)),
+        QStringLiteral("DROP TABLE IF EXISTS %1").arg(b),
+    };
+    QStringList bits;
+    for (int word = 0; word < kMySqlBlockWords; ++word)
+        bits << QStringLiteral("B%1 BIGINT UNSIGNED NOT NULL DEFAULT 0, ").arg(word);
+    statements << QStringLiteral("CREATE TABLE %1 (START VARCHAR(%2) NOT NULL, BLOCK INT NOT NULL, %3PRIMARY KEY (START, BLOCK)) "
+                                 "ENGINE=InnoDB DEFAULT CHARSET=%4 COLLATE=%5")
+                      .arg(b)
+                      .arg(kMySqlStartLength)
+                      .arg(bits.join(QString()), charset, collation);
+    statements << mySqlStartBlocksTriggers(table, true);
+    for (const QString& sql : std::as_const(statements)) {
+        if (!run(db, sql, error))
+            return false;
+    }
+    QStringList row = mySqlBlockRow(QStringLiteral("LEFT(zz_w.WORD, %1)").arg(kMySqlStartLength), QStringLiteral("zz_w.ID_Visit"));
+    for (int word = 0; word < kMySqlBlockWords; ++word)
+        row[2 + word] = QStringLiteral("BIT_OR(%1)").arg(row.at(2 + word));
+    QSqlQuery fill(db);
+    if (!fill.prepare(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 zz_w WHERE zz_w.ID_Visit >= :from AND zz_w.ID_Visit < :to "
+                                     "AND CHAR_LENGTH(zz_w.WORD) >= %5 GROUP BY %6, %7")
+                          .arg(b, mySqlBlockColumnList(), row.join(QStringLiteral(", ")), w)
+                          .arg(kMySqlStartLength)
+                          .arg(row.at(0), row.at(1))
+                      + mySqlBlockBitsAdded()))
+        return fail(error, startBlocksTableName(table), fill);
+    if (!fillByVisitRanges(db, table, { { &fill, startBlocksTableName(table) } }, error, progress))
+        return false;
+    return run(db, QStringLiteral("ALTER TABLE %1 COMMENT = %2").arg(b, d.literal(mySqlStartBlocksCommentOf(table))), error);
 }
 
 int mySqlTriggerCount(const QSqlDatabase& db, const QString& table, bool signed_, bool starts)
@@ -884,9 +1015,17 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
     const bool keptSigned = mySqlSignedTable(table, collation);
     const bool wordsKept = !kept.isEmpty() && kept == mySqlWordsCommentOf(wordColumns, keptSigned, carried);
     const bool startsWanted = mySqlStartsWanted(keptSigned, carried);
-    if (wordsKept && mySqlTriggerCount(db, table, keptSigned, startsWanted) == 3
-        && (!startsWanted || mySqlStartsComment(db, table) == mySqlStartsCommentOf(table)))
+    const bool startsKept = wordsKept && mySqlTriggerCount(db, table, keptSigned, startsWanted) == 3
+        && (!startsWanted || mySqlStartsComment(db, table) == mySqlStartsCommentOf(table));
+    const bool blocksKept = !startsWanted
+        || mySqlTableComment(db, startBlocksTableName(table)) == mySqlStartBlocksCommentOf(table);
+    if (startsKept && blocksKept)
         return true;
+    // Starts of the wanted form without their blocks (a database of the
+    // form before them) keep their words and starts: the blocks alone are
+    // made, from the words.
+    if (startsKept && startsWanted)
+        return makeMySqlStartBlocks(db, table, charset, collation, error, progress);
     // Words of the wanted form whose triggers are of that form too, but for
     // the starts (a database of the form before them), keep their words:
     // the starts alone are made, from the words.
@@ -974,13 +1113,15 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
             if (!run(db, sql, error))
                 return false;
         }
-        return fillMySqlStarts(db, table, error, progress);
+        return fillMySqlStarts(db, table, error, progress)
+            && makeMySqlStartBlocks(db, table, charset, collation, error, progress);
     }
     QString carriedDefinitions;
     for (const CarriedColumn& c : carriedColumns)
         carriedDefinitions += d.quoteIdentifier(c.name) + u' ' + c.definition + QStringLiteral(", ");
     QStringList statements = dropWords(d, table);
-    statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(s);
+    statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(s)
+               << QStringLiteral("DROP TABLE IF EXISTS %1").arg(d.quoteIdentifier(startBlocksTableName(table)));
     // No comment yet: searches leave it alone until it is filled.
     // A row a writer leaves without its visit's signatures has every
     // bit: it is looked at, never passed over.
@@ -1028,7 +1169,8 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
              error))
         return false;
     return !starts
-        || run(db, QStringLiteral("ALTER TABLE %1 COMMENT = %2").arg(s, d.literal(mySqlStartsCommentOf(table))), error);
+        || (run(db, QStringLiteral("ALTER TABLE %1 COMMENT = %2").arg(s, d.literal(mySqlStartsCommentOf(table))), error)
+            && makeMySqlStartBlocks(db, table, charset, collation, error, progress));
 }
 
 // The columns of a searched column's key index on MariaDB. The current
@@ -1744,7 +1886,8 @@ bool MySqlWordsOfOlderForm(const TableSearchIndexes& indexes, const QString& tab
     return indexes.wordStarts
         && (indexes.signatures != mySqlSignedTable(table, indexes.collation)
             || (sameName(table, kVisitTables.first()) && indexes.carriedColumns.isEmpty())
-            || (!sameName(table, kVisitTables.first()) && indexes.signatures && indexes.startsTable.isEmpty()));
+            || (!sameName(table, kVisitTables.first()) && indexes.signatures
+                && (indexes.startsTable.isEmpty() || indexes.startBlocksTable.isEmpty())));
 }
 
 bool IsSearchIndexTable(const QString& name)
@@ -1754,7 +1897,7 @@ bool IsSearchIndexTable(const QString& name)
         if (name.startsWith(words, Qt::CaseInsensitive)
             && (name.size() == words.size() || name.at(words.size()) == u'_'))
             return true;
-        if (sameName(name, startsTableName(table)))
+        if (sameName(name, startsTableName(table)) || sameName(name, startBlocksTableName(table)))
             return true;
     }
     return false;
@@ -1885,6 +2028,9 @@ TableSearchIndexes readSearchIndexes(const QSqlDatabase& db, const QString& tabl
         if (out.wordStarts && mySqlStartsWanted(out.signatures, out.carriedColumns)
             && mySqlStartsComment(db, table) == mySqlStartsCommentOf(table))
             out.startsTable = startsTableName(table);
+        if (!out.startsTable.isEmpty()
+            && mySqlTableComment(db, startBlocksTableName(table)) == mySqlStartBlocksCommentOf(table))
+            out.startBlocksTable = startBlocksTableName(table);
         return out;
     }
     if (Dialect::of(db).engine() != SqlEngine::Sqlite)
