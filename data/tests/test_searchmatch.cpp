@@ -61,17 +61,20 @@ const QList<Row> kEarlier = {
 // Earlier visits at the ends of the blocks of visit keys MariaDB keeps the
 // starts of (512 keys, a word of 64 bits each): a key's bit is the first or
 // the last of its word, of its block, below zero and further on; beside each,
-// a visit of the same block with one of the words alone.
+// a visit of the same block with one of the words alone. (The visitor
+// numbers run in the order of the keys, as a site's do.)
 const QList<std::pair<int, Row>> kEarlierAtBlockEnds = {
     { 63, { "000301", "Tornqvist", "Rut", "Gillberg Data", "3", "2023-09-01 10:00" } },
     { 64, { "000302", "Tornqvist", "Ylva", "Gillberg Data", "3", "2023-09-01 10:00" } },
     { 510, { "000303", "Holm", "Rut", "", "3", "2023-09-02 10:00" } },
     { 511, { "000304", "Tornqvist", "Rut", "", "3", "2023-09-02 10:00" } },
     { 512, { "000305", "Rut", "Tornqvist", "Gillberg Data", "3", "2023-09-03 10:00" } },
-    { -1, { "000306", "Tornqvist", "Rut", "", "3", "2023-09-04 10:00" } },
-    { -512, { "000307", "Tornqvist", "Holm", "", "3", "2023-09-04 10:00" } },
+    { -1, { "000092", "Tornqvist", "Rut", "", "3", "2023-09-04 10:00" } },
+    { -512, { "000091", "Tornqvist", "Holm", "", "3", "2023-09-04 10:00" } },
     { 40959, { "000308", "Tornqvist", "Rut", "Gillberg Data", "3", "2023-09-05 10:00" } },
 };
+// Every earlier visit the fixture writes.
+const qsizetype kEarlierRows = kEarlier.size() + kEarlierAtBlockEnds.size();
 const QList<Row> kArchive = {
     { "000201", "Åberg", "Nils", "Arkivet", "3", "2022-01-01 10:00" },
 };
@@ -352,11 +355,11 @@ private slots:
             { "all fields: one word, archive", "Arkiv", "", "arkivet", "000201" },
             // The starts of two words meet by the blocks of visit keys
             // first: at the ends of a word of bits, of a block, below zero.
-            { "all fields: two words, at the ends of the blocks", "Alla", "", "tornq rut", "000301,000304,000305,000306,000308" },
+            { "all fields: two words, at the ends of the blocks", "Alla", "", "tornq rut", "000092,000301,000304,000305,000308" },
             { "all fields: two words, the other typed first, at the ends of the blocks", "Alla", "", "rut tornqvist",
-              "000301,000304,000305,000306,000308" },
+              "000092,000301,000304,000305,000308" },
             { "all fields: two words in one block, never in one visit", "Alla", "", "ylva holm", "" },
-            { "all fields: two words beside each other's visits", "Alla", "", "tornq holm", "000307" },
+            { "all fields: two words beside each other's visits", "Alla", "", "tornq holm", "000091" },
             { "all fields: three words, at the ends of the blocks", "Alla", "", "gillb rut tornq", "000301,000305,000308" },
             { "all fields: two words and a date, at the ends of the blocks", "Alla", "", "ylva 2023-09", "000302" },
         };
@@ -605,9 +608,9 @@ private slots:
                            &why),
                  qPrintable(why));
         QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("tornq rut"), &why),
-                 split(QStringLiteral("000305,000306,000308")));
+                 split(QStringLiteral("000092,000305,000308")));
         QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("holm tornq"), &why),
-                 split(QStringLiteral("000304,000307")));
+                 split(QStringLiteral("000091,000304")));
         if (engine == Engine::Sqlite) {
             for (const char* table : { "Besokare", "BesOld", "BesArc" })
                 QCOMPARE(scalarText(db, QStringLiteral("INSERT INTO %1_words (%1_words, rank) VALUES ('integrity-check', 1)")
@@ -737,7 +740,7 @@ private slots:
                  QStringLiteral("1"));
         QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("lind åström"), &why), split(QStringLiteral("000101")));
         QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("rut tornq"), &why),
-                 split(QStringLiteral("000301,000304,000305,000306,000308")));
+                 split(QStringLiteral("000092,000301,000304,000305,000308")));
     }
 
     // A database made before the indexes gets them at its next opening,
@@ -942,7 +945,7 @@ private slots:
             for (int more : { -1, 0, 1 })
                 QTest::newRow(qPrintable(n + QStringLiteral("/first select %1").arg(more, 0, 10, QLatin1Char('+'))))
                     << e << more << 0;
-            QTest::newRow(qPrintable(n + QStringLiteral("/all"))) << e << 0 << first + int(kEarlier.size()) + 5;
+            QTest::newRow(qPrintable(n + QStringLiteral("/all"))) << e << 0 << first + int(kEarlierRows) + 5;
         }
     }
     void unionReadInPages()
@@ -958,7 +961,7 @@ private slots:
                                         "Select [ID], [ENAMN] From [BesOld] Where [ID] <> ?"),
                          { QStringLiteral("000003"), QStringLiteral("000101") }));
         const QStringList all = idsOf(select, db);
-        QCOMPARE(all.size(), kCurrent.size() - 1 + kEarlier.size() - 1);
+        QCOMPARE(all.size(), kCurrent.size() - 1 + kEarlierRows - 1);
         auto column = [](Dataset& ds, const QString& name) {
             QStringList values;
             for (int r = 0; r < ds.rowCount(); ++r)
@@ -1017,7 +1020,7 @@ private slots:
                                         "Select [ID], [ENAMN] From [BesOld] Where [ID] <> ?"),
                          { QStringLiteral("000001"), QStringLiteral("000000") }));
         QStringList all = idsOf(select, db);
-        QCOMPARE(all.size(), 1 + kEarlier.size());
+        QCOMPARE(all.size(), 1 + kEarlierRows);
         Dataset ds;
         ds.setFetchChunk(2);
         QVERIFY2(ds.open(db, select), qPrintable(ds.lastError()));
