@@ -1113,8 +1113,9 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
             if (!run(db, sql, error))
                 return false;
         }
+        // The rows were told done with the starts: the blocks follow untold.
         return fillMySqlStarts(db, table, error, progress)
-            && makeMySqlStartBlocks(db, table, charset, collation, error, progress);
+            && makeMySqlStartBlocks(db, table, charset, collation, error, IndexProgress());
     }
     QString carriedDefinitions;
     for (const CarriedColumn& c : carriedColumns)
@@ -1168,9 +1169,10 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
                           signed_ ? QStringLiteral(", SIG1, SIG2") : QString(), carriedList(carried)),
              error))
         return false;
+    // The blocks of the starts last, untold: the rows were told done with the words.
     return !starts
         || (run(db, QStringLiteral("ALTER TABLE %1 COMMENT = %2").arg(s, d.literal(mySqlStartsCommentOf(table))), error)
-            && makeMySqlStartBlocks(db, table, charset, collation, error, progress));
+            && makeMySqlStartBlocks(db, table, charset, collation, error, IndexProgress()));
 }
 
 // The columns of a searched column's key index on MariaDB. The current
