@@ -282,7 +282,8 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
 // its panels filled; painted_ms: with the window painted after it), the
 // rows it read (a screenful's chunk, however far the remembered visit lies), and the
 // process's resident memory after each. The floor of a switch is its list
-// statement's first chunk in the client.
+// statement's first chunk in the client. first_painted_ms: the first switch,
+// the first visit of its tab (its statement, rows and texts new to the desk).
 void deskTabSwitches(benchmark::State& state)
 {
     TForm1* window = readyWindow(state);
@@ -291,8 +292,13 @@ void deskTabSwitches(benchmark::State& state)
     TForm1& form = *window;
     auto* tabs = part<QTabBar>(&form, "tabActArc");
     form.listArea()->setFilterField(0, QStringLiteral("enamn"), QString());
+    // The window shows its tab's rows before the first switch, as the program
+    // does from its start (the searches start from an empty list instead).
+    form.listArea()->btGetClick();
+    QCoreApplication::processEvents();
     const QStringList order = { "Arkiv", "Alla", "Dagens", "Alla", "Aktiva", "Bokade", "Alla", "Arkiv", "Aktiva", "Dagens" };
     std::map<QString, QList<double>> shown, painted, floors, ratios;
+    double firstPainted = 0;
     int mostRows = 0;
     double peakRss = 0;
     int n = 0;
@@ -311,6 +317,8 @@ void deskTabSwitches(benchmark::State& state)
         paintWindow();
         // With the window painted (the grid's layout and the new rows drawn).
         painted[tab] << clock.nsecsElapsed() / 1e6;
+        if (n == 1)
+            firstPainted = painted[tab].last(); // the first visit of a tab and its statement
         state.SetIterationTime(ms / 1000.0);
         shown[tab] << ms;
         const double floor = clientFirstChunkMs(SqlStatement(LastSqlText));
@@ -337,6 +345,8 @@ void deskTabSwitches(benchmark::State& state)
     state.counters["rss_peak_mb"] = peakRss;
     record(QStringLiteral("desk %1 tab switches").arg(engineName(deskEngine())), QStringLiteral("rows_read_max"), mostRows);
     record(QStringLiteral("desk %1 tab switches").arg(engineName(deskEngine())), QStringLiteral("rss_mb"), peakRss);
+    record(QStringLiteral("desk %1 tab switches").arg(engineName(deskEngine())), QStringLiteral("first_painted_ms"),
+           firstPainted);
 }
 
 // A scripted sequence of 50 steps in the main window, as a receptionist

@@ -705,12 +705,18 @@ QString Dataset::textAt(int row, int field) const
     if (row >= 0 && row < data_.rows.size() && data_.rows[row].packed && !editing && !IsBinaryFieldType(type)
         && type != FieldType::Boolean && !isFloatType(type)) {
         const DatasetRow& packed = data_.rows[row];
+        const int at = packed.packedAt + data_.resultColumn[field];
+        // SQLite's texts and NULLs, as most cells are.
+        const PackedRows::Cell& cell = packed.packed->cells[size_t(at)];
+        if (cell.kind == PackedRows::Text)
+            return packed.packed->shownText(at);
+        if (cell.kind == PackedRows::Null)
+            return QString();
         QString text;
         if (data_.packedText(packed, field, &text))
             return text;
         // MariaDB's integers and dates, as valueText makes them, without
         // their values: a date's local time is worked out once per day.
-        const int at = packed.packedAt + data_.resultColumn[field];
         if (packed.packed->plainIntegerText(at, &text))
             return text;
         QDate date;

@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QTime>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 QDate packedDate(qint64 p) { return QDate(int(p >> 36 & 0x3fff), int(p >> 32 & 0xf), int(p >> 27 & 0x1f)); }
@@ -63,6 +66,66 @@ QVariant mySqlValue(int kind, QMetaType type, const char* text, qsizetype size)
     }
 }
 
+// The UTF-16 of a UTF-8 text of whole, shortest sequences of characters
+// other than surrogates, U+FEFF, U+FFFE and U+FFFF: QString::fromUtf8's
+// reading of it. False, with nothing read, for any other text.
+bool plainUtf8(const char* text, int size, char16_t* out, qsizetype* units)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = p + size;
+    // Most texts are ASCII: tested eight bytes at a time, then widened.
+    quint64 high = 0;
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, sizeof word);
+        high |= word;
+    }
+    for (; i < size; ++i)
+        high |= p[i];
+    if (!(high & 0x8080808080808080ULL)) {
+        for (int i = 0; i < size; ++i)
+            out[i] = p[i];
+        *units = size;
+        return true;
+    }
+    char16_t* o = out;
+    const auto follows = [](unsigned char c) { return (c & 0xc0) == 0x80; };
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            *o++ = char16_t(c);
+            ++p;
+        } else if (c >= 0xc2 && c <= 0xdf) {
+            if (end - p < 2 || !follows(p[1]))
+                return false;
+            *o++ = char16_t((c & 0x1f) << 6 | (p[1] & 0x3f));
+            p += 2;
+        } else if (c >= 0xe0 && c <= 0xef) {
+            if (end - p < 3 || !follows(p[1]) || !follows(p[2]))
+                return false;
+            const unsigned u = (c & 0x0f) << 12 | (p[1] & 0x3f) << 6 | (p[2] & 0x3f);
+            if (u < 0x800 || (u >= 0xd800 && u <= 0xdfff) || u == 0xfeff || u >= 0xfffe)
+                return false;
+            *o++ = char16_t(u);
+            p += 3;
+        } else if (c >= 0xf0 && c <= 0xf4) {
+            if (end - p < 4 || !follows(p[1]) || !follows(p[2]) || !follows(p[3]))
+                return false;
+            const unsigned u = (c & 0x07) << 18 | (p[1] & 0x3f) << 12 | (p[2] & 0x3f) << 6 | (p[3] & 0x3f);
+            if (u < 0x10000 || u > 0x10ffff)
+                return false;
+            *o++ = QChar::highSurrogate(u);
+            *o++ = QChar::lowSurrogate(u);
+            p += 4;
+        } else {
+            return false;
+        }
+    }
+    *units = o - out;
+    return true;
+}
+
 } // namespace
 
 PackedRows::PackedRows(int columnCount, int rowsWanted, qsizetype bytesPerRow) { restart(columnCount, rowsWanted, bytesPerRow); }
@@ -81,6 +144,8 @@ void PackedRows::restart(int columnCount, int rowsWanted, qsizetype bytesPerRow)
     held.clear();
     mySqlKinds.clear();
     mySqlTypes.clear();
+    shownBuffers_.clear(); // the strings given out keep theirs
+    shownAt_.clear();
     const int reserved = rowsWanted > 0 ? qMin(rowsWanted, kLargest) : 64;
     cells.reserve(size_t(reserved) * size_t(columns));
     bytes.reserve(size_t(reserved) * size_t(bytesPerRow > 0 ? bytesPerRow + bytesPerRow / 8 : qsizetype(columns) * 12));
@@ -266,6 +331,52 @@ bool PackedRows::localDateTime(int at, QDate* date, QTime* time, bool* dateOnly)
     *date = day;
     *time = clock;
     return true;
+}
+
+QString PackedRows::shownText(int at) const
+{
+    const Cell& cell = cells[size_t(at)];
+    if (cell.bytes <= 0)
+        return textOf(cell);
+    if (shownAt_.size() <= size_t(at)) // the places of the cells up to it and some after
+        shownAt_.resize(std::min(cells.size(), std::max({ size_t(at) + 1, shownAt_.size() * 2, size_t(512) })));
+    ShownAt& place = shownAt_[size_t(at)];
+    if (place.buffer < 0) {
+        // A UTF-8 text has no more UTF-16 units than bytes; and its '\0'.
+        const qsizetype room = qsizetype(cell.bytes) + 1;
+        if (shownBuffers_.empty() || shownBuffers_.back().freeSpaceAtEnd() < room) {
+            constexpr qsizetype kShownBuffer = 8192;
+            shownBuffers_.emplace_back(QTypedArrayData<char16_t>::allocate(qMax(room, kShownBuffer)));
+            if (!shownBuffers_.back().d_ptr()) {
+                shownBuffers_.pop_back();
+                return textOf(cell);
+            }
+        }
+        QString::DataPointer& buffer = shownBuffers_.back();
+        char16_t* out = buffer.data() + buffer.size;
+        const char* in = bytes.data() + cell.offset;
+        qsizetype units = 0;
+        if (!plainUtf8(in, cell.bytes, out, &units)) {
+            // What else QString::fromUtf8 reads its own way (a byte order
+            // mark, a broken sequence: the replacement character for each
+            // byte at most), as it reads it.
+            const QString text = QString::fromUtf8(in, cell.bytes);
+            if (text.size() > cell.bytes)
+                return text;
+            units = text.size();
+            std::copy(text.utf16(), text.utf16() + units, out);
+        }
+        out[units] = u'\0';
+        place.buffer = int(shownBuffers_.size()) - 1;
+        place.offset = int(buffer.size);
+        place.units = int(units);
+        buffer.size += units + 1;
+    }
+    // The buffer's text, the buffer held once more.
+    QString::DataPointer text(shownBuffers_[size_t(place.buffer)]);
+    text.ptr += place.offset;
+    text.size = place.units;
+    return QString(std::move(text));
 }
 
 bool PackedRows::plainText(int at, QString* text) const

@@ -79,6 +79,12 @@ struct PackedRows {
     }
 
     QVariant value(int at) const;
+    // The text of a Text cell (as textOf makes it), converted once, on its
+    // first reading, into the block's buffer of shown texts, and given as a
+    // string that shares the buffer: a cell read again (a repaint) is
+    // neither converted nor copied, and no string is allocated for it. Each
+    // string holds its buffer, so it stays valid after the block is gone.
+    QString shownText(int at) const;
     // The text of a text value, or the null text of NULL: what valueText
     // makes of the value in a field that shows a text as it is. False for
     // other values.
@@ -123,4 +129,16 @@ struct PackedRows {
     QVector<int> mySqlKinds; // MariaDB: by result column, how its values are read
     QVector<QMetaType> mySqlTypes; // MariaDB: by result column, the type the driver gives
     std::vector<QVariant> held; // the values kept as the driver gave them
+
+private:
+    // The shown texts: UTF-16 buffers, each text in them followed by a
+    // '\0', and of the cells read the buffer, the place and the length of
+    // their text (buffer -1: not read yet).
+    struct ShownAt {
+        int buffer = -1;
+        int offset = 0;
+        int units = 0;
+    };
+    mutable std::vector<QString::DataPointer> shownBuffers_;
+    mutable std::vector<ShownAt> shownAt_;
 };

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <numeric>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -401,15 +402,99 @@ VisitListStatements VisitListStatementsOf(const VisitListRequest& request, bool 
     return out;
 }
 
-bool OpenVisitList(Dataset& list, const QSqlDatabase& db, const VisitListStatements& statements, DatasetModel* grid,
-                   QString* error)
+namespace {
+
+bool sameStatement(const SqlStatement& a, const SqlStatement& b)
+{
+    return a.text == b.text && a.binds == b.binds && a.error == b.error;
+}
+
+// The statements of a list built before, and the text they are shown by.
+struct BuiltVisitList {
+    VisitListRequest request;
+    QString driver;
+    VisitListStatements statements;
+    QString shownText;
+};
+
+// Whether the statements of the request come from the request alone: a
+// standard tab without a filter value looks up no table's columns or search
+// indexes, and asks the engine nothing (only MariaDB's "Dagens" asks its estimates).
+bool builtFromRequestAlone(const VisitListRequest& request)
+{
+    if (IsOwnTabKey(request.tabKey) || !request.ownTabRules.isEmpty()
+        || std::any_of(request.filters.cbegin(), request.filters.cend(),
+                       [](const VisitListFilter& f) { return !f.value.isEmpty(); }))
+        return false;
+    return dayMatchOf(request.db) != DayMatch::Bounded || !sameKey(request.tabKey, QStringLiteral("Dagens"));
+}
+
+bool sameListRequest(const BuiltVisitList& built, const VisitListRequest& request)
+{
+    const VisitListRequest& r = built.request;
+    return r.tabKey == request.tabKey && r.today == request.today && r.recipientId == request.recipientId
+        && r.visitorNumber == request.visitorNumber && r.extraVisitorNumber == request.extraVisitorNumber
+        && r.areasInUse == request.areasInUse && sameStatement(r.userRules, request.userRules)
+        && r.db.connectionName() == request.db.connectionName() && built.driver == request.db.driverName();
+}
+
+constexpr int kBuiltListsKept = 16;
+
+// The lists built on this thread, the most recent last.
+std::vector<BuiltVisitList>& builtVisitLists()
+{
+    thread_local std::vector<BuiltVisitList> built;
+    return built;
+}
+
+// The statements of the request, as built before for the same request when
+// they come from it alone; *shownText their text with the values written in.
+VisitListStatements statementsFor(const VisitListRequest& request, QString* shownText)
+{
+    if (!builtFromRequestAlone(request)) {
+        VisitListStatements statements = VisitListStatementsOf(request);
+        shownText->clear();
+        return statements;
+    }
+    std::vector<BuiltVisitList>& built = builtVisitLists();
+    for (auto it = built.begin(); it != built.end(); ++it) {
+        if (sameListRequest(*it, request)) {
+            *shownText = it->shownText;
+            return it->statements;
+        }
+    }
+    BuiltVisitList entry;
+    entry.request.tabKey = request.tabKey;
+    entry.request.today = request.today;
+    entry.request.recipientId = request.recipientId;
+    entry.request.visitorNumber = request.visitorNumber;
+    entry.request.extraVisitorNumber = request.extraVisitorNumber;
+    entry.request.areasInUse = request.areasInUse;
+    entry.request.userRules = request.userRules;
+    entry.request.db = request.db;
+    entry.driver = request.db.driverName();
+    entry.statements = VisitListStatementsOf(request);
+    const SqlStatement& select = entry.statements.select;
+    entry.shownText = select.isRefused() ? select.error : select.displayText(Dialect::of(request.db));
+    *shownText = entry.shownText;
+    if (int(built.size()) >= kBuiltListsKept)
+        built.erase(built.begin());
+    built.push_back(entry);
+    return entry.statements;
+}
+
+bool openVisitList(Dataset& list, const QSqlDatabase& db, const VisitListStatements& statements, const QString& shownText,
+                   DatasetModel* grid, QString* error)
 {
     const SqlStatement& statement = statements.select;
     const QString sort = list.sort();
     list.close();
     // The first screenful is read at once, the rest as the grid scrolls to it.
     list.setFetchChunk(kVisitListChunk);
-    LastSqlText = statement.isRefused() ? statement.error : statement.displayText(Dialect::of(db));
+    if (!shownText.isEmpty())
+        LastSqlText = shownText;
+    else
+        LastSqlText = statement.isRefused() ? statement.error : statement.displayText(Dialect::of(db));
     // The counts of the list before are of no use now, and would take the
     // engine from the new list's statement.
     ListCounts::drop(db);
@@ -428,13 +513,22 @@ bool OpenVisitList(Dataset& list, const QSqlDatabase& db, const VisitListStateme
     return true;
 }
 
+} // namespace
+
+bool OpenVisitList(Dataset& list, const QSqlDatabase& db, const VisitListStatements& statements, DatasetModel* grid,
+                   QString* error)
+{
+    return openVisitList(list, db, statements, QString(), grid, error);
+}
+
 bool OpenVisitList(Dataset& list, const VisitListRequest& request, DatasetModel* grid, bool withTabs,
                    std::function<void(const VisitListCounts&)> counted, VisitListStatements* opened, QString* error)
 {
-    const VisitListStatements statements = VisitListStatementsOf(request);
+    QString shownText;
+    const VisitListStatements statements = statementsFor(request, &shownText);
     if (opened)
         *opened = statements;
-    if (!OpenVisitList(list, request.db, statements, grid, error))
+    if (!openVisitList(list, request.db, statements, shownText, grid, error))
         return false;
     if (counted)
         CountVisitList(list, statements.table, request, withTabs, std::move(counted));

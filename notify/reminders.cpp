@@ -193,15 +193,23 @@ int AutoCheckInBooked(bool checkIn)
     for (int r = 0; r < rows.rowCount(); ++r) {
         rows.moveTo(r);
         const QString id = rows.text(QStringLiteral("id_visit"));
-        if (!ClaimJobItem(db, QStringLiteral("CheckIn:%1:%2").arg(id, rows.text(QStringLiteral("GiltFrom")))))
+        const QString key = QStringLiteral("CheckIn:%1:%2").arg(id, rows.text(QStringLiteral("GiltFrom")));
+        if (!ClaimJobItem(db, key))
             continue;
         // Another desk may have checked it in by hand since the list was read.
         QSqlQuery still;
-        if (!OpenSql({ QStringLiteral("select Status from [besokare] where id_visit = ?"), { id.toLongLong() } }, db, still)
-            || !still.next() || still.value(0).toString() != QLatin1String("1"))
+        if (!OpenSql({ QStringLiteral("select Status from [besokare] where id_visit = ?"), { id.toLongLong() } }, db, still)) {
+            ReleaseJobItem(db, key);
             continue;
-        if (!CheckInVisit(rows))
+        }
+        if (!still.next() || still.value(0).toString() != QLatin1String("1"))
             continue;
+        // A check-in that did not go through (a write another desk held up)
+        // is left to the next run, here or at another desk.
+        if (!CheckInVisit(rows)) {
+            ReleaseJobItem(db, key);
+            continue;
+        }
         WriteLog(kLogCheckIn, &rows, QStringLiteral("CheckIn Visit"));
         checkInHooks->visitCheckedIn(rows);
         const QString recipient = rows.text(QStringLiteral("id_mottag"));

@@ -682,6 +682,90 @@ private slots:
         }
     }
 
+    // The texts a grid reads come from the rows' own buffer: each is the
+    // text of the row's value (whole UTF-8 as QString::fromUtf8 reads it),
+    // ends in a '\0', and stays as it was when the list is read again,
+    // closed and opened anew over the same memory, or when another text
+    // read from it is changed.
+    void shownTextsOutliveTheirList_data()
+    {
+        QTest::addColumn<DbHarness::Engine>("engine");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("whole"); // whole UTF-8
+        const DbHarness::Engine e = DbHarness::Engine::Sqlite;
+        QTest::newRow("plain") << e << QByteArray("Karlsson") << true;
+        QTest::newRow("swedish") << e << QByteArray("\xc3\x85" "sa \xc3\x96" "berg \xe2\x82\xac") << true;
+        QTest::newRow("outside the basic plane") << e << QByteArray("a\xf0\x9f\x98\x80" "b") << true;
+        QTest::newRow("byte order mark") << e << QByteArray("\xef\xbb\xbf" "Id") << true;
+        QTest::newRow("nul inside") << e << QByteArray("a\0b", 3) << true;
+        QTest::newRow("longer than a buffer") << e << QByteArray("\xc3\xa5\xc3\xa4\xc3\xb6 abc ").repeated(3000) << true;
+        QTest::newRow("broken sequences") << e << QByteArray("x\xc3" "y\xff\x80" "z\xe2\x82") << false;
+    }
+    void shownTextsOutliveTheirList()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, whole);
+        ZZ_OPEN_TEST_DB(t);
+        const QString want = QString::fromUtf8(bytes);
+        QSqlQuery q(t.db());
+        QVERIFY(q.exec(QStringLiteral("create table [Texter] ([ID] integer primary key, [T] text, [U] text)")));
+        QList<QVariantList> rows;
+        for (int i = 0; i < 50; ++i)
+            rows << QVariantList { i, QStringLiteral("rad %1").arg(i) };
+        QVERIFY(insertRows(t.db(), QStringLiteral("insert into [Texter] ([ID], [U]) values (?, ?)"), rows));
+        // The bytes as they stand, not as Qt would bind a text.
+        QVERIFY(q.prepare(QStringLiteral("update [Texter] set [T] = cast(? as text) where [ID] % 2 = 0")));
+        q.addBindValue(bytes);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        q = QSqlQuery();
+
+        const SqlStatement sql(QStringLiteral("select [ID], [T], [U] from [Texter] where [ID] >= ? order by [ID]"), { 0 });
+        Dataset ds;
+        ds.setFetchChunk(20);
+        QVERIFY2(ds.open(t.db(), sql), qPrintable(ds.lastError()));
+        // Each text as the row's value gives it; whole UTF-8 as QString::fromUtf8 reads it.
+        for (int r = 0; r < ds.rowCount(); r += 2)
+            QCOMPARE(ds.textAt(r, 1), ds.valueAt(r, 1).toString());
+        if (whole)
+            QCOMPARE(ds.textAt(2, 1), want);
+        // The driver reads the first row itself, and the engine gives its
+        // bytes again from the text it made of them.
+        const QString first = ds.textAt(0, 1);
+        const QString other = ds.textAt(1, 2);
+        const QString wantFirst = ds.valueAt(0, 1).toString();
+        QCOMPARE(first.size(), wantFirst.size());
+        QCOMPARE(other, QStringLiteral("rad 1"));
+        QCOMPARE(ds.textAt(1, 1), QString()); // NULL
+        QVERIFY(ds.textAt(1, 1).isNull());
+        QCOMPARE(first.utf16()[first.size()], ushort(0));
+        QCOMPARE(other.utf16()[other.size()], ushort(0));
+        // Read again (a repaint): the same text, from the same place.
+        QCOMPARE(ds.textAt(0, 1), wantFirst);
+        QCOMPARE(ds.textAt(0, 1).constData(), first.constData());
+        // A text changed by its reader changes no other.
+        const QString wantLater = ds.valueAt(2, 1).toString();
+        QString changed = ds.textAt(2, 1);
+        changed.append(QStringLiteral(" och mer"));
+        changed[0] = u'#';
+        QCOMPARE(ds.textAt(2, 1), wantLater);
+        QCOMPARE(ds.textAt(3, 2), QStringLiteral("rad 3"));
+        QCOMPARE(first, wantFirst);
+        // More rows read into the same block, then the list opened anew
+        // (its first block reused) and closed: the texts read stay.
+        QVERIFY(ds.fetchAll());
+        QCOMPARE(ds.textAt(48, 1), wantLater);
+        QCOMPARE(ds.textAt(49, 2), QStringLiteral("rad 49"));
+        QVERIFY2(ds.open(t.db(), SqlStatement(QStringLiteral("select [U], [ID] from [Texter] where [ID] >= ? order by [ID] desc"),
+                                              { 0 })),
+                 qPrintable(ds.lastError()));
+        QCOMPARE(ds.textAt(0, 0), QStringLiteral("rad 49"));
+        ds.close();
+        QCOMPARE(first, wantFirst);
+        QCOMPARE(other, QStringLiteral("rad 1"));
+        QCOMPARE(changed.left(1), QStringLiteral("#"));
+        QVERIFY(changed.endsWith(QStringLiteral(" och mer")));
+    }
+
     // The columns of a table are not read again for every opening: a column
     // added since, through the layer or by another connection (another
     // workstation), is a writable field of the next opening and a known

@@ -2,6 +2,8 @@
 // quick filters and the user's rules, the counts beside the tabs, the change
 // probe of the idle timer, and the list keeping its row and sort.
 #include "data/visitlists.h"
+#include "data/dbmodule.h"
+#include "data/dialect.h"
 #include "data/listcounts.h"
 #include "data/visitrows.h"
 #include "data/visitmoves.h"
@@ -288,6 +290,77 @@ private slots:
         controls_.tab = tab;
         QVERIFY2(controls_.build(false, extra, &why), qPrintable(why));
         QCOMPARE(listedIds(), split(ids));
+    }
+
+    // A list opened again after something it depends on changed lists what
+    // the change asks for, whatever the lists built before: each opening's
+    // statement and its shown text are those of its own request.
+    void listBuiltAgainAfterAChange_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("ids");
+        for (Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e);
+            QTest::newRow(qPrintable(n + "/same request")) << e << "Bokade" << "" << "000002,000006";
+            QTest::newRow(qPrintable(n + "/next day")) << e << "Dagens" << "day" << "000006";
+            QTest::newRow(qPrintable(n + "/areas in use")) << e << "EjKlara" << "areas" << "000004,000005";
+            QTest::newRow(qPrintable(n + "/user rules")) << e << "Aktiva" << "rules" << "000002";
+            QTest::newRow(qPrintable(n + "/other rule value")) << e << "Aktiva" << "rule value" << "000001";
+            QTest::newRow(qPrintable(n + "/recipient")) << e << "Aktiva" << "recipient" << "000002";
+            QTest::newRow(qPrintable(n + "/visitor number")) << e << "Aktiva" << "number" << "000042";
+            QTest::newRow(qPrintable(n + "/extra visit")) << e << "Bokade" << "extra" << "000002,000006,000008";
+            QTest::newRow(qPrintable(n + "/filter value")) << e << "Aktiva" << "filter" << "000003";
+            QTest::newRow(qPrintable(n + "/other tab")) << e << "Bokade" << "tab" << "000001";
+        }
+    }
+    void listBuiltAgainAfterAChange()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, tab);
+        QFETCH(QString, change);
+        QFETCH(QString, ids);
+        QString why;
+        const bool opened = openWithVisits(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        if (change == QLatin1String("rule value"))
+            desk_.rules = SqlStatement(QStringLiteral("[ENAMN] LIKE ?"), { QStringLiteral("B%") });
+        controls_.tab = tab;
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
+        QString extra;
+        if (change == QLatin1String("day"))
+            Clock::setFixed(QDateTime(QDate(2024, 5, 4), QTime(9, 30)));
+        else if (change == QLatin1String("areas"))
+            areas_.on = true;
+        else if (change == QLatin1String("rules"))
+            desk_.rules = SqlStatement(QStringLiteral("[ENAMN] LIKE ?"), { QStringLiteral("B%") });
+        else if (change == QLatin1String("rule value"))
+            desk_.rules = SqlStatement(QStringLiteral("[ENAMN] LIKE ?"), { QStringLiteral("A%") });
+        else if (change == QLatin1String("recipient"))
+            controls_.recipient = QStringLiteral("M2");
+        else if (change == QLatin1String("number"))
+            controls_.number = QStringLiteral("42");
+        else if (change == QLatin1String("extra"))
+            extra = QStringLiteral("000008");
+        else if (change == QLatin1String("filter"))
+            controls_.setFilter(0, QStringLiteral("ENAMN"), QStringLiteral("Carl"));
+        else if (change == QLatin1String("tab"))
+            controls_.tab = QStringLiteral("Incheckade");
+        QVERIFY2(controls_.build(false, extra, &why), qPrintable(why));
+        QStringList expected = split(ids);
+        expected.sort();
+        QStringList listed = listedIds();
+        listed.sort();
+        QCOMPARE(listed, expected);
+        const VisitListStatements fresh = controls_.statements(extra);
+        QCOMPARE(controls_.listed.select.text, fresh.select.text);
+        QCOMPARE(controls_.listed.select.binds, fresh.select.binds);
+        QCOMPARE(controls_.listed.rowQuestion.text, fresh.rowQuestion.text);
+        QCOMPARE(LastSqlText, fresh.select.displayText(Dialect::of(db_->db())));
     }
 
     // "Alla" is the list statement, " union all ", and the same over BesOld,

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +59,21 @@ void writeFile(const QString& path, const QByteArray& bytes = QByteArray("x"))
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
+
+// Counts the paints of the widget it watches.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(int* paints) : paints_(paints) { }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*paints_;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int* paints_;
+};
 
 // SANE reads its configuration from one folder a process (it keeps the
 // folder once read): dll.conf there names the backends, read at each start.
@@ -234,6 +250,58 @@ private slots:
             panel()->tabIconIndex(InfoPage::Image), panel()->tabIconIndex(InfoPage::Attachments) };
         QCOMPARE(shown, icons);
         QVERIFY(!panel()->pageIcon(InfoPage::Notes).isNull());
+    }
+
+    // A row whose pages keep their icons gives the page tabs no icon again
+    // (each icon given lays the tabs out and repaints the whole panel, and a
+    // refresh sets the photo page's icon twice: the list's, then its own);
+    // a row whose icons change shows the new ones, and tells them at once.
+    void pageIconsSetWhenChanged_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("same icons") << "000003" << "000002" << false;
+        QTest::newRow("other icons") << "000001" << "000002" << true;
+        QTest::newRow("back again") << "000002" << "000001" << true;
+    }
+    void pageIconsSetWhenChanged()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, changed);
+        QVERIFY(WritePersonNotes(QStringLiteral("000001"), QStringLiteral("Allergisk")));
+        QVERIFY(WriteAddress(QStringLiteral("000001"), QStringLiteral("Inköp"), QString(), QString(), QString(),
+            QString(), QString(), QString(), QString()));
+        panel()->setPageVisible(InfoPage::Image, true);
+        auto* pages = form_->findChild<QTabWidget*>(QStringLiteral("pcInfo"));
+        QVERIFY(pages);
+        const QList<InfoPage> iconPages = { InfoPage::Notes, InfoPage::Address, InfoPage::Image, InfoPage::Attachments };
+        const auto indexes = [&] {
+            QList<int> shown;
+            for (InfoPage page : iconPages)
+                shown << panel()->tabIconIndex(page);
+            return shown;
+        };
+        QVERIFY(locate(from));
+        form_->RefreshInfoPanel(); // the notes written since the row was shown
+        const QList<int> before = indexes();
+        const qint64 notesBefore = panel()->pageIcon(InfoPage::Notes).cacheKey();
+        QCoreApplication::processEvents();
+
+        int paints = 0;
+        PaintCount counter(&paints);
+        pages->tabBar()->installEventFilter(&counter);
+        QVERIFY(locate(to));
+        QCOMPARE(indexes() != before, changed);
+        QCOMPARE(panel()->pageIcon(InfoPage::Notes).cacheKey() != notesBefore, changed);
+        QCoreApplication::processEvents();
+        pages->tabBar()->removeEventFilter(&counter);
+        QCOMPARE(paints > 0, changed);
+        for (InfoPage page : iconPages) {
+            const int tab = pages->indexOf(panel()->page(page));
+            QCOMPARE(pages->tabIcon(tab).cacheKey(), panel()->pageIcon(page).cacheKey());
+        }
     }
 
     // A tab switch refreshes the panels once, for the visit it returns to:

@@ -17,6 +17,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "access/areas.h"
 #include "data/dataset.h"
 #include "data/dbmodule.h"
@@ -298,15 +300,43 @@ void InfoPanel::setPageCaption(InfoPage which, const QString& caption)
 
 QIcon InfoPanel::pageIcon(InfoPage which) const
 {
-    return pcInfo->tabIcon(pcInfo->indexOf(page(which)));
+    const int tab = pcInfo->indexOf(page(which));
+    if (const auto wanted = wantedIcons_.constFind(tab); wanted != wantedIcons_.cend())
+        return *wanted;
+    return pcInfo->tabIcon(tab);
 }
 
 void InfoPanel::setPageIcon(InfoPage which, const QIcon& icon)
 {
     const int tab = pcInfo->indexOf(page(which));
-    pcInfo->setTabIcon(tab, icon);
-    if (tab >= 0)
-        ownIconTabs_.insert(tab);
+    if (tab < 0)
+        return;
+    showTabIcon(tab, icon);
+    ownIconTabs_.insert(tab);
+}
+
+void InfoPanel::showTabIcon(int tab, const QIcon& icon)
+{
+    wantedIcons_.insert(tab, icon);
+    if (iconsApplySoon_)
+        return;
+    iconsApplySoon_ = true;
+    // Queued at the normal priority: before the window's next paint.
+    QMetaObject::invokeMethod(this, [this] { applyTabIcons(); }, Qt::QueuedConnection);
+}
+
+void InfoPanel::applyTabIcons()
+{
+    iconsApplySoon_ = false;
+    const QHash<int, QIcon> wanted = std::exchange(wantedIcons_, {});
+    for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
+        if (it.key() >= pcInfo->count())
+            continue;
+        // A copy of the icon shown has its key; a null icon has none.
+        const QIcon shown = pcInfo->tabIcon(it.key());
+        if (shown.cacheKey() != it.value().cacheKey())
+            pcInfo->setTabIcon(it.key(), it.value());
+    }
 }
 
 void InfoPanel::setPagesShown(bool on)
@@ -919,7 +949,7 @@ void InfoPanel::setTabIcon(InfoPage which, int index)
     if (const QVariant shown = pcInfo->tabBar()->tabData(tab);
         shown.isValid() && shown.toInt() == index && !ownIconTabs_.contains(tab))
         return;
-    pcInfo->setTabIcon(tab, index >= 0 && index < ILInfo.size() ? ILInfo.at(index) : QIcon());
+    showTabIcon(tab, index >= 0 && index < ILInfo.size() ? ILInfo.at(index) : QIcon());
     pcInfo->tabBar()->setTabData(tab, index);
     ownIconTabs_.remove(tab);
 }

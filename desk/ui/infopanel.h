@@ -16,6 +16,7 @@
 // functions below.
 //
 // User-interface thread only.
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -232,4 +233,12 @@ private:
     AttachmentView* attachments_ = nullptr;
     QList<QIcon> ILInfo;
     QSet<int> ownIconTabs_; // tabs showing an icon set by setPageIcon, not one of ILInfo
+    // The icon each tab is to show. A refresh may set a tab's icon more than
+    // once (the list's icon, then the page's own); the tab widget takes only
+    // the last, once, before the window is painted next: each icon it is given
+    // lays its tabs out again and repaints the whole panel.
+    QHash<int, QIcon> wantedIcons_;
+    bool iconsApplySoon_ = false;
+    void showTabIcon(int tab, const QIcon& icon);
+    void applyTabIcons();
 };

@@ -280,7 +280,8 @@ void PhotoCommands::refresh()
         btAdjustImage->setEnabled(hasPhoto);
     if (btSaveImage)
         btSaveImage->setEnabled(hasPhoto);
-    form_->infoPanel()->setPageIcon(
-        InfoPage::Image, hasPhoto ? form_->style()->standardIcon(QStyle::SP_DialogApplyButton) : QIcon());
+    if (hasPhoto && photoIcon_.isNull())
+        photoIcon_ = form_->style()->standardIcon(QStyle::SP_DialogApplyButton);
+    form_->infoPanel()->setPageIcon(InfoPage::Image, hasPhoto ? photoIcon_ : QIcon());
     form_->infoPanel()->page(InfoPage::Image)->setProperty("imageIndex", hasPhoto ? 2 : 0);
 }

@@ -9,6 +9,7 @@
 // (desk/ui/toolservices.h); the adjustment is the imaging room's dialog.
 //
 // User-interface thread only.
+#include <QIcon>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -61,6 +62,7 @@ public:
     struct Testing;
 
 private:
+    QIcon photoIcon_; // the photo page's icon while it has a photo: one icon, so a refresh sets it once
     QString personId() const;
     QString rowText(const QString& field) const;
     QString imageFile(int kind) const;

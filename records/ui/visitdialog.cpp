@@ -21,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -1350,6 +1351,10 @@ void TdlgEditNew::setPreviewZoom(int percent)
 {
     zoom_ = percent;
     ui_->btLaySize->setText(Translate(QStringLiteral("Size"), QStringLiteral("Storlek")) + QStringLiteral(": ") + ZoomText(percent));
+    // The menu's arrow is drawn in the button's corner, over the end of a text that fills it.
+    ui_->btLaySize->setMinimumWidth(0);
+    ui_->btLaySize->setMinimumWidth(ui_->btLaySize->sizeHint().width()
+                                    + ui_->btLaySize->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, ui_->btLaySize));
     {
         const QSignalBlocker quiet(ui_->cbVisaPerc);
         ui_->cbVisaPerc->setCurrentIndex(ui_->cbVisaPerc->findText(ZoomText(percent)));
