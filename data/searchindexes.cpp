@@ -609,11 +609,28 @@ QString mySqlInsertWords(const QString& words, const QStringList& columns, const
              carriedList(carried), carriedList(carried, QStringLiteral("NEW.")));
 }
 
-// The same for the visits of each start (the starts table): a row per first
-// kMySqlStartLength characters of NEW's word starts of that many or more,
-// with the visit's signatures of all its starts. Made from NEW's values, as
-// its words are, not read back from the words table: a read there would
-// lock the words of the visits after it until this write ends.
+// The kinds of start a word has in the starts table, as a join of a text
+// (a word start's) to the lengths of its starts (zz_k.zz_len): its first
+// kMySqlStartLength characters when it has that many, and its first
+// kMySqlDigitStartLength too when it has that many and begins with a digit
+// (under the collation: every character it takes for a digit). Each start
+// is LEFT(text, zz_k.zz_len).
+QString mySqlStartKinds(const QString& text)
+{
+    return QStringLiteral(" JOIN (SELECT %2 zz_len UNION ALL SELECT %3) zz_k ON CHAR_LENGTH(%1) >= zz_k.zz_len "
+                          "AND (zz_k.zz_len = %2 OR LEFT(%1, 1) BETWEEN '0' AND '9')")
+        .arg(text)
+        .arg(kMySqlStartLength)
+        .arg(kMySqlDigitStartLength);
+}
+
+QString mySqlKindStart(const QString& text) { return QStringLiteral("LEFT(%1, zz_k.zz_len)").arg(text); }
+
+// The same for the visits of each start (the starts table): a row per
+// start (mySqlStartKinds) of NEW's word starts, with the visit's signatures
+// of all its starts. Made from NEW's values, as its words are, not read
+// back from the words table: a read there would lock the words of the
+// visits after it until this write ends.
 QString mySqlInsertStarts(const QString& starts, const QStringList& columns, const QString& charset, const QString& collation)
 {
     const Dialect& d = Dialect::mysql();
@@ -622,13 +639,13 @@ QString mySqlInsertStarts(const QString& starts, const QStringList& columns, con
         seeds << QStringLiteral("SELECT %1, %2, 1").arg(d.literal(c), mySqlWordText(QStringLiteral("NEW.") + d.quoteIdentifier(c), charset, collation));
     return QStringLiteral("INSERT INTO %1 (START, ID_Visit, SIG1, SIG2) WITH RECURSIVE zz_v (COL, VAL, POS) AS (%2 "
                           "UNION ALL SELECT COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
-                          "SELECT zz_t.zz_start, NEW.ID_Visit, zz_t.zz_s1, zz_t.zz_s2 FROM (SELECT LEFT(SUBSTRING(VAL, POS, %3), %4) zz_start, "
-                          "CHAR_LENGTH(SUBSTRING(VAL, POS, %3)) zz_n, %5 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)) zz_t "
-                          "WHERE zz_t.zz_n >= %4 ON DUPLICATE KEY UPDATE SIG1 = VALUES(SIG1), SIG2 = VALUES(SIG2);")
+                          "SELECT %4, NEW.ID_Visit, zz_t.zz_s1, zz_t.zz_s2 FROM (SELECT SUBSTRING(VAL, POS, %3) zz_word, "
+                          "%6 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)) zz_t%5 "
+                          "ON DUPLICATE KEY UPDATE SIG1 = VALUES(SIG1), SIG2 = VALUES(SIG2);")
         .arg(starts, seeds.join(QStringLiteral(" UNION ALL ")))
         .arg(kMySqlWordLength)
-        .arg(kMySqlStartLength)
-        .arg(mySqlSignaturesOf(QStringLiteral("SUBSTRING(VAL, POS, 3)"), QStringLiteral(" OVER ()")).join(QStringLiteral(" zz_s1, "))
+        .arg(mySqlKindStart(QStringLiteral("zz_t.zz_word")), mySqlStartKinds(QStringLiteral("zz_t.zz_word")),
+             mySqlSignaturesOf(QStringLiteral("SUBSTRING(VAL, POS, 3)"), QStringLiteral(" OVER ()")).join(QStringLiteral(" zz_s1, "))
              + QStringLiteral(" zz_s2"));
 }
 
@@ -790,27 +807,30 @@ bool mySqlStartsWanted(bool signed_, const QStringList& carried) { return signed
 // (alias zz_w) names, written or given their visit's signatures anew.
 QString mySqlStartsOfWords(const QString& starts, const QString& words, const QString& wordCondition)
 {
-    return QStringLiteral("INSERT INTO %1 (START, ID_Visit, SIG1, SIG2) SELECT LEFT(zz_w.WORD, %3), zz_w.ID_Visit, zz_w.SIG1, "
-                          "zz_w.SIG2 FROM %2 zz_w WHERE %4 AND CHAR_LENGTH(zz_w.WORD) >= %3 "
+    return QStringLiteral("INSERT INTO %1 (START, ID_Visit, SIG1, SIG2) SELECT %3, zz_w.ID_Visit, zz_w.SIG1, "
+                          "zz_w.SIG2 FROM %2 zz_w%4 WHERE %5 "
                           "ON DUPLICATE KEY UPDATE SIG1 = VALUES(SIG1), SIG2 = VALUES(SIG2)")
-        .arg(starts, words)
-        .arg(kMySqlStartLength)
-        .arg(wordCondition);
+        .arg(starts, words, mySqlKindStart(QStringLiteral("zz_w.WORD")), mySqlStartKinds(QStringLiteral("zz_w.WORD")),
+             wordCondition);
 }
 
 // The starts of the words the condition names removed (before the words
 // themselves go): each a lookup of the starts' key.
 QString mySqlStartsGone(const QString& starts, const QString& words, const QString& wordCondition)
 {
-    return QStringLiteral("DELETE zz_s FROM %1 zz_s JOIN %2 zz_w ON zz_s.START = LEFT(zz_w.WORD, %3) AND zz_s.ID_Visit = "
-                          "zz_w.ID_Visit WHERE %4 AND CHAR_LENGTH(zz_w.WORD) >= %3")
-        .arg(starts, words)
-        .arg(kMySqlStartLength)
-        .arg(wordCondition);
+    return QStringLiteral("DELETE zz_s FROM %2 zz_w%4 JOIN %1 zz_s ON zz_s.START = %3 AND zz_s.ID_Visit = zz_w.ID_Visit "
+                          "WHERE %5")
+        .arg(starts, words, mySqlKindStart(QStringLiteral("zz_w.WORD")), mySqlStartKinds(QStringLiteral("zz_w.WORD")),
+             wordCondition);
 }
 
-// The starts table's comment once it is complete.
-QString mySqlStartsCommentOf(const QString& table) { return kMySqlStartsOf + wordsTableName(table); }
+// The starts table's comment once it is complete; that of the form before
+// the starts of the words that begin with a digit (olderForm).
+QString mySqlStartsCommentOf(const QString& table, bool olderForm = false)
+{
+    return kMySqlStartsOf + wordsTableName(table)
+        + (olderForm ? QString() : QStringLiteral(", digits by %1").arg(kMySqlDigitStartLength));
+}
 
 // The comment of a table of the database; empty without the table.
 QString mySqlTableComment(const QSqlDatabase& db, const QString& name)
@@ -930,22 +950,21 @@ bool makeMySqlStartBlocks(const QSqlDatabase& db, const QString& table, const QS
     statements << QStringLiteral("CREATE TABLE %1 (START VARCHAR(%2) NOT NULL, BLOCK INT NOT NULL, %3PRIMARY KEY (START, BLOCK)) "
                                  "ENGINE=InnoDB DEFAULT CHARSET=%4 COLLATE=%5")
                       .arg(b)
-                      .arg(kMySqlStartLength)
+                      .arg(kMySqlDigitStartLength)
                       .arg(bits.join(QString()), charset, collation);
     statements << mySqlStartBlocksTriggers(table, true);
     for (const QString& sql : std::as_const(statements)) {
         if (!run(db, sql, error))
             return false;
     }
-    QStringList row = mySqlBlockRow(QStringLiteral("LEFT(zz_w.WORD, %1)").arg(kMySqlStartLength), QStringLiteral("zz_w.ID_Visit"));
+    QStringList row = mySqlBlockRow(mySqlKindStart(QStringLiteral("zz_w.WORD")), QStringLiteral("zz_w.ID_Visit"));
     for (int word = 0; word < kMySqlBlockWords; ++word)
         row[2 + word] = QStringLiteral("BIT_OR(%1)").arg(row.at(2 + word));
     QSqlQuery fill(db);
-    if (!fill.prepare(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 zz_w WHERE zz_w.ID_Visit >= :from AND zz_w.ID_Visit < :to "
-                                     "AND CHAR_LENGTH(zz_w.WORD) >= %5 GROUP BY %6, %7")
-                          .arg(b, mySqlBlockColumnList(), row.join(QStringLiteral(", ")), w)
-                          .arg(kMySqlStartLength)
-                          .arg(row.at(0), row.at(1))
+    if (!fill.prepare(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 zz_w%5 WHERE zz_w.ID_Visit >= :from "
+                                     "AND zz_w.ID_Visit < :to GROUP BY %6, %7")
+                          .arg(b, mySqlBlockColumnList(), row.join(QStringLiteral(", ")), w,
+                               mySqlStartKinds(QStringLiteral("zz_w.WORD")), row.at(0), row.at(1))
                       + mySqlBlockBitsAdded()))
         return fail(error, startBlocksTableName(table), fill);
     if (!fillByVisitRanges(db, table, { { &fill, startBlocksTableName(table) } }, error, progress))
@@ -993,6 +1012,41 @@ bool fillMySqlStarts(const QSqlDatabase& db, const QString& table, QString* erro
     return run(db, QStringLiteral("ALTER TABLE %1 COMMENT = %2").arg(starts, d.literal(mySqlStartsCommentOf(table))), error);
 }
 
+// The starts of the words that begin with a digit added to a starts table
+// of the form before them: the start columns of it and of its blocks made
+// as long as those starts (at once where the engine can: the rows stay as
+// they are), the words' triggers that write them replacing the older ones
+// in one statement each, then those starts filled from the words a range
+// of visits at a time (the starts' own triggers set their bits in the
+// blocks), and the table marked complete. Blocks that were not complete
+// are made afresh after.
+bool addMySqlDigitStarts(const QSqlDatabase& db, const QString& table, const QStringList& triggers, bool blocksKept,
+                         const QString& charset, const QString& collation, QString* error, const IndexProgress& progress)
+{
+    const Dialect& d = Dialect::mysql();
+    const QString s = d.quoteIdentifier(startsTableName(table));
+    const QString w = d.quoteIdentifier(wordsTableName(table));
+    for (const QString& name : { startBlocksTableName(table), startsTableName(table) }) {
+        const QString sql = QStringLiteral("ALTER TABLE IF EXISTS %1 MODIFY START VARCHAR(%2) NOT NULL")
+                                .arg(d.quoteIdentifier(name))
+                                .arg(kMySqlDigitStartLength);
+        if (!run(db, sql + QStringLiteral(", ALGORITHM=INSTANT"), nullptr) && !run(db, sql, error))
+            return false;
+    }
+    for (const QString& sql : triggers) {
+        if (!run(db, sql, error))
+            return false;
+    }
+    QSqlQuery fill(db);
+    if (!fill.prepare(mySqlStartsOfWords(s, w, QStringLiteral("zz_w.ID_Visit >= :from AND zz_w.ID_Visit < :to AND zz_k.zz_len = %1")
+                                                   .arg(kMySqlDigitStartLength))))
+        return fail(error, startsTableName(table), fill);
+    if (!fillByVisitRanges(db, table, { { &fill, startsTableName(table) } }, error, progress)
+        || !run(db, QStringLiteral("ALTER TABLE %1 COMMENT = %2").arg(s, d.literal(mySqlStartsCommentOf(table))), error))
+        return false;
+    return blocksKept || makeMySqlStartBlocks(db, table, charset, collation, error, IndexProgress());
+}
+
 // The words table of a MariaDB visit table: a row per word start of every
 // column (ID_Visit, column, position, the text from there), under the
 // table's collation, so that "text from a word start LIKE 'word%'" is the
@@ -1030,6 +1084,10 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
     // the starts (a database of the form before them), keep their words:
     // the starts alone are made, from the words.
     const bool startsOnly = wordsKept && startsWanted && mySqlTriggerCount(db, table, keptSigned, false) == 3;
+    // Starts of the form before the digits' own (and their triggers) keep
+    // their rows: the digits' starts alone are added.
+    const bool digitStartsOnly = startsOnly && mySqlTriggerCount(db, table, keptSigned, true) == 3
+        && mySqlStartsComment(db, table) == mySqlStartsCommentOf(table, true);
     if (!startsOnly)
         collation = mySqlTableCollation(db, table, &charset);
     const bool signed_ = mySqlSignedTable(table, collation);
@@ -1106,8 +1164,10 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
                          "SIG1 BIGINT UNSIGNED NOT NULL, SIG2 BIGINT UNSIGNED NOT NULL, PRIMARY KEY (START, ID_Visit)) "
                          "ENGINE=InnoDB DEFAULT CHARSET=%3 COLLATE=%4")
               .arg(s)
-              .arg(kMySqlStartLength)
+              .arg(kMySqlDigitStartLength)
               .arg(charset, collation);
+    if (digitStartsOnly)
+        return addMySqlDigitStarts(db, table, triggers, blocksKept, charset, collation, error, progress);
     if (startsOnly) {
         for (const QString& sql : QStringList { createStarts } + triggers) {
             if (!run(db, sql, error))

@@ -316,14 +316,19 @@ constexpr qint64 kRowCheckRatio = 16;
 // would fail it.
 constexpr qint64 kStartDensityRatio = 4;
 
-// The first kMySqlStartLength characters of a word of that many or more;
-// empty for a shorter one.
+// The start of a word in the starts table: the first kMySqlStartLength
+// characters of a word of that many or more, the first
+// kMySqlDigitStartLength of a word of that many that begins with a digit
+// (a year's first three characters are most visits'); empty for a shorter
+// one.
 QString mySqlStartOf(const QString& word)
 {
     const QList<uint> points = word.toUcs4();
     if (points.size() < kMySqlStartLength)
         return QString();
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), kMySqlStartLength);
+    const bool digit = points.size() >= kMySqlDigitStartLength && points.first() >= u'0' && points.first() <= u'9';
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()),
+                             digit ? kMySqlDigitStartLength : kMySqlStartLength);
 }
 
 // MariaDB's earlier and archived visits: the rows where each of the words

@@ -362,6 +362,14 @@ private slots:
             { "all fields: two words beside each other's visits", "Alla", "", "tornq holm", "000091" },
             { "all fields: three words, at the ends of the blocks", "Alla", "", "gillb rut tornq", "000301,000305,000308" },
             { "all fields: two words and a date, at the ends of the blocks", "Alla", "", "ylva 2023-09", "000302" },
+            // A word that begins with a digit has a start of four
+            // characters as well: a year is looked up by its own.
+            { "all fields: a year and a name, earlier", "Alla", "", "lisa 2023", "000101" },
+            { "all fields: the year typed first, at the ends of the blocks", "Alla", "", "2023-09-02 rut", "000303,000304" },
+            { "all fields: a date alone, earlier", "Alla", "", "2023-09-0", "*" },
+            { "all fields: a year's first three and a name, earlier", "Alla", "", "tornq 202", "*" },
+            { "all fields: a year that never meets the name, earlier", "Alla", "", "lisa 2022", "" },
+            { "all fields: a year and a name, archive", "Arkiv", "", "2022 nils", "000201" },
         };
         for (Engine e : DbHarness::engines()) {
             for (const auto& [name, tab, field, value, ids] : cases)
@@ -700,6 +708,23 @@ private slots:
         QTest::newRow("blocks not filled")
             << Engine::MariaDb << QStringList { "TRUNCATE BesOld_startblocks", "ALTER TABLE BesOld_startblocks COMMENT = ''" }
             << true;
+        // Starts of the form before those of four characters of the words
+        // that begin with a digit keep their rows: those starts are added.
+        QTest::newRow("starts of the form before the digits'")
+            << Engine::MariaDb
+            << QStringList { "DELETE FROM BesOld_starts WHERE CHAR_LENGTH(START) = 4",
+                             "DELETE FROM BesOld_startblocks WHERE CHAR_LENGTH(START) = 4",
+                             "ALTER TABLE BesOld_starts MODIFY START VARCHAR(3) NOT NULL",
+                             "ALTER TABLE BesOld_startblocks MODIFY START VARCHAR(3) NOT NULL",
+                             "ALTER TABLE BesOld_starts COMMENT = 'starts of BesOld_words'" }
+            << true;
+        QTest::newRow("starts and blocks of the form before the digits'")
+            << Engine::MariaDb
+            << QStringList { "DELETE FROM BesOld_starts WHERE CHAR_LENGTH(START) = 4", "DROP TABLE BesOld_startblocks",
+                             "DROP TRIGGER BesOld_starts_ai", "DROP TRIGGER BesOld_starts_ad",
+                             "ALTER TABLE BesOld_starts MODIFY START VARCHAR(3) NOT NULL",
+                             "ALTER TABLE BesOld_starts COMMENT = 'starts of BesOld_words'" }
+            << true;
     }
     void openingKeepsCompleteWordsTables()
     {
@@ -720,7 +745,7 @@ private slots:
         // The starts are complete, every trigger keeps them, and searches read them.
         QCOMPARE(scalarText(db, QStringLiteral("SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE "
                                                "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'BesOld_starts'")),
-                 QStringLiteral("starts of BesOld_words"));
+                 QStringLiteral("starts of BesOld_words, digits by 4"));
         QCOMPARE(scalarText(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = "
                                                "DATABASE() AND TRIGGER_NAME LIKE 'BesOld_words_a_' AND "
                                                "ACTION_STATEMENT LIKE '%`BesOld_starts`%'")),
@@ -741,6 +766,15 @@ private slots:
         QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("lind åström"), &why), split(QStringLiteral("000101")));
         QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("rut tornq"), &why),
                  split(QStringLiteral("000092,000301,000304,000305,000308")));
+        // The starts of four characters of a date, and their blocks.
+        QCOMPARE(scalarText(db, QStringLiteral("SELECT COUNT(*) FROM BesOld_starts s JOIN BesOld b USING (ID_Visit) "
+                                               "WHERE b.ID = '000303' AND s.START = '2023'")),
+                 QStringLiteral("1"));
+        QCOMPARE(scalarText(db, QStringLiteral("SELECT COUNT(*) FROM BesOld_startblocks WHERE START = '2023' "
+                                               "AND BLOCK = (2147483648 + 510) DIV 512 AND B7 & (1 << 62) <> 0")),
+                 QStringLiteral("1"));
+        QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("2023-09-02 rut"), &why),
+                 split(QStringLiteral("000303,000304")));
     }
 
     // A database made before the indexes gets them at its next opening,
@@ -1127,7 +1161,8 @@ private slots:
                 + int(selects[i].text.contains(QLatin1String("_startblocks`")));
             QVERIFY2(ways == 1, qPrintable(selects[i].text));
             if (selects[i].text.contains(QLatin1String("_starts`"))) {
-                QCOMPARE(selects[i].binds.first().toString(), first[i].left(3));
+                // A word that begins with a digit by its first four.
+                QCOMPARE(selects[i].binds.first().toString(), first[i].left(first[i].front().isDigit() ? 4 : 3));
                 for (const QString& word : value.split(u' '))
                     QVERIFY2(selects[i].binds.contains(QStringLiteral("% ") + word + u'%'), qPrintable(word));
                 continue;
