@@ -612,16 +612,20 @@ QString mySqlInsertWords(const QString& words, const QStringList& columns, const
 // The kinds of start a word has in the starts table, as a join of a text
 // (a word start's) to the lengths of its starts (zz_k.zz_len): its first
 // kMySqlStartLength characters when it has that many, and its first
-// kMySqlDigitStartLength too when it has that many and begins with a digit
-// (under the collation: every character it takes for a digit). Each start
-// is LEFT(text, zz_k.zz_len).
+// kMySqlDigitStartLength too when those are digits (under the collation:
+// every character it takes for a digit). Each start is LEFT(text,
+// zz_k.zz_len).
 QString mySqlStartKinds(const QString& text)
 {
+    QStringList digits;
+    for (int i = 1; i <= kMySqlDigitStartLength; ++i)
+        digits << QStringLiteral("SUBSTRING(%1, %2, 1) BETWEEN '0' AND '9'").arg(text).arg(i);
     return QStringLiteral(" JOIN (SELECT %2 zz_len UNION ALL SELECT %3) zz_k ON CHAR_LENGTH(%1) >= zz_k.zz_len "
-                          "AND (zz_k.zz_len = %2 OR LEFT(%1, 1) BETWEEN '0' AND '9')")
+                          "AND (zz_k.zz_len = %2 OR (%4))")
         .arg(text)
         .arg(kMySqlStartLength)
-        .arg(kMySqlDigitStartLength);
+        .arg(kMySqlDigitStartLength)
+        .arg(digits.join(QStringLiteral(" AND ")));
 }
 
 QString mySqlKindStart(const QString& text) { return QStringLiteral("LEFT(%1, zz_k.zz_len)").arg(text); }
@@ -639,7 +643,7 @@ QString mySqlInsertStarts(const QString& starts, const QStringList& columns, con
         seeds << QStringLiteral("SELECT %1, %2, 1").arg(d.literal(c), mySqlWordText(QStringLiteral("NEW.") + d.quoteIdentifier(c), charset, collation));
     return QStringLiteral("INSERT INTO %1 (START, ID_Visit, SIG1, SIG2) WITH RECURSIVE zz_v (COL, VAL, POS) AS (%2 "
                           "UNION ALL SELECT COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
-                          "SELECT %4, NEW.ID_Visit, zz_t.zz_s1, zz_t.zz_s2 FROM (SELECT SUBSTRING(VAL, POS, %3) zz_word, "
+                          "SELECT DISTINCT %4, NEW.ID_Visit, zz_t.zz_s1, zz_t.zz_s2 FROM (SELECT SUBSTRING(VAL, POS, %3) zz_word, "
                           "%6 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)) zz_t%5 "
                           "ON DUPLICATE KEY UPDATE SIG1 = VALUES(SIG1), SIG2 = VALUES(SIG2);")
         .arg(starts, seeds.join(QStringLiteral(" UNION ALL ")))
@@ -804,10 +808,12 @@ const QString kMySqlStartsOf = QStringLiteral("starts of ");
 bool mySqlStartsWanted(bool signed_, const QStringList& carried) { return signed_ && carried.isEmpty(); }
 
 // The starts of the visits whose words the condition over the words table
-// (alias zz_w) names, written or given their visit's signatures anew.
+// (alias zz_w) names, written or given their visit's signatures anew: each
+// once (the dates of a visit share their starts), so that the starts' own
+// triggers fire once per start.
 QString mySqlStartsOfWords(const QString& starts, const QString& words, const QString& wordCondition)
 {
-    return QStringLiteral("INSERT INTO %1 (START, ID_Visit, SIG1, SIG2) SELECT %3, zz_w.ID_Visit, zz_w.SIG1, "
+    return QStringLiteral("INSERT INTO %1 (START, ID_Visit, SIG1, SIG2) SELECT DISTINCT %3, zz_w.ID_Visit, zz_w.SIG1, "
                           "zz_w.SIG2 FROM %2 zz_w%4 WHERE %5 "
                           "ON DUPLICATE KEY UPDATE SIG1 = VALUES(SIG1), SIG2 = VALUES(SIG2)")
         .arg(starts, words, mySqlKindStart(QStringLiteral("zz_w.WORD")), mySqlStartKinds(QStringLiteral("zz_w.WORD")),

@@ -129,9 +129,9 @@ constexpr int kMySqlWordLength = 12;
 // The characters of a word start that MariaDB's table of the visits of
 // each start (startsTable) keeps.
 constexpr int kMySqlStartLength = 3;
-// A word that begins with a digit (a year, a date, a number) also has a
-// start of this many characters there: most visits share the first three
-// characters of their dates' years, few the first four.
+// A word whose first characters are this many digits (a year, a date, a
+// number) also has a start of them there: most visits share the first
+// three characters of their dates' years, few the first four.
 constexpr int kMySqlDigitStartLength = 4;
 // The visits of a block of the blocks of each start (startBlocksTable):
 // consecutive keys, a bit each in kMySqlBlockWords words of 64 bits.

@@ -318,15 +318,15 @@ constexpr qint64 kStartDensityRatio = 4;
 
 // The start of a word in the starts table: the first kMySqlStartLength
 // characters of a word of that many or more, the first
-// kMySqlDigitStartLength of a word of that many that begins with a digit
-// (a year's first three characters are most visits'); empty for a shorter
-// one.
+// kMySqlDigitStartLength where those are digits (a year's first three
+// characters are most visits'); empty for a shorter one.
 QString mySqlStartOf(const QString& word)
 {
     const QList<uint> points = word.toUcs4();
     if (points.size() < kMySqlStartLength)
         return QString();
-    const bool digit = points.size() >= kMySqlDigitStartLength && points.first() >= u'0' && points.first() <= u'9';
+    const bool digit = points.size() >= kMySqlDigitStartLength
+        && std::all_of(points.cbegin(), points.cbegin() + kMySqlDigitStartLength, [](uint c) { return c >= u'0' && c <= u'9'; });
     return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()),
                              digit ? kMySqlDigitStartLength : kMySqlStartLength);
 }

@@ -362,14 +362,16 @@ private slots:
             { "all fields: two words beside each other's visits", "Alla", "", "tornq holm", "000091" },
             { "all fields: three words, at the ends of the blocks", "Alla", "", "gillb rut tornq", "000301,000305,000308" },
             { "all fields: two words and a date, at the ends of the blocks", "Alla", "", "ylva 2023-09", "000302" },
-            // A word that begins with a digit has a start of four
-            // characters as well: a year is looked up by its own.
+            // A word that begins with four digits has a start of those as
+            // well: a year is looked up by its own.
             { "all fields: a year and a name, earlier", "Alla", "", "lisa 2023", "000101" },
             { "all fields: the year typed first, at the ends of the blocks", "Alla", "", "2023-09-02 rut", "000303,000304" },
             { "all fields: a date alone, earlier", "Alla", "", "2023-09-0", "*" },
             { "all fields: a year's first three and a name, earlier", "Alla", "", "tornq 202", "*" },
             { "all fields: a year that never meets the name, earlier", "Alla", "", "lisa 2022", "" },
             { "all fields: a year and a name, archive", "Arkiv", "", "2022 nils", "000201" },
+            { "all fields: a time and a name, earlier", "Alla", "", "10:00 tornq", "*" },
+            { "all fields: a visitor number, earlier", "Alla", "", "000303", "000303" },
         };
         for (Engine e : DbHarness::engines()) {
             for (const auto& [name, tab, field, value, ids] : cases)
@@ -708,8 +710,8 @@ private slots:
         QTest::newRow("blocks not filled")
             << Engine::MariaDb << QStringList { "TRUNCATE BesOld_startblocks", "ALTER TABLE BesOld_startblocks COMMENT = ''" }
             << true;
-        // Starts of the form before those of four characters of the words
-        // that begin with a digit keep their rows: those starts are added.
+        // Starts of the form before those of the words' first four digits
+        // keep their rows: those starts are added.
         QTest::newRow("starts of the form before the digits'")
             << Engine::MariaDb
             << QStringList { "DELETE FROM BesOld_starts WHERE CHAR_LENGTH(START) = 4",
@@ -1161,7 +1163,7 @@ private slots:
                 + int(selects[i].text.contains(QLatin1String("_startblocks`")));
             QVERIFY2(ways == 1, qPrintable(selects[i].text));
             if (selects[i].text.contains(QLatin1String("_starts`"))) {
-                // A word that begins with a digit by its first four.
+                // A word that begins with four digits by those.
                 QCOMPARE(selects[i].binds.first().toString(), first[i].left(first[i].front().isDigit() ? 4 : 3));
                 for (const QString& word : value.split(u' '))
                     QVERIFY2(selects[i].binds.contains(QStringLiteral("% ") + word + u'%'), qPrintable(word));
