@@ -637,11 +637,32 @@ QString mySqlInsertWords(const QString& words, const QStringList& columns, const
              carriedList(carried), carriedList(carried, QStringLiteral("NEW.")));
 }
 
-// The same for the visits of each start (the starts table): a row per first
-// kMySqlStartLength characters of NEW's word starts of that many or more,
-// with the visit's signatures of all its starts. Made from NEW's values, as
-// its words are, not read back from the words table: a read there would
-// lock the words of the visits after it until this write ends.
+// The kinds of start a word has in the starts table, as a join of a text
+// (a word start's) to the lengths of its starts (zz_k.zz_len): its first
+// kMySqlStartLength characters when it has that many, and its first
+// kMySqlDigitStartLength too when those are digits (under the collation:
+// every character it takes for a digit). Each start is LEFT(text,
+// zz_k.zz_len).
+QString mySqlStartKinds(const QString& text)
+{
+    QStringList digits;
+    for (int i = 1; i <= kMySqlDigitStartLength; ++i)
+        digits << QStringLiteral("SUBSTRING(%1, %2, 1) BETWEEN '0' AND '9'").arg(text).arg(i);
+    return QStringLiteral(" JOIN (SELECT %2 zz_len UNION ALL SELECT %3) zz_k ON CHAR_LENGTH(%1) >= zz_k.zz_len "
+                          "AND (zz_k.zz_len = %2 OR (%4))")
+        .arg(text)
+        .arg(kMySqlStartLength)
+        .arg(kMySqlDigitStartLength)
+        .arg(digits.join(QStringLiteral(" AND ")));
+}
+
+QString mySqlKindStart(const QString& text) { return QStringLiteral("LEFT(%1, zz_k.zz_len)").arg(text); }
+
+// The same for the visits of each start (the starts table): a row per
+// start (mySqlStartKinds) of NEW's word starts, with the visit's signatures
+// of all its starts. Made from NEW's values, as its words are, not read
+// back from the words table: a read there would lock the words of the
+// visits after it until this write ends.
 QString mySqlInsertStarts(const QString& starts, const QStringList& columns, const QString& charset, const QString& collation)
 {
     const Dialect& d = Dialect::mysql();
@@ -650,13 +671,13 @@ QString mySqlInsertStarts(const QString& starts, const QStringList& columns, con
         seeds << QStringLiteral("SELECT %1, %2, 1").arg(d.literal(c), mySqlWordText(QStringLiteral("NEW.") + d.quoteIdentifier(c), charset, collation));
     return QStringLiteral("INSERT INTO %1 (START, ID_Visit, SIG1, SIG2) WITH RECURSIVE zz_v (COL, VAL, POS) AS (%2 "
                           "UNION ALL SELECT COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
-                          "SELECT zz_t.zz_start, NEW.ID_Visit, zz_t.zz_s1, zz_t.zz_s2 FROM (SELECT LEFT(SUBSTRING(VAL, POS, %3), %4) zz_start, "
-                          "CHAR_LENGTH(SUBSTRING(VAL, POS, %3)) zz_n, %5 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)) zz_t "
-                          "WHERE zz_t.zz_n >= %4 ON DUPLICATE KEY UPDATE SIG1 = VALUES(SIG1), SIG2 = VALUES(SIG2);")
+                          "SELECT DISTINCT %4, NEW.ID_Visit, zz_t.zz_s1, zz_t.zz_s2 FROM (SELECT SUBSTRING(VAL, POS, %3) zz_word, "
+                          "%6 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)) zz_t%5 "
+                          "ON DUPLICATE KEY UPDATE SIG1 = VALUES(SIG1), SIG2 = VALUES(SIG2);")
         .arg(starts, seeds.join(QStringLiteral(" UNION ALL ")))
         .arg(kMySqlWordLength)
-        .arg(kMySqlStartLength)
-        .arg(mySqlSignaturesOf(QStringLiteral("SUBSTRING(VAL, POS, 3)"), QStringLiteral(" OVER ()")).join(QStringLiteral(" zz_s1, "))
+        .arg(mySqlKindStart(QStringLiteral("zz_t.zz_word")), mySqlStartKinds(QStringLiteral("zz_t.zz_word")),
+             mySqlSignaturesOf(QStringLiteral("SUBSTRING(VAL, POS, 3)"), QStringLiteral(" OVER ()")).join(QStringLiteral(" zz_s1, "))
              + QStringLiteral(" zz_s2"));
 }
 
@@ -815,39 +836,174 @@ const QString kMySqlStartsOf = QStringLiteral("starts of ");
 bool mySqlStartsWanted(bool signed_, const QStringList& carried) { return signed_ && carried.isEmpty(); }
 
 // The starts of the visits whose words the condition over the words table
-// (alias zz_w) names, written or given their visit's signatures anew.
+// (alias zz_w) names, written or given their visit's signatures anew: each
+// once (the dates of a visit share their starts), so that the starts' own
+// triggers fire once per start.
 QString mySqlStartsOfWords(const QString& starts, const QString& words, const QString& wordCondition)
 {
-    return QStringLiteral("INSERT INTO %1 (START, ID_Visit, SIG1, SIG2) SELECT LEFT(zz_w.WORD, %3), zz_w.ID_Visit, zz_w.SIG1, "
-                          "zz_w.SIG2 FROM %2 zz_w WHERE %4 AND CHAR_LENGTH(zz_w.WORD) >= %3 "
+    return QStringLiteral("INSERT INTO %1 (START, ID_Visit, SIG1, SIG2) SELECT DISTINCT %3, zz_w.ID_Visit, zz_w.SIG1, "
+                          "zz_w.SIG2 FROM %2 zz_w%4 WHERE %5 "
                           "ON DUPLICATE KEY UPDATE SIG1 = VALUES(SIG1), SIG2 = VALUES(SIG2)")
-        .arg(starts, words)
-        .arg(kMySqlStartLength)
-        .arg(wordCondition);
+        .arg(starts, words, mySqlKindStart(QStringLiteral("zz_w.WORD")), mySqlStartKinds(QStringLiteral("zz_w.WORD")),
+             wordCondition);
 }
 
 // The starts of the words the condition names removed (before the words
 // themselves go): each a lookup of the starts' key.
 QString mySqlStartsGone(const QString& starts, const QString& words, const QString& wordCondition)
 {
-    return QStringLiteral("DELETE zz_s FROM %1 zz_s JOIN %2 zz_w ON zz_s.START = LEFT(zz_w.WORD, %3) AND zz_s.ID_Visit = "
-                          "zz_w.ID_Visit WHERE %4 AND CHAR_LENGTH(zz_w.WORD) >= %3")
-        .arg(starts, words)
-        .arg(kMySqlStartLength)
-        .arg(wordCondition);
+    return QStringLiteral("DELETE zz_s FROM %2 zz_w%4 JOIN %1 zz_s ON zz_s.START = %3 AND zz_s.ID_Visit = zz_w.ID_Visit "
+                          "WHERE %5")
+        .arg(starts, words, mySqlKindStart(QStringLiteral("zz_w.WORD")), mySqlStartKinds(QStringLiteral("zz_w.WORD")),
+             wordCondition);
 }
 
-// The starts table's comment once it is complete.
-QString mySqlStartsCommentOf(const QString& table) { return kMySqlStartsOf + wordsTableName(table); }
+// The starts table's comment once it is complete; that of the form before
+// the starts of the words that begin with a digit (olderForm).
+QString mySqlStartsCommentOf(const QString& table, bool olderForm = false)
+{
+    return kMySqlStartsOf + wordsTableName(table)
+        + (olderForm ? QString() : QStringLiteral(", digits by %1").arg(kMySqlDigitStartLength));
+}
+
+// The comment of a table of the database; empty without the table.
+QString mySqlTableComment(const QSqlDatabase& db, const QString& name)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"));
+    q.addBindValue(name);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
 
 // The comment of the table's starts table; empty without one (or one not
 // filled yet).
 QString mySqlStartsComment(const QSqlDatabase& db, const QString& table)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?"));
-    q.addBindValue(startsTableName(table));
-    return q.exec() && q.next() ? q.value(0).toString() : QString();
+    return mySqlTableComment(db, startsTableName(table));
+}
+
+// --- the starts of each block of visits ----------------------------------------
+//
+// Beside the starts table, "<table>_startblocks" keeps for each start and
+// block of kMySqlBlockVisits consecutive visit keys which visits of the
+// block have it: a bit per visit in B0..B7 (64 visits each), the row key
+// (START, BLOCK). The starts of two words meet in a block where their
+// rows' bits do: a search of words that never meet reads a row per block
+// of each word's start (a few dozen pages) instead of the rarer start's
+// whole list of visits, and looks at the visits of the blocks where they
+// meet alone, through the starts table's index by start and block. A visit
+// key k is in block (k + 2^31) DIV 512 (never negative), at bit k & 63 of
+// word (k & 511) >> 6. Kept from the starts table by its own triggers, so
+// that everything that writes the starts (the words' triggers, the writers
+// that keep the words themselves) keeps the blocks too; its comment names
+// the starts table once it is complete.
+
+QString startBlocksTableName(const QString& table) { return table + QStringLiteral("_startblocks"); }
+const QString kMySqlBlocksOf = QStringLiteral("blocks of ");
+
+// The starts table's column of its visit's block and the index by start and block.
+const QString kMySqlBlockColumn = QStringLiteral("BLK INT AS ((ID_Visit + 2147483648) DIV 512) VIRTUAL");
+const QString kMySqlBlockIndex = QStringLiteral("IDX_BLOCK");
+
+// The blocks table's comment once it is complete.
+QString mySqlStartBlocksCommentOf(const QString& table) { return kMySqlBlocksOf + startsTableName(table); }
+
+// The values of a row of the blocks table with the visit's bit alone, in
+// SQL: its start, its block, then B0..B7 (the bit in one of them).
+QStringList mySqlBlockRow(const QString& start, const QString& key)
+{
+    QStringList out { start, QStringLiteral("(%1 + 2147483648) DIV %2").arg(key).arg(kMySqlBlockVisits) };
+    for (int word = 0; word < kMySqlBlockWords; ++word)
+        out << QStringLiteral("(((%1 & %2) >> 6 = %3) << (%1 & 63))").arg(key).arg(kMySqlBlockVisits - 1).arg(word);
+    return out;
+}
+
+QString mySqlBlockColumnList()
+{
+    QStringList out { QStringLiteral("START"), QStringLiteral("BLOCK") };
+    for (int word = 0; word < kMySqlBlockWords; ++word)
+        out << QStringLiteral("B%1").arg(word);
+    return out.join(QStringLiteral(", "));
+}
+
+// "ON DUPLICATE KEY UPDATE" of the blocks table: the bits written are added.
+QString mySqlBlockBitsAdded()
+{
+    QStringList out;
+    for (int word = 0; word < kMySqlBlockWords; ++word)
+        out << QStringLiteral("B%1 = B%1 | VALUES(B%1)").arg(word);
+    return QStringLiteral(" ON DUPLICATE KEY UPDATE ") + out.join(QStringLiteral(", "));
+}
+
+// The triggers of the starts table that keep the blocks: a start written
+// sets its visit's bit, one removed clears it (a visit has each start once).
+QStringList mySqlStartBlocksTriggers(const QString& table, bool replacing)
+{
+    const Dialect& d = Dialect::mysql();
+    const QString s = d.quoteIdentifier(startsTableName(table));
+    const QString b = d.quoteIdentifier(startBlocksTableName(table));
+    const QString trigger = QStringLiteral("CREATE %1TRIGGER %2 AFTER %3 ON %4 FOR EACH ROW ")
+                                .arg(replacing ? QStringLiteral("OR REPLACE ") : QString());
+    const QStringList added = mySqlBlockRow(QStringLiteral("NEW.START"), QStringLiteral("NEW.ID_Visit"));
+    const QStringList gone = mySqlBlockRow(QStringLiteral("OLD.START"), QStringLiteral("OLD.ID_Visit"));
+    QStringList cleared;
+    for (int word = 0; word < kMySqlBlockWords; ++word)
+        cleared << QStringLiteral("B%1 = B%1 & ~%2").arg(word).arg(gone.at(2 + word));
+    return {
+        trigger.arg(d.quoteIdentifier(startsTableName(table) + QStringLiteral("_ai")), QStringLiteral("INSERT"), s)
+            + QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(b, mySqlBlockColumnList(), added.join(QStringLiteral(", ")))
+            + mySqlBlockBitsAdded(),
+        trigger.arg(d.quoteIdentifier(startsTableName(table) + QStringLiteral("_ad")), QStringLiteral("DELETE"), s)
+            + QStringLiteral("UPDATE %1 SET %2 WHERE START = %3 AND BLOCK = %4")
+                  .arg(b, cleared.join(QStringLiteral(", ")), gone.at(0), gone.at(1)),
+    };
+}
+
+// The blocks of the table's starts made (or made again) from its words:
+// the starts table's column and index of blocks where they are missing
+// (the index built while the table stays writable), the blocks table and
+// the starts' triggers that keep it from then on, then the table filled a
+// range of visits at a time (bits set twice, by a trigger and by the fill,
+// are the same bits), and marked complete.
+bool makeMySqlStartBlocks(const QSqlDatabase& db, const QString& table, const QString& charset, const QString& collation,
+                          QString* error, const IndexProgress& progress)
+{
+    const Dialect& d = Dialect::mysql();
+    const QString s = d.quoteIdentifier(startsTableName(table));
+    const QString b = d.quoteIdentifier(startBlocksTableName(table));
+    const QString w = d.quoteIdentifier(wordsTableName(table));
+    QStringList statements = {
+        QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2").arg(s, kMySqlBlockColumn),
+        QStringLiteral("ALTER TABLE %1 ADD INDEX IF NOT EXISTS %2 (START, BLK), ALGORITHM=INPLACE, LOCK=NONE")
+            .arg(s, d.quoteIdentifier(kMySqlBlockIndex)),
+        QStringLiteral("DROP TABLE IF EXISTS %1").arg(b),
+    };
+    QStringList bits;
+    for (int word = 0; word < kMySqlBlockWords; ++word)
+        bits << QStringLiteral("B%1 BIGINT UNSIGNED NOT NULL DEFAULT 0, ").arg(word);
+    statements << QStringLiteral("CREATE TABLE %1 (START VARCHAR(%2) NOT NULL, BLOCK INT NOT NULL, %3PRIMARY KEY (START, BLOCK)) "
+                                 "ENGINE=InnoDB DEFAULT CHARSET=%4 COLLATE=%5")
+                      .arg(b)
+                      .arg(kMySqlDigitStartLength)
+                      .arg(bits.join(QString()), charset, collation);
+    statements << mySqlStartBlocksTriggers(table, true);
+    for (const QString& sql : std::as_const(statements)) {
+        if (!run(db, sql, error))
+            return false;
+    }
+    QStringList row = mySqlBlockRow(mySqlKindStart(QStringLiteral("zz_w.WORD")), QStringLiteral("zz_w.ID_Visit"));
+    for (int word = 0; word < kMySqlBlockWords; ++word)
+        row[2 + word] = QStringLiteral("BIT_OR(%1)").arg(row.at(2 + word));
+    QSqlQuery fill(db);
+    if (!fill.prepare(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 zz_w%5 WHERE zz_w.ID_Visit >= :from "
+                                     "AND zz_w.ID_Visit < :to GROUP BY %6, %7")
+                          .arg(b, mySqlBlockColumnList(), row.join(QStringLiteral(", ")), w,
+                               mySqlStartKinds(QStringLiteral("zz_w.WORD")), row.at(0), row.at(1))
+                      + mySqlBlockBitsAdded()))
+        return fail(error, startBlocksTableName(table), fill);
+    if (!fillByVisitRanges(db, table, { { &fill, startBlocksTableName(table) } }, error, progress))
+        return false;
+    return run(db, QStringLiteral("ALTER TABLE %1 COMMENT = %2").arg(b, d.literal(mySqlStartBlocksCommentOf(table))), error);
 }
 
 int mySqlTriggerCount(const QSqlDatabase& db, const QString& table, bool signed_, bool starts)
@@ -890,6 +1046,41 @@ bool fillMySqlStarts(const QSqlDatabase& db, const QString& table, QString* erro
     return run(db, QStringLiteral("ALTER TABLE %1 COMMENT = %2").arg(starts, d.literal(mySqlStartsCommentOf(table))), error);
 }
 
+// The starts of the words that begin with a digit added to a starts table
+// of the form before them: the start columns of it and of its blocks made
+// as long as those starts (at once where the engine can: the rows stay as
+// they are), the words' triggers that write them replacing the older ones
+// in one statement each, then those starts filled from the words a range
+// of visits at a time (the starts' own triggers set their bits in the
+// blocks), and the table marked complete. Blocks that were not complete
+// are made afresh after.
+bool addMySqlDigitStarts(const QSqlDatabase& db, const QString& table, const QStringList& triggers, bool blocksKept,
+                         const QString& charset, const QString& collation, QString* error, const IndexProgress& progress)
+{
+    const Dialect& d = Dialect::mysql();
+    const QString s = d.quoteIdentifier(startsTableName(table));
+    const QString w = d.quoteIdentifier(wordsTableName(table));
+    for (const QString& name : { startBlocksTableName(table), startsTableName(table) }) {
+        const QString sql = QStringLiteral("ALTER TABLE IF EXISTS %1 MODIFY START VARCHAR(%2) NOT NULL")
+                                .arg(d.quoteIdentifier(name))
+                                .arg(kMySqlDigitStartLength);
+        if (!run(db, sql + QStringLiteral(", ALGORITHM=INSTANT"), nullptr) && !run(db, sql, error))
+            return false;
+    }
+    for (const QString& sql : triggers) {
+        if (!run(db, sql, error))
+            return false;
+    }
+    QSqlQuery fill(db);
+    if (!fill.prepare(mySqlStartsOfWords(s, w, QStringLiteral("zz_w.ID_Visit >= :from AND zz_w.ID_Visit < :to AND zz_k.zz_len = %1")
+                                                   .arg(kMySqlDigitStartLength))))
+        return fail(error, startsTableName(table), fill);
+    if (!fillByVisitRanges(db, table, { { &fill, startsTableName(table) } }, error, progress)
+        || !run(db, QStringLiteral("ALTER TABLE %1 COMMENT = %2").arg(s, d.literal(mySqlStartsCommentOf(table))), error))
+        return false;
+    return blocksKept || makeMySqlStartBlocks(db, table, charset, collation, error, IndexProgress());
+}
+
 // The words table of a MariaDB visit table: a row per word start of every
 // column (ID_Visit, column, position, the text from there), under the
 // table's collation, so that "text from a word start LIKE 'word%'" is the
@@ -912,13 +1103,25 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
     const bool keptSigned = mySqlSignedTable(table, collation);
     const bool wordsKept = !kept.isEmpty() && kept == mySqlWordsCommentOf(wordColumns, keptSigned, carried);
     const bool startsWanted = mySqlStartsWanted(keptSigned, carried);
-    if (wordsKept && mySqlTriggerCount(db, table, keptSigned, startsWanted) == 3
-        && (!startsWanted || mySqlStartsComment(db, table) == mySqlStartsCommentOf(table)))
+    const bool startsKept = wordsKept && mySqlTriggerCount(db, table, keptSigned, startsWanted) == 3
+        && (!startsWanted || mySqlStartsComment(db, table) == mySqlStartsCommentOf(table));
+    const bool blocksKept = !startsWanted
+        || mySqlTableComment(db, startBlocksTableName(table)) == mySqlStartBlocksCommentOf(table);
+    if (startsKept && blocksKept)
         return true;
+    // Starts of the wanted form without their blocks (a database of the
+    // form before them) keep their words and starts: the blocks alone are
+    // made, from the words.
+    if (startsKept && startsWanted)
+        return makeMySqlStartBlocks(db, table, charset, collation, error, progress);
     // Words of the wanted form whose triggers are of that form too, but for
     // the starts (a database of the form before them), keep their words:
     // the starts alone are made, from the words.
     const bool startsOnly = wordsKept && startsWanted && mySqlTriggerCount(db, table, keptSigned, false) == 3;
+    // Starts of the form before the digits' own (and their triggers) keep
+    // their rows: the digits' starts alone are added.
+    const bool digitStartsOnly = startsOnly && mySqlTriggerCount(db, table, keptSigned, true) == 3
+        && mySqlStartsComment(db, table) == mySqlStartsCommentOf(table, true);
     if (!startsOnly)
         collation = mySqlTableCollation(db, table, &charset);
     const bool signed_ = mySqlSignedTable(table, collation);
@@ -995,20 +1198,25 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
                          "SIG1 BIGINT UNSIGNED NOT NULL, SIG2 BIGINT UNSIGNED NOT NULL, PRIMARY KEY (START, ID_Visit)) "
                          "ENGINE=InnoDB DEFAULT CHARSET=%3 COLLATE=%4")
               .arg(s)
-              .arg(kMySqlStartLength)
+              .arg(kMySqlDigitStartLength)
               .arg(charset, collation);
+    if (digitStartsOnly)
+        return addMySqlDigitStarts(db, table, triggers, blocksKept, charset, collation, error, progress);
     if (startsOnly) {
         for (const QString& sql : QStringList { createStarts } + triggers) {
             if (!run(db, sql, error))
                 return false;
         }
-        return fillMySqlStarts(db, table, error, progress);
+        // The rows were told done with the starts: the blocks follow untold.
+        return fillMySqlStarts(db, table, error, progress)
+            && makeMySqlStartBlocks(db, table, charset, collation, error, IndexProgress());
     }
     QString carriedDefinitions;
     for (const CarriedColumn& c : carriedColumns)
         carriedDefinitions += d.quoteIdentifier(c.name) + u' ' + c.definition + QStringLiteral(", ");
     QStringList statements = dropWords(d, table);
-    statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(s);
+    statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(s)
+               << QStringLiteral("DROP TABLE IF EXISTS %1").arg(d.quoteIdentifier(startBlocksTableName(table)));
     // No comment yet: searches leave it alone until it is filled.
     // A row a writer leaves without its visit's signatures has every
     // bit: it is looked at, never passed over.
@@ -1055,8 +1263,10 @@ bool ensureMySqlWords(const QSqlDatabase& db, const QString& table, const QStrin
                           signed_ ? QStringLiteral(", SIG1, SIG2") : QString(), carriedList(carried)),
              error))
         return false;
+    // The blocks of the starts last, untold: the rows were told done with the words.
     return !starts
-        || run(db, QStringLiteral("ALTER TABLE %1 COMMENT = %2").arg(s, d.literal(mySqlStartsCommentOf(table))), error);
+        || (run(db, QStringLiteral("ALTER TABLE %1 COMMENT = %2").arg(s, d.literal(mySqlStartsCommentOf(table))), error)
+            && makeMySqlStartBlocks(db, table, charset, collation, error, IndexProgress()));
 }
 
 // The columns of a searched column's key index on MariaDB. The current
@@ -1823,7 +2033,8 @@ bool MySqlWordsOfOlderForm(const TableSearchIndexes& indexes, const QString& tab
     return indexes.wordStarts
         && (indexes.signatures != mySqlSignedTable(table, indexes.collation)
             || (sameName(table, kVisitTables.first()) && indexes.carriedColumns.isEmpty())
-            || (!sameName(table, kVisitTables.first()) && indexes.signatures && indexes.startsTable.isEmpty()));
+            || (!sameName(table, kVisitTables.first()) && indexes.signatures
+                && (indexes.startsTable.isEmpty() || indexes.startBlocksTable.isEmpty())));
 }
 
 bool IsSearchIndexTable(const QString& name)
@@ -1833,7 +2044,7 @@ bool IsSearchIndexTable(const QString& name)
         if (name.startsWith(words, Qt::CaseInsensitive)
             && (name.size() == words.size() || name.at(words.size()) == u'_'))
             return true;
-        if (sameName(name, startsTableName(table)))
+        if (sameName(name, startsTableName(table)) || sameName(name, startBlocksTableName(table)))
             return true;
     }
     return false;
@@ -1975,6 +2186,9 @@ TableSearchIndexes readSearchIndexes(const QSqlDatabase& db, const QString& tabl
         if (out.wordStarts && mySqlStartsWanted(out.signatures, out.carriedColumns)
             && mySqlStartsComment(db, table) == mySqlStartsCommentOf(table))
             out.startsTable = startsTableName(table);
+        if (!out.startsTable.isEmpty()
+            && mySqlTableComment(db, startBlocksTableName(table)) == mySqlStartBlocksCommentOf(table))
+            out.startBlocksTable = startBlocksTableName(table);
         return out;
     }
     if (Dialect::of(db).engine() != SqlEngine::Sqlite)

@@ -137,6 +137,14 @@ constexpr int kMySqlWordLength = 12;
 // The characters of a word start that MariaDB's table of the visits of
 // each start (startsTable) keeps.
 constexpr int kMySqlStartLength = 3;
+// A word whose first characters are this many digits (a year, a date, a
+// number) also has a start of them there: most visits share the first
+// three characters of their dates' years, few the first four.
+constexpr int kMySqlDigitStartLength = 4;
+// The visits of a block of the blocks of each start (startBlocksTable):
+// consecutive keys, a bit each in kMySqlBlockWords words of 64 bits.
+constexpr int kMySqlBlockVisits = 512;
+constexpr int kMySqlBlockWords = kMySqlBlockVisits / 64;
 
 // What a table offers the condition builders.
 struct TableSearchIndexes {
@@ -152,6 +160,10 @@ struct TableSearchIndexes {
     // ID_Visit, one row per visit and start, with the visit's signatures),
     // empty without a complete one.
     QString startsTable;
+    // With it, the table of which visits of each block of kMySqlBlockVisits
+    // keys have each start (START, BLOCK, B0..B7), the starts table then
+    // indexed by start and block (BLK): empty without a complete one.
+    QString startBlocksTable;
     // MariaDB: the visit's columns each row of the words table carries, of
     // the visit table's types, which its word index holds after the word (a
     // tab's condition over them can be tested in the index); of the

@@ -316,14 +316,19 @@ constexpr qint64 kRowCheckRatio = 16;
 // would fail it.
 constexpr qint64 kStartDensityRatio = 4;
 
-// The first kMySqlStartLength characters of a word of that many or more;
-// empty for a shorter one.
+// The start of a word in the starts table: the first kMySqlStartLength
+// characters of a word of that many or more, the first
+// kMySqlDigitStartLength where those are digits (a year's first three
+// characters are most visits'); empty for a shorter one.
 QString mySqlStartOf(const QString& word)
 {
     const QList<uint> points = word.toUcs4();
     if (points.size() < kMySqlStartLength)
         return QString();
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), kMySqlStartLength);
+    const bool digit = points.size() >= kMySqlDigitStartLength
+        && std::all_of(points.cbegin(), points.cbegin() + kMySqlDigitStartLength, [](uint c) { return c >= u'0' && c <= u'9'; });
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()),
+                             digit ? kMySqlDigitStartLength : kMySqlStartLength);
 }
 
 // MariaDB's earlier and archived visits: the rows where each of the words
@@ -334,7 +339,12 @@ QString mySqlStartOf(const QString& word)
 // rows and stops at the list's page: where the words meet often the first
 // screenful comes after a few hundred of its rows instead of after every
 // visit of the rarest word; where they never meet the signatures let few
-// visit rows be read. Empty (the word index serves instead) where no word
+// visit rows be read. Where the table keeps the blocks of its starts, the
+// words of other first characters meet in those first (see below): where
+// they never meet, nothing of the rarest word's list is read. Cold, with
+// the pages read from disk, eva's 66,678 starts and the lookups of lund's
+// came to 276 pages (from 300 to 500 ms in a busy bench); the blocks of both
+// are 81. Empty (the word index serves instead) where no word
 // has those characters, where the engine cannot tell the lists' sizes, and
 // where the rarest word is much rarer than its first characters.
 SqlStatement mySqlStartsLookup(const SqlScope& scope, const TableSearchIndexes& indexes, const QStringList& columns,
@@ -376,24 +386,69 @@ SqlStatement mySqlStartsLookup(const SqlScope& scope, const TableSearchIndexes& 
     const Dialect& dialect = scope.dialect();
     const QString key = dialect.quoteIdentifier(QStringLiteral("ID_Visit"));
     const QString starts = dialect.quoteIdentifier(indexes.startsTable);
-    SqlStatement out = QStringLiteral("((%1 in (select %1 from %2 where START = ").arg(key, starts)
-        + SqlStatement::value(mySqlStartOf(started[first])) + mySqlSignatureTest(signatures);
-    // A visit the bits let through has the other words' first characters
-    // too, looked up in their own lists by its key (compact, in the order
-    // of the visits read) before its visit row is read: where the words
-    // never meet, few visit rows are read at all. A word whose list is
-    // kRowCheckRatio times the rarest's or more (a start most visits have,
-    // as the year of their dates) would pass nearly every visit: it is
-    // checked on the rows alone.
-    int other = 0;
+    const QString firstStart = mySqlStartOf(started[first]);
+    // The other words' first characters that the visits of the rarest
+    // word's are looked up in. A word whose list is kRowCheckRatio times
+    // the rarest's or more (a start most visits have, as the year of their
+    // dates) would pass nearly every visit: it is checked on the rows alone.
+    QStringList met;
     for (qsizetype i = 0; i < started.size(); ++i) {
         const QString start = mySqlStartOf(started[i]);
-        if (i == first || start.compare(mySqlStartOf(started[first]), Qt::CaseInsensitive) == 0
-            || startRows[i] >= kRowCheckRatio * qMax<qint64>(1, startRows[first]))
+        if (i == first || start.compare(firstStart, Qt::CaseInsensitive) == 0
+            || startRows[i] >= kRowCheckRatio * qMax<qint64>(1, startRows[first])
+            || std::any_of(met.cbegin(), met.cend(), [&](const QString& m) { return m.compare(start, Qt::CaseInsensitive) == 0; }))
             continue;
-        const QString alias = QStringLiteral("zz_o%1").arg(other++);
-        out = out + QStringLiteral(" and exists (select 1 from %1 %2 where %2.START = ").arg(starts, alias)
-            + SqlStatement::value(start) + QStringLiteral(" and %1.%2 = %3.%2)").arg(alias, key, starts);
+        met << start;
+    }
+    SqlStatement out;
+    if (!met.isEmpty() && !indexes.startBlocksTable.isEmpty()) {
+        // The blocks where the starts all meet, a row of each start's
+        // blocks per block, and in them the rarest word's visits by the
+        // index of its starts by block, each one's bit then looked up in
+        // the others' rows of its block: no visit's start is read outside
+        // the blocks where they meet, and a visit row only where all of
+        // the visit's starts are there.
+        const QString blocks = dialect.quoteIdentifier(indexes.startBlocksTable);
+        SqlStatement joined(QStringLiteral("select zz_b0.BLOCK from %1 zz_b0").arg(blocks));
+        QStringList together;
+        for (int word = 0; word < kMySqlBlockWords; ++word)
+            together << QStringLiteral("zz_b0.B%1").arg(word);
+        SqlStatement visitBits;
+        for (qsizetype i = 0; i < met.size(); ++i) {
+            const QString alias = QStringLiteral("zz_b%1").arg(i + 1);
+            joined = joined + QStringLiteral(" join %1 %2 on %2.START = ").arg(blocks, alias) + SqlStatement::value(met[i])
+                + QStringLiteral(" and %1.BLOCK = zz_b0.BLOCK").arg(alias);
+            for (int word = 0; word < kMySqlBlockWords; ++word)
+                together[word] += QStringLiteral(" & %1.B%2").arg(alias).arg(word);
+            const QString other = QStringLiteral("zz_o%1").arg(i);
+            QString bit = QStringLiteral("case (zz_s.%1 & %2) >> 6").arg(key).arg(kMySqlBlockVisits - 1);
+            for (int word = 0; word < kMySqlBlockWords - 1; ++word)
+                bit += QStringLiteral(" when %1 then %2.B%1").arg(word).arg(other);
+            bit += QStringLiteral(" else %1.B%2 end").arg(other).arg(kMySqlBlockWords - 1);
+            visitBits = visitBits + QStringLiteral(" and exists (select 1 from %1 %2 where %2.START = ").arg(blocks, other)
+                + SqlStatement::value(met[i])
+                + QStringLiteral(" and %1.BLOCK = zz_s.BLK and ((%2) >> (zz_s.%3 & 63)) & 1)").arg(other, bit, key);
+        }
+        for (QString& word : together)
+            word = u'(' + word + u')';
+        joined = joined + QStringLiteral(" where zz_b0.START = ") + SqlStatement::value(firstStart)
+            + QStringLiteral(" and (%1) <> 0").arg(together.join(QStringLiteral(" | ")));
+        out = QStringLiteral("((%1 in (select zz_s.%1 from %2 zz_s where zz_s.START = ").arg(key, starts)
+            + SqlStatement::value(firstStart) + QStringLiteral(" and zz_s.BLK in (") + joined + QStringLiteral(")")
+            + visitBits;
+    } else {
+        out = QStringLiteral("((%1 in (select %1 from %2 where START = ").arg(key, starts)
+            + SqlStatement::value(firstStart) + mySqlSignatureTest(signatures);
+        // A visit the bits let through has the other words' first
+        // characters too, looked up in their own lists by its key (compact,
+        // in the order of the visits read) before its visit row is read:
+        // where the words never meet, few visit rows are read at all.
+        int other = 0;
+        for (const QString& start : std::as_const(met)) {
+            const QString alias = QStringLiteral("zz_o%1").arg(other++);
+            out = out + QStringLiteral(" and exists (select 1 from %1 %2 where %2.START = ").arg(starts, alias)
+                + SqlStatement::value(start) + QStringLiteral(" and %1.%2 = %3.%2)").arg(alias, key, starts);
+        }
     }
     out += QStringLiteral("))");
     for (const QString& word : words)

@@ -88,7 +88,13 @@ QString wordsBesideAFreshBuild(ModuleDatabase& t, const QString& table)
     const QString starts = QStringLiteral("SELECT HEX(WEIGHT_STRING(START)), ID_Visit, SIG1, SIG2 FROM %1_starts "
                                           "ORDER BY WEIGHT_STRING(START), ID_Visit")
                                .arg(table);
-    auto rows = [&] { return t.rows(words) + (started ? t.rows(starts) : QStringList()); };
+    // And the blocks of the starts, those with bits (a block whose last
+    // visit of a start went keeps its row).
+    const QString blocks = QStringLiteral("SELECT HEX(WEIGHT_STRING(START)), BLOCK, B0, B1, B2, B3, B4, B5, B6, B7 FROM "
+                                          "%1_startblocks WHERE (B0 | B1 | B2 | B3 | B4 | B5 | B6 | B7) <> 0 "
+                                          "ORDER BY WEIGHT_STRING(START), BLOCK")
+                               .arg(table);
+    auto rows = [&] { return t.rows(words) + (started ? t.rows(starts) + t.rows(blocks) : QStringList()); };
     const QStringList kept = rows();
     QString why;
     if (!QSqlQuery(t.db()).exec(QStringLiteral("ALTER TABLE %1_words COMMENT = ''").arg(table))

@@ -58,6 +58,23 @@ const QList<Row> kEarlier = {
     // A no-break space among a start's first three characters.
     { "000104", "Ek", "Bo", "Ab\u00A0Cdef", "3", "2023-08-01 10:00" },
 };
+// Earlier visits at the ends of the blocks of visit keys MariaDB keeps the
+// starts of (512 keys, a word of 64 bits each): a key's bit is the first or
+// the last of its word, of its block, below zero and further on; beside each,
+// a visit of the same block with one of the words alone. (The visitor
+// numbers run in the order of the keys, as a site's do.)
+const QList<std::pair<int, Row>> kEarlierAtBlockEnds = {
+    { 63, { "000301", "Tornqvist", "Rut", "Gillberg Data", "3", "2023-09-01 10:00" } },
+    { 64, { "000302", "Tornqvist", "Ylva", "Gillberg Data", "3", "2023-09-01 10:00" } },
+    { 510, { "000303", "Holm", "Rut", "", "3", "2023-09-02 10:00" } },
+    { 511, { "000304", "Tornqvist", "Rut", "", "3", "2023-09-02 10:00" } },
+    { 512, { "000305", "Rut", "Tornqvist", "Gillberg Data", "3", "2023-09-03 10:00" } },
+    { -1, { "000092", "Tornqvist", "Rut", "", "3", "2023-09-04 10:00" } },
+    { -512, { "000091", "Tornqvist", "Holm", "", "3", "2023-09-04 10:00" } },
+    { 40959, { "000308", "Tornqvist", "Rut", "Gillberg Data", "3", "2023-09-05 10:00" } },
+};
+// Every earlier visit the fixture writes.
+const qsizetype kEarlierRows = kEarlier.size() + kEarlierAtBlockEnds.size();
 const QList<Row> kArchive = {
     { "000201", "Åberg", "Nils", "Arkivet", "3", "2022-01-01 10:00" },
 };
@@ -81,6 +98,12 @@ bool writeRows(const QSqlDatabase& db, QString* why)
             if (!insertRow(db, table, rowValues(r), why))
                 return false;
         }
+    }
+    for (const auto& [key, r] : kEarlierAtBlockEnds) {
+        QVariantMap values = rowValues(r);
+        values.insert(QStringLiteral("ID_Visit"), key);
+        if (!insertRow(db, QStringLiteral("BesOld"), values, why))
+            return false;
     }
     return true;
 }
@@ -344,6 +367,25 @@ private slots:
             { "all fields: underscore typed in the first three, earlier", "Alla", "", "a_\u00A0cdef", "" },
             { "all fields: percent typed, earlier", "Alla", "", "kvalitet 100%", "000007" },
             { "all fields: one word, archive", "Arkiv", "", "arkivet", "000201" },
+            // The starts of two words meet by the blocks of visit keys
+            // first: at the ends of a word of bits, of a block, below zero.
+            { "all fields: two words, at the ends of the blocks", "Alla", "", "tornq rut", "000092,000301,000304,000305,000308" },
+            { "all fields: two words, the other typed first, at the ends of the blocks", "Alla", "", "rut tornqvist",
+              "000092,000301,000304,000305,000308" },
+            { "all fields: two words in one block, never in one visit", "Alla", "", "ylva holm", "" },
+            { "all fields: two words beside each other's visits", "Alla", "", "tornq holm", "000091" },
+            { "all fields: three words, at the ends of the blocks", "Alla", "", "gillb rut tornq", "000301,000305,000308" },
+            { "all fields: two words and a date, at the ends of the blocks", "Alla", "", "ylva 2023-09", "000302" },
+            // A word that begins with four digits has a start of those as
+            // well: a year is looked up by its own.
+            { "all fields: a year and a name, earlier", "Alla", "", "lisa 2023", "000101" },
+            { "all fields: the year typed first, at the ends of the blocks", "Alla", "", "2023-09-02 rut", "000303,000304" },
+            { "all fields: a date alone, earlier", "Alla", "", "2023-09-0", "*" },
+            { "all fields: a year's first three and a name, earlier", "Alla", "", "tornq 202", "*" },
+            { "all fields: a year that never meets the name, earlier", "Alla", "", "lisa 2022", "" },
+            { "all fields: a year and a name, archive", "Arkiv", "", "2022 nils", "000201" },
+            { "all fields: a time and a name, earlier", "Alla", "", "10:00 tornq", "*" },
+            { "all fields: a visitor number, earlier", "Alla", "", "000303", "000303" },
         };
         for (Engine e : DbHarness::engines()) {
             for (const auto& [name, tab, field, value, ids] : cases)
@@ -582,6 +624,17 @@ private slots:
         QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("åström ulrika"), &why),
                  split(QStringLiteral("000101")));
         QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("åström lisa"), &why), QStringList());
+        // Earlier visits of one block changed and removed: the visit's bit
+        // of a start goes only with its last word of that start.
+        QVERIFY2(db_->exec({ QStringLiteral("UPDATE BesOld SET FNAMN = 'Holmer' WHERE ID = '000304'"),
+                             QStringLiteral("UPDATE BesOld SET ENAMN = 'Rutger' WHERE ID = '000305'"),
+                             QStringLiteral("DELETE FROM BesOld WHERE ID = '000301'") },
+                           &why),
+                 qPrintable(why));
+        QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("tornq rut"), &why),
+                 split(QStringLiteral("000092,000305,000308")));
+        QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("holm tornq"), &why),
+                 split(QStringLiteral("000091,000304")));
         if (engine == Engine::Sqlite) {
             for (const char* table : { "Besokare", "BesOld", "BesArc" })
                 QCOMPARE(scalarText(db, QStringLiteral("INSERT INTO %1_words (%1_words, rank) VALUES ('integrity-check', 1)")
@@ -611,6 +664,13 @@ private slots:
             for (const QString& t : tables.mid(1))
                 all << scalarText(db, QStringLiteral("SELECT CONCAT_WS('|', HEX(WEIGHT_STRING(START)), ID_Visit, SIG1, SIG2) "
                                                      "FROM %1_starts ORDER BY WEIGHT_STRING(START), ID_Visit")
+                                          .arg(t));
+            // And the blocks of the starts (a block whose last visit of a
+            // start went keeps a row without bits).
+            for (const QString& t : tables.mid(1))
+                all << scalarText(db, QStringLiteral("SELECT CONCAT_WS('|', HEX(WEIGHT_STRING(START)), BLOCK, B0, B1, B2, B3, B4, "
+                                                     "B5, B6, B7) FROM %1_startblocks WHERE (B0 | B1 | B2 | B3 | B4 | B5 | B6 | B7) "
+                                                     "<> 0 ORDER BY WEIGHT_STRING(START), BLOCK")
                                           .arg(t));
             return all;
         };
@@ -654,6 +714,33 @@ private slots:
                              "DELETE FROM BesOld_words WHERE ID_Visit = OLD.ID_Visit",
                              "DROP TABLE BesOld_starts" }
             << true;
+        // Starts of the form before their blocks keep their words and
+        // starts: the blocks alone are made.
+        QTest::newRow("starts of the form before their blocks")
+            << Engine::MariaDb
+            << QStringList { "DROP TABLE BesOld_startblocks", "DROP TRIGGER BesOld_starts_ai", "DROP TRIGGER BesOld_starts_ad",
+                             "DROP INDEX IDX_BLOCK ON BesOld_starts", "ALTER TABLE BesOld_starts DROP COLUMN BLK" }
+            << true;
+        QTest::newRow("blocks not filled")
+            << Engine::MariaDb << QStringList { "TRUNCATE BesOld_startblocks", "ALTER TABLE BesOld_startblocks COMMENT = ''" }
+            << true;
+        // Starts of the form before those of the words' first four digits
+        // keep their rows: those starts are added.
+        QTest::newRow("starts of the form before the digits'")
+            << Engine::MariaDb
+            << QStringList { "DELETE FROM BesOld_starts WHERE CHAR_LENGTH(START) = 4",
+                             "DELETE FROM BesOld_startblocks WHERE CHAR_LENGTH(START) = 4",
+                             "ALTER TABLE BesOld_starts MODIFY START VARCHAR(3) NOT NULL",
+                             "ALTER TABLE BesOld_startblocks MODIFY START VARCHAR(3) NOT NULL",
+                             "ALTER TABLE BesOld_starts COMMENT = 'starts of BesOld_words'" }
+            << true;
+        QTest::newRow("starts and blocks of the form before the digits'")
+            << Engine::MariaDb
+            << QStringList { "DELETE FROM BesOld_starts WHERE CHAR_LENGTH(START) = 4", "DROP TABLE BesOld_startblocks",
+                             "DROP TRIGGER BesOld_starts_ai", "DROP TRIGGER BesOld_starts_ad",
+                             "ALTER TABLE BesOld_starts MODIFY START VARCHAR(3) NOT NULL",
+                             "ALTER TABLE BesOld_starts COMMENT = 'starts of BesOld_words'" }
+            << true;
     }
     void openingKeepsCompleteWordsTables()
     {
@@ -674,7 +761,7 @@ private slots:
         // The starts are complete, every trigger keeps them, and searches read them.
         QCOMPARE(scalarText(db, QStringLiteral("SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE "
                                                "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'BesOld_starts'")),
-                 QStringLiteral("starts of BesOld_words"));
+                 QStringLiteral("starts of BesOld_words, digits by 4"));
         QCOMPARE(scalarText(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = "
                                                "DATABASE() AND TRIGGER_NAME LIKE 'BesOld_words_a_' AND "
                                                "ACTION_STATEMENT LIKE '%`BesOld_starts`%'")),
@@ -683,7 +770,27 @@ private slots:
                                                "WHERE b.ID = '000101' AND s.START = 'LIN'")),
                  QStringLiteral("1"));
         QCOMPARE(SearchIndexesOf(db, QStringLiteral("BesOld")).startsTable, QStringLiteral("BesOld_starts"));
+        // So are the blocks of the starts.
+        QCOMPARE(SearchIndexesOf(db, QStringLiteral("BesOld")).startBlocksTable, QStringLiteral("BesOld_startblocks"));
+        QCOMPARE(scalarText(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = "
+                                               "DATABASE() AND TRIGGER_NAME LIKE 'BesOld_starts_a_' AND "
+                                               "ACTION_STATEMENT LIKE '%`BesOld_startblocks`%'")),
+                 QStringLiteral("2"));
+        QCOMPARE(scalarText(db, QStringLiteral("SELECT COUNT(*) FROM BesOld_startblocks WHERE START = 'TOR' "
+                                               "AND BLOCK = (2147483648 + 511) DIV 512 AND B7 = 1 << 63 AND B0 = 1 << 63 AND B1 = 1")),
+                 QStringLiteral("1"));
         QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("lind åström"), &why), split(QStringLiteral("000101")));
+        QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("rut tornq"), &why),
+                 split(QStringLiteral("000092,000301,000304,000305,000308")));
+        // The starts of four characters of a date, and their blocks.
+        QCOMPARE(scalarText(db, QStringLiteral("SELECT COUNT(*) FROM BesOld_starts s JOIN BesOld b USING (ID_Visit) "
+                                               "WHERE b.ID = '000303' AND s.START = '2023'")),
+                 QStringLiteral("1"));
+        QCOMPARE(scalarText(db, QStringLiteral("SELECT COUNT(*) FROM BesOld_startblocks WHERE START = '2023' "
+                                               "AND BLOCK = (2147483648 + 510) DIV 512 AND B7 & (1 << 62) <> 0")),
+                 QStringLiteral("1"));
+        QCOMPARE(search(QStringLiteral("Alla"), QString(), QStringLiteral("2023-09-02 rut"), &why),
+                 split(QStringLiteral("000303,000304")));
     }
 
     // A database made before the indexes gets them at its next opening,
@@ -888,7 +995,7 @@ private slots:
             for (int more : { -1, 0, 1 })
                 QTest::newRow(qPrintable(n + QStringLiteral("/first select %1").arg(more, 0, 10, QLatin1Char('+'))))
                     << e << more << 0;
-            QTest::newRow(qPrintable(n + QStringLiteral("/all"))) << e << 0 << first + int(kEarlier.size()) + 5;
+            QTest::newRow(qPrintable(n + QStringLiteral("/all"))) << e << 0 << first + int(kEarlierRows) + 5;
         }
     }
     void unionReadInPages()
@@ -904,7 +1011,7 @@ private slots:
                                         "Select [ID], [ENAMN] From [BesOld] Where [ID] <> ?"),
                          { QStringLiteral("000003"), QStringLiteral("000101") }));
         const QStringList all = idsOf(select, db);
-        QCOMPARE(all.size(), kCurrent.size() - 1 + kEarlier.size() - 1);
+        QCOMPARE(all.size(), kCurrent.size() - 1 + kEarlierRows - 1);
         auto column = [](Dataset& ds, const QString& name) {
             QStringList values;
             for (int r = 0; r < ds.rowCount(); ++r)
@@ -963,7 +1070,7 @@ private slots:
                                         "Select [ID], [ENAMN] From [BesOld] Where [ID] <> ?"),
                          { QStringLiteral("000001"), QStringLiteral("000000") }));
         QStringList all = idsOf(select, db);
-        QCOMPARE(all.size(), 1 + kEarlier.size());
+        QCOMPARE(all.size(), 1 + kEarlierRows);
         Dataset ds;
         ds.setFetchChunk(2);
         QVERIFY2(ds.open(db, select), qPrintable(ds.lastError()));
@@ -1275,11 +1382,15 @@ private slots:
         const QList<SqlStatement> selects = UnionSelects(controls_.statements().select);
         QCOMPARE(selects.size(), first.size());
         for (qsizetype i = 0; i < selects.size(); ++i) {
-            // The words meet in the index, or by their signatures.
-            QVERIFY2(selects[i].text.contains(QLatin1String(" intersect ")) != selects[i].text.contains(QLatin1String("SIG1 &")),
-                     qPrintable(selects[i].text));
+            // The words meet in the index, by their signatures, or in the
+            // blocks of their starts.
+            const int ways = int(selects[i].text.contains(QLatin1String(" intersect ")))
+                + int(selects[i].text.contains(QLatin1String("SIG1 &")))
+                + int(selects[i].text.contains(QLatin1String("_startblocks`")));
+            QVERIFY2(ways == 1, qPrintable(selects[i].text));
             if (selects[i].text.contains(QLatin1String("_starts`"))) {
-                QCOMPARE(selects[i].binds.first().toString(), first[i].left(3));
+                // A word that begins with four digits by those.
+                QCOMPARE(selects[i].binds.first().toString(), first[i].left(first[i].front().isDigit() ? 4 : 3));
                 for (const QString& word : value.split(u' '))
                     QVERIFY2(selects[i].binds.contains(QStringLiteral("% ") + word + u'%'), qPrintable(word));
                 continue;
@@ -1304,27 +1415,41 @@ private slots:
         }
     }
 
-    // On every visit table the rarest word's range passes over the visits
-    // whose signatures lack the other words' bits. Whether the bits let the
-    // right visits through is the match-equivalence table's.
+    // On the current visits the rarest word's range passes over the visits
+    // whose signatures lack the other words' bits; on the earlier ones the
+    // rarest word's start is read in the blocks where the others' are.
+    // Whether the bits let the right visits through is the
+    // match-equivalence table's.
     void earlierVisitsPassOverBySignature_data()
     {
         QTest::addColumn<Engine>("engine");
         QTest::addColumn<QString>("value");
-        QTest::addColumn<QList<bool>>("filtered"); // per select of "Alla"
-        QTest::newRow("two words") << Engine::MariaDb << "lisa åström" << QList<bool> { true, true };
-        QTest::newRow("three words") << Engine::MariaDb << "lisa lind åström" << QList<bool> { true, true };
-        QTest::newRow("one word") << Engine::MariaDb << "åström" << QList<bool> { false, false };
+        // Per select of "Alla": the current visits pass over by signature,
+        // the earlier ones by the blocks of the other words' starts.
+        QTest::addColumn<QList<bool>>("filtered");
+        QTest::addColumn<QStringList>("blocks"); // the other starts met in the blocks of the earlier visits
+        QTest::newRow("two words") << Engine::MariaDb << "lisa åström" << QList<bool> { true, false } << QStringList { "åst" };
+        QTest::newRow("three words") << Engine::MariaDb << "lisa lind åström" << QList<bool> { true, false }
+                                     << QStringList { "lin", "åst" };
+        QTest::newRow("one word") << Engine::MariaDb << "åström" << QList<bool> { false, false } << QStringList();
     }
     void earlierVisitsPassOverBySignature()
     {
         QFETCH(QString, value);
         QFETCH(QList<bool>, filtered);
+        QFETCH(QStringList, blocks);
         ZZ_OPEN_WITH_ROWS();
         controls_.tab = QStringLiteral("Alla");
         controls_.setFilter(0, QString(), value);
         const QList<SqlStatement> selects = UnionSelects(controls_.statements().select);
         QCOMPARE(selects.size(), filtered.size());
+        // The earlier visits: the rarest word's start (lisa's) read in the
+        // blocks where the others' are, each other start joined once.
+        QCOMPARE(selects.last().text.contains(QLatin1String("_startblocks`")), !blocks.isEmpty());
+        for (const QString& start : std::as_const(blocks)) {
+            QCOMPARE(selects.last().binds.count(QVariant(start)), 2);
+            QCOMPARE(selects.last().binds.count(QVariant(QStringLiteral("lis"))), 2);
+        }
         for (qsizetype i = 0; i < selects.size(); ++i) {
             QCOMPARE(selects[i].text.contains(QLatin1String("SIG1 &")), filtered[i]);
             if (!filtered[i])
@@ -1461,7 +1586,10 @@ private slots:
         // The earlier visits' rarest word's first three characters by the
         // key of their visits, joined to the visit rows (not gathered first).
         QTest::newRow("mariadb/all fields, two words, earlier") << Engine::MariaDb << "Alla" << "" << "eva lind"
-                                                                << "UNION BesOld_starts ref PRIMARY" << "";
+                                                                << "UNION zz_s ref IDX_BLOCK" << "";
+        // The blocks where both words' starts are, joined to them too.
+        QTest::newRow("mariadb/all fields, two words, earlier, their blocks") << Engine::MariaDb << "Alla" << "" << "eva lind"
+                                                                           << "UNION zz_b1 eq_ref PRIMARY" << "";
         QTest::newRow("mariadb/all fields, one word, earlier") << Engine::MariaDb << "Alla" << "" << "åström"
                                                                << "UNION BesOld_starts ref PRIMARY" << "";
         // The other word's first characters looked up in their own list by the visit's key.
