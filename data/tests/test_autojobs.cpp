@@ -120,7 +120,9 @@ QString hourlyRunLog()
         return QString();
     log.close();
     StartAutomaticChangesThread();
-    const bool ended = WaitForAutomaticChanges(60000);
+    // Long enough for a hang only: three batches on a busy server take
+    // more than a minute.
+    const bool ended = WaitForAutomaticChanges(300000);
     SetAppFolder(before);
     if (!ended || !log.open(QIODevice::ReadOnly))
         return QString();

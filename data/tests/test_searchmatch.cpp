@@ -1141,7 +1141,7 @@ private slots:
         // Keys against the visitor numbers, below zero and far on, in both tables.
         const QList<std::tuple<const char*, int, const char*>> outOfOrder = {
             { "Besokare", 900, "000014" }, { "Besokare", -7, "000015" }, { "Besokare", 40000, "000016" },
-            { "BesOld", 40959, "000110" }, { "BesOld", -1, "000111" }, { "BesOld", -512, "000112" },
+            { "BesOld", 40957, "000110" }, { "BesOld", -2, "000111" }, { "BesOld", -513, "000112" },
             { "BesOld", 5000, "000105" }, { "BesOld", 0, "000113" },
         };
         for (const auto& [table, key, id] : outOfOrder) {
