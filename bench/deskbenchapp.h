@@ -1,17 +1,19 @@
 #pragma once
 // The application of a benchmark that opens the main window: the local time
 // zone pinned as the program does at start, offscreen unless a platform is
-// set, the program's name, and the benchmarks' cache held for the run.
+// set, the program's name and style, and the benchmarks' cache held for the run.
 #include <QApplication>
 
 #include "benchlock.h"
 #include "foundation/paths.h"
+#include "foundation/ui/singlethreadpaintstyle.h"
 
 class DeskBenchApplication {
 public:
     DeskBenchApplication(int& argc, char** argv) : app_(prepared(argc), argv)
     {
         QApplication::setApplicationName(QStringLiteral("Zozuror"));
+        UseSingleThreadPaintStyle();
     }
 
 private:

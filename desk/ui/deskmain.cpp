@@ -10,6 +10,7 @@
 #include "foundation/paths.h"
 #include "foundation/prompt.h"
 #include "foundation/ui/prompter.h"
+#include "foundation/ui/singlethreadpaintstyle.h"
 
 #include "version.h"
 
@@ -46,6 +47,7 @@ int RunDesk(int argc, char** argv)
     QApplication::setApplicationName(kApplicationTitle);
     QApplication::setApplicationVersion(QStringLiteral(ZZ_VERSION));
     QApplication::setQuitOnLastWindowClosed(true);
+    UseSingleThreadPaintStyle();
     SetAppFolder(DataRootFor(QApplication::arguments()));
     MakePrivateFolder(AppFolder()); // a fresh data root is private from the start
     Prompt::setApplicationTitle(kApplicationTitle);

@@ -1,0 +1,210 @@
+#include "foundation/ui/singlethreadpaintstyle.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QTransform>
+
+#include <climits>
+
+namespace {
+
+constexpr int kKeptPictures = 16;
+// A fill of fewer rows than the raster engine's threshold of 96 spans.
+constexpr int kBandRows = 90;
+
+QStyle* styleLikeTheApplications()
+{
+    const QString name = QApplication::style() ? QApplication::style()->name() : QString();
+    return name.isEmpty() ? nullptr : QStyleFactory::create(name);
+}
+
+// The painter draws unscaled and unturned on a device of the raster engine, without a clip of its own.
+bool plainRasterPainter(QPainter* painter)
+{
+    if (!painter || !painter->isActive() || painter->hasClipping())
+        return false;
+    const QPaintEngine* engine = painter->paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster)
+        return false;
+    const QTransform transform = painter->deviceTransform();
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == qRound(transform.dx())
+        && transform.dy() == qRound(transform.dy());
+}
+
+// The device's clip in the painter's coordinates (empty: none).
+QRegion deviceClip(QPainter* painter)
+{
+    const QTransform transform = painter->deviceTransform();
+    return painter->paintEngine()->systemClip().translated(-qRound(transform.dx()), -qRound(transform.dy()));
+}
+
+// The format of the painter's device when an opaque picture converted to it
+// replaces its pixels exactly (eight bits a channel), else Format_Invalid.
+QImage::Format copyFormat(QPainter* painter)
+{
+    const QPaintDevice* device = painter->paintEngine()->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return QImage::Format_Invalid;
+    switch (const QImage::Format format = static_cast<const QImage*>(device)->format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        return format;
+    default:
+        return QImage::Format_Invalid;
+    }
+}
+
+bool opaque(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+SingleThreadPaintStyle::SingleThreadPaintStyle() : QProxyStyle(styleLikeTheApplications()) { }
+
+std::optional<QList<QRect>> SingleThreadPaintStyle::rectanglesOf(QPainter* painter, const QRect& area, int maxRows)
+{
+    if (area.isEmpty() || !plainRasterPainter(painter))
+        return std::nullopt;
+    const QRegion clip = deviceClip(painter);
+    if (clip.rectCount() <= 1 && area.height() <= maxRows)
+        return std::nullopt;
+    const QRegion visible = clip.isEmpty() ? QRegion(area) : clip & area;
+    QList<QRect> parts;
+    for (const QRect& part : visible) {
+        for (int y = part.top(); y <= part.bottom(); y += maxRows)
+            parts << QRect(part.left(), y, part.width(), qMin(maxRows, part.bottom() - y + 1));
+    }
+    return parts;
+}
+
+void SingleThreadPaintStyle::drawControl(
+    ControlElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    if (element == CE_ToolBar && option) {
+        if (const std::optional<QList<QRect>> parts = rectanglesOf(painter, option->rect, kBandRows)) {
+            for (const QRect& part : *parts) {
+                painter->save();
+                painter->setClipRect(part);
+                QProxyStyle::drawControl(element, option, painter, widget);
+                painter->restore();
+            }
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void SingleThreadPaintStyle::drawComplexControl(
+    ComplexControl control, const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
+{
+    if (control == CC_ScrollBar) {
+        if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+            bar && drawKeptScrollBar(*bar, painter, widget))
+            return;
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+bool SingleThreadPaintStyle::drawKeptScrollBar(
+    const QStyleOptionSlider& option, QPainter* painter, const QWidget* widget) const
+{
+    // An animated scroll bar is drawn as it comes; so is one painted
+    // translucent, composed otherwise or on a device of another kind.
+    if (!widget || option.rect.isEmpty() || !plainRasterPainter(painter))
+        return false;
+    const QImage::Format format = copyFormat(painter);
+    if (format == QImage::Format_Invalid || painter->opacity() < 1.0
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver
+        || styleHint(SH_ScrollBar_Transient, &option, widget))
+        return false;
+    ScrollBarState state;
+    state.size = option.rect.size();
+    state.orientation = option.orientation;
+    state.minimum = option.minimum;
+    state.maximum = option.maximum;
+    state.sliderPosition = option.sliderPosition;
+    state.sliderValue = option.sliderValue;
+    state.singleStep = option.singleStep;
+    state.pageStep = option.pageStep;
+    state.upsideDown = option.upsideDown;
+    state.state = int(option.state);
+    state.direction = option.direction;
+    state.subControls = int(option.subControls);
+    state.activeSubControls = int(option.activeSubControls);
+    state.renderHints = int(painter->renderHints());
+    state.format = int(format);
+    state.palette = option.palette.cacheKey();
+    if (const QWidget* container = widget->parentWidget(); container
+        && qobject_cast<const QAbstractScrollArea*>(container->parentWidget()))
+        state.areaBase = container->parentWidget()->palette().color(QPalette::Base).rgba();
+
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < pictures_.size();) {
+        if (!pictures_.at(i).widget) {
+            pictures_.removeAt(i);
+            continue;
+        }
+        if (found < 0 && pictures_.at(i).widget == widget && pictures_.at(i).state == state)
+            found = i;
+        ++i;
+    }
+    if (found > 0)
+        pictures_.move(found, 0);
+    if (found < 0) {
+        QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter picture(&image);
+            picture.setRenderHints(painter->renderHints());
+            picture.setPen(painter->pen());
+            picture.setBrush(painter->brush());
+            picture.setFont(painter->font());
+            picture.translate(-option.rect.topLeft());
+            picture.setBrushOrigin(painter->brushOrigin());
+            QProxyStyle::drawComplexControl(CC_ScrollBar, &option, &picture, widget);
+        }
+        pictures_.prepend({ widget, state, opaque(image) ? image.convertToFormat(format) : QImage() });
+        if (pictures_.size() > kKeptPictures)
+            pictures_.resize(kKeptPictures);
+    }
+    const QImage& image = pictures_.first().image;
+    if (image.isNull())
+        return false;
+    // Copied as it stands (the picture is opaque and in the device's format),
+    // one plain rectangle of the clip at a time: a clip of several would copy
+    // through the engine's spans.
+    const std::optional<QList<QRect>> parts = rectanglesOf(painter, option.rect, INT_MAX);
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    if (!parts)
+        painter->drawImage(option.rect.topLeft(), image);
+    for (const QRect& part : parts.value_or(QList<QRect>())) {
+        painter->setClipRect(part);
+        painter->drawImage(option.rect.topLeft(), image);
+    }
+    painter->restore();
+    return true;
+}
+
+void UseSingleThreadPaintStyle()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())
+        || qobject_cast<SingleThreadPaintStyle*>(QApplication::style()))
+        return;
+    QApplication::setStyle(new SingleThreadPaintStyle);
+}

@@ -1,0 +1,191 @@
+// The application style that paints on the calling thread: its scroll bars
+// and tool bars look exactly as the style it stands over draws them, whatever
+// part of them is repainted, and a kept scroll bar picture is copied without
+// any fill going to the global thread pool.
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QSemaphore>
+#include <QStyleFactory>
+#include <QTest>
+#include <QThreadPool>
+#include <QToolBar>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "foundation/ui/singlethreadpaintstyle.h"
+
+namespace {
+
+// The widget rendered into an image of the size given, over a filled
+// background, for the region (the whole widget when empty).
+QImage rendered(QWidget& widget, const QRegion& region)
+{
+    QImage image(widget.size(), QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 90));
+    widget.render(&image, QPoint(), region.isEmpty() ? QRegion(widget.rect()) : region);
+    return image;
+}
+
+std::unique_ptr<QScrollBar> scrollBar(Qt::Orientation orientation, const QSize& size, int maximum, int page, int value,
+    bool enabled)
+{
+    auto bar = std::make_unique<QScrollBar>(orientation);
+    bar->resize(size);
+    bar->setRange(0, maximum);
+    bar->setPageStep(page);
+    bar->setValue(value);
+    bar->setEnabled(enabled);
+    return bar;
+}
+
+// Runs paint with every thread of the global pool held; true when it
+// finished without the pool (a fill handed to it waits for the watchdog).
+bool paintsWithoutThePool(const std::function<void()>& paint)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore started, gate, painted;
+    pool->start([&] {
+        started.release();
+        gate.acquire();
+    });
+    started.acquire();
+    std::atomic<bool> waited = false;
+    std::thread watchdog([&] {
+        if (!painted.tryAcquire(1, 5000))
+            waited = true;
+        gate.release();
+    });
+    paint();
+    painted.release();
+    watchdog.join();
+    pool->waitForDone();
+    pool->setMaxThreadCount(threads);
+    return !waited;
+}
+
+} // namespace
+
+class TestSingleThreadPaintStyle : public QObject {
+    Q_OBJECT
+
+private slots:
+    void scrollBarSamePixels_data();
+    void scrollBarSamePixels();
+    void toolBarSamePixels_data();
+    void toolBarSamePixels();
+    void keptScrollBarNeedsNoPool();
+    void toolBarInPartsNeedsNoPool();
+};
+
+void TestSingleThreadPaintStyle::scrollBarSamePixels_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QRegion>("region");
+    QTest::newRow("a list's tall bar at the top") << int(Qt::Vertical) << QSize(14, 598) << 168 << 0 << true << QRegion();
+    QTest::newRow("scrolled down") << int(Qt::Vertical) << QSize(14, 598) << 168 << 55 << true << QRegion();
+    QTest::newRow("at the end, disabled") << int(Qt::Vertical) << QSize(14, 598) << 168 << 168 << false << QRegion();
+    QTest::newRow("a wide bar") << int(Qt::Horizontal) << QSize(958, 14) << 14 << 7 << true << QRegion();
+    QTest::newRow("two parts repainted") << int(Qt::Vertical) << QSize(14, 598) << 168 << 20 << true
+                                         << (QRegion(0, 0, 14, 100) + QRegion(0, 300, 14, 298));
+    QTest::newRow("part of a wide bar") << int(Qt::Horizontal) << QSize(958, 14) << 14 << 3 << true
+                                        << (QRegion(0, 0, 200, 14) + QRegion(600, 2, 300, 10));
+}
+
+void TestSingleThreadPaintStyle::scrollBarSamePixels()
+{
+    QFETCH(int, orientation);
+    QFETCH(QSize, size);
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+    QFETCH(bool, enabled);
+    QFETCH(QRegion, region);
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create(QApplication::style()->name()));
+    SingleThreadPaintStyle style;
+    const auto own = scrollBar(Qt::Orientation(orientation), size, maximum, 32, value, enabled);
+    const auto kept = scrollBar(Qt::Orientation(orientation), size, maximum, 32, value, enabled);
+    own->setStyle(plain.get());
+    kept->setStyle(&style);
+    const QImage expected = rendered(*own, region);
+    QCOMPARE(rendered(*kept, region), expected); // drawn and kept
+    QCOMPARE(style.keptPictures(), 1);
+    QCOMPARE(rendered(*kept, region), expected); // the kept picture
+    QCOMPARE(style.keptPictures(), 1);
+    // Another state is drawn anew and kept beside it.
+    own->setValue(value == maximum ? 0 : maximum);
+    kept->setValue(value == maximum ? 0 : maximum);
+    QCOMPARE(rendered(*kept, region), rendered(*own, region));
+    QCOMPARE(style.keptPictures(), 2);
+}
+
+void TestSingleThreadPaintStyle::toolBarSamePixels_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QRegion>("region");
+    QTest::newRow("a few buttons repainted") << int(Qt::Horizontal)
+                                             << (QRegion(4, 2, 45, 20) + QRegion(60, 2, 30, 20) + QRegion(120, 0, 80, 24));
+    QTest::newRow("the whole bar") << int(Qt::Horizontal) << QRegion();
+    QTest::newRow("a tall bar") << int(Qt::Vertical) << QRegion();
+    QTest::newRow("a tall bar in parts") << int(Qt::Vertical) << (QRegion(0, 0, 30, 150) + QRegion(0, 200, 30, 190));
+}
+
+void TestSingleThreadPaintStyle::toolBarSamePixels()
+{
+    QFETCH(int, orientation);
+    QFETCH(QRegion, region);
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create(QApplication::style()->name()));
+    SingleThreadPaintStyle style;
+    const auto bar = [&](QMainWindow& window, QStyle* with) {
+        QToolBar* tools = window.addToolBar(QStringLiteral("Verktyg"));
+        tools->setOrientation(Qt::Orientation(orientation));
+        for (const char* text : { "Ny", "Ändra", "Skriv ut" })
+            tools->addAction(QString::fromUtf8(text));
+        tools->setStyle(with);
+        tools->resize(orientation == Qt::Horizontal ? QSize(400, 28) : QSize(30, 400));
+        return tools;
+    };
+    QMainWindow ownWindow, tiledWindow;
+    QToolBar* own = bar(ownWindow, plain.get());
+    QToolBar* tiled = bar(tiledWindow, &style);
+    QCOMPARE(rendered(*tiled, region), rendered(*own, region));
+}
+
+void TestSingleThreadPaintStyle::keptScrollBarNeedsNoPool()
+{
+    SingleThreadPaintStyle style;
+    const auto bar = scrollBar(Qt::Vertical, QSize(14, 598), 168, 32, 40, true);
+    bar->setStyle(&style);
+    QImage image(bar->size(), QImage::Format_RGB32);
+    bar->render(&image); // drawn once and kept
+    QVERIFY(paintsWithoutThePool([&] { bar->render(&image); }));
+    QCOMPARE(style.keptPictures(), 1);
+}
+
+void TestSingleThreadPaintStyle::toolBarInPartsNeedsNoPool()
+{
+    // The buttons of a main window's tool bar whose state changed: several
+    // rectangles side by side, together more rows of spans than the engine
+    // fills alone.
+    SingleThreadPaintStyle style;
+    QMainWindow window;
+    QToolBar* tools = window.addToolBar(QStringLiteral("Verktyg"));
+    tools->setStyle(&style);
+    tools->resize(600, 57);
+    QRegion buttons;
+    for (int x = 4; x < 500; x += 80)
+        buttons += QRegion(x, 4, 60, 49);
+    QImage image(tools->size(), QImage::Format_RGB32);
+    QVERIFY(paintsWithoutThePool([&] { tools->render(&image, QPoint(), buttons); }));
+}
+
+QTEST_MAIN(TestSingleThreadPaintStyle)
+#include "test_singlethreadpaintstyle.moc"
