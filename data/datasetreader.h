@@ -82,8 +82,9 @@ private:
     // read select after select.
     struct Select {
         SqlStatement statement;
-        QString table; // the one table it reads, else empty
+        QString table; // the one table it reads, else empty (once tableFound)
         qsizetype whereAt = -1; // where its top-level WHERE stands
+        bool tableFound = false;
         QString key; // paged on MariaDB: the table's key column its pages are ordered by, else empty
     };
 
