@@ -302,9 +302,11 @@ bool DatasetReader::start(const QSqlDatabase& db, const SqlStatement& select, bo
     for (const SqlStatement& part : bySelect ? UnionSelects(select) : QList<SqlStatement> { select }) {
         Select one;
         one.statement = part;
-        one.table = SelectOfOneTable(part, &one.whereAt);
-        if (pageLimit_ > 0 && bySelect)
+        if (pageLimit_ > 0 && bySelect) {
+            one.table = SelectOfOneTable(part, &one.whereAt);
             one.key = SingleKeyColumn(db, one.table);
+            one.tableFound = true;
+        }
         selects_ << one;
     }
     select_ = 0;
@@ -549,7 +551,12 @@ void DatasetReader::holdRow(const DatasetRow& row)
     }
     bool any = false;
     for (int s = 0; s < selects_.size(); ++s) {
-        if (!updateTable_.isEmpty() && selects_[s].table.compare(updateTable_, Qt::CaseInsensitive) == 0) {
+        Select& select = selects_[s];
+        if (!select.tableFound) {
+            select.table = SelectOfOneTable(select.statement, &select.whereAt);
+            select.tableFound = true;
+        }
+        if (!updateTable_.isEmpty() && select.table.compare(updateTable_, Qt::CaseInsensitive) == 0) {
             held_->insert(heldKey(row, s));
             any = true;
         }

@@ -82,8 +82,9 @@ private:
     // read select after select.
     struct Select {
         SqlStatement statement;
-        QString table; // the one table it reads, else empty
+        QString table; // the one table it reads, else empty (once tableFound)
         qsizetype whereAt = -1; // where its top-level WHERE stands
+        bool tableFound = false;
         QString key; // paged on MariaDB: the table's key column its pages are ordered by, else empty
     };
 
@@ -104,7 +105,7 @@ private:
     SqlStatement reading_; // the statement the rows come from (with its ORDER BY)
     QString error_;
     bool suspended_ = false;
-    int readFromEngine_ = 0; // rows of the select read now read
+    int readFromEngine_ = 0; // rows read of the select read now
     int goneFromEngine_ = 0; // of those, rows deleted or dropped here
     int pageLimit_ = 0; // rows asked for by the page read now; 0: one cursor over every row
     QList<Select> selects_; // the statement's selects as they are read (one: read whole)
@@ -135,13 +136,13 @@ SqlStatement PagedStatement(const SqlStatement& statement, int count, int offset
 // The first page (count rows) of a UNION ALL without an order of the whole
 // union, read from its first select alone: the rows come in the order of
 // the selects, so a page the first select fills needs nothing of the
-// others. With the connection, ordered by the key of the first select's
-// table as DatasetReader reads it (KeyedSelectPage). An empty statement for
-// any other statement.
+// others. With a MariaDB connection, ordered by the key of the first
+// select's table as DatasetReader reads it there (KeyedSelectPage). An empty
+// statement for any other statement.
 SqlStatement FirstSelectPage(const SqlStatement& statement, int count, const QSqlDatabase& db = QSqlDatabase());
 
 // The first page (count rows) of one select of such a union, read alone as
-// DatasetReader reads it: with the connection, ordered by its table's key.
+// DatasetReader reads it: with a MariaDB connection, ordered by its table's key.
 SqlStatement UnionSelectFirstPage(const SqlStatement& select, int count, const QSqlDatabase& db = QSqlDatabase());
 
 // The statement a paged reading sends for its first page (count rows): the
