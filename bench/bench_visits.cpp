@@ -715,8 +715,11 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
     // kRepeatedOpenings times in a row and the layer opens it as many times,
     // each opening its share of the row's time. Each client round is timed
     // from writing the statements to the marker printed after them, less a
-    // round of the marker alone measured just before it (reported as
-    // "marker_ms"). The median of each side over the same number of runs.
+    // round of the marker alone right after it (reported as "marker_ms"):
+    // the statements meet the client as the opening meets the layer, after
+    // the other side's work, and the marker that follows them meets it
+    // awake, as the one measured alone does. The median of each side over
+    // the same number of runs.
     BenchEngines::KeptClient* client = keptClient(engine);
     const QStringList once { clientStatement };
     QStringList inARow;
@@ -726,9 +729,9 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
     QElapsedTimer timer;
     // The client's time of the statements less the marker's own.
     auto clientRound = [&](const QStringList& statements, QList<double>& into) {
-        const double alone = client ? client->round({}) : -1;
-        const double round = alone >= 0 ? client->round(statements) : -1;
-        if (round < 0)
+        const double round = client ? client->round(statements) : -1;
+        const double alone = round >= 0 ? client->round({}) : -1;
+        if (alone < 0)
             return false;
         marker << alone;
         into << qMax(0.0, round - alone) / statements.size();
