@@ -36,12 +36,25 @@ function(zz_add_test name)
     ZZ_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
     ZZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
   add_test(NAME ${name} COMMAND ${name})
+  # Qt 6.4's test watchdog can miss the end of one data row and the start of
+  # the next when they follow each other quickly on a busy machine; its five
+  # minutes then run on across the rows, and a function of many short
+  # database rows is aborted as if one row hung. CTest's time-out judges a
+  # hang; the watchdog, set just inside it, still prints the stacks.
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=Europe/Stockholm;TMPDIR=${ZZ_TEST_TMPDIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=Europe/Stockholm;TMPDIR=${ZZ_TEST_TMPDIR};QTEST_FUNCTION_TIMEOUT=570000"
     TIMEOUT 600)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
+endfunction()
+
+# zz_test_timeout(<test> <seconds>): a longer time-out for a test of
+# zz_add_test, its watchdog moved with it.
+function(zz_test_timeout name seconds)
+  math(EXPR watchdog "(${seconds} - 30) * 1000")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${seconds})
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${watchdog}")
 endfunction()
 
 # zz_test_server(<name> <timeout> [start args...])

@@ -279,6 +279,10 @@ bool searchIndexesTakeLong(const QSqlDatabase& db)
         if (missing && many(table))
             return true;
     }
+    // SQLite's register gets its words made afresh where they are of an
+    // older form.
+    if (sqlite)
+        return SqliteRecipientWordsToMake(db) && many(QStringLiteral("Mottag"));
     // MariaDB's register gets its row key and words in one go, and the
     // words of an import that stopped midway are written at the opening.
     return dialect.isMySql()

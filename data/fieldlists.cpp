@@ -715,6 +715,21 @@ SqlStatement mySqlPickerStatement(const QStringList& wordList, const QStringList
     case RecipientPickerPlan::ByMatches:
         break;
     }
+    // Where the words carry the sort values (of the register's own type and
+    // collation), the matches are sorted, and counted, in the word index:
+    // only the page of them is read from the register.
+    const auto carried = std::find_if(indexes.carriedColumns.cbegin(), indexes.carriedColumns.cend(),
+                                      [&](const QString& c) { return c.compare(sortField, Qt::CaseInsensitive) == 0; });
+    if (carried != indexes.carriedColumns.cend() && longWords.isEmpty()) {
+        const SqlStatement sorted = QStringLiteral("select distinct zz_0.%1, zz_0.%2 zz_sort from %3 zz_0%4 where ")
+                                        .arg(rowKey, dialect.quoteIdentifier(*carried), wordsTable, joins)
+            + starts;
+        const SqlStatement page
+            = QStringLiteral("(select zz_d.%1%2 from (").arg(rowKey, plan.countOnRows ? QStringLiteral(", count(*) over () as %1").arg(kMatchesColumn) : QString())
+            + sorted + QStringLiteral(") zz_d order by zz_d.zz_sort") + limit + QStringLiteral(") zz_m");
+        return QStringLiteral("Select %1%2 From ").arg(columns, plan.countOnRows ? QStringLiteral(",zz_m.") + kMatchesColumn : QString())
+            + page + joined + order;
+    }
     // With the count of the matches on each row, where it is not known
     // before: the matches are all read for the sort anyway.
     SqlStatement list = QStringLiteral("Select %1%2 From (")
@@ -785,6 +800,19 @@ SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, con
         // full: many matches are not all read and sorted.
         const bool inSortOrder = manyMatches && !sortField.isEmpty() && indexes->sortedColumns.contains(sortField, Qt::CaseInsensitive);
         const QString match = queries.join(QStringLiteral(" AND "));
+        if (plan && plan->read == RecipientPickerPlan::BySortValue && plan->sortValueRows > 0 && wordList.size() == 1
+            && indexes->swedishSorted.contains(sortField, Qt::CaseInsensitive)) {
+            // The matches are the rows from the word on in the sort order,
+            // as many as begin with it: no words read.
+            const qint64 rows = maximumRows > 0 ? qMin<qint64>(maximumRows, plan->sortValueRows) : plan->sortValueRows;
+            const SqlStatement statement(QStringLiteral("Select %1 From [Mottag] Where [%2] >= ?%3 LIMIT %4")
+                                             .arg(quoted.join(QLatin1Char(',')), sortField.toLower(), order)
+                                             .arg(rows),
+                                         { wordList.first() });
+            if (countStatement)
+                *countStatement = SqlStatement(QStringLiteral("select count(*) from %1 where %1 match ?").arg(table), { match });
+            return statement;
+        }
         if (plan && plan->everyRecipient)
             condition = SqlStatement(QStringLiteral("1 = 1"));
         else
@@ -872,6 +900,20 @@ int FindRecipientRows(const QString& words, DatasetModel* grid, int maximumRows)
         QSqlQuery all;
         plan.everyRecipient = DbExec(SqlStatement(QStringLiteral("select count(*) from [Mottag]")), db, &all) && all.next()
             && all.value(0).toLongLong() == result;
+    }
+    const QString sortField = RecipientSortField.trimmed();
+    if (many && !mySqlWords && !plan.everyRecipient && wordList.size() == 1 && !sortField.isEmpty()
+        && indexes.swedishSorted.contains(sortField, Qt::CaseInsensitive) && indexes.hasKey(sortField)) {
+        // SQLite: where every match begins the sort value (as many
+        // recipients' sort values begin with the word as it finds), they
+        // are the first rows from the word on in the sort order.
+        const SqlStatement range = SqliteKeyPrefixRange(QStringLiteral("[%1]").arg(sortField.toLower()), wordList.first());
+        QSqlQuery begins;
+        if (!range.isEmpty() && DbExec(QStringLiteral("select count(*) from [Mottag] where ") + range, db, &begins) && begins.next()
+            && begins.value(0).toLongLong() == result) {
+            plan.read = RecipientPickerPlan::BySortValue;
+            plan.sortValueRows = result;
+        }
     }
     if (many && mySqlWords) {
         // Every match begins the sort value: the sort index's range of it

@@ -140,6 +140,10 @@ struct RecipientPickerPlan {
     // of the matches is that of the register), so that the list is its
     // first rows in order, read without the words.
     bool everyRecipient = false;
+    // SQLite, BySortValue: how many recipients' sort values begin with the
+    // one typed word, all of them its matches: the first that many rows
+    // from the word on in the sort order (under the Swedish collation).
+    qint64 sortValueRows = 0;
 };
 SqlStatement RecipientPickerStatement(const QString& words, int maximumRows, const Dialect& dialect,
                                       SqlStatement* countStatement = nullptr,

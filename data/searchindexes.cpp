@@ -187,7 +187,7 @@ QString joined(const QStringList& columns, const QString& prefix)
 // The words table over the table's columns and the triggers that keep it,
 // created afresh and filled from the rows there are.
 bool createWords(const QSqlDatabase& db, const QString& table, const QStringList& columns, QString* error,
-                 const IndexProgress& progress, const QString& rowKey = kRowKey)
+                 const IndexProgress& progress, const QString& rowKey = kRowKey, const QString& prefixes = QStringLiteral("1 2 3"))
 {
     const Dialect& d = Dialect::sqlite();
     const QString t = d.quoteIdentifier(table);
@@ -203,8 +203,8 @@ bool createWords(const QSqlDatabase& db, const QString& table, const QStringList
     const QString trigger = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 BEGIN %4 END");
     const QStringList statements = dropWords(d, table) + QStringList {
         QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(%2, content=%3, content_rowid=%4, "
-                       "tokenize='swedish_words', detail=column, prefix='1 2 3')")
-            .arg(w, ftsColumnList.join(QStringLiteral(", ")), d.literal(table), d.literal(rowKey)),
+                       "tokenize='swedish_words', detail=column, prefix='%5')")
+            .arg(w, ftsColumnList.join(QStringLiteral(", ")), d.literal(table), d.literal(rowKey), prefixes),
         trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_ai"), QStringLiteral("INSERT"), t, insertNew),
         trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_ad"), QStringLiteral("DELETE"), t, deleteOld),
         trigger.arg(d.quoteIdentifier(wordsTableName(table) + "_au"),
@@ -390,6 +390,26 @@ QString recipientSortIndexName(const QString& column)
     return kRecipients + QStringLiteral("_KEY_SORT_") + column.toUpper();
 }
 
+// The prefix lengths the register's words table keeps lists of: a typed
+// start of up to four characters (the common start of the telephone
+// numbers and a digit) reads one list instead of those of every word it begins.
+const QString kRecipientPrefixes = QStringLiteral("1 2 3 4");
+
+// Whether the register's words table is there, complete and of the form an
+// opening makes (SQLite).
+bool sqliteRecipientWordsComplete(const QSqlDatabase& db, const QStringList& existing, const QStringList& wordColumns)
+{
+    const QString words = wordsTableName(kRecipients);
+    if (!containsName(existing, words) || !containsName(existing, words + "_ai") || !containsName(existing, words + "_ad")
+        || !containsName(existing, words + "_au") || ftsColumns(db, words) != wordColumns)
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    q.addBindValue(words);
+    return q.exec() && q.next()
+        && q.value(0).toString().contains(QStringLiteral("prefix='%1'").arg(kRecipientPrefixes), Qt::CaseInsensitive);
+}
+
 bool ensureSqliteRecipients(const QSqlDatabase& db, QString* error, const IndexProgress& progress)
 {
     const QStringList columns = columnsOf(db, kRecipients);
@@ -405,12 +425,12 @@ bool ensureSqliteRecipients(const QSqlDatabase& db, QString* error, const IndexP
                             .arg(d.quoteIdentifier(name), d.quoteIdentifier(kRecipients), d.quoteIdentifier(column)),
                     error))
             return false;
+        if (!containsName(existing, sqliteIndexName(kRecipients, column))
+            && !run(db, sqliteKeyIndexStatement(kRecipients, columns, column), error))
+            return false;
     }
-    const QString words = wordsTableName(kRecipients);
-    const bool complete = containsName(existing, words) && containsName(existing, words + "_ai")
-        && containsName(existing, words + "_ad") && containsName(existing, words + "_au")
-        && ftsColumns(db, words) == wordColumns;
-    return complete || createWords(db, kRecipients, wordColumns, error, progress, QStringLiteral("rowid"));
+    return sqliteRecipientWordsComplete(db, existing, wordColumns)
+        || createWords(db, kRecipients, wordColumns, error, progress, QStringLiteral("rowid"), kRecipientPrefixes);
 }
 
 // --- MariaDB's words tables ----------------------------------------------------
@@ -494,14 +514,14 @@ struct CarriedColumn {
     QString definition; // its type, character set and collation, as the visit table has them
 };
 
-// The tested columns of the table whose type an index can hold (plain
-// characters or integers), with their definitions; none but on the current
-// visits.
-QList<CarriedColumn> mySqlCarriedColumns(const QSqlDatabase& db, const QString& table, const QStringList& columns)
+// The wanted columns of the table whose type an index can hold (plain
+// characters, of at most maxCharacters when above 0, or integers), with
+// their definitions, in the order wanted.
+QList<CarriedColumn> mySqlColumnDefinitions(const QSqlDatabase& db, const QString& table, const QStringList& wanted,
+                                            int maxCharacters = 0)
 {
     QList<CarriedColumn> out;
-    const QStringList tested = tabTestedColumns(table, columns);
-    if (tested.isEmpty())
+    if (wanted.isEmpty())
         return out;
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT COLUMN_NAME, COLUMN_TYPE, CHARACTER_SET_NAME, COLLATION_NAME FROM information_schema.COLUMNS "
@@ -510,7 +530,7 @@ QList<CarriedColumn> mySqlCarriedColumns(const QSqlDatabase& db, const QString& 
     if (!q.exec())
         return out;
     static const QRegularExpression indexable(
-        QStringLiteral("^((var)?char\\([0-9]{1,3}\\)|(tiny|small|medium|big)?int(\\([0-9]{1,2}\\))?( unsigned)?)$"),
+        QStringLiteral("^((var)?char\\(([0-9]{1,3})\\)|(tiny|small|medium|big)?int(\\([0-9]{1,2}\\))?( unsigned)?)$"),
         QRegularExpression::CaseInsensitiveOption);
     QHash<QString, CarriedColumn> found; // by upper-case name
     while (q.next()) {
@@ -518,7 +538,8 @@ QList<CarriedColumn> mySqlCarriedColumns(const QSqlDatabase& db, const QString& 
         const QString type = q.value(1).toString();
         const QString charset = q.value(2).toString();
         const QString collation = q.value(3).toString();
-        if (!indexable.match(type).hasMatch())
+        const QRegularExpressionMatch indexed = indexable.match(type);
+        if (!indexed.hasMatch() || (maxCharacters > 0 && indexed.capturedView(3).toInt() > maxCharacters))
             continue;
         QString definition = type;
         if (!collation.isEmpty()) {
@@ -528,11 +549,18 @@ QList<CarriedColumn> mySqlCarriedColumns(const QSqlDatabase& db, const QString& 
         }
         found.insert(name.toUpper(), { name, definition + QStringLiteral(" NULL") });
     }
-    for (const QString& c : tested) {
+    for (const QString& c : wanted) {
         if (const auto it = found.constFind(c.toUpper()); it != found.constEnd())
             out << *it;
     }
     return out;
+}
+
+// The tested columns of the table whose type an index can hold, with their
+// definitions; none but on the current visits.
+QList<CarriedColumn> mySqlCarriedColumns(const QSqlDatabase& db, const QString& table, const QStringList& columns)
+{
+    return mySqlColumnDefinitions(db, table, tabTestedColumns(table, columns));
 }
 
 QStringList carriedNames(const QList<CarriedColumn>& carried)
@@ -1135,7 +1163,11 @@ bool ensureMySql(const QSqlDatabase& db, const QString& table, QString* error, c
 // the rarest typed word test every other word in the index instead of
 // looking it up among their recipient's words row by row. (A word with a
 // character LIKE takes as a blank might run across two fields there: such a
-// word is still looked up among the words.)
+// word is still looked up among the words.) Each row also carries its
+// recipient's value of the sort column, as a column of the register's own
+// type, character set and collation, last in the word index: the matches
+// are sorted and counted there, and only the page of them shown is read
+// from the register.
 //
 // A text's key there is its characters' collation weights one by one
 // (WEIGHT_STRING of each, in hex, between dots): under a collation whose
@@ -1151,6 +1183,9 @@ constexpr int kRecipientCountedLength = 6;
 // The characters of the joined values a row of the words carries (its word
 // index's key stays within the engine's 3072 bytes at four bytes each).
 constexpr int kRecipientValuesLength = 500;
+// The characters of a sort column the words carry (with the values the
+// word index's key stays within those bytes).
+constexpr int kRecipientSortCharacters = 200;
 
 QString recipientCountsTable() { return wordsTableName(kRecipients) + QStringLiteral("_counts"); }
 
@@ -1218,6 +1253,13 @@ QString recipientWordSeeds(const QString& key, const QString& prefix, const QStr
     return seeds.join(QStringLiteral(" UNION ALL "));
 }
 
+// The register's sort columns that the words carry, with their definitions
+// (none that an index with the values could not hold).
+QList<CarriedColumn> recipientCarriedSort(const QSqlDatabase& db, const QStringList& names)
+{
+    return mySqlColumnDefinitions(db, kRecipients, names, kRecipientSortCharacters);
+}
+
 // The recipient's values of the picker's columns joined, each after a
 // blank, as text of the words table's collation (prefix: "NEW." or a
 // table's alias and "."), NULL where that is longer than the words keep.
@@ -1233,22 +1275,32 @@ QString recipientValues(const QString& prefix, const QStringList& columns, const
 }
 
 // The word starts of NEW's picker columns written to the words table in a
-// trigger (insert: the statement's start, "INSERT INTO words").
-QString recipientWordsInsert(const QString& insert, const QStringList& columns, const QString& charset, const QString& collation)
+// trigger (insert: the statement's start, "INSERT INTO words"), with the
+// carried columns' values.
+QString recipientWordsInsert(const QString& insert, const QStringList& columns, const QString& charset, const QString& collation,
+                             const QStringList& carried)
 {
-    return QStringLiteral("%1 (ID_Row, COL, POS, WORD, VALS) WITH RECURSIVE zz_v (ID, COL, VAL, POS) AS (%2 "
+    return QStringLiteral("%1 (ID_Row, COL, POS, WORD, VALS%5) WITH RECURSIVE zz_v (ID, COL, VAL, POS) AS (%2 "
                           "UNION ALL SELECT ID, COL, VAL, LOCATE(' ', VAL, POS) + 1 FROM zz_v WHERE LOCATE(' ', VAL, POS) > 0) "
-                          "SELECT ID, COL, POS, SUBSTRING(VAL, POS, %3), %4 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
+                          "SELECT ID, COL, POS, SUBSTRING(VAL, POS, %3), %4%6 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
         .arg(insert,
              recipientWordSeeds(QStringLiteral("NEW.") + Dialect::mysql().quoteIdentifier(kRecipientRowKey), QStringLiteral("NEW."),
                                 QString(), columns, charset, collation))
         .arg(kMySqlWordLength)
-        .arg(recipientValues(QStringLiteral("NEW."), columns, charset, collation));
+        .arg(recipientValues(QStringLiteral("NEW."), columns, charset, collation), carriedList(carried),
+             carriedList(carried, QStringLiteral("NEW.")));
 }
 
-QString recipientWordsComment(const QStringList& columns)
+// The words table's comment: its form, the picker's columns and the carried
+// columns with their definitions (a sort column changed since gives another
+// comment, and the words are made again).
+QString recipientWordsComment(const QStringList& columns, const QList<CarriedColumn>& carried = {})
 {
-    return QStringLiteral("recipient words, signatures and values of ") + columns.join(u',');
+    QStringList named;
+    for (const CarriedColumn& c : carried)
+        named << c.name + u' ' + c.definition;
+    return QStringLiteral("recipient words, signatures, values and sort values of ") + columns.join(u',')
+        + (named.isEmpty() ? QString() : kMySqlCarrying + named.join(u','));
 }
 
 // The signature bit of a text's first character, in SQL (text of the words
@@ -1325,14 +1377,19 @@ struct RecipientWordsForm {
     QStringList columns;
     QString charset, collation;
     int sortColumn = 0; // the sort column's place among the columns (0: none)
+    QList<CarriedColumn> carried; // the register's columns each row carries
 };
 
-RecipientWordsForm recipientWordsForm(const QSqlDatabase& db, const QStringList& columns)
+// The form of words that carry the named columns.
+RecipientWordsForm recipientWordsForm(const QSqlDatabase& db, const QStringList& columns, const QStringList& carried)
 {
     RecipientWordsForm form;
     form.collation = mySqlTableCollation(db, kRecipients, &form.charset);
     if (form.collation.isEmpty() || !Dialect::isQuotableName(form.collation) || !Dialect::isQuotableName(form.charset))
         return form;
+    form.carried = recipientCarriedSort(db, carried);
+    if (form.carried.size() != carried.size())
+        return form; // a carried column the register no longer has as it was
     form.columns = columns;
     const QStringList sorted = recipientSortColumns(columns);
     form.sortColumn = sorted.isEmpty() ? 0 : int(columns.indexOf(sorted.first())) + 1;
@@ -1384,6 +1441,10 @@ QStringList recipientWordsOfRowsFrom(const RecipientWordsForm& form, qint64 from
     QStringList lengths;
     for (int l = 1; l <= kRecipientCountedLength; ++l)
         lengths << QStringLiteral("SELECT %1 zz_n").arg(l);
+    const QStringList carried = carriedNames(form.carried);
+    QString carriedDefinitions;
+    for (const CarriedColumn& c : form.carried)
+        carriedDefinitions += QStringLiteral(", ") + d.quoteIdentifier(c.name) + u' ' + c.definition;
     return {
         QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(n),
         QStringLiteral("CREATE TEMPORARY TABLE %1 (ID_Row INT NOT NULL, COL TINYINT NOT NULL, POS INT NOT NULL, "
@@ -1398,19 +1459,21 @@ QStringList recipientWordsOfRowsFrom(const RecipientWordsForm& form, qint64 from
                        "SELECT ID, COL, POS, %3, BIT_OR(%4) OVER (PARTITION BY ID), %5 FROM zz_v WHERE POS <= CHAR_LENGTH(VAL)")
             .arg(n, seeds, word,
                  recipientSignatureBit(QStringLiteral("SUBSTRING(VAL, POS, 1)")), recipientWordKeys(word)),
-        // The joined values once per recipient, carried by each of its words.
+        // The joined values (and the carried ones) once per recipient,
+        // carried by each of its words.
         QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(v),
-        QStringLiteral("CREATE TEMPORARY TABLE %1 (ID_Row INT NOT NULL PRIMARY KEY, VALS VARCHAR(%2) NULL) "
+        QStringLiteral("CREATE TEMPORARY TABLE %1 (ID_Row INT NOT NULL PRIMARY KEY, VALS VARCHAR(%2) NULL%5) "
                        "DEFAULT CHARSET=%3 COLLATE=%4")
             .arg(v)
             .arg(kRecipientValuesLength)
-            .arg(form.charset, form.collation),
-        QStringLiteral("INSERT INTO %1 (ID_Row, VALS) SELECT zz_m.%2, %3 FROM %4 zz_m "
+            .arg(form.charset, form.collation, carriedDefinitions),
+        QStringLiteral("INSERT INTO %1 (ID_Row, VALS%6) SELECT zz_m.%2, %3%7 FROM %4 zz_m "
                        "JOIN (SELECT DISTINCT ID_Row FROM %5) zz_d ON zz_d.ID_Row = zz_m.%2")
-            .arg(v, key, recipientValues(QStringLiteral("zz_m."), form.columns, form.charset, form.collation), t, n),
-        QStringLiteral("INSERT INTO %1 (ID_Row, COL, POS, WORD, SIG, VALS) SELECT zz_n.ID_Row, zz_n.COL, zz_n.POS, zz_n.WORD, "
-                       "zz_n.SIG, zz_v.VALS FROM %2 zz_n JOIN %3 zz_v ON zz_v.ID_Row = zz_n.ID_Row")
-            .arg(w, n, v),
+            .arg(v, key, recipientValues(QStringLiteral("zz_m."), form.columns, form.charset, form.collation), t, n,
+                 carriedList(carried), carriedList(carried, QStringLiteral("zz_m."))),
+        QStringLiteral("INSERT INTO %1 (ID_Row, COL, POS, WORD, SIG, VALS%4) SELECT zz_n.ID_Row, zz_n.COL, zz_n.POS, zz_n.WORD, "
+                       "zz_n.SIG, zz_v.VALS%5 FROM %2 zz_n JOIN %3 zz_v ON zz_v.ID_Row = zz_n.ID_Row")
+            .arg(w, n, v, carriedList(carried), carriedList(carried, QStringLiteral("zz_v."))),
         QStringLiteral("INSERT INTO %1 (PREFIX, N, N_FIRST) SELECT zz_k, COUNT(DISTINCT ID_Row), "
                        "COUNT(DISTINCT IF(zz_f, ID_Row, NULL)) FROM (SELECT zz_s.ID_Row, SUBSTRING_INDEX(zz_s.K, '.', zz_l.zz_n) zz_k, "
                        "(zz_s.COL = %3 AND zz_s.POS = 1) zz_f FROM %2 zz_s JOIN (%4) zz_l ON CHAR_LENGTH(zz_s.WORD) >= zz_l.zz_n) zz_p "
@@ -1507,15 +1570,16 @@ bool recipientWordsAfresh(const QSqlDatabase& db, const RecipientWordsForm& form
     return recipientWordsWritten(db, recipientWordsRefill(form), marks, error);
 }
 
-// The words of the rows of bulk writes that stopped before they wrote them.
-bool healRecipientWords(const QSqlDatabase& db, const QStringList& columns, QString* error)
+// The words (carrying those columns) of the rows of bulk writes that
+// stopped before they wrote them.
+bool healRecipientWords(const QSqlDatabase& db, const QStringList& columns, const QStringList& carried, QString* error)
 {
     const StaleRecipientMarks stale = staleRecipientMarks(db, error);
     if (stale.from == -2)
         return false;
     if (stale.marks.isEmpty())
         return true;
-    const RecipientWordsForm form = recipientWordsForm(db, columns);
+    const RecipientWordsForm form = recipientWordsForm(db, columns, carried);
     if (form.columns.isEmpty()) {
         if (error)
             *error = QStringLiteral("%1: no collation").arg(kRecipients);
@@ -1555,9 +1619,11 @@ bool ensureMySqlRecipients(const QSqlDatabase& db, QString* error)
                     error))
             return false;
     }
-    const QString comment = recipientWordsComment(columns);
+    const QList<CarriedColumn> carried = recipientCarriedSort(db, sorted);
+    const QStringList carriedColumns = carriedNames(carried);
+    const QString comment = recipientWordsComment(columns, carried);
     if (mySqlWordsComment(db, kRecipients) == comment && recipientTriggerCount(db) == 3)
-        return healRecipientWords(db, columns, error);
+        return healRecipientWords(db, columns, carriedColumns, error);
     QString charset;
     const QString collation = mySqlTableCollation(db, kRecipients, &charset);
     if (collation.isEmpty() || !Dialect::isQuotableName(collation) || !Dialect::isQuotableName(charset)) {
@@ -1571,7 +1637,7 @@ bool ensureMySqlRecipients(const QSqlDatabase& db, QString* error)
     const int sortColumn = sorted.isEmpty() ? 0 : int(columns.indexOf(sorted.first())) + 1;
     const QString key = d.quoteIdentifier(kRecipientRowKey);
     const QString insertNew
-        = recipientWordsInsert(QStringLiteral("INSERT INTO ") + w, columns, charset, collation)
+        = recipientWordsInsert(QStringLiteral("INSERT INTO ") + w, columns, charset, collation, carriedColumns)
         + QStringLiteral("; ") + recipientSignatureAgain(w, QStringLiteral("NEW.") + key)
         + recipientCountsChange(w, c, QStringLiteral("NEW.") + key, sortColumn, true);
     const QString deleteOld = recipientCountsChange(w, c, QStringLiteral("OLD.") + key, sortColumn, false)
@@ -1582,16 +1648,20 @@ bool ensureMySqlRecipients(const QSqlDatabase& db, QString* error)
     const QString trigger
         = QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 FOR EACH ROW BEGIN DECLARE zz_s BIGINT UNSIGNED; %4 END");
     const QString unlessWriterKeeps = QStringLiteral("IF %1 IS NULL THEN %2 END IF;").arg(kRecipientWordsByWriter);
+    QString carriedDefinitions;
+    for (const CarriedColumn& carriedColumn : carried)
+        carriedDefinitions += d.quoteIdentifier(carriedColumn.name) + u' ' + carriedColumn.definition + QStringLiteral(", ");
     QStringList statements = dropWords(d, kRecipients);
     statements << QStringLiteral("DROP TABLE IF EXISTS %1").arg(c)
                << QStringLiteral("CREATE TABLE %1 (ID_Row INT NOT NULL, COL TINYINT NOT NULL, POS INT NOT NULL, "
                                  "WORD VARCHAR(%2) NOT NULL, SIG BIGINT UNSIGNED NOT NULL DEFAULT 18446744073709551615, "
-                                 "VALS VARCHAR(%5) NULL, PRIMARY KEY (ID_Row, COL, POS)) ENGINE=InnoDB ROW_FORMAT=DYNAMIC "
+                                 "VALS VARCHAR(%5) NULL, %6PRIMARY KEY (ID_Row, COL, POS)) ENGINE=InnoDB ROW_FORMAT=DYNAMIC "
                                  "DEFAULT CHARSET=%3 COLLATE=%4")
                       .arg(w)
                       .arg(kMySqlWordLength)
                       .arg(charset, collation)
                       .arg(kRecipientValuesLength)
+                      .arg(carriedDefinitions)
                << QStringLiteral("CREATE TABLE %1 (PREFIX VARCHAR(%2) CHARACTER SET ascii COLLATE ascii_bin NOT NULL "
                                  "PRIMARY KEY, N INT NOT NULL, N_FIRST INT NOT NULL) ENGINE=InnoDB")
                       .arg(c)
@@ -1611,13 +1681,13 @@ bool ensureMySqlRecipients(const QSqlDatabase& db, QString* error)
     // (and so locks) every row of the register, a row written meanwhile by
     // another connection waits for it; one written before it, whose trigger
     // wrote its words and counts, is left to the counts counted afresh here.
-    if (!runInOneTransaction(db, recipientWordsRefill(recipientWordsForm(db, columns)), error))
+    if (!runInOneTransaction(db, recipientWordsRefill(recipientWordsForm(db, columns, carriedColumns)), error))
         return false;
     // The word index (with the signatures and the values, which a range of
-    // it is checked against) is built once the words are there; the comment
-    // makes the words ones the picker reads.
-    return run(db, QStringLiteral("ALTER TABLE %1 ADD KEY %2 (WORD, SIG, VALS), COMMENT = %3")
-                       .arg(w, d.quoteIdentifier(QStringLiteral("IDX_WORD")), d.literal(comment)),
+    // it is checked against, and the sort values it is sorted by) is built
+    // once the words are there; the comment makes the words ones the picker reads.
+    return run(db, QStringLiteral("ALTER TABLE %1 ADD KEY %2 (WORD, SIG, VALS%3), COMMENT = %4")
+                       .arg(w, d.quoteIdentifier(QStringLiteral("IDX_WORD")), carriedList(carriedColumns), d.literal(comment)),
                error);
 }
 
@@ -1669,11 +1739,11 @@ bool RecipientWriteKeepingWords(const QSqlDatabase& db, const std::function<bool
     const TableSearchIndexes indexes = SearchIndexesOf(db, kRecipients);
     if (indexes.rowKey.isEmpty() || recipientTriggerCount(db) != 3)
         return write(error); // no words, or triggers that keep them whatever the session says
-    const RecipientWordsForm form = recipientWordsForm(db, indexes.wordColumns);
+    const RecipientWordsForm form = recipientWordsForm(db, indexes.wordColumns, indexes.carriedColumns);
     if (form.columns.isEmpty())
         return write(error);
     // The rows of a write that stopped before it wrote their words first.
-    if (!healRecipientWords(db, indexes.wordColumns, error))
+    if (!healRecipientWords(db, indexes.wordColumns, indexes.carriedColumns, error))
         return false;
     const Dialect& d = Dialect::mysql();
     QSqlQuery q(db);
@@ -1722,6 +1792,15 @@ bool RecipientWriteKeepingWords(const QSqlDatabase& db, const std::function<bool
     if (error)
         *error = !written ? why : !given ? q.lastError().text() : wordsWhy;
     return written && given && words;
+}
+
+bool SqliteRecipientWordsToMake(const QSqlDatabase& db)
+{
+    if (Dialect::of(db).engine() != SqlEngine::Sqlite)
+        return false;
+    const QStringList wordColumns = recipientWordColumns(columnsOf(db, kRecipients));
+    return wordColumns.size() == RecipientPickerColumns().size()
+        && !sqliteRecipientWordsComplete(db, schemaNames(db, kRecipients), wordColumns);
 }
 
 bool RecipientWordsLeftByWriter(const QSqlDatabase& db)
@@ -1855,8 +1934,19 @@ TableSearchIndexes readSearchIndexes(const QSqlDatabase& db, const QString& tabl
             const QString lead = recipientWordsComment({});
             if (!comment.startsWith(lead))
                 return out;
+            const QString named = comment.mid(lead.size());
+            const qsizetype carrying = named.indexOf(kMySqlCarrying);
+            const QStringList wordColumns = named.left(carrying).split(u',', Qt::SkipEmptyParts);
+            // (The definitions after the names are compared at an opening,
+            // which makes the words afresh for a sort column changed since.)
+            if (carrying >= 0) {
+                for (const QString& c : named.mid(carrying + kMySqlCarrying.size()).split(u',', Qt::SkipEmptyParts)) {
+                    if (const QString name = c.section(u' ', 0, 0); Dialect::isQuotableName(name))
+                        out.carriedColumns << name;
+                }
+            }
             out.wordsTable = wordsTableName(kRecipients);
-            out.wordColumns = comment.mid(lead.size()).split(u',', Qt::SkipEmptyParts);
+            out.wordColumns = wordColumns;
             out.wordStarts = true;
             out.rowKey = kRecipientRowKey;
             out.prefixCounts = recipientCountsTable();
@@ -1901,8 +1991,14 @@ TableSearchIndexes readSearchIndexes(const QSqlDatabase& db, const QString& tabl
     }
     if (sameName(table, kRecipients)) {
         for (const QString& column : recipientSortColumns(columnsOf(db, table))) {
-            if (containsName(existing, recipientSortIndexName(column)))
-                out.sortedColumns << column;
+            if (!containsName(existing, recipientSortIndexName(column)))
+                continue;
+            out.sortedColumns << column;
+            // The index's collation, which is the column's.
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("PRAGMA index_xinfo(%1)").arg(Dialect::sqlite().quoteIdentifier(recipientSortIndexName(column))))
+                && q.next() && q.value(4).toString().compare(QLatin1String("SWEDISH"), Qt::CaseInsensitive) == 0)
+                out.swedishSorted << column;
         }
     }
     return out;

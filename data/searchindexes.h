@@ -59,14 +59,18 @@
 //   index of its sort column as on SQLite. Each row of the word starts also
 //   carries its recipient's values of those fields, so that the other words
 //   of a search of several are tested on the rows of the rarest one in the
-//   word index.
+//   word index, and its value of the sort column, so that the matches are
+//   sorted and counted there.
 // - On SQLite the recipient picker's fields (RecipientPickerColumns) have an
 //   FTS5 table "Mottag_words" over the register's rowid, tokenized as the
 //   visits' words are and kept by triggers the same way; since the register
 //   has no key column, packing the file (which may renumber rowids) rebuilds
 //   it (RebuildRecipientWords). The register's sort column "enamn" has an
 //   index of its own, so that a word most recipients have lists its first
-//   rows in that order without sorting all of them.
+//   rows in that order without sorting all of them, and a folded key index
+//   as the visits' names have, which counts the recipients whose sort value
+//   begins with a word: where those are all the word's matches, they are the
+//   rows from the word on in the sort order.
 // EnsureSearchIndexes runs at every opening of the visitor database; it
 // creates what is missing (back-filling existing rows) and leaves alone what
 // is there.
@@ -113,6 +117,10 @@ bool RebuildRecipientWords(const QSqlDatabase& db, QString* error = nullptr);
 bool RecipientWriteKeepingWords(const QSqlDatabase& db, const std::function<bool(QString* error)>& write,
                                 QString* error = nullptr, bool deletesRows = false);
 
+// SQLite: whether the next opening makes the register's words (none there,
+// or of an older form), which reads every recipient.
+bool SqliteRecipientWordsToMake(const QSqlDatabase& db);
+
 // MariaDB: whether a bulk write of the register stopped before it wrote the
 // words of its rows (the next opening writes them, which may take long).
 bool RecipientWordsLeftByWriter(const QSqlDatabase& db);
@@ -146,12 +154,16 @@ struct TableSearchIndexes {
     QString startsTable;
     // MariaDB: the visit's columns each row of the words table carries, of
     // the visit table's types, which its word index holds after the word (a
-    // tab's condition over them can be tested in the index).
+    // tab's condition over them can be tested in the index); of the
+    // register's words, its sort column (the matches are sorted there).
     QStringList carriedColumns;
     QString collation, charset; // MariaDB: the words table's
     // Columns with a plain index of their own, in their collation (the
     // recipients' sort column), which a list can be read in order by.
     QStringList sortedColumns;
+    // SQLite: those of them whose index compares under the Swedish
+    // collation, as their folded keys do.
+    QStringList swedishSorted;
     // MariaDB's recipients: the register's own row key that the words table
     // names its rows by, and the table of the counts of their word starts.
     QString rowKey, prefixCounts;

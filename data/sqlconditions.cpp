@@ -848,3 +848,8 @@ QString FtsWordStartQuery(const QStringList& columns, const QString& word)
         names << u'"' + QString(c).replace(u'"', QLatin1String("\"\"")) + u'"';
     return QStringLiteral("{%1} : \"%2\" *").arg(names.join(u' '), QString(word).replace(u'"', QLatin1String("\"\"")));
 }
+
+SqlStatement SqliteKeyPrefixRange(const QString& quotedColumn, const QString& prefix)
+{
+    return keyPrefixRange(quotedColumn, prefix);
+}

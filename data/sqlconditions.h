@@ -81,6 +81,9 @@ private:
 // An FTS5 query over a table of words tokenized by "swedish_words": some
 // word of one of the columns begins with the word (a quote in it doubled).
 QString FtsWordStartQuery(const QStringList& columns, const QString& word);
+// SQLite: "column LIKE 'prefix%'" as a range over the column's folded key
+// (swedish_key), which a key index serves; empty when the prefix gives none.
+SqlStatement SqliteKeyPrefixRange(const QString& quotedColumn, const QString& prefix);
 
 // Every word of the text (split at blanks) must begin one of the fields (a
 // ";"- or TAB-list, entries "name" or "name=caption"); with wordStart also any

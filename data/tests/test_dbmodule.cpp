@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(column(t.db(), QStringLiteral("select Arende from Arende")), QStringList({ "Möte" }));
         // The old index is kept through the rebuild; the search indexes (and,
         // the old tables having none, an index on the visitor number, and the
-        // register's on its sort column) are added.
+        // register's on its sort column and on its folded key) are added.
         if (t.engine() == Engine::Sqlite) {
             QCOMPARE(column(t.db(), QStringLiteral("select name from sqlite_master where type = 'index' and sql is not null "
                                                    "and name not like '%\\_KEY\\_%' escape '\\'")),
@@ -229,7 +229,7 @@ private slots:
                                    "BesOld_KEY_ENAMN", "BesOld_KEY_FNAMN", "BesOld_KEY_FORETAG", "BesOld_KEY_ID",
                                    "Besokare_KEY_DAY_CHECKIN", "Besokare_KEY_DAY_CHECKUT", "Besokare_KEY_DAY_GILTFROM",
                                    "Besokare_KEY_DAY_GILTTOM", "Besokare_KEY_ENAMN", "Besokare_KEY_FNAMN",
-                                   "Besokare_KEY_FORETAG", "Besokare_KEY_ID", "Mottag_KEY_SORT_ENAMN" }));
+                                   "Besokare_KEY_FORETAG", "Besokare_KEY_ID", "Mottag_KEY_ENAMN", "Mottag_KEY_SORT_ENAMN" }));
         }
         // New rows get the next keys.
         QVERIFY(t.exec({ "INSERT INTO Besokare (ID) VALUES ('000004')" }));

@@ -7,6 +7,7 @@
 #include "data/notes.h"
 #include "data/dbschema.h"
 #include "data/searchindexes.h"
+#include "data/sqlconditions.h"
 #include "data/sqltoolbox.h"
 #include "recipientwords.h"
 #include "visitlistfixture.h"
@@ -548,11 +549,20 @@ private slots:
             // word with a no-break space would run across; long words.
             recipient("W8", "Berg ann", "lind", "Hamn", ""),
             recipient("W9", "Åström-Öberg", "Maximiliana-Sofia", "Ekonomiavdelningen Syd", "+46 (0)8-55"),
+            // Surnames whose order the collation decides: case, accents,
+            // letters of their own, blanks and a tab at the end, none.
+            recipient("S1", "ärlig", "Ordo", "Berg"), recipient("S2", "Ärlig", "Ordo"), recipient("S3", "Aerlig", "Ordo"),
+            recipient("S4", "Örn", "Ordo"), recipient("S5", "orn", "Ordo", "Berg"), recipient("S6", "Øre", "Ordo"),
+            recipient("S7", "Berg\t", "Ordo"), recipient("S8", "Berg ", "Ordo"), recipient("S9", "Bergå", "Ordo"),
+            recipient("S10", "Bergö", "Ordo"), recipient("S11", "BERGA", "Ordo"), recipient("S12", "-", "Ordo"),
+            recipient("S13", "Berga", "Ordo"), recipient("S14", "berg", "Ordo", "Berg"),
+            recipient("T1", "Åkesson", "Trio"), recipient("T2", "Öhman", "Trio"), recipient("T3", "Ängel", "Trio"),
         };
         for (const QVariantMap& r : more)
             QVERIFY2(insertRow(db, QStringLiteral("Mottag"), r, &why), qPrintable(why));
         QVERIFY2(db_->exec({ QStringLiteral("UPDATE Mottag SET FNAMN = 'Yngve' WHERE ID_MOTTAG = 'M7'"),
-                             QStringLiteral("DELETE FROM Mottag WHERE ID_MOTTAG = 'M5'") },
+                             QStringLiteral("DELETE FROM Mottag WHERE ID_MOTTAG = 'M5'"),
+                             QStringLiteral("UPDATE Mottag SET ENAMN = NULL WHERE ID_MOTTAG = 'S12'") },
                            &why),
                  qPrintable(why));
         const TableSearchIndexes indexes = SearchIndexesOf(db, QStringLiteral("Mottag"));
@@ -573,8 +583,13 @@ private slots:
                                     "hamn ann\u00A0lind", "w8 ann\u00A0lind", "hamn lind berg", "berg ann lind", "ann lind hamn",
                                     "ann hamn", "lind hamn", "åström-ö max", "öberg maximiliana-s", "maxi ekon syd",
                                     "ekonomiavdelningen maximiliana-sofia", "syd ekonomiavdelningen", "(0)8 +46", "8-55 w9",
-                                    "w9 sofia", "ab ab", "a a a", "m w", "glad \U0001F600", "\u4E36 strauß" };
-        int found = 0;
+                                    "w9 sofia", "ab ab", "a a a", "m w", "glad \U0001F600", "\u4E36 strauß",
+                                    // Lists whose order the collation decides.
+                                    "ordo", "ordo b", "berg ordo", "b", "ordo ä", "ordo ø", "ordo -", "trio",
+                                    // Words that begin the surname of every recipient they find.
+                                    "ahl", "and", "bergå", "ängel", "öh", "lu", "100" };
+        int found = 0, bySortValue = 0;
+        const QHash<QString, int> places = RecipientWords::sortPlaces(db);
         // The list read by the words' matches and read in the sort index's
         // order (as for many matches) both find the LIKE terms' rows.
         for (const QString& words : typed) {
@@ -582,6 +597,32 @@ private slots:
             QCOMPARE(ids(words, &indexes), liked);
             QCOMPARE(ids(words, &indexes, true), liked);
             found += int(liked.size());
+            if (engine == Engine::Sqlite && !words.contains(u' ')) {
+                // The surnames that begin with the word, counted by their
+                // folded keys, are those LIKE finds; where they are every
+                // match, the rows from the word on in the sort order list them.
+                QCOMPARE(indexes.swedishSorted, QStringList { QStringLiteral("ENAMN") });
+                const SqlStatement range = SqliteKeyPrefixRange(QStringLiteral("[ENAMN]"), words);
+                QSqlQuery begins(db), liking(db);
+                QVERIFY(!range.isEmpty() && DbExec(QStringLiteral("select count(*) from [Mottag] where ") + range, db, &begins)
+                        && begins.next());
+                QVERIFY(DbExec(AdaptSqlDialect(QStringLiteral("select count(*) from [Mottag] where ")
+                                               + Dialect::of(db).likeCondition(QStringLiteral("[ENAMN]"), QString(), words,
+                                                                               QStringLiteral("%"))),
+                               db, &liking)
+                        && liking.next());
+                QVERIFY2(begins.value(0).toInt() == liking.value(0).toInt(), qPrintable(words));
+                if (begins.value(0).toInt() == liked.size() && !liked.isEmpty()) {
+                    RecipientPickerPlan bySort;
+                    bySort.read = RecipientPickerPlan::BySortValue;
+                    bySort.sortValueRows = liked.size();
+                    QCOMPARE(ids(words, &indexes, false, &bySort), liked);
+                    for (const int page : { 1, 3 })
+                        QCOMPARE(RecipientWords::pickedPlaces(db, places, words, page, &indexes, false, &bySort),
+                                 RecipientWords::pickedPlaces(db, places, words, page, nullptr));
+                    ++bySortValue;
+                }
+            }
             if (engine != Engine::MariaDb)
                 continue;
             // The counts of the word starts: a short word's recipients, and
@@ -619,6 +660,10 @@ private slots:
             QCOMPARE(ids(words, &indexes, false, &rarest), liked);
         }
         QVERIFY(found > 40);
+        QVERIFY(engine != Engine::Sqlite || bySortValue >= 6);
+        // The lists in the register's order, as all of them and as a page.
+        QStringList differ = RecipientWords::disagreements(db, typed);
+        QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
         if (engine == Engine::MariaDb) {
             QStringList several;
             for (const QString& words : typed) {
@@ -631,9 +676,9 @@ private slots:
                                                 "WHERE ID_MOTTAG IN ('W1', 'W2', 'W8', 'W9'))") },
                                &why),
                      qPrintable(why));
-            QStringList differ = RecipientWords::disagreements(db, several);
+            differ = RecipientWords::disagreements(db, several);
             QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
-            // Words of the form before the values: not read (the picker
+            // Words of the form before the sort values: not read (the picker
             // scans) until an opening makes them afresh, values and all.
             QSqlQuery comment(db);
             QVERIFY(comment.exec(QStringLiteral("SELECT TABLE_COMMENT FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
@@ -641,17 +686,35 @@ private slots:
                     && comment.next());
             const QString columns = comment.value(0).toString().section(QStringLiteral(" of "), 1);
             QVERIFY(!columns.isEmpty());
-            QVERIFY2(db_->exec({ QStringLiteral("ALTER TABLE Mottag_words DROP KEY IDX_WORD, DROP COLUMN VALS, ADD KEY IDX_WORD (WORD, SIG), "
-                                                "COMMENT = 'recipient words and signatures of %1'")
-                                     .arg(columns) },
+            QVERIFY2(db_->exec({ QStringLiteral("ALTER TABLE Mottag_words DROP KEY IDX_WORD, DROP COLUMN ENAMN, ADD KEY IDX_WORD (WORD, SIG, VALS), "
+                                                "COMMENT = 'recipient words, signatures and values of %1'")
+                                     .arg(columns.section(u';', 0, 0)) },
                                &why),
                      qPrintable(why));
             QVERIFY(SearchIndexesOf(db, QStringLiteral("Mottag")).wordsTable.isEmpty());
             QVERIFY2(EnsureSearchIndexes(db, &why), qPrintable(why));
             QCOMPARE(SearchIndexesOf(db, QStringLiteral("Mottag")).wordsTable, QStringLiteral("Mottag_words"));
+            QCOMPARE(SearchIndexesOf(db, QStringLiteral("Mottag")).carriedColumns, QStringList { QStringLiteral("ENAMN") });
             QSqlQuery carried(db);
-            QVERIFY(carried.exec(QStringLiteral("SELECT COUNT(*) FROM Mottag_words WHERE VALS IS NULL")) && carried.next());
+            QVERIFY(carried.exec(QStringLiteral("SELECT COUNT(*) FROM Mottag_words w JOIN Mottag m ON m.ID_Row = w.ID_Row "
+                                                "WHERE w.VALS IS NULL OR NOT (BINARY w.ENAMN <=> BINARY m.ENAMN)"))
+                    && carried.next());
             QCOMPARE(carried.value(0).toInt(), 0);
+            differ = RecipientWords::disagreements(db, typed);
+            QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
+            // A sort column of a collation of its own (the Danish one,
+            // which sorts "Å" after "Ö" and matches as the Swedish one
+            // does): the opening makes the words again, their sort values of it.
+            QVERIFY2(db_->exec({ QStringLiteral("ALTER TABLE Mottag MODIFY ENAMN VARCHAR(50) CHARACTER SET utf8mb4 "
+                                                "COLLATE utf8mb4_danish_ci") },
+                               &why),
+                     qPrintable(why));
+            QVERIFY2(EnsureSearchIndexes(db, &why), qPrintable(why));
+            QSqlQuery sortedBy(db);
+            QVERIFY(sortedBy.exec(QStringLiteral("SELECT COLLATION_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+                                                 "AND TABLE_NAME = 'Mottag_words' AND COLUMN_NAME = 'ENAMN'"))
+                    && sortedBy.next());
+            QCOMPARE(sortedBy.value(0).toString(), QStringLiteral("utf8mb4_danish_ci"));
             differ = RecipientWords::disagreements(db, typed);
             QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
             // The register's row key is its own: no list of its columns has it.
@@ -686,6 +749,24 @@ private slots:
                 QLatin1String("match")));
             QVERIFY(RecipientPickerStatement(QStringLiteral("lind"), 10, Dialect::of(db), nullptr, &indexes, true)
                         .text.contains(QLatin1String("+rowid")));
+            // Words of the form before the lists of four-character starts
+            // are made afresh at an opening.
+            QVERIFY(!SqliteRecipientWordsToMake(db));
+            QSqlQuery form(db);
+            QVERIFY(form.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Mottag_words'")) && form.next());
+            QString older = form.value(0).toString();
+            form.finish();
+            QVERIFY2(older.contains(QLatin1String("prefix='1 2 3 4'")), qPrintable(older));
+            older.replace(QLatin1String("prefix='1 2 3 4'"), QLatin1String("prefix='1 2 3'"));
+            QVERIFY2(db_->exec({ QStringLiteral("DROP TABLE Mottag_words"), older,
+                                 QStringLiteral("INSERT INTO Mottag_words (Mottag_words) VALUES ('rebuild')") },
+                               &why),
+                     qPrintable(why));
+            QVERIFY(SqliteRecipientWordsToMake(db));
+            QVERIFY2(EnsureSearchIndexes(db, &why), qPrintable(why));
+            QVERIFY(!SqliteRecipientWordsToMake(db));
+            differ = RecipientWords::disagreements(db, typed);
+            QVERIFY2(differ.isEmpty(), qPrintable(differ.join(QStringLiteral("; "))));
             // A pack may renumber the register's rowids: the words follow.
             QVERIFY2(db_->exec({ QStringLiteral("VACUUM") }, &why), qPrintable(why));
             QVERIFY(RebuildRecipientWords(db));

@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include "data/datahooks.h"
+#include "data/dialect.h"
+#include "data/sqltoolbox.h"
 #include "data/notes.h"
 #include "data/fieldlists.h"
 #include "foundation/paths.h"
@@ -358,6 +360,30 @@ void TestRecipientWidgets::pickerOnLargeRegister()
     for (int r = 0; r < all.rowCount(); ++r)
         listed << all.textAt(r, all.fieldIndex(QStringLiteral("ENAMN")));
     QCOMPARE(listed, firstNames);
+
+    // A start of every surname it finds (listed from it on in the sort
+    // order), and two words whose matches are sorted by the sort values the
+    // words carry: the count and first ten of the LIKE terms.
+    for (const QString& typed : { QStringLiteral("ny"), QStringLiteral("karin l") }) {
+        owner.edit->setText(typed);
+        SearchRecipients(owner.edit, callback);
+        QVERIFY(PickerOpen());
+        SqlStatement count;
+        QSqlQuery liked;
+        QVERIFY(DbExec(AdaptSqlDialect(RecipientPickerStatement(typed, 10, Dialect::of(t.db()), &count)), t.db(), &liked));
+        QStringList likedNames;
+        while (liked.next())
+            likedNames << liked.value(QStringLiteral("enamn")).toString();
+        QSqlQuery counted;
+        QVERIFY(DbExec(AdaptSqlDialect(count), t.db(), &counted) && counted.next());
+        QCOMPARE(UiOf(picker).StatusBar1->text().toInt(), counted.value(0).toInt());
+        QVERIFY(counted.value(0).toInt() > 1000);
+        const Dataset& found = *picker->model()->dataset();
+        QStringList names;
+        for (int r = 0; r < found.rowCount(); ++r)
+            names << found.textAt(r, found.fieldIndex(QStringLiteral("ENAMN")));
+        QCOMPARE(names, likedNames);
+    }
 
     // The sort column's title is blue after a click on it.
     const int companyColumn = picker->model()->columnOfField(QStringLiteral("COMDEP"));
