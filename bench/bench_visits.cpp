@@ -715,8 +715,13 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
     // kRepeatedOpenings times in a row and the layer opens it as many times,
     // each opening its share of the row's time. Each client round is timed
     // from writing the statements to the marker printed after them, less a
-    // round of the marker alone measured just before it (reported as
-    // "marker_ms"). The median of each side over the same number of runs.
+    // round of the marker alone met as the statements meet the client: after
+    // the layer's opening (reported as "marker_ms"). So the statements come
+    // to the client as the opening comes to the layer, after the other
+    // side's work, and what is taken off is the marker's round with the
+    // client's and the server's waking in it (the statements' own waking
+    // of the server is taken off with it: the floor errs on the fast side).
+    // The median of each side over the same number of runs.
     BenchEngines::KeptClient* client = keptClient(engine);
     const QStringList once { clientStatement };
     QStringList inARow;
@@ -724,41 +729,56 @@ void listQuery(benchmark::State& state, Engine engine, const QString& tab, const
         inARow << clientStatement;
     QList<double> layer, repeated, clientOnce, clientRepeated, marker;
     QElapsedTimer timer;
+    auto open = [&] {
+        if (!controls.build(&why)) {
+            state.SkipWithError(qPrintable(why));
+            return false;
+        }
+        benchmark::DoNotOptimize(BenchVisits::readScreen(list));
+        return true;
+    };
+    // The marker's round after an opening, then an opening more (untimed)
+    // so that the next round of statements does not find the client awake.
+    double alone = -1;
+    auto markerRound = [&] {
+        alone = client ? client->round({}) : -1;
+        if (alone >= 0)
+            marker << alone;
+        const bool opened = open();
+        settleCounts();
+        return opened;
+    };
     // The client's time of the statements less the marker's own.
     auto clientRound = [&](const QStringList& statements, QList<double>& into) {
-        const double alone = client ? client->round({}) : -1;
         const double round = alone >= 0 ? client->round(statements) : -1;
         if (round < 0)
             return false;
-        marker << alone;
         into << qMax(0.0, round - alone) / statements.size();
         return true;
     };
+    if (!open() || !markerRound())
+        return;
     bool clientOk = true;
     for (auto _ : state) {
         state.PauseTiming();
         clientOk = clientOk && clientRound(once, clientOnce);
         state.ResumeTiming();
         timer.start();
-        if (!controls.build(&why)) {
-            state.SkipWithError(qPrintable(why));
+        if (!open())
             return;
-        }
-        benchmark::DoNotOptimize(BenchVisits::readScreen(list));
         layer << timer.nsecsElapsed() / 1e6;
         settleCounts();
         state.PauseTiming();
         clientOk = clientOk && clientRound(inARow, clientRepeated);
         timer.start();
         for (int i = 0; i < kRepeatedOpenings; ++i) {
-            if (!controls.build(&why)) {
-                state.SkipWithError(qPrintable(why));
+            if (!open())
                 return;
-            }
-            benchmark::DoNotOptimize(BenchVisits::readScreen(list));
         }
         repeated << timer.nsecsElapsed() / 1e6 / kRepeatedOpenings;
         settleCounts();
+        if (!markerRound())
+            return;
         state.ResumeTiming();
     }
     const double floorOnce = clientOk ? median(clientOnce) : -1;
