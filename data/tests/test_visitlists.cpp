@@ -67,6 +67,16 @@ const QString kAllCurrent = QStringLiteral("000001,000002,000003,000004,000005,0
 
 } // namespace
 
+// Opens the test's database of the engine fetched as "engine" with its
+// visits (a "why" in scope for the test's messages), or skips the row when
+// the engine's server is not there.
+#define ZZ_OPEN_WITH_VISITS()                                                                                         \
+    QString why;                                                                                                      \
+    const bool opened = openWithVisits(engine, &why);                                                                 \
+    if (!opened && db_->skipped())                                                                                    \
+        QSKIP(qPrintable(why));                                                                                       \
+    QVERIFY2(opened, qPrintable(why))
+
 class TestVisitLists : public QObject {
     Q_OBJECT
 
@@ -159,11 +169,7 @@ private slots:
         QFETCH(bool, areas);
         QFETCH(QString, ids);
         QFETCH(QString, table);
-        QString why;
-        const bool opened = openWithVisits(engine, &why);
-        if (!opened && db_->skipped())
-            QSKIP(qPrintable(why));
-        QVERIFY2(opened, qPrintable(why));
+        ZZ_OPEN_WITH_VISITS();
 
         tabs_.keys << QStringLiteral("Egen1");
         tabs_.ownRules.insert(QStringLiteral("Egen1"), QStringLiteral("STATUS:=:3"));
@@ -205,11 +211,7 @@ private slots:
         QFETCH(Engine, engine);
         QFETCH(QString, tab);
         QFETCH(QString, ids);
-        QString why;
-        const bool opened = openWithVisits(engine, &why);
-        if (!opened && db_->skipped())
-            QSKIP(qPrintable(why));
-        QVERIFY2(opened, qPrintable(why));
+        ZZ_OPEN_WITH_VISITS();
         const auto commands = [] {
             QHash<QString, int> out;
             QSqlQuery q(frmDbLite()->ADOConnection1());
@@ -274,11 +276,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(QString, ids);
-        QString why;
-        const bool opened = openWithVisits(engine, &why);
-        if (!opened && db_->skipped())
-            QSKIP(qPrintable(why));
-        QVERIFY2(opened, qPrintable(why));
+        ZZ_OPEN_WITH_VISITS();
 
         controls_.recipient = recipient;
         controls_.number = number;
@@ -293,11 +291,7 @@ private slots:
     void refusedFilter()
     {
         QFETCH(Engine, engine);
-        QString why;
-        const bool opened = openWithVisits(engine, &why);
-        if (!opened && db_->skipped())
-            QSKIP(qPrintable(why));
-        QVERIFY2(opened, qPrintable(why));
+        ZZ_OPEN_WITH_VISITS();
         controls_.setFilter(0, QStringLiteral("ENAMN) or (1=1"), QStringLiteral("x"));
         QVERIFY(!controls_.build(false, QString(), &why));
         QVERIFY2(why.contains(QLatin1String("ENAMN) or (1=1")), qPrintable(why));
@@ -332,11 +326,7 @@ private slots:
         QFETCH(bool, rules);
         QFETCH(QString, extra);
         QFETCH(QString, ids);
-        QString why;
-        const bool opened = openWithVisits(engine, &why);
-        if (!opened && db_->skipped())
-            QSKIP(qPrintable(why));
-        QVERIFY2(opened, qPrintable(why));
+        ZZ_OPEN_WITH_VISITS();
         if (rules)
             desk_.rules = SqlStatement(QStringLiteral("[ENAMN] LIKE ?"), { QStringLiteral("B%") });
         controls_.tab = tab;
@@ -373,11 +363,7 @@ private slots:
         QFETCH(QString, tab);
         QFETCH(QString, change);
         QFETCH(QString, ids);
-        QString why;
-        const bool opened = openWithVisits(engine, &why);
-        if (!opened && db_->skipped())
-            QSKIP(qPrintable(why));
-        QVERIFY2(opened, qPrintable(why));
+        ZZ_OPEN_WITH_VISITS();
         if (change == QLatin1String("rule value"))
             desk_.rules = SqlStatement(QStringLiteral("[ENAMN] LIKE ?"), { QStringLiteral("B%") });
         controls_.tab = tab;
@@ -421,11 +407,7 @@ private slots:
     void allTabStatement()
     {
         QFETCH(Engine, engine);
-        QString why;
-        const bool opened = openWithVisits(engine, &why);
-        if (!opened && db_->skipped())
-            QSKIP(qPrintable(why));
-        QVERIFY2(opened, qPrintable(why));
+        ZZ_OPEN_WITH_VISITS();
         controls_.tab = QStringLiteral("Alla");
         controls_.setFilter(0, QStringLiteral("ENAMN"), QStringLiteral("Besokare"));
         const SqlStatement s = controls_.statements().select;
@@ -578,11 +560,7 @@ private slots:
     void freeSearchBeforeAList()
     {
         QFETCH(Engine, engine);
-        QString why;
-        const bool opened = openWithVisits(engine, &why);
-        if (!opened && db_->skipped())
-            QSKIP(qPrintable(why));
-        QVERIFY2(opened, qPrintable(why));
+        ZZ_OPEN_WITH_VISITS();
         frmDbLite()->Table1.close();
         controls_.setFilter(0, QString(), QStringLiteral("Ber"));
         QVERIFY(controls_.request().searchedFields.contains(QLatin1String("ENAMN"), Qt::CaseInsensitive));
@@ -619,11 +597,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(QString, counts);
-        QString why;
-        const bool opened = openWithVisits(engine, &why);
-        if (!opened && db_->skipped())
-            QSKIP(qPrintable(why));
-        QVERIFY2(opened, qPrintable(why));
+        ZZ_OPEN_WITH_VISITS();
         tabs_.keys << QStringLiteral("Egen1") << QStringLiteral("Alla");
         tabs_.ownRules.insert(QStringLiteral("Egen1"), QStringLiteral("STATUS:=:3"));
         controls_.setFilter(2, field, value);
@@ -648,11 +622,7 @@ private slots:
     void unfilteredCounts()
     {
         QFETCH(Engine, engine);
-        QString why;
-        const bool opened = openWithVisits(engine, &why);
-        if (!opened && db_->skipped())
-            QSKIP(qPrintable(why));
-        QVERIFY2(opened, qPrintable(why));
+        ZZ_OPEN_WITH_VISITS();
         controls_.setFilter(0, QStringLiteral("ENAMN"), QStringLiteral("Berg"));
         QCOMPARE(CountVisitsPerTab(), QStringLiteral("Aktiva=10\tDagens=5\tBokade=2\tArkiv=1\t"));
         QCOMPARE(CountRowsWhere(QStringLiteral("Besokare"), SqlStatement(QStringLiteral("[STATUS] = ?"), { "3" })), 4);
@@ -670,11 +640,7 @@ private slots:
     void changeProbe()
     {
         QFETCH(Engine, engine);
-        QString why;
-        const bool opened = openWithVisits(engine, &why);
-        if (!opened && db_->skipped())
-            QSKIP(qPrintable(why));
-        QVERIFY2(opened, qPrintable(why));
+        ZZ_OPEN_WITH_VISITS();
         const QSqlDatabase other = db_->db();
         auto otherWrites = [&](const QString& id, const QString& time) {
             QSqlQuery q(other);
@@ -712,11 +678,7 @@ private slots:
     void rowAndSortKept()
     {
         QFETCH(Engine, engine);
-        QString why;
-        const bool opened = openWithVisits(engine, &why);
-        if (!opened && db_->skipped())
-            QSKIP(qPrintable(why));
-        QVERIFY2(opened, qPrintable(why));
+        ZZ_OPEN_WITH_VISITS();
         Dataset& list = frmDbLite()->Table1;
         QVERIFY(SetVisitListSort(QStringLiteral("ENAMN DESC")));
         QVERIFY(LocateValue(QStringLiteral("ID"), QStringLiteral("000003"), list));
@@ -765,11 +727,7 @@ private slots:
     {
         QFETCH(Engine, engine);
         QFETCH(QString, tab);
-        QString why;
-        const bool opened = openWithVisits(engine, &why);
-        if (!opened && db_->skipped())
-            QSKIP(qPrintable(why));
-        QVERIFY2(opened, qPrintable(why));
+        ZZ_OPEN_WITH_VISITS();
         static const QStringList names = { "Öberg", "Ahl", "Åkesson", "berg", "Ärlig", "Ceder" };
         {
             SqlTransaction transaction(db_->db());
@@ -849,11 +807,7 @@ private slots:
     void countsAsideWhileTyping()
     {
         QFETCH(Engine, engine);
-        QString why;
-        const bool opened = openWithVisits(engine, &why);
-        if (!opened && db_->skipped())
-            QSKIP(qPrintable(why));
-        QVERIFY2(opened, qPrintable(why));
+        ZZ_OPEN_WITH_VISITS();
         controls_.showTabCounts = true;
         controls_.captions = QStringList { "Dagens", "Bokade", "Aktiva" };
         QTRY_VERIFY(!ListCounts::isBusy());
