@@ -68,6 +68,12 @@ qsizetype firstUnionOfUnordered(const SqlStatement& statement)
     return unions.first();
 }
 
+// A select of every column of its table ("select * from"): its rows hold the table's key.
+bool readsEveryColumn(const SqlStatement& select)
+{
+    return SqlText::masked(select.text).simplified().startsWith(QLatin1String("select * from "), Qt::CaseInsensitive);
+}
+
 QMutex cursorsMutex; // the readers with open cursors: connections of other threads release theirs
 
 } // namespace
@@ -233,7 +239,7 @@ SqlStatement UnionSelectFirstPage(const SqlStatement& select, int count, const Q
     qsizetype whereAt = -1;
     const QString key
         = db.isValid() && Dialect::of(db).isMySql() ? SingleKeyColumn(db, SelectOfOneTable(select, &whereAt)) : QString();
-    if (!key.isEmpty())
+    if (!key.isEmpty() && !readsEveryColumn(select))
         return KeyedSelectPage(select, whereAt, Dialect::of(db).quoteIdentifier(key), QVariant(), count, 0);
     return select + QStringLiteral(" LIMIT %1").arg(count);
 }
@@ -305,6 +311,7 @@ bool DatasetReader::start(const QSqlDatabase& db, const SqlStatement& select, bo
         if (pageLimit_ > 0 && bySelect) {
             one.table = SelectOfOneTable(part, &one.whereAt);
             one.key = SingleKeyColumn(db, one.table);
+            one.unorderedFirst = !one.key.isEmpty() && readsEveryColumn(part);
             one.tableFound = true;
         }
         selects_ << one;
@@ -313,6 +320,9 @@ bool DatasetReader::start(const QSqlDatabase& db, const SqlStatement& select, bo
     selectFrom_ = { rows_.nextReadOrder };
     keyField_ = -1;
     lastKey_ = QVariant();
+    selectPages_ = 1;
+    keyedBegun_ = false;
+    passOver_.clear();
     reading_ = select;
     SqlStatement first = selects_.size() > 1 ? selects_.first().statement : select;
     if (pageLimit_ > 0)
@@ -417,10 +427,12 @@ void DatasetReader::suspend()
 SqlStatement DatasetReader::pageOfSelect(int count, int skip) const
 {
     const Select& select = selects_[select_];
+    if (select.unorderedFirst && !keyedBegun_)
+        return select.statement + QStringLiteral(" LIMIT %1").arg(count);
     if (!select.key.isEmpty()) {
         const QVariant after = keyField_ >= 0 ? lastKey_ : QVariant();
         return KeyedSelectPage(select.statement, select.whereAt, Dialect::of(database()).quoteIdentifier(select.key),
-                               after, count, skip);
+                               after, count, keyedBegun_ && !after.isValid() ? 0 : skip);
     }
     return selects_.size() > 1 || select_ > 0 ? select.statement + QStringLiteral(" LIMIT %1").arg(count)
             + (skip > 0 ? QStringLiteral(" OFFSET %1").arg(skip) : QString())
@@ -442,10 +454,35 @@ void DatasetReader::findKeyField(const QSqlRecord& record)
         keyField_ = -1;
 }
 
+// The select's first page came in the plan's order and more rows may
+// follow: the rest come by the key from the start, passing over the rows
+// read (those of the first page that left the rows are passed over already).
+void DatasetReader::beginKeyedPages()
+{
+    keyedBegun_ = true;
+    lastKey_ = QVariant();
+    if (keyField_ < 0) {
+        // Not found among the columns after all: every row held is passed over by its values.
+        if (!held_) {
+            heldKeyFields_ = { -1 };
+            held_.emplace();
+            for (const DatasetRow& row : std::as_const(rows_.rows))
+                holdRow(row);
+        }
+        return;
+    }
+    for (const DatasetRow& row : std::as_const(rows_.rows)) {
+        if (fromReading(row))
+            passOver_.insert(rows_.valueOf(row, keyField_).toString());
+    }
+}
+
 // The select read now again, past the rows read (less those gone from the table since).
 bool DatasetReader::resume()
 {
     suspended_ = false;
+    if (pageLimit_ > 0 && selectPages_ > 0 && selects_[select_].unorderedFirst && !keyedBegun_)
+        beginKeyedPages();
     const QSqlDatabase db = database();
     const Dialect& dialect = Dialect::of(db);
     const int skip = qMax(0, readFromEngine_ - goneFromEngine_ - shiftedByEdits_);
@@ -470,6 +507,7 @@ bool DatasetReader::resume()
     }
     findKeyField(q->record());
     cursor_ = RowReader::over(std::move(q), db);
+    ++selectPages_;
     readFromEngine_ = skip;
     goneFromEngine_ = 0;
     shiftedByEdits_ = 0;
@@ -478,8 +516,12 @@ bool DatasetReader::resume()
 
 void DatasetReader::rowLeaves(int row)
 {
-    if (row >= 0 && row < rows_.rows.size() && fromReading(rows_.rows[row]) && canFetchMore())
+    if (row >= 0 && row < rows_.rows.size() && fromReading(rows_.rows[row]) && canFetchMore()) {
         ++goneFromEngine_;
+        // A row of a first page in the plan's order is passed over by the keyed pages after it.
+        if (selects_[select_].unorderedFirst && !keyedBegun_ && keyField_ >= 0)
+            passOver_.insert(rows_.valueOf(rows_.rows[row], keyField_).toString());
+    }
 }
 
 // The select a row read came from; -1 for a row not read from the engine.
@@ -589,6 +631,9 @@ int DatasetReader::read(int count)
                 readFromEngine_ = goneFromEngine_ = shiftedByEdits_ = 0;
                 keyField_ = -1;
                 lastKey_ = QVariant();
+                selectPages_ = 0;
+                keyedBegun_ = false;
+                passOver_.clear();
                 if (pageLimit_ > 0)
                     pageLimit_ = fetchChunk_;
             } else if (!more) {
@@ -602,8 +647,11 @@ int DatasetReader::read(int count)
         }
         ++readInPage_;
         ++readFromEngine_;
-        if (keyField_ >= 0)
+        if (keyField_ >= 0) {
             lastKey_ = rows_.valueOf(row, keyField_);
+            if (!passOver_.isEmpty() && passOver_.remove(lastKey_.toString()))
+                continue;
+        }
         if (held_) {
             QString key = heldKey(row, select_);
             if (held_->contains(key))
@@ -634,6 +682,7 @@ void DatasetReader::finish()
     cursor_.reset();
     suspended_ = false;
     held_.reset();
+    passOver_.clear();
     shiftedByEdits_ = 0;
     if (idleTimer_)
         idleTimer_->stop();

@@ -9,7 +9,11 @@
 // ALL without an order of the whole union is read select after select, and
 // on MariaDB the pages of a select of one table with a key follow its key
 // (each the rows past the last key read), so that every page of it comes in
-// one order, whatever plan the engine takes for each. Each row is held
+// one order, whatever plan the engine takes for each. The first page of a
+// select of every column goes in the order of the engine's plan, which
+// needs no sort (a sort by the key can cost the engine every row the select
+// finds): a select it gives all of is read; when more follow, they come by
+// the key from the start, passing over the rows read. Each row is held
 // once, in the dataset's rows: the cursor keeps no copy.
 #include <QSet>
 #include <QSqlDatabase>
@@ -86,12 +90,15 @@ private:
         qsizetype whereAt = -1; // where its top-level WHERE stands
         bool tableFound = false;
         QString key; // paged on MariaDB: the table's key column its pages are ordered by, else empty
+        // Its first page goes in the plan's order (a select of every column, so of the key).
+        bool unorderedFirst = false;
     };
 
     QSqlDatabase database() const;
     bool resume();
     SqlStatement pageOfSelect(int count, int skip) const;
     void findKeyField(const QSqlRecord& record);
+    void beginKeyedPages();
     int selectOf(const DatasetRow& row) const;
     bool fromReading(const DatasetRow& row) const;
     QString heldKey(const DatasetRow& row, int select) const;
@@ -115,6 +122,12 @@ private:
     // them, the pages go by offset) and its value in the last row read.
     int keyField_ = -1;
     QVariant lastKey_;
+    // Statements sent for the select read now; whether its pages go by the
+    // key (after a first page in the plan's order, or from the start); the
+    // keys of the rows of that first page that the keyed pages pass over.
+    int selectPages_ = 0;
+    bool keyedBegun_ = false;
+    QSet<QString> passOver_;
     QString updateTable_; // the table the dataset writes its rows to
     // Once the dataset wrote a row while others wait: the keys of the rows
     // held, which reading on passes over, and the edits since the last read
@@ -136,13 +149,15 @@ SqlStatement PagedStatement(const SqlStatement& statement, int count, int offset
 // The first page (count rows) of a UNION ALL without an order of the whole
 // union, read from its first select alone: the rows come in the order of
 // the selects, so a page the first select fills needs nothing of the
-// others. With a MariaDB connection, ordered by the key of the first
-// select's table as DatasetReader reads it there (KeyedSelectPage). An empty
-// statement for any other statement.
+// others. With a MariaDB connection, as DatasetReader reads it there: in
+// the plan's order for a select of every column, else ordered by the key of
+// the first select's table (KeyedSelectPage). An empty statement for any
+// other statement.
 SqlStatement FirstSelectPage(const SqlStatement& statement, int count, const QSqlDatabase& db = QSqlDatabase());
 
 // The first page (count rows) of one select of such a union, read alone as
-// DatasetReader reads it: with a MariaDB connection, ordered by its table's key.
+// DatasetReader reads it: with a MariaDB connection, ordered by its table's
+// key unless it reads every column.
 SqlStatement UnionSelectFirstPage(const SqlStatement& select, int count, const QSqlDatabase& db = QSqlDatabase());
 
 // The statement a paged reading sends for its first page (count rows): the
