@@ -432,7 +432,7 @@ SqlStatement DatasetReader::pageOfSelect(int count, int skip) const
     if (!select.key.isEmpty()) {
         const QVariant after = keyField_ >= 0 ? lastKey_ : QVariant();
         return KeyedSelectPage(select.statement, select.whereAt, Dialect::of(database()).quoteIdentifier(select.key),
-                               after, count, keyedBegun_ && !after.isValid() ? 0 : skip);
+                               after, count, keyedFromStart_ ? 0 : skip);
     }
     return selects_.size() > 1 || select_ > 0 ? select.statement + QStringLiteral(" LIMIT %1").arg(count)
             + (skip > 0 ? QStringLiteral(" OFFSET %1").arg(skip) : QString())
@@ -460,6 +460,7 @@ void DatasetReader::findKeyField(const QSqlRecord& record)
 void DatasetReader::beginKeyedPages()
 {
     keyedBegun_ = true;
+    keyedFromStart_ = true;
     lastKey_ = QVariant();
     if (keyField_ < 0) {
         // Not found among the columns after all: every row held is passed over by its values.
@@ -508,6 +509,7 @@ bool DatasetReader::resume()
     findKeyField(q->record());
     cursor_ = RowReader::over(std::move(q), db);
     ++selectPages_;
+    keyedFromStart_ = false;
     readFromEngine_ = skip;
     goneFromEngine_ = 0;
     shiftedByEdits_ = 0;

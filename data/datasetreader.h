@@ -127,6 +127,7 @@ private:
     // keys of the rows of that first page that the keyed pages pass over.
     int selectPages_ = 0;
     bool keyedBegun_ = false;
+    bool keyedFromStart_ = false; // the next page is the first by the key
     QSet<QString> passOver_;
     QString updateTable_; // the table the dataset writes its rows to
     // Once the dataset wrote a row while others wait: the keys of the rows
