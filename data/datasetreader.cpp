@@ -207,7 +207,7 @@ QString SingleKeyColumn(const QSqlDatabase& db, const QString& table)
 }
 
 SqlStatement KeyedSelectPage(const SqlStatement& select, qsizetype whereAt, const QString& quotedKey, const QVariant& after,
-                             int count, int skip)
+                             int count, int skip, bool fromAfter)
 {
     SqlStatement page = select;
     if (after.isValid()) {
@@ -218,7 +218,7 @@ SqlStatement KeyedSelectPage(const SqlStatement& select, qsizetype whereAt, cons
         } else {
             page = page + QStringLiteral(" WHERE ");
         }
-        page = page + quotedKey + QStringLiteral(" > ") + SqlStatement::value(after);
+        page = page + quotedKey + (fromAfter ? QStringLiteral(" >= ") : QStringLiteral(" > ")) + SqlStatement::value(after);
     }
     page = page + QStringLiteral(" ORDER BY %1 LIMIT %2").arg(quotedKey).arg(count);
     if (!after.isValid() && skip > 0)
@@ -432,7 +432,7 @@ SqlStatement DatasetReader::pageOfSelect(int count, int skip) const
     if (!select.key.isEmpty()) {
         const QVariant after = keyField_ >= 0 ? lastKey_ : QVariant();
         return KeyedSelectPage(select.statement, select.whereAt, Dialect::of(database()).quoteIdentifier(select.key),
-                               after, count, keyedFromStart_ ? 0 : skip);
+                               after, count, keyedFromStart_ ? 0 : skip, keyedFromStart_);
     }
     return selects_.size() > 1 || select_ > 0 ? select.statement + QStringLiteral(" LIMIT %1").arg(count)
             + (skip > 0 ? QStringLiteral(" OFFSET %1").arg(skip) : QString())
@@ -476,6 +476,16 @@ void DatasetReader::beginKeyedPages()
         if (fromReading(row))
             passOver_.insert(rows_.valueOf(row, keyField_).toString());
     }
+    // From the table's first key: a bound on the key lets the engine walk
+    // it in its order where the words of a search are found by their
+    // visits (the plan of the pages after), instead of sorting every row
+    // the select finds.
+    const Select& select = selects_[select_];
+    const Dialect& dialect = Dialect::of(database());
+    QSqlQuery first(database());
+    if (first.exec(QStringLiteral("SELECT MIN(%1) FROM %2").arg(dialect.quoteIdentifier(select.key), dialect.quoteIdentifier(select.table)))
+        && first.next() && !first.isNull(0))
+        lastKey_ = first.value(0);
 }
 
 // The select read now again, past the rows read (less those gone from the table since).

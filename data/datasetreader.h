@@ -173,11 +173,12 @@ SqlStatement FirstPageStatement(const SqlStatement& statement, int count, bool* 
 SqlStatement UnionAfterFirstSelect(const SqlStatement& statement);
 
 // A page of count rows of a select of one table, ordered by the table's key
-// column (quoted), past the key value after when it is valid, else past
-// skip rows: the rows of every page in one order. whereAt: where the
-// select's top-level WHERE stands (-1: none), as SelectOfOneTable tells.
+// column (quoted), past the key value after when it is valid (from it, with
+// fromAfter), else past skip rows: the rows of every page in one order.
+// whereAt: where the select's top-level WHERE stands (-1: none), as
+// SelectOfOneTable tells.
 SqlStatement KeyedSelectPage(const SqlStatement& select, qsizetype whereAt, const QString& quotedKey,
-                             const QVariant& after, int count, int skip);
+                             const QVariant& after, int count, int skip, bool fromAfter = false);
 
 // The table a select reads alone, "select ... from <table> [where ...]"
 // with nothing else at its top level (no join, list of tables, grouping,
