@@ -112,11 +112,16 @@ inline bool carriesSearchIndexes(const QString& file, QString* why)
             *why = QStringLiteral("cannot open %1: %2").arg(file, error.isEmpty() ? db.lastError().text() : error);
         } else {
             QSqlQuery q(db);
-            done = q.exec(QStringLiteral("SELECT Value FROM BenchInfo WHERE Name = 'indexed'")) && q.next();
+            const bool marked = q.exec(QStringLiteral("SELECT Value FROM BenchInfo WHERE Name = 'indexed'")) && q.next();
+            q.finish();
+            // Words of an older form are made afresh once here too, not at every copy's opening.
+            done = marked;
+            for (const char* table : { "Besokare", "BesArc", "BesOld" })
+                done = done && !SqliteVisitWordsToMake(db, QString::fromLatin1(table));
             if (!done) {
                 std::fprintf(stderr, "building the search indexes of %s once ...\n", qPrintable(file));
                 done = EnsureSearchIndexes(db, &error)
-                    && q.exec(QStringLiteral("INSERT INTO BenchInfo VALUES ('indexed', '1')"));
+                    && (marked || q.exec(QStringLiteral("INSERT INTO BenchInfo VALUES ('indexed', '1')")));
                 if (!done)
                     *why = QStringLiteral("cannot index %1: %2").arg(file, error.isEmpty() ? q.lastError().text() : error);
             }
