@@ -31,7 +31,6 @@
 #include "data/dbmodule.h"
 #include "data/dialect.h"
 #include "data/fieldlists.h"
-#include "data/searchindexes.h"
 #include "data/sqltoolbox.h"
 #include "data/visitlists.h"
 #include "foundation/datetimevalue.h"
@@ -210,9 +209,8 @@ bool hasSearchIndexes(const QString& file)
         QString why;
         if (db.open() && PrepareConnection(db, &why)) {
             QSqlQuery q(db);
-            has = q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'BesOld_words'")) && q.next();
-            for (const char* table : { "Besokare", "BesArc", "BesOld" })
-                has = has && !SqliteVisitWordsToMake(db, QString::fromLatin1(table));
+            has = q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'BesOld_words'")) && q.next()
+                && visitWordsCurrent(db);
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("search-probe"));
