@@ -235,8 +235,8 @@ void registerAll()
     QList<int> growth;
     for (const QString& n : qEnvironmentVariable("ZZ_BENCH_SEARCH_GROWTH", "20000,200000,2000000").split(u','))
         growth << n.toInt();
-    const QList<Search> grown = { { "Aktiva", "ENAMN", "and" }, { "Alla", "ENAMN", "wal" },
-                                  { "Alla", "ENAMN", "and" }, { "Alla", "", "sven sjö" },
+    const QList<Search> grown = { { "Aktiva", "ENAMN", "and" }, { "Aktiva", "", "anna lind" },
+                                  { "Alla", "ENAMN", "wal" },   { "Alla", "ENAMN", "and" },   { "Alla", "", "sven sjö" },
                                   { "Alla", "", "anna 2022" }, { "Alla", "", "eva lund" },
                                   { "Dagens", "ENAMN", "" },    { "Dagens", "ENAMN", "", -10 } };
     for (Engine e : engines) {

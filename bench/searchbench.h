@@ -198,7 +198,7 @@ struct Opened {
 Opened opened;
 
 // The cached file has the search indexes the data module builds at its
-// first opening (minutes at this size).
+// first opening (minutes at this size), of the form it makes them in.
 bool hasSearchIndexes(const QString& file)
 {
     bool has = false;
@@ -206,9 +206,11 @@ bool hasSearchIndexes(const QString& file)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("search-probe"));
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
+        QString why;
+        if (db.open() && PrepareConnection(db, &why)) {
             QSqlQuery q(db);
-            has = q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'BesOld_words'")) && q.next();
+            has = q.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'BesOld_words'")) && q.next()
+                && visitWordsCurrent(db);
         }
     }
     QSqlDatabase::removeDatabase(QStringLiteral("search-probe"));

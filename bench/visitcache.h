@@ -97,6 +97,17 @@ inline bool generate(const QString& file, QString* why, int current = currentVis
     return true;
 }
 
+// Whether the visit tables' words are of the form an opening makes (a
+// prepared SQLite connection).
+inline bool visitWordsCurrent(const QSqlDatabase& db)
+{
+    for (const char* table : { "Besokare", "BesArc", "BesOld" }) {
+        if (SqliteVisitWordsToMake(db, QString::fromLatin1(table)))
+            return false;
+    }
+    return true;
+}
+
 // The search indexes that the desk builds at its first opening of a database
 // (minutes at this size), built once into the cached file, so that every copy
 // of it opens as a desk's database does from its second start on.
@@ -112,11 +123,14 @@ inline bool carriesSearchIndexes(const QString& file, QString* why)
             *why = QStringLiteral("cannot open %1: %2").arg(file, error.isEmpty() ? db.lastError().text() : error);
         } else {
             QSqlQuery q(db);
-            done = q.exec(QStringLiteral("SELECT Value FROM BenchInfo WHERE Name = 'indexed'")) && q.next();
+            const bool marked = q.exec(QStringLiteral("SELECT Value FROM BenchInfo WHERE Name = 'indexed'")) && q.next();
+            q.finish();
+            // Words of an older form are made afresh once here too, not at every copy's opening.
+            done = marked && visitWordsCurrent(db);
             if (!done) {
                 std::fprintf(stderr, "building the search indexes of %s once ...\n", qPrintable(file));
                 done = EnsureSearchIndexes(db, &error)
-                    && q.exec(QStringLiteral("INSERT INTO BenchInfo VALUES ('indexed', '1')"));
+                    && (marked || q.exec(QStringLiteral("INSERT INTO BenchInfo VALUES ('indexed', '1')")));
                 if (!done)
                     *why = QStringLiteral("cannot index %1: %2").arg(file, error.isEmpty() ? q.lastError().text() : error);
             }

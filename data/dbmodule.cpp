@@ -272,7 +272,8 @@ bool searchIndexesTakeLong(const QSqlDatabase& db)
         // A words table needs the row key. MariaDB's name indexes are plain
         // ones, quick to make; its words table is what takes the minutes,
         // and so does one of an older form made afresh.
-        bool missing = (indexes.wordsTable.isEmpty() || MySqlWordsOfOlderForm(indexes, table))
+        bool missing = (indexes.wordsTable.isEmpty() || MySqlWordsOfOlderForm(indexes, table)
+                        || (sqlite && SqliteVisitWordsToMake(db, table)))
             && TableHasColumn(QStringLiteral("ID_Visit"), table, false);
         for (const QString& column : SearchKeyColumns())
             missing = missing || (sqlite && !indexes.hasKey(column) && TableHasColumn(column, table, false));

@@ -184,10 +184,31 @@ QString joined(const QStringList& columns, const QString& prefix)
     return parts.join(QStringLiteral(", "));
 }
 
+// The prefix lengths the visits' words tables keep lists of: a typed start
+// of up to four characters reads one list instead of merging those of every
+// word it begins (a year begins the dates of each of its days, about 400
+// words of a large site's earlier visits).
+const QString kVisitPrefixes = QStringLiteral("1 2 3 4");
+
+// Whether the table's words table and its triggers are there, over the
+// columns, made with the prefix lists (SQLite).
+bool sqliteWordsComplete(const QSqlDatabase& db, const QString& table, const QStringList& existing,
+                         const QStringList& wordColumns, const QString& prefixes)
+{
+    const QString words = wordsTableName(table);
+    if (!containsName(existing, words) || !containsName(existing, words + "_ai") || !containsName(existing, words + "_ad")
+        || !containsName(existing, words + "_au") || ftsColumns(db, words) != wordColumns)
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
+    q.addBindValue(words);
+    return q.exec() && q.next() && q.value(0).toString().contains(QStringLiteral("prefix='%1'").arg(prefixes), Qt::CaseInsensitive);
+}
+
 // The words table over the table's columns and the triggers that keep it,
 // created afresh and filled from the rows there are.
 bool createWords(const QSqlDatabase& db, const QString& table, const QStringList& columns, QString* error,
-                 const IndexProgress& progress, const QString& rowKey = kRowKey, const QString& prefixes = QStringLiteral("1 2 3"))
+                 const IndexProgress& progress, const QString& rowKey = kRowKey, const QString& prefixes = kVisitPrefixes)
 {
     const Dialect& d = Dialect::sqlite();
     const QString t = d.quoteIdentifier(table);
@@ -296,6 +317,17 @@ QHash<QString, QString> sqliteIndexStatements(const QSqlDatabase& db, const QStr
     return out;
 }
 
+// The columns of a visit table its words table holds.
+QStringList sqliteVisitWordColumns(const QStringList& columns)
+{
+    QStringList out;
+    for (const QString& c : columns) {
+        if (!isFtsReserved(c))
+            out << c;
+    }
+    return out;
+}
+
 bool ensureSqlite(const QSqlDatabase& db, const QString& table, QString* error, const IndexProgress& progress)
 {
     const QStringList columns = columnsOf(db, table);
@@ -345,16 +377,9 @@ bool ensureSqlite(const QSqlDatabase& db, const QString& table, QString* error, 
     }
     if (!containsName(columns, kRowKey))
         return true; // the words table needs the row key
-    QStringList wordColumns;
-    for (const QString& c : columns) {
-        if (!isFtsReserved(c))
-            wordColumns << c;
-    }
-    const QString words = wordsTableName(table);
-    const bool complete = containsName(existing, words) && containsName(existing, words + "_ai")
-        && containsName(existing, words + "_ad") && containsName(existing, words + "_au")
-        && ftsColumns(db, words) == wordColumns;
-    return complete || createWords(db, table, wordColumns, error, progress);
+    const QStringList wordColumns = sqliteVisitWordColumns(columns);
+    return sqliteWordsComplete(db, table, existing, wordColumns, kVisitPrefixes)
+        || createWords(db, table, wordColumns, error, progress);
 }
 
 // The recipients' words table: the fields the recipient picker searches,
@@ -399,15 +424,7 @@ const QString kRecipientPrefixes = QStringLiteral("1 2 3 4");
 // opening makes (SQLite).
 bool sqliteRecipientWordsComplete(const QSqlDatabase& db, const QStringList& existing, const QStringList& wordColumns)
 {
-    const QString words = wordsTableName(kRecipients);
-    if (!containsName(existing, words) || !containsName(existing, words + "_ai") || !containsName(existing, words + "_ad")
-        || !containsName(existing, words + "_au") || ftsColumns(db, words) != wordColumns)
-        return false;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"));
-    q.addBindValue(words);
-    return q.exec() && q.next()
-        && q.value(0).toString().contains(QStringLiteral("prefix='%1'").arg(kRecipientPrefixes), Qt::CaseInsensitive);
+    return sqliteWordsComplete(db, kRecipients, existing, wordColumns, kRecipientPrefixes);
 }
 
 bool ensureSqliteRecipients(const QSqlDatabase& db, QString* error, const IndexProgress& progress)
@@ -2011,6 +2028,15 @@ bool SqliteRecipientWordsToMake(const QSqlDatabase& db)
     const QStringList wordColumns = recipientWordColumns(columnsOf(db, kRecipients));
     return wordColumns.size() == RecipientPickerColumns().size()
         && !sqliteRecipientWordsComplete(db, schemaNames(db, kRecipients), wordColumns);
+}
+
+bool SqliteVisitWordsToMake(const QSqlDatabase& db, const QString& table)
+{
+    if (Dialect::of(db).engine() != SqlEngine::Sqlite || !Dialect::isQuotableName(table))
+        return false;
+    const QStringList columns = columnsOf(db, table);
+    return containsName(columns, kRowKey)
+        && !sqliteWordsComplete(db, table, schemaNames(db, table), sqliteVisitWordColumns(columns), kVisitPrefixes);
 }
 
 bool RecipientWordsLeftByWriter(const QSqlDatabase& db)

@@ -121,6 +121,11 @@ bool RecipientWriteKeepingWords(const QSqlDatabase& db, const std::function<bool
 // or of an older form), which reads every recipient.
 bool SqliteRecipientWordsToMake(const QSqlDatabase& db);
 
+// SQLite: whether the next opening makes the visit table's words (none
+// there, over other columns, or of an older form), which reads every visit
+// of the table.
+bool SqliteVisitWordsToMake(const QSqlDatabase& db, const QString& table);
+
 // MariaDB: whether a bulk write of the register stopped before it wrote the
 // words of its rows (the next opening writes them, which may take long).
 bool RecipientWordsLeftByWriter(const QSqlDatabase& db);

@@ -342,18 +342,26 @@ private slots:
             QCOMPARE(scalar(t.db(), found).toInt(),
                      scalar(t.db(), QStringLiteral("select count(*) from BesOld where ENAMN = 'Öberg'")).toInt());
         }
-        if (t.engine() == Engine::Sqlite)
-            return;
-
-        // Words of the earlier visits in the form before their signatures
-        // are made afresh, which is told the same way.
-        if (t.engine() != Engine::MariaDb)
-            return;
+        // Words of the earlier visits of an older form are made afresh,
+        // which is told the same way: on SQLite those without the lists of
+        // four-character starts, on MariaDB those without their signatures.
         CloseDatabase();
-        QVERIFY2(t.exec({ QStringLiteral("ALTER TABLE BesOld_words DROP INDEX IDX_WORD, DROP COLUMN SIG1, DROP COLUMN SIG2, "
-                                         "ADD KEY IDX_WORD (WORD, COL), COMMENT = 'words of ID,ENAMN'") },
-                         &why),
-                 qPrintable(why));
+        if (t.engine() == Engine::Sqlite) {
+            QString older = scalar(t.db(), QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'BesOld_words'")).toString();
+            QVERIFY2(older.contains(QLatin1String("prefix='1 2 3 4'")), qPrintable(older));
+            older.replace(QLatin1String("prefix='1 2 3 4'"), QLatin1String("prefix='1 2 3'"));
+            QVERIFY2(t.exec({ QStringLiteral("DROP TABLE BesOld_words"), older,
+                              QStringLiteral("INSERT INTO BesOld_words (BesOld_words) VALUES ('rebuild')") },
+                            &why),
+                     qPrintable(why));
+            QVERIFY(SqliteVisitWordsToMake(t.db(), QStringLiteral("BesOld")));
+            QVERIFY(!SqliteVisitWordsToMake(t.db(), QStringLiteral("Besokare")));
+        } else {
+            QVERIFY2(t.exec({ QStringLiteral("ALTER TABLE BesOld_words DROP INDEX IDX_WORD, DROP COLUMN SIG1, DROP COLUMN SIG2, "
+                                             "ADD KEY IDX_WORD (WORD, COL), COMMENT = 'words of ID,ENAMN'") },
+                             &why),
+                     qPrintable(why));
+        }
         DataHooks::installProgress(&statuses);
         const bool upgraded = openModuleOn(t, &why);
         DataHooks::installProgress(previous);
@@ -363,7 +371,13 @@ private slots:
         QCOMPARE(retold.isEmpty(), !told);
         for (const QString& text : retold)
             QVERIFY2(text.startsWith(QStringLiteral("Bygger sökindex")), qPrintable(text));
-        QVERIFY(SearchIndexesOf(t.db(), QStringLiteral("BesOld")).signatures);
+        if (t.engine() == Engine::MariaDb) {
+            QVERIFY(SearchIndexesOf(t.db(), QStringLiteral("BesOld")).signatures);
+            return;
+        }
+        QVERIFY(!SqliteVisitWordsToMake(t.db(), QStringLiteral("BesOld")));
+        QCOMPARE(scalar(t.db(), QStringLiteral("select count(*) from BesOld_words where BesOld_words match 'ÖBERG'")).toInt(),
+                 scalar(t.db(), QStringLiteral("select count(*) from BesOld where ENAMN = 'Öberg'")).toInt());
     }
 
     // Files this platform cannot open, and database files that are missing.
