@@ -283,7 +283,8 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
 // rows it read (a screenful's chunk, however far the remembered visit lies), and the
 // process's resident memory after each. The floor of a switch is its list
 // statement's first chunk in the client. first_painted_ms: the first switch,
-// the first visit of its tab (its statement, rows and texts new to the desk).
+// the first visit of its tab (its statement, rows and texts new to the desk);
+// per tab, that tab's first visit in the process.
 void deskTabSwitches(benchmark::State& state)
 {
     TForm1* window = readyWindow(state);
@@ -298,6 +299,7 @@ void deskTabSwitches(benchmark::State& state)
     QCoreApplication::processEvents();
     const QStringList order = { "Arkiv", "Alla", "Dagens", "Alla", "Aktiva", "Bokade", "Alla", "Arkiv", "Aktiva", "Dagens" };
     std::map<QString, QList<double>> shown, painted, floors, ratios;
+    std::map<QString, double> firstOfTab;
     double firstPainted = 0;
     int mostRows = 0;
     double peakRss = 0;
@@ -319,6 +321,8 @@ void deskTabSwitches(benchmark::State& state)
         painted[tab] << clock.nsecsElapsed() / 1e6;
         if (n == 1)
             firstPainted = painted[tab].last(); // the first visit of a tab and its statement
+        if (painted[tab].size() == 1)
+            firstOfTab[tab] = painted[tab].last(); // this tab's first visit in the process
         state.SetIterationTime(ms / 1000.0);
         shown[tab] << ms;
         const double floor = clientFirstChunkMs(SqlStatement(LastSqlText));
@@ -327,8 +331,12 @@ void deskTabSwitches(benchmark::State& state)
             ratios[tab] << ms / floor;
         mostRows = qMax(mostRows, list.rowCount());
         peakRss = qMax(peakRss, residentMb().first);
-        std::fprintf(stderr, "  to %s: %.1f ms, %d rows read, %.0f MB\n", qPrintable(tab), ms, list.rowCount(),
-                     residentMb().first);
+        // The window after each of the first switches, for a look.
+        if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty() && n <= order.size())
+            form.grab().save(QDir(shots).filePath(
+                QStringLiteral("desk-switch-%1-%2-%3.png").arg(engineName(deskEngine())).arg(n, 2, 10, QLatin1Char('0')).arg(tab)));
+        std::fprintf(stderr, "  to %s: %.1f ms, painted %.1f ms, %d rows read, %.0f MB\n", qPrintable(tab), ms,
+                     painted[tab].last(), list.rowCount(), residentMb().first);
     }
     for (const auto& [tab, times] : shown) {
         const QString row = QStringLiteral("desk %1 tab switch to %2").arg(engineName(deskEngine()), tab);
@@ -338,6 +346,7 @@ void deskTabSwitches(benchmark::State& state)
         record(row, QStringLiteral("switch_max_ms"), *std::max_element(times.cbegin(), times.cend()));
         record(row, QStringLiteral("painted_ms"), median(painted[tab]));
         record(row, QStringLiteral("painted_max_ms"), *std::max_element(painted[tab].cbegin(), painted[tab].cend()));
+        record(row, QStringLiteral("first_painted_ms"), firstOfTab[tab]);
         record(row, QStringLiteral("client_first_ms"), client);
         record(row, QStringLiteral("ratio_first"), ratios[tab].size() == times.size() ? median(ratios[tab]) : 0);
     }

@@ -10,6 +10,7 @@
 #include "listcounts.h"
 #include "sqltoolbox.h"
 #include "visitids.h"
+#include "visitlists.h"
 #include "visitmoves.h"
 
 #include "foundation/paths.h"
@@ -998,6 +999,9 @@ bool OpenDatabase(QString* connectionError, const DataQuestion& ask, QStringList
 
     DataHooks::desk().bindStampTexts(VisitTableHasColumn(QStringLiteral("Changed"), true));
     DataHooks::desk().rebuildVisitorInfoLabels();
+
+    // What the tabs' first lists would ask the server for the first time.
+    PrepareVisitListReads(db);
 
     // 15. The lists.
     bool result = false;

@@ -126,10 +126,13 @@ void* linkOf(const QSqlDatabase& db)
     return *static_cast<MYSQL* const*>(handle.constData());
 }
 
+bool isTextKind(int kind) { return kind == PackedRows::kMySqlText || kind == PackedRows::kMySqlBytes; }
+
 // Whether the rows of the statement's result can be read straight from the
-// buffers the driver bound (every column read here, none a long value the
-// driver sizes anew for each result), so that it can run again without the
-// driver.
+// buffers the driver bound (every column read here), so that it can run
+// again without the driver. A long value (a memo) the driver sized its
+// buffer for at the first reading: a longer one of a later reading is
+// fetched whole on its own (MySqlRowReader::packBound).
 bool readableWithoutDriver(const MYSQL_STMT& stmt, const QVector<int>& kinds)
 {
     if (!stmt.bind || !stmt.bind_result_done || int(stmt.field_count) != kinds.size())
@@ -141,7 +144,9 @@ bool readableWithoutDriver(const MYSQL_STMT& stmt, const QVector<int>& kinds)
         case MYSQL_TYPE_BLOB:
         case MYSQL_TYPE_MEDIUM_BLOB:
         case MYSQL_TYPE_LONG_BLOB:
-            return false;
+            if (!isTextKind(kinds[i]) || !bind.error)
+                return false;
+            break;
         default:
             break;
         }
@@ -340,6 +345,38 @@ RowReader::Step MySqlRowReader::fetchBound(QString* error)
         return Step::Row;
     if (fetched == MYSQL_NO_DATA)
         return Step::End;
+    // A text longer than the buffer bound at the first reading is fetched
+    // whole here; any other value cut short fails the reading.
+    if (fetched == MYSQL_DATA_TRUNCATED) {
+        bool textsOnly = true;
+        for (int i = 0; textsOnly && i < kinds_.size(); ++i) {
+            const MYSQL_BIND& bind = stmt->bind[i];
+            textsOnly = !bind.error || !*bind.error || isTextKind(kinds_[i]);
+        }
+        for (int i = 0; textsOnly && i < kinds_.size(); ++i) {
+            const MYSQL_BIND& bind = stmt->bind[i];
+            if (!bind.error || !*bind.error || !bind.length)
+                continue;
+            whole_.resize(kinds_.size());
+            QByteArray& whole = whole_[i];
+            whole.resize(qsizetype(*bind.length));
+            MYSQL_BIND one;
+            std::memset(&one, 0, sizeof one);
+            unsigned long length = 0;
+            one.buffer_type = bind.buffer_type;
+            one.buffer = whole.data();
+            one.buffer_length = *bind.length;
+            one.length = &length;
+            if (mysql_stmt_fetch_column(stmt, &one, unsigned(i), 0) != 0 || length != *bind.length) {
+                *error = QString::fromUtf8(mysql_stmt_error(stmt));
+                if (error->isEmpty())
+                    *error = QStringLiteral("A value of the row was cut short");
+                return Step::Failed;
+            }
+        }
+        if (textsOnly)
+            return Step::Row;
+    }
     *error = fetched == MYSQL_DATA_TRUNCATED ? QStringLiteral("A value of the row was cut short")
                                               : QString::fromUtf8(mysql_stmt_error(stmt));
     return Step::Failed;
@@ -407,8 +444,15 @@ int MySqlRowReader::packBound(PackedRows& block) const
             block.addHeld(query_->value(column));
             continue;
         }
-        if (!null && (kind == PackedRows::kMySqlText || kind == PackedRows::kMySqlBytes)) {
-            block.addBytes(PackedRows::MySqlSent, static_cast<const char*>(bind.buffer), int(length));
+        if (!null && isTextKind(kind)) {
+            // Longer than the buffer bound at the first reading: fetched whole (fetchBound).
+            const bool whole = length > bind.buffer_length;
+            if (whole && (column >= whole_.size() || whole_[column].size() != qsizetype(length))) {
+                block.addHeld(query_->value(column));
+                continue;
+            }
+            block.addBytes(PackedRows::MySqlSent, whole ? whole_[column].constData() : static_cast<const char*>(bind.buffer),
+                           int(length));
             continue;
         }
         PackedRows::Cell cell;

@@ -57,6 +57,8 @@ private:
     bool direct_ = false;
     QVector<int> kinds_; // result column -> how its values are read (PackedRows::MySqlKind)
     QVector<QMetaType> types_; // result column -> the type the driver gives its values
+    // Run past the driver: the texts of the row longer than their buffers, fetched whole.
+    QVector<QByteArray> whole_;
     // Given with keepFor: the text and fields the statement is kept for, and
     // the server's description of its result's columns then.
     QString keptText_;

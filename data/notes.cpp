@@ -205,30 +205,31 @@ void ReadVisitAndPersonNotes(int visitId, const QString& personId, QString* visi
     if (!EnsureDbAlive())
         return;
     // One pass over Ant for both; the engine tells which key a row has, as
-    // each key's own statement would compare it.
-    QSqlQuery q;
-    QString error;
-    if (!VisitOpen(mainDb(),
-                   SqlStatement(QStringLiteral("SELECT CASE WHEN [ID_Visit] = ? THEN 1 ELSE 0 END, "
-                                               "CASE WHEN [ID_PERSON] = ? THEN 1 ELSE 0 END, [Ant] FROM [Ant] "
-                                               "WHERE [ID_Visit] = ? OR [ID_PERSON] = ? ORDER BY [ID_Ant]"),
-                                { visitId, personId, visitId, personId }),
-                   q, &error)) {
-        SetLastVisitError(error);
+    // each key's own statement would compare it. Read as a dataset: the
+    // statement stays prepared for the next row's notes.
+    Dataset notes;
+    if (!notes.open(mainDb(),
+                    SqlStatement(QStringLiteral("SELECT CASE WHEN [ID_Visit] = ? THEN 1 ELSE 0 END AS [IsVisit], "
+                                                "CASE WHEN [ID_PERSON] = ? THEN 1 ELSE 0 END AS [IsPerson], [Ant] FROM [Ant] "
+                                                "WHERE [ID_Visit] = ? OR [ID_PERSON] = ? ORDER BY [ID_Ant]"),
+                                 { visitId, personId, visitId, personId }))) {
+        SetLastVisitError(notes.lastError());
         return;
     }
     bool visitSeen = false;
     bool personSeen = false;
-    while ((!visitSeen || !personSeen) && q.next()) {
-        if (!visitSeen && q.value(0).toInt() == 1) {
-            *visitNotes = q.value(2).toString();
+    for (bool row = notes.first(); row && (!visitSeen || !personSeen); row = notes.next()) {
+        if (!visitSeen && notes.value(0).toInt() == 1) {
+            *visitNotes = notes.text(2);
             visitSeen = true;
         }
-        if (!personSeen && q.value(1).toInt() == 1) {
-            *personNotes = q.value(2).toString();
+        if (!personSeen && notes.value(1).toInt() == 1) {
+            *personNotes = notes.text(2);
             personSeen = true;
         }
     }
+    if (!notes.lastError().isEmpty())
+        SetLastVisitError(notes.lastError());
 }
 
 bool WritePersonNotes(const QString& personId, const QString& text)
@@ -451,20 +452,19 @@ QString ReadAddress(const QString& personId)
     QStringList quoted;
     for (const QString& c : kAddressColumns)
         quoted << QLatin1Char('[') + c + QLatin1Char(']');
-    QSqlQuery q;
-    QString error;
-    if (!VisitOpen(mainDb(),
-                   SqlStatement(QStringLiteral("SELECT %1 FROM [Adress] WHERE [ID_PERSON] = ?").arg(quoted.join(QStringLiteral(", "))),
-                                { personId }),
-                   q, &error)) {
-        SetLastVisitError(error);
+    // Read as a dataset: the statement stays prepared for the next row's address.
+    Dataset row;
+    if (!row.open(mainDb(), SqlStatement(QStringLiteral("SELECT %1 FROM [Adress] WHERE [ID_PERSON] = ?")
+                                             .arg(quoted.join(QStringLiteral(", "))),
+                                         { personId }))) {
+        SetLastVisitError(row.lastError());
         return QString();
     }
-    if (!q.next())
+    if (!row.first())
         return QString();
     QStringList fields;
     for (int i = 0; i < kAddressColumns.size(); ++i)
-        fields << q.value(i).toString().replace(QLatin1Char('\t'), QLatin1Char(';'));
+        fields << row.text(i).replace(QLatin1Char('\t'), QLatin1Char(';'));
     return fields.join(kTab);
 }
 

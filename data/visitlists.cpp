@@ -327,6 +327,27 @@ QString VisitListTable(const QString& tabKey)
     return sameKey(tabKey, QStringLiteral("Arkiv")) ? kBesArc : kBesokare;
 }
 
+void PrepareVisitListReads(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || Dialect::of(db).engine() != SqlEngine::MySql)
+        return;
+    const Dialect& dialect = Dialect::of(db);
+    for (const QString& table : { kBesokare, kBesArc, kBesOld }) {
+        // The declarations are kept by the result's description, which an
+        // empty selection of the table's rows gives as a list's does.
+        QSqlQuery q;
+        if (!RunStatement(SqlStatement(QStringLiteral("SELECT * FROM [%1] WHERE 1 = 0").arg(table)), db, q, nullptr))
+            continue;
+        const QByteArray columns = Dialect::resultColumns(q);
+        q.finish();
+        if (!columns.isEmpty())
+            dialect.columnDeclarations(db, table, columns);
+    }
+    VisitListRequest request = SessionVisitListRequest(QStringLiteral("Dagens"));
+    request.db = db;
+    listDayMatch(request, false);
+}
+
 SqlStatement DayCondition(const QString& column, const QString& day, DayMatch dayMatch)
 {
     static const QRegularExpression plainDay(QStringLiteral("^[0-9-]+$"));

@@ -114,6 +114,12 @@ struct VisitListStatements {
 
 // The table the tab lists.
 QString VisitListTable(const QString& tabKey);
+// On MariaDB, what the first visit of a standard tab asks the server once on
+// a link (each visit table's column declarations, "Dagens"' estimate of the
+// day's visits), asked at once on the just opened connection, so that the
+// first switch to the tab does not wait for it. Nothing elsewhere; a failure
+// leaves it to the tab's first visit, as before.
+void PrepareVisitListReads(const QSqlDatabase& db);
 // The statements of the request; without plainParts, where and rowQuestion
 // are left empty (they cost a condition of their own).
 VisitListStatements VisitListStatementsOf(const VisitListRequest& request, bool plainParts = true);

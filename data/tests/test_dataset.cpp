@@ -1135,36 +1135,43 @@ private slots:
     // it first, nothing prepared anew), for values of each kind, and every
     // value of its rows is what the driver gives for the same statement run
     // afresh: texts, whole numbers, times with and without fractions, dates,
-    // NULLs, no rows at all.
+    // NULLs, no rows at all; memos longer than any the first reading gave.
     void reopenedInOneExchange_data()
     {
         QTest::addColumn<DbHarness::Engine>("engine");
+        QTest::addColumn<QString>("columns");
         QTest::addColumn<QString>("condition");
         QTest::addColumn<QVariantList>("values");
         const Engine e = Engine::MariaDb;
-        QTest::newRow("text") << e << "[NAMN] >= ?" << QVariantList { "B", "A", "Ö", "", "Å" };
-        QTest::newRow("whole number") << e << "[ANTAL] < ?" << QVariantList { 3, 0, 100, -1 };
-        QTest::newRow("time as text") << e << "[KOM] >= ?"
+        const QString plain = QStringLiteral("[ID], [NAMN], [ANTAL], [KOM], [DAG], [EXAKT]");
+        QTest::newRow("text") << e << plain << "[NAMN] >= ?" << QVariantList { "B", "A", "Ö", "", "Å" };
+        QTest::newRow("whole number") << e << plain << "[ANTAL] < ?" << QVariantList { 3, 0, 100, -1 };
+        QTest::newRow("time as text") << e << plain << "[KOM] >= ?"
                                       << QVariantList { "2024-05-03 00:00:00", "1000-01-01 00:00:00", "2030-01-01 00:00:00" };
-        QTest::newRow("null") << e << "coalesce([NAMN], '-') <> coalesce(?, '+')"
+        QTest::newRow("null") << e << plain << "coalesce([NAMN], '-') <> coalesce(?, '+')"
                               << QVariantList { QVariant(QMetaType::fromType<QString>()), "Åsa Öberg", QVariant(QMetaType::fromType<QString>()) };
+        // The first reading has one short memo; the next ones longer, NULL and empty ones.
+        QTest::newRow("memo longer than at first") << e << "*" << "[ANTAL] < ?" << QVariantList { -1, 3, 100, 0, -1 };
+        QTest::newRow("memo alone, first none") << e << "[ANT]" << "[ANTAL] > ?" << QVariantList { 50, 1, -5, 6 };
     }
     void reopenedInOneExchange()
     {
+        QFETCH(QString, columns);
         QFETCH(QString, condition);
         QFETCH(QVariantList, values);
         ZZ_OPEN_TEST_DB(t);
         QVERIFY(CreateTableFromFields(QStringLiteral("Besok"),
                                       QStringLiteral("ID=auto\tNAMN=40\tANTAL=int\tKOM=datetime\tDAG=date NULL\t"
-                                                     "EXAKT=datetime(3) NULL\t"),
+                                                     "EXAKT=datetime(3) NULL\tANT=memo\t"),
                                       t.db()));
-        QVERIFY(insertRows(t.db(), QStringLiteral("insert into [Besok] ([NAMN], [ANTAL], [KOM], [DAG], [EXAKT]) values (?, ?, ?, ?, ?)"),
-                           { { "Åsa Öberg", 7, QDateTime(QDate(2024, 5, 3), QTime(9, 30, 15)), "2024-05-03", "2024-05-03 09:30:15.250" },
-                             { "", QVariant(), QVariant(), QVariant(), QVariant() },
-                             { QVariant(), -3, QDateTime(QDate(1000, 1, 1), QTime(0, 0)), "1000-01-01", "2024-12-31 23:59:59.999" },
-                             { "Bo", 0, QDateTime(QDate(2024, 3, 31), QTime(2, 30)), "2024-02-29", "2024-03-31 02:30:00.000" },
-                             { "Östen", 2, QDateTime(QDate(2024, 5, 3), QTime(0, 0)), QVariant(), QVariant() } }));
-        const QString text = QStringLiteral("select * from [Besok] where ") + condition + QStringLiteral(" order by [ID]");
+        const QString longNote = QStringLiteral("Åtta öar\tär\r\n").repeated(700);
+        QVERIFY(insertRows(t.db(), QStringLiteral("insert into [Besok] ([NAMN], [ANTAL], [KOM], [DAG], [EXAKT], [ANT]) values (?, ?, ?, ?, ?, ?)"),
+                           { { "Åsa Öberg", 7, QDateTime(QDate(2024, 5, 3), QTime(9, 30, 15)), "2024-05-03", "2024-05-03 09:30:15.250", longNote },
+                             { "", QVariant(), QVariant(), QVariant(), QVariant(), QVariant() },
+                             { QVariant(), -3, QDateTime(QDate(1000, 1, 1), QTime(0, 0)), "1000-01-01", "2024-12-31 23:59:59.999", "kort" },
+                             { "Bo", 0, QDateTime(QDate(2024, 3, 31), QTime(2, 30)), "2024-02-29", "2024-03-31 02:30:00.000", "" },
+                             { "Östen", 2, QDateTime(QDate(2024, 5, 3), QTime(0, 0)), QVariant(), QVariant(), longNote.left(301) } }));
+        const QString text = QStringLiteral("select %1 from [Besok] where ").arg(columns) + condition + QStringLiteral(" order by [ID]");
         const auto commands = [&] {
             QHash<QString, int> out;
             QSqlQuery q(t.db());

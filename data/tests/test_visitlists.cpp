@@ -237,6 +237,33 @@ private slots:
         }
     }
 
+    // The first visit of a tab after the opening prepares on the server only
+    // the tab's own statement: the table's column declarations and the day
+    // estimate of "Dagens" were asked at the opening.
+    void firstTabVisitPreparesOnlyItsList_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("tab");
+        for (const char* tab : { "Arkiv", "Dagens" })
+            QTest::newRow(tab) << Engine::MariaDb << QString::fromLatin1(tab);
+    }
+    void firstTabVisitPreparesOnlyItsList()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, tab);
+        ZZ_OPEN_WITH_VISITS();
+        const auto prepared = [] {
+            QSqlQuery q(frmDbLite()->ADOConnection1());
+            return q.exec(QStringLiteral("show session status like 'Com_stmt_prepare'")) && q.next() ? q.value(1).toInt() : -1;
+        };
+        controls_.tab = tab;
+        const int before = prepared();
+        QVERIFY2(controls_.build(false, QString(), &why), qPrintable(why));
+        const int after = prepared();
+        QVERIFY(before >= 0 && after >= 0);
+        QCOMPARE(after - before, frmDbLite()->Table1.statement().binds.isEmpty() ? 0 : 1);
+    }
+
     // The quick filters narrow the list; typed values are values, never SQL;
     // a filter on a column the table lacks is refused with its reason.
     void quickFilters_data()

@@ -245,6 +245,102 @@ private slots:
         QCOMPARE(notes, QStringLiteral("Ring\tförst\r\nsen"));
     }
 
+    // The panels' reads of a row (its visit's and person's notes, its
+    // recipient with notes, its address) keep their statements prepared on
+    // MariaDB: from the second row on each is one exchange with the server
+    // (nothing prepared anew, no reset first), with the values a read afresh
+    // gives, notes longer than the first row's among them.
+    void panelReadsKeptPrepared_data()
+    {
+        QTest::addColumn<DbHarness::Engine>("engine");
+        QTest::addColumn<int>("reader");
+        QTest::newRow("visit and person notes") << DbHarness::Engine::MariaDb << 0;
+        QTest::newRow("recipient and notes") << DbHarness::Engine::MariaDb << 1;
+        QTest::newRow("address") << DbHarness::Engine::MariaDb << 2;
+    }
+    void panelReadsKeptPrepared()
+    {
+        QFETCH(int, reader);
+        ZZ_OPEN_TEST_DB(t);
+        QString why;
+        QVERIFY2(openModuleOn(t, &why), qPrintable(why));
+        const QString longNote = QStringLiteral("Ring först\tsen\r\n").repeated(400);
+        for (int i = 1; i <= 4; ++i) {
+            const QString person = QStringLiteral("00000%1").arg(i);
+            const QString note = i == 1 ? QStringLiteral("kort") : i == 2 ? QString() : i == 3 ? longNote : longNote.left(77);
+            QVERIFY(run(t.db(), QStringLiteral("INSERT INTO Ant (ID_PERSON, ID_Visit, Ant) VALUES (?, ?, ?)"),
+                        { person, QVariant(), note }));
+            QVERIFY(run(t.db(), QStringLiteral("INSERT INTO Ant (ID_PERSON, ID_Visit, Ant) VALUES (?, ?, ?)"),
+                        { QVariant(), 10 + i, note + QStringLiteral(" besök") }));
+            QVERIFY(run(t.db(), QStringLiteral("INSERT INTO Mottag (ID_MOTTAG, ENAMN, ANT) VALUES (?, ?, ?)"),
+                        { QStringLiteral("M%1").arg(i), QStringLiteral("Lund %1").arg(i), i == 2 ? QVariant() : QVariant(note) }));
+            if (i != 2)
+                QVERIFY(WriteAddress(person, "c/o Ek", note.left(50), "111 22 Stad", "", "08-1", "", "070-1", "a@b.se"));
+        }
+        const auto read = [&](int i) {
+            const QString person = QStringLiteral("00000%1").arg(i);
+            switch (reader) {
+            case 0: {
+                QString visitNotes, personNotes;
+                ReadVisitAndPersonNotes(10 + i, person, &visitNotes, &personNotes);
+                return visitNotes + QChar(0) + personNotes;
+            }
+            case 1: {
+                QString record, notes;
+                TryReadRecipientAndNotes(QStringLiteral("M%1").arg(i), record, notes);
+                return record + QChar(0) + notes;
+            }
+            default:
+                return ReadAddress(person);
+            }
+        };
+        const auto afresh = [&](int i) {
+            const QString person = QStringLiteral("00000%1").arg(i);
+            switch (reader) {
+            case 0:
+                return ReadVisitNotes(10 + i) + QChar(0) + ReadPersonNotes(person);
+            case 1: {
+                QString record, notes;
+                TryReadRecipientRecord(QStringLiteral("M%1").arg(i), record);
+                TryReadRecipientNotes(QStringLiteral("M%1").arg(i), notes);
+                return record + QChar(0) + notes;
+            }
+            default: {
+                QSqlQuery q(t.db());
+                if (!q.exec(QStringLiteral("SELECT ID_PERSON, CO, UTADR, POSTNRORT, LAND, TELEFON, FAX, MOBIL, EPOST "
+                                           "FROM Adress WHERE ID_PERSON = '%1'").arg(person))
+                    || !q.next())
+                    return QString();
+                QStringList fields;
+                for (int c = 0; c < 9; ++c)
+                    fields << q.value(c).toString().replace(u'\t', u';');
+                return fields.join(u'\t');
+            }
+            }
+        };
+        const QSqlDatabase module = frmDbLite()->ADOConnection1();
+        const auto commands = [&] {
+            QHash<QString, int> out;
+            QSqlQuery q(module);
+            if (q.exec(QStringLiteral("show session status like 'Com_stmt_%'"))) {
+                while (q.next())
+                    out.insert(q.value(0).toString().toLower(), q.value(1).toInt());
+            }
+            return out;
+        };
+        QCOMPARE(read(1), afresh(1));
+        for (int i : { 2, 3, 4, 1, 3 }) {
+            const QString expected = afresh(i);
+            const QHash<QString, int> before = commands();
+            const QString got = read(i);
+            const QHash<QString, int> after = commands();
+            QCOMPARE(got, expected);
+            QCOMPARE(after.value("com_stmt_prepare") - before.value("com_stmt_prepare"), 0);
+            QCOMPARE(after.value("com_stmt_reset") - before.value("com_stmt_reset"), 0);
+            QCOMPARE(after.value("com_stmt_execute") - before.value("com_stmt_execute"), 1);
+        }
+    }
+
     // Writing a recipient: a missing one is appended, a new id renames it
     // unless another recipient has that id.
     void writeRecipient_data() { DbHarness::addEngineRows(); }
