@@ -244,7 +244,7 @@ bool DatasetEditor::runSingleRow(const QSqlDatabase& connection, const SqlStatem
                                       : QStringLiteral("The row was not saved: %1 rows of the table hold the same values "
                                                        "and cannot be told apart").arg(matching));
     }
-    const int n = ExecSql(statement, db);
+    const int n = ExecSqlKept(statement, db);
     if (n != 1) {
         const QString why = n < 0 ? LastSqlError()
             : n == 0 ? QStringLiteral("The row was not saved: it was changed or deleted by another user")

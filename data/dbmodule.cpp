@@ -683,6 +683,98 @@ bool ReusedStatement::run(const SqlStatement& statement, const QSqlDatabase& con
     return ok;
 }
 
+namespace {
+
+// The statements kept prepared on a connection, a child of its driver so
+// that they go with it.
+class KeptStatements : public QObject {
+public:
+    using QObject::QObject;
+    struct Kept {
+        ReusedStatement statement;
+        const void* handle = nullptr; // the engine connection it was prepared on
+    };
+    QHash<QString, std::shared_ptr<Kept>> kept;
+};
+
+// At most this many texts are kept per connection; beyond it they start over.
+constexpr int kKeptStatements = 64;
+
+// The engine's own connection under the driver (MYSQL*), which a reopening replaces.
+const void* engineHandle(const QSqlDriver* driver)
+{
+    const QVariant handle = driver->handle();
+    return handle.isValid() && handle.constData() ? *static_cast<const void* const*>(handle.constData()) : nullptr;
+}
+
+// Errors of a kept statement the server no longer knows, raised before it
+// runs: the statement (or its connection) is gone.
+bool preparationLost(const QSqlError& e)
+{
+    static const QStringList kCodes = { QStringLiteral("1243"), QStringLiteral("2006"), QStringLiteral("2013") };
+    return kCodes.contains(e.nativeErrorCode().trimmed());
+}
+
+} // namespace
+
+bool RunKeptStatement(const SqlStatement& statement, const QSqlDatabase& connection, QString* refusal, QSqlError* failure,
+    const std::function<void(QSqlQuery&)>& read)
+{
+    if (failure)
+        *failure = QSqlError();
+    QSqlDriver* driver = connection.driver();
+    const bool mariaDriver = connection.driverName() == QLatin1String("QMYSQL")
+        || connection.driverName() == QLatin1String("QMARIADB");
+    if (!driver || !connection.isOpen() || !mariaDriver || !Dialect::of(connection).isMySql()) {
+        QSqlQuery q;
+        QString why;
+        const bool ok = RunStatement(statement, connection, q, &why);
+        if (refusal)
+            *refusal = why;
+        if (ok && read)
+            read(q);
+        if (!ok && why.isEmpty() && failure)
+            *failure = q.lastError();
+        return ok;
+    }
+    auto* store = driver->findChild<KeptStatements*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!store)
+        store = new KeptStatements(driver);
+    if (store->kept.size() >= kKeptStatements && !store->kept.contains(statement.text))
+        store->kept.clear();
+    std::shared_ptr<KeptStatements::Kept>& slot = store->kept[statement.text];
+    if (!slot)
+        slot = std::make_shared<KeptStatements::Kept>();
+    const std::shared_ptr<KeptStatements::Kept> kept = slot; // held while read runs
+    const void* handle = engineHandle(driver);
+    if (kept->handle != handle) {
+        kept->statement.reset();
+        kept->handle = handle;
+    }
+    const bool reused = kept->statement.prepared();
+    QString why;
+    bool ok = kept->statement.run(statement, connection, &why);
+    // Prepared on a connection the engine has dropped meanwhile: nothing
+    // ran, so it is prepared and run once more (on a connection that is
+    // really lost the preparation fails).
+    if (!ok && why.isEmpty() && reused && preparationLost(kept->statement.query().lastError())) {
+        kept->statement.reset();
+        ok = kept->statement.run(statement, connection, &why);
+    }
+    if (refusal)
+        *refusal = why;
+    QSqlQuery& q = kept->statement.query();
+    if (!ok) {
+        if (why.isEmpty() && failure)
+            *failure = q.lastError();
+        return false;
+    }
+    if (read)
+        read(q);
+    q.finish(); // the result released, the statement kept
+    return true;
+}
+
 void ReusedStatement::reset()
 {
     q_ = QSqlQuery();

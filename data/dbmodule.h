@@ -211,6 +211,7 @@ class ReusedStatement {
 public:
     bool run(const SqlStatement& statement, const QSqlDatabase& connection, QString* refusal);
     QSqlQuery& query() { return q_; }
+    bool prepared() const { return prepared_; }
     void reset();
 
 private:
@@ -221,6 +222,18 @@ private:
     int binds_ = 0;
     bool prepared_ = false;
 };
+
+// A statement sent again and again with other values whose result holds
+// no columns of a table's rows (an insert, an update or a delete by key, a
+// count): on MariaDB it stays prepared on its connection, so that a run is
+// one execution where it was a preparation, an execution and a release,
+// and the server opens the tables of the visit triggers once instead of at
+// every preparation. Checked and observed as RunStatement does; read, when
+// given, reads the result of a run that succeeded. A failure leaves
+// *refusal empty and the engine's error in *failure. A connection opened
+// anew prepares its statements anew. Other engines run it as RunStatement.
+bool RunKeptStatement(const SqlStatement& statement, const QSqlDatabase& connection, QString* refusal, QSqlError* failure,
+    const std::function<void(QSqlQuery&)>& read = {});
 
 // Runs one statement of the data layer on a connection (RunStatement). On
 // failure the error becomes the connection's error collection and false is

@@ -208,6 +208,22 @@ int ExecSql(const SqlStatement& statement, const QSqlDatabase& db)
     return -1;
 }
 
+int ExecSqlKept(const SqlStatement& statement, const QSqlDatabase& db)
+{
+    ClearLastSqlError();
+    QString why;
+    QSqlError failure;
+    int rows = 0;
+    const Dialect& dialect = Dialect::of(db);
+    if (RunKeptStatement(statement, db, &why, &failure, [&](QSqlQuery& q) { rows = dialect.rowsAffected(q, q.lastQuery()); }))
+        return rows;
+    setLastError(why.isEmpty()
+                     ? withSqlText(failure.type() == QSqlError::NoError ? QString() : errorLine(failure),
+                                   statementWithValues(dialect.adaptIdentifierQuotes(statement.text), statement.binds, dialect))
+                     : refusedText(statement, why));
+    return -1;
+}
+
 int ExecSqlFmt(const QString& format, const QVariantList& arguments, const QSqlDatabase& db)
 {
     return ExecSql(SqlFromFormat(format, arguments), db);

@@ -50,6 +50,10 @@ bool OpenSqlReused(ReusedStatement& reused, const SqlStatement& statement, const
 bool OpenSqlFmt(const QString& format, const QVariantList& arguments, const QSqlDatabase& db, QSqlQuery& query);
 // Rows affected, or -1 on failure.
 int ExecSql(const SqlStatement& statement, const QSqlDatabase& db);
+// ExecSql of a statement sent again and again with other values (a row's
+// update by its key), kept prepared where the engine gains by it
+// (RunKeptStatement).
+int ExecSqlKept(const SqlStatement& statement, const QSqlDatabase& db);
 int ExecSqlFmt(const QString& format, const QVariantList& arguments, const QSqlDatabase& db);
 
 // "%d (%s) %s - %s": the native error number, its 32 bits in hex, the

@@ -116,7 +116,7 @@ bool copyRow(const QSqlDatabase& db, const QString& from, const QString& to, con
     if (!setExplicitKeys(db, to, true, error))
         return false;
     int rows = 0;
-    const bool ok = VisitExec(db, insert, &rows, error);
+    const bool ok = VisitExecKept(db, insert, &rows, error);
     QString ignored;
     setExplicitKeys(db, to, false, &ignored);
     if (!ok)
@@ -234,8 +234,8 @@ bool relinkVisit(const QSqlDatabase& db, qint64 oldId, qint64 newId, QString* er
 bool deleteRowIn(const QSqlDatabase& db, const QString& table, qint64 id, QString* error)
 {
     int rows = 0;
-    if (!VisitExec(db, SqlStatement(QStringLiteral("DELETE FROM [%1] WHERE [ID_Visit] = ?").arg(table), { id }), &rows,
-                   error))
+    if (!VisitExecKept(db, SqlStatement(QStringLiteral("DELETE FROM [%1] WHERE [ID_Visit] = ?").arg(table), { id }), &rows,
+                       error))
         return false;
     if (rows != 1) {
         *error = QStringLiteral("The visit %1 could not be deleted from %2").arg(id).arg(table);
@@ -290,6 +290,43 @@ bool VisitScalar(const QSqlDatabase& db, const SqlStatement& statement, QVariant
         value = q.value(0);
     q.finish();
     return true;
+}
+
+namespace {
+
+bool keptRun(const QSqlDatabase& db, const SqlStatement& statement, int* rowsAffected, QVariant* value, QString* error)
+{
+    clearNative();
+    QString why;
+    QSqlError failure;
+    const bool ok = RunKeptStatement(statement, db, &why, &failure, [&](QSqlQuery& q) {
+        if (rowsAffected)
+            *rowsAffected = qMax(0, q.numRowsAffected());
+        if (value && q.next())
+            *value = q.value(0);
+    });
+    if (ok)
+        return true;
+    if (why.isEmpty()) {
+        noteNative(failure);
+        why = failure.text();
+    }
+    if (error)
+        *error = why + kCrLf + kCrLf + QStringLiteral("SQL: ") + statement.displayText(Dialect::of(db));
+    return false;
+}
+
+} // namespace
+
+bool VisitExecKept(const QSqlDatabase& db, const SqlStatement& statement, int* rowsAffected, QString* error)
+{
+    return keptRun(db, statement, rowsAffected, nullptr, error);
+}
+
+bool VisitScalarKept(const QSqlDatabase& db, const SqlStatement& statement, QVariant& value, QString* error)
+{
+    value = QVariant();
+    return keptRun(db, statement, nullptr, &value, error);
 }
 
 QString LastVisitNativeErrorCode() { return lastNativeCode; }

@@ -19,6 +19,13 @@ bool VisitExec(const QSqlDatabase& db, const SqlStatement& statement, int* rowsA
 bool VisitOpen(const QSqlDatabase& db, const SqlStatement& statement, QSqlQuery& query, QString* error = nullptr);
 // The first value of the first row (invalid when there is no row).
 bool VisitScalar(const QSqlDatabase& db, const SqlStatement& statement, QVariant& value, QString* error = nullptr);
+// VisitExec and VisitScalar of a statement sent again and again with other
+// values (a visit's copy and removal by key, the count of a person's
+// visits), kept prepared on its connection where the engine gains by it
+// (RunKeptStatement).
+bool VisitExecKept(const QSqlDatabase& db, const SqlStatement& statement, int* rowsAffected = nullptr,
+                   QString* error = nullptr);
+bool VisitScalarKept(const QSqlDatabase& db, const SqlStatement& statement, QVariant& value, QString* error = nullptr);
 // The native error code and text of the calling thread's latest failure.
 QString LastVisitNativeErrorCode();
 QString LastVisitNativeErrorText();

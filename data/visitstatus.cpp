@@ -50,7 +50,7 @@ int countPersonRows(const QString& table, const QString& personId, bool* ok)
 {
     QVariant value;
     QString error;
-    *ok = VisitScalar(mainDb(),
+    *ok = VisitScalarKept(mainDb(),
                       SqlStatement(QStringLiteral("SELECT COUNT(*) FROM [%1] WHERE [ID_PERSON] = ?").arg(table),
                                    { personId }),
                       value, &error);

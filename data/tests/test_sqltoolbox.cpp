@@ -231,6 +231,45 @@ private slots:
         QCOMPARE(prompter_.asked().size(), 0);
     }
 
+    // A statement kept prepared runs again with other values, also after the
+    // table gained a column and after the connection was closed and opened
+    // anew (on MariaDB the kept preparation died with the old connection);
+    // a failing run says the engine's error with the statement and spoils
+    // nothing for the next one.
+    void keptStatements_data() { DbHarness::addEngineRows(); }
+    void keptStatements()
+    {
+        ZZ_OPEN_TEST_DB(t);
+        QVERIFY(makePersons(t.db()));
+        const QString update = QStringLiteral("update [Person] set [ANTAL] = ? where [ID] = ?");
+        const auto antal = [&](int id) { return scalar(t.db(), { QStringLiteral("select [ANTAL] from [Person] where [ID] = ?"), { id } }); };
+        for (int id = 1; id <= 3; ++id)
+            QCOMPARE(ExecSqlKept({ update, { 10 * id, id } }, t.db()), 1);
+        QCOMPARE(antal(2).toInt(), 20);
+        QVERIFY2(AddColumnsFromFields(QStringLiteral("Person"), QStringLiteral("EXTRA=40\t"), t.db()), qPrintable(LastSqlError()));
+        QCOMPARE(ExecSqlKept({ update, { 21, 2 } }, t.db()), 1);
+        QCOMPARE(antal(2).toInt(), 21);
+
+        QSqlDatabase db = t.db();
+        db.close();
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QCOMPARE(ExecSqlKept({ update, { 22, 2 } }, t.db()), 1);
+        QVERIFY2(LastSqlError().isEmpty(), qPrintable(LastSqlError()));
+        QCOMPARE(antal(2).toInt(), 22);
+        QCOMPARE(ExecSqlKept({ update, { 23, 99 } }, t.db()), 0);
+
+        const QString insert = QStringLiteral("insert into [Person] ([ID], [NAMN]) values (?, ?)");
+        QCOMPARE(ExecSqlKept({ insert, { 2, "Doris" } }, t.db()), -1);
+        const QStringList lines = LastSqlError().split(QStringLiteral("\r\n"));
+        QVERIFY2(lines.size() == 4 && !lines[0].isEmpty(), qPrintable(LastSqlError()));
+        QCOMPARE(lines[2], QStringLiteral("SQL: ") + Dialect::of(t.db()).adaptIdentifierQuotes(insert));
+        QCOMPARE(lines[3], QStringLiteral("Värden: 2, 'Doris'"));
+        QCOMPARE(ExecSqlKept({ insert, { 9, "Doris" } }, t.db()), 1);
+        QCOMPARE(scalar(t.db(), { QStringLiteral("select [NAMN] from [Person] where [ID] = ?"), { 9 } }).toString(),
+                 QStringLiteral("Doris"));
+        QCOMPARE(CountTableRows(SqlStatement(), QStringLiteral("Person"), t.db()), 4);
+    }
+
     // Transactions nest: an inner one is a savepoint, its rollback (also the
     // one of an inner transaction left open) undoes only its own writes, and
     // the outer one decides over all of them.
