@@ -464,12 +464,8 @@ void DatasetReader::beginKeyedPages()
     lastKey_ = QVariant();
     if (keyField_ < 0) {
         // Not found among the columns after all: every row held is passed over by its values.
-        if (!held_) {
-            heldKeyFields_ = { -1 };
-            held_.emplace();
-            for (const DatasetRow& row : std::as_const(rows_.rows))
-                holdRow(row);
-        }
+        if (!held_)
+            holdEveryRow({ -1 });
         return;
     }
     for (const DatasetRow& row : std::as_const(rows_.rows)) {
@@ -563,13 +559,10 @@ void DatasetReader::rowWritten(int row, bool edited, const QString& table, const
         return;
     updateTable_ = table;
     if (!held_) {
-        heldKeyFields_.clear();
+        QVector<int> fields;
         for (const QString& key : keyFields)
-            heldKeyFields_ << rows_.fieldIndex(key);
-        held_.emplace();
-        held_->reserve(int(rows_.rows.size()) + fetchChunk_);
-        for (const DatasetRow& r : std::as_const(rows_.rows))
-            holdRow(r);
+            fields << rows_.fieldIndex(key);
+        holdEveryRow(fields);
     } else {
         holdRow(rows_.rows[row]);
     }
@@ -591,6 +584,17 @@ QString DatasetReader::heldKey(const DatasetRow& row, int select) const
             key += rows_.valueOf(row, field).toString() + QChar(0x1f);
     }
     return key;
+}
+
+// Every row there is among the rows held, each known by the key fields
+// (-1 among them: by every value).
+void DatasetReader::holdEveryRow(const QVector<int>& keyFields)
+{
+    heldKeyFields_ = keyFields;
+    held_.emplace();
+    held_->reserve(int(rows_.rows.size()) + fetchChunk_);
+    for (const DatasetRow& row : std::as_const(rows_.rows))
+        holdRow(row);
 }
 
 // The row among the rows held: under the select it came from, or a row

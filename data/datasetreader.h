@@ -102,6 +102,7 @@ private:
     int selectOf(const DatasetRow& row) const;
     bool fromReading(const DatasetRow& row) const;
     QString heldKey(const DatasetRow& row, int select) const;
+    void holdEveryRow(const QVector<int>& keyFields);
     void holdRow(const DatasetRow& row);
     static QSet<DatasetReader*>& openCursors();
 
