@@ -7,6 +7,7 @@
 #include "desk/ui/form1.h"
 #include "desk/ui/visitgrid.h"
 
+#include <cmath>
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -65,6 +66,7 @@ VisitListArea::VisitListArea(TForm1* owner)
     : QObject(owner)
     , form_(owner)
 {
+    charAdvances_.fill(-1);
     area_ = build();
     DataHooks::installLists(this);
 }
@@ -1073,8 +1075,29 @@ void VisitListArea::fitColumns()
     if (textWidthsFont_ != DBGrid1->font() || textWidths_.size() > 50000) {
         textWidths_.clear();
         textWidthsFont_ = DBGrid1->font();
+        charAdvances_.fill(-1);
     }
+    // A text of Latin-1 characters is measured as the sum of its characters'
+    // advances (kerning moves it by a pixel or two, well within the cell's
+    // margin): shaping every value of the first rows took more time than the
+    // rest of a list's opening. Texts of other scripts are shaped, and kept.
+    const QFontMetricsF cellMetricsF(DBGrid1->font());
     const auto textWidth = [&](const QString& text) {
+        qreal sum = 0;
+        bool latin = true;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 256) {
+                latin = false;
+                break;
+            }
+            qreal& advance = charAdvances_[u];
+            if (advance < 0)
+                advance = cellMetricsF.horizontalAdvance(u == u'\n' || u == u'\r' ? QChar(u' ') : c);
+            sum += advance;
+        }
+        if (latin)
+            return int(std::ceil(sum));
         if (const auto known = textWidths_.constFind(text); known != textWidths_.cend())
             return *known;
         QString line = text;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 // The main window's visit list area: the tab control with its link "Flikar",
 // the filter bar (three field boxes, the visitor number, the recipient quick
 // search, "&Rensa" and "&Hämta"), the grid over the data module's visit list,
@@ -264,10 +265,14 @@ private:
     VisitListDelegate* delegate_ = nullptr;
     QList<QPointer<QWidget>> watched_;
     QSet<QString> userSized_; // fields (lower case) whose width the user chose
-    // Widths of cell texts already measured in textWidthsFont_: a list is fitted
-    // more than once as it opens, and its values repeat from one list to the next.
+    // Widths of cell texts of other scripts already shaped in textWidthsFont_: a
+    // list is fitted more than once as it opens, and its values repeat from one
+    // list to the next.
     QHash<QString, int> textWidths_;
     QFont textWidthsFont_;
+    // Advances of the Latin-1 characters in textWidthsFont_ (negative: not yet
+    // asked), for a bound on a text's width that needs no shaping.
+    std::array<qreal, 256> charAdvances_;
     QPointer<QPushButton> menuButton_; // the field button the filter menu belongs to
     QPointer<Dataset> boundDataset_;
     VisitListStatements listed_; // of the list shown
