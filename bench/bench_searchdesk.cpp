@@ -281,6 +281,7 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
 // return to: the click to the new list shown (switch_ms: the list read and
 // its panels filled; painted_ms: with the window painted after it), the
 // rows it read (a screenful's chunk, however far the remembered visit lies), and the
+// window's paint alone (paint_ms: painted_ms less switch_ms), and the
 // process's resident memory after each. The floor of a switch is its list
 // statement's first chunk in the client. first_painted_ms: the first switch,
 // the first visit of its tab (its statement, rows and texts new to the desk);
@@ -298,7 +299,7 @@ void deskTabSwitches(benchmark::State& state)
     form.listArea()->btGetClick();
     QCoreApplication::processEvents();
     const QStringList order = { "Arkiv", "Alla", "Dagens", "Alla", "Aktiva", "Bokade", "Alla", "Arkiv", "Aktiva", "Dagens" };
-    std::map<QString, QList<double>> shown, painted, floors, ratios;
+    std::map<QString, QList<double>> shown, painted, paints, floors, ratios;
     std::map<QString, double> firstOfTab;
     double firstPainted = 0;
     int mostRows = 0;
@@ -319,6 +320,7 @@ void deskTabSwitches(benchmark::State& state)
         paintWindow();
         // With the window painted (the grid's layout and the new rows drawn).
         painted[tab] << clock.nsecsElapsed() / 1e6;
+        paints[tab] << painted[tab].last() - ms;
         if (n == 1)
             firstPainted = painted[tab].last(); // the first visit of a tab and its statement
         if (painted[tab].size() == 1)
@@ -346,6 +348,8 @@ void deskTabSwitches(benchmark::State& state)
         record(row, QStringLiteral("switch_max_ms"), *std::max_element(times.cbegin(), times.cend()));
         record(row, QStringLiteral("painted_ms"), median(painted[tab]));
         record(row, QStringLiteral("painted_max_ms"), *std::max_element(painted[tab].cbegin(), painted[tab].cend()));
+        record(row, QStringLiteral("paint_ms"), median(paints[tab]));
+        record(row, QStringLiteral("paint_max_ms"), *std::max_element(paints[tab].cbegin(), paints[tab].cend()));
         record(row, QStringLiteral("first_painted_ms"), firstOfTab[tab]);
         record(row, QStringLiteral("client_first_ms"), client);
         record(row, QStringLiteral("ratio_first"), ratios[tab].size() == times.size() ? median(ratios[tab]) : 0);

@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTextLayout>
 #include <QTransform>
 
 #include <climits>
@@ -16,6 +17,30 @@ namespace {
 constexpr int kKeptPictures = 16;
 // A fill of fewer rows than the raster engine's threshold of 96 spans.
 constexpr int kBandRows = 90;
+// Item texts kept laid out; more are dropped at once (a list's titles, row
+// numbers and a window's captions come to a few hundred).
+constexpr int kKeptTexts = 4000;
+
+// A text drawn as one line of its own characters: no mnemonic, tab, line
+// break or length variants, which the painter rewrites before laying out.
+bool plainLine(const QString& text)
+{
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+        case u'\t':
+        case u'\n':
+        case u'\r':
+        case 0x9c:
+        case QChar::LineSeparator:
+        case QChar::ParagraphSeparator:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
 
 QStyle* styleLikeTheApplications()
 {
@@ -198,6 +223,97 @@ bool SingleThreadPaintStyle::drawKeptScrollBar(
         painter->drawImage(option.rect.topLeft(), image);
     }
     painter->restore();
+    return true;
+}
+
+void SingleThreadPaintStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette,
+    bool enabled, const QString& text, QPalette::ColorRole textRole) const
+{
+    // The fusion style draws an item text in the painter's pen or the role's
+    // brush, enabled or not: its own steps, with the text from its kept layout.
+    if (text.isEmpty() || !painter || !painter->isActive() || baseStyle()->name() != QLatin1String("fusion")) {
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+        return;
+    }
+    const QPen savedPen = painter->pen();
+    if (textRole != QPalette::NoRole)
+        painter->setPen(QPen(palette.brush(textRole), savedPen.widthF()));
+    if (!drawKeptText(painter, rect, flags, text))
+        painter->drawText(rect, flags, text);
+    painter->setPen(savedPen);
+}
+
+bool SingleThreadPaintStyle::drawKeptText(QPainter* painter, const QRect& rect, int flags, const QString& text) const
+{
+    // One line, left to right, aligned in the rectangle and clipped to it
+    // unless it fits; wrapped, justified or tabbed texts are laid out each time.
+    constexpr int keptFlags = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignAbsolute
+        | Qt::AlignVertical_Mask | Qt::TextSingleLine | Qt::TextDontClip | Qt::TextShowMnemonic
+        | Qt::TextHideMnemonic | Qt::TextForceLeftToRight;
+    if ((flags & ~keptFlags) || !plainLine(text))
+        return false;
+    const Qt::LayoutDirection direction = (flags & Qt::TextForceLeftToRight) ? Qt::LeftToRight : painter->layoutDirection();
+    const QFont& font = painter->font();
+    // A painter of its own (not a widget's) lays out by the text's first
+    // strong character: kept while that reads left to right.
+    if (direction == Qt::RightToLeft || (direction == Qt::LayoutDirectionAuto && text.isRightToLeft())
+        || font.underline() || font.overline() || font.strikeOut())
+        return false;
+    if (painter->pen().style() == Qt::NoPen)
+        return true; // the painter draws no text without a pen
+    int tf = flags;
+    if (!(tf & Qt::AlignHorizontal_Mask))
+        tf |= Qt::AlignLeft;
+
+    const TextKey key { text, font, painter->device() ? painter->device()->logicalDpiY() : 0, int(direction) };
+    auto found = texts_.constFind(key);
+    if (found == texts_.cend()) {
+        auto layout = std::make_shared<QTextLayout>(text, font);
+        QTextOption option;
+        option.setTextDirection(direction);
+        option.setAlignment(Qt::AlignLeft);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        if (line.isValid()) {
+            line.setLineWidth(0x01000000);
+            line.setPosition(QPointF(0, 0));
+        }
+        layout->endLayout();
+        if (layout->lineCount() != 1)
+            return false;
+        if (texts_.size() >= kKeptTexts)
+            texts_.clear();
+        found = texts_.insert(
+            key, { layout, line.naturalTextWidth(), line.ascent() + line.descent(), line.horizontalAdvance() });
+    }
+    const LaidOutText& laid = *found;
+    const QRectF r(rect);
+    qreal yoff = 0;
+    qreal xoff = 0;
+    if (tf & Qt::AlignBottom)
+        yoff = r.height() - laid.height;
+    else if (tf & Qt::AlignVCenter)
+        yoff = (r.height() - laid.height) / 2;
+    if (tf & Qt::AlignRight)
+        xoff = r.width() - laid.width;
+    else if (tf & Qt::AlignHCenter)
+        xoff = (r.width() - laid.width) / 2;
+    const bool clip = !(tf & Qt::TextDontClip) && !r.contains(QRectF(r.x() + xoff, r.y() + yoff, laid.width, laid.height));
+    if (clip) {
+        painter->save();
+        painter->setClipRect(r, Qt::IntersectClip);
+    }
+    // The line is placed by its advance, trailing spaces and all.
+    xoff = 0;
+    if (tf & Qt::AlignRight)
+        xoff = r.width() - laid.advance;
+    else if (tf & Qt::AlignHCenter)
+        xoff = (r.width() - laid.advance) / 2;
+    laid.layout->lineAt(0).draw(painter, QPointF(r.x() + xoff, r.y() + yoff));
+    if (clip)
+        painter->restore();
     return true;
 }
 

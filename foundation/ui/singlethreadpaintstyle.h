@@ -12,15 +12,24 @@
 // (a copy is no such fill), and draws a tool bar's background one plain
 // rectangle of its paint region at a time, none as tall as 96 rows. The
 // pixels are the same as the style's own.
+//
+// It also keeps the item texts it draws (the titles and row numbers of a
+// list's headers, labels, tab and button captions) laid out, per text, font
+// and layout direction: a repaint draws the same glyphs at the same places
+// without shaping each text again.
+#include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QRect>
 
+#include <memory>
 #include <optional>
 
 class QPainter;
+class QTextLayout;
 class QStyleOptionSlider;
 
 class SingleThreadPaintStyle : public QProxyStyle {
@@ -35,6 +44,9 @@ public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
         const QWidget* widget = nullptr) const override;
 
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+        const QString& text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
+
     // The parts of the area that the painter paints (the area within its
     // device's clip, a widget's paint region), each a plain rectangle of at
     // most maxRows rows, in the painter's coordinates. None when the area is
@@ -45,6 +57,8 @@ public:
 
     // The scroll bar pictures kept (a test's look at the cache).
     int keptPictures() const { return int(pictures_.size()); }
+    // The item texts kept laid out (a test's look at the cache).
+    int keptTexts() const { return int(texts_.size()); }
 
 private:
     // What the style draws a scroll bar from.
@@ -66,6 +80,31 @@ private:
     bool drawKeptScrollBar(const QStyleOptionSlider& option, QPainter* painter, const QWidget* widget) const;
 
     mutable QList<Picture> pictures_; // the latest first
+
+    // An item text as the painter lays it out: the font (with its device's
+    // resolution) and the direction tell it apart.
+    struct TextKey {
+        QString text;
+        QFont font;
+        int dpi = 0;
+        int direction = 0;
+        bool operator==(const TextKey&) const = default;
+    };
+    friend size_t qHash(const TextKey& key, size_t seed) noexcept
+    {
+        return qHashMulti(seed, key.text, key.font, key.dpi, key.direction);
+    }
+    struct LaidOutText {
+        std::shared_ptr<QTextLayout> layout;
+        qreal width = 0; // the line's natural width
+        qreal height = 0; // its ascent and descent
+        qreal advance = 0;
+    };
+    // Draws the text as QPainter::drawText(rect, flags, text) does, from its
+    // kept layout; false (nothing drawn) for a text or flags it does not keep.
+    bool drawKeptText(QPainter* painter, const QRect& rect, int flags, const QString& text) const;
+
+    mutable QHash<TextKey, LaidOutText> texts_;
 };
 
 // Gives the application a SingleThreadPaintStyle over the style it has,

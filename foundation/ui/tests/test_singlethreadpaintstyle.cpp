@@ -1,12 +1,16 @@
 // The application style that paints on the calling thread: its scroll bars
 // and tool bars look exactly as the style it stands over draws them, whatever
 // part of them is repainted, and a kept scroll bar picture is copied without
-// any fill going to the global thread pool.
+// any fill going to the global thread pool; its kept item texts are drawn
+// exactly as the painter draws them, and anew when a text or font changes.
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QMainWindow>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QStandardItemModel>
 #include <QStyleFactory>
 #include <QTest>
 #include <QThreadPool>
@@ -79,6 +83,9 @@ private slots:
     void scrollBarSamePixels();
     void toolBarSamePixels_data();
     void toolBarSamePixels();
+    void itemTextSamePixels_data();
+    void itemTextSamePixels();
+    void headerDrawnAnewWhenChanged();
     void keptScrollBarNeedsNoPool();
     void toolBarInPartsNeedsNoPool();
 };
@@ -157,6 +164,122 @@ void TestSingleThreadPaintStyle::toolBarSamePixels()
     QToolBar* own = bar(ownWindow, plain.get());
     QToolBar* tiled = bar(tiledWindow, &style);
     QCOMPARE(rendered(*tiled, region), rendered(*own, region));
+}
+
+void TestSingleThreadPaintStyle::itemTextSamePixels_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QPointF>("offset");
+    QTest::addColumn<bool>("kept");
+    const int centred = Qt::AlignCenter;
+    const int leftMiddle = Qt::AlignLeft | Qt::AlignVCenter;
+    QTest::newRow("a centred title") << QStringLiteral("Efternamn") << 12 << false << QRect(10, 3, 91, 18) << centred
+                                     << QPointF() << true;
+    QTest::newRow("an even width, bold") << QStringLiteral("Företag") << 12 << true << QRect(4, 4, 80, 17) << centred
+                                         << QPointF() << true;
+    QTest::newRow("a row number at the right")
+        << QStringLiteral("1287") << 11 << false << QRect(0, 2, 29, 19) << int(Qt::AlignRight | Qt::AlignVCenter)
+        << QPointF(3, 5) << true;
+    QTest::newRow("left, on a moved painter") << QStringLiteral("Incheckad") << 13 << false << QRect(2, 1, 120, 23)
+                                               << leftMiddle << QPointF(17, 9) << true;
+    QTest::newRow("on a fractional offset") << QStringLiteral("Besökare") << 12 << false << QRect(2, 1, 97, 21)
+                                             << centred << QPointF(0.5, 0.25) << true;
+    QTest::newRow("at the bottom, trailing space") << QStringLiteral("Mottagare ") << 12 << false << QRect(1, 1, 101, 30)
+                                                    << int(Qt::AlignHCenter | Qt::AlignBottom) << QPointF() << true;
+    QTest::newRow("at the top left") << QStringLiteral("Åäö ÉÜ") << 14 << false << QRect(0, 0, 60, 30) << 0 << QPointF()
+                                     << true;
+    QTest::newRow("too wide: clipped") << QStringLiteral("Telefonnummer till mottagaren") << 12 << false
+                                       << QRect(5, 2, 70, 14) << centred << QPointF() << true;
+    QTest::newRow("too wide, not clipped") << QStringLiteral("Telefonnummer till mottagaren") << 12 << false
+                                           << QRect(5, 2, 70, 14) << int(leftMiddle | Qt::TextDontClip) << QPointF()
+                                           << true;
+    QTest::newRow("a tab caption") << QStringLiteral("Dagens") << 12 << false << QRect(6, 4, 64, 20)
+                                   << int(Qt::AlignCenter | Qt::TextShowMnemonic) << QPointF() << true;
+    QTest::newRow("a mnemonic: laid out each time") << QStringLiteral("&Arkiv") << 12 << false << QRect(6, 4, 64, 20)
+                                                   << int(Qt::AlignCenter | Qt::TextShowMnemonic) << QPointF() << false;
+    QTest::newRow("two lines: laid out each time") << QStringLiteral("Skriv\nut") << 12 << false << QRect(6, 2, 64, 34)
+                                                  << centred << QPointF() << false;
+    QTest::newRow("wrapped: laid out each time") << QStringLiteral("Senast inloggad användare") << 12 << false
+                                                << QRect(2, 2, 90, 34) << int(leftMiddle | Qt::TextWordWrap) << QPointF()
+                                                << false;
+}
+
+void TestSingleThreadPaintStyle::itemTextSamePixels()
+{
+    QFETCH(QString, text);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    QFETCH(QRect, rect);
+    QFETCH(int, flags);
+    QFETCH(QPointF, offset);
+    QFETCH(bool, kept);
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
+    SingleThreadPaintStyle style;
+    if (style.baseStyle()->name() != QLatin1String("fusion"))
+        QSKIP("the application's style is not the fusion style");
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    const QPalette palette = QApplication::palette();
+    const auto drawn = [&](const QStyle& by) {
+        QImage image(160, 48, QImage::Format_RGB32);
+        image.fill(QColor(230, 235, 240));
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.translate(offset);
+        by.drawItemText(&painter, rect, flags, palette, true, text, QPalette::ButtonText);
+        return image;
+    };
+    const QImage expected = drawn(*plain);
+    QCOMPARE(drawn(style), expected); // laid out (and kept)
+    QCOMPARE(style.keptTexts(), kept ? 1 : 0);
+    QCOMPARE(drawn(style), expected); // from the kept layout
+    QCOMPARE(style.keptTexts(), kept ? 1 : 0);
+}
+
+void TestSingleThreadPaintStyle::headerDrawnAnewWhenChanged()
+{
+    // A list's titles: the same pixels as the plain style's after a title, the
+    // header's font and the sorted column change.
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
+    SingleThreadPaintStyle style;
+    if (style.baseStyle()->name() != QLatin1String("fusion"))
+        QSKIP("the application's style is not the fusion style");
+    QStandardItemModel model(3, 4);
+    model.setHorizontalHeaderLabels({ QStringLiteral("ID"), QStringLiteral("Efternamn"), QStringLiteral("Förnamn"),
+        QStringLiteral("Företag") });
+    QHeaderView own(Qt::Horizontal), kept(Qt::Horizontal);
+    for (QHeaderView* header : { &own, &kept }) {
+        header->setModel(&model);
+        header->setStyle(header == &own ? plain.get() : &style);
+        header->resize(400, 24);
+        header->resizeSection(1, 130);
+    }
+    const auto same = [&](const char* step) {
+        const QImage expected = rendered(own, QRegion());
+        QVERIFY2(rendered(kept, QRegion()) == expected, step);
+        QVERIFY2(rendered(kept, QRegion()) == expected, step);
+    };
+    same("the first paint");
+    QCOMPARE(style.keptTexts(), 4);
+    model.setHeaderData(2, Qt::Horizontal, QStringLiteral("Tilltalsnamn"));
+    same("a title changed");
+    QCOMPARE(style.keptTexts(), 5);
+    QFont larger = kept.font();
+    larger.setPixelSize(17);
+    own.setFont(larger);
+    kept.setFont(larger);
+    same("a larger font");
+    QCOMPARE(style.keptTexts(), 9);
+    for (QHeaderView* header : { &own, &kept }) {
+        header->setSortIndicatorShown(true);
+        header->setSortIndicator(1, Qt::DescendingOrder);
+    }
+    same("a column sorted");
 }
 
 void TestSingleThreadPaintStyle::keptScrollBarNeedsNoPool()
