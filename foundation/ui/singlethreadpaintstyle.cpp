@@ -247,12 +247,15 @@ bool SingleThreadPaintStyle::drawKeptText(QPainter* painter, const QRect& rect, 
 {
     // One line, left to right, aligned in the rectangle and clipped to it
     // unless it fits; wrapped, justified or tabbed texts are laid out each time.
+    // (A label asks for its tabs expanded: a text without tabs has none to expand.)
     constexpr int keptFlags = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignAbsolute
-        | Qt::AlignVertical_Mask | Qt::TextSingleLine | Qt::TextDontClip | Qt::TextShowMnemonic
-        | Qt::TextHideMnemonic | Qt::TextForceLeftToRight;
+        | Qt::AlignVertical_Mask | Qt::TextSingleLine | Qt::TextDontClip | Qt::TextExpandTabs | Qt::TextShowMnemonic
+        | Qt::TextHideMnemonic | Qt::TextForceLeftToRight | Qt::TextForceRightToLeft;
     if ((flags & ~keptFlags) || !plainLine(text))
         return false;
-    const Qt::LayoutDirection direction = (flags & Qt::TextForceLeftToRight) ? Qt::LeftToRight : painter->layoutDirection();
+    const Qt::LayoutDirection direction = (flags & Qt::TextForceLeftToRight) ? Qt::LeftToRight
+        : (flags & Qt::TextForceRightToLeft)                                ? Qt::RightToLeft
+                                                                           : painter->layoutDirection();
     const QFont& font = painter->font();
     // A painter of its own (not a widget's) lays out by the text's first
     // strong character: kept while that reads left to right.

@@ -199,6 +199,14 @@ void TestSingleThreadPaintStyle::itemTextSamePixels_data()
                                            << true;
     QTest::newRow("a tab caption") << QStringLiteral("Dagens") << 12 << false << QRect(6, 4, 64, 20)
                                    << int(Qt::AlignCenter | Qt::TextShowMnemonic) << QPointF() << true;
+    QTest::newRow("a label's value") << QStringLiteral("Anna Lindqvist") << 12 << false << QRect(0, 2, 193, 14)
+                                     << int(leftMiddle | Qt::TextExpandTabs | Qt::TextForceLeftToRight) << QPointF(75, 33)
+                                     << true;
+    QTest::newRow("right to left: laid out each time")
+        << QStringLiteral("Besökare") << 12 << false << QRect(2, 1, 97, 21)
+        << int(leftMiddle | Qt::TextForceRightToLeft) << QPointF() << false;
+    QTest::newRow("a tab: laid out each time") << QStringLiteral("Namn\tFöretag") << 12 << false << QRect(2, 1, 150, 21)
+                                              << int(leftMiddle | Qt::TextExpandTabs) << QPointF() << false;
     QTest::newRow("a mnemonic: laid out each time") << QStringLiteral("&Arkiv") << 12 << false << QRect(6, 4, 64, 20)
                                                    << int(Qt::AlignCenter | Qt::TextShowMnemonic) << QPointF() << false;
     QTest::newRow("two lines: laid out each time") << QStringLiteral("Skriv\nut") << 12 << false << QRect(6, 2, 64, 34)
