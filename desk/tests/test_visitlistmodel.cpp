@@ -1,8 +1,12 @@
 // The main grid's model and its drawing: the model passes Qt's model tester
 // through resets, inserts and removals, names its columns, tells the status
 // cell's look and colours the current row's group; the delegate draws the
-// status icon and text where they belong.
+// status icon and text where they belong; in the grid, each cell keeps its
+// colour where the view's background stands for it, and the headers' kept
+// sizes follow a changed title, font and sort indicator.
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -12,6 +16,7 @@
 
 #include "data/dataset.h"
 #include "desk/listicons.h"
+#include "desk/ui/visitgrid.h"
 #include "desk/ui/visitlistdelegate.h"
 #include "desk/visitlistmodel.h"
 
@@ -221,6 +226,95 @@ private slots:
         const QImage plain = render(1, 1);
         QVERIFY(darkIn(plain, 2, 40));
         QVERIFY(!darkIn(plain, 0, 2));
+    }
+
+    // The current row in the highlight, its group in the group colour, the
+    // other rows in the view's base colour, whatever the viewport's background.
+    void gridCellColours_data()
+    {
+        QTest::addColumn<bool>("alternating");
+        QTest::addColumn<bool>("ownViewportColour");
+        QTest::newRow("plain rows") << false << false;
+        QTest::newRow("alternating rows") << true << false;
+        QTest::newRow("a viewport of another colour") << false << true;
+    }
+
+    void gridCellColours()
+    {
+        QFETCH(bool, alternating);
+        QFETCH(bool, ownViewportColour);
+        Dataset ds;
+        openVisits(ds,
+            { { "000001", "Ek", "1", "", "4" }, { "000002", "Al", "1", "", "4" }, { "000003", "By", "1", "", "5" },
+                { "000004", "Ås", "1", "", "6" } });
+        VisitListModel model;
+        model.setDataset(&ds);
+        VisitGrid grid;
+        VisitListDelegate delegate;
+        grid.setItemDelegate(&delegate);
+        grid.setModel(&model);
+        QPalette palette = grid.palette();
+        palette.setColor(QPalette::Base, QColor(250, 250, 240));
+        palette.setColor(QPalette::AlternateBase, QColor(220, 235, 220));
+        palette.setColor(QPalette::Highlight, QColor(0, 0, 128));
+        grid.setPalette(palette);
+        grid.setAlternatingRowColors(alternating);
+        if (ownViewportColour) {
+            QPalette own = grid.viewport()->palette();
+            own.setColor(QPalette::Base, QColor(90, 20, 20));
+            grid.viewport()->setPalette(own);
+        }
+        grid.resize(500, 200);
+        QVERIFY(ds.moveTo(0));
+        model.setGroupHighlight(true, 4);
+        const QImage shot = grid.grab().toImage();
+        const auto cellColour = [&](int row) {
+            const QPoint inViewport(grid.columnViewportPosition(3) + grid.columnWidth(3) / 2, grid.rowViewportPosition(row) + 3);
+            return shot.pixelColor(grid.viewport()->mapTo(&grid, inViewport));
+        };
+        QCOMPARE(cellColour(0), QColor(0, 0, 128));
+        QCOMPARE(cellColour(1), GroupRowColour());
+        QCOMPARE(cellColour(2), QColor(250, 250, 240));
+        // The delegate draws its own colours: alternating rows show none of theirs.
+        QCOMPARE(cellColour(3), QColor(250, 250, 240));
+    }
+
+    // A title's size is measured once; a new title, another font or the sort
+    // indicator shown gives its new size.
+    void headerSizesFollowTitles()
+    {
+        Dataset ds;
+        openVisits(ds, { { "000001", "Ek", "1", "", "4" } });
+        VisitListModel model;
+        model.setDataset(&ds);
+        VisitGrid grid;
+        grid.setModel(&model);
+        auto* titles = qobject_cast<TextHeader*>(grid.horizontalHeader());
+        QVERIFY(titles);
+        QVERIFY(qobject_cast<TextHeader*>(grid.verticalHeader()));
+        QHeaderView plain(Qt::Horizontal);
+        plain.setModel(&model);
+        // (The header keeps its own size until its font changes: after a sort
+        // indicator is shown only the sections are compared.)
+        const auto sameSizes = [&](const char* step, bool header = true) {
+            for (int c = 0; c < model.columnCount(); ++c)
+                QVERIFY2(titles->sectionSizeHint(c) == plain.sectionSizeHint(c), step);
+            QVERIFY2(!header || titles->sizeHint() == plain.sizeHint(), step);
+        };
+        sameSizes("measured");
+        QVERIFY(titles->keptSizes() > 0);
+        sameSizes("kept");
+        ds.setDisplayLabel(1, QStringLiteral("Efternamn på besökaren"));
+        model.tellTitlesIfChanged();
+        sameSizes("a longer title");
+        QFont larger = grid.font();
+        larger.setPixelSize(24);
+        titles->setFont(larger);
+        plain.setFont(larger);
+        sameSizes("a larger font");
+        titles->setSortIndicatorShown(true);
+        plain.setSortIndicatorShown(true);
+        sameSizes("the sort indicator shown", false);
     }
 
     void ownTabIcon()

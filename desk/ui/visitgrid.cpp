@@ -7,27 +7,44 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 
-RowNumberHeader::RowNumberHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) { }
+TextHeader::TextHeader(Qt::Orientation orientation, QWidget* parent) : QHeaderView(orientation, parent) { }
 
-QSize RowNumberHeader::sectionSizeFromContents(int logicalIndex) const
+QSize TextHeader::sectionSizeFromContents(int logicalIndex) const
 {
-    const QString text = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
-    if (const auto known = sizes_.constFind(text); known != sizes_.cend())
+    const QAbstractItemModel* shown = model();
+    if (!shown)
+        return QHeaderView::sectionSizeFromContents(logicalIndex);
+    for (const int role : { int(Qt::SizeHintRole), int(Qt::FontRole), int(Qt::DecorationRole) }) {
+        if (shown->headerData(logicalIndex, orientation(), role).isValid())
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+    }
+    // The view may ask for its header's size while a new font is told to the
+    // header's parts, before the header itself hears of it.
+    if (font() != sizedFont_ || style() != sizedStyle_) {
+        sizes_.clear();
+        sortedSizes_.clear();
+        sizedFont_ = font();
+        sizedStyle_ = style();
+    }
+    QHash<QString, QSize>& sizes = isSortIndicatorShown() ? sortedSizes_ : sizes_;
+    const QString text = shown->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    if (const auto known = sizes.constFind(text); known != sizes.cend())
         return *known;
     const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
-    if (sizes_.size() > 10000)
-        sizes_.clear();
-    sizes_.insert(text, size);
+    if (sizes.size() > 10000)
+        sizes.clear();
+    sizes.insert(text, size);
     return size;
 }
 
-bool RowNumberHeader::event(QEvent* event)
+bool TextHeader::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::FontChange:
     case QEvent::StyleChange:
     case QEvent::PaletteChange:
         sizes_.clear();
+        sortedSizes_.clear();
         break;
     default:
         break;
@@ -37,7 +54,12 @@ bool RowNumberHeader::event(QEvent* event)
 
 VisitGrid::VisitGrid(QWidget* parent) : QTableView(parent)
 {
-    setVerticalHeader(new RowNumberHeader(this));
+    // The view's own headers, with their sizes kept.
+    auto* titles = new TextHeader(Qt::Horizontal, this);
+    titles->setSectionsClickable(true);
+    titles->setHighlightSections(true);
+    setHorizontalHeader(titles);
+    setVerticalHeader(new TextHeader(Qt::Vertical, this));
     // The lines are drawn by paintEvent below; the cells keep their sizes and
     // the lines their places (the last pixel row and column of each cell).
     setShowGrid(false);

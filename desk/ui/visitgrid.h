@@ -1,8 +1,9 @@
 #pragma once
 // The main window's grid of visits: a table view that draws its grid lines
 // as one-pixel fills after the cells (the pen the view would use strokes
-// them pixel by pixel, a tenth of a screenful's paint), and whose row numbers
-// are measured once per text instead of at every layout of the list.
+// them pixel by pixel, a tenth of a screenful's paint), and whose titles and
+// row numbers are measured once per text instead of at every layout of the list.
+#include <QFont>
 #include <QHash>
 #include <QHeaderView>
 #include <QList>
@@ -10,20 +11,28 @@
 #include <QString>
 #include <QTableView>
 
-// A header whose sections show only their text (the row numbers): the size
-// of a text is measured once and kept while the header's font and style stay.
-class RowNumberHeader : public QHeaderView {
+// A header whose sections show only their text (the list's titles, the row
+// numbers): the size of a text is measured once and kept while the header's
+// font and style stay; a section the model gives a font, an icon or a size
+// of its own is measured each time.
+class TextHeader : public QHeaderView {
     Q_OBJECT
 
 public:
-    explicit RowNumberHeader(QWidget* parent = nullptr);
+    explicit TextHeader(Qt::Orientation orientation, QWidget* parent = nullptr);
+
+    // The sizes kept (a test's look at the cache).
+    int keptSizes() const { return int(sizes_.size()); }
 
 protected:
     QSize sectionSizeFromContents(int logicalIndex) const override;
     bool event(QEvent* event) override;
 
 private:
-    mutable QHash<QString, QSize> sizes_;
+    // A text's size; the sort indicator, when shown, widens every section.
+    mutable QHash<QString, QSize> sizes_, sortedSizes_;
+    mutable QFont sizedFont_; // the font and style they were measured in
+    mutable const QStyle* sizedStyle_ = nullptr;
 };
 
 class VisitGrid : public QTableView {

@@ -1,5 +1,6 @@
 #include "desk/ui/visitlistdelegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 #include <QPalette>
@@ -23,7 +24,8 @@ void VisitListDelegate::paint(
     }
 
     const QRect cell = option.rect;
-    painter->fillRect(cell, brush);
+    if (!backgroundShows(painter, option, brush))
+        painter->fillRect(cell, brush);
     if (painter->font() != option.font)
         painter->setFont(option.font);
     painter->setPen(textColour);
@@ -49,6 +51,23 @@ void VisitListDelegate::paint(
     else if (look.overlay == VisitStatusLook::AreaRefused)
         painter->drawPixmap(cell.left() + 1, cell.top() + 1, AreaRefusedIcon());
     painter->restore();
+}
+
+bool VisitListDelegate::backgroundShows(QPainter* painter, const QStyleOptionViewItem& option, const QBrush& brush)
+{
+    // The view's viewport fills its paint region with its background before
+    // the cells are drawn: a cell of that same plain colour is drawn already
+    // (unless the view's row panel, as for alternating rows, drew over it).
+    if (option.features & QStyleOptionViewItem::Alternate)
+        return false;
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const QWidget* port = view ? view->viewport() : nullptr;
+    if (!port || painter->device() != port || !port->autoFillBackground()
+        || port->testAttribute(Qt::WA_OpaquePaintEvent) || port->testAttribute(Qt::WA_NoSystemBackground)
+        || brush.style() != Qt::SolidPattern || !brush.isOpaque()
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->opacity() < 1.0)
+        return false;
+    return port->palette().brush(port->backgroundRole()) == brush;
 }
 
 void VisitListDelegate::drawLine(QPainter* painter, const QRect& cell, const QPoint& topLeft, const QString& text) const
