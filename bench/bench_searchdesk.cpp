@@ -16,6 +16,10 @@
 //               (ratio_first: open_ms over it); each search divided by its
 //               own floor, the median of those ratios
 //   queries     list queries per burst (must be 1)
+//   exchanges   on MariaDB, the commands the desk's own connection sent the
+//               server for one search (statements, prepares, resets and
+//               closes of prepared statements, field lists), the row's
+//               panels read after it included; the median per search
 #include "deskbenchapp.h"
 #include "searchbench.h"
 
@@ -25,6 +29,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -134,6 +139,50 @@ private:
     std::function<void()> seen_;
 };
 
+// The commands a connection has sent its MariaDB server so far, by kind
+// (questions: statements run, field lists; prepares, resets and closes of
+// prepared statements); empty on another engine. The asking itself is one
+// question, taken off.
+QHash<QString, qint64> serverCommands(const QSqlDatabase& db)
+{
+    QHash<QString, qint64> out;
+    if (!Dialect::of(db).isMySql())
+        return out;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("show session status where Variable_name in "
+                               "('Questions', 'Com_stmt_prepare', 'Com_stmt_reset', 'Com_stmt_close', 'Com_stmt_execute')")))
+        return out;
+    while (q.next())
+        out.insert(q.value(0).toString().toLower(), q.value(1).toLongLong());
+    return out;
+}
+
+// The commands sent between two readings of serverCommands: -1 without them.
+struct Exchanges {
+    qint64 all = -1; // questions + prepares + resets + closes
+    qint64 prepares = 0, resets = 0, closes = 0, executes = 0;
+    QString text() const
+    {
+        return all < 0 ? QStringLiteral("-")
+                       : QStringLiteral("%1 (prepare %2, execute %3, reset %4, close %5)")
+                             .arg(all).arg(prepares).arg(executes).arg(resets).arg(closes);
+    }
+};
+
+Exchanges exchangesBetween(const QHash<QString, qint64>& before, const QHash<QString, qint64>& after)
+{
+    Exchanges e;
+    if (before.isEmpty() || after.isEmpty())
+        return e;
+    const auto diff = [&](const char* name) { return after.value(QLatin1String(name)) - before.value(QLatin1String(name)); };
+    e.prepares = diff("com_stmt_prepare");
+    e.resets = diff("com_stmt_reset");
+    e.closes = diff("com_stmt_close");
+    e.executes = diff("com_stmt_execute");
+    e.all = diff("questions") - 1 + e.prepares + e.resets + e.closes;
+    return e;
+}
+
 // One search: the burst typed, then the event loop until the list is shown.
 struct DeskResult {
     double totalMs = 0;
@@ -141,6 +190,7 @@ struct DeskResult {
     double openMs = 0; // the end of the pause to the list's first chunk read
     int queries = 0;
     int rows = 0;
+    Exchanges exchanges;
     bool ok = false;
 };
 
@@ -179,6 +229,8 @@ DeskResult typeAndWait(TForm1& form, const QString& burst)
     form.listArea()->setRefreshSuspended(true); // the previous search's text goes without a search
     box->setEditText(QString());
     form.listArea()->setRefreshSuspended(false);
+    QCoreApplication::processEvents();
+    const QHash<QString, qint64> commandsBefore = serverCommands(frmDbLite()->ADOConnection1());
     for (const QChar c : burst) {
         if (c.unicode() < 128)
             QTest::keyClick(box, char(c.unicode()));
@@ -190,6 +242,7 @@ DeskResult typeAndWait(TForm1& form, const QString& burst)
     loop.exec();
     // A second query would come within the pause: give it the chance.
     QTest::qWait(part<QTimer>(&form, "tiWaitFilter")->interval() + 100);
+    r.exchanges = exchangesBetween(commandsBefore, serverCommands(frmDbLite()->ADOConnection1()));
     if (shown < 0 || fired < 0)
         return r;
     r.totalMs = shown / 1e6;
@@ -209,7 +262,7 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
     if (form.listArea()->activeTabKey() != tab)
         part<QTabBar>(&form, "tabActArc")->setCurrentIndex(TabIndexOf(tab));
     form.listArea()->setFilterField(0, field, QString());
-    QList<double> work, open, floors, ratiosFirst, ratiosAll;
+    QList<double> work, open, floors, ratiosFirst, ratiosAll, exchanges;
     double total = 0;
     int queries = 0, rows = 0, n = 0;
     for (auto _ : state) {
@@ -231,9 +284,11 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
             ratiosFirst << r.openMs / floor;
             ratiosAll << r.workMs / floor;
         }
-        std::fprintf(stderr, "  %s %s \"%s\": first %.1f ms, shown %.1f ms, %d rows\n", qPrintable(tab),
+        std::fprintf(stderr, "  %s %s \"%s\": first %.1f ms, shown %.1f ms, %d rows, exchanges %s\n", qPrintable(tab),
                      field.isEmpty() ? "all fields" : qPrintable(field), qPrintable(bursts.at(n % bursts.size())),
-                     r.openMs, r.workMs, r.rows);
+                     r.openMs, r.workMs, r.rows, qPrintable(r.exchanges.text()));
+        if (r.exchanges.all >= 0)
+            exchanges << double(r.exchanges.all);
         state.SetIterationTime(r.totalMs / 1000.0);
         total += r.totalMs;
         work << r.workMs;
@@ -271,6 +326,10 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
     record(row, QStringLiteral("client_all_ms"), client);
     record(row, QStringLiteral("ratio_all"), everyFloor ? median(ratiosAll) : 0);
     record(row, QStringLiteral("runs"), work.size());
+    if (!exchanges.isEmpty()) {
+        state.counters["exchanges"] = median(exchanges);
+        record(row, QStringLiteral("exchanges"), median(exchanges));
+    }
 }
 
 // The events after a switch: the window painted (a function of its own, for a profile to tell it apart).
@@ -299,7 +358,7 @@ void deskTabSwitches(benchmark::State& state)
     form.listArea()->btGetClick();
     QCoreApplication::processEvents();
     const QStringList order = { "Arkiv", "Alla", "Dagens", "Alla", "Aktiva", "Bokade", "Alla", "Arkiv", "Aktiva", "Dagens" };
-    std::map<QString, QList<double>> shown, painted, paints, floors, ratios;
+    std::map<QString, QList<double>> shown, painted, paints, floors, ratios, exchanges;
     std::map<QString, double> firstOfTab;
     double firstPainted = 0;
     int mostRows = 0;
@@ -313,6 +372,7 @@ void deskTabSwitches(benchmark::State& state)
             list.moveTo(17);
         // The row's panels are painted before the click, as after a user's click on the row.
         QCoreApplication::processEvents();
+        const QHash<QString, qint64> commandsBefore = serverCommands(frmDbLite()->ADOConnection1());
         QElapsedTimer clock;
         clock.start();
         tabs->setCurrentIndex(TabIndexOf(tab));
@@ -321,6 +381,9 @@ void deskTabSwitches(benchmark::State& state)
         // With the window painted (the grid's layout and the new rows drawn).
         painted[tab] << clock.nsecsElapsed() / 1e6;
         paints[tab] << painted[tab].last() - ms;
+        const Exchanges sent = exchangesBetween(commandsBefore, serverCommands(frmDbLite()->ADOConnection1()));
+        if (sent.all >= 0)
+            exchanges[tab] << double(sent.all);
         if (n == 1)
             firstPainted = painted[tab].last(); // the first visit of a tab and its statement
         if (painted[tab].size() == 1)
@@ -337,8 +400,8 @@ void deskTabSwitches(benchmark::State& state)
         if (const QString shots = qEnvironmentVariable("ZZ_SHOTS"); !shots.isEmpty() && n <= order.size())
             form.grab().save(QDir(shots).filePath(
                 QStringLiteral("desk-switch-%1-%2-%3.png").arg(engineName(deskEngine())).arg(n, 2, 10, QLatin1Char('0')).arg(tab)));
-        std::fprintf(stderr, "  to %s: %.1f ms, painted %.1f ms, %d rows read, %.0f MB\n", qPrintable(tab), ms,
-                     painted[tab].last(), list.rowCount(), residentMb().first);
+        std::fprintf(stderr, "  to %s: %.1f ms, painted %.1f ms, %d rows read, %.0f MB, exchanges %s\n", qPrintable(tab), ms,
+                     painted[tab].last(), list.rowCount(), residentMb().first, qPrintable(sent.text()));
     }
     for (const auto& [tab, times] : shown) {
         const QString row = QStringLiteral("desk %1 tab switch to %2").arg(engineName(deskEngine()), tab);
@@ -353,6 +416,8 @@ void deskTabSwitches(benchmark::State& state)
         record(row, QStringLiteral("first_painted_ms"), firstOfTab[tab]);
         record(row, QStringLiteral("client_first_ms"), client);
         record(row, QStringLiteral("ratio_first"), ratios[tab].size() == times.size() ? median(ratios[tab]) : 0);
+        if (!exchanges[tab].isEmpty())
+            record(row, QStringLiteral("exchanges"), median(exchanges[tab]));
     }
     state.counters["rows_read_max"] = mostRows;
     state.counters["rss_peak_mb"] = peakRss;
