@@ -8,6 +8,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTextLayout>
+#include <QThread>
 #include <QTransform>
 
 #include <climits>
@@ -231,7 +232,9 @@ void SingleThreadPaintStyle::drawItemText(QPainter* painter, const QRect& rect, 
 {
     // The fusion style draws an item text in the painter's pen or the role's
     // brush, enabled or not: its own steps, with the text from its kept layout.
-    if (text.isEmpty() || !painter || !painter->isActive() || baseStyle()->name() != QLatin1String("fusion")) {
+    // (The layouts are kept for the user-interface thread's painting alone.)
+    if (text.isEmpty() || !painter || !painter->isActive() || QThread::currentThread() != thread()
+        || baseStyle()->name() != QLatin1String("fusion")) {
         QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
         return;
     }
