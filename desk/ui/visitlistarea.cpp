@@ -7,7 +7,6 @@
 #include "desk/ui/form1.h"
 #include "desk/ui/visitgrid.h"
 
-#include <cmath>
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -32,6 +31,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 #include "data/dataset.h"
 #include "data/dbmodule.h"

@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 // The main window's visit list area: the tab control with its link "Flikar",
 // the filter bar (three field boxes, the visitor number, the recipient quick
 // search, "&Rensa" and "&Hämta"), the grid over the data module's visit list,
@@ -19,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 
 #include "data/datahooks.h"
@@ -271,7 +271,7 @@ private:
     QHash<QString, int> textWidths_;
     QFont textWidthsFont_;
     // Advances of the Latin-1 characters in textWidthsFont_ (negative: not yet
-    // asked), for a bound on a text's width that needs no shaping.
+    // asked), which measure a Latin-1 text without shaping it.
     std::array<qreal, 256> charAdvances_;
     QPointer<QPushButton> menuButton_; // the field button the filter menu belongs to
     QPointer<Dataset> boundDataset_;
