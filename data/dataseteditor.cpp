@@ -26,6 +26,10 @@ bool sameValue(const QVariant& a, const QVariant& b)
 QString singleTableOf(const QString& statement)
 {
     const QString bare = SqlText::masked(statement).toLower();
+    // Only a select's rows are a table's ("explain select ... from t" reads a plan).
+    const QString lead = bare.trimmed();
+    if (!lead.startsWith(QLatin1String("select")) || lead.size() < 7 || !lead.at(6).isSpace())
+        return QString();
     for (const char* word : { " join ", " group by ", " union ", " distinct ", " having " }) {
         if (bare.contains(QLatin1String(word)))
             return QString();

@@ -279,6 +279,28 @@ int DatasetReader::startChunk(const QSqlDatabase& db) const
     return fetchChunk_;
 }
 
+namespace {
+
+// The fields of a result as the driver describes its columns.
+QList<DatasetField> fieldsOf(const QSqlRecord& record)
+{
+    QList<DatasetField> fields;
+    fields.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField f = record.field(i);
+        DatasetField df;
+        df.name = f.name();
+        df.type = FieldTypeOfMetaType(f.metaType());
+        df.origin = f.tableName();
+        if (df.type == FieldType::WideString && f.length() > 0 && f.length() < 65535)
+            df.size = f.length();
+        fields << df;
+    }
+    return fields;
+}
+
+} // namespace
+
 bool DatasetReader::start(const QSqlDatabase& db, const SqlStatement& select, bool readFields, QByteArray* resultColumns)
 {
     // MariaDB's driver takes in a whole result before the first row: the
@@ -371,19 +393,10 @@ bool DatasetReader::start(const QSqlDatabase& db, const SqlStatement& select, bo
             if (resultColumns)
                 *resultColumns = Dialect::resultColumns(*q);
             record = q->record();
-            rows_.fields.clear();
+            rows_.fields = fieldsOf(record);
             rows_.resultColumn.clear();
-            for (int i = 0; i < record.count(); ++i) {
-                const QSqlField f = record.field(i);
-                DatasetField df;
-                df.name = f.name();
-                df.type = FieldTypeOfMetaType(f.metaType());
-                df.origin = f.tableName();
-                if (df.type == FieldType::WideString && f.length() > 0 && f.length() < 65535)
-                    df.size = f.length();
-                rows_.fields << df;
+            for (int i = 0; i < record.count(); ++i)
                 rows_.resultColumn << i;
-            }
         }
         const QString text = q->lastQuery();
         if (!readFields)
@@ -507,13 +520,45 @@ bool DatasetReader::resume()
     }
     readInPage_ = 0;
     auto q = std::make_unique<QSqlQuery>();
-    if (dialect.engine() == SqlEngine::SqlServer || !OpenSql(rest, db, *q)) {
+    // On MariaDB the first page of a union's next select (a search's
+    // earlier visits after the current ones), read before on the link,
+    // runs again on the statement kept from then. (The pages after grow,
+    // each of another text: they are not kept.)
+    const bool keep = dialect.isMySql() && !rest.binds.isEmpty() && selectPages_ == 0;
+    std::unique_ptr<RowReader> kept;
+    QList<DatasetField> keptFields;
+    const auto rerun = [&](const QString& text) {
+        if (!keep)
+            return false;
+        QVector<QVariant> values;
+        values.reserve(rest.binds.size());
+        for (const QVariant& v : std::as_const(rest.binds))
+            values << dialect.bindValue(v);
+        kept = MySqlRowReader::rerun(db, text, values, &keptFields, nullptr);
+        return kept != nullptr;
+    };
+    bool rerunKept = false;
+    if (dialect.engine() == SqlEngine::SqlServer || !OpenSqlOr(rest, db, *q, rerun, &rerunKept)) {
         error_ = LastSqlError();
         finish();
         return false;
     }
-    findKeyField(q->record());
-    cursor_ = RowReader::over(std::move(q), db);
+    if (rerunKept) {
+        // The key among the select's own columns, as its result gave them.
+        QSqlRecord columns;
+        for (const DatasetField& f : std::as_const(keptFields))
+            columns.append(QSqlField(f.name));
+        findKeyField(columns);
+        cursor_ = std::move(kept);
+    } else {
+        const QSqlRecord record = q->record();
+        findKeyField(record);
+        const QString text = q->lastQuery();
+        cursor_ = RowReader::over(std::move(q), db, &record);
+        // Kept with the fields of its own result (its own table's).
+        if (keep && cursor_)
+            cursor_->keepFor(text, -1, fieldsOf(record));
+    }
     ++selectPages_;
     keyedFromStart_ = false;
     readFromEngine_ = skip;

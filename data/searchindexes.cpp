@@ -1,5 +1,6 @@
 #include "searchindexes.h"
 
+#include "dataset.h"
 #include "dialect.h"
 #include "fieldlists.h"
 #include "sqltoolbox.h"
@@ -2159,14 +2160,50 @@ QString TableSearchIndexes::wordColumn(const QString& column) const
 
 namespace {
 
+// MariaDB: the comments of a table's words, starts and blocks tables, and
+// the words table's collation and character set, in one exchange with the
+// server (the statement kept prepared on the link): asked at every list
+// and count, so that a change by another workstation is seen at once.
+struct MySqlSearchTables {
+    QString wordsComment, collation, charset, startsComment, blocksComment;
+};
+
+MySqlSearchTables mySqlSearchTables(const QSqlDatabase& db, const QString& table)
+{
+    MySqlSearchTables out;
+    const QString words = wordsTableName(table), starts = startsTableName(table), blocks = startBlocksTableName(table);
+    ReadRowsKept(SqlStatement(QStringLiteral("SELECT t.TABLE_NAME, t.TABLE_COMMENT, t.TABLE_COLLATION, c.CHARACTER_SET_NAME "
+                                             "FROM information_schema.TABLES t LEFT JOIN information_schema.COLLATIONS c "
+                                             "ON c.COLLATION_NAME = t.TABLE_COLLATION WHERE t.TABLE_SCHEMA = DATABASE() "
+                                             "AND t.TABLE_NAME IN (?, ?, ?)"),
+                              { words, starts, blocks }),
+                 db, [&](const Dataset& rows) {
+                     for (int r = 0; r < rows.rowCount(); ++r) {
+                         const QString name = rows.valueAt(r, 0).toString();
+                         if (sameName(name, words)) {
+                             out.wordsComment = rows.valueAt(r, 1).toString();
+                             out.collation = rows.valueAt(r, 2).toString();
+                             out.charset = rows.valueAt(r, 3).toString();
+                         } else if (sameName(name, starts)) {
+                             out.startsComment = rows.valueAt(r, 1).toString();
+                         } else if (sameName(name, blocks)) {
+                             out.blocksComment = rows.valueAt(r, 1).toString();
+                         }
+                     }
+                 });
+    return out;
+}
+
 TableSearchIndexes readSearchIndexes(const QSqlDatabase& db, const QString& table)
 {
     TableSearchIndexes out;
     if (!db.isOpen() || !Dialect::isQuotableName(table))
         return out;
     if (Dialect::of(db).isMySql()) {
-        QString collation, charset;
-        const QString comment = mySqlWordsComment(db, table, &collation, &charset);
+        const MySqlSearchTables tables = mySqlSearchTables(db, table);
+        const QString& collation = tables.collation;
+        const QString& charset = tables.charset;
+        const QString& comment = tables.wordsComment;
         if (sameName(table, kRecipients)) {
             const QString lead = recipientWordsComment({});
             if (!comment.startsWith(lead))
@@ -2210,10 +2247,9 @@ TableSearchIndexes readSearchIndexes(const QSqlDatabase& db, const QString& tabl
             out.charset = charset;
         }
         if (out.wordStarts && mySqlStartsWanted(out.signatures, out.carriedColumns)
-            && mySqlStartsComment(db, table) == mySqlStartsCommentOf(table))
+            && tables.startsComment == mySqlStartsCommentOf(table))
             out.startsTable = startsTableName(table);
-        if (!out.startsTable.isEmpty()
-            && mySqlTableComment(db, startBlocksTableName(table)) == mySqlStartBlocksCommentOf(table))
+        if (!out.startsTable.isEmpty() && tables.blocksComment == mySqlStartBlocksCommentOf(table))
             out.startBlocksTable = startBlocksTableName(table);
         return out;
     }
@@ -2272,6 +2308,20 @@ TableSearchIndexes SearchIndexesOf(const QSqlDatabase& db, const QString& table)
     return out;
 }
 
+namespace {
+
+// The signature bits of the words a link's server made, by link, collation,
+// character set and word: a word's bits are the same at every search.
+QMutex signatureBitsMutex;
+QHash<QString, std::pair<quint64, quint64>> signatureBitsKept;
+
+QString signatureBitsEntry(quint64 link, const TableSearchIndexes& indexes, const QString& word)
+{
+    return QStringLiteral("%1\x1f%2\x1f%3\x1f").arg(link).arg(indexes.collation, indexes.charset) + word;
+}
+
+} // namespace
+
 QList<std::pair<quint64, quint64>> SignatureBitsOf(const QSqlDatabase& db, const TableSearchIndexes& indexes,
                                                    const QStringList& words)
 {
@@ -2279,34 +2329,50 @@ QList<std::pair<quint64, quint64>> SignatureBitsOf(const QSqlDatabase& db, const
     if (!indexes.signatures || words.isEmpty() || !Dialect::isQuotableName(indexes.collation)
         || !Dialect::isQuotableName(indexes.charset))
         return out;
+    const quint64 link = Dialect::linkSerial(db);
     // The bits as the triggers make them, each word's twice (a bound value
-    // stands once in a statement).
+    // stands once in a statement), of the words whose bits are not kept.
     QStringList bits;
     QList<qsizetype> asked;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        if (words[i].toUcs4().size() < 3)
-            continue;
-        const QString hash
-            = mySqlStartHash(QStringLiteral("CONVERT(? USING %1) COLLATE %2").arg(indexes.charset, indexes.collation));
-        bits << mySqlSignatureBit(hash, 1) << mySqlSignatureBit(hash, 2);
-        asked << i;
+    QVariantList values;
+    {
+        QMutexLocker lock(&signatureBitsMutex);
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            if (words[i].toUcs4().size() < 3)
+                continue;
+            if (const auto kept = signatureBitsKept.constFind(signatureBitsEntry(link, indexes, words[i]));
+                link != 0 && kept != signatureBitsKept.constEnd()) {
+                out[i] = kept.value();
+                continue;
+            }
+            const QString hash
+                = mySqlStartHash(QStringLiteral("CONVERT(? USING %1) COLLATE %2").arg(indexes.charset, indexes.collation));
+            bits << mySqlSignatureBit(hash, 1) << mySqlSignatureBit(hash, 2);
+            asked << i;
+            values << words[i] << words[i];
+        }
     }
     if (asked.isEmpty())
         return out;
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT ") + bits.join(QStringLiteral(", ")));
-    for (const qsizetype i : std::as_const(asked)) {
-        q.addBindValue(words[i]);
-        q.addBindValue(words[i]);
-    }
-    if (!q.exec() || !q.next())
-        return out;
-    for (qsizetype k = 0; k < asked.size(); ++k) {
-        bool ok1 = false, ok2 = false;
-        const quint64 bit1 = q.value(int(2 * k)).toULongLong(&ok1), bit2 = q.value(int(2 * k + 1)).toULongLong(&ok2);
-        if (ok1 && ok2)
-            out[asked[k]] = { bit1, bit2 };
-    }
+    // Kept prepared: the next search's words of as many are one exchange.
+    ReadRowsKept(SqlStatement(QStringLiteral("SELECT ") + bits.join(QStringLiteral(", ")), values), db,
+                 [&](const Dataset& rows) {
+                     if (rows.rowCount() < 1)
+                         return;
+                     QMutexLocker lock(&signatureBitsMutex);
+                     if (signatureBitsKept.size() > 10000)
+                         signatureBitsKept.clear();
+                     for (qsizetype k = 0; k < asked.size(); ++k) {
+                         bool ok1 = false, ok2 = false;
+                         const quint64 bit1 = rows.valueAt(0, int(2 * k)).toULongLong(&ok1);
+                         const quint64 bit2 = rows.valueAt(0, int(2 * k + 1)).toULongLong(&ok2);
+                         if (!ok1 || !ok2)
+                             continue;
+                         out[asked[k]] = { bit1, bit2 };
+                         if (link != 0)
+                             signatureBitsKept.insert(signatureBitsEntry(link, indexes, words[asked[k]]), out[asked[k]]);
+                     }
+                 });
     return out;
 }
 

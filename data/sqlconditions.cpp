@@ -1,12 +1,16 @@
 #include "sqlconditions.h"
 
+#include "dataset.h"
 #include "dbmodule.h"
 #include "dialect.h"
+#include "sqltoolbox.h"
 
 #include "foundation/datetext.h"
 #include "foundation/swedishcollation.h"
 #include "foundation/text.h"
 
+#include <QElapsedTimer>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlRecord>
 
@@ -362,10 +366,17 @@ SqlStatement mySqlStartsLookup(const SqlScope& scope, const TableSearchIndexes& 
     }
     if (started.isEmpty())
         return SqlStatement();
-    const QList<qint64> startRows = scope.estimatedRows(indexes.startsTable, startRanges);
-    const QList<qint64> wordRows = scope.estimatedRows(indexes.wordsTable, wordRanges);
-    if (startRows.size() != started.size() || wordRows.size() != started.size())
+    // Both lists' estimates in one plan.
+    QList<std::pair<QString, SqlStatement>> ranges;
+    for (const SqlStatement& range : std::as_const(startRanges))
+        ranges.append({ indexes.startsTable, range });
+    for (const SqlStatement& range : std::as_const(wordRanges))
+        ranges.append({ indexes.wordsTable, range });
+    const QList<qint64> estimates = scope.estimatedRows(ranges);
+    if (estimates.size() != 2 * started.size())
         return SqlStatement();
+    const QList<qint64> startRows = estimates.mid(0, started.size());
+    const QList<qint64> wordRows = estimates.mid(started.size());
     // The word of the fewest visits among those that are not too rare in
     // the list of their first characters.
     qsizetype first = -1;
@@ -513,34 +524,102 @@ SqlScope SqlScope::carrying(const SqlStatement& rowCondition) const
     return out;
 }
 
+namespace {
+
+// The engine's estimates are kept a while on the link, per table and
+// condition: they move little between one search and the next (a word
+// typed on), and asking is a round trip before the list.
+constexpr qint64 kKeptEstimateMs = 5 * 60 * 1000;
+constexpr int kKeptEstimates = 2000;
+
+struct KeptEstimate {
+    qint64 rows = -1;
+    QElapsedTimer since; // asked then
+};
+
+QMutex keptEstimatesMutex;
+QHash<QString, KeptEstimate> keptEstimates; // link, database, table, condition and its values -> estimate
+
+QString estimateEntry(const QSqlDatabase& db, const QString& table, const SqlStatement& condition)
+{
+    QString entry = QStringLiteral("%1\x1f%2\x1f%3\x1f").arg(Dialect::linkSerial(db)).arg(db.databaseName(), table)
+        + condition.text;
+    for (const QVariant& v : condition.binds)
+        entry += QLatin1Char('\x1f') + QString::fromLatin1(v.metaType().name()) + QLatin1Char(':') + v.toString();
+    return entry;
+}
+
+} // namespace
+
 QList<qint64> SqlScope::estimatedRows(const QString& table, const QList<SqlStatement>& conditions) const
 {
-    if (!schema_ || !dialect_->isMySql() || conditions.isEmpty() || !schema_->db.isOpen()
-        || !Dialect::isQuotableName(table))
+    QList<std::pair<QString, SqlStatement>> asked;
+    asked.reserve(conditions.size());
+    for (const SqlStatement& condition : conditions)
+        asked.append({ table, condition });
+    return estimatedRows(asked);
+}
+
+QList<qint64> SqlScope::estimatedRows(const QList<std::pair<QString, SqlStatement>>& conditions) const
+{
+    if (!schema_ || !dialect_->isMySql() || conditions.isEmpty() || !schema_->db.isOpen())
         return {};
-    // One plan for all: a select per condition, each its own row of the plan.
-    SqlStatement selects;
-    for (const SqlStatement& condition : conditions) {
-        if (condition.isRefused())
-            return {};
-        if (!selects.text.isEmpty())
-            selects += QStringLiteral(" union all ");
-        selects += QStringLiteral("select 1 from %1 where ").arg(dialect_->quoteIdentifier(table)) + condition;
-    }
-    QSqlQuery q;
-    if (!RunStatement(QStringLiteral("explain ") + selects, schema_->db, q, nullptr))
-        return {};
-    const int rows = q.record().indexOf(QStringLiteral("rows"));
-    const int id = q.record().indexOf(QStringLiteral("id"));
+    const QSqlDatabase& db = schema_->db;
     QList<qint64> out(conditions.size(), -1);
-    while (rows >= 0 && id >= 0 && q.next()) {
-        // The union's own row (the result of the union) has no id.
-        const qsizetype at = q.value(id).toLongLong() - 1;
-        if (at >= 0 && at < out.size())
-            out[at] = q.value(rows).toLongLong();
+    QList<qsizetype> asked;
+    QStringList entries;
+    {
+        QMutexLocker lock(&keptEstimatesMutex);
+        for (qsizetype i = 0; i < conditions.size(); ++i) {
+            const auto& [table, condition] = conditions[i];
+            if (condition.isRefused() || !Dialect::isQuotableName(table))
+                return {};
+            const QString entry = estimateEntry(db, table, condition);
+            entries << entry;
+            const auto kept = keptEstimates.constFind(entry);
+            if (kept != keptEstimates.constEnd() && !kept->since.hasExpired(kKeptEstimateMs))
+                out[i] = kept->rows;
+            else
+                asked << i;
+        }
     }
-    if (std::find(out.cbegin(), out.cend(), -1) != out.cend())
+    if (asked.isEmpty())
+        return out;
+    // One plan for all: a select per condition, each its own row of the
+    // plan; kept prepared on the link, so that the next search of as many
+    // words asks in one exchange.
+    SqlStatement selects(QStringLiteral("explain "));
+    for (const qsizetype i : std::as_const(asked)) {
+        if (i != asked.first())
+            selects += QStringLiteral(" union all ");
+        selects += QStringLiteral("select 1 from %1 where ").arg(dialect_->quoteIdentifier(conditions[i].first))
+            + conditions[i].second;
+    }
+    // (An order of the whole: the union is one statement.)
+    selects += QStringLiteral(" order by 1");
+    QList<qint64> estimates(asked.size(), -1);
+    const bool ran = ReadRowsKept(selects, db, [&](const Dataset& plan) {
+        const int rows = plan.fieldIndex(QStringLiteral("rows"));
+        const int id = plan.fieldIndex(QStringLiteral("id"));
+        for (int r = 0; rows >= 0 && id >= 0 && r < plan.rowCount(); ++r) {
+            // The union's own row (the result of the union) has no id.
+            const QVariant at = plan.valueAt(r, id);
+            const qsizetype i = at.isNull() ? -1 : at.toLongLong() - 1;
+            if (i >= 0 && i < estimates.size())
+                estimates[i] = plan.valueAt(r, rows).toLongLong();
+        }
+    });
+    if (!ran || std::find(estimates.cbegin(), estimates.cend(), -1) != estimates.cend())
         return {};
+    QMutexLocker lock(&keptEstimatesMutex);
+    if (keptEstimates.size() > kKeptEstimates)
+        keptEstimates.clear();
+    for (qsizetype k = 0; k < asked.size(); ++k) {
+        out[asked[k]] = estimates[k];
+        KeptEstimate& kept = keptEstimates[entries[asked[k]]];
+        kept.rows = estimates[k];
+        kept.since.start();
+    }
     return out;
 }
 

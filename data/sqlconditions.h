@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "data/searchindexes.h"
 #include "data/sqlstatement.h"
@@ -47,7 +48,10 @@ public:
     // The engine's estimate of the rows of the table each condition holds
     // for (MariaDB's plan, from its index statistics: no row is read), in
     // the conditions' order; empty where it cannot tell.
+    // Kept a few minutes on the connection's link, per table and condition.
     QList<qint64> estimatedRows(const QString& table, const QList<SqlStatement>& conditions) const;
+    // The same for conditions each on a table of its own, asked together.
+    QList<qint64> estimatedRows(const QList<std::pair<QString, SqlStatement>>& conditions) const;
     // The signature bits a visit of the table has when some word of it
     // begins with each of the words (SignatureBitsOf); none without a
     // signed words table.

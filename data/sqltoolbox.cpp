@@ -208,6 +208,16 @@ int ExecSql(const SqlStatement& statement, const QSqlDatabase& db)
     return -1;
 }
 
+bool ReadRowsKept(const SqlStatement& statement, const QSqlDatabase& db, const std::function<void(const Dataset& rows)>& read)
+{
+    Dataset rows;
+    if (!rows.open(db, statement))
+        return false;
+    if (read)
+        read(rows);
+    return true;
+}
+
 int ExecSqlKept(const SqlStatement& statement, const QSqlDatabase& db)
 {
     ClearLastSqlError();

@@ -55,6 +55,14 @@ int ExecSql(const SqlStatement& statement, const QSqlDatabase& db);
 // (RunKeptStatement).
 int ExecSqlKept(const SqlStatement& statement, const QSqlDatabase& db);
 int ExecSqlFmt(const QString& format, const QVariantList& arguments, const QSqlDatabase& db);
+// The rows of a reading statement sent again and again with other values,
+// whose rows are few (an estimate, a lookup of the server's): read as a
+// dataset, so that on MariaDB the statement stays prepared on its
+// connection and runs again in one exchange with the server, with no reset
+// of it first. read gets the rows; false, nothing read, when the statement
+// failed (LastSqlError tells why). A union is to end in an order of the
+// whole: a dataset reads an unordered one select after select.
+bool ReadRowsKept(const SqlStatement& statement, const QSqlDatabase& db, const std::function<void(const Dataset& rows)>& read);
 
 // "%d (%s) %s - %s": the native error number, its 32 bits in hex, the
 // database's description and the driver's; empty when there is no error.

@@ -977,6 +977,78 @@ private slots:
         QVERIFY(!frmDbLite()->Table1.isFieldReadOnly(frmDbLite()->Table1.fieldIndex(QStringLiteral("EXTRA8"))));
     }
 
+    // A search over all fields on MariaDB asks the server only what the
+    // list needs, each in one exchange of a statement kept prepared on the
+    // connection (none prepared anew, reset first or released after): per
+    // visit table its search tables' comments (asked every time, as its
+    // columns are: another workstation's change is seen), the engine's
+    // estimates and the words' signature bits the connection has not asked
+    // before, and the list's pages. The rows are the scan's.
+    void searchAsksOnlyWhatTheListNeeds_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("others"); // as many words of as many characters, new to the connection
+        QTest::addColumn<int>("tables"); // the visit tables the list reads
+        QTest::addColumn<int>("asked"); // the statements of estimates and signature bits of new words
+        QTest::newRow("Aktiva") << Engine::MariaDb << "Aktiva" << "per lind" << "eva lund" << 1 << 2;
+        QTest::newRow("Alla") << Engine::MariaDb << "Alla" << "per lind" << "eva lund" << 2 << 3;
+        QTest::newRow("Alla, earlier visits") << Engine::MariaDb << "Alla" << "rut tornqvist" << "lisa lind" << 2 << 3;
+    }
+    void searchAsksOnlyWhatTheListNeeds()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, words);
+        QFETCH(QString, others);
+        QFETCH(int, tables);
+        QFETCH(int, asked);
+        ZZ_OPEN_WITH_ROWS();
+        const QSqlDatabase module = frmDbLite()->ADOConnection1();
+        const auto commands = [&] {
+            QHash<QString, int> out;
+            QSqlQuery q(module);
+            if (q.exec(QStringLiteral("show session status where Variable_name in ('Questions', 'Com_stmt_prepare', "
+                                      "'Com_stmt_execute', 'Com_stmt_reset', 'Com_stmt_close', 'Com_show_fields')"))) {
+                while (q.next())
+                    out.insert(q.value(0).toString().toLower(), q.value(1).toInt());
+            }
+            return out;
+        };
+        // The counts of a list come on their own connection: the next list
+        // waits for them, as a count still running is stopped from this one.
+        const auto searched = [&](const QString& value, QHash<QString, int>* sent) {
+            const qsizetype shown = controls_.statuses.size();
+            const QHash<QString, int> before = commands();
+            const QStringList ids = search(tab, QString(), value, &why);
+            const QHash<QString, int> after = commands();
+            for (auto it = after.cbegin(); it != after.cend(); ++it)
+                sent->insert(it.key(), it.value() - before.value(it.key()));
+            (*sent)[QStringLiteral("questions")] -= 1; // the asking
+            [&] { QTRY_VERIFY(controls_.statuses.size() > shown); }();
+            return ids;
+        };
+        // The first search of the connection learns the tables' columns and
+        // prepares its statements.
+        QHash<QString, int> sent;
+        QCOMPARE(searched(words, &sent), scannedIds(tab, QString(), words));
+        for (const bool fresh : { false, true, false }) {
+            const QString value = fresh ? others : words;
+            QCOMPARE(searched(value, &sent), scannedIds(tab, QString(), value));
+            const QByteArray what = value.toUtf8() + " " + QByteArray::number(sent.value("com_stmt_execute")) + " executed, "
+                + QByteArray::number(sent.value("questions")) + " asked";
+            QVERIFY2(sent.value("com_stmt_close") == 0, what.constData());
+            if (fresh) {
+                QVERIFY2(sent.value("com_stmt_execute") >= 2 * tables + asked, what.constData());
+                continue;
+            }
+            QVERIFY2(sent.value("com_stmt_prepare") == 0 && sent.value("com_stmt_reset") == 0, what.constData());
+            QVERIFY2(sent.value("com_stmt_execute") == 2 * tables, what.constData());
+            QVERIFY2(sent.value("questions") == sent.value("com_stmt_execute") + sent.value("com_show_fields"),
+                     what.constData());
+        }
+    }
+
     // The union of "Alla" read a few rows at a time (on MariaDB a page each
     // time, each select of the union limited as well, the first page of the
     // first select alone) holds every row of the union once, the first

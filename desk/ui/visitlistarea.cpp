@@ -638,16 +638,19 @@ void VisitListArea::btGetClick()
         bookmark = visits->text(QStringLiteral("ID"));
     if (DBGrid1)
         DBGrid1->clearSelection();
+    // The panels read the row the list ends on once: not the new list's
+    // first row and then the visit found again.
+    holdRowChanges();
     QString error;
-    if (!rebuildList(true, QString(), &error) && !error.isEmpty()) {
-        Prompt::ask(error, QString(), MB_OK | MB_ICONERROR, 0);
-    }
+    const bool built = rebuildList(true, QString(), &error);
     visits = boundDataset_.data();
     if (visits && !bookmark.isEmpty())
         LocateValue(QStringLiteral("ID"), bookmark, *visits);
-    form_->UpdateCommandStates();
-    form_->RefreshInfoPanel();
-    form_->UpdateGroupButton();
+    rowChangeHeld_ = false; // followed below, whether or not the row moved
+    releaseRowChanges();
+    DS1DataChange();
+    if (!built && !error.isEmpty())
+        Prompt::ask(error, QString(), MB_OK | MB_ICONERROR, 0);
 }
 
 void VisitListArea::showVisitNumber(const QString& number)
