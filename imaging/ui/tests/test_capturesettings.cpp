@@ -43,6 +43,8 @@ CaptureDeviceLists devices(QStringList scanners = {}, QStringList ds = {})
 
 } // namespace
 
+Q_DECLARE_METATYPE(CaptureSettings)
+
 class TestCaptureSettings : public QObject {
     Q_OBJECT
     ScriptedPrompter prompter_;
@@ -264,8 +266,6 @@ private slots:
         QCOMPARE(PluginVersionAbove(version, QStringLiteral("2.00")), above);
     }
 };
-
-Q_DECLARE_METATYPE(CaptureSettings)
 
 QTEST_MAIN(TestCaptureSettings)
 #include "test_capturesettings.moc"
