@@ -333,7 +333,12 @@ void deskSearch(benchmark::State& state, const QString& tab, const QString& fiel
 }
 
 // The events after a switch: the window painted (a function of its own, for a profile to tell it apart).
-[[gnu::noinline]] void paintWindow() { QCoreApplication::processEvents(); }
+// The barrier keeps the call from becoming a jump: the function stays on the stack.
+[[gnu::noinline]] void paintWindow()
+{
+    QCoreApplication::processEvents();
+    asm volatile("" ::: "memory");
+}
 
 // Tab switches in the main window, each tab from the one before it, the
 // current row moved into the list first so that the switch has a visit to
