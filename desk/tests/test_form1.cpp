@@ -2,6 +2,7 @@
 // settings, database, the tabs of the visit list, the close; the settings
 // written back; the person status mark.
 #include <QAbstractItemModel>
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -9,6 +10,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTableView>
@@ -26,6 +29,7 @@
 #include "desk/ui/visitlistarea.h"
 #include "desk/visitlistmodel.h"
 #include "data/dataset.h"
+#include "data/visittabs.h"
 #include "windowparts.h"
 #include "foundation/records.h"
 #include "foundation/tests/shots.h"
@@ -167,6 +171,8 @@ private slots:
     void personStatusCommandStoresAndRemoves();
     void rendersTheMainWindow();
     void whatANewUserMeets();
+    void tabSwitchSetsEachCommandOnce_data();
+    void tabSwitchSetsEachCommandOnce();
     void logoutHidesRowsAndCommands();
     void packAsksFirstAndKeepsColumns();
     void sortColumnRestoredAfterRestart();
@@ -828,6 +834,78 @@ void TestForm1::whatANewUserMeets()
     });
     form->command(Command::Om1)->trigger();
     QVERIFY(aboutShown);
+    form->close();
+}
+
+// A tab switch sets the states of the row it leaves, of the new list and of
+// the row it ends on: each command's control changes at most once (a button
+// set off and on again is repainted for nothing), and ends as the state
+// function puts it for that row.
+void TestForm1::tabSwitchSetsEachCommandOnce_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("filterText");
+    QTest::addColumn<bool>("newVisitor"); // "&Ny" after the switch
+
+    QTest::newRow("Aktiva to Arkiv") << "Aktiva" << "Arkiv" << false << false;
+    QTest::newRow("Arkiv to Aktiva") << "Arkiv" << "Aktiva" << false << true;
+    QTest::newRow("Aktiva to Arkiv, a filter typed") << "Aktiva" << "Arkiv" << true << false;
+    QTest::newRow("Arkiv to Aktiva, a filter typed") << "Arkiv" << "Aktiva" << true << true;
+}
+
+void TestForm1::tabSwitchSetsEachCommandOnce()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, filterText);
+    QFETCH(bool, newVisitor);
+    root_->writeUsers({ { "anna", "hemligt", "Anna Andersson", "0" } });
+    QString error;
+    QVERIFY2(root_->createDatabaseWithVisits(&error), qPrintable(error));
+    auto form = start(QString());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QTabBar* tabs = visitTabs(*form);
+    tabs->setCurrentIndex(TabIndexOf(from));
+    QCOMPARE(form->listArea()->activeTabKey(), from);
+    if (filterText)
+        part<QLineEdit>(form.get(), "edAdvMot")->setText(QStringLiteral("Berg"));
+    form->UpdateCommandStates();
+    QCoreApplication::processEvents();
+
+    // Every change of an action's or a button's state during the switch.
+    QHash<QObject*, int> changes;
+    QList<QMetaObject::Connection> watching;
+    for (QAction* action : form->findChildren<QAction*>())
+        watching << connect(action, &QAction::enabledChanged, this, [&changes, action] { ++changes[action]; });
+    struct EnabledChanges : QObject {
+        QHash<QObject*, int>* changes;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::EnabledChange)
+                ++(*changes)[watched];
+            return false;
+        }
+    } buttons;
+    buttons.changes = &changes;
+    for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
+        button->installEventFilter(&buttons);
+
+    tabs->setCurrentIndex(TabIndexOf(to));
+    QCOMPARE(form->listArea()->activeTabKey(), to);
+    for (auto c = changes.cbegin(); c != changes.cend(); ++c)
+        QVERIFY2(c.value() == 1, qPrintable(QStringLiteral("%1 changed %2 times").arg(c.key()->objectName()).arg(c.value())));
+    QCOMPARE(form->commandEnabled(Command::spNew), newVisitor);
+    QCOMPARE(form->commandEnabled(Command::btClear), filterText);
+    QCOMPARE(part<QPushButton>(form.get(), "btClear")->isEnabled(), filterText);
+
+    // The controls stand as the state function sets them: setting them again changes none.
+    changes.clear();
+    form->UpdateCommandStates();
+    QVERIFY2(changes.isEmpty(), qPrintable(changes.isEmpty() ? QString() : changes.cbegin().key()->objectName()));
+    for (const QMetaObject::Connection& c : watching)
+        disconnect(c);
     form->close();
 }
 

@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "access/areas.h"
 #include "data/dbmodule.h"
 #include "data/visitlog.h"
@@ -396,6 +398,8 @@ QAction* TForm1::command(Command command) const
 bool TForm1::commandEnabled(Command command) const
 {
     QObject* control = d->commands[static_cast<int>(command)];
+    if (const std::optional<bool>& held = d->heldEnabled[static_cast<int>(command)]; held && control)
+        return *held;
     if (auto* action = qobject_cast<QAction*>(control))
         return action->isEnabled();
     if (auto* widget = qobject_cast<QWidget*>(control))
@@ -406,10 +410,32 @@ bool TForm1::commandEnabled(Command command) const
 void TForm1::setCommandEnabled(Command command, bool on)
 {
     QObject* control = d->commands[static_cast<int>(command)];
+    if (d->commandStatesHeld > 0) {
+        if (control)
+            d->heldEnabled[static_cast<int>(command)] = on;
+        return;
+    }
     if (auto* action = qobject_cast<QAction*>(control))
         action->setEnabled(on);
     else if (auto* widget = qobject_cast<QWidget*>(control))
         widget->setEnabled(on);
+}
+
+TForm1::CommandStateHold::CommandStateHold(TForm1* window) : window_(window)
+{
+    ++window_->d->commandStatesHeld;
+}
+
+TForm1::CommandStateHold::~CommandStateHold()
+{
+    Private& d = *window_->d;
+    if (--d.commandStatesHeld > 0)
+        return;
+    // In the commands' order; a control's state the same as before is no change.
+    for (int i = 0; i < kCommandCount; ++i) {
+        if (const std::optional<bool> held = std::exchange(d.heldEnabled[i], std::nullopt))
+            window_->setCommandEnabled(static_cast<Command>(i), *held);
+    }
 }
 
 void TForm1::setCommandVisible(Command command, bool on)

@@ -194,6 +194,21 @@ public:
     void HandleReaderRead(const QString& code, int readerIndex);
     // The command states of the current row, from the one state function.
     void UpdateCommandStates();
+    // While held, the commands' states are written to the window's table and
+    // read from it; the controls take the last state of each when the last
+    // hold ends. A control set off and on again in one step (a tab switch sets
+    // the states of the row it leaves, of the new list and of the row it ends
+    // on) is then neither changed nor repainted.
+    class CommandStateHold {
+    public:
+        explicit CommandStateHold(TForm1* window);
+        ~CommandStateHold();
+        CommandStateHold(const CommandStateHold&) = delete;
+        CommandStateHold& operator=(const CommandStateHold&) = delete;
+
+    private:
+        TForm1* window_;
+    };
     // "Databasanslutning...": another database for the desk (form1_database.cpp).
     void Databas1Click();
 

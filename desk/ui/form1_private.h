@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 #include "desk/deskwindow.h"
 #include "desk/ui/form1.h"
@@ -22,6 +23,9 @@ struct TForm1::Private {
     // The command table: each command's menu item, tool button or control.
     std::array<QPointer<QObject>, kCommandCount> commands;
     std::array<bool, kCommandCount> enabledBeforeLogout {};
+    // The states written while held (CommandStateHold), by command.
+    std::array<std::optional<bool>, kCommandCount> heldEnabled {};
+    int commandStatesHeld = 0;
     // The data layer's status and progress messages, shown in the desk's windows.
     std::unique_ptr<ProgressHooks> progressWindows;
     ProgressHooks* previousProgress = nullptr;

@@ -170,7 +170,7 @@ void PrinterButtonBar::BuildPrinterButtons()
 
 void PrinterButtonBar::SyncPrinterButtons()
 {
-    const bool on = form_->command(Command::spPrint)->isEnabled();
+    const bool on = form_->commandEnabled(Command::spPrint);
     for (QAction* action : buttons())
         action->setEnabled(on);
 }

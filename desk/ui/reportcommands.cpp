@@ -183,10 +183,12 @@ void ReportCommands::BuildReportButtons()
 
 void ReportCommands::SyncReportButtons()
 {
-    const QAction* report = form_->command(Command::btReport);
-    for (const QPointer<QAction>& b : built_) {
-        if (b && report)
-            b->setEnabled(report->isEnabled());
+    if (form_->command(Command::btReport)) {
+        const bool report = form_->commandEnabled(Command::btReport);
+        for (const QPointer<QAction>& b : built_) {
+            if (b)
+                b->setEnabled(report);
+        }
     }
     if (Rapporter1)
         Rapporter1->setEnabled(form_->commandEnabled(Command::Rapporter2));

@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 #include "data/dataset.h"
 #include "data/dbmodule.h"
@@ -545,7 +546,7 @@ bool VisitListArea::rebuildList(bool keepWidths, const QString& extraVisitorNumb
         return false;
     }
     setBusy(true);
-    btClear->setEnabled(false);
+    form_->setCommandEnabled(Command::btClear, false);
     Dataset& list = module->Table1;
     if (keepWidths && list.isActive())
         StoreGridColumnWidths();
@@ -578,7 +579,7 @@ bool VisitListArea::rebuildList(bool keepWidths, const QString& extraVisitorNumb
         setTabCounts(nullptr);
     MarkSortColumn();
     DBGrid1->layOutNow();
-    btClear->setEnabled(true);
+    form_->setCommandEnabled(Command::btClear, true);
     setBusy(false);
     return true;
 }
@@ -674,13 +675,18 @@ void VisitListArea::tabActArcChange()
     // The new list loads under the busy cursor; the window is painted once,
     // with the new tab, its rows and the panels of the row it ends on.
     setBusy(true);
+    // The commands take the states of that row once: a button is repainted
+    // only when its state differs from the one before the switch.
+    std::optional<TForm1::CommandStateHold> commandsHeld(std::in_place, form_);
     QString error;
     // The panels follow the row the switch ends on, once.
     holdRowChanges();
     const bool built = rebuildList(true, QString(), &error);
     setBusy(false);
-    if (!built && !error.isEmpty())
+    if (!built && !error.isEmpty()) {
+        commandsHeld.reset(); // the box is shown over the commands as they stand
         Prompt::ask(error, QString(), MB_OK | MB_ICONERROR, 0);
+    }
     visits = boundDataset_.data();
     if (visits)
         ReturnToRememberedVisit(*visits, remembered);
@@ -1075,6 +1081,16 @@ void VisitListArea::fitColumns()
     const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
     // A cell's text is drawn on one line (see VisitListDelegate) and measured so,
     // with the room an item view gives its text on either side.
+    if (titleWidthsFont_ != header->font() || titleWidths_.size() > 1000) {
+        titleWidths_.clear();
+        titleWidthsFont_ = header->font();
+    }
+    const auto titleWidth = [&](const QString& title) {
+        auto known = titleWidths_.constFind(title);
+        if (known == titleWidths_.cend())
+            known = titleWidths_.insert(title, metrics.horizontalAdvance(title));
+        return *known;
+    };
     const QFontMetrics cellMetrics(DBGrid1->font());
     if (textWidthsFont_ != DBGrid1->font() || textWidths_.size() > 50000) {
         textWidths_.clear();
@@ -1120,7 +1136,7 @@ void VisitListArea::fitColumns()
         const int field = model_->fieldOfColumn(c);
         if (ds && field >= 0 && !userSized_.contains(ds->field(field).name.toLower())) {
             const QString title = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-            int fitted = qMax(width, metrics.horizontalAdvance(title) + margin);
+            int fitted = qMax(width, titleWidth(title) + margin);
             // The first rows tell how wide the values are; a long list is not read whole for it.
             for (int r = 0, rows = qMin(model_->rowCount(), 200); r < rows && fitted < kWidest; ++r) {
                 const QString text = ds->textAt(r, field);

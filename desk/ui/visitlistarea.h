@@ -273,6 +273,10 @@ private:
     // Advances of the Latin-1 characters in textWidthsFont_ (negative: not yet
     // asked), which measure a Latin-1 text without shaping it.
     std::array<qreal, 256> charAdvances_;
+    // Widths of the column titles in titleWidthsFont_ (the header's): each list
+    // of a tab fits its columns to the same titles.
+    QHash<QString, int> titleWidths_;
+    QFont titleWidthsFont_;
     QPointer<QPushButton> menuButton_; // the field button the filter menu belongs to
     QPointer<Dataset> boundDataset_;
     VisitListStatements listed_; // of the list shown
