@@ -312,9 +312,10 @@ bool ApplyVisitGridSettings(DatasetModel* grid, Dataset* query, QString* error)
         return true;
     if (grid->dataset() != query)
         grid->setDataset(query);
+    // The titles are told when they changed (a grid held over the opening
+    // compares them when its hold ends); the widths always.
     const Together widths(grid, [grid] {
-        if (grid->columnCount() > 0)
-            emit grid->headerDataChanged(Qt::Horizontal, 0, grid->columnCount() - 1);
+        grid->tellTitlesIfChanged();
         emit grid->columnWidthsChanged();
     });
     grid->setDefaultWidth(50);

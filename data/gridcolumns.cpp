@@ -76,7 +76,12 @@ QStringList DatasetModel::titles() const
 
 void DatasetModel::tellTitlesIfChanged()
 {
-    if (columns_.isEmpty() || (holds_ == 0 && titles() == toldTitles_))
+    // Held, the model shows no titles to compare: they are told at the end.
+    if (holds_ > 0) {
+        titlesHeld_ = true;
+        return;
+    }
+    if (columns_.isEmpty() || titles() == toldTitles_)
         return;
     emit headerDataChanged(Qt::Horizontal, 0, int(columns_.size()) - 1);
 }
@@ -125,12 +130,16 @@ void DatasetModel::releaseChanges()
         return;
     const bool rebuildNow = rebuildHeld_;
     const bool widths = widthsHeld_;
+    const bool titlesDue = titlesHeld_;
     rebuildHeld_ = false;
     widthsHeld_ = false;
+    titlesHeld_ = false;
+    // The widths are no header data of their own: the titles are told only
+    // when they changed (a rebuild tells them so too).
     if (rebuildNow)
         rebuild();
-    else if (widths && !columns_.isEmpty())
-        emit headerDataChanged(Qt::Horizontal, 0, int(columns_.size()) - 1);
+    else if (widths || titlesDue)
+        tellTitlesIfChanged();
     if (widths)
         emit columnWidthsChanged();
 }

@@ -66,7 +66,7 @@ public:
     void setFieldWidths(const QList<QPair<QString, int>>& widths);
     // Tells the views of the column titles (text, alignment, sort mark) when
     // they differ from those last told: a title row that stays is neither
-    // measured nor painted again.
+    // measured nor painted again. During a hold, when the hold ends.
     void tellTitlesIfChanged();
 
 signals:
@@ -91,6 +91,7 @@ private:
     int holds_ = 0;
     bool rebuildHeld_ = false; // the dataset changed during a hold
     bool widthsHeld_ = false; // widths changed during a hold
+    bool titlesHeld_ = false; // titles to tell when the hold ends
     QHash<QString, int> widths_; // by lower-case field name
     int defaultWidth_ = 64;
     bool centredTitles_ = false;

@@ -14,9 +14,12 @@
 
 #include "foundation/records.h"
 
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+
+#include <optional>
 
 using namespace DbModuleTest;
 using namespace VisitListTest;
@@ -270,6 +273,57 @@ private slots:
         QVERIFY(!ApplyVisitGridSettings(&grid, nullptr, &why));
         QVERIFY(why.contains(QLatin1String("ENAMN"), Qt::CaseInsensitive));
         QCOMPARE(grid.columnWidth(grid.columnOfField("ENAMN")), 50);
+    }
+
+    // The grid's views hear of the titles only when they differ from those
+    // shown: a list set up again with the same titles (held over its opening,
+    // as a tab switch holds it, or not) neither measures nor paints its title
+    // row again; a caption changed meanwhile is told once. The widths are told.
+    void visitGridTitlesTold_data()
+    {
+        DbHarness::addEngineColumn();
+        QTest::addColumn<QString>("captions");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<int>("told");
+        for (Engine e : DbHarness::engines()) {
+            const QString n = DbHarness::engineName(e) + QLatin1Char('/');
+            QTest::newRow(qPrintable(n + "held, the same titles")) << e << QString() << true << 0;
+            QTest::newRow(qPrintable(n + "held, a caption changed")) << e << "enamn=Släktnamn\t" << true << 1;
+            QTest::newRow(qPrintable(n + "the same titles")) << e << QString() << false << 0;
+            QTest::newRow(qPrintable(n + "a caption changed")) << e << "enamn=Släktnamn\t" << false << 1;
+        }
+    }
+    void visitGridTitlesTold()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, captions);
+        QFETCH(bool, held);
+        QFETCH(int, told);
+        QString why;
+        const bool opened = open(engine, &why);
+        if (!opened && db_->skipped())
+            QSKIP(qPrintable(why));
+        QVERIFY2(opened, qPrintable(why));
+        ColumnCaptions.clear();
+        DatasetModel grid;
+        grid.setReplacesRowsInPlace(true);
+        QVERIFY(ApplyVisitGridSettings(&grid));
+        const int surname = grid.columnOfField(QStringLiteral("ENAMN"));
+        const QString before = grid.headerData(surname, Qt::Horizontal, Qt::DisplayRole).toString();
+        QSignalSpy titles(&grid, &QAbstractItemModel::headerDataChanged);
+        QSignalSpy widths(&grid, &DatasetModel::columnWidthsChanged);
+        ColumnCaptions = captions;
+        {
+            std::optional<DatasetModelHold> hold;
+            if (held)
+                hold.emplace(&grid);
+            QVERIFY(ApplyVisitGridSettings(&grid));
+        }
+        QCOMPARE(titles.count(), told);
+        QVERIFY(widths.count() >= 1);
+        QCOMPARE(grid.headerData(surname, Qt::Horizontal, Qt::DisplayRole).toString(),
+            captions.isEmpty() ? before : QStringLiteral("Släktnamn"));
+        ColumnCaptions.clear();
     }
 
     void fieldLists_data() { DbHarness::addEngineRows(); }
