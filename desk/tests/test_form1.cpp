@@ -29,6 +29,7 @@
 #include "desk/ui/visitlistarea.h"
 #include "desk/visitlistmodel.h"
 #include "data/dataset.h"
+#include "data/fieldlists.h"
 #include "data/visittabs.h"
 #include "windowparts.h"
 #include "foundation/records.h"
@@ -173,6 +174,8 @@ private slots:
     void whatANewUserMeets();
     void tabSwitchSetsEachCommandOnce_data();
     void tabSwitchSetsEachCommandOnce();
+    void tabSwitchShowsItsTitles_data();
+    void tabSwitchShowsItsTitles();
     void logoutHidesRowsAndCommands();
     void packAsksFirstAndKeepsColumns();
     void sortColumnRestoredAfterRestart();
@@ -906,6 +909,57 @@ void TestForm1::tabSwitchSetsEachCommandOnce()
     QVERIFY2(changes.isEmpty(), qPrintable(changes.isEmpty() ? QString() : changes.cbegin().key()->objectName()));
     for (const QMetaObject::Connection& c : watching)
         disconnect(c);
+    form->close();
+}
+
+// The grid's title row is painted again only when its titles changed: after
+// each switch the window shows (as its screen has it) the titles a fresh
+// painting of the header draws, whether they stayed or a caption changed.
+void TestForm1::tabSwitchShowsItsTitles_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("captions");
+    QTest::newRow("to Arkiv, the same titles") << "Arkiv" << QString();
+    QTest::newRow("to Arkiv, a caption changed") << "Arkiv" << "enamn=Släktnamn\t";
+    QTest::newRow("to Aktiva, the same titles") << "Aktiva" << QString();
+    QTest::newRow("to Aktiva, a caption changed") << "Aktiva" << "enamn=Släktnamn\t";
+}
+
+void TestForm1::tabSwitchShowsItsTitles()
+{
+    QFETCH(QString, to);
+    QFETCH(QString, captions);
+    root_->writeUsers({ { "anna", "hemligt", "Anna Andersson", "0" } });
+    QString error;
+    QVERIFY2(root_->createDatabaseWithVisits(&error), qPrintable(error));
+    auto form = start(QString());
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QTabBar* tabs = visitTabs(*form);
+    tabs->setCurrentIndex(TabIndexOf(to == u"Arkiv" ? QStringLiteral("Aktiva") : QStringLiteral("Arkiv")));
+    QCoreApplication::processEvents();
+    const QString before = ColumnCaptions;
+    ColumnCaptions = captions;
+    tabs->setCurrentIndex(TabIndexOf(to));
+    QCoreApplication::processEvents();
+    ColumnCaptions = before;
+    QCOMPARE(form->listArea()->activeTabKey(), to);
+
+    QHeaderView* titles = visitGrid(*form)->horizontalHeader();
+    if (!captions.isEmpty()) {
+        bool shown = false;
+        for (int c = 0; c < titles->count(); ++c)
+            shown = shown || titles->model()->headerData(c, Qt::Horizontal).toString() == u"Släktnamn";
+        QVERIFY(shown);
+    }
+    const QRect onWindow(titles->mapTo(form.get(), QPoint(0, 0)), titles->size());
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(form->winId(), onWindow.x(), onWindow.y(), onWindow.width(), onWindow.height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = titles->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(screen.size(), fresh.size());
+    QVERIFY(screen == fresh);
     form->close();
 }
 
