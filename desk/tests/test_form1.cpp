@@ -186,6 +186,8 @@ private:
     std::unique_ptr<Prompt::Scope> prompterScope_;
     std::unique_ptr<TForm1> start(const QString& arguments, const QString& user = QStringLiteral("anna"),
         const QString& password = QStringLiteral("hemligt"));
+    // The window over the visits of createDatabaseWithVisits, shown on the tab; none when it fails.
+    std::unique_ptr<TForm1> shownOnTab(const QString& tab);
 };
 
 void TestForm1::init()
@@ -218,6 +220,25 @@ std::unique_ptr<TForm1> TestForm1::start(
     auto form = std::make_unique<TForm1>();
     form->setArgumentText(arguments);
     form->FormCreate();
+    return form;
+}
+
+std::unique_ptr<TForm1> TestForm1::shownOnTab(const QString& tab)
+{
+    root_->writeUsers({ { "anna", "hemligt", "Anna Andersson", "0" } });
+    QString error;
+    if (!root_->createDatabaseWithVisits(&error)) {
+        qWarning("%s", qPrintable(error));
+        return nullptr;
+    }
+    auto form = start(QString());
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        return nullptr;
+    visitTabs(*form)->setCurrentIndex(TabIndexOf(tab));
+    QCoreApplication::processEvents();
+    if (form->listArea()->activeTabKey() != tab)
+        return nullptr;
     return form;
 }
 
@@ -863,15 +884,9 @@ void TestForm1::tabSwitchSetsEachCommandOnce()
     QFETCH(QString, to);
     QFETCH(bool, filterText);
     QFETCH(bool, newVisitor);
-    root_->writeUsers({ { "anna", "hemligt", "Anna Andersson", "0" } });
-    QString error;
-    QVERIFY2(root_->createDatabaseWithVisits(&error), qPrintable(error));
-    auto form = start(QString());
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto form = shownOnTab(from);
+    QVERIFY(form);
     QTabBar* tabs = visitTabs(*form);
-    tabs->setCurrentIndex(TabIndexOf(from));
-    QCOMPARE(form->listArea()->activeTabKey(), from);
     if (filterText)
         part<QLineEdit>(form.get(), "edAdvMot")->setText(QStringLiteral("Berg"));
     form->UpdateCommandStates();
@@ -929,15 +944,9 @@ void TestForm1::tabSwitchShowsItsTitles()
 {
     QFETCH(QString, to);
     QFETCH(QString, captions);
-    root_->writeUsers({ { "anna", "hemligt", "Anna Andersson", "0" } });
-    QString error;
-    QVERIFY2(root_->createDatabaseWithVisits(&error), qPrintable(error));
-    auto form = start(QString());
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    auto form = shownOnTab(to == u"Arkiv" ? QStringLiteral("Aktiva") : QStringLiteral("Arkiv"));
+    QVERIFY(form);
     QTabBar* tabs = visitTabs(*form);
-    tabs->setCurrentIndex(TabIndexOf(to == u"Arkiv" ? QStringLiteral("Aktiva") : QStringLiteral("Arkiv")));
-    QCoreApplication::processEvents();
     const QString before = ColumnCaptions;
     ColumnCaptions = captions;
     tabs->setCurrentIndex(TabIndexOf(to));
