@@ -135,6 +135,25 @@ void SingleThreadPaintStyle::drawControl(
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
+void SingleThreadPaintStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
+{
+    // A table view asks for the row panel of every cell it paints; a cell
+    // neither selected nor of an alternate row has none, and the Fusion style
+    // works out its frame and outline colours at each call before it finds so.
+    if (element == PE_PanelItemViewRow) {
+        if (rowPanelsOf_ != baseStyle()) {
+            rowPanelsOf_ = baseStyle();
+            commonRowPanels_ = baseStyle()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0;
+        }
+        const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+        if (commonRowPanels_ && item && !(item->state & State_Selected)
+            && !(item->features & QStyleOptionViewItem::Alternate))
+            return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
 void SingleThreadPaintStyle::drawComplexControl(
     ComplexControl control, const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
 {

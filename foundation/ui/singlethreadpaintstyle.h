@@ -41,6 +41,8 @@ public:
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
         const QWidget* widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget = nullptr) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
         const QWidget* widget = nullptr) const override;
 
@@ -80,6 +82,11 @@ private:
     bool drawKeptScrollBar(const QStyleOptionSlider& option, QPainter* painter, const QWidget* widget) const;
 
     mutable QList<Picture> pictures_; // the latest first
+    // Whether the style under this one draws an item view's row panel as the
+    // common style does (a fill for a selected or an alternate row only),
+    // found for the style it was last asked of.
+    mutable const QStyle* rowPanelsOf_ = nullptr;
+    mutable bool commonRowPanels_ = false;
 
     // An item text as the painter lays it out: the font (with its device's
     // resolution) and the direction tell it apart.

@@ -12,6 +12,7 @@
 #include <QSemaphore>
 #include <QStandardItemModel>
 #include <QStyleFactory>
+#include <QTableView>
 #include <QTest>
 #include <QThreadPool>
 #include <QToolBar>
@@ -86,6 +87,8 @@ private slots:
     void itemTextSamePixels_data();
     void itemTextSamePixels();
     void headerDrawnAnewWhenChanged();
+    void tableCellsSamePixels_data();
+    void tableCellsSamePixels();
     void keptScrollBarNeedsNoPool();
     void toolBarInPartsNeedsNoPool();
 };
@@ -288,6 +291,49 @@ void TestSingleThreadPaintStyle::headerDrawnAnewWhenChanged()
         header->setSortIndicator(1, Qt::DescendingOrder);
     }
     same("a column sorted");
+}
+
+// A table's cells look as the style under it draws them: the row panels it
+// leaves out (cells neither selected nor of an alternate row) are none.
+void TestSingleThreadPaintStyle::tableCellsSamePixels_data()
+{
+    QTest::addColumn<bool>("alternating");
+    QTest::addColumn<int>("selectedRow"); // -1: none
+    QTest::addColumn<bool>("wholeRows");
+    QTest::newRow("plain rows") << false << -1 << true;
+    QTest::newRow("a row selected") << false << 2 << true;
+    QTest::newRow("a cell selected") << false << 3 << false;
+    QTest::newRow("alternating rows") << true << -1 << true;
+    QTest::newRow("alternating rows, one selected") << true << 1 << true;
+}
+
+void TestSingleThreadPaintStyle::tableCellsSamePixels()
+{
+    QFETCH(bool, alternating);
+    QFETCH(int, selectedRow);
+    QFETCH(bool, wholeRows);
+    const std::unique_ptr<QStyle> plain(QStyleFactory::create(QApplication::style()->name()));
+    SingleThreadPaintStyle style;
+    QStandardItemModel model(8, 4);
+    for (int r = 0; r < model.rowCount(); ++r) {
+        for (int c = 0; c < model.columnCount(); ++c)
+            model.setItem(r, c, new QStandardItem(QStringLiteral("Åkesson %1:%2").arg(r).arg(c)));
+    }
+    const auto table = [&](QStyle* with) {
+        auto view = std::make_unique<QTableView>();
+        view->setStyle(with);
+        view->setModel(&model);
+        view->setAlternatingRowColors(alternating);
+        view->setSelectionBehavior(wholeRows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+        if (selectedRow >= 0)
+            view->selectionModel()->select(model.index(selectedRow, 1),
+                wholeRows ? QItemSelectionModel::Select | QItemSelectionModel::Rows : QItemSelectionModel::Select);
+        view->resize(420, 240);
+        return view;
+    };
+    const auto own = table(plain.get());
+    const auto lean = table(&style);
+    QCOMPARE(rendered(*lean, QRegion()), rendered(*own, QRegion()));
 }
 
 void TestSingleThreadPaintStyle::keptScrollBarNeedsNoPool()
