@@ -902,7 +902,7 @@ void VisitListArea::DS1DataChange()
     currentGroupId_ = group;
     model_->setAreasInUse(form_->areasInUse());
     model_->setGroupHighlight(HasIdGroup, group);
-    form_->UpdateCommandStates();
+    // The panels set the command states of the row, after its person status.
     form_->RefreshInfoPanel();
     form_->UpdateGroupButton();
 }
