@@ -107,6 +107,7 @@ SqliteRowReader::SqliteRowReader(std::unique_ptr<QSqlQuery> query, sqlite3_stmt*
     , statement_(statement)
     , connection_(connection)
     , standing_(standing)
+    , ended_(!standing)
     , precision_(int(query_->numericalPrecisionPolicy()))
 {
 }
@@ -131,7 +132,8 @@ std::unique_ptr<RowReader> SqliteRowReader::over(std::unique_ptr<QSqlQuery>& que
     sqlite3_stmt* statement = statementOf(*query);
     if (!statement || !SharedSqliteHandle(db))
         return nullptr;
-    // The driver stepped to the first row and read it; the statement stands there.
+    // The driver stepped to the first row and read it; the statement stands
+    // there. Where there was none the driver reset the statement.
     const bool standing = sqlite3_stmt_busy(statement) != 0;
     return std::unique_ptr<RowReader>(new SqliteRowReader(std::move(query), statement, db.connectionName(), standing));
 }
@@ -204,13 +206,17 @@ void SqliteRowReader::keepFor(const QString& text, qint64 schema, const QList<Da
 RowReader::Step SqliteRowReader::next(DatasetRows& rows, DatasetRow& row, PackedRows** block, int rowsWanted,
                                       QString* error)
 {
+    if (ended_)
+        return Step::End;
     if (standing_) {
         standing_ = false;
     } else {
         const int rc = sqlite3_step(statement_);
         if (rc != SQLITE_ROW) {
-            if (rc == SQLITE_DONE)
+            if (rc == SQLITE_DONE) {
+                ended_ = true;
                 return Step::End;
+            }
             *error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement_)));
             return Step::Failed;
         }

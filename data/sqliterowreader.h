@@ -48,6 +48,8 @@ public:
     void keepTableFound(std::shared_ptr<const DatasetTableFound> found) override;
 
 private:
+    // standing: the statement's first step gave a row, not read yet; else
+    // it gave none and the statement has ended.
     SqliteRowReader(std::unique_ptr<QSqlQuery> query, sqlite3_stmt* statement, const QString& connection, bool standing);
     // Packs the row the statement stands on; the index of its first cell.
     int pack(PackedRows& block) const;
@@ -55,6 +57,9 @@ private:
     sqlite3_stmt* statement_; // owned by the query
     QString connection_;
     bool standing_ = false; // the statement stands on a row not read yet (its first)
+    // The statement gave its last row. It is not stepped again: a step after
+    // its end starts it over, and would run the whole statement once more.
+    bool ended_ = false;
     int precision_ = 0; // the query's QSql::NumericalPrecisionPolicy, as the driver reads a float
     // Given with keepFor: the text, schema and fields the statement is kept for.
     QString keptText_;

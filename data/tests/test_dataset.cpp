@@ -6,6 +6,7 @@
 #include "dbharness.h"
 
 #include "data/dataset.h"
+#include "data/dialect.h"
 #include "data/sqlconditions.h"
 #include "data/gridcolumns.h"
 #include "data/rowrecords.h"
@@ -23,6 +24,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 using DbHarness::Engine;
 
@@ -1014,6 +1017,48 @@ private slots:
             QVERIFY2(ds.open(t.db(), SqlStatement(select, { v, v })), qPrintable(ds.lastError()));
             QCOMPARE(column(ds, QStringLiteral("NAMN")),
                      QStringList { v == QVariant(QStringLiteral("annan")) ? QStringLiteral("other") : QStringLiteral("this") });
+        }
+    }
+
+    // A select is run once, whatever it finds: one that finds no row is not
+    // run a second time by the reading (a step past its end starts it
+    // over), neither at its first opening nor opened again from the kept
+    // statement, and a list read to its end is not read again when asked
+    // for more. Counted by a function the engine calls once per row it
+    // looks at.
+    void selectRunsOnce_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("no row") << "zz_seen([ANTAL]) > 100" << 0;
+        QTest::newRow("one row") << "zz_seen([ANTAL]) = 10" << 1;
+        QTest::newRow("every row") << "zz_seen([ANTAL]) > 0" << 4;
+    }
+    void selectRunsOnce()
+    {
+        QFETCH(QString, condition);
+        QFETCH(int, rows);
+        DbHarness::TestDatabase t(DbHarness::Engine::Sqlite);
+        QVERIFY2(t.isOpen(), qPrintable(t.error()));
+        QVERIFY(makePersons(t.db()));
+        auto* handle = static_cast<sqlite3*>(SharedSqliteHandle(t.db()));
+        QVERIFY(handle);
+        static int seen = 0;
+        const auto count = [](sqlite3_context* context, int, sqlite3_value** values) {
+            ++seen;
+            sqlite3_result_value(context, values[0]);
+        };
+        QCOMPARE(sqlite3_create_function_v2(handle, "zz_seen", 1, SQLITE_UTF8, nullptr, count, nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        const SqlStatement select(QStringLiteral("select * from [Person] where ") + condition);
+        for (const char* opening : { "first", "again", "once more" }) {
+            Dataset ds;
+            seen = 0;
+            QVERIFY2(ds.open(t.db(), select), qPrintable(ds.lastError()));
+            QVERIFY(!ds.canFetchMore());
+            QCOMPARE(ds.fetchMore(), 0);
+            QVERIFY2(seen == 4, qPrintable(QStringLiteral("%1 opening: %2 rows looked at").arg(QLatin1String(opening)).arg(seen)));
+            QCOMPARE(ds.rowCount(), rows);
         }
     }
 
