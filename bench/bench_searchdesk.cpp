@@ -495,6 +495,9 @@ void registerAll()
             // the common names of the other days are not among them.
             { "Dagens", "enamn", { "lar", "ols", "lin" }, 3 },
             { "Aktiva", "", { "anna lind", "per berg", "sven sjö" }, 3 },
+            // A word that begins a word of 11,667 current visits and of none of
+            // today's: every one of them is looked at and passed over.
+            { "Dagens", "", { "per" }, 3 },
             { "Alla", "enamn", { "åbe", "wal" }, 2 },
             { "Alla", "", { "sven sjö", "eva lund", "anna 2022" }, 3 },
         };
