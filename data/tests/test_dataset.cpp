@@ -1023,9 +1023,9 @@ private slots:
     // A select is run once, whatever it finds: one that finds no row is not
     // run a second time by the reading (a step past its end starts it
     // over), neither at its first opening nor opened again from the kept
-    // statement, and a list read to its end is not read again when asked
-    // for more. Counted by a function the engine calls once per row it
-    // looks at.
+    // statement; one read in chunks to its end, then asked for more, looks
+    // at each row once. Counted by a function the engine calls once per
+    // row it looks at.
     void selectRunsOnce_data()
     {
         QTest::addColumn<QString>("condition");
@@ -1053,9 +1053,11 @@ private slots:
         const SqlStatement select(QStringLiteral("select * from [Person] where ") + condition);
         for (const char* opening : { "first", "again", "once more" }) {
             Dataset ds;
+            ds.setFetchChunk(2);
             seen = 0;
             QVERIFY2(ds.open(t.db(), select), qPrintable(ds.lastError()));
-            QVERIFY(!ds.canFetchMore());
+            while (ds.canFetchMore())
+                ds.fetchMore();
             QCOMPARE(ds.fetchMore(), 0);
             QVERIFY2(seen == 4, qPrintable(QStringLiteral("%1 opening: %2 rows looked at").arg(QLatin1String(opening)).arg(seen)));
             QCOMPARE(ds.rowCount(), rows);
