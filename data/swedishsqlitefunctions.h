@@ -113,10 +113,38 @@ QStringView swedishUtf8Arg(sqlite3_value* value, SwedishBuffer& buffer)
     return swedishUtf8Text(data, sqlite3_value_bytes(value), buffer);
 }
 
+// The weights of the ASCII characters, by byte.
+struct SwedishAsciiWeights {
+    int of[0x80];
+    SwedishAsciiWeights()
+    {
+        for (int c = 0; c < 0x80; ++c)
+            of[c] = SwedishText::weight(QChar(char16_t(c)));
+    }
+};
+
 int swedishCollationUtf8(void*, int bytesA, const void* a, int bytesB, const void* b)
 {
+    // Most values are ASCII (times, numbers, codes, most names): they are
+    // weighed byte by byte, where a byte is a character. From the first byte
+    // that is not, the rest of both values is decoded and compared; what
+    // came before weighed the same on both sides.
+    static const SwedishAsciiWeights ascii;
+    const auto* p = static_cast<const unsigned char*>(a);
+    const auto* q = static_cast<const unsigned char*>(b);
+    const int n = qMin(bytesA, bytesB);
+    int i = 0;
+    for (; i < n && (p[i] | q[i]) < 0x80; ++i) {
+        if (p[i] == q[i])
+            continue;
+        const int wa = ascii.of[p[i]], wb = ascii.of[q[i]];
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+    }
+    if (i == n) // one value ended; the other, if longer, goes on by at least one character
+        return bytesA == bytesB ? 0 : (bytesA < bytesB ? -1 : 1);
     SwedishBuffer bufferA, bufferB;
-    return SwedishText::compare(swedishUtf8Text(a, bytesA, bufferA), swedishUtf8Text(b, bytesB, bufferB));
+    return SwedishText::compare(swedishUtf8Text(p + i, bytesA - i, bufferA), swedishUtf8Text(q + i, bytesB - i, bufferB));
 }
 
 // The UTF-16 text SQLite keeps of a value.

@@ -6,6 +6,7 @@
 #include "dbharness.h"
 
 #include "data/sqltoolbox.h"
+#include "foundation/swedishcollation.h"
 
 #include <QSqlQuery>
 
@@ -107,6 +108,12 @@ private slots:
     // bound or written in the statement.
     void encodingsAgree_data();
     void encodingsAgree();
+
+    // Values a UTF-8 database keeps compare as their decoded texts do,
+    // whether they are ASCII, begin alike and go on otherwise, or hold bytes
+    // that are not UTF-8.
+    void utf8ComparesAsDecoded_data();
+    void utf8ComparesAsDecoded();
 };
 // clang-format on
 
@@ -185,6 +192,53 @@ void TestSwedish::encodingsAgree()
         }
         QSqlDatabase::removeDatabase(name);
     }
+}
+
+void TestSwedish::utf8ComparesAsDecoded_data()
+{
+    QTest::addColumn<QByteArray>("a");
+    QTest::addColumn<QByteArray>("b");
+    auto row = [](const char* name, const QString& a, const QString& b) { QTest::newRow(name) << a.toUtf8() << b.toUtf8(); };
+    row("same", "2024-05-03 10:15", "2024-05-03 10:15");
+    row("case", "nopers", "NOPERS");
+    row("day before its times", "2024-05-03", "2024-05-03 10:15");
+    row("digit and letter", "2024", "A024");
+    row("sign and letter", "a-b", "aab");
+    row("empty", "", "a");
+    row("alike, then Å and z", "Lindqvist-Åberg", "Lindqvist-Zorn");
+    row("alike, then Ü and y", "MÜLLER", "Myller");
+    row("alike, then É and f", "Andérs", "Andfrs");
+    row("Å and two letters", "å", "aa");
+    row("ASCII ends, Å goes on", "ab", "abå");
+    row("Ö, shorter in bytes", "Ö", "Öa");
+    row("beyond the BMP", "a\U0001F600", "a\U0001F601");
+    row("byte-order mark", "\uFEFFa", "a");
+    QTest::newRow("not UTF-8") << QByteArray("ab\xff") << QByteArray("abz");
+    QTest::newRow("cut short") << QByteArray("ab\xc3") << QByteArray("ab");
+}
+
+void TestSwedish::utf8ComparesAsDecoded()
+{
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, b);
+    const QString name = QStringLiteral("utf8-compare");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        QString error;
+        QVERIFY2(db.open() && PrepareConnection(db, &error), qPrintable(error));
+        auto sign = [](int c) { return c < 0 ? -1 : (c > 0 ? 1 : 0); };
+        for (const auto& [x, y] : { std::pair(a, b), std::pair(b, a) }) {
+            // The bytes reach the collation as they are, through a blob made text.
+            const QVariant compared = scalar(db, { QStringLiteral("select (cast(? as text) collate SWEDISH > cast(? as text)) - "
+                                                                  "(cast(? as text) collate SWEDISH < cast(? as text))"),
+                                                   { x, y, x, y } });
+            QVERIFY2(compared.isValid(), qPrintable(LastSqlError()));
+            QCOMPARE(compared.toInt(), sign(SwedishText::compare(QString::fromUtf8(x), QString::fromUtf8(y))));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 #include "test_swedish.moc"
