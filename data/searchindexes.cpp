@@ -75,6 +75,9 @@ QStringList tabTestedColumns(const QString& table, const QStringList& columns)
     return out;
 }
 
+// The current visits' index by key that holds those columns after it.
+QString sqliteTabsIndexName(const QString& table) { return table + QStringLiteral("_KEY_TABS"); }
+
 // The time columns of the current visits that the tabs of one day test
 // ("Dagens" and the day's booked and checked-in visits): each gets an index
 // of its own, so that a day's visits are a range of each instead of a scan
@@ -361,6 +364,21 @@ bool ensureSqlite(const QSqlDatabase& db, const QString& table, QString* error, 
         const Dialect& d = Dialect::sqlite();
         if (!run(db, QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                          .arg(d.quoteIdentifier(name), d.quoteIdentifier(table), d.quoteIdentifier(column)),
+                 error))
+            return false;
+    }
+    // A word found in many visits is checked against the tab in this index
+    // (a tenth of the table's size), so that only the visits on the tab are
+    // read.
+    if (const QStringList tested = tabTestedColumns(table, columns); !tested.isEmpty() && containsName(columns, kRowKey)
+        && !containsName(existing, sqliteTabsIndexName(table))) {
+        const Dialect& d = Dialect::sqlite();
+        QStringList parts { d.quoteIdentifier(kRowKey) };
+        for (const QString& c : tested)
+            parts << d.quoteIdentifier(c);
+        if (!run(db, QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                         .arg(d.quoteIdentifier(sqliteTabsIndexName(table)), d.quoteIdentifier(table),
+                              parts.join(QStringLiteral(", "))),
                  error))
             return false;
     }
@@ -2264,6 +2282,13 @@ TableSearchIndexes readSearchIndexes(const QSqlDatabase& db, const QString& tabl
     if (containsName(existing, words) && containsName(existing, words + "_ai")) {
         out.wordsTable = words;
         out.wordColumns = ftsColumns(db, words);
+    }
+    if (containsName(existing, sqliteTabsIndexName(table))) {
+        out.tabsColumns = tabTestedColumns(table, columnsOf(db, table));
+        if (!out.tabsColumns.isEmpty()) {
+            out.tabsIndex = sqliteTabsIndexName(table);
+            out.tabsTable = table;
+        }
     }
     if (sameName(table, kRecipients)) {
         for (const QString& column : recipientSortColumns(columnsOf(db, table))) {

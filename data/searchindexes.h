@@ -181,6 +181,12 @@ struct TableSearchIndexes {
     // SQLite: those of them whose index compares under the Swedish
     // collation, as their folded keys do.
     QStringList swedishSorted;
+    // SQLite's current visits: the index by visit key (ID_Visit) that holds
+    // the columns the tabs test after it, on its table, where a word's
+    // visits are checked against a tab before any of their rows is read;
+    // empty without one.
+    QString tabsIndex, tabsTable;
+    QStringList tabsColumns;
     // MariaDB's recipients: the register's own row key that the words table
     // names its rows by, and the table of the counts of their word starts.
     QString rowKey, prefixCounts;

@@ -138,16 +138,14 @@ QString mySqlListLookup(const QString& words, const QString& key)
     return QStringLiteral("(%1 in (select %1 from %2 where ").arg(key, words);
 }
 
-// The scope's carried condition as " and (condition)" for a lookup in the
-// words table, where the words rows carry every column it names and it
-// names nothing else: its names are quoted ones among the carried columns,
-// its bare words SQL's own, the rest values, operators and parentheses (an
-// unqualified name in the lookup is the words table's). Empty otherwise:
+// The condition, where it can be tested on rows that carry the columns
+// and names nothing else: its names are quoted ones among the columns, its
+// bare words SQL's own, the rest values, operators and parentheses (an
+// unqualified name in the lookup is the lookup table's). Empty otherwise:
 // the visit rows alone test it.
-SqlStatement carriedTerm(const SqlScope& scope, const TableSearchIndexes& indexes)
+SqlStatement carriedOver(const SqlStatement& c, const QStringList& columns)
 {
-    const SqlStatement& c = scope.carriedCondition();
-    if (c.isEmpty() || c.isRefused() || indexes.carriedColumns.isEmpty() || !indexes.wordStarts)
+    if (c.isEmpty() || c.isRefused() || columns.isEmpty())
         return SqlStatement();
     static const QStringList keywords = { QStringLiteral("and"), QStringLiteral("or"), QStringLiteral("not"),
                                           QStringLiteral("like"), QStringLiteral("is"), QStringLiteral("null") };
@@ -157,7 +155,7 @@ SqlStatement carriedTerm(const SqlScope& scope, const TableSearchIndexes& indexe
         if (ch == u'[' || ch == u'`' || ch == u'"') {
             const QChar close = ch == u'[' ? QChar(u']') : ch;
             const qsizetype end = bare.indexOf(close, i + 1);
-            if (end < 0 || !indexes.carriedColumns.contains(c.text.mid(i + 1, end - i - 1), Qt::CaseInsensitive))
+            if (end < 0 || !columns.contains(c.text.mid(i + 1, end - i - 1), Qt::CaseInsensitive))
                 return SqlStatement();
             i = end + 1;
         } else if (ch == u'\'') {
@@ -178,7 +176,37 @@ SqlStatement carriedTerm(const SqlScope& scope, const TableSearchIndexes& indexe
             return SqlStatement();
         }
     }
-    return QStringLiteral(" and (") + c + QStringLiteral(")");
+    return c;
+}
+
+// The scope's carried condition as " and (condition)" for a lookup in
+// MariaDB's words table, whose rows carry the columns it names.
+SqlStatement carriedTerm(const SqlScope& scope, const TableSearchIndexes& indexes)
+{
+    if (!indexes.wordStarts)
+        return SqlStatement();
+    const SqlStatement c = carriedOver(scope.carriedCondition(), indexes.carriedColumns);
+    return c.isEmpty() ? c : QStringLiteral(" and (") + c + QStringLiteral(")");
+}
+
+// SQLite: the visits the words query of the FTS5 table finds. Where the
+// scope carries a tab's condition over the columns the tabs index holds,
+// the visits found are checked against it in that index before the visit
+// rows are read: a common word finds thousands of visits, few of them on
+// a tab of one day, and every visit row read costs a page of the table.
+SqlStatement sqliteWordVisits(const SqlScope& scope, const TableSearchIndexes& indexes, const QString& query)
+{
+    const Dialect& d = scope.dialect();
+    const QString key = d.quoteIdentifier(QStringLiteral("ID_Visit"));
+    const QString words = d.quoteIdentifier(indexes.wordsTable);
+    const SqlStatement found(QStringLiteral("select rowid from %1 where %1 match ?").arg(words), { query });
+    const SqlStatement tab = indexes.tabsIndex.isEmpty() ? SqlStatement()
+                                                         : carriedOver(scope.carriedCondition(), indexes.tabsColumns);
+    if (tab.isEmpty())
+        return QStringLiteral("%1 in (").arg(key) + found + QStringLiteral(")");
+    return QStringLiteral("%1 in (select %1 from %2 indexed by %3 where %1 in (")
+               .arg(key, d.quoteIdentifier(indexes.tabsTable), d.quoteIdentifier(indexes.tabsIndex))
+        + found + QStringLiteral(") and (") + tab + QStringLiteral("))");
 }
 
 // MariaDB: some word of one of the columns begins with the word, by the
@@ -688,10 +716,8 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
         QStringList queries;
         for (const QString& word : wordList)
             queries << u'(' + FtsWordStartQuery(wordColumns, word) + u')';
-        const QString words = dialect.quoteIdentifier(indexes.wordsTable);
-        return SqlStatement(QStringLiteral("(%1 in (select rowid from %2 where %2 match ?))")
-                                .arg(dialect.quoteIdentifier(QStringLiteral("ID_Visit")), words),
-                            { queries.join(QStringLiteral(" AND ")) });
+        return QStringLiteral("(") + sqliteWordVisits(scope, indexes, queries.join(QStringLiteral(" AND ")))
+            + QStringLiteral(")");
     }
     SqlStatement out;
     const SqlStatement carried = carriedTerm(scope, indexes);
@@ -760,10 +786,7 @@ SqlStatement AllFieldsSearchCondition(const QString& words, const QString& field
             group += mySqlWordStarts(dialect, indexes.wordsTable, wordColumns, word, false, carried);
             firstTerm = false;
         } else if (!wordColumns.isEmpty()) {
-            const QString words = dialect.quoteIdentifier(indexes.wordsTable);
-            group += SqlStatement(QStringLiteral("%1 in (select rowid from %2 where %2 match ?)")
-                                      .arg(dialect.quoteIdentifier(QStringLiteral("ID_Visit")), words),
-                                  { FtsWordStartQuery(wordColumns, word) });
+            group += sqliteWordVisits(scope, indexes, FtsWordStartQuery(wordColumns, word));
             firstTerm = false;
         }
         for (const QString& column : columns) {

@@ -805,6 +805,7 @@ private slots:
             QVERIFY2(db_->exec({ QStringLiteral("DROP TABLE Besokare_words"), QStringLiteral("DROP TRIGGER Besokare_words_ai"),
                                  QStringLiteral("DROP TRIGGER Besokare_words_ad"), QStringLiteral("DROP TRIGGER Besokare_words_au"),
                                  QStringLiteral("DROP INDEX Besokare_KEY_ENAMN"), QStringLiteral("DROP INDEX Besokare_KEY_FNAMN"),
+                                 QStringLiteral("DROP INDEX Besokare_KEY_TABS"),
                                  QStringLiteral("CREATE INDEX Besokare_KEY_FNAMN ON Besokare (swedish_key(FNAMN))") },
                                &why),
                      qPrintable(why));
@@ -836,6 +837,15 @@ private slots:
                                           : QStringLiteral("NAMN), STATUS, CHECKIN, CHECKUT, GILTFROM, GILTTOM, ID_PERSON)")),
                          qPrintable(sql));
             }
+            // The current visits' index by key holds the same columns after
+            // it; the earlier visits have none.
+            QCOMPARE(scalarText(db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Besokare_KEY_TABS'"))
+                         .remove(u'[')
+                         .remove(u']')
+                         .section(u'(', 1),
+                     QStringLiteral("ID_Visit, STATUS, CHECKIN, CHECKUT, GILTFROM, GILTTOM, ID_PERSON)"));
+            QCOMPARE(scalarText(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'BesOld_KEY_TABS'")),
+                     QStringLiteral("0"));
             // An opening that finds them complete changes nothing.
             const QString schema = scalarText(db, QStringLiteral("PRAGMA schema_version"));
             CloseDatabase();
@@ -853,6 +863,7 @@ private slots:
                  split(QStringLiteral("000004")));
         QCOMPARE(search(QStringLiteral("Aktiva"), QStringLiteral("ENAMN"), QStringLiteral("äng"), &why),
                  split(QStringLiteral("000003")));
+        QCOMPARE(search(QStringLiteral("Bokade"), QString(), QStringLiteral("eva"), &why), split(QStringLiteral("000004")));
     }
 
     // A database whose tested column no index can hold (a TEXT status)
@@ -1645,6 +1656,14 @@ private slots:
         QTest::newRow("sqlite/earlier") << Engine::Sqlite << "Alla" << "FNAMN" << "a" << "BesOld_KEY_FNAMN" << "";
         QTest::newRow("sqlite/all fields") << Engine::Sqlite << "Aktiva" << "" << "lind" << "Besokare_words VIRTUAL TABLE" << "";
         QTest::newRow("sqlite/all fields earlier") << Engine::Sqlite << "Alla" << "" << "an" << "BesOld_words VIRTUAL TABLE" << "";
+        // A word's visits checked against the tab in the index by key that
+        // holds the tabs' columns, before any visit row is read.
+        QTest::newRow("sqlite/all fields, the tab in its index") << Engine::Sqlite << "Incheckade" << "" << "lind"
+                                                                 << "COVERING INDEX Besokare_KEY_TABS (ID_Visit=?" << "";
+        QTest::newRow("sqlite/all fields, two words, the tab in its index")
+            << Engine::Sqlite << "Bokade" << "" << "anna klint" << "COVERING INDEX Besokare_KEY_TABS (ID_Visit=?" << "";
+        QTest::newRow("sqlite/all fields, today's tab in its index")
+            << Engine::Sqlite << "Dagens" << "" << "per" << "COVERING INDEX Besokare_KEY_TABS (ID_Visit=?" << "";
         QTest::newRow("mariadb/field") << Engine::MariaDb << "Aktiva" << "ENAMN" << "åb" << "IDX_KEY_ENAMN" << "";
         QTest::newRow("mariadb/all fields") << Engine::MariaDb << "Aktiva" << "" << "lind" << "Besokare_words IDX_WORD" << "";
         QTest::newRow("mariadb/all fields earlier") << Engine::MariaDb << "Alla" << "" << "an" << "BesOld_words IDX_WORD" << "";
