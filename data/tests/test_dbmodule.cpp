@@ -229,7 +229,7 @@ private slots:
                                    "BesOld_KEY_ENAMN", "BesOld_KEY_FNAMN", "BesOld_KEY_FORETAG", "BesOld_KEY_ID",
                                    "Besokare_KEY_DAY_CHECKIN", "Besokare_KEY_DAY_CHECKUT", "Besokare_KEY_DAY_GILTFROM",
                                    "Besokare_KEY_DAY_GILTTOM", "Besokare_KEY_ENAMN", "Besokare_KEY_FNAMN",
-                                   "Besokare_KEY_FORETAG", "Besokare_KEY_ID", "Mottag_KEY_ENAMN", "Mottag_KEY_SORT_ENAMN" }));
+                                   "Besokare_KEY_FORETAG", "Besokare_KEY_ID", "Besokare_KEY_TABS", "Mottag_KEY_ENAMN", "Mottag_KEY_SORT_ENAMN" }));
         }
         // New rows get the next keys.
         QVERIFY(t.exec({ "INSERT INTO Besokare (ID) VALUES ('000004')" }));
