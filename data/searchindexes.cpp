@@ -368,8 +368,8 @@ bool ensureSqlite(const QSqlDatabase& db, const QString& table, QString* error, 
             return false;
     }
     // A word found in many visits is checked against the tab in this index
-    // (a tenth of the table's size), so that only the visits on the tab are
-    // read.
+    // (about a quarter of the table's pages), so that only the visits on the
+    // tab are read.
     if (const QStringList tested = tabTestedColumns(table, columns); !tested.isEmpty() && containsName(columns, kRowKey)
         && !containsName(existing, sqliteTabsIndexName(table))) {
         const Dialect& d = Dialect::sqlite();
